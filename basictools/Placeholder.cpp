@@ -1,0 +1,1 @@
+namespace Quarvin { int BasicToolsPlaceholder() { return 0; } }

@@ -1,0 +1,36 @@
+# Settings for the project's own targets (never applied to JUCE or the SDK).
+set(SOLVANE_SANITIZE_FLAGS "")
+if(SOLVANE_SANITIZE)
+  string(REPLACE ";" "," _san "${SOLVANE_SANITIZE}")
+  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+endif()
+
+# Our own code: strict warnings, sanitizers when configured.
+function(solvane_target target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra ${SOLVANE_SANITIZE_FLAGS})
+  if(SOLVANE_SANITIZE)
+    target_link_options(${target} PUBLIC ${SOLVANE_SANITIZE_FLAGS})
+  endif()
+endfunction()
+
+# One GoogleTest executable per library, discovered by ctest.
+# NO_MAIN: the executable brings its own main. Optional LABELS go on every discovered test (gui: needs an X display).
+function(solvane_test name)
+  cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  solvane_target(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set(_props "")
+  if(T_LABELS)
+    set(_props PROPERTIES LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_TIMEOUT 60 ${_props})
+endfunction()

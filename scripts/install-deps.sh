@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the benchmarks need.
+# Idempotent: packages already present are left alone.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  juce-modules-source
+  libboost-dev libboost-serialization-dev libboost-filesystem-dev libboost-system-dev
+  libpoco-dev librapidxml-dev libutfcpp-dev
+  libhunspell-dev hunspell-en-us
+  libsqlite3-dev libsndfile1-dev libfftw3-dev libespeak-ng-dev fst-dev
+  zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev
+  libxinerama-dev libxcursor-dev libgl-dev libasound2-dev
+  xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,1 @@
+namespace Quarvin { int WrapperLibPlaceholder() { return 0; } }

@@ -1,0 +1,1 @@
+namespace Quarvin { int ZipToolPlaceholder() { return 0; } }
