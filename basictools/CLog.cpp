@@ -1,0 +1,576 @@
+#include "CLog.h"
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace CLogDetail
+{
+
+constexpr const char* kLevelNames[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+
+int64_t NowMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Short category names: a couple of multiplies, no allocation.
+uint64_t HashCategory(std::string_view s)
+{
+    const char* p = s.data();
+    std::size_t n = s.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    while (n >= 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+        p += 8;
+        n -= 8;
+    }
+    if (n > 0)
+    {
+        uint64_t w = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            w |= uint64_t(uint8_t(p[i])) << (8 * i);
+        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+    }
+    return h ^ (h >> 29);
+}
+
+std::vector<std::string> SplitBlanks(const std::string& line)
+{
+    std::vector<std::string> tokens;
+    std::size_t i = 0;
+    while (i < line.size())
+    {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            tokens.emplace_back(line, start, i - start);
+    }
+    return tokens;
+}
+
+bool StartsWith(const std::string& s, std::string_view prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// atoi-like: leading number or 0.
+long long IntegerPrefix(const std::string& s)
+{
+    return std::strtoll(s.c_str(), nullptr, 10);
+}
+
+std::string DesktopFolder()
+{
+    const char* home = std::getenv("HOME");
+    std::string folder;
+    if (home && *home)
+        folder = home;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        folder = pw->pw_dir;
+    return folder + "/Desktop/";
+}
+
+// ctime "Thu Mar 25 14:03:07 2021\n" -> "2021_Mar_25_14-03-07".
+std::string TimeStamp(int64_t micros)
+{
+    const std::time_t seconds = std::time_t(micros / 1000000);
+    char buffer[64] = {};
+    if (!ctime_r(&seconds, buffer))
+        return {};
+    std::string text(buffer);
+    for (char& c : text)
+    {
+        if (c == ' ')
+            c = '_';
+        else if (c == ':')
+            c = '-';
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const auto lastUnderscore = text.rfind('_');
+    if (lastUnderscore == std::string::npos || text.size() < 5)
+        return text;
+    const std::string year = text.substr(lastUnderscore + 1);
+    text.resize(text.size() - 5);
+    const auto firstUnderscore = text.find('_');
+    return year + (firstUnderscore == std::string::npos ? std::string() : text.substr(firstUnderscore));
+}
+
+}  // namespace CLogDetail
+
+// Open-addressing table, grown by copy. Readers only load slot pointers;
+// entries never change once published, so lookups need no lock.
+struct CLog::CategoryTable
+{
+    struct Entry
+    {
+        uint64_t hash;
+        std::string name;
+        int threshold;
+    };
+
+    explicit CategoryTable(std::size_t capacity)
+        : slots(new std::atomic<const Entry*>[capacity]), mask(capacity - 1)
+    {
+        for (std::size_t i = 0; i < capacity; ++i)
+            slots[i].store(nullptr, std::memory_order_relaxed);
+    }
+
+    const Entry* Find(std::string_view name, uint64_t hash) const
+    {
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        {
+            const Entry* e = slots[i].load(std::memory_order_acquire);
+            if (!e)
+                return nullptr;
+            if (e->hash == hash && e->name.size() == name.size() &&
+                std::memcmp(e->name.data(), name.data(), name.size()) == 0)
+                return e;
+        }
+    }
+
+    bool HasRoomForOneMore() const { return (entries.size() + 1) * 2 <= mask + 1; }
+
+    // Writers only (under the table mutex); the table keeps one free slot at least.
+    const Entry* Insert(std::string_view name, uint64_t hash, int threshold)
+    {
+        entries.push_back(std::make_unique<Entry>(Entry{hash, std::string(name), threshold}));
+        const Entry* e = entries.back().get();
+        std::size_t i = hash & mask;
+        while (slots[i].load(std::memory_order_relaxed))
+            i = (i + 1) & mask;
+        slots[i].store(e, std::memory_order_release);
+        return e;
+    }
+
+    std::unique_ptr<std::atomic<const Entry*>[]> slots;
+    std::size_t mask;
+    std::vector<std::unique_ptr<Entry>> entries;  // insertion order
+};
+
+// The output file. Unbuffered: every line is one write() on a file opened
+// with O_APPEND, so lines of several threads never interleave and no lock is
+// taken. Also serves as standard output's buffer while the file is open.
+struct CLog::FileSink : std::streambuf
+{
+    ~FileSink() override { Close(); }
+
+    bool Open(const std::string& name)
+    {
+        if (name.empty())
+            return false;
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+        return fd >= 0;
+    }
+
+    void WriteAll(const char* data, std::size_t size)
+    {
+        inFlight.fetch_add(1);
+        if (!closed.load())
+        {
+            while (size > 0)
+            {
+                const ssize_t n = ::write(fd, data, size);
+                if (n < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+                    break;
+                }
+                data += n;
+                size -= std::size_t(n);
+            }
+        }
+        inFlight.fetch_sub(1);
+    }
+
+    // Waits for writers already inside WriteAll; later ones see the flag.
+    void Close()
+    {
+        closed.store(true);
+        while (inFlight.load() != 0)
+            std::this_thread::yield();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+        {
+            const char ch = traits_type::to_char_type(c);
+            WriteAll(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n > 0)
+            WriteAll(s, std::size_t(n));
+        return n;
+    }
+
+    int sync() override { return 0; }
+
+private:
+    int fd = -1;
+    std::atomic<int> inFlight{0};
+    std::atomic<bool> closed{false};
+};
+
+CLog::CLog()
+    : mStartMicros(CLogDetail::NowMicros())
+{
+    mTables.push_back(std::make_unique<CategoryTable>(64));
+    mTable.store(mTables.back().get(), std::memory_order_release);
+    std::cout.clear();
+}
+
+CLog::~CLog()
+{
+    mAnyOutput.store(false);
+    mConsole.store(false);
+    std::lock_guard<std::mutex> lock(mConfMutex);
+    CloseOutputFile();
+}
+
+const char* CLog::GetLevelName(int level)
+{
+    return level >= 0 && level <= 6 ? CLogDetail::kLevelNames[level] : "";
+}
+
+bool CLog::LookupEnabled(std::string_view category, int level)
+{
+    const uint64_t hash = CLogDetail::HashCategory(category);
+    if (const CategoryTable* table = mTable.load(std::memory_order_acquire))
+    {
+        if (const auto* e = table->Find(category, hash))
+            return e->threshold <= level;
+    }
+
+    // First meeting of this category. Whoever loses the try-lock (possibly
+    // the audio thread) just applies the default threshold this time.
+    std::unique_lock<std::mutex> lock(mTableMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return level >= kWarning;
+    try
+    {
+        CategoryTable* table = mTables.back().get();
+        if (const auto* e = table->Find(category, hash))
+            return e->threshold <= level;
+        if (!table->HasRoomForOneMore())
+        {
+            auto bigger = std::make_unique<CategoryTable>((table->mask + 1) * 2);
+            for (const auto& e : table->entries)
+                bigger->Insert(e->name, e->hash, e->threshold);
+            mTables.push_back(std::move(bigger));
+            table = mTables.back().get();
+        }
+        table->Insert(category, hash, kWarning);
+        mTable.store(table, std::memory_order_release);
+    }
+    catch (...)
+    {
+    }
+    return level >= kWarning;
+}
+
+std::map<std::string, int> CLog::GetCategories() const
+{
+    std::lock_guard<std::mutex> lock(const_cast<std::mutex&>(mTableMutex));
+    std::map<std::string, int> result;
+    for (const auto& e : mTables.back()->entries)
+        result.emplace(e->name, e->threshold);
+    return result;
+}
+
+std::string CLog::GetOutputFileName() const
+{
+    std::lock_guard<std::mutex> lock(mConfMutex);
+    return mOutputFileName;
+}
+
+std::string CLog::FormatLine(std::string_view category, int level, std::string_view message)
+{
+    const int64_t elapsedMs = (CLogDetail::NowMicros() - GetInstance()->mStartMicros) / 1000;
+    std::ostringstream line;
+    line << std::left << std::setfill(' ');
+    line << "[LOG] " << std::setw(6) << elapsedMs;
+    line << " | " << std::setw(5) << reinterpret_cast<const void*>(pthread_self());
+    line << " | " << std::setw(15) << category;
+    line << " | " << std::setw(6) << GetLevelName(level);
+    line << " | " << message << '\n';
+    return line.str();
+}
+
+void CLog::Write(std::string_view category, int level, const std::ostringstream& message)
+{
+    try
+    {
+        Write(category, level, std::string_view(message.str()));
+    }
+    catch (...)
+    {
+    }
+}
+
+void CLog::Write(std::string_view category, int level, std::string_view message)
+{
+    try
+    {
+        CLog* log = GetInstance();
+        const std::string line = FormatLine(category, level, message);
+        FileSink* sink = log->mFile.load() ? log->mActiveSink.load(std::memory_order_acquire) : nullptr;
+        if (sink)
+        {
+            sink->WriteAll(line.data(), line.size());
+        }
+        else if (log->mConsole.load())
+        {
+            // One write per line, colours included, so threads stay apart.
+            std::string text;
+            text.reserve(line.size() + 16);
+            if (level == kWarning)
+                text += "\x1b[1;33m";
+            else if (level == kError)
+                text += "\x1b[1;31m";
+            text += line;
+            text += "\x1b[0m";
+            if (std::streambuf* out = std::cout.rdbuf())
+            {
+                out->sputn(text.data(), std::streamsize(text.size()));
+                out->pubsync();
+            }
+        }
+        if (Output* output = log->mOutput.load(std::memory_order_acquire))
+            output->Print(line);
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CLog::CheckExcept(const std::string& category, const std::string& message)
+{
+    if (IsEnabled(category, kExcept))
+        throw std::logic_error(message);
+    return IsEnabled(category, kAssert);
+}
+
+void CLog::LoadConf(const std::string& path, bool verbose, bool warnIfMissing)
+{
+    CLog* log = GetInstance();
+    std::lock_guard<std::mutex> lock(log->mConfMutex);
+    log->LoadConfLocked(path, verbose, warnIfMissing);
+}
+
+void CLog::CloseOutputFile()
+{
+    mFile.store(false);
+    mAnyOutput.store(mConsole.load());
+    mActiveSink.store(nullptr, std::memory_order_release);
+    if (!mFileSink)
+        return;
+    // Hand standard output back before the file goes away.
+    if (std::cout.rdbuf() == mFileSink.get())
+        std::cout.rdbuf(mPreviousCoutBuffer);
+    mPreviousCoutBuffer = nullptr;
+    mFileSink->Close();
+    mClosedSinks.push_back(std::move(mFileSink));
+}
+
+void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMissing)
+{
+    auto& out = std::cout;
+    bool readFile = true;
+
+    if (path.empty())
+    {
+        out << "#### Log conf file empty." << std::endl;
+        readFile = false;
+    }
+    else
+    {
+        out << std::left;
+        if (verbose)
+            out << "## Config File : " << path << std::endl;
+    }
+
+    std::ifstream file;
+    if (readFile)
+    {
+        file.open(path);
+        if (!file.is_open())
+        {
+            if (warnIfMissing)
+                out << "Conf file " << path << " not found." << std::endl;
+            readFile = false;
+        }
+    }
+
+    if (readFile)
+    {
+        if (verbose)
+            out << "###################### " << std::endl
+                << "## Log Conf parsing ## " << std::endl
+                << "###################### " << std::endl;
+
+        auto table = std::make_unique<CategoryTable>(64);
+        std::string outputFileName;
+        bool extendedFileName = true;
+        bool console = false;
+        long debugAllFlag = 0;
+
+        std::string line;
+        while (std::getline(file, line))
+        {
+            std::erase_if(line, [](char c) { return c == '\n' || c == '\r'; });
+            if (line.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            if (CLogDetail::StartsWith(line, "//") || CLogDetail::StartsWith(line, "#"))
+                continue;
+            const auto tokens = CLogDetail::SplitBlanks(line);
+            if (tokens.size() != 2)
+            {
+                if (!CLogDetail::StartsWith(tokens.front(), "PERF_"))
+                    out << "## WARNING : this line is ignored as not well-formed " << line << std::endl;
+                continue;
+            }
+            const std::string& key = tokens[0];
+            const std::string& value = tokens[1];
+            if (CLogDetail::StartsWith(key, "PERF_"))
+                continue;
+            if (key == "OutputFile")
+            {
+                out << "## OutputFile : " << value << std::endl;
+                outputFileName = value;
+            }
+            else if (key == "ExtendedFilename")
+            {
+                out << "## ExtendedFilename : " << value << std::endl;
+                extendedFileName = CLogDetail::IntegerPrefix(value) > 0;
+            }
+            else if (key == "LogInRelease")
+            {
+                out << "## LogInRelease : " << value << std::endl;
+                console = CLogDetail::IntegerPrefix(value) > 0;
+            }
+            else if (key == "DebugAllFlag")
+            {
+                out << "## DebugAllFlag : " << value << std::endl;
+                errno = 0;
+                char* end = nullptr;
+                const long v = std::strtol(value.c_str(), &end, 10);
+                debugAllFlag = (end == value.c_str() || errno == ERANGE || v > INT_MAX || v < INT_MIN) ? 0 : v;
+            }
+            else
+            {
+                if (verbose)
+                    out << "## Category : " << std::setw(12) << key << " level : " << value << std::endl;
+                int threshold = kError;
+                if (debugAllFlag > 0)
+                {
+                    threshold = kDebug;
+                }
+                else
+                {
+                    bool known = false;
+                    for (int level = 0; level <= kAssert; ++level)
+                    {
+                        if (value == CLogDetail::kLevelNames[level])
+                        {
+                            threshold = level;
+                            known = true;
+                            break;
+                        }
+                    }
+                    if (!known)
+                        out << "Log level " << value << " not existing." << std::endl;
+                }
+                const uint64_t hash = CLogDetail::HashCategory(key);
+                if (!table->Find(key, hash))
+                {
+                    if (!table->HasRoomForOneMore())
+                    {
+                        auto bigger = std::make_unique<CategoryTable>((table->mask + 1) * 2);
+                        for (const auto& e : table->entries)
+                            bigger->Insert(e->name, e->hash, e->threshold);
+                        table = std::move(bigger);
+                    }
+                    table->Insert(key, hash, threshold);
+                }
+            }
+        }
+
+        // Replace the settings wholesale; the previous file goes.
+        CloseOutputFile();
+        {
+            std::lock_guard<std::mutex> tableLock(mTableMutex);
+            mTables.push_back(std::move(table));
+            mTable.store(mTables.back().get(), std::memory_order_release);
+        }
+        mOutputFileName = outputFileName;
+        mExtendedFileName = extendedFileName;
+        mConsole.store(console);
+        mAnyOutput.store(console);
+        if (verbose)
+            out << "###################### " << std::endl;
+    }
+
+    // The stored name stays as configured, so a later reload does not stamp
+    // it twice.
+    std::string fileName = mOutputFileName;
+    if (!fileName.empty())
+    {
+        if (fileName.find_first_of("/\\") == std::string::npos)
+            fileName = CLogDetail::DesktopFolder() + fileName;
+        if (mExtendedFileName)
+            fileName += "_" + CLogDetail::TimeStamp(mStartMicros);
+    }
+    if (verbose)
+        out << "## Final Output File : " << fileName << std::endl;
+
+    if (!mFile.load())
+    {
+        auto sink = std::make_unique<FileSink>();
+        if (sink->Open(fileName))
+        {
+            mFileSink = std::move(sink);
+            mPreviousCoutBuffer = std::cout.rdbuf(mFileSink.get());
+            std::cout.clear();
+            mActiveSink.store(mFileSink.get(), std::memory_order_release);
+            mFile.store(true);
+            mAnyOutput.store(true);
+            std::cout << "#### Stdout redirected to file " << fileName << std::endl;
+        }
+        else if (verbose)
+        {
+            out << "#### Output file not open (" << fileName << ")" << std::endl;
+        }
+    }
+}

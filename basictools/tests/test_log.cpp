@@ -1,0 +1,226 @@
+#include "CLog.h"
+#include "LogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+
+using namespace LogTestSupport;
+
+namespace
+{
+
+class LogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CLog::DestroyInstance(); }
+    void TearDown() override
+    {
+        if (CLog::IsCreated())
+            CLog::GetInstance()->mOutput = nullptr;
+        CLog::DestroyInstance();
+    }
+
+    CoutCapture mCout;  // outlives the logger of each test
+    TempFolder mFolder;
+    Sink mSink;
+};
+
+TEST_F(LogTest, WithoutConfigurationNothingPrintsAndNoCategoryIsAdded)
+{
+    CLog::GetInstance()->mOutput = &mSink;
+    for (int level = 0; level <= 6; ++level)
+    {
+        EXPECT_FALSE(CLog::IsEnabled("gui", level));
+        CLog::Log("gui", level, "message ", level);
+    }
+    EXPECT_TRUE(CLog::GetInstance()->GetCategories().empty());
+    EXPECT_TRUE(mSink.Lines().empty());
+    EXPECT_EQ(mCout.Text(), "");
+    EXPECT_FALSE(CLog::CheckExcept("internal", "x"));
+}
+
+TEST_F(LogTest, ConsoleColoursByLevelForANewCategory)
+{
+    Configure(mFolder, "LogInRelease 1\n");
+    CLog::GetInstance()->mOutput = &mSink;
+    struct Case
+    {
+        int level;
+        bool printed;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {0, false, ""}, {1, false, ""}, {2, false, ""}, {3, true, "\x1b[1;33m"},
+        {4, true, "\x1b[1;31m"}, {5, true, ""}, {6, true, ""},
+    };
+    for (const auto& c : cases)
+    {
+        mCout.Clear();
+        CLog::Log("fresh", c.level, "text");
+        const std::string out = mCout.Text();
+        SCOPED_TRACE(c.level);
+        if (!c.printed)
+        {
+            EXPECT_EQ(out, "");
+            continue;
+        }
+        ASSERT_EQ(out.rfind(c.prefix + "[LOG] ", 0), 0u) << out;
+        ASSERT_GE(out.size(), 5u);
+        EXPECT_EQ(out.substr(out.size() - 5), "\n\x1b[0m");
+        EXPECT_NE(out.find(" | text\n\x1b[0m"), std::string::npos) << out;
+    }
+    EXPECT_EQ(mSink.Lines().size(), 4u);  // the sink gets the uncoloured line
+    for (const auto& line : mSink.Lines())
+        EXPECT_EQ(line.find('\x1b'), std::string::npos);
+    EXPECT_EQ(CLog::GetInstance()->GetCategories(), (std::map<std::string, int>{{"fresh", 3}}));
+}
+
+TEST_F(LogTest, LineFormat)
+{
+    const std::string line = CLog::FormatLine("gui", 4, "hello world");
+    const std::regex format(R"(\[LOG\] (\d+) +\| 0x[0-9a-f]+ *\| gui {12} \| error  \| hello world\n)");
+    EXPECT_TRUE(std::regex_match(line, format)) << line;
+
+    // Long fields are printed whole; every level has its name.
+    const std::string longCategory = CLog::FormatLine("Local Preset Manager", 0, "");
+    EXPECT_NE(longCategory.find("| Local Preset Manager | debug  | \n"), std::string::npos) << longCategory;
+    const char* names[] = {"debug ", "info  ", "notice", "warning", "error ", "except", "assert"};
+    for (int level = 0; level <= 6; ++level)
+        EXPECT_NE(CLog::FormatLine("c", level, "m").find(std::string("| ") + names[level] + " | m"),
+                  std::string::npos);
+}
+
+struct GrammarCase
+{
+    const char* name;
+    const char* conf;
+    std::map<std::string, int> categories;
+    std::vector<std::string> messages;  // expected substrings of standard output
+};
+
+class LogGrammarTest : public LogTest, public ::testing::WithParamInterface<GrammarCase>
+{
+};
+
+TEST_P(LogGrammarTest, CategoryTableAndMessages)
+{
+    const auto& c = GetParam();
+    Configure(mFolder, c.conf);
+    EXPECT_EQ(CLog::GetInstance()->GetCategories(), c.categories);
+    for (const auto& message : c.messages)
+        EXPECT_NE(mCout.Text().find(message), std::string::npos) << "missing: " << message << "\n" << mCout.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grammar, LogGrammarTest,
+    ::testing::Values(
+        GrammarCase{"FirstLineWins", "LogInRelease 1\ngui debug\ngui error\n", {{"gui", 0}}, {"## LogInRelease : 1\n"}},
+        GrammarCase{"DebugAllAfter", "midi error\nDebugAllFlag 1\nlfo info\n", {{"midi", 4}, {"lfo", 0}},
+                    {"## DebugAllFlag : 1\n"}},
+        GrammarCase{"DebugAllBefore", "DebugAllFlag 1\nmidi error\nmidi bogus\n", {{"midi", 0}}, {}},
+        GrammarCase{"DebugAllNotANumber", "DebugAllFlag abc\nmidi error\n", {{"midi", 4}}, {}},
+        GrammarCase{"DebugAllOutOfRange", "DebugAllFlag 99999999999999999999\nmidi info\n", {{"midi", 1}}, {}},
+        GrammarCase{"IndentedSlashesAreACategory", "  // note\n", {{"//", 4}}, {"Log level note not existing.\n"}},
+        GrammarCase{"FourTokens", "gui debug // note\n", {},
+                    {"## WARNING : this line is ignored as not well-formed gui debug // note\n"}},
+        GrammarCase{"CommentsBlanksAndPerf",
+                    "# comment\n// comment\n\n \t \nPERF_LOGGER 1\nPERF_HISTO a b c\npreset \tinfo\n",
+                    {{"preset", 1}}, {}},
+        GrammarCase{"CarriageReturns", "gui warning\r\nmidi assert\r\n", {{"gui", 3}, {"midi", 6}}, {}},
+        GrammarCase{"UnknownLevel", "gui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
+        GrammarCase{"OneToken", "lonely\n", {}, {"## WARNING : this line is ignored as not well-formed lonely\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LogTest, VerboseOutputAndMissingOrEmptyPaths)
+{
+    Configure(mFolder, "LogInRelease 1\ngui debug\n", true);
+    const std::string out = mCout.Text();
+    EXPECT_NE(out.find("## Config File : "), std::string::npos);
+    EXPECT_NE(out.find("## Log Conf parsing ## \n"), std::string::npos);
+    EXPECT_NE(out.find("## Category : gui          level : debug\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("#### Output file not open ()\n"), std::string::npos);
+
+    // A missing or empty path keeps the settings.
+    mCout.Clear();
+    CLog::LoadConf((mFolder.Path() / "absent.conf").string(), false, true);
+    CLog::LoadConf((mFolder.Path() / "absent.conf").string(), false, false);
+    CLog::LoadConf("", false, true);
+    EXPECT_EQ(mCout.Text(), "Conf file " + (mFolder.Path() / "absent.conf").string() +
+                                " not found.\n#### Log conf file empty.\n");
+    EXPECT_TRUE(CLog::IsEnabled("gui", 0));
+
+    // A reload replaces the table wholesale.
+    Configure(mFolder, "LogInRelease 1\nmidi info\n");
+    EXPECT_EQ(CLog::GetInstance()->GetCategories(), (std::map<std::string, int>{{"midi", 1}}));
+}
+
+TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
+{
+    std::streambuf* before = std::cout.rdbuf();
+    const std::string path = (mFolder.Path() / "out.txt").string();
+    Configure(mFolder, "OutputFile " + path + "\nExtendedFilename 0\nLogInRelease 1\ngui debug\n");
+    EXPECT_NE(std::cout.rdbuf(), before);
+    CLog::Log("gui", 4, "into the file");
+    std::cout << "plain stdout\n";
+    EXPECT_EQ(mCout.Text().find("into the file"), std::string::npos);  // not on the console
+
+    // Reconfiguring to another file closes the first one.
+    const std::string second = (mFolder.Path() / "second.txt").string();
+    Configure(mFolder, "OutputFile " + second + "\nExtendedFilename 0\n");
+    CLog::Log("gui", 4, "second file");  // "gui" back to the default threshold
+    CLog::DestroyInstance();
+    EXPECT_EQ(std::cout.rdbuf(), before);
+    std::cout << "after";
+    EXPECT_NE(mCout.Text().find("after"), std::string::npos);
+
+    const std::string first = ReadFile(path);
+    EXPECT_EQ(first.rfind("#### Stdout redirected to file " + path + "\n", 0), 0u) << first;
+    const std::regex line(R"(\[LOG\] \d+ +\| 0x[0-9a-f]+ *\| gui {12} \| error  \| into the file\n)");
+    EXPECT_TRUE(std::regex_search(first, line)) << first;
+    EXPECT_NE(first.find("plain stdout\n"), std::string::npos);
+    EXPECT_EQ(first.find('\x1b'), std::string::npos);
+    EXPECT_EQ(first.find("second file"), std::string::npos);
+    EXPECT_NE(ReadFile(second).find("second file"), std::string::npos);
+}
+
+TEST_F(LogTest, FileNamesOnTheDesktopAndWithTimeStamp)
+{
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    std::filesystem::create_directories(mFolder.Path() / "Desktop");
+    setenv("HOME", mFolder.Path().c_str(), 1);
+
+    Configure(mFolder, "OutputFile plain.txt\nExtendedFilename 0\n");
+    EXPECT_TRUE(CLog::GetInstance()->IsFileOn());
+    EXPECT_TRUE(std::filesystem::exists(mFolder.Path() / "Desktop" / "plain.txt"));
+    CLog::DestroyInstance();
+
+    Configure(mFolder, "OutputFile stamped.txt\n");
+    CLog::DestroyInstance();
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path() / "Desktop"))
+        names.push_back(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 2u);
+    const std::regex stamped(R"(stamped\.txt_\d{4}_[A-Z][a-z]{2}_[_1-3]\d_\d\d-\d\d-\d\d)");
+    EXPECT_TRUE(std::regex_match(names[0], stamped) || std::regex_match(names[1], stamped))
+        << names[0] << " " << names[1];
+}
+
+TEST_F(LogTest, UnopenableFileLeavesStandardOutputAlone)
+{
+    std::streambuf* before = std::cout.rdbuf();
+    Configure(mFolder, "OutputFile " + (mFolder.Path() / "no" / "such" / "dir.txt").string() +
+                           "\nExtendedFilename 0\n");
+    EXPECT_FALSE(CLog::GetInstance()->IsFileOn());
+    EXPECT_EQ(std::cout.rdbuf(), before);
+    EXPECT_FALSE(CLog::IsEnabled("gui", 6));
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "CException.h"
+#include "LogTestSupport.h"
+#include "XMLReader.h"
+#include "xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <tuple>
+#include <stdexcept>
+
+using namespace LogTestSupport;
+
+namespace
+{
+
+std::string Fixture(const char* name)
+{
+    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+}
+
+std::string Attr(const xml_tools::Node* node, const char* name)
+{
+    const auto* a = node->first_attribute(name);
+    return a ? a->value() : "<none>";
+}
+
+template <typename F>
+std::string ThrownText(F&& f)
+{
+    try
+    {
+        f();
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    return "<no throw>";
+}
+
+TEST(XmlLoadTest, GoodFileAndItsRootNode)
+{
+    auto doc = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    xml_tools::Node* root = xml_tools::LoadXmlFileRootNode(Fixture("xml_good.xml"), doc, buffer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(buffer.find('\n'), std::string::npos);
+    EXPECT_EQ(Attr(root, "version"), "1.2.3");
+    // Declaration and comment are not nodes.
+    EXPECT_EQ(doc->first_node(), root);
+
+    int major = 0, minor = 0, patch = 0;
+    EXPECT_TRUE(xml_tools::GetVersionAttribute(root, major, minor, patch));
+    EXPECT_EQ(std::tie(major, minor, patch), std::make_tuple(1, 2, 3));
+
+    EXPECT_EQ(xml_tools::GetRequiredChildValue(root->first_node("item"), "path"), "inner text");
+    EXPECT_EQ(xml_tools::GetRequiredChildValue(root, "empty"), "");
+    EXPECT_EQ(ThrownText([&] { xml_tools::GetRequiredChildValue(root, "missing"); })
+                  .rfind("Attribute (missing) required not defined(basictools/xml_tools:", 0),
+              0u);
+
+    std::vector<std::string> ids;
+    for (auto* item : Quarvin::XmlChildIterator(root, "item"))
+        ids.push_back(Attr(item, "id"));
+    EXPECT_EQ(ids, (std::vector<std::string>{"7", "8"}));
+    int all = 0;
+    for (auto* child : Quarvin::XmlChildIterator(root, ""))
+        all += child != nullptr;
+    EXPECT_EQ(all, 4);
+    EXPECT_FALSE(Quarvin::XmlChildIterator(root, "ite"));
+    EXPECT_FALSE(Quarvin::XmlChildIterator(nullptr, "item"));
+}
+
+TEST(XmlLoadTest, LinesAreJoinedWithNothingBetween)
+{
+    auto doc = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    xml_tools::Node* root = xml_tools::LoadXmlFileRootNode(Fixture("xml_joined.xml"), doc, buffer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Attr(root->first_node("item"), "name"), "continued");
+    EXPECT_EQ(Attr(root->first_node("item"), "note"), "onetwo");
+
+    // A name at a line end glued to an attribute at the next line's start:
+    // the attribute is gone.
+    auto other = std::make_unique<xml_tools::Document>();
+    std::string otherBuffer;
+    xml_tools::Node* glued = xml_tools::LoadXmlFileRootNode(Fixture("xml_broken_join.xml"), other, otherBuffer);
+    ASSERT_NE(glued, nullptr);
+    EXPECT_EQ(glued->first_node("item"), nullptr);
+    ASSERT_NE(glued->first_node(), nullptr);
+    EXPECT_EQ(glued->first_node()->first_attribute(), nullptr);
+}
+
+TEST(XmlLoadTest, MissingEmptyAndMalformedFiles)
+{
+    for (const char* name : {"absent.xml", "xml_empty.xml"})
+    {
+        auto doc = std::make_unique<xml_tools::Document>();
+        std::string buffer;
+        EXPECT_FALSE(xml_tools::LoadXmlFile(Fixture(name), doc, buffer)) << name;
+        EXPECT_EQ(xml_tools::LoadXmlFileRootNode(Fixture(name), doc, buffer), nullptr);
+
+        auto kept = std::make_unique<xml_tools::XmlFileDocument>();
+        auto* previous = kept.get();
+        EXPECT_FALSE(xml_tools::LoadXmlFile(Fixture(name), kept));
+        EXPECT_EQ(kept.get(), previous);
+    }
+
+    // No "rootnode" at the top: loads, but no root.
+    auto doc = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    EXPECT_TRUE(xml_tools::LoadXmlFile(Fixture("xml_no_rootnode.xml"), doc, buffer));
+    EXPECT_EQ(doc->first_node("rootnode"), nullptr);
+
+    // The second form reports "<string>" and keeps the caller's document.
+    auto kept = std::make_unique<xml_tools::XmlFileDocument>();
+    auto* previous = kept.get();
+    const std::string text = ThrownText([&] { xml_tools::LoadXmlFile(Fixture("xml_malformed.xml"), kept); });
+    EXPECT_EQ(text.rfind("Failed to parse file: <string>\nwith message: \"", 0), 0u) << text;
+    EXPECT_EQ(kept.get(), previous);
+
+    std::unique_ptr<xml_tools::XmlFileDocument> loaded;
+    ASSERT_TRUE(xml_tools::LoadXmlFile(Fixture("xml_good.xml"), loaded));
+    ASSERT_NE(loaded->firstNode, nullptr);
+    EXPECT_STREQ(loaded->firstNode->name(), "rootnode");
+}
+
+TEST(XmlParseErrorTest, LocationIsCut)
+{
+    struct Case
+    {
+        std::string buffer;
+        std::size_t offset;
+        std::string location;
+    };
+    const Case cases[] = {
+        {std::string(300, 'a'), 10, std::string(100, 'a')},
+        {"xx<tag attr>rest", 2, "<tag attr>"},
+        {std::string("ab\0cd", 5), 0, "ab"},
+        {"abc", 3, ""},
+    };
+    for (const auto& c : cases)
+    {
+        std::string buffer = c.buffer;
+        const rapidxml::parse_error error("expected >", buffer.data() + c.offset);
+        const std::string text = ThrownText([&] { xml_tools::ThrowParseError(error, buffer, "n"); });
+        const std::string expected = "Failed to parse file: n\nwith message: \"expected >\"\nat location: " + c.location + "(";
+        EXPECT_EQ(text.rfind(expected, 0), 0u) << text;
+    }
+}
+
+TEST(XmlBoolTest, OnlyZeroAndOneAreTruthValues)
+{
+    for (const char* bad : {" 1", "true", "01", "", "2"})
+        EXPECT_EQ(ThrownText([&] { xml_tools::ParseBool(bad, "node", "attr"); }).rfind(
+                      std::string("Invalid argument for attribute attr in node node: required 0 or 1 instead of : ") +
+                          bad + "(basictools/xml_tools:",
+                      0),
+                  0u)
+            << bad;
+    EXPECT_FALSE(xml_tools::ParseBool("0", "n", "a"));
+    EXPECT_TRUE(xml_tools::ParseBool("1", "n", "a"));
+
+    xml_tools::Document doc;
+    char text[] = R"(<n one="1" zero="0" c1="kOne" c06="kSix" c04="kFour" c2="kTwo" m="$X" bad="yes"/>)";
+    doc.parse<0>(text);
+    const auto* n = doc.first_node();
+    const xml_tools::Constants constants{{"kOne", 1.0}, {"kSix", 0.6}, {"kFour", 0.4}, {"kTwo", 2.0}, {"kOn", 1.0}};
+    const xml_tools::Macros macros{{"$X", "kOn"}};
+
+    EXPECT_TRUE(xml_tools::GetBoolAttribute(n->first_attribute("one"), "n"));
+    EXPECT_EQ(ThrownText([&] { xml_tools::GetBoolAttribute(nullptr, "param"); }).rfind(
+                  "Attribute empty for node param(basictools/xml_tools:", 0),
+              0u);
+    EXPECT_TRUE(xml_tools::GetBoolAttributeWithConstants(n->first_attribute("c1"), "n", constants));
+    EXPECT_TRUE(xml_tools::GetBoolAttributeWithConstants(n->first_attribute("c06"), "n", constants));
+    EXPECT_FALSE(xml_tools::GetBoolAttributeWithConstants(n->first_attribute("c04"), "n", constants));
+    EXPECT_FALSE(xml_tools::GetBoolAttributeWithConstants(n->first_attribute("zero"), "n", constants));
+    EXPECT_NE(ThrownText([&] { xml_tools::GetBoolAttributeWithConstants(n->first_attribute("c2"), "n", constants); })
+                  .find("required 0 or 1 instead of : 2("),
+              std::string::npos);
+    EXPECT_TRUE(xml_tools::GetBoolAttributeWithMacros(n->first_attribute("m"), "n", constants, macros));
+    EXPECT_FALSE(xml_tools::GetBoolAttributeWithMacros(n->first_attribute("zero"), "n", constants, macros));
+    EXPECT_NE(ThrownText([&] { xml_tools::GetBoolAttributeWithMacros(n->first_attribute("bad"), "n", constants, macros); })
+                  .find("instead of : yes("),
+              std::string::npos);
+}
+
+TEST(XmlVersionTest, Forms)
+{
+    struct Case
+    {
+        const char* xml;
+        std::string error;  // prefix of the thrown text, empty when it parses
+        int major, minor, patch;
+    };
+    const Case cases[] = {
+        {R"(<n version="1.2.3.4"/>)", "", 1, 2, 3},
+        {R"(<n version=" -1.+2.3x"/>)", "", -1, 2, 3},
+        {R"(<n version="1.2"/>)", "Version without 2 . : 1.2(", 0, 0, 0},
+        {R"(<n version="12"/>)", "Version without . : 12(", 0, 0, 0},
+        {R"(<n Version="1.2.3"/>)", "Attribute (version) required not defined(", 0, 0, 0},
+        {R"(<n version="1.x.3"/>)", "stoi", 0, 0, 0},
+        {R"(<n version="1.99999999999.3"/>)", "stoi", 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        xml_tools::Document doc;
+        std::string text = c.xml;
+        doc.parse<0>(text.data());
+        int major = 0, minor = 0, patch = 0;
+        const std::string thrown = ThrownText([&] { xml_tools::GetVersionAttribute(doc.first_node(), major, minor, patch); });
+        if (c.error.empty())
+        {
+            EXPECT_EQ(thrown, "<no throw>") << c.xml;
+            EXPECT_EQ(std::tie(major, minor, patch), std::tie(c.major, c.minor, c.patch)) << c.xml;
+        }
+        else
+        {
+            EXPECT_EQ(thrown.rfind(c.error, 0), 0u) << c.xml << " -> " << thrown;
+        }
+    }
+    xml_tools::Document doc;
+    char bad[] = R"(<n version="1.x.3"/>)";
+    doc.parse<0>(bad);
+    int a, b, c;
+    EXPECT_THROW(xml_tools::GetVersionAttribute(doc.first_node(), a, b, c), std::invalid_argument);
+}
+
+TEST(XmlWriteTest, NewDocumentSavedWithDeclaration)
+{
+    TempFolder folder;
+    auto doc = std::make_unique<xml_tools::Document>();
+    xml_tools::Node* root = xml_tools::CreateXmlDocument(doc);
+    ASSERT_NE(root, nullptr);
+    const std::string path = (folder.Path() / "new.xml").string();
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode/>\n\n");
+
+    std::string name = "child";
+    xml_tools::Node* child = xml_tools::AppendNode(*doc, name, root);
+    xml_tools::AppendAttribute(*doc, child, "a", "1");
+    name = "overwritten";  // the pool holds its own copy
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n\t<child a=\"1\"/>\n</rootnode>\n\n");
+
+    std::unique_ptr<xml_tools::Document> none;
+    EXPECT_EQ(xml_tools::CreateXmlDocument(none), nullptr);
+    EXPECT_FALSE(xml_tools::SaveXmlFile(path, none));
+    EXPECT_FALSE(xml_tools::SaveXmlFile((folder.Path() / "no" / "dir.xml").string(), doc));
+}
+
+TEST(XmlWriteTest, CopyNodeTreeExpandsMacrosAndDropsText)
+{
+    xml_tools::Document source;
+    char text[] = R"(<src a="$A" b="plain">text<c x="$A-1"><d/></c></src>)";
+    source.parse<0>(text);
+
+    xml_tools::Document target;
+    xml_tools::Node* parent = xml_tools::AppendNode(target, "parent", nullptr);
+    target.append_node(parent);
+    xml_tools::CopyNodeTree(target, "copy", parent, source.first_node(), {{"$A", "5"}});
+    xml_tools::CopyNodeTree(target, "raw", parent, source.first_node(), {});
+
+    const auto* copy = parent->first_node("copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Attr(copy, "a"), "5");
+    EXPECT_EQ(Attr(copy, "b"), "plain");
+    EXPECT_EQ(copy->value_size(), 0u);
+    ASSERT_NE(copy->first_node("c"), nullptr);
+    EXPECT_EQ(Attr(copy->first_node("c"), "x"), "5-1");
+    EXPECT_NE(copy->first_node("c")->first_node("d"), nullptr);
+    EXPECT_EQ(Attr(parent->first_node("raw"), "a"), "$A");
+}
+
+TEST(XmlRequiredTest, MissingNodesAndAttributes)
+{
+    EXPECT_EQ(ThrownText([] { xml_tools::CheckNodeDefined(nullptr, "f.cpp", 12, "vst"); }),
+              "Node (vst) required not defined (f.cpp:12)");
+    EXPECT_EQ(ThrownText([] { xml_tools::CheckNodeDefined(nullptr, "f.cpp", 12, "vst", "ctx"); }),
+              "ctx: Node (vst) required not defined (f.cpp:12)");
+    xml_tools::Document doc;
+    EXPECT_NO_THROW(xml_tools::CheckNodeDefined(&doc, "f", 1, "x"));
+
+    const xml_tools::Attribute* none = nullptr;
+    xml_tools::Attribute some;
+    EXPECT_NO_THROW(Quarvin::ThrowRequiredAttributeMissing(&some, "f", 1, "name"));
+    EXPECT_EQ(ThrownText([&] { Quarvin::ThrowRequiredAttributeMissing(none, "g.cpp", 3, "name"); }),
+              "Attribute (name) required not defined(g.cpp:3)");
+    EXPECT_EQ(ThrownText([&] { Quarvin::ThrowRequiredAttributeMissing(none, "g.cpp", 3, "name", "ctx"); }),
+              "ctx: Attribute (name) required not defined(g.cpp:3)");
+
+    const char* names[] = {"item", "path", "id", "name"};
+    for (int id = 0; id < 4; ++id)
+        EXPECT_STREQ(xml_tools::GetAttributeName(id), names[id]);
+    EXPECT_EQ(ThrownText([] { xml_tools::GetAttributeName(-1); }).rfind("Attribute name not defined for id -1(", 0), 0u);
+    EXPECT_EQ(ThrownText([] { xml_tools::GetAttributeName(4); }).rfind("Attribute name not defined for id 4(", 0), 0u);
+}
+
+class XmlReaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CLog::DestroyInstance();
+        Configure(mFolder, "LogInRelease 1\n");
+        CLog::GetInstance()->mOutput = &mSink;
+    }
+    void TearDown() override
+    {
+        CLog::GetInstance()->mOutput = nullptr;
+        CLog::DestroyInstance();
+    }
+    std::string LastMessage()
+    {
+        const auto lines = mSink.Lines();
+        return lines.empty() ? "" : lines.back().substr(lines.back().find("| error  | ") + 11);
+    }
+
+    CoutCapture mCout;
+    TempFolder mFolder;
+    Sink mSink;
+};
+
+TEST_F(XmlReaderTest, OpenOrClosedWithALogLine)
+{
+    Quarvin::XMLReader good(Fixture("xml_good.xml"));
+    EXPECT_TRUE(good.IsOpen());
+    ASSERT_NE(good.GetRootNode(), nullptr);
+    EXPECT_STREQ(good.GetRootNode()->name(), "rootnode");
+    EXPECT_TRUE(mSink.Lines().empty());
+
+    Quarvin::XMLReader missing(Fixture("absent.xml"));
+    EXPECT_FALSE(missing.IsOpen());
+    EXPECT_EQ(missing.GetRootNode(), nullptr);
+    EXPECT_TRUE(std::regex_match(LastMessage(), std::regex(R"(XMLReader:\d+ \[ XMLReader \]  File not found : .*absent\.xml\n)")))
+        << LastMessage();
+
+    for (const char* name : {"xml_empty.xml", "xml_no_rootnode.xml"})
+    {
+        Quarvin::XMLReader reader(Fixture(name));
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.GetRootNode(), nullptr);
+        EXPECT_NE(LastMessage().find(" [ XMLReader ]  Error on opening XML file : " + Fixture(name)), std::string::npos)
+            << LastMessage();
+    }
+
+    EXPECT_THROW(Quarvin::XMLReader(Fixture("xml_malformed.xml")), Quarvin::CException);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include "xml_tools.h"
+
+#include "CException.h"
+#include "math/ExpressionEvaluator.h"
+
+#include <rapidxml/rapidxml_print.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace xml_tools
+{
+
+namespace XmlToolsDetail
+{
+
+constexpr const char* kSourceFile = "basictools/xml_tools";
+
+[[noreturn]] void Throw(const std::string& message, int line)
+{
+    throw Quarvin::CException(message, kSourceFile, line);
+}
+
+// Appends the file's lines without their line breaks.
+bool ReadJoinedLines(const std::string& path, std::string& buffer)
+{
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return false;
+    std::string line;
+    while (std::getline(file, line))
+        buffer += line;
+    return true;
+}
+
+// Pool copies are zero-terminated so value() and name() stay usable as C strings.
+char* PoolCopy(Document& document, std::string_view text)
+{
+    char* copy = document.allocate_string(nullptr, text.size() + 1);
+    std::copy(text.begin(), text.end(), copy);
+    copy[text.size()] = '\0';
+    return copy;
+}
+
+std::string RoundedText(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) < 1e18)
+        return std::to_string(std::llround(value));
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+}  // namespace XmlToolsDetail
+
+bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer, int parseFlags)
+{
+    if (parseFlags != 0)
+        throw std::invalid_argument("xml_tools::LoadXmlFile: only the default parse flags are supported");
+    if (!document)
+        return false;
+    if (!XmlToolsDetail::ReadJoinedLines(path, buffer))
+        return false;
+    if (buffer.empty())
+        return false;
+    try
+    {
+        document->parse<0>(buffer.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ThrowParseError(error, buffer, path);
+    }
+    return true;
+}
+
+bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document)
+{
+    std::string text;
+    if (!XmlToolsDetail::ReadJoinedLines(path, text) || text.empty())
+        return false;
+    auto fresh = std::make_unique<XmlFileDocument>();
+    fresh->buffer = std::move(text);
+    try
+    {
+        fresh->document.parse<0>(fresh->buffer.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ThrowParseError(error, fresh->buffer, "<string>");
+    }
+    fresh->firstNode = fresh->document.first_node();
+    document = std::move(fresh);
+    return true;
+}
+
+Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer)
+{
+    if (!LoadXmlFile(path, document, buffer))
+        return nullptr;
+    return document->first_node("rootnode");
+}
+
+void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer, const std::string& name)
+{
+    std::string location;
+    const char* where = error.where<char>();
+    const char* begin = buffer.data();
+    const char* end = begin + buffer.size();
+    if (where && where >= begin && where < end)
+    {
+        for (const char* p = where; p < end && location.size() < 100; ++p)
+        {
+            if (*p == '\0' || *p == '\n')
+                break;
+            location += *p;
+            if (*p == '>')
+                break;
+        }
+    }
+    std::string message = "Failed to parse file: " + name + "\nwith message: \"" + error.what() +
+                          "\"\nat location: " + location;
+    XmlToolsDetail::Throw(message, __LINE__);
+}
+
+Node* CreateXmlDocument(std::unique_ptr<Document>& document)
+{
+    if (!document)
+        return nullptr;
+    Node* declaration = document->allocate_node(rapidxml::node_declaration);
+    declaration->append_attribute(document->allocate_attribute("version", "1.0"));
+    declaration->append_attribute(document->allocate_attribute("encoding", "utf-8"));
+    document->append_node(declaration);
+    Node* root = document->allocate_node(rapidxml::node_element, "rootnode");
+    document->append_node(root);
+    return root;
+}
+
+bool SaveXmlFile(const std::string& path, const std::unique_ptr<Document>& document)
+{
+    return SaveXmlFile(path, document.get());
+}
+
+bool SaveXmlFile(const std::string& path, const Document* document)
+{
+    if (!document)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    return written && flushed && closed;
+}
+
+Node* AppendNode(Document& document, std::string_view name, Node* parent)
+{
+    char* pooledName = XmlToolsDetail::PoolCopy(document, name);
+    Node* node = document.allocate_node(rapidxml::node_element, pooledName, nullptr, name.size());
+    if (parent)
+        parent->append_node(node);
+    return node;
+}
+
+Attribute* AppendAttribute(Document& document, Node* node, std::string_view name, std::string_view value)
+{
+    char* pooledName = XmlToolsDetail::PoolCopy(document, name);
+    char* pooledValue = XmlToolsDetail::PoolCopy(document, value);
+    Attribute* attribute = document.allocate_attribute(pooledName, pooledValue, name.size(), value.size());
+    if (node)
+        node->append_attribute(attribute);
+    return attribute;
+}
+
+Node* CopyNodeTree(Document& document, std::string_view name, Node* newParent, const Node* source,
+                   const Macros& macros)
+{
+    Node* copy = AppendNode(document, name, newParent);
+    if (!source)
+        return copy;
+    for (const Attribute* a = source->first_attribute(); a; a = a->next_attribute())
+    {
+        const std::string_view value(a->value(), a->value_size());
+        if (macros.empty())
+            AppendAttribute(document, copy, std::string_view(a->name(), a->name_size()), value);
+        else
+            AppendAttribute(document, copy, std::string_view(a->name(), a->name_size()),
+                            Quarvin::ReplaceConstants(std::string(value), macros));
+    }
+    for (const Node* child = source->first_node(); child; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            CopyNodeTree(document, std::string_view(child->name(), child->name_size()), copy, child, macros);
+    }
+    return copy;
+}
+
+void CheckNodeDefined(const Node* node, const char* file, int line, const std::string& name,
+                      const std::string& context)
+{
+    if (node)
+        return;
+    std::string message = context.empty() ? std::string() : context + ": ";
+    message += "Node (" + name + ") required not defined ";
+    throw Quarvin::CException(message, file, line);
+}
+
+bool ParseBool(std::string_view value, std::string_view nodeName, std::string_view attributeName)
+{
+    if (value == "0")
+        return false;
+    if (value == "1")
+        return true;
+    XmlToolsDetail::Throw("Invalid argument for attribute " + std::string(attributeName) + " in node " +
+                              std::string(nodeName) + ": required 0 or 1 instead of : " + std::string(value),
+                          __LINE__);
+}
+
+bool GetBoolAttribute(const Attribute* attribute, std::string_view nodeName)
+{
+    if (!attribute)
+        XmlToolsDetail::Throw("Attribute empty for node " + std::string(nodeName), __LINE__);
+    return ParseBool(std::string_view(attribute->value(), attribute->value_size()), nodeName,
+                     std::string_view(attribute->name(), attribute->name_size()));
+}
+
+bool GetBoolAttributeWithConstants(const Attribute* attribute, std::string_view nodeName, const Constants& constants)
+{
+    if (!attribute)
+        XmlToolsDetail::Throw("Attribute empty for node " + std::string(nodeName), __LINE__);
+    const std::string text(attribute->value(), attribute->value_size());
+    const std::string_view attributeName(attribute->name(), attribute->name_size());
+    if (auto it = constants.find(text); it != constants.end())
+        return ParseBool(XmlToolsDetail::RoundedText(it->second), nodeName, attributeName);
+    return ParseBool(text, nodeName, attributeName);
+}
+
+bool GetBoolAttributeWithMacros(const Attribute* attribute, std::string_view nodeName, const Constants& constants,
+                                const Macros& macros)
+{
+    if (!attribute)
+        XmlToolsDetail::Throw("Attribute empty for node " + std::string(nodeName), __LINE__);
+    const std::string text(attribute->value(), attribute->value_size());
+    const std::string_view attributeName(attribute->name(), attribute->name_size());
+    if (text == "0")
+        return false;
+    if (text == "1")
+        return true;
+    const std::string expanded = Quarvin::ReplaceConstants(text, macros);
+    if (auto it = constants.find(expanded); it != constants.end())
+        return ParseBool(XmlToolsDetail::RoundedText(it->second), nodeName, attributeName);
+    return ParseBool(text, nodeName, attributeName);
+}
+
+std::string GetRequiredChildValue(const Node* node, const std::string& name)
+{
+    const Node* child = nullptr;
+    if (node)
+    {
+        for (const Node* n = node->first_node(); n; n = n->next_sibling())
+        {
+            if (n->type() == rapidxml::node_element && std::string_view(n->name(), n->name_size()) == name)
+            {
+                child = n;
+                break;
+            }
+        }
+    }
+    Quarvin::ThrowRequiredAttributeMissing(child, XmlToolsDetail::kSourceFile, __LINE__, name);
+    return std::string(child->value(), child->value_size());
+}
+
+bool GetVersionAttribute(const Node* node, int& major, int& minor, int& patch)
+{
+    const Attribute* attribute = node ? node->first_attribute("version", 7) : nullptr;
+    Quarvin::ThrowRequiredAttributeMissing(attribute, XmlToolsDetail::kSourceFile, __LINE__, "version");
+    const std::string text(attribute->value(), attribute->value_size());
+    const auto firstDot = text.find('.');
+    if (firstDot == std::string::npos)
+        XmlToolsDetail::Throw("Version without . : " + text, __LINE__);
+    const auto secondDot = text.find('.', firstDot + 1);
+    if (secondDot == std::string::npos)
+        XmlToolsDetail::Throw("Version without 2 . : " + text, __LINE__);
+    major = std::stoi(text.substr(0, firstDot));
+    minor = std::stoi(text.substr(firstDot + 1, secondDot - firstDot - 1));
+    patch = std::stoi(text.substr(secondDot + 1));
+    return true;
+}
+
+const char* GetAttributeName(int id)
+{
+    switch (id)
+    {
+    case 0: return "item";
+    case 1: return "path";
+    case 2: return "id";
+    case 3: return "name";
+    default: break;
+    }
+    XmlToolsDetail::Throw("Attribute name not defined for id " + std::to_string(id), __LINE__);
+}
+
+}  // namespace xml_tools
+
+namespace Quarvin
+{
+
+void ThrowAttributeMissing(const char* file, int line, const std::string& name, const std::string& context)
+{
+    std::string message = context.empty() ? std::string() : context + ": ";
+    message += "Attribute (" + name + ") required not defined";
+    throw CException(message, file, line);
+}
+
+XmlChildIterator::XmlChildIterator(const xml_tools::Node* node, std::string_view name)
+    : mName(name)
+{
+    if (!node)
+        return;
+    mCurrent = mName.empty() ? node->first_node() : node->first_node(mName.data(), mName.size());
+}
+
+XmlChildIterator& XmlChildIterator::operator++()
+{
+    if (mCurrent)
+        mCurrent = mName.empty() ? mCurrent->next_sibling() : mCurrent->next_sibling(mName.data(), mName.size());
+    return *this;
+}
+
+}  // namespace Quarvin

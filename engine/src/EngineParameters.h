@@ -1,0 +1,103 @@
+#pragma once
+// The engine's parameter table. Values arrive normalized (0..1) and are
+// turned into plain values with the same curves as the instrument's
+// parameter descriptions: linear, logarithmic, integer or list.
+
+#include <cmath>
+#include <cstdint>
+
+namespace Solvane::Engine
+{
+
+enum class Curve : uint8_t { Linear, Log, Int, List };
+
+struct ParamSpec
+{
+    const char* mName;
+    Curve mCurve;
+    float mMin;
+    float mMax;
+    float mDefault; // plain
+    uint32_t mItems; // list parameters only
+};
+
+enum ParamId : uint32_t
+{
+    kOsc1Wave, kOsc2Wave, kOsc1Coarse, kOsc2Coarse, kOsc1Fine, kOsc2Fine,
+    kOsc1Level, kOsc2Level, kOsc2Detune, kNoiseLevel,
+    kFilterType, kFilterCutoff, kFilterResonance, kFilterEnvAmount, kFilterKeytrack,
+    kFilterAttack, kFilterDecay, kFilterRelease, kFilterSustain,
+    kAmpAttack, kAmpDecay, kAmpRelease, kAmpSustain,
+    kLfoWave, kLfoRate, kLfoToPitch, kLfoToCutoff, kLfoToAmp,
+    kVelocitySens, kPitchbendRange, kGlide, kVoices, kPartVolume, kPartPan,
+    kPart1Level, kPart2Level, kMasterVolume,
+    kParamCount
+};
+
+inline constexpr ParamSpec kParamSpecs[kParamCount] = {
+    {"osc1_wave", Curve::List, 0, 4, 1, 5},
+    {"osc2_wave", Curve::List, 0, 4, 1, 5},
+    {"osc1_coarse", Curve::Int, -24, 24, 0, 0},
+    {"osc2_coarse", Curve::Int, -24, 24, 0, 0},
+    {"osc1_fine", Curve::Linear, -100, 100, 0, 0},
+    {"osc2_fine", Curve::Linear, -100, 100, 0, 0},
+    {"osc1_level", Curve::Linear, 0, 1, 0.8f, 0},
+    {"osc2_level", Curve::Linear, 0, 1, 0.5f, 0},
+    {"osc2_detune", Curve::Linear, 0, 50, 7, 0},
+    {"noise_level", Curve::Linear, 0, 1, 0, 0},
+    {"filter_type", Curve::List, 0, 2, 0, 3},
+    {"filter_cutoff", Curve::Log, 20, 20000, 4000, 0},
+    {"filter_resonance", Curve::Linear, 0, 1, 0.2f, 0},
+    {"filter_env_amount", Curve::Linear, -1, 1, 0.3f, 0},
+    {"filter_keytrack", Curve::Linear, 0, 1, 0.5f, 0},
+    {"filter_attack", Curve::Log, 0.001f, 10, 0.005f, 0},
+    {"filter_decay", Curve::Log, 0.001f, 10, 0.4f, 0},
+    {"filter_release", Curve::Log, 0.001f, 10, 0.3f, 0},
+    {"filter_sustain", Curve::Linear, 0, 1, 0.3f, 0},
+    {"amp_attack", Curve::Log, 0.001f, 10, 0.003f, 0},
+    {"amp_decay", Curve::Log, 0.001f, 10, 0.3f, 0},
+    {"amp_release", Curve::Log, 0.001f, 10, 0.25f, 0},
+    {"amp_sustain", Curve::Linear, 0, 1, 0.8f, 0},
+    {"lfo_wave", Curve::List, 0, 3, 0, 4},
+    {"lfo_rate", Curve::Log, 0.05f, 20, 5, 0},
+    {"lfo_to_pitch", Curve::Linear, 0, 12, 0, 0},
+    {"lfo_to_cutoff", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_to_amp", Curve::Linear, 0, 1, 0, 0},
+    {"velocity_sens", Curve::Linear, 0, 1, 0.5f, 0},
+    {"pitchbend_range", Curve::Int, 0, 24, 2, 0},
+    {"glide", Curve::Linear, 0, 2, 0, 0},
+    {"voices", Curve::Int, 1, 32, 16, 0},
+    {"part_volume", Curve::Linear, -60, 12, 0, 0},
+    {"part_pan", Curve::Linear, -1, 1, 0, 0},
+    {"part1_level", Curve::Linear, 0, 1, 1, 0},
+    {"part2_level", Curve::Linear, 0, 1, 1, 0},
+    {"master_volume", Curve::Linear, -60, 12, 0, 0},
+};
+
+inline float ToPlain(const ParamSpec& s, float v)
+{
+    v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+    switch (s.mCurve)
+    {
+    case Curve::Log: return s.mMin * std::pow(s.mMax / s.mMin, v);
+    case Curve::Int: return std::round(s.mMin + v * (s.mMax - s.mMin));
+    case Curve::List:
+        return s.mItems > 1 ? std::round(v * float(s.mItems - 1)) : 0.f;
+    case Curve::Linear: break;
+    }
+    return s.mMin + v * (s.mMax - s.mMin);
+}
+
+inline float ToNormalized(const ParamSpec& s, float plain)
+{
+    float v = 0.f;
+    switch (s.mCurve)
+    {
+    case Curve::Log: v = std::log(plain / s.mMin) / std::log(s.mMax / s.mMin); break;
+    case Curve::List: v = s.mItems > 1 ? plain / float(s.mItems - 1) : 0.f; break;
+    default: v = (plain - s.mMin) / (s.mMax - s.mMin); break;
+    }
+    return v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
+}
+
+} // namespace Solvane::Engine

@@ -1,0 +1,241 @@
+// The demo engine library: one processor type that plays the instrument when
+// it has no inputs (a part, or a single-slot instrument) and mixes its input
+// pairs (the parts) when the shell routes them to it (the main slot).
+
+#include "Synth.h"
+
+#include <QuarvinProcessor/ProcessorInterface.h>
+
+#include <xmmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace
+{
+using namespace Quarvin::Processor;
+using namespace Solvane::Engine;
+
+constexpr uint32_t kBlockSize = 64;
+constexpr uint32_t kMaxBlockEvents = 1024;
+
+// Flushes denormals for the duration of a call, in case the host did not.
+struct FlushDenormals
+{
+    unsigned mSaved;
+    FlushDenormals() : mSaved(_mm_getcsr()) { _mm_setcsr(mSaved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr(mSaved); }
+};
+
+class SolvaneProcessor final : public IProcessor_V4
+{
+public:
+    SolvaneProcessor()
+    {
+        SProcessorInfo info;
+        info.mParameterNumber = kParamCount;
+        info.mOutputNumber = 2;
+        info.mInputNumber = 4;
+        info.mFeedbackNumber = 0;
+        info.mBlockSize = kBlockSize;
+        info.mInterfaceVersion = kCurrentInterfaceVersion;
+        info.mSideChainNumber = 0;
+        WriteInfoToObject(this, kCurrentInterfaceVersion, info);
+    }
+
+    const SProcessorInfo* GetInfo() override
+    {
+        ReadInfoFromObject(this, kCurrentInterfaceVersion, mInfoCopy);
+        return &mInfoCopy;
+    }
+
+    bool Process(SProcessData* data) override
+    {
+        if (!data) return false;
+        try
+        {
+            FlushDenormals ftz;
+            BeginBlock();
+            for (uint32_t i = 0; data->mParamEvents && i < data->mParamEventNumber; ++i)
+                SetParameterValue(data->mParamEvents[i].mId, data->mParamEvents[i].mValue);
+            EndParameterChanges();
+            for (uint32_t i = 0; data->mMidiEvents && i < data->mMidiEventNumber; ++i)
+                ProcessMidiEvent(&data->mMidiEvents[i]);
+            return Render(data);
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
+    bool SetUpProcessing(const SProcessSetup* setup) override
+    {
+        if (!setup) return false;
+        mSynth.SetSampleRate(setup->mSampleRate);
+        return true;
+    }
+
+    bool Init(IProcessorHandler* handler) override
+    {
+        mHandler = handler;
+        mSynth.Reset();
+        mEventCount = 0;
+        return true;
+    }
+
+    bool Terminate() override
+    {
+        mSynth.Reset();
+        return true;
+    }
+
+    bool GetParameterValue(uint32_t id, float* value) override
+    {
+        return value && mSynth.GetParameter(id, *value);
+    }
+
+    bool SetParameterValue(uint32_t id, float value) override { return mSynth.SetParameter(id, value); }
+
+    bool GetData(uint32_t, void*, uint32_t* size) override
+    {
+        if (size) *size = 0;
+        return false;
+    }
+
+    bool SetData(uint32_t, const void*, uint32_t*) override { return false; }
+
+    bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
+    {
+        if (index >= kParamCount || !id || !info) return false;
+        const ParamSpec& spec = kParamSpecs[index];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, spec.mName, sizeof(info->mName) - 1);
+        info->mMinValue = spec.mMin;
+        info->mMaxValue = spec.mMax;
+        info->mValuesNb = spec.mCurve == Curve::List ? spec.mItems : 0;
+        return true;
+    }
+
+    void Release() override { delete this; }
+
+    void ProcessMidiEvent(const SMidiEvent* event) override
+    {
+        if (event && mEventCount < kMaxBlockEvents) mEvents[mEventCount++] = *event;
+    }
+
+    void BeginBlock() override { mEventCount = 0; }
+    void EndParameterChanges() override {}
+
+    bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override
+    {
+        if (!list || !count) return false;
+        *list = nullptr;
+        *count = 0;
+        return true;
+    }
+
+    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
+    {
+        if (!list || !count) return false;
+        *list = nullptr;
+        *count = 0;
+        return true;
+    }
+
+    bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override
+    {
+        if (!list || !count) return false;
+        *list = nullptr;
+        *count = 0;
+        return true;
+    }
+
+    uint32_t GetBlockSize(const SProcessSetup*) override { return kBlockSize; }
+
+    bool ProcessBlock_V3(SProcessData* data) override { return ProcessBlock(data); }
+
+    bool ProcessBlock(SProcessData* data) override
+    {
+        try
+        {
+            FlushDenormals ftz;
+            return Render(data);
+        }
+        catch (...)
+        {
+            return false;
+        }
+    }
+
+    uint32_t GetLatency() override
+    {
+        ReadInfoFromObject(this, kCurrentInterfaceVersion, mInfoCopy);
+        return mInfoCopy.mBlockSize;
+    }
+
+private:
+    bool Render(SProcessData* data)
+    {
+        if (!data || !data->mOutputs || data->mOutputNumber < 1) return false;
+        const int n = int(std::min<uint32_t>(data->mBlockLength, kMaxEngineBlockSize));
+        float* left = data->mOutputs[0];
+        float* right = data->mOutputNumber > 1 ? data->mOutputs[1] : nullptr;
+        if (!left) return false;
+        float* r = right ? right : mScratch;
+        std::memset(left, 0, sizeof(float) * size_t(n));
+        std::memset(r, 0, sizeof(float) * size_t(n));
+
+        if (data->mInputs && data->mInputNumber >= 2)
+        {
+            mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
+            mEventCount = 0;
+            return true;
+        }
+
+        // Render between events so that each lands on its sample.
+        int pos = 0;
+        for (uint32_t i = 0; i < mEventCount; ++i)
+        {
+            const int at = std::clamp(mEvents[i].mOffset, 0, n > 0 ? n - 1 : 0);
+            if (at > pos)
+            {
+                mSynth.Render(left + pos, r + pos, at - pos);
+                pos = at;
+            }
+            mSynth.HandleMidi(mEvents[i].mBytes);
+        }
+        if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
+        mEventCount = 0;
+        return true;
+    }
+
+    SProcessorInfo mInfoCopy;
+    Synth mSynth;
+    SMidiEvent mEvents[kMaxBlockEvents];
+    uint32_t mEventCount = 0;
+    float mScratch[kMaxEngineBlockSize];
+};
+
+class SolvaneFactory final : public IProcessorFactory
+{
+public:
+    SolvaneFactory()
+    {
+        std::strncpy(mVersion, "1.0.0", sizeof(mVersion) - 1);
+        std::strncpy(mVendor, "Solvane", sizeof(mVendor) - 1);
+        std::strncpy(mName, "Solvane X3 Engine", sizeof(mName) - 1);
+    }
+
+    IProcessor* CreateProcessor() override { return new (std::nothrow) SolvaneProcessor(); }
+    void Release() override { delete this; }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) Quarvin::Processor::IProcessorFactory* GetProcessorFactory()
+{
+    return new (std::nothrow) SolvaneFactory();
+}

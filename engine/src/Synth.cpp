@@ -1,0 +1,358 @@
+#include "Synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Solvane::Engine
+{
+namespace
+{
+constexpr float kPi = 3.14159265358979f;
+constexpr float kVoiceGain = 0.25f;
+constexpr float kSilence = 1e-5f;
+
+float DbToGain(float db) { return db <= -59.9f ? 0.f : std::pow(10.f, db / 20.f); }
+
+// Per-sample coefficient that brings an exponential segment to -60 dB in t seconds.
+float SegmentCoef(float seconds, float rate) { return std::exp(-6.9f / std::max(seconds * rate, 1.f)); }
+
+float PolyBlep(double t, double dt)
+{
+    if (t < dt)
+    {
+        t /= dt;
+        return float(t + t - t * t - 1.0);
+    }
+    if (t > 1.0 - dt)
+    {
+        t = (t - 1.0) / dt;
+        return float(t * t + t + t + 1.0);
+    }
+    return 0.f;
+}
+
+float Osc(int wave, double phase, double dt, uint32_t& noise)
+{
+    switch (wave)
+    {
+    case 0: return std::sin(2.f * kPi * float(phase));
+    case 1: return float(2.0 * phase - 1.0) - PolyBlep(phase, dt);
+    case 2:
+    {
+        float s = phase < 0.5 ? 1.f : -1.f;
+        s += PolyBlep(phase, dt);
+        double p2 = phase + 0.5;
+        if (p2 >= 1.0) p2 -= 1.0;
+        return s - PolyBlep(p2, dt);
+    }
+    case 3: return float(phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase);
+    default:
+        noise = noise * 1664525u + 1013904223u;
+        return float(int32_t(noise)) * (1.f / 2147483648.f);
+    }
+}
+} // namespace
+
+float Envelope::Advance(int n, float attackStep, float decayCoef, float sustain, float releaseCoef)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        switch (mStage)
+        {
+        case Idle: return 0.f;
+        case Attack:
+            mLevel += attackStep;
+            if (mLevel >= 1.f) { mLevel = 1.f; mStage = Decay; }
+            break;
+        case Decay:
+            mLevel = sustain + (mLevel - sustain) * decayCoef;
+            if (mLevel - sustain < 1e-4f) { mLevel = sustain; mStage = Sustain; }
+            break;
+        case Sustain: mLevel = sustain; break;
+        case Release:
+            mLevel *= releaseCoef;
+            if (mLevel < kSilence) { mLevel = 0.f; mStage = Idle; }
+            break;
+        }
+    }
+    return mLevel;
+}
+
+Synth::Synth()
+{
+    for (uint32_t i = 0; i < kParamCount; ++i)
+    {
+        mPlain[i] = kParamSpecs[i].mDefault;
+        mNorm[i] = ToNormalized(kParamSpecs[i], mPlain[i]);
+        mPlain[i] = ToPlain(kParamSpecs[i], mNorm[i]);
+    }
+    std::memset(mMono, 0, sizeof(mMono));
+}
+
+void Synth::SetSampleRate(float rate)
+{
+    if (rate > 1000.f && rate < 1e6f) mSampleRate = rate;
+}
+
+bool Synth::SetParameter(uint32_t id, float normalized)
+{
+    if (id >= kParamCount || !std::isfinite(normalized)) return false;
+    mNorm[id] = std::clamp(normalized, 0.f, 1.f);
+    mPlain[id] = ToPlain(kParamSpecs[id], mNorm[id]);
+    if (id == kVoices) UpdateVoiceLimit();
+    return true;
+}
+
+bool Synth::GetParameter(uint32_t id, float& normalized) const
+{
+    if (id >= kParamCount) return false;
+    normalized = mNorm[id];
+    return true;
+}
+
+void Synth::UpdateVoiceLimit()
+{
+    const int limit = std::clamp(int(mPlain[kVoices]), 1, kMaxVoices);
+    for (int i = limit; i < kMaxVoices; ++i)
+        if (mVoices[i].mActive && !mVoices[i].mReleased)
+        {
+            mVoices[i].mReleased = true;
+            mVoices[i].mAmpEnv.Stop();
+            mVoices[i].mFilterEnv.Stop();
+        }
+}
+
+void Synth::NoteOn(uint8_t note, uint8_t velocity)
+{
+    if (velocity == 0)
+    {
+        NoteOff(note);
+        return;
+    }
+    const int limit = std::clamp(int(mPlain[kVoices]), 1, kMaxVoices);
+    Voice* target = nullptr;
+    for (int i = 0; i < limit && !target; ++i)
+        if (!mVoices[i].mActive) target = &mVoices[i];
+    if (!target)
+    {
+        // Steal: the quietest released voice, else the oldest one.
+        for (int i = 0; i < limit; ++i)
+        {
+            Voice& v = mVoices[i];
+            if (v.mReleased && (!target || !target->mReleased || v.mAmpEnv.mLevel < target->mAmpEnv.mLevel))
+                target = &v;
+            else if (!v.mReleased && (!target || (!target->mReleased && v.mStartOrder < target->mStartOrder)))
+                target = &v;
+        }
+    }
+    Voice& v = *target;
+    const bool glide = mPlain[kGlide] > 0.0005f && mLastPitch >= 0.f;
+    v = Voice{};
+    v.mActive = true;
+    v.mNote = note;
+    v.mVelocity = float(velocity) / 127.f;
+    v.mStartOrder = ++mOrder;
+    v.mPitch = glide ? mLastPitch : float(note);
+    v.mNoise = 0x9E3779B9u ^ (uint32_t(note) * 2654435761u) ^ uint32_t(target - mVoices);
+    v.mAmpEnv.Start();
+    v.mFilterEnv.Start();
+    mLastPitch = float(note);
+}
+
+void Synth::NoteOff(uint8_t note)
+{
+    for (Voice& v : mVoices)
+        if (v.mActive && !v.mReleased && v.mNote == note)
+        {
+            v.mReleased = true;
+            v.mAmpEnv.Stop();
+            v.mFilterEnv.Stop();
+        }
+}
+
+void Synth::AllNotesOff()
+{
+    for (Voice& v : mVoices)
+        if (v.mActive && !v.mReleased)
+        {
+            v.mReleased = true;
+            v.mAmpEnv.Stop();
+            v.mFilterEnv.Stop();
+        }
+}
+
+void Synth::PitchBend(int value14)
+{
+    mBend = std::clamp(float(value14 - 8192) / 8192.f, -1.f, 1.f);
+}
+
+void Synth::HandleMidi(const uint8_t bytes[3])
+{
+    const uint8_t status = bytes[0] & 0xF0;
+    switch (status)
+    {
+    case 0x90: NoteOn(bytes[1] & 0x7F, bytes[2] & 0x7F); break;
+    case 0x80: NoteOff(bytes[1] & 0x7F); break;
+    case 0xE0: PitchBend(int(bytes[1] & 0x7F) | (int(bytes[2] & 0x7F) << 7)); break;
+    case 0xB0:
+        if (bytes[1] == 120 || bytes[1] == 123) AllNotesOff();
+        break;
+    default: break;
+    }
+}
+
+float Synth::Lfo(float phase, int wave)
+{
+    switch (wave)
+    {
+    case 0: return std::sin(2.f * kPi * phase);
+    case 1: return phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase;
+    case 2: return phase < 0.5f ? 1.f : -1.f;
+    default: return mLfoHold;
+    }
+}
+
+void Synth::RenderVoice(Voice& v, float* mono, int n)
+{
+    const float rate = mSampleRate;
+    const float ampAttack = 1.f / std::max(mPlain[kAmpAttack] * rate, 1.f);
+    const float ampDecay = SegmentCoef(mPlain[kAmpDecay], rate);
+    const float ampRelease = SegmentCoef(mPlain[kAmpRelease], rate);
+    const float fAttack = 1.f / std::max(mPlain[kFilterAttack] * rate, 1.f);
+    const float fDecay = SegmentCoef(mPlain[kFilterDecay], rate);
+    const float fRelease = SegmentCoef(mPlain[kFilterRelease], rate);
+    const int w1 = int(mPlain[kOsc1Wave]);
+    const int w2 = int(mPlain[kOsc2Wave]);
+    const float l1 = mPlain[kOsc1Level], l2 = mPlain[kOsc2Level], ln = mPlain[kNoiseLevel];
+    const float velGain = 1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity;
+    const float res = mPlain[kFilterResonance];
+    const float k = 2.f * (1.f - 0.97f * res);
+    const int ftype = int(mPlain[kFilterType]);
+    const float glideCoef = mPlain[kGlide] > 0.0005f ? std::exp(-1.f / (mPlain[kGlide] * rate / kControlRate)) : 0.f;
+
+    for (int start = 0; start < n; start += kControlRate)
+    {
+        const int len = std::min(kControlRate, n - start);
+        // Control-rate modulation.
+        v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
+        const float pitch = v.mPitch + mBend * mPlain[kPitchbendRange] + mLfoValue * mPlain[kLfoToPitch];
+        const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
+        const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
+        const double dt1 = std::min(440.0 * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
+        const double dt2 = std::min(440.0 * std::exp2((p2 - 69.0) / 12.0) / rate, 0.49);
+
+        const float ampStart = v.mAmpEnv.mLevel;
+        const float ampEnd = v.mAmpEnv.Advance(len, ampAttack, ampDecay, mPlain[kAmpSustain], ampRelease);
+        const float fenv = v.mFilterEnv.Advance(len, fAttack, fDecay, mPlain[kFilterSustain], fRelease);
+        const float octaves = mPlain[kFilterEnvAmount] * 5.f * fenv + mLfoValue * mPlain[kLfoToCutoff] * 2.f
+                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f;
+        const float cutoff = std::clamp(mPlain[kFilterCutoff] * std::exp2(octaves), 20.f, rate * 0.45f);
+        const float g = std::tan(kPi * cutoff / rate);
+        const float a1 = 1.f / (1.f + g * (g + k));
+        const float a2 = g * a1;
+        const float a3 = g * a2;
+        const float lfoAmp = 1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue);
+
+        float amp = ampStart;
+        const float ampStep = (ampEnd - ampStart) / float(len);
+        for (int i = 0; i < len; ++i)
+        {
+            float s = l1 * Osc(w1, v.mPhase1, dt1, v.mNoise) + l2 * Osc(w2, v.mPhase2, dt2, v.mNoise);
+            if (ln > 0.f) s += ln * Osc(4, 0.0, 0.0, v.mNoise);
+            v.mPhase1 += dt1;
+            if (v.mPhase1 >= 1.0) v.mPhase1 -= 1.0;
+            v.mPhase2 += dt2;
+            if (v.mPhase2 >= 1.0) v.mPhase2 -= 1.0;
+
+            const float v3 = s - v.mIc2;
+            const float f1 = a1 * v.mIc1 + a2 * v3;
+            const float f2 = v.mIc2 + a2 * v.mIc1 + a3 * v3;
+            v.mIc1 = 2.f * f1 - v.mIc1;
+            v.mIc2 = 2.f * f2 - v.mIc2;
+            const float out = ftype == 0 ? f2 : (ftype == 1 ? f1 : s - k * f1 - f2);
+            amp += ampStep;
+            mono[start + i] += out * amp * velGain * lfoAmp;
+        }
+        if (v.mAmpEnv.mStage == Envelope::Idle)
+        {
+            v.mActive = false;
+            v.mIc1 = v.mIc2 = 0.f;
+            return;
+        }
+    }
+}
+
+void Synth::Render(float* left, float* right, int n)
+{
+    if (n <= 0) return;
+    n = std::min(n, 4096);
+    std::memset(mMono, 0, sizeof(float) * size_t(n));
+
+    // One LFO for all voices, advanced at block granularity for modulation.
+    const double lfoStep = double(mPlain[kLfoRate]) / mSampleRate;
+    const float phase = float(mLfoPhase);
+    mLfoPhase += lfoStep * n;
+    if (mLfoPhase >= 1.0)
+    {
+        mLfoPhase -= std::floor(mLfoPhase);
+        mLfoRandom = mLfoRandom * 1664525u + 1013904223u;
+        mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
+    }
+    mLfoValue = Lfo(phase, int(mPlain[kLfoWave]));
+
+    for (Voice& v : mVoices)
+        if (v.mActive) RenderVoice(v, mMono, n);
+
+    const float pan = mPlain[kPartPan];
+    const float gain = kVoiceGain * DbToGain(mPlain[kPartVolume]) * DbToGain(mPlain[kMasterVolume]);
+    const float angle = (pan + 1.f) * 0.25f * kPi;
+    const float targetL = gain * std::cos(angle) * 1.41421356f;
+    const float targetR = gain * std::sin(angle) * 1.41421356f;
+    const float stepL = (targetL - mGainL) / float(n), stepR = (targetR - mGainR) / float(n);
+    for (int i = 0; i < n; ++i)
+    {
+        mGainL += stepL;
+        mGainR += stepR;
+        left[i] += mMono[i] * mGainL;
+        right[i] += mMono[i] * mGainR;
+    }
+    mGainL = targetL;
+    mGainR = targetR;
+}
+
+void Synth::Mix(float* const* inputs, uint32_t inputCount, float* left, float* right, int n)
+{
+    const float master = DbToGain(mPlain[kMasterVolume]);
+    for (uint32_t pair = 0; pair * 2 + 1 < inputCount && pair < 2; ++pair)
+    {
+        const float* inL = inputs[pair * 2];
+        const float* inR = inputs[pair * 2 + 1];
+        if (!inL || !inR) continue;
+        const float g = master * (pair == 0 ? mPlain[kPart1Level] : mPlain[kPart2Level]);
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] += inL[i] * g;
+            right[i] += inR[i] * g;
+        }
+    }
+}
+
+int Synth::ActiveVoices() const
+{
+    int count = 0;
+    for (const Voice& v : mVoices) count += v.mActive ? 1 : 0;
+    return count;
+}
+
+void Synth::Reset()
+{
+    for (Voice& v : mVoices) v = Voice{};
+    mBend = 0.f;
+    mLastPitch = -1.f;
+    mLfoPhase = 0.0;
+    mLfoHold = 0.f;
+    mLfoRandom = 0x12345678u;
+}
+
+} // namespace Solvane::Engine

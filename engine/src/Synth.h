@@ -1,0 +1,91 @@
+#pragma once
+// Polyphonic subtractive synthesizer of the demo instrument: two
+// oscillators and noise, a state-variable filter with its own envelope, an
+// amplitude envelope, one LFO, velocity, pitch bend and glide. Everything
+// is preallocated; rendering allocates nothing and is deterministic.
+
+#include "EngineParameters.h"
+
+#include <cstdint>
+
+namespace Solvane::Engine
+{
+
+inline constexpr int kMaxVoices = 32;
+inline constexpr int kControlRate = 16; // samples between modulation updates
+
+struct Envelope
+{
+    enum Stage : uint8_t { Idle, Attack, Decay, Sustain, Release };
+    Stage mStage = Idle;
+    float mLevel = 0.f;
+
+    void Start() { mStage = Attack; }
+    void Stop() { if (mStage != Idle) mStage = Release; }
+    // Advances by n samples; rates are per-sample values precomputed by the caller.
+    float Advance(int n, float attackStep, float decayCoef, float sustain, float releaseCoef);
+};
+
+struct Voice
+{
+    bool mActive = false;
+    bool mReleased = false;
+    uint8_t mNote = 0;
+    float mVelocity = 0.f;
+    uint64_t mStartOrder = 0;
+    float mPitch = 0.f;       // current pitch in semitones (glides toward mNote)
+    double mPhase1 = 0.0;
+    double mPhase2 = 0.0;
+    uint32_t mNoise = 1;
+    float mIc1 = 0.f, mIc2 = 0.f;
+    Envelope mAmpEnv;
+    Envelope mFilterEnv;
+};
+
+class Synth
+{
+public:
+    Synth();
+
+    void SetSampleRate(float rate);
+    float GetSampleRate() const { return mSampleRate; }
+
+    // Normalized value in, kept for GetParameterValue.
+    bool SetParameter(uint32_t id, float normalized);
+    bool GetParameter(uint32_t id, float& normalized) const;
+
+    void NoteOn(uint8_t note, uint8_t velocity);
+    void NoteOff(uint8_t note);
+    void AllNotesOff();
+    void PitchBend(int value14);
+    void HandleMidi(const uint8_t bytes[3]);
+
+    // Adds the voices into out (stereo, n samples, n <= 4096).
+    void Render(float* left, float* right, int n);
+    // Sums stereo pairs of inputs into out with the part levels.
+    void Mix(float* const* inputs, uint32_t inputCount, float* left, float* right, int n);
+
+    int ActiveVoices() const;
+    void Reset();
+
+private:
+    void UpdateVoiceLimit();
+    void RenderVoice(Voice& v, float* mono, int n);
+    float Lfo(float phase, int wave);
+
+    float mSampleRate = 44100.f;
+    float mNorm[kParamCount];
+    float mPlain[kParamCount];
+    Voice mVoices[kMaxVoices];
+    uint64_t mOrder = 0;
+    float mBend = 0.f;      // -1..1
+    float mLastPitch = -1.f;
+    double mLfoPhase = 0.0;
+    float mLfoValue = 0.f;
+    float mLfoHold = 0.f;
+    uint32_t mLfoRandom = 0x12345678u;
+    float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
+    float mMono[4096];
+};
+
+} // namespace Solvane::Engine

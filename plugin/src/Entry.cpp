@@ -1,0 +1,31 @@
+// The bundle's exported entry points. They live in the bundle target itself:
+// the linker would drop them from an archive since nothing references them.
+
+#include "VST3/PluginFactory.h"
+#include "VST3/sdk/ModuleEntry.h"
+
+#include <pluginterfaces/base/fplatform.h>
+
+extern "C"
+{
+
+SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    return Quarvin::WrapperLib::GetPluginFactory();
+}
+
+SMTG_EXPORT_SYMBOL bool ModuleEntry(void* sharedLibraryHandle)
+{
+    return Quarvin::WrapperLib::Sdk::ModuleEntry(sharedLibraryHandle);
+}
+
+SMTG_EXPORT_SYMBOL bool ModuleExit()
+{
+    return Quarvin::WrapperLib::Sdk::ModuleExit();
+}
+
+// The names some hosts look for (the macOS names).
+SMTG_EXPORT_SYMBOL bool bundleEntry(void* sharedLibraryHandle) __attribute__((alias("ModuleEntry")));
+SMTG_EXPORT_SYMBOL bool bundleExit() __attribute__((alias("ModuleExit")));
+
+} // extern "C"

@@ -1,0 +1,141 @@
+#include "Interfaces/FilePathIndexer.h"
+#include "Interfaces/ISamplesManager.h"
+
+#include "CLog.h"
+#include "archive/portable_binary_iarchive.hpp"
+#include "archive/portable_binary_oarchive.hpp"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/tracking.hpp>
+#include <boost/serialization/vector.hpp>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+BOOST_CLASS_TRACKING(Quarvin::JuceQuarvinLib::ISamplesManager::AudioSample, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Quarvin::WrapperLib::FilePathIndexer, boost::serialization::track_never)
+BOOST_CLASS_TRACKING(Quarvin::WrapperLib::FilePathIndexer::PathNode, boost::serialization::track_never)
+
+namespace
+{
+template <class Record>
+std::string Store(const Record& record)
+{
+    std::ostringstream stream(std::ios::binary);
+    {
+        portable_binary_oarchive archive(stream, 0);
+        archive << record;
+    }
+    return stream.str();
+}
+
+// Reads a record; the text names the record in the log lines.
+template <class Record>
+void Restore(Record& record, const void* bytes, size_t size, const char* what)
+{
+    try
+    {
+        std::string copy(static_cast<const char*>(bytes), bytes ? size : 0);
+        std::istringstream stream(copy, std::ios::binary);
+        portable_binary_iarchive archive(stream, 0);
+        archive >> record;
+    }
+    catch (const boost::archive::archive_exception& e)
+    {
+        CLog::Log("parameters", CLog::kError, what, ", boost exception: ", e.what());
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("parameters", CLog::kError, what, " with error : ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("parameters", CLog::kError, what);
+    }
+}
+} // namespace
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+ISamplesManager::AudioSample::AudioSample(const std::string& path, int32_t indexerId, int32_t nodeIndex)
+    : mIndexerId(indexerId), mNodeIndex(nodeIndex)
+{
+    const size_t length = std::min(path.size(), kPathCapacity - 1);
+    std::memcpy(mPath, path.data(), length);
+    mLength = length;
+}
+
+ISamplesManager::AudioSample::AudioSample(const std::string& bytes) : AudioSample(bytes.data(), bytes.size()) {}
+
+ISamplesManager::AudioSample::AudioSample(const void* bytes, size_t size) : AudioSample()
+{
+    Restore(*this, bytes, size, "[AudioSample]: Unable to deserialize audio sample data");
+    mLength = std::min<uint64_t>(mLength, kPathCapacity - 1);
+    mPath[kPathCapacity - 1] = 0;
+}
+
+std::string ISamplesManager::AudioSample::GetPath() const
+{
+    return std::string(mPath, static_cast<size_t>(std::min<uint64_t>(mLength, kPathCapacity - 1)));
+}
+
+std::string ISamplesManager::AudioSample::Serialize() const
+{
+    return Store(*this);
+}
+
+} // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::WrapperLib
+{
+
+FilePathIndexer::FilePathIndexer(int32_t id, int32_t parentId, int32_t capacity)
+    : mId(id), mParentId(parentId), mCapacity(capacity > 0 ? capacity : kDefaultCapacity)
+{
+    mNodes.resize(static_cast<size_t>(mCapacity));
+}
+
+FilePathIndexer::FilePathIndexer(const void* bytes, size_t size) : FilePathIndexer(-1, -1, kDefaultCapacity)
+{
+    Restore(*this, bytes, size, "[FILE PATH INDEXER]: Unable to deserialize indexer data");
+}
+
+std::string FilePathIndexer::Serialize() const
+{
+    return Store(*this);
+}
+
+int32_t FilePathIndexer::FindNode(const std::string& text) const
+{
+    if (text.size() > kNameCapacity)
+        return -1;
+    for (size_t i = 0; i < mNodes.size(); ++i)
+    {
+        const char* name = mNodes[i].mName;
+        const size_t length = strnlen(name, kNameCapacity);
+        if (length == text.size() && std::memcmp(name, text.data(), length) == 0)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+std::string NormalizePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    return std::filesystem::path(path).lexically_normal().generic_string();
+}
+
+std::string WeaklyCanonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const auto result = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+    if (error)
+        return NormalizePath(path);
+    return result.generic_string();
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,131 @@
+#include "Params/BaseParameter.h"
+
+#include "CLog.h"
+#include "LogAssert.h"
+
+#include <exception>
+#include <utility>
+
+namespace Quarvin::WrapperLib
+{
+
+IParamListener::~IParamListener()
+{
+    mBeingDestroyed = true;
+    try
+    {
+        for (BaseParameter* param : mParams)
+            param->RemoveListener(this);
+    }
+    catch (...)
+    {
+        std::terminate();
+    }
+    mParams.clear();
+}
+
+const std::vector<std::string>& BaseParameter::EmptyItems()
+{
+    static const std::vector<std::string> empty;
+    return empty;
+}
+
+BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
+                             const std::string& units, float defaultValue)
+    : mId(id), mName(name), mIsList(isList), mItems(items ? items : &EmptyItems()), mUnits(units),
+      mDefaultValue(defaultValue)
+{
+    mListeners.max_load_factor(1.0f);
+}
+
+BaseParameter::BaseParameter(const BaseParameter& other)
+    : ParamInterface(other), mId(other.mId), mName(other.mName), mIsList(other.mIsList),
+      mListeners(other.mListeners), mItems(other.mItems), mUnits(other.mUnits),
+      mPendingChange(other.mPendingChange), mValue(other.mValue), mDefaultValue(other.mDefaultValue)
+{
+}
+
+BaseParameter::~BaseParameter()
+{
+    for (IParamListener* listener : mListeners)
+        if (!listener->mBeingDestroyed)
+            listener->mParams.erase(this);
+}
+
+void BaseParameter::AddListener(IParamListener* listener)
+{
+    if (!listener)
+        return;
+    mListeners.insert(listener);
+    listener->mParams.insert(this);
+}
+
+bool BaseParameter::RemoveListener(IParamListener* listener)
+{
+    auto it = mListeners.find(listener);
+    if (it == mListeners.end())
+    {
+        CLog::Log("internal", CLog::kWarning, "Param ", mName, ":could not find listener to remove ",
+                  SourceBaseName(__FILE__), ":", __LINE__, " [ RemoveListener ] ");
+        return false;
+    }
+    mListeners.erase(it);
+    if (!listener->mBeingDestroyed)
+        listener->mParams.erase(this);
+    return true;
+}
+
+void BaseParameter::NotifyListeners(ParamChangeOrigin origin)
+{
+    mPendingChange = false;
+    if (mListeners.empty())
+        return;
+    // Listeners may unregister (or register others) while being told:
+    // walk a copy and skip the ones that left meanwhile.
+    const std::vector<IParamListener*> snapshot(mListeners.begin(), mListeners.end());
+    for (IParamListener* listener : snapshot)
+    {
+        if (mListeners.count(listener) == 0)
+            continue;
+        const ParamValue& value = GetValue();
+        listener->OnParamChanged(mId, value, origin);
+    }
+}
+
+void BaseParameter::NotifyListenersOfValue(const ParamValue& value, ParamChangeOrigin origin)
+{
+    if (mListeners.empty())
+        return;
+    const std::vector<IParamListener*> snapshot(mListeners.begin(), mListeners.end());
+    for (IParamListener* listener : snapshot)
+        if (mListeners.count(listener) != 0)
+            listener->OnParamChanged(mId, value, origin);
+}
+
+void BaseParameter::MarkPending(const ParamValue& value)
+{
+    mPendingChange = mPendingChange || value.IsData() || value != mValue;
+}
+
+void BaseParameter::AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode)
+{
+    ApplyValue(mValue, origin);
+    if (mode == kNotifyAlways || (mode == kNotifyIfChanged && mPendingChange))
+        NotifyListeners(origin);
+}
+
+void BaseParameter::SetValue(const ParamValue& value, ParamChangeOrigin origin, ParamNotifyMode mode)
+{
+    MarkPending(value);
+    mValue = value;
+    AfterStore(origin, mode);
+}
+
+void BaseParameter::SetValue(ParamValue&& value, ParamChangeOrigin origin, ParamNotifyMode mode)
+{
+    MarkPending(value);
+    mValue = std::move(value);
+    AfterStore(origin, mode);
+}
+
+} // namespace Quarvin::WrapperLib

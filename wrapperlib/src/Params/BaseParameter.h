@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Params/ParamValue.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace Quarvin::WrapperLib
+{
+
+class BaseParameter;
+
+// Anything that reacts to parameter changes. Either side may be destroyed
+// first: each removes itself from the other.
+class IParamListener
+{
+public:
+    IParamListener() = default;
+    IParamListener(const IParamListener&) = delete;
+    IParamListener& operator=(const IParamListener&) = delete;
+    virtual ~IParamListener();
+
+    // Called on the thread that changed or notified the parameter.
+    virtual void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) = 0;
+
+    const std::unordered_set<BaseParameter*>& GetRegisteredParams() const { return mParams; }
+
+private:
+    friend class BaseParameter;
+    std::unordered_set<BaseParameter*> mParams;
+    bool mBeingDestroyed = false;
+};
+
+// Data-less interface of every parameter object.
+class ParamInterface
+{
+public:
+    virtual ~ParamInterface() = default;
+};
+
+class BaseParameter : public ParamInterface
+{
+public:
+    BaseParameter(uint32_t id, const std::string& name, bool isList, const std::vector<std::string>* items,
+                  const std::string& units, float defaultValue);
+    BaseParameter(const BaseParameter& other);
+    BaseParameter& operator=(const BaseParameter&) = delete;
+    ~BaseParameter() override;
+
+    virtual void AddListener(IParamListener* listener);
+    virtual bool RemoveListener(IParamListener* listener);
+    virtual const ParamValue& GetValue() = 0;
+    virtual const std::string& GetName() const { return mName; }
+    virtual uint32_t GetId() const { return mId; }
+    virtual float GetDefaultValue() const { return mDefaultValue; }
+    virtual bool IsList() const { return mIsList; }
+    virtual uint32_t GetItemCount() const { return static_cast<uint32_t>(mItems->size()); }
+    virtual void NotifyListeners(ParamChangeOrigin origin);
+    virtual void AddParamListener(IParamListener* listener) { AddListener(listener); }
+    virtual void RemoveParamListener(IParamListener* listener) { RemoveListener(listener); }
+    virtual void ApplyValue(const ParamValue& value, ParamChangeOrigin origin) = 0;
+    virtual void SetName(const std::string& name) { mName = name; }
+    virtual void SetDefaultValue(float value) { mDefaultValue = value; }
+    virtual void NotifyListenersOfValue(const ParamValue& value, ParamChangeOrigin origin);
+
+    void SetValue(const ParamValue& value, ParamChangeOrigin origin, ParamNotifyMode mode);
+    void SetValue(ParamValue&& value, ParamChangeOrigin origin, ParamNotifyMode mode);
+    bool HasPendingChange() const { return mPendingChange; }
+    const std::string& GetUnits() const { return mUnits; }
+    void SetUnits(const std::string& units) { mUnits = units; }
+    const std::vector<std::string>& GetItems() const { return *mItems; }
+    size_t GetListenerCount() const { return mListeners.size(); }
+    bool HasListener(IParamListener* listener) const { return mListeners.count(listener) != 0; }
+
+    // The list used by parameters without items.
+    static const std::vector<std::string>& EmptyItems();
+
+protected:
+    uint32_t mId;
+    std::string mName;
+    bool mIsList;
+    std::unordered_set<IParamListener*> mListeners;
+    const std::vector<std::string>* mItems;
+    std::string mUnits;
+    bool mPendingChange = false;
+    ParamValue mValue;
+    float mDefaultValue;
+
+private:
+    void MarkPending(const ParamValue& value);
+    void AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode);
+};
+
+// A parameter that only the plug-in and the engine see.
+class InternalParam final : public BaseParameter
+{
+public:
+    using BaseParameter::BaseParameter;
+    const ParamValue& GetValue() override { return mValue; }
+    void ApplyValue(const ParamValue&, ParamChangeOrigin) override {}
+};
+
+} // namespace Quarvin::WrapperLib

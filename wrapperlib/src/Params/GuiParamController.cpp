@@ -1,0 +1,56 @@
+#include "Params/GuiParamController.h"
+
+namespace Quarvin::WrapperLib
+{
+
+GuiParamController::GuiParamController(IParamManager* manager, uint32_t paramId, void* context)
+    : mManager(manager), mParamId(paramId), mContext(context)
+{
+    if (mManager)
+        mSourceNumber = mManager->RegisterParamListener(mParamId, this);
+}
+
+GuiParamController::~GuiParamController()
+{
+    if (mManager)
+        mManager->UnregisterParamListener(mParamId, this);
+}
+
+void GuiParamController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin)
+{
+    if (origin == mSourceNumber || paramId != mParamId)
+        return;
+    if (origin == kOriginGhost)
+        SetGhostValue(value);
+    else
+        UpdateViewFromModel(value);
+}
+
+void GuiParamController::BeginEdit()
+{
+    if (mManager)
+        mManager->BeginEdit(mSourceNumber, mParamId);
+}
+
+void GuiParamController::EndEdit()
+{
+    if (mManager)
+        mManager->EndEdit(mSourceNumber, mParamId);
+}
+
+void GuiParamController::PerformEdit(const ParamValue& value)
+{
+    if (mManager)
+        mManager->performEdit(mSourceNumber, mParamId, value);
+}
+
+void GuiParamController::ChangeParamId(uint32_t newParamId)
+{
+    if (newParamId == mParamId)
+        return;
+    if (mManager)
+        mManager->ChangeRegisteredController(this, mParamId, newParamId);
+    mParamId = newParamId;
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,149 @@
+#pragma once
+// The one object through which values, data blocks and MIDI travel between
+// the message thread, the audio thread and the engines: the stores behind
+// the engines' input lists, the lock-free queues both ways, the output
+// message arena and the display streams. Its timer drains the engines'
+// output on the message thread every 20 ms.
+
+#include "Interfaces/SpinLockedFloatBuffer.h"
+#include "QuarvinProcessor/ProcessorInterface.h"
+#include "QuarvinProcessor/SpscQueue.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstevents.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace Quarvin::WrapperLib
+{
+
+class IEngineHostController;
+class PlugInsManager;
+class PlugInHandler;
+
+struct SOutputMessage
+{
+    uint32_t mParamId = 0;
+    bool mInArena = false;
+    uint64_t mSize = 0;
+    void* mData = nullptr;
+};
+
+struct SMessageArena
+{
+    static constexpr uint64_t kSize = 40961;
+    static constexpr uint64_t kLastStart = 32768;
+    static constexpr uint64_t kMaxMessage = 8192;
+    std::unique_ptr<uint8_t[]> mBytes;
+    std::atomic<uint64_t> mRead{0};
+    uint64_t mWrite = 0;
+};
+
+struct SProcessQueues
+{
+    static constexpr uint32_t kIndexes = 4;
+    static constexpr uint32_t kParamStore = 16384;
+    static constexpr uint32_t kDataStore = 4096;
+    static constexpr uint32_t kMidiStore = 1024;
+    static constexpr uint32_t kOutMidiStore = 256;
+
+    struct PerIndex
+    {
+        std::array<Processor::SParameterEvent, kParamStore> mParamEventStore;
+        std::array<Processor::SDataItem, kDataStore> mDataItemStore;
+        std::array<Processor::SMidiEvent, kMidiStore> mMidiEventStore;
+        std::array<Processor::SMidiEvent, kOutMidiStore> mOutMidiEventStore;
+        SpscQueue<Processor::SDataItem, 4096> mMessageInputQueue;
+        SpscQueue<Processor::SParameterEvent, 16384> mParamInputQueue;
+        SpscQueue<Processor::SParameterEvent, 1792> mDeferredParamQueue;
+        SpscQueue<Processor::SMidiEvent, 1024> mMidiInputQueue;
+        SpscQueue<Processor::SMidiEvent, 1024> mDeferredMidiQueue;
+        SpscQueue<SOutputMessage, 512> mMessageOutputQueue;
+        SMessageArena mMessageArena;
+        SpscQueue<Processor::SParameterEvent, 512> mParamOutputQueue;
+        SpscQueue<Processor::SDataItem, 4096> mRetiredDataQueue;
+        std::vector<std::unique_ptr<SpinLockedFloatBuffer>> mFeedbackStreams;
+    };
+    PerIndex mIndex[kIndexes];
+
+    SProcessQueues();
+};
+
+class ProcessDataManager : public juce::Timer
+{
+public:
+    static constexpr uint32_t kMaxLinkDepth = 8;
+    static constexpr uint32_t kMaxOutputItems = 256;
+
+    ProcessDataManager();
+    ~ProcessDataManager() override;
+
+    void timerCallback() override;
+    virtual uint32_t GetSpecialParamStep(int32_t& step, uint32_t role, bool centred);
+
+    void SetUp(IEngineHostController* controller);
+    bool IsSetUp() const { return mIsSetUp.load(); }
+    void SetPlugInsManager(PlugInsManager* manager) { mManager = manager; }
+
+    void ClearSlotQueues(uint32_t index, bool clearMidi);
+    void InitSlotValueCache(uint32_t slot);
+    void SetCachedValue(uint32_t id, float value);
+    float GetCachedValue(uint32_t id) const;
+    const uint8_t* GetHeldNotes(uint32_t index, int32_t& count) const;
+
+    // Audio thread.
+    void AddParameterPacketOnOutputQueue(uint32_t index, const Processor::SParameterEvent& packet);
+    bool ArenaAllocate(uint32_t index, uint64_t size, uint8_t*& block);
+    void SetUpAudio(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d, const PlugInHandler* handler);
+    bool ProcessMidiEventInSlots(uint32_t slot, Processor::SProcessData& d, const Processor::SMidiEvent& event,
+                                 bool fromQueue, int32_t mode);
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d, uint32_t slot,
+                     PlugInsManager& manager);
+    void AddParameterPacketOnAudioEngineQueue(Processor::SProcessData& d, PlugInsManager& manager, uint32_t id,
+                                              int32_t offset, bool deferred, float value, uint32_t depth = 0);
+    void TearDownQuarvinProcessData(Processor::SProcessData& d, const Steinberg::Vst::ProcessData& host,
+                                    uint32_t slot, PlugInsManager& manager, bool activePosition);
+    Processor::SMidiEvent SteinbergToQuarvinMIDIPacket(const Steinberg::Vst::Event& event, bool& valid);
+
+    // Message thread.
+    bool PopOutputMessage(uint32_t index, SOutputMessage& message);
+    void ReleaseOutputMessage(uint32_t index, SOutputMessage& message);
+    bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size, PlugInsManager& manager);
+    void SetSampleRate(float rate);
+    void SetFeedbackStreamCount(uint32_t index, uint32_t count, float rate);
+    bool GetFeedbackStream(uint32_t index, uint32_t channel, SpinLockedFloatBuffer*& buffer);
+
+    SProcessQueues::PerIndex& GetQueues(uint32_t index) { return mQueues->mIndex[index]; }
+    bool IsOutputOverflow(uint32_t index) const { return mOutputOverflow[index]; }
+    void SetSendMidiToHost(bool on) { mSendMidiToHost = on; }
+    IEngineHostController* GetController() const { return mController; }
+
+    // Held notes per index (key -> note given to the engine, 255 = not held).
+    uint8_t mHeldNotes[4][128];
+    int32_t mHeldNoteCount[4] = {0, 0, 0, 0};
+
+private:
+    std::atomic<bool> mIsSetUp{false};
+    IEngineHostController* mController = nullptr;
+    PlugInsManager* mManager = nullptr;
+    juce::ScopedJuceInitialiser_GUI mJuceInit;
+    std::unique_ptr<SProcessQueues> mQueues;
+    bool mOutputOverflow[4] = {false, false, false, false};
+    std::vector<std::pair<float, int32_t>> mPointScratch;
+    std::vector<std::pair<int32_t, float>> mMappedValues;
+    std::vector<std::pair<int32_t, float>> mMappedScratch;
+    std::vector<int32_t> mForwardTargets;
+    std::vector<float> mLastValues[3][2]; // [slot][0 host, 1 internal]
+    int32_t mAllSoundsOffIndex = -1;
+    int32_t mAllNotesOffIndex = -1;
+    bool mSendMidiToHost = true;
+    Processor::SParameterEvent mKeyStates[128];
+};
+
+} // namespace Quarvin::WrapperLib

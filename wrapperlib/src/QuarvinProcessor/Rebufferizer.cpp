@@ -1,0 +1,395 @@
+#include "QuarvinProcessor/Rebufferizer.h"
+
+#include "CLog.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace Quarvin::WrapperLib
+{
+using namespace Quarvin::Processor;
+
+namespace
+{
+void SizeChannels(std::vector<std::vector<float>>& buffers, std::vector<float*>& pointers, uint32_t count)
+{
+    buffers.resize(count);
+    pointers.resize(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        buffers[i].assign(Rebufferizer::kMaxBlock, 0.f);
+        pointers[i] = buffers[i].data();
+    }
+}
+
+void ZeroChannels(std::vector<std::vector<float>>& buffers)
+{
+    for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.f);
+}
+
+void CopySamples(float* const* from, uint32_t fromPos, float* const* to, uint32_t toPos, uint32_t channels,
+                 uint32_t n)
+{
+    if (!from || !to || n == 0) return;
+    for (uint32_t c = 0; c < channels; ++c)
+        if (from[c] && to[c]) std::memcpy(to[c] + toPos, from[c] + fromPos, sizeof(float) * n);
+}
+
+float Interpolate(int32_t oa, float va, int32_t ob, float vb, int32_t p)
+{
+    if (ob == oa) return vb;
+    return va + float(p - oa) * (vb - va) / float(ob - oa);
+}
+} // namespace
+
+Rebufferizer::Rebufferizer()
+{
+    mBlock.mTime.mSampleRate = 44100.f;
+    mBlock.mTime.mTempo = 120.f;
+    mBlock.mTimeV3.mSampleRate = 44100.f;
+    mBlock.mTimeV3.mTempo = 120.f;
+}
+
+bool Rebufferizer::Init(const SProcessorInfo& info)
+{
+    mInfo = info;
+    SizeChannels(mOutputBuffers, mOutputPointers, info.mOutputNumber);
+    SizeChannels(mInputBuffers, mInputPointers, info.mInputNumber);
+    SizeChannels(mSideChainBuffers, mSideChainPointers, info.mSideChainNumber);
+    SizeChannels(mFeedbackBuffers, mFeedbackPointers, info.mFeedbackNumber);
+
+    mBlockParams.assign(kEventCapacity, SParameterEvent{});
+    mCarry.assign(kEventCapacity, SParameterEvent{});
+    mBlockMidi.assign(kEventCapacity, SMidiEvent{});
+    mBlockData.assign(kEventCapacity, SDataItem{});
+    mCarryCount = 0;
+
+    mBlock.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
+    mBlock.mSideChain = mSideChainPointers.empty() ? nullptr : mSideChainPointers.data();
+    mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+    mBlock.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+    mBlock.mParamEvents = mBlockParams.data();
+    mBlock.mParamEventNumber = 0;
+    mBlock.mMidiEvents = mBlockMidi.data();
+    mBlock.mMidiEventNumber = 0;
+    mBlock.mDataItems = mBlockData.data();
+    mBlock.mDataItemNumber = 0;
+
+    mFillPosition = 0;
+    ClearSnapshot();
+    return true;
+}
+
+bool Rebufferizer::Terminate()
+{
+    std::vector<SParameterEvent>().swap(mBlockParams);
+    std::vector<SParameterEvent>().swap(mCarry);
+    std::vector<SMidiEvent>().swap(mBlockMidi);
+    std::vector<SDataItem>().swap(mBlockData);
+    std::vector<float*>().swap(mOutputPointers);
+    std::vector<float*>().swap(mInputPointers);
+    std::vector<float*>().swap(mSideChainPointers);
+    std::vector<float*>().swap(mFeedbackPointers);
+    mBlock.mParamEvents = nullptr;
+    mBlock.mMidiEvents = nullptr;
+    mBlock.mDataItems = nullptr;
+    mBlock.mInputs = mBlock.mOutputs = mBlock.mFeedback = mBlock.mSideChain = nullptr;
+    mBlock.mParamEventNumber = mBlock.mMidiEventNumber = mBlock.mDataItemNumber = 0;
+    mCarryCount = 0;
+    return true;
+}
+
+void Rebufferizer::Reset()
+{
+    ZeroChannels(mOutputBuffers);
+    ZeroChannels(mFeedbackBuffers);
+    mFillPosition = 0;
+    ClearSnapshot();
+}
+
+bool Rebufferizer::SetBlockSize(uint32_t size)
+{
+    if (size >= kMaxBlock)
+    {
+        CLog::Log("process", CLog::kError, "New buffer size (", size, ") is bigger than max allowed (", kMaxBlock, ")");
+        return false;
+    }
+    mInfo.mBlockSize = size;
+    mFillPosition = 0;
+    ClearSnapshot();
+    return true;
+}
+
+bool Rebufferizer::SetFixedBlockSize(std::optional<uint32_t> size)
+{
+    if (size && *size >= kMaxBlock)
+    {
+        mFixedHostBlockSize.reset();
+        return false;
+    }
+    mFixedHostBlockSize = size;
+    if (size) mFillPosition = 0;
+    return true;
+}
+
+void Rebufferizer::ClearSnapshot()
+{
+    mBlockTempo = 0.f;
+    mBlockPosition = 0.f;
+    mBlockPlaying = 0;
+}
+
+void Rebufferizer::TakeSnapshot(uint32_t s, float tempo, float x0, float d, uint8_t playing)
+{
+    mBlockTempo = tempo;
+    mBlockPosition = playing ? float(s) * d + x0 : 0.f;
+    mBlockPlaying = playing;
+}
+
+void Rebufferizer::SplitParams(const SProcessData& host, EventList target, EventList known, int32_t p, int32_t len,
+                               int32_t o, void* readContext, ReadCallback read)
+{
+    const SParameterEvent* src = host.mParamEvents;
+    const uint32_t count = src ? host.mParamEventNumber : 0;
+    auto append = [&](EventList list, uint32_t id, int32_t offset, float value) {
+        if (*list.mCount >= kEventCapacity) return;
+        list.mData[(*list.mCount)++] = SParameterEvent{id, offset, value};
+    };
+
+    uint32_t b = 0;
+    while (b < count)
+    {
+        const uint32_t id = src[b].mId;
+        uint32_t e = b + 1;
+        while (e < count && src[e].mId == id) ++e;
+
+        if (e - b >= 2 && src[b].mOffset == 0 && src[e - 1].mOffset == 0 && p < len)
+        {
+            for (uint32_t i = b; i < e; ++i) append(target, id, o, src[i].mValue);
+            b = e;
+            continue;
+        }
+
+        int64_t last = -1;
+        for (uint32_t i = b; i < e; ++i)
+            if (src[i].mOffset <= p) last = i;
+
+        if (last >= 0)
+        {
+            const SParameterEvent& l = src[last];
+            if (l.mOffset == p)
+                append(target, id, o, l.mValue);
+            else if (uint32_t(last) == e - 1)
+            {
+                if (!(l.mOffset <= p - len)) append(target, id, o, l.mValue);
+            }
+            else
+            {
+                const SParameterEvent& nx = src[last + 1];
+                append(target, id, o, Interpolate(l.mOffset, l.mValue, nx.mOffset, nx.mValue, p));
+            }
+        }
+        else
+        {
+            const SParameterEvent* s = nullptr;
+            for (uint32_t i = 0; i < *known.mCount; ++i)
+                if (known.mData[i].mId == id)
+                {
+                    s = &known.mData[i];
+                    break;
+                }
+            SParameterEvent fromEngine{id, 0, 0.f};
+            if (!s)
+            {
+                fromEngine.mValue = read ? read(readContext, id) : 0.f;
+                append(known, id, 0, fromEngine.mValue);
+                s = &fromEngine;
+            }
+            if (s->mOffset == p)
+                append(target, id, o, s->mValue);
+            else
+                append(target, id, o, Interpolate(s->mOffset, s->mValue, src[b].mOffset, src[b].mValue, p));
+        }
+        b = e;
+    }
+}
+
+void Rebufferizer::SplitMidi(const SProcessData& host, uint32_t hostLength, uint32_t a, uint32_t n, uint32_t o)
+{
+    if (!host.mMidiEvents) return;
+    const uint32_t room = kEventCapacity - mBlock.mMidiEventNumber;
+    const uint32_t k = std::min(room, host.mMidiEventNumber);
+    const bool reachesEnd = a + n >= hostLength;
+    for (uint32_t i = 0; i < k; ++i)
+    {
+        SMidiEvent ev = host.mMidiEvents[i];
+        const int64_t off = ev.mOffset;
+        if (off >= int64_t(a) && off < int64_t(a) + n)
+            ev.mOffset = int32_t(off - a + o);
+        else if (reachesEnd && off >= int64_t(hostLength))
+            ev.mOffset = int32_t(int64_t(hostLength) - 1 - a + o);
+        else
+            continue;
+        if (mBlock.mMidiEventNumber < kEventCapacity) mBlockMidi[mBlock.mMidiEventNumber++] = ev;
+    }
+}
+
+bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read, void* blockContext,
+                           BlockCallback block)
+{
+    if (h.mInputNumber > mInfo.mInputNumber)
+    {
+        std::printf("Data input (%u) bigger than rebufferizer init (%u)\n", h.mInputNumber, mInfo.mInputNumber);
+        return false;
+    }
+    if (h.mOutputNumber > mInfo.mOutputNumber)
+    {
+        std::printf("Data output (%u) bigger than rebufferizer init (%u)\n", h.mOutputNumber, mInfo.mOutputNumber);
+        return false;
+    }
+    if (h.mFeedbackNumber != mInfo.mFeedbackNumber)
+    {
+        std::printf("Data feedback (%u) not equal to rebufferizer init (%u)\n", h.mFeedbackNumber,
+                    mInfo.mFeedbackNumber);
+        return false;
+    }
+    if (mBlockParams.empty() || mInfo.mBlockSize == 0) return false;
+
+    const uint32_t bs = mInfo.mBlockSize;
+    const uint32_t version = mInfo.mInterfaceVersion;
+    const bool aligned = mFixedHostBlockSize && *mFixedHostBlockSize == h.mBlockLength && h.mBlockLength % bs == 0;
+
+    // The host may announce more side-chain channels than the engine was sized for.
+    uint32_t sideChain = 0;
+    float** sideChainPtrs = nullptr;
+    if (version >= 4 && h.mSideChain)
+    {
+        sideChain = std::min(h.mSideChainNumber, mInfo.mSideChainNumber);
+        sideChainPtrs = h.mSideChain;
+    }
+
+    if (version >= 3) mBlock.mTimeV3 = h.mTimeV3;
+    mBlock.mTime = h.mTime;
+    mBlock.mInputNumber = h.mInputNumber;
+    mBlock.mOutputNumber = h.mOutputNumber;
+    mBlock.mFeedbackNumber = h.mFeedbackNumber;
+    mBlock.mSideChainNumber = sideChain;
+    mBlock.mBlockLength = bs;
+
+    float tempo = h.mTime.mTempo;
+    uint8_t playing = h.mTime.mPlaying;
+    float x0 = 0.f, d = 0.f;
+    if (version >= 3)
+    {
+        tempo = h.mTimeV3.mTempo;
+        playing = h.mTimeV3.mPlaying;
+        x0 = h.mTimeV3.mPosition;
+        d = h.mTimeV3.mSampleRate > 0.f ? tempo / (h.mTimeV3.mSampleRate * 60.f) : 0.f;
+    }
+
+    // Values carried from the last host block for parameters without events now.
+    for (uint32_t c = 0; c < mCarryCount; ++c)
+    {
+        bool hasEvent = false;
+        for (uint32_t i = 0; h.mParamEvents && i < h.mParamEventNumber && !hasEvent; ++i)
+            hasEvent = h.mParamEvents[i].mId == mCarry[c].mId;
+        if (!hasEvent && mBlock.mParamEventNumber < kEventCapacity)
+        {
+            SParameterEvent ev = mCarry[c];
+            if (ev.mOffset == -1) ev.mOffset = 0;
+            mBlockParams[mBlock.mParamEventNumber++] = ev;
+        }
+    }
+
+    EventList blockList{mBlockParams.data(), &mBlock.mParamEventNumber};
+    EventList carryList{mCarry.data(), &mCarryCount};
+
+    uint32_t s = 0;
+    uint32_t r = h.mBlockLength;
+    uint32_t f = mFillPosition;
+    int32_t endPos = -1;
+    int32_t endLen = int32_t(bs) - 1;
+
+    while (r > 0)
+    {
+        if (f == 0) TakeSnapshot(s, tempo, x0, d, playing);
+        const uint32_t n = bs - f;
+        if (r < n)
+        {
+            // Tail: the engine block stays open for the next host call.
+            CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, r);
+            CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, r);
+            if (mBlock.mParamEventNumber == 0)
+                SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
+            SplitMidi(h, h.mBlockLength, s, r, f);
+            CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, r);
+            CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, r);
+            f += r;
+            endPos = int32_t(s + r) - 1;
+            endLen = int32_t(r) - 1;
+            r = 0;
+            break;
+        }
+
+        CopySamples(h.mInputs, s, mInputPointers.data(), f, h.mInputNumber, n);
+        CopySamples(sideChainPtrs, s, mSideChainPointers.data(), f, sideChain, n);
+        if (f == 0 || h.mBlockLength < bs)
+            SplitParams(h, blockList, carryList, int32_t(s), int32_t(n), int32_t(f), readContext, read);
+        SplitMidi(h, h.mBlockLength, s, n, f);
+        if (!aligned)
+        {
+            CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
+            CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
+        }
+
+        mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
+        mBlock.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+        mBlock.mTime.mTempo = mBlockTempo;
+        mBlock.mTime.mPlaying = mBlockPlaying;
+        if (version >= 3)
+        {
+            mBlock.mTimeV3.mTempo = mBlockTempo;
+            mBlock.mTimeV3.mPosition = mBlockPosition;
+            mBlock.mTimeV3.mPlaying = mBlockPlaying;
+        }
+        mBlock.mOutMidiEvents = nullptr;
+        mBlock.mOutMidiEventNumber = 0;
+
+        if (block) block(blockContext, &mBlock);
+        mBlock.mParamEventNumber = 0;
+        mBlock.mMidiEventNumber = 0;
+
+        if (aligned)
+        {
+            CopySamples(mOutputPointers.data(), f, h.mOutputs, s, h.mOutputNumber, n);
+            CopySamples(mFeedbackPointers.data(), f, h.mFeedback, s, h.mFeedbackNumber, n);
+        }
+
+        if (h.mOutMidiEvents && mBlock.mOutMidiEvents && mBlock.mOutMidiEventNumber > 0)
+        {
+            for (uint32_t i = 0; i < mBlock.mOutMidiEventNumber && h.mOutMidiEventNumber < kHostOutMidiCapacity; ++i)
+            {
+                SMidiEvent ev = mBlock.mOutMidiEvents[i];
+                ev.mOffset += int32_t(s);
+                h.mOutMidiEvents[h.mOutMidiEventNumber++] = ev;
+            }
+        }
+
+        f = 0;
+        s += n;
+        r -= n;
+        if (r == 0)
+        {
+            endPos = int32_t(s) - 1;
+            endLen = int32_t(bs) - 1;
+        }
+    }
+
+    mFillPosition = f;
+    mCarryCount = 0;
+    SplitParams(h, carryList, carryList, endPos, endLen, -1, readContext, read);
+    return true;
+}
+
+} // namespace Quarvin::WrapperLib

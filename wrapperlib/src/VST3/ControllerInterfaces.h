@@ -1,0 +1,39 @@
+#pragma once
+// The controller as the presets, the actions and the user interface see it.
+
+#include "Preset/PresetData.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Quarvin::WrapperLib
+{
+
+class IBaseController
+{
+public:
+    virtual ~IBaseController() = default;
+
+    // Applies a preset to the parameters (flag: sent to the engines at once).
+    virtual bool setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag) = 0;
+    virtual void ClearMidiControllerSelection() = 0;
+    virtual bool WasDefaultPresetApplied() const = 0;
+    virtual bool AnyMacroHasDestination() = 0;
+    virtual bool AnyMacroHasReservedDestination() = 0;
+    virtual bool ResetMacros(int32_t macro, bool a, bool b) = 0;
+    virtual bool AssignMacro(int32_t macro, uint32_t paramId, bool flag) = 0;
+    virtual JuceQuarvinLib::PresetData GetCurrentPresetData() = 0;
+    virtual bool DumpParamNames(uint32_t slot) = 0;
+    virtual bool GetHostParamInfo(uint32_t paramId, bool& isList, uint32_t& itemCount, std::string& name) = 0;
+    virtual void ClearProcessingCalled() = 0;
+    virtual void SetUndoEnabled(bool enabled) = 0;
+    virtual bool IsKnownParamName(const std::string& name) = 0;
+    virtual bool IsOptimizeSave(const std::string& name, float* defaultValue) = 0;
+    virtual bool IsSavedInState(const std::string& name, float* defaultValue) = 0;
+    virtual bool IsSavedInPreset(const std::string& name, float* defaultValue) = 0;
+    virtual bool IsResetOnLoad(const std::string& name) = 0;
+    virtual bool SetMonoMode(bool monoInput, bool monoOutput) = 0;
+    virtual bool IsBuildingGui() const = 0;
+};
+
+} // namespace Quarvin::WrapperLib

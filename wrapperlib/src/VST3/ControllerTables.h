@@ -1,0 +1,84 @@
+#pragma once
+// Names and codes that the controller resolves by table.
+
+#include <array>
+#include <cstdint>
+
+namespace Quarvin::WrapperLib
+{
+
+// Special ids, per slot; index 6 has no name.
+inline constexpr std::array<const char*, 47> kSpecialParamNames = {
+    "KeyboardNote1", "NoteColor1", "SlotActive1", "ControllerTabSelect1", "PresetLoading", "PresetMode", nullptr,
+    "GUI Size", "Anti-aliasing", "FrameLimiter", "Mono", "MonoInput", "MonoOutput", "MapAssignModeOn",
+    "MapControllerTab", "Macro Edited", "CurrentMapAssignTargetParamId", "MacroAssignedParamIdChanged",
+    "FirstPlayableNote", "MIDITakeOverMode", "MultiCore", "TextToSpeech", "Split Mode", "Split Point",
+    "Bass On/Off", "Grey Keys", "Lower Split", "Upper Split", "MIDI Mode", "Slot1_LowNote", "Slot1_HighNote",
+    "Slot1_MidiChannel", "Slot1_Transpose", "Slot1_TransposeOctave", "Slot2_LowNote", "Slot2_HighNote",
+    "Slot2_MidiChannel", "Slot2_Transpose", "Slot2_TransposeOctave", "StartPage", "MPE_Enabled",
+    "MPE_GlobalChannel", "MPE_NoteChannelsNb", "MPE_SlideCC", "MPE_SlideMode", "LatencyUpdated",
+    "Firmware Update"};
+
+inline constexpr std::array<const char*, 21> kReservedVstParamNames = {
+    "MPE_PitchBend_0", "MPE_Aftertouch_0", "MPE_Brightness_0", "VST_ProgramChange_0", "Select Preset Timeout",
+    "Browse Preset", "Validate Preset", "Browse Filter", "Validate Filter", "Select Multi Filter",
+    "Clear Filters", "Active Filter Preset", "Active Filter Category", "Browse Back",
+    "SendValuesToMIDIController", "Previous Preset", "Next Preset", "Oct Minus", "Oct Plus",
+    "Select TastrelMk2 Filter", "MPE_GlobalBrightness"};
+
+// Index 10 has no name.
+inline constexpr std::array<const char*, 18> kReservedInternalParamNames = {
+    "__Mapped__0", "__HW_Mapped__0", "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
+    "ParamIdMidiAssignmentChanged", "MIDI Channel", "CPU", "MIDI Controller", "MidiControllerName",
+    "Hardware Display", nullptr, "Hardware TastrelMk2 Filter Mode", "Hardware TastrelMk2 Filter Display",
+    "GUI Visible", "PluginHostType", "PolyLimiter", "PolyBudget", "HardwareMappingChanged"};
+
+// Indices used by name in the controller.
+enum SpecialParam : uint32_t
+{
+    kSpecialKeyboardNote1 = 0,
+    kSpecialSlotActive1 = 2,
+    kSpecialPresetLoading = 4,
+    kSpecialMono = 10,
+    kSpecialMonoInput = 11,
+    kSpecialMonoOutput = 12,
+    kSpecialMapAssignModeOn = 13,
+    kSpecialMacroEdited = 15,
+    kSpecialMultiCore = 20,
+    kSpecialSlot1MidiChannel = 31,
+    kSpecialSlot2MidiChannel = 36,
+    kSpecialMpeEnabled = 40,
+    kSpecialMpeGlobalChannel = 41,
+    kSpecialMpeNoteChannelsNb = 42,
+    kSpecialMpeSlideCC = 43,
+};
+
+enum ReservedVstParam : uint32_t
+{
+    kReservedVstProgramChange = 3,
+    kReservedVstBrowsePreset = 5,
+    kReservedVstBrowseFilter = 7,
+};
+
+enum ReservedInternalParam : uint32_t
+{
+    kReservedMidiAssign = 2,
+    kReservedCurrentParamIdSelected = 3,
+    kReservedParamIdMidiAssignmentChanged = 4,
+    kReservedMidiChannel = 5,
+    kReservedCpu = 6,
+    kReservedMidiController = 7,
+    kReservedListSelect = 12,
+};
+
+// Runs of consecutive ids that the controller listens to from the first
+// entries of each table.
+inline constexpr std::array<uint32_t, 4> kSpecialParamRuns = {128, 128, 2, 3};
+inline constexpr std::array<uint32_t, 4> kReservedVstParamRuns = {16, 16, 16, 16};
+inline constexpr std::array<uint32_t, 2> kReservedInternalParamRuns = {20, 20};
+
+inline constexpr int32_t kOwnInstrumentId = 6;
+inline constexpr int32_t kProductKind = 1; // an instrument (5 would be an effect)
+inline constexpr const char* kOwnInstrumentName = "Solvane";
+
+} // namespace Quarvin::WrapperLib

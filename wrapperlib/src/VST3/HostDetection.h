@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Quarvin::WrapperLib
+{
+// Host application numbers, 0..47; kHostTypeNames gives the display names.
+constexpr int kHostTypeCount = 48;
+
+// Display names in number order (also the items of "PluginHostType").
+extern const char* const kHostTypeNames[kHostTypeCount];
+
+// Identifies the host from the running executable's path. Never fails:
+// anything unrecognised is 0 ("Unknown Host"). Not cached; any thread.
+int GetHostApplicationType();
+
+// The detection rules applied to a given executable path and main bundle
+// name (the latter only matters inside the audio-unit hosting service).
+int GetHostApplicationTypeFromPath(const std::string& fullPath, const std::string& mainBundleName);
+
+// Display name of a host number; "Unknown Host" outside 0..47.
+const char* GetHostTypeName(int hostType);
+
+// Host group stored by the plug-in object at initialisation.
+int GetHostGroup(int hostType);
+
+// Case-insensitive containment, upper-casing through the global locale.
+bool ContainsNoCase(std::string_view text, std::string_view searched);
+} // namespace Quarvin::WrapperLib

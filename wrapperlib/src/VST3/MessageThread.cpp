@@ -1,0 +1,338 @@
+#include "VST3/MessageThread.h"
+
+#include "CLog.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+// JUCE's own plug-in wrappers reach these internals the same way; they are
+// defined in juce_events but not declared by its public header.
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+
+struct LinuxEventLoopInternal
+{
+    struct Listener
+    {
+        virtual ~Listener() = default;
+        virtual void fdCallbacksChanged() = 0;
+    };
+    static void registerLinuxEventLoopListener(Listener&);
+    static void deregisterLinuxEventLoopListener(Listener&);
+    static void invokeEventLoopCallbackForFd(int);
+    static std::vector<int> getRegisteredFds();
+};
+} // namespace juce
+
+using namespace Steinberg;
+
+namespace Quarvin::WrapperLib
+{
+namespace
+{
+
+constexpr Linux::TimerInterval kRunLoopTimerMs = 10;
+// Bounds one host timer tick so that a flood of posted messages cannot
+// hold the host's UI thread.
+constexpr int kMaxMessagesPerTick = 512;
+
+bool DispatchPendingMessages()
+{
+    // JUCE's dispatch spins when no message manager exists.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+    bool any = false;
+    for (int i = 0; i < kMaxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+        any = true;
+    return any;
+}
+
+void MakeCallerMessageThread()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        if (!mm->isThisTheMessageThread())
+            mm->setCurrentThreadAsMessageThread();
+}
+
+// Process-wide: one fallback thread, one set of known host run loops, all
+// JUCE file descriptors registered with the first known loop.
+class Driver final : public Linux::IEventHandler,
+                     public Linux::ITimerHandler,
+                     private juce::LinuxEventLoopInternal::Listener
+{
+public:
+    void AddUser()
+    {
+        std::lock_guard lock(mMutex);
+        if (mUsers++ == 0)
+            juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+        Refresh();
+    }
+
+    void RemoveUser()
+    {
+        std::lock_guard lock(mMutex);
+        if (mUsers == 0)
+            return;
+        if (--mUsers == 0)
+        {
+            juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+            DetachActiveLoop();
+            StopFallback();
+            // shutdown of JUCE follows on the caller's thread
+            MakeCallerMessageThread();
+        }
+        else
+        {
+            Refresh();
+        }
+    }
+
+    void AddLoop(Linux::IRunLoop* loop)
+    {
+        std::lock_guard lock(mMutex);
+        mLoops.insert(loop);
+        Refresh();
+    }
+
+    void RemoveLoop(Linux::IRunLoop* loop)
+    {
+        std::lock_guard lock(mMutex);
+        auto it = mLoops.find(loop);
+        if (it != mLoops.end())
+            mLoops.erase(it);
+        Refresh();
+    }
+
+    bool IsHostDriven()
+    {
+        std::lock_guard lock(mMutex);
+        return mActiveLoop != nullptr;
+    }
+
+    bool IsFallbackRunning()
+    {
+        std::lock_guard lock(mMutex);
+        return mFallback.joinable() && !mStop.load();
+    }
+
+    // Linux::IEventHandler
+    void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
+    {
+        MakeCallerMessageThread();
+        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+    }
+
+    // Linux::ITimerHandler
+    void PLUGIN_API onTimer() override
+    {
+        MakeCallerMessageThread();
+        DispatchPendingMessages();
+    }
+
+    // Static lifetime: references are not counted.
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IEventHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<Linux::IEventHandler*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(iid, Linux::ITimerHandler::iid))
+        {
+            *obj = static_cast<Linux::ITimerHandler*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1000; }
+    uint32 PLUGIN_API release() override { return 1000; }
+
+private:
+    void fdCallbacksChanged() override
+    {
+        std::lock_guard lock(mMutex);
+        if (mActiveLoop)
+        {
+            // No way to drop one descriptor: register the whole set again.
+            Linux::IRunLoop* loop = mActiveLoop;
+            DetachActiveLoop();
+            AttachLoop(loop);
+        }
+    }
+
+    void Refresh()
+    {
+        JoinStoppedThreads();
+        Linux::IRunLoop* wanted = mUsers > 0 && !mLoops.empty() ? *mLoops.begin() : nullptr;
+        if (wanted != mActiveLoop)
+        {
+            DetachActiveLoop();
+            if (wanted)
+            {
+                StopFallback();
+                MakeCallerMessageThread();
+                AttachLoop(wanted);
+            }
+        }
+        if (!mActiveLoop && mUsers > 0)
+            StartFallback();
+    }
+
+    void AttachLoop(Linux::IRunLoop* loop)
+    {
+        mActiveLoop = loop;
+        loop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs);
+        for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd);
+        CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
+    }
+
+    void DetachActiveLoop()
+    {
+        if (!mActiveLoop)
+            return;
+        mActiveLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
+        mActiveLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+        mActiveLoop = nullptr;
+    }
+
+    void StartFallback()
+    {
+        if (mFallback.joinable())
+            return;
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+            return; // nothing to drive yet
+        mStop = false;
+        std::promise<void> started;
+        std::future<void> ready = started.get_future();
+        mFallback = std::thread([this, &started] {
+            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+            started.set_value();
+            while (!mStop.load())
+                if (!DispatchPendingMessages())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        ready.wait();
+        CLog::Log("gui", CLog::kInfo, "message thread driven by the plug-in's own thread");
+    }
+
+    void StopFallback()
+    {
+        if (!mFallback.joinable())
+            return;
+        mStop = true;
+        // A caller that holds the message manager lock parks the fallback
+        // thread inside a message: it ends once the lock is given back.
+        mStopped.push_back(std::move(mFallback));
+        mFallback = std::thread();
+        JoinStoppedThreads();
+    }
+
+    void JoinStoppedThreads()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm && mm->currentThreadHasLockedMessageManager())
+            return;
+        for (std::thread& thread : mStopped)
+            thread.join();
+        mStopped.clear();
+    }
+
+    std::recursive_mutex mMutex;
+    int mUsers = 0;
+    std::multiset<Linux::IRunLoop*> mLoops;
+    Linux::IRunLoop* mActiveLoop = nullptr;
+    std::thread mFallback;
+    std::vector<std::thread> mStopped;
+    std::atomic<bool> mStop{false};
+};
+
+Driver& GetDriver()
+{
+    static Driver driver;
+    return driver;
+}
+
+Linux::IRunLoop* QueryRunLoop(FUnknown* unknown)
+{
+    if (!unknown)
+        return nullptr;
+    Linux::IRunLoop* loop = nullptr;
+    if (unknown->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk)
+        return nullptr;
+    return loop;
+}
+
+void ReplaceLoop(FUnknown*& slot, Linux::IRunLoop* loop)
+{
+    auto* previous = static_cast<Linux::IRunLoop*>(slot);
+    slot = loop;
+    if (loop)
+        GetDriver().AddLoop(loop);
+    if (previous)
+    {
+        GetDriver().RemoveLoop(previous);
+        previous->release();
+    }
+}
+
+} // namespace
+
+MessageThreadAttachment::MessageThreadAttachment()
+{
+    GetDriver().AddUser();
+}
+
+MessageThreadAttachment::~MessageThreadAttachment()
+{
+    ReplaceLoop(mFrameLoop, nullptr);
+    ReplaceLoop(mContextLoop, nullptr);
+    GetDriver().RemoveUser();
+}
+
+void MessageThreadAttachment::AttachHostContext(FUnknown* context)
+{
+    ReplaceLoop(mContextLoop, QueryRunLoop(context));
+}
+
+void MessageThreadAttachment::DetachHostContext()
+{
+    ReplaceLoop(mContextLoop, nullptr);
+}
+
+void MessageThreadAttachment::AttachPlugFrame(IPlugFrame* frame)
+{
+    ReplaceLoop(mFrameLoop, QueryRunLoop(frame));
+}
+
+bool MessageThreadAttachment::IsHostDriven()
+{
+    return GetDriver().IsHostDriven();
+}
+
+bool MessageThreadAttachment::IsFallbackRunning()
+{
+    return GetDriver().IsFallbackRunning();
+}
+
+ScopedMessageThreadAccess::ScopedMessageThreadAccess()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm && !mm->isThisTheMessageThread() && !mm->currentThreadHasLockedMessageManager())
+        mLock = std::make_unique<juce::MessageManagerLock>();
+}
+
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess() = default;
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,74 @@
+#pragma once
+// JUCE's message queue inside a Linux plug-in. The plug-in has no event loop
+// of its own: when the host offers a Steinberg::Linux::IRunLoop (through the
+// host context or the editor's frame) the host's UI thread becomes JUCE's
+// message thread and is driven by a run-loop timer and JUCE's file
+// descriptors; otherwise a fallback thread of ours runs JUCE's dispatch loop
+// so that timers (the 20 ms drain of the engine output) still run with no
+// editor open.
+//
+// In fallback mode the message thread is not the host's UI thread: host
+// calls that touch message-thread state take a ScopedMessageThreadAccess,
+// which blocks the message thread for their duration (a no-op when the
+// caller already is the message thread), so that state is only ever used by
+// one thread at a time.
+//
+// Use: the controller holds one MessageThreadAttachment, declared after its
+// juce::ScopedJuceInitialiser_GUI (so it goes first), gives it the host
+// context in initialize and the frame in the view's setFrame.
+
+#include <pluginterfaces/base/funknown.h>
+
+#include <memory>
+
+namespace juce
+{
+class MessageManagerLock;
+}
+
+namespace Steinberg
+{
+class IPlugFrame;
+}
+
+namespace Quarvin::WrapperLib
+{
+
+class MessageThreadAttachment
+{
+public:
+    MessageThreadAttachment();
+    ~MessageThreadAttachment();
+    MessageThreadAttachment(const MessageThreadAttachment&) = delete;
+    MessageThreadAttachment& operator=(const MessageThreadAttachment&) = delete;
+
+    // Looks for IRunLoop on the context; null or a context without it keeps
+    // the current mode. Replaces a context given before.
+    void AttachHostContext(Steinberg::FUnknown* context);
+    void DetachHostContext();
+    // The same for an editor frame (null detaches).
+    void AttachPlugFrame(Steinberg::IPlugFrame* frame);
+
+    // True while some host run loop drives the message thread.
+    static bool IsHostDriven();
+    // True while our fallback thread is the message thread.
+    static bool IsFallbackRunning();
+
+private:
+    Steinberg::FUnknown* mContextLoop = nullptr; // IRunLoop, referenced
+    Steinberg::FUnknown* mFrameLoop = nullptr;   // IRunLoop, referenced
+};
+
+class ScopedMessageThreadAccess
+{
+public:
+    ScopedMessageThreadAccess();
+    ~ScopedMessageThreadAccess();
+    ScopedMessageThreadAccess(const ScopedMessageThreadAccess&) = delete;
+    ScopedMessageThreadAccess& operator=(const ScopedMessageThreadAccess&) = delete;
+
+private:
+    std::unique_ptr<juce::MessageManagerLock> mLock;
+};
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,98 @@
+#include "VST3/PluginFactory.h"
+
+#include "VST3/sdk/ClassFactory.h"
+
+#include "CLog.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <mutex>
+
+#if __has_include("VST3/BaseController.h")
+#include "VST3/BaseController.h"
+#define SOLVANE_HAS_BASE_CONTROLLER 1
+#else
+#define SOLVANE_HAS_BASE_CONTROLLER 0
+#endif
+
+#ifndef SOLVANE_VENDOR_URL
+#define SOLVANE_VENDOR_URL "https://www.quarvin.com"
+#endif
+#ifndef SOLVANE_VENDOR_EMAIL
+#define SOLVANE_VENDOR_EMAIL "support@quarvin.com"
+#endif
+
+using namespace Steinberg;
+
+namespace Quarvin::WrapperLib
+{
+
+namespace
+{
+const TUID kClassIdBytes = {'Q', 'u', 'a', 'r', 'A', 'V', 'I', 'S', 'S', 'O', 'L', '3', 'P', 'r', 'o', 'c'};
+}
+const FUID kBaseControllerUID = FUID::fromTUID(kClassIdBytes);
+
+namespace
+{
+std::mutex sFactoryMutex;
+Sdk::ClassFactory* sFactory = nullptr;
+
+const PFactoryInfo& FactoryInfo()
+{
+    static const PFactoryInfo info(kPluginVendor, SOLVANE_VENDOR_URL, SOLVANE_VENDOR_EMAIL, PFactoryInfo::kUnicode);
+    return info;
+}
+
+// The factory's last release deletes it; forget it then so that the next
+// call builds a fresh one instead of handing out a dangling pointer.
+// Runs inside release(), never under sFactoryMutex held by this thread.
+void ForgetFactory(Sdk::ClassFactory* factory)
+{
+    std::lock_guard lock(sFactoryMutex);
+    if (sFactory == factory)
+        sFactory = nullptr;
+}
+
+const PClassInfo2& ClassInfo()
+{
+    static const PClassInfo2 info(kBaseControllerUID.toTUID(), PClassInfo::kManyInstances, kVstAudioEffectClass,
+                                  kPluginName, 0, kPluginSubCategories, "", kPluginVersion, kPluginSdkVersion);
+    return info;
+}
+} // namespace
+
+FUnknown* CreateBaseControllerInstance(void*)
+{
+#if SOLVANE_HAS_BASE_CONTROLLER
+    try
+    {
+        auto* controller = new BaseController();
+        return static_cast<Vst::IEditController*>(controller);
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
+        return nullptr;
+    }
+#else
+    CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
+    return nullptr;
+#endif
+}
+
+IPluginFactory* GetPluginFactory()
+{
+    std::lock_guard lock(sFactoryMutex);
+    if (sFactory)
+    {
+        sFactory->addRef();
+        return sFactory;
+    }
+    sFactory = new Sdk::ClassFactory(FactoryInfo(), &ForgetFactory);
+    sFactory->RegisterClass(ClassInfo(), &CreateBaseControllerInstance);
+    return sFactory;
+}
+
+} // namespace Quarvin::WrapperLib

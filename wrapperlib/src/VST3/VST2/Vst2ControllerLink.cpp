@@ -1,0 +1,20 @@
+#include "VST3/VST2/Vst2Wrapper.h"
+
+#if __has_include("VST3/BaseController.h")
+#include "VST3/BaseController.h"
+#define SOLVANE_VST2_LINKS_CONTROLLER 1
+#else
+#define SOLVANE_VST2_LINKS_CONTROLLER 0
+#endif
+
+namespace Quarvin::WrapperLib::Vst2
+{
+void LinkNotifierToController([[maybe_unused]] Steinberg::Vst::IEditController* controller,
+                              [[maybe_unused]] Quarvin::NKSHostNotifier* notifier)
+{
+#if SOLVANE_VST2_LINKS_CONTROLLER
+    if (auto* baseController = dynamic_cast<BaseController*>(controller))
+        baseController->SetVst2HostLink(notifier);
+#endif
+}
+} // namespace Quarvin::WrapperLib::Vst2

@@ -1,0 +1,203 @@
+#include "VST3/VST2/Vst2HostBuffers.h"
+
+namespace Quarvin::WrapperLib::Vst2
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using ParamValue = Steinberg::Vst::ParamValue;
+using ParamID = Steinberg::Vst::ParamID;
+
+namespace
+{
+template <typename Interface>
+tresult QueryOwnInterface(Interface* self, const TUID iid, void** obj)
+{
+    if (FUnknownPrivate::iidEqual(iid, Interface::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+    {
+        *obj = self;
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+} // namespace
+
+ParamValueTransfer::ParamValueTransfer(std::size_t capacityPowerOfTwo)
+    : mCells(new Cell[capacityPowerOfTwo]), mMask(capacityPowerOfTwo - 1)
+{
+    for (std::size_t i = 0; i < capacityPowerOfTwo; ++i)
+        mCells[i].sequence.store(i, std::memory_order_relaxed);
+}
+
+bool ParamValueTransfer::Push(ParamID id, ParamValue value)
+{
+    std::size_t position = mEnqueue.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        Cell& cell = mCells[position & mMask];
+        const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
+        const auto difference = static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position);
+        if (difference == 0)
+        {
+            if (mEnqueue.compare_exchange_weak(position, position + 1, std::memory_order_relaxed))
+            {
+                cell.id = id;
+                cell.value = value;
+                cell.sequence.store(position + 1, std::memory_order_release);
+                return true;
+            }
+        }
+        else if (difference < 0)
+        {
+            return false;
+        }
+        else
+        {
+            position = mEnqueue.load(std::memory_order_relaxed);
+        }
+    }
+}
+
+bool ParamValueTransfer::Pop(ParamID& id, ParamValue& value)
+{
+    const std::size_t position = mDequeue.load(std::memory_order_relaxed);
+    Cell& cell = mCells[position & mMask];
+    const std::size_t sequence = cell.sequence.load(std::memory_order_acquire);
+    if (static_cast<std::ptrdiff_t>(sequence) - static_cast<std::ptrdiff_t>(position + 1) < 0)
+        return false;
+    id = cell.id;
+    value = cell.value;
+    mDequeue.store(position + 1, std::memory_order_relaxed);
+    cell.sequence.store(position + mMask + 1, std::memory_order_release);
+    return true;
+}
+
+void ParamValueTransfer::Clear()
+{
+    ParamID id;
+    ParamValue value;
+    while (Pop(id, value))
+    {
+    }
+}
+
+void HostParamValueQueue::Reset(ParamID id)
+{
+    mId = id;
+    mCount = 0;
+}
+
+tresult PLUGIN_API HostParamValueQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value)
+{
+    if (index < 0 || index >= mCount)
+        return kInvalidArgument;
+    sampleOffset = mOffsets[index];
+    value = mValues[index];
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index)
+{
+    // Points stay ordered by offset; a point at an existing offset replaces it.
+    int32 position = mCount;
+    while (position > 0 && mOffsets[position - 1] > sampleOffset)
+        --position;
+    if (position > 0 && mOffsets[position - 1] == sampleOffset)
+    {
+        mValues[position - 1] = value;
+        index = position - 1;
+        return kResultOk;
+    }
+    if (mCount >= kMaxPoints)
+    {
+        // Full: keep the latest value on the last point.
+        mValues[mCount - 1] = value;
+        index = mCount - 1;
+        return kResultOk;
+    }
+    for (int32 i = mCount; i > position; --i)
+    {
+        mOffsets[i] = mOffsets[i - 1];
+        mValues[i] = mValues[i - 1];
+    }
+    mOffsets[position] = sampleOffset;
+    mValues[position] = value;
+    ++mCount;
+    index = position;
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostParamValueQueue::queryInterface(const TUID iid, void** obj)
+{
+    return QueryOwnInterface<IParamValueQueue>(this, iid, obj);
+}
+
+HostParameterChanges::HostParameterChanges(int32 maxParameters) : mQueues(static_cast<std::size_t>(maxParameters))
+{
+}
+
+bool HostParameterChanges::Add(ParamID id, int32 sampleOffset, ParamValue value)
+{
+    int32 index = 0;
+    IParamValueQueue* queue = addParameterData(id, index);
+    if (queue == nullptr)
+        return false;
+    int32 pointIndex = 0;
+    return queue->addPoint(sampleOffset, value, pointIndex) == kResultOk;
+}
+
+IParamValueQueue* PLUGIN_API HostParameterChanges::getParameterData(int32 index)
+{
+    if (index < 0 || index >= mCount)
+        return nullptr;
+    return &mQueues[static_cast<std::size_t>(index)];
+}
+
+IParamValueQueue* PLUGIN_API HostParameterChanges::addParameterData(const ParamID& id, int32& index)
+{
+    for (int32 i = 0; i < mCount; ++i)
+    {
+        if (mQueues[static_cast<std::size_t>(i)].getParameterId() == id)
+        {
+            index = i;
+            return &mQueues[static_cast<std::size_t>(i)];
+        }
+    }
+    if (static_cast<std::size_t>(mCount) >= mQueues.size())
+        return nullptr;
+    index = mCount++;
+    HostParamValueQueue& queue = mQueues[static_cast<std::size_t>(index)];
+    queue.Reset(id);
+    return &queue;
+}
+
+tresult PLUGIN_API HostParameterChanges::queryInterface(const TUID iid, void** obj)
+{
+    return QueryOwnInterface<IParameterChanges>(this, iid, obj);
+}
+
+HostEventList::HostEventList(int32 capacity) : mEvents(static_cast<std::size_t>(capacity))
+{
+}
+
+tresult PLUGIN_API HostEventList::getEvent(int32 index, Event& e)
+{
+    if (index < 0 || index >= mCount)
+        return kInvalidArgument;
+    e = mEvents[static_cast<std::size_t>(index)];
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostEventList::addEvent(Event& e)
+{
+    if (static_cast<std::size_t>(mCount) >= mEvents.size())
+        return kOutOfMemory;
+    mEvents[static_cast<std::size_t>(mCount++)] = e;
+    return kResultOk;
+}
+
+tresult PLUGIN_API HostEventList::queryInterface(const TUID iid, void** obj)
+{
+    return QueryOwnInterface<IEventList>(this, iid, obj);
+}
+} // namespace Quarvin::WrapperLib::Vst2

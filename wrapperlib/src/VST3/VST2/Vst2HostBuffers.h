@@ -1,0 +1,110 @@
+#pragma once
+// Host-side VST3 containers of fixed capacity for the VST 2.4 adapter: all
+// memory is taken at construction, nothing allocates on the audio thread.
+
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace Quarvin::WrapperLib::Vst2
+{
+// Bounded multi-producer single-consumer queue of parameter values: the host
+// may set parameters from several threads while one thread drains.
+class ParamValueTransfer
+{
+public:
+    explicit ParamValueTransfer(std::size_t capacityPowerOfTwo = 4096);
+
+    // False (value dropped) when full.
+    bool Push(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value);
+    bool Pop(Steinberg::Vst::ParamID& id, Steinberg::Vst::ParamValue& value);
+    void Clear();
+
+private:
+    struct Cell
+    {
+        std::atomic<std::size_t> sequence{0};
+        Steinberg::Vst::ParamID id = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+    };
+    std::unique_ptr<Cell[]> mCells;
+    std::size_t mMask;
+    std::atomic<std::size_t> mEnqueue{0};
+    std::atomic<std::size_t> mDequeue{0};
+};
+
+// One parameter's points within a block.
+class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    static constexpr Steinberg::int32 kMaxPoints = 64;
+
+    void Reset(Steinberg::Vst::ParamID id);
+
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
+                                           Steinberg::Vst::ParamValue& value) override;
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value,
+                                           Steinberg::int32& index) override;
+
+    // Owned by the changes list; reference counting is a no-op.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    Steinberg::Vst::ParamID mId = 0;
+    Steinberg::int32 mCount = 0;
+    Steinberg::int32 mOffsets[kMaxPoints] = {};
+    Steinberg::Vst::ParamValue mValues[kMaxPoints] = {};
+};
+
+class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    explicit HostParameterChanges(Steinberg::int32 maxParameters = 1024);
+
+    void Clear() { mCount = 0; }
+    // Adds a point at the given offset, or replaces the value when the last
+    // point of that parameter has the same offset.
+    bool Add(Steinberg::Vst::ParamID id, Steinberg::int32 sampleOffset, Steinberg::Vst::ParamValue value);
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override;
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::vector<HostParamValueQueue> mQueues;
+    Steinberg::int32 mCount = 0;
+};
+
+class HostEventList final : public Steinberg::Vst::IEventList
+{
+public:
+    explicit HostEventList(Steinberg::int32 capacity = 2048);
+
+    void Clear() { mCount = 0; }
+
+    Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override;
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+private:
+    std::vector<Steinberg::Vst::Event> mEvents;
+    Steinberg::int32 mCount = 0;
+};
+} // namespace Quarvin::WrapperLib::Vst2

@@ -1,0 +1,167 @@
+#pragma once
+// Presents a VST3 plug-in class (component, audio processor, edit controller,
+// view) to a VST 2.4 host through one AEffect.
+
+#include "VST3/VST2/FstInclude.h"
+#include "VST3/VST2/NKSHostNotifier.h"
+#include "VST3/VST2/Vst2HostBuffers.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Quarvin::WrapperLib::Vst2
+{
+class Vst2Editor;
+
+class Vst2Wrapper final : public Steinberg::Vst::IHostApplication,
+                          public Steinberg::Vst::IComponentHandler,
+                          public Steinberg::Vst::IVst3ToVst2Wrapper
+{
+public:
+    // Builds the adapter around a new instance of the class. Takes over one
+    // reference of the factory. Null when the class cannot be set up.
+    static Vst2Wrapper* Create(Steinberg::IPluginFactory* factory, const Steinberg::TUID classId,
+                               Steinberg::int32 uniqueId, audioMasterCallback hostCallback);
+
+    AEffect* GetEffect() { return &mEffect; }
+    static Vst2Wrapper* FromEffect(AEffect* effect);
+
+    Quarvin::NKSHostNotifier& GetNotifier() { return mNotifier; }
+    const std::string& GetHostProductString() const { return mHostProductString; }
+    bool HasEditor() const { return mEditor != nullptr; }
+
+    // VST 2.4 calls
+    VstIntPtr Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt);
+    void ProcessReplacing(float** inputs, float** outputs, int frames);
+    void SetParameter(int index, float value);
+    float GetParameter(int index);
+
+    void GetParameterLabel(int index, char* label);
+    VstIntPtr CanDo(const char* text);
+    VstIntPtr VendorSpecific(int index, VstIntPtr value, void* ptr, float opt);
+    void UpdateDisplay();
+
+    // Chunk: component state then controller state, each preceded by its
+    // size as a 64-bit little-endian integer.
+    Steinberg::int32 GetChunk(void** data, bool isPreset);
+    bool SetChunk(const void* data, Steinberg::int64 size, bool isPreset);
+
+    // IHostApplication
+    Steinberg::tresult PLUGIN_API getName(Steinberg::Vst::String128 name) override;
+    Steinberg::tresult PLUGIN_API createInstance(Steinberg::TUID cid, Steinberg::TUID iid, void** obj) override;
+
+    // IComponentHandler
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
+                                              Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
+
+    // The adapter is owned by its AEffect (freed at effClose), not by
+    // references.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    // Host-facing name of this wrapper.
+    static constexpr const char* kWrapperName = "VST2 Wrapper";
+
+private:
+    Vst2Wrapper(Steinberg::IPluginFactory* factory, Steinberg::int32 uniqueId, audioMasterCallback hostCallback);
+    ~Vst2Wrapper();
+
+    bool Init(const Steinberg::TUID classId);
+    bool InitComponents(const Steinberg::TUID classId);
+    void InitClassInfo(const Steinberg::TUID classId);
+    void InitBusesAndParameters();
+    void Terminate();
+
+    void SetupProcessing();
+    void Resume();
+    void Suspend();
+    void ProcessEvents(const VstEvents* events);
+    void ProcessBlock(float** inputs, float** outputs, int start, int frames, int totalFrames);
+    void FillProcessContext();
+    // Applies parameter values that arrived on other threads to the
+    // controller; only ever on the host's UI thread.
+    void FlushToController();
+    bool IsUiThread() const { return std::this_thread::get_id() == mUiThread; }
+    int FindParameterIndex(Steinberg::Vst::ParamID id) const;
+    VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
+
+    AEffect mEffect{};
+    audioMasterCallback mHostCallback;
+    Quarvin::NKSHostNotifier mNotifier;
+    Steinberg::IPluginFactory* mFactory;
+    Steinberg::TUID mClassId{};
+    std::thread::id mUiThread;
+
+    Steinberg::Vst::IComponent* mComponent = nullptr;
+    Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
+    Steinberg::Vst::IEditController* mController = nullptr;
+    Steinberg::Vst::IMidiMapping* mMidiMapping = nullptr;
+    Steinberg::Vst::IConnectionPoint* mComponentConnection = nullptr;
+    Steinberg::Vst::IConnectionPoint* mControllerConnection = nullptr;
+    bool mSingleComponent = false;
+
+    std::string mEffectName;
+    std::string mVendorName;
+    std::string mHostProductString;
+
+    std::vector<Steinberg::Vst::ParamID> mParamIds;
+    std::unordered_map<Steinberg::Vst::ParamID, int> mParamIndexById;
+
+    struct BusLayout
+    {
+        Steinberg::int32 channels;
+        Steinberg::int32 firstChannel;
+    };
+    std::vector<BusLayout> mInputBuses;
+    std::vector<BusLayout> mOutputBuses;
+    std::vector<Steinberg::Vst::AudioBusBuffers> mInputBuffers;
+    std::vector<Steinberg::Vst::AudioBusBuffers> mOutputBuffers;
+    std::vector<float*> mInputChannels;
+    std::vector<float*> mOutputChannels;
+    bool mHasEventInput = false;
+    bool mHasEventOutput = false;
+
+    double mSampleRate = 44100.0;
+    Steinberg::int32 mBlockSize = 1024;
+    bool mActive = false;
+    bool mProcessing = false;
+
+    ParamValueTransfer mToProcessor;
+    ParamValueTransfer mToController;
+    HostParameterChanges mInputChanges;
+    HostParameterChanges mOutputChanges;
+    HostEventList mInputEvents;
+    HostEventList mBlockEvents;
+    HostEventList mOutputEvents;
+    Steinberg::Vst::ProcessContext mProcessContext{};
+
+    std::vector<char> mChunk;
+    std::unique_ptr<Vst2Editor> mEditor;
+};
+
+// VSTPluginMain's work: asks the host's version (0 gives no plug-in), then
+// wraps the class from the factory that getFactory returns (with a
+// reference for the caller).
+AEffect* CreateVst2Effect(audioMasterCallback hostCallback, Steinberg::IPluginFactory* (*getFactory)(),
+                          const Steinberg::TUID classId, Steinberg::int32 uniqueId);
+
+// Stores the notifier's address in the controller when the controller is
+// the plug-in's own; does nothing for any other class.
+void LinkNotifierToController(Steinberg::Vst::IEditController* controller, Quarvin::NKSHostNotifier* notifier);
+} // namespace Quarvin::WrapperLib::Vst2
