@@ -28,27 +28,48 @@ int64_t NowMicros()
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Short category names: a couple of multiplies, no allocation.
+// Category names are short: a few loads and multiplies, no loop for names
+// under eight bytes, no allocation.
+inline uint64_t Load64(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline uint64_t Load32(const char* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+inline uint64_t Mix(uint64_t h, uint64_t w)
+{
+    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 32);
+}
+
 uint64_t HashCategory(std::string_view s)
 {
     const char* p = s.data();
-    std::size_t n = s.size();
+    const std::size_t n = s.size();
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    while (n >= 8)
+    if (n >= 8)
     {
-        uint64_t w;
-        std::memcpy(&w, p, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-        p += 8;
-        n -= 8;
+        std::size_t i = 0;
+        for (; i + 8 <= n; i += 8)
+            h = Mix(h, Load64(p + i));
+        if (i < n)
+            h = Mix(h, Load64(p + n - 8));
     }
-    if (n > 0)
+    else if (n >= 4)
     {
-        uint64_t w = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            w |= uint64_t(uint8_t(p[i])) << (8 * i);
-        h = (h ^ w) * 0xC4CEB9FE1A85EC53ull;
+        h = Mix(h, Load32(p) | (Load32(p + n - 4) << 32));
+    }
+    else if (n > 0)
+    {
+        h = Mix(h, uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16);
     }
     return h ^ (h >> 29);
 }
@@ -118,6 +139,36 @@ std::string TimeStamp(int64_t micros)
     return year + (firstUnderscore == std::string::npos ? std::string() : text.substr(firstUnderscore));
 }
 
+// One message of the configuration reader: a single write, so that lines of
+// other threads cannot split it once standard output goes into the log file.
+class Say
+{
+public:
+    Say() { mText << std::left; }
+    template <typename T>
+    Say& operator<<(const T& part)
+    {
+        mText << part;
+        return *this;
+    }
+    ~Say()
+    {
+        try
+        {
+            mText << '\n';
+            const std::string text = mText.str();
+            std::cout.write(text.data(), std::streamsize(text.size()));
+            std::cout.flush();
+        }
+        catch (...)
+        {
+        }
+    }
+
+private:
+    std::ostringstream mText;
+};
+
 }  // namespace CLogDetail
 
 // Open-addressing table, grown by copy. Readers only load slot pointers;
@@ -145,8 +196,10 @@ struct CLog::CategoryTable
             const Entry* e = slots[i].load(std::memory_order_acquire);
             if (!e)
                 return nullptr;
+            // Under eight bytes the hash covers every byte bijectively:
+            // equal hashes and lengths mean equal names.
             if (e->hash == hash && e->name.size() == name.size() &&
-                std::memcmp(e->name.data(), name.data(), name.size()) == 0)
+                (name.size() < 8 || std::memcmp(e->name.data(), name.data(), name.size()) == 0))
                 return e;
         }
     }
@@ -406,19 +459,18 @@ void CLog::CloseOutputFile()
 
 void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMissing)
 {
-    auto& out = std::cout;
     bool readFile = true;
 
     if (path.empty())
     {
-        out << "#### Log conf file empty." << std::endl;
+        CLogDetail::Say() << "#### Log conf file empty.";
         readFile = false;
     }
     else
     {
-        out << std::left;
+        std::cout << std::left;
         if (verbose)
-            out << "## Config File : " << path << std::endl;
+            CLogDetail::Say() << "## Config File : " << path;
     }
 
     std::ifstream file;
@@ -428,7 +480,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         if (!file.is_open())
         {
             if (warnIfMissing)
-                out << "Conf file " << path << " not found." << std::endl;
+                CLogDetail::Say() << "Conf file " << path << " not found.";
             readFile = false;
         }
     }
@@ -436,9 +488,11 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
     if (readFile)
     {
         if (verbose)
-            out << "###################### " << std::endl
-                << "## Log Conf parsing ## " << std::endl
-                << "###################### " << std::endl;
+        {
+            CLogDetail::Say() << "###################### ";
+            CLogDetail::Say() << "## Log Conf parsing ## ";
+            CLogDetail::Say() << "###################### ";
+        }
 
         auto table = std::make_unique<CategoryTable>(64);
         std::string outputFileName;
@@ -458,7 +512,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             if (tokens.size() != 2)
             {
                 if (!CLogDetail::StartsWith(tokens.front(), "PERF_"))
-                    out << "## WARNING : this line is ignored as not well-formed " << line << std::endl;
+                    CLogDetail::Say() << "## WARNING : this line is ignored as not well-formed " << line;
                 continue;
             }
             const std::string& key = tokens[0];
@@ -467,22 +521,22 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
                 continue;
             if (key == "OutputFile")
             {
-                out << "## OutputFile : " << value << std::endl;
+                CLogDetail::Say() << "## OutputFile : " << value;
                 outputFileName = value;
             }
             else if (key == "ExtendedFilename")
             {
-                out << "## ExtendedFilename : " << value << std::endl;
+                CLogDetail::Say() << "## ExtendedFilename : " << value;
                 extendedFileName = CLogDetail::IntegerPrefix(value) > 0;
             }
             else if (key == "LogInRelease")
             {
-                out << "## LogInRelease : " << value << std::endl;
+                CLogDetail::Say() << "## LogInRelease : " << value;
                 console = CLogDetail::IntegerPrefix(value) > 0;
             }
             else if (key == "DebugAllFlag")
             {
-                out << "## DebugAllFlag : " << value << std::endl;
+                CLogDetail::Say() << "## DebugAllFlag : " << value;
                 errno = 0;
                 char* end = nullptr;
                 const long v = std::strtol(value.c_str(), &end, 10);
@@ -491,7 +545,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             else
             {
                 if (verbose)
-                    out << "## Category : " << std::setw(12) << key << " level : " << value << std::endl;
+                    CLogDetail::Say() << "## Category : " << std::setw(12) << key << " level : " << value;
                 int threshold = kError;
                 if (debugAllFlag > 0)
                 {
@@ -510,7 +564,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
                         }
                     }
                     if (!known)
-                        out << "Log level " << value << " not existing." << std::endl;
+                        CLogDetail::Say() << "Log level " << value << " not existing.";
                 }
                 const uint64_t hash = CLogDetail::HashCategory(key);
                 if (!table->Find(key, hash))
@@ -539,7 +593,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         mConsole.store(console);
         mAnyOutput.store(console);
         if (verbose)
-            out << "###################### " << std::endl;
+            CLogDetail::Say() << "###################### ";
     }
 
     // The stored name stays as configured, so a later reload does not stamp
@@ -553,7 +607,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             fileName += "_" + CLogDetail::TimeStamp(mStartMicros);
     }
     if (verbose)
-        out << "## Final Output File : " << fileName << std::endl;
+        CLogDetail::Say() << "## Final Output File : " << fileName;
 
     if (!mFile.load())
     {
@@ -566,11 +620,11 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             mActiveSink.store(mFileSink.get(), std::memory_order_release);
             mFile.store(true);
             mAnyOutput.store(true);
-            std::cout << "#### Stdout redirected to file " << fileName << std::endl;
+            CLogDetail::Say() << "#### Stdout redirected to file " << fileName;
         }
         else if (verbose)
         {
-            out << "#### Output file not open (" << fileName << ")" << std::endl;
+            CLogDetail::Say() << "#### Output file not open (" << fileName << ")";
         }
     }
 }

@@ -1,5 +1,8 @@
 #include "PerfLogger.h"
 
+#include "PathUtils.h"
+#include "Resources.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,68 +13,26 @@
 #include <limits>
 #include <sstream>
 
-#include <dlfcn.h>
-
 namespace Quarvin
 {
 
 namespace PerfLoggerDetail
 {
 
-std::mutex& FinderMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
 std::atomic<int64_t> gPrintPeriodMs{2000};
-
-std::function<std::optional<std::string>()>& Finder()
-{
-    static std::function<std::optional<std::string>()> finder;
-    return finder;
-}
-
-std::string ParentFolder(std::string path)
-{
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    const auto separator = path.find_last_of("/\\");
-    if (separator == std::string::npos)
-        return {};
-    path.resize(separator);
-    while (!path.empty() && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
-// The file of the binary (plug-in or executable) that holds this code.
-std::string BinaryPath()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&BinaryPath), &info) && info.dli_fname)
-        return info.dli_fname;
-    return {};
-}
 
 std::optional<std::string> FindLogConf()
 {
-    {
-        std::lock_guard<std::mutex> lock(FinderMutex());
-        if (Finder())
-        {
-            if (auto found = Finder()())
-                if (std::ifstream(*found).is_open())
-                    return found;
-        }
-    }
-    const std::string binary = BinaryPath();
+    std::string found;
+    if (Resources::GetInstance()->FindFile("log.conf", found, false) && std::ifstream(found).is_open())
+        return found;
+    const std::string binary = GetDyLibFullPath();
     if (binary.empty())
         return std::nullopt;
-    const std::string beside = ParentFolder(binary) + "/log.conf";
+    const std::string beside = GetParentFolder(binary) + "/log.conf";
     if (std::ifstream(beside).is_open())
         return beside;
-    const std::string above = ParentFolder(ParentFolder(ParentFolder(binary))) + "/log.conf";
+    const std::string above = GetParentFolder(GetParentFolder(GetParentFolder(binary))) + "/log.conf";
     if (std::ifstream(above).is_open())
         return above;
     return std::nullopt;
@@ -254,12 +215,6 @@ void PerfLoggerConf::Configure(const Lookup& lookup, std::ostream& out)
 
 // ---------------------------------------------------------------------------
 // Logger
-
-void PerfLogger::SetConfFileFinder(std::function<std::optional<std::string>()> finder)
-{
-    std::lock_guard<std::mutex> lock(PLD::FinderMutex());
-    PLD::Finder() = std::move(finder);
-}
 
 void PerfLogger::SetPrintPeriod(int64_t milliseconds)
 {

@@ -73,9 +73,6 @@ public:
     // retired buffers hold. Returns whether anything was printed.
     bool PrintCycle(std::ostream& out);
 
-    // Where log.conf is looked for first; the default finds nothing.
-    static void SetConfFileFinder(std::function<std::optional<std::string>()> finder);
-
     // Print period of loggers created from now on (2000 ms by default); 0
     // starts no printing thread, cycles are then run through PrintCycle.
     static void SetPrintPeriod(int64_t milliseconds);

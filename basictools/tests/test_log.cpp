@@ -77,6 +77,27 @@ TEST_F(LogTest, ConsoleColoursByLevelForANewCategory)
     EXPECT_EQ(CLog::GetInstance()->GetCategories(), (std::map<std::string, int>{{"fresh", 3}}));
 }
 
+TEST_F(LogTest, ManyCategoriesKeepTheirThresholds)
+{
+    // Enough names to grow the table several times, short and long ones.
+    std::string conf = "LogInRelease 1\n";
+    auto name = [](int i) { return (i % 3 ? "c" : "a_much_longer_category_") + std::to_string(i); };
+    for (int i = 0; i < 300; ++i)
+        conf += name(i) + " " + CLog::GetLevelName(i % 7) + "\n";
+    Configure(mFolder, conf);
+    for (int i = 0; i < 300; ++i)
+    {
+        EXPECT_TRUE(CLog::IsEnabled(name(i), i % 7)) << name(i);
+        EXPECT_EQ(CLog::IsEnabled(name(i), i % 7 - 1), false) << name(i);
+    }
+    for (int i = 0; i < 300; ++i)
+        CLog::IsEnabled("new" + std::to_string(i), 0);
+    const auto table = CLog::GetInstance()->GetCategories();
+    EXPECT_EQ(table.size(), 600u);
+    EXPECT_EQ(table.at("new299"), 3);
+    EXPECT_EQ(table.at(name(13)), 6);
+}
+
 TEST_F(LogTest, LineFormat)
 {
     const std::string line = CLog::FormatLine("gui", 4, "hello world");

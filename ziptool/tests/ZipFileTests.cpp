@@ -171,7 +171,7 @@ TEST(ZipFile, DamagedArchivesAreRefused)
                          std::to_string(0xDEADBEEFu) + "[" + std::to_string(ZipFile::Crc32("abc", 3)) + "]\n3[3]\n3[3]\n0[0]\na.txt[a.txt]\n"});
 
     // An extra field in a local header shifts everything the scan expects.
-    std::string extra = good;
+    std::string extra = good.substr(0, 35) + std::string("\x01\x00\x00\x00", 4) + good.substr(35);
     PutU16At(extra, 28, 4);
     cases.push_back({"local extra field", extra, "incorrect file format"});
 

@@ -31,6 +31,14 @@ inline void MapBufferWith(const Mapping& mapping, float* values, unsigned count,
 {
     unsigned i = 0;
 #if QUARVIN_HAS_SSE2
+    // Two independent groups per step let the long polynomial chains overlap.
+    for (; i + 8 <= count; i += 8)
+    {
+        const __m128 a = kernel(_mm_loadu_ps(values + i));
+        const __m128 b = kernel(_mm_loadu_ps(values + i + 4));
+        _mm_storeu_ps(values + i, a);
+        _mm_storeu_ps(values + i + 4, b);
+    }
     for (; i + 4 <= count; i += 4)
         _mm_storeu_ps(values + i, kernel(_mm_loadu_ps(values + i)));
 #else

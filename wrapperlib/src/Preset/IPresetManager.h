@@ -2,6 +2,7 @@
 
 #include "Preset/PresetData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -89,8 +90,14 @@ public:
     const std::string& GetPresetsRoot() const { return mPresetsRoot; }
     void SetPresetsRoot(const std::string& folder) { mPresetsRoot = folder; }
 
-    virtual bool IsApplyingState() { return false; }
-    virtual bool IsPresetLoading() { return false; }
+    // The controller's flags, read by the default answers below (not owned).
+    void SetStateFlags(const std::atomic<bool>* applyingState, const std::atomic<bool>* presetLoading)
+    {
+        mApplyingStateFlag = applyingState;
+        mPresetLoadingFlag = presetLoading;
+    }
+    virtual bool IsApplyingState() { return mApplyingStateFlag != nullptr && mApplyingStateFlag->load(); }
+    virtual bool IsPresetLoading() { return mPresetLoadingFlag != nullptr && mPresetLoadingFlag->load(); }
     virtual bool IsPresetLoadingOrApplyingState() { return IsApplyingState() || IsPresetLoading(); }
     virtual void SetPresetLoading(bool /*loading*/, uint32_t /*slot*/) {}
     // Takes the preset as the current one (a whole preset clears the modified mark).
@@ -111,12 +118,13 @@ private:
     std::string mPresetsRoot = "./";
     IPlaylistSelection* mPlaylist = nullptr;
     SPresetState mState;
-    int32_t mEditedPart = 0;
     bool mLoading = false;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     PresetDataId mNotifiedId;
     int32_t mNotifiedSlot = 0;
     int32_t mNotifiedPart = -1;
+    const std::atomic<bool>* mApplyingStateFlag = nullptr;
+    const std::atomic<bool>* mPresetLoadingFlag = nullptr;
     std::shared_ptr<IPresetManager*> mAlive;
 };
 

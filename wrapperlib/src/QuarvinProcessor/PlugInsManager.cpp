@@ -4,6 +4,7 @@
 #include "Interfaces/IEngineHostController.h"
 #include "Params/ParameterDescriptors.h"
 #include "QuarvinProcessor/EngineLog.h"
+#include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "Resources.h"
 #include "SharedLibrary.h"
 
@@ -122,6 +123,12 @@ bool PlugInsManager::Init(IEngineHostController* controller)
 {
     mController = controller;
     mFactoriesLoaded = false;
+    if (!mProcessorTableGiven)
+    {
+        mProcessors.clear();
+        for (const ProcessorDescriptor& d : ProcessorDescriptors::GetInstance()->GetDescriptors())
+            mProcessors.push_back(SEngineProcessorDesc{d.mType, d.mProcessorInstanceName, d.mProcessorId, d.mIsMain});
+    }
     const uint32_t count = mProcessors.size() == 1 ? 1 : 3;
     mPluginSlots.resize(count);
     mPendingSlots.resize(count);

@@ -70,6 +70,21 @@ class Driver final : public Linux::IEventHandler,
                      private juce::LinuxEventLoopInternal::Listener
 {
 public:
+    Driver() = default;
+    Driver(const Driver&) = delete;
+    Driver& operator=(const Driver&) = delete;
+
+    // Threads still around at exit have been told to stop.
+    ~Driver() override
+    {
+        mStop = true;
+        if (mFallback.joinable())
+            mFallback.join();
+        for (std::thread& thread : mStopped)
+            if (thread.joinable())
+                thread.join();
+    }
+
     void AddUser()
     {
         std::lock_guard lock(mMutex);

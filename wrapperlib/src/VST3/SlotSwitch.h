@@ -1,6 +1,6 @@
 #pragma once
 // Per-slot hand-over words between the thread that loads a slot and the
-// audio thread, and the record the process call hands to the slot mixer.
+// audio thread.
 
 #include <array>
 #include <atomic>
@@ -20,24 +20,6 @@ struct SlotSwitchState
     int32_t mPreviousInstrumentId = 0;
     int32_t mCurrentInstrumentId = 0;
     int32_t mRequestedInstrumentId = 0;
-};
-
-struct SlotMixInfo
-{
-    uint32_t mSwitchMode = 0;
-    std::array<int32_t, kNbSwitchSlots> mSwitched{};
-    std::array<float, kNbSwitchSlots> mGain{};
-    std::array<int32_t, kNbSwitchSlots> mFading{};
-    float mFadeRate = 200.f / 44100.f;
-    float mSlowFadeRate = 0.5f / 44100.f;
-    bool mReservedFlag = false;
-    // Owned by the mixer.
-    bool mSwitchMixed = false;
-    std::array<bool, kNbSwitchSlots> mProcessed{};
-    std::array<uint8_t, 128> mHeldNotes{};
-    int32_t mHeldNoteCount = 0;
-    // The "MultiCore" setting: the mixer may run a part on its worker.
-    bool mUseWorker = false;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -9,12 +9,22 @@
 
 namespace Quarvin::WrapperLib::Vst2
 {
+namespace
+{
+template <typename Controller>
+void StoreHostLink([[maybe_unused]] Controller* controller, [[maybe_unused]] Quarvin::NKSHostNotifier* notifier)
+{
+    if constexpr (requires { controller->SetVst2HostLink(notifier); })
+        controller->SetVst2HostLink(notifier);
+}
+} // namespace
+
 void LinkNotifierToController([[maybe_unused]] Steinberg::Vst::IEditController* controller,
                               [[maybe_unused]] Quarvin::NKSHostNotifier* notifier)
 {
 #if SOLVANE_VST2_LINKS_CONTROLLER
     if (auto* baseController = dynamic_cast<BaseController*>(controller))
-        baseController->SetVst2HostLink(notifier);
+        StoreHostLink(baseController, notifier);
 #endif
 }
 } // namespace Quarvin::WrapperLib::Vst2

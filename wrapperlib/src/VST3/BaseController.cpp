@@ -17,6 +17,7 @@
 #include "xml_tools.h"
 
 #include "Params/Preferences.h"
+#include "Preset/PresetParamWrapper.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
@@ -65,6 +66,18 @@ std::u16string ToU16(const std::string& text)
 {
     return std::u16string(text.begin(), text.end());
 }
+
+// The preset manager of this build: the base manager, told by the
+// controller whether a state is being applied.
+class ControllerPresetManager final : public JuceQuarvinLib::IPresetManager
+{
+public:
+    explicit ControllerPresetManager(BaseController& controller) : mController(controller) {}
+    bool IsApplyingState() override { return mController.IsApplyingState(); }
+
+private:
+    BaseController& mController;
+};
 } // namespace
 
 ControllerSlot::ControllerSlot() : mPreferences(std::make_unique<Preferences>()) {}
@@ -107,6 +120,7 @@ BaseController::~BaseController()
         mMessageListener.reset();
         for (auto& slot : mSlots)
             slot.mParamActions.clear();
+        mPresetManager.reset();
         if (mInRunningList)
         {
             auto& running = RunningControllers();
@@ -120,20 +134,6 @@ BaseController::~BaseController()
     }
     catch (...)
     {
-    }
-}
-
-FUnknown* BaseController::CreateInstance(void*)
-{
-    try
-    {
-        auto* controller = new BaseController();
-        return static_cast<Vst::IEditController*>(controller);
-    }
-    catch (...)
-    {
-        CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
-        return nullptr;
     }
 }
 
@@ -233,7 +233,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         if (!std::filesystem::exists(tmpFolder))
             std::filesystem::create_directory(tmpFolder);
 
-        // The preset manager, browser and database come with the preset issue.
+        mPresetManager = std::make_unique<ControllerPresetManager>(*this);
+        mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*this, mParamDescProxy));
+        mPresetManager->AddListener(this);
+        // The preset browser and its database come with the preset browser itself.
         mSlots[0].mPreferences->Load();
 
         std::vector<std::string> controllerNames;
@@ -346,13 +349,13 @@ bool BaseController::InitProcessing()
     }
     mProcessDataManager->SetUp(this);
     if (const auto cpu = GetReservedInternalParamIdEntry(kReservedCpu, 0))
-        mPlugInsMixer->SetCpuLoadParamId(*cpu);
+        mPlugInsMixer->SetCpuParamId(static_cast<int32_t>(*cpu));
 
     if (mPlugInsManager->GetSlotCount() == 0)
         CLog::Log("process", CLog::kError, "invalid processor slot id");
     else if (PlugInHandler* handler = mPlugInsManager->GetActiveHandler(0))
     {
-        const Processor::SProcessorInfo& info = handler->GetInfo();
+        const Processor::SProcessorInfo& info = *handler->GetInfo();
         mProcessDataManager->SetFeedbackStreamCount(0, info.mFeedbackNumber, 0.f);
         if (info.mInputNumber != 0)
             addAudioInput(reinterpret_cast<const Vst::TChar*>(u"Stereo In"), Vst::SpeakerArr::kStereo);
@@ -458,6 +461,7 @@ tresult PLUGIN_API BaseController::terminate()
             while (!slot.mParamActions.empty())
                 slot.mParamActions.pop_back();
         }
+        mPresetManager.reset();
         for (auto& slot : mSlots)
         {
             slot.mVstParameters.clear();
@@ -572,6 +576,8 @@ bool BaseController::IsBuildingGui() const
 
 JuceQuarvinLib::PresetData BaseController::GetCurrentPresetData()
 {
+    if (mPresetManager)
+        return mPresetManager->GetState().mPresetData;
     return JuceQuarvinLib::PresetData();
 }
 

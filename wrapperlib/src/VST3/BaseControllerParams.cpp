@@ -1,7 +1,6 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
 
-#include "VST3/ActionsNodeBuilder.h"
 #include "VST3/ControllerTables.h"
 
 #include "CLog.h"
@@ -36,11 +35,6 @@ float DefaultFloatOf(const ParamDescriptor& d, bool logData)
     if (logData)
         CLog::Log("internal", CLog::kError, kGetFloatOnData);
     return 0.f;
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
 }
 } // namespace
 
@@ -182,9 +176,11 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
             return;
         PerformEdit(kOriginInternal, id, value);
     };
-    for (const auto& [name, value] : prefs.GetParamFloatValues())
+    const auto floats = prefs.mParamValues;
+    for (const auto& [name, value] : floats)
         apply(name, ParamValue(value));
-    for (const auto& [name, bytes] : prefs.GetParamDataValues())
+    const auto data = prefs.mParamData;
+    for (const auto& [name, bytes] : data)
         apply(name, ParamValue(bytes.data(), bytes.size()));
 }
 
@@ -202,12 +198,12 @@ bool BaseController::SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t
             if (optimize && d.HasFlag(kOptimizeSave) && !(value < d.mDefaultValue.GetFloat() ||
                                                          value > d.mDefaultValue.GetFloat()))
                 return;
-            prefs.SetParamFloat(d.mName, value);
+            prefs.SetParamValue(d.mName, value);
         }
         else if (p != nullptr)
         {
             const ParamValue& v = p->GetValue();
-            prefs.SetParamData(d.mName, std::string(reinterpret_cast<const char*>(v.GetData()), v.GetSize()));
+            prefs.SetParamData(d.mName, v.GetData(), v.GetSize());
         }
     };
     if (paramId)
@@ -275,7 +271,7 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
         std::unique_ptr<xml_tools::XmlFileDocument> document;
         if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
             throw std::runtime_error("cannot read " + path);
-        xml_tools::Node* rootnode = document->mDocument->first_node("rootnode");
+        xml_tools::Node* rootnode = document->document.first_node("rootnode");
         xml_tools::CheckNodeDefined(rootnode, __FILE__, __LINE__, "rootnode", path);
         BuildActionsNode(slot, rootnode, Resources::GetInstance()->GetResourcesFolder());
     }
@@ -324,6 +320,22 @@ Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
         return nullptr;
     const uint32_t index = id - slot * kParamIdsPerSlot;
     auto& list = mSlots[slot].mVstParameters;
+    return index < list.size() ? &list[index] : nullptr;
+}
+
+BaseParameter* BaseController::FindParameterQuiet(uint32_t id)
+{
+    if (!IsInternalParamId(id))
+    {
+        if (Vst::Parameter* p = GetHostParameterObject(id))
+            return static_cast<VstParam*>(p);
+        return nullptr;
+    }
+    const uint32_t slot = GetSlotFromParamId(id);
+    if (slot >= kNbProcessorSlots)
+        return nullptr;
+    const uint32_t index = GetIndexFromParamId(id);
+    auto& list = mSlots[slot].mInternalParameters;
     return index < list.size() ? &list[index] : nullptr;
 }
 

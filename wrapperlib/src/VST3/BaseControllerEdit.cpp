@@ -63,7 +63,7 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::ParamValue value)
 {
-    if (mPresetLoading.load())
+    if (mPresetLoading.load() || (mPresetManager && mPresetManager->IsLoading()))
     {
         CLog::Log("parameters", CLog::kWarning, "Preset is loading : do not process host event.");
         return kResultFalse;
@@ -525,6 +525,12 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     if (!mParamDescProxy.GetSlotIdFromParamId(id, slot))
         slot = 0;
 
+    if (mPresetManager && origin != kOriginState && origin != kOriginProcessor && origin != kOriginPreset &&
+        origin != kOriginMappingUpdate &&
+        (d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0 && !d.HasFlag(kNotSetModified) &&
+        !mPresetManager->IsLoading() && !IsBuildingGui() && !(p->GetValue() == value))
+        mPresetManager->MarkCurrentPresetModified();
+
     if (origin == kOriginGhost)
     {
         p->NotifyListenersOfValue(value, kOriginGhost);
@@ -619,7 +625,7 @@ void BaseController::BeginEdit(int32_t origin, uint32_t id)
 {
     SingleComponentEffect::beginEdit(id);
     UndoSystem& undo = *mUndoSystem;
-    if (!undo.IsEnabled() || undo.IsBusy() || !undo.IsRecording() || mApplyingPresetData.load())
+    if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;
     if (!UndoGestureApplies(GetParamDescriptor(id), origin))
         return;
@@ -630,7 +636,7 @@ void BaseController::EndEdit(int32_t origin, uint32_t id)
 {
     SingleComponentEffect::endEdit(id);
     UndoSystem& undo = *mUndoSystem;
-    if (!undo.IsEnabled() || undo.IsBusy() || !undo.IsRecording() || mApplyingPresetData.load())
+    if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;
     if (!UndoGestureApplies(GetParamDescriptor(id), origin))
         return;
@@ -709,11 +715,11 @@ void BaseController::RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, co
 
     bool record = force;
     if (!record)
-        record = undo.IsEnabled() && !undo.IsBusy() && undo.IsRecording() && !mApplyingPresetData.load() &&
+        record = undo.IsEnabled() && !undo.IsBusy() && !mApplyingPresetData.load() &&
                  UndoGestureApplies(d, origin);
     if (!record || oldValue == newValue)
         return;
-    undo.AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, this));
+    undo.AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this, nullptr));
     OnEditRecorded();
 }
 

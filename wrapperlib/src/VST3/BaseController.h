@@ -9,15 +9,21 @@
 #include "Midi/MidiConfigManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
+#include "actions/IParamAction.h"
 #include "Params/VstParam.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
+#include "VST3/PluginState.h"
+#include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
 #include "VST3/ControllerInterfaces.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/sdk/SingleComponentEffect.h"
 
+#include "xml_tools.h"
+
+#include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivstmidimapping.h>
 
 #include <array>
 #include <atomic>
@@ -31,6 +37,11 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin
+{
+class NKSHostNotifier;
+}
+
 namespace Quarvin::WrapperLib
 {
 
@@ -41,8 +52,7 @@ class PlugInsMixer;
 class Preferences;
 class ProcessDataManager;
 class UndoSystem;
-class IParamAction;
-class IPresetManagerHooks;
+class MessageThreadAttachment;
 
 // The controller's record of one processor slot.
 struct ControllerSlot
@@ -68,15 +78,12 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public JuceQuarvinLib::IMidiAssignmentManager,
                        public IParamListener,
                        public IParametersModifier,
-                       public IEngineHostController
+                       public IEngineHostController,
+                       public JuceQuarvinLib::IPresetManager::IListener
 {
 public:
-    BaseController();
+    explicit BaseController(const std::string& moduleName = {});
     ~BaseController() override;
-
-    // Factory create function: the new object as its IEditController, or
-    // null after a log line when construction throws.
-    static Steinberg::FUnknown* CreateInstance(void* context);
 
     // ---- FUnknown
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
@@ -97,6 +104,12 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     bool setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag) override;
     virtual void OnStateWritten(const JuceQuarvinLib::PresetData&) {}
+    JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager.get(); }
+    PluginState& GetPluginState() { return mPluginState; }
+
+    // ---- Preset manager notifications (no effect here)
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override {}
 
     // ---- Host parameters
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
@@ -151,7 +164,7 @@ public:
     void SetPresetLoading(bool loading) { mPresetLoading.store(loading); }
     bool IsApplyingState() const { return mApplyingState.load(); }
     void SetApplyingState(bool applying) { mApplyingState.store(applying); }
-    const SlotMixInfo& GetSlotMixInfo() const { return mMixInfo; }
+    const SSlotSwitchState& GetSlotSwitchState() const { return mSwitch; }
 
     // ---- Parameter creation (per slot)
     bool CreateAndAddAllParameters(uint32_t slot, std::optional<int32_t> tableIndex = std::nullopt);
@@ -160,6 +173,8 @@ public:
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
     bool SendSlotValuesToEngines(uint32_t slot);
     void CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName);
+    // Creates one action per child of an actions node.
+    virtual void BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder);
     // Returns the callable that maps a parameter name of a slot to its id
     // (0xFFFFFFFF when unknown).
     std::function<uint32_t(const std::string&)> GetFunParamNameToId(uint32_t slot);
@@ -271,6 +286,9 @@ public:
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
     JuceQuarvinLib::OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
     virtual void ShowHardwareDisplayText(const std::string&) {}
+    // The VST 2.4 wrapper's NKS channel; null under VST3.
+    void SetVst2HostLink(Quarvin::NKSHostNotifier* link) { mVst2HostLink = link; }
+    Quarvin::NKSHostNotifier* GetVst2HostLink() const { return mVst2HostLink; }
 
     // ---- Engine host face
     const InstrumentParamDescProxy* GetDescriptorProxy() const override { return &mParamDescProxy; }
@@ -312,11 +330,14 @@ public:
     int32_t mSetStateCount = 0;
 
 protected:
-    // Entry of the host's processing (also used by the benchmarks).
+    // Declared first, destroyed last: the JUCE layer outlives every member.
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuceInitialiser;
+    std::unique_ptr<MessageThreadAttachment> mMessageThread;
+
     bool InitProcessing();
+    // Lookup without the not-found report (engine host, audio thread).
+    BaseParameter* FindParameterQuiet(uint32_t id);
     void ListenToReservedParameters(bool listen);
-    // Applies a state read by setState (message thread).
-    void ApplyPendingState(JuceQuarvinLib::PresetData state);
 
     std::string mParamXML;
     std::string mActionsXML;
@@ -326,7 +347,7 @@ protected:
     Steinberg::IPlugView* mPlugView = nullptr;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
-    SlotMixInfo mMixInfo;
+    SSlotSwitchState mSwitch;
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<JuceQuarvinLib::OutputMidiManager> mOutputMidiManager;
@@ -349,12 +370,13 @@ protected:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::unique_ptr<ContentLoader> mContentLoader;
+    std::unique_ptr<JuceQuarvinLib::IPresetManager> mPresetManager;
+    PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mPresetLoading{false};
-    std::atomic<bool> mSlotsLoadingFlag{false};
     bool mSampleRateWarningArmed = true;
     float mEncoderAccumulator = 0.f;
     std::string mDumpFolder;
@@ -362,6 +384,7 @@ protected:
     // Set by initialize when it ran to the end; a second call changes nothing.
     bool mInitializeDone = false;
     bool mInRunningList = false;
+    Quarvin::NKSHostNotifier* mVst2HostLink = nullptr;
 };
 
 } // namespace Quarvin::WrapperLib

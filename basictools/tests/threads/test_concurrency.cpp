@@ -1,0 +1,105 @@
+#include "CLog.h"
+#include "CSingleton.h"
+#include "../LogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <regex>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace LogTestSupport;
+
+namespace
+{
+
+struct Slow : CSingleton<Slow>
+{
+    Slow()
+    {
+        ++constructed;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    static inline std::atomic<int> constructed{0};
+};
+
+TEST(ConcurrencyTest, FirstUseFromManyThreadsCreatesOnce)
+{
+    constexpr int kThreads = 8;
+    std::atomic<bool> go{false};
+    std::vector<Slow*> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            while (!go.load())
+                std::this_thread::yield();
+            seen[std::size_t(i)] = Slow::GetInstance();
+        });
+    go = true;
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(Slow::constructed.load(), 1);
+    for (Slow* s : seen)
+        EXPECT_EQ(s, seen[0]);
+    Slow::DestroyInstance();
+}
+
+// Many threads meet new and known categories while the configuration is
+// replaced: every line lands whole in one of the two files.
+TEST(ConcurrencyTest, LoggingWhileCategoriesGrowAndFilesChange)
+{
+    CoutCapture capture;
+    TempFolder folder;
+    CLog::DestroyInstance();
+    const std::string first = (folder.Path() / "first.txt").string();
+    const std::string second = (folder.Path() / "second.txt").string();
+    Configure(folder, "OutputFile " + first + "\nExtendedFilename 0\nknown debug\n");
+
+    constexpr int kThreads = 6;
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; !stop.load(); ++i)
+            {
+                const std::string category = "cat" + std::to_string((t * 7919 + i) % 97);
+                CLog::Log(category, 4, "thread ", t, " line ", i);
+                CLog::Log("known", 0, "known ", t, " ", i);
+                ++written;
+            }
+        });
+    while (written.load() < 2000)
+        std::this_thread::yield();
+    CLog::LoadConf(folder.Write("second.conf", "OutputFile " + second + "\nExtendedFilename 0\nknown debug\n"),
+                   false, true);
+    const int switched = written.load();
+    while (written.load() < switched + 2000)
+        std::this_thread::yield();
+    stop = true;
+    for (auto& t : threads)
+        t.join();
+    const auto categories = CLog::GetInstance()->GetCategories();
+    CLog::DestroyInstance();
+
+    const std::regex line(R"(\[LOG\] \d+ +\| 0x[0-9a-f]+ *\| (cat\d+ *\| error  \| thread \d+ line \d+|known +\| debug  \| known \d+ \d+))");
+    for (const auto& path : {first, second})
+    {
+        std::istringstream text(ReadFile(path));
+        std::string l;
+        std::size_t logLines = 0;
+        while (std::getline(text, l))
+        {
+            if (l.rfind("#### Stdout redirected to file ", 0) == 0 || l.rfind("## ", 0) == 0)
+                continue;
+            EXPECT_TRUE(std::regex_match(l, line)) << l;
+            ++logLines;
+        }
+        EXPECT_GE(logLines, 2000u) << path;
+    }
+    EXPECT_EQ(categories.at("known"), 0);
+}
+
+}  // namespace

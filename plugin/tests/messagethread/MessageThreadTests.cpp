@@ -1,0 +1,172 @@
+#include "VST3/MessageThread.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/gui/iplugview.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace Quarvin::WrapperLib;
+using namespace Steinberg;
+
+namespace
+{
+
+// A host run loop that the test drives by hand, offered through a host
+// context object.
+class FakeRunLoop final : public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        mHandlers.push_back({handler, fd});
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        std::erase_if(mHandlers, [handler](const auto& entry) { return entry.first == handler; });
+        return kResultTrue;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval) override
+    {
+        mTimers.push_back(handler);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::erase(mTimers, handler);
+        return kResultTrue;
+    }
+    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return ++mRefs; }
+    uint32 PLUGIN_API release() override { return --mRefs; }
+
+    void Tick()
+    {
+        for (auto* timer : std::vector<Linux::ITimerHandler*>(mTimers))
+            timer->onTimer();
+    }
+
+    std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> mHandlers;
+    std::vector<Linux::ITimerHandler*> mTimers;
+    std::atomic<int> mRefs{0};
+};
+
+class PlainContext final : public FUnknown
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate, int milliseconds = 2000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        if (predicate())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return predicate();
+}
+
+struct CountingTimer : juce::Timer
+{
+    void timerCallback() override
+    {
+        mThread = std::this_thread::get_id();
+        ++mTicks;
+    }
+    std::atomic<int> mTicks{0};
+    std::atomic<std::thread::id> mThread{};
+};
+
+} // namespace
+
+TEST(MessageThread, FallbackRunsTimersWithoutAHostLoop)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    {
+        MessageThreadAttachment attachment;
+        attachment.AttachHostContext(nullptr);
+        PlainContext context;
+        attachment.AttachHostContext(&context);
+        EXPECT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+        EXPECT_FALSE(MessageThreadAttachment::IsHostDriven());
+
+        CountingTimer timer;
+        timer.startTimer(20);
+        ASSERT_TRUE(WaitFor([&] { return timer.mTicks >= 3; }));
+        EXPECT_NE(timer.mThread.load(), std::this_thread::get_id());
+
+        // While a host call holds access, the message thread runs nothing.
+        {
+            ScopedMessageThreadAccess access;
+            const int before = timer.mTicks;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            EXPECT_EQ(timer.mTicks, before);
+        }
+        const int after = timer.mTicks;
+        ASSERT_TRUE(WaitFor([&] { return timer.mTicks > after; }));
+        timer.stopTimer();
+    }
+    EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+TEST(MessageThread, HostRunLoopTakesOverAndHandsBack)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    {
+        MessageThreadAttachment first;
+        MessageThreadAttachment second; // a second instance shares the driver
+        ASSERT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+        {
+            // the host thread attaches while holding access, as initialize does
+            ScopedMessageThreadAccess access;
+            first.AttachHostContext(&loop);
+        }
+        EXPECT_TRUE(MessageThreadAttachment::IsHostDriven());
+        EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
+        ASSERT_EQ(loop.mTimers.size(), 1u);
+        EXPECT_FALSE(loop.mHandlers.empty()); // JUCE's message queue descriptor
+
+        std::atomic<std::thread::id> ranOn{};
+        juce::MessageManager::callAsync([&] { ranOn = std::this_thread::get_id(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(ranOn.load(), std::thread::id()); // nothing runs until the host ticks
+        loop.Tick();
+        EXPECT_EQ(ranOn.load(), std::this_thread::get_id());
+
+        first.DetachHostContext();
+        EXPECT_TRUE(loop.mTimers.empty());
+        EXPECT_TRUE(loop.mHandlers.empty());
+        EXPECT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+
+        first.AttachHostContext(&loop); // left attached: the destructor detaches
+    }
+    EXPECT_TRUE(loop.mTimers.empty());
+    EXPECT_EQ(loop.mRefs.load(), 0);
+    EXPECT_FALSE(MessageThreadAttachment::IsHostDriven());
+}

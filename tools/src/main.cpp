@@ -1,0 +1,105 @@
+// solvane-demo: plays the instrument through the built bundle into a WAV file.
+//   solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]
+//   solvane-demo --list [--bundle path]   prints the class and its parameters
+
+#include "HeadlessHost.h"
+
+#include <iostream>
+
+namespace
+{
+constexpr double kSampleRate = 44100.0;
+constexpr int kBlockSize = 256;
+
+int Usage()
+{
+    std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
+                 "       solvane-demo --list [--bundle path]\n";
+    return 2;
+}
+
+int List(const juce::File& bundle)
+{
+    juce::String error;
+    auto types = Quarvin::Tools::ScanBundle(bundle, error);
+    if (types.isEmpty())
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    for (auto* type : types)
+        std::cout << "class\t" << type->name << "\t" << type->category << "\t" << type->manufacturerName << "\t"
+                  << type->version << "\t" << (type->isInstrument ? "instrument" : "effect") << "\n";
+    auto instance = Quarvin::Tools::CreateInstance(bundle, types[0]->name, kSampleRate, kBlockSize, error);
+    if (!instance)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    for (auto* parameter : instance->getParameters())
+        std::cout << "param\t" << parameter->getName(256) << "\t" << parameter->getText(0.f, 64) << "\t"
+                  << parameter->getText(1.f, 64) << "\t" << parameter->getDefaultValue() << "\n";
+    instance->releaseResources();
+    return 0;
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::File bundle = Quarvin::Tools::DefaultBundle();
+    juce::String out, midiPath;
+    bool list = false;
+    double seconds = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg(argv[i]);
+        if (arg == "--list")
+            list = true;
+        else if (arg == "--midi" && i + 1 < argc)
+            midiPath = argv[++i];
+        else if (arg == "--bundle" && i + 1 < argc)
+            bundle = juce::File::getCurrentWorkingDirectory().getChildFile(argv[++i]);
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = juce::String(argv[++i]).getDoubleValue();
+        else if (!arg.startsWith("--") && out.isEmpty())
+            out = arg;
+        else
+            return Usage();
+    }
+    if (list)
+        return List(bundle);
+    if (out.isEmpty())
+        return Usage();
+
+    juce::String error;
+    juce::MidiMessageSequence sequence = Quarvin::Tools::BuiltInPhrase();
+    if (midiPath.isNotEmpty() &&
+        !Quarvin::Tools::LoadMidiFile(juce::File::getCurrentWorkingDirectory().getChildFile(midiPath), sequence,
+                                      error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
+    if (!instance)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    if (seconds <= 0)
+        seconds = sequence.getEndTime() + 2.0; // let the release ring out
+    juce::AudioBuffer<float> audio = Quarvin::Tools::Render(*instance, sequence, seconds, kBlockSize);
+    instance->releaseResources();
+    instance.reset();
+
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(out);
+    if (!Quarvin::Tools::WriteWav(file, audio, kSampleRate, error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << file.getFullPathName() << " (" << audio.getNumSamples() / kSampleRate << " s, peak "
+              << audio.getMagnitude(0, audio.getNumSamples()) << ")\n";
+    return 0;
+}

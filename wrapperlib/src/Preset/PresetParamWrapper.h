@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Preset/IPresetManager.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quarvin::WrapperLib
+{
+
+class IParamManager;
+class InstrumentParamDescProxy;
+struct ParamDescriptor;
+
+// Moves values between presets and the live parameters: the parameters are
+// enumerated from the descriptor tables (internal ones first), filtered by
+// their descriptor flags, and set through the controller's edit path.
+class PresetParamWrapper : public JuceQuarvinLib::IPresetParamWrapper
+{
+public:
+    PresetParamWrapper(IParamManager& controller, const InstrumentParamDescProxy& descriptors);
+
+    void ClearFilter() override { mMask = 0; }
+    void SelectStateFilter() override { Select(1, 1u << 0); }
+    void SelectPresetLoadFilter() override { Select(4, 1u << 1); }
+    void SelectPresetSaveFilter() override { Select(4, 1u << 1); }
+    void SelectPresetTransferFilter() override { Select(2, 1u << 1); }
+    void SelectFilterBit16() override { Select(2, 1u << 16); }
+    std::vector<uint32_t> GetParameterIds(uint32_t slot) override;
+    bool ApplyPresetData(JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
+    JuceQuarvinLib::PresetData GetPresetData(uint32_t slot) override;
+
+    uint64_t GetMask() const { return mMask; }
+    int32_t GetOrigin() const { return mOrigin; }
+    // "_Slot<N>_" before the names of part slots.
+    static std::string PresetKey(uint32_t slot, const std::string& name);
+
+private:
+    void Select(int32_t origin, uint64_t mask)
+    {
+        mOrigin = origin;
+        mMask = mask;
+    }
+    bool Passes(const ParamDescriptor& descriptor) const;
+    std::vector<uint32_t> SlotList(uint32_t slot) const;
+    template <typename Visit>
+    void ForEachFilteredParameter(uint32_t slot, Visit visit);
+    void ApplyParameter(const JuceQuarvinLib::PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
+                        const std::string& key);
+    void StoreParameter(JuceQuarvinLib::PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
+                        const std::string& key);
+
+    IParamManager& mController;
+    const InstrumentParamDescProxy& mDescriptors;
+    uint64_t mMask = 0;
+    int32_t mOrigin = 0;
+};
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,125 @@
+#pragma once
+// Runs the engines of the processor slots once per host block on the audio
+// thread (part 2 possibly on a worker thread), fades and folds their outputs
+// into the host outputs, and owns the slot lock protocol through which other
+// threads exchange engines while audio runs.
+
+#include "QuarvinProcessor/ProcessorInterface.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace Quarvin::WrapperLib
+{
+
+class PlugInsManager;
+class PlugInHandler;
+class ProcessDataManager;
+
+// The controller's per-slot switch state, passed to the mixer every block.
+struct SSlotSwitchState
+{
+    int32_t mMode = 0;
+    int32_t mSwitchState[3] = {0, 0, 0};
+    float mGain[3] = {1.f, 1.f, 1.f};
+    int32_t mRamp[3] = {0, 0, 0};
+    float mShortRampStep = 200.f / 44100.f;
+    float mLongRampStep = 0.5f / 44100.f;
+    bool mUseWorker = false;
+    bool mPromote = false;
+    bool mActiveUsable[3] = {false, false, false};
+    uint8_t mHeldNotes[128];
+    int32_t mHeldNoteCount = 0;
+
+    SSlotSwitchState()
+    {
+        for (auto& n : mHeldNotes) n = 255;
+    }
+};
+
+// Multiplies sample j of the buffer by clamp(gain - j * step, 0, 1).
+void ApplyGainRamp(float* buffer, uint32_t count, float step, float gain);
+
+class PlugInsMixer
+{
+public:
+    static constexpr uint32_t kMaxBlock = 4096;
+
+    struct SMixerRecord
+    {
+        uint32_t mSlotId = 0;
+        bool mUsePending = false;
+        std::atomic<bool> mWorkerDone{true};
+        std::condition_variable mWakeCondition;
+        std::shared_ptr<std::mutex> mWakeMutex = std::make_shared<std::mutex>();
+        std::atomic_flag mSpinFlag = ATOMIC_FLAG_INIT;
+        bool mActive = false;
+        Processor::SProcessData mProcessData;
+        PlugInHandler* mHandler = nullptr;
+    };
+
+    PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processData);
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    bool Process(Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw);
+    void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* changes);
+    void SetSampleRate(float rate, std::optional<int32_t> fixedBlockSize = std::nullopt);
+    void SetActive(bool active);
+    void SetSlotInUse(bool lock, uint32_t slot);
+    void ReleaseSlot(uint32_t slot);
+    void SetCpuParamId(int32_t id) { mCpuParamId = id; }
+    float GetSampleRate() const { return mSampleRate; }
+    float GetCpuLoad() const { return mCpuLoad; }
+    bool IsActive() const { return mActive; }
+    bool HasWorker() const { return mWorkerThread[2].joinable(); }
+    const SMixerRecord& GetRecord(uint32_t r) const { return mRecords[r]; }
+
+private:
+    bool ProcessBlock(Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw);
+    void SetUpQuarvinProcessData(uint32_t r, Steinberg::Vst::ProcessData& host, uint32_t slotCount,
+                                 SSlotSwitchState& sw);
+    bool AcquireSlot(uint32_t r, uint32_t slot, bool pending, Steinberg::Vst::ProcessData& host, uint32_t slotCount,
+                     SSlotSwitchState& sw);
+    void RunRecord(uint32_t r, Steinberg::Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall);
+    void FadeRecord(uint32_t r, SSlotSwitchState& sw);
+    void UnlockSlots();
+    bool ProbeActive(uint32_t slot);
+    bool HandlerReady(PlugInHandler* h) const;
+    void WakeRecord(uint32_t r);
+    void StartWorkerThread();
+    void StopWorker();
+    void WorkerThreadMain(uint32_t r);
+
+    ProcessDataManager& mProcessDataManager;
+    PlugInsManager& mPlugInsManager;
+    alignas(16) float mPartBuffers[3][2][kMaxBlock];
+    alignas(16) float mDiscardBuffer[kMaxBlock];
+    float* mOutputTables[4][2];
+    float* mInputTables[4][4];
+    float* mSideChainTables[4][2];
+    float mCpuLoad = 0.f;
+    float mCpuSampleCount = 0.f;
+    float mSampleRate = 44100.f;
+    int32_t mCpuParamId = -1;
+    float mReportedCpuLoad = 0.f;
+    int32_t mSnapshotPeriod = 1320;
+    int32_t mSnapshotCounter = 0;
+    bool mSnapshotDue[3] = {false, false, false};
+    bool mActive = false;
+    std::atomic<bool> mWorkerStop[3];
+    std::atomic<bool> mWorkerRunning{false};
+    std::atomic<bool> mHandoverInProgress{false};
+    std::thread mWorkerThread[3];
+    SMixerRecord mRecords[4];
+};
+
+} // namespace Quarvin::WrapperLib

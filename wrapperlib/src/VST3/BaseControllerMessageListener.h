@@ -1,0 +1,57 @@
+#pragma once
+// Carries the controller's work to the JUCE message thread: edits requested
+// on other threads, listener refreshes, the received state, and the 10 ms
+// release of switched slot engines.
+
+#include "Params/ParamValue.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace Quarvin::WrapperLib
+{
+
+class BaseController;
+
+class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer
+{
+public:
+    enum MessageType : int32_t
+    {
+        kEdit = 0,
+        kApplyState = 1,
+        kRefreshListeners = 2,
+        kSampleRateWarning = 3,
+        kMonoStereo = 4,
+    };
+    enum TimerId : int
+    {
+        kReleaseSlotsTimer = 0,
+    };
+
+    explicit BaseControllerMessageListener(BaseController& controller) : mController(controller) {}
+    ~BaseControllerMessageListener() override;
+
+    // Posts an edit of type 0; the value is copied into the message.
+    void PostEdit(int32_t origin, uint32_t id, const ParamValue& value);
+    // Posted from other threads, handled at once on the message thread (or
+    // when there is no message manager).
+    void Deliver(int32_t type, int32_t first, int32_t second, const ParamValue& value);
+    // Runs a task on the message thread; dropped when this listener is gone.
+    void PostTask(std::function<void()> task);
+
+    void handleMessage(const juce::Message& message) override;
+    void timerCallback(int timerId) override;
+
+    // The handler of one message (also called directly on the message thread).
+    void HandleControllerMessage(int32_t type, int32_t first, int32_t second, const ParamValue& value);
+    int32_t GetSampleRateWarningCount() const { return mSampleRateWarnings; }
+
+private:
+    BaseController& mController;
+    int32_t mSampleRateWarnings = 0;
+};
+
+} // namespace Quarvin::WrapperLib

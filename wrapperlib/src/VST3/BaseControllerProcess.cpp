@@ -1,0 +1,408 @@
+// The host's process call with the slot switch machinery, the processing
+// set-up calls, and the engine host's view of the controller.
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerTables.h"
+
+#include "CLog.h"
+#include "LogAssert.h"
+
+#include "QuarvinProcessor/PlugInsManager.h"
+#include "QuarvinProcessor/PlugInsMixer.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+using namespace Steinberg;
+
+namespace Quarvin::WrapperLib
+{
+
+namespace
+{
+void SilenceOutputs(Vst::ProcessData& data)
+{
+    if (data.outputs == nullptr || data.numSamples <= 0)
+        return;
+    for (int32 bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& b = data.outputs[bus];
+        if (b.channelBuffers32 == nullptr)
+            continue;
+        for (int32 ch = 0; ch < b.numChannels; ++ch)
+            if (b.channelBuffers32[ch] != nullptr)
+                std::memset(b.channelBuffers32[ch], 0, sizeof(float) * static_cast<size_t>(data.numSamples));
+        b.silenceFlags = (b.numChannels >= 64) ? ~uint64(0) : ((uint64(1) << b.numChannels) - 1);
+    }
+}
+} // namespace
+
+tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
+{
+    try
+    {
+        mProcessCalled.store(true);
+        if (data.numSamples < 1 || data.numOutputs < 1)
+        {
+            if (data.inputParameterChanges != nullptr && mPlugInsMixer)
+                mPlugInsMixer->ProcessParametersOnly(data.inputParameterChanges);
+            return kResultOk;
+        }
+        // Without engines there is nothing to play: the host still gets silence.
+        if (!mPlugInsMixer || !mPlugInsManager || mApplyingState.load())
+        {
+            SilenceOutputs(data);
+            return kResultOk;
+        }
+        mSwitch.mUseWorker = mMultiCore.load();
+
+        // Switch requests: the pending engine of a slot (all slots for the
+        // main slot) becomes active; the replaced one is left for the
+        // message thread to release.
+        const uint32_t slotCount = std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots);
+        for (uint32_t h = 0; h < slotCount; ++h)
+        {
+            if (mSwitchStates[h].mSwitchRequest.load() != 1)
+                continue;
+            const uint32_t firstSlot = h;
+            const uint32_t lastSlot = h == 0 ? slotCount - 1 : h;
+            for (uint32_t k = firstSlot; k <= lastSlot; ++k)
+            {
+                bool committed = false;
+                if (mPlugInsManager->IsPendingSlotHeldByAudio(k))
+                {
+                    mPlugInsManager->CommitPendingSlot(k);
+                    committed = true;
+                }
+                else if (mPlugInsManager->mPendingWaiting[k].load() == 0 &&
+                         mPlugInsManager->TryLockPendingFromAudio(k))
+                {
+                    mPlugInsManager->CommitPendingSlot(k);
+                    mPlugInsManager->UnlockPending(k);
+                    committed = true;
+                }
+                if (committed)
+                {
+                    mSwitchStates[k].mPreviousInstrumentId = mSwitchStates[k].mCurrentInstrumentId;
+                    mSwitchStates[k].mCurrentInstrumentId = mSwitchStates[k].mRequestedInstrumentId;
+                }
+                mSwitchStates[k].mSwitchRequest.exchange(3);
+            }
+        }
+
+        // Fades requested by the loading thread.
+        for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+        {
+            const int32_t fade = mSwitchStates[k].mFadeState.load();
+            if (fade == 0)
+            {
+                mSwitch.mRamp[k] = 0;
+                mSwitch.mGain[k] = 1.f;
+            }
+            else if (fade == 1 && mSwitch.mRamp[k] == 0)
+            {
+                mSwitch.mGain[k] = 1.f;
+                mSwitch.mRamp[k] = 1;
+            }
+        }
+
+        const bool processed = mPlugInsMixer->Process(data, mSwitch);
+
+        for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+        {
+            if (mSwitchStates[k].mFadeState.load() != 1 || mSwitch.mRamp[k] == 0)
+                continue;
+            const float step = mSwitch.mRamp[k] == 1 ? mSwitch.mShortRampStep : mSwitch.mLongRampStep;
+            mSwitch.mGain[k] = std::max(mSwitch.mGain[k] - step * static_cast<float>(data.numSamples), 0.f);
+            if (mSwitch.mGain[k] <= 0.f)
+                mSwitchStates[k].mFadeState.exchange(2);
+        }
+        if (!processed || !mIsInitialized.load())
+            SilenceOutputs(data);
+        return kResultOk;
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "assert fail  => false\nat file : ", SourceBaseName(__FILE__), " +",
+                  __LINE__, "\nUnknown error in BaseController process");
+        return kResultFalse;
+    }
+}
+
+tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
+{
+    CLog::Log("init", CLog::kNotice, SourceBaseName(__FILE__), ":", __LINE__, " [ setupProcessing ] ");
+    tresult result = kResultOk;
+    if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
+    {
+        CLog::Log("init", CLog::kError, "AudioEffect::setupProcessing failed ");
+        result = kResultFalse;
+    }
+    else
+        processSetup = setup;
+
+    if (setup.sampleRate > 96000.)
+    {
+        if (mSampleRateWarningArmed && mMessageListener)
+        {
+            mSampleRateWarningArmed = false;
+            mMessageListener->Deliver(BaseControllerMessageListener::kSampleRateWarning, 3, -1, ParamValue(0.f));
+        }
+    }
+    else
+        mSampleRateWarningArmed = true;
+
+    if (mPlugInsMixer)
+    {
+        std::optional<int32_t> fixedBlock;
+        if (mHostName == "Standalone Quarvin" && setup.maxSamplesPerBlock >= 1 && setup.maxSamplesPerBlock <= 4095)
+            fixedBlock = setup.maxSamplesPerBlock;
+        mPlugInsMixer->SetSampleRate(static_cast<float>(setup.sampleRate), fixedBlock);
+    }
+    else
+        CLog::Log("init", CLog::kError, "No plugin mixer at this stage ");
+    if (mProcessDataManager)
+        mProcessDataManager->SetSampleRate(static_cast<float>(setup.sampleRate));
+    const double rate = setup.sampleRate > 0. ? setup.sampleRate : 44100.;
+    mSwitch.mShortRampStep = static_cast<float>(200. * (1. / rate));
+    mSwitch.mLongRampStep = static_cast<float>(0.5 * (1. / rate));
+    return result;
+}
+
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    if (!mPlugInsMixer)
+        return kResultOk;
+    mPlugInsMixer->SetActive(state != 0);
+    if (!state)
+    {
+        for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+        {
+            mSwitch.mSwitchState[k] = 0;
+            mSwitch.mRamp[k] = 0;
+            mSwitch.mGain[k] = 1.f;
+            mSwitchStates[k].mFadeState.exchange(0);
+            mSwitchStates[k].mSwitchRequest.exchange(3);
+        }
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool state)
+{
+    if (!state && IsAAXWrapper() && mPanicParamIndex != -1)
+    {
+        PerformEdit(kOriginInternal, static_cast<uint32_t>(mPanicParamIndex), ParamValue(1.f));
+        PerformEdit(kOriginInternal, static_cast<uint32_t>(mPanicParamIndex), ParamValue(0.f));
+    }
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                      Vst::SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (numIns != 0 && (inputs == nullptr || std::popcount(static_cast<uint64>(inputs[0])) != 2))
+        return kResultFalse;
+    if (numOuts != 0 && (outputs == nullptr || std::popcount(static_cast<uint64>(outputs[0])) != 2))
+        return kResultFalse;
+    return kResultOk;
+}
+
+uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    if (!mPlugInsManager)
+        return 0;
+    if (mPlugInsManager->GetSlotCount() == 0)
+    {
+        CLog::Log("process", CLog::kError, "invalid processor slot id");
+        return 0;
+    }
+    PlugInHandler* handler = mPlugInsManager->GetActiveHandler(0);
+    return handler == nullptr ? 0 : handler->GetLatency();
+}
+
+// ---------------------------------------------------------------------------
+// Slot switch requests (message thread)
+
+void BaseController::SetSlotFadeOut(uint32_t slot)
+{
+    if (slot < kNbProcessorSlots)
+        mSwitchStates[slot].mFadeState.exchange(1);
+}
+
+void BaseController::ClearSlotFade(uint32_t slot)
+{
+    if (slot < kNbProcessorSlots)
+        mSwitchStates[slot].mFadeState.exchange(0);
+}
+
+int32_t BaseController::GetSlotFadeState(uint32_t slot) const
+{
+    return slot < kNbProcessorSlots ? mSwitchStates[slot].mFadeState.load() : 0;
+}
+
+void BaseController::ShiftInstrumentIds(int32_t id0, int32_t id1, int32_t id2)
+{
+    const int32_t ids[3] = {id0, id1, id2};
+    for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+        ShiftSlotInstrumentId(k, ids[k]);
+}
+
+void BaseController::ShiftSlotInstrumentId(uint32_t slot, int32_t id)
+{
+    if (slot >= kNbProcessorSlots)
+        return;
+    mSwitchStates[slot].mPreviousInstrumentId = mSwitchStates[slot].mCurrentInstrumentId;
+    mSwitchStates[slot].mCurrentInstrumentId = id;
+}
+
+void BaseController::RequestSwitchAll(int32_t id0, int32_t id1, int32_t id2)
+{
+    mSwitchStates[0].mRequestedInstrumentId = id0;
+    mSwitchStates[1].mRequestedInstrumentId = id1;
+    mSwitchStates[2].mRequestedInstrumentId = id2;
+    mSwitchStates[0].mSwitchRequest.exchange(1);
+    if (mMessageListener)
+        mMessageListener->startTimer(BaseControllerMessageListener::kReleaseSlotsTimer, 10);
+}
+
+void BaseController::RequestSlotSwitch(uint32_t slot, int32_t id)
+{
+    if (slot >= kNbProcessorSlots)
+        return;
+    mSwitchStates[slot].mRequestedInstrumentId = id;
+    mSwitchStates[slot].mSwitchRequest.exchange(1);
+    if (mMessageListener)
+        mMessageListener->startTimer(BaseControllerMessageListener::kReleaseSlotsTimer, 10);
+}
+
+int32_t BaseController::GetSlotSwitchRequest(uint32_t slot) const
+{
+    return slot < kNbProcessorSlots ? mSwitchStates[slot].mSwitchRequest.load() : 0;
+}
+
+bool BaseController::ReleaseSwitchedSlots()
+{
+    bool pending = false;
+    for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+    {
+        if (mSwitchStates[k].mSwitchRequest.load() == 3)
+        {
+            if (mPlugInsMixer)
+                mPlugInsMixer->ReleaseSlot(k);
+            mSwitchStates[k].mSwitchRequest.exchange(0);
+        }
+        pending = pending || mSwitchStates[k].mSwitchRequest.load() != 0;
+    }
+    return pending;
+}
+
+void BaseController::SetSlotsLoading(bool loading, uint32_t slot)
+{
+    if (slot == 0 && !loading)
+        if (BaseParameter* p = GetSpecialParam(kSpecialMultiCore, 0))
+            mMultiCore.store(p->GetValue().GetFloat() > 0.5f);
+    if (mPlugInsMixer && mPlugInsManager)
+    {
+        mPlugInsMixer->SetSlotInUse(loading, slot);
+        if (slot == 0)
+            for (uint32_t k = 1; k < mPlugInsManager->GetSlotCount(); ++k)
+                mPlugInsMixer->SetSlotInUse(loading, k);
+    }
+}
+
+void BaseController::ForwardEngineValuesToController()
+{
+    ApplyEngineReportedValues();
+}
+
+// ---------------------------------------------------------------------------
+// The engine host's view
+
+int32_t BaseController::GetSlotDescriptorIndex(uint32_t slot) const
+{
+    return slot < mParamDescProxy.GetNbSlots() ? mParamDescProxy.GetSlotDescriptorsIndex(slot) : -1;
+}
+
+int32_t BaseController::GetSpecialParamId(uint32_t slot, uint32_t role) const
+{
+    if (slot >= kNbProcessorSlots || role >= kNbSpecialParams)
+        return -1;
+    return mSpecialParamIds.mSpecial[slot][role];
+}
+
+int32_t BaseController::GetReservedParamId(uint32_t slot, EngineReservedParam which) const
+{
+    if (slot >= kNbProcessorSlots)
+        return -1;
+    switch (which)
+    {
+        case EngineReservedParam::kMidiChannel:
+            return mSpecialParamIds.mReservedInternal[slot][kReservedMidiChannel];
+        case EngineReservedParam::kPresetLoading:
+            return mSpecialParamIds.mSpecial[slot][kSpecialPresetLoading];
+    }
+    return -1;
+}
+
+bool BaseController::GetParamFloat(uint32_t id, float& value) const
+{
+    const BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
+    if (p == nullptr)
+        return false;
+    const ParamValue& v = const_cast<BaseParameter*>(p)->GetValue();
+    if (!v.IsFloat())
+        return false;
+    value = v.GetFloat();
+    return true;
+}
+
+uint32_t BaseController::GetParamItemCount(uint32_t id) const
+{
+    const BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
+    return p == nullptr ? 0 : p->GetItemCount();
+}
+
+bool BaseController::GetParamValue(uint32_t id, ParamValue& value, bool& changed) const
+{
+    BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
+    if (p == nullptr)
+        return false;
+    value = p->GetValue();
+    changed = p->HasPendingChange();
+    return true;
+}
+
+void BaseController::PerformEngineEdit(uint32_t id, const ParamValue& value)
+{
+    PerformEdit(kOriginProcessor, id, value);
+}
+
+void BaseController::ApplyEngineReportedValues()
+{
+    // Engine values arrive through the process-data manager's queues as
+    // edits of origin 3; nothing more is collected here yet.
+}
+
+void BaseController::GetForwardTargets(uint32_t, std::vector<int32_t>& targets) const
+{
+    // No part-forwarding table is built yet.
+    targets.clear();
+}
+
+bool BaseController::GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,
+                                      bool& relative, int32_t& takeover) const
+{
+    return IMidiAssignmentManager::GetAssignedParam(controller, channel, param, low, high, relative, takeover);
+}
+
+bool BaseController::ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
+                                   float incoming)
+{
+    return MidiConfigManager::ApplyTakeover(table, controller, channel, mode, value, incoming);
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,72 @@
+// The host's state: a preset archive read and written by PluginState and
+// applied to the parameters through the preset manager.
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/MessageThread.h"
+
+#include "CLog.h"
+#include "LogLines.h"
+
+using namespace Steinberg;
+
+namespace Quarvin::WrapperLib
+{
+
+tresult PLUGIN_API BaseController::setState(IBStream* state)
+{
+    LOG_STATE_CALLBACK("setState");
+    ScopedMessageThreadAccess access;
+    if (!mPresetManager)
+        return kResultFalse;
+    std::weak_ptr<BaseController*> alive = mLiveness;
+    const tresult result = mPluginState.SetState(state, IsAAXWrapper(), [this, alive](JuceQuarvinLib::PresetData s) {
+        auto apply = [this, alive, preset = std::move(s)]() {
+            if (alive.expired())
+                return;
+            setStateFromPresetData(preset, true);
+        };
+        if (mMessageListener)
+            mMessageListener->PostTask(std::move(apply));
+        else
+            apply();
+    });
+    if (result == kResultOk && state != nullptr)
+        ++mSetStateCount;
+    return result;
+}
+
+tresult PLUGIN_API BaseController::getState(IBStream* state)
+{
+    LOG_STATE_CALLBACK("getState");
+    ScopedMessageThreadAccess access;
+    if (!mPresetManager || state == nullptr)
+        return kResultFalse;
+    return mPluginState.GetState(state, *mPresetManager,
+                                 [this](const JuceQuarvinLib::PresetData& written) { OnStateWritten(written); });
+}
+
+tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
+{
+    ScopedMessageThreadAccess access;
+    return mPluginState.SetComponentState(state, false);
+}
+
+bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag)
+{
+    if (!mPresetManager)
+        return false;
+    mApplyingPresetData.store(true);
+    const bool result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
+                                                [this](const std::string& text) { ShowHardwareDisplayText(text); });
+    // State edits stay in the controller: bring the engines and the host in line.
+    mSendingSlotValues.store(true);
+    SendSlotValuesToEngines(0);
+    mSendingSlotValues.store(false);
+    mApplyingPresetData.store(false);
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
+    return result;
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,194 @@
+#include "EngineTestSupport.h"
+#include "QuarvinProcessor/PlugInHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace EngineTest;
+using Quarvin::WrapperLib::MakePlugInHandler;
+using Quarvin::WrapperLib::PlugInHandler;
+
+namespace
+{
+struct Rig
+{
+    FakeFactory* mFactory;
+    std::unique_ptr<PlugInHandler> mHandler;
+    FakeProcessor* mEngine;
+    std::vector<float> mLeft = std::vector<float>(8192), mRight = std::vector<float>(8192);
+    float* mOut[2] = {mLeft.data(), mRight.data()};
+    std::vector<P::SMidiEvent> mMidi;
+    std::vector<P::SParameterEvent> mParams;
+    P::SProcessData mData;
+
+    explicit Rig(uint32_t blockSize, std::optional<uint32_t> fixed = std::nullopt)
+    {
+        mFactory = new FakeFactory([blockSize] { return new FakeProcessor(4, 4, blockSize); });
+        mHandler = MakePlugInHandler("fake", {nullptr, mFactory});
+        mEngine = mFactory->mLast;
+        EXPECT_TRUE(mHandler->Initialize(false));
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        EXPECT_TRUE(mHandler->SetUpProcessing(&setup));
+        if (fixed) EXPECT_TRUE(mHandler->SetFixedBlockSize({*fixed, 1}));
+        mData.mOutputs = mOut;
+        mData.mOutputNumber = 2;
+    }
+    ~Rig() { mFactory->Release(); }
+
+    bool Run(uint32_t length)
+    {
+        mData.mBlockLength = length;
+        mData.mMidiEvents = mMidi.data();
+        mData.mMidiEventNumber = uint32_t(mMidi.size());
+        mData.mParamEvents = mParams.data();
+        mData.mParamEventNumber = uint32_t(mParams.size());
+        const bool ok = mHandler->Process(&mData);
+        mMidi.clear();
+        mParams.clear();
+        return ok;
+    }
+};
+} // namespace
+
+// The host hears every engine sample exactly one engine block late, whatever
+// its own block length, and events land on the sample they were sent for.
+TEST(Rebufferizer, OddHostBlocksKeepSamplesAndEventsInPlace)
+{
+    for (uint32_t hostBlock : {1u, 17u, 100u, 4097u})
+    {
+        SCOPED_TRACE(hostBlock);
+        const uint32_t bs = 64;
+        Rig rig(bs);
+        const std::vector<uint32_t> noteTimes = {0, 5, 63, 64, 130, 1000, 4100, 8000};
+        std::vector<float> heard;
+        uint64_t t = 0;
+        while (t < 9000)
+        {
+            for (uint32_t time : noteTimes)
+                if (time >= t && time < t + hostBlock)
+                {
+                    P::SMidiEvent e;
+                    e.mBytes[0] = 0x90;
+                    e.mBytes[1] = uint8_t(time % 128);
+                    e.mBytes[2] = 100;
+                    e.mOffset = int32_t(time - t);
+                    e.mSize = 3;
+                    rig.mMidi.push_back(e);
+                }
+            ASSERT_TRUE(rig.Run(hostBlock));
+            heard.insert(heard.end(), rig.mLeft.begin(), rig.mLeft.begin() + hostBlock);
+            t += hostBlock;
+        }
+        for (size_t i = 0; i < heard.size(); i += 7)
+            ASSERT_EQ(heard[i], i >= bs ? float(i - bs + 1) : 0.f) << "sample " << i;
+
+        std::vector<uint64_t> seen;
+        for (size_t b = 0; b < rig.mEngine->mBlocks.size(); ++b)
+        {
+            EXPECT_EQ(rig.mEngine->mBlocks[b].mLength, bs);
+            for (const auto& e : rig.mEngine->mBlocks[b].mMidi) seen.push_back(b * bs + uint64_t(e.mOffset));
+        }
+        EXPECT_EQ(seen, std::vector<uint64_t>(noteTimes.begin(), noteTimes.end()));
+    }
+}
+
+TEST(Rebufferizer, FirstBlockCompletesOnThirdCallOfHundredSamples)
+{
+    Rig rig(256);
+    ASSERT_TRUE(rig.Run(100));
+    ASSERT_TRUE(rig.Run(100));
+    EXPECT_TRUE(rig.mEngine->mBlocks.empty());
+    EXPECT_EQ(rig.mLeft[99], 0.f);
+    ASSERT_TRUE(rig.Run(100));
+    ASSERT_EQ(rig.mEngine->mBlocks.size(), 1u);
+    EXPECT_EQ(rig.mLeft[55], 0.f);
+    EXPECT_EQ(rig.mLeft[56], 1.f); // host sample 256 plays the engine's first sample
+}
+
+TEST(Rebufferizer, AlignedFixedHostBlockHasNoDelay)
+{
+    Rig rig(256, 512);
+    ASSERT_TRUE(rig.Run(512));
+    EXPECT_EQ(rig.mEngine->mBlocks.size(), 2u);
+    for (uint32_t i = 0; i < 512; i += 31) EXPECT_EQ(rig.mLeft[i], float(i + 1));
+    // The fixed size is a promise: another length is refused.
+    EXPECT_FALSE(rig.Run(256));
+}
+
+TEST(Rebufferizer, ParameterValuesAreInterpolatedAtEachEngineBlockStart)
+{
+    Rig rig(64);
+    rig.mParams = {{1, 0, 0.f}, {1, 100, 1.f}};
+    ASSERT_TRUE(rig.Run(256));
+    const auto& blocks = rig.mEngine->mBlocks;
+    ASSERT_EQ(blocks.size(), 4u);
+    ASSERT_EQ(blocks[0].mParams.size(), 1u);
+    EXPECT_FLOAT_EQ(blocks[0].mParams[0].mValue, 0.f);
+    ASSERT_EQ(blocks[1].mParams.size(), 1u);
+    EXPECT_FLOAT_EQ(blocks[1].mParams[0].mValue, 0.64f);
+    ASSERT_EQ(blocks[2].mParams.size(), 1u);
+    EXPECT_FLOAT_EQ(blocks[2].mParams[0].mValue, 1.f);
+    EXPECT_TRUE(blocks[3].mParams.empty());
+    uint32_t carry = 0;
+    rig.mHandler->GetRebufferizer().GetCarry(carry);
+    EXPECT_EQ(carry, 0u);
+
+    // Several values at offset 0 all reach the engine, in order.
+    rig.mParams = {{2, 0, 0.25f}, {2, 0, 0.75f}};
+    ASSERT_TRUE(rig.Run(64));
+    ASSERT_EQ(rig.mEngine->mBlocks.back().mParams.size(), 2u);
+    EXPECT_FLOAT_EQ(rig.mEngine->mBlocks.back().mParams[1].mValue, 0.75f);
+}
+
+TEST(Rebufferizer, ParameterChangeInsideOneSampleBlocksReachesItsBlock)
+{
+    Rig rig(64);
+    for (uint32_t t = 0; t < 256; ++t)
+    {
+        if (t == 100) rig.mParams = {{3, 0, 0.5f}};
+        ASSERT_TRUE(rig.Run(1));
+    }
+    // The value sent at sample 100 holds from the next engine block on (sample 128).
+    ASSERT_EQ(rig.mEngine->mBlocks.size(), 4u);
+    EXPECT_TRUE(rig.mEngine->mBlocks[1].mParams.empty());
+    ASSERT_FALSE(rig.mEngine->mBlocks[2].mParams.empty());
+    EXPECT_FLOAT_EQ(rig.mEngine->mBlocks[2].mParams.back().mValue, 0.5f);
+    EXPECT_FLOAT_EQ(rig.mEngine->mValues[3], 0.5f);
+}
+
+TEST(Rebufferizer, EventBeyondHostBlockLandsOnItsLastSample)
+{
+    Rig rig(64);
+    P::SMidiEvent e;
+    e.mBytes[0] = 0x90;
+    e.mOffset = 500;
+    rig.mMidi.push_back(e);
+    ASSERT_TRUE(rig.Run(128));
+    ASSERT_EQ(rig.mEngine->mBlocks.size(), 2u);
+    ASSERT_EQ(rig.mEngine->mBlocks[1].mMidi.size(), 1u);
+    EXPECT_EQ(rig.mEngine->mBlocks[1].mMidi[0].mOffset, 63);
+}
+
+TEST(Rebufferizer, RefusesMoreChannelsThanTheEngineTakes)
+{
+    Rig rig(64);
+    float* in[1] = {rig.mLeft.data()};
+    rig.mData.mInputs = in;
+    rig.mData.mInputNumber = 1; // the fake engine takes no input
+    EXPECT_FALSE(rig.Run(64));
+    EXPECT_TRUE(rig.mEngine->mBlocks.empty());
+    rig.mData.mInputNumber = 0;
+    float* noOutput[2] = {nullptr, nullptr};
+    rig.mData.mOutputs = noOutput;
+    EXPECT_FALSE(rig.Run(64));
+}
+
+TEST(Rebufferizer, EmptyHostBlockRunsNothing)
+{
+    Rig rig(64);
+    rig.mParams = {{0, 0, 0.3f}};
+    ASSERT_TRUE(rig.Run(0));
+    EXPECT_TRUE(rig.mEngine->mBlocks.empty());
+}

@@ -1,0 +1,69 @@
+#include "Interfaces/FilePathIndexer.h"
+#include "Interfaces/ISamplesManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using Quarvin::JuceQuarvinLib::ISamplesManager;
+using Quarvin::WrapperLib::FilePathIndexer;
+
+TEST(AudioSample, StoredForm)
+{
+    const std::string bytes = ISamplesManager::AudioSample("abc", 0, -1).Serialize();
+    const std::string empty = ISamplesManager::AudioSample().Serialize();
+    ASSERT_GT(bytes.size(), 256u);
+    // After the header: preamble 00 00, 256 path bytes, then 01 03, 00, FF 01.
+    std::string tail;
+    tail += std::string("\x00\x00", 2) + "abc" + std::string(253, '\0');
+    tail += std::string("\x01\x03\x00\xFF\x01", 5);
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+
+    const ISamplesManager::AudioSample back(bytes);
+    EXPECT_EQ(back.GetPath(), "abc");
+    EXPECT_EQ(back.mIndexerId, 0);
+    EXPECT_EQ(back.mNodeIndex, -1);
+
+    const std::string longPath(300, 'x');
+    const ISamplesManager::AudioSample cut(longPath, 1, 2);
+    EXPECT_EQ(cut.mLength, 255u);
+    EXPECT_EQ(cut.mPath[255], 0);
+
+    // Cut inside the path: what was read stays, the rest is the default.
+    const ISamplesManager::AudioSample partial(bytes.substr(0, bytes.size() - tail.size() + 2 + 10));
+    EXPECT_EQ(partial.mIndexerId, -1);
+    EXPECT_EQ(partial.mLength, 0u);
+    EXPECT_EQ(std::string(partial.mPath, 3), "abc");
+    const ISamplesManager::AudioSample none(std::string{});
+    EXPECT_EQ(none.mIndexerId, -1);
+    EXPECT_TRUE(none.GetPath().empty());
+    EXPECT_EQ(empty.size(), bytes.size());
+}
+
+TEST(FilePathIndexer, RoundTripAndNodes)
+{
+    FilePathIndexer indexer(3, 1, 0);
+    EXPECT_EQ(indexer.mCapacity, 16);
+    ASSERT_EQ(indexer.mNodes.size(), 16u);
+    std::strcpy(indexer.mNodes[0].mName, "/samples/factory");
+    indexer.mNodes[1].mLink = 0;
+    std::strcpy(indexer.mNodes[1].mName, "drums");
+    indexer.mCount = 2;
+
+    const std::string bytes = indexer.Serialize();
+    const FilePathIndexer back(bytes.data(), bytes.size());
+    EXPECT_EQ(back.mCount, 2);
+    EXPECT_EQ(back.mId, 3);
+    EXPECT_EQ(back.mParentId, 1);
+    EXPECT_EQ(back.mCapacity, 16);
+    ASSERT_EQ(back.mNodes.size(), 16u);
+    EXPECT_EQ(back.mNodes[1].mLink, 0);
+    EXPECT_EQ(back.FindNode("drums"), 1);
+    EXPECT_EQ(back.FindNode(""), 2);
+    EXPECT_EQ(back.FindNode(std::string(261, 'a')), -1);
+
+    const FilePathIndexer broken("junk", 4);
+    EXPECT_EQ(broken.mId, -1);
+    EXPECT_EQ(Quarvin::WrapperLib::NormalizePath("/a/b/../c/./d"), "/a/c/d");
+    EXPECT_EQ(Quarvin::WrapperLib::NormalizePath("a/../.."), "..");
+}

@@ -1,0 +1,110 @@
+#include "Params/VstParam.h"
+
+#include "math/mapping/PotardMappingUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Quarvin::WrapperLib;
+using Quarvin::MappingTools::PotardMappingVariant;
+
+namespace
+{
+// The SDK's parameters are reference counted: release instead of delete.
+struct Released
+{
+    void operator()(VstParam* p) const { p->release(); }
+};
+using VstParamPtr = std::unique_ptr<VstParam, Released>;
+
+VstParamPtr MakeList(const std::vector<std::string>* items)
+{
+    return VstParamPtr(new VstParam(7, true, "List", "", 1, 0.f, items, 0, PotardMappingVariant()));
+}
+
+VstParamPtr MakeContinuous(float min, float max, const std::string& units = "")
+{
+    PotardMappingVariant mapping = Quarvin::MappingTools::ParseMappingTag("linear", -1, min, max);
+    return VstParamPtr(new VstParam(3, false, "Cont", units, 1, 0.5f, nullptr, 0, mapping));
+}
+
+std::u16string Text(const Steinberg::Vst::String128 s)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(s));
+}
+} // namespace
+
+TEST(VstParam, ListConversions)
+{
+    const std::vector<std::string> items = {"A", "B", "C", "D"};
+    auto param = MakeList(&items);
+    EXPECT_EQ(param->getInfo().stepCount, 3);
+    EXPECT_EQ(param->toPlain(0.99), 3.);
+    EXPECT_EQ(param->toPlain(1.0), 3.);
+    EXPECT_EQ(param->toPlain(0.25), 1.);
+    EXPECT_DOUBLE_EQ(param->toNormalized(3), 1.0);
+    EXPECT_DOUBLE_EQ(param->toNormalized(1), 1.0 / 3.0);
+
+    struct Case
+    {
+        std::u16string text;
+        bool ok;
+        double normalized;
+    } cases[] = {{u"C", true, 2.0 / 3.0}, {u"2", true, 2.0 / 3.0}, {u"7", false, 0},
+                 {u"-1", false, 0},       {u"", false, 0},         {u"xyz", true, 0}};
+    for (const auto& c : cases)
+    {
+        Steinberg::Vst::ParamValue value = -5.;
+        const bool ok = param->fromString(reinterpret_cast<const Steinberg::Vst::TChar*>(c.text.c_str()), value);
+        EXPECT_EQ(ok, c.ok) << std::string(c.text.begin(), c.text.end());
+        if (c.ok)
+            EXPECT_DOUBLE_EQ(value, c.normalized);
+        else
+            EXPECT_EQ(value, -5.); // untouched
+    }
+
+    Steinberg::Vst::String128 shown;
+    param->toString(0.5, shown);
+    EXPECT_EQ(Text(shown), u"C");
+}
+
+TEST(VstParam, ContinuousTextAndUnits)
+{
+    auto param = MakeContinuous(0.f, 200.f, "s-ms");
+    EXPECT_EQ(Text(param->getInfo().units), u"s");
+    EXPECT_EQ(param->GetUnits(), "s-ms");
+    struct Case
+    {
+        double plain;
+        std::u16string text;
+    } cases[] = {{123.4, u"123"}, {12.34, u"12.3"}, {1.234, u"1.23"}, {0.1234, u"0.123"}};
+    for (const auto& c : cases)
+    {
+        Steinberg::Vst::String128 shown;
+        param->toString(param->toNormalized(c.plain), shown);
+        EXPECT_EQ(Text(shown), c.text);
+    }
+    Steinberg::Vst::ParamValue value = 0;
+    EXPECT_TRUE(param->fromString(reinterpret_cast<const Steinberg::Vst::TChar*>(u"50"), value));
+    EXPECT_NEAR(value, 0.25, 1e-6);
+    EXPECT_FALSE(param->fromString(nullptr, value));
+
+    EXPECT_EQ(Text(MakeContinuous(0, 1, "ms-s")->getInfo().units), u"ms");
+    EXPECT_EQ(Text(MakeContinuous(0, 1, "dB")->getInfo().units), u"dB");
+}
+
+TEST(VstParam, ValueFollowsOriginAndNameFallsBack)
+{
+    auto param = MakeContinuous(0.f, 1.f);
+    param->ApplyValue(ParamValue(1.5f), kOriginState);
+    EXPECT_FLOAT_EQ(param->GetValue().GetFloat(), 1.5f);
+    param->ApplyValue(ParamValue(1.5f), kOriginInternal);
+    EXPECT_FLOAT_EQ(param->GetValue().GetFloat(), 1.0f);
+
+    param->SetName("");
+    EXPECT_EQ(param->GetName(), "Undefined");
+    EXPECT_EQ(Text(param->getInfo().title), u"Undefined");
+    EXPECT_EQ(Text(param->getInfo().shortTitle), u"Undefined");
+}

@@ -1,1 +1,0 @@
-namespace Quarvin { int ZipToolPlaceholder() { return 0; } }
