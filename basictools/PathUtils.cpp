@@ -21,7 +21,7 @@ std::string HomeOrTilde()
 
 // Looks name up in the user-dirs.dirs file (XDG_DESKTOP_DIR and friends).
 // Values are "$HOME/..." or absolute; anything else is ignored.
-bool ReadUserDir(const char* key, std::string& out)
+bool ReadXdgUserDir(const char* key, std::string& out)
 {
     const char* home = std::getenv("HOME");
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
@@ -74,7 +74,7 @@ std::string ProgramDataFolder()
     return HomeOrTilde() + "/.local/share/";
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix)
+bool PathEndsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -184,17 +184,17 @@ bool GetSpecialFolderPath(unsigned index, std::string& out)
     {
         case 0: out = ProgramDataFolder(); break;
         case 3:
-            if (!ReadUserDir("XDG_DESKTOP_DIR", out))
+            if (!ReadXdgUserDir("XDG_DESKTOP_DIR", out))
                 out = HomeOrTilde() + "/Desktop/";
             break;
         case 4:
-            if (!ReadUserDir("XDG_DOWNLOAD_DIR", out))
+            if (!ReadXdgUserDir("XDG_DOWNLOAD_DIR", out))
                 out = HomeOrTilde() + "/Downloads/";
             break;
         case 5: out = HomeOrTilde() + "/"; break;
         case 6: out = "/"; break;
         case 7:
-            if (!ReadUserDir("XDG_DOCUMENTS_DIR", out))
+            if (!ReadXdgUserDir("XDG_DOCUMENTS_DIR", out))
                 out = HomeOrTilde() + "/Documents/";
             break;
         default: out.clear(); break;
@@ -206,7 +206,7 @@ std::string GetPluginFolderFor(const std::string& binaryPath)
 {
     std::string p = GetParentFolder(binaryPath);
     const std::string inBundle(kBinaryFolderInBundle);
-    if (p.size() > inBundle.size() && EndsWith(p, inBundle))
+    if (p.size() > inBundle.size() && PathEndsWith(p, inBundle))
         p = GetParentFolder(GetParentFolder(GetParentFolder(p)));
     if (GetFileName(RemoveTrailingSeparators(p)) == "data")
         return GetParentFolder(p);

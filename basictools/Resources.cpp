@@ -13,7 +13,7 @@ namespace {
 
 constexpr const char* kResourcesCategory = "description";
 
-bool PathExists(const std::string& path)
+bool ResourcePathExists(const std::string& path)
 {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
@@ -117,14 +117,14 @@ bool Resources::FindFileInFolders(const std::string& name, std::string& folder, 
     if (!name.empty() && (name[0] == '/' || name[0] == '~'))
     {
         folder.clear();
-        if (PathExists(name))
+        if (ResourcePathExists(name))
             return true;
         CLog::Log(kResourcesCategory, missLevel, "[CONF] File not found: ", name);
         return false;
     }
 
     const std::string inResources = resourcesFolder + name;
-    if (PathExists(inResources))
+    if (ResourcePathExists(inResources))
     {
         folder = resourcesFolder;
         CLog::Log(kResourcesCategory, CLog::kInfo, "[CONF] File found on ", inResources);
@@ -135,7 +135,7 @@ bool Resources::FindFileInFolders(const std::string& name, std::string& folder, 
     for (const std::string& entry : list)
     {
         const std::string candidate = entry + name;
-        if (PathExists(candidate))
+        if (ResourcePathExists(candidate))
         {
             folder = entry;
             CLog::Log(kResourcesCategory, CLog::kInfo, "[CONF] File found on ", candidate);

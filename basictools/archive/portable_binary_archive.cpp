@@ -199,6 +199,13 @@ void portable_binary_iarchive::load(boost::serialization::collection_size_type& 
 {
     boost::intmax_t l;
     load_impl(l, 8);
+    // Containers size themselves from this count before reading an element;
+    // every element takes at least one byte, so more than the stream still
+    // holds is damage, not data.
+    const std::streamsize available = m_sb.in_avail();
+    if (available > 0 && static_cast<boost::uint64_t>(l) > static_cast<boost::uint64_t>(available))
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
     t = boost::serialization::collection_size_type(static_cast<std::size_t>(l));
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -95,6 +96,46 @@ public:
 private:
     std::filesystem::path mPath;
 };
+
+// The fields of one formatted log line, after checking its layout: the
+// elapsed time, thread, category and level in fields of at least 6, 5, 15
+// and 6 characters, padded on the right, separated by " | ".
+struct LogLine
+{
+    std::string elapsed, thread, category, level, message;
+};
+
+inline bool AllOf(const std::string& text, const char* allowed)
+{
+    return !text.empty() && text.find_first_not_of(allowed) == std::string::npos;
+}
+
+inline std::optional<LogLine> SplitLogLine(std::string line)
+{
+    if (line.rfind("[LOG] ", 0) != 0 || line.back() != '\n')
+        return std::nullopt;
+    line.pop_back();
+    std::string rest = line.substr(6);
+    const std::size_t widths[] = {6, 5, 15, 6};
+    std::string fields[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto separator = rest.find(" | ");
+        if (separator == std::string::npos)
+            return std::nullopt;
+        const std::string field = rest.substr(0, separator);
+        rest = rest.substr(separator + 3);
+        const auto end = field.find_last_not_of(' ');
+        const std::string trimmed = end == std::string::npos ? "" : field.substr(0, end + 1);
+        if (field.size() < widths[i] || (field.size() > widths[i] && trimmed.size() != field.size()))
+            return std::nullopt;
+        fields[i] = trimmed;
+    }
+    if (!AllOf(fields[0], "-0123456789") || fields[1].rfind("0x", 0) != 0 ||
+        !AllOf(fields[1].substr(2), "0123456789abcdef"))
+        return std::nullopt;
+    return LogLine{fields[0], fields[1], fields[2], fields[3], rest};
+}
 
 inline std::string ReadFile(const std::string& path)
 {

@@ -163,6 +163,14 @@ TEST(PortableBinaryArchive, RefusesBadInput)
         }
     }
 
+    // A collection count beyond the remaining bytes is refused before the
+    // container sizes itself (count 2^40 of uint16, then a few bytes).
+    std::vector<uint16_t> values;
+    const std::string hugeCount =
+        kHeader + Bytes({0x06, 0, 0, 0, 0, 0, 0x01, 0x00, 0x01, 0x01, 0x01, 0x02});
+    EXPECT_EQ(WriteOne(std::vector<uint16_t>{1, 2}), kHeader + Bytes({0x01, 0x02, 0x00, 0x01, 0x01, 0x01, 0x02}));
+    EXPECT_THROW(readInto(hugeCount, values), boost::archive::archive_exception);
+
     std::ostringstream out;
     EXPECT_THROW(portable_binary_oarchive(out, endian_big | endian_little), portable_binary_oarchive_exception);
 }

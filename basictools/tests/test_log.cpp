@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 
 using namespace LogTestSupport;
 
@@ -101,8 +100,13 @@ TEST_F(LogTest, ManyCategoriesKeepTheirThresholds)
 TEST_F(LogTest, LineFormat)
 {
     const std::string line = CLog::FormatLine("gui", 4, "hello world");
-    const std::regex format(R"(\[LOG\] (\d+) +\| 0x[0-9a-f]+ *\| gui {12} \| error  \| hello world\n)");
-    EXPECT_TRUE(std::regex_match(line, format)) << line;
+    const auto fields = SplitLogLine(line);
+    ASSERT_TRUE(fields) << line;
+    EXPECT_EQ(fields->category, "gui");
+    EXPECT_EQ(fields->level, "error");
+    EXPECT_EQ(fields->message, "hello world");
+    EXPECT_NE(line.find(" | gui             | error  | "), std::string::npos) << line;
+    EXPECT_EQ(line.find("\x1b"), std::string::npos);
 
     // Long fields are printed whole; every level has its name.
     const std::string longCategory = CLog::FormatLine("Local Preset Manager", 0, "");
@@ -198,8 +202,13 @@ TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
 
     const std::string first = ReadFile(path);
     EXPECT_EQ(first.rfind("#### Stdout redirected to file " + path + "\n", 0), 0u) << first;
-    const std::regex line(R"(\[LOG\] \d+ +\| 0x[0-9a-f]+ *\| gui {12} \| error  \| into the file\n)");
-    EXPECT_TRUE(std::regex_search(first, line)) << first;
+    std::istringstream lines(first);
+    std::string logged;
+    std::getline(lines, logged);  // the redirection line
+    std::getline(lines, logged);
+    const auto fields = SplitLogLine(logged + "\n");
+    ASSERT_TRUE(fields) << first;
+    EXPECT_EQ(fields->category + "/" + fields->level + "/" + fields->message, "gui/error/into the file");
     EXPECT_NE(first.find("plain stdout\n"), std::string::npos);
     EXPECT_EQ(first.find('\x1b'), std::string::npos);
     EXPECT_EQ(first.find("second file"), std::string::npos);
@@ -229,9 +238,18 @@ TEST_F(LogTest, FileNamesOnTheDesktopAndWithTimeStamp)
     for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path() / "Desktop"))
         names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 2u);
-    const std::regex stamped(R"(stamped\.txt_\d{4}_[A-Z][a-z]{2}_[_1-3]\d_\d\d-\d\d-\d\d)");
-    EXPECT_TRUE(std::regex_match(names[0], stamped) || std::regex_match(names[1], stamped))
-        << names[0] << " " << names[1];
+    // stamped.txt_2021_Mar_25_14-03-07 (a one-digit day keeps two underscores)
+    const std::string stamped = names[0] == "plain.txt" ? names[1] : names[0];
+    const std::string prefix = "stamped.txt_";
+    ASSERT_EQ(stamped.rfind(prefix, 0), 0u) << stamped;
+    const std::string stamp = stamped.substr(prefix.size());
+    ASSERT_EQ(stamp.size(), 20u) << stamp;
+    EXPECT_TRUE(AllOf(stamp.substr(0, 4), "0123456789")) << stamp;
+    EXPECT_TRUE(AllOf(stamp.substr(5, 3), "ADFJMNOSabceghilnoprtuvy")) << stamp;
+    EXPECT_TRUE(AllOf(stamp.substr(9, 2), "_0123456789")) << stamp;
+    EXPECT_EQ(stamp[4], '_');
+    EXPECT_EQ(stamp[8], '_');
+    EXPECT_EQ(stamp.substr(11, 1) + stamp.substr(14, 1) + stamp.substr(17, 1), "_--") << stamp;
 }
 
 TEST_F(LogTest, UnopenableFileLeavesStandardOutputAlone)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <list>
-#include <regex>
 #include <thread>
 
 using namespace LogTestSupport;
@@ -156,11 +155,15 @@ TEST_F(TimingTest, WritesElapsedInItsUnitAtLevelsOneToThree)
     }
     const auto messages = Messages();
     ASSERT_EQ(messages.size(), 2u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(messages[0], m, std::regex(R"(Add vst params : (\d+) micros\n)"))) << messages[0];
-    EXPECT_GE(std::stol(m[1]), 1500);
-    ASSERT_TRUE(std::regex_match(messages[1], m, std::regex(R"(Create View : (\d+) ms\n)"))) << messages[1];
-    EXPECT_GE(std::stol(m[1]), 1);
+    auto value = [](const std::string& message, const std::string& prefix, const std::string& suffix) -> long {
+        if (message.rfind(prefix, 0) != 0 || message.size() < prefix.size() + suffix.size() ||
+            message.compare(message.size() - suffix.size(), suffix.size(), suffix) != 0)
+            return -1;
+        const std::string digits = message.substr(prefix.size(), message.size() - prefix.size() - suffix.size());
+        return AllOf(digits, "0123456789") ? std::stol(digits) : -1;
+    };
+    EXPECT_GE(value(messages[0], "Add vst params : ", " micros\n"), 1500) << messages[0];
+    EXPECT_GE(value(messages[1], "Create View : ", " ms\n"), 1) << messages[1];
     EXPECT_NE(mSink.Lines()[0].find("| timing          | info   |"), std::string::npos);
 
     // Under a millisecond truncates to 0.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <tuple>
 #include <stdexcept>
 
@@ -335,8 +334,11 @@ TEST_F(XmlReaderTest, OpenOrClosedWithALogLine)
     Quarvin::XMLReader missing(Fixture("absent.xml"));
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetRootNode(), nullptr);
-    EXPECT_TRUE(std::regex_match(LastMessage(), std::regex(R"(XMLReader:\d+ \[ XMLReader \]  File not found : .*absent\.xml\n)")))
-        << LastMessage();
+    const std::string notFound = LastMessage();
+    const auto bracket = notFound.find(" [ XMLReader ]  File not found : " + Fixture("absent.xml") + "\n");
+    ASSERT_NE(bracket, std::string::npos) << notFound;
+    EXPECT_EQ(notFound.rfind("XMLReader:", 0), 0u);
+    EXPECT_TRUE(AllOf(notFound.substr(10, bracket - 10), "0123456789")) << notFound;
 
     for (const char* name : {"xml_empty.xml", "xml_no_rootnode.xml"})
     {

@@ -213,6 +213,7 @@ TEST_F(Vst2Host, NotePlaysAtItsPitch)
     AEffect* effect = Open();
     ASSERT_NE(effect, nullptr);
     Call(effect, effMainsChanged, 0, 1);
+    printf("ins %d outs %d params %d\n", effect->numInputs, effect->numOutputs, effect->numParams);
     const std::vector<float> silence = Render(effect, 4);
     EXPECT_LT(*std::max_element(silence.begin(), silence.end()), 1e-6f);
 

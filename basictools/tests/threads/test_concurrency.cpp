@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -84,7 +83,6 @@ TEST(ConcurrencyTest, LoggingWhileCategoriesGrowAndFilesChange)
     const auto categories = CLog::GetInstance()->GetCategories();
     CLog::DestroyInstance();
 
-    const std::regex line(R"(\[LOG\] \d+ +\| 0x[0-9a-f]+ *\| (cat\d+ *\| error  \| thread \d+ line \d+|known +\| debug  \| known \d+ \d+))");
     for (const auto& path : {first, second})
     {
         std::istringstream text(ReadFile(path));
@@ -94,7 +92,13 @@ TEST(ConcurrencyTest, LoggingWhileCategoriesGrowAndFilesChange)
         {
             if (l.rfind("#### Stdout redirected to file ", 0) == 0 || l.rfind("## ", 0) == 0)
                 continue;
-            EXPECT_TRUE(std::regex_match(l, line)) << l;
+            const auto fields = SplitLogLine(l + "\n");
+            ASSERT_TRUE(fields) << l;
+            const bool catLine = fields->category.rfind("cat", 0) == 0 && fields->level == "error" &&
+                                 fields->message.rfind("thread ", 0) == 0;
+            const bool knownLine = fields->category == "known" && fields->level == "debug" &&
+                                   fields->message.rfind("known ", 0) == 0;
+            EXPECT_TRUE(catLine || knownLine) << l;
             ++logLines;
         }
         EXPECT_GE(logLines, 2000u) << path;

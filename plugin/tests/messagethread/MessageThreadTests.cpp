@@ -147,10 +147,13 @@ TEST(MessageThread, HostRunLoopTakesOverAndHandsBack)
             ScopedMessageThreadAccess access;
             first.AttachHostContext(&loop);
         }
-        EXPECT_TRUE(MessageThreadAttachment::IsHostDriven());
-        EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
         ASSERT_EQ(loop.mTimers.size(), 1u);
         EXPECT_FALSE(loop.mHandlers.empty()); // JUCE's message queue descriptor
+        // the fallback dispatches until the host's first callback
+        EXPECT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+        loop.Tick();
+        EXPECT_TRUE(MessageThreadAttachment::IsHostDriven());
+        EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
 
         std::atomic<std::thread::id> ranOn{};
         juce::MessageManager::callAsync([&] { ranOn = std::this_thread::get_id(); });

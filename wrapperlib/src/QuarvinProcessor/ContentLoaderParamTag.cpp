@@ -517,7 +517,7 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
     {
         if (tag.Text(aIsMeterValue) == "0")
             Throw("Useless parameters metervalue", __LINE__);
-        d.mVstFlags = kVstIsHidden | kVstIsReadOnly;
+        d.mVstFlags = 34; // read-only meter
         d.SetFlag(kSavedInState, false);
         d.SetFlag(kSavedInPreset, false);
         d.SetFlag(kNotSetModified, true);

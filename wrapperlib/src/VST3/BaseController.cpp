@@ -275,6 +275,18 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         if (!InitProcessing())
             return kResultFalse;
 
+        // A main engine that mixes inputs plays the instrument's parts: each
+        // part gets the instrument's own part description until presets
+        // choose other instruments.
+        if (PlugInHandler* main = mPlugInsManager->GetActiveHandler(0);
+            main != nullptr && main->GetInfo()->mInputNumber != 0)
+        {
+            const std::string base = RemoveExtension(GetFileName(mParamXML));
+            for (uint32_t part = 1; part < std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots); ++part)
+                if (!LoadSlotContent(part, kOwnInstrumentId, base + " Part" + std::to_string(part)))
+                    CLog::Log("init", CLog::kError, "part ", part, " of ", base, " could not be loaded");
+        }
+
         if (!mDefaultPreset.mId.mName.empty() && !mDefaultPreset.mId.mPackName.empty())
             mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true);
         else
@@ -304,6 +316,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mSelectingInitialSlot = true;
         mParamMappingMgr.SelectSlot(0);
         mSelectingInitialSlot = false;
+        for (uint32_t k = 1; k <= kNbProcessorSlots; ++k)
+            SetSlotActiveParam(k, mSlots[k - 1].mInstrumentId);
 
         mHostFamily = GetHostGroup(GetHostApplicationType());
         LOG_HOST_CALLBACK_OUT("initialize");

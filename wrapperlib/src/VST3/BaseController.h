@@ -179,6 +179,10 @@ public:
     // (0xFFFFFFFF when unknown).
     std::function<uint32_t(const std::string&)> GetFunParamNameToId(uint32_t slot);
     virtual void UpdatePartForwarding(uint32_t /*slot*/) {}
+    // Loads the instrument described by instrumentName + ".xml" into part 1
+    // or 2 (an empty name empties the part); false when the part has no
+    // working engine afterwards.
+    bool LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName);
 
     // ---- Lookup
     BaseParameter* FindParameter(uint32_t id);

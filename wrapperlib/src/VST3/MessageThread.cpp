@@ -6,6 +6,7 @@
 #include <pluginterfaces/gui/iplugview.h>
 
 #include <atomic>
+#include <poll.h>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -54,6 +55,26 @@ bool DispatchPendingMessages()
     for (int i = 0; i < kMaxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue(true); ++i)
         any = true;
     return any;
+}
+
+bool DispatchOneMessage()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+           juce::dispatchNextMessageOnSystemQueue(true);
+}
+
+// Sleeps until one of JUCE's descriptors (its message queue among them) is
+// readable, or 10 ms at most: a host thread asking for the message manager
+// lock is served at once, and a stop request is seen soon.
+void WaitForEvents()
+{
+    std::vector<pollfd> fds;
+    for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        fds.push_back(pollfd{fd, POLLIN, 0});
+    if (fds.empty())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else
+        ::poll(fds.data(), static_cast<nfds_t>(fds.size()), 10);
 }
 
 void MakeCallerMessageThread()
@@ -131,7 +152,7 @@ public:
     bool IsHostDriven()
     {
         std::lock_guard lock(mMutex);
-        return mActiveLoop != nullptr;
+        return mActiveLoop != nullptr && !mTakeOverPending;
     }
 
     bool IsFallbackRunning()
@@ -143,15 +164,15 @@ public:
     // Linux::IEventHandler
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
     {
-        MakeCallerMessageThread();
-        juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+        if (TakeOver())
+            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
     }
 
     // Linux::ITimerHandler
     void PLUGIN_API onTimer() override
     {
-        MakeCallerMessageThread();
-        DispatchPendingMessages();
+        if (TakeOver())
+            DispatchPendingMessages();
     }
 
     // Static lifetime: references are not counted.
@@ -186,6 +207,29 @@ private:
         }
     }
 
+    // The host's thread becomes the message thread at its first callback
+    // from the run loop, not when the loop is offered: the offer may come
+    // while the host thread holds the message manager lock, and the
+    // fallback thread, parked in that lock's message, would go on
+    // dispatching the queue after it. Until then the fallback dispatches
+    // and the host's callbacks do nothing.
+    bool TakeOver()
+    {
+        std::lock_guard lock(mMutex);
+        if (!mActiveLoop)
+            return false;
+        if (!mTakeOverPending)
+            return true;
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm && mm->currentThreadHasLockedMessageManager())
+            return false;
+        StopFallback();
+        MakeCallerMessageThread();
+        mTakeOverPending = false;
+        CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
+        return true;
+    }
+
     void Refresh()
     {
         JoinStoppedThreads();
@@ -195,9 +239,10 @@ private:
             DetachActiveLoop();
             if (wanted)
             {
-                StopFallback();
-                MakeCallerMessageThread();
                 AttachLoop(wanted);
+                mTakeOverPending = mFallback.joinable();
+                if (!mTakeOverPending)
+                    MakeCallerMessageThread();
             }
         }
         if (!mActiveLoop && mUsers > 0)
@@ -210,7 +255,6 @@ private:
         loop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs);
         for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd);
-        CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
     }
 
     void DetachActiveLoop()
@@ -220,6 +264,7 @@ private:
         mActiveLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
         mActiveLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
         mActiveLoop = nullptr;
+        mTakeOverPending = false;
     }
 
     void StartFallback()
@@ -235,8 +280,8 @@ private:
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             started.set_value();
             while (!mStop.load())
-                if (!DispatchPendingMessages())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (!DispatchOneMessage())
+                    WaitForEvents();
         });
         ready.wait();
         CLog::Log("gui", CLog::kInfo, "message thread driven by the plug-in's own thread");
@@ -268,6 +313,7 @@ private:
     int mUsers = 0;
     std::multiset<Linux::IRunLoop*> mLoops;
     Linux::IRunLoop* mActiveLoop = nullptr;
+    bool mTakeOverPending = false;
     std::thread mFallback;
     std::vector<std::thread> mStopped;
     std::atomic<bool> mStop{false};

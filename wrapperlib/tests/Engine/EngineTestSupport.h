@@ -75,12 +75,14 @@ public:
     bool Terminate() override { return true; }
     bool GetParameterValue(uint32_t id, float* v) override
     {
+        id -= mIdOffset;
         if (id >= mValues.size()) return false;
         *v = mValues[id];
         return true;
     }
     bool SetParameterValue(uint32_t id, float v) override
     {
+        id -= mIdOffset;
         if (id >= mValues.size()) return false;
         mValues[id] = v;
         mCurrent.mParams.push_back({id, 0, v});

@@ -31,7 +31,10 @@ struct Rig
         P::SProcessSetup setup;
         setup.mSampleRate = 48000.f;
         EXPECT_TRUE(mHandler->SetUpProcessing(&setup));
-        if (fixed) EXPECT_TRUE(mHandler->SetFixedBlockSize({*fixed, 1}));
+        if (fixed)
+        {
+            EXPECT_TRUE(mHandler->SetFixedBlockSize({*fixed, 1}));
+        }
         mData.mOutputs = mOut;
         mData.mOutputNumber = 2;
     }
@@ -150,11 +153,12 @@ TEST(Rebufferizer, ParameterChangeInsideOneSampleBlocksReachesItsBlock)
         if (t == 100) rig.mParams = {{3, 0, 0.5f}};
         ASSERT_TRUE(rig.Run(1));
     }
-    // The value sent at sample 100 holds from the next engine block on (sample 128).
+    // The value sent at sample 100 reaches the engine block that holds that sample.
     ASSERT_EQ(rig.mEngine->mBlocks.size(), 4u);
-    EXPECT_TRUE(rig.mEngine->mBlocks[1].mParams.empty());
-    ASSERT_FALSE(rig.mEngine->mBlocks[2].mParams.empty());
-    EXPECT_FLOAT_EQ(rig.mEngine->mBlocks[2].mParams.back().mValue, 0.5f);
+    EXPECT_TRUE(rig.mEngine->mBlocks[0].mParams.empty());
+    ASSERT_FALSE(rig.mEngine->mBlocks[1].mParams.empty());
+    EXPECT_FLOAT_EQ(rig.mEngine->mBlocks[1].mParams.back().mValue, 0.5f);
+    EXPECT_TRUE(rig.mEngine->mBlocks[2].mParams.empty());
     EXPECT_FLOAT_EQ(rig.mEngine->mValues[3], 0.5f);
 }
 

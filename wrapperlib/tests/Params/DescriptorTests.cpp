@@ -224,7 +224,9 @@ TEST_F(DescriptorTables, ParamIdFromNameReadsTheSlotPrefix)
         uint32_t id = 12345;
         EXPECT_EQ(proxy.GetParamIdFromName(c.name, id), c.found) << c.name;
         if (c.found)
+        {
             EXPECT_EQ(id, c.id) << c.name;
+        }
     }
     EXPECT_TRUE(InstrumentParamDescProxy::IsMidiCCHelperIndex(100, 2179));
     EXPECT_FALSE(InstrumentParamDescProxy::IsMidiCCHelperIndex(100, 2180));

@@ -59,10 +59,8 @@ TEST(VstParam, ListConversions)
         Steinberg::Vst::ParamValue value = -5.;
         const bool ok = param->fromString(reinterpret_cast<const Steinberg::Vst::TChar*>(c.text.c_str()), value);
         EXPECT_EQ(ok, c.ok) << std::string(c.text.begin(), c.text.end());
-        if (c.ok)
-            EXPECT_DOUBLE_EQ(value, c.normalized);
-        else
-            EXPECT_EQ(value, -5.); // untouched
+        const double expected = c.ok ? c.normalized : -5.; // a refusal leaves the value untouched
+        EXPECT_DOUBLE_EQ(value, expected);
     }
 
     Steinberg::Vst::String128 shown;

@@ -768,6 +768,8 @@ void Vst2Wrapper::Resume()
         return;
     ProcessSetup setup{kRealtime, kSample32, mBlockSize, mSampleRate};
     mProcessor->setupProcessing(setup);
+    mSilentInput.assign(static_cast<std::size_t>(mBlockSize), 0.0f);
+    mDiscardedOutput.assign(static_cast<std::size_t>(mBlockSize), 0.0f);
     mComponent->setActive(true);
     mActive = true;
     mProcessor->setProcessing(true);
@@ -969,9 +971,10 @@ void Vst2Wrapper::ProcessBlock(float** inputs, float** outputs, int start, int f
 {
     // Channel pointers advance with the sub-block.
     for (std::size_t c = 0; c < mInputChannels.size(); ++c)
-        mInputChannels[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start : nullptr;
+        mInputChannels[c] = inputs != nullptr && inputs[c] != nullptr ? inputs[c] + start : mSilentInput.data();
     for (std::size_t c = 0; c < mOutputChannels.size(); ++c)
-        mOutputChannels[c] = outputs != nullptr && outputs[c] != nullptr ? outputs[c] + start : nullptr;
+        mOutputChannels[c] =
+            outputs != nullptr && outputs[c] != nullptr ? outputs[c] + start : mDiscardedOutput.data();
     for (std::size_t b = 0; b < mInputBuses.size(); ++b)
     {
         mInputBuffers[b].numChannels = mInputBuses[b].channels;

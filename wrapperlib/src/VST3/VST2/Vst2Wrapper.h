@@ -134,6 +134,9 @@ private:
     std::vector<Steinberg::Vst::AudioBusBuffers> mOutputBuffers;
     std::vector<float*> mInputChannels;
     std::vector<float*> mOutputChannels;
+    // Stand-ins for channels the host leaves null: silence in, discard out.
+    std::vector<float> mSilentInput;
+    std::vector<float> mDiscardedOutput;
     bool mHasEventInput = false;
     bool mHasEventOutput = false;
 

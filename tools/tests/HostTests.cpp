@@ -1,0 +1,248 @@
+// The bundle through JUCE's VST3 hosting, as JUCE-based hosts and the
+// headless host solvane-demo load it.
+
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+using namespace Quarvin::Tools;
+
+namespace
+{
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+
+juce::File Bundle()
+{
+    return juce::File(SOLVANE_TEST_BUNDLE);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> Create()
+{
+    juce::String error;
+    auto instance = CreateInstance(Bundle(), "Solvane X3", kRate, kBlock, error);
+    EXPECT_TRUE(instance) << error;
+    return instance;
+}
+
+juce::MidiMessageSequence OneNote(int key, double length)
+{
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent(juce::MidiMessage::noteOn(1, key, juce::uint8(100)), 0.0);
+    sequence.addEvent(juce::MidiMessage::noteOff(1, key), length);
+    return sequence;
+}
+
+double Rms(const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    return audio.getRMSLevel(0, from, std::max(0, std::min(to, audio.getNumSamples()) - from));
+}
+
+// Fundamental by autocorrelation over a stretch of channel 0.
+double Pitch(const juce::AudioBuffer<float>& audio, int from, int length)
+{
+    const float* x = audio.getReadPointer(0, from);
+    const int minLag = int(kRate / 2000), maxLag = int(kRate / 50);
+    const int n = length - maxLag;
+    if (n <= 0)
+        return 0;
+    std::vector<double> corr(size_t(maxLag) + 1, 0.0);
+    double best = 0;
+    for (int lag = minLag; lag <= maxLag; ++lag)
+    {
+        double sum = 0;
+        for (int i = 0; i < n; ++i)
+            sum += double(x[i]) * x[i + lag];
+        corr[size_t(lag)] = sum;
+        best = std::max(best, sum);
+    }
+    for (int lag = minLag + 1; lag < maxLag; ++lag)
+    {
+        const double a = corr[size_t(lag - 1)], b = corr[size_t(lag)], c = corr[size_t(lag + 1)];
+        if (best > 0 && b >= 0.9 * best && b >= a && b >= c)
+        {
+            const double shift = (a - c) / (2 * (a - 2 * b + c));
+            return kRate / (lag + (std::isfinite(shift) ? shift : 0.0));
+        }
+    }
+    return 0;
+}
+
+// Runs the host side's own messages for a while (parameter updates from
+// the plug-in arrive through them).
+void PumpHost(int milliseconds)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+juce::AudioBuffer<float> ReadWav(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    juce::AudioBuffer<float> audio;
+    if (reader)
+    {
+        audio.setSize(int(reader->numChannels), int(reader->lengthInSamples));
+        reader->read(&audio, 0, int(reader->lengthInSamples), 0, true, true);
+    }
+    return audio;
+}
+
+int RunDemo(const juce::StringArray& arguments, juce::String& output)
+{
+    juce::ChildProcess child;
+    juce::StringArray command{SOLVANE_DEMO_EXE};
+    command.addArray(arguments);
+    if (!child.start(command))
+        return -1;
+    output = child.readAllProcessOutput();
+    child.waitForProcessToFinish(60000);
+    return int(child.getExitCode());
+}
+
+} // namespace
+
+TEST(Host, FindsTheClassWithItsCategories)
+{
+    juce::String error;
+    auto types = ScanBundle(Bundle(), error);
+    ASSERT_EQ(types.size(), 1) << error;
+    EXPECT_EQ(types[0]->name, "Solvane X3");
+    EXPECT_EQ(types[0]->category, "Instrument|Synth");
+    EXPECT_EQ(types[0]->manufacturerName, "Quarvin");
+    EXPECT_TRUE(types[0]->isInstrument);
+    EXPECT_EQ(types[0]->pluginFormatName, "VST3");
+}
+
+TEST(Host, ListsParametersWithTitlesRangesAndDefaults)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    ASSERT_GT(instance->getParameters().size(), 0);
+    const int volume = FindParameter(*instance, "Master Volume");
+    ASSERT_GE(volume, 0);
+    auto* parameter = instance->getParameters()[volume];
+    EXPECT_TRUE(parameter->getText(0.f, 32).startsWith("-60"));
+    EXPECT_TRUE(parameter->getText(1.f, 32).startsWith("12"));
+    EXPECT_NEAR(parameter->getDefaultValue(), 60.0 / 72.0, 1e-4); // 0 dB
+    EXPECT_NEAR(parameter->getValue(), parameter->getDefaultValue(), 1e-4);
+
+    juce::String output;
+    ASSERT_EQ(RunDemo({"--list", "--bundle", Bundle().getFullPathName()}, output), 0) << output;
+    EXPECT_TRUE(output.contains("class\tSolvane X3\tInstrument|Synth")) << output;
+    EXPECT_TRUE(output.contains("param\tMaster Volume\t-60")) << output;
+}
+
+TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    auto audio = Render(*instance, OneNote(69, 0.5), 1.0, kBlock);
+    EXPECT_NEAR(Pitch(audio, 4410, 8192 + 1000), 440.0, 440.0 * 0.02);
+    const double loud = Rms(audio, 4410, 22050);
+    ASSERT_GT(loud, 1e-3);
+
+    const int volume = FindParameter(*instance, "Master Volume");
+    ASSERT_GE(volume, 0);
+    auto soft = Render(*instance, OneNote(69, 0.5), 1.0, kBlock, [&](juce::AudioPluginInstance& p, juce::int64 at) {
+        if (at == 0)
+            p.getParameters()[volume]->setValueNotifyingHost(0.f); // -60 dB
+    });
+    EXPECT_LT(Rms(soft, 4410, 22050), loud * 0.01);
+}
+
+TEST(Host, StateRestoresIntoANewInstance)
+{
+    auto first = Create();
+    ASSERT_TRUE(first);
+    const int volume = FindParameter(*first, "Master Volume");
+    ASSERT_GE(volume, 0);
+    first->getParameters()[volume]->setValueNotifyingHost(0.5f);
+    Render(*first, {}, 0.05, kBlock);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    ASSERT_GT(state.getSize(), 0u);
+
+    auto second = Create();
+    ASSERT_TRUE(second);
+    second->setStateInformation(state.getData(), int(state.getSize()));
+    auto* restored = second->getParameters()[volume];
+    for (int i = 0; i < 200 && std::abs(restored->getValue() - 0.5f) > 1e-4f; ++i)
+        PumpHost(10);
+    EXPECT_NEAR(restored->getValue(), 0.5f, 1e-4);
+    for (int i = 0; i < first->getParameters().size(); ++i)
+        EXPECT_NEAR(second->getParameters()[i]->getValue(), first->getParameters()[i]->getValue(), 1e-4)
+            << first->getParameters()[i]->getName(64);
+
+    Render(*second, {}, 0.05, kBlock);
+    auto a = Render(*first, OneNote(60, 0.3), 0.5, kBlock);
+    auto b = Render(*second, OneNote(60, 0.3), 0.5, kBlock);
+    ASSERT_GT(Rms(a, 0, a.getNumSamples()), 1e-4);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_FLOAT_EQ(a.getSample(0, i), b.getSample(0, i)) << "sample " << i;
+}
+
+TEST(Host, SeveralInstancesPlayTogether)
+{
+    auto a = Create();
+    auto b = Create();
+    ASSERT_TRUE(a && b);
+    auto outA = Render(*a, OneNote(64, 0.3), 0.4, kBlock);
+    auto outB = Render(*b, OneNote(64, 0.3), 0.4, kBlock);
+    EXPECT_GT(Rms(outA, 0, outA.getNumSamples()), 1e-3);
+    EXPECT_EQ(Rms(outA, 0, outA.getNumSamples()), Rms(outB, 0, outB.getNumSamples()));
+}
+
+TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
+{
+    const juce::File dir = juce::File::createTempFile("solvane-demo");
+    ASSERT_TRUE(dir.createDirectory());
+    juce::String output;
+
+    const juce::File phrase = dir.getChildFile("phrase.wav");
+    ASSERT_EQ(RunDemo({phrase.getFullPathName()}, output), 0) << output;
+    auto audio = ReadWav(phrase);
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    EXPECT_GT(audio.getNumSamples(), int(7 * kRate)); // eight beats and the release
+    EXPECT_GT(audio.getMagnitude(0, audio.getNumSamples()), 0.01f);
+    EXPECT_NEAR(Pitch(audio, 2205, 12000), 261.63, 261.63 * 0.02); // the phrase opens on C4
+
+    juce::MidiMessageSequence track = OneNote(69, 1.0);
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(960);
+    for (auto* event : track)
+        event->message.setTimeStamp(event->message.getTimeStamp() * 1920); // 120 bpm
+    midi.addTrack(track);
+    const juce::File midiFile = dir.getChildFile("a4.mid");
+    {
+        juce::FileOutputStream stream(midiFile);
+        ASSERT_TRUE(midi.writeTo(stream));
+    }
+    const juce::File a4 = dir.getChildFile("a4.wav");
+    ASSERT_EQ(RunDemo({a4.getFullPathName(), "--midi", midiFile.getFullPathName()}, output), 0) << output;
+    auto note = ReadWav(a4);
+    EXPECT_NEAR(Pitch(note, 4410, 12000), 440.0, 440.0 * 0.02);
+
+    EXPECT_NE(RunDemo({dir.getChildFile("x.wav").getFullPathName(), "--midi", "/nonexistent.mid"}, output), 0);
+    dir.deleteRecursively();
+}
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,187 @@
+#include "VST3/ActionsNodeBuilder.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+namespace Quarvin::WrapperLib
+{
+namespace
+{
+
+constexpr uint32_t kNbSlots = 3;
+constexpr std::size_t kMaxIncludeDepth = 32;
+
+std::mutex gExpanderMutex;
+ChildExpander gExpander;
+
+// Actions files being built on this thread, outermost first: an include of
+// one of them would never end.
+thread_local std::vector<std::string> tOpenFiles;
+
+void VisitChildElements(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit)
+{
+    for (xml_tools::Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            visit(child);
+}
+
+std::string CanonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const auto canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
+
+}  // namespace
+
+ParamActionCreators& GetParamActionCreators()
+{
+    static ParamActionCreators creators;
+    return creators;
+}
+
+void SetActionsChildExpander(ChildExpander expander)
+{
+    std::lock_guard<std::mutex> lock(gExpanderMutex);
+    gExpander = std::move(expander);
+}
+
+ActionsNodeBuilder::ActionsNodeBuilder(IActionsTarget& target, uint32_t slot, JuceQuarvinLib::SShared* shared,
+                                       const ParamActionCreators& creators)
+    : mTarget(target), mSlot(slot), mShared(shared), mCreators(creators)
+{
+}
+
+void ActionsNodeBuilder::Build(xml_tools::Node* node)
+{
+    if (node == nullptr)
+        return;
+    ChildExpander expander;
+    {
+        std::lock_guard<std::mutex> lock(gExpanderMutex);
+        expander = gExpander;
+    }
+    const auto visit = [this](xml_tools::Node* element) { Dispatch(element); };
+    if (expander)
+        expander(node, mShared, visit, 5);
+    else
+        VisitChildElements(node, visit);
+}
+
+std::unique_ptr<IParamAction> ActionsNodeBuilder::Call(const ParamActionCreators::Create& create,
+                                                       xml_tools::Node* element, const std::string& name,
+                                                       const NameToIdFunction& nameToId)
+{
+    if (!create)
+    {
+        CLog::Log("description", CLog::kWarning, " [ BuildActionsNode ] ", "action not available: ", name);
+        return nullptr;
+    }
+    return create({element, name, nameToId, mTarget, mShared, mSlot, mTarget.GetSlotInstrumentId(mSlot)});
+}
+
+void ActionsNodeBuilder::Dispatch(xml_tools::Node* element)
+{
+    const std::string name(element->name(), element->name_size());
+    const auto appendWith = [&](const ParamActionCreators::Create& create) {
+        const NameToIdFunction nameToId = mTarget.GetFunParamNameToId(mSlot);
+        if (auto action = Call(create, element, name, nameToId))
+            mTarget.AppendParamAction(mSlot, std::move(action));
+    };
+
+    if (name == "param_info_modifier")
+        appendWith(mCreators.mParamInfoModifier);
+    else if (name == "param_reseter")
+        appendWith(mCreators.mParamReseter);
+    else if (name == "param_linked")
+        appendWith(mCreators.mParamLinked);
+    else if (name == "preset_parameters_lock")
+        appendWith(mCreators.mPresetParametersLock);
+    else if (name == "samplesmanager")
+    {
+        const NameToIdFunction nameToId = mTarget.GetFunParamNameToId(mSlot);
+        if (auto manager = Call(mCreators.mSamplesManager, element, "SamplesManager", nameToId))
+            mTarget.SetSamplesManager(mSlot, std::move(manager));
+    }
+    else if (name == "modmatrixmanager")
+        appendWith(mCreators.mModMatrixManager);
+    else if (name == "xml_data_loader")
+        appendWith(mCreators.mXmlDataLoader);
+    else if (name == "poly_limiter")
+    {
+        if (!mCreators.mPolyLimiter)
+        {
+            CLog::Log("description", CLog::kWarning, " [ BuildActionsNode ] ", "action not available: ", name);
+            return;
+        }
+        uint32_t limitedSlot = mSlot;
+        auto limiter = mCreators.mPolyLimiter({element, name, {}, mTarget, mShared, mSlot,
+                                               mTarget.GetSlotInstrumentId(mSlot)},
+                                              limitedSlot);
+        if (!limiter)
+            return;
+        if (limitedSlot >= kNbSlots)
+            THROW_CEXCEPTION("poly_limiter: slot_id " + std::to_string(limitedSlot) + " out of range");
+        if (!mTarget.HasPolyLimiter(limitedSlot))
+            mTarget.SetPolyLimiter(limitedSlot, std::move(limiter));
+    }
+    else if (name == "engine_cache")
+    {
+        if (auto cache = Call(mCreators.mEngineCache, element, name, {}))
+            mTarget.SetEngineCache(mSlot, std::move(cache));
+    }
+    else if (name == "param_splitter")
+        appendWith(mCreators.mParamSplitter);
+    else if (name == "xmlfile_actions")
+        Include(element);
+    else if (name == "customablepresetparam")
+        appendWith(mCreators.mCustomablePresetParam);
+    else
+    {
+        const NameToIdFunction nameToId = mTarget.GetFunParamNameToId(mSlot);
+        auto action = mTarget.CreateCustomParamAction(mSlot, element, mShared, nameToId);
+        if (!action)
+            THROW_CEXCEPTION("Unknown action: " + name);
+        mTarget.AppendParamAction(mSlot, std::move(action));
+    }
+}
+
+void ActionsNodeBuilder::Include(xml_tools::Node* element)
+{
+    xml_tools::Attribute* attribute = element->first_attribute("filename");
+    ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, "filename");
+    const std::string fileName(attribute->value(), attribute->value_size());
+
+    std::string path;
+    if (!Resources::GetInstance()->FindFile(fileName, path, true))
+    {
+        CLog::Log("description", CLog::kError, "[XML] Could not get file: ", fileName);
+        return;
+    }
+    const std::string canonical = CanonicalPath(path);
+    if (std::find(tOpenFiles.begin(), tOpenFiles.end(), canonical) != tOpenFiles.end())
+        THROW_CEXCEPTION("Actions file includes itself: " + fileName);
+    if (tOpenFiles.size() >= kMaxIncludeDepth)
+        THROW_CEXCEPTION("Actions files nested too deep at: " + fileName);
+
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    xml_tools::Node* root = nullptr;
+    if (xml_tools::LoadXmlFile(path, document))
+        root = document->document.first_node("rootnode");
+    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
+
+    struct OpenFile
+    {
+        explicit OpenFile(const std::string& file) { tOpenFiles.push_back(file); }
+        ~OpenFile() { tOpenFiles.pop_back(); }
+    } open(canonical);
+    mTarget.BuildActionsNode(mSlot, root, mShared);
+}
+
+}  // namespace Quarvin::WrapperLib

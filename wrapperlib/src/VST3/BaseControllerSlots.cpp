@@ -1,0 +1,88 @@
+// Loading an instrument into a part slot.
+#include "VST3/BaseController.h"
+
+#include "CLog.h"
+#include "CTiming.h"
+#include "PathUtils.h"
+#include "Resources.h"
+#include "xml_tools.h"
+
+#include "QuarvinProcessor/ContentLoader.h"
+#include "QuarvinProcessor/PlugInsManager.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
+#include "QuarvinProcessor/ProcessorDescriptors.h"
+
+namespace Quarvin::WrapperLib
+{
+
+namespace
+{
+// The engine processor instance a description file names.
+std::string ProcessorInstanceOf(const std::string& path)
+{
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
+        return {};
+    const xml_tools::Node* root = document->document.first_node("rootnode");
+    const xml_tools::Node* processor = root != nullptr ? root->first_node("processor") : nullptr;
+    const xml_tools::Attribute* instance = processor != nullptr ? processor->first_attribute("instance") : nullptr;
+    return instance != nullptr ? std::string(instance->value(), instance->value_size()) : std::string();
+}
+} // namespace
+
+bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName)
+{
+    if (slot != 1 && slot != 2)
+        return false;
+    ControllerSlot& s = mSlots[slot];
+    if (instrumentName == s.mInstrumentName && instrumentId == s.mInstrumentId)
+    {
+        SetSlotActiveParam(slot + 1, instrumentId);
+        return true;
+    }
+    CTiming timing("Preload Engine " + instrumentName, CLog::kNotice, true);
+    if (!s.mInstrumentName.empty())
+        s.mPreferences->Save();
+    if (mPlugInsManager)
+        mPlugInsManager->PutProcessorInstanceInSlot(-1, slot, 0);
+    s.mInstrumentName = instrumentName;
+    while (!s.mParamActions.empty())
+        s.mParamActions.pop_back();
+
+    std::string path;
+    int32_t tableIndex = -1;
+    int32_t processorId = -1;
+    if (!instrumentName.empty() && Resources::GetInstance()->FindFile(instrumentName + ".xml", path, true))
+    {
+        ContentLoader loader(slot, {});
+        std::string hostName = mHostName;
+        if (loader.LoadOnce(path, &hostName) == 2)
+        {
+            CLog::Log("param", CLog::kError, "The parameter file '", path, "' has not been parsed correctly");
+            return false;
+        }
+        tableIndex = static_cast<int32_t>(slot);
+        processorId = ProcessorDescriptors::GetInstance()->FindByInstanceName(ProcessorInstanceOf(path)).mProcessorId;
+    }
+    s.mInstrumentId = instrumentId;
+    if (!CreateAndAddAllParameters(slot, tableIndex))
+        return false;
+    bool bound = true;
+    if (!instrumentName.empty())
+    {
+        CreateAndAddAllParamActions(slot, instrumentName);
+        if (mPlugInsManager && instrumentId != 0)
+        {
+            if (mProcessDataManager)
+                mProcessDataManager->ClearSlotQueues(slot, true);
+            bound = mPlugInsManager->PutProcessorInstanceInSlot(processorId, slot, instrumentId);
+            bound = SendSlotValuesToEngines(slot) && bound;
+        }
+        s.mPreferences->SetFolder(GetParentFolder(path));
+    }
+    UpdatePartForwarding(slot);
+    SetSlotActiveParam(slot + 1, instrumentId);
+    return bound;
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,176 @@
+#include "ContentLoaderFixture.h"
+
+#include "Params/VstParam.h"
+#include "engine/src/EngineParameters.h"
+
+#include <set>
+
+using namespace ContentLoaderTests;
+
+namespace
+{
+class DemoInstrument : public ContentLoaderTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentLoaderTest::SetUp();
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3.xml", 0), 1) << mLog;
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part1.xml", 1), 1) << mLog;
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part2.xml", 2), 1) << mLog;
+        mProxy = std::make_unique<InstrumentParamDescProxy>(3);
+        mProxy->SetInstrumentIndexForSlot(1, 1);
+        mProxy->SetInstrumentIndexForSlot(2, 2);
+    }
+
+    // A host parameter built from a descriptor, as the controller does.
+    struct Released
+    {
+        void operator()(VstParam* p) const { p->release(); }
+    };
+    std::unique_ptr<VstParam, Released> MakeVstParam(uint32_t slot, const std::string& name)
+    {
+        const uint32_t id = mProxy->GetParamId(slot, name).value_or(kInvalidParamId);
+        const ParamDescriptor& d = mProxy->GetDescriptor(id);
+        return std::unique_ptr<VstParam, Released>(new VstParam(id, d.mIsList, d.mDisplayName, d.mUnit,
+                                                                static_cast<int32_t>(d.mVstFlags),
+                                                                d.mDefaultValue.GetFloat(), &d.GetItems(),
+                                                                d.mVstUnitId, d.mMapping));
+    }
+
+    std::unique_ptr<InstrumentParamDescProxy> mProxy;
+};
+} // namespace
+
+TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
+{
+    const ProcessorDescriptors* processors = ProcessorDescriptors::GetInstance();
+    ASSERT_EQ(processors->Size(), 3u);
+    EXPECT_EQ(processors->GetMainProcessor().mProcessorInstanceName, "main");
+    EXPECT_EQ(processors->GetDescriptor(0).mType, "./libsolvanex3engine.so");
+    EXPECT_EQ(processors->GetDescriptor(2).mProcessorInstanceName, "part2");
+
+    struct Count
+    {
+        uint32_t slot;
+        uint32_t vst;
+        uint32_t internal;
+    } counts[] = {{0, 18 + 2161, 228 + 56}, {1, 34 + 81, 8 + 56}, {2, 34 + 81, 8 + 56}};
+    for (const auto& c : counts)
+    {
+        EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
+        EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
+    }
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 18u + 81u);
+    EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
+}
+
+TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t id;
+    } ids[] = {{"master_volume", 0},
+               {"part1_level", 1},
+               {"part2_level", 2},
+               {"Macro1", 3},
+               {"VST_ProgramChange_0", 18},
+               {"_Slot1_osc1_wave", 1000000},
+               {"_Slot2_part_pan", 2000033},
+               {"_Slot1_VST_ProgramChange_0", 1000034},
+               {"KeyboardNote1", 0x80000000u + 9 + 64 + 16}};
+    for (const auto& c : ids)
+    {
+        uint32_t id = 0;
+        EXPECT_TRUE(mProxy->GetParamIdFromName(c.name, id)) << c.name;
+        EXPECT_EQ(id, c.id) << c.name;
+    }
+
+    uint32_t tableId = 0;
+    EXPECT_EQ(mProxy->GetReservedParamId(0, 64, tableId), 0);
+    EXPECT_EQ(tableId, *mProxy->GetParamIndex(0, "VST3_CtrlSustainOnOff"));
+    EXPECT_EQ(mProxy->GetDescriptor(0, tableId).mVstFlags, 0u);
+    EXPECT_EQ(mProxy->GetReservedParamId(1, 64, tableId), 1);
+    for (uint32_t table : {0u, 1u})
+    {
+        const ParamDescriptor& loading = ByName("PresetLoading", table);
+        EXPECT_TRUE(loading.HasFlag(kIgnoreOnLoad));
+        EXPECT_FALSE(loading.HasFlag(kSavedInState) || loading.HasFlag(kSavedInPreset));
+    }
+
+    const ParamDescriptor& macro = ByName("Macro3");
+    EXPECT_EQ(macro.mSingleId, 2);
+    EXPECT_EQ(macro.mMappingFlags, kMappable | kMapAssignable);
+    const ParamDescriptor& amount = ByName("MacroMap3Amount");
+    EXPECT_EQ(amount.mMappableParamName, "Macro3");
+    EXPECT_EQ(amount.mMappingIndex, 2);
+    EXPECT_EQ(ByName("MacroMap3Name").mDefaultValue.GetSize(), 32u);
+    EXPECT_EQ(Table(0).GetMappingRoleParams().size(), 8u + 16u + 40u);
+
+    EXPECT_EQ(ByName("GUI Visible").mProcessorId, 0u);
+    EXPECT_EQ(ByName("PolyBudget", 1).mProcessorId, 1u); // a part's built-ins go to its own processor
+    EXPECT_EQ(ByName("MPE_Aftertouch_0", 2).mProcessorId, 2u);
+    EXPECT_TRUE(ByName("Layer Sample", 1).HasFlag(kAudioSampleObject));
+    EXPECT_TRUE(ByName("Sample Folders", 2).HasFlag(kFileIndexer));
+    std::set<std::string> prefFile;
+    for (const auto& [id, d] : Table(0).GetPrefFileParams())
+        prefFile.insert(d->mName);
+    EXPECT_EQ(prefFile, (std::set<std::string>{"GUI Zoom", "Show Tooltips", "Reference Pitch", "Last Browsed Folder",
+                                               "MIDI Channel"}));
+}
+
+TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
+{
+    using namespace Solvane::Engine;
+    for (const ParamSpec& spec : kParamSpecs)
+    {
+        const std::string name = spec.mName;
+        const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume";
+        for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})
+        {
+            const auto id = mProxy->GetParamId(slot, name);
+            ASSERT_TRUE(id.has_value()) << name << " in slot " << slot;
+            const ParamDescriptor& d = mProxy->GetDescriptor(*id);
+            EXPECT_TRUE(d.mTransmittedToProcessor) << name;
+            EXPECT_EQ(d.mProcessorParamName, name);
+            EXPECT_EQ(d.mProcessorId, slot) << name; // main, part1, part2 are processors 0, 1, 2
+            size_t items = d.GetItems().size();
+            if (spec.mCurve == Curve::List)
+            {
+                EXPECT_EQ(items, spec.mItems) << name;
+            }
+            if (spec.mCurve == Curve::Int && d.mIsList)
+            {
+                EXPECT_EQ(items, static_cast<size_t>(spec.mMax - spec.mMin + 1)) << name;
+            }
+        }
+    }
+}
+
+TEST_F(DemoInstrument, MappingsBothWays)
+{
+    auto volume = MakeVstParam(0, "master_volume");
+    EXPECT_NEAR(volume->toPlain(volume->getNormalized()), 0., 1e-4); // default 0 dB, newest mapping -60..12
+    EXPECT_NEAR(volume->toNormalized(-60.), 0., 1e-6);
+    EXPECT_NEAR(volume->toNormalized(12.), 1., 1e-6);
+
+    auto cutoff = MakeVstParam(1, "filter_cutoff");
+    EXPECT_NEAR(cutoff->toPlain(cutoff->getNormalized()), 4000., 1.);
+    EXPECT_NEAR(cutoff->toPlain(0.5), 632.46, 0.5); // geometric mid-point of 20..20000 Hz
+    EXPECT_NEAR(cutoff->toNormalized(20.), 0., 1e-5);
+    Steinberg::Vst::String128 text;
+    cutoff->toString(1.0, text);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "20000");
+
+    auto wave = MakeVstParam(2, "osc1_wave");
+    wave->toString(wave->getNormalized(), text);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "Saw");
+    auto coarse = MakeVstParam(1, "osc2_coarse");
+    EXPECT_EQ(coarse->toPlain(coarse->getNormalized()), 24.); // item 24 of -24..24: 0 semitones
+    coarse->toString(coarse->getNormalized(), text);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "0");
+    auto voices = MakeVstParam(1, "voices");
+    voices->toString(voices->getNormalized(), text);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "16");
+}

@@ -1,0 +1,379 @@
+#include "Controller/ControllerFixture.h"
+
+#include "VST3/ControllerTables.h"
+#include "VST3/UndoSystem.h"
+
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <cmath>
+#include <fstream>
+#include <future>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+
+namespace
+{
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c = MakeController();
+        ASSERT_GT(c->getParameterCount(), 0);
+    }
+    ControllerPtr c;
+};
+
+TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
+{
+    ScopedMessageThreadAccess access;
+    const int32 count = c->getParameterCount();
+    for (int32 i = 0; i < count; i += std::max(1, count / 17))
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        EXPECT_EQ(info.id, static_cast<Vst::ParamID>(i));
+        ASSERT_NE(c->FindParameter(static_cast<uint32_t>(i)), nullptr);
+    }
+    EXPECT_EQ(c->FindParameter(static_cast<uint32_t>(count)), nullptr);
+    EXPECT_EQ(c->FindParameter(3000000), nullptr);
+    EXPECT_EQ(c->GetParamValue(999999), -1.f);
+    EXPECT_THROW(c->GetParameter(999999), std::out_of_range);
+
+    // Internal id of index 5 in slot 0: the sixth internal parameter.
+    BaseParameter* internal = c->FindParameter(kInternalParamFlag | 5u);
+    ASSERT_NE(internal, nullptr);
+    EXPECT_EQ(internal->GetId(), kInternalParamFlag | 5u);
+
+    EXPECT_EQ(c->GetSpecialParam(47, 0), nullptr);
+    EXPECT_FALSE(c->CreateAndAddAllParameters(3));
+    if (c->HasReservedVstParam(kReservedVstProgramChange, 0))
+        EXPECT_EQ(c->GetReservedVstParam(kReservedVstProgramChange, 0).GetId(),
+                  static_cast<uint32_t>(c->mSpecialParamIds.mReservedVst[0][kReservedVstProgramChange]));
+    EXPECT_THROW(c->GetReservedInternalParam(10, 0), std::logic_error); // index without a name
+}
+
+TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)
+{
+    ScopedMessageThreadAccess access;
+    c->SetParamDefaultValue(2999999, 0.5f);
+    c->SetParamUnits(kInternalParamFlag | 999999u, "dB");
+    c->SetParamDisplayName(2999999, "x");
+    EXPECT_FALSE(c->PerformEdit(kFirstSourceId, 2999999, ParamValue(0.5f)));
+}
+
+TEST_F(ControllerTest, SecondInitializeChangesNothing)
+{
+    const size_t running = BaseController::GetRunningControllerCount();
+    auto* midiOut = c->GetOutputMidiManager();
+    auto* mixer = c->GetPlugInsMixer();
+    const int32 count = c->getParameterCount();
+    EXPECT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(BaseController::GetRunningControllerCount(), running);
+    EXPECT_EQ(c->GetOutputMidiManager(), midiOut);
+    EXPECT_EQ(c->GetPlugInsMixer(), mixer);
+    EXPECT_EQ(c->getParameterCount(), count);
+}
+
+TEST_F(ControllerTest, HostValuesOutsideRangeAndPlainChanges)
+{
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    const double before = c->getParamNormalized(id);
+    EXPECT_EQ(c->setParamNormalized(id, -1.0), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(id, 1.5), kResultFalse);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(id), before);
+
+    const double target = before > 0.5 ? 0.25 : 0.75;
+    EXPECT_EQ(c->setParamNormalized(id, target), kResultOk);
+    EXPECT_NEAR(c->getParamNormalized(id), target, 1e-6);
+    // A host change is never an undo step.
+    EXPECT_FALSE(c->GetUndoSystem().CanUndo());
+}
+
+TEST_F(ControllerTest, WidgetEditIsUndoneAndRedone)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    const float before = c->GetParamValue(id);
+    const float after = before > 0.5f ? 0.1f : 0.9f;
+    const int32_t source = c->NewSourceId();
+    c->BeginEdit(source, id);
+    EXPECT_TRUE(c->PerformEdit(source, id, ParamValue(after)));
+    c->EndEdit(source, id);
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), after);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+
+    c->GetUndoSystem().Undo();
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+    ASSERT_TRUE(c->GetUndoSystem().CanRedo());
+    c->GetUndoSystem().Redo();
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), after);
+
+    c->SetUndoEnabled(false);
+    c->PerformEdit(source, id, ParamValue(before));
+    c->SetUndoEnabled(true);
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+}
+
+TEST_F(ControllerTest, GhostEditsAndWrongKindsNeverStore)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    const float before = c->GetParamValue(id);
+    EXPECT_FALSE(c->PerformEdit(kOriginGhost, id, ParamValue(before > 0.5f ? 0.f : 1.f)));
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+    const uint8_t bytes[20] = {};
+    EXPECT_FALSE(c->PerformEdit(kFirstSourceId, id, ParamValue(bytes, sizeof(bytes))));
+    EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+}
+
+TEST_F(ControllerTest, ListenerSourceIdsAdvanceByTwo)
+{
+    ScopedMessageThreadAccess access;
+    struct Listener : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override {}
+    } listener;
+    const int32_t first = c->RegisterParamListener(0, &listener);
+    EXPECT_EQ(c->RegisterParamListener(1, &listener), first + 2);
+    // A source id is handed out even without a parameter.
+    EXPECT_EQ(c->RegisterParamListener(2999999, &listener), first + 4);
+    c->ChangeRegisteredController(&listener, 1, 2);
+    EXPECT_TRUE(c->FindParameter(2)->HasListener(&listener));
+    c->UnregisterParamListener(0, &listener);
+    c->UnregisterParamListener(2, &listener);
+    c->UnregisterParamListener(2999999, &listener);
+}
+
+TEST_F(ControllerTest, MidiControllersMapToHelperParameters)
+{
+    const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    ASSERT_NE(first, kInvalidParamId);
+    struct Case
+    {
+        int32 bus;
+        int16 channel;
+        int16 cc;
+        tresult result;
+        uint32_t offset;
+    };
+    const Case cases[] = {
+        {1, 3, 7, kResultOk, 3 * 130 + 7},
+        {1, 0, 129, kResultOk, 129},
+        {1, 15, 0, kResultOk, 15 * 130},
+        {1, 0, 130, kResultFalse, 0},
+        {1, 16, 1, kResultFalse, 0},
+    };
+    for (const Case& t : cases)
+    {
+        Vst::ParamID id = 0;
+        EXPECT_EQ(c->getMidiControllerAssignment(t.bus, t.channel, t.cc, id), t.result) << t.channel << "/" << t.cc;
+        if (t.result == kResultOk)
+            EXPECT_EQ(id, first + t.offset);
+    }
+    void* mapping = nullptr;
+    ASSERT_EQ(c->queryInterface(Vst::IMidiMapping::iid, &mapping), kResultOk);
+    static_cast<Vst::IMidiMapping*>(mapping)->release();
+    void* connection = nullptr;
+    EXPECT_EQ(c->queryInterface(Vst::IConnectionPoint::iid, &connection), kNoInterface);
+}
+
+TEST_F(ControllerTest, LearnedControllerMovesBetweenParameters)
+{
+    ScopedMessageThreadAccess access;
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0) ||
+        !c->HasReservedInternalParam(kReservedCurrentParamIdSelected, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    const uint32_t a = FindPresetFloatParam(*c);
+    const uint32_t b = a + 1;
+    c->AssignMidiController(static_cast<int32_t>(b), 20, 0, false, false);
+    c->AssignMidiController(static_cast<int32_t>(a), 21, 0, false, false);
+    c->SetMidiLearnActive(true);
+    c->SelectParameterForMidiLearn(static_cast<int32_t>(a));
+    ASSERT_TRUE(c->IsMidiLearnActive());
+    ASSERT_EQ(c->MIDICCAssignmentParamChanged(), static_cast<int32_t>(a));
+
+    c->LearnMidiController(20, 0);
+    EXPECT_EQ(c->GetParamForController(20, 0, 0), static_cast<int32_t>(a));
+    EXPECT_EQ(c->GetParamForController(21, 0, 0), -1);
+    int32_t cc = 0, ch = 0;
+    c->GetCurrentConfig().GetControllerForParam(static_cast<int32_t>(b), cc, ch);
+    EXPECT_EQ(cc, -1);
+}
+
+TEST(MidiRpn, NumberAndBothDataBytesCompleteAMessage)
+{
+    using Quarvin::JuceQuarvinLib::MidiRPN;
+    MidiRPN rpn;
+    EXPECT_FALSE(rpn.ProcessControlChange(6, 10, 0).mComplete); // data without a number
+    EXPECT_FALSE(rpn.ProcessControlChange(99, 1, 0).mComplete);
+    EXPECT_FALSE(rpn.ProcessControlChange(98, 2, 0).mComplete);
+    EXPECT_FALSE(rpn.ProcessControlChange(6, 3, 0).mComplete);
+    const auto r = rpn.ProcessControlChange(38, 4, 0);
+    ASSERT_TRUE(r.mComplete);
+    EXPECT_EQ(r.mKind, MidiRPN::kNRPN);
+    EXPECT_EQ(r.mNumber, (1 << 7) | 2);
+    EXPECT_EQ(r.mValue, (3 << 7) | 4);
+    // Everything is forgotten after a complete message, and a new channel
+    // forgets the data bytes.
+    EXPECT_FALSE(rpn.ProcessControlChange(38, 4, 0).mComplete);
+    rpn.ProcessControlChange(101, 0, 1);
+    rpn.ProcessControlChange(100, 0, 1);
+    rpn.ProcessControlChange(6, 1, 1);
+    EXPECT_FALSE(rpn.ProcessControlChange(38, 1, 2).mComplete);
+}
+
+TEST_F(ControllerTest, UnitsBusesAndEditorNotifications)
+{
+    Vst::UnitID unit = -1;
+    EXPECT_EQ(c->getUnitByBus(Vst::kAudio, Vst::kOutput, 3, 1, unit), kResultOk);
+    EXPECT_EQ(unit, 1);
+    EXPECT_EQ(c->getUnitCount(), 2);
+    EXPECT_EQ(c->getProgramListCount(), 1);
+
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo, mono = Vst::SpeakerArr::kMono;
+    EXPECT_EQ(c->setBusArrangements(nullptr, 0, &stereo, 1), kResultOk);
+    EXPECT_EQ(c->setBusArrangements(nullptr, 0, &mono, 1), kResultFalse);
+
+    c->editorDestroyed(nullptr); // nothing attached: only logged
+    EXPECT_FALSE(c->IsSlotGuiVisible(0));
+    c->editorAttached(nullptr);
+    EXPECT_TRUE(c->IsSlotGuiVisible(1));
+    c->editorRemoved(nullptr);
+    EXPECT_FALSE(c->IsSlotGuiVisible(1));
+}
+
+// A view that counts the references the controller gives back.
+struct CountingView : public IPlugView
+{
+    int releases = 0;
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 2; }
+    uint32 PLUGIN_API release() override
+    {
+        ++releases;
+        return 1;
+    }
+    tresult PLUGIN_API isPlatformTypeSupported(FIDString) override { return kResultFalse; }
+    tresult PLUGIN_API attached(void*, FIDString) override { return kResultFalse; }
+    tresult PLUGIN_API removed() override { return kResultOk; }
+    tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
+    tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
+    tresult PLUGIN_API getSize(ViewRect*) override { return kResultFalse; }
+    tresult PLUGIN_API onSize(ViewRect*) override { return kResultFalse; }
+    tresult PLUGIN_API onFocus(TBool) override { return kResultOk; }
+    tresult PLUGIN_API setFrame(IPlugFrame*) override { return kResultOk; }
+    tresult PLUGIN_API canResize() override { return kResultFalse; }
+    tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return kResultFalse; }
+};
+
+TEST_F(ControllerTest, TerminateDetachesTheViewAndSavesDespiteAFailedDatabaseTask)
+{
+    CountingView view;
+    c->SetPlugView(&view);
+    std::promise<void> failed;
+    failed.set_exception(std::make_exception_ptr(std::runtime_error("database locked")));
+    c->mDatabaseTask = failed.get_future();
+    const auto saved = TestRoot() / "tmp" / "plugin.prefmidi.xml";
+    std::filesystem::remove(saved);
+
+    EXPECT_EQ(c->terminate(), kResultOk);
+    EXPECT_EQ(view.releases, 0); // the host's references stay the host's
+    EXPECT_EQ(c->GetPlugView(), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(c->getParameterCount(), 0);
+    EXPECT_FALSE(c->IsInitialized());
+    // A terminated instance can be initialized again.
+    EXPECT_EQ(c->initialize(nullptr), EngineBuilt() ? kResultOk : kResultFalse);
+    EXPECT_GT(c->getParameterCount(), 0);
+}
+
+TEST(ControllerProcess, WithoutEnginesTheOutputIsSilence)
+{
+    ControllerPtr c = MakeController(false);
+    std::vector<float> left(64, 0.7f), right(64, -0.7f);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.numSamples = 64;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    EXPECT_EQ(c->process(data), kResultOk);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(left[i] + std::fabs(right[i]), 0.f) << i;
+    EXPECT_TRUE(c->IsProcessCalled());
+}
+
+TEST(ControllerProcess, EngineRendersANote)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    ControllerPtr c = MakeController();
+    ASSERT_TRUE(c->IsInitialized());
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    c->setProcessing(true);
+
+    struct OneNote : Vst::IEventList
+    {
+        bool sent = false;
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+        int32 PLUGIN_API getEventCount() override { return sent ? 0 : 1; }
+        tresult PLUGIN_API getEvent(int32, Vst::Event& e) override
+        {
+            e = {};
+            e.type = Vst::Event::kNoteOnEvent;
+            e.noteOn.pitch = 69;
+            e.noteOn.velocity = 1.f;
+            e.noteOn.noteId = -1;
+            return kResultOk;
+        }
+        tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
+    } events;
+
+    std::vector<float> left(256), right(256);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.numSamples = 256;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    data.inputEvents = &events;
+    double energy = 0.;
+    for (int block = 0; block < 40; ++block)
+    {
+        ASSERT_EQ(c->process(data), kResultOk);
+        events.sent = true;
+        for (float v : left)
+            energy += double(v) * v;
+    }
+    EXPECT_GT(energy, 1e-3);
+    c->setProcessing(false);
+    c->setActive(false);
+    EXPECT_EQ(c->GetSlotSwitchRequest(0), 3);
+}
+
+} // namespace

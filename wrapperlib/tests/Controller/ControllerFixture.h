@@ -1,0 +1,94 @@
+#pragma once
+// A controller over a private copy of the demo instrument's resources (so
+// that its "tmp" folder never lands in the source tree), with the demo
+// engine found in the build folder when it has been built.
+
+#include "VST3/BaseController.h"
+#include "VST3/MessageThread.h"
+
+#include "PathUtils.h"
+#include "Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/ibstream.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Quarvin::WrapperLib::Testing
+{
+
+// The controller with its protected members reachable from the tests.
+class TestController : public BaseController
+{
+public:
+    TestController() : BaseController("Solvane X3") {}
+    using BaseController::mDatabaseTask;
+    using BaseController::mOutputMidiManager;
+    using BaseController::mPlugView;
+    using BaseController::mSpecialParamIds;
+};
+
+inline std::filesystem::path TestRoot()
+{
+    static const std::filesystem::path root = [] {
+        namespace fs = std::filesystem;
+        const fs::path dir = fs::temp_directory_path() / ("solvane-controller-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "resources");
+        // Tests run in the wrapperlib source folder.
+        for (const auto& entry : fs::directory_iterator(fs::current_path().parent_path() / "resources"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), dir / "resources" / entry.path().filename(),
+                              fs::copy_options::overwrite_existing);
+        const fs::path engineDir = fs::path(GetParentFolder(GetDyLibFullPath())).parent_path() / "engine";
+        Resources::GetInstance()->AddNewResourcesPath(engineDir.string() + "/");
+        Resources::GetInstance()->AddNewResourcesPath((dir / "resources").string() + "/");
+        return dir;
+    }();
+    return root;
+}
+
+inline bool EngineBuilt()
+{
+    return std::filesystem::exists(std::filesystem::path(GetParentFolder(GetDyLibFullPath())).parent_path() /
+                                   "engine" / "libsolvanex3engine.so");
+}
+
+struct ControllerDeleter
+{
+    void operator()(BaseController* c) const
+    {
+        if (c != nullptr)
+            c->release();
+    }
+};
+using ControllerPtr = std::unique_ptr<TestController, ControllerDeleter>;
+
+inline ControllerPtr MakeController(bool initialize = true)
+{
+    TestRoot();
+    ControllerPtr c(new TestController());
+    if (initialize)
+        c->initialize(nullptr);
+    return c;
+}
+
+// The first host parameter whose descriptor is a plain float saved in presets.
+inline uint32_t FindPresetFloatParam(BaseController& c)
+{
+    const auto& proxy = c.GetParamDescProxy();
+    const uint32_t count = proxy.GetNbVstParams(0);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(0, i);
+        if (d.mDefaultValue.IsFloat() && d.HasFlag(kSavedInPreset) && d.HasFlag(kSavedInState) &&
+            !d.HasFlag(kHistoryIgnoreFromUI) && !d.HasFlag(kFileIndexer) && !d.mIsList && d.mMappingFlags == 0)
+            return i;
+    }
+    return kInvalidParamId;
+}
+
+} // namespace Quarvin::WrapperLib::Testing
