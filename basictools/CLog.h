@@ -72,9 +72,16 @@ public:
     {
         if (!IsEnabled(category, level))
             return;
-        std::ostringstream message;
-        (message << ... << parts);
-        Write(category, level, message);
+        try
+        {
+            std::ostringstream message;
+            (message << ... << parts);
+            Write(category, level, message);
+        }
+        catch (...)
+        {
+            // Logging never fails towards its caller.
+        }
     }
 
     // "[LOG] <ms> | <thread> | <category> | <level> | <message>\n"

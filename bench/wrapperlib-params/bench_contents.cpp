@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// 4 host-visible blocks of 25 x 10 (1,000) and 4,000 internal parameters.
+// 4 host-visible blocks of 25 x 10 (1,000, plus the two controller
+// parameters every main slot needs) and 4,000 internal parameters.
 std::string MakeContents()
 {
     std::string xml = R"x(<?xml version="1.0"?>
@@ -50,7 +51,9 @@ std::string MakeContents()
     </block>
 )x";
     }
-    xml += R"x(  </vst>
+    xml += R"x(    <param name="VST3_CtrlAllNotesOff" transmittedtoprocessor="0"/>
+    <param name="VST3_CtrlAllSoundsOff" transmittedtoprocessor="0"/>
+  </vst>
   <internal>
     <block name="Mod" nbblock="NB_SLOTS">
       <block name="Row" nbblock="10">

@@ -129,10 +129,15 @@ protected:
     {
         std::vector<float> result;
         std::vector<float> left(kBlockSize), right(kBlockSize);
+        std::vector<std::vector<float>> inputs(static_cast<std::size_t>(effect->numInputs),
+                                               std::vector<float>(kBlockSize, 0.0f));
+        std::vector<float*> inputPointers;
+        for (std::vector<float>& input : inputs)
+            inputPointers.push_back(input.data());
         for (int b = 0; b < blocks; ++b)
         {
             float* outputs[2] = {left.data(), right.data()};
-            effect->processReplacing(effect, nullptr, outputs, kBlockSize);
+            effect->processReplacing(effect, inputPointers.data(), outputs, kBlockSize);
             result.insert(result.end(), left.begin(), left.end());
         }
         return result;
@@ -213,7 +218,6 @@ TEST_F(Vst2Host, NotePlaysAtItsPitch)
     AEffect* effect = Open();
     ASSERT_NE(effect, nullptr);
     Call(effect, effMainsChanged, 0, 1);
-    printf("ins %d outs %d params %d\n", effect->numInputs, effect->numOutputs, effect->numParams);
     const std::vector<float> silence = Render(effect, 4);
     EXPECT_LT(*std::max_element(silence.begin(), silence.end()), 1e-6f);
 
@@ -268,6 +272,7 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
         audio[i] = Render(effect, 20);
     }
     ASSERT_EQ(audio[0].size(), audio[1].size());
+    EXPECT_GT(*std::max_element(audio[0].begin(), audio[0].end()), 0.01f);
     float difference = 0.0f;
     for (std::size_t s = 0; s < audio[0].size(); ++s)
         difference = std::max(difference, std::fabs(audio[0][s] - audio[1][s]));

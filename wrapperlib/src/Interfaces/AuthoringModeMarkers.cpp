@@ -1,4 +1,4 @@
-#include "Interfaces/IPresetManager.h"
+#include "Interfaces/SoundDesignModes.h"
 
 #include <filesystem>
 #include <fstream>

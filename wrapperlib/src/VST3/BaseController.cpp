@@ -371,7 +371,9 @@ bool BaseController::InitProcessing()
     {
         const Processor::SProcessorInfo& info = *handler->GetInfo();
         mProcessDataManager->SetFeedbackStreamCount(0, info.mFeedbackNumber, 0.f);
-        if (info.mInputNumber != 0)
+        // A main engine of several slots takes the parts as its inputs: the
+        // host has no audio to give it.
+        if (info.mInputNumber != 0 && mPlugInsManager->GetSlotCount() < 2)
             addAudioInput(reinterpret_cast<const Vst::TChar*>(u"Stereo In"), Vst::SpeakerArr::kStereo);
         if (info.mSideChainNumber != 0)
         {

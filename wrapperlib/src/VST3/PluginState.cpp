@@ -172,7 +172,8 @@ tresult PluginState::SetState(IBStream* stream, bool isAAXWrapper, const ApplyFu
         switch (ReadState(stream, state))
         {
             case kEmpty:
-                return kResultOk;
+                CLog::Log("state", CLog::kError, " [ setState ] ", "empty state refused");
+                return kResultFalse;
             case kError:
                 return kResultFalse;
             case kRead:

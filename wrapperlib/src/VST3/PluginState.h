@@ -40,10 +40,9 @@ public:
     // One write call; a short write is logged.
     static void WriteStateToStream(Steinberg::IBStream* stream, JuceQuarvinLib::PresetData& data);
 
-    // VST3 setState. An empty stream changes nothing and answers kResultOk
-    // (hosts send one for a new instance); a damaged one answers kResultFalse
-    // with a log line and changes nothing either. Under the AAX wrapper the
-    // odd calls are ignored.
+    // VST3 setState. A stream without bytes, or a damaged one, answers
+    // kResultFalse with a log line and changes nothing; no stream at all
+    // answers kResultOk. Under the AAX wrapper the odd calls are ignored.
     Steinberg::tresult SetState(Steinberg::IBStream* stream, bool isAAXWrapper, const ApplyFunction& apply);
     // Reads only when readIt (the FL host through the AU wrapper); the values
     // read override those of the next setState.

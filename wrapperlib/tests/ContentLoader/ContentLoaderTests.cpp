@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <unistd.h>
 
 using namespace ContentLoaderTests;
 
@@ -389,4 +390,37 @@ TEST_F(ParamTagTest, NamesFlagsAndDefaults)
     d = Read(R"(<param name="none"><item text="a"/><item text="b"/></param>)");
     EXPECT_EQ(d.mDefaultValue, 0.f);
     EXPECT_EQ(d.mResetValueNorm, 0.5f);
+}
+
+TEST_F(ContentLoaderTest, ProcessorDescriptorLookups)
+{
+    ProcessorDescriptors* table = ProcessorDescriptors::GetInstance();
+    EXPECT_EQ(table->FindByFullName("").mProcessorId, -1);
+    EXPECT_EQ(table->GetMainProcessor().mProcessorId, -1);
+    table->Add("./libalpha.so", "beta", false);
+    table->Add("./libbeta.so", "gamma", true);
+    table->Add("./libdelta.so", "delta", true);
+    EXPECT_EQ(table->GetDescriptor(3).mProcessorId, -1);
+    EXPECT_TRUE(Logged("parameter not found"));
+    EXPECT_EQ(table->GetMainProcessor().mProcessorInstanceName, "gamma");
+    EXPECT_EQ(table->FindByFullName("").mProcessorId, 0);
+    EXPECT_EQ(table->FindByFullName("beta").mProcessorId, 1); // the library name, not the instance
+    EXPECT_EQ(table->FindByInstanceName("delta").mProcessorId, 2);
+    EXPECT_EQ(table->FindByInstanceName("").mProcessorId, -1);
+    EXPECT_EQ(table->GetTableText().substr(0, 65),
+              "ProcessorDescriptor idx0 Type:./libalpha.so Name:beta Id:0\nProces");
+}
+
+TEST_F(ContentLoaderTest, LoadOnceReadsAFileOncePerProcess)
+{
+    const fs::path copy = fs::temp_directory_path() / ("solvane-loadonce-" + std::to_string(getpid()) + ".xml");
+    fs::copy_file(DataFolder() / "minimal.xml", copy, fs::copy_options::overwrite_existing);
+    std::string host = "host";
+    ContentLoader first(0, {});
+    EXPECT_EQ(first.LoadOnce(copy.string(), &host), 1);
+    EXPECT_EQ(first.GetReadArgument(), "host");
+    fs::remove(copy); // a second request must not read the file again
+    ContentLoader second(0, {});
+    EXPECT_EQ(second.LoadOnce(copy.string(), &host), 1);
+    EXPECT_EQ(ProcessorDescriptors::GetInstance()->Size(), 1u);
 }

@@ -1,10 +1,11 @@
-#include "Controller/ControllerFixture.h"
+#include "ControllerFixture.h"
 
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstevents.h>
 
 #include <cmath>
 #include <fstream>
@@ -33,7 +34,7 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
 {
     ScopedMessageThreadAccess access;
     const int32 count = c->getParameterCount();
-    for (int32 i = 0; i < count; i += std::max(1, count / 17))
+    for (int32 i = 0; i < count; i += std::max<int32>(1, count / 17))
     {
         Vst::ParameterInfo info{};
         ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
@@ -53,8 +54,10 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
     EXPECT_EQ(c->GetSpecialParam(47, 0), nullptr);
     EXPECT_FALSE(c->CreateAndAddAllParameters(3));
     if (c->HasReservedVstParam(kReservedVstProgramChange, 0))
+    {
         EXPECT_EQ(c->GetReservedVstParam(kReservedVstProgramChange, 0).GetId(),
                   static_cast<uint32_t>(c->mSpecialParamIds.mReservedVst[0][kReservedVstProgramChange]));
+    }
     EXPECT_THROW(c->GetReservedInternalParam(10, 0), std::logic_error); // index without a name
 }
 
@@ -176,7 +179,9 @@ TEST_F(ControllerTest, MidiControllersMapToHelperParameters)
         Vst::ParamID id = 0;
         EXPECT_EQ(c->getMidiControllerAssignment(t.bus, t.channel, t.cc, id), t.result) << t.channel << "/" << t.cc;
         if (t.result == kResultOk)
+        {
             EXPECT_EQ(id, first + t.offset);
+        }
     }
     void* mapping = nullptr;
     ASSERT_EQ(c->queryInterface(Vst::IMidiMapping::iid, &mapping), kResultOk);
@@ -324,7 +329,9 @@ TEST(ControllerProcess, EngineRendersANote)
         GTEST_SKIP() << "engine library not built";
     ControllerPtr c = MakeController();
     ASSERT_TRUE(c->IsInitialized());
-    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 256, 48000.};
+    // The parts feed the main engine: no host input bus that would replace them.
+    EXPECT_EQ(c->getBusCount(Vst::kAudio, Vst::kInput), 0);
+    Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, 256, 48000.};
     ASSERT_EQ(c->setupProcessing(setup), kResultOk);
     ASSERT_EQ(c->setActive(true), kResultOk);
     c->setProcessing(true);

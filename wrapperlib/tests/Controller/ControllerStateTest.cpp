@@ -1,4 +1,4 @@
-#include "Controller/ControllerFixture.h"
+#include "ControllerFixture.h"
 
 #include "Preset/PresetArchive.h"
 

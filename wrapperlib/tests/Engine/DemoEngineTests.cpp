@@ -148,13 +148,8 @@ TEST(DemoEngine, VoiceLimitStealsTheOldestVoice)
 {
     ShellRig rig(1, {}, PartParameterNames());
     rig.mMixer->SetActive(true);
-    ParamChanges limit;
+    ParamChanges limit = CleanSine(rig, 0);
     limit.Add(rig.ParamId(0, "voices"), {{0, 0.0}}); // one voice
-    limit.Add(rig.ParamId(0, "osc1_wave"), {{0, 0.0}});
-    limit.Add(rig.ParamId(0, "osc2_level"), {{0, 0.0}});
-    limit.Add(rig.ParamId(0, "filter_cutoff"), {{0, 1.0}});
-    limit.Add(rig.ParamId(0, "filter_env_amount"), {{0, 0.5}});
-    limit.Add(rig.ParamId(0, "filter_keytrack"), {{0, 0.0}});
     EventList notes;
     notes.NoteOn(0, 57, 1.f);
     notes.NoteOn(128, 69, 1.f);

@@ -9,6 +9,7 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "SharedLibrary.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -51,14 +52,23 @@ inline int32_t AddDescriptorTable(const std::vector<std::string>& engineNames, u
     return int32_t(index);
 }
 
+// Normalized values that give unity gain and a full voice count.
+inline const std::map<std::string, float>& UnityValues()
+{
+    static const std::map<std::string, float> values = {
+        {"part1_level", 1.f}, {"part2_level", 1.f}, {"master_volume", 60.f / 72.f}, {"part_volume", 60.f / 72.f},
+        {"voices", 15.f / 31.f}, {"amp_release", 0.5995f}};
+    return values;
+}
+
 struct ShellRig
 {
     FakeController mController;
     W::InstrumentParamDescProxy mProxy;
+    Quarvin::SharedLibrary mLibrary; // outlives every engine made from it
     W::PlugInsManager mManager;
     std::unique_ptr<W::ProcessDataManager> mProcessData;
     std::unique_ptr<W::PlugInsMixer> mMixer;
-    Quarvin::SharedLibrary mLibrary;
     W::SSlotSwitchState mSwitch;
     HostBlock mHost;
     std::vector<std::string> mNames;
@@ -98,6 +108,14 @@ struct ShellRig
         mMixer = std::make_unique<W::PlugInsMixer>(mManager, *mProcessData);
         for (uint32_t s = 0; s < slots; ++s) RigCheck(mManager.PutProcessorInstanceInSlot(int32_t(s), s, 1), "PutProcessorInstanceInSlot");
         mMixer->SetSampleRate(48000.f);
+        mSwitch.mShortRampStep = 200.f / 48000.f;
+        mSwitch.mLongRampStep = 0.5f / 48000.f;
+        for (uint32_t s = 0; s < slots; ++s)
+            for (size_t i = 0; i < mNames.size(); ++i)
+            {
+                auto it = UnityValues().find(mNames[i]);
+                if (it != UnityValues().end()) mController.mValues[W::MakeParamId(s, uint32_t(i), false)] = it->second;
+            }
         for (uint32_t s = 0; s < slots; ++s)
         {
             mManager.BindVst3AndEngineParameters(s, 0);
@@ -120,11 +138,41 @@ struct ShellRig
         return 0;
     }
 
+    // What the controller's process entry does around the mixer: a requested
+    // switch swaps the slot's positions and starts a short fade of the outgoing
+    // engine; fades advance after each block.
+    void RequestSwitch(uint32_t slot) { mSwitchRequest = int32_t(slot); }
+
     bool Run(int32_t samples, Vst::IParameterChanges* changes = nullptr, Vst::IEventList* events = nullptr)
     {
+        if (mSwitchRequest >= 0 && mManager.TryLockPendingFromAudio(uint32_t(mSwitchRequest)))
+        {
+            const uint32_t s = uint32_t(mSwitchRequest);
+            mManager.CommitPendingSlot(s);
+            mManager.UnlockPending(s);
+            mSwitch.mMode = 1;
+            mSwitch.mSwitchState[s] = 2;
+            mSwitch.mRamp[s] = 1;
+            mSwitch.mGain[s] = 1.f;
+            mSwitchRequest = -1;
+        }
         mHost.Set(samples, changes, events);
-        return mMixer->Process(mHost.mData, mSwitch);
+        const bool ok = mMixer->Process(mHost.mData, mSwitch);
+        for (uint32_t s = 0; s < 3; ++s)
+        {
+            if (mSwitch.mRamp[s] == 0) continue;
+            const float step = mSwitch.mRamp[s] == 1 ? mSwitch.mShortRampStep : mSwitch.mLongRampStep;
+            mSwitch.mGain[s] = std::max(0.f, mSwitch.mGain[s] - step * float(samples));
+            if (mSwitch.mGain[s] <= 0.f)
+            {
+                mSwitch.mSwitchState[s] = 0;
+                mSwitch.mRamp[s] = 0;
+            }
+        }
+        return ok;
     }
+
+    int32_t mSwitchRequest = -1;
 };
 
 // The demo instrument's part parameters that shape a clean tone.

@@ -146,8 +146,8 @@ TEST(PluginState, BadStatesAreRefusedAndChangeNothing)
     huge.mClaimedSize = int64_t(1) << 40;
     EXPECT_EQ(instance.state.SetState(&huge, false, [](PresetData) { FAIL(); }), Steinberg::kResultFalse);
 
-    // Empty and missing streams are no error and change nothing.
-    EXPECT_EQ(instance.SetState(""), Steinberg::kResultOk);
+    // An empty stream is refused too; no stream at all is nothing to do.
+    EXPECT_EQ(instance.SetState(""), Steinberg::kResultFalse);
     EXPECT_EQ(instance.state.SetState(nullptr, false, {}), Steinberg::kResultOk);
     EXPECT_EQ(instance.applied, 1);
 }

@@ -342,6 +342,19 @@ void Vst2Wrapper::InitBusesAndParameters()
         }
         return total;
     };
+    // Confirm the plug-in's own arrangements, as VST3 hosts do before use.
+    std::vector<SpeakerArrangement> arrangements[2];
+    for (BusDirection direction : {kInput, kOutput})
+    {
+        for (int32 i = 0; i < mComponent->getBusCount(kAudio, direction); ++i)
+        {
+            SpeakerArrangement arrangement = SpeakerArr::kStereo;
+            mProcessor->getBusArrangement(direction, i, arrangement);
+            arrangements[direction].push_back(arrangement);
+        }
+    }
+    mProcessor->setBusArrangements(arrangements[kInput].data(), static_cast<int32>(arrangements[kInput].size()),
+                                   arrangements[kOutput].data(), static_cast<int32>(arrangements[kOutput].size()));
     mEffect.numInputs = collect(kInput, mInputBuses);
     mEffect.numOutputs = collect(kOutput, mOutputBuses);
     mInputBuffers.resize(mInputBuses.size());
@@ -886,6 +899,7 @@ void Vst2Wrapper::FillProcessContext()
                  kVstNanosValid | kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstCyclePosValid
                      | kVstTimeSigValid);
     const auto* time = reinterpret_cast<const VstTimeInfo*>(answer);
+    mHasProcessContext = time != nullptr;
     if (time == nullptr)
         return;
     context.projectTimeSamples = static_cast<TSamples>(time->samplePos);
@@ -1016,7 +1030,7 @@ void Vst2Wrapper::ProcessBlock(float** inputs, float** outputs, int start, int f
     data.outputParameterChanges = &mOutputChanges;
     data.inputEvents = &mBlockEvents;
     data.outputEvents = &mOutputEvents;
-    data.processContext = &mProcessContext;
+    data.processContext = mHasProcessContext ? &mProcessContext : nullptr;
     mProcessor->process(data);
 }
 

@@ -153,6 +153,7 @@ private:
     HostEventList mBlockEvents;
     HostEventList mOutputEvents;
     Steinberg::Vst::ProcessContext mProcessContext{};
+    bool mHasProcessContext = false; // the host answered the time query
 
     std::vector<char> mChunk;
     std::unique_ptr<Vst2Editor> mEditor;

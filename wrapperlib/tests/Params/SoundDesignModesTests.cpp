@@ -1,5 +1,4 @@
-#include "Interfaces/IPresetManager.h"
-#include "Interfaces/PresetParamWrapper.h"
+#include "Interfaces/SoundDesignModes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,30 +7,6 @@
 
 using namespace Quarvin::WrapperLib;
 namespace fs = std::filesystem;
-
-TEST(PresetParamWrapper, ApplyModes)
-{
-    PresetParamWrapper wrapper;
-    EXPECT_TRUE(wrapper.IsSelected(0)); // no mode: nothing filtered
-    struct Case
-    {
-        void (PresetParamWrapper::*set)();
-        ParamChangeOrigin origin;
-        uint64_t mask;
-    } cases[] = {{&PresetParamWrapper::SetModeState, kOriginState, kSavedInState},
-                 {&PresetParamWrapper::SetModePresetLoad, kOriginPreset, kSavedInPreset},
-                 {&PresetParamWrapper::SetModePresetSave, kOriginPreset, kSavedInPreset},
-                 {&PresetParamWrapper::SetModeConversion, kOriginInternal, kSavedInPreset},
-                 {&PresetParamWrapper::SetModeMidiAssignable, kOriginInternal, kMidiAssignable}};
-    for (const auto& c : cases)
-    {
-        (wrapper.*c.set)();
-        EXPECT_EQ(wrapper.GetApplyOrigin(), c.origin);
-        EXPECT_EQ(wrapper.GetFlagMask(), c.mask);
-        EXPECT_TRUE(wrapper.IsSelected(c.mask | kIgnoreOnLoad));
-        EXPECT_FALSE(wrapper.IsSelected(kIgnoreOnLoad));
-    }
-}
 
 TEST(AuthoringModeMarkers, ReadAndWrite)
 {

@@ -22,11 +22,12 @@ struct AuthoringModeMarkers
     static bool WriteSoundDesignMode(const std::string& makerFolder, bool on);
 };
 
-// What the parameter subsystem needs of the preset manager.
-class IPresetManager
+// The authoring-mode queries of the preset manager; the base answers false.
+// The preset manager decides them once, from AuthoringModeMarkers.
+class ISoundDesignModes
 {
 public:
-    virtual ~IPresetManager() = default;
+    virtual ~ISoundDesignModes() = default;
     virtual bool IsSoundDesignModeOn() const { return false; }
     virtual void SetSoundDesignMode(bool /*on*/) {}
     virtual bool IsSoundDesignModeAvailable() const { return false; }
