@@ -38,7 +38,7 @@ enum RecordType : std::size_t
 };
 
 constexpr uint32_t kIdItemVersion = 7;
-constexpr std::size_t kMaxArchiveMemory = std::size_t(256) << 20;
+constexpr std::size_t kMaxArchiveMemory = std::size_t(64) << 20;
 constexpr std::size_t kNodeOverhead = 64;
 constexpr uint32_t kFileItemVersion = 1;
 
@@ -535,8 +535,9 @@ void SyncMetadataFromFields(PresetDataId& id)
     setOrErase("Tags", !id.mTags.empty(), stlutils::join("|", id.mTags.begin(), id.mTags.end()));
     setOrErase("PlaylistPreset", id.mPlaylistPreset >= 1, std::to_string(id.mPlaylistPreset));
     setOrErase("PlaylistPresetMappingInitialized", id.mPlaylistPresetMappingInitialized, "1");
-    setOrErase("InstrumentPart1", id.mInstrumentPart1 != 0, std::to_string(static_cast<uint32_t>(id.mInstrumentPart1)));
-    setOrErase("InstrumentPart2", id.mInstrumentPart2 != 0, std::to_string(static_cast<uint32_t>(id.mInstrumentPart2)));
+    // Signed text: a negative id written unsigned could not be read back.
+    setOrErase("InstrumentPart1", id.mInstrumentPart1 != 0, std::to_string(id.mInstrumentPart1));
+    setOrErase("InstrumentPart2", id.mInstrumentPart2 != 0, std::to_string(id.mInstrumentPart2));
     setOrErase("InstrumentPart1VariationIdx", id.mInstrumentPart1VariationIdx != -1,
                std::to_string(id.mInstrumentPart1VariationIdx));
     setOrErase("InstrumentPart2VariationIdx", id.mInstrumentPart2VariationIdx != -1,

@@ -113,14 +113,19 @@ BaseController::~BaseController()
         mLiveness.reset();
         if (mDatabaseTask.valid())
             mDatabaseTask.wait();
-        // Engines first: nothing may process while the rest goes.
-        mProcessDataManager.reset();
-        mPlugInsMixer.reset();
-        mPlugInsManager.reset();
-        mMessageListener.reset();
-        for (auto& slot : mSlots)
-            slot.mParamActions.clear();
-        mPresetManager.reset();
+        {
+            // Timers of these objects run on the message thread: keep it
+            // out while they go. Engines first: nothing may process while
+            // the rest goes.
+            ScopedMessageThreadAccess access;
+            mProcessDataManager.reset();
+            mPlugInsMixer.reset();
+            mPlugInsManager.reset();
+            mMessageListener.reset();
+            for (auto& slot : mSlots)
+                slot.mParamActions.clear();
+            mPresetManager.reset();
+        }
         if (mInRunningList)
         {
             auto& running = RunningControllers();

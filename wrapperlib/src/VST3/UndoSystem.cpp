@@ -269,6 +269,9 @@ void UndoSystem::Run(bool resume)
         }
     } guard{mBusy};
 
+    const int32_t count = static_cast<int32_t>(mTransactions.size());
+    mTargetTransaction = std::clamp(mTargetTransaction, 0, count);
+    mCurrentTransaction = std::clamp(mCurrentTransaction, 0, count);
     bool finished = true;
     if (mTargetTransaction < mCurrentTransaction)
         finished = RunUndo(!resume);
@@ -488,7 +491,8 @@ void UndoSystem::AddChangeToTransaction(UndoTransaction& transaction, std::uniqu
 
 void UndoSystem::PruneEmptyTransactions()
 {
-    if (IsGestureOpen())
+    // A waiting undo or redo keeps positions in the list: leave it alone.
+    if (IsGestureOpen() || mBusy)
         return;
     const std::size_t applied = std::min(static_cast<std::size_t>(mCurrentTransaction), mTransactions.size());
     for (std::size_t p = 0; p < applied; ++p)

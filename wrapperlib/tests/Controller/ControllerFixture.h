@@ -48,6 +48,14 @@ inline std::filesystem::path TestRoot()
         Resources::GetInstance()->AddNewResourcesPath((dir / "resources").string() + "/");
         return dir;
     }();
+    static const struct Cleanup
+    {
+        ~Cleanup()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        }
+    } cleanup;
     return root;
 }
 

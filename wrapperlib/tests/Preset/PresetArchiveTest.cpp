@@ -172,6 +172,7 @@ TEST(PresetArchive, RoundTripKeepsEveryStoredField)
     data.mId.mPlaylistPreset = 3;
     data.mId.mPlaylistPresetMappingInitialized = true;
     data.mId.mInstrumentPart1 = 6;
+    data.mId.mInstrumentPart2 = -2;  // must still read back
     data.mId.mInstrumentPart2VariationIdx = 1;
     data.mId.mHostVersionFirst = "1.0";
     data.mId.mSubtype = "Sub";
@@ -194,6 +195,7 @@ TEST(PresetArchive, RoundTripKeepsEveryStoredField)
     EXPECT_EQ(read.mId.mPlaylistPreset, 3);
     EXPECT_TRUE(read.mId.mPlaylistPresetMappingInitialized);
     EXPECT_EQ(read.mId.mInstrumentPart1, 6);
+    EXPECT_EQ(read.mId.mInstrumentPart2, -2);
     EXPECT_EQ(read.mId.mInstrumentPart2VariationIdx, 1);
     EXPECT_EQ(read.mId.mLegacyCharacteristics, data.mId.mLegacyCharacteristics);
     ASSERT_EQ(read.mChildren.size(), 2u);

@@ -155,6 +155,9 @@ TEST_F(UndoTest, InterruptedUndoContinuesLaterAndNeverOutlivesTheHistory)
     EXPECT_TRUE(undo.IsBusy());
     EXPECT_EQ(undo.GetCurrentTransactionNumber(), 1);
     ASSERT_EQ(posted.size(), 1u);
+    // An edit gesture ending meanwhile must not reshape the list under the waiting run.
+    undo.BeginGesture(kGain);
+    undo.EndGesture(kGain);
     RunPosted();
     EXPECT_FALSE(undo.IsBusy());
     EXPECT_EQ(undo.GetCurrentTransactionNumber(), 0);
