@@ -157,7 +157,7 @@ bool WriteWav(const juce::File& file, const juce::AudioBuffer<float>& audio, dou
     }
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatWriter> writer(
-        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned>(audio.getNumChannels()), 24, {}, 0));
+        wav.createWriterFor(stream.get(), sampleRate, static_cast<unsigned>(audio.getNumChannels()), 32, {}, 0));
     if (!writer)
     {
         error = "cannot make a WAV writer";

@@ -90,20 +90,23 @@ bool WaitFor(Predicate predicate, int milliseconds = 2000)
     return predicate();
 }
 
-struct CountingTimer : juce::Timer
+// Posts a message that counts and notes the thread that ran it.
+struct Probe
 {
-    void timerCallback() override
+    void Post()
     {
-        mThread = std::this_thread::get_id();
-        ++mTicks;
+        juce::MessageManager::callAsync([this] {
+            mThread = std::this_thread::get_id();
+            ++mRuns;
+        });
     }
-    std::atomic<int> mTicks{0};
+    std::atomic<int> mRuns{0};
     std::atomic<std::thread::id> mThread{};
 };
 
 } // namespace
 
-TEST(MessageThread, FallbackRunsTimersWithoutAHostLoop)
+TEST(MessageThread, FallbackRunsMessagesWithoutAHostLoop)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     {
@@ -114,21 +117,20 @@ TEST(MessageThread, FallbackRunsTimersWithoutAHostLoop)
         EXPECT_TRUE(MessageThreadAttachment::IsFallbackRunning());
         EXPECT_FALSE(MessageThreadAttachment::IsHostDriven());
 
-        CountingTimer timer;
-        timer.startTimer(20);
-        ASSERT_TRUE(WaitFor([&] { return timer.mTicks >= 3; }));
-        EXPECT_NE(timer.mThread.load(), std::this_thread::get_id());
+        // JUCE timers are messages too; a posted message shows the loop runs.
+        Probe probe;
+        probe.Post();
+        ASSERT_TRUE(WaitFor([&] { return probe.mRuns == 1; }));
+        EXPECT_NE(probe.mThread.load(), std::this_thread::get_id());
 
         // While a host call holds access, the message thread runs nothing.
         {
             ScopedMessageThreadAccess access;
-            const int before = timer.mTicks;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            EXPECT_EQ(timer.mTicks, before);
+            probe.Post();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(probe.mRuns, 1);
         }
-        const int after = timer.mTicks;
-        ASSERT_TRUE(WaitFor([&] { return timer.mTicks > after; }));
-        timer.stopTimer();
+        ASSERT_TRUE(WaitFor([&] { return probe.mRuns == 2; }));
     }
     EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
     EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());

@@ -98,9 +98,7 @@ public:
     // Threads still around at exit have been told to stop.
     ~Driver() override
     {
-        mStop = true;
-        if (mFallback.joinable())
-            mFallback.join();
+        StopFallback();
         for (std::thread& thread : mStopped)
             if (thread.joinable())
                 thread.join();
@@ -158,7 +156,7 @@ public:
     bool IsFallbackRunning()
     {
         std::lock_guard lock(mMutex);
-        return mFallback.joinable() && !mStop.load();
+        return mFallback.joinable();
     }
 
     // Linux::IEventHandler
@@ -273,13 +271,15 @@ private:
             return;
         if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
             return; // nothing to drive yet
-        mStop = false;
+        // each thread has its own flag: a stopped one that still waits to
+        // end must not be revived by the next start
+        mStop = std::make_shared<std::atomic<bool>>(false);
         std::promise<void> started;
         std::future<void> ready = started.get_future();
-        mFallback = std::thread([this, &started] {
+        mFallback = std::thread([stop = mStop, &started] {
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             started.set_value();
-            while (!mStop.load())
+            while (!stop->load())
                 if (!DispatchOneMessage())
                     WaitForEvents();
         });
@@ -291,7 +291,8 @@ private:
     {
         if (!mFallback.joinable())
             return;
-        mStop = true;
+        mStop->store(true);
+        mStop.reset();
         // A caller that holds the message manager lock parks the fallback
         // thread inside a message: it ends once the lock is given back.
         mStopped.push_back(std::move(mFallback));
@@ -316,7 +317,7 @@ private:
     bool mTakeOverPending = false;
     std::thread mFallback;
     std::vector<std::thread> mStopped;
-    std::atomic<bool> mStop{false};
+    std::shared_ptr<std::atomic<bool>> mStop;
 };
 
 Driver& GetDriver()

@@ -44,6 +44,13 @@ public:
     // kResultFalse with a log line and changes nothing; no stream at all
     // answers kResultOk. Under the AAX wrapper the odd calls are ignored.
     Steinberg::tresult SetState(Steinberg::IBStream* stream, bool isAAXWrapper, const ApplyFunction& apply);
+    // The one setup that sends the processor state separately.
+    static bool ReadsComponentState(const std::string& hostName, int32_t hostType)
+    {
+        return hostName == "VST3-AU Wrapper" && hostType == kFLStudioHostType;
+    }
+    static constexpr int32_t kFLStudioHostType = 15;
+
     // Reads only when readIt (the FL host through the AU wrapper); the values
     // read override those of the next setState.
     Steinberg::tresult SetComponentState(Steinberg::IBStream* stream, bool readIt);

@@ -1,1 +1,0 @@
-namespace Quarvin { int BasicToolsPlaceholder() { return 0; } }
