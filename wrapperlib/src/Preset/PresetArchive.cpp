@@ -17,7 +17,7 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 
-constexpr std::string_view kSignature = "serialization::archive";
+constexpr std::string_view kArchiveSignature = "serialization::archive";
 
 // Record types that carry a "tracking, version" prefix on first use.
 enum RecordType : std::size_t
@@ -53,12 +53,12 @@ constexpr uint32_t kFileItemVersion = 1;
                              " is too high. Can't read preset.");
 }
 
-class Writer
+class ArchiveWriter
 {
 public:
-    Writer()
+    ArchiveWriter()
     {
-        Text(kSignature);
+        Text(kArchiveSignature);
         UInt(kArchiveLibraryVersion);
     }
 
@@ -111,10 +111,10 @@ private:
 
 // Reads from memory only: every count and length is checked against what is
 // left of the input before anything is allocated for it.
-class Reader
+class ArchiveReader
 {
 public:
-    explicit Reader(std::string_view input) : mIn(input)
+    explicit ArchiveReader(std::string_view input) : mIn(input)
     {
         if (mIn.size() > kMaxArchiveSize)
             FailInput();
@@ -128,7 +128,7 @@ public:
         {
             throw ArchiveError("invalid signature");
         }
-        if (signature != kSignature)
+        if (signature != kArchiveSignature)
             throw ArchiveError("invalid signature");
         mLibraryVersion = UInt32();
         if (mLibraryVersion > kArchiveLibraryVersion)
@@ -260,7 +260,7 @@ private:
 
 // ---- writing ----
 
-void WriteStringVector(Writer& w, const std::vector<std::string>& texts)
+void WriteStringVector(ArchiveWriter& w, const std::vector<std::string>& texts)
 {
     w.Prefix(kRecordStringVector, 0);
     w.CollectionHeader(texts.size(), 0);
@@ -268,7 +268,7 @@ void WriteStringVector(Writer& w, const std::vector<std::string>& texts)
         w.Text(text);
 }
 
-void WriteStringMap(Writer& w, const std::map<std::string, std::string>& map)
+void WriteStringMap(ArchiveWriter& w, const std::map<std::string, std::string>& map)
 {
     w.Prefix(kRecordStringMap, 0);
     w.CollectionHeader(map.size(), 0);
@@ -280,7 +280,7 @@ void WriteStringMap(Writer& w, const std::map<std::string, std::string>& map)
     }
 }
 
-void WriteId(Writer& w, PresetDataId& id)
+void WriteId(ArchiveWriter& w, PresetDataId& id)
 {
     w.Prefix(kRecordPresetDataId, kPresetRecordVersion);
     w.Text(id.mName);
@@ -307,7 +307,7 @@ void WriteId(Writer& w, PresetDataId& id)
     WriteStringMap(w, id.mMetadata);
 }
 
-void WriteIdVector(Writer& w, std::vector<PresetDataId>& ids)
+void WriteIdVector(ArchiveWriter& w, std::vector<PresetDataId>& ids)
 {
     w.Prefix(kRecordIdVector, 0);
     w.CollectionHeader(ids.size(), kIdItemVersion);
@@ -315,7 +315,7 @@ void WriteIdVector(Writer& w, std::vector<PresetDataId>& ids)
         WriteId(w, id);
 }
 
-void WritePresetData(Writer& w, PresetData& data)
+void WritePresetData(ArchiveWriter& w, PresetData& data)
 {
     w.Prefix(kRecordPresetData, kPresetRecordVersion);
     WriteId(w, data.mId);
@@ -340,7 +340,7 @@ void WritePresetData(Writer& w, PresetData& data)
 
 // ---- reading ----
 
-void ReadStringVector(Reader& r, std::vector<std::string>& texts)
+void ReadStringVector(ArchiveReader& r, std::vector<std::string>& texts)
 {
     r.Prefix(kRecordStringVector);
     texts.clear();
@@ -352,7 +352,7 @@ void ReadStringVector(Reader& r, std::vector<std::string>& texts)
     }
 }
 
-void ReadStringMap(Reader& r, std::map<std::string, std::string>& map)
+void ReadStringMap(ArchiveReader& r, std::map<std::string, std::string>& map)
 {
     r.Prefix(kRecordStringMap);
     map.clear();
@@ -367,7 +367,7 @@ void ReadStringMap(Reader& r, std::map<std::string, std::string>& map)
     }
 }
 
-void ReadId(Reader& r, PresetDataId& id)
+void ReadId(ArchiveReader& r, PresetDataId& id)
 {
     const uint32_t version = r.Prefix(kRecordPresetDataId);
     if (version > kHighestReadableRecordVersion)
@@ -427,7 +427,7 @@ void ReadId(Reader& r, PresetDataId& id)
         id.mPlaylistPreset = r.Int32();
 }
 
-void ReadIdVector(Reader& r, std::vector<PresetDataId>& ids)
+void ReadIdVector(ArchiveReader& r, std::vector<PresetDataId>& ids)
 {
     r.Prefix(kRecordIdVector);
     ids.clear();
@@ -442,7 +442,7 @@ void ReadIdVector(Reader& r, std::vector<PresetDataId>& ids)
 }
 
 // The part of a PresetData that comes before its identity, and the identity.
-uint32_t ReadPresetDataHead(Reader& r, PresetData& data)
+uint32_t ReadPresetDataHead(ArchiveReader& r, PresetData& data)
 {
     const uint32_t version = r.Prefix(kRecordPresetData);
     if (version > kHighestReadableRecordVersion)
@@ -465,7 +465,7 @@ uint32_t ReadPresetDataHead(Reader& r, PresetData& data)
     return version;
 }
 
-void ReadPresetData(Reader& r, PresetData& data)
+void ReadPresetData(ArchiveReader& r, PresetData& data)
 {
     const uint32_t version = ReadPresetDataHead(r, data);
     ReadIdVector(r, data.mChildren);
@@ -623,7 +623,7 @@ void SetFieldsFromMetadata(PresetDataId& id)
 
 std::string WritePresetDataToString(PresetData& data)
 {
-    Writer w;
+    ArchiveWriter w;
     WritePresetData(w, data);
     return w.Finish();
 }
@@ -641,7 +641,7 @@ void ReadPresetDataFromString(std::string_view archive, PresetData& data)
     // Read into a copy: fields the archive's version lacks keep their
     // values, and a failure leaves the target untouched.
     PresetData result = data;
-    Reader r(archive);
+    ArchiveReader r(archive);
     ReadPresetData(r, result);
     data = std::move(result);
 }
@@ -654,14 +654,14 @@ void ReadPresetDataFromStream(std::istream& in, PresetData& data)
 void ReadPresetDataParseHelper(std::string_view archive, PresetDataParseHelper& data)
 {
     PresetData result = data;
-    Reader r(archive);
+    ArchiveReader r(archive);
     ReadPresetDataHead(r, result);
     data.mId = std::move(result.mId);
 }
 
 std::string WriteFactoryModifiedToString(const PresetDataFactoryModified& data)
 {
-    Writer w;
+    ArchiveWriter w;
     w.Prefix(kRecordFactoryModified, kPresetRecordVersion);
     w.Bool(data.mIsFavorite);
     return w.Finish();
@@ -669,14 +669,14 @@ std::string WriteFactoryModifiedToString(const PresetDataFactoryModified& data)
 
 void ReadFactoryModifiedFromString(std::string_view archive, PresetDataFactoryModified& data)
 {
-    Reader r(archive);
+    ArchiveReader r(archive);
     r.Prefix(kRecordFactoryModified);
     data.mIsFavorite = r.Bool();
 }
 
 std::string WriteFileListToString(const std::vector<FileToImport>& files)
 {
-    Writer w;
+    ArchiveWriter w;
     w.Prefix(kRecordFileVector, 0);
     w.CollectionHeader(files.size(), kFileItemVersion);
     for (const FileToImport& file : files)
@@ -690,7 +690,7 @@ std::string WriteFileListToString(const std::vector<FileToImport>& files)
 
 void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>& files)
 {
-    Reader r(archive);
+    ArchiveReader r(archive);
     r.Prefix(kRecordFileVector);
     std::vector<FileToImport> result;
     const uint64_t count = r.CollectionHeader();

@@ -14,7 +14,7 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-constexpr uint32_t kNbSlots = 3;
+constexpr uint32_t kActionSlotCount = 3;
 constexpr std::size_t kMaxIncludeDepth = 32;
 
 std::mutex gExpanderMutex;
@@ -24,14 +24,14 @@ ChildExpander gExpander;
 // one of them would never end.
 thread_local std::vector<std::string> tOpenFiles;
 
-void VisitChildElements(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit)
+void VisitActionElements(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit)
 {
     for (xml_tools::Node* child = node->first_node(); child != nullptr; child = child->next_sibling())
         if (child->type() == rapidxml::node_element)
             visit(child);
 }
 
-std::string CanonicalPath(const std::string& path)
+std::string CanonicalActionsPath(const std::string& path)
 {
     std::error_code error;
     const auto canonical = std::filesystem::weakly_canonical(path, error);
@@ -71,7 +71,7 @@ void ActionsNodeBuilder::Build(xml_tools::Node* node)
     if (expander)
         expander(node, mShared, visit, 5);
     else
-        VisitChildElements(node, visit);
+        VisitActionElements(node, visit);
 }
 
 std::unique_ptr<IParamAction> ActionsNodeBuilder::Call(const ParamActionCreators::Create& create,
@@ -126,7 +126,7 @@ void ActionsNodeBuilder::Dispatch(xml_tools::Node* element)
                                               limitedSlot);
         if (!limiter)
             return;
-        if (limitedSlot >= kNbSlots)
+        if (limitedSlot >= kActionSlotCount)
             THROW_CEXCEPTION("poly_limiter: slot_id " + std::to_string(limitedSlot) + " out of range");
         if (!mTarget.HasPolyLimiter(limitedSlot))
             mTarget.SetPolyLimiter(limitedSlot, std::move(limiter));
@@ -164,7 +164,7 @@ void ActionsNodeBuilder::Include(xml_tools::Node* element)
         CLog::Log("description", CLog::kError, "[XML] Could not get file: ", fileName);
         return;
     }
-    const std::string canonical = CanonicalPath(path);
+    const std::string canonical = CanonicalActionsPath(path);
     if (std::find(tOpenFiles.begin(), tOpenFiles.end(), canonical) != tOpenFiles.end())
         THROW_CEXCEPTION("Actions file includes itself: " + fileName);
     if (tOpenFiles.size() >= kMaxIncludeDepth)

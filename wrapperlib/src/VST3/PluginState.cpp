@@ -18,14 +18,14 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-constexpr int32 kChunk = 1 << 16;
+constexpr int32 kStateReadChunk = 1 << 16;
 
-bool DebugEnabled()
+bool StateDebugEnabled()
 {
     return CLog::IsEnabled("state", CLog::kDebug);
 }
 
-std::string DebugPath(const std::string& fileName)
+std::string StateDebugPath(const std::string& fileName)
 {
     return Quarvin::Resources::GetInstance()->GetResourcesFolder() + "/" + fileName;
 }
@@ -33,13 +33,13 @@ std::string DebugPath(const std::string& fileName)
 // For streams that cannot seek: reads to the end, one byte over the limit at most.
 bool ReadByChunks(IBStream* stream, std::string& bytes)
 {
-    char buffer[kChunk];
+    char buffer[kStateReadChunk];
     while (bytes.size() <= JuceQuarvinLib::kMaxArchiveSize)
     {
         int32 got = 0;
-        if (stream->read(buffer, kChunk, &got) != kResultOk || got <= 0)
+        if (stream->read(buffer, kStateReadChunk, &got) != kResultOk || got <= 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(std::min(got, kChunk)));
+        bytes.append(buffer, static_cast<std::size_t>(std::min(got, kStateReadChunk)));
     }
     return bytes.size() <= JuceQuarvinLib::kMaxArchiveSize;
 }
@@ -60,7 +60,7 @@ void CopyStreamToDebugFile(IBStream* stream, const std::string& fileName)
     std::string bytes;
     ReadByChunks(stream, bytes);
     stream->seek(start, IBStream::kIBSeekSet, nullptr);
-    std::ofstream file(DebugPath(fileName), std::ios::binary);
+    std::ofstream file(StateDebugPath(fileName), std::ios::binary);
     if (file)
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -160,7 +160,7 @@ tresult PluginState::SetState(IBStream* stream, bool isAAXWrapper, const ApplyFu
     try
     {
         const int32_t count = ++mSetStateCount;
-        if (DebugEnabled())
+        if (StateDebugEnabled())
             CopyStreamToDebugFile(stream, "debug_setStateControllerIBStream" + std::to_string(count) + ".bin");
         if (isAAXWrapper && count % 2 == 1)
         {
@@ -288,10 +288,10 @@ bool PluginState::ApplyState(const PresetData& data, bool honourModified, JuceQu
 
 void PluginState::DumpStateToDebugFile(const PresetData& data, const std::string& fileName)
 {
-    if (!DebugEnabled())
+    if (!StateDebugEnabled())
         return;
     PresetData copy = data;
-    std::ofstream file(DebugPath(fileName), std::ios::binary);
+    std::ofstream file(StateDebugPath(fileName), std::ios::binary);
     if (file)
         JuceQuarvinLib::WritePresetDataToStream(file, copy);
 }

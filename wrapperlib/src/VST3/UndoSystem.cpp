@@ -19,7 +19,7 @@ namespace
 
 constexpr double kMergeWindowNs = 1.2e8;  // 120 ms
 constexpr double kClearQuietNs = 3e9;     // 3 s
-constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
+constexpr const char* kNoBrowserController = "The preset Browser Controller hasn't been created yet";
 
 bool HasPresetChange(const UndoTransaction& transaction, std::size_t& first, std::size_t& last)
 {
@@ -146,7 +146,7 @@ PresetUndoableChange::PresetUndoableChange(JuceQuarvinLib::IPresetManager& prese
 void PresetUndoableChange::Load(const JuceQuarvinLib::PresetData& preset, const std::string& selection)
 {
     if (!mPresetManager.IsPresetBrowserControllerCreated())
-        throw std::runtime_error(kNoBrowser);
+        throw std::runtime_error(kNoBrowserController);
     mPresetManager.Load(preset, 0);
     mPresetManager.GetPlaylistSelection().SelectPresetByName(selection);
 }
