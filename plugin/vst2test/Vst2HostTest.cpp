@@ -240,9 +240,10 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
 {
     AEffect* first = Open();
     ASSERT_NE(first, nullptr);
-    // Automate a few parameters away from their defaults.
-    for (int i = 0; i < std::min(first->numParams, 6); ++i)
-        first->setParameter(first, i, 0.1f + 0.13f * static_cast<float>(i));
+    // Automate a few parameters away from their defaults (keeping it audible).
+    const float automated[] = {0.75f, 0.8f, 0.6f, 0.25f, 0.5f};
+    for (int i = 0; i < std::min(first->numParams, 5); ++i)
+        first->setParameter(first, i, automated[i]);
     const std::vector<float> values = Parameters(first);
     const std::vector<char> chunk = Chunk(first);
     ASSERT_GT(chunk.size(), 16u);

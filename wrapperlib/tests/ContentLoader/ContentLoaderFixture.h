@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace ContentLoaderTests
 {
@@ -34,7 +35,9 @@ protected:
     void SetUp() override
     {
         ResetTables();
-        const fs::path folder = fs::temp_directory_path() / "solvane-contentloader-log";
+        // One folder per process: ctest may run several test processes at once.
+        const fs::path folder =
+            fs::temp_directory_path() / ("solvane-contentloader-log-" + std::to_string(::getpid()));
         fs::create_directories(folder);
         const fs::path conf = folder / "log.conf";
         std::ofstream(conf) << "OutputFile " << (folder / "log.txt").string() << "\nExtendedFilename 0\n"
