@@ -57,12 +57,15 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     if (!mPresetManager)
         return false;
     mApplyingPresetData.store(true);
+    // The audio thread leaves the slots alone while their engines are re-sent.
+    SetSlotsLoading(true, 0);
     const bool result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
                                                 [this](const std::string& text) { ShowHardwareDisplayText(text); });
     // State edits stay in the controller: bring the engines and the host in line.
     mSendingSlotValues.store(true);
     SendSlotValuesToEngines(0);
     mSendingSlotValues.store(false);
+    SetSlotsLoading(false, 0);
     mApplyingPresetData.store(false);
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);

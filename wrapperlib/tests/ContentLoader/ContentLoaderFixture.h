@@ -36,11 +36,10 @@ protected:
     {
         ResetTables();
         // One folder per process: ctest may run several test processes at once.
-        const fs::path folder =
-            fs::temp_directory_path() / ("solvane-contentloader-log-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        const fs::path conf = folder / "log.conf";
-        std::ofstream(conf) << "OutputFile " << (folder / "log.txt").string() << "\nExtendedFilename 0\n"
+        mLogFolder = fs::temp_directory_path() / ("solvane-contentloader-log-" + std::to_string(::getpid()));
+        fs::create_directories(mLogFolder);
+        const fs::path conf = mLogFolder / "log.conf";
+        std::ofstream(conf) << "OutputFile " << (mLogFolder / "log.txt").string() << "\nExtendedFilename 0\n"
                             << "description error\n";
         CLog::LoadConf(conf.string(), false, false);
         CLog::GetInstance()->mOutput = this;
@@ -51,6 +50,8 @@ protected:
         CLog::GetInstance()->mOutput = nullptr;
         CLog::DestroyInstance();
         ResetTables();
+        std::error_code ignored;
+        fs::remove_all(mLogFolder, ignored);
     }
 
     static void ResetTables()
@@ -89,6 +90,7 @@ protected:
 
     std::mutex mMutex;
     std::string mLog;
+    fs::path mLogFolder;
 };
 
 } // namespace ContentLoaderTests

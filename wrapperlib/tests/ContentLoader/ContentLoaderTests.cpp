@@ -76,6 +76,16 @@ TEST_F(ContentLoaderTest, MinimalFileLayout)
     EXPECT_EQ(Table(1).GetNbVstParams(), 10u + 81u);
 }
 
+TEST_F(ContentLoaderTest, DeclaredBuiltInIsKeptAndMappedGroupCanBeLeftOut)
+{
+    ASSERT_EQ(ReadFixture("builtins.xml"), 1);
+    EXPECT_EQ(Table().GetNbInternalParams(), 16u); // the file's CPU stands in for the built-in one
+    EXPECT_EQ(Table().GetParamIndex("CPU"), 0x80000000u);
+    EXPECT_EQ(ByName("CPU").mDefaultValue, 0.25f);
+    EXPECT_FALSE(Table().GetParamIndex("__Mapped__0").has_value());
+    EXPECT_TRUE(Table().GetParamIndex("HardwareMappingChanged").has_value());
+}
+
 TEST_F(ContentLoaderTest, BlocksNameTheirInstances)
 {
     ASSERT_EQ(ReadFixture("blocks.xml"), 1);

@@ -22,10 +22,12 @@ namespace
 {
 // ---- a small VST3 synth: a sine at the last note's pitch, scaled by "Gain"
 
+const ViewRect kSize(0, 0, 320, 200);
+
 class TestView : public CPluginView
 {
 public:
-    TestView() : CPluginView(new ViewRect(0, 0, 320, 200)) { sInstance = this; }
+    TestView() : CPluginView(&kSize) { sInstance = this; }
     ~TestView() override { sInstance = nullptr; }
     void RequestSize(int width, int height)
     {
