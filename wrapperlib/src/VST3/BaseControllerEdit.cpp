@@ -313,8 +313,11 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             {
                 const std::string name = std::string(l1 ? "OnlySlot1_" : "OnlySlot2_") +
                                          mParamDescProxy.GetDescriptor(0, reserved).mName;
+                // A part-only twin that the instrument lacks maps the controller nowhere.
                 const auto index = mParamDescProxy.GetParamIndex(0, name);
-                id = index ? *index : static_cast<Vst::ParamID>(-1);
+                if (!index)
+                    return kResultFalse;
+                id = *index;
                 return kResultOk;
             }
             return kResultFalse;
