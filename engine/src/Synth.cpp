@@ -88,11 +88,25 @@ Synth::Synth()
         mPlain[i] = ToPlain(kParamSpecs[i], mNorm[i]);
     }
     std::memset(mMono, 0, sizeof(mMono));
+    UpdateCoefficients();
 }
 
 void Synth::SetSampleRate(float rate)
 {
     if (rate > 1000.f && rate < 1e6f) mSampleRate = rate;
+    UpdateCoefficients();
+}
+
+void Synth::UpdateCoefficients()
+{
+    const float rate = mSampleRate;
+    mAmpAttack = 1.f / std::max(mPlain[kAmpAttack] * rate, 1.f);
+    mAmpDecay = SegmentCoef(mPlain[kAmpDecay], rate);
+    mAmpRelease = SegmentCoef(mPlain[kAmpRelease], rate);
+    mFilterAttack = 1.f / std::max(mPlain[kFilterAttack] * rate, 1.f);
+    mFilterDecay = SegmentCoef(mPlain[kFilterDecay], rate);
+    mFilterRelease = SegmentCoef(mPlain[kFilterRelease], rate);
+    mGlideCoef = mPlain[kGlide] > 0.0005f ? std::exp(-1.f / (mPlain[kGlide] * rate / kControlRate)) : 0.f;
 }
 
 bool Synth::SetParameter(uint32_t id, float normalized)
@@ -101,6 +115,7 @@ bool Synth::SetParameter(uint32_t id, float normalized)
     mNorm[id] = std::clamp(normalized, 0.f, 1.f);
     mPlain[id] = ToPlain(kParamSpecs[id], mNorm[id]);
     if (id == kVoices) UpdateVoiceLimit();
+    if ((id >= kFilterAttack && id <= kAmpSustain) || id == kGlide) UpdateCoefficients();
     return true;
 }
 
@@ -216,12 +231,8 @@ float Synth::Lfo(float phase, int wave)
 void Synth::RenderVoice(Voice& v, float* mono, int n)
 {
     const float rate = mSampleRate;
-    const float ampAttack = 1.f / std::max(mPlain[kAmpAttack] * rate, 1.f);
-    const float ampDecay = SegmentCoef(mPlain[kAmpDecay], rate);
-    const float ampRelease = SegmentCoef(mPlain[kAmpRelease], rate);
-    const float fAttack = 1.f / std::max(mPlain[kFilterAttack] * rate, 1.f);
-    const float fDecay = SegmentCoef(mPlain[kFilterDecay], rate);
-    const float fRelease = SegmentCoef(mPlain[kFilterRelease], rate);
+    const float ampAttack = mAmpAttack, ampDecay = mAmpDecay, ampRelease = mAmpRelease;
+    const float fAttack = mFilterAttack, fDecay = mFilterDecay, fRelease = mFilterRelease;
     const int w1 = int(mPlain[kOsc1Wave]);
     const int w2 = int(mPlain[kOsc2Wave]);
     const float l1 = mPlain[kOsc1Level], l2 = mPlain[kOsc2Level], ln = mPlain[kNoiseLevel];
@@ -229,7 +240,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const float res = mPlain[kFilterResonance];
     const float k = 2.f * (1.f - 0.97f * res);
     const int ftype = int(mPlain[kFilterType]);
-    const float glideCoef = mPlain[kGlide] > 0.0005f ? std::exp(-1.f / (mPlain[kGlide] * rate / kControlRate)) : 0.f;
+    const float glideCoef = mGlideCoef;
 
     for (int start = 0; start < n; start += kControlRate)
     {

@@ -70,6 +70,7 @@ public:
 
 private:
     void UpdateVoiceLimit();
+    void UpdateCoefficients();
     void RenderVoice(Voice& v, float* mono, int n);
     float Lfo(float phase, int wave);
 
@@ -85,6 +86,9 @@ private:
     float mLfoHold = 0.f;
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
+    // Per-sample envelope and glide coefficients, kept in step with the parameters.
+    float mAmpAttack = 0.f, mAmpDecay = 0.f, mAmpRelease = 0.f;
+    float mFilterAttack = 0.f, mFilterDecay = 0.f, mFilterRelease = 0.f, mGlideCoef = 0.f;
     float mMono[4096];
 };
 

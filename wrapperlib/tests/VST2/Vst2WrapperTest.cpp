@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -586,8 +588,25 @@ TEST_F(Vst2WrapperTest, EditorGetsTheX11WindowAndResizes)
 
     // The frame offers the view a run loop driven by the editor idle calls.
     FUnknownPtr<Linux::IRunLoop> runLoop(TestView::sInstance->Frame());
-    EXPECT_TRUE(runLoop);
+    ASSERT_TRUE(runLoop);
+    struct CountingTimer : Linux::ITimerHandler
+    {
+        int ticks = 0;
+        void PLUGIN_API onTimer() override { ++ticks; }
+        tresult PLUGIN_API queryInterface(const TUID, void**) override { return kNoInterface; }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    } timer;
+    ASSERT_EQ(runLoop->registerTimer(&timer, 1), kResultOk);
     Call(effect, effEditIdle);
+    EXPECT_EQ(timer.ticks, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Call(effect, effEditIdle);
+    EXPECT_EQ(timer.ticks, 1);
+    EXPECT_EQ(runLoop->unregisterTimer(&timer), kResultOk);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Call(effect, effEditIdle);
+    EXPECT_EQ(timer.ticks, 1);
     Call(effect, effEditClose);
     EXPECT_EQ(TestView::sRemoved, 1);
 }
