@@ -26,7 +26,7 @@ std::vector<float> Play(ShellRig& rig, bool useWorker, int blocks)
 }
 } // namespace
 
-// Part 2 on the worker thread sounds exactly as on the audio thread.
+// The second part rendered on the worker thread sounds exactly as on the audio thread.
 TEST(MixerWorker, Part2OnTheWorkerGivesTheSameOutput)
 {
     ShellRig alone(3, {}, PartParameterNames());
