@@ -20,6 +20,6 @@ jobs=${SOLVANE_JOBS:-$(nproc)}
    ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900)
 
 "$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
-   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF
+   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -- --target thread_tests
 (cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
    ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore)

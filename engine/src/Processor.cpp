@@ -109,13 +109,13 @@ public:
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
     {
         if (index >= kParamCount || !id || !info) return false;
-        const ParamSpec& spec = kParamSpecs[index];
+        const ParamSpec& param = kParamSpecs[index];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, spec.mName, sizeof(info->mName) - 1);
-        info->mMinValue = spec.mMin;
-        info->mMaxValue = spec.mMax;
-        info->mValuesNb = spec.mCurve == Curve::List ? spec.mItems : 0;
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mCurve == Curve::List ? param.mItems : 0;
         return true;
     }
 

@@ -5,6 +5,7 @@
 #include "CTiming.h"
 #include "PathUtils.h"
 #include "Resources.h"
+#include "Params/Preferences.h"
 #include "xml_tools.h"
 
 #include "QuarvinProcessor/ContentLoader.h"

@@ -123,9 +123,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
 TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
 {
     using namespace Solvane::Engine;
-    for (const ParamSpec& spec : kParamSpecs)
+    for (const ParamSpec& param : kParamSpecs)
     {
-        const std::string name = spec.mName;
+        const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume";
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})
         {
@@ -136,13 +136,13 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
             EXPECT_EQ(d.mProcessorParamName, name);
             EXPECT_EQ(d.mProcessorId, slot) << name; // main, part1, part2 are processors 0, 1, 2
             size_t items = d.GetItems().size();
-            if (spec.mCurve == Curve::List)
+            if (param.mCurve == Curve::List)
             {
-                EXPECT_EQ(items, spec.mItems) << name;
+                EXPECT_EQ(items, param.mItems) << name;
             }
-            if (spec.mCurve == Curve::Int && d.mIsList)
+            if (param.mCurve == Curve::Int && d.mIsList)
             {
-                EXPECT_EQ(items, static_cast<size_t>(spec.mMax - spec.mMin + 1)) << name;
+                EXPECT_EQ(items, static_cast<size_t>(param.mMax - param.mMin + 1)) << name;
             }
         }
     }
