@@ -509,7 +509,7 @@ void PerfCounterSet::AddMeasure(int index, int64_t v)
                 else if (v >= mHistoMaxNs)
                     counter = 20;
                 else
-                    counter = int(__int128(v - mHistoMinNs) * mHistoNbBars / (__int128(mHistoMaxNs) - mHistoMinNs));
+                    counter = int((__int128(v) - mHistoMinNs) * mHistoNbBars / (__int128(mHistoMaxNs) - mHistoMinNs));
             }
         }
         if (counter >= 0)

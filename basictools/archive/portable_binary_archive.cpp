@@ -122,11 +122,31 @@ void portable_binary_iarchive::load_impl(boost::intmax_t& value, char maxsize)
         value = static_cast<boost::intmax_t>(0 - magnitude);
 }
 
+boost::intmax_t portable_binary_iarchive::remaining_bytes()
+{
+    using pos_type = std::istream::pos_type;
+    const pos_type here = m_sb.pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here == pos_type(-1))
+        return -1;
+    const pos_type end = m_sb.pubseekoff(0, std::ios::end, std::ios::in);
+    m_sb.pubseekpos(here, std::ios::in);
+    if (end == pos_type(-1) || end < here)
+        return -1;
+    return static_cast<boost::intmax_t>(end - here);
+}
+
 template <class String>
 void portable_binary_iarchive::load_counted(String& s)
 {
     boost::intmax_t length;
     load_impl(length, 8);
+    // A negative length, or more bytes than a seekable stream still holds,
+    // is damage: refuse it before anything is allocated.
+    const boost::intmax_t available = remaining_bytes();
+    constexpr auto kWidth = static_cast<boost::intmax_t>(sizeof(typename String::value_type));
+    if (length < 0 || (available >= 0 && length > available / kWidth))
+        boost::serialization::throw_exception(
+            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
     const auto remaining = static_cast<boost::uint64_t>(length);
     s.clear();
     // A length that the stream cannot back must not size an allocation up
@@ -202,8 +222,8 @@ void portable_binary_iarchive::load(boost::serialization::collection_size_type& 
     // Containers size themselves from this count before reading an element;
     // every element takes at least one byte, so more than the stream still
     // holds is damage, not data.
-    const std::streamsize available = m_sb.in_avail();
-    if (available > 0 && static_cast<boost::uint64_t>(l) > static_cast<boost::uint64_t>(available))
+    const boost::intmax_t available = remaining_bytes();
+    if (l < 0 || (available >= 0 && l > available))
         boost::serialization::throw_exception(
             boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
     t = boost::serialization::collection_size_type(static_cast<std::size_t>(l));

@@ -87,6 +87,8 @@ private:
     // storage that grows with the bytes actually present.
     template <class String>
     void load_counted(String& s);
+    // Bytes left in the stream buffer; -1 when it cannot seek.
+    boost::intmax_t remaining_bytes();
 };
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(portable_binary_iarchive)

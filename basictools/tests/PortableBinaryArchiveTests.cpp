@@ -148,6 +148,7 @@ TEST(PortableBinaryArchive, RefusesBadInput)
         {kHeader.substr(0, 26), boost::archive::archive_exception::input_stream_error},
         {kHeader + Bytes({0x01, 0x05, 'a', 'b'}), boost::archive::archive_exception::input_stream_error},
         {hugeLength, boost::archive::archive_exception::input_stream_error},
+        {kHeader + Bytes({0xFF, 0x01, 'a'}), boost::archive::archive_exception::input_stream_error},
         {kHeader + Bytes({0x02, 0x01}), boost::archive::archive_exception::input_stream_error},
     };
     for (const auto& [bytes, code] : cases)
@@ -170,6 +171,7 @@ TEST(PortableBinaryArchive, RefusesBadInput)
         kHeader + Bytes({0x06, 0, 0, 0, 0, 0, 0x01, 0x00, 0x01, 0x01, 0x01, 0x02});
     EXPECT_EQ(WriteOne(std::vector<uint16_t>{1, 2}), kHeader + Bytes({0x01, 0x02, 0x00, 0x01, 0x01, 0x01, 0x02}));
     EXPECT_THROW(readInto(hugeCount, values), boost::archive::archive_exception);
+    EXPECT_THROW(readInto(kHeader + Bytes({0x04, 0, 0, 0, 0x40}), values), boost::archive::archive_exception);
 
     std::ostringstream out;
     EXPECT_THROW(portable_binary_oarchive(out, endian_big | endian_little), portable_binary_oarchive_exception);

@@ -9,7 +9,7 @@ namespace Solvane::Engine
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-constexpr float kVoiceGain = 0.1f;
+constexpr float kVoiceGain = 0.08f;
 constexpr float kSilence = 1e-5f;
 
 float DbToGain(float db) { return db <= -59.9f ? 0.f : std::pow(10.f, db / 20.f); }

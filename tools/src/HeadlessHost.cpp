@@ -1,5 +1,8 @@
 #include "HeadlessHost.h"
 
+#include <cmath>
+#include <limits>
+
 namespace Quarvin::Tools
 {
 
@@ -114,7 +117,11 @@ juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce:
                                 double seconds, int blockSize, const BlockCallback& beforeBlock)
 {
     const double sampleRate = instance.getSampleRate() > 0 ? instance.getSampleRate() : 44100.0;
-    const auto total = static_cast<int>(seconds * sampleRate);
+    // A MIDI file can end at any time: keep the sample count in range.
+    const double wanted = seconds * sampleRate;
+    const int total = std::isfinite(wanted) && wanted > 0
+                          ? static_cast<int>(std::min(wanted, static_cast<double>(std::numeric_limits<int>::max() / 2)))
+                          : 0;
     const int channels = std::max(2, std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()));
     juce::AudioBuffer<float> out(2, total);
     out.clear();

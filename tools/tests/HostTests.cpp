@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace juce
@@ -162,6 +163,14 @@ TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
             p.getParameters()[volume]->setValueNotifyingHost(0.f); // -60 dB
     });
     EXPECT_LT(Rms(soft, 4410, 22050), loud * 0.01);
+}
+
+TEST(Host, RenderOfNoValidLengthGivesNoSamples)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    for (const double seconds : {-1.0, std::nan("")})
+        EXPECT_EQ(Render(*instance, {}, seconds, kBlock).getNumSamples(), 0) << seconds;
 }
 
 TEST(Host, StateRestoresIntoANewInstance)

@@ -613,8 +613,13 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
             Throw(ownerName + ": 'to' and 'nb' are mutually exclusive.", __LINE__);
         if (stepAttr)
             Throw(ownerName + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.", __LINE__);
-        fromInt = static_cast<int64_t>(ExpressionEvaluator::evaluate(fromAttr->value(), constants));
-        toInt = static_cast<int64_t>(ExpressionEvaluator::evaluate(toAttr->value(), constants));
+        const double fromValue = ExpressionEvaluator::evaluate(fromAttr->value(), constants);
+        const double toValue = ExpressionEvaluator::evaluate(toAttr->value(), constants);
+        // Converting a value beyond the integer range (or NaN) is undefined.
+        if (!(std::fabs(fromValue) < 1e15) || !(std::fabs(toValue) < 1e15))
+            Throw(ownerName + ": 'from' or 'to' out of range in range list.", __LINE__);
+        fromInt = static_cast<int64_t>(fromValue);
+        toInt = static_cast<int64_t>(toValue);
         key = "__From" + std::to_string(fromInt) + "_To" + std::to_string(toInt);
     }
     else if (nbAttr)
@@ -626,6 +631,8 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         // A negative count would become a huge unsigned one.
         if (!(nb >= 0.) || nb > 1e7)
             Throw(ownerName + ": 'nb' out of range in range list.", __LINE__);
+        if (!(std::fabs(from) < 1e15) || !(std::fabs(step) < 1e15))
+            Throw(ownerName + ": 'from' or 'step' out of range in range list.", __LINE__);
         count = static_cast<uint64_t>(nb);
         const float fromFloat = static_cast<float>(from);
         integral = std::trunc(fromFloat) == fromFloat && std::trunc(step) == step;

@@ -294,6 +294,8 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
     catch (...)
     {
+        // A throw before the wake leaves the worker idle: let StopWorker proceed.
+        mHandoverInProgress.store(false);
         UnlockSlots();
         throw;
     }
@@ -762,6 +764,8 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
 
 void PlugInsMixer::StartWorkerThread()
 {
+    // Assigning over a running thread object would terminate the process.
+    if (mWorkerThread[2].joinable()) return;
     mWorkerStop[2].exchange(false);
     WakeRecord(2);
     mWorkerThread[2] = std::thread([this] { WorkerThreadMain(2); });

@@ -270,9 +270,15 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
     }
     else
     {
+        if (d.mInputNumber > 2)
+        {
+            ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", d.mInputNumber);
+            // The channel table holds two host channels; more would read past it.
+            d.mInputNumber = 2;
+        }
         if (d.mInputNumber == 0)
             d.mInputs = nullptr;
-        else if (d.mInputNumber <= 2 && d.mInputs)
+        else if (d.mInputs)
         {
             float** from = host.inputs[0].channelBuffers32;
             for (uint32_t c = 0; c < d.mInputNumber; ++c) d.mInputs[c] = from ? from[c] : nullptr;
@@ -282,18 +288,27 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
                 d.mInputs = nullptr;
             }
         }
-        else
-            ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", d.mInputNumber);
 
+        if (d.mOutputNumber > 2)
+        {
+            ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", d.mOutputNumber);
+            // The engine writes through a two-entry table.
+            d.mOutputNumber = 2;
+        }
         const uint32_t outs = d.mOutputNumber;
-        if ((outs == 1 || outs == 2) && d.mOutputs && host.outputs[0].channelBuffers32)
+        if (outs > 0 && d.mOutputs && host.outputs[0].channelBuffers32)
             for (uint32_t c = 0; c < outs; ++c) d.mOutputs[c] = host.outputs[0].channelBuffers32[c];
-        else if (outs != 1 && outs != 2)
+        else if (outs == 0)
             ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", outs);
 
+        if (sideChain > 2)
+        {
+            ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of aux channels not supported: ", sideChain);
+            sideChain = 2;
+        }
         if (sideChain == 0)
             d.mSideChain = nullptr;
-        else if (sideChain <= 2)
+        else
         {
             const int32_t bus = (inputCapacity != 0 || sideChainCapacity == 0) ? 1 : 0;
             const bool ok = bus < host.numInputs && host.inputs[bus].numChannels > 0 &&
@@ -309,8 +324,6 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
                 d.mSideChain = nullptr;
             }
         }
-        else
-            ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of aux channels not supported: ", sideChain);
     }
     d.mSideChainNumber = sideChain;
     d.mFeedbackNumber = handler ? handler->GetInfo()->mFeedbackNumber : 0;
@@ -973,6 +986,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
         auto& q = mQueues->mIndex[slot];
         // A direct call must not overlap a process call that is starting: hold the slot meanwhile.
         auto callDirect = [&](auto&& call) {
+            if (slot >= PlugInsManager::kMaxSlots) return false;
             manager.LockActiveFromThread(slot);
             bool ok = false;
             try

@@ -66,12 +66,24 @@ void BaseControllerMessageListener::PostTask(std::function<void()> task)
 
 void BaseControllerMessageListener::handleMessage(const juce::Message& message)
 {
-    if (const auto* m = dynamic_cast<const ControllerMessage*>(&message))
-        HandleControllerMessage(m->mType, m->mFirst, m->mSecond, m->mValue);
-    else if (const auto* t = dynamic_cast<const TaskMessage*>(&message))
+    // Runs inside the host's event loop: nothing may escape.
+    try
     {
-        if (t->mTask)
-            t->mTask();
+        if (const auto* m = dynamic_cast<const ControllerMessage*>(&message))
+            HandleControllerMessage(m->mType, m->mFirst, m->mSecond, m->mValue);
+        else if (const auto* t = dynamic_cast<const TaskMessage*>(&message))
+        {
+            if (t->mTask)
+                t->mTask();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "controller message failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "controller message failed");
     }
 }
 
@@ -110,8 +122,15 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
 
 void BaseControllerMessageListener::timerCallback(int timerId)
 {
-    if (timerId == kReleaseSlotsTimer && !mController.ReleaseSwitchedSlots())
-        stopTimer(kReleaseSlotsTimer);
+    try
+    {
+        if (timerId == kReleaseSlotsTimer && !mController.ReleaseSwitchedSlots())
+            stopTimer(kReleaseSlotsTimer);
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "release of switched slots failed");
+    }
 }
 
 } // namespace Quarvin::WrapperLib

@@ -162,15 +162,29 @@ public:
     // Linux::IEventHandler
     void PLUGIN_API onFDIsSet(Linux::FileDescriptor fd) override
     {
-        if (TakeOver())
-            juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+        try
+        {
+            if (TakeOver())
+                juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "message dispatch failed");
+        }
     }
 
     // Linux::ITimerHandler
     void PLUGIN_API onTimer() override
     {
-        if (TakeOver())
-            DispatchPendingMessages();
+        try
+        {
+            if (TakeOver())
+                DispatchPendingMessages();
+        }
+        catch (...)
+        {
+            CLog::Log("gui", CLog::kError, "message dispatch failed");
+        }
     }
 
     // Static lifetime: references are not counted.

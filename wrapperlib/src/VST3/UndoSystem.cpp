@@ -296,6 +296,10 @@ void UndoSystem::Run(bool resume)
             {
                 CLog::Log("internal", CLog::kError, " [ UndoSystem ] ", "undo step failed: ", e.what());
             }
+            catch (...)
+            {
+                CLog::Log("internal", CLog::kError, " [ UndoSystem ] ", "undo step failed");
+            }
         });
         return;
     }

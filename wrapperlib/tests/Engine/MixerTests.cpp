@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 using namespace EngineTest;
 
@@ -151,7 +152,8 @@ TEST(PlugInsMixer, LinkedParametersFollowAndCyclesEnd)
 
 TEST(PlugInsMixer, SideChainChannelsAreClampedToTheEngine)
 {
-    for (uint32_t engineSideChain : {0u, 1u})
+    // The host offers three channels on each input bus; the tables hold two.
+    for (auto [engineSideChain, expected] : {std::pair{0u, 0u}, {1u, 1u}, {4u, 2u}})
     {
         std::vector<FakeProcessor*> made;
         ShellRig rig(1,
@@ -167,17 +169,18 @@ TEST(PlugInsMixer, SideChainChannelsAreClampedToTheEngine)
                      {"p0"});
         rig.mMixer->SetActive(true);
         std::vector<float> in(4096, 0.5f);
-        float* channels[2] = {in.data(), in.data()};
+        float* channels[3] = {in.data(), in.data(), in.data()};
         Vst::AudioBusBuffers buses[2];
         for (auto& bus : buses)
         {
-            bus.numChannels = 2;
+            bus.numChannels = 3;
             bus.channelBuffers32 = channels;
         }
         rig.mHost.mData.numInputs = 2;
         rig.mHost.mData.inputs = buses;
         ASSERT_TRUE(rig.Run(64));
-        EXPECT_EQ(rig.mMixer->GetRecord(0).mProcessData.mSideChainNumber, engineSideChain);
+        EXPECT_EQ(rig.mMixer->GetRecord(0).mProcessData.mSideChainNumber, expected);
+        EXPECT_EQ(rig.mMixer->GetRecord(0).mProcessData.mInputNumber, 2u);
     }
 }
 

@@ -187,6 +187,21 @@ TEST_F(UndoTest, AThrowingChangeLeavesTheHistoryUsable)
     EXPECT_THROW(other.Undo(), std::bad_function_call);
 }
 
+TEST_F(UndoTest, AResumedRunThatThrowsStaysInsideItsContinuation)
+{
+    int attempts = 0;
+    undo.AddLambdaChange([] { return true; }, [&]() -> bool {
+        if (++attempts == 1)
+            return false;
+        throw 42;
+    }, "late");
+    now += 1s;
+    undo.Undo();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_NO_THROW(RunPosted());
+    EXPECT_FALSE(undo.IsBusy());
+}
+
 TEST_F(UndoTest, PresetLoadTransaction)
 {
     PresetUndoRecorder recorder(undo, presets);

@@ -125,28 +125,55 @@ Interface* QueryInterfaceOf(FUnknown* object)
     return static_cast<Interface*>(result);
 }
 
+// No exception may cross into the host.
 VstIntPtr DispatcherThunk(AEffect* effect, int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
-    Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect);
-    return wrapper != nullptr ? wrapper->Dispatch(opcode, index, value, ptr, opt) : 0;
+    try
+    {
+        Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect);
+        return wrapper != nullptr ? wrapper->Dispatch(opcode, index, value, ptr, opt) : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
 }
 
 void ProcessReplacingThunk(AEffect* effect, float** inputs, float** outputs, int frames)
 {
-    if (Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect))
-        wrapper->ProcessReplacing(inputs, outputs, frames);
+    try
+    {
+        if (Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect))
+            wrapper->ProcessReplacing(inputs, outputs, frames);
+    }
+    catch (...)
+    {
+    }
 }
 
 void SetParameterThunk(AEffect* effect, int index, float value)
 {
-    if (Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect))
-        wrapper->SetParameter(index, value);
+    try
+    {
+        if (Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect))
+            wrapper->SetParameter(index, value);
+    }
+    catch (...)
+    {
+    }
 }
 
 float GetParameterThunk(AEffect* effect, int index)
 {
-    Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect);
-    return wrapper != nullptr ? wrapper->GetParameter(index) : 0.0f;
+    try
+    {
+        Vst2Wrapper* wrapper = Vst2Wrapper::FromEffect(effect);
+        return wrapper != nullptr ? wrapper->GetParameter(index) : 0.0f;
+    }
+    catch (...)
+    {
+        return 0.0f;
+    }
 }
 } // namespace
 
@@ -190,8 +217,16 @@ Vst2Wrapper* Vst2Wrapper::Create(IPluginFactory* factory, const TUID classId, in
         return nullptr;
     }
     auto* wrapper = new Vst2Wrapper(factory, uniqueId, hostCallback);
-    wrapper->mNotifier.Attach(&wrapper->mEffect, hostCallback);
-    if (!wrapper->Init(classId))
+    bool ready = false;
+    try
+    {
+        wrapper->mNotifier.Attach(&wrapper->mEffect, hostCallback);
+        ready = wrapper->Init(classId);
+    }
+    catch (...)
+    {
+    }
+    if (!ready)
     {
         delete wrapper;
         return nullptr;
@@ -1042,7 +1077,8 @@ tresult PLUGIN_API Vst2Wrapper::getName(String128 name)
 
 tresult PLUGIN_API Vst2Wrapper::createInstance(TUID, TUID, void** obj)
 {
-    *obj = nullptr;
+    if (obj != nullptr)
+        *obj = nullptr;
     return kResultFalse;
 }
 
@@ -1111,7 +1147,14 @@ AEffect* CreateVst2Effect(audioMasterCallback hostCallback, IPluginFactory* (*ge
         return nullptr;
     if (hostCallback(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
-    Vst2Wrapper* wrapper = Vst2Wrapper::Create(getFactory(), classId, uniqueId, hostCallback);
-    return wrapper != nullptr ? wrapper->GetEffect() : nullptr;
+    try
+    {
+        Vst2Wrapper* wrapper = Vst2Wrapper::Create(getFactory(), classId, uniqueId, hostCallback);
+        return wrapper != nullptr ? wrapper->GetEffect() : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 } // namespace Quarvin::WrapperLib::Vst2
