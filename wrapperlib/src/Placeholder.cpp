@@ -1,1 +1,0 @@
-namespace Quarvin { int WrapperLibPlaceholder() { return 0; } }
