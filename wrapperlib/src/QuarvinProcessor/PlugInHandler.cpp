@@ -580,9 +580,13 @@ bool MultiPlugInHandler::Initialize(bool forceVersion1)
     if (!mPreProcessor)
     {
         CLog::Log("process", CLog::kError, "Processor has not been initialized");
+        PlugInHandler::Terminate();
         return false;
     }
-    return InitializeProcessor(mPreProcessor, mPreRebufferizer, forceVersion1, false);
+    if (InitializeProcessor(mPreProcessor, mPreRebufferizer, forceVersion1, false)) return true;
+    // Half an engine must not pass for a ready one.
+    if (mIsInitialized) PlugInHandler::Terminate();
+    return false;
 }
 
 bool MultiPlugInHandler::PreProcess(SProcessData* data)

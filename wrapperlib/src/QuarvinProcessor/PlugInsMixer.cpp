@@ -673,23 +673,32 @@ void PlugInsMixer::ProcessParametersOnly(Vst::IParameterChanges* changes)
     {
         if (!mPlugInsManager.TryLockActiveFromAudio(s)) continue;
         PlugInHandler* h = mPlugInsManager.GetActiveHandler(s);
-        if (HandlerReady(h))
+        // A throw must not leave the slot held: its waiters would spin for good.
+        try
         {
-            Proc::SProcessData& d = mRecords[s].mProcessData;
-            d.mParamEventNumber = 0;
-            d.mDataItemNumber = 0;
-            mProcessDataManager.SetUpParams(changes, d, s, mPlugInsManager);
-            for (uint32_t i = 0; i < d.mParamEventNumber; ++i)
-                h->SetParameterValue(d.mParamEvents[i].mId, d.mParamEvents[i].mValue);
-            d.mParamEventNumber = 0;
-            for (uint32_t i = 0; i < d.mDataItemNumber; ++i)
+            if (HandlerReady(h))
             {
-                uint32_t size = uint32_t(d.mDataItems[i].mSize);
-                h->SetData(d.mDataItems[i].mId, d.mDataItems[i].mData, &size);
-                // The bytes are freed on the message thread.
-                mProcessDataManager.GetQueues(s).mRetiredDataQueue.Push(d.mDataItems[i]);
+                Proc::SProcessData& d = mRecords[s].mProcessData;
+                d.mParamEventNumber = 0;
+                d.mDataItemNumber = 0;
+                mProcessDataManager.SetUpParams(changes, d, s, mPlugInsManager);
+                for (uint32_t i = 0; i < d.mParamEventNumber; ++i)
+                    h->SetParameterValue(d.mParamEvents[i].mId, d.mParamEvents[i].mValue);
+                d.mParamEventNumber = 0;
+                for (uint32_t i = 0; i < d.mDataItemNumber; ++i)
+                {
+                    uint32_t size = uint32_t(d.mDataItems[i].mSize);
+                    h->SetData(d.mDataItems[i].mId, d.mDataItems[i].mData, &size);
+                    // The bytes are freed on the message thread.
+                    mProcessDataManager.GetQueues(s).mRetiredDataQueue.Push(d.mDataItems[i]);
+                }
+                d.mDataItemNumber = 0;
             }
-            d.mDataItemNumber = 0;
+        }
+        catch (...)
+        {
+            mPlugInsManager.UnlockActive(s);
+            throw;
         }
         mPlugInsManager.UnlockActive(s);
     }

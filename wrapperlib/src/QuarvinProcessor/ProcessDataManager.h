@@ -134,7 +134,7 @@ private:
     PlugInsManager* mManager = nullptr;
     juce::ScopedJuceInitialiser_GUI mJuceInit;
     std::unique_ptr<SProcessQueues> mQueues;
-    bool mOutputOverflow[4] = {false, false, false, false};
+    std::atomic<bool> mOutputOverflow[4] = {false, false, false, false}; // set by audio, cleared by the drain
     std::vector<std::pair<float, int32_t>> mPointScratch;
     std::vector<std::pair<int32_t, float>> mMappedValues;
     std::vector<std::pair<int32_t, float>> mMappedScratch;

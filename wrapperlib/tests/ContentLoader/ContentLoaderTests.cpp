@@ -350,7 +350,7 @@ TEST_F(ParamTagTest, RefusedCombinations)
         {R"(<param name="x"><item text="a"/><item_list name="a" version="1"/></param>)", true,
          "x: can't have versionned item_list and normal items in the same param."},
         {R"(<param name="s" singleid="abc"/>)", true, "stoi"},
-        {R"(<param name="r"><item from="0" to="1e300"/></param>)", true, "r: 'from' or 'to' out of range"},
+        {R"(<param name="r"><item from="0" to="1000000000*1000000000*1000"/></param>)", true, "r: 'from' or 'to' out of range"},
     };
     for (const auto& c : cases)
         EXPECT_NE(Error(c.xml, c.isVst).find(c.message), std::string::npos) << c.xml << " -> " << Error(c.xml, c.isVst);

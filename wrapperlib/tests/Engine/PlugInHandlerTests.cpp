@@ -206,3 +206,19 @@ TEST(PlugInHandler, FailedInitLeavesHandlerUninitialized)
     handler.reset();
     factory->Release();
 }
+
+TEST(PlugInHandler, FailedPreProcessorInitLeavesThePairUninitialized)
+{
+    auto* main = new FakeFactory([] { return new FakeProcessor(4, 1, 64); });
+    auto* pre = new FakeFactory([] {
+        auto* p = new FakeProcessor(4, 1, 64);
+        p->mInitResult = false;
+        return p;
+    });
+    auto handler = MakePlugInHandler("pair", {pre, main});
+    EXPECT_FALSE(handler->Initialize(false));
+    EXPECT_FALSE(handler->IsInitialized());
+    handler.reset();
+    main->Release();
+    pre->Release();
+}
