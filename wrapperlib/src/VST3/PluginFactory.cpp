@@ -9,12 +9,7 @@
 
 #include <mutex>
 
-#if __has_include("VST3/BaseController.h")
 #include "VST3/BaseController.h"
-#define SOLVANE_HAS_BASE_CONTROLLER 1
-#else
-#define SOLVANE_HAS_BASE_CONTROLLER 0
-#endif
 
 #ifndef SOLVANE_VENDOR_URL
 #define SOLVANE_VENDOR_URL "https://www.quarvin.com"
@@ -65,7 +60,6 @@ const PClassInfo2& ClassInfo()
 
 FUnknown* CreateBaseControllerInstance(void*)
 {
-#if SOLVANE_HAS_BASE_CONTROLLER
     try
     {
         auto* controller = new BaseController();
@@ -76,20 +70,15 @@ FUnknown* CreateBaseControllerInstance(void*)
         CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
         return nullptr;
     }
-#else
-    CLog::Log("internal", CLog::kError, "could not create instance of controller\n");
-    return nullptr;
-#endif
 }
 
 IPluginFactory* GetPluginFactory()
 {
     std::lock_guard lock(sFactoryMutex);
-    if (sFactory)
-    {
-        sFactory->addRef();
+    // A factory whose last reference is being released on another thread
+    // must not be revived: build a fresh one instead.
+    if (sFactory && sFactory->TryAddRef())
         return sFactory;
-    }
     sFactory = new Sdk::ClassFactory(FactoryInfo(), &ForgetFactory);
     sFactory->RegisterClass(ClassInfo(), &CreateBaseControllerInstance);
     return sFactory;

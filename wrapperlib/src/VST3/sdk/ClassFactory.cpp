@@ -147,6 +147,15 @@ uint32 PLUGIN_API ClassFactory::addRef()
     return ++mRefCount;
 }
 
+bool ClassFactory::TryAddRef()
+{
+    uint32 count = mRefCount.load();
+    while (count != 0)
+        if (mRefCount.compare_exchange_weak(count, count + 1))
+            return true;
+    return false;
+}
+
 uint32 PLUGIN_API ClassFactory::release()
 {
     uint32 left = --mRefCount;

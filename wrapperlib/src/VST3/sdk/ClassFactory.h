@@ -40,6 +40,8 @@ public:
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;
     Steinberg::uint32 PLUGIN_API release() override;
+    // Adds a reference unless the count already reached 0 (the factory is being destroyed).
+    bool TryAddRef();
 
 private:
     ~ClassFactory();
