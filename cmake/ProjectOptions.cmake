@@ -2,7 +2,8 @@
 set(SOLVANE_SANITIZE_FLAGS "")
 if(SOLVANE_SANITIZE)
   string(REPLACE ";" "," _san "${SOLVANE_SANITIZE}")
-  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 keeps sanitizer builds quick to compile and their stack traces readable.
+  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
 endif()
 
 # Our own code: strict warnings, sanitizers when configured.
