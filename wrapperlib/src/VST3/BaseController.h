@@ -353,6 +353,12 @@ protected:
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
     SSlotSwitchState mSwitch;
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
+    // Audio thread: the per-block slot switch machinery of process.
+    bool IsLearnedMainControllerOfMulti(int32_t channel, int32_t cc);
+    bool CommitSlotFromAudio(uint32_t slot);
+    void RunSwitchRequests(uint32_t slotCount);
+    void CopyHeldNotes(uint32_t fromSlot);
+    void AdvanceSlotFades(Steinberg::int32 numSamples);
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<JuceQuarvinLib::OutputMidiManager> mOutputMidiManager;
     ParamMappingMgr mParamMappingMgr;

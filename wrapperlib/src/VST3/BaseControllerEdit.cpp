@@ -329,7 +329,25 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     if (first == kInvalidParamId)
         return kResultFalse;
     id = first + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(cc);
+    if (mPresetManager && IsLearnedMainControllerOfMulti(channel, cc))
+        return kResultFalse;
     return kResultOk;
+}
+
+bool BaseController::IsLearnedMainControllerOfMulti(int32_t channel, int32_t cc)
+{
+    // A multi preset built as such keeps its main-slot controllers out of the host's mapping.
+    const JuceQuarvinLib::PresetDataId& state = mPresetManager->GetState().mPresetData.mId;
+    if ((state.mMode != 1 && state.mMode != 50 && state.mMode != 60) || state.mConvertedToMulti)
+        return false;
+    int32_t param = -1, takeover = 0;
+    float low = 0.f, high = 1.f;
+    bool relative = false;
+    if (!GetAssignedParam(cc, channel, param, low, high, relative, takeover) || param < 0 ||
+        static_cast<uint32_t>(param) >= mParamDescProxy.GetNbVstParams(0) || IsMidiLearnActive())
+        return false;
+    const ParamDescriptor& d = mParamDescProxy.GetDescriptor(0, static_cast<uint32_t>(param));
+    return (d.mMappingFlags & kMappable) == 0 && d.HasFlag(kSavedInPreset);
 }
 
 void BaseController::SetLastSelectedParameterId(int32_t id, bool removeAssignment, bool switchLearn)

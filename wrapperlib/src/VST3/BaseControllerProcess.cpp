@@ -59,49 +59,18 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         }
         mSwitch.mUseWorker = mMultiCore.load();
 
-        // Switch requests: the pending engine of a slot (all slots for the
-        // main slot) becomes active; the replaced one is left for the
-        // message thread to release.
         const uint32_t slotCount = std::min<uint32_t>(mPlugInsManager->GetSlotCount(), kNbProcessorSlots);
-        for (uint32_t h = 0; h < slotCount; ++h)
-        {
-            if (mSwitchStates[h].mSwitchRequest.load() != 1)
-                continue;
-            const uint32_t firstSlot = h;
-            const uint32_t lastSlot = h == 0 ? slotCount - 1 : h;
-            for (uint32_t k = firstSlot; k <= lastSlot; ++k)
-            {
-                bool committed = false;
-                if (mPlugInsManager->IsPendingSlotHeldByAudio(k))
-                {
-                    mPlugInsManager->CommitPendingSlot(k);
-                    committed = true;
-                }
-                else if (mPlugInsManager->mPendingWaiting[k].load() == 0 &&
-                         mPlugInsManager->TryLockPendingFromAudio(k))
-                {
-                    mPlugInsManager->CommitPendingSlot(k);
-                    mPlugInsManager->UnlockPending(k);
-                    committed = true;
-                }
-                if (committed)
-                {
-                    mSwitchStates[k].mPreviousInstrumentId = mSwitchStates[k].mCurrentInstrumentId;
-                    mSwitchStates[k].mCurrentInstrumentId = mSwitchStates[k].mRequestedInstrumentId;
-                }
-                mSwitchStates[k].mSwitchRequest.exchange(3);
-            }
-        }
+        if (mPlugInsManager->GetSmoothTransition())
+            RunSwitchRequests(slotCount);
+        else
+            mSwitch.mMode = 0;
 
         // Fades requested by the loading thread.
         for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
         {
             const int32_t fade = mSwitchStates[k].mFadeState.load();
             if (fade == 0)
-            {
                 mSwitch.mRamp[k] = 0;
-                mSwitch.mGain[k] = 1.f;
-            }
             else if (fade == 1 && mSwitch.mRamp[k] == 0)
             {
                 mSwitch.mGain[k] = 1.f;
@@ -110,16 +79,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         }
 
         const bool processed = mPlugInsMixer->Process(data, mSwitch);
-
-        for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
-        {
-            if (mSwitchStates[k].mFadeState.load() != 1 || mSwitch.mRamp[k] == 0)
-                continue;
-            const float step = mSwitch.mRamp[k] == 1 ? mSwitch.mShortRampStep : mSwitch.mLongRampStep;
-            mSwitch.mGain[k] = std::max(mSwitch.mGain[k] - step * static_cast<float>(data.numSamples), 0.f);
-            if (mSwitch.mGain[k] <= 0.f)
-                mSwitchStates[k].mFadeState.exchange(2);
-        }
+        AdvanceSlotFades(data.numSamples);
         if (!processed || !mIsInitialized.load())
             SilenceOutputs(data);
         return kResultOk;
@@ -129,6 +89,117 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         CLog::Log("internal", CLog::kError, "assert fail  => false\nat file : ", SourceBaseName(__FILE__), " +",
                   __LINE__, "\nUnknown error in BaseController process");
         return kResultFalse;
+    }
+}
+
+bool BaseController::CommitSlotFromAudio(uint32_t slot)
+{
+    // Never wait here: a lock held or wanted by another thread defers the
+    // commit to a later block.
+    if (mPlugInsManager->IsPendingSlotHeldByAudio(slot))
+        mPlugInsManager->CommitPendingSlot(slot);
+    else if (mPlugInsManager->mPendingWaiting[slot].load() == 0 && mPlugInsManager->TryLockPendingFromAudio(slot))
+    {
+        mPlugInsManager->CommitPendingSlot(slot);
+        mPlugInsManager->UnlockPending(slot);
+    }
+    else
+        return false;
+    SlotSwitchState& st = mSwitchStates[slot];
+    st.mPreviousInstrumentId = st.mCurrentInstrumentId;
+    st.mCurrentInstrumentId = st.mRequestedInstrumentId;
+    return true;
+}
+
+void BaseController::RunSwitchRequests(uint32_t slotCount)
+{
+    for (uint32_t h = 0; h < slotCount; ++h)
+    {
+        if (mSwitchStates[h].mSwitchRequest.load() != 1)
+            continue;
+        // A slot mixed since its last switch fades out before the next one.
+        for (uint32_t k = 0; k < kNbProcessorSlots; ++k)
+        {
+            if (mSwitch.mSwitchState[k] != 2)
+                continue;
+            if (mSwitch.mRamp[k] != 1)
+            {
+                mSwitchStates[k].mFadeState.exchange(1);
+                if (mSwitch.mRamp[k] == 0)
+                    mSwitch.mGain[k] = 1.f;
+                mSwitch.mRamp[k] = 1;
+            }
+            return;
+        }
+        const uint32_t first = h;
+        const uint32_t last = h == 0 ? slotCount - 1 : h;
+        if (mSwitch.mSwitchState[h] != 0)
+        {
+            for (uint32_t k = first; k <= last; ++k)
+                mSwitchStates[k].mCurrentInstrumentId = mSwitchStates[k].mRequestedInstrumentId;
+        }
+        else
+            for (uint32_t k = first; k <= last; ++k)
+                CommitSlotFromAudio(k);
+
+        uint32_t previousCount = 0, currentCount = 0;
+        for (const SlotSwitchState& st : mSwitchStates)
+        {
+            previousCount += st.mPreviousInstrumentId != 0 ? 1u : 0u;
+            currentCount += st.mCurrentInstrumentId != 0 ? 1u : 0u;
+        }
+        mSwitch.mMode = previousCount < 3 && currentCount < 3 ? 2 : 1;
+
+        for (uint32_t k = first; k <= last; ++k)
+        {
+            mSwitchStates[k].mSwitchRequest.exchange(2);
+            mSwitch.mSwitchState[k] = 1;
+            if (mSwitch.mMode != 2 || !mProcessDataManager)
+                continue;
+            if (h != 0)
+                CopyHeldNotes(h);
+            else if (k != 0 && mSwitchStates[k].mPreviousInstrumentId != 0)
+                CopyHeldNotes(0);
+        }
+    }
+}
+
+void BaseController::CopyHeldNotes(uint32_t fromSlot)
+{
+    int32_t count = 0;
+    const uint8_t* notes = mProcessDataManager->GetHeldNotes(fromSlot, count);
+    std::memcpy(mSwitch.mHeldNotes, notes, sizeof(mSwitch.mHeldNotes));
+    mSwitch.mHeldNoteCount = count;
+}
+
+void BaseController::AdvanceSlotFades(int32 numSamples)
+{
+    for (uint32_t h = 0; h < kNbProcessorSlots; ++h)
+    {
+        SlotSwitchState& st = mSwitchStates[h];
+        if (st.mFadeState.load() != 1 && mSwitch.mRamp[h] != 0)
+            st.mFadeState.exchange(1);
+        if (st.mFadeState.load() != 1)
+            continue;
+        const float rate = mSwitch.mRamp[h] == 1 ? mSwitch.mShortRampStep : mSwitch.mLongRampStep;
+        mSwitch.mGain[h] = std::max(mSwitch.mGain[h] - rate * static_cast<float>(numSamples), 0.f);
+        if (mSwitch.mGain[h] > 0.f)
+            continue;
+        st.mFadeState.exchange(2);
+        if (mSwitch.mMode == 0)
+            continue;
+        // The replaced engine becomes releasable unless a request still needs it.
+        const bool mainWaiting = mSwitchStates[0].mSwitchRequest.load() == 1;
+        const uint32_t first = h == 0 ? 0 : h;
+        const uint32_t last = h == 0 ? kNbProcessorSlots - 1 : h;
+        const bool waiting = mainWaiting || (h != 0 && st.mSwitchRequest.load() == 1);
+        for (uint32_t k = first; k <= last; ++k)
+        {
+            mSwitch.mSwitchState[k] = 0;
+            mSwitch.mRamp[k] = 0;
+            if (!waiting)
+                mSwitchStates[k].mSwitchRequest.exchange(3);
+        }
     }
 }
 

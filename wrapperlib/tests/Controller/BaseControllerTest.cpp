@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
@@ -213,6 +214,42 @@ TEST_F(ControllerTest, LearnedControllerMovesBetweenParameters)
     EXPECT_EQ(cc, -1);
 }
 
+TEST_F(ControllerTest, LearnedMainControllersOfABuiltMultiPresetStayUnmapped)
+{
+    ScopedMessageThreadAccess access;
+    auto* presets = c->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
+    const uint32_t a = FindPresetFloatParam(*c);
+    ASSERT_NE(a, kInvalidParamId);
+    c->AssignMidiController(static_cast<int32_t>(a), 21, 0, false, false);
+    struct Case
+    {
+        int32_t mode;
+        bool converted;
+        int16 cc;
+        tresult result;
+    };
+    const Case cases[] = {
+        {1, false, 21, kResultFalse}, {50, false, 21, kResultFalse}, {60, false, 21, kResultFalse},
+        {1, true, 21, kResultOk},     {0, false, 21, kResultOk},     {1, false, 22, kResultOk},
+    };
+    auto& id = presets->GetState().mPresetData.mId;
+    for (const Case& t : cases)
+    {
+        id.mMode = t.mode;
+        id.mConvertedToMulti = t.converted;
+        Vst::ParamID param = 0;
+        EXPECT_EQ(c->getMidiControllerAssignment(1, 0, t.cc, param), t.result) << t.mode << "/" << t.converted;
+    }
+    id.mMode = 1;
+    id.mConvertedToMulti = false;
+    c->SetMidiLearnActive(true);
+    Vst::ParamID param = 0;
+    EXPECT_EQ(c->getMidiControllerAssignment(1, 0, 21, param), kResultOk);
+    c->SetMidiLearnActive(false);
+    id.mMode = 0;
+}
+
 TEST(MidiRpn, NumberAndBothDataBytesCompleteAMessage)
 {
     using Quarvin::JuceQuarvinLib::MidiRPN;
@@ -381,6 +418,85 @@ TEST(ControllerProcess, EngineRendersANote)
     c->setProcessing(false);
     c->setActive(false);
     EXPECT_EQ(c->GetSlotSwitchRequest(0), 3);
+}
+
+// A switching instrument at 48000 Hz with 64-sample blocks of silence.
+struct SwitchRig
+{
+    ControllerPtr c = MakeController();
+    std::vector<float> left = std::vector<float>(64), right = std::vector<float>(64);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers out{};
+    Vst::ProcessData data{};
+
+    SwitchRig()
+    {
+        Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, 64, 48000.};
+        c->setupProcessing(setup);
+        c->setActive(true);
+        c->GetPlugInsManager()->SetSmoothTransition(true);
+        out.numChannels = 2;
+        out.channelBuffers32 = channels;
+        data.numSamples = 64;
+        data.numOutputs = 1;
+        data.outputs = &out;
+    }
+    void Block() { ASSERT_EQ(c->process(data), kResultOk); }
+    int32_t Current(uint32_t slot) const { return c->mSwitchStates[slot].mCurrentInstrumentId; }
+};
+
+TEST(ControllerProcess, ACommitThatCannotLockIsAcknowledgedButNeverReleased)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    SwitchRig rig;
+    PlugInsManager* manager = rig.c->GetPlugInsManager();
+    ASSERT_NE(manager, nullptr);
+    manager->LockPendingFromThread(0);
+    rig.c->RequestSlotSwitch(0, 7);
+    rig.Block();
+    manager->UnlockPending(0);
+    EXPECT_EQ(rig.c->GetSlotSwitchRequest(0), 2);
+    EXPECT_EQ(rig.Current(0), 0);
+    EXPECT_EQ(rig.c->GetSlotSwitchState().mSwitchState[0], 1);
+    for (int block = 0; block < 8; ++block)
+    {
+        rig.Block();
+        ASSERT_NE(rig.c->GetSlotSwitchRequest(0), 3) << block;
+    }
+}
+
+TEST(ControllerProcess, ASecondSwitchFadesTheMixedSlotOutBeforeCommitting)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    SwitchRig rig;
+    rig.c->RequestSlotSwitch(0, 7);
+    rig.Block();
+    EXPECT_EQ(rig.Current(0), 7);
+    EXPECT_EQ(rig.c->GetSlotSwitchRequest(0), 2);
+    EXPECT_EQ(rig.c->GetSlotSwitchState().mSwitchState[0], 1);
+    // As the mixer marks it once the new engine has played a block.
+    rig.c->mSwitch.mSwitchState[0] = 2;
+
+    rig.c->RequestSlotSwitch(0, 9);
+    // 5 ms at 48000 Hz: gain 1 -> 0.7333 -> 0.4667 -> 0.2 -> 0 over four blocks.
+    const float gains[] = {0.7333f, 0.4667f, 0.2f};
+    for (float gain : gains)
+    {
+        rig.Block();
+        EXPECT_EQ(rig.c->GetSlotFadeState(0), 1);
+        EXPECT_NEAR(rig.c->GetSlotSwitchState().mGain[0], gain, 1e-3f);
+        EXPECT_EQ(rig.Current(0), 7);
+    }
+    rig.Block();
+    EXPECT_EQ(rig.c->GetSlotFadeState(0), 2);
+    // The waiting request keeps the replaced engine from being released.
+    EXPECT_EQ(rig.c->GetSlotSwitchRequest(0), 1);
+    rig.Block();
+    EXPECT_EQ(rig.Current(0), 9);
+    EXPECT_EQ(rig.c->mSwitchStates[0].mPreviousInstrumentId, 7);
+    EXPECT_EQ(rig.c->GetSlotSwitchRequest(0), 2);
 }
 
 } // namespace

@@ -30,6 +30,8 @@ public:
     using BaseController::mOutputMidiManager;
     using BaseController::mPlugView;
     using BaseController::mSpecialParamIds;
+    using BaseController::mSwitch;
+    using BaseController::mSwitchStates;
 };
 
 inline std::filesystem::path TestRoot()

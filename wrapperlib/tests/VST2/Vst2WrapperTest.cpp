@@ -112,6 +112,13 @@ public:
             }
         }
         blockSizes.push_back(data.numSamples);
+        if (!reports.empty() && data.outputParameterChanges != nullptr)
+        {
+            int32 index = 0;
+            if (IParamValueQueue* queue = data.outputParameterChanges->addParameterData(reports.front().first, index))
+                queue->addPoint(0, reports.front().second, index);
+            reports.erase(reports.begin());
+        }
         const double frequency = 440.0 * std::pow(2.0, (mNote - 69) / 12.0);
         for (int32 s = 0; s < data.numSamples; ++s)
         {
@@ -186,6 +193,8 @@ public:
     IComponentHandler* Handler() { return componentHandler; }
 
     std::vector<std::pair<ParamID, ParamValue>> receivedChanges;
+    // Reported to the host, one per process call.
+    std::vector<std::pair<ParamID, ParamValue>> reports;
     std::vector<Event> receivedEvents;
     std::vector<int32> blockSizes;
     int setStateCalls = 0;
@@ -493,6 +502,19 @@ TEST_F(Vst2WrapperTest, NoteGivesAudioAtItsPitch)
     EXPECT_EQ(synth.receivedEvents[1].type, Event::kNoteOffEvent);
     EXPECT_EQ(synth.receivedChanges.back(), (std::pair<ParamID, ParamValue>{0, 1.0}));
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 1.0f);
+    Call(effect, effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2WrapperTest, ValuesReportedInEverySubBlockReachTheController)
+{
+    AEffect* effect = Open();
+    Start(effect);
+    TestSynth& synth = *TestSynth::sLast;
+    synth.reports = {{1, 0.25}, {2, 0.75}};
+    Render(effect, 512);
+    Call(effect, effGetProgram);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.25f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 2), 0.75f);
     Call(effect, effMainsChanged, 0, 0);
 }
 

@@ -1004,16 +1004,6 @@ void Vst2Wrapper::ProcessReplacing(float** inputs, float** outputs, int frames)
     }
     mInputEvents.Clear();
     mInputChanges.Clear();
-
-    // Values that the processor reports go to the controller.
-    for (int32 i = 0; i < mOutputChanges.getParameterCount(); ++i)
-    {
-        IParamValueQueue* queue = mOutputChanges.getParameterData(i);
-        int32 offset = 0;
-        if (queue != nullptr && queue->getPointCount() > 0
-            && queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
-            mToController.Push(queue->getParameterId(), value);
-    }
 }
 
 void Vst2Wrapper::ProcessBlock(float** inputs, float** outputs, int start, int frames, int totalFrames)
@@ -1067,6 +1057,17 @@ void Vst2Wrapper::ProcessBlock(float** inputs, float** outputs, int start, int f
     data.outputEvents = &mOutputEvents;
     data.processContext = mHasProcessContext ? &mProcessContext : nullptr;
     mProcessor->process(data);
+
+    // Forwarded per sub-block: the next one clears the reported values.
+    for (int32 i = 0; i < mOutputChanges.getParameterCount(); ++i)
+    {
+        IParamValueQueue* queue = mOutputChanges.getParameterData(i);
+        int32 offset = 0;
+        ParamValue value = 0.;
+        if (queue != nullptr && queue->getPointCount() > 0
+            && queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+            mToController.Push(queue->getParameterId(), value);
+    }
 }
 
 tresult PLUGIN_API Vst2Wrapper::getName(String128 name)
