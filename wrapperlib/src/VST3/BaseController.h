@@ -63,6 +63,8 @@ struct ControllerSlot
     int32_t mInstrumentId = 0;
     std::string mInstrumentName;
     std::string mInterfaceName;
+    // Kind 26: "Voice" + i + this names voice i's analysis switch.
+    std::string mAnalysisSuffix;
     std::vector<InternalParam> mInternalParameters;
     std::vector<VstParam> mVstParameters;
     std::vector<std::unique_ptr<IParamAction>> mParamActions;
@@ -258,6 +260,11 @@ public:
     void PostControllerMessage(int32_t type, int32_t argument, float value);
     void RequestListenersRefresh(int32_t kind, uint32_t slot);
     void RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, const ParamValue& newValue, bool force);
+    std::string FindAnalysisSuffix(uint32_t slot) const;
+    // Names the transactions of instruments whose engines change many parameters at once.
+    static void NameUndoTransaction(UndoSystem& undo, int32_t instrumentId, const std::string& analysisSuffix,
+                                    ParamChangeOrigin origin, const std::string& name, const ParamValue& newValue,
+                                    bool& voiceConversion);
     virtual void OnEditRecorded() {}
     UndoSystem& GetUndoSystem() { return *mUndoSystem; }
     void SetUndoEnabled(bool enabled) override;

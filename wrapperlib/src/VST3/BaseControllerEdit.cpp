@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 #include <map>
 
 using namespace Steinberg;
@@ -703,6 +705,11 @@ void BaseController::RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, co
     else if (mMacroDestinationsToSkip.erase(id) != 0)
         return;
 
+    uint32_t slot = 0;
+    if (mParamDescProxy.GetSlotIdFromParamId(id, slot) && slot < kNbProcessorSlots)
+        NameUndoTransaction(undo, mSlots[slot].mInstrumentId, mSlots[slot].mAnalysisSuffix, origin, d.mName, newValue,
+                            mVoiceConversion);
+
     BaseParameter* p = FindParameter(id);
     if (p == nullptr)
         return;
@@ -742,6 +749,57 @@ void BaseController::RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, co
         return;
     undo.AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this, nullptr));
     OnEditRecorded();
+}
+
+void BaseController::NameUndoTransaction(UndoSystem& undo, int32_t instrumentId, const std::string& analysisSuffix,
+                                         ParamChangeOrigin origin, const std::string& name,
+                                         const ParamValue& newValue, bool& voiceConversion)
+{
+    const bool pressed = newValue.IsFloat() && newValue.GetFloat() > 0.5f;
+    if (instrumentId == 22)
+    {
+        if (name == "ArpSeq_Randomize" || name == "ArpSeq_Apply")
+        {
+            if (pressed && !undo.IsGrouping())
+                undo.SetNextTransactionName(name == "ArpSeq_Randomize" ? "Sequencer Regen"
+                                                                       : "Sequencer Apply Random Values");
+            return;
+        }
+        static constexpr const char* kSequenceNames[] = {"ArpSeq_Pitch",    "ArpSeq_Octave",     "ArpSeq_Velocity",
+                                                         "ArpSeq_TrigProba", "ArpSeq_GateLength", "ArpSeq_Slide"};
+        const bool stepParam = std::any_of(std::begin(kSequenceNames), std::end(kSequenceNames), [&](const char* s) {
+            const std::string_view prefix(s);
+            return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0;
+        });
+        // A change that would start a new transaction, with no fresh name waiting.
+        if (origin != kOriginProcessor || !stepParam || undo.IsNextNameFresh() || !undo.WillStartNewTransaction())
+            return;
+        static const std::string kAutoRegen = "Sequencer Auto-Regen";
+        if (undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber())) == kAutoRegen)
+            undo.TouchLastChangeTime();  // the running regeneration keeps its transaction
+        else if (!undo.IsGrouping())
+            undo.SetNextTransactionName(kAutoRegen);
+        return;
+    }
+    if (instrumentId != 26)
+        return;
+    for (int i = 1; i <= 10; ++i)
+    {
+        const std::string voice = "Voice" + std::to_string(i);
+        if (!analysisSuffix.empty() && name == voice + analysisSuffix && newValue.IsFloat() &&
+            newValue.GetFloat() == 1.f)
+        {
+            undo.BeginTransaction("Track " + std::to_string(i) + " Convert To Synthesis", false);
+            voiceConversion = true;
+            return;
+        }
+        if (voiceConversion && name == voice + "_WavetableVoicePath")
+        {
+            undo.EndTransaction(true);
+            voiceConversion = false;
+            return;
+        }
+    }
 }
 
 void BaseController::SetUndoEnabled(bool enabled)

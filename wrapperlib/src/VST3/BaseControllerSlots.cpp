@@ -13,6 +13,8 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 
+#include <cctype>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -30,6 +32,23 @@ std::string ProcessorInstanceOf(const std::string& path)
     return instance != nullptr ? std::string(instance->value(), instance->value_size()) : std::string();
 }
 } // namespace
+
+// The voice conversion instrument names its analysis switches "Voice" + i + a
+// suffix of its own; voice 1's parameter with "Analysis" in it gives it.
+std::string BaseController::FindAnalysisSuffix(uint32_t slot) const
+{
+    static const std::string kVoice = "Voice1";
+    const uint32_t count = mParamDescProxy.GetNbVstParams(slot);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const std::string& name = mParamDescProxy.GetDescriptor(slot, i).mName;
+        if (name.size() > kVoice.size() && name.compare(0, kVoice.size(), kVoice) == 0 &&
+            !std::isdigit(static_cast<unsigned char>(name[kVoice.size()])) &&
+            name.find("Analysis", kVoice.size()) != std::string::npos)
+            return name.substr(kVoice.size());
+    }
+    return {};
+}
 
 bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName)
 {
@@ -68,6 +87,7 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
     s.mInstrumentId = instrumentId;
     if (!CreateAndAddAllParameters(slot, tableIndex))
         return false;
+    s.mAnalysisSuffix = instrumentId == 26 ? FindAnalysisSuffix(slot) : std::string();
     bool bound = true;
     if (!instrumentName.empty())
     {

@@ -8,8 +8,10 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -497,6 +499,46 @@ TEST(ControllerProcess, ASecondSwitchFadesTheMixedSlotOutBeforeCommitting)
     EXPECT_EQ(rig.Current(0), 9);
     EXPECT_EQ(rig.c->mSwitchStates[0].mPreviousInstrumentId, 7);
     EXPECT_EQ(rig.c->GetSlotSwitchRequest(0), 2);
+}
+
+// Each row: a named edit after a pause, then the change it leads to; the
+// row checks the transaction count and the name of the current one.
+TEST(UndoTransactionNaming, MultiParameterEnginesNameTheirTransactions)
+{
+    struct Row
+    {
+        int32_t kind;
+        ParamChangeOrigin origin;
+        const char* name;
+        float value;
+        int pauseMs;
+        int32_t transactions;
+        const char* current;
+    };
+    static const Row rows[] = {
+        {22, kFirstSourceId, "ArpSeq_Randomize", 1.f, 1000, 1, "Sequencer Regen"},
+        {22, kOriginProcessor, "ArpSeq_Velocity3", 0.2f, 1000, 2, "Sequencer Auto-Regen"},
+        {22, kOriginProcessor, "ArpSeq_Velocity3", 0.7f, 50, 2, "Sequencer Auto-Regen"},
+        {22, kOriginProcessor, "ArpSeq_Velocity3", 0.4f, 200, 2, "Sequencer Auto-Regen"},
+        {26, kFirstSourceId, "Voice3_Analysis", 1.f, 1000, 3, "Track 3 Convert To Synthesis"},
+        {26, kOriginProcessor, "Voice3_Pitch", 0.3f, 1000, 3, "Track 3 Convert To Synthesis"},
+        {26, kOriginProcessor, "Voice3_WavetableVoicePath", 0.f, 1000, 4, "edit"},
+    };
+    UndoSystem::TimePoint now{std::chrono::seconds(100)};
+    UndoSystem undo([](std::function<void()>) {});
+    undo.SetClock([&] { return now; });
+    bool converting = false;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        now += std::chrono::milliseconds(row.pauseMs);
+        BaseController::NameUndoTransaction(undo, row.kind, "_Analysis", row.origin, row.name, ParamValue(row.value),
+                                            converting);
+        undo.AddLambdaChange([] { return true; }, [] { return true; }, "edit");
+        EXPECT_EQ(undo.GetTransactionCount(), static_cast<std::size_t>(row.transactions));
+        EXPECT_EQ(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber())), row.current);
+    }
+    EXPECT_FALSE(converting);
 }
 
 } // namespace
