@@ -193,6 +193,42 @@ TEST_F(ControllerTest, MidiControllersMapToHelperParameters)
     EXPECT_EQ(c->queryInterface(Vst::IConnectionPoint::iid, &connection), kNoInterface);
 }
 
+TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
+{
+    // A reserved controller heard by part 1 only maps to the instrument's
+    // "OnlySlot1_" twin; without one it must map nowhere, not to id -1.
+    int16 cc = -1;
+    for (int16 k = 0; k < 130 && cc < 0; ++k)
+    {
+        uint32_t reserved = 0;
+        if (c->GetParamDescProxy().GetReservedParamId(0, k, reserved) == 0 &&
+            !c->GetParamDescProxy().GetParamIndex(0, "OnlySlot1_" + c->GetParamDescProxy().GetDescriptor(0, reserved).mName))
+            cc = k;
+    }
+    std::vector<uint32_t> lists;
+    for (uint32_t id = 0; id < 5000 && lists.size() < 2; ++id)
+        if (BaseParameter* p = c->FindParameterQuiet(id); p != nullptr && p->GetItemCount() >= 4)
+            lists.push_back(id);
+    if (cc < 0 || lists.size() < 2)
+        GTEST_SKIP() << "instrument without a reserved controller or list parameters";
+
+    auto& special = c->mSpecialParamIds.mSpecial[0];
+    special[kSpecialSlot1MidiChannel] = static_cast<int32_t>(lists[0]);
+    special[kSpecialSlot2MidiChannel] = static_cast<int32_t>(lists[1]);
+    auto selectItem = [&](uint32_t id, uint32_t item) {
+        BaseParameter* p = c->FindParameterQuiet(id);
+        p->SetValue(ParamValue((static_cast<float>(item) + 0.5f) / static_cast<float>(p->GetItemCount())), 1,
+                    kNotifyNever);
+    };
+    selectItem(lists[0], 1); // part 1 listens on channel 1 (index 0)
+    selectItem(lists[1], 3); // part 2 listens on channel 3 only
+
+    Vst::ParamID id = 0;
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, cc, id), kResultFalse);
+    selectItem(lists[1], 0); // both parts listen to every channel
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, cc, id), kResultOk);
+}
+
 TEST_F(ControllerTest, LearnedControllerMovesBetweenParameters)
 {
     ScopedMessageThreadAccess access;

@@ -32,6 +32,7 @@ public:
     using BaseController::mSpecialParamIds;
     using BaseController::mSwitch;
     using BaseController::mSwitchStates;
+    using BaseController::FindParameterQuiet;
 };
 
 inline std::filesystem::path TestRoot()
