@@ -1,5 +1,7 @@
 #include "CLog.h"
 
+#include "StringUtils.h"
+
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -72,28 +74,6 @@ uint64_t HashCategory(std::string_view s)
         h = Mix(h, uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16);
     }
     return h ^ (h >> 29);
-}
-
-std::vector<std::string> SplitBlanks(const std::string& line)
-{
-    std::vector<std::string> tokens;
-    std::size_t i = 0;
-    while (i < line.size())
-    {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start)
-            tokens.emplace_back(line, start, i - start);
-    }
-    return tokens;
-}
-
-bool StartsWith(const std::string& s, std::string_view prefix)
-{
-    return s.compare(0, prefix.size(), prefix) == 0;
 }
 
 // atoi-like: leading number or 0.
@@ -506,18 +486,19 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             std::erase_if(line, [](char c) { return c == '\n' || c == '\r'; });
             if (line.find_first_not_of(" \t") == std::string::npos)
                 continue;
-            if (CLogDetail::StartsWith(line, "//") || CLogDetail::StartsWith(line, "#"))
+            if (line.starts_with("//") || line.starts_with("#"))
                 continue;
-            const auto tokens = CLogDetail::SplitBlanks(line);
+            std::vector<std::string> tokens;
+            Quarvin::SplitString(line, tokens, " \t");
             if (tokens.size() != 2)
             {
-                if (!CLogDetail::StartsWith(tokens.front(), "PERF_"))
+                if (!tokens.front().starts_with("PERF_"))
                     CLogDetail::Say() << "## WARNING : this line is ignored as not well-formed " << line;
                 continue;
             }
             const std::string& key = tokens[0];
             const std::string& value = tokens[1];
-            if (CLogDetail::StartsWith(key, "PERF_"))
+            if (key.starts_with("PERF_"))
                 continue;
             if (key == "OutputFile")
             {

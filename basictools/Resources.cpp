@@ -42,10 +42,7 @@ Resources::Resources()
 
 std::string Resources::ProductNameFromBinary(const std::string& binaryPath)
 {
-    std::string name = GetFileName(binaryPath);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
+    std::string name = RemoveExtension(GetFileName(binaryPath));
     // The previous product shares this one's data folder.
     if (name == "Tonehall 3")
         name = "Tonehall 4";

@@ -20,6 +20,16 @@ using namespace Solvane::Engine;
 constexpr uint32_t kBlockSize = 64;
 constexpr uint32_t kMaxBlockEvents = 1024;
 
+// This processor reports no output values, data or events.
+template <class T>
+bool NoOutput(T** list, uint32_t* count)
+{
+    if (!list || !count) return false;
+    *list = nullptr;
+    *count = 0;
+    return true;
+}
+
 // Flushes denormals for the duration of a call, in case the host did not.
 struct FlushDenormals
 {
@@ -129,29 +139,11 @@ public:
     void BeginBlock() override { mEventCount = 0; }
     void EndParameterChanges() override {}
 
-    bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override
-    {
-        if (!list || !count) return false;
-        *list = nullptr;
-        *count = 0;
-        return true;
-    }
+    bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
-    {
-        if (!list || !count) return false;
-        *list = nullptr;
-        *count = 0;
-        return true;
-    }
+    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override
-    {
-        if (!list || !count) return false;
-        *list = nullptr;
-        *count = 0;
-        return true;
-    }
+    bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
     uint32_t GetBlockSize(const SProcessSetup*) override { return kBlockSize; }
 

@@ -52,6 +52,14 @@ float Osc(int wave, double phase, double dt, uint32_t& noise)
         return float(int32_t(noise)) * (1.f / 2147483648.f);
     }
 }
+
+void Release(Voice& v)
+{
+    if (v.mReleased) return;
+    v.mReleased = true;
+    v.mAmpEnv.Stop();
+    v.mFilterEnv.Stop();
+}
 } // namespace
 
 float Envelope::Advance(int n, float attackStep, float decayCoef, float sustain, float releaseCoef)
@@ -130,12 +138,7 @@ void Synth::UpdateVoiceLimit()
 {
     const int limit = std::clamp(int(mPlain[kVoices]), 1, kMaxVoices);
     for (int i = limit; i < kMaxVoices; ++i)
-        if (mVoices[i].mActive && !mVoices[i].mReleased)
-        {
-            mVoices[i].mReleased = true;
-            mVoices[i].mAmpEnv.Stop();
-            mVoices[i].mFilterEnv.Stop();
-        }
+        if (mVoices[i].mActive) Release(mVoices[i]);
 }
 
 void Synth::NoteOn(uint8_t note, uint8_t velocity)
@@ -178,23 +181,13 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
 void Synth::NoteOff(uint8_t note)
 {
     for (Voice& v : mVoices)
-        if (v.mActive && !v.mReleased && v.mNote == note)
-        {
-            v.mReleased = true;
-            v.mAmpEnv.Stop();
-            v.mFilterEnv.Stop();
-        }
+        if (v.mActive && v.mNote == note) Release(v);
 }
 
 void Synth::AllNotesOff()
 {
     for (Voice& v : mVoices)
-        if (v.mActive && !v.mReleased)
-        {
-            v.mReleased = true;
-            v.mAmpEnv.Stop();
-            v.mFilterEnv.Stop();
-        }
+        if (v.mActive) Release(v);
 }
 
 void Synth::PitchBend(int value14)

@@ -31,18 +31,14 @@ public:
     virtual ~ParamMappingMgr() = default;
 
     bool OnSlotRebuilt(uint32_t /*slot*/) { return true; }
-    bool LoadConfig(void* /*presetManager*/, int32_t /*instrumentId*/) { return true; }
-    void InitializeSlot(uint32_t /*slot*/, int32_t /*instrumentIndex*/) {}
     void SetReady(bool ready) { mReady = ready; }
     bool IsReady() const { return mReady; }
     void SelectSlot(uint32_t slot) { mSelectedSlot = slot; }
     uint32_t GetSelectedSlot() const { return mSelectedSlot; }
     void Terminate() { mReady = false; }
 
-    bool IsMapAssignModeOn() const { return false; }
     bool IsMappedToContinuous(uint32_t /*id*/) const { return false; }
     bool GetUniqueMappedDestination(uint32_t /*id*/, uint32_t& /*destination*/) const { return false; }
-    std::vector<uint32_t> GetMappedParamsForDestination(uint32_t /*id*/) const { return {}; }
     bool MacroHasDestination(int32_t /*macro*/) const { return false; }
     bool MacroHasReservedDestination(int32_t /*macro*/) const { return false; }
     bool ResetMacros(int32_t /*macro*/, bool /*a*/, bool /*b*/) { return false; }

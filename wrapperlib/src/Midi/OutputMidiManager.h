@@ -17,11 +17,8 @@ public:
 
     int32_t GetRpnValueMode() const { return mRpnValueMode; }
     const std::string& GetCurrentControllerName() const { return mCurrentControllerName; }
-    bool HasValueDisplay() const { return false; }
     std::vector<std::string> ParseControllerNames(const std::string& /*path*/) { return {}; }
-    void ListenToConfiguredParameters() {}
     void StopListeningToConfiguredParameters() {}
-    void ListOutputDevices(std::vector<std::string>& devices) { devices.clear(); }
     void* GetController() const { return mController; }
 
 private:

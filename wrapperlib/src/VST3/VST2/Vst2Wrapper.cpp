@@ -1,5 +1,6 @@
 #include "VST3/VST2/Vst2Wrapper.h"
 
+#include "Params/VstParam.h"
 #include "VST3/HostDetection.h"
 #include "VST3/VST2/Vst2Editor.h"
 
@@ -20,45 +21,6 @@ namespace
 {
 constexpr int32 kMidiCcAfterTouch = ControllerNumbers::kAfterTouch;
 constexpr int32 kMidiCcPitchBend = ControllerNumbers::kPitchBend;
-
-std::string Utf16ToUtf8(const char16* text)
-{
-    std::string out;
-    if (text == nullptr)
-        return out;
-    for (std::size_t i = 0; text[i] != 0; ++i)
-    {
-        uint32 code = static_cast<uint16>(text[i]);
-        if (code >= 0xD800 && code <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-        {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint16>(text[i + 1]) - 0xDC00);
-            ++i;
-        }
-        if (code < 0x80)
-        {
-            out += static_cast<char>(code);
-        }
-        else if (code < 0x800)
-        {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else if (code < 0x10000)
-        {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-        else
-        {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
-    return out;
-}
 
 void AsciiToUtf16(const char* text, char16* out, std::size_t capacity)
 {
@@ -522,13 +484,13 @@ VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* pt
         {
             String128 display{};
             if (mController->getParamStringByValue(id, mController->getParamNormalized(id), display) == kResultOk)
-                CopyText(text, Utf16ToUtf8(display), kMaxLabelLength);
+                CopyText(text, Utf16ToUtf8(display, 128), kMaxLabelLength);
         }
         else
         {
             ParameterInfo info{};
             if (mController->getParameterInfo(index, info) == kResultOk)
-                CopyText(text, Utf16ToUtf8(info.title), kMaxLabelLength);
+                CopyText(text, Utf16ToUtf8(info.title, 128), kMaxLabelLength);
         }
         return 0;
     }
@@ -645,7 +607,7 @@ void Vst2Wrapper::GetParameterLabel(int index, char* label)
     ParameterInfo info{};
     if (mController->getParameterInfo(index, info) != kResultOk)
         return;
-    std::string text = Utf16ToUtf8(info.units);
+    std::string text = Utf16ToUtf8(info.units, 128);
     if (mNotifier.HostSupportsVendorCallbacks() && ContainsNoCase(text, "semitone"))
         text = "semi";
     CopyText(label, text, kMaxLabelLength);
