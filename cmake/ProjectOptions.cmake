@@ -28,6 +28,11 @@ function(solvane_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # Tests find their fixtures through these folders, never through __FILE__
+  # (ccache rewrites that relative to the build folder).
+  target_compile_definitions(${name} PRIVATE
+    SOLVANE_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests"
+    SOLVANE_RESOURCES_DIR="${PROJECT_SOURCE_DIR}/resources")
   if("threads" IN_LIST T_LABELS)
     if(NOT TARGET thread_tests)
       add_custom_target(thread_tests)

@@ -16,7 +16,7 @@ namespace
 
 std::string Fixture(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / name).string();
+    return (std::filesystem::path(SOLVANE_TEST_DIR) / "data" / name).string();
 }
 
 std::string Attr(const xml_tools::Node* node, const char* name)

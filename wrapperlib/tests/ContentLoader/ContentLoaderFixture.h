@@ -19,12 +19,12 @@ namespace fs = std::filesystem;
 
 inline fs::path DataFolder()
 {
-    return fs::path(__FILE__).parent_path().parent_path() / "data" / "contentloader";
+    return fs::path(SOLVANE_TEST_DIR) / "data" / "contentloader";
 }
 
 inline fs::path ResourcesFolder()
 {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+    return fs::path(SOLVANE_RESOURCES_DIR);
 }
 
 // Fresh process-wide tables for every test, and the error lines of the

@@ -28,8 +28,7 @@ protected:
 // plays a note at its pitch.
 TEST_F(DemoInstrumentEngine, LoadsTheEngineFromTheContentsFileAndPlays)
 {
-    const auto resources =
-        std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "resources";
+    const std::filesystem::path resources = SOLVANE_RESOURCES_DIR;
     ASSERT_EQ(Read(resources / "Solvane X3.xml", 0), 1) << mLog;
     ASSERT_EQ(Read(resources / "Solvane X3 Part1.xml", 1), 1) << mLog;
     ASSERT_EQ(Read(resources / "Solvane X3 Part2.xml", 2), 1) << mLog;
