@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    AEffect* Open()
+    AEffect* Open(int blockSize = kBlockSize)
     {
         AEffect* effect = main(HostCallback);
         if (effect == nullptr)
@@ -96,7 +96,7 @@ protected:
         effects.push_back(effect);
         Call(effect, effOpen);
         Call(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-        Call(effect, effSetBlockSize, 0, kBlockSize);
+        Call(effect, effSetBlockSize, 0, blockSize);
         return effect;
     }
     static VstIntPtr Call(AEffect* effect, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr,
@@ -125,19 +125,19 @@ protected:
         Call(effect, effProcessEvents, 0, 0, events);
     }
     // Renders whole blocks; the left channel.
-    static std::vector<float> Render(AEffect* effect, int blocks)
+    static std::vector<float> Render(AEffect* effect, int blocks, int blockSize = kBlockSize)
     {
         std::vector<float> result;
-        std::vector<float> left(kBlockSize), right(kBlockSize);
+        std::vector<float> left(static_cast<std::size_t>(blockSize)), right(static_cast<std::size_t>(blockSize));
         std::vector<std::vector<float>> inputs(static_cast<std::size_t>(effect->numInputs),
-                                               std::vector<float>(kBlockSize, 0.0f));
+                                               std::vector<float>(static_cast<std::size_t>(blockSize), 0.0f));
         std::vector<float*> inputPointers;
         for (std::vector<float>& input : inputs)
             inputPointers.push_back(input.data());
         for (int b = 0; b < blocks; ++b)
         {
             float* outputs[2] = {left.data(), right.data()};
-            effect->processReplacing(effect, inputPointers.data(), outputs, kBlockSize);
+            effect->processReplacing(effect, inputPointers.data(), outputs, blockSize);
             result.insert(result.end(), left.begin(), left.end());
         }
         return result;
@@ -384,5 +384,64 @@ TEST_F(Vst2Host, Vst3AndVst2LiveTogether)
     Note(during, 0x90, 67, 100);
     const std::vector<float> audio = Render(during, 10);
     EXPECT_GT(*std::max_element(audio.begin(), audio.end()), 0.01f);
+}
+TEST_F(Vst2Host, PlaysWithHostBlocksAboveTheMixerLimit)
+{
+    constexpr int kLargeBlock = 8192;
+    AEffect* effect = Open(kLargeBlock);
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 1, kLargeBlock);
+    Note(effect, 0x90, 69, 110);
+    const std::vector<float> audio = Render(effect, 3, kLargeBlock);
+    EXPECT_GT(*std::max_element(audio.begin(), audio.end()), 0.01f);
+    EXPECT_NEAR(EstimatePitch(audio, 9600, 4800), 440.0, 440.0 * 0.03);
+}
+
+TEST_F(Vst2Host, ChunkWithABrokenSecondStateChangesNothing)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    const std::vector<float> before = Parameters(effect);
+    AEffect* source = Open();
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < std::min(source->numParams, 4); ++i)
+        source->setParameter(source, i, 0.25f);
+    const std::vector<char> good = Chunk(source);
+    ASSERT_GT(good.size(), 16u);
+    int64_t firstSize = 0;
+    std::memcpy(&firstSize, good.data(), 8);
+    ASSERT_GT(firstSize, 0);
+
+    // The first state as it was written, the second one unreadable.
+    const std::string broken = "22 serialization::archive 19 not a state";
+    std::vector<char> chunk(good.begin(), good.begin() + 8 + firstSize);
+    const int64_t brokenSize = static_cast<int64_t>(broken.size());
+    chunk.insert(chunk.end(), reinterpret_cast<const char*>(&brokenSize),
+                 reinterpret_cast<const char*>(&brokenSize) + 8);
+    chunk.insert(chunk.end(), broken.begin(), broken.end());
+    EXPECT_EQ(Call(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 0);
+    for (int i = 0; i < 20; ++i)
+    {
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Parameters(effect), before);
+}
+
+TEST_F(Vst2Host, ParameterTextsFitTheirBuffers)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    for (int opcode : {effGetParamLabel, effGetParamName, effGetParamDisplay})
+    {
+        for (int i = 0; i < effect->numParams; ++i)
+        {
+            char buffer[64];
+            std::memset(buffer, 'x', sizeof(buffer));
+            Call(effect, opcode, i, 0, buffer);
+            ASSERT_EQ(buffer[8], 'x') << "opcode " << opcode << " parameter " << i;
+        }
+    }
 }
 } // namespace
