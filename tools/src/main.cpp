@@ -81,14 +81,19 @@ int main(int argc, char* argv[])
         std::cerr << error << "\n";
         return 1;
     }
+    if (seconds <= 0)
+        seconds = sequence.getEndTime() + 2.0; // let the release ring out
+    if (!Quarvin::Tools::CheckRenderLength(seconds, error))
+    {
+        std::cerr << (midiPath.isNotEmpty() ? "refused " + midiPath + ": " : juce::String()) << error << "\n";
+        return 1;
+    }
     auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
     if (!instance)
     {
         std::cerr << error << "\n";
         return 1;
     }
-    if (seconds <= 0)
-        seconds = sequence.getEndTime() + 2.0; // let the release ring out
     juce::AudioBuffer<float> audio = Quarvin::Tools::Render(*instance, sequence, seconds, kBlockSize);
     instance->releaseResources();
     instance.reset();

@@ -169,7 +169,7 @@ TEST(Host, RenderOfNoValidLengthGivesNoSamples)
 {
     auto instance = Create();
     ASSERT_TRUE(instance);
-    for (const double seconds : {-1.0, std::nan("")})
+    for (const double seconds : {-1.0, std::nan(""), kMaxRenderSeconds + 1.0, 1e9})
         EXPECT_EQ(Render(*instance, {}, seconds, kBlock).getNumSamples(), 0) << seconds;
 }
 
@@ -246,6 +246,24 @@ TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
     EXPECT_NEAR(Pitch(note, 4410, 12000), 440.0, 440.0 * 0.02);
 
     EXPECT_NE(RunDemo({dir.getChildFile("x.wav").getFullPathName(), "--midi", "/nonexistent.mid"}, output), 0);
+
+    // A file whose last event lies ten hours in is refused before any render.
+    juce::MidiMessageSequence endless = OneNote(60, 1.0);
+    endless.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 36000.0);
+    for (auto* event : endless)
+        event->message.setTimeStamp(event->message.getTimeStamp() * 1920);
+    juce::MidiFile longMidi;
+    longMidi.setTicksPerQuarterNote(960);
+    longMidi.addTrack(endless);
+    const juce::File longFile = dir.getChildFile("long.mid");
+    {
+        juce::FileOutputStream stream(longFile);
+        ASSERT_TRUE(longMidi.writeTo(stream));
+    }
+    const juce::File longWav = dir.getChildFile("long.wav");
+    EXPECT_EQ(RunDemo({longWav.getFullPathName(), "--midi", longFile.getFullPathName()}, output), 1);
+    EXPECT_TRUE(output.contains("the longest is 600 s")) << output;
+    EXPECT_FALSE(longWav.exists());
     dir.deleteRecursively();
 }
 
