@@ -183,6 +183,7 @@ private:
         if (data->mInputs && data->mInputNumber >= 2)
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
+            mSynth.ReportOutputPeak(left, r, n);
             mEventCount = 0;
             return true;
         }
@@ -200,6 +201,7 @@ private:
             mSynth.HandleMidi(mEvents[i].mBytes);
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
+        mSynth.ReportOutputPeak(left, r, n);
         mEventCount = 0;
         return true;
     }

@@ -444,4 +444,106 @@ TEST_F(Vst2Host, ParameterTextsFitTheirBuffers)
         }
     }
 }
+double Rms(const std::vector<float>& audio, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double>(audio[i]) * audio[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+TEST_F(Vst2Host, PitchBendBendsThePitch)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 2);
+    // Full bend up with the default range of two semitones.
+    Note(effect, 0xE0, 0x7F, 0x7F);
+    Render(effect, 2);
+    Note(effect, 0x90, 69, 110);
+    const double bent = 440.0 * std::pow(2.0, 2.0 / 12.0);
+    EXPECT_NEAR(EstimatePitch(Render(effect, 40), 9600, 4800), bent, bent * 0.01);
+
+    // Back to the centre.
+    Note(effect, 0xE0, 0x00, 0x40);
+    Render(effect, 2);
+    EXPECT_NEAR(EstimatePitch(Render(effect, 20), 2400, 4800), 440.0, 440.0 * 0.01);
+}
+
+TEST_F(Vst2Host, SustainHoldsNotesAndAllNotesOffEndsThem)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 2);
+    Note(effect, 0xB0, 64, 127);
+    Render(effect, 2);
+    Note(effect, 0x90, 60, 110);
+    Render(effect, 10);
+    Note(effect, 0x80, 60, 0);
+    // The release would be over long before the end of this stretch.
+    const std::vector<float> held = Render(effect, 100);
+    EXPECT_GT(Rms(held, held.size() - 4800, held.size()), 0.005);
+
+    Note(effect, 0xB0, 123, 0);
+    Render(effect, 2);
+    const std::vector<float> ended = Render(effect, 100);
+    EXPECT_LT(Rms(ended, ended.size() - 4800, ended.size()), 1e-4);
+
+    // Pedal up lets a held note go.
+    Note(effect, 0x90, 64, 110);
+    Render(effect, 10);
+    Note(effect, 0x80, 64, 0);
+    Render(effect, 20);
+    Note(effect, 0xB0, 64, 0);
+    Render(effect, 2);
+    const std::vector<float> released = Render(effect, 100);
+    EXPECT_LT(Rms(released, released.size() - 4800, released.size()), 1e-4);
+}
+TEST_F(Vst2Host, ValueReportedByTheEngineReachesTheHostParameter)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    int peak = -1;
+    for (int i = 0; i < effect->numParams; ++i)
+        if (Text(effect, effGetParamName, i) == "Output ")
+        {
+            ASSERT_EQ(peak, -1) << "two parameters named Output";
+            peak = i;
+        }
+    ASSERT_GE(peak, 0);
+    EXPECT_EQ(effect->getParameter(effect, peak), 0.0f);
+
+    Call(effect, effMainsChanged, 0, 1);
+    Note(effect, 0x90, 69, 110);
+    float reported = 0.0f;
+    float played = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::vector<float> audio = Render(effect, 4);
+        for (float sample : audio)
+            played = std::max(played, std::fabs(sample));
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reported = std::max(reported, effect->getParameter(effect, peak));
+    }
+    ASSERT_GT(played, 0.01f);
+    // The output's peak as the engine measured it.
+    EXPECT_GT(reported, 0.3f * played);
+    EXPECT_LT(reported, 1.5f * played);
+
+    // It falls back once the note has ended.
+    Note(effect, 0x80, 69, 0);
+    Render(effect, 200);
+    float last = 1.0f;
+    for (int i = 0; i < 100 && last > 1e-3f; ++i)
+    {
+        Render(effect, 4);
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        last = effect->getParameter(effect, peak);
+    }
+    EXPECT_LE(last, 1e-3f);
+}
 } // namespace

@@ -30,6 +30,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -180,7 +181,9 @@ public:
     // Returns the callable that maps a parameter name of a slot to its id
     // (0xFFFFFFFF when unknown).
     std::function<uint32_t(const std::string&)> GetFunParamNameToId(uint32_t slot);
-    virtual void UpdatePartForwarding(uint32_t /*slot*/) {}
+    // Builds the table of main-slot parameters passed on to the parts (once)
+    // and resolves the targets in the given part.
+    virtual void UpdatePartForwarding(uint32_t slot);
     // Loads the instrument described by instrumentName + ".xml" into part 1
     // or 2 (an empty name empties the part); false when the part has no
     // working engine afterwards.
@@ -311,6 +314,10 @@ public:
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;
     void ApplyEngineReportedValues() override;
+    // One value the engine of a slot reported for its parameter at the
+    // local index (bit 31 for an internal one): an edit of origin 3 when it
+    // differs from the parameter's value.
+    void ForwardEngineValue(PlugInHandler& handler, uint32_t slot, uint32_t localIndex, const ParamValue& value);
     bool IsProcessing() const override { return mProcessCalled.load(); }
     void GetForwardTargets(uint32_t id, std::vector<int32_t>& targets) const override;
     bool GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,
@@ -394,6 +401,23 @@ protected:
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mPresetLoading{false};
+
+    // Main-slot parameters passed on to the parts, keyed by main-slot id.
+    // Built once on the message thread; the audio thread reads the targets.
+    struct PartForwarding
+    {
+        PartForwarding(const char* name, int32_t part, uint32_t switchId, bool hasSwitch)
+            : mName(name), mTargetPart(part), mSwitchId(switchId), mHasSwitch(hasSwitch)
+        {
+        }
+        const char* mName; // of the target in the part
+        int32_t mTargetPart;
+        uint32_t mSwitchId;
+        bool mHasSwitch;
+        std::atomic<int32_t> mTargetId{0};
+        std::atomic<bool> mValid{false};
+    };
+    std::multimap<uint32_t, PartForwarding> mPartForwarding;
     bool mSampleRateWarningArmed = true;
     float mEncoderAccumulator = 0.f;
     std::string mDumpFolder;
