@@ -12,11 +12,13 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,6 +130,7 @@ public:
     bool ProcessBlock_V3(P::SProcessData* d) override { return ProcessBlock(d); }
     bool ProcessBlock(P::SProcessData* d) override
     {
+        if (mBlockDelay.count() > 0) std::this_thread::sleep_for(mBlockDelay);
         mCurrent.mLength = d->mBlockLength;
         mBlocks.push_back(mCurrent);
         return Render(d);
@@ -158,6 +161,7 @@ public:
     uint32_t mIdOffset = 0;
     uint32_t mValuesNb = 0;
     int mDirectProcessCalls = 0;
+    std::chrono::microseconds mBlockDelay{0}; // time each fixed block takes
     bool mInitResult = true;
 };
 
