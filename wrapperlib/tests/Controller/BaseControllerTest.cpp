@@ -193,6 +193,33 @@ TEST_F(ControllerTest, MidiControllersMapToHelperParameters)
     EXPECT_EQ(c->queryInterface(Vst::IConnectionPoint::iid, &connection), kNoInterface);
 }
 
+TEST_F(ControllerTest, MainControllerParametersArePassedOnToLoadedParts)
+{
+    ScopedMessageThreadAccess access;
+    const auto& proxy = c->GetParamDescProxy();
+    uint32_t bend = 0, partBend[3] = {};
+    ASSERT_TRUE(proxy.FindParamId(0, "VST3_PitchBend", bend));
+    ASSERT_TRUE(proxy.FindParamId(1, "VST3_PitchBend", partBend[1]));
+    ASSERT_TRUE(proxy.FindParamId(2, "VST3_PitchBend", partBend[2]));
+    std::vector<int32_t> targets;
+    c->GetForwardTargets(bend, targets);
+    EXPECT_EQ(targets, (std::vector<int32_t>{int32_t(partBend[1]), int32_t(partBend[2])}));
+    uint32_t volume = 0;
+    ASSERT_TRUE(proxy.FindParamId(0, "master_volume", volume));
+    c->GetForwardTargets(volume, targets);
+    EXPECT_TRUE(targets.empty());
+
+    // A host edit of the main parameter moves the parts' ones too.
+    ASSERT_TRUE(c->PerformEdit(kOriginExternal, bend, ParamValue(0.75f)));
+    for (uint32_t part : {1u, 2u})
+        EXPECT_FLOAT_EQ(c->FindParameterQuiet(partBend[part])->GetValue().GetFloat(), 0.75f) << part;
+
+    // An emptied part receives nothing.
+    c->LoadSlotContent(2, 0, "");
+    c->GetForwardTargets(bend, targets);
+    EXPECT_EQ(targets, (std::vector<int32_t>{int32_t(partBend[1])}));
+}
+
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
 {
     // A reserved controller heard by part 1 only maps to the instrument's
