@@ -165,6 +165,18 @@ TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
     EXPECT_LT(Rms(soft, 4410, 22050), loud * 0.01);
 }
 
+TEST(Host, PitchWheelBendsThePitch)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    juce::MidiMessageSequence bent;
+    bent.addEvent(juce::MidiMessage::pitchWheel(1, 16383), 0.0);
+    bent.addEvent(juce::MidiMessage::noteOn(1, 69, juce::uint8(100)), 0.05);
+    auto audio = Render(*instance, bent, 0.5, kBlock);
+    const double up = 440.0 * std::pow(2.0, 2.0 / 12.0); // the default bend range
+    EXPECT_NEAR(Pitch(audio, 6615, 8000), up, up * 0.01);
+}
+
 TEST(Host, RenderOfNoValidLengthGivesNoSamples)
 {
     auto instance = Create();

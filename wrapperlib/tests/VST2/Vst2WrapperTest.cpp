@@ -655,7 +655,9 @@ TEST_F(Vst2WrapperTest, TextsStayWithinTheHostBuffers)
             Call(effect, c.opcode, index, 0, buffer);
             EXPECT_EQ(buffer[c.bufferSize], 'x') << "opcode " << c.opcode << " index " << index;
             if (buffer[0] != 'x')
+            {
                 EXPECT_LT(strnlen(buffer, sizeof(buffer)), c.bufferSize) << "opcode " << c.opcode;
+            }
         }
     }
 }
