@@ -252,6 +252,8 @@ public:
     // Returns true when posted to the message thread or applied; false when
     // refused (and always for origin 6).
     bool PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value);
+    // Whether the parameter decides which parameters host MIDI controllers reach.
+    bool ChangesControllerAssignments(uint32_t id) const;
     void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
     {
         PerformEdit(origin, id, value);

@@ -526,6 +526,17 @@ bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, i
 // ---------------------------------------------------------------------------
 // Edits
 
+bool BaseController::ChangesControllerAssignments(uint32_t id) const
+{
+    if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
+        static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
+        return true;
+    for (uint32_t role : {kSpecialMpeEnabled, kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
+        if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
+            return true;
+    return false;
+}
+
 bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value)
 {
     if (!IsOnMessageThread() && mMessageListener)
@@ -580,6 +591,11 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             PerformEdit(kOriginInternal, *allSoundsOff, ParamValue(0.f));
         }
     }
+
+    // The controller assignments follow the channel and MPE settings: hosts
+    // that keep them must ask again.
+    if (origin >= kFirstSourceId && componentHandler != nullptr && ChangesControllerAssignments(id))
+        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
 
     if (d.HasMappingRole() && origin != kOriginState && origin != kOriginPreset && origin != kOriginGhost &&
         origin != kOriginMappingUpdate && origin != kOriginMacro)

@@ -8,6 +8,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -218,6 +219,49 @@ TEST_F(ControllerTest, MainControllerParametersArePassedOnToLoadedParts)
     c->LoadSlotContent(2, 0, "");
     c->GetForwardTargets(bend, targets);
     EXPECT_EQ(targets, (std::vector<int32_t>{int32_t(partBend[1])}));
+}
+
+TEST_F(ControllerTest, ChannelSettingTellsTheHostToAskForAssignmentsAgain)
+{
+    struct Handler : Vst::IComponentHandler
+    {
+        tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+        tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API restartComponent(int32 flags) override
+        {
+            restarts.push_back(flags);
+            return kResultOk;
+        }
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+        std::vector<int32> restarts;
+    } handler;
+    ScopedMessageThreadAccess access;
+    c->setComponentHandler(&handler);
+    const int32_t channel = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel];
+    ASSERT_NE(channel, -1);
+    const uint32_t volume = FindPresetFloatParam(*c);
+    ASSERT_NE(volume, kInvalidParamId);
+    auto asked = [&] {
+        return std::count_if(handler.restarts.begin(), handler.restarts.end(),
+                             [](int32 flags) { return (flags & Vst::kMidiCCAssignmentChanged) != 0; });
+    };
+
+    c->PerformEdit(kFirstSourceId, volume, ParamValue(0.25f));
+    EXPECT_EQ(asked(), 0);
+    Vst::ParamID id = 0;
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 1, id), kResultOk);
+    // Channel 3 only: controllers on channel 1 reach nothing any more.
+    c->PerformEdit(kFirstSourceId, uint32_t(channel), ParamValue(3.5f / 17.f));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 1, id), kResultFalse);
+    c->setComponentHandler(nullptr);
 }
 
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)

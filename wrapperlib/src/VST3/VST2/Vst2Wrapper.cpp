@@ -1130,7 +1130,8 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)
         mEffect.initialDelay = static_cast<int32>(mProcessor->getLatencySamples());
     if ((flags & (kParamValuesChanged | kParamTitlesChanged)) != 0)
         UpdateDisplay();
-    if ((flags & kMidiCCAssignmentChanged) != 0)
+    // A new state can bring other channel or MPE settings as well.
+    if ((flags & (kMidiCCAssignmentChanged | kParamValuesChanged)) != 0)
     {
         mControllerParamsStale.store(true);
         if (IsUiThread())
