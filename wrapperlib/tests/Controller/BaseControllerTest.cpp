@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
@@ -262,6 +263,42 @@ TEST_F(ControllerTest, ChannelSettingTellsTheHostToAskForAssignmentsAgain)
     EXPECT_EQ(asked(), 1);
     EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 1, id), kResultFalse);
     c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerTest, EngineValuesBecomeEditsOnlyWhenNewAndKnown)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    PlugInHandler* handler = c->GetPlugInsManager()->GetActiveHandler(0);
+    ASSERT_NE(handler, nullptr);
+    uint32_t peak = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "output_peak", peak));
+    BaseParameter* parameter = c->FindParameterQuiet(peak);
+    ASSERT_NE(parameter, nullptr);
+    struct Counter : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin origin) override
+        {
+            if (origin == kOriginProcessor)
+                ++count;
+        }
+        int count = 0;
+    } listener;
+    parameter->AddListener(&listener);
+    const int& notified = listener.count;
+
+    c->ForwardEngineValue(*handler, 0, peak, ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(parameter->GetValue().GetFloat(), 0.5f);
+    EXPECT_EQ(notified, 1);
+    // The same value again is no edit.
+    c->ForwardEngineValue(*handler, 0, peak, ParamValue(0.5f));
+    EXPECT_EQ(notified, 1);
+    // Indexes the slot does not have are dropped.
+    c->ForwardEngineValue(*handler, 0, 999999, ParamValue(0.25f));
+    c->ForwardEngineValue(*handler, 0, 0x80000000u + 999999, ParamValue(0.25f));
+    EXPECT_EQ(notified, 1);
+    parameter->RemoveListener(&listener);
 }
 
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
