@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's side of the standalone application link: empty in a plug-in host.
 
-#include "VST3/StandaloneHostLink.h"
+#include "StandaloneHostLink.h"
 
 #include <pluginterfaces/base/smartpointer.h>
 

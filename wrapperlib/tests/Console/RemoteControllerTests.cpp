@@ -457,7 +457,9 @@ TEST(ConsoleNumbers, ReadAndPrintIndependentlyOfTheLocale)
         float value = -99.f;
         EXPECT_EQ(ReadLeadingFloat(c.word, value), c.ok) << c.word;
         if (c.ok)
+        {
             EXPECT_FLOAT_EQ(value, c.value) << c.word;
+        }
     }
     float big = 0.f;
     ASSERT_TRUE(ReadLeadingFloat("1e60", big));
