@@ -16,6 +16,7 @@
 #include "VST3/PluginState.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
+#include "VST3/StandaloneHostNotifier.h"
 #include "VST3/ControllerInterfaces.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/sdk/SingleComponentEffect.h"
@@ -48,6 +49,8 @@ namespace Quarvin::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class IConsolePresetAccess;
+class RemoteController;
 class PlugInsManager;
 class PlugInsMixer;
 class Preferences;
@@ -82,7 +85,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public IParametersModifier,
                        public IEngineHostController,
-                       public JuceQuarvinLib::IPresetManager::IListener
+                       public JuceQuarvinLib::IPresetManager::IListener,
+                       public Quarvin::IStandaloneHostListener,
+                       public StandaloneHostNotifier
 {
 public:
     explicit BaseController(const std::string& moduleName = {});
@@ -327,6 +332,20 @@ public:
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) override;
 
+    // ---- Standalone application link
+    Steinberg::tresult PLUGIN_API onStandaloneHostEvent(Steinberg::int32 event, const char* text) override;
+    Steinberg::tresult PLUGIN_API setStandaloneHost(Quarvin::IStandaloneHost* host) override;
+    // Event 1 starts (or restarts) the command console; event 0 names the MIDI controller device found.
+    void OnStandaloneHostEvent(int32_t event, const char* text);
+    void SetStandaloneHost(Quarvin::IStandaloneHost* host);
+    StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
+    RemoteController* GetRemoteController() { return mRemoteController.get(); }
+    // What the console's preset commands use; none until the preset browser exists.
+    virtual IConsolePresetAccess* GetConsolePresetAccess() { return nullptr; }
+    // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
+    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
+    void ClearTransferredIds() { mTransferredIds.clear(); }
+
     // ---- Access
     ControllerSlot& GetSlot(uint32_t slot) { return mSlots.at(slot); }
     const std::string& GetParamXML() const { return mParamXML; }
@@ -428,6 +447,12 @@ protected:
     bool mInitializeDone = false;
     bool mInRunningList = false;
     Quarvin::NKSHostNotifier* mVst2HostLink = nullptr;
+    std::unique_ptr<RemoteController> mRemoteController;
+    std::vector<uint32_t> mTransferredIds;
 };
+
+// Replaces every occurrence of search, never searching a replacement again;
+// true when something was replaced. An empty search text replaces nothing.
+bool ReplaceAll(std::string& text, const std::string& search, const std::string& replacement);
 
 } // namespace Quarvin::WrapperLib
