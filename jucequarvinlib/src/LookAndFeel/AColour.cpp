@@ -12,7 +12,7 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-constexpr const char* kSource = "jucequarvinlib/src/AColour";
+constexpr const char* kColourSource = "jucequarvinlib/src/AColour";
 }
 
 AColour::AColour()
@@ -65,7 +65,7 @@ juce::Colour AColour::GetColour(const std::string& skin, const std::string& name
     const ColourTable& table = mSkins.at(skin);
     const auto found = table.find(name);
     if (found == table.end())
-        throw CException("Colour " + name + " not found in skin " + skin, kSource, 97);
+        throw CException("Colour " + name + " not found in skin " + skin, kColourSource, 97);
     return found->second;
 }
 
@@ -77,7 +77,7 @@ void AColour::ReadSkin(const xml_tools::Node* skinNode, const SStyleContext& con
         const juce::Colour colour = GetColourFromAttribute(style->first_attribute("color"), context);
         const auto* nameAttribute = style->first_attribute("name");
         if (!nameAttribute || nameAttribute->value_size() == 0)
-            throw CException("Style without name in skin " + skin, kSource, __LINE__);
+            throw CException("Style without name in skin " + skin, kColourSource, __LINE__);
         mSkins[skin][std::string(StyleAttributes::AttributeText(nameAttribute))] = colour;
     }
 }
@@ -85,7 +85,7 @@ void AColour::ReadSkin(const xml_tools::Node* skinNode, const SStyleContext& con
 juce::Colour AColour::GetColourFromAttribute(const xml_tools::Attribute* attribute, const SStyleContext& context)
 {
     if (!attribute)
-        throw CException("Attribute color empty - should be tested before calling function", kSource, 179);
+        throw CException("Attribute color empty - should be tested before calling function", kColourSource, 179);
     return GetColourFromString(context, std::string(StyleAttributes::AttributeText(attribute)));
 }
 
@@ -122,7 +122,7 @@ juce::Colour AColour::ParseColour(const std::string& text)
         return juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16)));
     if (digits == 6)
         return juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16))).withAlpha(juce::uint8(0xFF));
-    throw CException("Attribute color malformed " + text, kSource, 134);
+    throw CException("Attribute color malformed " + text, kColourSource, 134);
 }
 
 juce::Colour AColour::GetMandatoryColourAttribute(const std::string& name, const xml_tools::Node* node,
@@ -130,7 +130,7 @@ juce::Colour AColour::GetMandatoryColourAttribute(const std::string& name, const
                                                   const std::string& contextText)
 {
     const auto* attribute = StyleAttributes::GetAttribute(name, node, fallback);
-    ThrowRequiredAttributeMissing(attribute, kSource, 189, name, contextText);
+    ThrowRequiredAttributeMissing(attribute, kColourSource, 189, name, contextText);
     return GetColourFromAttribute(attribute, context);
 }
 
