@@ -286,3 +286,22 @@ TEST_F(LookAndFeel, FontsFromTheResources)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(LookAndFeel, DemoLookLoads)
+{
+    auto document = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    const auto* root = xml_tools::LoadXmlFileRootNode(std::string(SOLVANE_RESOURCES_DIR) + "/gui_xml/SolvaneX3_lookandfeel.xml",
+                                                      document, buffer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(mLaf->InitFromXML(root->first_node("lookandfeel"), mContext));
+    EXPECT_EQ(mLaf->findColour(juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xFF008FF7u);
+    for (const char* skin : {"dark", "light"})
+        for (const char* name : {"panel-text", "accent", "knob-label"})
+            EXPECT_NO_THROW(AColour::GetInstance()->GetColour(skin, name)) << skin << " " << name;
+}
+
+}  // namespace
