@@ -9,7 +9,7 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-const juce::Displays::Display* DisplayOf(juce::Component& component)
+const juce::Displays::Display* SnapshotDisplayOf(juce::Component& component)
 {
     return juce::Desktop::getInstance().getDisplays().getDisplayForPoint(component.getScreenPosition(), false);
 }
@@ -52,7 +52,7 @@ bool ACachedComponentImage::Update()
 
 juce::Image ACachedComponentImage::CreateSnapshot(juce::Component& component)
 {
-    const auto* display = DisplayOf(component);
+    const auto* display = SnapshotDisplayOf(component);
     if (display == nullptr || component.getWidth() <= 0 || component.getHeight() <= 0)
         return {};
     return component.createComponentSnapshot(component.getLocalBounds(), true, float(display->scale));
@@ -61,7 +61,7 @@ juce::Image ACachedComponentImage::CreateSnapshot(juce::Component& component)
 void ACachedComponentImage::UpdateSnapshotRegion(juce::Component& component, juce::Image& image,
                                                  juce::Rectangle<int> area)
 {
-    const auto* display = DisplayOf(component);
+    const auto* display = SnapshotDisplayOf(component);
     const float scale = display != nullptr ? float(display->scale) : 1.0f;
     const auto scaled = area.toFloat() * scale;
     const juce::Rectangle<int> pixels = juce::Rectangle<int>::leftTopRightBottom(

@@ -21,13 +21,13 @@ namespace
 {
 constexpr const char* kDrawableSource = "jucequarvinlib/src/graphics/ADrawable";
 
-bool IsUnset(juce::Colour colour)
+bool IsUnsetDrawableColour(juce::Colour colour)
 {
     return colour == kUnsetColour;
 }
 
 // strtol with base 0, without the locale: value and characters consumed.
-long ParseAutoBase(const std::string& text, std::size_t& consumed)
+long ParseDrawableFlagNumber(const std::string& text, std::size_t& consumed)
 {
     consumed = 0;
     const char* begin = text.data();
@@ -59,7 +59,7 @@ long ParseAutoBase(const std::string& text, std::size_t& consumed)
     return value;
 }
 
-std::string Quoted(const std::string& text)
+std::string QuotedFlagText(const std::string& text)
 {
     return "\"" + text + "\"";
 }
@@ -384,7 +384,7 @@ juce::Rectangle<float> ADrawable::SnappedArea(float s) const
 
 void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hovered, juce::Colour colour, bool useGradient)
 {
-    if (IsUnset(colour))
+    if (IsUnsetDrawableColour(colour))
         colour = mBackgroundColour;
     if (colour.getAlpha() == 0)
         return;
@@ -433,7 +433,7 @@ void ADrawable::FillBackground(juce::Graphics& g, bool pressed, bool hovered, ju
     juce::Colour light;
     if (mVerticalOutline)
         light = mBackgroundColour.withMultipliedBrightness(1.3f);
-    else if (IsUnset(mOutlineColour))
+    else if (IsUnsetDrawableColour(mOutlineColour))
         return;
     else
         light = mOutlineColour;
@@ -446,7 +446,7 @@ void ADrawable::BuildGradient(juce::Colour base, const SGradient& gradient, bool
     const float aw = float(mBounds.getWidth()) * mRelW;
     const float ah = float(mBounds.getHeight()) * mRelH;
     juce::Colour c1, c2;
-    if (IsUnset(gradient.colour))
+    if (IsUnsetDrawableColour(gradient.colour))
     {
         c1 = base.withMultipliedBrightness(1.1f);
         c2 = base.withMultipliedBrightness(0.9f);
@@ -809,7 +809,7 @@ void ADrawable::ReadGradient(SGradient& gradient, const xml_tools::Node* node, c
 int GetSidesFromAttribute(const std::string& text, const std::string& name)
 {
     std::size_t consumed = 0;
-    const long value = ParseAutoBase(text, consumed);
+    const long value = ParseDrawableFlagNumber(text, consumed);
     if (value == 1)
         return ADrawable::kAllSides;
     if (value != 0)
@@ -817,7 +817,7 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
     if (consumed > 0)
         return ADrawable::kNoSide;
     if (text.size() != 1 && text.size() != 2)
-        throw CException("Bad corner flag for drawable " + name + ": " + Quoted(text) + ".", "GetSidesFromAttribute",
+        throw CException("Bad corner flag for drawable " + name + ": " + QuotedFlagText(text) + ".", "GetSidesFromAttribute",
                          __LINE__);
     int sides = 0;
     for (char letter : text)
@@ -831,7 +831,7 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
         case 'a': sides |= ADrawable::kAllSides; break;
         default:
             throw CException("Unknown Corner flag '" + std::string(1, letter) + "' for drawable " + name + ": " +
-                                 Quoted(text) + ".",
+                                 QuotedFlagText(text) + ".",
                              "GetSidesFromAttribute", __LINE__);
         }
     }
@@ -841,13 +841,13 @@ int GetSidesFromAttribute(const std::string& text, const std::string& name)
 int GetJustificationFromAttribute(const std::string& text, const std::string& title)
 {
     std::size_t consumed = 0;
-    const long value = ParseAutoBase(text, consumed);
+    const long value = ParseDrawableFlagNumber(text, consumed);
     if (value != 0)
         return int(value);
     if (consumed > 0)
         return 0;
     const auto fail = [&](const std::string& head) {
-        throw CException(head + title + ": " + Quoted(text) + ".", "GetJustificationFromAttribute", __LINE__);
+        throw CException(head + title + ": " + QuotedFlagText(text) + ".", "GetJustificationFromAttribute", __LINE__);
     };
     if (text.size() != 1 && text.size() != 2)
         fail("Bad justification type for drawable ");

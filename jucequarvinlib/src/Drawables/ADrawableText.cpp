@@ -13,7 +13,7 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-float LineTop(const juce::PositionedGlyph& glyph)
+float GlyphLineTop(const juce::PositionedGlyph& glyph)
 {
     return glyph.getTop();
 }
@@ -50,7 +50,7 @@ void ADrawable::LayoutMultilineText(juce::GlyphArrangement& glyphs, const juce::
     const int count = glyphs.getNumGlyphs();
     if (ellipsize && count > 0)
     {
-        const float limit = LineTop(glyphs.getGlyph(0)) + float(h);
+        const float limit = GlyphLineTop(glyphs.getGlyph(0)) + float(h);
         int overflow = -1;
         for (int i = 0; i < count; ++i)
         {
@@ -151,7 +151,7 @@ void ADrawable::DrawText(juce::Graphics& g, bool ellipsize)
                                  juce::Justification(mJustification), mFittedMaxLines, mFittedSqueeze);
             std::set<int> tops;
             for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
-                tops.insert(int(LineTop(glyphs.getGlyph(i))));
+                tops.insert(int(GlyphLineTop(glyphs.getGlyph(i))));
             if (int(tops.size()) <= mFittedMaxLines || fitted.getHeight() <= 8.0f)
                 break;
             fitted.setHeight(juce::jlimit(0.1f, 10000.0f, fitted.getHeight() - 0.1f));

@@ -106,7 +106,7 @@ void GetDrawableImageAttribute(const xml_tools::Node* node, DrawableImage& image
 namespace
 {
 template <typename T>
-T LeadingNumber(std::string_view text)
+T LeadingLineNumber(std::string_view text)
 {
     T value{};
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -131,15 +131,15 @@ void GetDrawableLineAttribute(const xml_tools::Node* node, DrawableLine& line, c
     if (const auto* a = GetAttribute("line-color", node, style))
         line.mColour = AColour::GetColourFromAttribute(a, context);
     if (const auto* a = GetAttribute("line-thickness", node, style))
-        line.mThickness = LeadingNumber<float>(AttributeText(a));
+        line.mThickness = LeadingLineNumber<float>(AttributeText(a));
     const auto* arrowWidth = GetAttribute("arrow-width", node, style);
     const auto* arrowLength = GetAttribute("arrow-length", node, style);
     if (arrowWidth && arrowLength)
     {
         line.mArrow = true;
-        line.mRelArrowWidth = float(LeadingNumber<int>(AttributeText(arrowWidth))) / float(line.GetBounds().getWidth());
+        line.mRelArrowWidth = float(LeadingLineNumber<int>(AttributeText(arrowWidth))) / float(line.GetBounds().getWidth());
         line.mRelArrowLength =
-            float(LeadingNumber<int>(AttributeText(arrowLength))) / float(line.GetBounds().getHeight());
+            float(LeadingLineNumber<int>(AttributeText(arrowLength))) / float(line.GetBounds().getHeight());
     }
     const auto* straight = GetAttribute("straight-line", node, style);
     line.mStraight =

@@ -17,7 +17,7 @@ namespace
 constexpr const char* kReaderLocation = "GetDrawableAttribute";
 
 // The leading decimal number of a text, 0 when there is none.
-float LeadingFloat(std::string_view text)
+float LeadingRotationNumber(std::string_view text)
 {
     float value = 0.0f;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -157,7 +157,7 @@ void GetDrawableAttribute(const xml_tools::Node* node, ADrawable& drawable, cons
                                  kReaderLocation, __LINE__);
             rotationStyle = ADrawable::kRotateAboutTopLeft;
         }
-        drawable.SetTextRotation(LeadingFloat(AttributeText(a)) * 0.017453294f, rotationStyle);
+        drawable.SetTextRotation(LeadingRotationNumber(AttributeText(a)) * 0.017453294f, rotationStyle);
     }
 
     // Layout mode.

@@ -23,7 +23,7 @@ namespace
 {
 
 // Extension of the last path element, "." included; "" when it has none.
-std::size_t ExtensionStart(const std::string& path)
+std::size_t ImageExtensionStart(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');
@@ -32,7 +32,7 @@ std::size_t ExtensionStart(const std::string& path)
     return dot;
 }
 
-std::string WithWorkingFolder(const std::string& folder, const std::string& file)
+std::string ImageFolderWithWorkingFolder(const std::string& folder, const std::string& file)
 {
     const std::string full = folder + file;
     if (ResourcePaths::IsAbsolute(full))
@@ -41,13 +41,13 @@ std::string WithWorkingFolder(const std::string& folder, const std::string& file
     return fs::current_path(error).string() + "/" + folder;
 }
 
-bool PathExists(const std::string& path)
+bool ImagePathExists(const std::string& path)
 {
     std::error_code error;
     return !path.empty() && fs::exists(fs::path(path), error);
 }
 
-const juce::Image& NullImage()
+const juce::Image& SharedNullImage()
 {
     static const juce::Image null;
     return null;
@@ -72,7 +72,7 @@ bool QuarvinImageManager::IsAllowedPath(const std::string& expanded) const
 
 std::string QuarvinImageManager::FrameFileName(const std::string& path, uint32_t frame)
 {
-    const std::size_t dot = ExtensionStart(path);
+    const std::size_t dot = ImageExtensionStart(path);
     if (dot == std::string::npos)
         return path + std::to_string(frame);
     return path.substr(0, dot) + std::to_string(frame) + path.substr(dot);
@@ -85,7 +85,7 @@ std::string QuarvinImageManager::ResolvePath(const std::string& name)
         return {};
     std::string result = expanded;
     if (ResourcePaths::IsAbsolute(expanded))
-        return PathExists(expanded) ? expanded : std::string();
+        return ImagePathExists(expanded) ? expanded : std::string();
     std::string found;
     if (Resources::GetInstance()->FindFile(expanded, found, true))
     {
@@ -125,7 +125,7 @@ bool QuarvinImageManager::FindImageFile(const std::string& name, std::string& lo
     if (!found)
         return false;
 
-    folder = WithWorkingFolder(folder, file);
+    folder = ImageFolderWithWorkingFolder(folder, file);
     located = folder + name;
     if (mCheckPathCase)
         CheckPathCase(folder + file);
@@ -155,7 +155,7 @@ void QuarvinImageManager::ReloadImage(const std::string& name)
 const juce::Image& QuarvinImageManager::GetImage(const std::string& name) const
 {
     const auto found = mImages.find(name);
-    return found == mImages.end() ? NullImage() : found->second;
+    return found == mImages.end() ? SharedNullImage() : found->second;
 }
 
 juce::Drawable* QuarvinImageManager::GetDrawable(const std::string& name)
@@ -184,7 +184,7 @@ bool QuarvinImageManager::IsSvgFile(const std::string& path)
 {
     if (path.empty())
         return false;
-    const std::size_t dot = ExtensionStart(path);
+    const std::size_t dot = ImageExtensionStart(path);
     return dot != std::string::npos && path.compare(dot, std::string::npos, ".svg") == 0;
 }
 
@@ -268,10 +268,10 @@ void QuarvinImageManager::InitSharedFolder()
     Resources* resources = Resources::GetInstance();
     const std::string resourcesFolder = resources->GetResourcesFolder();
     std::string chosen = resourcesFolder + ".." + "/" + "Shared";
-    if (!PathExists(chosen))
+    if (!ImagePathExists(chosen))
     {
         chosen = resources->GetProgramDataPath() + "/" + "Quarvin" + "/" + "Shared";
-        if (!PathExists(chosen))
+        if (!ImagePathExists(chosen))
             chosen = GetParentFolder(resourcesFolder) + "/" + "Shared";
     }
     // The alias must never carry "..": names built on it would be refused.
@@ -339,7 +339,7 @@ const juce::Image& QuarvinImageManager::GetImageFromStrip(const std::string& nam
         ReloadImageStrip(name);
         entry = mStrips.find(name);
         if (entry == mStrips.end())
-            return NullImage();
+            return SharedNullImage();
     }
     SStrip& strip = entry->second;
     if (const auto loaded = strip.frames.find(frame); loaded != strip.frames.end())
@@ -350,7 +350,7 @@ const juce::Image& QuarvinImageManager::GetImageFromStrip(const std::string& nam
     {
         CLog::Log("gui", CLog::kError, "QuarvinImageManager:", __LINE__, " [ GetImageFromStrip ] ",
                   "image was not found : ", file, "(", name, ")");
-        return NullImage();
+        return SharedNullImage();
     }
     return strip.frames.emplace(frame, std::move(image)).first->second;
 }

@@ -18,26 +18,26 @@ namespace
 {
 constexpr const char* kLookAndFeelSource = "jucequarvinlib/src/ALookAndFeel";
 
-const juce::Colour kGrey(0xFF808080u);
-const juce::Colour kLightGrey(0xFFD3D3D3u);
-const juce::Colour kDarkGrey(0xFF555555u);
-const juce::Colour kWhite(0xFFFFFFFFu);
-const juce::Colour kBlack(0xFF000000u);
+const juce::Colour kLafGrey(0xFF808080u);
+const juce::Colour kLafLightGrey(0xFFD3D3D3u);
+const juce::Colour kLafDarkGrey(0xFF555555u);
+const juce::Colour kLafWhite(0xFFFFFFFFu);
+const juce::Colour kLafBlack(0xFF000000u);
 
-float ClampFontHeight(float height)
+float ClampLafFontHeight(float height)
 {
     return juce::jlimit(0.1f, 10000.0f, height);
 }
 
 // The leading decimal number of a text, 0 when it has none.
-float LeadingNumber(std::string_view text)
+float LeadingLafNumber(std::string_view text)
 {
     float value = 0.0f;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() ? value : 0.0f;
 }
 
-bool IsDisabled(const juce::Component& component)
+bool IsLafDisabled(const juce::Component& component)
 {
     return !component.isEnabled();  // isEnabled already looks at the parents
 }
@@ -69,7 +69,7 @@ void ALookAndFeel::Construct()
         glyph.setBoundingBox(juce::Parallelogram<float>({0.0f, 0.0f}, {60.0f, 0.0f}, {0.0f, 60.0f}));
         glyph.setFontHeight(60.0f);
         glyph.setText(juce::String::charToString(Glyphs::kClose));
-        glyph.setColour(kWhite);
+        glyph.setColour(kLafWhite);
     }
     mCloseGlyphs[1].setColour(mCloseGlyphs[0].getColour().darker(0.3f));
     mCloseGlyphs[2].setColour(mCloseGlyphs[0].getColour().darker(0.6f));
@@ -122,7 +122,7 @@ bool ALookAndFeel::InitFromXML(const xml_tools::Node* node, const SStyleContext&
                 if (found == mConstants.end())
                     throw CException("Attribute " + constant + " not initialized on lookandfeel CTOR", "InitFromXML",
                                      92);
-                found->second = LeadingNumber(StyleAttributes::AttributeText(value));
+                found->second = LeadingLafNumber(StyleAttributes::AttributeText(value));
             }
             else if (element == "skin")
             {
@@ -151,24 +151,24 @@ void ALookAndFeel::ApplyColours()
     setColour(juce::ScrollBar::backgroundColourId, registry->GetColour(kScrollbarBg));
     setColour(juce::ScrollBar::thumbColourId, registry->GetColour(kScrollbarThumb));
     setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF111111u));
-    setColour(juce::TextButton::textColourOffId, kWhite);
+    setColour(juce::TextButton::textColourOffId, kLafWhite);
     setColour(juce::TextButton::textColourOnId, juce::Colour(0xFF99B9E7u));
     setColour(juce::ComboBox::outlineColourId, juce::Colour(0x00000000u));
     setColour(juce::ComboBox::backgroundColourId, registry->GetColour(kComboboxBg));
     setColour(juce::ComboBox::textColourId, registry->GetColour(kComboboxText));
     setColour(juce::ComboBox::buttonColourId, registry->GetColour(kComboboxText));
     setColour(juce::ComboBox::arrowColourId, registry->GetColour(kComboboxText));
-    setColour(juce::Label::textColourId, kLightGrey);
-    setColour(juce::TextEditor::backgroundColourId, kBlack);
-    setColour(juce::TextEditor::outlineColourId, kGrey);
-    setColour(juce::TextEditor::focusedOutlineColourId, kLightGrey);
-    setColour(juce::TextEditor::shadowColourId, kDarkGrey);
-    setColour(juce::TextEditor::highlightColourId, kWhite);
-    setColour(juce::TextEditor::highlightedTextColourId, kBlack);
-    setColour(juce::TextEditor::textColourId, kWhite);
-    setColour(juce::CaretComponent::caretColourId, kWhite);
+    setColour(juce::Label::textColourId, kLafLightGrey);
+    setColour(juce::TextEditor::backgroundColourId, kLafBlack);
+    setColour(juce::TextEditor::outlineColourId, kLafGrey);
+    setColour(juce::TextEditor::focusedOutlineColourId, kLafLightGrey);
+    setColour(juce::TextEditor::shadowColourId, kLafDarkGrey);
+    setColour(juce::TextEditor::highlightColourId, kLafWhite);
+    setColour(juce::TextEditor::highlightedTextColourId, kLafBlack);
+    setColour(juce::TextEditor::textColourId, kLafWhite);
+    setColour(juce::CaretComponent::caretColourId, kLafWhite);
     setColour(juce::TooltipWindow::backgroundColourId, juce::Colour(0xFF103D6Au));
-    setColour(juce::TooltipWindow::textColourId, kLightGrey);
+    setColour(juce::TooltipWindow::textColourId, kLafLightGrey);
     setColour(juce::TooltipWindow::outlineColourId, juce::Colour(0xFF9AE6FFu));
     setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0x00000000u));
 }
@@ -245,13 +245,13 @@ void ALookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
         g.setColour(juce::Colour(0xFF1B1B20u));
         g.fillRoundedRectangle(1.0f, 1.0f, w - 2.0f, h - 2.0f, 2.0f);
     }
-    g.setColour(kBlack);
+    g.setColour(kLafBlack);
 }
 
 void ALookAndFeel::drawButtonText(juce::Graphics& g, juce::TextButton& button, bool, bool isDown)
 {
-    if (IsDisabled(button))
-        g.setColour(kGrey);
+    if (IsLafDisabled(button))
+        g.setColour(kLafGrey);
     else
         g.setColour(button.findColour(isDown ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
     g.setFont(getTextButtonFont(button, button.getHeight()));
@@ -267,10 +267,10 @@ void ALookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& butto
         return;
     }
     const float size = std::min(float(button.getHeight()), 20.0f);
-    drawTickBox(g, button, 0.0f, 0.0f, size, size, button.getToggleState(), !IsDisabled(button), isHighlighted,
+    drawTickBox(g, button, 0.0f, 0.0f, size, size, button.getToggleState(), !IsLafDisabled(button), isHighlighted,
                 isDown);
-    g.setColour(kWhite);
-    if (IsDisabled(button))
+    g.setColour(kLafWhite);
+    if (IsLafDisabled(button))
         g.setOpacity(0.5f);
     const int s = int(size);
     g.drawFittedText(button.getButtonText(), s + 8, 0, button.getWidth() - s - 10, button.getHeight(),
@@ -305,7 +305,7 @@ void ALookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool, 
     const float p = GetConstant(LookAndFeelConstants::kComboTextPadding);
     g.fillRoundedRectangle(p, p, float(width) - 2.0f * p, float(height) - 2.0f * p,
                            GetConstant(LookAndFeelConstants::kComboRoundedCorner));
-    if (IsDisabled(box))
+    if (IsLafDisabled(box))
         return;
     const float side = float(buttonH);
     const float top = float(buttonY);
@@ -334,7 +334,7 @@ void ALookAndFeel::positionComboBoxText(juce::ComboBox& box, juce::Label& label)
 
 void ALookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    if (IsDisabled(editor))
+    if (IsLafDisabled(editor))
         return;
     const bool focused = editor.hasKeyboardFocus(true) && !editor.isReadOnly();
     g.setColour(editor.findColour(focused ? juce::TextEditor::focusedOutlineColourId
@@ -453,9 +453,9 @@ void ALookAndFeel::drawBubble(juce::Graphics& g, juce::BubbleComponent&, const j
     juce::Path bubble;
     const float arrowBase = std::min({15.0f, 0.3f * body.getWidth(), 0.3f * body.getHeight()});
     bubble.addBubble(body.reduced(2.0f), body, tip, 5.0f, arrowBase);
-    g.setColour(kWhite);
+    g.setColour(kLafWhite);
     g.fillPath(bubble);
-    g.setColour(kLightGrey.darker(0.4f));
+    g.setColour(kLafLightGrey.darker(0.4f));
     g.strokePath(bubble, juce::PathStrokeType(1.33f));
 }
 
@@ -545,7 +545,7 @@ void ALookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
 
     const juce::Font menuFont = getPopupMenuFont();
     juce::Font font = menuFont;
-    font.setHeight(ClampFontHeight(float(h) / 1.4f));
+    font.setHeight(ClampLafFontHeight(float(h) / 1.4f));
     g.setFont(font);
 
     const int iconW = std::min(rw, rh * 5 / 4);
@@ -568,7 +568,7 @@ void ALookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
         }
         else
         {
-            copy->replaceColour(kBlack, iconColour);
+            copy->replaceColour(kLafBlack, iconColour);
             copy->drawWithin(g, iconArea.toFloat(),
                              juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize, 1.0f);
         }
@@ -596,7 +596,7 @@ void ALookAndFeel::drawPopupMenuItem(juce::Graphics& g, const juce::Rectangle<in
     if (shortcutKeyText.isNotEmpty())
     {
         juce::Font shortcutFont = font;
-        shortcutFont.setHeight(ClampFontHeight(font.getHeight() * 0.75f));
+        shortcutFont.setHeight(ClampLafFontHeight(font.getHeight() * 0.75f));
         shortcutFont.setHorizontalScale(0.95f);
         g.setFont(shortcutFont);
         g.drawText(shortcutKeyText, textArea, juce::Justification::centredRight, true);
@@ -634,8 +634,8 @@ juce::Font ALookAndFeel::getAlertWindowFont()
 
 void ALookAndFeel::drawCornerResizer(juce::Graphics& g, int w, int h, bool, bool)
 {
-    const std::pair<int, juce::Colour> lines[] = {{4, kDarkGrey}, {5, kLightGrey}, {8, kDarkGrey},
-                                                  {9, kLightGrey}, {12, kDarkGrey}, {13, kLightGrey}};
+    const std::pair<int, juce::Colour> lines[] = {{4, kLafDarkGrey}, {5, kLafLightGrey}, {8, kLafDarkGrey},
+                                                  {9, kLafLightGrey}, {12, kLafDarkGrey}, {13, kLafLightGrey}};
     for (const auto& [d, colour] : lines)
     {
         g.setColour(colour);
@@ -682,7 +682,7 @@ void ALookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce
                         (base.isUnderlined() ? juce::Font::underlined : 0));
     title.setHeight(15.0f);
     g.setFont(title);
-    g.setColour(kWhite);
+    g.setColour(kLafWhite);
     g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
 }
 
