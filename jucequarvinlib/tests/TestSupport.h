@@ -6,15 +6,37 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include <unistd.h>
 
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
 namespace JuceTestSupport
 {
+
+// Pumps the message queue until done() or the timeout; returns done().
+inline bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
 
 // The repo's resources as the resources folder, the packaged fonts behind it.
 inline void UseRepoResources()

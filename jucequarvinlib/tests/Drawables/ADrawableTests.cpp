@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "Drawables/DrawableXml.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/AFont.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,73 @@ TEST_F(Drawable, ReaderGradients)
     EXPECT_EQ(ReadError(R"(<d gradient-direction="0,0,1"/>)")
                   .rfind("[ADrawable] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component d", 0),
               0u);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(Drawable, FontStyleAccessors)
+{
+    ADrawable drawable("knob");
+    drawable.SetSize(100, 40);
+    drawable.SetFontFace(FontNames::kGlyphFont);
+    EXPECT_NO_THROW(drawable.SetBold(false)) << "no bold style, but none asked";
+    try
+    {
+        drawable.SetBold(true);
+        FAIL();
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Component: knob, bold type not available for the following font : "
+                                                  "Quarvin<Regular> Available: [",
+                                                  0),
+                  0u)
+            << error.what();
+    }
+    drawable.SetFontFace(FontNames::kTextFont);
+    drawable.SetFontSize(12.0f);
+    drawable.SetFontFace(FontNames::kTextSemiBoldFont);
+    EXPECT_NEAR(drawable.GetFontSize(), 12.0f, 0.01f) << "a new face keeps the points";
+    drawable.SetUnderline(true);
+    EXPECT_TRUE(drawable.IsUnderlined());
+}
+
+TEST_F(Drawable, LayoutFlagsExcludeEachOther)
+{
+    ADrawable drawable("d");
+    drawable.SetFitted(true, 3);
+    drawable.SetMultiline(true);
+    EXPECT_FALSE(drawable.mFitted);
+    EXPECT_EQ(drawable.mFittedMaxLines, 3);
+    drawable.SetMultiline(false);
+    EXPECT_FALSE(drawable.mFitted) << "clearing multiline leaves fitted as it was";
+}
+
+TEST_F(Drawable, InnerShadowDepthNeedsTheBorder)
+{
+    ADrawable drawable("d");
+    drawable.SetSize(100, 40);
+    drawable.mBorderResize = false;
+    drawable.mBorderThickness = 3.0f;
+    drawable.mInnerShadowRatio = 2.0f;
+    EXPECT_EQ(drawable.GetInnerShadowDepth(), 0.0f);
+    drawable.mBorder = true;
+    EXPECT_EQ(drawable.GetInnerShadowDepth(), 6.0f);
+}
+
+TEST_F(Drawable, SkinRecoloursTheText)
+{
+    AColour::DestroyInstance();
+    XmlFragment skin(R"(<skin name="dark"><style name="label" color="FF00FF00"/></skin>)");
+    AColour::GetInstance()->ReadSkin(skin.Root(), mContext);
+    mContext.mSkin = "dark";
+    auto drawable = Read(R"(<d text-color-style="label"/>)");
+    EXPECT_EQ(drawable->mTextColour.getARGB(), 0xFF00FF00u);
+    EXPECT_THROW(drawable->ApplySkin("light"), std::out_of_range);
+    AColour::DestroyInstance();
 }
 
 }  // namespace

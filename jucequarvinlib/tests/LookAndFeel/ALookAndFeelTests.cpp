@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
+#include "Images/QuarvinImageManager.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -302,6 +303,57 @@ TEST_F(LookAndFeel, DemoLookLoads)
     for (const char* skin : {"dark", "light"})
         for (const char* name : {"panel-text", "accent", "knob-label"})
             EXPECT_NO_THROW(AColour::GetInstance()->GetColour(skin, name)) << skin << " " << name;
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(LookAndFeel, ShownPopupMenuIsPaintedInTheMenuColours)
+{
+    Init(R"(<l><colour name="popupmenu-bg" value="102030"/><colour name="popupmenu-active-bg" value="708090"/></l>)");
+    juce::LookAndFeel::setDefaultLookAndFeel(mLaf);
+    juce::PopupMenu menu;
+    menu.addItem(1, "First");
+    menu.addItem(2, "Second");
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({100, 100, 10, 10}));
+    juce::Component* window = nullptr;
+    JuceTestSupport::PumpMessagesUntil([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent(i); c->isShowing() && c->getHeight() > 20)
+                window = c;
+        return window != nullptr;
+    });
+    ASSERT_NE(window, nullptr) << "menu window on the desktop";
+    const juce::Image snapshot = window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f);
+    int background = 0;
+    for (int y = 0; y < snapshot.getHeight(); ++y)
+        for (int x = 0; x < snapshot.getWidth(); ++x)
+            background += Pixel(snapshot, x, y) == 0xFF102030u;
+    EXPECT_GT(background, snapshot.getWidth() * snapshot.getHeight() / 3);
+    juce::PopupMenu::dismissAllActiveMenus();
+    JuceTestSupport::PumpMessagesUntil([] { return !juce::ModalComponentManager::getInstance()->isModal(nullptr) &&
+                                                   juce::Desktop::getInstance().getNumComponents() == 0; },
+                                       2000);
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+TEST_F(LookAndFeel, DisabledTextEditorHasNoOutline)
+{
+    juce::TextEditor editor;
+    editor.setLookAndFeel(mLaf);
+    editor.setSize(40, 20);
+    auto paint = [&] {
+        juce::Image image(juce::Image::ARGB, 40, 22, true);
+        juce::Graphics g(image);
+        mLaf->drawTextEditorOutline(g, 40, 20, editor);
+        return image;
+    };
+    EXPECT_FALSE(QuarvinImageManager::IsFullyTransparent(paint())) << "outline and bevel";
+    editor.setEnabled(false);
+    EXPECT_TRUE(QuarvinImageManager::IsFullyTransparent(paint()));
+    editor.setLookAndFeel(nullptr);
 }
 
 }  // namespace
