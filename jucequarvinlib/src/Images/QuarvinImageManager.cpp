@@ -136,7 +136,8 @@ juce::Image QuarvinImageManager::LoadImageFromFile(const std::string& name)
 {
     CLog::Log("gui", CLog::kInfo, "[QuarvinImageManager] Load image from file ", name);
     const std::string path = ResolvePath(name);
-    if (path.empty())
+    // A relative result was found nowhere: never read it from the working folder.
+    if (!ResourcePaths::IsAbsolute(path))
         return {};
     const auto start = std::chrono::steady_clock::now();
     juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
@@ -165,7 +166,7 @@ juce::Drawable* QuarvinImageManager::GetDrawable(const std::string& name)
     try
     {
         const std::string path = ResolvePath(name);
-        if (path.empty())
+        if (!ResourcePaths::IsAbsolute(path))
             return nullptr;
         auto drawable = juce::Drawable::createFromSVGFile(juce::File(juce::String::fromUTF8(path.c_str())));
         auto& slot = mDrawables[name];

@@ -213,6 +213,7 @@ TEST_F(ImageManager, FailedImagesRetryButFailedDrawablesDoNot)
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(mManager->GetDrawable("images/logo.svg"), logo);
     EXPECT_EQ(mManager->GetDrawable("images/knob1.png"), nullptr);
+    EXPECT_EQ(mManager->GetDrawable("images/none.svg"), nullptr);
     mManager->ClearImages();
     EXPECT_EQ(mManager->GetDrawable("images/logo.svg"), logo) << "drawables survive clearing";
 }
