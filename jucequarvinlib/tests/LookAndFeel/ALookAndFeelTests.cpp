@@ -357,3 +357,31 @@ TEST_F(LookAndFeel, DisabledTextEditorHasNoOutline)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(LookAndFeel, OwnToggleButtonDrawsBoxThenText)
+{
+    Init("<l><user_togglebutton/></l>");
+    juce::ToggleButton button("MMMMMMMM");
+    button.setLookAndFeel(mLaf);
+    button.setBounds(0, 0, 200, 30);
+    juce::Image image(juce::Image::ARGB, 200, 30, true);
+    {
+        juce::Graphics g(image);
+        mLaf->drawToggleButton(g, button, false, false);
+    }
+    EXPECT_EQ(Pixel(image, 10, 10), 0xFF2A2A2Au) << "box at (0, 0, 20, 20)";
+    EXPECT_EQ(Pixel(image, 10, 25), 0u);
+    int textLeft = 200;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 21; x < 200; ++x)
+            if (juce::Colour(Pixel(image, x, y)).getAlpha() > 128)
+                textLeft = std::min(textLeft, x);
+    EXPECT_GE(textLeft, 28);
+    EXPECT_LT(textLeft, 34);
+    button.setLookAndFeel(nullptr);
+}
+
+}  // namespace
