@@ -124,6 +124,37 @@ TEST_F(OpenGLRendering, StencilPathFillLandsInsideThePolygon)
     EXPECT_EQ(outside, 0xFF000000u);
 }
 
+TEST_F(OpenGLRendering, JucePathStrokeAndEllipseLandWhereExpected)
+{
+    juce::uint32 star = 0, starHole = 0, stroke = 0, besideStroke = 0, disc = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        juce::Path path;
+        path.addStar({16, 16}, 5, 6, 14);
+        std::vector<GL::Polyline> polylines;
+        GL::PathToPolylines(path, polylines);
+        if (polylines.size() != 1)
+            return;
+        GL::FillPath(GL::PointsToFloats(polylines[0]), {0, 0, 32, 32}, juce::Colour(0xFF00FF00u));
+        star = ReadPixel(16, 16);
+        starHole = ReadPixel(1, 30);
+
+        GL::VertexList strip;
+        GL::TriangulatePath({{36, 4}, {60, 4}}, strip, 4.0f);
+        GL::SetColour(juce::Colour(0xFFFFFF00u));
+        GL::DrawTriangleStrip(strip);
+        stroke = ReadPixel(48, 5);
+        besideStroke = ReadPixel(48, 8);
+
+        GL::FillEllipse(juce::Colour(0xFF0000FFu), {48, 22}, 6, 6);
+        disc = ReadPixel(48, 22);
+    }));
+    EXPECT_EQ(star, 0xFF00FF00u);
+    EXPECT_EQ(starHole, 0xFF000000u);
+    EXPECT_EQ(stroke, 0xFFFFFF00u);
+    EXPECT_EQ(besideStroke, 0xFF000000u);
+    EXPECT_EQ(disc, 0xFF0000FFu);
+}
+
 TEST_F(OpenGLRendering, TextureIsDrawnStraightOrTurned)
 {
     juce::uint32 straightLeft = 0, straightRight = 0, flippedLeft = 0;
