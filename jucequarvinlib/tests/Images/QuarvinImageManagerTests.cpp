@@ -242,3 +242,18 @@ TEST_F(ImageManager, PathCaseCheck)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(ImageManager, SharedFolderFallsBackBesideTheResources)
+{
+    mManager->InitSharedFolder();
+    const std::string shared = mManager->GetSharedFolder();
+    EXPECT_EQ(shared.find(".."), std::string::npos);
+    EXPECT_EQ(mManager->ExpandAliases("__SHARED__/a.png"), shared + "/a.png");
+    std::string located;
+    EXPECT_FALSE(mManager->FindImageFile("__SHARED__/missing.png", located, false, false));
+}
+
+}  // namespace
