@@ -58,8 +58,9 @@ public:
         bool mUsePending = false;
         std::atomic<bool> mWorkerDone{true};
         std::condition_variable mWakeCondition;
+        // Signalled when the worker finishes, for a waiter that stopped spinning.
+        std::condition_variable mDoneCondition;
         std::shared_ptr<std::mutex> mWakeMutex = std::make_shared<std::mutex>();
-        std::atomic_flag mSpinFlag = ATOMIC_FLAG_INIT;
         bool mActive = false;
         Processor::SProcessData mProcessData;
         PlugInHandler* mHandler = nullptr;
@@ -94,7 +95,10 @@ private:
     void UnlockSlots();
     bool ProbeActive(uint32_t slot);
     bool HandlerReady(PlugInHandler* h) const;
+    bool WorkerWanted() const;
     void WakeRecord(uint32_t r);
+    void WaitForWorker(uint32_t r);
+    void SignalWorkerDone(uint32_t r);
     void StartWorkerThread();
     void StopWorker();
     void WorkerThreadMain(uint32_t r);
