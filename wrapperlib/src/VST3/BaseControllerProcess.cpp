@@ -292,7 +292,14 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
         return 0;
     }
     PlugInHandler* handler = mPlugInsManager->GetActiveHandler(0);
-    return handler == nullptr ? 0 : handler->GetLatency();
+    if (handler == nullptr)
+        return 0;
+    // The main engine takes the parts' outputs as its inputs: their delays add up.
+    uint32 parts = 0;
+    for (uint32_t k = 1; k < mPlugInsManager->GetSlotCount() && k < kNbProcessorSlots; ++k)
+        if (PlugInHandler* part = mPlugInsManager->GetActiveHandler(k); part != nullptr && part->IsInitialized())
+            parts = std::max<uint32>(parts, part->GetLatency());
+    return handler->GetLatency() + parts;
 }
 
 // ---------------------------------------------------------------------------
