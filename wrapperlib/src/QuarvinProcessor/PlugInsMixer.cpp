@@ -60,6 +60,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
 {
     std::memset(mPartBuffers, 0, sizeof(mPartBuffers));
     std::memset(mDiscardBuffer, 0, sizeof(mDiscardBuffer));
+    std::memset(mSinkBuffer, 0, sizeof(mSinkBuffer));
     for (uint32_t r = 0; r < 4; ++r)
     {
         for (auto& p : mOutputTables[r]) p = mDiscardBuffer;
@@ -575,6 +576,12 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         d.mOutputs[0] = mPartBuffers[r - 1][0];
         d.mOutputs[1] = mPartBuffers[r - 1][1];
         d.mOutputNumber = 2;
+    }
+    else
+    {
+        // Host channels without a buffer: the engine still renders, into the sink.
+        for (uint32_t c = 0; c < 2; ++c)
+            if (c >= d.mOutputNumber || !d.mOutputs[c]) d.mOutputs[c] = mSinkBuffer;
     }
 
     if (slotCount >= 2 && s == 0)

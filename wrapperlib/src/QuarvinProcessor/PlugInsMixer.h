@@ -107,6 +107,7 @@ private:
     PlugInsManager& mPlugInsManager;
     alignas(16) float mPartBuffers[3][2][kMaxBlock];
     alignas(16) float mDiscardBuffer[kMaxBlock];
+    alignas(16) float mSinkBuffer[kMaxBlock]; // host output channels that have no buffer
     float* mOutputTables[4][2];
     float* mInputTables[4][4];
     float* mSideChainTables[4][2];

@@ -296,8 +296,12 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
             d.mOutputNumber = 2;
         }
         const uint32_t outs = d.mOutputNumber;
-        if (outs > 0 && d.mOutputs && host.outputs[0].channelBuffers32)
-            for (uint32_t c = 0; c < outs; ++c) d.mOutputs[c] = host.outputs[0].channelBuffers32[c];
+        if (outs > 0 && d.mOutputs)
+        {
+            // A missing table leaves no pointer of an earlier block behind.
+            float** to = host.outputs[0].channelBuffers32;
+            for (uint32_t c = 0; c < outs; ++c) d.mOutputs[c] = to ? to[c] : nullptr;
+        }
         else if (outs == 0)
             ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", outs);
 
