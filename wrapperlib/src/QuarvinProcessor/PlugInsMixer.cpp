@@ -120,7 +120,10 @@ bool PlugInsMixer::Process(Vst::ProcessData& host, SSlotSwitchState& sw)
 
 bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
 {
-    const int64_t start = NowNs();
+    IEngineHostController* controller = mProcessDataManager.GetController();
+    // The load is measured only while its meter can be seen.
+    const bool metered = mCpuParamId != -1 && controller && controller->IsSlotGuiVisible(0);
+    const int64_t start = metered ? NowNs() : 0;
     const uint32_t n = uint32_t(std::max(host.numSamples, 0));
     if (n > kMaxBlock)
     {
@@ -128,7 +131,6 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
         return false;
     }
 
-    IEngineHostController* controller = mProcessDataManager.GetController();
     const bool offline = host.processMode == Vst::kOffline;
     if (host.processContext && controller)
     {
@@ -309,9 +311,9 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
     UnlockSlots();
 
-    const int64_t duration = NowNs() - start;
-    if (n > 0)
+    if (metered && n > 0)
     {
+        const int64_t duration = NowNs() - start;
         const float load = float(double(duration) * 1e-9 * mSampleRate / n);
         mCpuLoad = 0.1f * load + 0.9f * mCpuLoad;
         mCpuSampleCount += float(n);

@@ -312,6 +312,7 @@ public:
     void PerformEngineEdit(uint32_t id, const W::ParamValue& v) override { mEdits.emplace_back(id, v); }
     void ApplyEngineReportedValues() override { ++mApplyCalls; }
     bool IsProcessing() const override { return mProcessing; }
+    bool IsSlotGuiVisible(uint32_t) const override { return mGuiVisible; }
 
     W::InstrumentParamDescProxy* mProxy = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, int32_t> mSpecial;
@@ -319,6 +320,7 @@ public:
     std::vector<std::pair<uint32_t, W::ParamValue>> mEdits;
     int mApplyCalls = 0;
     bool mProcessing = false;
+    bool mGuiVisible = false;
 };
 
 // Frequency of the strongest low partial, by zero crossings of a clean tone.
