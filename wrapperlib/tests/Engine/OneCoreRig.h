@@ -100,14 +100,13 @@ public:
     // False when the priority could not be set (the loop does not start).
     bool Start()
     {
-        std::atomic<int> started{0};
-        mThread = std::thread([this, &started] {
-            started = SetThreadPriority(pthread_self(), mPriority) ? 1 : -1;
-            if (started.load() < 0) return;
-            Run();
+        mThread = std::thread([this] {
+            const bool ok = SetThreadPriority(pthread_self(), mPriority);
+            mStarted = ok ? 1 : -1;
+            if (ok) Run();
         });
-        while (started.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (started.load() < 0)
+        while (mStarted.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (mStarted.load() < 0)
         {
             mThread.join();
             return false;
@@ -168,6 +167,7 @@ private:
     std::chrono::microseconds mPeriod;
     AudioPriority mPriority;
     std::thread mThread;
+    std::atomic<int> mStarted{0}; // 1 running, -1 priority refused
     std::atomic<bool> mStop{false};
     std::atomic<bool> mStalled{false};
     std::atomic<int64_t> mCallStart{0};
