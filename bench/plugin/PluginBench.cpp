@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,10 +89,12 @@ public:
 
 // The same work on the engine library alone: the two parts render the chord
 // into their buffers and the main processor mixes them, each called directly
-// with the host's block.
+// with the host's block, or (second argument 1) in the engine's own 64-sample
+// blocks as the shell runs it.
 void ProcessEngineAlone(benchmark::State& state)
 {
     const auto frames = static_cast<uint32_t>(state.range(0));
+    const uint32_t chunk = state.range(1) != 0 ? std::min<uint32_t>(64, frames) : frames;
     void* library = dlopen(SOLVANE_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library)
     {
@@ -124,25 +127,32 @@ void ProcessEngineAlone(benchmark::State& state)
     for (int16 key : kChord)
         chord.push_back(P::SMidiEvent{{0x90, static_cast<uint8_t>(key), 101, 0}, 0, 3});
     auto run = [&](bool withChord) {
-        for (size_t slot : {1u, 2u, 0u})
+        for (uint32_t at = 0; at < frames; at += chunk)
         {
-            P::SProcessData data;
-            data.mTime.mSampleRate = data.mTimeV3.mSampleRate = setup.mSampleRate;
-            data.mTime.mTempo = data.mTimeV3.mTempo = 120.f;
-            data.mBlockLength = frames;
-            data.mOutputNumber = 2;
-            data.mOutputs = slot == 0 ? hostOuts : partOuts[slot - 1];
-            if (slot == 0)
+            const uint32_t length = std::min(chunk, frames - at);
+            float* host[2] = {hostOuts[0] + at, hostOuts[1] + at};
+            float* parts[2][2] = {{partOuts[0][0] + at, partOuts[0][1] + at}, {partOuts[1][0] + at, partOuts[1][1] + at}};
+            float* ins[4] = {mainIns[0] + at, mainIns[1] + at, mainIns[2] + at, mainIns[3] + at};
+            for (size_t slot : {1u, 2u, 0u})
             {
-                data.mInputs = mainIns;
-                data.mInputNumber = 4;
+                P::SProcessData data;
+                data.mTime.mSampleRate = data.mTimeV3.mSampleRate = setup.mSampleRate;
+                data.mTime.mTempo = data.mTimeV3.mTempo = 120.f;
+                data.mBlockLength = length;
+                data.mOutputNumber = 2;
+                data.mOutputs = slot == 0 ? host : parts[slot - 1];
+                if (slot == 0)
+                {
+                    data.mInputs = ins;
+                    data.mInputNumber = 4;
+                }
+                if (withChord && at == 0)
+                {
+                    data.mMidiEvents = chord.data();
+                    data.mMidiEventNumber = static_cast<uint32_t>(chord.size());
+                }
+                processors[slot]->Process(&data);
             }
-            if (withChord)
-            {
-                data.mMidiEvents = chord.data();
-                data.mMidiEventNumber = static_cast<uint32_t>(chord.size());
-            }
-            processors[slot]->Process(&data);
         }
     };
     run(true);
@@ -166,6 +176,9 @@ BENCHMARK(CreateAndInitialize)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ProcessThroughVst3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProcessEngineAlone)->Arg(32)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessEngineAlone)
+    ->ArgsProduct({{32, 64, 256, 1024}, {0, 1}})
+    ->ArgNames({"frames", "engineBlocks"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
