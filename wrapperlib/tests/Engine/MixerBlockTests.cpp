@@ -102,7 +102,8 @@ TEST(MixerKeyStates, OneValuePerKeyOnlyInBlocksWithNotes)
         std::vector<std::pair<uint32_t, float>> keys;
         Quarvin::Processor::SParameterEvent value;
         while (rig.mProcessData->GetQueues(0).mParamOutputQueue.Pop(value))
-            if (value.mId >= kKeyBase && value.mId < kKeyBase + 128) keys.emplace_back(value.mId - kKeyBase, value.mValue);
+            if (value.mId >= kKeyBase && value.mId < kKeyBase + 128)
+                keys.emplace_back(value.mId - kKeyBase, value.mValue);
         return keys;
     };
 
