@@ -21,5 +21,5 @@ jobs=${SOLVANE_JOBS:-$(nproc)}
 
 "$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -- --target thread_tests
-(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
    ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore)

@@ -135,6 +135,13 @@ VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std:
     Utf8ToUtf16(name, info.shortTitle, kStringUnits);
 }
 
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)
+{
+    const bool changed = Steinberg::Vst::Parameter::setNormalized(v);
+    Publish(static_cast<float>(getNormalized()));
+    return changed;
+}
+
 const ParamValue& VstParam::GetValue()
 {
     mValue.SetFloat(static_cast<float>(getNormalized()));
@@ -145,7 +152,10 @@ void VstParam::ApplyValue(const ParamValue& value, ParamChangeOrigin origin)
 {
     const float x = value.GetFloat();
     if (origin == kOriginExternal || origin == kOriginState)
+    {
         valueNormalized = x;
+        Publish(x);
+    }
     else
         setNormalized(x);
 }

@@ -62,6 +62,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
 {
     std::memset(mPartBuffers, 0, sizeof(mPartBuffers));
     std::memset(mDiscardBuffer, 0, sizeof(mDiscardBuffer));
+    std::memset(mSinkBuffer, 0, sizeof(mSinkBuffer));
     for (uint32_t r = 0; r < 4; ++r)
     {
         for (auto& p : mOutputTables[r]) p = mDiscardBuffer;
@@ -123,6 +124,10 @@ bool PlugInsMixer::Process(Vst::ProcessData& host, SSlotSwitchState& sw)
 
 bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
 {
+    IEngineHostController* controller = mProcessDataManager.GetController();
+    // The load is measured only while its meter can be seen or performance logging is on.
+    const bool metered = mCpuParamId != -1 && controller && controller->IsSlotGuiVisible(0);
+    const bool timed = metered || mPerfLogging;
     const uint32_t n = uint32_t(std::max(host.numSamples, 0));
     if (n > kMaxBlock)
     {
@@ -135,9 +140,9 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
         mPerfCounters->Stop(kMeasureCallback);
         mPerfCounters->Start(kMeasureCallback);
     }
-    mPerfCounters->Start(kMeasureProcess);
+    if (timed)
+        mPerfCounters->Start(kMeasureProcess);
 
-    IEngineHostController* controller = mProcessDataManager.GetController();
     const bool offline = host.processMode == Vst::kOffline;
     if (host.processContext && controller)
     {
@@ -258,7 +263,7 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                     RunRecord(1, host, sw, true);
                     WakeRecord(2);
                     PerfScopedMeasure wait(mPerfLogging ? mPerfCounters.get() : nullptr, kMeasureAudioWait);
-                    while (!r2.mWorkerDone.load()) {}
+                    WaitForWorker(2);
                     wait.Stop();
                     mHandoverInProgress.store(false);
                     RunRecord(2, host, sw, false);
@@ -320,8 +325,8 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
     UnlockSlots();
 
-    const int64_t duration = mPerfCounters->Stop(kMeasureProcess);
-    if (n > 0)
+    const int64_t duration = timed ? mPerfCounters->Stop(kMeasureProcess) : 0;
+    if (timed && n > 0)
     {
         const float load = float(double(duration) * 1e-9 * mSampleRate / n);
         mCpuLoad = 0.1f * load + 0.9f * mCpuLoad;
@@ -330,7 +335,7 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
         {
             mCpuSampleCount = 0.f;
             mReportedCpuLoad = mCpuLoad;
-            if (mCpuParamId != -1)
+            if (metered)
                 mProcessDataManager.AddParameterPacketOnOutputQueue(
                     0, Proc::SParameterEvent{uint32_t(mCpuParamId), 0, mReportedCpuLoad});
         }
@@ -606,6 +611,12 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         d.mOutputs[1] = mPartBuffers[r - 1][1];
         d.mOutputNumber = 2;
     }
+    else
+    {
+        // Host channels without a buffer: the engine still renders, into the sink.
+        for (uint32_t c = 0; c < 2; ++c)
+            if (c >= d.mOutputNumber || !d.mOutputs[c]) d.mOutputs[c] = mSinkBuffer;
+    }
 
     if (slotCount >= 2 && s == 0)
     {
@@ -751,17 +762,60 @@ void PlugInsMixer::SetSampleRate(float rate, std::optional<int32_t> fixedBlockSi
 }
 
 // --- worker thread ------------------------------------------------------------
+//
+// No thread ever spins on something a thread of lower or equal priority may
+// hold: the worker (real-time class) and the thread that wakes or stops it can
+// share a core. Waking changes mWorkerDone, then locks and unlocks the record's
+// mutex (a worker between its check and its wait holds it) and notifies after
+// releasing everything; the audio thread spins a bounded while for the worker
+// and then blocks until the worker signals.
+
+namespace
+{
+// About 10 to 100 microseconds of polling: the usual wait for a worker on
+// another core. A worker on the same core only runs once the waiter blocks.
+constexpr uint32_t kWorkerSpins = 2048;
+
+inline void CpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+} // namespace
 
 void PlugInsMixer::WakeRecord(uint32_t r)
 {
     SMixerRecord& rec = mRecords[r];
     rec.mWorkerDone.store(false);
-    while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
     {
         std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
     }
     rec.mWakeCondition.notify_one();
-    rec.mSpinFlag.clear(std::memory_order_release);
+}
+
+void PlugInsMixer::WaitForWorker(uint32_t r)
+{
+    SMixerRecord& rec = mRecords[r];
+    for (uint32_t i = 0; i < kWorkerSpins; ++i)
+    {
+        if (rec.mWorkerDone.load()) return;
+        CpuRelax();
+    }
+    std::unique_lock<std::mutex> lock(*rec.mWakeMutex);
+    rec.mDoneCondition.wait(lock, [&rec] { return rec.mWorkerDone.load(); });
+}
+
+void PlugInsMixer::SignalWorkerDone(uint32_t r)
+{
+    SMixerRecord& rec = mRecords[r];
+    rec.mWorkerDone.store(true);
+    {
+        std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
+    }
+    rec.mDoneCondition.notify_one();
 }
 
 void PlugInsMixer::WorkerThreadMain(uint32_t r)
@@ -771,20 +825,13 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
     sched_param param{};
     param.sched_priority = std::max(1, sched_get_priority_max(SCHED_FIFO) - 10);
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    rec.mWorkerDone.store(true);
-    while (!mWorkerStop[r].load())
+    const std::shared_ptr<std::mutex> mutex = rec.mWakeMutex;
+    for (;;)
     {
-        while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
-        while (rec.mWorkerDone.load())
         {
-            std::shared_ptr<std::mutex> mutex = rec.mWakeMutex;
             std::unique_lock<std::mutex> lock(*mutex);
-            rec.mSpinFlag.clear(std::memory_order_release);
-            rec.mWakeCondition.wait(lock);
-            lock.unlock();
-            while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
+            rec.mWakeCondition.wait(lock, [&] { return !rec.mWorkerDone.load() || mWorkerStop[r].load(); });
         }
-        rec.mSpinFlag.clear(std::memory_order_release);
         if (mWorkerStop[r].load()) break;
         if (rec.mActive && rec.mHandler)
         {
@@ -798,9 +845,9 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
                 CLog::Log("process", CLog::kError, "exception in the mixer worker");
             }
         }
-        rec.mWorkerDone.store(true);
+        SignalWorkerDone(r);
     }
-    rec.mWorkerDone.store(true);
+    SignalWorkerDone(r);
 }
 
 void PlugInsMixer::StartWorkerThread()
@@ -808,23 +855,45 @@ void PlugInsMixer::StartWorkerThread()
     // Assigning over a running thread object would terminate the process.
     if (mWorkerThread[2].joinable()) return;
     mWorkerStop[2].exchange(false);
-    WakeRecord(2);
+    // The worker checks this under the mutex before it first waits, so a
+    // hand-over made before it runs is not lost.
+    mRecords[2].mWorkerDone.store(true);
     mWorkerThread[2] = std::thread([this] { WorkerThreadMain(2); });
-    while (!mRecords[2].mWorkerDone.load()) std::this_thread::yield();
     mWorkerRunning.store(true);
 }
 
 void PlugInsMixer::StopWorker()
 {
     mWorkerRunning.store(false);
-    while (mHandoverInProgress.load()) std::this_thread::yield();
+    // A hand-over already under way ends within its block.
+    for (uint32_t i = 0; mHandoverInProgress.load(); ++i)
+    {
+        if (i < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     mWorkerStop[2].exchange(true);
     mWorkerStop[1].exchange(true);
     if (mWorkerThread[2].joinable())
     {
-        WakeRecord(2);
+        SMixerRecord& rec = mRecords[2];
+        {
+            std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
+        }
+        rec.mWakeCondition.notify_one();
         mWorkerThread[2].join();
     }
+}
+
+bool PlugInsMixer::WorkerWanted() const
+{
+    const uint32_t slotCount = mPlugInsManager.GetSlotCount();
+    const bool slot2Ready = slotCount > 2 && (HandlerReady(mPlugInsManager.GetActiveHandler(2)) ||
+                                              HandlerReady(mPlugInsManager.GetPendingHandler(2)));
+    const bool slot1Both = slotCount > 1 && HandlerReady(mPlugInsManager.GetActiveHandler(1)) &&
+                           HandlerReady(mPlugInsManager.GetPendingHandler(1));
+    return slot2Ready || slot1Both;
 }
 
 void PlugInsMixer::SetActive(bool active)
@@ -875,18 +944,19 @@ void PlugInsMixer::SetSlotInUse(bool lock, uint32_t slot)
     if (slot >= PlugInsManager::kMaxSlots) return;
     if (lock)
     {
+        // The worker stays: it sleeps while the audio thread skips the held
+        // slot, and a load that keeps the engines needs no new thread.
         mPlugInsManager.LockActiveFromThread(slot);
-        if (slot == 2 && mActive && !HandlerReady(mPlugInsManager.GetPendingHandler(2))) StopWorker();
         return;
     }
-    if (mActive)
+    if (mActive && (slot == 1 || slot == 2))
     {
-        const bool activeReady = HandlerReady(mPlugInsManager.GetActiveHandler(slot));
-        const bool pendingReady = HandlerReady(mPlugInsManager.GetPendingHandler(slot));
-        const bool noWorker = !mWorkerThread[2].joinable();
-        if ((slot == 2 && noWorker && (activeReady || pendingReady)) ||
-            (slot == 1 && noWorker && activeReady && pendingReady))
+        const bool wanted = WorkerWanted();
+        const bool running = mWorkerThread[2].joinable();
+        if (wanted && !running)
             StartWorkerThread();
+        else if (!wanted && running && slot == 2)
+            StopWorker();
     }
     mPlugInsManager.UnlockActive(slot);
 }

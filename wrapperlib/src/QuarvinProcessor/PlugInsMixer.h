@@ -82,8 +82,9 @@ public:
         bool mUsePending = false;
         std::atomic<bool> mWorkerDone{true};
         std::condition_variable mWakeCondition;
+        // Signalled when the worker finishes, for a waiter that stopped spinning.
+        std::condition_variable mDoneCondition;
         std::shared_ptr<std::mutex> mWakeMutex = std::make_shared<std::mutex>();
-        std::atomic_flag mSpinFlag = ATOMIC_FLAG_INIT;
         bool mActive = false;
         Processor::SProcessData mProcessData;
         PlugInHandler* mHandler = nullptr;
@@ -118,7 +119,10 @@ private:
     void UnlockSlots();
     bool ProbeActive(uint32_t slot);
     bool HandlerReady(PlugInHandler* h) const;
+    bool WorkerWanted() const;
     void WakeRecord(uint32_t r);
+    void WaitForWorker(uint32_t r);
+    void SignalWorkerDone(uint32_t r);
     void StartWorkerThread();
     void StopWorker();
     void WorkerThreadMain(uint32_t r);
@@ -131,6 +135,7 @@ private:
     PlugInsManager& mPlugInsManager;
     alignas(16) float mPartBuffers[3][2][kMaxBlock];
     alignas(16) float mDiscardBuffer[kMaxBlock];
+    alignas(16) float mSinkBuffer[kMaxBlock]; // host output channels that have no buffer
     float* mOutputTables[4][2];
     float* mInputTables[4][4];
     float* mSideChainTables[4][2];

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 using namespace Steinberg;
@@ -95,7 +96,12 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 bool BaseController::CommitSlotFromAudio(uint32_t slot)
 {
     // Never wait here: a lock held or wanted by another thread defers the
-    // commit to a later block.
+    // commit to a later block. The swap changes both positions, so it needs
+    // the active lock as well as the pending one.
+    const bool activeHeld = mPlugInsManager->mActiveLocks[slot].load() == PlugInsManager::kAudio;
+    if (!activeHeld && !mPlugInsManager->TryLockActiveFromAudio(slot))
+        return false;
+    bool committed = true;
     if (mPlugInsManager->IsPendingSlotHeldByAudio(slot))
         mPlugInsManager->CommitPendingSlot(slot);
     else if (mPlugInsManager->mPendingWaiting[slot].load() == 0 && mPlugInsManager->TryLockPendingFromAudio(slot))
@@ -104,6 +110,10 @@ bool BaseController::CommitSlotFromAudio(uint32_t slot)
         mPlugInsManager->UnlockPending(slot);
     }
     else
+        committed = false;
+    if (!activeHeld)
+        mPlugInsManager->UnlockActive(slot);
+    if (!committed)
         return false;
     SlotSwitchState& st = mSwitchStates[slot];
     st.mPreviousInstrumentId = st.mCurrentInstrumentId;
@@ -292,7 +302,14 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
         return 0;
     }
     PlugInHandler* handler = mPlugInsManager->GetActiveHandler(0);
-    return handler == nullptr ? 0 : handler->GetLatency();
+    if (handler == nullptr)
+        return 0;
+    // The main engine takes the parts' outputs as its inputs: their delays add up.
+    uint32 parts = 0;
+    for (uint32_t k = 1; k < mPlugInsManager->GetSlotCount() && k < kNbProcessorSlots; ++k)
+        if (PlugInHandler* part = mPlugInsManager->GetActiveHandler(k); part != nullptr && part->IsInitialized())
+            parts = std::max<uint32>(parts, part->GetLatency());
+    return handler->GetLatency() + parts;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,13 +438,15 @@ int32_t BaseController::GetReservedParamId(uint32_t slot, EngineReservedParam wh
 
 bool BaseController::GetParamFloat(uint32_t id, float& value) const
 {
+    // The audio thread calls this: read the published value, never the value
+    // object that the message thread writes.
     const BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
     if (p == nullptr)
         return false;
-    const ParamValue& v = const_cast<BaseParameter*>(p)->GetValue();
-    if (!v.IsFloat())
+    const float published = p->GetPublishedFloat();
+    if (std::isnan(published))
         return false;
-    value = v.GetFloat();
+    value = published;
     return true;
 }
 

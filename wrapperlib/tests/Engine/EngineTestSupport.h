@@ -340,6 +340,7 @@ public:
         if (mode != 3) value = incoming;
         return true;
     }
+    bool IsSlotGuiVisible(uint32_t) const override { return mGuiVisible; }
 
     W::InstrumentParamDescProxy* mProxy = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, int32_t> mSpecial;
@@ -357,6 +358,7 @@ public:
     std::vector<std::pair<uint32_t, W::ParamValue>> mEdits;
     int mApplyCalls = 0;
     bool mProcessing = false;
+    bool mGuiVisible = false;
 };
 
 // Frequency of the strongest low partial, by zero crossings of a clean tone.
