@@ -13,6 +13,19 @@
 #include <new>
 #include <thread>
 
+namespace
+{
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+} // namespace
+
+// The sanitizers own malloc: there the count is left out (the test carries
+// the notsan label and only builds).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCounting = false;
+#else
+constexpr bool kCounting = true;
+
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -23,9 +36,6 @@ void __libc_free(void*);
 
 namespace
 {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
 void Count()
 {
     if (gCounting.load(std::memory_order_relaxed))
@@ -73,6 +83,7 @@ void free(void* p)
     __libc_free(p);
 }
 }
+#endif
 
 namespace
 {
@@ -98,6 +109,8 @@ using namespace EngineTest;
 // other than the one that switched counting on.
 TEST(AudioPath, CounterSeesMallocAndNewOnAnyThread)
 {
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     static void* volatile sink = nullptr; // keeps the compiler from dropping the pairs
     std::atomic<int> step{0};
     std::thread other([&] {
@@ -120,6 +133,8 @@ TEST(AudioPath, CounterSeesMallocAndNewOnAnyThread)
 
 TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
 {
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     ShellRig rig(3, {}, PartParameterNames());
     rig.mMixer->SetActive(true);
     rig.mSwitch.mUseWorker = true;
