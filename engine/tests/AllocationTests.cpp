@@ -1,22 +1,94 @@
-// Counts heap allocations made by the audio path. Replaces the global
-// allocation functions of this executable only.
+// Counts heap allocations made by the audio path, on every thread (the mixer
+// renders a part on its worker) and through malloc as well as new. Replaces
+// the C allocation functions of this executable only (glibc keeps its own
+// under __libc_*); operator new goes through malloc.
 
 #include "EngineShellRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
-thread_local bool tCounting = false;
+std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
+} // namespace
 
+// The sanitizers own malloc: there the count is left out (the test carries
+// the notsan label and only builds).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCounting = false;
+#else
+constexpr bool kCounting = true;
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace
+{
+void Count()
+{
+    if (gCounting.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size)
+{
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    Count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p)
+{
+    __libc_free(p);
+}
+}
+#endif
+
+namespace
+{
 void* Allocate(std::size_t size)
 {
-    if (tCounting) ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -24,16 +96,8 @@ void* Allocate(std::size_t size)
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (tCounting) ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (tCounting) ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -41,8 +105,36 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace EngineTest;
 
+// The count sees what the audio path could do: malloc and new, on a thread
+// other than the one that switched counting on.
+TEST(AudioPath, CounterSeesMallocAndNewOnAnyThread)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    static void* volatile sink = nullptr; // keeps the compiler from dropping the pairs
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        while (step.load() == 0) std::this_thread::yield();
+        sink = std::malloc(24);
+        std::free(sink);
+        int* number = new int(3);
+        sink = number;
+        delete number;
+        step = 2;
+    });
+    gAllocations = 0;
+    gCounting = true;
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    gCounting = false;
+    other.join();
+    EXPECT_EQ(gAllocations.load(), 2);
+}
+
 TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
 {
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     ShellRig rig(3, {}, PartParameterNames());
     rig.mMixer->SetActive(true);
     rig.mSwitch.mUseWorker = true;
@@ -63,13 +155,13 @@ TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
     ASSERT_TRUE(rig.Run(256)); // first block outside: lazy one-time set-ups of the system
 
     gAllocations = 0;
-    tCounting = true;
+    gCounting = true;
     for (int b = 0; b < 300; ++b)
     {
         if (b == 150) rig.RequestSwitch(1);
         rig.Run(sizes[b % 6], &changes[b], &events[b]);
     }
-    tCounting = false;
+    gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 0); // the switch went through
     EXPECT_GT(Rms(rig.mHost.mLeft.data(), 333), 0.0);

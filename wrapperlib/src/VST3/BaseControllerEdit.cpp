@@ -9,6 +9,7 @@
 
 #include "CLog.h"
 #include "LogAssert.h"
+#include "math/SaturatingCast.h"
 
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
@@ -41,7 +42,7 @@ int32_t ItemIndex(float value, uint32_t itemCount)
 {
     if (itemCount == 0)
         return 0;
-    return std::clamp(static_cast<int32_t>(value * static_cast<float>(itemCount)), 0,
+    return std::clamp(SaturatingCast<int32_t>(value * static_cast<float>(itemCount)), 0,
                       static_cast<int32_t>(itemCount) - 1);
 }
 
@@ -276,11 +277,11 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                                        : 0;
             const int32_t slide = GetSpecialParam(kSpecialMpeSlideCC, 0) == nullptr
                                       ? 74
-                                      : std::clamp(static_cast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0,
+                                      : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0,
                                                    119);
             const int32_t members = GetSpecialParam(kSpecialMpeNoteChannelsNb, 0) == nullptr
                                         ? 15
-                                        : std::clamp(static_cast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f),
+                                        : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f),
                                                      0, 14) + 1;
             if (global == 0 && channel > members)
                 return kResultFalse;
@@ -402,7 +403,7 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
         return -1;
     const ParamValue value = GetReservedInternalParam(kReservedCurrentParamIdSelected, 0).GetValue();
     if (value.IsFloat())
-        return static_cast<int32_t>(static_cast<int64_t>(value.GetFloat()));
+        return static_cast<int32_t>(SaturatingCast<int64_t>(value.GetFloat()));
     if (value.GetSize() == 4)
     {
         value.GetFloat(); // logs the data misuse

@@ -686,3 +686,35 @@ TEST(UndoTransactionNaming, MultiParameterEnginesNameTheirTransactions)
 }
 
 } // namespace
+
+// The preferences file is applied when the controller starts: its values
+// reach the parameters flagged savedinpreffile, and only those.
+TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    std::string other;
+    {
+        ControllerPtr first = MakeController();
+        const uint32_t index = FindPresetFloatParam(*first);
+        ASSERT_NE(index, kInvalidParamId);
+        other = first->GetParamDescProxy().GetDescriptor(0, index).mName;
+        ASSERT_FALSE(first->GetParamDescProxy().GetDescriptor(0, index).HasFlag(kSavedInPrefFile)) << other;
+    }
+    const auto file = TestRoot() / "tmp" / "plugin.pref.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<?xml version=\"1.0\"?><rootnode>"
+                        << "<param name=\"Reference Pitch\" value=\"0.75\"/>"
+                        << "<param name=\"" << other << "\" value=\"0.123\"/>"
+                        << "</rootnode>";
+    ControllerPtr c = MakeController();
+    std::filesystem::remove(file);
+    auto valueOf = [&](const std::string& name) {
+        uint32_t index = 0;
+        EXPECT_TRUE(c->GetParamDescProxy().FindParamIndex(0, name, index)) << name;
+        BaseParameter* p = c->GetParamInterface(index);
+        return p ? p->GetValue().GetFloat() : -1.f;
+    };
+    EXPECT_FLOAT_EQ(valueOf("Reference Pitch"), 0.75f);
+    EXPECT_NE(valueOf(other), 0.123f);
+}

@@ -141,7 +141,8 @@ public:
     {
         for (uint32_t i = 0; i < d->mBlockLength; ++i)
         {
-            if (d->mOutputNumber > 0 && d->mOutputs[0]) d->mOutputs[0][i] = float(mCounter + i + 1);
+            if (d->mOutputNumber > 0 && d->mOutputs[0])
+                d->mOutputs[0][i] = mLevel >= 0.f ? mLevel : float(mCounter + i + 1);
             if (d->mOutputNumber > 1 && d->mOutputs[1])
                 d->mOutputs[1][i] = d->mInputNumber > 0 && d->mInputs && d->mInputs[0] ? d->mInputs[0][i] : 0.f;
         }
@@ -158,6 +159,7 @@ public:
     std::vector<P::SParameterEvent> mOutParams;
     std::vector<P::SDataItem> mOutData;
     uint64_t mCounter = 0;
+    float mLevel = -1.f; // when not negative, channel 0 carries this constant instead of the counter
     uint32_t mIdOffset = 0;
     uint32_t mValuesNb = 0;
     int mDirectProcessCalls = 0;
