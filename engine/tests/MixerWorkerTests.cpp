@@ -43,7 +43,7 @@ TEST(MixerWorker, Part2OnTheWorkerGivesTheSameOutput)
 }
 
 // Another thread takes slot 2 while audio runs: the audio thread never waits
-// for it, slot 2 is skipped, and giving it back restarts the worker.
+// for it, slot 2 is skipped, and the worker stays up for when it comes back.
 TEST(MixerWorker, SlotTakenByAnotherThreadWhileAudioRuns)
 {
     ShellRig rig(3, {}, PartParameterNames());
@@ -72,7 +72,7 @@ TEST(MixerWorker, SlotTakenByAnotherThreadWhileAudioRuns)
     for (int round = 0; round < 5; ++round)
     {
         rig.mMixer->SetSlotInUse(true, 2);
-        EXPECT_FALSE(rig.mMixer->HasWorker()) << "round " << round;
+        EXPECT_TRUE(rig.mMixer->HasWorker()) << "round " << round;
         // Blocks go on while the slot is held: a waiting audio thread stalls here.
         EXPECT_TRUE(advances(3)) << "round " << round;
         rig.mMixer->SetSlotInUse(false, 2);
