@@ -378,6 +378,18 @@ bool SamplesManager::StoreIndexerChain(int32_t indexerId)
 
 void SamplesManager::WriteParameterData(uint32_t paramId, const void* bytes, size_t size)
 {
+    // A value that already says the same is left alone, so resolving marks
+    // nothing as modified: an empty write over an all-zero path is no change.
+    uint32_t currentSize = 0;
+    const uint8_t* current = nullptr;
+    if (mHost->GetParameterData(paramId, currentSize, current))
+    {
+        const bool same = currentSize == size && (size == 0 || std::memcmp(current, bytes, size) == 0);
+        const bool bothEmpty =
+            (bytes == nullptr || size == 0) && std::all_of(current, current + currentSize, [](uint8_t b) { return b == 0; });
+        if (same || bothEmpty)
+            return;
+    }
     const bool wasBusy = mBusy;
     mBusy = true;
     mHost->PerformEdit(mOrigin, paramId, ParamValue(bytes, bytes ? size : 0));
