@@ -5,6 +5,7 @@
 #include "Samples/SamplesManager.h"
 
 #include "CLog.h"
+#include "SafePath.h"
 #include "LogAssert.h"
 
 #include <Poco/DigestEngine.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -44,18 +46,13 @@ std::string StandardDestination(const JuceQuarvinLib::PresetData& preset, const 
     return destination.generic_string();
 }
 
-// A name that stays inside the folder it is joined to.
-bool StaysInside(const std::string& name)
+// The name joined to the samples folder, or none when it would leave it.
+std::optional<std::string> UnderSamplesFolder(const std::string& folder, const std::string& name)
 {
-    const std::string normal = NormalizePath(name);
-    if (normal.empty() || normal.front() == '/')
-        return false;
-    return !(normal == ".." || normal.rfind("../", 0) == 0);
-}
-
-std::string JoinUnderSamples(const std::string& folder, const std::string& name)
-{
-    return (fs::path(folder) / NormalizePath(name)).generic_string();
+    const auto resolved = Quarvin::ResolveUnder(folder, NormalizePath(name));
+    if (!resolved)
+        return std::nullopt;
+    return resolved->generic_string();
 }
 
 bool ImportPathExists(const std::string& path)
@@ -162,18 +159,20 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
             continue;
         // Names that would leave the samples folder are never taken.
         auto entry = entries.end();
-        if (StaysInside(wanted))
-            entry = std::find_if(entries.begin(), entries.end(), [&](const ImportEntry& e) {
-                return StaysInside(e.mName) && NormalizePath(e.mName) == wanted;
-            });
-        if (entry == entries.end())
+        if (UnderSamplesFolder(folder, wanted))
+            entry = std::find_if(entries.begin(), entries.end(),
+                                 [&](const ImportEntry& e) { return NormalizePath(e.mName) == wanted; });
+        std::optional<std::string> joined;
+        if (entry != entries.end())
+            joined = UnderSamplesFolder(folder, entry->mName);
+        if (!joined)
         {
             CLog::Log("internal", CLog::kError, "Couldn't find sample file ", wanted, " in imported archive.", " (",
                       SourceBaseName(__FILE__), ":", __LINE__, ")");
             continue;
         }
 
-        std::string target = JoinUnderSamples(folder, entry->mName);
+        std::string target = *joined;
         if (!ImportPathExists(target))
         {
             const std::string destination = StandardDestination(preset, settings, i, entry->mName);
@@ -182,12 +181,13 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
                 entry->mName = target;
                 continue;
             }
-            if (!StaysInside(destination))
+            const auto destinationTarget = UnderSamplesFolder(folder, destination);
+            if (!destinationTarget)
             {
                 CLog::Log("internal", CLog::kError, "Couldn't find sample file ", wanted, " in imported archive.");
                 continue;
             }
-            target = JoinUnderSamples(folder, destination);
+            target = *destinationTarget;
             StoreReference(preset, key, AudioSample(destination, 0, reference.mNodeIndex));
             if (!ImportPathExists(target))
             {

@@ -436,6 +436,13 @@ int32_t SamplesManager::ResolveSamplePath(const AudioSample& sample, std::string
     std::string folder;
     if (const int32_t status = ReconstructNodePath(*indexer, sample.mNodeIndex, folder); status != kSampleOk)
         return status;
+    // A relative reference names a file under its folder, never beside or above it.
+    const std::string normal = NormalizePath(relative);
+    if (normal.empty() || normal.front() == '/' || normal == ".." || normal.rfind("../", 0) == 0)
+    {
+        LogInternal(__LINE__, "Sample reference leaves its folder: " + relative);
+        return kSampleFileMissing;
+    }
     path = JoinSamplePath(folder, relative);
 
     fs::file_status folderStatus;

@@ -80,6 +80,7 @@ TEST_P(SampleStatus, ReportsWhyASampleCannotBeUsed)
     CreateWithUserFolder();
     WriteFile(fs::path(mFactory) / "Factory/notes.txt", "text");
     WriteFile(fs::path(mFactory) / "Factory/LOUD.WAV", "caps");
+    WriteFile(fs::path(mFactory) / "../beside.wav", "outside the folder");
     const StatusCase& c = GetParam();
     std::string path = c.mPath;
     if (path.rfind("ROOT", 0) == 0)
@@ -99,6 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"MissingFile", "Factory/none.wav", 0, 0, 6},
                       StatusCase{"RefusedExtension", "Factory/notes.txt", 0, 0, 7},
                       StatusCase{"NoSample", "", -1, -1, 9},
+                      StatusCase{"LeavesItsFolder", "../beside.wav", 0, 0, 6},
+                      StatusCase{"LeavesThroughItsSubfolder", "Factory/../../beside.wav", 0, 0, 6},
                       StatusCase{"AbsoluteExisting", "ROOT/res/Samples/Solvane/Factory/sine.wav", 0, -1, 0},
                       StatusCase{"AbsoluteMissing", "ROOT/gone.wav", 0, -1, 3}),
     [](const auto& info) { return std::string(info.param.mName); });
