@@ -35,6 +35,33 @@ std::vector<char> StateWithSample(Instance& instance, const AudioSample& sample)
     return std::vector<char>(text.begin(), text.end());
 }
 
+Quarvin::JuceQuarvinLib::PresetData CurrentState(Instance& instance)
+{
+    const std::vector<char> bytes = instance.GetState();
+    Quarvin::JuceQuarvinLib::PresetData state;
+    Quarvin::JuceQuarvinLib::ReadPresetDataFromString(std::string(bytes.begin(), bytes.end()), state);
+    return state;
+}
+
+// A state may be applied on the message thread after setState returns: wait
+// until the parts' oscillators are off and the sample path is what is expected.
+bool WaitForApplied(Instance& instance, bool withPath)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        const auto state = CurrentState(instance);
+        const auto level = state.mValues.find("_Slot1_osc1_level");
+        const auto path = state.mStringValues.find("_Slot1_Layer Sample Path");
+        const bool hasPath = path != state.mStringValues.end() && !path->second.empty() && path->second[0] == '/';
+        if (level != state.mValues.end() && level->second == 0.f && hasPath == withPath)
+            return true;
+        instance.Render(0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 std::vector<float> Note(Instance& instance, int16 pitch, double seconds)
 {
     Events events;
@@ -78,12 +105,14 @@ TEST(BundleSamples, HostSetSampleReferencePlaysAndRestoresInANewInstance)
     ASSERT_TRUE(first.Ok());
     const std::vector<char> state = StateWithSample(first, AudioSample("Factory/sine_c4.wav", 0, 0));
     ASSERT_EQ(first.SetState(state), kResultOk);
+    ASSERT_TRUE(WaitForApplied(first, true));
     EXPECT_NEAR(PitchOnceLoaded(first, 72), 523.25, 6.0);
 
     const std::vector<char> saved = first.GetState();
     Instance second;
     ASSERT_TRUE(second.Ok());
     ASSERT_EQ(second.SetState(saved), kResultOk);
+    ASSERT_TRUE(WaitForApplied(second, true));
     EXPECT_NEAR(PitchOnceLoaded(second, 72), 523.25, 6.0);
     EXPECT_NEAR(PitchOnceLoaded(second, 60), 261.63, 4.0);
 }
@@ -97,6 +126,7 @@ TEST(BundleSamples, MissingOrEscapingSamplesLeaveThePartSilent)
           AudioSample("Factory/sine_c4.wav", 9, 0), AudioSample("/nonexistent/x.wav", 0, -1)})
     {
         ASSERT_EQ(instance.SetState(StateWithSample(instance, sample)), kResultOk);
+        ASSERT_TRUE(WaitForApplied(instance, false)) << sample.GetPath();
         for (int i = 0; i < 10; ++i)
         {
             instance.Render(0.02);
