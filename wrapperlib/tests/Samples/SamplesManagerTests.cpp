@@ -360,3 +360,17 @@ TEST_F(SamplesFixture, ProcessorPathLengthLimits)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(SamplesFixture, FactoryFolderIsTheBundlesAndAnEmptyOneIsStillNamed)
+{
+    using Quarvin::JuceQuarvinLib::ISamplesManager;
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder("Solvane"), mFactory);
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder("Unknown"), "") << "no folder: none";
+    fs::create_directories(mRoot / "res/Samples/Empty");
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder("Empty"), (mRoot / "res/Samples/Empty").string())
+        << "an empty folder is passed over, and kept when nothing else exists";
+    EXPECT_EQ(ISamplesManager::GetSamplesFolder(""), (mRoot / "res/Samples").string());
+}
+} // namespace
