@@ -218,4 +218,24 @@ void SamplesManager::ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset
     }
 }
 
+void SamplesManager::ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& preset,
+                                                  std::vector<JuceQuarvinLib::FileToImport>& files,
+                                                  const SampleExportHelper& settings, const std::string& namePrefix)
+{
+    std::vector<ImportEntry> entries;
+    entries.reserve(files.size());
+    for (auto& file : files)
+        entries.push_back({std::move(file.mFilePath), std::move(file.mFileData)});
+    ImportSamplesFromArchive(preset, entries, settings, namePrefix);
+    const auto root = Quarvin::ResolveUnder(settings.mSamplesFolder, "");
+    files.clear();
+    for (auto& entry : entries)
+    {
+        std::string name = std::move(entry.mName);
+        if (root && fs::path(name).is_absolute())
+            name = fs::path(name).lexically_relative(*root).generic_string();
+        files.push_back({std::move(name), std::move(entry.mContent)});
+    }
+}
+
 } // namespace Quarvin::WrapperLib

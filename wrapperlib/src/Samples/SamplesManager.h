@@ -114,6 +114,12 @@ public:
     static void ImportSamplesFromArchive(JuceQuarvinLib::PresetData& preset, std::vector<ImportEntry>& entries,
                                          const SampleExportHelper& settings, const std::string& namePrefix);
 
+    // The import for the preset bundle's hook, whose files stay relative to
+    // the folder they are written under (the settings' samples folder).
+    static void ImportSamplesIntoBundleFiles(JuceQuarvinLib::PresetData& preset,
+                                             std::vector<JuceQuarvinLib::FileToImport>& files,
+                                             const SampleExportHelper& settings, const std::string& namePrefix);
+
     // Read access for tests and the export.
     const std::vector<std::unique_ptr<FilePathIndexer>>& GetIndexers() const { return mIndexers; }
     const std::vector<uint32_t>& GetProcessorPathParameters() const { return mProcessorParams; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace SamplesTest;
@@ -209,4 +211,45 @@ TEST_F(SampleExportFixture, Md5OfStreamsAndFiles)
     EXPECT_THROW(W::HasSameContent(Under("missing.bin"), any, 1), fs::filesystem_error);
 }
 
+} // namespace
+
+namespace
+{
+// Export on one machine, import on another whose user folder is empty: the
+// preset's sample lands in the user folder and resolves there.
+TEST_F(SamplesFixture, ExportedPresetImportedOnACleanUserFolderResolves)
+{
+    CreateWithUserFolder();
+    Quarvin::JuceQuarvinLib::PresetData preset;
+    preset.mId.mIsFactory = false;
+    preset.mId.mPackName = "Pads";
+    preset.mStringValues["Layer Sample"] = AudioSample("Factory/sine.wav", 0, 0).Serialize();
+    const W::SampleExportHelper settings = mManager->GetExportSettings();
+    std::vector<W::SamplesManager::ExportRecord> records;
+    W::SamplesManager::ExportSamples(preset, records, settings, "", false);
+    ASSERT_EQ(records.size(), 1u);
+
+    // What the bundle carries.
+    std::ifstream in(records[0].mSource, std::ios::binary);
+    std::vector<Quarvin::JuceQuarvinLib::FileToImport> files{
+        {records[0].mDestination, std::string(std::istreambuf_iterator<char>(in), {})}};
+
+    // The other machine: no factory copy of the file, an empty user folder.
+    fs::remove_all(mUser);
+    W::SampleExportHelper importSettings = settings;
+    importSettings.mSamplesFolder = mUser;
+    W::SamplesManager::ImportSamplesIntoBundleFiles(preset, files, importSettings, "");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mFilePath, "User/Layer/Pads/sine.wav") << "relative to the folder it is written under";
+    WriteFile(fs::path(mUser) / files[0].mFilePath, files[0].mFileData);
+
+    const AudioSample imported(preset.mStringValues.at("Layer Sample"));
+    std::string path;
+    EXPECT_EQ(mManager->ApplyAudioSample(imported, kSampleParam, true, path), 0);
+    EXPECT_EQ(fs::weakly_canonical(path), fs::weakly_canonical(fs::path(mUser) / "User/Layer/Pads/sine.wav"));
+
+    // Imported again: the identical file is reused, nothing to write.
+    W::SamplesManager::ImportSamplesIntoBundleFiles(preset, files, importSettings, "");
+    EXPECT_TRUE(files.empty());
+}
 } // namespace
