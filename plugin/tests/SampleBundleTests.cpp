@@ -23,12 +23,14 @@ using AudioSample = Quarvin::JuceQuarvinLib::ISamplesManager::AudioSample;
 
 // The instance's state with part 1's sample reference replaced and the
 // parts' oscillators silenced, so that only the sample sounds.
-std::vector<char> StateWithSample(Instance& instance, const AudioSample& sample)
+std::vector<char> StateWithSample(Instance& instance, const AudioSample& sample, const std::string& enginePath = {})
 {
     const std::vector<char> bytes = instance.GetState();
     Quarvin::JuceQuarvinLib::PresetData state;
     Quarvin::JuceQuarvinLib::ReadPresetDataFromString(std::string(bytes.begin(), bytes.end()), state);
     state.mStringValues["_Slot1_Layer Sample"] = sample.Serialize();
+    if (!enginePath.empty())
+        state.mStringValues["_Slot1_Layer Sample Path"] = enginePath;
     for (const char* name : {"_Slot1_osc1_level", "_Slot1_osc2_level", "_Slot2_osc1_level", "_Slot2_osc2_level"})
         state.mValues[name] = 0.f;
     const std::string text = Quarvin::JuceQuarvinLib::WritePresetDataToString(state);
@@ -115,6 +117,22 @@ TEST(BundleSamples, HostSetSampleReferencePlaysAndRestoresInANewInstance)
     ASSERT_TRUE(WaitForApplied(second, true));
     EXPECT_NEAR(PitchOnceLoaded(second, 72), 523.25, 6.0);
     EXPECT_NEAR(PitchOnceLoaded(second, 60), 261.63, 4.0);
+}
+
+// A state saved on another machine names that machine's full path for the
+// engine; the portable reference decides what plays here.
+TEST(BundleSamples, StateFromAnotherMachinePlaysThisMachinesSample)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    const std::string foreign = std::string("/home/someone/Samples/Solvane/Factory/sine_c4.wav") + '\0';
+    ASSERT_EQ(instance.SetState(StateWithSample(instance, AudioSample("Factory/sine_c4.wav", 0, 0), foreign)),
+              kResultOk);
+    ASSERT_TRUE(WaitForApplied(instance, true));
+    EXPECT_NEAR(PitchOnceLoaded(instance, 72), 523.25, 6.0);
+    const auto state = CurrentState(instance);
+    EXPECT_EQ(AudioSample(state.mStringValues.at("_Slot1_Layer Sample")).GetPath(), "Factory/sine_c4.wav")
+        << "the reference stays portable";
 }
 
 TEST(BundleSamples, MissingOrEscapingSamplesLeaveThePartSilent)
