@@ -374,3 +374,29 @@ TEST_F(SamplesFixture, FactoryFolderIsTheBundlesAndAnEmptyOneIsStillNamed)
     EXPECT_EQ(ISamplesManager::GetSamplesFolder(""), (mRoot / "res/Samples").string());
 }
 } // namespace
+
+namespace
+{
+// A stored node count far beyond any real table is refused while reading.
+TEST_F(SamplesFixture, StoredNodeCountBeyondAnyTableIsRefused)
+{
+    const std::string one = W::FilePathIndexer(0, -1, 1).Serialize();
+    const std::string two = W::FilePathIndexer(0, -1, 2).Serialize();
+    // The capacity and the node count are the first two integers that differ.
+    std::vector<size_t> differ;
+    for (size_t i = 0; i < one.size() && differ.size() < 2; ++i)
+        if (one[i] != two[i])
+            differ.push_back(i);
+    ASSERT_EQ(differ.size(), 2u);
+    const size_t count = differ[1] - 1; // its size byte
+    ASSERT_EQ(one[count], '\x01');
+    std::string forged = one.substr(0, count) + std::string("\x08\0\0\0\0\0\0\0\x10", 9) + one.substr(count + 2);
+    const W::FilePathIndexer read(forged.data(), forged.size());
+    EXPECT_LE(read.mNodes.size(), 16u);
+
+    mHost.Add(kIndexerParam, "Sample Folders", forged);
+    CreateWithUserFolder();
+    mManager->OnCurrentPresetChanged();
+    EXPECT_LE(mManager->GetIndexers()[0]->mNodes.size(), 16u);
+}
+} // namespace
