@@ -15,6 +15,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libgl-dev libasound2-dev
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
+  fonts-font-awesome fonts-inter python3-fonttools python3-pil libgl1-mesa-dri libespeak-ng1
 )
 
 missing=()

@@ -201,6 +201,7 @@ private:
         if (data->mInputs && data->mInputNumber >= 2)
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
+            mSynth.ReportOutputPeak(left, r, n);
             mEventCount = 0;
             return true;
         }
@@ -221,6 +222,7 @@ private:
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
+        mSynth.ReportOutputPeak(left, r, n);
         mEventCount = 0;
         return true;
     }

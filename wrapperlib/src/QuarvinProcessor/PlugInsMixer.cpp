@@ -6,6 +6,8 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
+#include "PerfLogger.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <string>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -24,11 +28,9 @@ namespace Vst = Steinberg::Vst;
 
 namespace
 {
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+const std::vector<std::string> kMeasureNames = {"process", "slot0", "slot1", "slot2", "slot0'",
+                                                  "slot1'", "slot2'", "audio wait", "callback", "slot1 wait",
+                                                  "slot2 wait", "slot1 sleep", "slot2 sleep"};
 
 void AddInto(float* to, const float* from, uint32_t n)
 {
@@ -70,6 +72,8 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
         d.mTime.mTempo = d.mTimeV3.mTempo = 120.f;
     }
     for (auto& stop : mWorkerStop) stop.store(false);
+    mPerfCounters = PerfCounterSet::Create(kMeasureNames, PerfCounterSet::kMicroseconds);
+    mPerfLogging = mPerfCounters->IsEnabled();
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -119,13 +123,19 @@ bool PlugInsMixer::Process(Vst::ProcessData& host, SSlotSwitchState& sw)
 
 bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
 {
-    const int64_t start = NowNs();
     const uint32_t n = uint32_t(std::max(host.numSamples, 0));
     if (n > kMaxBlock)
     {
         CLog::Log("process", CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", n);
         return false;
     }
+    UpdateTimingReferences(n);
+    if (mPerfLogging)
+    {
+        mPerfCounters->Stop(kMeasureCallback);
+        mPerfCounters->Start(kMeasureCallback);
+    }
+    mPerfCounters->Start(kMeasureProcess);
 
     IEngineHostController* controller = mProcessDataManager.GetController();
     const bool offline = host.processMode == Vst::kOffline;
@@ -247,7 +257,9 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                 {
                     RunRecord(1, host, sw, true);
                     WakeRecord(2);
+                    PerfScopedMeasure wait(mPerfLogging ? mPerfCounters.get() : nullptr, kMeasureAudioWait);
                     while (!r2.mWorkerDone.load()) {}
+                    wait.Stop();
                     mHandoverInProgress.store(false);
                     RunRecord(2, host, sw, false);
                 }
@@ -308,7 +320,7 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
     UnlockSlots();
 
-    const int64_t duration = NowNs() - start;
+    const int64_t duration = mPerfCounters->Stop(kMeasureProcess);
     if (n > 0)
     {
         const float load = float(double(duration) * 1e-9 * mSampleRate / n);
@@ -353,10 +365,28 @@ bool PlugInsMixer::AcquireSlot(uint32_t r, uint32_t slot, bool pending, Vst::Pro
 void PlugInsMixer::RunRecord(uint32_t r, Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall)
 {
     SMixerRecord& rec = mRecords[r];
-    if (engineCall) rec.mHandler->Process(&rec.mProcessData);
+    if (engineCall)
+    {
+        PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
+        rec.mHandler->Process(&rec.mProcessData);
+    }
     mProcessDataManager.TearDownQuarvinProcessData(rec.mProcessData, host, rec.mSlotId, mPlugInsManager,
                                                    !rec.mUsePending);
     FadeRecord(r, sw);
+}
+
+void PlugInsMixer::UpdateTimingReferences(uint32_t n)
+{
+    if (n == mTimedBlockLength || !(mSampleRate > 0.f)) return;
+    mTimedBlockLength = n;
+    const int64_t periodUs = int64_t(double(n) * 1e6 / double(mSampleRate));
+    for (int m = kMeasureProcess; m <= kMeasureAudioWait; ++m) mPerfCounters->SetReference(m, periodUs * 1000);
+}
+
+int PlugInsMixer::EngineMeasure(const SMixerRecord& rec) const
+{
+    if (!mPerfLogging || rec.mSlotId >= 3) return -1;
+    return int(kMeasureSlot0 + rec.mSlotId + (rec.mUsePending ? 3 : 0));
 }
 
 void PlugInsMixer::FadeRecord(uint32_t r, SSlotSwitchState& sw)
@@ -717,6 +747,7 @@ void PlugInsMixer::SetSampleRate(float rate, std::optional<int32_t> fixedBlockSi
         if (PlugInHandler* h = mPlugInsManager.GetPendingHandler(s)) h->Reset();
     mSnapshotPeriod = int32_t(rate * 0.03f);
     mSnapshotCounter = 0;
+    mTimedBlockLength = 0;
 }
 
 // --- worker thread ------------------------------------------------------------
@@ -759,6 +790,7 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
         {
             try
             {
+                PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
                 rec.mHandler->Process(&rec.mProcessData);
             }
             catch (...)
@@ -833,6 +865,7 @@ void PlugInsMixer::SetActive(bool active)
             mRecords[0].mActive = false;
         }
         mRecords[0].mProcessData.mBlockLength = 0;
+        mTimedBlockLength = 0;
     }
     mActive = active;
 }

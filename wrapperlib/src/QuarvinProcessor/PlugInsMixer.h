@@ -16,6 +16,11 @@
 #include <optional>
 #include <thread>
 
+namespace Quarvin
+{
+class PerfCounterSet;
+}
+
 namespace Quarvin::WrapperLib
 {
 
@@ -51,6 +56,25 @@ class PlugInsMixer
 {
 public:
     static constexpr uint32_t kMaxBlock = 4096;
+
+    // The mixer's timing measures, in this order.
+    enum PerfMeasure : int
+    {
+        kMeasureProcess,
+        kMeasureSlot0,
+        kMeasureSlot1,
+        kMeasureSlot2,
+        kMeasurePendingSlot0,
+        kMeasurePendingSlot1,
+        kMeasurePendingSlot2,
+        kMeasureAudioWait,
+        kMeasureCallback,
+        kMeasureSlot1Wait,
+        kMeasureSlot2Wait,
+        kMeasureSlot1Sleep,
+        kMeasureSlot2Sleep,
+        kMeasureCount,
+    };
 
     struct SMixerRecord
     {
@@ -98,6 +122,10 @@ private:
     void StartWorkerThread();
     void StopWorker();
     void WorkerThreadMain(uint32_t r);
+    // Block period as the reference of the block's measures, when n changed.
+    void UpdateTimingReferences(uint32_t n);
+    // Measure of a record's engine call; -1 (nothing) unless logging is on.
+    int EngineMeasure(const SMixerRecord& rec) const;
 
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
@@ -120,6 +148,11 @@ private:
     std::atomic<bool> mHandoverInProgress{false};
     std::thread mWorkerThread[3];
     SMixerRecord mRecords[4];
+    // The "process" measure feeds the load meter; the others are taken only
+    // while performance logging is on.
+    std::unique_ptr<PerfCounterSet> mPerfCounters;
+    bool mPerfLogging = false;
+    uint32_t mTimedBlockLength = 0; // what the references were set for; 0 none
 };
 
 } // namespace Quarvin::WrapperLib

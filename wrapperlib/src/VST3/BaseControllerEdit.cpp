@@ -233,6 +233,12 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<Vst::IMidiMapping*>(this);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(iid, Quarvin::IStandaloneHostListener_iid))
+    {
+        addRef();
+        *obj = static_cast<Quarvin::IStandaloneHostListener*>(this);
+        return kResultOk;
+    }
     if (FUnknownPrivate::iidEqual(iid, Vst::IConnectionPoint::iid))
     {
         *obj = nullptr;
@@ -526,6 +532,17 @@ bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, i
 // ---------------------------------------------------------------------------
 // Edits
 
+bool BaseController::ChangesControllerAssignments(uint32_t id) const
+{
+    if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
+        static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
+        return true;
+    for (uint32_t role : {kSpecialMpeEnabled, kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
+        if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
+            return true;
+    return false;
+}
+
 bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value)
 {
     if (!IsOnMessageThread() && mMessageListener)
@@ -563,7 +580,24 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
                 origin == kOriginState || origin == kOriginPreset ? kNotifyNever : kNotifyAlways);
     const ParamValue current = p->GetValue();
 
-    if (!mParamMappingMgr.mPartSelected[0])
+    const bool partSelected = mParamMappingMgr.mPartSelected[1] || mParamMappingMgr.mPartSelected[2];
+    if (!mParamMappingMgr.mPartSelected[0] && partSelected)
+    {
+        float transferred = current.IsFloat() ? current.GetFloat() : 0.f;
+        bool found = false;
+        for (uint32_t part = 1; part <= 2; ++part)
+            if (mParamMappingMgr.mPartSelected[part])
+                ToggleSlotTransfer(part, d, id, transferred, found);
+        if (found)
+        {
+            const std::string text = transferred == 1.f ? "On" : "Off";
+            const std::string label = mParamMappingMgr.mPartSelected[1] && mParamMappingMgr.mPartSelected[2]
+                                          ? "Part 1 & 2 : " + text
+                                          : (mParamMappingMgr.mPartSelected[1] ? "Part 1 " : "Part 2 ") + text;
+            ShowHardwareDisplayText(d.mDisplayName + ":\n" + label);
+        }
+    }
+    else if (!mParamMappingMgr.mPartSelected[0])
     {
         std::vector<int32_t> targets;
         GetForwardTargets(id, targets);
@@ -580,6 +614,11 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             PerformEdit(kOriginInternal, *allSoundsOff, ParamValue(0.f));
         }
     }
+
+    // The controller assignments follow the channel and MPE settings: hosts
+    // that keep them must ask again.
+    if (origin >= kFirstSourceId && componentHandler != nullptr && ChangesControllerAssignments(id))
+        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
 
     if (d.HasMappingRole() && origin != kOriginState && origin != kOriginPreset && origin != kOriginGhost &&
         origin != kOriginMappingUpdate && origin != kOriginMacro)

@@ -454,14 +454,78 @@ void BaseController::PerformEngineEdit(uint32_t id, const ParamValue& value)
 
 void BaseController::ApplyEngineReportedValues()
 {
-    // Engine values arrive through the process-data manager's queues as
-    // edits of origin 3; nothing more is collected here yet.
+    // Values the audio thread read back from the engines (the parameter
+    // snapshots) become edits of the parameters they belong to.
+    if (mPresetLoading.load() || !mPlugInsManager)
+        return;
+    std::vector<SlotParamSnapshot>& snapshots = mPlugInsManager->GetParamSnapshots();
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        if (GetSlotDescriptorIndex(slot) < 0)
+            continue;
+        if (slot >= mPlugInsManager->GetSlotCount())
+        {
+            CLog::Log("process", CLog::kError, "invalid processor slot id");
+            continue;
+        }
+        PlugInHandler* handler = mPlugInsManager->GetActiveHandler(slot);
+        if (handler == nullptr || slot >= snapshots.size())
+            continue;
+        for (const SnapshotEntry& entry : snapshots[slot].mValues)
+            ForwardEngineValue(*handler, slot, entry.mLocalIndex, entry.mValue);
+        if (IsSlotGuiVisible(slot))
+            for (const SnapshotEntry& entry : snapshots[slot].mDisplayValues)
+                ForwardEngineValue(*handler, slot, entry.mLocalIndex, entry.mValue);
+    }
 }
 
-void BaseController::GetForwardTargets(uint32_t, std::vector<int32_t>& targets) const
+void BaseController::ForwardEngineValue(PlugInHandler& handler, uint32_t slot, uint32_t localIndex,
+                                        const ParamValue& value)
 {
-    // No part-forwarding table is built yet.
+    const bool internal = (localIndex & kInternalParamFlag) != 0;
+    const uint32_t index = localIndex & ~kInternalParamFlag;
+    if (mParamDescProxy.IsParamIndexOutOfRange(slot, index, internal))
+    {
+        CLog::Log("parameters", CLog::kError, "Can't send engine value to controller: param ", localIndex,
+                  " doesn't exist in slot ", slot);
+        return;
+    }
+    const uint32_t id = (index + slot * kParamIdsPerSlot) | (internal ? kInternalParamFlag : 0u);
+    BaseParameter* parameter = FindParameterQuiet(id);
+    if (parameter == nullptr)
+        return;
+    if (value.IsFloat())
+    {
+        const float reported = handler.ScaleIProcessorValueToParam(mParamDescProxy.GetDescriptor(id), value.GetFloat());
+        if (parameter->GetValue() == reported)
+            return;
+        PerformEdit(kOriginProcessor, id, ParamValue(reported));
+        return;
+    }
+    if (parameter->GetValue() == value)
+        return;
+    PerformEdit(kOriginProcessor, id, value);
+}
+
+void BaseController::GetForwardTargets(uint32_t id, std::vector<int32_t>& targets) const
+{
     targets.clear();
+    const auto [first, last] = mPartForwarding.equal_range(id);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        const PartForwarding& forwarding = entry->second;
+        if (!forwarding.mValid.load(std::memory_order_acquire))
+            continue;
+        if (forwarding.mHasSwitch)
+        {
+            float on = -1.f;
+            if (!GetParamFloat(forwarding.mSwitchId, on))
+                on = -1.f;
+            if (on == 0.f)
+                continue;
+        }
+        targets.push_back(forwarding.mTargetId.load(std::memory_order_relaxed));
+    }
 }
 
 bool BaseController::GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,
