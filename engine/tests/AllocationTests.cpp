@@ -9,6 +9,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <dlfcn.h>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -16,6 +21,8 @@
 namespace
 {
 std::atomic<bool> gCounting{false};
+// Counts this thread's allocations only, for code beside threads that may allocate.
+thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
 } // namespace
 
@@ -38,7 +45,7 @@ namespace
 {
 void Count()
 {
-    if (gCounting.load(std::memory_order_relaxed))
+    if (gCounting.load(std::memory_order_relaxed) || tCounting)
         gAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 } // namespace
@@ -165,4 +172,68 @@ TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 0); // the switch went through
     EXPECT_GT(Rms(rig.mHost.mLeft.data(), 333), 0.0);
+}
+
+// The sample source: paths arrive and samples are swapped in while the audio
+// thread renders notes; the file is read by the engine's loader thread.
+TEST(AudioPath, SampleSourceAllocatesNothingWhenPathsChange)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    namespace P = Quarvin::Processor;
+    void* library = dlopen(EngineFile(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto* factory = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"))();
+    P::IProcessor* processor = factory->CreateProcessor();
+    ASSERT_TRUE(processor->Init(nullptr));
+    P::SProcessSetup setup;
+    setup.mSampleRate = 48000.f;
+    processor->SetUpProcessing(&setup);
+    uint32_t pathId = ~0u;
+    for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+    {
+        uint32_t id = 0;
+        P::SParameterInfo info;
+        if (!processor->GetParameterInfo(i, &id, &info)) continue;
+        const std::string name = info.mName;
+        if (name == "sample_path") pathId = id;
+        if (name == "osc1_level" || name == "osc2_level") processor->SetParameterValue(id, 0.f); // samples only
+    }
+    ASSERT_NE(pathId, ~0u);
+    const std::string folder = std::string(SOLVANE_RESOURCES_DIR) + "/Samples/Solvane/Factory/";
+    const std::string paths[] = {folder + "sine_c4.wav", folder + "saw_c4.wav", folder + "pluck_c4.wav"};
+
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    P::SMidiEvent on;
+    on.mBytes[0] = 0x90;
+    on.mBytes[1] = 60;
+    on.mBytes[2] = 100;
+    P::SProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputNumber = 2;
+    data.mBlockLength = 256;
+    data.mMidiEvents = &on;
+    processor->Process(&data); // first block outside: lazy one-time set-ups
+
+    double energy = 0.0;
+    gAllocations = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        tCounting = true;
+        if (b % 50 == 0)
+        {
+            uint32_t size = uint32_t(paths[(b / 50) % 3].size());
+            processor->SetData(pathId, paths[(b / 50) % 3].data(), &size);
+        }
+        data.mMidiEventNumber = b % 10 == 0 ? 1 : 0;
+        processor->Process(&data);
+        tCounting = false;
+        for (float v : left) energy += double(v) * v;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(energy, 0.0) << "the samples played";
+    processor->Release();
+    factory->Release();
 }

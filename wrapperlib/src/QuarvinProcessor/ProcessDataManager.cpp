@@ -828,10 +828,7 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
         else
             for (uint32_t i = 0; i < d.mFeedbackNumber; ++i)
             {
-                FloatRing* ring = q.mFeedbackStreams[i]->mRing.get();
-                if (!ring || !d.mFeedback[i]) continue;
-                const uint32_t k = std::min(ring->FreeSpace(), d.mBlockLength);
-                ring->Write(d.mFeedback[i], k);
+                if (d.mFeedback[i]) q.mFeedbackStreams[i]->TryAppend(d.mFeedback[i], d.mBlockLength);
             }
     }
 

@@ -638,9 +638,13 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             mParamMappingMgr.OnMacroNameEdited(id);
     }
 
-    const bool travels = d.HasFlag(kAudioSamplePath) ||
-                         (mIsInitialized.load() && !mTerminated.load() &&
-                          (origin == kOriginInternal || origin > kOriginMappingUpdate));
+    // Applying preset data holds the slots and re-sends every value when it
+    // ends: a direct send meanwhile would wait for the held slot for good.
+    const bool slotsHeldByApply = mApplyingPresetData.load() && !IsProcessing();
+    const bool travels = !slotsHeldByApply &&
+                         (d.HasFlag(kAudioSamplePath) ||
+                          (mIsInitialized.load() && !mTerminated.load() &&
+                           (origin == kOriginInternal || origin > kOriginMappingUpdate)));
     if (!travels)
         return true;
     if (slot == 0 && !IsInternalParamId(id))

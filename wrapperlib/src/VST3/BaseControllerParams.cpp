@@ -1,5 +1,6 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
+#include "Samples/ControllerSamples.h"
 
 #include "VST3/ControllerTables.h"
 
@@ -278,10 +279,8 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
 
 void BaseController::BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder)
 {
-    // The action factory is empty in this build: nodes create no action.
-    (void)slot;
-    (void)node;
     (void)resourcesFolder;
+    BuildControllerActions(*this, slot, node);
 }
 
 std::function<uint32_t(const std::string&)> BaseController::GetFunParamNameToId(uint32_t slot)
