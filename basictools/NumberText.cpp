@@ -49,6 +49,20 @@ T Read(std::string_view text, std::size_t* used)
     }
     const char* first = text.data() + start;
     const char* last = text.data() + text.size();
+    // strtod also reads hexadecimal: "0x1.8p1", "-0X10".
+    const bool negative = first < last && *first == '-';
+    const char* digits = first + (negative ? 1 : 0);
+    if (last - digits > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+    {
+        T magnitude = 0;
+        const auto [end, error] = std::from_chars(digits + 2, last, magnitude, std::chars_format::hex);
+        if (end != digits + 2 && error == std::errc())
+        {
+            if (used)
+                *used = static_cast<std::size_t>(end - text.data());
+            return negative ? -magnitude : magnitude;
+        }
+    }
     T value = 0;
     const auto [end, error] = std::from_chars(first, last, value);
     if (end == first)

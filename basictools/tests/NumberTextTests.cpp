@@ -21,7 +21,8 @@ TEST(NumberText, ReadsAsStrtodInTheCLocale)
     const double inf = std::numeric_limits<double>::infinity();
     for (const Case& c : {Case{"0.5", 0.5, 3}, Case{"  -1.25e2x", -125., 9}, Case{"+3", 3., 2}, Case{".5", 0.5, 2},
                           Case{"1e999", inf, 5}, Case{"-1e999", -inf, 6}, Case{"1e-999", 0., 6}, Case{"inf", inf, 3},
-                          Case{"abc", 0., 0}, Case{"", 0., 0}, Case{"+-1", 0., 0}, Case{"0,5", 0., 1}})
+                          Case{"abc", 0., 0}, Case{"", 0., 0}, Case{"+-1", 0., 0}, Case{"0,5", 0., 1},
+                          Case{"0x10", 16., 4}, Case{"-0x1.8p1", -3., 8}, Case{"0xg", 0., 1}})
     {
         std::size_t used = 99;
         EXPECT_EQ(ReadDouble(c.text, &used), c.value) << c.text;

@@ -3,6 +3,7 @@
 #include "VST3/BaseController.h"
 
 #include "CLog.h"
+#include "NumberText.h"
 
 #include <boost/tokenizer.hpp>
 #include <juce_events/juce_events.h>
@@ -10,8 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cmath>
-#include <limits>
 #include <condition_variable>
 #include <iostream>
 #include <mutex>
@@ -375,40 +374,16 @@ bool RemoteController::HasStandaloneHost() const
 
 std::string FloatText(float value)
 {
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    if (error != std::errc())
-        return "nan";
-    return std::string(buffer, end);
+    return Quarvin::FormatFixed(value, 6);
 }
 
 bool ReadLeadingFloat(const std::string& word, float& value)
 {
-    size_t pos = 0;
-    while (pos < word.size() && std::isspace(static_cast<unsigned char>(word[pos])))
-        ++pos;
-    bool negative = false;
-    if (pos < word.size() && (word[pos] == '+' || word[pos] == '-'))
-        negative = word[pos++] == '-';
-    const char* begin = word.data() + pos;
-    const char* end = word.data() + word.size();
-    auto format = std::chars_format::general;
-    if (end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X'))
-    {
-        begin += 2;
-        format = std::chars_format::hex;
-    }
-    double parsed = 0.0;
-    const auto [stop, error] = std::from_chars(begin, end, parsed, format);
-    if (error != std::errc() || stop == begin)
+    size_t used = 0;
+    const float read = Quarvin::ReadFloat(word, &used);
+    if (used == 0)
         return false;
-    if (negative)
-        parsed = -parsed;
-    // Beyond the float range strtof gives infinity.
-    if (std::abs(parsed) > std::numeric_limits<float>::max() && !std::isnan(parsed))
-        value = parsed > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-    else
-        value = static_cast<float>(parsed);
+    value = read;
     return true;
 }
 
