@@ -46,21 +46,61 @@ constexpr Linux::TimerInterval kRunLoopTimerMs = 10;
 // hold the host's UI thread.
 constexpr int kMaxMessagesPerTick = 512;
 
-bool DispatchPendingMessages()
+// Held by the message thread around every message it dispatches, and by host
+// calls that touch message-thread state from another thread
+// (ScopedMessageThreadAccess). Unlike the message manager lock it never
+// needs the message thread to run: a host thread that waits for a worker in
+// getState does not hold it.
+std::recursive_mutex& DispatchMutex()
 {
-    // JUCE's dispatch spins when no message manager exists.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return false;
-    bool any = false;
-    for (int i = 0; i < kMaxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-        any = true;
-    return any;
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+thread_local int tDispatchDepth = 0;
+
+class DispatchGuard
+{
+public:
+    DispatchGuard()
+    {
+        DispatchMutex().lock();
+        ++tDispatchDepth;
+    }
+    ~DispatchGuard()
+    {
+        --tDispatchDepth;
+        DispatchMutex().unlock();
+    }
+    DispatchGuard(const DispatchGuard&) = delete;
+    DispatchGuard& operator=(const DispatchGuard&) = delete;
+};
+
+bool CallerHoldsDispatch()
+{
+    return tDispatchDepth > 0;
 }
 
 bool DispatchOneMessage()
 {
     return juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
            juce::dispatchNextMessageOnSystemQueue(true);
+}
+
+bool DispatchPendingMessages()
+{
+    // JUCE's dispatch spins when no message manager exists.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+    bool any = false;
+    for (int i = 0; i < kMaxMessagesPerTick; ++i)
+    {
+        DispatchGuard guard;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            break;
+        any = true;
+    }
+    return any;
 }
 
 // Sleeps until one of JUCE's descriptors (its message queue among them) is
@@ -165,7 +205,10 @@ public:
         try
         {
             if (TakeOver())
+            {
+                DispatchGuard guard;
                 juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+            }
         }
         catch (...)
         {
@@ -316,8 +359,9 @@ private:
 
     void JoinStoppedThreads()
     {
+        // A stopped thread may be waiting for what the caller holds.
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm && mm->currentThreadHasLockedMessageManager())
+        if ((mm && mm->currentThreadHasLockedMessageManager()) || CallerHoldsDispatch())
             return;
         for (std::thread& thread : mStopped)
             thread.join();
@@ -405,10 +449,28 @@ bool MessageThreadAttachment::IsFallbackRunning()
 ScopedMessageThreadAccess::ScopedMessageThreadAccess()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm && !mm->isThisTheMessageThread() && !mm->currentThreadHasLockedMessageManager())
-        mLock = std::make_unique<juce::MessageManagerLock>();
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+        return;
+    if (GetDriver().IsFallbackRunning())
+    {
+        // Our own thread runs the messages and always comes round.
+        if (!mm->isThisTheMessageThread())
+            mLock = std::make_unique<juce::MessageManagerLock>();
+        return;
+    }
+    // The host's thread runs them, and may be waiting for the caller: take
+    // only what it holds while it dispatches.
+    DispatchMutex().lock();
+    ++tDispatchDepth;
+    mLocked = true;
 }
 
-ScopedMessageThreadAccess::~ScopedMessageThreadAccess() = default;
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess()
+{
+    if (!mLocked)
+        return;
+    --tDispatchDepth;
+    DispatchMutex().unlock();
+}
 
 } // namespace Quarvin::WrapperLib
