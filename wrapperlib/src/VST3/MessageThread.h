@@ -22,6 +22,8 @@
 
 #include <pluginterfaces/base/funknown.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -60,6 +62,30 @@ public:
 private:
     Steinberg::FUnknown* mContextLoop = nullptr; // IRunLoop, referenced
     Steinberg::FUnknown* mFrameLoop = nullptr;   // IRunLoop, referenced
+};
+
+// A callback on the message thread every period, run by the host's run-loop
+// timer or by our fallback thread between messages: no JUCE timer thread
+// wakes for it, and nothing wakes while no timer is due. The first call
+// comes one period after Start.
+class MessageThreadTimer
+{
+public:
+    explicit MessageThreadTimer(std::function<void()> callback);
+    ~MessageThreadTimer();
+    MessageThreadTimer(const MessageThreadTimer&) = delete;
+    MessageThreadTimer& operator=(const MessageThreadTimer&) = delete;
+
+    void Start(int periodMs);
+    // On return the callback is not running (unless the caller is inside it)
+    // and does not run again.
+    void Stop();
+    bool IsRunning() const { return mRunning.load(); }
+
+    const std::function<void()> mCallback;
+
+private:
+    std::atomic<bool> mRunning{false};
 };
 
 class ScopedMessageThreadAccess
