@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <cstdio>
 #include <cstring>
@@ -82,16 +83,26 @@ Usage RenderInRealTime(double seconds, int frames,
 // Wake-ups per thread of this process so far, on standard error.
 void PrintThreads(const char* side)
 {
-    std::fprintf(stderr, "%s threads (name: voluntary switches):", side);
+    std::fprintf(stderr, "%s threads [name: voluntary switches, CPU]:", side);
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
     {
         std::ifstream comm(task.path() / "comm");
         std::ifstream status(task.path() / "status");
-        std::string name, line;
+        std::ifstream stat(task.path() / "stat");
+        std::string name, line, statLine;
         std::getline(comm, name);
+        std::getline(stat, statLine);
+        // utime and stime: fields 14 and 15, counted after the ")" that ends the name
+        std::istringstream fields(statLine.substr(statLine.rfind(')') + 2));
+        std::string field;
+        long ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::stol(field);
         while (std::getline(status, line))
             if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
-                std::fprintf(stderr, " [%s:%s]", name.c_str(), line.substr(line.find(':') + 1).c_str());
+                std::fprintf(stderr, " [%s:%s, %ld ms]", name.c_str(), line.substr(line.find(':') + 1).c_str(),
+                             ticks * 1000 / sysconf(_SC_CLK_TCK));
     }
     std::fprintf(stderr, "\n");
 }
