@@ -413,7 +413,9 @@ void CLog::DrainAudioQueue()
         {
             std::ostringstream text;
             text << dropped - mReportedDroppedLines << " lines of audio threads dropped (queue full)";
-            Emit(kWarning, FormatLine("internal", kWarning, text.str()));
+            Emit(kWarning, FormatLineAt((CLogDetail::NowMicros() - mStartMicros) / 1000,
+                                        reinterpret_cast<const void*>(pthread_self()), "internal", kWarning,
+                                        text.str()));
         }
         catch (...)
         {

@@ -58,8 +58,8 @@ public:
 
     // True when a message of that level in that category would be printed.
     // Adds a category met for the first time (threshold warning) when an
-    // output is on and some category prints at that level. Never blocks and
-    // never allocates for a known category.
+    // output is on and some category prints at that level, except on an
+    // audio thread. Never blocks and never allocates for a known category.
     static bool IsEnabled(const char* category, std::size_t length, int level)
     {
         return IsEnabled(std::string_view(category, length), level);
@@ -114,7 +114,8 @@ public:
     // "[LOG] <ms> | <thread> | <category> | <level> | <message>\n"
     static std::string FormatLine(std::string_view category, int level, std::string_view message);
 
-    // Formats and prints one line, then feeds the sink.
+    // Formats and prints one line, then feeds the sink; on an audio thread,
+    // queues it for the writer thread.
     static void Write(std::string_view category, int level, const std::ostringstream& message);
     static void Write(std::string_view category, int level, std::string_view message);
 
