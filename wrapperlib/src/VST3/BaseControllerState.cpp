@@ -8,6 +8,8 @@
 #include "CLog.h"
 #include "LogLines.h"
 
+#include <juce_events/juce_events.h>
+
 using namespace Steinberg;
 
 namespace Quarvin::WrapperLib
@@ -24,20 +26,23 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
         return kResultFalse;
     std::weak_ptr<BaseController*> alive = mLiveness;
     const tresult result = mPluginState.SetState(state, IsAAXWrapper(), [this, alive](JuceQuarvinLib::PresetData) {
-        // One apply waits at a time and takes the latest state read: a burst
-        // of setState calls loads once.
-        if (mStateApplyPosted.exchange(true))
-            return;
         auto apply = [this, alive]() {
             if (alive.expired())
                 return;
             mStateApplyPosted.store(false);
             setStateFromPresetData(mPluginState.GetPendingState(), true);
         };
-        if (mMessageListener)
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (!mMessageListener || mm == nullptr || mm->isThisTheMessageThread() ||
+            mm->currentThreadHasLockedMessageManager())
+        {
+            apply();  // on the message thread: at once
+            return;
+        }
+        // From another thread one apply waits at a time and takes the latest
+        // state read: a burst of setState calls loads once.
+        if (!mStateApplyPosted.exchange(true))
             mMessageListener->PostTask(std::move(apply));
-        else
-            apply();
     });
     if (result == kResultOk && state != nullptr)
         ++mSetStateCount;
