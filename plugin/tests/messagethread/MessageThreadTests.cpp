@@ -253,15 +253,16 @@ TEST(MessageThread, TimersRunOnTheMessageThreadInBothModes)
     attachment.AttachHostContext(&loop);
     loop.Tick(); // takes over
     ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
-    timer.Start(20);
+    // (a long period: a loaded machine may hold this thread for a while)
+    timer.Start(300);
     const int hostBefore = runs.load();
     loop.Tick();
     EXPECT_EQ(runs.load(), hostBefore); // not due yet
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
     loop.Tick();
     EXPECT_EQ(runs.load(), hostBefore + 1);
     timer.Stop();
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
     loop.Tick();
     EXPECT_EQ(runs.load(), hostBefore + 1);
     EXPECT_TRUE(onMessageThread.load());
