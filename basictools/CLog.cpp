@@ -2,6 +2,7 @@
 
 #include "StringUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -28,52 +29,6 @@ int64_t NowMicros()
 {
     using namespace std::chrono;
     return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Category names are short: a few loads and multiplies, no loop for names
-// under eight bytes, no allocation.
-inline uint64_t Load64(const char* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-inline uint64_t Load32(const char* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-inline uint64_t Mix(uint64_t h, uint64_t w)
-{
-    h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 32);
-}
-
-uint64_t HashCategory(std::string_view s)
-{
-    const char* p = s.data();
-    const std::size_t n = s.size();
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    if (n >= 8)
-    {
-        std::size_t i = 0;
-        for (; i + 8 <= n; i += 8)
-            h = Mix(h, Load64(p + i));
-        if (i < n)
-            h = Mix(h, Load64(p + n - 8));
-    }
-    else if (n >= 4)
-    {
-        h = Mix(h, Load32(p) | (Load32(p + n - 4) << 32));
-    }
-    else if (n > 0)
-    {
-        h = Mix(h, uint64_t(uint8_t(p[0])) | uint64_t(uint8_t(p[n / 2])) << 8 | uint64_t(uint8_t(p[n - 1])) << 16);
-    }
-    return h ^ (h >> 29);
 }
 
 // atoi-like: leading number or 0.
@@ -276,6 +231,90 @@ private:
     std::atomic<bool> closed{false};
 };
 
+// Bounded multi-producer queue of fixed cells (one sequence number per
+// cell), drained by the writer thread alone. Producers never wait: a full
+// queue refuses the line.
+struct CLog::AudioQueue
+{
+    static constexpr std::size_t kMask = kAudioQueueLength - 1;
+    static_assert((kAudioQueueLength & kMask) == 0, "a power of two");
+
+    struct Cell
+    {
+        std::atomic<std::size_t> sequence{0};
+        int64_t micros = 0;
+        const void* thread = nullptr;
+        int level = 0;
+        uint16_t categoryLength = 0;
+        uint16_t messageLength = 0;
+        char category[48] = {};
+        char message[kMaxAudioLine] = {};
+    };
+
+    AudioQueue()
+    {
+        for (std::size_t i = 0; i < kAudioQueueLength; ++i)
+            cells[i].sequence.store(i, std::memory_order_relaxed);
+    }
+
+    bool TryPush(int64_t micros, const void* thread, int level, std::string_view category,
+                 std::string_view message) noexcept
+    {
+        std::size_t pos = enqueuePos.load(std::memory_order_relaxed);
+        Cell* cell = nullptr;
+        for (;;)
+        {
+            cell = &cells[pos & kMask];
+            const std::size_t sequence = cell->sequence.load(std::memory_order_acquire);
+            const auto difference = static_cast<std::ptrdiff_t>(sequence - pos);
+            if (difference == 0)
+            {
+                if (enqueuePos.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed))
+                    break;
+            }
+            else if (difference < 0)
+            {
+                return false;
+            }
+            else
+            {
+                pos = enqueuePos.load(std::memory_order_relaxed);
+            }
+        }
+        cell->micros = micros;
+        cell->thread = thread;
+        cell->level = level;
+        cell->categoryLength = static_cast<uint16_t>(std::min(category.size(), sizeof cell->category));
+        std::memcpy(cell->category, category.data(), cell->categoryLength);
+        cell->messageLength = static_cast<uint16_t>(std::min(message.size(), sizeof cell->message));
+        std::memcpy(cell->message, message.data(), cell->messageLength);
+        cell->sequence.store(pos + 1, std::memory_order_release);
+        return true;
+    }
+
+    // Writer thread only.
+    template <typename Consume>
+    bool TryPop(Consume consume)
+    {
+        const std::size_t pos = dequeuePos.load(std::memory_order_relaxed);
+        Cell& cell = cells[pos & kMask];
+        if (cell.sequence.load(std::memory_order_acquire) != pos + 1)
+            return false;
+        consume(cell);
+        cell.sequence.store(pos + kAudioQueueLength, std::memory_order_release);
+        dequeuePos.store(pos + 1, std::memory_order_release);
+        return true;
+    }
+
+    // Positions claimed by producers so far / consumed so far.
+    std::size_t Claimed() const { return enqueuePos.load(std::memory_order_acquire); }
+    std::size_t Consumed() const { return dequeuePos.load(std::memory_order_acquire); }
+
+    Cell cells[kAudioQueueLength];
+    alignas(64) std::atomic<std::size_t> enqueuePos{0};
+    alignas(64) std::atomic<std::size_t> dequeuePos{0};
+};
+
 CLog::CLog()
     : mStartMicros(CLogDetail::NowMicros())
 {
@@ -286,10 +325,133 @@ CLog::CLog()
 
 CLog::~CLog()
 {
+    // Lines queued so far still print; later ones find nothing enabled.
+    StopAudioWriter();
+    for (auto& buckets : sLevelBuckets)
+        buckets.store(0, std::memory_order_relaxed);
     mAnyOutput.store(false);
     mConsole.store(false);
     std::lock_guard<std::mutex> lock(mConfMutex);
     CloseOutputFile();
+}
+
+void CLog::PublishLevelBuckets()
+{
+    uint64_t buckets[kAssert + 1] = {};
+    if (mAnyOutput.load())
+    {
+        std::lock_guard<std::mutex> lock(mTableMutex);
+        for (const auto& e : mTables.back()->entries)
+            for (int level = std::max(e->threshold, 0); level < kWarning; ++level)
+                buckets[level] |= BucketBit(e->hash);
+        for (int level = kWarning; level <= kAssert; ++level)
+            buckets[level] = ~uint64_t(0);
+    }
+    for (int level = 0; level <= kAssert; ++level)
+        sLevelBuckets[level].store(buckets[level], std::memory_order_relaxed);
+}
+
+uint64_t CLog::GetDroppedAudioLines()
+{
+    return GetInstance()->mDroppedAudioLines.load(std::memory_order_relaxed);
+}
+
+void CLog::PushAudioLine(std::string_view category, int level, std::string_view message) noexcept
+{
+    CLog* log = GetInstance();
+    AudioQueue* queue = log->mAudioQueue.load(std::memory_order_acquire);
+    const void* thread = reinterpret_cast<const void*>(pthread_self());
+    if (queue == nullptr || !queue->TryPush(CLogDetail::NowMicros(), thread, level, category, message))
+        log->mDroppedAudioLines.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CLog::StartAudioWriter()
+{
+    if (mWriter.joinable())
+        return;
+    mAudioQueueOwner = std::make_unique<AudioQueue>();
+    mAudioQueue.store(mAudioQueueOwner.get(), std::memory_order_release);
+    mWriter = std::thread([this] { WriterMain(); });
+}
+
+void CLog::StopAudioWriter()
+{
+    if (!mWriter.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mWriterMutex);
+        mWriterStop = true;
+    }
+    mWriterWake.notify_one();
+    mWriter.join();
+}
+
+void CLog::DrainAudioQueue()
+{
+    AudioQueue* queue = mAudioQueue.load(std::memory_order_acquire);
+    if (queue == nullptr)
+        return;
+    while (queue->TryPop([this](const AudioQueue::Cell& cell) {
+        try
+        {
+            const std::string_view category(cell.category, cell.categoryLength);
+            const std::string_view message(cell.message, cell.messageLength);
+            Emit(cell.level, FormatLineAt((cell.micros - mStartMicros) / 1000, cell.thread, category, cell.level,
+                                          message));
+        }
+        catch (...)
+        {
+        }
+    }))
+    {
+    }
+    const uint64_t dropped = mDroppedAudioLines.load(std::memory_order_relaxed);
+    // Not through GetInstance: the writer also runs inside the destructor.
+    if (dropped != mReportedDroppedLines && LookupEnabled("internal", HashCategory("internal"), kWarning))
+    {
+        try
+        {
+            std::ostringstream text;
+            text << dropped - mReportedDroppedLines << " lines of audio threads dropped (queue full)";
+            Emit(kWarning, FormatLineAt((CLogDetail::NowMicros() - mStartMicros) / 1000,
+                                        reinterpret_cast<const void*>(pthread_self()), "internal", kWarning,
+                                        text.str()));
+        }
+        catch (...)
+        {
+        }
+    }
+    mReportedDroppedLines = dropped;
+}
+
+// The audio threads cannot wake anyone without a system call: the writer
+// looks every few milliseconds, and only exists once an output was configured.
+void CLog::WriterMain()
+{
+    std::unique_lock<std::mutex> lock(mWriterMutex);
+    while (!mWriterStop)
+    {
+        lock.unlock();
+        DrainAudioQueue();
+        lock.lock();
+        mWriterWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return mWriterStop; });
+    }
+    lock.unlock();
+    DrainAudioQueue();
+}
+
+void CLog::FlushAudioLines()
+{
+    CLog* log = GetInstance();
+    AudioQueue* queue = log->mAudioQueue.load(std::memory_order_acquire);
+    if (queue == nullptr || !log->mWriter.joinable())
+        return;
+    const std::size_t target = queue->Claimed();
+    while (queue->Consumed() < target)
+    {
+        log->mWriterWake.notify_one();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 const char* CLog::GetLevelName(int level)
@@ -297,17 +459,21 @@ const char* CLog::GetLevelName(int level)
     return level >= 0 && level <= 6 ? CLogDetail::kLevelNames[level] : "";
 }
 
-bool CLog::LookupEnabled(std::string_view category, int level)
+bool CLog::LookupEnabled(std::string_view category, uint64_t hash, int level)
 {
-    const uint64_t hash = CLogDetail::HashCategory(category);
+    if (!mAnyOutput.load(std::memory_order_relaxed))
+        return false;
     if (const CategoryTable* table = mTable.load(std::memory_order_acquire))
     {
         if (const auto* e = table->Find(category, hash))
             return e->threshold <= level;
     }
 
-    // First meeting of this category. Whoever loses the try-lock (possibly
-    // the audio thread) just applies the default threshold this time.
+    // First meeting of this category. An audio thread does not add it (that
+    // allocates), nor does whoever loses the try-lock: both just apply the
+    // default threshold this time.
+    if (tAudioThread)
+        return level >= kWarning;
     std::unique_lock<std::mutex> lock(mTableMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return level >= kWarning;
@@ -351,10 +517,16 @@ std::string CLog::GetOutputFileName() const
 std::string CLog::FormatLine(std::string_view category, int level, std::string_view message)
 {
     const int64_t elapsedMs = (CLogDetail::NowMicros() - GetInstance()->mStartMicros) / 1000;
+    return FormatLineAt(elapsedMs, reinterpret_cast<const void*>(pthread_self()), category, level, message);
+}
+
+std::string CLog::FormatLineAt(int64_t elapsedMs, const void* thread, std::string_view category, int level,
+                               std::string_view message)
+{
     std::ostringstream line;
     line << std::left << std::setfill(' ');
     line << "[LOG] " << std::setw(6) << elapsedMs;
-    line << " | " << std::setw(5) << reinterpret_cast<const void*>(pthread_self());
+    line << " | " << std::setw(5) << thread;
     line << " | " << std::setw(15) << category;
     line << " | " << std::setw(6) << GetLevelName(level);
     line << " | " << message << '\n';
@@ -363,6 +535,12 @@ std::string CLog::FormatLine(std::string_view category, int level, std::string_v
 
 void CLog::Write(std::string_view category, int level, const std::ostringstream& message)
 {
+    if (tAudioThread)
+    {
+        // view() reads the text in place; str() would copy it.
+        PushAudioLine(category, level, message.view());
+        return;
+    }
     try
     {
         Write(category, level, std::string_view(message.str()));
@@ -374,16 +552,30 @@ void CLog::Write(std::string_view category, int level, const std::ostringstream&
 
 void CLog::Write(std::string_view category, int level, std::string_view message)
 {
+    if (tAudioThread)
+    {
+        PushAudioLine(category, level, message);
+        return;
+    }
     try
     {
-        CLog* log = GetInstance();
-        const std::string line = FormatLine(category, level, message);
-        FileSink* sink = log->mFile.load() ? log->mActiveSink.load(std::memory_order_acquire) : nullptr;
+        GetInstance()->Emit(level, FormatLine(category, level, message));
+    }
+    catch (...)
+    {
+    }
+}
+
+void CLog::Emit(int level, const std::string& line)
+{
+    try
+    {
+        FileSink* sink = mFile.load() ? mActiveSink.load(std::memory_order_acquire) : nullptr;
         if (sink)
         {
             sink->WriteAll(line.data(), line.size());
         }
-        else if (log->mConsole.load())
+        else if (mConsole.load())
         {
             // One write per line, colours included, so threads stay apart.
             std::string text;
@@ -400,7 +592,7 @@ void CLog::Write(std::string_view category, int level, std::string_view message)
                 out->pubsync();
             }
         }
-        if (Output* output = log->mOutput.load(std::memory_order_acquire))
+        if (Output* output = mOutput.load(std::memory_order_acquire))
             output->Print(line);
     }
     catch (...)
@@ -426,6 +618,7 @@ void CLog::CloseOutputFile()
 {
     mFile.store(false);
     mAnyOutput.store(mConsole.load());
+    PublishLevelBuckets();
     mActiveSink.store(nullptr, std::memory_order_release);
     if (!mFileSink)
         return;
@@ -547,7 +740,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
                     if (!known)
                         CLogDetail::Say() << "Log level " << value << " not existing.";
                 }
-                const uint64_t hash = CLogDetail::HashCategory(key);
+                const uint64_t hash = HashCategory(key);
                 if (!table->Find(key, hash))
                 {
                     if (!table->HasRoomForOneMore())
@@ -608,4 +801,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             CLogDetail::Say() << "#### Output file not open (" << fileName << ")";
         }
     }
+    PublishLevelBuckets();
+    if (mAnyOutput.load())
+        StartAudioWriter();
 }

@@ -89,8 +89,10 @@ TEST_F(LogTest, ManyCategoriesKeepTheirThresholds)
         EXPECT_TRUE(CLog::IsEnabled(name(i), i % 7)) << name(i);
         EXPECT_EQ(CLog::IsEnabled(name(i), i % 7 - 1), false) << name(i);
     }
+    // A category is recorded when met at a level that some category prints
+    // (from warning up here); below every threshold the quick no skips it.
     for (int i = 0; i < 300; ++i)
-        CLog::IsEnabled("new" + std::to_string(i), 0);
+        CLog::IsEnabled("new" + std::to_string(i), CLog::kWarning);
     const auto table = CLog::GetInstance()->GetCategories();
     EXPECT_EQ(table.size(), 600u);
     EXPECT_EQ(table.at("new299"), 3);

@@ -63,6 +63,23 @@ void BM_LogEnabledNullSink(benchmark::State& state)
 }
 BENCHMARK(BM_LogEnabledNullSink);
 
+// The same line on an audio thread: formatted into a fixed buffer and
+// queued for the writer thread, or dropped and counted once the writer falls
+// behind (as it does here within a few hundred lines).
+void BM_LogEnabledAudioThread(benchmark::State& state)
+{
+    ConfigureNullOutput("process debug\n");
+    {
+        CLog::ScopedAudioThread audioThread;
+        int value = 0;
+        for (auto _ : state)
+            CLog::Log("process", CLog::kDebug, "value ", value++);
+    }
+    state.counters["dropped"] = double(CLog::GetDroppedAudioLines());
+    CLog::DestroyInstance();  // gives standard output back before the report
+}
+BENCHMARK(BM_LogEnabledAudioThread);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -104,6 +106,59 @@ TEST(ConcurrencyTest, LoggingWhileCategoriesGrowAndFilesChange)
         EXPECT_GE(logLines, 2000u) << path;
     }
     EXPECT_EQ(categories.at("known"), 0);
+}
+
+// Several audio threads flood the queue faster than the writer drains it:
+// every line is either printed whole or counted as dropped, and the writer
+// reports the drops.
+TEST(ConcurrencyTest, AudioThreadsPrintOrCountEveryLine)
+{
+    CoutCapture capture;
+    TempFolder folder;
+    CLog::DestroyInstance();
+    const std::string path = (folder.Path() / "audio.txt").string();
+    Configure(folder, "OutputFile " + path + "\nExtendedFilename 0\nmidi debug\n");
+    constexpr int kThreads = 4;
+    constexpr int kLines = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            CLog::ScopedAudioThread audio;
+            for (int i = 0; i < kLines; ++i)
+                CLog::Log("midi", CLog::kDebug, "thread ", t, " line ", i);
+        });
+    for (auto& t : threads)
+        t.join();
+    CLog::FlushAudioLines();
+    const uint64_t dropped = CLog::GetDroppedAudioLines();
+    CLog::DestroyInstance();
+
+    std::istringstream text(ReadFile(path));
+    std::string l;
+    uint64_t printed = 0;
+    bool reported = dropped == 0;
+    std::vector<int> lastLine(kThreads, -1);
+    while (std::getline(text, l))
+    {
+        const auto fields = SplitLogLine(l + "\n");
+        if (!fields)
+            continue;
+        if (fields->category == "internal")
+        {
+            reported = reported || fields->message.find("lines of audio threads dropped") != std::string::npos;
+            continue;
+        }
+        int thread = -1;
+        int line = -1;
+        ASSERT_EQ(std::sscanf(fields->message.c_str(), "thread %d line %d", &thread, &line), 2) << l;
+        ASSERT_TRUE(thread >= 0 && thread < kThreads) << l;
+        EXPECT_GT(line, lastLine[std::size_t(thread)]) << l;  // each thread's lines in order
+        lastLine[std::size_t(thread)] = line;
+        ++printed;
+    }
+    EXPECT_EQ(printed + dropped, uint64_t(kThreads * kLines));
+    EXPECT_GT(dropped, 0u);  // 8000 lines in a burst do not fit the queue
+    EXPECT_TRUE(reported);
 }
 
 }  // namespace

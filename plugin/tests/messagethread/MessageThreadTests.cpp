@@ -6,8 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Quarvin::WrapperLib;
 using namespace Steinberg;
@@ -174,4 +179,92 @@ TEST(MessageThread, HostRunLoopTakesOverAndHandsBack)
     EXPECT_TRUE(loop.mTimers.empty());
     EXPECT_EQ(loop.mRefs.load(), 0);
     EXPECT_FALSE(MessageThreadAttachment::IsHostDriven());
+}
+
+namespace
+{
+
+// Voluntary context switches of the other threads of this process: how
+// often they woke up.
+long OtherThreadWakeUps()
+{
+    long total = 0;
+    const std::string self = std::to_string(gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        if (task.path().filename() == self)
+            continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                total += std::stol(line.substr(line.find(':') + 1));
+    }
+    return total;
+}
+
+} // namespace
+
+TEST(MessageThread, FallbackSleepsWhileThereIsNothingToDo)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    MessageThreadAttachment attachment;
+    ASSERT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long before = OtherThreadWakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(OtherThreadWakeUps() - before, 10); // a 10 ms poll would give about 50
+
+    // It still wakes at once for a message.
+    Probe probe;
+    probe.Post();
+    EXPECT_TRUE(WaitFor([&] { return probe.mRuns == 1; }));
+}
+
+TEST(MessageThread, TimersRunOnTheMessageThreadInBothModes)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    MessageThreadAttachment attachment;
+    std::atomic<int> runs{0};
+    std::atomic<bool> onMessageThread{true};
+    MessageThreadTimer timer([&] {
+        ++runs;
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+            onMessageThread = false;
+    });
+
+    // Fallback: our thread runs it at its period, and nothing else wakes.
+    timer.Start(20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const long wakeUpsBefore = OtherThreadWakeUps();
+    const int runsBefore = runs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int fallbackRuns = runs.load() - runsBefore;
+    EXPECT_GE(fallbackRuns, 5); // 25 due; a loaded machine runs late, never early
+    EXPECT_LE(fallbackRuns, 30);
+    EXPECT_LT(OtherThreadWakeUps() - wakeUpsBefore, fallbackRuns + 10);
+    timer.Stop();
+    const int stopped = runs.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(runs.load(), stopped);
+
+    // Host-driven: the host's run-loop timer runs it when due.
+    attachment.AttachHostContext(&loop);
+    loop.Tick(); // takes over
+    ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
+    // (a long period: a loaded machine may hold this thread for a while)
+    timer.Start(300);
+    const int hostBefore = runs.load();
+    loop.Tick();
+    EXPECT_EQ(runs.load(), hostBefore); // not due yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
+    loop.Tick();
+    EXPECT_EQ(runs.load(), hostBefore + 1);
+    timer.Stop();
+    std::this_thread::sleep_for(std::chrono::milliseconds(310));
+    loop.Tick();
+    EXPECT_EQ(runs.load(), hostBefore + 1);
+    EXPECT_TRUE(onMessageThread.load());
+    attachment.DetachHostContext();
 }

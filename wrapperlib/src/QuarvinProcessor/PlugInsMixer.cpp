@@ -820,6 +820,7 @@ void PlugInsMixer::SignalWorkerDone(uint32_t r)
 
 void PlugInsMixer::WorkerThreadMain(uint32_t r)
 {
+    CLog::ScopedAudioThread audioThread;  // logs through the logger's audio queue
     SMixerRecord& rec = mRecords[r];
     // Real-time class when the system allows it; the default otherwise.
     sched_param param{};

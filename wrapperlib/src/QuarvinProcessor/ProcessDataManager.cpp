@@ -66,7 +66,7 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueu
     mForwardTargets.reserve(100);
     for (auto& k : mKeyStates) k = Proc::SParameterEvent{0xFFFFFFFFu, 0, 0.f};
     std::memset(mHeldNotes, kNoteNone, sizeof(mHeldNotes));
-    startTimer(20);
+    mDrainTimer.Start(20);
 }
 
 ProcessDataManager::~ProcessDataManager()
@@ -74,7 +74,7 @@ ProcessDataManager::~ProcessDataManager()
     try
     {
         CLog::Log("exit", CLog::kDebug, "In : ProcessDataManager ~ProcessDataManager");
-        stopTimer();
+        mDrainTimer.Stop();
         for (uint32_t i = 0; i < 4; ++i) ClearSlotQueues(i, true);
         CLog::Log("exit", CLog::kDebug, "Out : ProcessDataManager ~ProcessDataManager");
     }

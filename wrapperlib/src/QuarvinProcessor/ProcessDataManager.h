@@ -3,11 +3,13 @@
 // the message thread, the audio thread and the engines: the stores behind
 // the engines' input lists, the lock-free queues both ways, the output
 // message arena and the display streams. Its timer drains the engines'
-// output on the message thread every 20 ms.
+// output on the message thread every 20 ms (a MessageThreadTimer: no JUCE
+// timer thread wakes for it).
 
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/SpscQueue.h"
+#include "VST3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -75,16 +77,19 @@ struct SProcessQueues
     SProcessQueues();
 };
 
-class ProcessDataManager : public juce::Timer
+class ProcessDataManager
 {
 public:
     static constexpr uint32_t kMaxLinkDepth = 8;
     static constexpr uint32_t kMaxOutputItems = 256;
 
     ProcessDataManager();
-    ~ProcessDataManager() override;
+    virtual ~ProcessDataManager();
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
 
-    void timerCallback() override;
+    // The drain, message thread.
+    void timerCallback();
     virtual uint32_t GetSpecialParamStep(int32_t& step, uint32_t role, bool centred);
 
     void SetUp(IEngineHostController* controller);
@@ -134,6 +139,7 @@ private:
     PlugInsManager* mManager = nullptr;
     juce::ScopedJuceInitialiser_GUI mJuceInit;
     std::unique_ptr<SProcessQueues> mQueues;
+    MessageThreadTimer mDrainTimer{[this] { timerCallback(); }};
     std::atomic<bool> mOutputOverflow[4] = {false, false, false, false}; // set by audio, cleared by the drain
     std::vector<std::pair<float, int32_t>> mPointScratch;
     std::vector<std::pair<int32_t, float>> mMappedValues;

@@ -383,6 +383,8 @@ protected:
     std::string mControllersMidiXML;
     std::string mGUIXML;
     std::atomic<bool> mApplyingPresetData{false};
+    // An apply of the latest state read by setState waits on the message thread.
+    std::atomic<bool> mStateApplyPosted{false};
     Steinberg::IPlugView* mPlugView = nullptr;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;

@@ -43,6 +43,8 @@ void SilenceOutputs(Vst::ProcessData& data)
 
 tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 {
+    // Whatever this call logs goes through the logger's audio queue.
+    CLog::ScopedAudioThread audioThread;
     try
     {
         mProcessCalled.store(true);

@@ -8,6 +8,8 @@
 #include "CLog.h"
 #include "LogLines.h"
 
+#include <juce_events/juce_events.h>
+
 using namespace Steinberg;
 
 namespace Quarvin::WrapperLib
@@ -16,20 +18,31 @@ namespace Quarvin::WrapperLib
 tresult PLUGIN_API BaseController::setState(IBStream* state)
 {
     LOG_STATE_CALLBACK("setState");
+    // Reads the stream and posts the apply. Waits only for a message the
+    // message thread is running (an earlier apply), never for that thread
+    // to come round.
     ScopedMessageThreadAccess access;
     if (!mPresetManager)
         return kResultFalse;
     std::weak_ptr<BaseController*> alive = mLiveness;
-    const tresult result = mPluginState.SetState(state, IsAAXWrapper(), [this, alive](JuceQuarvinLib::PresetData s) {
-        auto apply = [this, alive, preset = std::move(s)]() {
+    const tresult result = mPluginState.SetState(state, IsAAXWrapper(), [this, alive](JuceQuarvinLib::PresetData) {
+        auto apply = [this, alive]() {
             if (alive.expired())
                 return;
-            setStateFromPresetData(preset, true);
+            mStateApplyPosted.store(false);
+            setStateFromPresetData(mPluginState.GetPendingState(), true);
         };
-        if (mMessageListener)
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (!mMessageListener || mm == nullptr || mm->isThisTheMessageThread() ||
+            mm->currentThreadHasLockedMessageManager())
+        {
+            apply();  // on the message thread: at once
+            return;
+        }
+        // From another thread one apply waits at a time and takes the latest
+        // state read: a burst of setState calls loads once.
+        if (!mStateApplyPosted.exchange(true))
             mMessageListener->PostTask(std::move(apply));
-        else
-            apply();
     });
     if (result == kResultOk && state != nullptr)
         ++mSetStateCount;
@@ -39,6 +52,8 @@ tresult PLUGIN_API BaseController::setState(IBStream* state)
 tresult PLUGIN_API BaseController::getState(IBStream* state)
 {
     LOG_STATE_CALLBACK("getState");
+    // Parameters and the current preset belong to the message thread: read
+    // them between two of its messages.
     ScopedMessageThreadAccess access;
     if (!mPresetManager || state == nullptr)
         return kResultFalse;
@@ -48,7 +63,6 @@ tresult PLUGIN_API BaseController::getState(IBStream* state)
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream* state)
 {
-    ScopedMessageThreadAccess access;
     return mPluginState.SetComponentState(state, false);
 }
 

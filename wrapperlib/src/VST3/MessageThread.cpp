@@ -5,8 +5,11 @@
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <algorithm>
 #include <atomic>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -41,20 +44,46 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-constexpr Linux::TimerInterval kRunLoopTimerMs = 10;
+// The host's timer runs our timers (the 20 ms drain) and, as a safety net,
+// dispatches what JUCE's descriptors did not announce.
+constexpr Linux::TimerInterval kRunLoopTimerMs = 20;
 // Bounds one host timer tick so that a flood of posted messages cannot
 // hold the host's UI thread.
 constexpr int kMaxMessagesPerTick = 512;
 
-bool DispatchPendingMessages()
+// Held by the message thread around every message it dispatches, and by host
+// calls that touch message-thread state from another thread
+// (ScopedMessageThreadAccess). Unlike the message manager lock it never
+// needs the message thread to run: a host thread that waits for a worker in
+// getState does not hold it.
+std::recursive_mutex& DispatchMutex()
 {
-    // JUCE's dispatch spins when no message manager exists.
-    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
-        return false;
-    bool any = false;
-    for (int i = 0; i < kMaxMessagesPerTick && juce::dispatchNextMessageOnSystemQueue(true); ++i)
-        any = true;
-    return any;
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+thread_local int tDispatchDepth = 0;
+
+class DispatchGuard
+{
+public:
+    DispatchGuard()
+    {
+        DispatchMutex().lock();
+        ++tDispatchDepth;
+    }
+    ~DispatchGuard()
+    {
+        --tDispatchDepth;
+        DispatchMutex().unlock();
+    }
+    DispatchGuard(const DispatchGuard&) = delete;
+    DispatchGuard& operator=(const DispatchGuard&) = delete;
+};
+
+bool CallerHoldsDispatch()
+{
+    return tDispatchDepth > 0;
 }
 
 bool DispatchOneMessage()
@@ -63,18 +92,44 @@ bool DispatchOneMessage()
            juce::dispatchNextMessageOnSystemQueue(true);
 }
 
-// Sleeps until one of JUCE's descriptors (its message queue among them) is
-// readable, or 10 ms at most: a host thread asking for the message manager
-// lock is served at once, and a stop request is seen soon.
-void WaitForEvents()
+bool DispatchPendingMessages()
+{
+    // JUCE's dispatch spins when no message manager exists.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return false;
+    bool any = false;
+    for (int i = 0; i < kMaxMessagesPerTick; ++i)
+    {
+        DispatchGuard guard;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            break;
+        any = true;
+    }
+    return any;
+}
+
+// Sleeps until one of JUCE's descriptors (its message queue among them) or
+// our wake descriptor is readable, or for timeoutMs (-1: no limit). A host
+// thread asking for the message manager lock posts a message, so it is
+// served at once; a stop request or a new descriptor writes the wake one.
+void WaitForEvents(int wakeFd, int timeoutMs)
 {
     std::vector<pollfd> fds;
     for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
         fds.push_back(pollfd{fd, POLLIN, 0});
     if (fds.empty())
+    {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    else
-        ::poll(fds.data(), static_cast<nfds_t>(fds.size()), 10);
+        return;
+    }
+    if (wakeFd >= 0)
+        fds.push_back(pollfd{wakeFd, POLLIN, 0});
+    ::poll(fds.data(), static_cast<nfds_t>(fds.size()), timeoutMs);
+    if (wakeFd >= 0 && (fds.back().revents & POLLIN) != 0)
+    {
+        uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
+    }
 }
 
 void MakeCallerMessageThread()
@@ -91,7 +146,7 @@ class Driver final : public Linux::IEventHandler,
                      private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    Driver() = default;
+    Driver() : mWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -102,6 +157,60 @@ public:
         for (std::thread& thread : mStopped)
             if (thread.joinable())
                 thread.join();
+        if (mWakeFd >= 0)
+            ::close(mWakeFd);
+    }
+
+    void AddTimer(MessageThreadTimer* timer, int periodMs)
+    {
+        {
+            std::lock_guard lock(mTimersMutex);
+            RemoveTimerLocked(timer);
+            mTimers.push_back({timer, std::chrono::milliseconds(std::max(1, periodMs)),
+                               std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+        }
+        Wake();
+    }
+
+    // Waits for a callback of the timer that another thread is running.
+    void RemoveTimer(MessageThreadTimer* timer)
+    {
+        std::lock_guard lock(mTimersMutex);
+        RemoveTimerLocked(timer);
+    }
+
+    // Message thread: runs the timers that are due; returns the
+    // milliseconds until the next one, -1 when there is none.
+    int RunDueTimers()
+    {
+        std::lock_guard lock(mTimersMutex);
+        // a timer slightly early still runs: a host tick of the same period
+        // must not slip a whole period
+        const auto now = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        for (std::size_t i = 0; i < mTimers.size(); ++i)
+        {
+            if (mTimers[i].due > now)
+                continue;
+            mTimers[i].due = std::max(mTimers[i].due + mTimers[i].period, now);
+            MessageThreadTimer* timer = mTimers[i].timer;
+            try
+            {
+                timer->mCallback();  // may stop or start timers: the mutex is recursive
+            }
+            catch (...)
+            {
+                CLog::Log("gui", CLog::kError, "message thread timer failed");
+            }
+        }
+        int next = -1;
+        const auto after = std::chrono::steady_clock::now();
+        for (const auto& entry : mTimers)
+        {
+            const auto wait = std::chrono::ceil<std::chrono::milliseconds>(entry.due - after).count();
+            const int ms = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
+            next = next < 0 ? ms : std::min(next, ms);
+        }
+        return next;
     }
 
     void AddUser()
@@ -165,7 +274,10 @@ public:
         try
         {
             if (TakeOver())
+            {
+                DispatchGuard guard;
                 juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd(fd);
+            }
         }
         catch (...)
         {
@@ -179,7 +291,11 @@ public:
         try
         {
             if (TakeOver())
+            {
                 DispatchPendingMessages();
+                DispatchGuard guard;
+                RunDueTimers();
+            }
         }
         catch (...)
         {
@@ -209,6 +325,7 @@ public:
 private:
     void fdCallbacksChanged() override
     {
+        Wake();  // the fallback thread polls the new set
         std::lock_guard lock(mMutex);
         if (mActiveLoop)
         {
@@ -290,12 +407,17 @@ private:
         mStop = std::make_shared<std::atomic<bool>>(false);
         std::promise<void> started;
         std::future<void> ready = started.get_future();
-        mFallback = std::thread([stop = mStop, &started] {
+        mFallback = std::thread([this, stop = mStop, &started] {
             juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
             started.set_value();
+            // Sleeps until a message, a due timer or a stop: nothing wakes
+            // it for nothing.
             while (!stop->load())
-                if (!DispatchOneMessage())
-                    WaitForEvents();
+            {
+                const int nextTimerMs = RunDueTimers();
+                if (!stop->load() && !DispatchOneMessage())
+                    WaitForEvents(mWakeFd, nextTimerMs);
+            }
         });
         ready.wait();
         CLog::Log("gui", CLog::kInfo, "message thread driven by the plug-in's own thread");
@@ -307,6 +429,7 @@ private:
             return;
         mStop->store(true);
         mStop.reset();
+        Wake();
         // A caller that holds the message manager lock parks the fallback
         // thread inside a message: it ends once the lock is given back.
         mStopped.push_back(std::move(mFallback));
@@ -316,8 +439,9 @@ private:
 
     void JoinStoppedThreads()
     {
+        // A stopped thread may be waiting for what the caller holds.
         auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm && mm->currentThreadHasLockedMessageManager())
+        if ((mm && mm->currentThreadHasLockedMessageManager()) || CallerHoldsDispatch())
             return;
         for (std::thread& thread : mStopped)
             thread.join();
@@ -332,6 +456,30 @@ private:
     std::thread mFallback;
     std::vector<std::thread> mStopped;
     std::shared_ptr<std::atomic<bool>> mStop;
+
+    struct TimerEntry
+    {
+        MessageThreadTimer* timer;
+        std::chrono::milliseconds period;
+        std::chrono::steady_clock::time_point due;
+    };
+
+    void RemoveTimerLocked(MessageThreadTimer* timer)
+    {
+        std::erase_if(mTimers, [timer](const TimerEntry& entry) { return entry.timer == timer; });
+    }
+
+    void Wake()
+    {
+        if (mWakeFd < 0)
+            return;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(mWakeFd, &one, sizeof one);
+    }
+
+    const int mWakeFd;
+    std::recursive_mutex mTimersMutex;  // held while a callback runs
+    std::vector<TimerEntry> mTimers;
 };
 
 Driver& GetDriver()
@@ -402,13 +550,53 @@ bool MessageThreadAttachment::IsFallbackRunning()
     return GetDriver().IsFallbackRunning();
 }
 
+MessageThreadTimer::MessageThreadTimer(std::function<void()> callback)
+    : mCallback(std::move(callback))
+{
+}
+
+MessageThreadTimer::~MessageThreadTimer()
+{
+    Stop();
+}
+
+void MessageThreadTimer::Start(int periodMs)
+{
+    mRunning = true;
+    GetDriver().AddTimer(this, periodMs);
+}
+
+void MessageThreadTimer::Stop()
+{
+    mRunning = false;
+    GetDriver().RemoveTimer(this);
+}
+
 ScopedMessageThreadAccess::ScopedMessageThreadAccess()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm && !mm->isThisTheMessageThread() && !mm->currentThreadHasLockedMessageManager())
-        mLock = std::make_unique<juce::MessageManagerLock>();
+    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+        return;
+    if (GetDriver().IsFallbackRunning())
+    {
+        // Our own thread runs the messages and always comes round.
+        if (!mm->isThisTheMessageThread())
+            mLock = std::make_unique<juce::MessageManagerLock>();
+        return;
+    }
+    // The host's thread runs them, and may be waiting for the caller: take
+    // only what it holds while it dispatches.
+    DispatchMutex().lock();
+    ++tDispatchDepth;
+    mLocked = true;
 }
 
-ScopedMessageThreadAccess::~ScopedMessageThreadAccess() = default;
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess()
+{
+    if (!mLocked)
+        return;
+    --tDispatchDepth;
+    DispatchMutex().unlock();
+}
 
 } // namespace Quarvin::WrapperLib

@@ -7,11 +7,14 @@
 // so that timers (the 20 ms drain of the engine output) still run with no
 // editor open.
 //
-// In fallback mode the message thread is not the host's UI thread: host
-// calls that touch message-thread state take a ScopedMessageThreadAccess,
-// which blocks the message thread for their duration (a no-op when the
-// caller already is the message thread), so that state is only ever used by
-// one thread at a time.
+// Host calls that touch message-thread state from another thread take a
+// ScopedMessageThreadAccess, so that state is only ever used by one thread
+// at a time. While our fallback thread is the message thread it blocks that
+// thread for the caller's duration (a no-op on the message thread). While
+// the host's thread drives it, it takes a mutex of ours that the host's
+// thread holds around each message it dispatches: it never waits for that
+// thread to come round, so a host whose UI thread waits for a worker in
+// getState cannot deadlock.
 //
 // Use: the controller holds one MessageThreadAttachment, declared after its
 // juce::ScopedJuceInitialiser_GUI (so it goes first), gives it the host
@@ -19,6 +22,8 @@
 
 #include <pluginterfaces/base/funknown.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace juce
@@ -59,6 +64,30 @@ private:
     Steinberg::FUnknown* mFrameLoop = nullptr;   // IRunLoop, referenced
 };
 
+// A callback on the message thread every period, run by the host's run-loop
+// timer or by our fallback thread between messages: no JUCE timer thread
+// wakes for it, and nothing wakes while no timer is due. The first call
+// comes one period after Start.
+class MessageThreadTimer
+{
+public:
+    explicit MessageThreadTimer(std::function<void()> callback);
+    ~MessageThreadTimer();
+    MessageThreadTimer(const MessageThreadTimer&) = delete;
+    MessageThreadTimer& operator=(const MessageThreadTimer&) = delete;
+
+    void Start(int periodMs);
+    // On return the callback is not running (unless the caller is inside it)
+    // and does not run again.
+    void Stop();
+    bool IsRunning() const { return mRunning.load(); }
+
+    const std::function<void()> mCallback;
+
+private:
+    std::atomic<bool> mRunning{false};
+};
+
 class ScopedMessageThreadAccess
 {
 public:
@@ -69,6 +98,7 @@ public:
 
 private:
     std::unique_ptr<juce::MessageManagerLock> mLock;
+    bool mLocked = false;
 };
 
 } // namespace Quarvin::WrapperLib
