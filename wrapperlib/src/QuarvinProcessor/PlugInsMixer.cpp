@@ -853,6 +853,7 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
 
 void PlugInsMixer::StartWorkerThread()
 {
+    std::lock_guard<std::recursive_mutex> control(mWorkerControl);
     // Assigning over a running thread object would terminate the process.
     if (mWorkerThread[2].joinable()) return;
     mWorkerStop[2].exchange(false);
@@ -865,6 +866,7 @@ void PlugInsMixer::StartWorkerThread()
 
 void PlugInsMixer::StopWorker()
 {
+    std::lock_guard<std::recursive_mutex> control(mWorkerControl);
     mWorkerRunning.store(false);
     // A hand-over already under way ends within its block.
     for (uint32_t i = 0; mHandoverInProgress.load(); ++i)
@@ -952,6 +954,7 @@ void PlugInsMixer::SetSlotInUse(bool lock, uint32_t slot)
     }
     if (mActive && (slot == 1 || slot == 2))
     {
+        std::lock_guard<std::recursive_mutex> control(mWorkerControl);
         const bool wanted = WorkerWanted();
         const bool running = mWorkerThread[2].joinable();
         if (wanted && !running)

@@ -152,6 +152,8 @@ private:
     std::atomic<bool> mWorkerRunning{false};
     std::atomic<bool> mHandoverInProgress{false};
     std::thread mWorkerThread[3];
+    // Starting and stopping the worker come from the host and message threads.
+    std::recursive_mutex mWorkerControl;
     SMixerRecord mRecords[4];
     // The "process" measure feeds the load meter; the others are taken only
     // while performance logging is on.
