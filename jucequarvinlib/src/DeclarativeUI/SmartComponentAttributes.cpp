@@ -321,7 +321,7 @@ struct SmartComponentAttributeReader
 
 void SmartComponent::GetSmartComponentAttribute(xml_tools::Node* node, SmartComponent* component, SShared& shared)
 {
-    SmartComponentAttributeReader reader{node, component, shared};
+    SmartComponentAttributeReader reader{node, component, shared, nullptr, {}};
     reader.name = component->getName().toStdString();
     if (node->first_attribute("predefined-style"))
         reader.style = UIBuilderUtils::GetPredefinedStyle(node, shared);
