@@ -700,7 +700,9 @@ std::string FloatToString(int precision, float x)
             precision = 0;
     }
     precision = std::clamp(precision, 0, 30);
-    const double scale = std::pow(2.0, precision * 3.321928094887362);
+    // Exact powers of ten: a power of two over log2(10) lands just below them, and
+    // halves would then round down.
+    const double scale = std::pow(10.0, precision);
     double value = std::round(static_cast<double>(x) * scale) / scale;
     if (std::fabs(value) < 2.220446049250313e-16)
         value = 0.0;
