@@ -81,7 +81,7 @@ std::string FileBaseName(const std::string& path)
 
 }  // namespace
 
-UIBuilder::UIBuilder(WrapperLib::IPresetManager* presetManager, WrapperLib::IMidiAssignmentManager* midiManager,
+UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
                      SmartComponent* root, int32_t slotIndex)
     : mRoot(root), mPresetManager(presetManager), mMidiAssignmentManager(midiManager)
 {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-namespace Quarvin::WrapperLib
+namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
 class IMidiAssignmentManager;
-}  // namespace Quarvin::WrapperLib
+}  // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -37,12 +37,12 @@ public:
         std::function<SmartComponent*(xml_tools::Node* element, const std::string& title, SShared& shared,
                                       bool& buildChildren)>;
 
-    UIBuilder(WrapperLib::IPresetManager* presetManager, WrapperLib::IMidiAssignmentManager* midiManager,
+    UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
               SmartComponent* root, int32_t slotIndex);
     ~UIBuilder() override;
 
     virtual void WriteParameterInfos(int) {}
-    virtual WrapperLib::IPresetManager* GetPresetManager() { return mPresetManager; }
+    virtual JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager; }
     virtual bool BuildUI(const std::string& mainFilePath, const std::string& instrumentBaseName,
                          bool addResourceFolder);
     virtual bool BuildCustomSharedComponent(xml_tools::Node*) { return true; }
@@ -86,7 +86,7 @@ public:
     void SetNksHost(bool value) { mShared.nksHost = value; }
     bool IsNksHost() const { return mShared.nksHost; }
     void SetResourcesFolder(const std::string& folder) { mShared.resourcesFolder = folder; }
-    void SetSamplesManager(WrapperLib::ISamplesManager* manager) { mShared.samplesManager = manager; }
+    void SetSamplesManager(JuceQuarvinLib::ISamplesManager* manager) { mShared.samplesManager = manager; }
     void SetBuilderFlags(uint64_t flags);
     const std::vector<Resolution>& GetResolutions() const { return mShared.resolutions; }
     const std::string& GetCurrentResolution() const { return mShared.currentResolution; }
@@ -106,8 +106,8 @@ protected:
     std::map<std::string, int32_t> mComponentTimes;
     std::map<std::string, int32_t> mActionTimes;
     int32_t mConstantsTime = 0;
-    WrapperLib::IPresetManager* mPresetManager;
-    WrapperLib::IMidiAssignmentManager* mMidiAssignmentManager;
+    JuceQuarvinLib::IPresetManager* mPresetManager;
+    JuceQuarvinLib::IMidiAssignmentManager* mMidiAssignmentManager;
 
 private:
     struct StyleFile

@@ -13,13 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace Quarvin::WrapperLib
-{
-class ISamplesManager;
-}
-
 namespace Quarvin::JuceQuarvinLib
 {
+class ISamplesManager;
 class MessageManagerControlled;
 class ParamTooltipManager;
 class TextTooltipManager;
@@ -59,7 +55,7 @@ struct SShared
     MessageManagerControlled* messageManager = nullptr;
     ParamTooltipManager* paramTooltipManager = nullptr;
     TextTooltipManager* textTooltipManager = nullptr;
-    WrapperLib::ISamplesManager* samplesManager = nullptr;
+    ISamplesManager* samplesManager = nullptr;
     std::map<std::string, xml_tools::Node*> predefinedStyles;
     std::map<std::string, DeclarativeUI::SmartComponent*> namedComponents;
     std::map<std::string, DeclarativeUI::ISmartComponentListener*> namedActions;
