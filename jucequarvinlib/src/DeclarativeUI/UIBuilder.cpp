@@ -9,7 +9,9 @@
 #include "Resources.h"
 #include "math/ExpressionEvaluator.h"
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -662,6 +664,19 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     if (!found)
         throw CException("File \"" + filename + "\" not found. Absolute path : " + path, "BuildXMLFileComponentNode",
                          1638);
+    // A file that includes itself, directly or through others, would never end.
+    std::error_code ignored;
+    const std::string canonical = std::filesystem::weakly_canonical(path, ignored).string();
+    if (std::find(mOpenXmlFiles.begin(), mOpenXmlFiles.end(), canonical) != mOpenXmlFiles.end())
+        throw CException("XML File component " + title + " includes itself: " + path, "BuildXMLFileComponentNode",
+                         __LINE__);
+    mOpenXmlFiles.push_back(canonical);
+    struct PopOnExit
+    {
+        std::vector<std::string>& files;
+        ~PopOnExit() { files.pop_back(); }
+    } popOnExit{mOpenXmlFiles};
+
     std::unique_ptr<xml_tools::Document> document;
     std::string buffer;
     Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;

@@ -126,6 +126,8 @@ private:
     // Copies of style elements (expanded loops, inherited styles) live with the builder.
     std::vector<std::unique_ptr<xml_tools::Document>> mStyleCopies;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    // Files of the XML-file components being built, outermost first.
+    std::vector<std::string> mOpenXmlFiles;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI
