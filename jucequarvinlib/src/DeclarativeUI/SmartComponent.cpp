@@ -20,9 +20,53 @@ uint32_t ParseSlotColour(const std::string& text)
     return static_cast<uint32_t>(value & 0xFFFFFFFFull);
 }
 
+namespace
+{
+// Upper case of one code point, independent of the process locale (which a
+// host may set): ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic.
+juce::juce_wchar UpperCodePoint(juce::juce_wchar c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 0x20;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 0x20;
+    if (c == 0xFF)
+        return 0x178;
+    if (c >= 0x100 && c <= 0x137 && (c & 1))
+        return c - 1;
+    if (c >= 0x139 && c <= 0x148 && !(c & 1))
+        return c - 1;
+    if (c >= 0x14A && c <= 0x177 && (c & 1))
+        return c - 1;
+    if (c == 0x17A || c == 0x17C || c == 0x17E)
+        return c - 1;
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c >= 0x3B1 && c <= 0x3CB)
+        return c - 0x20;
+    if (c >= 0x430 && c <= 0x44F)
+        return c - 0x20;
+    if (c >= 0x450 && c <= 0x45F)
+        return c - 0x50;
+    return c;
+}
+}  // namespace
+
 std::string ToUpperUtf8(const std::string& text)
 {
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())).toUpperCase().toStdString();
+    if (!juce::CharPointer_UTF8::isValidString(text.c_str(), static_cast<int>(text.size())))
+        return text;
+    std::string result;
+    result.reserve(text.size());
+    juce::CharPointer_UTF8 in(text.c_str());
+    while (!in.isEmpty())
+    {
+        char encoded[8] = {};
+        juce::CharPointer_UTF8 out(encoded);
+        out.write(UpperCodePoint(in.getAndAdvance()));
+        result.append(encoded, static_cast<std::size_t>(out.getAddress() - encoded));
+    }
+    return result;
 }
 
 SmartComponent::SmartComponent(const std::string& title) : mTitle(title)
