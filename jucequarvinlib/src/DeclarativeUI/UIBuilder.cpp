@@ -198,7 +198,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             actionsBefore.push_back(entry.first);
         try
         {
-            std::unique_ptr<xml_tools::Document> document;
+            auto document = std::make_unique<xml_tools::Document>();
             std::string buffer;
             Node* root = nullptr;
             if (xml_tools::LoadXmlFile(mainFilePath, document, buffer) && document)
@@ -392,7 +392,7 @@ void UIBuilder::ReadXmlFileNode(Node* node)
     CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
     if (!found)
         return;
-    std::unique_ptr<xml_tools::Document> document;
+    auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
     Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
     xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
@@ -536,6 +536,7 @@ void UIBuilder::ReadPredefXmlFile(Node* element)
         return;
     mStyleFiles.emplace_back();
     auto& file = mStyleFiles.back();
+    file.document = std::make_unique<xml_tools::Document>();
     Node* root = xml_tools::LoadXmlFile(path, file.document, file.buffer) && file.document
                      ? file.document->first_node("rootnode")
                      : nullptr;
@@ -677,7 +678,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
         ~PopOnExit() { files.pop_back(); }
     } popOnExit{mOpenXmlFiles};
 
-    std::unique_ptr<xml_tools::Document> document;
+    auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
     Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
     xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
