@@ -12,6 +12,7 @@ namespace Quarvin::WrapperLib
 
 class IParamManager;
 class InstrumentParamDescProxy;
+struct ParamDescriptor;
 
 class JucedUIBuilder : public JuceQuarvinLib::DeclarativeUI::UIBuilder
 {
