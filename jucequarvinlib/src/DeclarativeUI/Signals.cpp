@@ -18,7 +18,7 @@ constexpr std::array<const char*, 11> kTypeNames = {
 };
 
 template <typename Sig>
-struct Kind
+struct Signature
 {
     using Signal = boost::signals2::signal<Sig>;
     using Function = std::function<Sig>;
@@ -30,17 +30,17 @@ bool DispatchKind(int32_t kind, F&& f)
 {
     switch (kind)
     {
-        case e_void_void: f(Kind<void()>{}); return true;
-        case e_void_int: f(Kind<void(int)>{}); return true;
-        case e_void_int_int: f(Kind<void(int, int)>{}); return true;
-        case e_void_int_float: f(Kind<void(int, float)>{}); return true;
-        case e_void_string: f(Kind<void(const std::string&)>{}); return true;
-        case e_void_string_string: f(Kind<void(const std::string&, const std::string&)>{}); return true;
-        case e_void_string_int: f(Kind<void(const std::string&, int)>{}); return true;
-        case e_void_string_int_int: f(Kind<void(const std::string&, int, int)>{}); return true;
-        case e_void_double: f(Kind<void(double)>{}); return true;
-        case e_void_double_double: f(Kind<void(double, double)>{}); return true;
-        case e_void_double_int: f(Kind<void(double, int)>{}); return true;
+        case e_void_void: f(Signature<void()>{}); return true;
+        case e_void_int: f(Signature<void(int)>{}); return true;
+        case e_void_int_int: f(Signature<void(int, int)>{}); return true;
+        case e_void_int_float: f(Signature<void(int, float)>{}); return true;
+        case e_void_string: f(Signature<void(const std::string&)>{}); return true;
+        case e_void_string_string: f(Signature<void(const std::string&, const std::string&)>{}); return true;
+        case e_void_string_int: f(Signature<void(const std::string&, int)>{}); return true;
+        case e_void_string_int_int: f(Signature<void(const std::string&, int, int)>{}); return true;
+        case e_void_double: f(Signature<void(double)>{}); return true;
+        case e_void_double_double: f(Signature<void(double, double)>{}); return true;
+        case e_void_double_int: f(Signature<void(double, int)>{}); return true;
         default: return false;
     }
 }

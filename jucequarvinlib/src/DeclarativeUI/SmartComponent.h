@@ -3,6 +3,7 @@
 // component with named signals and slots, owned relative children and the
 // attributes that every component element understands.
 
+#include "DeclarativeUI/AttributesMap.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeXml/SShared.h"
 
@@ -60,7 +61,7 @@ struct SFlexItem
 
 constexpr uint32_t kColourNotSet = 0x00FFFFFFu;
 
-class SmartComponent : public juce::Component, public Signals, public Slots
+class SmartComponent : public juce::Component, public Signals, public Slots, public AttributesHolder
 {
 public:
     explicit SmartComponent(const std::string& title);
@@ -116,6 +117,10 @@ public:
 
     void SetSignalSlotExtension(IRegisterSignalSlotListener* extension) { mExtension = extension; }
     IRegisterSignalSlotListener* GetSignalSlotExtension() const { return mExtension; }
+
+    // The attributes every component has, by name ("smartcomponent").
+    const AttributesMap& GetAttributesMap() const override;
+    void SetTitle(const std::string& title);
 
     // Signals and slots -----------------------------------------------------------
     bool RegisterSignalImpl(const std::string& name) override;
