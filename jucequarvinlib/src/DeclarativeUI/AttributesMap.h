@@ -95,10 +95,11 @@ public:
     bool Contains(std::string_view name) const { return mEntries.find(name) != mEntries.end(); }
 
     // An attribute over a data member.
-    template <typename Class, typename M>
-    AttributesMap& DefReadWrite(const std::string& name, M Class::*member, AttributeValue defaultValue,
+    template <typename Class, typename Owner, typename M>
+    AttributesMap& DefReadWrite(const std::string& name, M Owner::*member, AttributeValue defaultValue,
                                 uint32_t flags = 0)
     {
+        static_assert(std::is_base_of_v<Owner, Class>, "the member must belong to the class or a base");
         Entry entry;
         entry.type = AttributeTypeOf<M>();
         entry.defaultValue = std::move(defaultValue);
@@ -143,10 +144,10 @@ public:
         return *this;
     }
 
-    template <typename Class, typename M>
-    AttributesMap& DefNonCopyable(const std::string& name, M Class::*member, AttributeValue defaultValue)
+    template <typename Class, typename Owner, typename M>
+    AttributesMap& DefNonCopyable(const std::string& name, M Owner::*member, AttributeValue defaultValue)
     {
-        return DefReadWrite<Class, M>(name, member, std::move(defaultValue), NonCopyable);
+        return DefReadWrite<Class>(name, member, std::move(defaultValue), NonCopyable);
     }
     template <typename Class, typename G, typename S>
     AttributesMap& DefNonCopyableAccessors(const std::string& name, G getter, S setter, AttributeValue defaultValue)
