@@ -24,6 +24,7 @@ public:
     virtual const std::string& GetDisplayName() const = 0;
     virtual std::string GetValueText() const = 0;
     virtual bool IsItemList() const = 0;
+    virtual const std::vector<std::string>& GetItemList() const = 0;
     virtual int32_t GetNbDiscreteValues() const = 0;
     virtual int32_t GetDiscreteIndex() const = 0;
     virtual uint32_t GetEngineParamId() const = 0;

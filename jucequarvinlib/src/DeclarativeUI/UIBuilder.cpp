@@ -10,6 +10,7 @@
 #include "math/ExpressionEvaluator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -362,11 +363,31 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
                 if (NamesOverlap(name, "BLOCK_IDX"))
                     throw CException("Constant " + name + " conflicts with macro BLOCK_IDX reserved by ParamBlockSelector.",
                                      __FILE__, __LINE__);
+                const auto* param = e->first_attribute("param");
+                const auto paramId = [&] {
+                    bool internal = false;
+                    return mShared.paramIdLookup(name, AttributeText(param), internal);
+                };
                 if (name == "__SKIN__")
                 {
                     if (value)
                         mShared.skinName = AttributeText(value);
+                    else if (param)
+                    {
+                        std::unique_ptr<IParameterController> controller(
+                            CreateParameterController(paramId(), nullptr, nullptr));
+                        if (controller)
+                            mShared.skinName = controller->GetValueText();
+                    }
                     CLog::Log("gui", CLog::kNotice, "[XML] Set Current skin to ", mShared.skinName);
+                    continue;
+                }
+                if (name == "__SIZE__")
+                {
+                    ThrowRequiredAttributeMissing(param, __FILE__, __LINE__, "param");
+                    mShared.sizeParamId = paramId();
+                    if (IParameterController* size = GetSizeParamController())
+                        mShared.sizeName = size->GetValueText();
                     continue;
                 }
                 ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
@@ -402,8 +423,22 @@ void UIBuilder::ReadXmlFileNode(Node* node)
         BuildResolutionsNode(resolutions);
 }
 
+namespace
+{
+// The percentage at the start of a resolution name or path ("90%" gives 90).
+bool ReadPercentage(const std::string& text, int& percent)
+{
+    if (text.size() < 2)
+        return false;
+    const char* end = text.data() + text.size() - 1;
+    const auto parsed = std::from_chars(text.data(), end, percent);
+    return parsed.ec == std::errc();
+}
+}  // namespace
+
 void UIBuilder::BuildResolutionsNode(Node* element)
 {
+    mShared.resolutions.clear();
     if (!element)
         return;
     for (Node* e = element->first_node(); e; e = e->next_sibling())
@@ -413,20 +448,193 @@ void UIBuilder::BuildResolutionsNode(Node* element)
         if (NodeName(e) == "xmlfile")
         {
             ReadXmlFileNode(e);
-            continue;
+            break;
         }
+        const auto* name = e->first_attribute("name");
+        ThrowRequiredAttributeMissing(name, __FILE__, __LINE__, "name");
         Resolution resolution;
-        resolution.name = UIBuilderUtils::GetMandatoryAttributeString("resolution", "name", e, nullptr, mShared);
-        resolution.path = UIBuilderUtils::GetAttributeString("path", e, nullptr, resolution.name, mShared);
-        resolution.width = UIBuilderUtils::GetMandatoryAttributeInt("resolution", "w", e, nullptr, mShared.numericConstants);
-        resolution.height = UIBuilderUtils::GetMandatoryAttributeInt("resolution", "h", e, nullptr, mShared.numericConstants);
-        // The percentage in the name scales the interface: refuse what cannot scale it.
+        resolution.name = AttributeText(name);
+        const auto* path = e->first_attribute("path");
+        resolution.path = path ? AttributeText(path) : resolution.name;
+        resolution.width = GetBoundedAttribute<int32_t>("w", e, nullptr, 0, mShared.numericConstants, INT32_MAX);
+        resolution.height = GetBoundedAttribute<int32_t>("h", e, nullptr, 0, mShared.numericConstants, INT32_MAX);
+        // Sizes are computed as one percentage over another: 0% would divide by zero.
         int percent = 0;
-        const auto parsed = std::from_chars(resolution.name.data(), resolution.name.data() + resolution.name.size(), percent);
-        if (parsed.ec != std::errc() || percent <= 0)
-            throw CException("Resolution " + resolution.name + " must be a percentage above 0%", __FILE__, __LINE__);
+        if (ReadPercentage(resolution.name, percent) && percent <= 0)
+            throw CException("Resolution " + resolution.name + " must be above 0%", __FILE__, __LINE__);
         mShared.resolutions.push_back(std::move(resolution));
     }
+    if (mShared.sizeParamId == 0xFFFFFFFFu)
+        return;
+    IParameterController* size = GetSizeParamController();
+    if (!mShared.resolutions.empty())
+        OnImageSizeFolder(mShared.resolutions.back().path);
+    const int32_t items = size ? size->GetNbDiscreteValues() : 0;
+    if (static_cast<std::size_t>(items) != mShared.resolutions.size())
+        throw CException("The resolutions node doesn't match the size parameter: The number of resolutions is not the same.",
+                         __FILE__, __LINE__);
+    const auto& names = size->GetItemList();
+    for (std::size_t i = 0; i < names.size() && i < mShared.resolutions.size(); ++i)
+        if (names[i] != mShared.resolutions[i].name)
+            throw CException("The resolutions node doesn't match the size parameter: Got \"" + names[i] +
+                                 "\" in param, \"" + mShared.resolutions[i].name + "\" in resolution node.",
+                             __FILE__, __LINE__);
+}
+
+IParameterController* UIBuilder::GetSizeParamController()
+{
+    if (!mSizeParamController && mShared.sizeParamId != 0xFFFFFFFFu)
+        mSizeParamController.reset(CreateParameterController(mShared.sizeParamId, nullptr, nullptr));
+    return mSizeParamController.get();
+}
+
+void UIBuilder::SetResolution(const std::string& name)
+{
+    if (mResolutionBusy)
+        return;
+    mResolutionBusy = true;
+    struct Clear
+    {
+        bool& flag;
+        ~Clear() { flag = false; }
+    } clear{mResolutionBusy};
+    mShared.currentResolution = name;
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const Resolution& r) { return r.name == name; });
+    if (it == list.end())
+    {
+        if (!name.empty())
+            CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ SetResolution ] ", "Resolution ", name,
+                      " not found in UIBuilder");
+        if (!list.empty() && mRoot)
+            mRoot->setSize(list.back().width, list.back().height);
+        return;
+    }
+    const auto index = static_cast<int32_t>(it - list.begin());
+    if (IParameterController* size = GetSizeParamController())
+    {
+        const int32_t n = size->GetNbDiscreteValues();
+        const float target = n <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(n - 1);
+        if (target != size->GetValue())
+            size->SetValueFromGui(false, target);
+    }
+    UpdateImageSizeFolder();
+    UpdateRootCompSize();
+    for (auto* listener : mResolutionListeners)
+        listener->OnResolutionChanged();
+}
+
+void UIBuilder::UpdateRootCompSize()
+{
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Resolution& r) { return r.name == mShared.currentResolution; });
+    if (it == list.end())
+        return;
+    int current = 0;
+    if (!ReadPercentage(it->name, current))
+    {
+        CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ UpdateRootCompSize ] ", "Resolution ",
+                  mShared.currentResolution, " Invalid name, should be of type 90% ");
+        return;
+    }
+    if (mShared.slotIndex != 0)
+        return;
+    int reference = 0;
+    if (!ReadPercentage(list.back().name, reference) || reference <= 0)
+        throw CException("Resolution " + list.back().name + " Invalid name, should be of type 90% ", __FILE__, __LINE__);
+    mShared.globalScale = static_cast<float>(current) / static_cast<float>(reference);
+    if (mRoot)
+        mRoot->setSize(it->width, it->height);
+    OnGlobalScaleChanged(mShared.globalScale);
+}
+
+void UIBuilder::UpdateImageSizeFolder()
+{
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Resolution& r) { return r.name == mShared.currentResolution; });
+    if (it == list.end() || !mRoot)
+        return;
+    int current = 0;
+    if (!ReadPercentage(it->name, current))
+        throw CException("Resolution " + it->name + " Invalid name, should be of type 90% ", __FILE__, __LINE__);
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mRoot->getScreenPosition());
+    if (!display || display->scale <= 0)
+        return;
+    const double k = 1.0 / display->scale;
+    for (const auto& resolution : list)
+    {
+        int percent = 0;
+        if (ReadPercentage(resolution.path, percent) && percent * k >= current)
+        {
+            if (mImageFolderUpdates)
+                OnImageSizeFolder(resolution.path);
+            return;
+        }
+    }
+}
+
+void UIBuilder::FitResolutionToDisplay()
+{
+    if (!mRoot)
+        return;
+    const auto* display =
+        juce::Desktop::getInstance().getDisplays().getDisplayForPoint(mRoot->getScreenPosition());
+    if (!display)
+        return;
+    FitResolutionToArea(display->userArea.getWidth(), display->userArea.getHeight(), static_cast<float>(display->scale));
+}
+
+void UIBuilder::FitResolutionToArea(int width, int height, float scale)
+{
+    const auto& list = mShared.resolutions;
+    if (list.empty())
+        return;
+    if (IParameterController* size = GetSizeParamController())
+    {
+        const int32_t index = size->GetDiscreteIndex();
+        if (index >= 0 && static_cast<std::size_t>(index) < list.size() && list[static_cast<std::size_t>(index)].width < width &&
+            list[static_cast<std::size_t>(index)].height < height)
+        {
+            SetResolution(list[static_cast<std::size_t>(index)].name);
+            return;
+        }
+    }
+    std::string best = list.front().name;
+    for (const auto& resolution : list)
+        if (static_cast<float>(width) * scale > static_cast<float>(resolution.width) && resolution.height < height)
+            best = resolution.name;
+    SetResolution(best);
+}
+
+bool UIBuilder::NextResolution()
+{
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Resolution& r) { return r.name == mShared.currentResolution; });
+    const auto index = static_cast<std::size_t>(it - list.begin());
+    if (index + 1 < list.size())
+    {
+        SetResolution(list[index + 1].name);
+        return true;
+    }
+    return false;
+}
+
+bool UIBuilder::PreviousResolution()
+{
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const Resolution& r) { return r.name == mShared.currentResolution; });
+    const auto index = static_cast<std::size_t>(it - list.begin());
+    if (index >= 1 && !list.empty())
+    {
+        SetResolution(list[index - 1].name);
+        return true;
+    }
+    return false;
 }
 
 // ---- Predefined styles -----------------------------------------------------------

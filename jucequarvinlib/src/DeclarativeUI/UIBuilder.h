@@ -25,6 +25,14 @@ class IMidiAssignmentManager;
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
+// A component that follows resolution changes (the window resizer buttons).
+class IWindowResizer
+{
+public:
+    virtual ~IWindowResizer() = default;
+    virtual void OnResolutionChanged() = 0;
+};
+
 class UIBuilder : public IParameterControllerGenerator
 {
 public:
@@ -61,6 +69,20 @@ public:
     void ReadPredefXmlFile(xml_tools::Node* element);
     void CleanPredefinedStylesFromNode(xml_tools::Node* element);
     void BuildResolutionsNode(xml_tools::Node* element);
+    virtual void SetResolution(const std::string& name);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageSizeFolder();
+    void FitResolutionToDisplay();
+    void FitResolutionToArea(int width, int height, float scale);
+    bool NextResolution();
+    bool PreviousResolution();
+    void AddResolutionListener(IWindowResizer* listener) { mResolutionListeners.push_back(listener); }
+    // The parameter controller of the size parameter, created on first use.
+    IParameterController* GetSizeParamController();
+    // Where the look and feel takes over: the image size folder and the
+    // default font follow the resolution.
+    virtual void OnImageSizeFolder(const std::string&) {}
+    virtual void OnGlobalScaleChanged(float) {}
     void ReadXmlFileNode(xml_tools::Node* node);
 
     // Components.
@@ -126,6 +148,10 @@ private:
     // Copies of style elements (expanded loops, inherited styles) live with the builder.
     std::vector<std::unique_ptr<xml_tools::Document>> mStyleCopies;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    std::vector<IWindowResizer*> mResolutionListeners;
+    std::unique_ptr<IParameterController> mSizeParamController;
+    bool mResolutionBusy = false;
+    bool mImageFolderUpdates = true;
     // Files of the XML-file components being built, outermost first.
     std::vector<std::string> mOpenXmlFiles;
 };

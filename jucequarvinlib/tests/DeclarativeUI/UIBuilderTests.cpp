@@ -142,6 +142,40 @@ TEST_F(Builder, UsedNamesFileIsWrittenAlsoAfterAFailure)
     EXPECT_EQ(content, "knobz,smartcomponent,");
 }
 
+// ---- Resolutions -------------------------------------------------------------------
+
+TEST_F(Builder, ResolutionsSizeTheRootAndScaleItsChildren)
+{
+    ASSERT_TRUE(Build("resolutions_gui.xml")) << builder.GetLastError();
+    ASSERT_EQ(builder.GetResolutions().size(), 3u);
+    builder.SetResolution("75%");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 300, 225));
+    EXPECT_FLOAT_EQ(builder.GetShared().globalScale, 0.75f);
+    EXPECT_EQ(builder.FindWidget("Half")->getBounds(), juce::Rectangle<int>(0, 0, 150, 112));
+    EXPECT_TRUE(builder.NextResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+    EXPECT_FALSE(builder.NextResolution());
+    EXPECT_TRUE(builder.PreviousResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "75%");
+}
+
+TEST_F(Builder, UnknownResolutionTakesTheReferenceSize)
+{
+    ASSERT_TRUE(Build("resolutions_gui.xml")) << builder.GetLastError();
+    builder.SetResolution("50%");
+    builder.SetResolution("120%");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_EQ(builder.GetCurrentResolution(), "120%");
+    EXPECT_TRUE(builder.PreviousResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+}
+
+TEST_F(Builder, ZeroPercentResolutionIsRefused)
+{
+    EXPECT_FALSE(Build("zero_resolution_gui.xml"));
+    EXPECT_NE(builder.GetLastError().find("Resolution 0% must be above 0%"), std::string::npos) << builder.GetLastError();
+}
+
 // ---- Constants ---------------------------------------------------------------------
 
 struct ConstantCase

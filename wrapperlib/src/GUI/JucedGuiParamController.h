@@ -39,6 +39,7 @@ public:
     const std::string& GetDisplayName() const override;
     std::string GetValueText() const override;
     bool IsItemList() const override;
+    const std::vector<std::string>& GetItemList() const override { return Items(); }
     int32_t GetNbDiscreteValues() const override;
     int32_t GetDiscreteIndex() const override;
     uint32_t GetEngineParamId() const override;
