@@ -700,7 +700,8 @@ void UIBuilder::BuildPredefinedStyle(Node* element)
     ThrowRequiredAttributeMissing(titleAttribute, __FILE__, __LINE__, "title");
     const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
     std::string name = title;
-    Node* style = element;
+    // The table outlives the build's documents, so it holds copies the builder keeps.
+    Node* style = nullptr;
     if (const auto colon = title.find(':'); colon != std::string::npos)
     {
         name = title.substr(0, colon);
@@ -730,6 +731,8 @@ void UIBuilder::BuildPredefinedStyle(Node* element)
     }
     if (mShared.predefinedStyles.count(name))
         throw CException("Style    " + name + " already found    in predefined styles", __FILE__, __LINE__);
+    if (!style)
+        style = KeepStyleCopy(element, {});
     mShared.predefinedStyles.emplace(name, style);
 }
 
