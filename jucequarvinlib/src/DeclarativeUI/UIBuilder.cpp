@@ -127,6 +127,12 @@ void UIBuilder::ResetGeometryConstants()
         mShared.numericConstants[name] = 0.0;
 }
 
+bool UIBuilder::IsModeFilePresent(const std::string& mode)
+{
+    std::ifstream file(Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/" + mode + "mode.txt");
+    return file.good();
+}
+
 SmartComponent* UIBuilder::FindWidget(const std::string& name) const
 {
     const auto it = mShared.namedComponents.find(name);

@@ -98,6 +98,9 @@ public:
     Signals* FindSource(const std::string& name) const;
     Slots* FindDestination(const std::string& name) const;
 
+    // Whether the marker file "<mode>mode.txt" exists in the program data's maker folder.
+    static bool IsModeFilePresent(const std::string& mode);
+
     SmartComponent* FindWidget(const std::string& name) const;
     SmartComponent* GetWidgetFromAttribute(xml_tools::Attribute* attribute, const std::string& attributeName,
                                            const std::string& context, bool required) const;
