@@ -241,3 +241,33 @@ TEST(SmartComponentSignals, CreatedOnlyWhenAsked)
 }
 
 }  // namespace
+
+#include "DeclarativeUI/SlotsByName.h"
+
+namespace
+{
+
+struct ReceivingAction : ISmartComponentListener, Slots
+{
+};
+struct MuteAction : ISmartComponentListener
+{
+};
+
+TEST(SlotsByName, ComponentsBeforeActions)
+{
+    SmartComponent component("same");
+    ReceivingAction receiving;
+    MuteAction mute;
+    SShared shared;
+    shared.namedComponents["same"] = &component;
+    shared.namedActions["same"] = &receiving;
+    shared.namedActions["act"] = &receiving;
+    shared.namedActions["mute"] = &mute;
+    EXPECT_EQ(UIBuilderUtils::GetSlotsByName(shared, "same"), static_cast<Slots*>(&component));
+    EXPECT_EQ(UIBuilderUtils::GetSlotsByName(shared, "act"), static_cast<Slots*>(&receiving));
+    EXPECT_THROW(UIBuilderUtils::GetSlotsByName(shared, "mute"), Quarvin::CException);
+    EXPECT_THROW(UIBuilderUtils::GetSlotsByName(shared, "none"), Quarvin::CException);
+}
+
+}  // namespace
