@@ -74,12 +74,72 @@ SmartComponent::SmartComponent(const std::string& title) : mTitle(title)
     setName(juce::String::fromUTF8(title.c_str()));
 }
 
+ISmartComponentListener::~ISmartComponentListener()
+{
+    mBeingDestroyed = true;
+    for (SmartComponent* component : mWatched)
+        component->RemoveListener(this);
+    mWatched.clear();
+}
+
 SmartComponent::~SmartComponent()
 {
+    for (ISmartComponentListener* listener : mListeners)
+    {
+        listener->onSmartComponentBeingDeleted(this);
+        if (!listener->mBeingDestroyed)
+            listener->mWatched.erase(this);
+    }
+    mListeners.clear();
+    mExtension = nullptr;
     // Nothing may call into this component once its members start to go.
     DisconnectAllIncoming();
-    mExtension = nullptr;
-    mRelativeChildren.clear();
+    while (!mRelativeChildren.empty())
+        mRelativeChildren.pop_back();
+}
+
+void SmartComponent::AddListener(ISmartComponentListener* listener)
+{
+    if (!listener)
+        return;
+    CLog::Log("gui", CLog::kDebug, "Add Listeners for widget ", getName().toStdString(), " : ",
+              listener->GetListenerName());
+    listener->mWatched.insert(this);
+    mListeners.insert(listener);
+}
+
+void SmartComponent::RemoveListener(ISmartComponentListener* listener)
+{
+    if (mListeners.erase(listener) != 0)
+        CLog::Log("gui", CLog::kDebug, "Remove Listeners for widget ", getName().toStdString(), " : ",
+                  listener->GetListenerName());
+    if (listener && !listener->mBeingDestroyed)
+        listener->mWatched.erase(this);
+}
+
+void SmartComponent::NotifyChanged()
+{
+    for (auto* listener : mListeners)
+        listener->onSmartComponentChanged(this);
+}
+
+void SmartComponent::setVisible(bool shouldBeVisible)
+{
+    bool allowed = true;
+    for (auto* listener : mListeners)
+        allowed = listener->onSmartComponentVisibilityChanging(this, shouldBeVisible) && allowed;
+    if (!allowed)
+        return;
+    juce::Component::setVisible(shouldBeVisible);
+    const bool showing = isShowing();
+    for (auto* listener : mListeners)
+        listener->onSmartComponentShowingChanged(this, showing);
+}
+
+void SmartComponent::moved()
+{
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMoved(this);
 }
 
 void SmartComponent::AddRelativeChild(SmartComponent* child)
@@ -123,6 +183,8 @@ void SmartComponent::RemoveRelativeChildrenFrom(std::size_t index)
 void SmartComponent::resized()
 {
     LayOutRelativeChildren();
+    for (auto* listener : mListeners)
+        listener->onSmartComponentResized(this);
 }
 
 void SmartComponent::LayOutRelativeChildren()
@@ -180,10 +242,10 @@ void SmartComponent::OpenComponent(const std::string&)
     setVisible(true);
     if (mIsVisible)
         (*mIsVisible)();
-    if (wasHidden && mSwitchToVisible)
-        (*mSwitchToVisible)();
     if (mVisibilityChanged)
         (*mVisibilityChanged)(1);
+    if (wasHidden && mSwitchToVisible)
+        (*mSwitchToVisible)();
 }
 
 void SmartComponent::CloseComponent(const std::string&)
@@ -192,10 +254,10 @@ void SmartComponent::CloseComponent(const std::string&)
     setVisible(false);
     if (mIsNotVisible)
         (*mIsNotVisible)();
-    if (wasVisible && mSwitchToNotVisible)
-        (*mSwitchToNotVisible)();
     if (mVisibilityChanged)
         (*mVisibilityChanged)(0);
+    if (wasVisible && mSwitchToNotVisible)
+        (*mSwitchToNotVisible)();
 }
 
 void SmartComponent::OpenOrClose(int value)
@@ -224,40 +286,76 @@ void SmartComponent::SetHeight(int height)
     setBounds(getX(), getY(), getWidth(), height);
 }
 
-void SmartComponent::mouseDown(const juce::MouseEvent&)
+namespace
+{
+// Enabled: neither the component nor an ancestor is disabled.
+bool Enabled(const juce::Component& c)
+{
+    return c.isEnabled();
+}
+}  // namespace
+
+void SmartComponent::mouseDown(const juce::MouseEvent& event)
 {
     if (mMouseDown)
         (*mMouseDown)(getName().toStdString());
     if (mMouseDownVoid)
         (*mMouseDownVoid)();
+    if (!Enabled(*this))
+        return;
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMouseDown(this, event);
 }
 
-void SmartComponent::mouseUp(const juce::MouseEvent&)
+void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
     if (mMouseUpVoid)
         (*mMouseUpVoid)();
+    if (!Enabled(*this))
+        return;
+    for (auto* listener : mListeners)
+        listener->onSmartComponentClicked(this, event);
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMouseUp(this, event);
 }
 
-void SmartComponent::mouseDoubleClick(const juce::MouseEvent&)
+void SmartComponent::mouseMove(const juce::MouseEvent& event)
+{
+    if (!Enabled(*this))
+        return;
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMouseMove(this, event);
+}
+
+void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
     if (mMouseDoubleClickVoid)
         (*mMouseDoubleClickVoid)();
+    for (auto* listener : mListeners)
+        listener->onSmartComponentDoubleClicked(this, event);
 }
 
-void SmartComponent::mouseEnter(const juce::MouseEvent&)
+void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
     if (mMouseHover)
         (*mMouseHover)(1);
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMouseEnter(this, event);
 }
 
-void SmartComponent::mouseExit(const juce::MouseEvent&)
+void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
     if (mMouseHover)
         (*mMouseHover)(0);
+    for (auto* listener : mListeners)
+        listener->onSmartComponentMouseExit(this, event);
 }
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
+    if (Enabled(*this))
+        for (auto* listener : mListeners)
+            listener->onSmartComponentMouseDrag(this, event);
     if (mComponentDraggedY)
         (*mComponentDraggedY)(event.getPosition().getY());
 }

@@ -10,7 +10,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -18,12 +20,42 @@ namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 
 class SmartComponent;
 
-// Notifications of a smart component; the base of every UI action.
+// Notifications of a smart component; the base of every UI action. A
+// listener and the components it watches know each other: whichever goes
+// first unlinks itself from the other.
 class ISmartComponentListener
 {
 public:
-    virtual ~ISmartComponentListener() = default;
+    explicit ISmartComponentListener(std::string name = {}) : mListenerName(std::move(name)) {}
+    ISmartComponentListener(const ISmartComponentListener&) = delete;
+    ISmartComponentListener& operator=(const ISmartComponentListener&) = delete;
+    virtual ~ISmartComponentListener();
+
+    virtual void onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event) = 0;
+    virtual void onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseEnter(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDrag(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseMove(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentChanged(SmartComponent*) {}
+    virtual void onSmartComponentResized(SmartComponent*) {}
+    virtual void onSmartComponentMoved(SmartComponent*) {}
+    // False vetoes the change.
+    virtual bool onSmartComponentVisibilityChanging(SmartComponent*, bool) { return true; }
+    virtual void onSmartComponentShowingChanged(SmartComponent*, bool) {}
+    virtual void onSmartComponentBeingDeleted(SmartComponent*) {}
     virtual void onAllGUILoaded() {}
+
+    const std::string& GetListenerName() const { return mListenerName; }
+    std::size_t GetWatchedCount() const { return mWatched.size(); }
+
+private:
+    friend class SmartComponent;
+    std::string mListenerName;
+    bool mBeingDestroyed = false;
+    std::unordered_set<SmartComponent*> mWatched;
 };
 
 // Extra signal and slot names of a component (the parameter binding).
@@ -77,6 +109,13 @@ public:
     const std::vector<SRelativeChild>& GetRelativeChildren() const { return mRelativeChildren; }
     // Removes and destroys the relative children from index on.
     void RemoveRelativeChildrenFrom(std::size_t index);
+
+    // Listeners ------------------------------------------------------------------
+    void AddListener(ISmartComponentListener* listener);
+    void RemoveListener(ISmartComponentListener* listener);
+    std::size_t GetListenerCount() const { return mListeners.size(); }
+    // Tells the listeners that the widget's state changed.
+    void NotifyChanged();
 
     // Build hooks ---------------------------------------------------------------
     virtual void UpdateRootViewFromParent() {}
@@ -132,6 +171,10 @@ public:
 
     // JUCE ---------------------------------------------------------------------
     void resized() override;
+    void moved() override;
+    // Listeners may veto a change of visibility.
+    void setVisible(bool shouldBeVisible) override;
+    void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
@@ -166,6 +209,7 @@ private:
     juce::Rectangle<float> mExcludedRegion;
     juce::Point<int> mPopupPosition{2147483647, 2147483647};
     std::vector<SRelativeChild> mRelativeChildren;
+    std::set<ISmartComponentListener*> mListeners;
     IRegisterSignalSlotListener* mExtension = nullptr;
     bool mLayingOut = false;
 

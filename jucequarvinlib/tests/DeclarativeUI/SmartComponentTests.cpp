@@ -249,10 +249,72 @@ namespace
 
 struct ReceivingAction : ISmartComponentListener, Slots
 {
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 };
 struct MuteAction : ISmartComponentListener
 {
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 };
+
+// Records what it is told; can veto visibility changes.
+struct RecordingListener : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { events.push_back("click"); }
+    void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { events.push_back("down"); }
+    bool onSmartComponentVisibilityChanging(SmartComponent*, bool) override { return allowVisibility; }
+    void onSmartComponentBeingDeleted(SmartComponent*) override { events.push_back("deleted"); }
+    std::vector<std::string> events;
+    bool allowVisibility = true;
+};
+
+juce::MouseEvent EventOn(SmartComponent& c)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &c, &c,
+                            juce::Time(), {}, juce::Time(), 1, false);
+}
+
+TEST(SmartComponentListeners, ToldOfClicksOnlyWhileEnabled)
+{
+    SmartComponent component("c");
+    RecordingListener listener;
+    component.AddListener(&listener);
+    component.mouseDown(EventOn(component));
+    component.mouseUp(EventOn(component));
+    component.setEnabled(false);
+    component.mouseDown(EventOn(component));
+    component.mouseUp(EventOn(component));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"down", "click"}));
+}
+
+TEST(SmartComponentListeners, MayVetoVisibility)
+{
+    SmartComponent component("c");
+    component.setVisible(true);
+    RecordingListener listener;
+    component.AddListener(&listener);
+    listener.allowVisibility = false;
+    component.CloseComponent("");
+    EXPECT_TRUE(component.isVisible());
+}
+
+TEST(SmartComponentListeners, UnlinkWhicheverGoesFirst)
+{
+    RecordingListener listener;
+    {
+        SmartComponent component("c");
+        component.AddListener(&listener);
+        EXPECT_EQ(listener.GetWatchedCount(), 1u);
+    }
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"deleted"}));
+    EXPECT_EQ(listener.GetWatchedCount(), 0u);
+
+    SmartComponent component("d");
+    {
+        RecordingListener shortLived;
+        component.AddListener(&shortLived);
+    }
+    EXPECT_EQ(component.GetListenerCount(), 0u);
+}
 
 TEST(SlotsByName, ComponentsBeforeActions)
 {
