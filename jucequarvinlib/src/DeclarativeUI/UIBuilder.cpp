@@ -1,5 +1,6 @@
 #include "DeclarativeUI/UIBuilder.h"
 
+#include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -791,6 +792,8 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         return new SmartComponent(title);
     if (name == "smartcomponentover")
         return new SmartComponentOver(title);
+    if (name == "dropcomponentmousegroup")
+        return new DropComponentMouseGroup(title);
     const auto& creators = Creators();
     if (const auto it = creators.find(name); it != creators.end() && it->second)
         return it->second(node, title, mShared, buildChildren);

@@ -333,3 +333,31 @@ TEST(SlotsByName, ComponentsBeforeActions)
 }
 
 }  // namespace
+
+#include "DeclarativeUI/DropComponentMouseGroup.h"
+
+namespace
+{
+
+TEST(DropComponentMouseGroup, ReportsEnterOnceAndOnlyTheRealExit)
+{
+    DropComponentMouseGroup group("drop");
+    std::vector<int> over;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(std::vector<int>& o) { RegisterSlot<void(int)>("Over", e_void_int, [&o](int v) { o.push_back(v); }); }
+    } sink(over);
+    ASSERT_TRUE(SignalConnector(&group, &sink).Connect("ItemDragIsOverGroup", "Over"));
+    group.InitAfterAllGUILoaded(nullptr);
+    const juce::DragAndDropTarget::SourceDetails atOrigin({}, nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails inside({}, nullptr, {5, 5});
+    group.itemDragEnter(inside);
+    group.itemDragEnter(inside);
+    group.itemDragExit(inside);
+    EXPECT_TRUE(group.IsDragOver());
+    group.itemDragExit(atOrigin);
+    EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
+}
+
+}  // namespace
