@@ -3,7 +3,16 @@
 #include "GUI/JucedGuiParamController.h"
 #include "Params/ParameterDescriptors.h"
 
+#include "Interfaces/IParamManager.h"
+#include "Params/BaseParameter.h"
+
 #include "CException.h"
+#include "CLog.h"
+#include "PathUtils.h"
+
+#include <fstream>
+#include <iomanip>
+#include <locale>
 
 namespace Quarvin::WrapperLib
 {
@@ -63,6 +72,50 @@ uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& context, const st
     throw CException(std::string(internalOnEntry ? "Internal" : "Vst") + " Parameter (name:" + name +
                          ",idx:" + std::to_string(index) + ") not defined for component " + context,
                      __FILE__, __LINE__);
+}
+
+void JucedUIBuilder::WriteParameterInfos(int includeAll)
+{
+    std::string desktop;
+    GetSpecialFolderPath(3, desktop);
+    std::ofstream out(desktop + "/param.txt", std::ios::trunc);
+    WriteParameterInfos(out, includeAll != 0);
+}
+
+void JucedUIBuilder::WriteParameterInfos(std::ostream& out, bool includeAll)
+{
+    CLog::Log("gui", CLog::kNotice, "Parameters Infos");
+    out.imbue(std::locale::classic());
+    const auto slot = static_cast<uint32_t>(mShared.slotIndex);
+    const auto writeLine = [&](const ParamDescriptor& descriptor, uint32_t id) {
+        float value = 0.0f;
+        if (BaseParameter* param = mParamManager ? mParamManager->GetParamInterface(id) : nullptr)
+            value = param->GetValue().GetFloat();
+        out << "Param: " << std::setw(20) << descriptor.mName << " - Id:" << std::setw(6)
+            << static_cast<int32_t>(id) << " - Val: " << std::setw(6) << value << "\n";
+        for (const auto& item : descriptor.GetItems())
+            out << " ---- " << item << "\n";
+    };
+    if (mDescriptors)
+    {
+        try
+        {
+            for (uint32_t i = 0; i < mDescriptors->GetNbVstParams(slot); ++i)
+            {
+                const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(slot, i);
+                if (!includeAll && descriptor.mName.find("MIDI CC helper ") != std::string::npos)
+                    continue;
+                writeLine(descriptor, i);
+            }
+            for (uint32_t i = 0; i < mDescriptors->GetNbInternalParams(slot); ++i)
+                writeLine(mDescriptors->GetDescriptor(slot, i | 0x80000000u), i | 0x80000000u);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "Parameters Infos: ", e.what());
+        }
+    }
+    CLog::Log("gui", CLog::kNotice, "Parameters Infos Done");
 }
 
 }  // namespace Quarvin::WrapperLib

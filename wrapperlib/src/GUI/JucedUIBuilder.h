@@ -5,6 +5,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 namespace Quarvin::WrapperLib
@@ -28,6 +29,9 @@ public:
     void SetParameterControllerId(JuceQuarvinLib::DeclarativeUI::IParameterController* controller,
                                   uint32_t paramId) override;
     uint32_t GetParamIdFromName(const std::string& context, const std::string& name, bool& internal) override;
+    // Writes "param.txt" on the desktop: every parameter of the slot with its value and items.
+    void WriteParameterInfos(int includeAll) override;
+    void WriteParameterInfos(std::ostream& out, bool includeAll);
 
 private:
     const ParamDescriptor* DescriptorOf(uint32_t paramId) const;
