@@ -101,6 +101,7 @@ public:
     void DetachOpenGLContext();
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
+    RenderContext* GetOwnRenderContext() override { return &mRenderContext; }
     juce::OpenGLContext* GetOpenGLContext() const { return mContext.get(); }
 
     bool RegisterSlotImpl(const std::string& name) override;

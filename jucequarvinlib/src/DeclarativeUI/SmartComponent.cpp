@@ -1,8 +1,12 @@
 #include "DeclarativeUI/SmartComponent.h"
 
+#include "DeclarativeUI/RootViews.h"
+
 #include "CLog.h"
 
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <charconv>
 #include <cstdlib>
 
@@ -142,6 +146,22 @@ void SmartComponent::moved()
         listener->onSmartComponentMoved(this);
 }
 
+RenderContext* SmartComponent::FindRenderContext()
+{
+    for (juce::Component* c = this; c; c = c->getParentComponent())
+        if (auto* smart = dynamic_cast<SmartComponent*>(c))
+            if (RenderContext* context = smart->GetOwnRenderContext())
+                return context;
+    return nullptr;
+}
+
+float SmartComponent::GetGlobalScale()
+{
+    const RenderContext* context = FindRenderContext();
+    const float scale = context ? context->sizeFactor.load() : 1.0f;
+    return scale > 0 ? scale : 1.0f;
+}
+
 void SmartComponent::AddRelativeChild(SmartComponent* child)
 {
     if (!child)
@@ -150,7 +170,8 @@ void SmartComponent::AddRelativeChild(SmartComponent* child)
     record.name = child->getName().toStdString();
     record.child.reset(child);
     const auto bounds = child->getBounds();
-    record.boundsAtScale1 = bounds;
+    const float scale = GetGlobalScale();
+    record.boundsAtScale1 = bounds.toFloat().transformedBy(juce::AffineTransform::scale(1.0f / scale)).toNearestInt();
     // A parent without a size yet keeps the child's absolute bounds only.
     if (getWidth() > 0 && getHeight() > 0)
         record.relativeBounds = {static_cast<float>(bounds.getX()) / static_cast<float>(getWidth()),
@@ -187,22 +208,55 @@ void SmartComponent::resized()
         listener->onSmartComponentResized(this);
 }
 
+namespace
+{
+int RoundHalfUp(double value)
+{
+    const double rounded = std::floor(value + 0.5);
+    if (!(rounded > -2147483648.0))
+        return std::numeric_limits<int>::min();
+    if (!(rounded < 2147483647.0))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(rounded);
+}
+}  // namespace
+
 void SmartComponent::LayOutRelativeChildren()
 {
-    if (mLayingOut || getWidth() <= 0 || getHeight() <= 0)
+    if (mLayingOut)
         return;
     mLayingOut = true;
+    const double w = getWidth();
+    const double h = getHeight();
     for (auto& record : mRelativeChildren)
     {
-        if (record.child->GetResizeMode() != 1 || record.relativeBounds.isEmpty())
-            continue;
-        const auto w = static_cast<float>(getWidth());
-        const auto h = static_cast<float>(getHeight());
-        record.child->setBounds(juce::Rectangle<float>(record.relativeBounds.getX() * w,
-                                                       record.relativeBounds.getY() * h,
-                                                       record.relativeBounds.getWidth() * w,
-                                                       record.relativeBounds.getHeight() * h)
-                                    .toNearestInt());
+        SmartComponent& child = *record.child;
+        switch (child.GetResizeMode())
+        {
+            case 1:
+                if (w > 0 && h > 0 && !record.relativeBounds.isEmpty())
+                    child.setBounds(RoundHalfUp(record.relativeBounds.getX() * w),
+                                    RoundHalfUp(record.relativeBounds.getY() * h),
+                                    RoundHalfUp(record.relativeBounds.getWidth() * w),
+                                    RoundHalfUp(record.relativeBounds.getHeight() * h));
+                break;
+            case 2:
+            case 3:
+            {
+                double f = GetGlobalScale();
+                if (child.GetResizeMode() == 3)
+                {
+                    const RenderContext* context = FindRenderContext();
+                    f = (context ? context->displayScale.load() : 1.0) * 0.5;
+                }
+                const auto& u = record.boundsAtScale1;
+                child.setBounds(RoundHalfUp(u.getX() * f), RoundHalfUp(u.getY() * f), RoundHalfUp(u.getWidth() * f),
+                                RoundHalfUp(u.getHeight() * f));
+                break;
+            }
+            default:
+                break;
+        }
     }
     mLayingOut = false;
     if (mHeightChanged)

@@ -19,6 +19,7 @@ namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
 class SmartComponent;
+class RenderContext;
 
 // Notifications of a smart component; the base of every UI action. A
 // listener and the components it watches know each other: whichever goes
@@ -107,6 +108,11 @@ public:
     // The first relative child of that name (searched below when recursive).
     SmartComponent* FindChild(const std::string& name, bool recursive = false) const;
     const std::vector<SRelativeChild>& GetRelativeChildren() const { return mRelativeChildren; }
+    // The render context of the nearest root view above (or this one); null without one.
+    virtual RenderContext* GetOwnRenderContext() { return nullptr; }
+    RenderContext* FindRenderContext();
+    // The interface's global scale; 1 without a render context.
+    float GetGlobalScale();
     // Removes and destroys the relative children from index on.
     void RemoveRelativeChildrenFrom(std::size_t index);
 

@@ -1,6 +1,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 
 #include "DeclarativeUI/DropComponentMouseGroup.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -552,7 +553,11 @@ void UIBuilder::UpdateRootCompSize()
         throw CException("Resolution " + list.back().name + " Invalid name, should be of type 90% ", __FILE__, __LINE__);
     mShared.globalScale = static_cast<float>(current) / static_cast<float>(reference);
     if (mRoot)
+    {
+        if (RenderContext* context = mRoot->GetOwnRenderContext())
+            context->sizeFactor = mShared.globalScale;
         mRoot->setSize(it->width, it->height);
+    }
     OnGlobalScaleChanged(mShared.globalScale);
 }
 

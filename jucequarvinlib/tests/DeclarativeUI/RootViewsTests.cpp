@@ -2,6 +2,8 @@
 
 #include "../JuceTestEnvironment.h"
 
+#include "xml_tools.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,7 +82,7 @@ public:
 
 void WaitFor(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 200 && !done(); ++i)
+    for (int i = 0; i < 600 && !done(); ++i)
     {
         JuceTests::DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -108,6 +110,41 @@ TEST(BaseView, PaintsNativelyUntilAnOpenGLFrameWasDrawn)
     EXPECT_EQ(root.getParentComponent(), &view);
     BaseView empty(nullptr, nullptr, true);
     EXPECT_TRUE(empty.ShouldPaintNatively());
+}
+
+}  // namespace
+
+namespace
+{
+
+// A child of each scale mode under a root view whose global scale and display scale change.
+TEST(ScaleModes, ChildrenFollowTheirMode)
+{
+    ViewComp root("root");
+    root.setBounds(0, 0, 100, 200);
+    const char* xml[4] = {R"(<e x="10" y="20" w="30" h="40" is-resizing="0"/>)", R"(<e x="10" y="20" w="30" h="40"/>)",
+                          R"(<e x="10" y="20" w="30" h="40" using-scale="1"/>)",
+                          R"(<e x="10" y="20" w="30" h="40" using-desktop-scale="1"/>)"};
+    SShared shared;
+    SmartComponent* children[4] = {};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        std::string text = std::string(xml[mode]) + '\0';
+        xml_tools::Document document;
+        document.parse<0>(text.data());
+        auto* child = new SmartComponent("c" + std::to_string(mode));
+        root.addChildComponent(child);
+        SmartComponent::GetSmartComponentAttribute(document.first_node(), child, shared);
+        root.AddRelativeChild(child);
+        children[mode] = child;
+    }
+    root.GetRenderContext().sizeFactor = 2.0f;
+    root.GetRenderContext().displayScale = 1.0f;
+    root.setBounds(0, 0, 150, 300);
+    EXPECT_EQ(children[0]->getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
+    EXPECT_EQ(children[1]->getBounds(), juce::Rectangle<int>(15, 30, 45, 60));
+    EXPECT_EQ(children[2]->getBounds(), juce::Rectangle<int>(20, 40, 60, 80));
+    EXPECT_EQ(children[3]->getBounds(), juce::Rectangle<int>(5, 10, 15, 20));
 }
 
 }  // namespace

@@ -151,7 +151,7 @@ TEST_F(Builder, ResolutionsSizeTheRootAndScaleItsChildren)
     builder.SetResolution("75%");
     EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 300, 225));
     EXPECT_FLOAT_EQ(builder.GetShared().globalScale, 0.75f);
-    EXPECT_EQ(builder.FindWidget("Half")->getBounds(), juce::Rectangle<int>(0, 0, 150, 112));
+    EXPECT_EQ(builder.FindWidget("Half")->getBounds(), juce::Rectangle<int>(0, 0, 150, 113));
     EXPECT_TRUE(builder.NextResolution());
     EXPECT_EQ(builder.GetCurrentResolution(), "100%");
     EXPECT_FALSE(builder.NextResolution());
