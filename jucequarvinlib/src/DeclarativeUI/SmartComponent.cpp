@@ -121,6 +121,33 @@ void SmartComponent::RemoveListener(ISmartComponentListener* listener)
         listener->mWatched.erase(this);
 }
 
+void SmartComponent::SetAlphaRecursive(bool recursive, float alpha)
+{
+    setAlpha(alpha);
+    if (recursive)
+        for (auto& record : mRelativeChildren)
+            record.child->SetAlphaRecursive(true, alpha);
+}
+
+std::string SmartComponent::DescribeEventPosition(int x, int y) const
+{
+    std::string text = "Component " + getName().toStdString() + " (x:" + std::to_string(x) + ",y:" +
+                       std::to_string(y) + ")(w:" + std::to_string(getWidth()) + ",h:" + std::to_string(getHeight()) + ")";
+    if (const auto* parent = getParentComponent())
+        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth()) +
+                ",h:" + std::to_string(parent->getHeight()) + ")";
+    return text;
+}
+
+void SmartComponent::LogGuiEvent(const char* word, const juce::MouseEvent& event) const
+{
+    if (!CLog::IsEnabled("gui_event", CLog::kInfo))
+        return;
+    const auto position = event.getPosition();
+    CLog::Log("gui_event", CLog::kInfo, word, " ", DescribeEventPosition(position.x, position.y), " on component ",
+              getName().toStdString());
+}
+
 void SmartComponent::NotifyChanged()
 {
     for (auto* listener : mListeners)
@@ -190,8 +217,21 @@ SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursiv
             return record.child.get();
     if (recursive)
         for (const auto& record : mRelativeChildren)
-            if (auto* found = record.child->FindChild(name, true))
+            if (auto* found = record.child->FindChildBelow(name))
                 return found;
+    CLog::Log("gui", CLog::kInfo, "Child ", name, " not found for component ", getName().toStdString(),
+              " - recursive search : ", recursive ? 1 : 0);
+    return nullptr;
+}
+
+SmartComponent* SmartComponent::FindChildBelow(const std::string& name) const
+{
+    for (const auto& record : mRelativeChildren)
+        if (record.name == name)
+            return record.child.get();
+    for (const auto& record : mRelativeChildren)
+        if (auto* found = record.child->FindChildBelow(name))
+            return found;
     return nullptr;
 }
 
@@ -355,8 +395,11 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
         (*mMouseDown)(getName().toStdString());
     if (mMouseDownVoid)
         (*mMouseDownVoid)();
+    LogGuiEvent("Down", event);
     if (!Enabled(*this))
         return;
+    if (const juce::URL url(juce::String::fromUTF8(mUrl.c_str())); !url.toString(false).isEmpty())
+        url.launchInDefaultBrowser();
     for (auto* listener : mListeners)
         listener->onSmartComponentMouseDown(this, event);
 }
@@ -365,6 +408,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
 {
     if (mMouseUpVoid)
         (*mMouseUpVoid)();
+    LogGuiEvent("Up", event);
     if (!Enabled(*this))
         return;
     for (auto* listener : mListeners)
@@ -375,6 +419,7 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
 
 void SmartComponent::mouseMove(const juce::MouseEvent& event)
 {
+    LogGuiEvent("Move", event);
     if (!Enabled(*this))
         return;
     for (auto* listener : mListeners)
@@ -385,6 +430,7 @@ void SmartComponent::mouseDoubleClick(const juce::MouseEvent& event)
 {
     if (mMouseDoubleClickVoid)
         (*mMouseDoubleClickVoid)();
+    LogGuiEvent("Double Click", event);
     for (auto* listener : mListeners)
         listener->onSmartComponentDoubleClicked(this, event);
 }
@@ -393,6 +439,7 @@ void SmartComponent::mouseEnter(const juce::MouseEvent& event)
 {
     if (mMouseHover)
         (*mMouseHover)(1);
+    LogGuiEvent("Enter", event);
     for (auto* listener : mListeners)
         listener->onSmartComponentMouseEnter(this, event);
 }
@@ -401,12 +448,14 @@ void SmartComponent::mouseExit(const juce::MouseEvent& event)
 {
     if (mMouseHover)
         (*mMouseHover)(0);
+    LogGuiEvent("Exit", event);
     for (auto* listener : mListeners)
         listener->onSmartComponentMouseExit(this, event);
 }
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& event)
 {
+    LogGuiEvent("Drag", event);
     if (Enabled(*this))
         for (auto* listener : mListeners)
             listener->onSmartComponentMouseDrag(this, event);

@@ -122,6 +122,11 @@ public:
     std::size_t GetListenerCount() const { return mListeners.size(); }
     // Tells the listeners that the widget's state changed.
     void NotifyChanged();
+    void SetURL(const std::string& url) { mUrl = url; }
+    const std::string& GetURL() const { return mUrl; }
+    void SetAlphaRecursive(bool recursive, float alpha);
+    // "Component <name> (x:..,y:..)(w:..,h:..)" and its parent's size.
+    std::string DescribeEventPosition(int x, int y) const;
 
     // Build hooks ---------------------------------------------------------------
     virtual void UpdateRootViewFromParent() {}
@@ -190,6 +195,8 @@ public:
 
 private:
     friend struct SmartComponentAttributeReader;
+    void LogGuiEvent(const char* word, const juce::MouseEvent& event) const;
+    SmartComponent* FindChildBelow(const std::string& name) const;
     template <typename Sig>
     bool CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
                       ESignalSlotType type);
@@ -216,6 +223,7 @@ private:
     juce::Point<int> mPopupPosition{2147483647, 2147483647};
     std::vector<SRelativeChild> mRelativeChildren;
     std::set<ISmartComponentListener*> mListeners;
+    std::string mUrl;
     IRegisterSignalSlotListener* mExtension = nullptr;
     bool mLayingOut = false;
 

@@ -303,6 +303,8 @@ struct SmartComponentAttributeReader
     {
         if (const auto* tooltip = Find("tooltip"))
             component->mTooltip = ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants);
+        if (const auto* url = Find("url"))
+            component->mUrl = ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants);
         if (const auto* text = Find("text"))
             component->mText = ReplaceConstants(UIBuilderUtils::AttributeText(text), shared.stringConstants);
         if (const auto* intercept = Find("intercept-mouse"))

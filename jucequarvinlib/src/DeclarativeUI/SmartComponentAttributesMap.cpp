@@ -35,6 +35,8 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
         m.DefAccessors<C>("disable", [](const C& c) { return !c.isEnabled(); },
                           [](C& c, bool v) { c.setEnabled(!v); }, false);
         m.DefReadWrite<C>("tooltip", &C::mTooltip, std::string());
+        m.DefAccessors<C>("url", [](const C& c) -> const std::string& { return c.GetURL(); },
+                          [](C& c, const std::string& v) { c.SetURL(v); }, std::string());
         m.DefReadWrite<C>("check-bounds", &C::mCheckBounds, true);
         m.DefAccessors<C>("should-save-bounds", [](const C& c) { return c.ShouldSaveBounds(); },
                           [](C& c, bool v) { c.SetShouldSaveBounds(v); }, true);
