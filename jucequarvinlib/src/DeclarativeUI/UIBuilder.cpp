@@ -1,6 +1,8 @@
 #include "DeclarativeUI/UIBuilder.h"
 
+#include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/DropComponentMouseGroup.h"
+#include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -799,6 +801,8 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         return new SmartComponentOver(title);
     if (name == "dropcomponentmousegroup")
         return new DropComponentMouseGroup(title);
+    if (name == "cpumeter")
+        return new CpuMeter(title, this, ParametersAttributes::GetParameterAttribute(node, title, mShared).paramId);
     const auto& creators = Creators();
     if (const auto it = creators.find(name); it != creators.end() && it->second)
         return it->second(node, title, mShared, buildChildren);

@@ -217,9 +217,21 @@ TEST_F(Binding, ResetSlotSetsTheDefaultThroughTheController)
     EXPECT_EQ(knob->shown, (std::vector<float>{0.5f}));
 }
 
+TEST_F(Binding, CpuMeterShowsWholePercentages)
+{
+    auto* meter = builder.FindWidget("Load");
+    ASSERT_NE(meter, nullptr);
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.5f));
+    EXPECT_EQ(meter->GetText(), "50%");
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.504f));
+    EXPECT_EQ(meter->GetText(), "50%");
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(meter->GetText(), "0%");
+}
+
 TEST_F(Binding, DestroyedWidgetStopsListening)
 {
-    EXPECT_EQ(cutoff.GetListenerCount(), 1u);
+    EXPECT_EQ(cutoff.GetListenerCount(), 2u);
     root.RemoveRelativeChildrenFrom(0);
     EXPECT_EQ(cutoff.GetListenerCount(), 0u);
 }
