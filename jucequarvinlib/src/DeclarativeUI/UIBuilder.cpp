@@ -4,6 +4,7 @@
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -801,6 +802,8 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         return new SmartComponentOver(title);
     if (name == "dropcomponentmousegroup")
         return new DropComponentMouseGroup(title);
+    if (name == "smartcomponentmousegroup")
+        return new SmartComponentMouseGroup(title);
     if (name == "cpumeter")
         return new CpuMeter(title, this, ParametersAttributes::GetParameterAttribute(node, title, mShared).paramId);
     const auto& creators = Creators();

@@ -361,3 +361,33 @@ TEST(DropComponentMouseGroup, ReportsEnterOnceAndOnlyTheRealExit)
 }
 
 }  // namespace
+
+#include "DeclarativeUI/SmartComponentMouseGroup.h"
+
+namespace
+{
+
+TEST(SmartComponentMouseGroup, SignalsFollowTheGroupAndCanBeMuted)
+{
+    SmartComponentMouseGroup group("group");
+    std::vector<int> over;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(std::vector<int>& o) { RegisterSlot<void(int)>("Over", e_void_int, [&o](int v) { o.push_back(v); }); }
+    } sink(over);
+    ASSERT_TRUE(SignalConnector(&group, &sink).Connect("MouseIsOverGroup", "Over"));
+    group.InitAfterAllGUILoaded(nullptr);
+    group.UpdateGroupState(true);
+    group.UpdateGroupState(true);  // moving between members: nothing
+    SSignalSlotEntry disable;
+    ASSERT_TRUE(group.GetSlot("DisableMouseEvents", disable));
+    boost::any_cast<std::function<void(int)>>(disable.value)(1);
+    group.UpdateGroupState(false);
+    group.UpdateGroupState(true);
+    boost::any_cast<std::function<void(int)>>(disable.value)(0);
+    group.UpdateGroupState(false);
+    EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
+}
+
+}  // namespace
