@@ -1,9 +1,11 @@
 #include "PerfLogger.h"
 
+#include "NumberText.h"
 #include "PathUtils.h"
 #include "Resources.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +22,23 @@ namespace PerfLoggerDetail
 {
 
 std::atomic<int64_t> gPrintPeriodMs{2000};
+
+// Like atoi, but out-of-range numbers clamp instead of being undefined.
+int ReadInt(const std::string& text)
+{
+    const std::size_t start = std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size());
+    const char* first = text.data() + start;
+    if (start < text.size() && *first == '+')
+        ++first;
+    long long value = 0;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return *first == '-' ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+    if (error != std::errc())
+        return 0;
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
 
 std::optional<std::string> FindLogConf()
 {
@@ -157,9 +176,9 @@ void PerfLoggerConf::Configure(const Lookup& lookup, std::ostream& out)
         return;
 
     const auto height = get("PERF_HISTO_HEIGHT");
-    mHistoHeight = present(height) ? std::atoi(height->c_str()) : 4;
+    mHistoHeight = present(height) ? PLD::ReadInt(*height) : 4;
     const auto bars = get("PERF_HISTO_NB_BARS");
-    mHistoNbBars = present(bars) ? std::atoi(bars->c_str()) : 10;
+    mHistoNbBars = present(bars) ? PLD::ReadInt(*bars) : 10;
     mHistoNbBars = std::clamp(mHistoNbBars, 1, kMaxBars);
     mHistoHeight = std::max(mHistoHeight, 1);
 
@@ -189,12 +208,12 @@ void PerfLoggerConf::Configure(const Lookup& lookup, std::ostream& out)
         return;
     }
 
-    char* minEnd = nullptr;
-    char* maxEnd = nullptr;
-    const double minValue = std::strtod(minText->c_str(), &minEnd);
-    const double maxValue = std::strtod(maxText->c_str(), &maxEnd);
-    const std::string minUnit(minEnd);
-    const std::string maxUnit(maxEnd);
+    std::size_t minUsed = 0;
+    std::size_t maxUsed = 0;
+    const double minValue = ReadDouble(*minText, &minUsed);
+    const double maxValue = ReadDouble(*maxText, &maxUsed);
+    const std::string minUnit = minText->substr(minUsed);
+    const std::string maxUnit = maxText->substr(maxUsed);
     if (minUnit == "%")
     {
         double upper = maxValue;
@@ -205,6 +224,14 @@ void PerfLoggerConf::Configure(const Lookup& lookup, std::ostream& out)
         }
         mHistoMinRatio = float(minValue * 0.01);
         mHistoMaxRatio = float(upper * 0.01);
+        // The bar of a measure is computed from these: NaN or infinity would
+        // make it undefined.
+        if (!std::isfinite(mHistoMinRatio) || !std::isfinite(mHistoMaxRatio))
+        {
+            out << "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite." << std::endl;
+            mHistoMinRatio = 0.0f;
+            mHistoMaxRatio = 1.0f;
+        }
     }
     else
     {
@@ -410,6 +437,11 @@ std::unique_ptr<PerfCounterSet> PerfCounterSet::Create(std::vector<std::string> 
         set->mHistoCharset = std::clamp(logger->mHistoCharset, 0, 2);
         double lowRatio = logger->mHistoMinRatio;
         double highRatio = logger->mHistoMaxRatio;
+        if (!std::isfinite(lowRatio) || !std::isfinite(highRatio))
+        {
+            lowRatio = 0.0;
+            highRatio = 1.0;
+        }
         if (lowRatio > highRatio)
             std::swap(lowRatio, highRatio);
         if (!(lowRatio < highRatio))

@@ -122,6 +122,8 @@ public:
     std::string FormatDuration(int64_t durationNs) const;
 
     std::size_t GetMeasureCount() const { return mMeasures.size(); }
+    // Whether measures are recorded for printing (performance logging on).
+    bool IsEnabled() const { return mEnabled; }
     int32_t GetHistogramBucket(int buffer, int counter) const;
 
 private:

@@ -1,9 +1,14 @@
 # Settings for the project's own targets (never applied to JUCE or the SDK).
 set(SOLVANE_SANITIZE_FLAGS "")
 if(SOLVANE_SANITIZE)
-  string(REPLACE ";" "," _san "${SOLVANE_SANITIZE}")
+  set(_san_list ${SOLVANE_SANITIZE})
+  if("undefined" IN_LIST _san_list)
+    # GCC leaves float-to-integer overflow out of "undefined".
+    list(APPEND _san_list float-cast-overflow)
+  endif()
+  string(REPLACE ";" "," _san "${_san_list}")
   # -O1 keeps sanitizer builds quick to compile and their stack traces readable.
-  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1)
+  set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all -O1)
 endif()
 
 # Our own code: strict warnings, sanitizers when configured.
@@ -43,6 +48,8 @@ function(solvane_test name)
   if(T_LABELS)
     set(_props PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # NO_PRETTY_VALUES: parameterised cases are named by their name generator,
+  # not by a dump of the parameter's bytes.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_TIMEOUT 60 ${_props})
+    DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${_props})
 endfunction()

@@ -6,6 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/out/solvane-demo.wav}
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
+# Only what the demo needs: the bundle (with the engine) and the host tool.
+"$root/scripts/build.sh" "$root/build" -- --target solvane_bundle solvane-demo
 mkdir -p "$(dirname "$out")"
 "$root/build/tools/solvane-demo" "$out"

@@ -3,23 +3,35 @@
 # the full suite (GUI tests under Xvfb), then the non-GUI tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
 # ThreadSanitizer. Exits non-zero when anything fails.
+# The sanitizer builds are plain ones, as a new user makes: unity builds off,
+# in folders beside the clone (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a
+# missing include or a test that finds its data through the source location
+# fails here.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 jobs=${SOLVANE_JOBS:-$(nproc)}
+outside=${SOLVANE_OUT_OF_TREE:-$root-ci}
+
+# Number reading and writing are tested under a comma-decimal locale too.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
 
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && xvfb-run -a -s "-screen 0 1280x800x24" \
    ctest --output-on-failure -j "$jobs" --timeout 600)
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.
-"$root/scripts/build.sh" "$root/build-asan" -DSOLVANE_SANITIZE="address;undefined" \
+SOLVANE_UNITY=OFF "$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+(cd "$outside/asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900)
 
 "$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -- --target thread_tests
-(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
    ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore)

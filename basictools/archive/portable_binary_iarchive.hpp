@@ -35,6 +35,9 @@ public:
     explicit portable_binary_iarchive(std::streambuf& sb, unsigned flags = 0);
 
     void load_impl(boost::intmax_t& value, char maxsize);
+    // Bytes left in the stream buffer; -1 when it cannot seek. Lets a reader
+    // bound a count by what the stream can still hold before allocating.
+    boost::intmax_t remaining_bytes();
 
     unsigned m_flags;
 
@@ -87,8 +90,6 @@ private:
     // storage that grows with the bytes actually present.
     template <class String>
     void load_counted(String& s);
-    // Bytes left in the stream buffer; -1 when it cannot seek.
-    boost::intmax_t remaining_bytes();
 };
 
 BOOST_SERIALIZATION_REGISTER_ARCHIVE(portable_binary_iarchive)

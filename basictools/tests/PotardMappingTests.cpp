@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -228,4 +229,30 @@ TEST(PotardMappingVariant, CustomMappingIsSharedNotOwned)
     EXPECT_FLOAT_EQ(first->PositionToValue(0.75f), 55.0f);
     first.reset(); // must not delete the table
     EXPECT_FLOAT_EQ(table.Map(1.0f), 100.0f);
+}
+
+// The table mappings turn the value into an index: NaN and infinities from a
+// host must land on the table's ends, not on an undefined conversion.
+TEST(PotardMapping, TableMappingsTakeNaNAndInfinity)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<const char*, std::shared_ptr<IPotardMapping>>> kinds = {
+        {"env", std::make_shared<EnveloppeTimeMapping>()},
+        {"mixer", std::make_shared<MixerTimeMapping>()},
+        {"table", std::make_shared<TablePotardMapping>(std::vector<float>{0.0f, 10.0f, 100.0f})},
+    };
+    for (const auto& [label, mapping] : kinds)
+    {
+        const float low = mapping->Map(0.0f);
+        const float high = mapping->Map(1.0f);
+        EXPECT_EQ(mapping->Map(nan), low) << label;
+        EXPECT_EQ(mapping->Map(-inf), low) << label;
+        EXPECT_EQ(mapping->Map(inf), high) << label;
+        float buffer[5] = {nan, inf, -inf, nan, 0.5f};
+        mapping->MapBuffer(buffer, 5);
+        EXPECT_EQ(buffer[0], low) << label;
+        EXPECT_EQ(buffer[1], high) << label;
+        EXPECT_EQ(buffer[3], low) << label;
+    }
 }

@@ -114,7 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigureCase{"NegativeBars",
                       {{"PERF_HISTO", "p"}, {"PERF_HISTO_NB_BARS", "-3"}, {"PERF_HISTO_HEIGHT", "-1"},
                        {"PERF_HISTO_MIN", "-5us"}, {"PERF_HISTO_MAX", "1us"}},
-                      "", false, true, 1, 1, 0, -5000, 1000, 0.0f, 100.0f}),
+                      "", false, true, 1, 1, 0, -5000, 1000, 0.0f, 100.0f},
+        ConfigureCase{"NotFiniteRatios", {{"PERF_HISTO", "p"}, {"PERF_HISTO_MIN", "nan%"}, {"PERF_HISTO_MAX", "1e300%"}},
+                      "PerfLogger error: PERF_HISTO_MIN and PERF_HISTO_MAX must be finite.\n", false, true, 10, 4, 0, 0,
+                      1000000, 0.0f, 1.0f},
+        ConfigureCase{"HugeShape", {{"PERF_HISTO", "p"}, {"PERF_HISTO_NB_BARS", "99999999999999999999"},
+                                    {"PERF_HISTO_HEIGHT", "+7"}, {"PERF_HISTO_MIN", "0ns"}, {"PERF_HISTO_MAX", "1s"}},
+                      "", false, true, 20, 7, 0, 0, 1000000000, 0.0f, 100.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PerfConfTest, ReadConfKeepsOnlyPerfKeys)
@@ -265,6 +271,17 @@ TEST_F(PerfSetTest, HistogramRowsAndClampedBounds)
     for (std::size_t pos = out.find("|\n"); pos != std::string::npos; pos = out.find("|\n", pos + 1))
         ++rows;
     EXPECT_EQ(rows, 5u) << out;  // four rows and the axis
+}
+
+// Infinite ratio bounds would make the bar of every measure NaN.
+TEST_F(PerfSetTest, HistogramWithInfiniteRatioBounds)
+{
+    Environment env({{"PERF_LOGGER", "1"}, {"PERF_HISTO", "p"}, {"PERF_HISTO_MIN", "-inf%"},
+                     {"PERF_HISTO_MAX", "inf%"}, {"PERF_HISTO_NB_BARS", "10"}});
+    auto set = PerfCounterSet::Create({"p"}, PerfCounterSet::kNanoseconds);
+    set->SetReference(0, 100);
+    set->AddMeasure(0, 50);
+    EXPECT_EQ(set->GetHistogramBucket(0, 5), 1);
 }
 
 TEST_F(PerfSetTest, HistogramNameMatchingNoMeasure)

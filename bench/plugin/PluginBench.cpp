@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -44,24 +45,40 @@ void SetState(benchmark::State& state)
     instance.Process(64); // applies what is pending
 }
 
-// One process call through IAudioProcessor, four notes held.
+// The same notes on both sides below: a four-note chord reaches both parts,
+// and the main processor mixes the parts into the stereo output.
+constexpr int16 kChord[] = {48, 60, 64, 67};
+
+// One process call through IAudioProcessor, as a real-time host makes it
+// (its buffers allocated once).
 void ProcessThroughVst3(benchmark::State& state)
 {
     const auto frames = static_cast<int32>(state.range(0));
     Instance instance(frames);
+    std::vector<float> left(static_cast<size_t>(frames)), right(static_cast<size_t>(frames));
+    float* outs[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = outs;
+    ProcessData data{};
+    data.processMode = kRealtime;
+    data.symbolicSampleSize = kSample32;
+    data.numSamples = frames;
+    data.numOutputs = 1;
+    data.outputs = &out;
     Events chord;
-    for (int16 key : {48, 60, 64, 67})
+    for (int16 key : kChord)
         chord.NoteOn(key, 0.8f);
-    instance.Process(frames, &chord);
+    data.inputEvents = &chord;
+    instance.Processor()->process(data);
+    data.inputEvents = nullptr;
     for (auto _ : state)
-        instance.Process(frames);
+    {
+        instance.Processor()->process(data);
+        benchmark::DoNotOptimize(left.data());
+    }
     state.SetItemsProcessed(state.iterations() * frames);
 }
-
-struct EngineSlot
-{
-    P::IProcessor* mProcessor = nullptr;
-};
 
 class NullHandler final : public P::IProcessorHandler
 {
@@ -70,11 +87,14 @@ public:
     void DumpData(const void*, uint64_t) override {}
 };
 
-// The same work on the engine library alone: its three processors (main
-// and two parts) called directly, four notes held on the first part.
+// The same work on the engine library alone: the two parts render the chord
+// into their buffers and the main processor mixes them, each called directly
+// with the host's block, or (second argument 1) in the engine's own 64-sample
+// blocks as the shell runs it.
 void ProcessEngineAlone(benchmark::State& state)
 {
     const auto frames = static_cast<uint32_t>(state.range(0));
+    const uint32_t chunk = state.range(1) != 0 ? std::min<uint32_t>(64, frames) : frames;
     void* library = dlopen(SOLVANE_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library)
     {
@@ -90,8 +110,8 @@ void ProcessEngineAlone(benchmark::State& state)
     }
     NullHandler handler;
     P::SProcessSetup setup;
-    setup.mSampleRate = 44100.f;
-    std::vector<P::IProcessor*> processors;
+    setup.mSampleRate = static_cast<float>(Instance::kSampleRate);
+    std::vector<P::IProcessor*> processors; // main, part 1, part 2
     for (int i = 0; i < 3; ++i)
     {
         P::IProcessor* processor = factory->CreateProcessor();
@@ -99,32 +119,39 @@ void ProcessEngineAlone(benchmark::State& state)
         processor->SetUpProcessing(&setup);
         processors.push_back(processor);
     }
-    std::vector<float> left(frames), right(frames), sumL(frames), sumR(frames);
-    float* outs[2] = {left.data(), right.data()};
+    std::vector<std::vector<float>> buffers(6, std::vector<float>(frames)); // host pair, part 1 pair, part 2 pair
+    float* hostOuts[2] = {buffers[0].data(), buffers[1].data()};
+    float* partOuts[2][2] = {{buffers[2].data(), buffers[3].data()}, {buffers[4].data(), buffers[5].data()}};
+    float* mainIns[4] = {buffers[2].data(), buffers[3].data(), buffers[4].data(), buffers[5].data()};
     std::vector<P::SMidiEvent> chord;
-    for (uint8_t key : {48, 60, 64, 67})
-        chord.push_back(P::SMidiEvent{{0x90, key, 100, 0}, 0, 3});
+    for (int16 key : kChord)
+        chord.push_back(P::SMidiEvent{{0x90, static_cast<uint8_t>(key), 101, 0}, 0, 3});
     auto run = [&](bool withChord) {
-        std::fill(sumL.begin(), sumL.end(), 0.f);
-        std::fill(sumR.begin(), sumR.end(), 0.f);
-        for (size_t slot = 0; slot < processors.size(); ++slot)
+        for (uint32_t at = 0; at < frames; at += chunk)
         {
-            P::SProcessData data;
-            data.mTime.mSampleRate = 44100.f;
-            data.mTimeV3.mSampleRate = 44100.f;
-            data.mOutputs = outs;
-            data.mOutputNumber = 2;
-            data.mBlockLength = frames;
-            if (withChord && slot == 1)
+            const uint32_t length = std::min(chunk, frames - at);
+            float* host[2] = {hostOuts[0] + at, hostOuts[1] + at};
+            float* parts[2][2] = {{partOuts[0][0] + at, partOuts[0][1] + at}, {partOuts[1][0] + at, partOuts[1][1] + at}};
+            float* ins[4] = {mainIns[0] + at, mainIns[1] + at, mainIns[2] + at, mainIns[3] + at};
+            for (size_t slot : {1u, 2u, 0u})
             {
-                data.mMidiEvents = chord.data();
-                data.mMidiEventNumber = static_cast<uint32_t>(chord.size());
-            }
-            processors[slot]->Process(&data);
-            for (uint32_t i = 0; i < frames; ++i)
-            {
-                sumL[i] += left[i];
-                sumR[i] += right[i];
+                P::SProcessData data;
+                data.mTime.mSampleRate = data.mTimeV3.mSampleRate = setup.mSampleRate;
+                data.mTime.mTempo = data.mTimeV3.mTempo = 120.f;
+                data.mBlockLength = length;
+                data.mOutputNumber = 2;
+                data.mOutputs = slot == 0 ? host : parts[slot - 1];
+                if (slot == 0)
+                {
+                    data.mInputs = ins;
+                    data.mInputNumber = 4;
+                }
+                if (withChord && at == 0)
+                {
+                    data.mMidiEvents = chord.data();
+                    data.mMidiEventNumber = static_cast<uint32_t>(chord.size());
+                }
+                processors[slot]->Process(&data);
             }
         }
     };
@@ -132,7 +159,7 @@ void ProcessEngineAlone(benchmark::State& state)
     for (auto _ : state)
     {
         run(false);
-        benchmark::DoNotOptimize(sumL.data());
+        benchmark::DoNotOptimize(hostOuts[0]);
     }
     state.SetItemsProcessed(state.iterations() * frames);
     for (P::IProcessor* processor : processors)
@@ -148,7 +175,10 @@ void ProcessEngineAlone(benchmark::State& state)
 BENCHMARK(CreateAndInitialize)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(GetState)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetState)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProcessThroughVst3)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(ProcessEngineAlone)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessThroughVst3)->Arg(32)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ProcessEngineAlone)
+    ->ArgsProduct({{32, 64, 256, 1024}, {0, 1}})
+    ->ArgNames({"frames", "engineBlocks"})
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

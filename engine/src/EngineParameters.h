@@ -31,6 +31,8 @@ enum ParamId : uint32_t
     kLfoWave, kLfoRate, kLfoToPitch, kLfoToCutoff, kLfoToAmp,
     kVelocitySens, kPitchbendRange, kGlide, kVoices, kPartVolume, kPartPan,
     kPart1Level, kPart2Level, kMasterVolume,
+    // Host MIDI controllers as parameters, and a value the engine reports.
+    kBend, kSustainPedal, kAllNotesOff, kAllSoundsOff, kOutputPeak,
     kParamCount
 };
 
@@ -72,6 +74,11 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"part1_level", Curve::Linear, 0, 1, 1, 0},
     {"part2_level", Curve::Linear, 0, 1, 1, 0},
     {"master_volume", Curve::Linear, -60, 12, 0, 0},
+    {"pitch_bend", Curve::Linear, -1, 1, 0, 0},
+    {"sustain_pedal", Curve::Linear, 0, 1, 0, 0},
+    {"all_notes_off", Curve::Linear, 0, 1, 0, 0},
+    {"all_sounds_off", Curve::Linear, 0, 1, 0, 0},
+    {"output_peak", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

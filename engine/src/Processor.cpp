@@ -2,6 +2,7 @@
 // it has no inputs (a part, or a single-slot instrument) and mixes its input
 // pairs (the parts) when the shell routes them to it (the main slot).
 
+#include "SamplePlayer.h"
 #include "Synth.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -19,6 +20,9 @@ using namespace Solvane::Engine;
 
 constexpr uint32_t kBlockSize = 64;
 constexpr uint32_t kMaxBlockEvents = 1024;
+// The sample source's parameters follow the synth's.
+constexpr uint32_t kSampleParamBase = kParamCount;
+constexpr uint32_t kAllParamCount = kSampleParamBase + uint32_t(kSampleParamCount);
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -44,7 +48,7 @@ public:
     SolvaneProcessor()
     {
         SProcessorInfo info;
-        info.mParameterNumber = kParamCount;
+        info.mParameterNumber = kAllParamCount;
         info.mOutputNumber = 2;
         info.mInputNumber = 4;
         info.mFeedbackNumber = 0;
@@ -84,6 +88,7 @@ public:
     {
         if (!setup) return false;
         mSynth.SetSampleRate(setup->mSampleRate);
+        mSampler.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -91,6 +96,7 @@ public:
     {
         mHandler = handler;
         mSynth.Reset();
+        mSampler.Reset();
         mEventCount = 0;
         return true;
     }
@@ -103,10 +109,15 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kParamCount) return mSampler.GetParameter(id - kParamCount, *value);
         return value && mSynth.GetParameter(id, *value);
     }
 
-    bool SetParameterValue(uint32_t id, float value) override { return mSynth.SetParameter(id, value); }
+    bool SetParameterValue(uint32_t id, float value) override
+    {
+        if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
+        return mSynth.SetParameter(id, value);
+    }
 
     bool GetData(uint32_t, void*, uint32_t* size) override
     {
@@ -114,11 +125,18 @@ public:
         return false;
     }
 
-    bool SetData(uint32_t, const void*, uint32_t*) override { return false; }
+    // The sample path may arrive on any thread, the audio thread included.
+    bool SetData(uint32_t id, const void* data, uint32_t* size) override
+    {
+        if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
+        mSampler.SetPath(data, data && size ? *size : 0);
+        return true;
+    }
 
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
     {
-        if (index >= kParamCount || !id || !info) return false;
+        if (!id || !info) return false;
+        if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
         const ParamSpec& param = kParamSpecs[index];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
@@ -183,6 +201,7 @@ private:
         if (data->mInputs && data->mInputNumber >= 2)
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
+            mSynth.ReportOutputPeak(left, r, n);
             mEventCount = 0;
             return true;
         }
@@ -195,17 +214,35 @@ private:
             if (at > pos)
             {
                 mSynth.Render(left + pos, r + pos, at - pos);
+                mSampler.Render(left + pos, r + pos, at - pos);
                 pos = at;
             }
             mSynth.HandleMidi(mEvents[i].mBytes);
+            mSampler.HandleMidi(mEvents[i].mBytes);
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
+        if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
+        mSynth.ReportOutputPeak(left, r, n);
         mEventCount = 0;
+        return true;
+    }
+
+    bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kAllParamCount) return false;
+        const SampleParamSpec& param = kSampleParamSpecs[index - kParamCount];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = 0;
         return true;
     }
 
     SProcessorInfo mInfoCopy;
     Synth mSynth;
+    SamplePlayer mSampler;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

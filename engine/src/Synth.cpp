@@ -123,6 +123,11 @@ bool Synth::SetParameter(uint32_t id, float normalized)
     mNorm[id] = std::clamp(normalized, 0.f, 1.f);
     mPlain[id] = ToPlain(kParamSpecs[id], mNorm[id]);
     if (id == kVoices) UpdateVoiceLimit();
+    if (id == kBend) mBend = mPlain[kBend];
+    if (id == kSustainPedal) Sustain(mPlain[kSustainPedal] >= 0.5f);
+    // The shell pulses these: 1 then 0.
+    if (id == kAllNotesOff && mPlain[kAllNotesOff] >= 0.5f) AllNotesOff();
+    if (id == kAllSoundsOff && mPlain[kAllSoundsOff] >= 0.5f) AllSoundsOff();
     if ((id >= kFilterAttack && id <= kAmpSustain) || id == kGlide) UpdateCoefficients();
     return true;
 }
@@ -181,7 +186,35 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
 void Synth::NoteOff(uint8_t note)
 {
     for (Voice& v : mVoices)
-        if (v.mActive && v.mNote == note) Release(v);
+    {
+        if (!v.mActive || v.mNote != note) continue;
+        if (mSustain)
+            v.mSustained = true;
+        else
+            Release(v);
+    }
+}
+
+void Synth::Sustain(bool down)
+{
+    mSustain = down;
+    if (down) return;
+    for (Voice& v : mVoices)
+        if (v.mActive && v.mSustained) Release(v);
+}
+
+void Synth::AllSoundsOff()
+{
+    for (Voice& v : mVoices)
+        v = Voice{};
+}
+
+void Synth::ReportOutputPeak(const float* left, const float* right, int n)
+{
+    float peak = 0.f;
+    for (int i = 0; i < n; ++i)
+        peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+    SetParameter(kOutputPeak, peak);
 }
 
 void Synth::AllNotesOff()
@@ -204,7 +237,9 @@ void Synth::HandleMidi(const uint8_t bytes[3])
     case 0x80: NoteOff(bytes[1] & 0x7F); break;
     case 0xE0: PitchBend(int(bytes[1] & 0x7F) | (int(bytes[2] & 0x7F) << 7)); break;
     case 0xB0:
-        if (bytes[1] == 120 || bytes[1] == 123) AllNotesOff();
+        if (bytes[1] == 64) Sustain(bytes[2] >= 64);
+        if (bytes[1] == 120) AllSoundsOff();
+        if (bytes[1] == 123) AllNotesOff();
         break;
     default: break;
     }
@@ -353,6 +388,7 @@ void Synth::Reset()
 {
     for (Voice& v : mVoices) v = Voice{};
     mBend = 0.f;
+    mSustain = false;
     mLastPitch = -1.f;
     mLfoPhase = 0.0;
     mLfoHold = 0.f;

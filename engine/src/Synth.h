@@ -30,6 +30,7 @@ struct Voice
 {
     bool mActive = false;
     bool mReleased = false;
+    bool mSustained = false; // note-off arrived while the pedal was down
     uint8_t mNote = 0;
     float mVelocity = 0.f;
     uint64_t mStartOrder = 0;
@@ -57,7 +58,13 @@ public:
     void NoteOn(uint8_t note, uint8_t velocity);
     void NoteOff(uint8_t note);
     void AllNotesOff();
+    // Silences every voice at once.
+    void AllSoundsOff();
     void PitchBend(int value14);
+    // Held notes outlast their note-off until the pedal is released.
+    void Sustain(bool down);
+    // The output's peak, reported as parameter output_peak.
+    void ReportOutputPeak(const float* left, const float* right, int n);
     void HandleMidi(const uint8_t bytes[3]);
 
     // Adds the voices into out (stereo, n samples, n <= 4096).
@@ -80,6 +87,7 @@ private:
     Voice mVoices[kMaxVoices];
     uint64_t mOrder = 0;
     float mBend = 0.f;      // -1..1
+    bool mSustain = false;
     float mLastPitch = -1.f;
     double mLfoPhase = 0.0;
     float mLfoValue = 0.f;

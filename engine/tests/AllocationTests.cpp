@@ -1,22 +1,101 @@
-// Counts heap allocations made by the audio path. Replaces the global
-// allocation functions of this executable only.
+// Counts heap allocations made by the audio path, on every thread (the mixer
+// renders a part on its worker) and through malloc as well as new. Replaces
+// the C allocation functions of this executable only (glibc keeps its own
+// under __libc_*); operator new goes through malloc.
 
 #include "EngineShellRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include <dlfcn.h>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace
 {
+std::atomic<bool> gCounting{false};
+// Counts this thread's allocations only, for code beside threads that may allocate.
 thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
+} // namespace
 
+// The sanitizers own malloc: there the count is left out (the test carries
+// the notsan label and only builds).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kCounting = false;
+#else
+constexpr bool kCounting = true;
+
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+
+namespace
+{
+void Count()
+{
+    if (gCounting.load(std::memory_order_relaxed) || tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+extern "C" {
+void* malloc(size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(size_t count, size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t size)
+{
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(size_t alignment, size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, size_t alignment, size_t size)
+{
+    Count();
+    void* p = __libc_memalign(alignment, size);
+    if (!p)
+        return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p)
+{
+    __libc_free(p);
+}
+}
+#endif
+
+namespace
+{
 void* Allocate(std::size_t size)
 {
-    if (tCounting) ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -24,16 +103,8 @@ void* Allocate(std::size_t size)
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (tCounting) ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (tCounting) ++gAllocations;
-    return std::malloc(size ? size : 1);
-}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size ? size : 1); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -41,8 +112,36 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace EngineTest;
 
+// The count sees what the audio path could do: malloc and new, on a thread
+// other than the one that switched counting on.
+TEST(AudioPath, CounterSeesMallocAndNewOnAnyThread)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    static void* volatile sink = nullptr; // keeps the compiler from dropping the pairs
+    std::atomic<int> step{0};
+    std::thread other([&] {
+        while (step.load() == 0) std::this_thread::yield();
+        sink = std::malloc(24);
+        std::free(sink);
+        int* number = new int(3);
+        sink = number;
+        delete number;
+        step = 2;
+    });
+    gAllocations = 0;
+    gCounting = true;
+    step = 1;
+    while (step.load() != 2) std::this_thread::yield();
+    gCounting = false;
+    other.join();
+    EXPECT_EQ(gAllocations.load(), 2);
+}
+
 TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
 {
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
     ShellRig rig(3, {}, PartParameterNames());
     rig.mMixer->SetActive(true);
     rig.mSwitch.mUseWorker = true;
@@ -63,14 +162,78 @@ TEST(AudioPath, AllocatesNothingWithNotesParametersAndASlotChange)
     ASSERT_TRUE(rig.Run(256)); // first block outside: lazy one-time set-ups of the system
 
     gAllocations = 0;
-    tCounting = true;
+    gCounting = true;
     for (int b = 0; b < 300; ++b)
     {
         if (b == 150) rig.RequestSwitch(1);
         rig.Run(sizes[b % 6], &changes[b], &events[b]);
     }
-    tCounting = false;
+    gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 0); // the switch went through
     EXPECT_GT(Rms(rig.mHost.mLeft.data(), 333), 0.0);
+}
+
+// The sample source: paths arrive and samples are swapped in while the audio
+// thread renders notes; the file is read by the engine's loader thread.
+TEST(AudioPath, SampleSourceAllocatesNothingWhenPathsChange)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    namespace P = Quarvin::Processor;
+    void* library = dlopen(EngineFile(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto* factory = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"))();
+    P::IProcessor* processor = factory->CreateProcessor();
+    ASSERT_TRUE(processor->Init(nullptr));
+    P::SProcessSetup setup;
+    setup.mSampleRate = 48000.f;
+    processor->SetUpProcessing(&setup);
+    uint32_t pathId = ~0u;
+    for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+    {
+        uint32_t id = 0;
+        P::SParameterInfo info;
+        if (!processor->GetParameterInfo(i, &id, &info)) continue;
+        const std::string name = info.mName;
+        if (name == "sample_path") pathId = id;
+        if (name == "osc1_level" || name == "osc2_level") processor->SetParameterValue(id, 0.f); // samples only
+    }
+    ASSERT_NE(pathId, ~0u);
+    const std::string folder = std::string(SOLVANE_RESOURCES_DIR) + "/Samples/Solvane/Factory/";
+    const std::string paths[] = {folder + "sine_c4.wav", folder + "saw_c4.wav", folder + "pluck_c4.wav"};
+
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    P::SMidiEvent on;
+    on.mBytes[0] = 0x90;
+    on.mBytes[1] = 60;
+    on.mBytes[2] = 100;
+    P::SProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputNumber = 2;
+    data.mBlockLength = 256;
+    data.mMidiEvents = &on;
+    processor->Process(&data); // first block outside: lazy one-time set-ups
+
+    double energy = 0.0;
+    gAllocations = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        tCounting = true;
+        if (b % 50 == 0)
+        {
+            uint32_t size = uint32_t(paths[(b / 50) % 3].size());
+            processor->SetData(pathId, paths[(b / 50) % 3].data(), &size);
+        }
+        data.mMidiEventNumber = b % 10 == 0 ? 1 : 0;
+        processor->Process(&data);
+        tCounting = false;
+        for (float v : left) energy += double(v) * v;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(energy, 0.0) << "the samples played";
+    processor->Release();
+    factory->Release();
 }

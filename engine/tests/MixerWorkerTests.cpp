@@ -43,7 +43,7 @@ TEST(MixerWorker, Part2OnTheWorkerGivesTheSameOutput)
 }
 
 // Another thread takes slot 2 while audio runs: the audio thread never waits
-// for it, slot 2 is skipped, and giving it back restarts the worker.
+// for it, slot 2 is skipped, and the worker stays up for when it comes back.
 TEST(MixerWorker, SlotTakenByAnotherThreadWhileAudioRuns)
 {
     ShellRig rig(3, {}, PartParameterNames());
@@ -60,19 +60,27 @@ TEST(MixerWorker, SlotTakenByAnotherThreadWhileAudioRuns)
             ++blocks;
         }
     });
+    // True once the audio thread has finished `count` more blocks (a slow
+    // machine or a sanitizer gets two seconds).
+    auto advances = [&](int count) {
+        const int target = blocks.load() + count;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (blocks.load() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return blocks.load() >= target;
+    };
     for (int round = 0; round < 5; ++round)
     {
         rig.mMixer->SetSlotInUse(true, 2);
-        const int before = blocks.load();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(rig.mMixer->HasWorker()) << "round " << round;
+        // Blocks go on while the slot is held: a waiting audio thread stalls here.
+        EXPECT_TRUE(advances(3)) << "round " << round;
         rig.mMixer->SetSlotInUse(false, 2);
-        EXPECT_GE(blocks.load(), before);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        EXPECT_TRUE(rig.mMixer->HasWorker()) << "round " << round;
+        EXPECT_TRUE(advances(3)) << "round " << round;
     }
     stop = true;
     audio.join();
-    EXPECT_GT(blocks.load(), 10);
-    EXPECT_TRUE(rig.mMixer->HasWorker());
 }
 
 // A value sent straight to an idle engine waits for a slot held by the audio thread.

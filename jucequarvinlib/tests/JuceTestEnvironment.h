@@ -1,12 +1,9 @@
 #pragma once
-// JUCE's GUI layer for the whole test run (components without a window
-// need no display), and a pump for messages posted to the message thread.
+// A pump for messages posted to the message thread (the test main's thread,
+// which holds JUCE's GUI layer for the whole run).
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace juce
 {
@@ -15,16 +12,6 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace JuceTests
 {
-
-class JuceEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { mJuce.reset(); }
-
-private:
-    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
-};
 
 // Handles every message waiting on the message thread (this thread).
 inline void DispatchPendingMessages()

@@ -88,7 +88,7 @@ protected:
         }
     }
 
-    AEffect* Open()
+    AEffect* Open(int blockSize = kBlockSize)
     {
         AEffect* effect = main(HostCallback);
         if (effect == nullptr)
@@ -96,7 +96,7 @@ protected:
         effects.push_back(effect);
         Call(effect, effOpen);
         Call(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
-        Call(effect, effSetBlockSize, 0, kBlockSize);
+        Call(effect, effSetBlockSize, 0, blockSize);
         return effect;
     }
     static VstIntPtr Call(AEffect* effect, int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr,
@@ -125,19 +125,19 @@ protected:
         Call(effect, effProcessEvents, 0, 0, events);
     }
     // Renders whole blocks; the left channel.
-    static std::vector<float> Render(AEffect* effect, int blocks)
+    static std::vector<float> Render(AEffect* effect, int blocks, int blockSize = kBlockSize)
     {
         std::vector<float> result;
-        std::vector<float> left(kBlockSize), right(kBlockSize);
+        std::vector<float> left(static_cast<std::size_t>(blockSize)), right(static_cast<std::size_t>(blockSize));
         std::vector<std::vector<float>> inputs(static_cast<std::size_t>(effect->numInputs),
-                                               std::vector<float>(kBlockSize, 0.0f));
+                                               std::vector<float>(static_cast<std::size_t>(blockSize), 0.0f));
         std::vector<float*> inputPointers;
         for (std::vector<float>& input : inputs)
             inputPointers.push_back(input.data());
         for (int b = 0; b < blocks; ++b)
         {
             float* outputs[2] = {left.data(), right.data()};
-            effect->processReplacing(effect, inputPointers.data(), outputs, kBlockSize);
+            effect->processReplacing(effect, inputPointers.data(), outputs, blockSize);
             result.insert(result.end(), left.begin(), left.end());
         }
         return result;
@@ -384,5 +384,166 @@ TEST_F(Vst2Host, Vst3AndVst2LiveTogether)
     Note(during, 0x90, 67, 100);
     const std::vector<float> audio = Render(during, 10);
     EXPECT_GT(*std::max_element(audio.begin(), audio.end()), 0.01f);
+}
+TEST_F(Vst2Host, PlaysWithHostBlocksAboveTheMixerLimit)
+{
+    constexpr int kLargeBlock = 8192;
+    AEffect* effect = Open(kLargeBlock);
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 1, kLargeBlock);
+    Note(effect, 0x90, 69, 110);
+    const std::vector<float> audio = Render(effect, 3, kLargeBlock);
+    EXPECT_GT(*std::max_element(audio.begin(), audio.end()), 0.01f);
+    EXPECT_NEAR(EstimatePitch(audio, 9600, 4800), 440.0, 440.0 * 0.03);
+}
+
+TEST_F(Vst2Host, ChunkWithABrokenSecondStateChangesNothing)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    const std::vector<float> before = Parameters(effect);
+    AEffect* source = Open();
+    ASSERT_NE(source, nullptr);
+    for (int i = 0; i < std::min(source->numParams, 4); ++i)
+        source->setParameter(source, i, 0.25f);
+    const std::vector<char> good = Chunk(source);
+    ASSERT_GT(good.size(), 16u);
+    int64_t firstSize = 0;
+    std::memcpy(&firstSize, good.data(), 8);
+    ASSERT_GT(firstSize, 0);
+
+    // The first state as it was written, the second one unreadable.
+    const std::string broken = "22 serialization::archive 19 not a state";
+    std::vector<char> chunk(good.begin(), good.begin() + 8 + firstSize);
+    const int64_t brokenSize = static_cast<int64_t>(broken.size());
+    chunk.insert(chunk.end(), reinterpret_cast<const char*>(&brokenSize),
+                 reinterpret_cast<const char*>(&brokenSize) + 8);
+    chunk.insert(chunk.end(), broken.begin(), broken.end());
+    EXPECT_EQ(Call(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data()), 0);
+    for (int i = 0; i < 20; ++i)
+    {
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(Parameters(effect), before);
+}
+
+TEST_F(Vst2Host, ParameterTextsFitTheirBuffers)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    for (int opcode : {effGetParamLabel, effGetParamName, effGetParamDisplay})
+    {
+        for (int i = 0; i < effect->numParams; ++i)
+        {
+            char buffer[64];
+            std::memset(buffer, 'x', sizeof(buffer));
+            Call(effect, opcode, i, 0, buffer);
+            ASSERT_EQ(buffer[8], 'x') << "opcode " << opcode << " parameter " << i;
+        }
+    }
+}
+double Rms(const std::vector<float>& audio, std::size_t from, std::size_t to)
+{
+    double sum = 0.0;
+    for (std::size_t i = from; i < to; ++i)
+        sum += static_cast<double>(audio[i]) * audio[i];
+    return to > from ? std::sqrt(sum / static_cast<double>(to - from)) : 0.0;
+}
+
+TEST_F(Vst2Host, PitchBendBendsThePitch)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 2);
+    // Full bend up with the default range of two semitones.
+    Note(effect, 0xE0, 0x7F, 0x7F);
+    Render(effect, 2);
+    Note(effect, 0x90, 69, 110);
+    const double bent = 440.0 * std::pow(2.0, 2.0 / 12.0);
+    EXPECT_NEAR(EstimatePitch(Render(effect, 40), 9600, 4800), bent, bent * 0.01);
+
+    // Back to the centre.
+    Note(effect, 0xE0, 0x00, 0x40);
+    Render(effect, 2);
+    EXPECT_NEAR(EstimatePitch(Render(effect, 20), 2400, 4800), 440.0, 440.0 * 0.01);
+}
+
+TEST_F(Vst2Host, SustainHoldsNotesAndAllNotesOffEndsThem)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    Call(effect, effMainsChanged, 0, 1);
+    Render(effect, 2);
+    Note(effect, 0xB0, 64, 127);
+    Render(effect, 2);
+    Note(effect, 0x90, 60, 110);
+    Render(effect, 10);
+    Note(effect, 0x80, 60, 0);
+    // The release would be over long before the end of this stretch.
+    const std::vector<float> held = Render(effect, 100);
+    EXPECT_GT(Rms(held, held.size() - 4800, held.size()), 0.005);
+
+    Note(effect, 0xB0, 123, 0);
+    Render(effect, 2);
+    const std::vector<float> ended = Render(effect, 100);
+    EXPECT_LT(Rms(ended, ended.size() - 4800, ended.size()), 1e-4);
+
+    // Pedal up lets a held note go.
+    Note(effect, 0x90, 64, 110);
+    Render(effect, 10);
+    Note(effect, 0x80, 64, 0);
+    Render(effect, 20);
+    Note(effect, 0xB0, 64, 0);
+    Render(effect, 2);
+    const std::vector<float> released = Render(effect, 100);
+    EXPECT_LT(Rms(released, released.size() - 4800, released.size()), 1e-4);
+}
+TEST_F(Vst2Host, ValueReportedByTheEngineReachesTheHostParameter)
+{
+    AEffect* effect = Open();
+    ASSERT_NE(effect, nullptr);
+    int peak = -1;
+    for (int i = 0; i < effect->numParams; ++i)
+        if (Text(effect, effGetParamName, i) == "Output ")
+        {
+            ASSERT_EQ(peak, -1) << "two parameters named Output";
+            peak = i;
+        }
+    ASSERT_GE(peak, 0);
+    EXPECT_EQ(effect->getParameter(effect, peak), 0.0f);
+
+    Call(effect, effMainsChanged, 0, 1);
+    Note(effect, 0x90, 69, 110);
+    float reported = 0.0f;
+    float played = 0.0f;
+    for (int i = 0; i < 30; ++i)
+    {
+        const std::vector<float> audio = Render(effect, 4);
+        for (float sample : audio)
+            played = std::max(played, std::fabs(sample));
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        reported = std::max(reported, effect->getParameter(effect, peak));
+    }
+    ASSERT_GT(played, 0.01f);
+    // The output's peak as the engine measured it.
+    EXPECT_GT(reported, 0.3f * played);
+    EXPECT_LT(reported, 1.5f * played);
+
+    // It falls back once the note has ended.
+    Note(effect, 0x80, 69, 0);
+    Render(effect, 200);
+    float last = 1.0f;
+    for (int i = 0; i < 100 && last > 1e-3f; ++i)
+    {
+        Render(effect, 4);
+        Call(effect, effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        last = effect->getParameter(effect, peak);
+    }
+    EXPECT_LE(last, 1e-3f);
 }
 } // namespace

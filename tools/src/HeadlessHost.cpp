@@ -113,13 +113,29 @@ bool LoadMidiFile(const juce::File& file, juce::MidiMessageSequence& sequence, j
     return true;
 }
 
+bool CheckRenderLength(double seconds, juce::String& error)
+{
+    if (!std::isfinite(seconds) || seconds < 0.0)
+    {
+        error = "the render length is not a number of seconds";
+        return false;
+    }
+    if (seconds > kMaxRenderSeconds)
+    {
+        error = "the render would last " + juce::String(seconds, 1) + " s; the longest is "
+                + juce::String(kMaxRenderSeconds, 0) + " s";
+        return false;
+    }
+    return true;
+}
+
 juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce::MidiMessageSequence& sequence,
                                 double seconds, int blockSize, const BlockCallback& beforeBlock)
 {
     const double sampleRate = instance.getSampleRate() > 0 ? instance.getSampleRate() : 44100.0;
-    // A MIDI file can end at any time: keep the sample count in range.
+    juce::String refused;
     const double wanted = seconds * sampleRate;
-    const int total = std::isfinite(wanted) && wanted > 0
+    const int total = CheckRenderLength(seconds, refused) && std::isfinite(wanted)
                           ? static_cast<int>(std::min(wanted, static_cast<double>(std::numeric_limits<int>::max() / 2)))
                           : 0;
     const int channels = std::max(2, std::max(instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()));

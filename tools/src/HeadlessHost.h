@@ -32,8 +32,16 @@ bool LoadMidiFile(const juce::File& file, juce::MidiMessageSequence& sequence, j
 // Called before each block with the block's first sample.
 using BlockCallback = std::function<void(juce::AudioPluginInstance&, juce::int64 startSample)>;
 
+// The longest render: ten minutes of stereo float audio stay near 200 MB.
+inline constexpr double kMaxRenderSeconds = 600.0;
+
+// False, with the reason, for a render length that is not a number of
+// seconds between 0 and kMaxRenderSeconds.
+bool CheckRenderLength(double seconds, juce::String& error);
+
 // Plays the sequence (times in seconds) for the given length, block by
-// block, and returns the stereo output.
+// block, and returns the stereo output; no samples for a length that
+// CheckRenderLength refuses.
 juce::AudioBuffer<float> Render(juce::AudioPluginInstance& instance, const juce::MidiMessageSequence& sequence,
                                 double seconds, int blockSize, const BlockCallback& beforeBlock = {});
 

@@ -1,8 +1,15 @@
 // solvane-demo: plays the instrument through the built bundle into a WAV file.
 //   solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]
 //   solvane-demo --list [--bundle path]   prints the class and its parameters
+//   solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]
+//       runs as the standalone host in real time (until interrupted, or for n
+//       seconds) with the command console started; solvane-console drives it.
 
 #include "HeadlessHost.h"
+#include "StandaloneHost.h"
+
+#include <atomic>
+#include <csignal>
 
 #include <iostream>
 
@@ -11,11 +18,45 @@ namespace
 constexpr double kSampleRate = 44100.0;
 constexpr int kBlockSize = 256;
 
+std::atomic<bool> gStop{false};
+
 int Usage()
 {
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
-                 "       solvane-demo --list [--bundle path]\n";
+                 "       solvane-demo --list [--bundle path]\n"
+                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]\n";
     return 2;
+}
+
+int Standalone(const juce::File& bundle, const juce::String& out, double seconds)
+{
+    std::signal(SIGINT, [](int) { gStop.store(true); });
+    std::signal(SIGTERM, [](int) { gStop.store(true); });
+    juce::String error;
+    auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
+    if (!instance)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    juce::AudioBuffer<float> played;
+    const bool ran = Quarvin::Tools::RunStandalone(
+        *instance, out.isEmpty() ? seconds : std::max(seconds, 0.1), kBlockSize, gStop,
+        [] { std::cout << "console ready: Solvane X3.control" << std::endl; }, played, error);
+    instance->releaseResources();
+    instance.reset();
+    if (!ran)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    if (out.isNotEmpty() && !Quarvin::Tools::WriteWav(juce::File::getCurrentWorkingDirectory().getChildFile(out),
+                                                      played, kSampleRate, error))
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 int List(const juce::File& bundle)
@@ -50,12 +91,15 @@ int main(int argc, char* argv[])
     juce::File bundle = Quarvin::Tools::DefaultBundle();
     juce::String out, midiPath;
     bool list = false;
+    bool standalone = false;
     double seconds = 0;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg(argv[i]);
         if (arg == "--list")
             list = true;
+        else if (arg == "--standalone")
+            standalone = true;
         else if (arg == "--midi" && i + 1 < argc)
             midiPath = argv[++i];
         else if (arg == "--bundle" && i + 1 < argc)
@@ -69,6 +113,8 @@ int main(int argc, char* argv[])
     }
     if (list)
         return List(bundle);
+    if (standalone)
+        return Standalone(bundle, out, seconds);
     if (out.isEmpty())
         return Usage();
 
@@ -81,14 +127,19 @@ int main(int argc, char* argv[])
         std::cerr << error << "\n";
         return 1;
     }
+    if (seconds <= 0)
+        seconds = sequence.getEndTime() + 2.0; // let the release ring out
+    if (!Quarvin::Tools::CheckRenderLength(seconds, error))
+    {
+        std::cerr << (midiPath.isNotEmpty() ? "refused " + midiPath + ": " : juce::String()) << error << "\n";
+        return 1;
+    }
     auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
     if (!instance)
     {
         std::cerr << error << "\n";
         return 1;
     }
-    if (seconds <= 0)
-        seconds = sequence.getEndTime() + 2.0; // let the release ring out
     juce::AudioBuffer<float> audio = Quarvin::Tools::Render(*instance, sequence, seconds, kBlockSize);
     instance->releaseResources();
     instance.reset();

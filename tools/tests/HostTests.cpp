@@ -165,11 +165,23 @@ TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
     EXPECT_LT(Rms(soft, 4410, 22050), loud * 0.01);
 }
 
+TEST(Host, PitchWheelBendsThePitch)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    juce::MidiMessageSequence bent;
+    bent.addEvent(juce::MidiMessage::pitchWheel(1, 16383), 0.0);
+    bent.addEvent(juce::MidiMessage::noteOn(1, 69, juce::uint8(100)), 0.05);
+    auto audio = Render(*instance, bent, 0.5, kBlock);
+    const double up = 440.0 * std::pow(2.0, 2.0 / 12.0); // the default bend range
+    EXPECT_NEAR(Pitch(audio, 6615, 8000), up, up * 0.01);
+}
+
 TEST(Host, RenderOfNoValidLengthGivesNoSamples)
 {
     auto instance = Create();
     ASSERT_TRUE(instance);
-    for (const double seconds : {-1.0, std::nan("")})
+    for (const double seconds : {-1.0, std::nan(""), kMaxRenderSeconds + 1.0, 1e9})
         EXPECT_EQ(Render(*instance, {}, seconds, kBlock).getNumSamples(), 0) << seconds;
 }
 
@@ -246,6 +258,24 @@ TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
     EXPECT_NEAR(Pitch(note, 4410, 12000), 440.0, 440.0 * 0.02);
 
     EXPECT_NE(RunDemo({dir.getChildFile("x.wav").getFullPathName(), "--midi", "/nonexistent.mid"}, output), 0);
+
+    // A file whose last event lies ten hours in is refused before any render.
+    juce::MidiMessageSequence endless = OneNote(60, 1.0);
+    endless.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 36000.0);
+    for (auto* event : endless)
+        event->message.setTimeStamp(event->message.getTimeStamp() * 1920);
+    juce::MidiFile longMidi;
+    longMidi.setTicksPerQuarterNote(960);
+    longMidi.addTrack(endless);
+    const juce::File longFile = dir.getChildFile("long.mid");
+    {
+        juce::FileOutputStream stream(longFile);
+        ASSERT_TRUE(longMidi.writeTo(stream));
+    }
+    const juce::File longWav = dir.getChildFile("long.wav");
+    EXPECT_EQ(RunDemo({longWav.getFullPathName(), "--midi", longFile.getFullPathName()}, output), 1);
+    EXPECT_TRUE(output.contains("the longest is 600 s")) << output;
+    EXPECT_FALSE(longWav.exists());
     dir.deleteRecursively();
 }
 

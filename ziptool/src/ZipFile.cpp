@@ -6,6 +6,8 @@
 #include <array>
 #include <ctime>
 #include <limits>
+#include <set>
+#include <string>
 
 namespace Quarvin {
 
@@ -357,11 +359,18 @@ ZipFile& ZipFile::Read(std::istream& input)
         mEntries.push_back(std::move(e));
     }
 
+    // Each local entry is read once: directory entries naming the same one
+    // would make a small file expand into its data many times over.
+    std::set<uint32_t> readOffsets;
     for (const ZipDirectoryEntry& e : mEntries)
     {
         const uint64_t local = e.mLocalHeaderOffset;
         if (!in.Fits(local, 4))
             ThrowZipError("incorrect file format, local header offset outside the zip file", __LINE__);
+        if (!readOffsets.insert(e.mLocalHeaderOffset).second)
+            ThrowZipError("incorrect file format, two directory entries name the local entry at " +
+                              std::to_string(local),
+                          __LINE__);
         const uint32_t sig = in.U32(local, __LINE__);
         if (sig != kLocalHeaderSignature)
             ThrowZipError("incorrect file format, signature of local header in zip file is " + std::to_string(sig),

@@ -175,6 +175,13 @@ TEST(ZipFile, DamagedArchivesAreRefused)
     PutU16At(extra, 28, 4);
     cases.push_back({"local extra field", extra, "incorrect file format"});
 
+    // Both directory records name the local entry at 0: reading it once per
+    // record would let 65,535 records multiply its data.
+    std::string sameEntry = good;
+    sameEntry.replace(kDirectoryStart + 46 + 5, 46 + 5, good.substr(kDirectoryStart, 46 + 5));
+    cases.push_back({"two records, one entry", sameEntry,
+                     "incorrect file format, two directory entries name the local entry at 0"});
+
     for (const Case& c : cases)
     {
         const std::string error = ReadError(c.bytes);

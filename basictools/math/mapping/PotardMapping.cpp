@@ -212,7 +212,7 @@ float EnveloppeTimeMapping::Map(float x) const
 {
     if (x >= 1.0f)
         return 1.0f;
-    if (x <= 0.0f)
+    if (!(x > 0.0f)) // NaN too: it would reach the table index below
         return 0.0f;
     const float t = 20.0f * x;
     const int i = std::min(static_cast<int>(t), 19);
@@ -237,7 +237,7 @@ float MixerTimeMapping::Map(float x) const
 {
     if (x >= 1.0f)
         return 1.0f;
-    if (x < 0.0f)
+    if (!(x >= 0.0f)) // NaN too: it would reach the table index below
         return 0.0f;
     const float t = 9.0f * x;
     const int i = std::min(static_cast<int>(t), 8);

@@ -45,8 +45,15 @@ public:
         archive & mId;
         archive & mParentId;
         archive & mCapacity;
-        archive & mNodes;
+        if constexpr (Archive::is_loading::value)
+            LoadNodes(archive);
+        else
+            archive & mNodes;
     }
+    // Reads mNodes as the vector's own loader does, but refuses a count the
+    // remaining bytes cannot hold before anything is allocated.
+    template <class Archive>
+    void LoadNodes(Archive& archive);
 
     int32_t mCount = 0;
     int32_t mId = -1;

@@ -84,6 +84,9 @@ public:
     virtual const std::vector<uint32_t>& GetSampleParameters() const = 0;
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;
 
+    // The instrument's factory samples folder; empty when there is none.
+    static std::string GetSamplesFolder(const std::string& instrumentName);
+
     void AddListener(IListener* listener) { mListeners.insert(listener); }
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
 

@@ -6,6 +6,10 @@
 #include "archive/portable_binary_oarchive.hpp"
 
 #include <boost/archive/archive_exception.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/nvp.hpp>
 #include <boost/serialization/tracking.hpp>
 #include <boost/serialization/vector.hpp>
 
@@ -17,6 +21,40 @@
 BOOST_CLASS_TRACKING(Quarvin::JuceQuarvinLib::ISamplesManager::AudioSample, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Quarvin::WrapperLib::FilePathIndexer, boost::serialization::track_never)
 BOOST_CLASS_TRACKING(Quarvin::WrapperLib::FilePathIndexer::PathNode, boost::serialization::track_never)
+
+namespace Quarvin::WrapperLib
+{
+namespace
+{
+// Loads the nodes framed exactly as std::vector's own serialization stores
+// them (the same class header, count, item version and items), but refuses
+// a count the remaining bytes cannot hold before anything is allocated.
+struct StoredNodes
+{
+    std::vector<FilePathIndexer::PathNode>& mNodes;
+
+    template <class Archive>
+    void serialize(Archive& archive, const unsigned int /*version*/)
+    {
+        // A stored node takes at least a byte for its link and its whole name.
+        constexpr boost::intmax_t kMinNodeBytes = 1 + FilePathIndexer::kNameCapacity;
+        boost::serialization::collection_size_type count;
+        archive >> BOOST_SERIALIZATION_NVP(count);
+        boost::serialization::item_version_type itemVersion(0);
+        if (boost::serialization::library_version_type(3) < archive.get_library_version())
+            archive >> BOOST_SERIALIZATION_NVP(itemVersion);
+        const boost::intmax_t available = archive.remaining_bytes();
+        if (available >= 0 && static_cast<boost::intmax_t>(static_cast<size_t>(count)) > available / kMinNodeBytes)
+            boost::serialization::throw_exception(
+                boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+        mNodes.resize(count);
+        for (FilePathIndexer::PathNode& node : mNodes)
+            archive >> boost::serialization::make_nvp("item", node);
+    }
+};
+} // namespace
+} // namespace Quarvin::WrapperLib
+BOOST_CLASS_TRACKING(Quarvin::WrapperLib::StoredNodes, boost::serialization::track_never)
 
 namespace
 {
@@ -31,9 +69,10 @@ std::string Store(const Record& record)
     return stream.str();
 }
 
-// Reads a record; the text names the record in the log lines.
+// Reads a record; the text names the record in the log lines. False when
+// the bytes were refused (the record may then be partly read).
 template <class Record>
-void Restore(Record& record, const void* bytes, size_t size, const char* what)
+bool Restore(Record& record, const void* bytes, size_t size, const char* what)
 {
     try
     {
@@ -41,6 +80,7 @@ void Restore(Record& record, const void* bytes, size_t size, const char* what)
         std::istringstream stream(copy, std::ios::binary);
         portable_binary_iarchive archive(stream, 0);
         archive >> record;
+        return true;
     }
     catch (const boost::archive::archive_exception& e)
     {
@@ -54,6 +94,7 @@ void Restore(Record& record, const void* bytes, size_t size, const char* what)
     {
         CLog::Log("parameters", CLog::kError, what);
     }
+    return false;
 }
 } // namespace
 
@@ -100,7 +141,16 @@ FilePathIndexer::FilePathIndexer(int32_t id, int32_t parentId, int32_t capacity)
 
 FilePathIndexer::FilePathIndexer(const void* bytes, size_t size) : FilePathIndexer(-1, -1, kDefaultCapacity)
 {
-    Restore(*this, bytes, size, "[FILE PATH INDEXER]: Unable to deserialize indexer data");
+    if (!Restore(*this, bytes, size, "[FILE PATH INDEXER]: Unable to deserialize indexer data"))
+        *this = FilePathIndexer(-1, -1, kDefaultCapacity);
+}
+
+
+template <class Archive>
+void FilePathIndexer::LoadNodes(Archive& archive)
+{
+    StoredNodes stored{mNodes};
+    archive >> BOOST_SERIALIZATION_NVP(stored);
 }
 
 std::string FilePathIndexer::Serialize() const

@@ -1,13 +1,14 @@
 #pragma once
 // A display sample stream: a single-producer single-consumer float ring of
-// 0.2 s at the sample rate it was sized for, behind a spin flag that only
-// the resizing takes (the audio thread writes without it while the host does
-// not process resizes).
+// 0.2 s at the sample rate it was sized for, behind a spin flag that the
+// resizing and the readers wait for and the audio thread only tries.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace Quarvin::WrapperLib
@@ -63,16 +64,63 @@ struct SpinLockedFloatBuffer
     std::unique_ptr<FloatRing> mRing;
     float mSampleRate = 0.f;
 
+    // Rebuilds the ring for 0.2 s at the new rate. The rate is kept only
+    // once the new ring exists; an allocation failure leaves the old ring
+    // and rate in place and propagates.
     void SetLength(float rate)
     {
-        if (rate == mSampleRate) return;
+        if (!(rate < mSampleRate) && !(rate > mSampleRate)) return;
+        const float entries = rate * 0.2f;
+        // Beyond the ring's index range (or infinite): refused like an allocation failure.
+        if (!(entries < 4294967295.f)) throw std::length_error("SpinLockedFloatBuffer: ring too large");
+        const uint32_t size = entries > 0.f ? uint32_t(entries) : 0u;
+        Lock();
+        std::unique_ptr<FloatRing> ring;
+        try
+        {
+            ring = std::make_unique<FloatRing>(size);
+        }
+        catch (...)
+        {
+            Unlock();
+            throw;
+        }
+        // The audio thread only appends while it holds the flag, so the old
+        // ring can go now.
+        mRing = std::move(ring);
+        Unlock();
         mSampleRate = rate;
-        while (mSpin.test_and_set(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::unique_ptr<FloatRing> old = std::move(mRing);
-        const int size = int(rate * 0.2f);
-        if (size > 0) mRing = std::make_unique<FloatRing>(uint32_t(size));
-        mSpin.clear(std::memory_order_release);
     }
+
+    // Audio thread: appends what fits; skips the block while a resize or a
+    // reader holds the flag. Never waits, never allocates.
+    uint32_t TryAppend(const float* samples, uint32_t n) noexcept
+    {
+        if (mSpin.test_and_set(std::memory_order_acquire)) return 0;
+        uint32_t written = 0;
+        if (FloatRing* ring = mRing.get())
+        {
+            written = std::min(ring->FreeSpace(), n);
+            ring->Write(samples, written);
+        }
+        mSpin.clear(std::memory_order_release);
+        return written;
+    }
+
+    // Reader side (message thread): drains up to capacity values.
+    uint32_t Drain(float* out, uint32_t capacity)
+    {
+        Lock();
+        const uint32_t n = mRing ? mRing->Read(out, capacity) : 0;
+        Unlock();
+        return n;
+    }
+
+    void Lock()
+    {
+        while (mSpin.test_and_set(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void Unlock() { mSpin.clear(std::memory_order_release); }
 };
 
 } // namespace Quarvin::WrapperLib

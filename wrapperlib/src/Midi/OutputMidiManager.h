@@ -20,6 +20,10 @@ public:
     std::vector<std::string> ParseControllerNames(const std::string& /*path*/) { return {}; }
     void StopListeningToConfiguredParameters() {}
     void* GetController() const { return mController; }
+    // Makes the definition that matches a connected device current; none is read yet.
+    bool DetectController(const std::string& /*deviceName*/) { return false; }
+    // The output device of a controller definition, empty when unknown.
+    std::string FindControllerDeviceName(const std::string& /*controllerName*/) const { return {}; }
 
 private:
     void* mController;

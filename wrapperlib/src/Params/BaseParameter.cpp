@@ -4,6 +4,7 @@
 #include "LogAssert.h"
 
 #include <exception>
+#include <limits>
 #include <utility>
 
 namespace Quarvin::WrapperLib
@@ -41,7 +42,8 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, 
 BaseParameter::BaseParameter(const BaseParameter& other)
     : ParamInterface(other), mId(other.mId), mName(other.mName), mIsList(other.mIsList),
       mListeners(other.mListeners), mItems(other.mItems), mUnits(other.mUnits),
-      mPendingChange(other.mPendingChange), mValue(other.mValue), mDefaultValue(other.mDefaultValue)
+      mPendingChange(other.mPendingChange), mValue(other.mValue), mDefaultValue(other.mDefaultValue),
+      mPublished(other.mPublished.load(std::memory_order_relaxed))
 {
 }
 
@@ -102,6 +104,11 @@ void BaseParameter::NotifyListenersOfValue(const ParamValue& value, ParamChangeO
             listener->OnParamChanged(mId, value, origin);
 }
 
+void BaseParameter::PublishValue() noexcept
+{
+    Publish(mValue.IsFloat() ? mValue.GetFloat() : std::numeric_limits<float>::quiet_NaN());
+}
+
 void BaseParameter::MarkPending(const ParamValue& value)
 {
     mPendingChange = mPendingChange || value.IsData() || value != mValue;
@@ -118,6 +125,7 @@ void BaseParameter::SetValue(const ParamValue& value, ParamChangeOrigin origin, 
 {
     MarkPending(value);
     mValue = value;
+    PublishValue();
     AfterStore(origin, mode);
 }
 
@@ -125,6 +133,7 @@ void BaseParameter::SetValue(ParamValue&& value, ParamChangeOrigin origin, Param
 {
     MarkPending(value);
     mValue = std::move(value);
+    PublishValue();
     AfterStore(origin, mode);
 }
 

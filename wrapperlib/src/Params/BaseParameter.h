@@ -2,6 +2,7 @@
 
 #include "Params/ParamValue.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -68,6 +69,9 @@ public:
     void SetValue(const ParamValue& value, ParamChangeOrigin origin, ParamNotifyMode mode);
     void SetValue(ParamValue&& value, ParamChangeOrigin origin, ParamNotifyMode mode);
     bool HasPendingChange() const { return mPendingChange; }
+    // The float value as the audio thread reads it: published by every change
+    // of the value, read without touching the value object. NaN for data.
+    float GetPublishedFloat() const noexcept { return mPublished.load(std::memory_order_relaxed); }
     const std::string& GetUnits() const { return mUnits; }
     void SetUnits(const std::string& units) { mUnits = units; }
     const std::vector<std::string>& GetItems() const { return *mItems; }
@@ -88,7 +92,12 @@ protected:
     ParamValue mValue;
     float mDefaultValue;
 
+    void Publish(float value) noexcept { mPublished.store(value, std::memory_order_relaxed); }
+    void PublishValue() noexcept;
+
 private:
+    std::atomic<float> mPublished{0.f};
+
     void MarkPending(const ParamValue& value);
     void AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode);
 };

@@ -300,9 +300,10 @@ public:
     {
         return firstHelperIndex <= index && static_cast<uint64_t>(index) < static_cast<uint64_t>(firstHelperIndex) + kNbMidiCCHelpers;
     }
+    // The slot's table, null when the slot has none.
+    InstrumentParamDesc* FindTable(uint32_t slot) const;
 
 private:
-    InstrumentParamDesc* FindTable(uint32_t slot) const;
     ParamDescriptor* FindMutableDescriptor(uint32_t globalId);
 
     std::vector<int32_t> mSlotToDescriptorsIndex;

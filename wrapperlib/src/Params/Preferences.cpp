@@ -2,13 +2,12 @@
 
 #include "CLog.h"
 #include "LogAssert.h"
+#include "NumberText.h"
 #include "PathUtils.h"
 #include "Params/ParameterDescriptors.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 
 namespace Quarvin::WrapperLib
@@ -16,11 +15,10 @@ namespace Quarvin::WrapperLib
 
 namespace
 {
+// "%f" whatever the process locale: the file is read back the same way.
 std::string FormatFloat(float value)
 {
-    char text[64];
-    std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    return text;
+    return FormatFixed(value, 6);
 }
 
 std::string Origin(int line, const char* method)
@@ -104,7 +102,7 @@ bool Preferences::Load()
                 mStringValues[name] = value;
                 continue;
             }
-            const auto number = static_cast<float>(std::atof(value.c_str()));
+            const auto number = static_cast<float>(ReadDouble(value));
             if (element == "param")
                 mParamValues.emplace_back(name, number);
             else if (element == "gui")
@@ -213,12 +211,16 @@ void Preferences::ForEachStoredValue(const InstrumentParamDesc& table,
             return std::nullopt;
         return id;
     };
+    // Collected first: applying a value may store values here again.
+    std::vector<std::pair<uint32_t, ParamValue>> found;
     for (const auto& [name, value] : mParamValues)
         if (auto id = find(name))
-            apply(*id, ParamValue(value));
+            found.emplace_back(*id, ParamValue(value));
     for (const auto& [name, bytes] : mParamData)
         if (auto id = find(name))
-            apply(*id, ParamValue(bytes.data(), bytes.size()));
+            found.emplace_back(*id, ParamValue(bytes.data(), bytes.size()));
+    for (const auto& [id, value] : found)
+        apply(id, value);
 }
 
 } // namespace Quarvin::WrapperLib

@@ -1,10 +1,10 @@
 #include "Params/VstParam.h"
 
-#include <base/source/fstring.h>
+#include "NumberText.h"
+#include "math/SaturatingCast.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,6 +26,25 @@ float Clamp01(float x)
     if (std::isnan(x))
         return 0.f;
     return std::clamp(x, 0.f, 1.f);
+}
+
+// The first number in the text, a comma taken as the decimal point, wherever
+// it starts ("-3,5 dB", "gain 2"); the process locale plays no part.
+bool ScanNumber(std::string text, double& value)
+{
+    if (const size_t comma = text.find(','); comma != std::string::npos)
+        text[comma] = '.';
+    for (size_t start = 0; start < text.size(); ++start)
+    {
+        size_t used = 0;
+        const double number = ReadDouble(std::string_view(text).substr(start), &used);
+        if (used > 0)
+        {
+            value = number;
+            return true;
+        }
+    }
+    return false;
 }
 } // namespace
 
@@ -135,6 +154,13 @@ VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std:
     Utf8ToUtf16(name, info.shortTitle, kStringUnits);
 }
 
+bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)
+{
+    const bool changed = Steinberg::Vst::Parameter::setNormalized(v);
+    Publish(static_cast<float>(getNormalized()));
+    return changed;
+}
+
 const ParamValue& VstParam::GetValue()
 {
     mValue.SetFloat(static_cast<float>(getNormalized()));
@@ -145,7 +171,10 @@ void VstParam::ApplyValue(const ParamValue& value, ParamChangeOrigin origin)
 {
     const float x = value.GetFloat();
     if (origin == kOriginExternal || origin == kOriginState)
+    {
         valueNormalized = x;
+        Publish(x);
+    }
     else
         setNormalized(x);
 }
@@ -165,8 +194,8 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue v) const
         const auto n = static_cast<int64_t>(mItems->size());
         if (n <= 0)
             return 0.;
-        auto index = static_cast<int64_t>(std::trunc(static_cast<double>(n) * v));
-        index = std::clamp<int64_t>(index, 0, n - 1);
+        // Host values may be NaN or far outside [0, 1].
+        const int64_t index = std::clamp<int64_t>(SaturatingCast<int64_t>(static_cast<double>(n) * v), 0, n - 1);
         return static_cast<double>(index);
     }
     float x = static_cast<float>(v);
@@ -184,9 +213,9 @@ Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue p) 
     if (mIsList)
     {
         const auto d = static_cast<int64_t>(mItems->size()) - 1;
-        if (d <= 0)
+        if (d <= 0 || std::isnan(p))
             return 0.;
-        return std::trunc(p) / static_cast<double>(d);
+        return std::clamp(std::trunc(p) / static_cast<double>(d), 0., 1.);
     }
     const float x = static_cast<float>(p);
     float y;
@@ -220,9 +249,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue v, Steinberg::Vst::String128 
     }
     const double magnitude = std::fabs(p);
     const int digits = magnitude >= 100. ? 0 : magnitude >= 10. ? 1 : magnitude >= 1. ? 2 : 3;
-    char text[kStringUnits];
-    std::snprintf(text, sizeof(text), "%.*lf", digits, p);
-    Utf8ToUtf16(text, string, kStringUnits);
+    Utf8ToUtf16(FormatFixed(p, digits), string, kStringUnits);
 }
 
 bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const
@@ -232,7 +259,7 @@ bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::P
     if (!mIsList)
     {
         double number = 0.;
-        if (!Steinberg::String(string).scanFloat(number))
+        if (!ScanNumber(Utf16ToUtf8(string, kStringUnits), number))
             return false;
         valueNormalized = toNormalized(number);
         return true;

@@ -29,6 +29,7 @@ public:
     Steinberg::Vst::ParamValue toPlain(Steinberg::Vst::ParamValue valueNormalized) const override;
     Steinberg::Vst::ParamValue toNormalized(Steinberg::Vst::ParamValue plainValue) const override;
 
+    bool setNormalized(Steinberg::Vst::ParamValue v) override;
     const ParamValue& GetValue() override;
     void ApplyValue(const ParamValue& value, ParamChangeOrigin origin) override;
     void SetName(const std::string& name) override;

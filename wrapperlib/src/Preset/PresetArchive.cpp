@@ -1,5 +1,6 @@
 #include "Preset/PresetArchive.h"
 
+#include "NumberText.h"
 #include "StringUtils.h"
 
 #include <algorithm>
@@ -500,10 +501,9 @@ void ReadPresetData(ArchiveReader& r, PresetData& data)
         // Old presets kept numbers as texts.
         for (auto it = data.mStringValues.begin(); it != data.mStringValues.end();)
         {
-            const char* begin = it->second.c_str();
-            char* end = nullptr;
-            const float value = std::strtof(begin, &end);
-            if (end != begin)
+            size_t used = 0;
+            const float value = ReadFloat(it->second, &used);
+            if (used > 0)
             {
                 data.mValues[it->first] = value;
                 it = data.mStringValues.erase(it);

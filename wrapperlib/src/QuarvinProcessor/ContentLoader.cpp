@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "CTiming.h"
+#include "NumberText.h"
 #include "PathUtils.h"
 #include "QuarvinProcessor/ContentLoaderDetail.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
@@ -12,8 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <iomanip>
 #include <sstream>
 
 namespace Quarvin::WrapperLib
@@ -286,7 +287,7 @@ int64_t EvaluateNbBlock(xml_tools::Node* block, ProcessorContents& contents, con
     const double value = ExpressionEvaluator::evaluate(nbAttr->value(), contents.mDoubleConstants);
     const double truncated = std::trunc(value);
     if (!(truncated >= 0.))
-        Throw("Bad nbblock in block " + blockName + ": " + std::to_string(static_cast<int64_t>(truncated)), __LINE__);
+        Throw("Bad nbblock in block " + blockName + ": " + FormatGeneral(truncated, 17), __LINE__);
     // Far more instances than any table could hold is a broken file, not a huge instrument.
     if (truncated > 1e7)
         Throw("Bad nbblock in block " + blockName + ": " + nbAttr->value(), __LINE__);
@@ -575,22 +576,18 @@ namespace
 {
 std::string FormatFloat(double value)
 {
-    std::ostringstream stream;
-    stream << static_cast<float>(value);
-    return stream.str();
+    return FormatGeneral(static_cast<float>(value));
 }
 
 std::string Fixed6(double value)
 {
-    std::ostringstream stream;
-    stream << std::fixed << std::setprecision(6) << value;
-    return stream.str();
+    return FormatFixed(value, 6);
 }
 } // namespace
 
 ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::Node* rangeNode,
                                                   const std::string& ownerName, ProcessorContents& contents,
-                                                  int32_t& nextValue)
+                                                  int64_t& nextValue)
 {
     const auto* fromAttr = rangeNode->first_attribute("from");
     const auto* toAttr = rangeNode->first_attribute("to");
@@ -654,12 +651,12 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         if (!target)
         {
             if (!list->mProcessorValues.empty())
-                nextValue = list->mProcessorValues.back() + 1;
+                nextValue = int64_t{list->mProcessorValues.back()} + 1;
             return list;
         }
         target->Append(*list);
         if (!target->mProcessorValues.empty())
-            nextValue = target->mProcessorValues.back() + 1;
+            nextValue = int64_t{target->mProcessorValues.back()} + 1;
         return target;
     }
 
@@ -669,9 +666,9 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         list = contents.mDescriptors->AddItemList();
         contents.mItemLists[key] = list;
     }
-    int32_t value = nextValue;
+    int64_t value = nextValue;
     if (const auto* first = rangeNode->first_attribute("first-processor-value"))
-        value = static_cast<int32_t>(std::strtol(first->value(), nullptr, 10));
+        value = CheckedProcessorValue(std::strtoll(first->value(), nullptr, 10), ownerName, __LINE__);
     if (toAttr)
     {
         const int64_t direction = toInt >= fromInt ? 1 : -1;
@@ -681,7 +678,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         for (int64_t v = fromInt;; v += direction)
         {
             list->mItems.push_back(text + std::to_string(v));
-            list->mProcessorValues.push_back(value++);
+            list->mProcessorValues.push_back(CheckedProcessorValue(value++, ownerName, __LINE__));
             if (v == toInt)
                 break;
         }
@@ -692,7 +689,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         for (uint64_t i = 0; i < count; ++i)
         {
             list->mItems.push_back(text + FormatFloat(integral ? std::trunc(current) : current));
-            list->mProcessorValues.push_back(value++);
+            list->mProcessorValues.push_back(CheckedProcessorValue(value++, ownerName, __LINE__));
             current += step;
         }
     }

@@ -120,7 +120,7 @@ public:
     static std::string ReplaceBlockIndex(const std::string& text, const std::string& referenceName, int32_t offset);
     static ItemList* GetPrecomputedFromToList(ItemList* target, xml_tools::Node* rangeNode,
                                               const std::string& ownerName, ProcessorContents& contents,
-                                              int32_t& nextValue);
+                                              int64_t& nextValue);
 
     // Constants, item lists and mapping tables.
     static bool ParseConstants(xml_tools::Node* firstNode, ProcessorContents& contents);

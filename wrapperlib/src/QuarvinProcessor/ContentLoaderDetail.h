@@ -3,7 +3,9 @@
 #include "CException.h"
 #include "xml_tools.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -16,6 +18,15 @@ inline constexpr const char* kFile = "wrapperlib/src/QuarvinProcessor/ContentLoa
 [[noreturn]] inline void Throw(const std::string& message, int line)
 {
     throw CException(message, kFile, line);
+}
+
+// Item lists count processor values in 64 bits and store them in 32: a count
+// running past the range is a broken file, not a wrap-around.
+inline int32_t CheckedProcessorValue(int64_t value, const std::string& owner, int line)
+{
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        Throw(owner + ": processor value " + std::to_string(value) + " beyond the 32-bit range.", line);
+    return static_cast<int32_t>(value);
 }
 
 inline std::string_view NodeName(const xml_tools::Node* node)

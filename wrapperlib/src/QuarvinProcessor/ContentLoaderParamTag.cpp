@@ -1,12 +1,14 @@
 #include "QuarvinProcessor/ContentLoader.h"
 
 #include "CLog.h"
+#include "NumberText.h"
 #include "Interfaces/FilePathIndexer.h"
 #include "Interfaces/ISamplesManager.h"
 #include "QuarvinProcessor/ContentLoaderDetail.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/HostDetection.h"
 #include "math/ExpressionEvaluator.h"
+#include "math/SaturatingCast.h"
 
 #include <array>
 #include <cmath>
@@ -77,7 +79,7 @@ int32_t StrictInteger(const std::string& text)
 
 float Real(const xml_tools::Attribute* a)
 {
-    return static_cast<float>(std::strtod(a->value(), nullptr));
+    return static_cast<float>(ReadDouble(a->value()));
 }
 
 // The reader of one element: its attributes by slot and its full name.
@@ -340,7 +342,7 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
         tag.Require(aMappingParam);
         d.mMappingParamName = tag.Indexed(aMappingParam);
         if (tag.Has(aNbMapping))
-            d.mNbMapping = static_cast<uint32_t>(static_cast<int64_t>(tag.Expression(aNbMapping)));
+            d.mNbMapping = static_cast<uint32_t>(SaturatingCast<int64_t>(tag.Expression(aNbMapping)));
         if (tag.Has(aMappedSlot))
             d.mMappedSlot = StrictInteger(tag.Indexed(aMappedSlot));
         if (!tag.Has(aMapAssignable) || tag.Bool(aMapAssignable))
@@ -382,7 +384,7 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
         tag.Require(aMappableParam);
         d.mMappableParamName = tag.Indexed(aMappableParam);
         tag.Require(aMappingIndex);
-        d.mMappingIndex = static_cast<int32_t>(
+        d.mMappingIndex = SaturatingCast<int32_t>(
             ExpressionEvaluator::evaluate(tag.Indexed(aMappingIndex), contents.mDoubleConstants));
     }
 
@@ -472,7 +474,7 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
     int64_t automatable = 0;
     if (tag.Has(aAutomatable))
     {
-        automatable = static_cast<int64_t>(tag.Expression(aAutomatable));
+        automatable = SaturatingCast<int64_t>(tag.Expression(aAutomatable));
         if (automatable == 1)
             ++exclusive;
     }

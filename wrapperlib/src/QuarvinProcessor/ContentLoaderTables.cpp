@@ -1,6 +1,7 @@
 #include "QuarvinProcessor/ContentLoader.h"
 
 #include "CLog.h"
+#include "NumberText.h"
 #include "QuarvinProcessor/ContentLoaderDetail.h"
 #include "math/ExpressionEvaluator.h"
 #include "math/mapping/PotardMappingUtils.h"
@@ -111,7 +112,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(xml_tools::Node* listNode, Pro
             Throw("Item List " + name + " not existing", __LINE__);
         return it->second;
     }
-    int32_t counter = 0;
+    int64_t counter = 0;
     if (n == 1 && single->first_attribute("from"))
         return GetPrecomputedFromToList(nullptr, single, listName, contents, counter);
 
@@ -138,7 +139,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(xml_tools::Node* listNode, Pro
             if (const auto* valueAttr = child->first_attribute("processorvalue"))
             {
                 list->mAutomaticValues = false;
-                const double value = std::strtod(valueAttr->value(), nullptr);
+                const double value = ReadDouble(valueAttr->value());
                 const bool fits = value >= std::numeric_limits<int32_t>::min() &&
                                   value <= std::numeric_limits<int32_t>::max();
                 if (!fits || static_cast<double>(static_cast<float>(static_cast<int32_t>(value))) != value)
@@ -158,7 +159,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(xml_tools::Node* listNode, Pro
                               " uses item without specifying the value for the processor\nIf you prefer to have "
                               "automatic values use just never set the processor value for any of the items and "
                               "values will be starting at zero like an enumeration ");
-                list->mProcessorValues.push_back(counter);
+                list->mProcessorValues.push_back(CheckedProcessorValue(counter, listName, __LINE__));
                 if (processorValuesRequired && !list->mAutomaticValues)
                     ThrowRequiredAttributeMissing(static_cast<const xml_tools::Attribute*>(nullptr), kFile, __LINE__,
                                                   "processorvalue");
@@ -176,7 +177,7 @@ ItemList* ContentLoader::ReadUnversionnedItemList(xml_tools::Node* listNode, Pro
             if (it == contents.mItemLists.end())
                 Throw("Item List " + name + " not existing", __LINE__);
             list->Append(*it->second);
-            counter = list->mProcessorValues.empty() ? 0 : list->mProcessorValues.back() + 1;
+            counter = list->mProcessorValues.empty() ? 0 : int64_t{list->mProcessorValues.back()} + 1;
         }
     }
     return list;
@@ -203,8 +204,9 @@ void ContentLoader::ReadMappingTables(xml_tools::Node* firstNode, ProcessorConte
                 ++p;
                 continue;
             }
-            char* end = nullptr;
-            const float value = std::strtof(p, &end);
+            size_t used = 0;
+            const float value = ReadFloat(p, &used);
+            const char* end = p + used;
             if (end == p)
                 Throw("mapping-table '" + name + "': Can't convert value to float: " + std::string(p), __LINE__);
             values.push_back(value);
@@ -247,8 +249,8 @@ std::optional<MappingTools::PotardMappingVariant> ContentLoader::BuildMappingFro
         {
             ThrowRequiredAttributeMissing(a.mMin, kFile, __LINE__, "mapping-min", paramName);
             ThrowRequiredAttributeMissing(a.mMax, kFile, __LINE__, "mapping-max", paramName);
-            variant.mMin = static_cast<float>(std::strtod(a.mMin->value(), nullptr));
-            variant.mMax = static_cast<float>(std::strtod(a.mMax->value(), nullptr));
+            variant.mMin = static_cast<float>(ReadDouble(a.mMin->value()));
+            variant.mMax = static_cast<float>(ReadDouble(a.mMax->value()));
         }
     }
     else if (a.mTable)

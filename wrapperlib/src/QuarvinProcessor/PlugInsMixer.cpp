@@ -6,6 +6,8 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
+#include "PerfLogger.h"
+
 #include <pthread.h>
 #include <sched.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -16,6 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <system_error>
+#include <string>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -24,11 +28,9 @@ namespace Vst = Steinberg::Vst;
 
 namespace
 {
-int64_t NowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+const std::vector<std::string> kMeasureNames = {"process", "slot0", "slot1", "slot2", "slot0'",
+                                                  "slot1'", "slot2'", "audio wait", "callback", "slot1 wait",
+                                                  "slot2 wait", "slot1 sleep", "slot2 sleep"};
 
 void AddInto(float* to, const float* from, uint32_t n)
 {
@@ -60,6 +62,7 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
 {
     std::memset(mPartBuffers, 0, sizeof(mPartBuffers));
     std::memset(mDiscardBuffer, 0, sizeof(mDiscardBuffer));
+    std::memset(mSinkBuffer, 0, sizeof(mSinkBuffer));
     for (uint32_t r = 0; r < 4; ++r)
     {
         for (auto& p : mOutputTables[r]) p = mDiscardBuffer;
@@ -70,6 +73,8 @@ PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processD
         d.mTime.mTempo = d.mTimeV3.mTempo = 120.f;
     }
     for (auto& stop : mWorkerStop) stop.store(false);
+    mPerfCounters = PerfCounterSet::Create(kMeasureNames, PerfCounterSet::kMicroseconds);
+    mPerfLogging = mPerfCounters->IsEnabled();
 }
 
 PlugInsMixer::~PlugInsMixer()
@@ -119,15 +124,25 @@ bool PlugInsMixer::Process(Vst::ProcessData& host, SSlotSwitchState& sw)
 
 bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
 {
-    const int64_t start = NowNs();
+    IEngineHostController* controller = mProcessDataManager.GetController();
+    // The load is measured only while its meter can be seen or performance logging is on.
+    const bool metered = mCpuParamId != -1 && controller && controller->IsSlotGuiVisible(0);
+    const bool timed = metered || mPerfLogging;
     const uint32_t n = uint32_t(std::max(host.numSamples, 0));
     if (n > kMaxBlock)
     {
         CLog::Log("process", CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", n);
         return false;
     }
+    UpdateTimingReferences(n);
+    if (mPerfLogging)
+    {
+        mPerfCounters->Stop(kMeasureCallback);
+        mPerfCounters->Start(kMeasureCallback);
+    }
+    if (timed)
+        mPerfCounters->Start(kMeasureProcess);
 
-    IEngineHostController* controller = mProcessDataManager.GetController();
     const bool offline = host.processMode == Vst::kOffline;
     if (host.processContext && controller)
     {
@@ -247,7 +262,9 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                 {
                     RunRecord(1, host, sw, true);
                     WakeRecord(2);
-                    while (!r2.mWorkerDone.load()) {}
+                    PerfScopedMeasure wait(mPerfLogging ? mPerfCounters.get() : nullptr, kMeasureAudioWait);
+                    WaitForWorker(2);
+                    wait.Stop();
                     mHandoverInProgress.store(false);
                     RunRecord(2, host, sw, false);
                 }
@@ -308,8 +325,8 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
     }
     UnlockSlots();
 
-    const int64_t duration = NowNs() - start;
-    if (n > 0)
+    const int64_t duration = timed ? mPerfCounters->Stop(kMeasureProcess) : 0;
+    if (timed && n > 0)
     {
         const float load = float(double(duration) * 1e-9 * mSampleRate / n);
         mCpuLoad = 0.1f * load + 0.9f * mCpuLoad;
@@ -318,7 +335,7 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
         {
             mCpuSampleCount = 0.f;
             mReportedCpuLoad = mCpuLoad;
-            if (mCpuParamId != -1)
+            if (metered)
                 mProcessDataManager.AddParameterPacketOnOutputQueue(
                     0, Proc::SParameterEvent{uint32_t(mCpuParamId), 0, mReportedCpuLoad});
         }
@@ -353,10 +370,28 @@ bool PlugInsMixer::AcquireSlot(uint32_t r, uint32_t slot, bool pending, Vst::Pro
 void PlugInsMixer::RunRecord(uint32_t r, Vst::ProcessData& host, SSlotSwitchState& sw, bool engineCall)
 {
     SMixerRecord& rec = mRecords[r];
-    if (engineCall) rec.mHandler->Process(&rec.mProcessData);
+    if (engineCall)
+    {
+        PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
+        rec.mHandler->Process(&rec.mProcessData);
+    }
     mProcessDataManager.TearDownQuarvinProcessData(rec.mProcessData, host, rec.mSlotId, mPlugInsManager,
                                                    !rec.mUsePending);
     FadeRecord(r, sw);
+}
+
+void PlugInsMixer::UpdateTimingReferences(uint32_t n)
+{
+    if (n == mTimedBlockLength || !(mSampleRate > 0.f)) return;
+    mTimedBlockLength = n;
+    const int64_t periodUs = int64_t(double(n) * 1e6 / double(mSampleRate));
+    for (int m = kMeasureProcess; m <= kMeasureAudioWait; ++m) mPerfCounters->SetReference(m, periodUs * 1000);
+}
+
+int PlugInsMixer::EngineMeasure(const SMixerRecord& rec) const
+{
+    if (!mPerfLogging || rec.mSlotId >= 3) return -1;
+    return int(kMeasureSlot0 + rec.mSlotId + (rec.mUsePending ? 3 : 0));
 }
 
 void PlugInsMixer::FadeRecord(uint32_t r, SSlotSwitchState& sw)
@@ -576,6 +611,12 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         d.mOutputs[1] = mPartBuffers[r - 1][1];
         d.mOutputNumber = 2;
     }
+    else
+    {
+        // Host channels without a buffer: the engine still renders, into the sink.
+        for (uint32_t c = 0; c < 2; ++c)
+            if (c >= d.mOutputNumber || !d.mOutputs[c]) d.mOutputs[c] = mSinkBuffer;
+    }
 
     if (slotCount >= 2 && s == 0)
     {
@@ -717,20 +758,64 @@ void PlugInsMixer::SetSampleRate(float rate, std::optional<int32_t> fixedBlockSi
         if (PlugInHandler* h = mPlugInsManager.GetPendingHandler(s)) h->Reset();
     mSnapshotPeriod = int32_t(rate * 0.03f);
     mSnapshotCounter = 0;
+    mTimedBlockLength = 0;
 }
 
 // --- worker thread ------------------------------------------------------------
+//
+// No thread ever spins on something a thread of lower or equal priority may
+// hold: the worker (real-time class) and the thread that wakes or stops it can
+// share a core. Waking changes mWorkerDone, then locks and unlocks the record's
+// mutex (a worker between its check and its wait holds it) and notifies after
+// releasing everything; the audio thread spins a bounded while for the worker
+// and then blocks until the worker signals.
+
+namespace
+{
+// About 10 to 100 microseconds of polling: the usual wait for a worker on
+// another core. A worker on the same core only runs once the waiter blocks.
+constexpr uint32_t kWorkerSpins = 2048;
+
+inline void CpuRelax() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+} // namespace
 
 void PlugInsMixer::WakeRecord(uint32_t r)
 {
     SMixerRecord& rec = mRecords[r];
     rec.mWorkerDone.store(false);
-    while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
     {
         std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
     }
     rec.mWakeCondition.notify_one();
-    rec.mSpinFlag.clear(std::memory_order_release);
+}
+
+void PlugInsMixer::WaitForWorker(uint32_t r)
+{
+    SMixerRecord& rec = mRecords[r];
+    for (uint32_t i = 0; i < kWorkerSpins; ++i)
+    {
+        if (rec.mWorkerDone.load()) return;
+        CpuRelax();
+    }
+    std::unique_lock<std::mutex> lock(*rec.mWakeMutex);
+    rec.mDoneCondition.wait(lock, [&rec] { return rec.mWorkerDone.load(); });
+}
+
+void PlugInsMixer::SignalWorkerDone(uint32_t r)
+{
+    SMixerRecord& rec = mRecords[r];
+    rec.mWorkerDone.store(true);
+    {
+        std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
+    }
+    rec.mDoneCondition.notify_one();
 }
 
 void PlugInsMixer::WorkerThreadMain(uint32_t r)
@@ -740,25 +825,19 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
     sched_param param{};
     param.sched_priority = std::max(1, sched_get_priority_max(SCHED_FIFO) - 10);
     pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
-    rec.mWorkerDone.store(true);
-    while (!mWorkerStop[r].load())
+    const std::shared_ptr<std::mutex> mutex = rec.mWakeMutex;
+    for (;;)
     {
-        while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
-        while (rec.mWorkerDone.load())
         {
-            std::shared_ptr<std::mutex> mutex = rec.mWakeMutex;
             std::unique_lock<std::mutex> lock(*mutex);
-            rec.mSpinFlag.clear(std::memory_order_release);
-            rec.mWakeCondition.wait(lock);
-            lock.unlock();
-            while (rec.mSpinFlag.test_and_set(std::memory_order_acquire)) {}
+            rec.mWakeCondition.wait(lock, [&] { return !rec.mWorkerDone.load() || mWorkerStop[r].load(); });
         }
-        rec.mSpinFlag.clear(std::memory_order_release);
         if (mWorkerStop[r].load()) break;
         if (rec.mActive && rec.mHandler)
         {
             try
             {
+                PerfScopedMeasure measure(mPerfCounters.get(), EngineMeasure(rec));
                 rec.mHandler->Process(&rec.mProcessData);
             }
             catch (...)
@@ -766,9 +845,9 @@ void PlugInsMixer::WorkerThreadMain(uint32_t r)
                 CLog::Log("process", CLog::kError, "exception in the mixer worker");
             }
         }
-        rec.mWorkerDone.store(true);
+        SignalWorkerDone(r);
     }
-    rec.mWorkerDone.store(true);
+    SignalWorkerDone(r);
 }
 
 void PlugInsMixer::StartWorkerThread()
@@ -776,23 +855,45 @@ void PlugInsMixer::StartWorkerThread()
     // Assigning over a running thread object would terminate the process.
     if (mWorkerThread[2].joinable()) return;
     mWorkerStop[2].exchange(false);
-    WakeRecord(2);
+    // The worker checks this under the mutex before it first waits, so a
+    // hand-over made before it runs is not lost.
+    mRecords[2].mWorkerDone.store(true);
     mWorkerThread[2] = std::thread([this] { WorkerThreadMain(2); });
-    while (!mRecords[2].mWorkerDone.load()) std::this_thread::yield();
     mWorkerRunning.store(true);
 }
 
 void PlugInsMixer::StopWorker()
 {
     mWorkerRunning.store(false);
-    while (mHandoverInProgress.load()) std::this_thread::yield();
+    // A hand-over already under way ends within its block.
+    for (uint32_t i = 0; mHandoverInProgress.load(); ++i)
+    {
+        if (i < 64)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     mWorkerStop[2].exchange(true);
     mWorkerStop[1].exchange(true);
     if (mWorkerThread[2].joinable())
     {
-        WakeRecord(2);
+        SMixerRecord& rec = mRecords[2];
+        {
+            std::lock_guard<std::mutex> lock(*rec.mWakeMutex);
+        }
+        rec.mWakeCondition.notify_one();
         mWorkerThread[2].join();
     }
+}
+
+bool PlugInsMixer::WorkerWanted() const
+{
+    const uint32_t slotCount = mPlugInsManager.GetSlotCount();
+    const bool slot2Ready = slotCount > 2 && (HandlerReady(mPlugInsManager.GetActiveHandler(2)) ||
+                                              HandlerReady(mPlugInsManager.GetPendingHandler(2)));
+    const bool slot1Both = slotCount > 1 && HandlerReady(mPlugInsManager.GetActiveHandler(1)) &&
+                           HandlerReady(mPlugInsManager.GetPendingHandler(1));
+    return slot2Ready || slot1Both;
 }
 
 void PlugInsMixer::SetActive(bool active)
@@ -833,6 +934,7 @@ void PlugInsMixer::SetActive(bool active)
             mRecords[0].mActive = false;
         }
         mRecords[0].mProcessData.mBlockLength = 0;
+        mTimedBlockLength = 0;
     }
     mActive = active;
 }
@@ -842,18 +944,19 @@ void PlugInsMixer::SetSlotInUse(bool lock, uint32_t slot)
     if (slot >= PlugInsManager::kMaxSlots) return;
     if (lock)
     {
+        // The worker stays: it sleeps while the audio thread skips the held
+        // slot, and a load that keeps the engines needs no new thread.
         mPlugInsManager.LockActiveFromThread(slot);
-        if (slot == 2 && mActive && !HandlerReady(mPlugInsManager.GetPendingHandler(2))) StopWorker();
         return;
     }
-    if (mActive)
+    if (mActive && (slot == 1 || slot == 2))
     {
-        const bool activeReady = HandlerReady(mPlugInsManager.GetActiveHandler(slot));
-        const bool pendingReady = HandlerReady(mPlugInsManager.GetPendingHandler(slot));
-        const bool noWorker = !mWorkerThread[2].joinable();
-        if ((slot == 2 && noWorker && (activeReady || pendingReady)) ||
-            (slot == 1 && noWorker && activeReady && pendingReady))
+        const bool wanted = WorkerWanted();
+        const bool running = mWorkerThread[2].joinable();
+        if (wanted && !running)
             StartWorkerThread();
+        else if (!wanted && running && slot == 2)
+            StopWorker();
     }
     mPlugInsManager.UnlockActive(slot);
 }

@@ -16,6 +16,11 @@
 #include <optional>
 #include <thread>
 
+namespace Quarvin
+{
+class PerfCounterSet;
+}
+
 namespace Quarvin::WrapperLib
 {
 
@@ -52,14 +57,34 @@ class PlugInsMixer
 public:
     static constexpr uint32_t kMaxBlock = 4096;
 
+    // The mixer's timing measures, in this order.
+    enum PerfMeasure : int
+    {
+        kMeasureProcess,
+        kMeasureSlot0,
+        kMeasureSlot1,
+        kMeasureSlot2,
+        kMeasurePendingSlot0,
+        kMeasurePendingSlot1,
+        kMeasurePendingSlot2,
+        kMeasureAudioWait,
+        kMeasureCallback,
+        kMeasureSlot1Wait,
+        kMeasureSlot2Wait,
+        kMeasureSlot1Sleep,
+        kMeasureSlot2Sleep,
+        kMeasureCount,
+    };
+
     struct SMixerRecord
     {
         uint32_t mSlotId = 0;
         bool mUsePending = false;
         std::atomic<bool> mWorkerDone{true};
         std::condition_variable mWakeCondition;
+        // Signalled when the worker finishes, for a waiter that stopped spinning.
+        std::condition_variable mDoneCondition;
         std::shared_ptr<std::mutex> mWakeMutex = std::make_shared<std::mutex>();
-        std::atomic_flag mSpinFlag = ATOMIC_FLAG_INIT;
         bool mActive = false;
         Processor::SProcessData mProcessData;
         PlugInHandler* mHandler = nullptr;
@@ -94,15 +119,23 @@ private:
     void UnlockSlots();
     bool ProbeActive(uint32_t slot);
     bool HandlerReady(PlugInHandler* h) const;
+    bool WorkerWanted() const;
     void WakeRecord(uint32_t r);
+    void WaitForWorker(uint32_t r);
+    void SignalWorkerDone(uint32_t r);
     void StartWorkerThread();
     void StopWorker();
     void WorkerThreadMain(uint32_t r);
+    // Block period as the reference of the block's measures, when n changed.
+    void UpdateTimingReferences(uint32_t n);
+    // Measure of a record's engine call; -1 (nothing) unless logging is on.
+    int EngineMeasure(const SMixerRecord& rec) const;
 
     ProcessDataManager& mProcessDataManager;
     PlugInsManager& mPlugInsManager;
     alignas(16) float mPartBuffers[3][2][kMaxBlock];
     alignas(16) float mDiscardBuffer[kMaxBlock];
+    alignas(16) float mSinkBuffer[kMaxBlock]; // host output channels that have no buffer
     float* mOutputTables[4][2];
     float* mInputTables[4][4];
     float* mSideChainTables[4][2];
@@ -120,6 +153,11 @@ private:
     std::atomic<bool> mHandoverInProgress{false};
     std::thread mWorkerThread[3];
     SMixerRecord mRecords[4];
+    // The "process" measure feeds the load meter; the others are taken only
+    // while performance logging is on.
+    std::unique_ptr<PerfCounterSet> mPerfCounters;
+    bool mPerfLogging = false;
+    uint32_t mTimedBlockLength = 0; // what the references were set for; 0 none
 };
 
 } // namespace Quarvin::WrapperLib

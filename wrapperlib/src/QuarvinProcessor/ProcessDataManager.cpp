@@ -296,8 +296,12 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
             d.mOutputNumber = 2;
         }
         const uint32_t outs = d.mOutputNumber;
-        if (outs > 0 && d.mOutputs && host.outputs[0].channelBuffers32)
-            for (uint32_t c = 0; c < outs; ++c) d.mOutputs[c] = host.outputs[0].channelBuffers32[c];
+        if (outs > 0 && d.mOutputs)
+        {
+            // A missing table leaves no pointer of an earlier block behind.
+            float** to = host.outputs[0].channelBuffers32;
+            for (uint32_t c = 0; c < outs; ++c) d.mOutputs[c] = to ? to[c] : nullptr;
+        }
         else if (outs == 0)
             ENGINE_LOG_AT("process", CLog::kInfo, "SetUpAudio", "nb of channels not supported: ", outs);
 
@@ -824,10 +828,7 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
         else
             for (uint32_t i = 0; i < d.mFeedbackNumber; ++i)
             {
-                FloatRing* ring = q.mFeedbackStreams[i]->mRing.get();
-                if (!ring || !d.mFeedback[i]) continue;
-                const uint32_t k = std::min(ring->FreeSpace(), d.mBlockLength);
-                ring->Write(d.mFeedback[i], k);
+                if (d.mFeedback[i]) q.mFeedbackStreams[i]->TryAppend(d.mFeedback[i], d.mBlockLength);
             }
     }
 
@@ -863,12 +864,15 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
         const int32_t main = a > 0 ? mController->GetSpecialParamId(0, kRoleKeyboardNote1) : 0;
         if (base != -1 && main != -1)
         {
-            for (auto& k : mKeyStates) k.mId = 0xFFFFFFFFu;
+            // mKeyStates is all unset between blocks: only a block with notes
+            // walks the keys, and that walk leaves them unset again.
+            bool anyNote = false;
             auto scan = [&](const Proc::SMidiEvent* list, uint32_t n) {
                 for (uint32_t i = 0; list && i < n; ++i)
                 {
                     const uint8_t st = list[i].mBytes[0];
                     if (st < 0x80 || st > 0x9F) continue;
+                    anyNote = true;
                     uint32_t key = list[i].mBytes[1] & 0x7F;
                     if (a > 0)
                         for (uint32_t k = 0; k < 128; ++k)
@@ -883,10 +887,11 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
             };
             scan(d.mOutMidiEvents, d.mOutMidiEventNumber);
             scan(d.mMidiEvents, d.mMidiEventNumber);
-            for (uint32_t key = 0; key < 128; ++key)
+            for (uint32_t key = 0; anyNote && key < 128; ++key)
             {
-                const Proc::SParameterEvent& k = mKeyStates[key];
+                const Proc::SParameterEvent k = mKeyStates[key];
                 if (k.mId == 0xFFFFFFFFu) continue;
+                mKeyStates[key].mId = 0xFFFFFFFFu;
                 AddParameterPacketOnOutputQueue(a, k);
                 if (mController->ForwardKeyStatesToMidiOutput()) mController->SendToMidiOutput(k.mId, 0, k.mValue);
                 if (a > 0) AddParameterPacketOnOutputQueue(a, Proc::SParameterEvent{uint32_t(main) + key, 0, k.mValue});

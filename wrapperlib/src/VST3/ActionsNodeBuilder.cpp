@@ -53,6 +53,21 @@ void SetActionsChildExpander(ChildExpander expander)
     gExpander = std::move(expander);
 }
 
+void ExpandActionChildren(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit)
+{
+    if (node == nullptr)
+        return;
+    ChildExpander expander;
+    {
+        std::lock_guard<std::mutex> lock(gExpanderMutex);
+        expander = gExpander;
+    }
+    if (expander)
+        expander(node, nullptr, visit, 5);
+    else
+        VisitActionElements(node, visit);
+}
+
 ActionsNodeBuilder::ActionsNodeBuilder(IActionsTarget& target, uint32_t slot, JuceQuarvinLib::SShared* shared,
                                        const ParamActionCreators& creators)
     : mTarget(target), mSlot(slot), mShared(shared), mCreators(creators)

@@ -84,6 +84,9 @@ using ChildExpander = std::function<void(xml_tools::Node* node, JuceQuarvinLib::
                                          const std::function<void(xml_tools::Node*)>& visit, int options)>;
 // Until the UI builder installs its own, children are visited as they are.
 void SetActionsChildExpander(ChildExpander expander);
+// Visits the elements that the installed expansion yields from node's
+// children, in a fresh build context.
+void ExpandActionChildren(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit);
 
 class ActionsNodeBuilder
 {

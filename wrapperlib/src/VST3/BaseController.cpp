@@ -1,6 +1,7 @@
 // Construction, initialization, termination and the small services of the
 // plug-in object.
 #include "VST3/BaseController.h"
+#include "Console/RemoteController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerTables.h"
@@ -110,6 +111,8 @@ BaseController::~BaseController()
         CLog::Log("exit", CLog::kDebug, "In : ", SourceBaseName(__FILE__), ":", __LINE__, " [ ~BaseController ] ",
                   static_cast<const void*>(this), " FirstCtorLastDtor::Id ", GetLiveControllerCount());
         LOG_ASSERT("internal", mPlugView == nullptr, "PlugView should have been reset in terminate");
+        // The console uses the controller: it goes first.
+        mRemoteController.reset();
         mLiveness.reset();
         if (mDatabaseTask.valid())
             mDatabaseTask.wait();

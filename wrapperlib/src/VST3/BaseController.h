@@ -16,6 +16,7 @@
 #include "VST3/PluginState.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
 #include "VST3/SlotSwitch.h"
+#include "VST3/StandaloneHostNotifier.h"
 #include "VST3/ControllerInterfaces.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/sdk/SingleComponentEffect.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,6 +49,8 @@ namespace Quarvin::WrapperLib
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class IConsolePresetAccess;
+class RemoteController;
 class PlugInsManager;
 class PlugInsMixer;
 class Preferences;
@@ -81,7 +85,9 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IParamListener,
                        public IParametersModifier,
                        public IEngineHostController,
-                       public JuceQuarvinLib::IPresetManager::IListener
+                       public JuceQuarvinLib::IPresetManager::IListener,
+                       public Quarvin::IStandaloneHostListener,
+                       public StandaloneHostNotifier
 {
 public:
     explicit BaseController(const std::string& moduleName = {});
@@ -180,7 +186,9 @@ public:
     // Returns the callable that maps a parameter name of a slot to its id
     // (0xFFFFFFFF when unknown).
     std::function<uint32_t(const std::string&)> GetFunParamNameToId(uint32_t slot);
-    virtual void UpdatePartForwarding(uint32_t /*slot*/) {}
+    // Builds the table of main-slot parameters passed on to the parts (once)
+    // and resolves the targets in the given part.
+    virtual void UpdatePartForwarding(uint32_t slot);
     // Loads the instrument described by instrumentName + ".xml" into part 1
     // or 2 (an empty name empties the part); false when the part has no
     // working engine afterwards.
@@ -249,6 +257,8 @@ public:
     // Returns true when posted to the message thread or applied; false when
     // refused (and always for origin 6).
     bool PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value);
+    // Whether the parameter decides which parameters host MIDI controllers reach.
+    bool ChangesControllerAssignments(uint32_t id) const;
     void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
     {
         PerformEdit(origin, id, value);
@@ -311,12 +321,30 @@ public:
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;
     void ApplyEngineReportedValues() override;
+    // One value the engine of a slot reported for its parameter at the
+    // local index (bit 31 for an internal one): an edit of origin 3 when it
+    // differs from the parameter's value.
+    void ForwardEngineValue(PlugInHandler& handler, uint32_t slot, uint32_t localIndex, const ParamValue& value);
     bool IsProcessing() const override { return mProcessCalled.load(); }
     void GetForwardTargets(uint32_t id, std::vector<int32_t>& targets) const override;
     bool GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,
                           bool& relative, int32_t& takeover) const override;
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) override;
+
+    // ---- Standalone application link
+    Steinberg::tresult PLUGIN_API onStandaloneHostEvent(Steinberg::int32 event, const char* text) override;
+    Steinberg::tresult PLUGIN_API setStandaloneHost(Quarvin::IStandaloneHost* host) override;
+    // Event 1 starts (or restarts) the command console; event 0 names the MIDI controller device found.
+    void OnStandaloneHostEvent(int32_t event, const char* text);
+    void SetStandaloneHost(Quarvin::IStandaloneHost* host);
+    StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
+    RemoteController* GetRemoteController() { return mRemoteController.get(); }
+    // What the console's preset commands use; none until the preset browser exists.
+    virtual IConsolePresetAccess* GetConsolePresetAccess() { return nullptr; }
+    // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
+    bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
+    void ClearTransferredIds() { mTransferredIds.clear(); }
 
     // ---- Access
     ControllerSlot& GetSlot(uint32_t slot) { return mSlots.at(slot); }
@@ -394,6 +422,23 @@ protected:
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mPresetLoading{false};
+
+    // Main-slot parameters passed on to the parts, keyed by main-slot id.
+    // Built once on the message thread; the audio thread reads the targets.
+    struct PartForwarding
+    {
+        PartForwarding(const char* name, int32_t part, uint32_t switchId, bool hasSwitch)
+            : mName(name), mTargetPart(part), mSwitchId(switchId), mHasSwitch(hasSwitch)
+        {
+        }
+        const char* mName; // of the target in the part
+        int32_t mTargetPart;
+        uint32_t mSwitchId;
+        bool mHasSwitch;
+        std::atomic<int32_t> mTargetId{0};
+        std::atomic<bool> mValid{false};
+    };
+    std::multimap<uint32_t, PartForwarding> mPartForwarding;
     bool mSampleRateWarningArmed = true;
     float mEncoderAccumulator = 0.f;
     std::string mDumpFolder;
@@ -402,6 +447,12 @@ protected:
     bool mInitializeDone = false;
     bool mInRunningList = false;
     Quarvin::NKSHostNotifier* mVst2HostLink = nullptr;
+    std::unique_ptr<RemoteController> mRemoteController;
+    std::vector<uint32_t> mTransferredIds;
 };
+
+// Replaces every occurrence of search, never searching a replacement again;
+// true when something was replaced. An empty search text replaces nothing.
+bool ReplaceAll(std::string& text, const std::string& search, const std::string& replacement);
 
 } // namespace Quarvin::WrapperLib

@@ -9,6 +9,7 @@
 
 #include "CLog.h"
 #include "LogAssert.h"
+#include "math/SaturatingCast.h"
 
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
@@ -41,7 +42,7 @@ int32_t ItemIndex(float value, uint32_t itemCount)
 {
     if (itemCount == 0)
         return 0;
-    return std::clamp(static_cast<int32_t>(value * static_cast<float>(itemCount)), 0,
+    return std::clamp(SaturatingCast<int32_t>(value * static_cast<float>(itemCount)), 0,
                       static_cast<int32_t>(itemCount) - 1);
 }
 
@@ -233,6 +234,12 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<Vst::IMidiMapping*>(this);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(iid, Quarvin::IStandaloneHostListener_iid))
+    {
+        addRef();
+        *obj = static_cast<Quarvin::IStandaloneHostListener*>(this);
+        return kResultOk;
+    }
     if (FUnknownPrivate::iidEqual(iid, Vst::IConnectionPoint::iid))
     {
         *obj = nullptr;
@@ -270,11 +277,11 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
                                        : 0;
             const int32_t slide = GetSpecialParam(kSpecialMpeSlideCC, 0) == nullptr
                                       ? 74
-                                      : std::clamp(static_cast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0,
+                                      : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0,
                                                    119);
             const int32_t members = GetSpecialParam(kSpecialMpeNoteChannelsNb, 0) == nullptr
                                         ? 15
-                                        : std::clamp(static_cast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f),
+                                        : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f),
                                                      0, 14) + 1;
             if (global == 0 && channel > members)
                 return kResultFalse;
@@ -396,7 +403,7 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
         return -1;
     const ParamValue value = GetReservedInternalParam(kReservedCurrentParamIdSelected, 0).GetValue();
     if (value.IsFloat())
-        return static_cast<int32_t>(static_cast<int64_t>(value.GetFloat()));
+        return static_cast<int32_t>(SaturatingCast<int64_t>(value.GetFloat()));
     if (value.GetSize() == 4)
     {
         value.GetFloat(); // logs the data misuse
@@ -526,6 +533,17 @@ bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, i
 // ---------------------------------------------------------------------------
 // Edits
 
+bool BaseController::ChangesControllerAssignments(uint32_t id) const
+{
+    if (HasReservedInternalParam(kReservedMidiChannel, 0) &&
+        static_cast<int32_t>(id) == mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel])
+        return true;
+    for (uint32_t role : {kSpecialMpeEnabled, kSpecialMpeGlobalChannel, kSpecialMpeNoteChannelsNb, kSpecialMpeSlideCC})
+        if (static_cast<int32_t>(id) == mSpecialParamIds.mSpecial[0][role])
+            return true;
+    return false;
+}
+
 bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value)
 {
     if (!IsOnMessageThread() && mMessageListener)
@@ -563,7 +581,24 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
                 origin == kOriginState || origin == kOriginPreset ? kNotifyNever : kNotifyAlways);
     const ParamValue current = p->GetValue();
 
-    if (!mParamMappingMgr.mPartSelected[0])
+    const bool partSelected = mParamMappingMgr.mPartSelected[1] || mParamMappingMgr.mPartSelected[2];
+    if (!mParamMappingMgr.mPartSelected[0] && partSelected)
+    {
+        float transferred = current.IsFloat() ? current.GetFloat() : 0.f;
+        bool found = false;
+        for (uint32_t part = 1; part <= 2; ++part)
+            if (mParamMappingMgr.mPartSelected[part])
+                ToggleSlotTransfer(part, d, id, transferred, found);
+        if (found)
+        {
+            const std::string text = transferred == 1.f ? "On" : "Off";
+            const std::string label = mParamMappingMgr.mPartSelected[1] && mParamMappingMgr.mPartSelected[2]
+                                          ? "Part 1 & 2 : " + text
+                                          : (mParamMappingMgr.mPartSelected[1] ? "Part 1 " : "Part 2 ") + text;
+            ShowHardwareDisplayText(d.mDisplayName + ":\n" + label);
+        }
+    }
+    else if (!mParamMappingMgr.mPartSelected[0])
     {
         std::vector<int32_t> targets;
         GetForwardTargets(id, targets);
@@ -580,6 +615,11 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             PerformEdit(kOriginInternal, *allSoundsOff, ParamValue(0.f));
         }
     }
+
+    // The controller assignments follow the channel and MPE settings: hosts
+    // that keep them must ask again.
+    if (origin >= kFirstSourceId && componentHandler != nullptr && ChangesControllerAssignments(id))
+        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
 
     if (d.HasMappingRole() && origin != kOriginState && origin != kOriginPreset && origin != kOriginGhost &&
         origin != kOriginMappingUpdate && origin != kOriginMacro)
@@ -598,9 +638,13 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             mParamMappingMgr.OnMacroNameEdited(id);
     }
 
-    const bool travels = d.HasFlag(kAudioSamplePath) ||
-                         (mIsInitialized.load() && !mTerminated.load() &&
-                          (origin == kOriginInternal || origin > kOriginMappingUpdate));
+    // Applying preset data holds the slots and re-sends every value when it
+    // ends: a direct send meanwhile would wait for the held slot for good.
+    const bool slotsHeldByApply = mApplyingPresetData.load() && !IsProcessing();
+    const bool travels = !slotsHeldByApply &&
+                         (d.HasFlag(kAudioSamplePath) ||
+                          (mIsInitialized.load() && !mTerminated.load() &&
+                           (origin == kOriginInternal || origin > kOriginMappingUpdate)));
     if (!travels)
         return true;
     if (slot == 0 && !IsInternalParamId(id))

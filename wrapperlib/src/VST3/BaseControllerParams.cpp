@@ -1,5 +1,6 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
+#include "Samples/ControllerSamples.h"
 
 #include "VST3/ControllerTables.h"
 
@@ -165,23 +166,12 @@ void BaseController::ApplySavedValuesToSlot(uint32_t slot)
 {
     if (slot >= kNbProcessorSlots || (slot != 0 && mSlots[slot].mInstrumentId == 0))
         return;
-    Preferences& prefs = *mSlots[slot].mPreferences;
-    auto apply = [&](const std::string& name, const ParamValue& value) {
-        uint32_t index = 0;
-        if (!mParamDescProxy.FindParamIndex(slot, name, index))
-            return;
-        const uint32_t id = slot * kParamIdsPerSlot + index;
-        const ParamDescriptor& d = mParamDescProxy.GetDescriptor(slot, index);
-        if (!d.HasFlag(kSavedInPrefFile))
-            return;
-        PerformEdit(kOriginInternal, id, value);
-    };
-    const auto floats = prefs.mParamValues;
-    for (const auto& [name, value] : floats)
-        apply(name, ParamValue(value));
-    const auto data = prefs.mParamData;
-    for (const auto& [name, bytes] : data)
-        apply(name, ParamValue(bytes.data(), bytes.size()));
+    const InstrumentParamDesc* table = mParamDescProxy.FindTable(slot);
+    if (!table)
+        return;
+    mSlots[slot].mPreferences->ForEachStoredValue(*table, [&](uint32_t tableId, const ParamValue& value) {
+        PerformEdit(kOriginInternal, slot * kParamIdsPerSlot + tableId, value);
+    });
 }
 
 bool BaseController::SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId)
@@ -289,10 +279,8 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
 
 void BaseController::BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder)
 {
-    // The action factory is empty in this build: nodes create no action.
-    (void)slot;
-    (void)node;
     (void)resourcesFolder;
+    BuildControllerActions(*this, slot, node);
 }
 
 std::function<uint32_t(const std::string&)> BaseController::GetFunParamNameToId(uint32_t slot)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 using namespace Steinberg;
@@ -95,7 +96,12 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
 bool BaseController::CommitSlotFromAudio(uint32_t slot)
 {
     // Never wait here: a lock held or wanted by another thread defers the
-    // commit to a later block.
+    // commit to a later block. The swap changes both positions, so it needs
+    // the active lock as well as the pending one.
+    const bool activeHeld = mPlugInsManager->mActiveLocks[slot].load() == PlugInsManager::kAudio;
+    if (!activeHeld && !mPlugInsManager->TryLockActiveFromAudio(slot))
+        return false;
+    bool committed = true;
     if (mPlugInsManager->IsPendingSlotHeldByAudio(slot))
         mPlugInsManager->CommitPendingSlot(slot);
     else if (mPlugInsManager->mPendingWaiting[slot].load() == 0 && mPlugInsManager->TryLockPendingFromAudio(slot))
@@ -104,6 +110,10 @@ bool BaseController::CommitSlotFromAudio(uint32_t slot)
         mPlugInsManager->UnlockPending(slot);
     }
     else
+        committed = false;
+    if (!activeHeld)
+        mPlugInsManager->UnlockActive(slot);
+    if (!committed)
         return false;
     SlotSwitchState& st = mSwitchStates[slot];
     st.mPreviousInstrumentId = st.mCurrentInstrumentId;
@@ -292,7 +302,14 @@ uint32 PLUGIN_API BaseController::getLatencySamples()
         return 0;
     }
     PlugInHandler* handler = mPlugInsManager->GetActiveHandler(0);
-    return handler == nullptr ? 0 : handler->GetLatency();
+    if (handler == nullptr)
+        return 0;
+    // The main engine takes the parts' outputs as its inputs: their delays add up.
+    uint32 parts = 0;
+    for (uint32_t k = 1; k < mPlugInsManager->GetSlotCount() && k < kNbProcessorSlots; ++k)
+        if (PlugInHandler* part = mPlugInsManager->GetActiveHandler(k); part != nullptr && part->IsInitialized())
+            parts = std::max<uint32>(parts, part->GetLatency());
+    return handler->GetLatency() + parts;
 }
 
 // ---------------------------------------------------------------------------
@@ -421,13 +438,15 @@ int32_t BaseController::GetReservedParamId(uint32_t slot, EngineReservedParam wh
 
 bool BaseController::GetParamFloat(uint32_t id, float& value) const
 {
+    // The audio thread calls this: read the published value, never the value
+    // object that the message thread writes.
     const BaseParameter* p = const_cast<BaseController*>(this)->FindParameterQuiet(id);
     if (p == nullptr)
         return false;
-    const ParamValue& v = const_cast<BaseParameter*>(p)->GetValue();
-    if (!v.IsFloat())
+    const float published = p->GetPublishedFloat();
+    if (std::isnan(published))
         return false;
-    value = v.GetFloat();
+    value = published;
     return true;
 }
 
@@ -454,14 +473,78 @@ void BaseController::PerformEngineEdit(uint32_t id, const ParamValue& value)
 
 void BaseController::ApplyEngineReportedValues()
 {
-    // Engine values arrive through the process-data manager's queues as
-    // edits of origin 3; nothing more is collected here yet.
+    // Values the audio thread read back from the engines (the parameter
+    // snapshots) become edits of the parameters they belong to.
+    if (mPresetLoading.load() || !mPlugInsManager)
+        return;
+    std::vector<SlotParamSnapshot>& snapshots = mPlugInsManager->GetParamSnapshots();
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        if (GetSlotDescriptorIndex(slot) < 0)
+            continue;
+        if (slot >= mPlugInsManager->GetSlotCount())
+        {
+            CLog::Log("process", CLog::kError, "invalid processor slot id");
+            continue;
+        }
+        PlugInHandler* handler = mPlugInsManager->GetActiveHandler(slot);
+        if (handler == nullptr || slot >= snapshots.size())
+            continue;
+        for (const SnapshotEntry& entry : snapshots[slot].mValues)
+            ForwardEngineValue(*handler, slot, entry.mLocalIndex, entry.mValue);
+        if (IsSlotGuiVisible(slot))
+            for (const SnapshotEntry& entry : snapshots[slot].mDisplayValues)
+                ForwardEngineValue(*handler, slot, entry.mLocalIndex, entry.mValue);
+    }
 }
 
-void BaseController::GetForwardTargets(uint32_t, std::vector<int32_t>& targets) const
+void BaseController::ForwardEngineValue(PlugInHandler& handler, uint32_t slot, uint32_t localIndex,
+                                        const ParamValue& value)
 {
-    // No part-forwarding table is built yet.
+    const bool internal = (localIndex & kInternalParamFlag) != 0;
+    const uint32_t index = localIndex & ~kInternalParamFlag;
+    if (mParamDescProxy.IsParamIndexOutOfRange(slot, index, internal))
+    {
+        CLog::Log("parameters", CLog::kError, "Can't send engine value to controller: param ", localIndex,
+                  " doesn't exist in slot ", slot);
+        return;
+    }
+    const uint32_t id = (index + slot * kParamIdsPerSlot) | (internal ? kInternalParamFlag : 0u);
+    BaseParameter* parameter = FindParameterQuiet(id);
+    if (parameter == nullptr)
+        return;
+    if (value.IsFloat())
+    {
+        const float reported = handler.ScaleIProcessorValueToParam(mParamDescProxy.GetDescriptor(id), value.GetFloat());
+        if (parameter->GetValue() == reported)
+            return;
+        PerformEdit(kOriginProcessor, id, ParamValue(reported));
+        return;
+    }
+    if (parameter->GetValue() == value)
+        return;
+    PerformEdit(kOriginProcessor, id, value);
+}
+
+void BaseController::GetForwardTargets(uint32_t id, std::vector<int32_t>& targets) const
+{
     targets.clear();
+    const auto [first, last] = mPartForwarding.equal_range(id);
+    for (auto entry = first; entry != last; ++entry)
+    {
+        const PartForwarding& forwarding = entry->second;
+        if (!forwarding.mValid.load(std::memory_order_acquire))
+            continue;
+        if (forwarding.mHasSwitch)
+        {
+            float on = -1.f;
+            if (!GetParamFloat(forwarding.mSwitchId, on))
+                on = -1.f;
+            if (on == 0.f)
+                continue;
+        }
+        targets.push_back(forwarding.mTargetId.load(std::memory_order_relaxed));
+    }
 }
 
 bool BaseController::GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,

@@ -1,6 +1,8 @@
 #include "VST3/UndoSystem.h"
 
 #include "CLog.h"
+#include "NumberText.h"
+#include "math/SaturatingCast.h"
 #include "Interfaces/IParamManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/VstParam.h"
@@ -9,7 +11,6 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <stdexcept>
 
 namespace Quarvin::WrapperLib
@@ -88,14 +89,12 @@ std::string ParameterUndoableChange::ValueText(const ParamValue& value) const
     {
         const auto& items = parameter->GetItems();
         const int count = static_cast<int>(items.size());
-        const int index = std::clamp(static_cast<int>(number * static_cast<float>(count)), 0, count - 1);
+        const int index = std::clamp(SaturatingCast<int>(number * static_cast<float>(count)), 0, count - 1);
         return items[static_cast<std::size_t>(index)];
     }
     if (IsInternalParamId(mParamId) || parameter == nullptr)
     {
-        char buffer[64];
-        const int length = std::snprintf(buffer, sizeof(buffer), "%f", static_cast<double>(number));
-        std::string text(buffer, static_cast<std::size_t>(std::max(length, 0)));
+        std::string text = FormatFixed(number, 6);
         text.resize(text.size() >= 3 ? text.size() - 3 : 0);
         return text;
     }

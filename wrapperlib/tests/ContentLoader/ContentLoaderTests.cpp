@@ -2,9 +2,11 @@
 
 #include "CException.h"
 #include "Interfaces/FilePathIndexer.h"
+#include "basictools/tests/CommaDecimalLocale.h"
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <unistd.h>
@@ -170,6 +172,23 @@ TEST_F(ContentLoaderTest, ConstantsListsAndRanges)
     EXPECT_EQ(lists.at("Numbered")->mProcessorValues, (std::vector<int32_t>{0, 10, 11, 12}));
 }
 
+// A host may run under a comma-decimal locale: "0.5" in a file stays 0.5.
+TEST_F(ContentLoaderTest, NumbersReadTheSameUnderACommaDecimalLocale)
+{
+    CommaDecimalLocale locale;
+    SKIP_WITHOUT_COMMA_LOCALE(locale);
+    ContentLoader loader(0, {});
+    ASSERT_EQ(loader.ReadFile((DataFolder() / "lists.xml").string()), 1) << mLog;
+    const auto& lists = loader.GetContents().mItemLists;
+    EXPECT_EQ(lists.at("Steps")->mItems, (std::vector<std::string>{"s0", "s0.1", "s0.2"}));
+    EXPECT_EQ(lists.count("__From0.000000_Step0.100000_Nb3_s"), 1u);
+    EXPECT_FLOAT_EQ(ByName("Tabled").mMapping.mMappingPtr->Map(0.5f), 0.5f); // table "0, 0.5f,1"
+
+    ResetTables();
+    ASSERT_EQ(ReadFixture("mappings.xml"), 1) << mLog;
+    EXPECT_FLOAT_EQ(ByName("Flipped").mDefaultValue.GetFloat(), 0.75f); // defaultvalmapped="2.5"
+}
+
 TEST_F(ContentLoaderTest, MappingAttributes)
 {
     ASSERT_EQ(ReadFixture("mappings.xml"), 1);
@@ -204,7 +223,7 @@ TEST_F(ContentLoaderTest, BadFilesFailWithTheirMessage)
         {"err_unknown_constant.xml", "expression"},
         {"err_version_major.xml", "Version major should be inferior to 127"},
         {"err_two_vst.xml", "Only one vst node is allowed"},
-        {"err_no_internal.xml", "internal"},
+        {"err_no_internal.xml", "Node (internal) required not defined"},
         {"err_automatable_order.xml", "Parameter visible can't be automatable because the previous parameter  is "
                                       "non automatable."},
         {"err_duplicate_processor.xml", "Duplicate processor name eng"},
@@ -214,6 +233,8 @@ TEST_F(ContentLoaderTest, BadFilesFailWithTheirMessage)
         {"err_data_in_vst.xml", "Param Data not allowed in vst params Blob"},
         {"err_constant_conflict.xml", "Conflict in constant names (one is a substring of the other): GainMax vs Gain "},
         {"err_negative_nbblock.xml", "Bad nbblock in block Neg: -1"},
+        {"err_nan_nbblock.xml", "Bad nbblock in block Nan: "},
+        {"err_processor_value_range.xml", "Wrap: processor value 2147483648 beyond the 32-bit range."},
         {"err_block_index.xml", "Couldn't find idx in block Osc for parameter Osc_Level"},
         {"err_missing_include.xml", "no_such_file.xml' not found."},
         {"err_keyboard_notes.xml", "[XML] One parameter KeyboardNote is defined"},
@@ -354,6 +375,29 @@ TEST_F(ParamTagTest, RefusedCombinations)
     };
     for (const auto& c : cases)
         EXPECT_NE(Error(c.xml, c.isVst).find(c.message), std::string::npos) << c.xml << " -> " << Error(c.xml, c.isVst);
+}
+
+// Expressions and numbers in a file may give NaN, infinity or values past the
+// integer range: each becomes a defined count or index, or a refusal.
+TEST_F(ParamTagTest, NumbersBeyondTheIntegerRange)
+{
+    EXPECT_NE(Error(R"(<param name="r"><item from="1" to="3" first-processor-value="2147483646"/></param>)")
+                  .find("r: processor value 2147483648 beyond the 32-bit range."),
+              std::string::npos);
+    EXPECT_NE(Error(R"(<param name="r"><item from="0" nb="2" first-processor-value="99999999999"/></param>)")
+                  .find("r: processor value 99999999999 beyond the 32-bit range."),
+              std::string::npos);
+    ParamDescriptor d = Read(R"(<param name="r"><item from="1" to="2" first-processor-value="2147483646"/></param>)");
+    EXPECT_EQ(d.mItemList->mProcessorValues, (std::vector<int32_t>{2147483646, 2147483647}));
+
+    d = Read(R"(<param name="m" mappable="1" mapping_param="x" nb_mapping="0/0"/>)");
+    EXPECT_EQ(d.mNbMapping, 0u);
+    d = Read(R"(<param name="m" mappable="1" mapping_param="x" nb_mapping="1000000000*1000000000*1000000000*1000000000"/>)");
+    EXPECT_EQ(d.mNbMapping, 0xFFFFFFFFu);
+    d = Read(R"(<param name="r" is_mapping_amount_param="1" mappable_param="x" mapping_index="1/0"/>)", false);
+    EXPECT_EQ(d.mMappingIndex, INT32_MAX);
+    d = Read(R"(<param name="a" automatable="0/0"/>)");
+    EXPECT_EQ(d.mVstFlags & 1u, 0u);
 }
 
 TEST_F(ParamTagTest, NamesFlagsAndDefaults)

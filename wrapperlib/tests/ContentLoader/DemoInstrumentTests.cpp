@@ -3,6 +3,7 @@
 #include "Params/VstParam.h"
 #include "engine/src/EngineParameters.h"
 
+#include <map>
 #include <set>
 
 using namespace ContentLoaderTests;
@@ -55,13 +56,13 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 18 + 2161, 228 + 56}, {1, 34 + 81, 8 + 56}, {2, 34 + 81, 8 + 56}};
+    } counts[] = {{0, 19 + 2161, 228 + 56}, {1, 38 + 81, 8 + 56}, {2, 38 + 81, 8 + 56}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 18u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 19u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -75,10 +76,12 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"part1_level", 1},
                {"part2_level", 2},
                {"Macro1", 3},
-               {"VST_ProgramChange_0", 18},
+               {"output_peak", 18},
+               {"VST_ProgramChange_0", 19},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
-               {"_Slot1_VST_ProgramChange_0", 1000034},
+               {"_Slot1_VST3_PitchBend", 1000034},
+               {"_Slot1_VST_ProgramChange_0", 1000038},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 16}};
     for (const auto& c : ids)
     {
@@ -91,7 +94,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     EXPECT_EQ(mProxy->GetReservedParamId(0, 64, tableId), 0);
     EXPECT_EQ(tableId, *mProxy->GetParamIndex(0, "VST3_CtrlSustainOnOff"));
     EXPECT_EQ(mProxy->GetDescriptor(0, tableId).mVstFlags, 0u);
-    EXPECT_EQ(mProxy->GetReservedParamId(1, 64, tableId), 1);
+    // The parts have their own sustain parameter, which the main one is passed on to.
+    EXPECT_EQ(mProxy->GetReservedParamId(1, 64, tableId), 0);
+    EXPECT_EQ(tableId, *mProxy->GetParamIndex(1, "VST3_CtrlSustainOnOff"));
     for (uint32_t table : {0u, 1u})
     {
         const ParamDescriptor& loading = ByName("PresetLoading", table);
@@ -126,10 +131,18 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
     for (const ParamSpec& param : kParamSpecs)
     {
         const std::string name = param.mName;
-        const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume";
+        const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
+                               name == "output_peak";
+        // The MIDI controller parameters keep the names the shell reserves for them.
+        const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
+                                                                {"sustain_pedal", "VST3_CtrlSustainOnOff"},
+                                                                {"all_notes_off", "VST3_CtrlAllNotesOff"},
+                                                                {"all_sounds_off", "VST3_CtrlAllSoundsOff"}};
+        const auto controller = controllers.find(name);
+        const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})
         {
-            const auto id = mProxy->GetParamId(slot, name);
+            const auto id = mProxy->GetParamId(slot, shellName);
             ASSERT_TRUE(id.has_value()) << name << " in slot " << slot;
             const ParamDescriptor& d = mProxy->GetDescriptor(*id);
             EXPECT_TRUE(d.mTransmittedToProcessor) << name;

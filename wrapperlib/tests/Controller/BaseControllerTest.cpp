@@ -1,5 +1,6 @@
 #include "ControllerFixture.h"
 
+#include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
@@ -8,6 +9,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -191,6 +193,112 @@ TEST_F(ControllerTest, MidiControllersMapToHelperParameters)
     static_cast<Vst::IMidiMapping*>(mapping)->release();
     void* connection = nullptr;
     EXPECT_EQ(c->queryInterface(Vst::IConnectionPoint::iid, &connection), kNoInterface);
+}
+
+TEST_F(ControllerTest, MainControllerParametersArePassedOnToLoadedParts)
+{
+    ScopedMessageThreadAccess access;
+    const auto& proxy = c->GetParamDescProxy();
+    uint32_t bend = 0, partBend[3] = {};
+    ASSERT_TRUE(proxy.FindParamId(0, "VST3_PitchBend", bend));
+    ASSERT_TRUE(proxy.FindParamId(1, "VST3_PitchBend", partBend[1]));
+    ASSERT_TRUE(proxy.FindParamId(2, "VST3_PitchBend", partBend[2]));
+    std::vector<int32_t> targets;
+    c->GetForwardTargets(bend, targets);
+    EXPECT_EQ(targets, (std::vector<int32_t>{int32_t(partBend[1]), int32_t(partBend[2])}));
+    uint32_t volume = 0;
+    ASSERT_TRUE(proxy.FindParamId(0, "master_volume", volume));
+    c->GetForwardTargets(volume, targets);
+    EXPECT_TRUE(targets.empty());
+
+    // A host edit of the main parameter moves the parts' ones too.
+    ASSERT_TRUE(c->PerformEdit(kOriginExternal, bend, ParamValue(0.75f)));
+    for (uint32_t part : {1u, 2u})
+        EXPECT_FLOAT_EQ(c->FindParameterQuiet(partBend[part])->GetValue().GetFloat(), 0.75f) << part;
+
+    // An emptied part receives nothing.
+    c->LoadSlotContent(2, 0, "");
+    c->GetForwardTargets(bend, targets);
+    EXPECT_EQ(targets, (std::vector<int32_t>{int32_t(partBend[1])}));
+}
+
+TEST_F(ControllerTest, ChannelSettingTellsTheHostToAskForAssignmentsAgain)
+{
+    struct Handler : Vst::IComponentHandler
+    {
+        tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+        tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API restartComponent(int32 flags) override
+        {
+            restarts.push_back(flags);
+            return kResultOk;
+        }
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+        std::vector<int32> restarts;
+    } handler;
+    ScopedMessageThreadAccess access;
+    c->setComponentHandler(&handler);
+    const int32_t channel = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel];
+    ASSERT_NE(channel, -1);
+    const uint32_t volume = FindPresetFloatParam(*c);
+    ASSERT_NE(volume, kInvalidParamId);
+    auto asked = [&] {
+        return std::count_if(handler.restarts.begin(), handler.restarts.end(),
+                             [](int32 flags) { return (flags & Vst::kMidiCCAssignmentChanged) != 0; });
+    };
+
+    c->PerformEdit(kFirstSourceId, volume, ParamValue(0.25f));
+    EXPECT_EQ(asked(), 0);
+    Vst::ParamID id = 0;
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 1, id), kResultOk);
+    // Channel 3 only: controllers on channel 1 reach nothing any more.
+    c->PerformEdit(kFirstSourceId, uint32_t(channel), ParamValue(3.5f / 17.f));
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(c->getMidiControllerAssignment(0, 0, 1, id), kResultFalse);
+    c->setComponentHandler(nullptr);
+}
+
+TEST_F(ControllerTest, EngineValuesBecomeEditsOnlyWhenNewAndKnown)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    PlugInHandler* handler = c->GetPlugInsManager()->GetActiveHandler(0);
+    ASSERT_NE(handler, nullptr);
+    uint32_t peak = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "output_peak", peak));
+    BaseParameter* parameter = c->FindParameterQuiet(peak);
+    ASSERT_NE(parameter, nullptr);
+    struct Counter : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin origin) override
+        {
+            if (origin == kOriginProcessor)
+                ++count;
+        }
+        int count = 0;
+    } listener;
+    parameter->AddListener(&listener);
+    const int& notified = listener.count;
+
+    c->ForwardEngineValue(*handler, 0, peak, ParamValue(0.5f));
+    EXPECT_FLOAT_EQ(parameter->GetValue().GetFloat(), 0.5f);
+    EXPECT_EQ(notified, 1);
+    // The same value again is no edit.
+    c->ForwardEngineValue(*handler, 0, peak, ParamValue(0.5f));
+    EXPECT_EQ(notified, 1);
+    // Indexes the slot does not have are dropped.
+    c->ForwardEngineValue(*handler, 0, 999999, ParamValue(0.25f));
+    c->ForwardEngineValue(*handler, 0, 0x80000000u + 999999, ParamValue(0.25f));
+    EXPECT_EQ(notified, 1);
+    parameter->RemoveListener(&listener);
 }
 
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
@@ -578,3 +686,35 @@ TEST(UndoTransactionNaming, MultiParameterEnginesNameTheirTransactions)
 }
 
 } // namespace
+
+// The preferences file is applied when the controller starts: its values
+// reach the parameters flagged savedinpreffile, and only those.
+TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    std::string other;
+    {
+        ControllerPtr first = MakeController();
+        const uint32_t index = FindPresetFloatParam(*first);
+        ASSERT_NE(index, kInvalidParamId);
+        other = first->GetParamDescProxy().GetDescriptor(0, index).mName;
+        ASSERT_FALSE(first->GetParamDescProxy().GetDescriptor(0, index).HasFlag(kSavedInPrefFile)) << other;
+    }
+    const auto file = TestRoot() / "tmp" / "plugin.pref.xml";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "<?xml version=\"1.0\"?><rootnode>"
+                        << "<param name=\"Reference Pitch\" value=\"0.75\"/>"
+                        << "<param name=\"" << other << "\" value=\"0.123\"/>"
+                        << "</rootnode>";
+    ControllerPtr c = MakeController();
+    std::filesystem::remove(file);
+    auto valueOf = [&](const std::string& name) {
+        uint32_t index = 0;
+        EXPECT_TRUE(c->GetParamDescProxy().FindParamIndex(0, name, index)) << name;
+        BaseParameter* p = c->GetParamInterface(index);
+        return p ? p->GetValue().GetFloat() : -1.f;
+    };
+    EXPECT_FLOAT_EQ(valueOf("Reference Pitch"), 0.75f);
+    EXPECT_NE(valueOf(other), 0.123f);
+}

@@ -41,8 +41,7 @@ inline std::filesystem::path TestRoot()
         namespace fs = std::filesystem;
         const fs::path dir = fs::temp_directory_path() / ("solvane-controller-" + std::to_string(::getpid()));
         fs::create_directories(dir / "resources");
-        // Tests run in the wrapperlib source folder.
-        for (const auto& entry : fs::directory_iterator(fs::current_path().parent_path() / "resources"))
+        for (const auto& entry : fs::directory_iterator(fs::path(SOLVANE_RESOURCES_DIR)))
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), dir / "resources" / entry.path().filename(),
                               fs::copy_options::overwrite_existing);

@@ -12,11 +12,13 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -128,6 +130,7 @@ public:
     bool ProcessBlock_V3(P::SProcessData* d) override { return ProcessBlock(d); }
     bool ProcessBlock(P::SProcessData* d) override
     {
+        if (mBlockDelay.count() > 0) std::this_thread::sleep_for(mBlockDelay);
         mCurrent.mLength = d->mBlockLength;
         mBlocks.push_back(mCurrent);
         return Render(d);
@@ -138,7 +141,8 @@ public:
     {
         for (uint32_t i = 0; i < d->mBlockLength; ++i)
         {
-            if (d->mOutputNumber > 0 && d->mOutputs[0]) d->mOutputs[0][i] = float(mCounter + i + 1);
+            if (d->mOutputNumber > 0 && d->mOutputs[0])
+                d->mOutputs[0][i] = mLevel >= 0.f ? mLevel : float(mCounter + i + 1);
             if (d->mOutputNumber > 1 && d->mOutputs[1])
                 d->mOutputs[1][i] = d->mInputNumber > 0 && d->mInputs && d->mInputs[0] ? d->mInputs[0][i] : 0.f;
         }
@@ -155,9 +159,11 @@ public:
     std::vector<P::SParameterEvent> mOutParams;
     std::vector<P::SDataItem> mOutData;
     uint64_t mCounter = 0;
+    float mLevel = -1.f; // when not negative, channel 0 carries this constant instead of the counter
     uint32_t mIdOffset = 0;
     uint32_t mValuesNb = 0;
     int mDirectProcessCalls = 0;
+    std::chrono::microseconds mBlockDelay{0}; // time each fixed block takes
     bool mInitResult = true;
 };
 
@@ -312,13 +318,49 @@ public:
     void PerformEngineEdit(uint32_t id, const W::ParamValue& v) override { mEdits.emplace_back(id, v); }
     void ApplyEngineReportedValues() override { ++mApplyCalls; }
     bool IsProcessing() const override { return mProcessing; }
+    uint32_t GetParamItemCount(uint32_t id) const override
+    {
+        auto it = mItemCounts.find(id);
+        return it == mItemCounts.end() ? 0 : it->second;
+    }
+    bool GetAssignedParam(int32_t controller, int32_t channel, int32_t& param, float& low, float& high,
+                          bool& relative, int32_t& takeover) const override
+    {
+        auto it = mAssignments.find({controller, channel});
+        if (it == mAssignments.end()) return false;
+        param = it->second.mParam;
+        low = it->second.mLow;
+        high = it->second.mHigh;
+        relative = it->second.mRelative;
+        takeover = it->second.mTakeover;
+        return true;
+    }
+    // No takeover arithmetic: the incoming value is taken as it is.
+    bool ApplyTakeover(int32_t, int32_t, int32_t, int32_t mode, float& value, float incoming) override
+    {
+        mTakeoverModes.push_back(mode);
+        if (mode != 3) value = incoming;
+        return true;
+    }
+    bool IsSlotGuiVisible(uint32_t) const override { return mGuiVisible; }
 
     W::InstrumentParamDescProxy* mProxy = nullptr;
     std::map<std::pair<uint32_t, uint32_t>, int32_t> mSpecial;
     std::map<uint32_t, float> mValues;
+    std::map<uint32_t, uint32_t> mItemCounts;
+    struct Assignment
+    {
+        int32_t mParam = -1;
+        float mLow = 0.f, mHigh = 1.f;
+        bool mRelative = false;
+        int32_t mTakeover = 0;
+    };
+    std::map<std::pair<int32_t, int32_t>, Assignment> mAssignments; // (controller, channel)
+    std::vector<int32_t> mTakeoverModes;
     std::vector<std::pair<uint32_t, W::ParamValue>> mEdits;
     int mApplyCalls = 0;
     bool mProcessing = false;
+    bool mGuiVisible = false;
 };
 
 // Frequency of the strongest low partial, by zero crossings of a clean tone.

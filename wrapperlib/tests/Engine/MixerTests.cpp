@@ -59,15 +59,41 @@ TEST(PlugInsMixer, SwitchingAPartCrossfadesToTheNewEngine)
     FakeProcessor* newPart = made.back();
     ASSERT_NE(newPart, oldPart);
 
+    // The main engine copies part 1 to the right output: the old part plays a
+    // constant 1, the new one silence, so the right output is the old part's gain.
+    oldPart->mLevel = 1.f;
+    newPart->mLevel = 0.f;
+    std::vector<float> right;
+    auto run = [&](int32_t samples) {
+        const bool ok = rig.Run(samples);
+        right.insert(right.end(), rig.mHost.mRight.begin(), rig.mHost.mRight.begin() + samples);
+        return ok;
+    };
+    ASSERT_TRUE(run(256));
+    ASSERT_FLOAT_EQ(right.back(), 1.f);
+    right.clear();
+
     rig.RequestSwitch(1);
     const size_t oldBefore = oldPart->mBlocks.size();
-    ASSERT_TRUE(rig.Run(128));
+    ASSERT_TRUE(run(128));
     // Both engines ran during the fade; slot 2 was kept silent meanwhile.
     EXPECT_GT(oldPart->mBlocks.size(), oldBefore);
     EXPECT_FALSE(newPart->mBlocks.empty());
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 2);
-    ASSERT_TRUE(rig.Run(256)); // 5 ms at 48 kHz: the fade ends within this block
+    ASSERT_TRUE(run(256)); // 5 ms at 48 kHz: the fade ends within this block
     EXPECT_EQ(rig.mSwitch.mSwitchState[1], 0);
+
+    // The old part fades out linearly over 240 samples (one step of 200/48000
+    // per sample), after the main engine's latency, and is then gone.
+    const float step = rig.mSwitch.mShortRampStep;
+    size_t start = 0;
+    while (start < right.size() && right[start] == 1.f)
+        ++start;
+    ASSERT_GT(start, 0u);
+    ASSERT_LE(start + 300, right.size());
+    for (size_t m = 0; m < 300; ++m)
+        ASSERT_NEAR(right[start - 1 + m], std::max(0.f, 1.f - float(m) * step), 1e-4f) << "sample " << m;
+    EXPECT_EQ(right.back(), 0.f);
 
     const size_t oldAfter = oldPart->mBlocks.size();
     const size_t newAfter = newPart->mBlocks.size();
@@ -75,6 +101,12 @@ TEST(PlugInsMixer, SwitchingAPartCrossfadesToTheNewEngine)
     EXPECT_EQ(oldPart->mBlocks.size(), oldAfter);
     EXPECT_GT(newPart->mBlocks.size(), newAfter);
     EXPECT_EQ(rig.mManager.GetActiveHandler(1)->GetProcessor(), newPart);
+
+    // The new part plays at full gain.
+    newPart->mLevel = 0.25f;
+    ASSERT_TRUE(rig.Run(256));
+    ASSERT_TRUE(rig.Run(256));
+    EXPECT_EQ(rig.mHost.mRight[255], 0.25f);
 
     rig.mMixer->ReleaseSlot(1);
     EXPECT_EQ(rig.mManager.GetPendingHandler(1), nullptr);

@@ -1,5 +1,6 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
+#include "basictools/tests/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,28 @@ TEST_F(PreferencesFile, SaveWritesInFixedOrderAndLoadsBack)
     EXPECT_EQ(loaded.mParamData, mPrefs.mParamData);
 }
 
+// A host may run under a comma-decimal locale: the file keeps "0.5".
+TEST_F(PreferencesFile, NumbersUnderACommaDecimalLocale)
+{
+    CommaDecimalLocale locale;
+    SKIP_WITHOUT_COMMA_LOCALE(locale);
+    mPrefs.SetParamValue("Volume", 0.5f);
+    mPrefs.SetFloatValue("Zoom", 1.25f);
+    ASSERT_TRUE(mPrefs.Save());
+    const std::string text = Read();
+    EXPECT_NE(text.find("value=\"0.500000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("value=\"1.250000\""), std::string::npos) << text;
+
+    Write("<?xml version=\"1.0\"?><rootnode><param name=\"p\" value=\"0.25\"/><gui name=\"g\" value=\"-1.5e1\"/>"
+          "</rootnode>");
+    ASSERT_TRUE(mPrefs.Load());
+    ASSERT_EQ(mPrefs.mParamValues.size(), 1u);
+    EXPECT_EQ(mPrefs.mParamValues[0].second, 0.25f);
+    float g = 0.f;
+    EXPECT_TRUE(mPrefs.GetFloatValue("g", g));
+    EXPECT_EQ(g, -15.f);
+}
+
 TEST_F(PreferencesFile, LoadToleratesOddEntries)
 {
     Write("<?xml version=\"1.0\"?><rootnode>"
@@ -137,8 +160,15 @@ TEST_F(PreferencesFile, StoredValuesApplyOnlyToKnownPrefFileParameters)
     mPrefs.SetParamValue("Gone", 0.2f);
     mPrefs.SetParamData("Folder", "ab", 2);
     // ... applied once they do.
+    // The controller applies them through PerformEdit, which may store values
+    // again while the walk runs.
     std::vector<std::pair<uint32_t, ParamValue>> applied;
-    mPrefs.ForEachStoredValue(table, [&](uint32_t id, const ParamValue& v) { applied.emplace_back(id, v); });
+    mPrefs.ForEachStoredValue(table, [&](uint32_t id, const ParamValue& v) {
+        applied.emplace_back(id, v);
+        for (int i = 0; i < 64; ++i)
+            mPrefs.SetParamValue("Added" + std::to_string(i), 1.f);
+        mPrefs.SetParamData("AddedData", "x", 1);
+    });
     ASSERT_EQ(applied.size(), 2u);
     EXPECT_EQ(applied[0].first, 0x80000000u);
     EXPECT_EQ(applied[0].second, 0.75f);

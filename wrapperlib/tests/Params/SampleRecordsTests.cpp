@@ -67,3 +67,32 @@ TEST(FilePathIndexer, RoundTripAndNodes)
     EXPECT_EQ(Quarvin::WrapperLib::NormalizePath("/a/b/../c/./d"), "/a/c/d");
     EXPECT_EQ(Quarvin::WrapperLib::NormalizePath("a/../.."), "..");
 }
+
+// The stored node count sizes the table: a count the remaining bytes cannot
+// hold (each node takes at least its 260 name bytes) is refused before the
+// nodes are allocated, and the indexer stays as if nothing was stored.
+TEST(FilePathIndexer, NodeCountBeyondTheBytesIsRefused)
+{
+    const std::string one = FilePathIndexer(3, 1, 1).Serialize();
+    const std::string two = FilePathIndexer(3, 1, 2).Serialize();
+    size_t at = 0;
+    while (at < one.size() && one[at] == two[at])
+        ++at;
+    // The last difference before the nodes is the count: 01 <n>, after mCapacity 01 <n>.
+    ASSERT_LT(at + 1, one.size());
+    size_t countAt = one.find(std::string("\x01\x01", 2), at + 1);
+    ASSERT_NE(countAt, std::string::npos);
+
+    // 60,000 nodes claimed, 64 KB of bytes: once a byte per node would do.
+    std::string forged = one;
+    forged.replace(countAt, 2, std::string("\x02\x60\xEA", 3));
+    forged += std::string(64 * 1024, '\0');
+    const FilePathIndexer refused(forged.data(), forged.size());
+    EXPECT_EQ(refused.mId, -1);
+    EXPECT_EQ(refused.mNodes.size(), 16u);
+
+    // The same layout with the count the bytes do hold reads back.
+    const FilePathIndexer kept(one.data(), one.size());
+    EXPECT_EQ(kept.mId, 3);
+    EXPECT_EQ(kept.mNodes.size(), 1u);
+}

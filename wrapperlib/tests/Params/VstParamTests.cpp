@@ -1,9 +1,11 @@
 #include "Params/VstParam.h"
 
+#include "basictools/tests/CommaDecimalLocale.h"
 #include "math/mapping/PotardMappingUtils.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,44 @@ TEST(VstParam, ContinuousTextAndUnits)
 
     EXPECT_EQ(Text(MakeContinuous(0, 1, "ms-s")->getInfo().units), u"ms");
     EXPECT_EQ(Text(MakeContinuous(0, 1, "dB")->getInfo().units), u"dB");
+}
+
+// Hosts may send anything as a normalized value; the item index stays defined.
+TEST(VstParam, ListTakesNaNAndValuesFarOutside)
+{
+    const std::vector<std::string> items = {"A", "B", "C", "D"};
+    auto param = MakeList(&items);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(param->toPlain(nan), 0.);
+    EXPECT_EQ(param->toPlain(-inf), 0.);
+    EXPECT_EQ(param->toPlain(inf), 3.);
+    EXPECT_EQ(param->toPlain(1e300), 3.);
+    EXPECT_EQ(param->toNormalized(nan), 0.);
+    EXPECT_EQ(param->toNormalized(1e300), 1.);
+    EXPECT_EQ(param->toNormalized(-7.), 0.);
+    Steinberg::Vst::String128 shown;
+    param->toString(nan, shown);
+    EXPECT_EQ(Text(shown), u"A");
+    param->toString(inf, shown);
+    EXPECT_EQ(Text(shown), u"D");
+}
+
+// A host may run under a comma-decimal locale: texts keep the point.
+TEST(VstParam, TextUnderACommaDecimalLocale)
+{
+    CommaDecimalLocale locale;
+    SKIP_WITHOUT_COMMA_LOCALE(locale);
+    auto param = MakeContinuous(0.f, 200.f);
+    Steinberg::Vst::String128 shown;
+    param->toString(param->toNormalized(12.34), shown);
+    EXPECT_EQ(Text(shown), u"12.3");
+    for (const char16_t* text : {u"50.5", u"50,5", u"gain 50.5"})
+    {
+        Steinberg::Vst::ParamValue value = 0;
+        EXPECT_TRUE(param->fromString(reinterpret_cast<const Steinberg::Vst::TChar*>(text), value));
+        EXPECT_NEAR(value, 50.5 / 200., 1e-6);
+    }
 }
 
 TEST(VstParam, ValueFollowsOriginAndNameFallsBack)

@@ -169,7 +169,8 @@ public:
 
     tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16, CtrlNumber number, ParamID& id) override
     {
-        if (busIndex == 0 && number == 7)
+        mappingThreads.push_back(std::this_thread::get_id());
+        if (busIndex == 0 && number == mappedController)
         {
             id = 0;
             return kResultTrue;
@@ -198,6 +199,8 @@ public:
     std::vector<Event> receivedEvents;
     std::vector<int32> blockSizes;
     int setStateCalls = 0;
+    CtrlNumber mappedController = 7; // to parameter 0
+    std::vector<std::thread::id> mappingThreads;
 
 private:
     ParamValue mValues[3] = {0.5, 0.5, 0.5};
@@ -412,8 +415,8 @@ TEST_F(Vst2WrapperTest, SemitoneLabelsForNksHostsOnly)
         const char* labels[3];
         bool hasEditor;
     };
-    for (const Case& c : {Case{1, true, {"dB", "semi", "st"}, true}, Case{0, true, {"dB", "Semitone", "st"}, true},
-                          Case{1, false, {"dB", "Semitone", "st"}, false}})
+    for (const Case& c : {Case{1, true, {"dB", "semi", "st"}, true}, Case{0, true, {"dB", "Semiton", "st"}, true},
+                          Case{1, false, {"dB", "Semiton", "st"}, false}})
     {
         host.nksAnswer = c.nks;
         TestSynth::sHasView = c.hasView;
@@ -426,7 +429,8 @@ TEST_F(Vst2WrapperTest, SemitoneLabelsForNksHostsOnly)
             std::memset(label, 'x', sizeof(label));
             Call(effect, effGetParamLabel, i, 0, label);
             EXPECT_EQ(std::string(label), c.labels[i]) << "nks " << c.nks << " view " << c.hasView;
-            EXPECT_LE(std::strlen(label), 8u);
+            // The buffer holds 8 bytes, the terminating zero included.
+            EXPECT_EQ(label[8], 'x');
         }
     }
 }
@@ -631,5 +635,96 @@ TEST_F(Vst2WrapperTest, EditorGetsTheX11WindowAndResizes)
     EXPECT_EQ(timer.ticks, 1);
     Call(effect, effEditClose);
     EXPECT_EQ(TestView::sRemoved, 1);
+}
+TEST_F(Vst2WrapperTest, TextsStayWithinTheHostBuffers)
+{
+    AEffect* effect = Open();
+    struct Case
+    {
+        int opcode;
+        std::size_t bufferSize;
+    };
+    for (const Case& c : {Case{effGetParamLabel, 8}, Case{effGetParamName, 8}, Case{effGetParamDisplay, 8},
+                          Case{effGetProgramName, 24}, Case{effGetProgramNameIndexed, 24},
+                          Case{effGetEffectName, 64}, Case{effGetVendorString, 64}, Case{effGetProductString, 64}})
+    {
+        for (int index = 0; index < 3; ++index)
+        {
+            char buffer[128];
+            std::memset(buffer, 'x', sizeof(buffer));
+            Call(effect, c.opcode, index, 0, buffer);
+            EXPECT_EQ(buffer[c.bufferSize], 'x') << "opcode " << c.opcode << " index " << index;
+            if (buffer[0] != 'x')
+            {
+                EXPECT_LT(strnlen(buffer, sizeof(buffer)), c.bufferSize) << "opcode " << c.opcode;
+            }
+        }
+    }
+}
+
+TEST_F(Vst2WrapperTest, HostBlocksAboveTheMixerLimitAreCut)
+{
+    AEffect* effect = Open();
+    Start(effect, 10000);
+    effect->setParameter(effect, 0, 1.0f);
+    SendMidi(effect, {{0x90, 69, 100}});
+    const std::vector<float> audio = Render(effect, 10000);
+    EXPECT_EQ(TestSynth::sLast->blockSizes, (std::vector<int32>{4096, 4096, 1808}));
+    EXPECT_GT(*std::max_element(audio.begin() + 9000, audio.end()), 0.5f);
+    Call(effect, effMainsChanged, 0, 0);
+}
+
+TEST_F(Vst2WrapperTest, ChunkWithOneBrokenStateChangesNothing)
+{
+    AEffect* source = Open();
+    source->setParameter(source, 0, 0.2f);
+    source->setParameter(source, 1, 0.7f);
+    void* data = nullptr;
+    const VstIntPtr size = Call(source, effGetChunk, 0, 0, &data);
+    ASSERT_EQ(size, 16 + 24 + 24);
+    const std::vector<char> good(static_cast<char*>(data), static_cast<char*>(data) + size);
+
+    AEffect* effect = Open();
+    effect->setParameter(effect, 0, 0.9f);
+    effect->setParameter(effect, 1, 0.1f);
+    // Sizes agree with the data; one of the two states has a byte too many.
+    std::vector<char> secondBroken(good.begin(), good.begin() + 8 + 24);
+    const int64 longer = 25;
+    secondBroken.resize(secondBroken.size() + 8);
+    std::memcpy(secondBroken.data() + 8 + 24, &longer, 8);
+    secondBroken.insert(secondBroken.end(), good.begin() + 40, good.end());
+    secondBroken.push_back(0);
+    EXPECT_EQ(Call(effect, effSetChunk, 0, static_cast<VstIntPtr>(secondBroken.size()), secondBroken.data()), 0);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 0), 0.9f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 1), 0.1f);
+}
+
+TEST_F(Vst2WrapperTest, ControllerAssignmentsAreLookedUpOffTheAudioThread)
+{
+    AEffect* effect = Open();
+    Start(effect);
+    TestSynth& synth = *TestSynth::sLast;
+    auto audioBlock = [&](unsigned char controller, unsigned char value) {
+        std::thread audio([&] {
+            SendMidi(effect, {{0xB0, controller, value}});
+            Render(effect, 64);
+        });
+        const std::thread::id audioId = audio.get_id();
+        audio.join();
+        return audioId;
+    };
+    const std::thread::id first = audioBlock(7, 127);
+    EXPECT_EQ(std::count(synth.mappingThreads.begin(), synth.mappingThreads.end(), first), 0);
+    ASSERT_FALSE(synth.receivedChanges.empty());
+    EXPECT_EQ(synth.receivedChanges.back(), (std::pair<ParamID, ParamValue>{0, 1.0}));
+
+    // A changed assignment is taken once the controller says so.
+    synth.mappedController = 10;
+    synth.Handler()->restartComponent(kMidiCCAssignmentChanged);
+    synth.receivedChanges.clear();
+    const std::thread::id second = audioBlock(10, 0);
+    EXPECT_EQ(std::count(synth.mappingThreads.begin(), synth.mappingThreads.end(), second), 0);
+    EXPECT_EQ(synth.receivedChanges, (std::vector<std::pair<ParamID, ParamValue>>{{0, 0.0}}));
+    Call(effect, effMainsChanged, 0, 0);
 }
 } // namespace

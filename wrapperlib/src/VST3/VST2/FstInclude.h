@@ -19,9 +19,10 @@ constexpr int kAudioMasterUpdateDisplay = 42;
 // Plug-in side: the VST 2.4 "parameter properties" opcode is not used; the
 // tail-size and MIDI-channel queries are answered by the default (0).
 
+// Sizes of the buffers the host hands over, terminating zero included.
 constexpr int kMaxLabelLength = 8;    // effGetParamLabel/Display/Name buffers
 constexpr int kMaxNameLength = 64;    // effect, vendor and product names
-constexpr int kMaxProgNameLength = 24;
+constexpr int kMaxProgNameLength = 24; // effGetProgramName(Indexed)
 
 // Four-character code, first character in the most significant byte.
 constexpr int32_t FourCC(char a, char b, char c, char d)

@@ -30,13 +30,13 @@ void AsciiToUtf16(const char* text, char16* out, std::size_t capacity)
     out[i] = 0;
 }
 
-// Copies at most maxChars bytes plus the terminating zero, never cutting a
-// UTF-8 sequence in two.
-void CopyText(char* destination, const std::string& text, std::size_t maxChars)
+// Copies into a buffer of bufferSize bytes, the terminating zero included,
+// never cutting a UTF-8 sequence in two.
+void CopyText(char* destination, const std::string& text, std::size_t bufferSize)
 {
-    if (destination == nullptr)
+    if (destination == nullptr || bufferSize == 0)
         return;
-    std::size_t length = std::min(text.size(), maxChars);
+    std::size_t length = std::min(text.size(), bufferSize - 1);
     if (length < text.size())
     {
         while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
@@ -203,6 +203,7 @@ bool Vst2Wrapper::Init(const TUID classId)
     if (!InitComponents(classId))
         return false;
     InitBusesAndParameters();
+    RefreshControllerAssignments();
     LinkNotifierToController(mController, &mNotifier);
 
     if (mController != nullptr)
@@ -432,6 +433,25 @@ int Vst2Wrapper::FindParameterIndex(ParamID id) const
     return found == mParamIndexById.end() ? -1 : found->second;
 }
 
+void Vst2Wrapper::RefreshControllerAssignments()
+{
+    mControllerParamsStale.store(false);
+    for (int channel = 0; channel < kMidiChannels; ++channel)
+    {
+        for (int controller = 0; controller < kMappedControllers; ++controller)
+        {
+            ParamID id = kNoParamId;
+            if (mMidiMapping == nullptr
+                || mMidiMapping->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                             static_cast<CtrlNumber>(controller), id)
+                       != kResultTrue)
+                id = kNoParamId;
+            mControllerParams[static_cast<std::size_t>(channel * kMappedControllers + controller)].store(
+                id, std::memory_order_relaxed);
+        }
+    }
+}
+
 void Vst2Wrapper::FlushToController()
 {
     if (mController == nullptr)
@@ -445,7 +465,11 @@ void Vst2Wrapper::FlushToController()
 VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* ptr, float opt)
 {
     if (IsUiThread())
+    {
         FlushToController();
+        if (mControllerParamsStale.load())
+            RefreshControllerAssignments();
+    }
 
     switch (opcode)
     {
@@ -502,9 +526,10 @@ VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* pt
         }
         return 0;
     case effSetBlockSize:
-        if (value > 0 && value != mBlockSize)
+        // Longer host blocks are processed in pieces of this size.
+        if (value > 0 && std::min<VstIntPtr>(value, kMaxSubBlock) != mBlockSize)
         {
-            mBlockSize = static_cast<int32>(value);
+            mBlockSize = static_cast<int32>(std::min<VstIntPtr>(value, kMaxSubBlock));
             SetupProcessing();
         }
         return 0;
@@ -569,18 +594,18 @@ VstIntPtr Vst2Wrapper::Dispatch(int opcode, int index, VstIntPtr value, void* pt
         auto* properties = static_cast<VstPinProperties*>(ptr);
         std::memset(properties, 0, sizeof(VstPinProperties));
         std::string label = (input ? "In " : "Out ") + std::to_string(index + 1);
-        CopyText(properties->label, label, sizeof(properties->label) - 1);
-        CopyText(properties->shortLabel, label, sizeof(properties->shortLabel) - 1);
+        CopyText(properties->label, label, sizeof(properties->label));
+        CopyText(properties->shortLabel, label, sizeof(properties->shortLabel));
         return 1;
     }
     case effGetPlugCategory:
         return (mEffect.flags & effFlagsIsSynth) != 0 ? kPlugCategSynth : kPlugCategEffect;
     case effGetEffectName:
     case effGetProductString:
-        CopyText(static_cast<char*>(ptr), mEffectName, kMaxNameLength - 1);
+        CopyText(static_cast<char*>(ptr), mEffectName, kMaxNameLength);
         return 1;
     case effGetVendorString:
-        CopyText(static_cast<char*>(ptr), mVendorName, kMaxNameLength - 1);
+        CopyText(static_cast<char*>(ptr), mVendorName, kMaxNameLength);
         return 1;
     case effGetVendorVersion:
         return mEffect.version;
@@ -711,22 +736,46 @@ bool Vst2Wrapper::SetChunk(const void* data, int64 size, bool)
 
     char* componentBytes = const_cast<char*>(bytes + 8);
     char* controllerBytes = const_cast<char*>(bytes + 16 + componentSize);
-    if (componentSize > 0)
-    {
-        MemoryStream componentState(componentBytes, componentSize);
-        if (mComponent->setState(&componentState) != kResultOk)
-            return false;
-        if (mController != nullptr && !mSingleComponent)
-        {
-            MemoryStream again(componentBytes, componentSize);
-            mController->setComponentState(&again);
-        }
-    }
+    // Both states are checked before either is applied.
+    const StateCheck componentCheck =
+        componentSize > 0 ? CheckState(mComponent, componentBytes, componentSize) : StateCheck::kReadable;
+    const StateCheck controllerCheck = controllerSize > 0 && mController != nullptr
+                                           ? CheckState(mComponent, controllerBytes, controllerSize)
+                                           : StateCheck::kReadable;
+    if (componentCheck == StateCheck::kUnreadable || controllerCheck == StateCheck::kUnreadable)
+        return false;
+
+    // A controller state that could not be checked and is refused undoes
+    // the component state applied before it.
+    MemoryStream previous;
+    const bool hasPrevious = componentSize > 0 && controllerSize > 0 && mController != nullptr
+                             && (componentCheck == StateCheck::kUnchecked || controllerCheck == StateCheck::kUnchecked)
+                             && mComponent->getState(&previous) == kResultOk;
+    if (componentSize > 0 && !ApplyComponentState(componentBytes, componentSize))
+        return false;
     if (controllerSize > 0 && mController != nullptr)
     {
         MemoryStream controllerState(controllerBytes, controllerSize);
         if (mController->setState(&controllerState) != kResultOk)
+        {
+            if (hasPrevious && previous.getSize() > 0)
+                ApplyComponentState(previous.getData(), previous.getSize());
             return false;
+        }
+    }
+    mControllerParamsStale.store(true);
+    return true;
+}
+
+bool Vst2Wrapper::ApplyComponentState(char* bytes, int64 size)
+{
+    MemoryStream componentState(bytes, size);
+    if (mComponent->setState(&componentState) != kResultOk)
+        return false;
+    if (mController != nullptr && !mSingleComponent)
+    {
+        MemoryStream again(bytes, size);
+        mController->setComponentState(&again);
     }
     return true;
 }
@@ -857,9 +906,9 @@ void Vst2Wrapper::ProcessEvents(const VstEvents* events)
         case 0xD0:
         case 0xE0:
         {
-            // Controllers reach the plug-in as the parameters it maps them to.
-            if (mMidiMapping == nullptr)
-                break;
+            // Controllers reach the plug-in as the parameters it maps them to,
+            // from the table the UI thread keeps (the controller's own lookup
+            // is no audio-thread work).
             CtrlNumber controller = data1;
             ParamValue normalized = data2 / 127.0;
             if (status == 0xD0)
@@ -872,8 +921,10 @@ void Vst2Wrapper::ProcessEvents(const VstEvents* events)
                 controller = kMidiCcPitchBend;
                 normalized = ((data2 << 7) | data1) / 16383.0;
             }
-            ParamID id = 0;
-            if (mMidiMapping->getMidiControllerAssignment(0, channel, controller, id) == kResultTrue)
+            const ParamID id =
+                mControllerParams[static_cast<std::size_t>(channel * kMappedControllers + controller)].load(
+                    std::memory_order_relaxed);
+            if (id != kNoParamId)
             {
                 mInputChanges.Add(id, midi->deltaFrames, normalized);
                 mToController.Push(id, normalized);
@@ -1079,6 +1130,13 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)
         mEffect.initialDelay = static_cast<int32>(mProcessor->getLatencySamples());
     if ((flags & (kParamValuesChanged | kParamTitlesChanged)) != 0)
         UpdateDisplay();
+    // A new state can bring other channel or MPE settings as well.
+    if ((flags & (kMidiCCAssignmentChanged | kParamValuesChanged)) != 0)
+    {
+        mControllerParamsStale.store(true);
+        if (IsUiThread())
+            RefreshControllerAssignments();
+    }
     return kResultOk;
 }
 

@@ -15,6 +15,8 @@
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -77,6 +79,9 @@ public:
 
     // Host-facing name of this wrapper.
     static constexpr const char* kWrapperName = "VST2 Wrapper";
+    // The largest block handed to the processor (the slot mixer refuses
+    // longer ones); longer host blocks are cut into blocks of at most this.
+    static constexpr Steinberg::int32 kMaxSubBlock = 4096;
 
 private:
     Vst2Wrapper(Steinberg::IPluginFactory* factory, Steinberg::int32 uniqueId, audioMasterCallback hostCallback);
@@ -99,6 +104,11 @@ private:
     void FlushToController();
     bool IsUiThread() const { return std::this_thread::get_id() == mUiThread; }
     int FindParameterIndex(Steinberg::Vst::ParamID id) const;
+    // UI thread: asks the controller for every channel's controller
+    // assignments, which the audio thread then only reads.
+    void RefreshControllerAssignments();
+    // Component state, passed on to a separate controller.
+    bool ApplyComponentState(char* bytes, Steinberg::int64 size);
     VstIntPtr CallHost(int opcode, int index = 0, VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     AEffect mEffect{};
@@ -155,6 +165,12 @@ private:
     Steinberg::Vst::ProcessContext mProcessContext{};
     bool mHasProcessContext = false; // the host answered the time query
 
+    // Parameter of each (channel, controller) pair, kNoParamId when none.
+    static constexpr int kMidiChannels = 16;
+    static constexpr int kMappedControllers = Steinberg::Vst::kCountCtrlNumber;
+    std::array<std::atomic<Steinberg::Vst::ParamID>, kMidiChannels * kMappedControllers> mControllerParams;
+    std::atomic<bool> mControllerParamsStale{true};
+
     std::vector<char> mChunk;
     std::unique_ptr<Vst2Editor> mEditor;
 };
@@ -168,4 +184,14 @@ AEffect* CreateVst2Effect(audioMasterCallback hostCallback, Steinberg::IPluginFa
 // Stores the notifier's address in the controller when the controller is
 // the plug-in's own; does nothing for any other class.
 void LinkNotifierToController(Steinberg::Vst::IEditController* controller, Quarvin::NKSHostNotifier* notifier);
+
+// Whether the component can read the bytes as its state. Only the plug-in's
+// own states can be checked without applying them.
+enum class StateCheck
+{
+    kReadable,
+    kUnreadable,
+    kUnchecked,
+};
+StateCheck CheckState(Steinberg::Vst::IComponent* component, const char* bytes, Steinberg::int64 size);
 } // namespace Quarvin::WrapperLib::Vst2

@@ -1,0 +1,276 @@
+// Draws through a real OpenGL context (Mesa's llvmpipe under Xvfb) and reads
+// the pixels back inside the render callback.
+#include "OpenGL/OpenGLGraphicalUtility.h"
+#include "OpenGL/ShaderSources.h"
+
+#include <gtest/gtest.h>
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace juce::gl;
+namespace GL = Quarvin::JuceQuarvinLib::OpenGLGraphicalUtility;
+
+namespace
+{
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 32;
+
+// Runs one job on the GL thread of an attached context, pumping the message
+// queue until it is done.
+class GLHost : public juce::Component, private juce::OpenGLRenderer
+{
+public:
+    GLHost()
+    {
+        juce::OpenGLPixelFormat format;
+        format.stencilBufferBits = 8;
+        mContext.setPixelFormat(format);
+        mContext.setComponentPaintingEnabled(false);
+        mContext.setContinuousRepainting(false);
+        mContext.setRenderer(this);
+        setBounds(0, 0, kWidth, kHeight);
+        addToDesktop(0);
+        setVisible(true);
+        mContext.attachTo(*this);
+    }
+    ~GLHost() override { mContext.detach(); }
+
+    bool Run(std::function<void()> job)
+    {
+        mJob = std::move(job);
+        mDone = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!mDone && std::chrono::steady_clock::now() < deadline)
+        {
+            mContext.triggerRepaint();
+            while (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return mDone;
+    }
+
+    juce::OpenGLContext mContext;
+
+private:
+    void newOpenGLContextCreated() override {}
+    void openGLContextClosing() override {}
+    void renderOpenGL() override
+    {
+        if (mDone || !mJob)
+            return;
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_SCISSOR_TEST);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kWidth, 0, kHeight, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        mJob();
+        mDone = true;
+    }
+
+    std::function<void()> mJob;
+    std::atomic<bool> mDone{false};
+};
+
+juce::uint32 ReadPixel(int x, int y)
+{
+    GLubyte rgba[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return juce::Colour(rgba[0], rgba[1], rgba[2], rgba[3]).getARGB();
+}
+
+class OpenGLRendering : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { sHost = new GLHost(); }
+    static void TearDownTestSuite()
+    {
+        delete sHost;
+        sHost = nullptr;
+    }
+    static GLHost* sHost;
+};
+GLHost* OpenGLRendering::sHost = nullptr;
+
+TEST_F(OpenGLRendering, StencilPathFillLandsInsideThePolygon)
+{
+    juce::uint32 inside = 0, outside = 0, notch = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        // A concave "U": its notch must stay empty (even-odd through the stencil).
+        const GL::VertexList polygon{4, 4, 60, 4, 60, 28, 44, 28, 44, 12, 20, 12, 20, 28, 4, 28};
+        GL::FillPath(polygon, {0, 0, float(kWidth), float(kHeight)}, juce::Colour(0xFFFF0000u));
+        inside = ReadPixel(10, 8);
+        notch = ReadPixel(32, 20);
+        outside = ReadPixel(2, 2);
+    }));
+    EXPECT_EQ(inside, 0xFFFF0000u);
+    EXPECT_EQ(notch, 0xFF000000u);
+    EXPECT_EQ(outside, 0xFF000000u);
+}
+
+TEST_F(OpenGLRendering, JucePathStrokeAndEllipseLandWhereExpected)
+{
+    juce::uint32 star = 0, starHole = 0, stroke = 0, besideStroke = 0, disc = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        juce::Path path;
+        path.addStar({16, 16}, 5, 6, 14);
+        std::vector<GL::Polyline> polylines;
+        GL::PathToPolylines(path, polylines);
+        if (polylines.size() != 1)
+            return;
+        GL::FillPath(GL::PointsToFloats(polylines[0]), {0, 0, 32, 32}, juce::Colour(0xFF00FF00u));
+        star = ReadPixel(16, 16);
+        starHole = ReadPixel(1, 30);
+
+        GL::VertexList strip;
+        GL::TriangulatePath({{36, 4}, {60, 4}}, strip, 4.0f);
+        GL::SetColour(juce::Colour(0xFFFFFF00u));
+        GL::DrawTriangleStrip(strip);
+        stroke = ReadPixel(48, 5);
+        besideStroke = ReadPixel(48, 8);
+
+        GL::FillEllipse(juce::Colour(0xFF0000FFu), {48, 22}, 6, 6);
+        disc = ReadPixel(48, 22);
+    }));
+    EXPECT_EQ(star, 0xFF00FF00u);
+    EXPECT_EQ(starHole, 0xFF000000u);
+    EXPECT_EQ(stroke, 0xFFFFFF00u);
+    EXPECT_EQ(besideStroke, 0xFF000000u);
+    EXPECT_EQ(disc, 0xFF0000FFu);
+}
+
+TEST_F(OpenGLRendering, TextureIsDrawnStraightOrTurned)
+{
+    juce::uint32 straightLeft = 0, straightRight = 0, flippedLeft = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        juce::Image image(juce::Image::ARGB, 2, 1, true);
+        image.setPixelAt(0, 0, juce::Colours::blue);
+        image.setPixelAt(1, 0, juce::Colours::lime);
+        juce::OpenGLTexture texture;
+        texture.loadImage(image);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glColor4f(1, 1, 1, 1);
+        // DrawTexture multiplies its own projection of the area onto the
+        // caller's matrices: with identities the area fills the viewport.
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glPushMatrix();
+        GL::DrawTexture(texture.getTextureID(), {0, 0, 1, 1}, false, false);
+        glPopMatrix();
+        straightLeft = ReadPixel(8, 16);
+        straightRight = ReadPixel(56, 16);
+        GL::DrawTexture(texture.getTextureID(), {0, 0, 1, 1}, true, true);
+        flippedLeft = ReadPixel(8, 16);
+        texture.release();
+    }));
+    EXPECT_EQ(straightLeft, 0xFF0000FFu);
+    EXPECT_EQ(straightRight, 0xFF00FF00u);
+    EXPECT_EQ(flippedLeft, 0xFF00FF00u) << "flip turns the picture";
+}
+
+TEST_F(OpenGLRendering, FrameBufferRenderingScalesTheArea)
+{
+    int textureId = -2, missing = 0;
+    juce::uint32 scaled = 0, beyond = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        missing = GL::RenderToFrameBuffer(nullptr, juce::Colours::black, [] {}, {});
+        juce::OpenGLFrameBuffer frameBuffer;
+        frameBuffer.initialise(sHost->mContext, 200, 100);
+        textureId = GL::RenderToFrameBuffer(&frameBuffer, juce::Colour(0xFF000000u), [&] {
+            GL::SetColour(juce::Colour(0xFF0000FFu));
+            glRectf(0, 0, 50, 25);  // a quarter of the 100 x 50 area
+        }, {0, 0, 100, 50});
+        juce::PixelARGB pixels[1];
+        frameBuffer.readPixels(pixels, {90, 40, 1, 1});
+        scaled = juce::Colour(pixels[0]).getARGB();
+        frameBuffer.readPixels(pixels, {110, 60, 1, 1});
+        beyond = juce::Colour(pixels[0]).getARGB();
+        frameBuffer.release();
+    }));
+    EXPECT_EQ(missing, -1);
+    EXPECT_GT(textureId, 0);
+    EXPECT_EQ(scaled, 0xFF0000FFu) << "(90, 40) lies in the doubled quarter";
+    EXPECT_EQ(beyond, 0xFF000000u);
+}
+
+TEST_F(OpenGLRendering, ShadersCompileAndTheTextureProgramDraws)
+{
+    juce::StringArray failures;
+    juce::uint32 drawn = 0;
+    ASSERT_TRUE(sHost->Run([&] {
+        for (int index = kBlurShaderX; index <= kConvoBlurY; ++index)
+        {
+            const auto& source = ShaderSources[size_t(index)];
+            juce::OpenGLShaderProgram program(sHost->mContext);
+            if (!program.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(source.vertexShader)) ||
+                !program.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader)) ||
+                !program.link())
+                failures.add(juce::String(source.name) + ": " + program.getLastError());
+        }
+
+        juce::OpenGLShaderProgram texture(sHost->mContext);
+        const auto& source = ShaderSources[kTextureShader];
+        if (!texture.addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(source.vertexShader)) ||
+            !texture.addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(source.fragmentShader)) ||
+            !texture.link())
+            return;
+        juce::Image image(juce::Image::ARGB, 1, 1, true);
+        image.setPixelAt(0, 0, juce::Colours::magenta);
+        juce::OpenGLTexture picture;
+        picture.loadImage(image);
+        texture.use();
+        const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        texture.setUniformMat4(ShaderInputs::kProjectionMatrix, identity, 1, false);
+        texture.setUniformMat4(ShaderInputs::kModelViewMatrix, identity, 1, false);
+        texture.setUniform("texture0", 0);
+        const GLfloat quad[] = {-1, -1, 0, 0, 1, -1, 1, 0, 1, 1, 1, 1, -1, 1, 0, 1};
+        GLuint vao = 0, buffer = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &buffer);
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        const GLint position = glGetAttribLocation(texture.getProgramID(), ShaderInputs::kPosition);
+        const GLint coord = glGetAttribLocation(texture.getProgramID(), ShaderInputs::kTextureCoord);
+        glEnableVertexAttribArray(GLuint(position));
+        glVertexAttribPointer(GLuint(position), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat), nullptr);
+        glEnableVertexAttribArray(GLuint(coord));
+        glVertexAttribPointer(GLuint(coord), 2, GL_FLOAT, GL_FALSE, 4 * sizeof(GLfloat),
+                              reinterpret_cast<void*>(2 * sizeof(GLfloat)));
+        glActiveTexture(GL_TEXTURE0);
+        picture.bind();
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        drawn = ReadPixel(32, 16);
+        glDisableVertexAttribArray(GLuint(position));
+        glDisableVertexAttribArray(GLuint(coord));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &buffer);
+        glBindVertexArray(0);
+        glDeleteVertexArrays(1, &vao);
+        glUseProgram(0);
+        picture.release();
+    }));
+    EXPECT_TRUE(failures.isEmpty()) << failures.joinIntoString("\n");
+    EXPECT_EQ(drawn, 0xFFFF00FFu);
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// The headless host as the standalone application, driven by solvane-console.
+
+#include "IPCServer.h"
+#include "SocketEndpoint.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+std::string Quoted(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+// Runs solvane-console with the words; returns its exit status and output.
+int Console(const std::string& words, std::string& output)
+{
+    output.clear();
+    FILE* pipe = ::popen((Quoted(SOLVANE_CONSOLE_EXE) + " " + words + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        output += buffer;
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Request(const std::string& line)
+{
+    Quarvin::IPC::IPCClient client("test", "Solvane X3.control", Quarvin::IPC::kTransportSocket, {}, 5000, false,
+                                   false);
+    std::string reply = "<no reply>";
+    if (client.SendRequest(line, true) || client.WaitForReply(reply))
+        return "<transport error>";
+    return reply;
+}
+
+juce::AudioBuffer<float> ReadWav(const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
+    juce::AudioBuffer<float> audio;
+    if (reader)
+    {
+        audio.setSize(int(reader->numChannels), int(reader->lengthInSamples));
+        reader->read(&audio, 0, int(reader->lengthInSamples), 0, true, true);
+    }
+    return audio;
+}
+
+float Rms(const juce::AudioBuffer<float>& audio, double from, double to)
+{
+    const int a = std::clamp(int(from * 44100), 0, audio.getNumSamples());
+    const int b = std::clamp(int(to * 44100), a, audio.getNumSamples());
+    return b > a ? audio.getRMSLevel(0, a, b - a) : -1.f;
+}
+} // namespace
+
+TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("solvane-standalone-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    // A runtime folder of its own: the console's name is fixed.
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    const fs::path wav = dir / "standalone.wav";
+
+    const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(wav.string()) +
+                                " --seconds 4 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    const auto ready = Clock::now();
+    EXPECT_STREQ(line, "console ready: Solvane X3.control\n");
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - ready).count(); };
+
+    std::string output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double noteAt = since();
+    EXPECT_EQ(output, "");
+
+    // Two clients at once are served in turn.
+    auto first = std::async(std::launch::async, [] { return Request("get master_volume"); });
+    auto second = std::async(std::launch::async, [] { return Request("help cc"); });
+    EXPECT_EQ(first.get().rfind("master_volume: 0.000000(", 0), 0u);
+    EXPECT_EQ(second.get().rfind("cc channel number value", 0), 0u);
+
+    // A client that dies in the middle of a frame leaves the console serving.
+    {
+        const int peer = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        const auto length = Quarvin::IPC::MakeSocketAddress(*Quarvin::IPC::SocketPathForName("Solvane X3.control"),
+                                                            address);
+        ASSERT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), length), 0);
+        ASSERT_EQ(::send(peer, "\x40\x00", 2, MSG_NOSIGNAL), 2);
+        ::close(peer);
+    }
+    EXPECT_EQ(Console("bogus", output), 1) << output;
+    EXPECT_EQ(output, "Error: command 'bogus' not found. Type 'help' for a list of commands.\n");
+    EXPECT_EQ(Console("--complete 2 set master_volume", output), 0) << output;
+    EXPECT_EQ(output.rfind("Range:-60.000000...12.000000\nCurrent:", 0), 0u) << output;
+
+    std::this_thread::sleep_until(ready + std::chrono::milliseconds(int(std::max(1.6, noteAt + 1.0) * 1000)));
+    const double setAt = since();
+    EXPECT_EQ(Console("set master_volume 0n", output), 0) << output;
+    EXPECT_EQ(output, "\"master_volume\" -> 0.000000n\n");
+
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+    {
+    }
+    const int status = ::pclose(host);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Console("help", output), 2) << "nobody serves once the host has gone";
+
+    const auto audio = ReadWav(juce::File(wav.string()));
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    EXPECT_GT(Rms(audio, noteAt + 0.2, setAt - 0.1), 0.01f) << "the console's note plays";
+    EXPECT_LT(Rms(audio, 0, noteAt - 0.2), 1e-4f) << "nothing plays before the note";
+    EXPECT_LT(Rms(audio, setAt + 0.3, 4.0), 1e-4f) << "the volume set from the console silences it";
+    fs::remove_all(dir);
+}
