@@ -1,5 +1,9 @@
 #include "Params/GuiParamController.h"
 
+#include "CLog.h"
+
+#include <exception>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -12,8 +16,20 @@ GuiParamController::GuiParamController(IParamManager* manager, uint32_t paramId,
 
 GuiParamController::~GuiParamController()
 {
-    if (mManager)
-        mManager->UnregisterParamListener(mParamId, this);
+    // Destructors run while widgets are torn down: nothing may escape.
+    try
+    {
+        if (mManager)
+            mManager->UnregisterParamListener(mParamId, this);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "GuiParamController: unregistering failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "GuiParamController: unregistering failed");
+    }
 }
 
 void GuiParamController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin)

@@ -1,6 +1,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 
 #include "VST3/BaseController.h"
+#include "Params/ParameterDescriptors.h"
 
 #include "CLog.h"
 
@@ -98,16 +99,14 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
         case kRefreshListeners:
             for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
             {
-                if (second > 0 && static_cast<uint32_t>(second) != slot)
+                const bool everySlot = second == 0 || second == -1;
+                if (!everySlot && static_cast<uint32_t>(second) != slot)
                     continue;
-                ControllerSlot& s = mController.GetSlot(slot);
-                if (!s.mListenerRefreshPending)
-                    continue;
-                s.mListenerRefreshPending = false;
-                for (auto& p : s.mInternalParameters)
-                    p.NotifyListeners(kOriginInternal);
-                for (auto& p : s.mVstParameters)
-                    p.NotifyListeners(kOriginInternal);
+                const ControllerSlot& s = mController.GetSlot(slot);
+                const bool inUse =
+                    !s.mInternalParameters.empty() || mController.GetParamDescProxy().GetNbVstParams(slot) > 0;
+                if (s.mListenerRefreshPending && inUse)
+                    NotifyParameterListeners(slot, static_cast<ParamChangeOrigin>(first));
             }
             break;
         case kSampleRateWarning:
@@ -118,6 +117,26 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
         default:
             break;
     }
+}
+
+void BaseControllerMessageListener::NotifyParameterListeners(uint32_t slot, ParamChangeOrigin origin)
+{
+    ControllerSlot& s = mController.GetSlot(slot);
+    s.mListenerRefreshPending = false;
+    const auto told = [&](const BaseParameter& param) {
+        const ParamDescriptor& descriptor = mController.GetParamDescriptor(param.GetId());
+        if (descriptor.HasFlag(kIgnoreOnLoad))
+            return false;
+        return origin != kOriginPreset || descriptor.HasFlag(kSavedInPreset);
+    };
+    for (auto& param : s.mInternalParameters)
+        if (told(param))
+            param.NotifyListeners(origin);
+    // Host parameters of the main slot live in the edit controller's own list.
+    const uint32_t hostCount = mController.GetParamDescProxy().GetNbVstParams(slot);
+    for (uint32_t index = 0; index < hostCount; ++index)
+        if (BaseParameter* param = mController.GetParamInterface(slot * kParamIdsPerSlot + index); param && told(*param))
+            param->NotifyListeners(origin);
 }
 
 void BaseControllerMessageListener::timerCallback(int timerId)

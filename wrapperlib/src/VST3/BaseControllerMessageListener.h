@@ -47,6 +47,10 @@ public:
 
     // The handler of one message (also called directly on the message thread).
     void HandleControllerMessage(int32_t type, int32_t first, int32_t second, const ParamValue& value);
+    // Tells the listeners of a slot's parameters (widgets among them) their
+    // current values. A preset load (origin 4) tells only what presets hold;
+    // parameters marked "ignoreonload" are never told.
+    void NotifyParameterListeners(uint32_t slot, ParamChangeOrigin origin);
     int32_t GetSampleRateWarningCount() const { return mSampleRateWarnings; }
 
 private:

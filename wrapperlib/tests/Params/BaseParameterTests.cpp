@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <memory>
 
 using namespace ParamTests;
@@ -121,6 +123,20 @@ TEST(GuiParamController, IgnoresItsOwnEchoAndShowsGhosts)
     first.ChangeParamId(other->GetId());
     EXPECT_FALSE(param->HasListener(&first));
     EXPECT_TRUE(other->HasListener(&first));
+}
+
+TEST(GuiParamController, FailedUnregisteringDoesNotEscapeTheDestructor)
+{
+    struct ThrowingManager : FakeParamManager
+    {
+        void UnregisterParamListener(uint32_t, IParamListener*) override
+        {
+            throw std::out_of_range("ParamInterface 3 not found");
+        }
+    } manager;
+    auto param = MakeParam();
+    manager.Add(param.get());
+    EXPECT_NO_THROW({ RecordingGuiController controller(&manager, param->GetId()); });
 }
 
 TEST(SourceNumberCounter, SkipsTheFixedOrigins)

@@ -1,0 +1,82 @@
+#pragma once
+// The widget side of a parameter binding: one parameter controller per bound
+// parameter, the binding's signals and slots, and the edit operations.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+
+class IViewControlled : public IRegisterSignalSlotListener
+{
+public:
+    static constexpr uint32_t kNoParam = 0xFFFFFFFFu;
+
+    struct SParamBinding
+    {
+        bool enabled = false;
+        std::unique_ptr<IParameterController> controller;
+        uint32_t paramId = kNoParam;
+    };
+
+    IViewControlled(IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
+                    SmartComponent* component);
+    IViewControlled(IParameterControllerGenerator* generator, uint32_t paramId, SmartComponent* component);
+    ~IViewControlled() override;
+
+    bool onSmartComponentSignalRegistered(SmartComponent* component, const std::string& name) override;
+    bool onSmartComponentSlotRegistered(SmartComponent* component, const std::string& name) override;
+
+    // The widget shows the parameter's current value.
+    virtual void UpdateViewFromModel(uint32_t paramId) = 0;
+    virtual void SetGhostValue(uint32_t, float) {}
+    virtual void OnParamIdChanged(int32_t, uint32_t) {}
+
+    virtual std::string GetParamName(uint32_t paramId);
+    virtual std::string GetParamDisplayName(uint32_t paramId);
+    virtual std::string GetParamValueText(uint32_t paramId);
+    // The value in decimal with six decimals.
+    virtual std::string GetValueString(uint32_t paramId);
+    virtual float GetParamDefaultValue(uint32_t paramId);
+    virtual int32_t GetParamNbDiscreteValues(uint32_t paramId);
+    virtual IParameterController* GetParameterController(uint32_t paramId);
+    virtual void SetValueOnAll(bool refresh, float value);
+    virtual void SetValue(uint32_t paramId, bool refresh, float value);
+    virtual void SetDiscreteValue(uint32_t paramId, int32_t index, bool refresh);
+    virtual void ResetAllToDefault(bool refresh);
+
+    float GetParamValue(uint32_t paramId);
+    uint32_t GetParamIdFromIdx(int32_t index) const;
+    int32_t GetParamIdxFromId(uint32_t paramId) const;
+    bool IsParamEnabled(int32_t index) const;
+    std::size_t GetBindingCount() const { return mBindings.size(); }
+    void SwitchParam(int32_t index);
+    void NotifyParamIdx(int32_t index, int32_t enable);
+    void SetParamIdForIndex(int32_t index, uint32_t paramId, bool notify);
+    void OffsetParamIds(int32_t delta);
+    void RefreshAllParameters();
+
+    // Widgets call this when their value changed, to fire the binding's signals.
+    void EmitValueSignals(uint32_t paramId, float value, int32_t discreteIndex);
+
+protected:
+    void Init(const std::vector<uint32_t>& paramIds);
+    void RebindAt(std::size_t index, uint32_t paramId);
+
+    std::unique_ptr<boost::signals2::signal<void(double)>> mValueChanged;
+    std::unique_ptr<boost::signals2::signal<void(int, float)>> mValueChangedWithId;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mDiscreteValueChanged;
+    int32_t mCurrentIndex = -1;
+    std::vector<SParamBinding> mBindings;
+    IParameterControllerGenerator* mGenerator;
+    SmartComponent* mComponent;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -1,0 +1,415 @@
+#include "DeclarativeUI/RootViews.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "CLog.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+namespace
+{
+
+const char* const kVertexShader = R"(
+varying vec2 texCoord0;
+void main()
+{
+    texCoord0 = gl_MultiTexCoord0.xy;
+    gl_Position = gl_ProjectionMatrix * gl_ModelViewMatrix * gl_Vertex;
+})";
+
+// One blur pass along x or y; "size" is the width or the height uniform.
+std::string BlurShader(const char* size, const char* axis)
+{
+    return std::string("varying vec2 texCoord0;\nuniform sampler2D texture0;\nuniform float ") + size +
+           ";\nuniform float blurSize;\nuniform float bloom;\n"
+           "void main()\n{\n"
+           "    float radius = max(blurSize, 0.0);\n"
+           "    float steps = floor(min(radius * 0.7, sqrt(radius) * 3.141592653589793));\n"
+           "    if (steps < 1.0) { gl_FragColor = bloom * texture2D(texture0, texCoord0); return; }\n"
+           "    float r = radius / steps;\n"
+           "    float t = bloom / (2.0 * steps + 1.0);\n"
+           "    vec4 sum = t * texture2D(texture0, texCoord0);\n"
+           "    for (float i = 1.0; i <= steps; i += 1.0)\n    {\n"
+           "        float v = (cos(i / (steps + 1.0) / 3.141592653589793) + 1.0) * 0.5;\n"
+           "        vec2 offset = " + axis + " * (i * r / " + size + ");\n"
+           "        sum += v * t * (texture2D(texture0, texCoord0 + offset) + texture2D(texture0, texCoord0 - offset));\n"
+           "    }\n    gl_FragColor = sum;\n}\n";
+}
+
+std::string GlowShader(const char* size, const char* step)
+{
+    return std::string("varying vec2 texCoord0;\nuniform sampler2D sourceTexture;\nuniform float sigma;\n"
+                       "uniform float glowMultiplier;\nuniform float ") + size + ";\n"
+           "void main()\n{\n"
+           "    float g = 1.0 / (sigma * sigma * 2.0 * 3.14159);\n"
+           "    float k = 2.0 * floor(sigma);\n"
+           "    vec4 sum = vec4(0.0);\n    float weights = 0.0;\n"
+           "    for (float i = -k; i <= k; i += 1.0)\n    {\n"
+           "        float w = g * exp(-(i * i) / (2.0 * sigma * sigma));\n"
+           "        sum += texture2D(sourceTexture, texCoord0 + " + step + ") * w;\n"
+           "        weights += w;\n    }\n"
+           "    gl_FragColor = weights > 0.0 ? glowMultiplier * sum / weights : vec4(0.0);\n}\n";
+}
+
+std::string FragmentShader(int index)
+{
+    switch (index)
+    {
+        case 1: return BlurShader("width", "vec2(1.0, 0.0)");
+        case 2: return BlurShader("height", "vec2(0.0, 1.0)");
+        case 3:
+            return "varying vec2 texCoord0;\nuniform sampler2D texture0;\n"
+                   "void main() { gl_FragColor = texture2D(texture0, texCoord0); }\n";
+        case 4: return GlowShader("width", "vec2(i / width, 0.0)");
+        case 5: return GlowShader("height", "vec2(0.0, -i / height)");
+        default: return {};
+    }
+}
+
+int SaturatedInt(double value)
+{
+    if (!(value > std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (!(value < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+// ---- RenderContext --------------------------------------------------------------------
+
+RenderContext::~RenderContext() = default;
+
+juce::Point<int> RenderContext::CachedFrameSize(juce::Rectangle<int> bounds, float scale)
+{
+    const double s = scale;
+    const double width = std::ceil((bounds.getX() + bounds.getWidth()) * s) - std::floor(bounds.getX() * s);
+    const double height = std::ceil((bounds.getY() + bounds.getHeight()) * s) - std::floor(bounds.getY() * s);
+    return {SaturatedInt(width), SaturatedInt(height)};
+}
+
+bool RenderContext::NeedsNewCachedFrame() const
+{
+    if (!mRoot)
+        return false;
+    const auto size = CachedFrameSize(mRoot->getBounds(), renderScale.load());
+    return !mCachedFrame.isValid() || mCachedFrame.getWidth() != size.x || mCachedFrame.getHeight() != size.y;
+}
+
+void RenderContext::RefreshCachedFrame()
+{
+    if (!mOpenGLUsed)
+    {
+        mCachedFrame = {};
+        return;
+    }
+    if (!NeedsNewCachedFrame())
+        return;
+    const auto size = CachedFrameSize(mRoot->getBounds(), renderScale.load());
+    if (size.x > 0 && size.y > 0)
+        mCachedFrame = juce::Image(juce::Image::ARGB, size.x, size.y, true);
+}
+
+juce::OpenGLShaderProgram* RenderContext::GetShaderProgram(int index)
+{
+    using namespace juce::gl;
+    if (index <= 0 || index >= kProgramCount || !mContext)
+    {
+        if (index == 0 && mContext)
+        {
+            glUseProgram(0);
+            mCurrentProgram = kNoProgram;
+        }
+        return nullptr;
+    }
+    const auto slot = static_cast<std::size_t>(index);
+    if (mProgramFailed[slot])
+        return nullptr;
+    if (!mPrograms[slot])
+    {
+        auto program = std::make_unique<juce::OpenGLShaderProgram>(*mContext);
+        const bool built =
+            program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(kVertexShader)) &&
+            program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(FragmentShader(index))) &&
+            program->link();
+        if (!built)
+        {
+            // A program that did not compile is never selected again.
+            CLog::Log("gui", CLog::kError, "shader program ", index, " failed: ",
+                      program->getLastError().toStdString());
+            mProgramFailed[slot] = true;
+            return nullptr;
+        }
+        mPrograms[slot] = std::move(program);
+    }
+    mPrograms[slot]->use();
+    mCurrentProgram = index;
+    return mPrograms[slot].get();
+}
+
+void RenderContext::DeleteShaderPrograms()
+{
+    for (auto& program : mPrograms)
+        program.reset();
+    mProgramFailed.fill(false);
+    mCurrentProgram = kNoProgram;
+}
+
+void RenderContext::PushClipRegion(juce::Rectangle<int> region)
+{
+    if (!mScissorStack.empty())
+        region = region.getIntersection(mScissorStack.back());
+    mScissorStack.push_back(region);
+    mViewportStack.push_back(region);
+    ApplyClip();
+}
+
+void RenderContext::PopClipRegion()
+{
+    if (!mScissorStack.empty())
+        mScissorStack.pop_back();
+    if (!mViewportStack.empty())
+        mViewportStack.pop_back();
+    ApplyClip();
+}
+
+void RenderContext::ApplyClip()
+{
+    using namespace juce::gl;
+    if (!mContext || !juce::OpenGLContext::getCurrentContext())
+        return;
+    if (mScissorStack.empty())
+    {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    const float s = renderScale.load();
+    const auto clip = mScissorStack.back();
+    const int rootHeight = mRoot ? mRoot->getHeight() : 0;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(SaturatedInt(clip.getX() * s), SaturatedInt((rootHeight - clip.getBottom()) * s),
+              SaturatedInt(clip.getWidth() * s), SaturatedInt(clip.getHeight() * s));
+}
+
+// ---- ViewComp ---------------------------------------------------------------------------
+
+ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
+{
+    setOpaque(true);
+}
+
+ViewComp::~ViewComp()
+{
+    mFrameTimer.stopTimer();
+    DetachOpenGLContext();
+}
+
+int ViewComp::RepaintIntervalMs(int framesPerSecond)
+{
+    return framesPerSecond > 0 ? std::max(1, 1000 / framesPerSecond) : 0;
+}
+
+bool ViewComp::RegisterSlotImpl(const std::string& name)
+{
+    if (name != "SetOpenGLRendering")
+        return SmartComponent::RegisterSlotImpl(name);
+    // 0 turns OpenGL rendering on, any other value off.
+    RegisterSlot<void(int)>(name, e_void_int, [this](int value) { SetOpenGLRendering(value == 0); });
+    return true;
+}
+
+void ViewComp::UpdateRootViewFromParent()
+{
+    if (!mRenderTarget)
+        return;
+    DetachOpenGLContext();
+    mContext = std::make_unique<juce::OpenGLContext>();
+    mContext->setContinuousRepainting(false);
+    mContext->setImageCacheSize(0x4000000);
+    mContext->setComponentPaintingEnabled(true);
+    mContext->setTextureMagnificationFilter(juce::OpenGLContext::linear);
+    mContext->setRenderer(this);
+    ApplyOpenGLSettings();
+    mContext->attachTo(*mRenderTarget);
+    mRenderContext.SetContext(mContext.get());
+    StartFrameTimer();
+}
+
+void ViewComp::ApplyOpenGLSettings()
+{
+    if (!mContext)
+        return;
+    const bool attached = mContext->isAttached();
+    if (attached)
+        mContext->detach();
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.multisamplingLevel = mAntiAliasing ? 4 : 0;
+    mContext->setPixelFormat(format);
+    mContext->setMultisamplingEnabled(mAntiAliasing);
+    if (attached && mRenderTarget)
+    {
+        mContext->attachTo(*mRenderTarget);
+        StartFrameTimer();
+    }
+}
+
+void ViewComp::SetAntiAliasing(bool on)
+{
+    mAntiAliasing = on;
+    ApplyOpenGLSettings();
+}
+
+void ViewComp::SetFrameLimit(int framesPerSecond)
+{
+    mFrameLimit = framesPerSecond;
+    if (mContext)
+        StartFrameTimer();
+}
+
+void ViewComp::StartFrameTimer()
+{
+    const int interval = RepaintIntervalMs(mFrameLimit);
+    if (interval > 0)
+        mFrameTimer.startTimer(interval);
+    else
+        mFrameTimer.stopTimer();
+}
+
+void ViewComp::FrameTimer::timerCallback()
+{
+    if (mOwner.mContext && mOwner.mContext->isAttached() && mOwner.mRenderingOn.load())
+        mOwner.mContext->triggerRepaint();
+}
+
+void ViewComp::DetachOpenGLContext()
+{
+    mFrameTimer.stopTimer();
+    if (mContext)
+    {
+        mContext->detach();
+        mContext.reset();
+    }
+    mRenderContext.SetContext(nullptr);
+    mFrameDrawn = false;
+}
+
+bool ViewComp::MayRender()
+{
+    return mRenderTarget ? mRenderTarget->MayRender() : true;
+}
+
+void ViewComp::renderOpenGL()
+{
+    using namespace juce::gl;
+    // The draw query: a frame the views do not allow is not drawn at all.
+    if (!mRenderingOn.load() || !MayRender() || !mContext)
+        return;
+    const auto scale = static_cast<float>(mContext->getRenderingScale());
+    if (scale > 0 && scale != mRenderContext.renderScale.load())
+        mRenderContext.renderScale = scale;
+    glClear(GL_DEPTH_BUFFER_BIT);
+    mRenderContext.PushClipRegion(getLocalBounds());
+    mRenderContext.PopClipRegion();
+    mFrameDrawn = true;
+}
+
+void ViewComp::openGLContextClosing()
+{
+    mRenderContext.DeleteShaderPrograms();
+    mFrameDrawn = false;
+}
+
+void ViewComp::SizeRenderTarget()
+{
+    if (mRenderTarget)
+        mRenderTarget->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void ViewComp::resized()
+{
+    SmartComponent::resized();
+    mRenderContext.RefreshCachedFrame();
+    SizeRenderTarget();
+}
+
+void ViewComp::SetBaseView(BaseView* baseView)
+{
+    mRenderTarget = baseView;
+    if (!baseView)
+        return;
+    setVisible(true);
+    baseView->addAndMakeVisible(this);
+    setBounds(0, 0, getWidth(), getHeight());
+    UIBuilder* builder = baseView->GetBuilder();
+    if (!builder || builder->GetLastError().empty())
+    {
+        baseView->SetGuiValid(true);
+        return;
+    }
+    // The message popup of the tree shows loading errors; without one the
+    // base view paints the error itself.
+    baseView->SetGuiValid(false);
+}
+
+// ---- BaseView ---------------------------------------------------------------------------
+
+BaseView::BaseView(UIBuilder* builder, ViewComp* rootView, bool guiValid)
+    : SmartComponent("JUCE_BASE_VIEW"), mRootView(rootView), mBuilder(builder), mGuiValid(guiValid)
+{
+    CLog::Log("gui", CLog::kNotice, "CTOR BaseView");
+}
+
+BaseView::~BaseView()
+{
+    mRebuildHelper.stopTimer();
+    if (mRootView)
+        mRootView->DetachOpenGLContext();
+    CLog::Log("gui", CLog::kNotice, "DTOR BaseView");
+}
+
+void BaseView::ScheduleRebuild()
+{
+    mRebuildHelper.startTimer(100);
+}
+
+void BaseView::RebuildHelper::timerCallback()
+{
+    stopTimer();
+    // Runs inside the host's event loop: a failed rebuild is logged, never thrown.
+    try
+    {
+        mOwner.Rebuild();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "Rebuild failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "Rebuild failed");
+    }
+}
+
+bool BaseView::ShouldPaintNatively() const
+{
+    return !(mRootView && mRootView->HasDrawnFrame());
+}
+
+void BaseView::paint(juce::Graphics& g)
+{
+    if (!ShouldPaintNatively())
+        return;
+    g.fillAll(juce::Colour(0xEE2A2A2Au));
+    if (!mGuiValid && mBuilder && !mBuilder->GetLastError().empty())
+    {
+        g.setColour(juce::Colours::white);
+        g.drawFittedText(juce::String::fromUTF8(mBuilder->GetLastError().c_str()), getLocalBounds().reduced(10),
+                         juce::Justification::topLeft, 40);
+    }
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

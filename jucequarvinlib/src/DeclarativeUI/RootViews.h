@@ -1,0 +1,176 @@
+#pragma once
+// The two components above a built interface: the root view (ViewComp), which
+// owns the OpenGL context and draws the OpenGL parts of the tree, and the base
+// view, the surface the context draws into, which shows loading errors and
+// rebuilds the interface on request.
+//
+// Stock JUCE has no hooks for three things the views need; they are built
+// here: the base view skips its software paint once an OpenGL frame has been
+// drawn (the native-paint query), the renderer returns early from a frame the
+// base view does not allow (the draw query), and a timer drives the context at
+// the frame limit (continuous repainting stays off).
+
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+
+class UIBuilder;
+class BaseView;
+
+// The OpenGL state of one root view, shared by the components of its tree.
+class RenderContext
+{
+public:
+    static constexpr int kProgramCount = 6;
+    static constexpr int kNoProgram = 6;
+
+    explicit RenderContext(SmartComponent* root) : mRoot(root) {}
+    ~RenderContext();
+
+    void SetContext(juce::OpenGLContext* context) { mContext = context; }
+    juce::OpenGLContext* GetContext() const { return mContext; }
+    // A component of the tree declares that it renders through OpenGL.
+    void RegisterOpenGLUse() { mOpenGLUsed = true; }
+    bool UsesOpenGL() const { return mOpenGLUsed; }
+
+    // The cached frame follows the root's bounds at the render scale.
+    void RefreshCachedFrame();
+    bool NeedsNewCachedFrame() const;
+    static juce::Point<int> CachedFrameSize(juce::Rectangle<int> bounds, float scale);
+    const juce::Image& GetCachedFrame() const { return mCachedFrame; }
+
+    // Render thread only. Null for index 0, out of range, or a program that
+    // failed to compile (it is never used).
+    juce::OpenGLShaderProgram* GetShaderProgram(int index);
+    void DeleteShaderPrograms();
+    int GetCurrentProgram() const { return mCurrentProgram; }
+
+    void PushClipRegion(juce::Rectangle<int> region);
+    void PopClipRegion();
+    void ApplyClip();
+    std::size_t GetClipDepth() const { return mScissorStack.size(); }
+    juce::Rectangle<int> GetTopClip() const { return mScissorStack.empty() ? juce::Rectangle<int>() : mScissorStack.back(); }
+
+    // Written on the message thread, read on the render thread.
+    std::atomic<float> sizeFactor{1.0f};
+    std::atomic<float> displayScale{1.0f};
+    std::atomic<float> renderScale{1.0f};
+
+private:
+    SmartComponent* mRoot;
+    juce::OpenGLContext* mContext = nullptr;
+    juce::Image mCachedFrame;
+    std::deque<juce::Rectangle<int>> mScissorStack;
+    std::deque<juce::Rectangle<int>> mViewportStack;
+    int mCurrentProgram = kNoProgram;
+    std::array<std::unique_ptr<juce::OpenGLShaderProgram>, kProgramCount> mPrograms;
+    std::array<bool, kProgramCount> mProgramFailed{};
+    std::atomic<bool> mOpenGLUsed{false};
+};
+
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer, public juce::OpenGLRenderer
+{
+public:
+    explicit ViewComp(const std::string& name);
+    ~ViewComp() override;
+
+    void UpdateRootViewFromParent() override;
+    void resized() override;
+
+    void newOpenGLContextCreated() override {}
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+    virtual bool MayRender();
+    virtual void SizeRenderTarget();
+
+    void SetBaseView(BaseView* baseView);
+    void SetAntiAliasing(bool on);
+    void SetFrameLimit(int framesPerSecond);
+    int GetFrameLimit() const { return mFrameLimit; }
+    // The repaint interval of a frame limit.
+    static int RepaintIntervalMs(int framesPerSecond);
+    void SetOpenGLRendering(bool on) { mRenderingOn = on; }
+    void DetachOpenGLContext();
+    bool HasDrawnFrame() const { return mFrameDrawn.load(); }
+    RenderContext& GetRenderContext() { return mRenderContext; }
+    RenderContext* GetOwnRenderContext() override { return &mRenderContext; }
+    juce::OpenGLContext* GetOpenGLContext() const { return mContext.get(); }
+
+    bool RegisterSlotImpl(const std::string& name) override;
+
+private:
+    // Drives the context at the frame limit: one repaint request per tick.
+    class FrameTimer : public juce::Timer
+    {
+    public:
+        explicit FrameTimer(ViewComp& owner) : mOwner(owner) {}
+        void timerCallback() override;
+
+    private:
+        ViewComp& mOwner;
+    };
+
+    void ApplyOpenGLSettings();
+    void StartFrameTimer();
+
+    std::unique_ptr<juce::OpenGLContext> mContext;
+    std::atomic<bool> mRenderingOn{true};
+    bool mAntiAliasing = false;
+    int mFrameLimit = 50;
+    std::atomic<bool> mFrameDrawn{false};
+    BaseView* mRenderTarget = nullptr;
+    RenderContext mRenderContext{this};
+    FrameTimer mFrameTimer{*this};
+};
+
+class BaseView : public SmartComponent
+{
+public:
+    BaseView(UIBuilder* builder, ViewComp* rootView, bool guiValid);
+    ~BaseView() override;
+
+    void SetBuilder(UIBuilder* builder) { mBuilder = builder; }
+    UIBuilder* GetBuilder() const { return mBuilder; }
+    ViewComp* GetRootView() const { return mRootView; }
+    bool IsGuiValid() const { return mGuiValid; }
+    void SetGuiValid(bool valid) { mGuiValid = valid; }
+
+    virtual bool MayRender() { return true; }
+    virtual void Rebuild() {}
+    // Runs Rebuild from a 100 ms timer, once.
+    void ScheduleRebuild();
+    bool IsRebuildScheduled() const { return mRebuildHelper.isTimerRunning(); }
+
+    // False once the root view's OpenGL frames cover the window: the
+    // software paint would only be drawn over.
+    bool ShouldPaintNatively() const;
+    void paint(juce::Graphics& g) override;
+
+    std::string openGLVersion;
+
+private:
+    class RebuildHelper : public juce::Timer
+    {
+    public:
+        explicit RebuildHelper(BaseView& owner) : mOwner(owner) {}
+        void timerCallback() override;
+
+    private:
+        BaseView& mOwner;
+    };
+
+    ViewComp* mRootView;
+    UIBuilder* mBuilder;
+    bool mGuiValid;
+    RebuildHelper mRebuildHelper{*this};
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -1,0 +1,162 @@
+#pragma once
+// Builds the component tree of an interface from its gui_xml files:
+// constants, styles, components (through the component factory) and the
+// actions node that wires named signals to named slots.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeXml/SShared.h"
+
+#include "xml_tools.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class IPresetManager;
+class IMidiAssignmentManager;
+}  // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+
+// A component that follows resolution changes (the window resizer buttons).
+class IWindowResizer
+{
+public:
+    virtual ~IWindowResizer() = default;
+    virtual void OnResolutionChanged() = 0;
+};
+
+class UIBuilder : public IParameterControllerGenerator
+{
+public:
+    static constexpr uint64_t kCheckFlag = 2;
+    static constexpr uint64_t kRecordUsedNamesFlag = 4;
+
+    // A component creator of the factory: element, title, build context and
+    // the build-children flag it may clear.
+    using ComponentCreator =
+        std::function<SmartComponent*(xml_tools::Node* element, const std::string& title, SShared& shared,
+                                      bool& buildChildren)>;
+
+    UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
+              SmartComponent* root, int32_t slotIndex);
+    ~UIBuilder() override;
+
+    virtual void WriteParameterInfos(int) {}
+    virtual JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager; }
+    virtual bool BuildUI(const std::string& mainFilePath, const std::string& instrumentBaseName,
+                         bool addResourceFolder);
+    virtual bool BuildCustomSharedComponent(xml_tools::Node*) { return true; }
+    virtual SmartComponent* BuildCustomComponent(xml_tools::Node*, const std::string&) { return nullptr; }
+    virtual ISmartComponentListener* BuildCustomAction(xml_tools::Node*, const std::string&) { return nullptr; }
+    virtual uint32_t GetParamIdFromName(const std::string& context, const std::string& name, bool& found);
+    virtual bool BuildComponentsNode(xml_tools::Node* node, SmartComponent* parent, int depth);
+    virtual void BuildComponentNode(xml_tools::Node* node, SmartComponent* parent, int depth);
+    virtual void BuildXMLFileComponentNode(SmartComponent* parent, int depth, xml_tools::Node* node);
+
+    // Constants, styles, resolutions.
+    bool BuildConstantsAndMacrosNode(xml_tools::Node* element, bool reset);
+    void ResetGeometryConstants();
+    void BuildPredefinedStylesNode(xml_tools::Node* element);
+    void BuildPredefinedStyle(xml_tools::Node* element);
+    void ReadPredefXmlFile(xml_tools::Node* element);
+    void CleanPredefinedStylesFromNode(xml_tools::Node* element);
+    void BuildResolutionsNode(xml_tools::Node* element);
+    virtual void SetResolution(const std::string& name);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageSizeFolder();
+    void FitResolutionToDisplay();
+    void FitResolutionToArea(int width, int height, float scale);
+    bool NextResolution();
+    bool PreviousResolution();
+    void AddResolutionListener(IWindowResizer* listener) { mResolutionListeners.push_back(listener); }
+    // The parameter controller of the size parameter, created on first use.
+    IParameterController* GetSizeParamController();
+    // Where the look and feel takes over: the image size folder and the
+    // default font follow the resolution.
+    virtual void OnImageSizeFolder(const std::string&) {}
+    virtual void OnGlobalScaleChanged(float) {}
+    void ReadXmlFileNode(xml_tools::Node* node);
+
+    // Components.
+    void AddComponent(SmartComponent* parent, SmartComponent* component, xml_tools::Node* node);
+    SmartComponent* CreateComponent(xml_tools::Node* node, const std::string& name, const std::string& title,
+                                    bool& buildChildren);
+    // Adds or replaces the creator of an element name (widget families
+    // register theirs here).
+    static void RegisterComponentCreator(const std::string& elementName, ComponentCreator creator);
+
+    // Actions.
+    void BuildActionsNode(xml_tools::Node* child);
+    Signals* FindSource(const std::string& name) const;
+    Slots* FindDestination(const std::string& name) const;
+
+    // Whether the marker file "<mode>mode.txt" exists in the program data's maker folder.
+    static bool IsModeFilePresent(const std::string& mode);
+
+    SmartComponent* FindWidget(const std::string& name) const;
+    SmartComponent* GetWidgetFromAttribute(xml_tools::Attribute* attribute, const std::string& attributeName,
+                                           const std::string& context, bool required) const;
+
+    void SetHosted(bool value) { mShared.hosted = value; }
+    void SetStandalone(bool value) { mShared.standalone = value; }
+    void SetHostKind(int32_t value) { mShared.hostKind = value; }
+    void SetNksHost(bool value) { mShared.nksHost = value; }
+    bool IsNksHost() const { return mShared.nksHost; }
+    void SetResourcesFolder(const std::string& folder) { mShared.resourcesFolder = folder; }
+    void SetSamplesManager(JuceQuarvinLib::ISamplesManager* manager) { mShared.samplesManager = manager; }
+    void SetBuilderFlags(uint64_t flags);
+    const std::vector<Resolution>& GetResolutions() const { return mShared.resolutions; }
+    const std::string& GetCurrentResolution() const { return mShared.currentResolution; }
+
+    SShared& GetShared() { return mShared; }
+    const std::string& GetLastError() const { return mLastError; }
+    SmartComponent* GetRootComponent() const { return mRoot; }
+    const std::map<std::string, int32_t>& GetComponentTimes() const { return mComponentTimes; }
+
+protected:
+    uint64_t mBuilderFlags = 0;
+    std::string mMainFilePath;
+    std::string mInstrumentBaseName;
+    std::string mLastError;
+    SmartComponent* mRoot;
+    SShared mShared;
+    std::map<std::string, int32_t> mComponentTimes;
+    std::map<std::string, int32_t> mActionTimes;
+    int32_t mConstantsTime = 0;
+    JuceQuarvinLib::IPresetManager* mPresetManager;
+    JuceQuarvinLib::IMidiAssignmentManager* mMidiAssignmentManager;
+
+private:
+    struct StyleFile
+    {
+        std::unique_ptr<xml_tools::Document> document;
+        std::string buffer;
+    };
+    void RollBack(std::size_t rootChildren, const std::map<std::string, SmartComponent*>& namedBefore,
+                  const std::vector<std::string>& actionsBefore);
+    xml_tools::Node* KeepStyleCopy(xml_tools::Node* source, const std::map<std::string, std::string>& constants,
+                                   const char* elementName = nullptr);
+    void Connect(xml_tools::Node* element);
+    void MultiConnect(xml_tools::Node* element);
+
+    std::vector<StyleFile> mStyleFiles;
+    // Copies of style elements (expanded loops, inherited styles) live with the builder.
+    std::vector<std::unique_ptr<xml_tools::Document>> mStyleCopies;
+    std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    std::vector<IWindowResizer*> mResolutionListeners;
+    std::unique_ptr<IParameterController> mSizeParamController;
+    bool mResolutionBusy = false;
+    bool mImageFolderUpdates = true;
+    // Files of the XML-file components being built, outermost first.
+    std::vector<std::string> mOpenXmlFiles;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

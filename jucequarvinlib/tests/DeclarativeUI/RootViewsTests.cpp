@@ -1,0 +1,150 @@
+#include "DeclarativeUI/RootViews.h"
+
+#include "../JuceTestEnvironment.h"
+
+#include "xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+TEST(RenderContext, CachedFrameCoversTheRootAtTheRenderScale)
+{
+    EXPECT_EQ(RenderContext::CachedFrameSize({0, 0, 400, 300}, 1.0f), juce::Point<int>(400, 300));
+    EXPECT_EQ(RenderContext::CachedFrameSize({1, 1, 3, 3}, 1.5f), juce::Point<int>(5, 5));
+    EXPECT_EQ(RenderContext::CachedFrameSize({0, 0, 2000000000, 10}, 4.0f).x, std::numeric_limits<int>::max());
+
+    SmartComponent root("root");
+    root.setBounds(0, 0, 40, 30);
+    RenderContext context(&root);
+    context.RefreshCachedFrame();
+    EXPECT_FALSE(context.GetCachedFrame().isValid());
+    context.RegisterOpenGLUse();
+    context.renderScale = 2.0f;
+    context.RefreshCachedFrame();
+    EXPECT_EQ(context.GetCachedFrame().getWidth(), 80);
+    EXPECT_FALSE(context.NeedsNewCachedFrame());
+}
+
+TEST(RenderContext, ClipRegionsNest)
+{
+    SmartComponent root("root");
+    RenderContext context(&root);
+    context.PushClipRegion({0, 0, 100, 100});
+    context.PushClipRegion({50, 50, 100, 100});
+    EXPECT_EQ(context.GetTopClip(), juce::Rectangle<int>(50, 50, 50, 50));
+    context.PopClipRegion();
+    context.PopClipRegion();
+    context.PopClipRegion();
+    EXPECT_EQ(context.GetClipDepth(), 0u);
+    // Without a context nothing is selected.
+    EXPECT_EQ(context.GetShaderProgram(1), nullptr);
+    EXPECT_EQ(context.GetCurrentProgram(), RenderContext::kNoProgram);
+}
+
+TEST(ViewComp, FrameLimitGivesTheRepaintInterval)
+{
+    EXPECT_EQ(ViewComp::RepaintIntervalMs(50), 20);
+    EXPECT_EQ(ViewComp::RepaintIntervalMs(60), 16);
+    EXPECT_EQ(ViewComp::RepaintIntervalMs(0), 0);
+    EXPECT_EQ(ViewComp::RepaintIntervalMs(5000), 1);
+}
+
+TEST(ViewComp, OpenGLRenderingSlotTakesZeroForOn)
+{
+    ViewComp view("root");
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", entry));
+    EXPECT_EQ(entry.type, e_void_int);
+    EXPECT_TRUE(view.GetSlot("SetText", entry));
+}
+
+class CountingView : public BaseView
+{
+public:
+    using BaseView::BaseView;
+    void Rebuild() override
+    {
+        ++rebuilds;
+        if (throwOnRebuild)
+            throw std::runtime_error("broken file");
+    }
+    int rebuilds = 0;
+    bool throwOnRebuild = false;
+};
+
+void WaitFor(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 600 && !done(); ++i)
+    {
+        JuceTests::DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TEST(BaseView, ScheduledRebuildRunsOnceAndSurvivesAFailure)
+{
+    ViewComp root("root");
+    CountingView view(nullptr, &root, true);
+    view.throwOnRebuild = true;
+    view.ScheduleRebuild();
+    WaitFor([&] { return view.rebuilds > 0; });
+    EXPECT_EQ(view.rebuilds, 1);
+    EXPECT_FALSE(view.IsRebuildScheduled());
+}
+
+TEST(BaseView, PaintsNativelyUntilAnOpenGLFrameWasDrawn)
+{
+    ViewComp root("root");
+    BaseView view(nullptr, &root, true);
+    EXPECT_TRUE(view.ShouldPaintNatively());
+    root.SetBaseView(&view);
+    EXPECT_TRUE(view.IsGuiValid());
+    EXPECT_EQ(root.getParentComponent(), &view);
+    BaseView empty(nullptr, nullptr, true);
+    EXPECT_TRUE(empty.ShouldPaintNatively());
+}
+
+}  // namespace
+
+namespace
+{
+
+// A child of each scale mode under a root view whose global scale and display scale change.
+TEST(ScaleModes, ChildrenFollowTheirMode)
+{
+    ViewComp root("root");
+    root.setBounds(0, 0, 100, 200);
+    const char* xml[4] = {R"(<e x="10" y="20" w="30" h="40" is-resizing="0"/>)", R"(<e x="10" y="20" w="30" h="40"/>)",
+                          R"(<e x="10" y="20" w="30" h="40" using-scale="1"/>)",
+                          R"(<e x="10" y="20" w="30" h="40" using-desktop-scale="1"/>)"};
+    SShared shared;
+    SmartComponent* children[4] = {};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        std::string text = std::string(xml[mode]) + '\0';
+        xml_tools::Document document;
+        document.parse<0>(text.data());
+        auto* child = new SmartComponent("c" + std::to_string(mode));
+        root.addChildComponent(child);
+        SmartComponent::GetSmartComponentAttribute(document.first_node(), child, shared);
+        root.AddRelativeChild(child);
+        children[mode] = child;
+    }
+    root.GetRenderContext().sizeFactor = 2.0f;
+    root.GetRenderContext().displayScale = 1.0f;
+    root.setBounds(0, 0, 150, 300);
+    EXPECT_EQ(children[0]->getBounds(), juce::Rectangle<int>(10, 20, 30, 40));
+    EXPECT_EQ(children[1]->getBounds(), juce::Rectangle<int>(15, 30, 45, 60));
+    EXPECT_EQ(children[2]->getBounds(), juce::Rectangle<int>(20, 40, 60, 80));
+    EXPECT_EQ(children[3]->getBounds(), juce::Rectangle<int>(5, 10, 15, 20));
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include "DeclarativeUI/SmartComponent.h"
+
+#include "CException.h"
+#include "xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+struct ParsedXml
+{
+    explicit ParsedXml(const std::string& text) : buffer(text + '\0')
+    {
+        document.parse<0>(buffer.data());
+        node = document.first_node();
+    }
+    std::string buffer;
+    xml_tools::Document document;
+    xml_tools::Node* node = nullptr;
+};
+
+// A 300 x 200 parent that already holds one child at (10, 20, 50, 40).
+class Geometry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent.setBounds(0, 0, 300, 200);
+        auto* first = new SmartComponent("first");
+        first->setBounds(10, 20, 50, 40);
+        parent.AddRelativeChild(first);
+    }
+    // Reads the element's attributes into a new child of the parent.
+    SmartComponent* Read(const std::string& xml)
+    {
+        ParsedXml parsed(xml);
+        auto child = std::make_unique<SmartComponent>("child");
+        parent.addChildComponent(child.get());
+        SmartComponent::GetSmartComponentAttribute(parsed.node, child.get(), shared);
+        owned.push_back(std::move(child));
+        return owned.back().get();
+    }
+    std::string ErrorOf(const std::string& xml)
+    {
+        try
+        {
+            Read(xml);
+        }
+        catch (const Quarvin::CException& e)
+        {
+            const std::string text = e.what();
+            return text.substr(0, text.rfind('('));
+        }
+        return "no exception";
+    }
+    SmartComponent parent{"parent"};
+    SShared shared;
+    std::vector<std::unique_ptr<SmartComponent>> owned;
+};
+
+struct BoundsCase
+{
+    const char* name;
+    const char* xml;
+    int x, y, w, h;
+};
+
+class GeometryBounds : public Geometry, public ::testing::WithParamInterface<BoundsCase>
+{
+};
+
+TEST_P(GeometryBounds, ComputesBounds)
+{
+    const auto* child = Read(GetParam().xml);
+    EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(GetParam().x, GetParam().y, GetParam().w, GetParam().h));
+    EXPECT_EQ(child->GetInitialBounds(), child->getBounds());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmartComponent, GeometryBounds,
+    ::testing::Values(BoundsCase{"Absolute", R"(<e x="10.9" y="5" w="20" h="30"/>)", 10, 5, 20, 30},
+                      BoundsCase{"FillFromX", R"(<e x="20" y="0" w="FILL" h="10"/>)", 20, 0, 280, 10},
+                      BoundsCase{"FillCentred", R"(<e center-x="100" y="0" w="FILL" h="10"/>)", 0, 0, 200, 10},
+                      BoundsCase{"CentredBothWays", R"(<e center-x="150" center-y="100" w="50" h="20"/>)", 125, 90, 50,
+                                 20},
+                      BoundsCase{"OffsetXAfterPrevious", R"(<e offset-x="5"/>)", 65, 20, 50, 40},
+                      BoundsCase{"OffsetYBelowPrevious", R"(<e offset-y="2" w="10"/>)", 10, 62, 10, 40},
+                      BoundsCase{"ParentConstants", R"(<e x="PW-PXE-100" y="PYC" w="PW/3" h="PH/4"/>)", 140, 40, 100, 50},
+                      BoundsCase{"TouchesTheRightEdge", R"(<e x="250" y="0" w="50" h="10"/>)", 250, 0, 50, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ErrorCase
+{
+    const char* name;
+    const char* xml;
+    const char* message;
+};
+
+class GeometryErrors : public Geometry, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(GeometryErrors, RefusesWithItsMessage)
+{
+    EXPECT_EQ(ErrorOf(GetParam().xml), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmartComponent, GeometryErrors,
+    ::testing::Values(
+        ErrorCase{"MissingX", R"(<e y="0" w="1" h="1"/>)", "child: Attribute (x) required not defined"},
+        ErrorCase{"HeightZero", R"(<e x="0" y="0" w="10" h="0"/>)",
+                  "Height is negative or null for component child (h=0.000000)"},
+        ErrorCase{"WidthNegative", R"(<e x="0" y="0" w="-1" h="5"/>)",
+                  "Width is negative or null for component child (w=-1.000000)"},
+        ErrorCase{"ScaleWithoutImage", R"(<e x="0" y="0" w="10" h="scale"/>)",
+                  "child: 'scale' is available only when using an image to deduce the size."},
+        ErrorCase{"OneUnitTooWide", R"(<e x="251" y="0" w="50" h="10"/>)",
+                  "Horizontal Bounds Failure: child (x:251.000000,w:50.000000,right:301.000000) Parent : parent "
+                  "(w:300)\n"},
+        ErrorCase{"TooLow", R"(<e x="0" y="150" w="5" h="51"/>)",
+                  "Vertical Bounds Failure: child (y:150.000000,h:51.000000,bot:201.000000) Parent : parent "
+                  "(h:200)\n"},
+        ErrorCase{"NegativeX", R"(<e x="-1" y="0" w="5" h="5"/>)",
+                  "Position X is negative for component child (x=-1.000000)"},
+        ErrorCase{"BothScales", R"(<e x="0" y="0" w="5" h="5" using-scale="1" using-desktop-scale="1"/>)",
+                  "child: Can't use both 'using-scale' and 'using-desktop-scale'"},
+        ErrorCase{"ScaleOffWithoutResizing", R"(<e x="0" y="0" w="5" h="5" using-scale="0"/>)",
+                  "Attribute empty for node e"},
+        ErrorCase{"BadAlign", R"(<e x="0" y="0" w="5" h="5" align-self="middle"/>)",
+                  "middle: 'middle' doesn't exist."},
+        ErrorCase{"RegionWithThreeParts", R"(<e x="0" y="0" w="5" h="5" excluded-region="1,2,3"/>)",
+                  "Excluded region must explicit x, y, w & h coordinates for component child"},
+        ErrorCase{"PopupSingleNumber", R"(<e x="0" y="0" w="5" h="5" popup-position="10"/>)",
+                  "Poupup position must be defined as a string \"x,y\" for component child"},
+        ErrorCase{"PopupLetters", R"(<e x="0" y="0" w="5" h="5" popup-position="10,5px"/>)",
+                  "x and y position for popup must be integers for component child"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Geometry, LayoutAttributes)
+{
+    const auto* child = Read(
+        R"(<e x="0" y="0" w="100" h="40" excluded-region="c,c,50,20" popup-position="10,-5" align-self="stretch" using-scale="1"/>)");
+    EXPECT_EQ(child->GetExcludedRegion(), juce::Rectangle<float>(0.25f, 0.25f, 0.5f, 0.5f));
+    EXPECT_EQ(child->GetPopupPosition(), juce::Point<int>(10, -5));
+    EXPECT_EQ(child->GetFlexItem().alignSelf, 4);
+    EXPECT_EQ(child->GetResizeMode(), 2);
+    EXPECT_EQ(Read(R"(<e x="0" y="0" w="1" h="1" is-resizing="0"/>)")->GetResizeMode(), 0);
+}
+
+TEST_F(Geometry, StyleSuppliesMissingAttributes)
+{
+    ParsedXml style(R"(<predefined-style w="33" h="11"/>)");
+    shared.predefinedStyles["small"] = style.node;
+    const auto* child = Read(R"(<e predefined-style="small" x="1" y="2" h="12"/>)");
+    EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(1, 2, 33, 12));
+}
+
+TEST_F(Geometry, ChildrenFollowTheirParentInProportion)
+{
+    parent.setSize(600, 400);
+    EXPECT_EQ(parent.FindChild("first")->getBounds(), juce::Rectangle<int>(20, 40, 100, 80));
+}
+
+// ---- Built-in slots -------------------------------------------------------------
+
+template <typename Sig, typename... Args>
+void CallSlot(SmartComponent& component, const std::string& name, Args&&... args)
+{
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(component.GetSlot(name, entry)) << name;
+    boost::any_cast<std::function<Sig>>(entry.value)(std::forward<Args>(args)...);
+}
+
+TEST(SmartComponentSlots, UpperCaseWorksOnCharactersNotBytes)
+{
+    SmartComponent component("c");
+    CallSlot<void(const std::string&)>(component, "SetTextUpperCase", std::string("\xC3\xA9t\xC3\xA9 2 abc"));
+    EXPECT_EQ(component.GetText(), "\xC3\x89T\xC3\x89 2 ABC");
+}
+
+TEST(SmartComponentSlots, OpenOrCloseVoidToggles)
+{
+    SmartComponent component("c");
+    component.setVisible(true);
+    CallSlot<void()>(component, "OpenOrCloseVoid");
+    EXPECT_FALSE(component.isVisible());
+    CallSlot<void()>(component, "OpenOrCloseVoid");
+    EXPECT_TRUE(component.isVisible());
+}
+
+TEST(SmartComponentSlots, ColoursParseAsHexadecimal)
+{
+    SmartComponent component("c");
+    CallSlot<void(const std::string&)>(component, "SetBackgroundColor", std::string("0xFF102030"));
+    EXPECT_EQ(component.GetBackgroundColour(), 0xFF102030u);
+    CallSlot<void(const std::string&)>(component, "SetBackgroundColor", std::string("nothex"));
+    EXPECT_EQ(component.GetBackgroundColour(), kColourNotSet);
+}
+
+TEST(SmartComponentSlots, SizeAndEnablement)
+{
+    SmartComponent component("c");
+    component.setBounds(1, 2, 3, 4);
+    CallSlot<void(int)>(component, "SetWidth", 30);
+    CallSlot<void(int)>(component, "SetHeight", 40);
+    EXPECT_EQ(component.getBounds(), juce::Rectangle<int>(1, 2, 30, 40));
+    CallSlot<void(int)>(component, "SetDisabled", 1);
+    EXPECT_FALSE(component.isEnabled());
+    CallSlot<void(int)>(component, "SetEnabled", 1);
+    EXPECT_TRUE(component.isEnabled());
+    SSignalSlotEntry entry;
+    EXPECT_FALSE(component.GetSlot("NoSuchSlot", entry));
+}
+
+TEST(SmartComponentSignals, CreatedOnlyWhenAsked)
+{
+    SmartComponent component("c");
+    EXPECT_TRUE(component.GetConnections().empty());
+    std::vector<std::string> texts;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(std::vector<std::string>& t)
+        {
+            RegisterSlot<void(const std::string&)>("Got", e_void_string, [&t](const std::string& s) { t.push_back(s); });
+        }
+    } sink(texts);
+    component.SetText("before");
+    ASSERT_TRUE(SignalConnector(&component, &sink).Connect("TextChanged", "Got"));
+    component.SetText("after");
+    component.SetText("after");
+    EXPECT_EQ(texts, (std::vector<std::string>{"after"}));
+}
+
+}  // namespace
+
+#include "DeclarativeUI/SlotsByName.h"
+
+namespace
+{
+
+struct ReceivingAction : ISmartComponentListener, Slots
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+};
+struct MuteAction : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+};
+
+// Records what it is told; can veto visibility changes.
+struct RecordingListener : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { events.push_back("click"); }
+    void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) override { events.push_back("down"); }
+    bool onSmartComponentVisibilityChanging(SmartComponent*, bool) override { return allowVisibility; }
+    void onSmartComponentBeingDeleted(SmartComponent*) override { events.push_back("deleted"); }
+    std::vector<std::string> events;
+    bool allowVisibility = true;
+};
+
+juce::MouseEvent EventOn(SmartComponent& c)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, &c, &c,
+                            juce::Time(), {}, juce::Time(), 1, false);
+}
+
+TEST(SmartComponentListeners, ToldOfClicksOnlyWhileEnabled)
+{
+    SmartComponent component("c");
+    RecordingListener listener;
+    component.AddListener(&listener);
+    component.mouseDown(EventOn(component));
+    component.mouseUp(EventOn(component));
+    component.setEnabled(false);
+    component.mouseDown(EventOn(component));
+    component.mouseUp(EventOn(component));
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"down", "click"}));
+}
+
+TEST(SmartComponentListeners, MayVetoVisibility)
+{
+    SmartComponent component("c");
+    component.setVisible(true);
+    RecordingListener listener;
+    component.AddListener(&listener);
+    listener.allowVisibility = false;
+    component.CloseComponent("");
+    EXPECT_TRUE(component.isVisible());
+}
+
+TEST(SmartComponentListeners, UnlinkWhicheverGoesFirst)
+{
+    RecordingListener listener;
+    {
+        SmartComponent component("c");
+        component.AddListener(&listener);
+        EXPECT_EQ(listener.GetWatchedCount(), 1u);
+    }
+    EXPECT_EQ(listener.events, (std::vector<std::string>{"deleted"}));
+    EXPECT_EQ(listener.GetWatchedCount(), 0u);
+
+    SmartComponent component("d");
+    {
+        RecordingListener shortLived;
+        component.AddListener(&shortLived);
+    }
+    EXPECT_EQ(component.GetListenerCount(), 0u);
+}
+
+TEST(SlotsByName, ComponentsBeforeActions)
+{
+    SmartComponent component("same");
+    ReceivingAction receiving;
+    MuteAction mute;
+    SShared shared;
+    shared.namedComponents["same"] = &component;
+    shared.namedActions["same"] = &receiving;
+    shared.namedActions["act"] = &receiving;
+    shared.namedActions["mute"] = &mute;
+    EXPECT_EQ(UIBuilderUtils::GetSlotsByName(shared, "same"), static_cast<Slots*>(&component));
+    EXPECT_EQ(UIBuilderUtils::GetSlotsByName(shared, "act"), static_cast<Slots*>(&receiving));
+    EXPECT_THROW(UIBuilderUtils::GetSlotsByName(shared, "mute"), Quarvin::CException);
+    EXPECT_THROW(UIBuilderUtils::GetSlotsByName(shared, "none"), Quarvin::CException);
+}
+
+}  // namespace
+
+#include "DeclarativeUI/DropComponentMouseGroup.h"
+
+namespace
+{
+
+TEST(DropComponentMouseGroup, ReportsEnterOnceAndOnlyTheRealExit)
+{
+    DropComponentMouseGroup group("drop");
+    std::vector<int> over;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(std::vector<int>& o) { RegisterSlot<void(int)>("Over", e_void_int, [&o](int v) { o.push_back(v); }); }
+    } sink(over);
+    ASSERT_TRUE(SignalConnector(&group, &sink).Connect("ItemDragIsOverGroup", "Over"));
+    group.InitAfterAllGUILoaded(nullptr);
+    const juce::DragAndDropTarget::SourceDetails atOrigin({}, nullptr, {});
+    const juce::DragAndDropTarget::SourceDetails inside({}, nullptr, {5, 5});
+    group.itemDragEnter(inside);
+    group.itemDragEnter(inside);
+    group.itemDragExit(inside);
+    EXPECT_TRUE(group.IsDragOver());
+    group.itemDragExit(atOrigin);
+    EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
+}
+
+}  // namespace
+
+#include "DeclarativeUI/SmartComponentMouseGroup.h"
+
+namespace
+{
+
+TEST(SmartComponentMouseGroup, SignalsFollowTheGroupAndCanBeMuted)
+{
+    SmartComponentMouseGroup group("group");
+    std::vector<int> over;
+    class Sink : public Slots
+    {
+    public:
+        explicit Sink(std::vector<int>& o) { RegisterSlot<void(int)>("Over", e_void_int, [&o](int v) { o.push_back(v); }); }
+    } sink(over);
+    ASSERT_TRUE(SignalConnector(&group, &sink).Connect("MouseIsOverGroup", "Over"));
+    group.InitAfterAllGUILoaded(nullptr);
+    group.UpdateGroupState(true);
+    group.UpdateGroupState(true);  // moving between members: nothing
+    SSignalSlotEntry disable;
+    ASSERT_TRUE(group.GetSlot("DisableMouseEvents", disable));
+    boost::any_cast<std::function<void(int)>>(disable.value)(1);
+    group.UpdateGroupState(false);
+    group.UpdateGroupState(true);
+    boost::any_cast<std::function<void(int)>>(disable.value)(0);
+    group.UpdateGroupState(false);
+    EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
+}
+
+}  // namespace

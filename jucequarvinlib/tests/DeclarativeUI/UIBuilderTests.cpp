@@ -1,0 +1,242 @@
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "CException.h"
+#include "Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+const std::string kFixtures = std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/";
+
+class TestBuilder : public UIBuilder
+{
+public:
+    explicit TestBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    using UIBuilder::BuildConstantsAndMacrosNode;
+};
+
+class Builder : public ::testing::Test
+{
+protected:
+    void SetUp() override { Quarvin::Resources::GetInstance()->AddNewResourcesPath(kFixtures); }
+
+    bool Build(const std::string& file) { return builder.BuildUI(kFixtures + file, "", true); }
+    std::string TextOf(const std::string& name)
+    {
+        auto* widget = builder.FindWidget(name);
+        return widget ? widget->GetText() : "<missing>";
+    }
+
+    SmartComponent root{"View Component"};
+    TestBuilder builder{&root};
+};
+
+TEST_F(Builder, BuildsTheTreeFromConstantsLoopsArraysAndIncludes)
+{
+    ASSERT_TRUE(Build("main_gui.xml")) << builder.GetLastError();
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    for (const char* name : {"Panel", "knob_1", "knob_2", "knob_3", "Wide", "Rows", "cell_a", "cell_b", "cell_c",
+                             "Shown", "Sub", "SubLabel"})
+        EXPECT_NE(builder.FindWidget(name), nullptr) << name;
+    EXPECT_EQ(builder.FindWidget("Hidden"), nullptr);
+    EXPECT_EQ(builder.FindWidget("knob_3")->getBounds(), juce::Rectangle<int>(90, 5, 20, 10));
+    EXPECT_EQ(builder.FindWidget("knob_3")->getParentComponent(), builder.FindWidget("Panel"));
+    EXPECT_EQ(builder.FindWidget("Styled2")->getHeight(), 10);
+    EXPECT_EQ(builder.FindWidget("SubLabel")->getBounds(), juce::Rectangle<int>(1, 2, 40, 8));
+    // The included file's styles applied to its own components only.
+    EXPECT_EQ(builder.GetShared().predefinedStyles.count("substyle"), 0u);
+    EXPECT_EQ(builder.GetShared().stringConstants.count("K"), 0u);
+    EXPECT_EQ(builder.GetShared().colourConstants.at("ACCENT"), 0xFF112233u);
+}
+
+TEST_F(Builder, InheritedStyleLeavesItsParentIntact)
+{
+    ASSERT_TRUE(Build("main_gui.xml")) << builder.GetLastError();
+    EXPECT_EQ(builder.FindWidget("Wide")->getBounds(), juce::Rectangle<int>(0, 50, 60, 10));
+    const auto& styles = builder.GetShared().predefinedStyles;
+    const auto* base = styles.at("base");
+    ASSERT_NE(base->first_attribute("w"), nullptr);
+    EXPECT_STREQ(base->first_attribute("w")->value(), "20");
+    EXPECT_STREQ(base->first_attribute("title")->value(), "base");
+    EXPECT_EQ(styles.at("wide")->first_attribute("title"), nullptr);
+}
+
+TEST_F(Builder, ActionsConnectSignalsToSlots)
+{
+    ASSERT_TRUE(Build("main_gui.xml")) << builder.GetLastError();
+    builder.FindWidget("knob_1")->SetText("hello");
+    EXPECT_EQ(TextOf("knob_2"), "hello");
+
+    auto* a = builder.FindWidget("cell_a");
+    auto* b = builder.FindWidget("cell_b");
+    ASSERT_TRUE(a->isVisible() && b->isVisible());
+    a->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, a, a,
+                                  juce::Time(), {}, juce::Time(), 1, false));
+    // self_connection="0": cell_a does not toggle itself.
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_FALSE(b->isVisible());
+}
+
+TEST_F(Builder, MissingMainFile)
+{
+    EXPECT_FALSE(Build("nothing_gui.xml"));
+    EXPECT_EQ(builder.GetLastError(), "[XML] File not existing " + kFixtures + "nothing_gui.xml");
+}
+
+struct FailureCase
+{
+    const char* name;
+    const char* file;
+    const char* message;  // the start of the failure's text
+};
+
+class BuildFailures : public Builder, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(BuildFailures, FailWithTheirMessageAndLeaveNoTree)
+{
+    EXPECT_FALSE(Build(GetParam().file));
+    const std::string prefix = "[XML] Error on parse file " + kFixtures + GetParam().file + " : ";
+    const std::string& error = builder.GetLastError();
+    ASSERT_EQ(error.rfind(prefix, 0), 0u) << error;
+    EXPECT_EQ(error.substr(prefix.size()).rfind(GetParam().message, 0), 0u) << error;
+    EXPECT_TRUE(root.GetRelativeChildren().empty());
+    EXPECT_EQ(root.getNumChildComponents(), 0);
+    EXPECT_EQ(builder.GetShared().namedComponents.size(), 1u);
+    EXPECT_EQ(builder.GetShared().namedComponents.count("View Component"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIBuilder, BuildFailures,
+    ::testing::Values(FailureCase{"BadElement", "bad_element_gui.xml", "[XML]     (1) Node not existing knobz title = k"},
+                      FailureCase{"BadAttribute", "bad_attribute_gui.xml",
+                                  "Height is negative or null for component Broken (h=0.000000)"},
+                      FailureCase{"MissingInclude", "missing_include_gui.xml", "File \"not_there_gui.xml\" not found."},
+                      FailureCase{"Cycle", "cycle_gui.xml", "XML File component Again includes itself"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Builder, UsedNamesFileIsWrittenAlsoAfterAFailure)
+{
+    builder.SetBuilderFlags(UIBuilder::kRecordUsedNamesFlag);
+    EXPECT_FALSE(Build("bad_element_gui.xml"));
+    const std::string file = kFixtures + "usedcomponents_bad_element_gui.csv";
+    std::ifstream in(file);
+    std::string content;
+    std::getline(in, content);
+    std::filesystem::remove(file);
+    EXPECT_EQ(content, "knobz,smartcomponent,");
+}
+
+// ---- Resolutions -------------------------------------------------------------------
+
+TEST_F(Builder, ResolutionsSizeTheRootAndScaleItsChildren)
+{
+    ASSERT_TRUE(Build("resolutions_gui.xml")) << builder.GetLastError();
+    ASSERT_EQ(builder.GetResolutions().size(), 3u);
+    builder.SetResolution("75%");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 300, 225));
+    EXPECT_FLOAT_EQ(builder.GetShared().globalScale, 0.75f);
+    EXPECT_EQ(builder.FindWidget("Half")->getBounds(), juce::Rectangle<int>(0, 0, 150, 113));
+    EXPECT_TRUE(builder.NextResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+    EXPECT_FALSE(builder.NextResolution());
+    EXPECT_TRUE(builder.PreviousResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "75%");
+}
+
+TEST_F(Builder, UnknownResolutionTakesTheReferenceSize)
+{
+    ASSERT_TRUE(Build("resolutions_gui.xml")) << builder.GetLastError();
+    builder.SetResolution("50%");
+    builder.SetResolution("120%");
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    EXPECT_EQ(builder.GetCurrentResolution(), "120%");
+    EXPECT_TRUE(builder.PreviousResolution());
+    EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+}
+
+TEST_F(Builder, ZeroPercentResolutionIsRefused)
+{
+    EXPECT_FALSE(Build("zero_resolution_gui.xml"));
+    EXPECT_NE(builder.GetLastError().find("Resolution 0% must be above 0%"), std::string::npos) << builder.GetLastError();
+}
+
+// ---- Constants ---------------------------------------------------------------------
+
+struct ConstantCase
+{
+    const char* name;
+    const char* xml;
+    const char* message;  // empty: read without error
+};
+
+class Constants : public Builder, public ::testing::WithParamInterface<ConstantCase>
+{
+};
+
+TEST_P(Constants, ReadOrRefused)
+{
+    std::string text = GetParam().xml;
+    text.push_back('\0');
+    xml_tools::Document document;
+    document.parse<0>(text.data());
+    std::string error;
+    try
+    {
+        builder.BuildConstantsAndMacrosNode(document.first_node(), true);
+    }
+    catch (const Quarvin::CException& e)
+    {
+        error = e.what();
+        error = error.substr(0, error.rfind('('));
+    }
+    EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIBuilder, Constants,
+    ::testing::Values(
+        ConstantCase{"Plain", R"(<constants><double name="A" value="2*3"/><string name="S" value="x"/></constants>)", ""},
+        ConstantCase{"ContainsPredefined", R"(<constants><double name="PWIDTH" value="1"/></constants>)",
+                     "Conflict in constant names (one is a substring of the other): PWIDTH vs PW "},
+        ConstantCase{"IgnoreIfExists",
+                     R"(<constants><double name="A" value="1"/><double name="A" value="2" ignore-if-exists="1"/></constants>)",
+                     ""},
+        ConstantCase{"IgnoreIfExistsOnlyWithOne",
+                     R"(<constants><double name="A" value="1"/><double name="A" value="2" ignore-if-exists="true"/></constants>)",
+                     "Conflict in constant names (one is a substring of the other): A vs A "},
+        ConstantCase{"PartOfBlockIdx", R"(<constants><string name="BLOCK" value="1"/></constants>)",
+                     "Constant BLOCK conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
+        ConstantCase{"StartsWithDigit", R"(<constants><double name="1A" value="1"/></constants>)",
+                     "Constants can't begin with a '-' or a number: 1A"},
+        ConstantCase{"MissingValue", R"(<constants><double name="A"/></constants>)",
+                     "Attribute (value) required not defined"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Builder, UnknownConstantElementStopsReadingWithoutThrowing)
+{
+    std::string text = R"(<constants><double name="A" value="1"/><number name="B" value="2"/><double name="C" value="3"/></constants>)";
+    text.push_back('\0');
+    xml_tools::Document document;
+    document.parse<0>(text.data());
+    EXPECT_FALSE(builder.BuildConstantsAndMacrosNode(document.first_node(), true));
+    EXPECT_EQ(builder.GetShared().numericConstants.count("A"), 1u);
+    EXPECT_EQ(builder.GetShared().numericConstants.count("C"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,295 @@
+// Widgets bound to parameters through the plug-in's UI builder: edits go to
+// the controller with the controller's own source id, changes from elsewhere
+// come back to the widget on the message thread.
+#include "GUI/JucedGuiParamController.h"
+#include "GUI/JucedUIBuilder.h"
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "Interfaces/IParamManager.h"
+#include "Params/BaseParameter.h"
+#include "Resources.h"
+
+#include "../JuceTestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+const std::string kFixtures = std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/";
+constexpr uint32_t kCutoffId = 7;
+
+class TestParam : public BaseParameter
+{
+public:
+    TestParam(uint32_t id, const std::string& name) : BaseParameter(id, name, false, nullptr, "", 0.5f) {}
+    const ParamValue& GetValue() override { return mValue; }
+    void ApplyValue(const ParamValue& value, ParamChangeOrigin) override { mValue = value; }
+
+private:
+    ParamValue mValue{0.5f};
+};
+
+// The controller's edit path as widgets see it. Like the plug-in controller,
+// it moves edits made on other threads to the message thread.
+class Manager : public IParamManager
+{
+public:
+    void performEdit(ParamChangeOrigin origin, uint32_t id, const ParamValue& value) override
+    {
+        if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+        {
+            juce::MessageManager::callAsync([this, origin, id, value] { performEdit(origin, id, value); });
+            return;
+        }
+        log.push_back("perform " + std::to_string(origin) + " " + std::to_string(value.GetFloat()));
+        if (auto* param = GetParamInterface(id))
+        {
+            param->ApplyValue(value, origin);
+            param->NotifyListeners(origin);
+        }
+    }
+    void BeginEdit(int32_t source, uint32_t) override { log.push_back("begin " + std::to_string(source)); }
+    void EndEdit(int32_t source, uint32_t) override { log.push_back("end " + std::to_string(source)); }
+    int32_t RegisterParamListener(uint32_t id, IParamListener* listener) override
+    {
+        if (auto* param = GetParamInterface(id))
+            param->AddParamListener(listener);
+        return counter.Next();
+    }
+    void UnregisterParamListener(uint32_t id, IParamListener* listener) override
+    {
+        if (auto* param = GetParamInterface(id))
+            param->RemoveParamListener(listener);
+    }
+    void ChangeRegisteredController(IParamListener* listener, uint32_t oldId, uint32_t newId) override
+    {
+        UnregisterParamListener(oldId, listener);
+        RegisterParamListener(newId, listener);
+    }
+    BaseParameter* GetParamInterface(uint32_t id) override
+    {
+        const auto it = params.find(id);
+        return it == params.end() ? nullptr : it->second;
+    }
+
+    std::map<uint32_t, BaseParameter*> params;
+    SourceNumberCounter counter;
+    std::vector<std::string> log;
+};
+
+// A widget that shows its parameter's value and reports where it was told.
+class TestKnob : public SmartComponent, public IViewControlled
+{
+public:
+    TestKnob(const std::string& title, IParameterControllerGenerator* generator, uint32_t id)
+        : SmartComponent(title), IViewControlled(generator, id, this)
+    {
+    }
+    void UpdateViewFromModel(uint32_t id) override
+    {
+        const float value = GetParamValue(id);
+        shown.push_back(value);
+        onMessageThread.push_back(juce::MessageManager::getInstance()->isThisTheMessageThread());
+        EmitValueSignals(id, value, 0);
+    }
+    // A gesture: the knob dragged to a value.
+    void Drag(float value)
+    {
+        auto* controller = GetParameterController(GetParamIdFromIdx(0));
+        controller->BeginEdit();
+        SetValue(GetParamIdFromIdx(0), false, value);
+        controller->EndEdit();
+    }
+    std::vector<float> shown;
+    std::vector<bool> onMessageThread;
+};
+
+class TestBuilder : public JucedUIBuilder
+{
+public:
+    TestBuilder(SmartComponent* root, IParamManager* manager) : JucedUIBuilder(nullptr, nullptr, root, 0, manager, nullptr)
+    {
+    }
+    uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool& internal) override
+    {
+        internal = false;
+        return name == "Cutoff" ? kCutoffId : 0xFFFFFFFFu;
+    }
+};
+
+// An echo label that receives the knob's value as text.
+class EchoLabel : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    bool RegisterSlotImpl(const std::string& name) override
+    {
+        if (name != "SetParamValueText")
+            return SmartComponent::RegisterSlotImpl(name);
+        RegisterSlot<void(double)>(name, e_void_double, [this](double v) { SetText(std::to_string(v)); });
+        return true;
+    }
+};
+
+class Binding : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        UIBuilder::RegisterComponentCreator(
+            "testknob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                bool internal = false;
+                const auto* param = node->first_attribute("param");
+                const uint32_t id = shared.paramIdLookup(title, param ? param->value() : "", internal);
+                return new TestKnob(title, shared.generator, id);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "echolabel", [](xml_tools::Node*, const std::string& title, SShared&, bool&) -> SmartComponent* {
+                return new EchoLabel(title);
+            });
+    }
+    void SetUp() override
+    {
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(kFixtures);
+        manager.params[kCutoffId] = &cutoff;
+        ASSERT_TRUE(builder.BuildUI(kFixtures + "binding_gui.xml", "", true)) << builder.GetLastError();
+        knob = dynamic_cast<TestKnob*>(builder.FindWidget("Cutoff"));
+        ASSERT_NE(knob, nullptr);
+    }
+
+    TestParam cutoff{kCutoffId, "Cutoff"};
+    Manager manager;
+    SmartComponent root{"View Component"};
+    TestBuilder builder{&root, &manager};
+    TestKnob* knob = nullptr;
+};
+
+TEST_F(Binding, HostChangeReachesTheWidgetOnTheMessageThread)
+{
+    std::thread host([this] { manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.75f)); });
+    host.join();
+    EXPECT_TRUE(knob->shown.empty());
+    JuceTests::DispatchPendingMessages();
+    ASSERT_EQ(knob->shown, (std::vector<float>{0.75f}));
+    EXPECT_EQ(knob->onMessageThread, (std::vector<bool>{true}));
+}
+
+TEST_F(Binding, WidgetEditReachesTheControllerWithItsOwnSource)
+{
+    knob->Drag(0.25f);
+    const std::string source = std::to_string(kFirstSourceId);
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"begin " + source, "perform " + source + " 0.250000",
+                                                     "end " + source}));
+    EXPECT_EQ(cutoff.GetValue().GetFloat(), 0.25f);
+    // The controller filters the echo of its own edit.
+    EXPECT_TRUE(knob->shown.empty());
+}
+
+TEST_F(Binding, GhostValuesDoNotMoveTheWidget)
+{
+    manager.performEdit(kOriginGhost, kCutoffId, ParamValue(0.9f));
+    EXPECT_TRUE(knob->shown.empty());
+}
+
+TEST_F(Binding, ChangesFireTheBindingSignalsIntoConnectedSlots)
+{
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.5f));
+    EXPECT_EQ(builder.FindWidget("CutoffEcho")->GetText(), "0.500000");
+}
+
+TEST_F(Binding, ResetSlotSetsTheDefaultThroughTheController)
+{
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(knob->GetSlot("ResetParam", entry));
+    cutoff.ApplyValue(ParamValue(0.1f), kOriginExternal);
+    boost::any_cast<std::function<void(const std::string&)>>(entry.value)("");
+    EXPECT_EQ(cutoff.GetValue().GetFloat(), 0.5f);
+    EXPECT_EQ(knob->shown, (std::vector<float>{0.5f}));
+}
+
+TEST_F(Binding, CpuMeterShowsWholePercentages)
+{
+    auto* meter = builder.FindWidget("Load");
+    ASSERT_NE(meter, nullptr);
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.5f));
+    EXPECT_EQ(meter->GetText(), "50%");
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(0.504f));
+    EXPECT_EQ(meter->GetText(), "50%");
+    manager.performEdit(kOriginExternal, kCutoffId, ParamValue(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(meter->GetText(), "0%");
+}
+
+TEST_F(Binding, DestroyedWidgetStopsListening)
+{
+    EXPECT_EQ(cutoff.GetListenerCount(), 2u);
+    root.RemoveRelativeChildrenFrom(0);
+    EXPECT_EQ(cutoff.GetListenerCount(), 0u);
+}
+
+// ---- Value texts ---------------------------------------------------------------------
+
+struct IndexCase
+{
+    float value;
+    int32_t count;
+    int32_t index;
+};
+
+class DiscreteIndex : public ::testing::TestWithParam<IndexCase>
+{
+};
+
+TEST_P(DiscreteIndex, TruncatesAndClamps)
+{
+    EXPECT_EQ(DiscreteIndexOf(GetParam().value, GetParam().count), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(JucedGuiParamController, DiscreteIndex,
+                         ::testing::Values(IndexCase{1.0f, 3, 2}, IndexCase{0.34f, 3, 1}, IndexCase{-0.2f, 3, 0},
+                                           IndexCase{0.5f, 0, 0}, IndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
+                                           IndexCase{1e30f, 4, 0}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+struct UnitCase
+{
+    const char* unit;
+    const char* value;
+    const char* text;
+};
+
+class TimeUnits : public ::testing::TestWithParam<UnitCase>
+{
+};
+
+TEST_P(TimeUnits, Format)
+{
+    std::string text;
+    ASSERT_TRUE(FormatTimeUnit(GetParam().unit, GetParam().value, text));
+    EXPECT_EQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(JucedGuiParamController, TimeUnits,
+                         ::testing::Values(UnitCase{"s-ms", "0.25", "250 ms"}, UnitCase{"s-ms", "1.5", "1.500 s"},
+                                           UnitCase{"s-ms prec-1-2", "0.0125", "12.50 ms"},
+                                           UnitCase{"s-ms prec-1-2", "2", "2.0 s"}, UnitCase{"ms-s", "999", "999 ms"},
+                                           UnitCase{"ms-s", "1500", "1.500 s"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(TimeUnitsOther, PlainUnitsAreNotTimeUnits)
+{
+    std::string text;
+    EXPECT_FALSE(FormatTimeUnit("dB", "1", text));
+    EXPECT_FALSE(FormatTimeUnit("s", "1", text));
+}
+
+}  // namespace

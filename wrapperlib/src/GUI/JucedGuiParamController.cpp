@@ -1,0 +1,198 @@
+#include "GUI/JucedGuiParamController.h"
+
+#include "DeclarativeUI/IViewControlled.h"
+
+#include "CLog.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Quarvin::WrapperLib
+{
+namespace
+{
+const std::string kEmpty;
+const std::vector<std::string> kNoItems;
+
+std::string Fixed(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+}  // namespace
+
+int32_t DiscreteIndexOf(float value, int32_t count)
+{
+    if (count < 1)
+        return 0;
+    const double product = std::trunc(static_cast<double>(value) * count);
+    // NaN and values outside the int range count as the lowest int.
+    int32_t index = (std::isfinite(product) && product >= -2147483648.0 && product <= 2147483647.0)
+                        ? static_cast<int32_t>(product)
+                        : std::numeric_limits<int32_t>::lowest();
+    return std::clamp(index, 0, count - 1);
+}
+
+bool FormatTimeUnit(const std::string& unit, const std::string& valueText, std::string& out)
+{
+    const bool seconds = unit.size() >= 4 && unit.compare(0, 4, "s-ms") == 0;
+    const bool millis = unit.size() >= 4 && unit.compare(0, 4, "ms-s") == 0;
+    if (!seconds && !millis)
+        return false;
+    int p = 3;
+    int q = 0;
+    if (unit.size() >= 11 && unit.compare(5, 5, "prec-") == 0 && std::isdigit(static_cast<unsigned char>(unit[10])))
+    {
+        p = unit[10] - '0';
+        if (unit.size() >= 13 && unit[11] == '-' && std::isdigit(static_cast<unsigned char>(unit[12])))
+            q = unit[12] - '0';
+    }
+    double v = 0;
+    const auto parsed = std::from_chars(valueText.data(), valueText.data() + valueText.size(), v);
+    if (parsed.ec != std::errc())
+        v = 0;  // a text that is no number shows as zero
+    if (seconds)
+        out = v >= 1 ? Fixed(v, p) + " s" : Fixed(v * 1000.0, q) + " ms";
+    else
+        out = v >= 1000 ? Fixed(v * 0.001, p) + " s" : Fixed(v, q) + " ms";
+    return true;
+}
+
+JucedGuiParamController::JucedGuiParamController(IParamManager* manager, uint32_t paramId,
+                                                 JuceQuarvinLib::DeclarativeUI::SmartComponent* context,
+                                                 JuceQuarvinLib::DeclarativeUI::IViewControlled* view,
+                                                 const ParamDescriptor* descriptor)
+    : GuiParamController(manager, paramId, context), mView(view), mDescriptor(descriptor)
+{
+}
+
+void JucedGuiParamController::Rebind(uint32_t paramId, const ParamDescriptor* descriptor)
+{
+    mDescriptor = descriptor;
+    ChangeParamId(paramId);
+}
+
+void JucedGuiParamController::UpdateViewFromModel(const ParamValue&)
+{
+    if (mView)
+        mView->UpdateViewFromModel(mParamId);
+}
+
+void JucedGuiParamController::SetGhostValue(const ParamValue& value)
+{
+    if (mView)
+        mView->SetGhostValue(mParamId, value.IsFloat() ? value.GetFloat() : 0.0f);
+}
+
+float JucedGuiParamController::GetValue() const
+{
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    if (!param)
+        return 0.0f;
+    return param->GetValue().GetFloat();
+}
+
+float JucedGuiParamController::GetDefaultValue() const
+{
+    if (mDescriptor && mDescriptor->mDefaultValue.IsFloat())
+        return mDescriptor->mDefaultValue.GetFloat();
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    return param ? param->GetDefaultValue() : 0.0f;
+}
+
+const std::string& JucedGuiParamController::GetName() const
+{
+    if (mDescriptor)
+        return mDescriptor->mName;
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    return param ? param->GetName() : kEmpty;
+}
+
+const std::string& JucedGuiParamController::GetDisplayName() const
+{
+    if (mDescriptor && !mDescriptor->mDisplayName.empty())
+        return mDescriptor->mDisplayName;
+    return GetName();
+}
+
+const std::vector<std::string>& JucedGuiParamController::Items() const
+{
+    if (mDescriptor)
+        return mDescriptor->GetItems();
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    return param ? param->GetItems() : kNoItems;
+}
+
+bool JucedGuiParamController::IsItemList() const
+{
+    return !Items().empty();
+}
+
+int32_t JucedGuiParamController::GetNbDiscreteValues() const
+{
+    return static_cast<int32_t>(Items().size());
+}
+
+int32_t JucedGuiParamController::GetDiscreteIndex() const
+{
+    return DiscreteIndexOf(GetValue(), GetNbDiscreteValues());
+}
+
+uint32_t JucedGuiParamController::GetEngineParamId() const
+{
+    return mDescriptor ? mDescriptor->mEngineParamId : kUnsetIndex;
+}
+
+std::string JucedGuiParamController::GetValueText() const
+{
+    const std::string& unit = mDescriptor ? mDescriptor->mUnit : kEmpty;
+    const auto& items = Items();
+    if (!items.empty())
+    {
+        std::string text = items[static_cast<std::size_t>(GetDiscreteIndex())];
+        if (!unit.empty())
+            text += " " + unit;
+        return text;
+    }
+    if (!mView)
+        return {};
+    const std::string value = mView->GetValueString(mParamId);
+    std::string timed;
+    if (FormatTimeUnit(unit, value, timed))
+        return timed;
+    return unit.empty() ? value : value + " " + unit;
+}
+
+bool JucedGuiParamController::BeginEdit()
+{
+    GuiParamController::BeginEdit();
+    return true;
+}
+
+bool JucedGuiParamController::EndEdit()
+{
+    GuiParamController::EndEdit();
+    return true;
+}
+
+void JucedGuiParamController::SetValueFromGui(bool refresh, float value)
+{
+    if (CLog::IsEnabled("gui", CLog::kInfo))
+        CLog::Log("gui", CLog::kInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
+                  " id:", mParamId);
+    PerformEdit(ParamValue(value));
+    if (refresh && mView)
+        mView->UpdateViewFromModel(mParamId);
+}
+
+void JucedGuiParamController::SetValueData(const uint8_t* bytes, std::size_t length, bool refresh)
+{
+    ParamValue value;
+    value.SetData(bytes, static_cast<uint32_t>(length));
+    PerformEdit(value);
+    if (refresh && mView)
+        mView->UpdateViewFromModel(mParamId);
+}
+
+}  // namespace Quarvin::WrapperLib

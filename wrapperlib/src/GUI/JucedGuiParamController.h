@@ -1,0 +1,64 @@
+#pragma once
+// The plug-in side of a widget's parameter binding: listens to one parameter
+// through the controller and edits it with its own source id.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "Params/GuiParamController.h"
+#include "Params/ParameterDescriptors.h"
+
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class SmartComponent;
+class IViewControlled;
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+
+namespace Quarvin::WrapperLib
+{
+
+class JucedGuiParamController : public GuiParamController, public JuceQuarvinLib::DeclarativeUI::IParameterController
+{
+public:
+    JucedGuiParamController(IParamManager* manager, uint32_t paramId,
+                            JuceQuarvinLib::DeclarativeUI::SmartComponent* context,
+                            JuceQuarvinLib::DeclarativeUI::IViewControlled* view, const ParamDescriptor* descriptor);
+
+    // Rebinding: the registration follows the new id.
+    void Rebind(uint32_t paramId, const ParamDescriptor* descriptor);
+
+    // GuiParamController
+    void UpdateViewFromModel(const ParamValue& value) override;
+    void SetGhostValue(const ParamValue& value) override;
+
+    // IParameterController
+    uint32_t GetParamId() const override { return mParamId; }
+    float GetValue() const override;
+    float GetDefaultValue() const override;
+    const std::string& GetName() const override;
+    const std::string& GetDisplayName() const override;
+    std::string GetValueText() const override;
+    bool IsItemList() const override;
+    const std::vector<std::string>& GetItemList() const override { return Items(); }
+    int32_t GetNbDiscreteValues() const override;
+    int32_t GetDiscreteIndex() const override;
+    uint32_t GetEngineParamId() const override;
+    bool BeginEdit() override;
+    bool EndEdit() override;
+    void SetValueFromGui(bool refresh, float value) override;
+    void SetValueData(const uint8_t* bytes, std::size_t length, bool refresh) override;
+
+private:
+    const std::vector<std::string>& Items() const;
+
+    JuceQuarvinLib::DeclarativeUI::IViewControlled* mView;
+    const ParamDescriptor* mDescriptor;
+};
+
+// The index of a normalized value among n items: truncation, then clamped.
+int32_t DiscreteIndexOf(float value, int32_t count);
+// The text of a value under a time unit ("s-ms", "ms-s", with "prec-P-Q"),
+// or nothing when the unit is not one of them.
+bool FormatTimeUnit(const std::string& unit, const std::string& valueText, std::string& out);
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,121 @@
+#include "GUI/JucedUIBuilder.h"
+
+#include "GUI/JucedGuiParamController.h"
+#include "Params/ParameterDescriptors.h"
+
+#include "Interfaces/IParamManager.h"
+#include "Params/BaseParameter.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "PathUtils.h"
+
+#include <fstream>
+#include <iomanip>
+#include <locale>
+
+namespace Quarvin::WrapperLib
+{
+
+namespace DUI = JuceQuarvinLib::DeclarativeUI;
+
+JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
+                               JuceQuarvinLib::IMidiAssignmentManager* midiManager, DUI::SmartComponent* root,
+                               int32_t slotIndex, IParamManager* paramManager,
+                               const InstrumentParamDescProxy* descriptors)
+    : UIBuilder(presetManager, midiManager, root, slotIndex), mParamManager(paramManager), mDescriptors(descriptors)
+{
+}
+
+const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const
+{
+    if (!mDescriptors)
+        return nullptr;
+    const uint32_t slot = (paramId & 0x7FFFFFFFu) / 1000000u;
+    const uint32_t index = paramId - slot * 1000000u;
+    try
+    {
+        return &mDescriptors->GetDescriptor(slot, index);
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
+
+DUI::IParameterController* JucedUIBuilder::CreateParameterController(uint32_t paramId, DUI::SmartComponent* component,
+                                                                      DUI::IViewControlled* view)
+{
+    return new JucedGuiParamController(mParamManager, paramId, component, view, DescriptorOf(paramId));
+}
+
+void JucedUIBuilder::SetParameterControllerId(DUI::IParameterController* controller, uint32_t paramId)
+{
+    if (auto* juced = dynamic_cast<JucedGuiParamController*>(controller))
+        juced->Rebind(paramId, DescriptorOf(paramId));
+}
+
+uint32_t JucedUIBuilder::GetParamIdFromName(const std::string& context, const std::string& name, bool& internal)
+{
+    const bool internalOnEntry = internal;
+    const auto slot = static_cast<uint32_t>(mShared.slotIndex);
+    uint32_t index = 0xFFFFFFFFu;
+    if (mDescriptors && mDescriptors->FindParamIndex(slot, name, index))
+    {
+        const uint32_t id = slot * 1000000u + index;
+        if (mBuilderFlags & kCheckFlag)
+            internal = (id & 0x80000000u) != 0;
+        return id;
+    }
+    if (!(mBuilderFlags & kCheckFlag))
+        return index;
+    throw CException(std::string(internalOnEntry ? "Internal" : "Vst") + " Parameter (name:" + name +
+                         ",idx:" + std::to_string(index) + ") not defined for component " + context,
+                     __FILE__, __LINE__);
+}
+
+void JucedUIBuilder::WriteParameterInfos(int includeAll)
+{
+    std::string desktop;
+    GetSpecialFolderPath(3, desktop);
+    std::ofstream out(desktop + "/param.txt", std::ios::trunc);
+    WriteParameterInfos(out, includeAll != 0);
+}
+
+void JucedUIBuilder::WriteParameterInfos(std::ostream& out, bool includeAll)
+{
+    CLog::Log("gui", CLog::kNotice, "Parameters Infos");
+    out.imbue(std::locale::classic());
+    const auto slot = static_cast<uint32_t>(mShared.slotIndex);
+    const auto writeLine = [&](const ParamDescriptor& descriptor, uint32_t id) {
+        float value = 0.0f;
+        if (BaseParameter* param = mParamManager ? mParamManager->GetParamInterface(id) : nullptr)
+            value = param->GetValue().GetFloat();
+        out << "Param: " << std::setw(20) << descriptor.mName << " - Id:" << std::setw(6)
+            << static_cast<int32_t>(id) << " - Val: " << std::setw(6) << value << "\n";
+        for (const auto& item : descriptor.GetItems())
+            out << " ---- " << item << "\n";
+    };
+    if (mDescriptors)
+    {
+        try
+        {
+            for (uint32_t i = 0; i < mDescriptors->GetNbVstParams(slot); ++i)
+            {
+                const ParamDescriptor& descriptor = mDescriptors->GetDescriptor(slot, i);
+                if (!includeAll && descriptor.mName.find("MIDI CC helper ") != std::string::npos)
+                    continue;
+                writeLine(descriptor, i);
+            }
+            for (uint32_t i = 0; i < mDescriptors->GetNbInternalParams(slot); ++i)
+                writeLine(mDescriptors->GetDescriptor(slot, i | 0x80000000u), i | 0x80000000u);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "Parameters Infos: ", e.what());
+        }
+    }
+    CLog::Log("gui", CLog::kNotice, "Parameters Infos Done");
+}
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,43 @@
+#pragma once
+// The plug-in's UI builder: resolves parameter names within its processor
+// slot and creates one parameter controller per bound parameter.
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+namespace Quarvin::WrapperLib
+{
+
+class IParamManager;
+class InstrumentParamDescProxy;
+struct ParamDescriptor;
+
+class JucedUIBuilder : public JuceQuarvinLib::DeclarativeUI::UIBuilder
+{
+public:
+    JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
+                   JuceQuarvinLib::IMidiAssignmentManager* midiManager,
+                   JuceQuarvinLib::DeclarativeUI::SmartComponent* root, int32_t slotIndex, IParamManager* paramManager,
+                   const InstrumentParamDescProxy* descriptors);
+
+    JuceQuarvinLib::DeclarativeUI::IParameterController* CreateParameterController(
+        uint32_t paramId, JuceQuarvinLib::DeclarativeUI::SmartComponent* component,
+        JuceQuarvinLib::DeclarativeUI::IViewControlled* view) override;
+    void SetParameterControllerId(JuceQuarvinLib::DeclarativeUI::IParameterController* controller,
+                                  uint32_t paramId) override;
+    uint32_t GetParamIdFromName(const std::string& context, const std::string& name, bool& internal) override;
+    // Writes "param.txt" on the desktop: every parameter of the slot with its value and items.
+    void WriteParameterInfos(int includeAll) override;
+    void WriteParameterInfos(std::ostream& out, bool includeAll);
+
+private:
+    const ParamDescriptor* DescriptorOf(uint32_t paramId) const;
+
+    IParamManager* mParamManager;
+    const InstrumentParamDescProxy* mDescriptors;
+};
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,108 @@
+// The controller's message listener tells parameter listeners (widgets) the
+// current values on the message thread, filtered by what the change was.
+#include "ControllerFixture.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Quarvin::WrapperLib::Testing
+{
+namespace
+{
+
+// Notifications arrive on the message thread, which may be another thread.
+class OriginRecorder : public IParamListener
+{
+public:
+    void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin origin) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(origin);
+    }
+    std::vector<int32_t> Origins()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    }
+    std::mutex mutex;
+    std::vector<int32_t> seen;
+};
+
+// Waits until the message thread has handled what was posted before.
+void Drain(BaseController& c)
+{
+    std::atomic<bool> done{false};
+    c.GetMessageListener()->PostTask([&done] { done = true; });
+    for (int i = 0; i < 500 && !done; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(done.load());
+}
+
+// A host parameter of slot 0 whose descriptor has (or lacks) a flag.
+uint32_t FindParamWith(BaseController& c, uint64_t flag, bool present)
+{
+    const auto& proxy = c.GetParamDescProxy();
+    for (uint32_t i = 0; i < proxy.GetNbVstParams(0); ++i)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(0, i);
+        if (d.HasFlag(flag) == present && !d.HasFlag(kIgnoreOnLoad))
+            return i;
+    }
+    return kInvalidParamId;
+}
+
+TEST(MessageListener, PresetLoadTellsOnlyWhatPresetsHold)
+{
+    auto c = MakeController();
+    const uint32_t inPreset = FindParamWith(*c, kSavedInPreset, true);
+    const uint32_t notInPreset = FindParamWith(*c, kSavedInPreset, false);
+    if (inPreset == kInvalidParamId || notInPreset == kInvalidParamId)
+        GTEST_SKIP() << "the instrument lacks one of the two kinds of parameter";
+    OriginRecorder presetListener;
+    OriginRecorder otherListener;
+    c->RegisterParamListener(inPreset, &presetListener);
+    c->RegisterParamListener(notInPreset, &otherListener);
+
+    ASSERT_NE(c->GetParamInterface(inPreset), nullptr);
+    c->RequestListenersRefresh(kOriginPreset, 0);
+    Drain(*c);
+    EXPECT_EQ(presetListener.Origins(), (std::vector<int32_t>{kOriginPreset}));
+    EXPECT_TRUE(otherListener.Origins().empty());
+
+    c->RequestListenersRefresh(kOriginInternal, 0);
+    Drain(*c);
+    EXPECT_EQ(presetListener.Origins(), (std::vector<int32_t>{kOriginPreset, kOriginInternal}));
+    EXPECT_EQ(otherListener.Origins(), (std::vector<int32_t>{kOriginInternal}));
+
+    c->UnregisterParamListener(inPreset, &presetListener);
+    c->UnregisterParamListener(notInPreset, &otherListener);
+    c->terminate();
+}
+
+TEST(MessageListener, RequestWithoutPendingSlotTellsNobody)
+{
+    auto c = MakeController();
+    const uint32_t id = FindParamWith(*c, kSavedInPreset, true);
+    if (id == kInvalidParamId)
+        GTEST_SKIP() << "no preset parameter";
+    OriginRecorder listener;
+    c->RegisterParamListener(id, &listener);
+    c->GetMessageListener()->PostTask([&c] {
+        c->GetMessageListener()->HandleControllerMessage(BaseControllerMessageListener::kRefreshListeners,
+                                                         kOriginInternal, 0, ParamValue(0.f));
+    });
+    Drain(*c);
+    EXPECT_TRUE(listener.Origins().empty());
+    c->UnregisterParamListener(id, &listener);
+    c->terminate();
+}
+
+}  // namespace
+}  // namespace Quarvin::WrapperLib::Testing
