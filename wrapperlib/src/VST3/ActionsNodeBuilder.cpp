@@ -1,6 +1,7 @@
 #include "VST3/ActionsNodeBuilder.h"
 
 #include "CException.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
 #include "CLog.h"
 #include "Resources.h"
 
@@ -70,6 +71,10 @@ void ActionsNodeBuilder::Build(xml_tools::Node* node)
     const auto visit = [this](xml_tools::Node* element) { Dispatch(element); };
     if (expander)
         expander(node, mShared, visit, 5);
+    else if (mShared)
+        JuceQuarvinLib::UIBuilderUtils::ForEachChildNode(node, *mShared, visit,
+                                                        JuceQuarvinLib::UIBuilderUtils::NumericConstants |
+                                                            JuceQuarvinLib::UIBuilderUtils::NoArrays);
     else
         VisitActionElements(node, visit);
 }
