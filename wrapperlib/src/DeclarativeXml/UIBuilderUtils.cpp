@@ -115,7 +115,7 @@ int ComparePosition(const SForLoop& loop, const std::string& current)
     return ahead < 0 ? -1 : (ahead == 0 ? 0 : 1);
 }
 
-void EraseLoopConstant(const SForLoop& loop, StringConstants& strings, NumericConstants* numbers)
+void EraseLoopConstant(const SForLoop& loop, StringTable& strings, NumericTable* numbers)
 {
     strings.erase(loop.name);
     if (numbers && IsNumberLoop(loop))
@@ -251,7 +251,7 @@ void ProcessChildNodes(Node* node, SShared& shared, std::string_view elementName
         {
             const auto timing = StartArrayTiming(node, child, flags);
             auto loops = ParseForNode(child, shared);
-            NumericConstants* numbers = (flags & NumericConstants) ? &shared.numericConstants : nullptr;
+            NumericTable* numbers = (flags & NumericConstants) ? &shared.numericConstants : nullptr;
             for (;;)
             {
                 bool more = true;
@@ -358,7 +358,7 @@ std::vector<SForLoop> ParseForNode(Node* forNode, SShared& shared)
     return loops;
 }
 
-bool NextForValue(SForLoop& loop, StringConstants& stringConstants, NumericConstants* numericConstants)
+bool NextForValue(SForLoop& loop, StringTable& stringConstants, NumericTable* numericConstants)
 {
     if (!loop.current.empty() && ComparePosition(loop, loop.current) >= 0)
     {
@@ -542,7 +542,7 @@ std::vector<SAliasedNode> ReplaceNodeGetListOfAliasMap(Node* node, SShared& shar
     return records;
 }
 
-void ApplyAliasMap(const std::map<std::string, std::string>& aliases, StringConstants& stringConstants)
+void ApplyAliasMap(const std::map<std::string, std::string>& aliases, StringTable& stringConstants)
 {
     for (const auto& [name, value] : aliases)
     {
@@ -601,7 +601,7 @@ Node* GetPredefinedStyle(const Node* node, const SShared& shared)
     return it == shared.predefinedStyles.end() ? nullptr : it->second;
 }
 
-double EvaluateAttribute(const Attribute* attribute, const NumericConstants& constants)
+double EvaluateAttribute(const Attribute* attribute, const NumericTable& constants)
 {
     return ExpressionEvaluator::evaluate(std::string_view(attribute->value(), attribute->value_size()), constants);
 }
@@ -624,7 +624,7 @@ std::string GetMandatoryAttributeString(std::string_view context, std::string_vi
 }
 
 double GetAttributeDouble(std::string_view name, const Node* node, const Node* style, double defaultValue,
-                          const NumericConstants& constants, double max)
+                          const NumericTable& constants, double max)
 {
     return DeclarativeUI::GetBoundedAttribute<double>(name, node, style, defaultValue, constants, max);
 }
@@ -633,7 +633,7 @@ namespace
 {
 template <typename T>
 T ReadMandatoryNumber(std::string_view context, std::string_view name, const Node* node, const Node* style,
-                      const NumericConstants& constants, T max)
+                      const NumericTable& constants, T max)
 {
     const auto* attribute = GetAttribute(name, node, style);
     ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, std::string(name), std::string(context));
@@ -647,25 +647,25 @@ T ReadMandatoryNumber(std::string_view context, std::string_view name, const Nod
 }  // namespace
 
 int32_t GetMandatoryAttributeInt(std::string_view context, std::string_view name, const Node* node, const Node* style,
-                                 const NumericConstants& constants, int32_t max)
+                                 const NumericTable& constants, int32_t max)
 {
     return ReadMandatoryNumber<int32_t>(context, name, node, style, constants, max);
 }
 
 float GetMandatoryAttributeFloat(std::string_view context, std::string_view name, const Node* node, const Node* style,
-                                 const NumericConstants& constants, float max)
+                                 const NumericTable& constants, float max)
 {
     return ReadMandatoryNumber<float>(context, name, node, style, constants, max);
 }
 
 double GetMandatoryAttributeDouble(std::string_view context, std::string_view name, const Node* node,
-                                   const Node* style, const NumericConstants& constants, double max)
+                                   const Node* style, const NumericTable& constants, double max)
 {
     return ReadMandatoryNumber<double>(context, name, node, style, constants, max);
 }
 
 std::optional<double> GetOptionalAttributeDouble(std::string_view name, const Node* node, const Node* style,
-                                                 const NumericConstants& constants)
+                                                 const NumericTable& constants)
 {
     const auto* attribute = GetAttribute(name, node, style);
     if (!attribute)
@@ -700,7 +700,9 @@ std::string FloatToString(int precision, float x)
             precision = 0;
     }
     precision = std::clamp(precision, 0, 30);
-    const double scale = std::pow(2.0, precision * 3.321928094887362);
+    // Exact powers of ten: a power of two over log2(10) lands just below them, and
+    // halves would then round down.
+    const double scale = std::pow(10.0, precision);
     double value = std::round(static_cast<double>(x) * scale) / scale;
     if (std::fabs(value) < 2.220446049250313e-16)
         value = 0.0;

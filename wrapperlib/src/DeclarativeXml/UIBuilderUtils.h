@@ -27,8 +27,8 @@ namespace Quarvin::JuceQuarvinLib::UIBuilderUtils
 
 using Node = xml_tools::Node;
 using Attribute = xml_tools::Attribute;
-using NumericConstants = std::map<std::string, double>;
-using StringConstants = std::map<std::string, std::string>;
+using NumericTable = std::map<std::string, double>;
+using StringTable = std::map<std::string, std::string>;
 using NodeCallback = std::function<void(Node*)>;
 
 enum ExpansionFlag : uint32_t
@@ -64,9 +64,9 @@ void ForEachChildNode(Node* node, SShared& shared, NodeCallback callback, uint32
 void ProcessChildNodes(Node* node, SShared& shared, std::string_view elementName, NodeCallback callback,
                        uint32_t flags = kNoFlags);
 std::vector<SForLoop> ParseForNode(Node* forNode, SShared& shared);
-bool NextForValue(SForLoop& loop, StringConstants& stringConstants, NumericConstants* numericConstants);
+bool NextForValue(SForLoop& loop, StringTable& stringConstants, NumericTable* numericConstants);
 std::vector<SAliasedNode> ReplaceNodeGetListOfAliasMap(Node* node, SShared& shared);
-void ApplyAliasMap(const std::map<std::string, std::string>& aliases, StringConstants& stringConstants);
+void ApplyAliasMap(const std::map<std::string, std::string>& aliases, StringTable& stringConstants);
 void ExpandReplaceNode(Node* node, SShared& shared, std::string_view elementName, const NodeCallback& callback,
                        bool numeric);
 
@@ -96,7 +96,7 @@ std::string NumberText(T value)
 }
 
 // Evaluates an attribute's text with the numeric constants.
-double EvaluateAttribute(const Attribute* attribute, const NumericConstants& constants);
+double EvaluateAttribute(const Attribute* attribute, const NumericTable& constants);
 
 // Converts an evaluated value to T: truncation for integers. A value the type
 // cannot hold is refused (a negative value wraps for unsigned 64-bit, as a
@@ -133,16 +133,16 @@ std::string GetAttributeString(std::string_view name, const Node* node, const No
 std::string GetMandatoryAttributeString(std::string_view context, std::string_view name, const Node* node,
                                         const Node* style, const SShared& shared);
 double GetAttributeDouble(std::string_view name, const Node* node, const Node* style, double defaultValue,
-                          const NumericConstants& constants, double max = std::numeric_limits<double>::max());
+                          const NumericTable& constants, double max = std::numeric_limits<double>::max());
 int32_t GetMandatoryAttributeInt(std::string_view context, std::string_view name, const Node* node, const Node* style,
-                                 const NumericConstants& constants, int32_t max = std::numeric_limits<int32_t>::max());
+                                 const NumericTable& constants, int32_t max = std::numeric_limits<int32_t>::max());
 float GetMandatoryAttributeFloat(std::string_view context, std::string_view name, const Node* node, const Node* style,
-                                 const NumericConstants& constants, float max = std::numeric_limits<float>::max());
+                                 const NumericTable& constants, float max = std::numeric_limits<float>::max());
 double GetMandatoryAttributeDouble(std::string_view context, std::string_view name, const Node* node,
-                                   const Node* style, const NumericConstants& constants,
+                                   const Node* style, const NumericTable& constants,
                                    double max = std::numeric_limits<double>::max());
 std::optional<double> GetOptionalAttributeDouble(std::string_view name, const Node* node, const Node* style,
-                                                 const NumericConstants& constants);
+                                                 const NumericTable& constants);
 
 // The string constant of that name; throws when there is none.
 std::string GetConstStringAlias(const SShared& shared, const std::string& name);

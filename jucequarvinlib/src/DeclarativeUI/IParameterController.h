@@ -1,0 +1,46 @@
+#pragma once
+// One bound parameter as a widget sees it, and the factory of such
+// controllers that the build context hands to widgets.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+
+class SmartComponent;
+class IViewControlled;
+
+class IParameterController
+{
+public:
+    virtual ~IParameterController() = default;
+    virtual uint32_t GetParamId() const = 0;
+    virtual float GetValue() const = 0;
+    virtual float GetDefaultValue() const = 0;
+    virtual const std::string& GetName() const = 0;
+    virtual const std::string& GetDisplayName() const = 0;
+    virtual std::string GetValueText() const = 0;
+    virtual bool IsItemList() const = 0;
+    virtual int32_t GetNbDiscreteValues() const = 0;
+    virtual int32_t GetDiscreteIndex() const = 0;
+    virtual uint32_t GetEngineParamId() const = 0;
+    virtual bool BeginEdit() = 0;
+    virtual bool EndEdit() = 0;
+    virtual void SetValueFromGui(bool refresh, float value) = 0;
+    virtual void SetValueData(const uint8_t* bytes, std::size_t length, bool refresh) = 0;
+};
+
+class IParameterControllerGenerator
+{
+public:
+    virtual ~IParameterControllerGenerator() = default;
+    // A new controller owned by the caller.
+    virtual IParameterController* CreateParameterController(uint32_t paramId, SmartComponent* component,
+                                                            IViewControlled* view) = 0;
+    virtual void SetParameterControllerId(IParameterController* controller, uint32_t paramId) = 0;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -1,0 +1,834 @@
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "DeclarativeXml/UIBuilderUtils.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "CTiming.h"
+#include "PathUtils.h"
+#include "Resources.h"
+#include "math/ExpressionEvaluator.h"
+
+#include <chrono>
+#include <fstream>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+namespace
+{
+using Node = xml_tools::Node;
+using UIBuilderUtils::AttributeText;
+using UIBuilderUtils::NodeName;
+
+int64_t NowMicros()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Adds a duration to a 32-bit microsecond counter without overflowing it.
+void AddMicros(int32_t& counter, int64_t micros)
+{
+    const int64_t sum = static_cast<int64_t>(counter) + micros;
+    counter = static_cast<int32_t>(std::clamp<int64_t>(sum, 0, std::numeric_limits<int32_t>::max()));
+}
+
+Node* FirstChild(const Node* node, const char* name)
+{
+    return node ? node->first_node(name) : nullptr;
+}
+
+std::map<std::string, UIBuilder::ComponentCreator>& Creators()
+{
+    static std::map<std::string, UIBuilder::ComponentCreator> creators;
+    return creators;
+}
+
+class SmartComponentOver : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+};
+
+bool NamesOverlap(const std::string& a, const std::string& b)
+{
+    return a.find(b) != std::string::npos || b.find(a) != std::string::npos;
+}
+
+template <typename Map>
+void CheckConstantName(const Map& table, const std::string& name, const char* message)
+{
+    for (const auto& entry : table)
+        if (NamesOverlap(entry.first, name))
+            throw CException(std::string(message) + name + " vs " + entry.first + " ", __FILE__, __LINE__);
+}
+
+bool IgnoreIfExists(const Node* element)
+{
+    const auto* attribute = element->first_attribute("ignore-if-exists");
+    return attribute && AttributeText(attribute) == "1";
+}
+
+std::string FileBaseName(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto dot = name.find_last_of('.');
+    if (dot != std::string::npos)
+        name.erase(dot);
+    return name;
+}
+
+}  // namespace
+
+UIBuilder::UIBuilder(WrapperLib::IPresetManager* presetManager, WrapperLib::IMidiAssignmentManager* midiManager,
+                     SmartComponent* root, int32_t slotIndex)
+    : mRoot(root), mPresetManager(presetManager), mMidiAssignmentManager(midiManager)
+{
+    mShared.slotIndex = slotIndex;
+    mShared.rootComponent = root;
+    mShared.generator = this;
+    mShared.paramIdLookup = [this](const std::string& context, const std::string& name, bool& found) {
+        return GetParamIdFromName(context, name, found);
+    };
+    mShared.standalone = juce::JUCEApplicationBase::isStandaloneApp();
+    ResetGeometryConstants();
+    mShared.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mShared.namedComponents.clear();
+    mShared.namedComponents["View Component"] = root;
+}
+
+UIBuilder::~UIBuilder()
+{
+    for (auto& entry : mShared.namedActions)
+        entry.second = nullptr;
+    mOwnedActions.clear();
+}
+
+void UIBuilder::SetBuilderFlags(uint64_t flags)
+{
+    mBuilderFlags = flags;
+    mShared.recordUsedNames = (flags & kRecordUsedNamesFlag) != 0;
+    mShared.paramNamesRequired = (flags & kCheckFlag) != 0;
+}
+
+uint32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string& name, bool& found)
+{
+    found = true;
+    return static_cast<uint32_t>(std::stoul(name));
+}
+
+void UIBuilder::ResetGeometryConstants()
+{
+    for (const char* name : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
+        mShared.numericConstants[name] = 0.0;
+}
+
+SmartComponent* UIBuilder::FindWidget(const std::string& name) const
+{
+    const auto it = mShared.namedComponents.find(name);
+    return it == mShared.namedComponents.end() ? nullptr : it->second;
+}
+
+SmartComponent* UIBuilder::GetWidgetFromAttribute(xml_tools::Attribute* attribute, const std::string& attributeName,
+                                                  const std::string& context, bool required) const
+{
+    if (required)
+        ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, attributeName);
+    if (!attribute)
+        return nullptr;
+    const std::string name = ReplaceConstants(AttributeText(attribute), mShared.stringConstants);
+    auto* widget = FindWidget(name);
+    if (!widget)
+        throw CException("Widget (" + name + ") not found on node " + context, __FILE__, __LINE__);
+    return widget;
+}
+
+void UIBuilder::RollBack(std::size_t rootChildren, const std::map<std::string, SmartComponent*>& namedBefore,
+                         const std::vector<std::string>& actionsBefore)
+{
+    // Forget names first: the components behind them are about to go.
+    mShared.namedComponents = namedBefore;
+    for (auto it = mShared.namedActions.begin(); it != mShared.namedActions.end();)
+    {
+        if (std::find(actionsBefore.begin(), actionsBefore.end(), it->first) == actionsBefore.end())
+        {
+            auto* action = it->second;
+            it = mShared.namedActions.erase(it);
+            mOwnedActions.erase(std::remove_if(mOwnedActions.begin(), mOwnedActions.end(),
+                                               [action](const auto& owned) { return owned.get() == action; }),
+                                mOwnedActions.end());
+        }
+        else
+            ++it;
+    }
+    if (mRoot)
+        mRoot->RemoveRelativeChildrenFrom(rootChildren);
+}
+
+bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& instrumentBaseName, bool addResourceFolder)
+{
+    CTiming timing("BuildUI", 2, true);
+    mMainFilePath = mainFilePath;
+    mInstrumentBaseName = instrumentBaseName;
+    bool result = true;
+    const auto logError = [](const std::string& text) {
+        CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ BuildUI ] ", text);
+    };
+
+    if (!std::ifstream(mainFilePath).good())
+    {
+        mLastError = "[XML] File not existing " + mainFilePath;
+        logError(mLastError);
+        result = false;
+    }
+    else
+    {
+        CLog::Log("gui", CLog::kNotice, "[XML] Parse file ", mainFilePath);
+        if (addResourceFolder && instrumentBaseName.empty())
+            Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(mainFilePath));
+
+        // A failed build leaves the tree as it was before it.
+        const std::size_t rootChildren = mRoot ? mRoot->GetRelativeChildren().size() : 0;
+        const auto namedBefore = mShared.namedComponents;
+        std::vector<std::string> actionsBefore;
+        for (const auto& entry : mShared.namedActions)
+            actionsBefore.push_back(entry.first);
+        try
+        {
+            std::unique_ptr<xml_tools::Document> document;
+            std::string buffer;
+            Node* root = nullptr;
+            if (xml_tools::LoadXmlFile(mainFilePath, document, buffer) && document)
+                root = document->first_node("rootnode");
+            if (!root)
+                logError(" Error on opening XML document " + mainFilePath);
+            xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
+
+            const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
+            BuildResolutionsNode(FirstChild(root, "resolutions"));
+            BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
+            {
+                CTiming sharedTiming("BuildSharedComponentsNode", 2, true);
+                if (Node* sharedNode = FirstChild(root, "sharedcomponents"))
+                    for (Node* e = sharedNode->first_node(); e; e = e->next_sibling())
+                    {
+                        if (e->type() != rapidxml::node_element)
+                            continue;
+                        const std::string name = NodeName(e);
+                        if (mShared.recordUsedNames)
+                            mShared.usedNames.insert(name);
+                        if (name == "predef-xml-file")
+                            ReadPredefXmlFile(e);
+                        else if (name == "predefined-style")
+                            BuildPredefinedStyle(e);
+                        else if (name == "dialog_midi_assign")
+                            continue;
+                        else if (!BuildCustomSharedComponent(e))
+                            throw CException("sharedcomponent - Node not existing " + name, __FILE__, __LINE__);
+                    }
+            }
+            {
+                CTiming componentsTiming("BuildComponentsNode", 2, true);
+                Node* components = FirstChild(root, "components");
+                xml_tools::CheckNodeDefined(components, __FILE__, __LINE__, "components");
+                if (mRoot && !mRoot->getParentComponent())
+                {
+                    if (mRoot->getWidth() != 0)
+                        mShared.numericConstants["PW"] = mRoot->getWidth();
+                    if (mRoot->getHeight() != 0)
+                        mShared.numericConstants["PH"] = mRoot->getHeight();
+                }
+                SmartComponent::GetSmartComponentAttribute(components, mRoot, mShared);
+                const bool built = BuildComponentsNode(components, mRoot, 0);
+                result = result && constantsRead && built;
+            }
+            if (Node* actions = FirstChild(root, "actions"))
+                UIBuilderUtils::ForEachChildNode(
+                    actions, mShared, [this](Node* child) { BuildActionsNode(child); },
+                    UIBuilderUtils::NumericConstants);
+            {
+                CTiming lateTiming("InitAfterAllGUILoaded", 2, true);
+                for (auto& entry : mShared.namedComponents)
+                    if (entry.second)
+                        entry.second->InitAfterAllGUILoaded(mRoot);
+                for (auto& entry : mShared.namedActions)
+                    if (entry.second)
+                        entry.second->onAllGUILoaded();
+            }
+            {
+                CTiming dynamicTiming("InitAsynchronouslyAtTheEnd (not asynchronous for now)", 2, true);
+                for (auto& entry : mShared.namedComponents)
+                    if (entry.second)
+                        entry.second->BuildDynamicChildren();
+            }
+            int64_t sum = 0;
+            for (const auto* times : {&mComponentTimes, &mActionTimes})
+                for (const auto& [name, micros] : *times)
+                {
+                    CLog::Log("timing", CLog::kInfo, "[", name, "] BuildUI Loading time : ", micros / 1000, " ms.");
+                    sum += micros;
+                }
+            CLog::Log("timing", CLog::kInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
+            CLog::Log("timing", CLog::kInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", sum / 1000, " ms.");
+            CLog::Log("timing", CLog::kNotice, "[XML] Parse file OK. (", mShared.namedComponents.size(),
+                      " Components)");
+        }
+        catch (const std::exception& e)
+        {
+            mLastError = "[XML] Error on parse file " + mainFilePath + " : " + e.what();
+            logError(mLastError);
+            RollBack(rootChildren, namedBefore, actionsBefore);
+            result = false;
+        }
+        catch (...)
+        {
+            mLastError = "[XML] Error on parse file " + mainFilePath;
+            logError(mLastError);
+            RollBack(rootChildren, namedBefore, actionsBefore);
+            result = false;
+        }
+    }
+
+    if (mShared.recordUsedNames)
+    {
+        const std::string file = GetParentFolder(mainFilePath) + "/usedcomponents_" + FileBaseName(mainFilePath) + ".csv";
+        CLog::Log("description", CLog::kNotice, "Record all used components on file ", file);
+        std::ofstream out(file, std::ios::trunc);
+        for (const auto& name : mShared.usedNames)
+            out << name << ',';
+    }
+    mStyleFiles.clear();
+    return result;
+}
+
+// ---- Constants ---------------------------------------------------------------
+
+bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
+{
+    const int64_t start = NowMicros();
+    auto& numbers = mShared.numericConstants;
+    if (reset)
+    {
+        ResetGeometryConstants();
+        numbers.emplace("__HOSTED__", mShared.hosted ? 1.0 : 0.0);
+        numbers.emplace("SOUND_DESIGN_MODE", 0.0);
+    }
+    if (element)
+        for (Node* e = element->first_node(); e; e = e->next_sibling())
+        {
+            if (e->type() != rapidxml::node_element)
+                continue;
+            const std::string kind = NodeName(e);
+            if (kind == "xmlfile")
+            {
+                ReadXmlFileNode(e);
+                continue;
+            }
+            const auto* nameAttribute = e->first_attribute("name");
+            ThrowRequiredAttributeMissing(nameAttribute, __FILE__, __LINE__, "name");
+            const std::string name = AttributeText(nameAttribute);
+            if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
+                throw CException("Constants can't begin with a '-' or a number: " + name, __FILE__, __LINE__);
+            const auto* value = e->first_attribute("value");
+            if (kind == "double")
+            {
+                if (numbers.count(name) && IgnoreIfExists(e))
+                    continue;
+                ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
+                const double number = UIBuilderUtils::EvaluateAttribute(value, numbers);
+                CheckConstantName(numbers, name, "Conflict in constant names (one is a substring of the other): ");
+                numbers.emplace(name, number);
+            }
+            else if (kind == "color")
+            {
+                if (mShared.colourConstants.count(name) && IgnoreIfExists(e))
+                    continue;
+                CheckConstantName(mShared.colourConstants, name,
+                                  "Conflict in color constant names (one is a substring of the other): ");
+                ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
+                // Colour names and skins belong to the look and feel; literals are read here.
+                const std::string text = ReplaceConstants(AttributeText(value), mShared.stringConstants);
+                mShared.colourConstants.emplace(name, ParseSlotColour(text));
+            }
+            else if (kind == "string")
+            {
+                if (mShared.stringConstants.count(name) && IgnoreIfExists(e))
+                    continue;
+                CheckConstantName(mShared.stringConstants, name,
+                                  "Conflict in constant names (one is a substring of the other): ");
+                if (NamesOverlap(name, "BLOCK_IDX"))
+                    throw CException("Constant " + name + " conflicts with macro BLOCK_IDX reserved by ParamBlockSelector.",
+                                     __FILE__, __LINE__);
+                if (name == "__SKIN__")
+                {
+                    if (value)
+                        mShared.skinName = AttributeText(value);
+                    CLog::Log("gui", CLog::kNotice, "[XML] Set Current skin to ", mShared.skinName);
+                    continue;
+                }
+                ThrowRequiredAttributeMissing(value, __FILE__, __LINE__, "value");
+                mShared.stringConstants.emplace(name, ReplaceConstants(AttributeText(value), mShared.stringConstants));
+            }
+            else
+            {
+                CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ BuildConstantsAndMacrosNode ] ",
+                          "[XML] Constants Node not existing ", kind, " title = ", name);
+                return false;
+            }
+        }
+    AddMicros(mConstantsTime, NowMicros() - start);
+    return true;
+}
+
+void UIBuilder::ReadXmlFileNode(Node* node)
+{
+    const auto* filename = node->first_attribute("filename");
+    ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
+    std::string path;
+    const bool found = Resources::GetInstance()->FindFile(AttributeText(filename), path, false);
+    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
+    if (!found)
+        return;
+    std::unique_ptr<xml_tools::Document> document;
+    std::string buffer;
+    Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
+    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    if (Node* constants = root->first_node("constants"))
+        BuildConstantsAndMacrosNode(constants, false);
+    if (Node* resolutions = root->first_node("resolutions"))
+        BuildResolutionsNode(resolutions);
+}
+
+void UIBuilder::BuildResolutionsNode(Node* element)
+{
+    if (!element)
+        return;
+    for (Node* e = element->first_node(); e; e = e->next_sibling())
+    {
+        if (e->type() != rapidxml::node_element)
+            continue;
+        if (NodeName(e) == "xmlfile")
+        {
+            ReadXmlFileNode(e);
+            continue;
+        }
+        Resolution resolution;
+        resolution.name = UIBuilderUtils::GetMandatoryAttributeString("resolution", "name", e, nullptr, mShared);
+        resolution.path = UIBuilderUtils::GetAttributeString("path", e, nullptr, resolution.name, mShared);
+        resolution.width = UIBuilderUtils::GetMandatoryAttributeInt("resolution", "w", e, nullptr, mShared.numericConstants);
+        resolution.height = UIBuilderUtils::GetMandatoryAttributeInt("resolution", "h", e, nullptr, mShared.numericConstants);
+        // The percentage in the name scales the interface: refuse what cannot scale it.
+        int percent = 0;
+        const auto parsed = std::from_chars(resolution.name.data(), resolution.name.data() + resolution.name.size(), percent);
+        if (parsed.ec != std::errc() || percent <= 0)
+            throw CException("Resolution " + resolution.name + " must be a percentage above 0%", __FILE__, __LINE__);
+        mShared.resolutions.push_back(std::move(resolution));
+    }
+}
+
+// ---- Predefined styles -----------------------------------------------------------
+
+Node* UIBuilder::KeepStyleCopy(Node* source, const std::map<std::string, std::string>& constants,
+                               const char* elementName)
+{
+    auto document = std::make_unique<xml_tools::Document>();
+    const std::string name = elementName ? std::string(elementName) : NodeName(source);
+    Node* copy = xml_tools::CopyNodeTree(*document, name, document.get(), source, constants);
+    mStyleCopies.push_back(std::move(document));
+    return copy;
+}
+
+void UIBuilder::BuildPredefinedStylesNode(Node* element)
+{
+    if (!element)
+        return;
+    for (Node* k = element->first_node(); k; k = k->next_sibling())
+    {
+        if (k->type() != rapidxml::node_element)
+            continue;
+        const std::string name = NodeName(k);
+        if (name == "predef-xml-file")
+            ReadPredefXmlFile(k);
+        else if (name == "predefined-style")
+            BuildPredefinedStyle(k);
+        else if (name == "array")
+        {
+            for (const auto& record : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(k, mShared))
+            {
+                UIBuilderUtils::ApplyAliasMap(record.aliases, mShared.stringConstants);
+                Node* styles = record.node->first_node("predefined-styles");
+                xml_tools::CheckNodeDefined(styles, __FILE__, __LINE__, "predefined-styles");
+                BuildPredefinedStylesNode(KeepStyleCopy(styles, mShared.stringConstants));
+            }
+        }
+        else if (name == "for")
+        {
+            auto loops = UIBuilderUtils::ParseForNode(k, mShared);
+            for (;;)
+            {
+                bool more = true;
+                for (auto& loop : loops)
+                    more = UIBuilderUtils::NextForValue(loop, mShared.stringConstants, nullptr) && more;
+                if (!more)
+                {
+                    for (const auto& loop : loops)
+                        mShared.stringConstants.erase(loop.name);
+                    break;
+                }
+                BuildPredefinedStylesNode(KeepStyleCopy(k, mShared.stringConstants));
+            }
+        }
+        else
+            throw CException("predefined-styles    - Node not existing    " + name, __FILE__, __LINE__);
+    }
+}
+
+void UIBuilder::BuildPredefinedStyle(Node* element)
+{
+    const auto* titleAttribute = element->first_attribute("title");
+    ThrowRequiredAttributeMissing(titleAttribute, __FILE__, __LINE__, "title");
+    const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+    std::string name = title;
+    Node* style = element;
+    if (const auto colon = title.find(':'); colon != std::string::npos)
+    {
+        name = title.substr(0, colon);
+        const std::string parent = title.substr(colon + 1);
+        const auto it = mShared.predefinedStyles.find(parent);
+        if (it == mShared.predefinedStyles.end())
+            throw CException("Style    " + parent + " not found in predefined styles so " + name + " can't inherits from",
+                             __FILE__, __LINE__);
+        // The derived style is a copy of its parent with this element's
+        // attributes over it; both the parent and this element stay intact.
+        auto document = std::make_unique<xml_tools::Document>();
+        Node* copy = xml_tools::CopyNodeTree(*document, NodeName(it->second), document.get(), it->second, {});
+        for (auto* attribute = element->first_attribute(); attribute; attribute = attribute->next_attribute())
+        {
+            const std::string attributeName(attribute->name(), attribute->name_size());
+            if (auto* existing = copy->first_attribute(attributeName.c_str()))
+                copy->remove_attribute(existing);
+            copy->prepend_attribute(document->allocate_attribute(
+                document->allocate_string(attributeName.c_str(), attributeName.size() + 1),
+                document->allocate_string(AttributeText(attribute).c_str(), attribute->value_size() + 1),
+                attributeName.size(), attribute->value_size()));
+        }
+        if (auto* ownTitle = copy->first_attribute("title"))
+            copy->remove_attribute(ownTitle);
+        mStyleCopies.push_back(std::move(document));
+        style = copy;
+    }
+    if (mShared.predefinedStyles.count(name))
+        throw CException("Style    " + name + " already found    in predefined styles", __FILE__, __LINE__);
+    mShared.predefinedStyles.emplace(name, style);
+}
+
+void UIBuilder::ReadPredefXmlFile(Node* element)
+{
+    const auto* filename = element->first_attribute("filename");
+    ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
+    std::string path;
+    const bool found = Resources::GetInstance()->FindFile(AttributeText(filename), path, false);
+    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
+    if (!found)
+        return;
+    mStyleFiles.emplace_back();
+    auto& file = mStyleFiles.back();
+    Node* root = xml_tools::LoadXmlFile(path, file.document, file.buffer) && file.document
+                     ? file.document->first_node("rootnode")
+                     : nullptr;
+    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    BuildPredefinedStylesNode(root->first_node("predefined-styles"));
+}
+
+void UIBuilder::CleanPredefinedStylesFromNode(Node* element)
+{
+    UIBuilderUtils::ForEachChildNode(element, mShared, [this](Node* k) {
+        const std::string name = NodeName(k);
+        if (name == "predefined-style")
+        {
+            const auto* titleAttribute = k->first_attribute("title");
+            ThrowRequiredAttributeMissing(titleAttribute, __FILE__, __LINE__, "title");
+            const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+            mShared.predefinedStyles.erase(title.substr(0, title.find(':')));
+        }
+        else if (name != "predef-xml-file")
+            throw CException("predefined-styles    - Node not existing    " + name, __FILE__, __LINE__);
+    });
+}
+
+// ---- Components ----------------------------------------------------------------
+
+void UIBuilder::RegisterComponentCreator(const std::string& elementName, ComponentCreator creator)
+{
+    Creators()[elementName] = std::move(creator);
+}
+
+SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, const std::string& title,
+                                           bool& buildChildren)
+{
+    if (name == "smartcomponent" || name == "label" || name == "tuto_title")
+        return new SmartComponent(title);
+    if (name == "smartcomponentover")
+        return new SmartComponentOver(title);
+    const auto& creators = Creators();
+    if (const auto it = creators.find(name); it != creators.end() && it->second)
+        return it->second(node, title, mShared, buildChildren);
+    return BuildCustomComponent(node, title);
+}
+
+bool UIBuilder::BuildComponentsNode(Node* node, SmartComponent* parent, int depth)
+{
+    UIBuilderUtils::ForEachChildNode(
+        node, mShared,
+        [this, parent, depth](Node* child) {
+            const std::string name = NodeName(child);
+            if (name == "components")
+                BuildComponentsNode(child, parent, depth);
+            else if (name != "params")
+                BuildComponentNode(child, parent, depth);
+        },
+        UIBuilderUtils::NumericConstants | UIBuilderUtils::TimeArrays);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth)
+{
+    const std::string name = NodeName(node);
+    if (mShared.recordUsedNames)
+        mShared.usedNames.insert(name);
+    for (const char* skipped : {"graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals",
+                                "point"})
+        if (name == skipped)
+            return;
+    if (name == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(parent, depth, node);
+        return;
+    }
+    int64_t start = NowMicros();
+    const auto* titleAttribute = node->first_attribute("title");
+    if (!titleAttribute)
+        throw CException(name + ": Attribute (title) required not defined. Parent: " +
+                             (parent ? parent->getName().toStdString() : std::string()),
+                         __FILE__, __LINE__);
+    const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+    bool buildChildren = true;
+    SmartComponent* component = CreateComponent(node, name, title, buildChildren);
+    if (!component)
+        throw CException("[XML] " + std::string(static_cast<std::size_t>(4 * std::max(depth, 0)), ' ') + "(" +
+                             std::to_string(depth) + ") Node not existing " + name + " title = " + title,
+                         "BuildComponentNode", 1700);
+    AddComponent(parent, component, node);
+    AddMicros(mComponentTimes[name], NowMicros() - start);
+    if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
+        throw CException("[XML] Error to build children of node " + name + " title = " + title, "BuildComponentNode",
+                         1713);
+    start = NowMicros();
+    component->UpdateAfterChildrenLoading();
+    AddMicros(mComponentTimes[name], NowMicros() - start);
+}
+
+void UIBuilder::AddComponent(SmartComponent* parent, SmartComponent* component, Node* node)
+{
+    // Owned by the parent from the start, so that a failure below leaks nothing.
+    std::unique_ptr<SmartComponent> guard(component);
+    component->setVisible(true);
+    parent->addChildComponent(component);
+    component->UpdateRootViewFromParent();
+    ResetGeometryConstants();
+    SmartComponent::GetSmartComponentAttribute(node, component, mShared);
+    const std::string name = component->getName().toStdString();
+    parent->AddRelativeChild(guard.release());
+    SmartComponent* found = parent->FindChild(name);
+    if (mShared.namedComponents.count(name))
+        throw CException("Component " + name + " already found.", __FILE__, __LINE__);
+    mShared.namedComponents.emplace(name, found);
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Node* node)
+{
+    const auto* titleAttribute = node->first_attribute("title");
+    ThrowRequiredAttributeMissing(titleAttribute, __FILE__, __LINE__, "title");
+    const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+    if (node->first_node())
+        throw CException("XML File component " + title + " Should not have children", "BuildXMLFileComponentNode",
+                         1549);
+    CTiming timing("XML File component " + title, 2, true);
+    const std::string filename = UIBuilderUtils::GetAttributeString("filename", node, nullptr, "", mShared);
+    std::string path;
+    const bool found = Resources::GetInstance()->FindFile(filename, path, false);
+    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
+    if (!found)
+        throw CException("File \"" + filename + "\" not found. Absolute path : " + path, "BuildXMLFileComponentNode",
+                         1638);
+    std::unique_ptr<xml_tools::Document> document;
+    std::string buffer;
+    Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
+    xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    if (Node* constants = root->first_node("constants"))
+        BuildConstantsAndMacrosNode(constants, false);
+    Node* styles = root->first_node("predefined-styles");
+    BuildPredefinedStylesNode(styles);
+    Node* components = root->first_node("components");
+    if (!components)
+        throw CException("XML File component " + title + ": no components element in " + path,
+                         "BuildXMLFileComponentNode", __LINE__);
+    if (components->first_attribute())
+    {
+        auto* container = new SmartComponent(title);
+        AddComponent(parent, container, components);
+        BuildComponentsNode(components, container, depth);
+        container->UpdateAfterChildrenLoading();
+    }
+    else
+        BuildComponentsNode(components, parent, depth);
+    if (styles)
+        CleanPredefinedStylesFromNode(styles);
+    if (Node* actions = root->first_node("actions"))
+        UIBuilderUtils::ForEachChildNode(
+            actions, mShared, [this](Node* child) { BuildActionsNode(child); }, UIBuilderUtils::NumericConstants);
+}
+
+// ---- Actions ---------------------------------------------------------------------
+
+Signals* UIBuilder::FindSource(const std::string& name) const
+{
+    if (const auto it = mShared.namedComponents.find(name); it != mShared.namedComponents.end() && it->second)
+        return it->second;
+    if (const auto it = mShared.namedActions.find(name); it != mShared.namedActions.end())
+        return dynamic_cast<Signals*>(it->second);
+    return nullptr;
+}
+
+Slots* UIBuilder::FindDestination(const std::string& name) const
+{
+    if (const auto it = mShared.namedComponents.find(name); it != mShared.namedComponents.end() && it->second)
+        return it->second;
+    if (const auto it = mShared.namedActions.find(name); it != mShared.namedActions.end())
+        return dynamic_cast<Slots*>(it->second);
+    return nullptr;
+}
+
+void UIBuilder::BuildActionsNode(Node* child)
+{
+    const std::string name = NodeName(child);
+    if (name == "actions")
+    {
+        UIBuilderUtils::ForEachChildNode(
+            child, mShared, [this](Node* c) { BuildActionsNode(c); }, UIBuilderUtils::NumericConstants);
+        return;
+    }
+    if (mShared.recordUsedNames)
+        mShared.usedNames.insert(name);
+    const int64_t start = NowMicros();
+    const std::string title = UIBuilderUtils::GetMandatoryAttributeString("", "title", child, nullptr, mShared);
+    CLog::Log("gui", CLog::kNotice, "[XML] Add actions ", name, " (", title, ")");
+    ISmartComponentListener* action = nullptr;
+    if (name == "connect")
+        Connect(child);
+    else if (name == "multi_connect")
+        MultiConnect(child);
+    else
+        action = BuildCustomAction(child, title);
+    std::unique_ptr<ISmartComponentListener> owned(action);
+    if (!action && name != "connect" && name != "multi_connect" && name != "layout" && name != "knob-mover" &&
+        name != "tuto_action")
+        throw CException("Actions - Node not existing " + name + " title = " + title, __FILE__, __LINE__);
+    AddMicros(mActionTimes[name], NowMicros() - start);
+    if (mShared.namedComponents.count(title))
+        throw CException("Name already used for component " + title + ".", __FILE__, __LINE__);
+    if (mShared.namedActions.count(title))
+        throw CException("ComponentListener " + title + " already found.", __FILE__, __LINE__);
+    if (action)
+    {
+        mShared.namedActions.emplace(title, action);
+        mOwnedActions.push_back(std::move(owned));
+    }
+}
+
+void UIBuilder::Connect(Node* element)
+{
+    const auto text = [&](const char* attribute) {
+        return UIBuilderUtils::GetMandatoryAttributeString("", attribute, element, nullptr, mShared);
+    };
+    const std::string source = text("src");
+    Signals* signals = FindSource(source);
+    if (!signals)
+        throw CException("Connector src (" + source + ") not found on component or listener", __FILE__, __LINE__);
+    const std::string signal = text("signal");
+    const std::string slot = text("slot");
+    const std::string dest = text("dest");
+    const auto* subnameAttribute = element->first_attribute("subname");
+    const bool subname = subnameAttribute && std::atoi(AttributeText(subnameAttribute).c_str()) > 0;
+    const auto fail = [&](const std::string& destName) {
+        throw CException("Cannot connect signal " + signal + " from component  (" + source + ") to slot " + slot +
+                             " for component (" + destName + ")",
+                         __FILE__, __LINE__);
+    };
+    if (dest == "*" || subname)
+    {
+        for (const auto& [componentName, component] : mShared.namedComponents)
+            if (component && (dest == "*" || componentName.find(dest) != std::string::npos) &&
+                !SignalConnector(signals, component).Connect(signal, slot))
+                fail(componentName);
+        for (const auto& [actionName, action] : mShared.namedActions)
+        {
+            auto* slots = dynamic_cast<Slots*>(action);
+            if (slots && slots->HasRegisteredSlot(slot) &&
+                (dest == "*" || actionName.find(dest) != std::string::npos))
+                SignalConnector(signals, slots).Connect(signal, slot);
+        }
+        return;
+    }
+    Slots* slots = FindDestination(dest);
+    if (!slots)
+        throw CException("Component dest (" + dest + ") not found on component or listener", __FILE__, __LINE__);
+    if (!SignalConnector(signals, slots).Connect(signal, slot))
+        fail(dest);
+}
+
+void UIBuilder::MultiConnect(Node* element)
+{
+    const std::string signal = UIBuilderUtils::GetMandatoryAttributeString("", "signal", element, nullptr, mShared);
+    const std::string slot = UIBuilderUtils::GetMandatoryAttributeString("", "slot", element, nullptr, mShared);
+    const auto* selfAttribute = element->first_attribute("self_connection");
+    const bool selfConnection =
+        !selfAttribute || xml_tools::GetBoolAttribute(selfAttribute, NodeName(element));
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    for (Node* child = element->first_node(); child; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string childName = NodeName(child);
+        const auto* nameAttribute = child->first_attribute("name");
+        if ((childName != "src" && childName != "dest") || !nameAttribute)
+            throw CException("[multi_connect] Unknown node " + childName + ", or missing name attribute", __FILE__,
+                             __LINE__);
+        (childName == "src" ? sources : destinations)
+            .push_back(ReplaceConstants(AttributeText(nameAttribute), mShared.stringConstants));
+    }
+    if (sources.empty() || destinations.empty())
+        throw CException("[multi_connect] Missing sources or destinations", __FILE__, __LINE__);
+    for (const auto& s : sources)
+        for (const auto& d : destinations)
+        {
+            if (!selfConnection && s == d)
+                continue;
+            Signals* signals = FindSource(s);
+            if (!signals)
+                throw CException("[multi_connect] Connector src (" + s + ") not found on component or listener",
+                                 __FILE__, __LINE__);
+            Slots* slots = FindDestination(d);
+            if (!slots)
+                throw CException("[multi_connect] Component dest (" + d + ") not found on component or listener",
+                                 __FILE__, __LINE__);
+            if (!SignalConnector(signals, slots).Connect(signal, slot))
+                throw CException("[multi_connect] Cannot connect signal " + signal + " from component  (" + s +
+                                     ") to slot " + slot + " for component (" + d + ")",
+                                 __FILE__, __LINE__);
+        }
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI
