@@ -1,6 +1,7 @@
 // Host parameter changes, MIDI mapping and learn, edits with their undo
 // recording, and parameter listeners.
 #include "VST3/BaseController.h"
+#include "VST3/ControllerActions.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerTables.h"
@@ -665,7 +666,9 @@ void BaseController::SendInternalParamToProcessor(uint32_t id, const ParamValue&
                   ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
-    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize(),
+    // A slot's polyphony parameter reaches the engine capped by its limiter.
+    const ParamValue sent = mActions ? mActions->LimitedValue(id, value) : value;
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, sent.GetData(), sent.GetSize(),
                                                                *mPlugInsManager))
         CLog::Log("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", id,
                   ", name:", name, ")");

@@ -251,50 +251,6 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot)
     return result;
 }
 
-void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName)
-{
-    if (slot > 2)
-    {
-        CLog::Log("internal", CLog::kError, SourceBaseName(__FILE__), ":", __LINE__,
-                  " [ CreateAndAddAllParamActions ] ", "Bad slot id ", slot);
-        return;
-    }
-    std::string path;
-    if (slot == 0)
-        path = mActionsXML;
-    else if (!Resources::GetInstance()->FindFile(instrumentBaseName + "_actions.xml", path, false))
-        path.clear();
-    if (path.empty())
-        return;
-    try
-    {
-        std::unique_ptr<xml_tools::XmlFileDocument> document;
-        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
-            throw std::runtime_error("cannot read " + path);
-        xml_tools::Node* rootnode = document->document.first_node("rootnode");
-        xml_tools::CheckNodeDefined(rootnode, __FILE__, __LINE__, "rootnode", path);
-        BuildActionsNode(slot, rootnode, Resources::GetInstance()->GetResourcesFolder());
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path, " : ", e.what());
-        throw;
-    }
-    catch (...)
-    {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path);
-        throw;
-    }
-}
-
-void BaseController::BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder)
-{
-    // The action factory is empty in this build: nodes create no action.
-    (void)slot;
-    (void)node;
-    (void)resourcesFolder;
-}
-
 std::function<uint32_t(const std::string&)> BaseController::GetFunParamNameToId(uint32_t slot)
 {
     return [this, slot](const std::string& name) -> uint32_t {
