@@ -47,6 +47,16 @@ ParamActionCreators& GetParamActionCreators()
     return creators;
 }
 
+ActionsFileScope::ActionsFileScope(const std::string& path)
+{
+    tOpenFiles.push_back(CanonicalActionsPath(path));
+}
+
+ActionsFileScope::~ActionsFileScope()
+{
+    tOpenFiles.pop_back();
+}
+
 void SetActionsChildExpander(ChildExpander expander)
 {
     std::lock_guard<std::mutex> lock(gExpanderMutex);

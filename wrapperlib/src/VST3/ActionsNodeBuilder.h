@@ -88,6 +88,17 @@ using ChildExpander = std::function<void(xml_tools::Node* node, JuceQuarvinLib::
 // Until the UI builder installs its own, children are visited as they are.
 void SetActionsChildExpander(ChildExpander expander);
 
+// Marks an actions file as being built on this thread, so that an include
+// of it (directly or through others) is refused as a cycle.
+class ActionsFileScope
+{
+public:
+    explicit ActionsFileScope(const std::string& path);
+    ~ActionsFileScope();
+    ActionsFileScope(const ActionsFileScope&) = delete;
+    ActionsFileScope& operator=(const ActionsFileScope&) = delete;
+};
+
 class ActionsNodeBuilder
 {
 public:

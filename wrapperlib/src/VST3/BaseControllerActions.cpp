@@ -39,6 +39,7 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
         if (xml_tools::LoadXmlFile(path, document) && document != nullptr)
             rootnode = document->document.first_node("rootnode");
         xml_tools::CheckNodeDefined(rootnode, __FILE__, __LINE__, "rootnode");
+        const ActionsFileScope scope(path);
         JuceQuarvinLib::SShared shared;
         shared.slotIndex = static_cast<int32_t>(slot);
         shared.resourcesFolder = Resources::GetInstance()->GetResourcesFolder();

@@ -304,7 +304,12 @@ void ControllerActions::ApplyLockedValues(uint32_t slot)
         return;
     for (auto& action : mController.GetSlot(slot).mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
-            lock->ApplyLockedValues();
+        {
+            if (lock->IsLocked())
+                lock->ApplyLockedValues();
+            else
+                lock->RememberCurrentValues();
+        }
 }
 
 } // namespace Quarvin::WrapperLib

@@ -118,6 +118,13 @@ template unsigned GetIntAttributeWithMax<unsigned>(std::string_view, const xml_t
 template int GetIntAttributeWithMax<int>(std::string_view, const xml_tools::Node*, const xml_tools::Node*, int,
                                          const SShared&, int);
 
+void ForEachChild(const xml_tools::Node* node, const SShared& shared,
+                  const std::function<void(xml_tools::Node*)>& visit)
+{
+    ActionXmlUtils::ForEachChildNode(const_cast<xml_tools::Node*>(node), const_cast<SShared&>(shared), visit,
+                                     ActionXmlUtils::NumericConstants | ActionXmlUtils::NoArrays);
+}
+
 SShared& EmptyContext()
 {
     static thread_local SShared context;

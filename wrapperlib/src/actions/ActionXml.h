@@ -5,6 +5,7 @@
 #include "DeclarativeXml/SShared.h"
 #include "xml_tools.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ bool Bool(const xml_tools::Node* node, std::string_view name, const SShared& sha
 std::string NodeName(const xml_tools::Node* node);
 // Leading blanks, sign and digits, as the C string-to-int reading does; 0 without digits.
 long long LeadingInteger(std::string_view text, bool* hasDigits = nullptr);
+// Calls visit with each child element after the builder's expansion
+// (constants, for, with, if; array, replace and group refused).
+void ForEachChild(const xml_tools::Node* node, const SShared& shared,
+                  const std::function<void(xml_tools::Node*)>& visit);
 // An empty context for callers that give none.
 SShared& EmptyContext();
 

@@ -116,9 +116,10 @@ void ReadParam(const xml_tools::Node* param, const NameToIdFunction& nameToId, I
 void ReadParams(const xml_tools::Node* parent, const NameToIdFunction& nameToId, IActionHost* host,
                 const JuceQuarvinLib::SShared& shared, ParamReseter::Resets& resets)
 {
-    for (const xml_tools::Node* child = parent->first_node(); child; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element && ActionXml::NodeName(child) == "param")
+    ActionXml::ForEachChild(parent, shared, [&](xml_tools::Node* child) {
+        if (ActionXml::NodeName(child) == "param")
             ReadParam(child, nameToId, host, shared, resets);
+    });
 }
 
 } // namespace
@@ -137,10 +138,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(const xml_tools::Node* elemen
     reseter->mSourceItems = source.GetItems();
 
     size_t childCount = 0;
-    for (const xml_tools::Node* child = element->first_node(); child; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
+    ActionXml::ForEachChild(element, shared, [&](xml_tools::Node* child) {
         const std::string name = ActionXml::NodeName(child);
         if (name == "child")
         {
@@ -158,7 +156,7 @@ std::unique_ptr<ParamReseter> ParamReseter::Create(const xml_tools::Node* elemen
             ReadParams(child, nameToId, host, shared, reseter->mEveryChange);
         else
             throw CException("[ParamReseter] Unknown node " + name, kParamReseterLocation, __LINE__);
-    }
+    });
     if (childCount != reseter->mSourceItems.size())
         throw CException("[ParamReseter] Number of child:  " + std::to_string(childCount) +
                              " != Numbers of param values: " + std::to_string(reseter->mSourceItems.size()),

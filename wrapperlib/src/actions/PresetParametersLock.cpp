@@ -24,8 +24,9 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const xml_too
     lock->mLockId = nameToId(ActionXml::RequiredText(&element, "lock", shared, "preset_parameters_lock"));
     if (lock->mLockId == kInvalidParamId)
         throw CException("[PresetParametersLock] Lock parameter not found", kPresetParametersLockLocation, __LINE__);
-    for (const xml_tools::Node* param = element.first_node("param"); param; param = param->next_sibling("param"))
-    {
+    ActionXml::ForEachChild(&element, shared, [&](xml_tools::Node* param) {
+        if (ActionXml::NodeName(param) != "param")
+            return;
         const std::string name = ActionXml::RequiredText(param, "name", shared, "preset_parameters_lock");
         const uint32_t id = nameToId(name);
         if (id == kInvalidParamId)
@@ -34,7 +35,7 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const xml_too
             throw CException("[PresetParametersLock] Lockable parameters must be floats: " + name, kPresetParametersLockLocation,
                              __LINE__);
         lock->mRemembered.emplace(id, host->GetFloatOr(id, -1.f));
-    }
+    });
     for (const auto& [id, value] : lock->mRemembered)
         host->GetParamOrThrow(id).AddListener(lock.get());
     return lock;
@@ -60,6 +61,14 @@ void PresetParametersLock::OnParamChanged(uint32_t paramId, const ParamValue& va
         return;
     }
     mRemembered[paramId] = x;
+}
+
+void PresetParametersLock::RememberCurrentValues()
+{
+    if (!mHost)
+        return;
+    for (auto& [id, value] : mRemembered)
+        value = mHost->GetFloatOr(id, value);
 }
 
 void PresetParametersLock::ApplyLockedValues()

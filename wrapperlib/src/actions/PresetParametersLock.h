@@ -25,6 +25,9 @@ public:
     // Writes the remembered values back (origin 4) when the lock is on.
     void ApplyLockedValues();
     bool IsLocked();
+    // Takes the parameters' current values as the ones to keep: for loads
+    // whose values reach the parameters without telling their listeners.
+    void RememberCurrentValues();
     const std::unordered_map<uint32_t, float>& GetRemembered() const { return mRemembered; }
 
 private:

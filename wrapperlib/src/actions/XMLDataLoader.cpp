@@ -29,10 +29,7 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const xml_tools::Node* elem
     const ParamDescriptor& source = host->GetDescriptor(loader->mSourceId);
     if (!IsDiscreteDescriptor(source))
         throw CException("[XMLDataLoader] SrcParam must be discrete: " + source.mName, kXMLDataLoaderLocation, __LINE__);
-    for (const xml_tools::Node* child = element->first_node(); child; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
+    ActionXml::ForEachChild(element, shared, [&](xml_tools::Node* child) {
         const std::string name = ActionXml::NodeName(child);
         if (name != "child")
             throw CException("[XMLDataLoader] Unknown node " + name, kXMLDataLoaderLocation, __LINE__);
@@ -41,7 +38,7 @@ std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const xml_tools::Node* elem
         std::string found;
         if (Resources::GetInstance()->FindFile(*path, found, true))
             loader->mPaths.push_back(found);
-    }
+    });
     const size_t items = source.GetItems().size();
     if (loader->mPaths.size() != items)
         throw CException("[XMLDataLoader] Number of child:  " + std::to_string(loader->mPaths.size()) +

@@ -191,3 +191,21 @@ TEST_F(ReseterTest, SelectorWithoutItemsIsRefusedAndMakesNoRecord)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReseterTest, ChildrenComeThroughTheBuilderExpansion)
+{
+    const uint32_t out1 = host.Add("Out1", 201);
+    const uint32_t out2 = host.Add("Out2", 202);
+    auto reseter = Create(R"(<param_reseter src="Mode">
+        <child name="A"/><child name="B"/><child name="C"/>
+        <all><for src="K" from="1" to="2"><param name="OutK" defaultvalnorm="K / 10"/></for></all>
+    </param_reseter>)");
+    host.Set(mode, 1.f);
+    EXPECT_FLOAT_EQ(host.Value(out1), 0.1f);
+    EXPECT_FLOAT_EQ(host.Value(out2), 0.2f);
+}
+
+} // namespace

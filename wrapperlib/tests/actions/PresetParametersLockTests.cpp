@@ -80,3 +80,18 @@ TEST_F(LockTest, CreationErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(LockTest, SilentLoadWithTheLockOffIsTakenUpAfterwards)
+{
+    host.Set(locked, 0.6f, kOriginState);  // stored without telling the listeners
+    lock->RememberCurrentValues();
+    host.Set(lockSwitch, 1.f);
+    host.Set(locked, 0.9f, kOriginState);
+    lock->ApplyLockedValues();
+    EXPECT_FLOAT_EQ(host.Value(locked), 0.6f);
+}
+
+} // namespace
