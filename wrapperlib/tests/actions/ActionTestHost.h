@@ -59,6 +59,8 @@ public:
     {
         mParams.at(id)->SetValue(ParamValue(value), origin, kNotifyAlways);
     }
+    // A value stored without telling the listeners, as state loads store it.
+    void SetSilently(uint32_t id, float value) { mParams.at(id)->SetValue(ParamValue(value), kOriginState, kNotifyNever); }
     NameToIdFunction NameToId()
     {
         return [this](const std::string& name) {

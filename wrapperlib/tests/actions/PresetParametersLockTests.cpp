@@ -86,10 +86,10 @@ namespace
 
 TEST_F(LockTest, SilentLoadWithTheLockOffIsTakenUpAfterwards)
 {
-    host.Set(locked, 0.6f, kOriginState);  // stored without telling the listeners
+    host.SetSilently(locked, 0.6f);
     lock->RememberCurrentValues();
     host.Set(lockSwitch, 1.f);
-    host.Set(locked, 0.9f, kOriginState);
+    host.SetSilently(locked, 0.9f);
     lock->ApplyLockedValues();
     EXPECT_FLOAT_EQ(host.Value(locked), 0.6f);
 }
