@@ -308,7 +308,6 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mSendingSlotValues.store(false);
         }
         ApplySavedValuesToSlot(0);
-        mActions->SelectInstruments();
 
         ListenToReservedParameters(true);
         if (const auto panic = mParamDescProxy.GetParamIndex(0, "Panic"))
@@ -325,6 +324,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mIsInitialized.store(true);
         mTerminated.store(false);
         mInitializeDone = true;
+        // Limits reach the engines only once the instance counts as initialized.
+        mActions->SelectInstruments();
         mParamMappingMgr.SetReady(true);
         mSelectingInitialSlot = true;
         mParamMappingMgr.SelectSlot(0);
