@@ -122,6 +122,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                     const float normalized = std::min(static_cast<float>(rpn.mValue) * 6.103888e-05f, 1.f);
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
+                    mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
                     return kResultOk;
                 }
             }
@@ -172,6 +173,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                                       low, high);
             }
             PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(newValue));
+            mActions->ShowParameterValue(static_cast<uint32_t>(paramId), newValue);
             return kResultOk;
         }
 

@@ -4,6 +4,7 @@
 #include "actions/CustomablePresetParam.h"
 #include "actions/EngineCache.h"
 #include "actions/ModMatrixManager.h"
+#include "actions/OutputHWDisplay.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
 #include "actions/ParamSplitter.h"
@@ -12,6 +13,7 @@
 #include "actions/XMLDataLoader.h"
 #include "CException.h"
 #include "CLog.h"
+#include "Params/ParameterDescriptors.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
@@ -84,6 +86,7 @@ ControllerActions::ControllerActions(BaseController& controller) : mController(c
 
 ControllerActions::~ControllerActions()
 {
+    mHardwareDisplay.reset();
     for (uint32_t slot = 0; slot < mRecords.size(); ++slot)
         ClearSlot(slot);
 }
@@ -296,6 +299,25 @@ void ControllerActions::SelectInstruments()
             CLog::Log("description", CLog::kError, " [ SelectInstruments ] ", e.what());
         }
     }
+}
+
+void ControllerActions::ShowParameterValue(uint32_t id, float value)
+{
+    if (!mHardwareDisplay)
+    {
+        OutputHWDisplay::Services services;
+        services.isMappedParam = [this](uint32_t paramId) {
+            return (GetDescriptor(paramId).mMappingFlags & kMappingParam) != 0;
+        };
+        services.mappedParamName = [this](uint32_t paramId) { return GetDescriptor(paramId).mDisplayName; };
+        services.uniqueDestination = [this](uint32_t paramId, uint32_t& destination) {
+            return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
+        };
+        services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
+        // No hardware display output exists yet: the interface text is what is shown.
+        mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
+    }
+    mHardwareDisplay->ShowParameterValue(id, value);
 }
 
 void ControllerActions::ApplyLockedValues(uint32_t slot)

@@ -16,6 +16,7 @@ namespace Quarvin::WrapperLib
 
 class BaseController;
 class EngineCache;
+class OutputHWDisplay;
 class PolyLimiter;
 class PresetParametersLock;
 
@@ -76,6 +77,9 @@ public:
     // Re-applies the locked values of a slot after a preset or state load.
     void ApplyLockedValues(uint32_t slot);
     void SetSlotSetUp(bool on) { mSettingUpSlots = on; }
+    // Name and value of a parameter a hardware control moved, for its display.
+    void ShowParameterValue(uint32_t id, float value);
+    OutputHWDisplay* GetHardwareDisplay() const { return mHardwareDisplay.get(); }
 
 private:
     struct SlotRecords
@@ -87,6 +91,7 @@ private:
 
     BaseController& mController;
     std::array<SlotRecords, 3> mRecords;
+    std::unique_ptr<OutputHWDisplay> mHardwareDisplay;
     bool mSettingUpSlots = false;
 };
 
