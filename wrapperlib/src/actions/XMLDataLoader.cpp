@@ -15,6 +15,16 @@ namespace
 {
 constexpr const char* kXMLDataLoaderLocation = "wrapperlib/src/actions/XMLDataLoader";
 constexpr long long kRoutingBits = XMLDataLoader::kRoutingBytes * 8;
+
+// A decimal id as string-to-int conversion reads it; a text without digits is refused.
+long long Id(const std::string& text)
+{
+    bool digits = false;
+    const long long value = ActionXml::LeadingInteger(text, &digits);
+    if (!digits)
+        throw CException("id is not a number: " + text, kXMLDataLoaderLocation, __LINE__);
+    return value;
+}
 }
 
 std::unique_ptr<XMLDataLoader> XMLDataLoader::Create(const xml_tools::Node* element,
@@ -66,13 +76,13 @@ std::optional<XMLDataLoader::Routing> XMLDataLoader::ReadRouting(const std::stri
         const auto destId = ActionXml::RawText(dest, "id");
         if (!destId)
             return std::nullopt;
-        const long long d = ActionXml::LeadingInteger(*destId);
+        const long long d = Id(*destId);
         for (const xml_tools::Node* src = dest->first_node("src"); src; src = src->next_sibling("src"))
         {
             const auto srcId = ActionXml::RawText(src, "id");
             if (!srcId)
                 return std::nullopt;
-            const long long s = ActionXml::LeadingInteger(*srcId);
+            const long long s = Id(*srcId);
             // A pair outside the field would write past it: skip it.
             const bool small = d >= 0 && d <= kRoutingBits && s >= -kRoutingBits * 6 && s <= kRoutingBits * 6;
             const long long bit = small ? d * 6 + s - 1 : -1;

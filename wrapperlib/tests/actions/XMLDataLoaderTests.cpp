@@ -109,3 +109,17 @@ TEST_F(DataLoaderTest, CreationErrors)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DataLoaderTest, IdThatIsNoNumberWritesNothing)
+{
+    Write("algo2.xml", R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)");
+    auto loader = Create();
+    host.Set(algorithm, 0.5f);
+    EXPECT_TRUE(host.EditsOf(routing).empty());
+    EXPECT_THROW(XMLDataLoader::ReadRouting(Path("algo2.xml")), std::exception);
+}
+
+} // namespace
