@@ -105,6 +105,7 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
                 mProcessDataManager->ClearSlotQueues(slot, true);
             bound = mPlugInsManager->PutProcessorInstanceInSlot(processorId, slot, instrumentId);
             bound = SendSlotValuesToEngines(slot) && bound;
+            mActions->SelectInstrument(slot);
         }
         s.mPreferences->SetFolder(GetParentFolder(path));
     }

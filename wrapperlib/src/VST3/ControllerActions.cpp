@@ -285,19 +285,22 @@ ParamValue ControllerActions::LimitedValue(uint32_t id, const ParamValue& value)
 void ControllerActions::SelectInstruments()
 {
     for (uint32_t slot = 0; slot < mRecords.size(); ++slot)
+        SelectInstrument(slot);
+}
+
+void ControllerActions::SelectInstrument(uint32_t slot)
+{
+    PolyLimiter* limiter = GetPolyLimiter(slot);
+    const int32_t instrument = slot < kNbProcessorSlots ? mController.GetSlot(slot).mInstrumentId : 0;
+    if (!limiter || instrument <= 0)
+        return;
+    try
     {
-        PolyLimiter* limiter = GetPolyLimiter(slot);
-        const int32_t instrument = mController.GetSlot(slot).mInstrumentId;
-        if (!limiter || instrument <= 0)
-            continue;
-        try
-        {
-            limiter->SelectInstrument(static_cast<uint32_t>(instrument));
-        }
-        catch (const std::exception& e)
-        {
-            CLog::Log("description", CLog::kError, " [ SelectInstruments ] ", e.what());
-        }
+        limiter->SelectInstrument(static_cast<uint32_t>(instrument));
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("description", CLog::kError, " [ SelectInstrument ] ", e.what());
     }
 }
 

@@ -74,6 +74,7 @@ public:
     ParamValue LimitedValue(uint32_t id, const ParamValue& value) const;
     // Selects each slot's instrument in its limiter.
     void SelectInstruments();
+    void SelectInstrument(uint32_t slot);
     // Re-applies the locked values of a slot after a preset or state load.
     void ApplyLockedValues(uint32_t slot);
     void SetSlotSetUp(bool on) { mSettingUpSlots = on; }

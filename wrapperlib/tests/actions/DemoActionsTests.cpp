@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <typeinfo>
 
 using namespace Steinberg;
@@ -175,6 +178,40 @@ TEST_F(DemoActions, FilterTypeResetsTheResonanceOfItsPart)
     c->PerformEdit(kOriginInternal, Id(1, "filter_type"), ParamValue(0.5f));
     EXPECT_FLOAT_EQ(Value(Id(1, "filter_resonance")), 0.5f);
     EXPECT_FLOAT_EQ(Value(Id(2, "filter_resonance")), 0.2f);
+}
+
+} // namespace
+
+namespace
+{
+
+// Records on which thread a parameter's listeners are told.
+struct ThreadProbe : IParamListener
+{
+    void OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin) override
+    {
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ++calls;
+    }
+    std::atomic<bool> onMessageThread{false};
+    std::atomic<int> calls{0};
+};
+
+TEST_F(DemoActions, ChangesFromAnotherThreadReachTheActionsOnTheMessageThread)
+{
+    const uint32_t mode = Id(0, "Mix Mode"), level1 = Id(0, "part1_level");
+    ThreadProbe probe;
+    c->FindParameterQuiet(level1)->AddListener(&probe);
+    access.reset();  // let the message thread run
+    std::thread([&] { c->PerformEdit(kOriginExternal, mode, ParamValue(1.f)); }).join();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (probe.calls.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    access = std::make_unique<ScopedMessageThreadAccess>();
+    ASSERT_GT(probe.calls.load(), 0) << "the reset never came";
+    EXPECT_TRUE(probe.onMessageThread.load());
+    EXPECT_FLOAT_EQ(Value(level1), 0.f);
+    c->FindParameterQuiet(level1)->RemoveListener(&probe);
 }
 
 } // namespace
