@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/un.h>
 
