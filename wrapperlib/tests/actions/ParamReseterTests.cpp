@@ -209,3 +209,17 @@ TEST_F(ReseterTest, ChildrenComeThroughTheBuilderExpansion)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ReseterTest, SelectorWithoutItemsOnlyAppliesTheEveryChangeList)
+{
+    host.Descriptor(mode).mItemList->mItems.clear();
+    auto reseter = Create(R"(<param_reseter src="Mode"><all><param name="Always" defaultvalnorm="0.9"/></all></param_reseter>)");
+    host.Set(mode, 0.7f);
+    EXPECT_FLOAT_EQ(host.Value(always), 0.9f);
+    EXPECT_TRUE(host.EditsOf(target).empty());
+}
+
+} // namespace
