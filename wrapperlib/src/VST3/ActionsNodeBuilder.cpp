@@ -115,7 +115,16 @@ void ActionsNodeBuilder::Dispatch(xml_tools::Node* element)
     else if (name == "param_reseter")
         appendWith(mCreators.mParamReseter);
     else if (name == "param_linked")
-        appendWith(mCreators.mParamLinked);
+    {
+        if (!mCreators.mParamLinked)
+            appendWith(mCreators.mParamLinked);
+        else
+        {
+            // A disabled link still takes its place in the list, as an empty entry.
+            const NameToIdFunction nameToId = mTarget.GetFunParamNameToId(mSlot);
+            mTarget.AppendParamAction(mSlot, Call(mCreators.mParamLinked, element, name, nameToId));
+        }
+    }
     else if (name == "preset_parameters_lock")
         appendWith(mCreators.mPresetParametersLock);
     else if (name == "samplesmanager")

@@ -215,3 +215,20 @@ TEST_F(DemoActions, ChangesFromAnotherThreadReachTheActionsOnTheMessageThread)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(DemoActions, DisabledLinkTakesAnEmptyPlaceInTheList)
+{
+    const size_t before = c->GetSlot(0).mParamActions.size();
+    xml_tools::Document document;
+    std::string text = R"(<rootnode><param_linked tonehall="1"/></rootnode>)";
+    document.parse<0>(text.data());
+    Quarvin::JuceQuarvinLib::SShared shared;
+    c->BuildActionsNode(0, document.first_node("rootnode"), &shared);
+    ASSERT_EQ(c->GetSlot(0).mParamActions.size(), before + 1);
+    EXPECT_EQ(c->GetSlot(0).mParamActions.back(), nullptr);
+}
+
+} // namespace
