@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <thread>
 #include <typeinfo>
@@ -229,6 +231,32 @@ TEST_F(DemoActions, DisabledLinkTakesAnEmptyPlaceInTheList)
     c->BuildActionsNode(0, document.first_node("rootnode"), &shared);
     ASSERT_EQ(c->GetSlot(0).mParamActions.size(), before + 1);
     EXPECT_EQ(c->GetSlot(0).mParamActions.back(), nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+// A controller whose main actions file is chosen by the test.
+struct ActionsFileController : TestController
+{
+    using BaseController::mActionsXML;
+};
+
+TEST(ControllerActionsFile, SelfIncludingFileIsLoggedAndTheInstanceStillStarts)
+{
+    TestRoot();
+    const auto file = std::filesystem::temp_directory_path() / ("self_actions_" + std::to_string(::getpid()) + ".xml");
+    std::ofstream(file) << R"(<rootnode><param_reseter src="Mix Mode"><child name="Both"/><child name="Part 1 Solo"/>)"
+                        << R"(<child name="Part 2 Solo"/></param_reseter><xmlfile_actions filename=")"
+                        << file.string() << R"("/><param_splitter param="Key Mode"/></rootnode>)";
+    auto* raw = new ActionsFileController();
+    ControllerPtr c(raw);
+    raw->mActionsXML = file.string();
+    EXPECT_EQ(c->initialize(nullptr), kResultOk);
+    EXPECT_EQ(c->GetSlot(0).mParamActions.size(), 1u) << "what came before the include stays, nothing after it";
+    std::filesystem::remove(file);
 }
 
 } // namespace
