@@ -33,6 +33,8 @@ enum ParamId : uint32_t
     kPart1Level, kPart2Level, kMasterVolume,
     // Host MIDI controllers as parameters, and a value the engine reports.
     kBend, kSustainPedal, kAllNotesOff, kAllSoundsOff, kOutputPeak,
+    // Reported: the voices sounding, out of kMaxVoices.
+    kActiveVoices,
     kParamCount
 };
 
@@ -79,6 +81,7 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"all_notes_off", Curve::Linear, 0, 1, 0, 0},
     {"all_sounds_off", Curve::Linear, 0, 1, 0, 0},
     {"output_peak", Curve::Linear, 0, 1, 0, 0},
+    {"active_voices", Curve::Linear, 0, 32, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

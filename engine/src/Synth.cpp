@@ -215,6 +215,7 @@ void Synth::ReportOutputPeak(const float* left, const float* right, int n)
     for (int i = 0; i < n; ++i)
         peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
     SetParameter(kOutputPeak, peak);
+    SetParameter(kActiveVoices, float(ActiveVoices()) / float(kMaxVoices));
 }
 
 void Synth::AllNotesOff()

@@ -2,10 +2,8 @@
 
 #include "Samples/SamplesFolders.h"
 #include "Samples/SamplesManager.h"
-#include "VST3/ActionsNodeBuilder.h"
 #include "VST3/BaseController.h"
-
-#include <algorithm>
+#include "VST3/ControllerActions.h"
 
 namespace Quarvin::WrapperLib
 {
@@ -33,70 +31,26 @@ private:
     BaseController& mController;
 };
 
-class ControllerActionsTarget final : public IActionsTarget
-{
-public:
-    explicit ControllerActionsTarget(BaseController& controller) : mController(controller) {}
-
-    NameToIdFunction GetFunParamNameToId(uint32_t slot) override { return mController.GetFunParamNameToId(slot); }
-    void AppendParamAction(uint32_t slot, std::unique_ptr<IParamAction> action) override
-    {
-        mController.GetSlot(slot).mParamActions.push_back(std::move(action));
-    }
-    void SetSamplesManager(uint32_t slot, std::unique_ptr<IParamAction> manager) override
-    {
-        // The manager lives among the slot's actions, so every path that
-        // clears them (content reload, terminate) releases it in time.
-        auto& actions = mController.GetSlot(slot).mParamActions;
-        actions.erase(std::remove_if(actions.begin(), actions.end(),
-                                     [](const auto& a) { return dynamic_cast<SamplesManager*>(a.get()) != nullptr; }),
-                      actions.end());
-        auto* samples = dynamic_cast<SamplesManager*>(manager.get());
-        actions.push_back(std::move(manager));
-        if (samples)
-            samples->RegisterUserSamplesFolder(GetUserContentFolder());
-    }
-    bool HasPolyLimiter(uint32_t) override { return false; }
-    void SetPolyLimiter(uint32_t slot, std::unique_ptr<IParamAction> limiter) override
-    {
-        AppendParamAction(slot, std::move(limiter));
-    }
-    void SetEngineCache(uint32_t slot, std::unique_ptr<IParamAction> cache) override
-    {
-        AppendParamAction(slot, std::move(cache));
-    }
-    int32_t GetSlotInstrumentId(uint32_t slot) override { return mController.GetSlot(slot).mInstrumentId; }
-    void BuildActionsNode(uint32_t slot, xml_tools::Node* node, JuceQuarvinLib::SShared* shared) override
-    {
-        ParamActionCreators creators = GetParamActionCreators();
-        if (!creators.mSamplesManager)
-            creators.mSamplesManager = [this](const ParamActionCreators::Args& args) -> std::unique_ptr<IParamAction> {
-                auto host = std::make_unique<ControllerSamplesHost>(mController);
-                auto manager = SamplesManager::Create(args.element, args.elementName, args.nameToId, host.get(),
-                                                      args.instrumentId, true);
-                manager->AdoptHost(std::move(host));
-                return manager;
-            };
-        ActionsNodeBuilder(*this, slot, shared, creators).Build(node);
-    }
-
-private:
-    BaseController& mController;
-};
 } // namespace
 
-void BuildControllerActions(BaseController& controller, uint32_t slot, xml_tools::Node* node)
+ParamActionCreators WithSamplesManager(BaseController& controller)
 {
-    ControllerActionsTarget target(controller);
-    target.BuildActionsNode(slot, node, nullptr);
+    ParamActionCreators creators = GetParamActionCreators();
+    if (!creators.mSamplesManager)
+        creators.mSamplesManager = [&controller](const ParamActionCreators::Args& args) -> std::unique_ptr<IParamAction> {
+            auto host = std::make_unique<ControllerSamplesHost>(controller);
+            auto manager = SamplesManager::Create(args.element, args.elementName, args.nameToId, host.get(),
+                                                  args.instrumentId, true);
+            manager->AdoptHost(std::move(host));
+            manager->RegisterUserSamplesFolder(GetUserContentFolder());
+            return manager;
+        };
+    return creators;
 }
 
 SamplesManager* FindSlotSamplesManager(BaseController& controller, uint32_t slot)
 {
-    for (const auto& action : controller.GetSlot(slot).mParamActions)
-        if (auto* samples = dynamic_cast<SamplesManager*>(action.get()))
-            return samples;
-    return nullptr;
+    return dynamic_cast<SamplesManager*>(controller.GetActions().GetSamplesManager(slot));
 }
 
 } // namespace Quarvin::WrapperLib

@@ -1,9 +1,7 @@
 #pragma once
-// Builds a slot's actions node for the plug-in controller: the actions whose
-// classes exist are created, a "samplesmanager" node gets the slot's samples
-// manager with the user samples folder registered.
+// The samples manager of a slot's actions, built on the plug-in controller.
 
-#include "xml_tools.h"
+#include "VST3/ActionsNodeBuilder.h"
 
 #include <cstdint>
 
@@ -13,7 +11,9 @@ namespace Quarvin::WrapperLib
 class BaseController;
 class SamplesManager;
 
-void BuildControllerActions(BaseController& controller, uint32_t slot, xml_tools::Node* node);
+// The action creators with a "samplesmanager" entry that makes the slot's
+// samples manager on this controller, the user samples folder registered.
+ParamActionCreators WithSamplesManager(BaseController& controller);
 // The slot's samples manager, null when its actions declare none.
 SamplesManager* FindSlotSamplesManager(BaseController& controller, uint32_t slot);
 

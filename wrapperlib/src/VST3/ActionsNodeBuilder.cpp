@@ -47,6 +47,16 @@ ParamActionCreators& GetParamActionCreators()
     return creators;
 }
 
+ActionsFileScope::ActionsFileScope(const std::string& path)
+{
+    tOpenFiles.push_back(CanonicalActionsPath(path));
+}
+
+ActionsFileScope::~ActionsFileScope()
+{
+    tOpenFiles.pop_back();
+}
+
 void SetActionsChildExpander(ChildExpander expander)
 {
     std::lock_guard<std::mutex> lock(gExpanderMutex);
@@ -120,7 +130,16 @@ void ActionsNodeBuilder::Dispatch(xml_tools::Node* element)
     else if (name == "param_reseter")
         appendWith(mCreators.mParamReseter);
     else if (name == "param_linked")
-        appendWith(mCreators.mParamLinked);
+    {
+        if (!mCreators.mParamLinked)
+            appendWith(mCreators.mParamLinked);
+        else
+        {
+            // A disabled link still takes its place in the list, as an empty entry.
+            const NameToIdFunction nameToId = mTarget.GetFunParamNameToId(mSlot);
+            mTarget.AppendParamAction(mSlot, Call(mCreators.mParamLinked, element, name, nameToId));
+        }
+    }
     else if (name == "preset_parameters_lock")
         appendWith(mCreators.mPresetParametersLock);
     else if (name == "samplesmanager")

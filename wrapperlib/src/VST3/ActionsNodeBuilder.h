@@ -2,6 +2,7 @@
 // Turns the children of an instrument's actions node into parameter actions
 // of one processor slot, and follows "xmlfile_actions" includes.
 
+#include "actions/IActionHost.h"
 #include "actions/IParamAction.h"
 #include "xml_tools.h"
 
@@ -41,6 +42,8 @@ public:
     {
         return nullptr;
     }
+    // The services the created actions use; none in a bare builder.
+    virtual IActionHost* GetActionHost() { return nullptr; }
     // Builds an included actions node (the same slot and context).
     virtual void BuildActionsNode(uint32_t slot, xml_tools::Node* node, JuceQuarvinLib::SShared* shared) = 0;
 };
@@ -87,6 +90,17 @@ void SetActionsChildExpander(ChildExpander expander);
 // Visits the elements that the installed expansion yields from node's
 // children, in a fresh build context.
 void ExpandActionChildren(xml_tools::Node* node, const std::function<void(xml_tools::Node*)>& visit);
+
+// Marks an actions file as being built on this thread, so that an include
+// of it (directly or through others) is refused as a cycle.
+class ActionsFileScope
+{
+public:
+    explicit ActionsFileScope(const std::string& path);
+    ~ActionsFileScope();
+    ActionsFileScope(const ActionsFileScope&) = delete;
+    ActionsFileScope& operator=(const ActionsFileScope&) = delete;
+};
 
 class ActionsNodeBuilder
 {

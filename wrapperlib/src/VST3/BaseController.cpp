@@ -4,6 +4,7 @@
 #include "Console/RemoteController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerActions.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/HostDetection.h"
 #include "VST3/MessageThread.h"
@@ -94,6 +95,7 @@ BaseController::BaseController(const std::string& moduleName)
 {
     mJuceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     mMessageThread = std::make_unique<MessageThreadAttachment>();
+    mActions = std::make_unique<ControllerActions>(*this);
     CLog::Log("init", CLog::kDebug, "In : ", SourceBaseName(__FILE__), ":", __LINE__, " [ BaseController ] ",
               static_cast<const void*>(this));
     {
@@ -125,6 +127,7 @@ BaseController::~BaseController()
             mPlugInsMixer.reset();
             mPlugInsManager.reset();
             mMessageListener.reset();
+            mActions.reset();
             for (auto& slot : mSlots)
                 slot.mParamActions.clear();
             mPresetManager.reset();
@@ -279,9 +282,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             programs->addProgram(ToU16("ProgramChange" + std::to_string(i)).c_str());
         addProgramList(programs);
 
-        CreateAndAddAllParamActions(0, "");
+        CreateMainSlotActions();
         if (!InitProcessing())
             return kResultFalse;
+        ApplyEngineCacheSettings();
 
         // A main engine that mixes inputs plays the instrument's parts: each
         // part gets the instrument's own part description until presets
@@ -320,6 +324,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mIsInitialized.store(true);
         mTerminated.store(false);
         mInitializeDone = true;
+        // Limits reach the engines only once the instance counts as initialized.
+        mActions->SelectInstruments();
         mParamMappingMgr.SetReady(true);
         mSelectingInitialSlot = true;
         mParamMappingMgr.SelectSlot(0);
@@ -480,11 +486,7 @@ tresult PLUGIN_API BaseController::terminate()
         for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
             SaveParamValueForSlot(slot);
 
-        for (auto& slot : mSlots)
-        {
-            while (!slot.mParamActions.empty())
-                slot.mParamActions.pop_back();
-        }
+        mActions->Terminate();
         mPresetManager.reset();
         for (auto& slot : mSlots)
         {

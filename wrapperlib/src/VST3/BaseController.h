@@ -44,11 +44,17 @@ namespace Quarvin
 class NKSHostNotifier;
 }
 
+namespace Quarvin::JuceQuarvinLib
+{
+struct SShared;
+}
+
 namespace Quarvin::WrapperLib
 {
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class ControllerActions;
 class IConsolePresetAccess;
 class RemoteController;
 class PlugInsManager;
@@ -181,8 +187,17 @@ public:
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
     bool SendSlotValuesToEngines(uint32_t slot);
     void CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName);
-    // Creates one action per child of an actions node.
-    virtual void BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder);
+    // Creates one action per child of an actions node (after the builder's
+    // expansion); includes are followed.
+    virtual void BuildActionsNode(uint32_t slot, xml_tools::Node* node, JuceQuarvinLib::SShared* shared);
+    // Element names outside the built-in table; none here.
+    virtual std::unique_ptr<IParamAction> CreateCustomAction(uint32_t /*slot*/, xml_tools::Node* /*element*/,
+                                                             JuceQuarvinLib::SShared* /*shared*/,
+                                                             const std::function<uint32_t(const std::string&)>&)
+    {
+        return nullptr;
+    }
+    ControllerActions& GetActions() { return *mActions; }
     // Returns the callable that maps a parameter name of a slot to its id
     // (0xFFFFFFFF when unknown).
     std::function<uint32_t(const std::string&)> GetFunParamNameToId(uint32_t slot);
@@ -374,6 +389,11 @@ protected:
     std::unique_ptr<MessageThreadAttachment> mMessageThread;
 
     bool InitProcessing();
+    // Builds slot 0's actions; a faulty actions file is logged and the
+    // plug-in goes on without the rest of it.
+    void CreateMainSlotActions();
+    // Hands slot 0's engine cache settings to the engine manager.
+    void ApplyEngineCacheSettings();
     // Lookup without the not-found report (engine host, audio thread).
     BaseParameter* FindParameterQuiet(uint32_t id);
     void ListenToReservedParameters(bool listen);
@@ -451,6 +471,9 @@ protected:
     Quarvin::NKSHostNotifier* mVst2HostLink = nullptr;
     std::unique_ptr<RemoteController> mRemoteController;
     std::vector<uint32_t> mTransferredIds;
+    // The parameter actions' records and services; they read the flags above.
+    friend class ControllerActions;
+    std::unique_ptr<ControllerActions> mActions;
 };
 
 // Replaces every occurrence of search, never searching a replacement again;

@@ -1,6 +1,7 @@
 // Host parameter changes, MIDI mapping and learn, edits with their undo
 // recording, and parameter listeners.
 #include "VST3/BaseController.h"
+#include "VST3/ControllerActions.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerTables.h"
@@ -122,6 +123,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                     const float normalized = std::min(static_cast<float>(rpn.mValue) * 6.103888e-05f, 1.f);
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
+                    mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
                     return kResultOk;
                 }
             }
@@ -172,6 +174,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                                       low, high);
             }
             PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(newValue));
+            mActions->ShowParameterValue(static_cast<uint32_t>(paramId), newValue);
             return kResultOk;
         }
 
@@ -670,7 +673,9 @@ void BaseController::SendInternalParamToProcessor(uint32_t id, const ParamValue&
                   ", name:", name, ") PluginManager or ProcessDataMgr not initialized");
         return;
     }
-    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, value.GetData(), value.GetSize(),
+    // A slot's polyphony parameter reaches the engine capped by its limiter.
+    const ParamValue sent = mActions ? mActions->LimitedValue(id, value) : value;
+    if (!mProcessDataManager->PushParamDataFromProcessorNotify(id, sent.GetData(), sent.GetSize(),
                                                                *mPlugInsManager))
         CLog::Log("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", id,
                   ", name:", name, ")");

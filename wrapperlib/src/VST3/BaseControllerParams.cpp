@@ -1,6 +1,5 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
-#include "Samples/ControllerSamples.h"
 
 #include "VST3/ControllerTables.h"
 
@@ -239,48 +238,6 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot)
             mProcessDataManager->InitSlotValueCache(s);
     }
     return result;
-}
-
-void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName)
-{
-    if (slot > 2)
-    {
-        CLog::Log("internal", CLog::kError, SourceBaseName(__FILE__), ":", __LINE__,
-                  " [ CreateAndAddAllParamActions ] ", "Bad slot id ", slot);
-        return;
-    }
-    std::string path;
-    if (slot == 0)
-        path = mActionsXML;
-    else if (!Resources::GetInstance()->FindFile(instrumentBaseName + "_actions.xml", path, false))
-        path.clear();
-    if (path.empty())
-        return;
-    try
-    {
-        std::unique_ptr<xml_tools::XmlFileDocument> document;
-        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
-            throw std::runtime_error("cannot read " + path);
-        xml_tools::Node* rootnode = document->document.first_node("rootnode");
-        xml_tools::CheckNodeDefined(rootnode, __FILE__, __LINE__, "rootnode", path);
-        BuildActionsNode(slot, rootnode, Resources::GetInstance()->GetResourcesFolder());
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path, " : ", e.what());
-        throw;
-    }
-    catch (...)
-    {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path);
-        throw;
-    }
-}
-
-void BaseController::BuildActionsNode(uint32_t slot, xml_tools::Node* node, const std::string& resourcesFolder)
-{
-    (void)resourcesFolder;
-    BuildControllerActions(*this, slot, node);
 }
 
 std::function<uint32_t(const std::string&)> BaseController::GetFunParamNameToId(uint32_t slot)

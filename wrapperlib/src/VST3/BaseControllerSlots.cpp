@@ -1,5 +1,6 @@
 // Loading an instrument into a part slot.
 #include "VST3/BaseController.h"
+#include "VST3/ControllerActions.h"
 
 #include "CLog.h"
 #include "CTiming.h"
@@ -66,8 +67,7 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
     if (mPlugInsManager)
         mPlugInsManager->PutProcessorInstanceInSlot(-1, slot, 0);
     s.mInstrumentName = instrumentName;
-    while (!s.mParamActions.empty())
-        s.mParamActions.pop_back();
+    mActions->ClearSlot(slot);
 
     std::string path;
     int32_t tableIndex = -1;
@@ -91,13 +91,21 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
     bool bound = true;
     if (!instrumentName.empty())
     {
-        CreateAndAddAllParamActions(slot, instrumentName);
+        try
+        {
+            CreateAndAddAllParamActions(slot, instrumentName);
+        }
+        catch (...)
+        {
+            // Logged with the file name; the part plays without the rest of its actions.
+        }
         if (mPlugInsManager && instrumentId != 0)
         {
             if (mProcessDataManager)
                 mProcessDataManager->ClearSlotQueues(slot, true);
             bound = mPlugInsManager->PutProcessorInstanceInSlot(processorId, slot, instrumentId);
             bound = SendSlotValuesToEngines(slot) && bound;
+            mActions->SelectInstrument(slot);
         }
         s.mPreferences->SetFolder(GetParentFolder(path));
     }

@@ -1,6 +1,7 @@
 // The host's state: a preset archive read and written by PluginState and
 // applied to the parameters through the preset manager.
 #include "VST3/BaseController.h"
+#include "VST3/ControllerActions.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/MessageThread.h"
@@ -75,12 +76,15 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     SetSlotsLoading(true, 0);
     const bool result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
                                                 [this](const std::string& text) { ShowHardwareDisplayText(text); });
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        mActions->ApplyLockedValues(slot);
     // State edits stay in the controller: bring the engines and the host in line.
     mSendingSlotValues.store(true);
     SendSlotValuesToEngines(0);
     mSendingSlotValues.store(false);
     SetSlotsLoading(false, 0);
     mApplyingPresetData.store(false);
+    mActions->SelectInstruments();
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
     return result;

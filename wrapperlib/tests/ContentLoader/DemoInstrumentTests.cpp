@@ -56,13 +56,13 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 19 + 2161, 228 + 56}, {1, 38 + 81, 8 + 56}, {2, 38 + 81, 8 + 56}};
+    } counts[] = {{0, 21 + 2161, 250 + 56}, {1, 40 + 81, 8 + 56}, {2, 40 + 81, 8 + 56}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 19u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -76,12 +76,12 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"part1_level", 1},
                {"part2_level", 2},
                {"Macro1", 3},
-               {"output_peak", 18},
-               {"VST_ProgramChange_0", 19},
+               {"output_peak", 20},
+               {"VST_ProgramChange_0", 21},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
-               {"_Slot1_VST_ProgramChange_0", 1000038},
+               {"_Slot1_VST_ProgramChange_0", 1000040},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 16}};
     for (const auto& c : ids)
     {
@@ -137,7 +137,8 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
                                                                 {"all_notes_off", "VST3_CtrlAllNotesOff"},
-                                                                {"all_sounds_off", "VST3_CtrlAllSoundsOff"}};
+                                                                {"all_sounds_off", "VST3_CtrlAllSoundsOff"},
+                                                                {"active_voices", "Voices Playing"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})

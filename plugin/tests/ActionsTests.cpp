@@ -1,0 +1,155 @@
+// The demo instrument's actions, driven through the built bundle as a host
+// drives it: host parameter changes, process calls, state.
+
+#include "TestHost.h"
+
+#include "QuarvinProcessor/ContentLoader.h"
+#include "QuarvinProcessor/ProcessorDescriptors.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using namespace TestHost;
+
+namespace
+{
+
+template <typename Predicate>
+bool WaitFor(Predicate predicate)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!predicate())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A part's host parameter id (slot * 1000000 + index), read from the part
+// description as the plug-in reads it.
+ParamID PartParamId(uint32_t part, const std::string& name)
+{
+    namespace W = Quarvin::WrapperLib;
+    W::ProcessorDescriptors::DestroyInstance();
+    W::InstrumentParamDescArray::DestroyInstance();
+    const std::string folder = std::string(SOLVANE_RESOURCES_DIR) + "/";
+    // The part names its processor among those of the main description.
+    if (W::ContentLoader(0, {}).ReadFile(folder + "Solvane X3.xml") != 1 ||
+        W::ContentLoader(part, {}).ReadFile(folder + "Solvane X3 Part" + std::to_string(part) + ".xml") != 1)
+        return kNoParamId;
+    const auto index = (*W::InstrumentParamDescArray::GetInstance())[part].GetParamIndex(name);
+    if (!index || W::IsInternalParamId(*index))
+        return kNoParamId;
+    return W::MakeParamId(part, *index, false);
+}
+
+// A host edit: the controller hears it, the processor gets it with the next block.
+void HostEdit(Instance& instance, ParamID id, double value)
+{
+    ASSERT_EQ(instance.Controller()->setParamNormalized(id, value), kResultOk);
+    ParamChanges changes;
+    changes.Set(id, value);
+    instance.Process(64, nullptr, &changes);
+}
+
+TEST(Actions, MixModeResetsThePartLevels)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    const ParamID mode = instance.FindParam("Mix Mode");
+    const ParamID level1 = instance.FindParam("Part 1 Level");
+    const ParamID level2 = instance.FindParam("Part 2 Level");
+    ASSERT_NE(mode, kNoParamId);
+    ASSERT_NE(level1, kNoParamId);
+    ASSERT_NE(level2, kNoParamId);
+    IEditController* controller = instance.Controller();
+
+    HostEdit(instance, mode, 1.0); // Part 2 Solo
+    EXPECT_TRUE(WaitFor([&] { return controller->getParamNormalized(level1) == 0.0; }));
+    EXPECT_EQ(controller->getParamNormalized(level2), 1.0);
+    HostEdit(instance, mode, 0.5); // Part 1 Solo
+    EXPECT_TRUE(WaitFor([&] { return controller->getParamNormalized(level2) == 0.0; }));
+    EXPECT_EQ(controller->getParamNormalized(level1), 1.0);
+}
+
+TEST(Actions, PartVolumeFollowsTheExpressionPedal)
+{
+    const ParamID volume = PartParamId(1, "part_volume");
+    ASSERT_NE(volume, kNoParamId);
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    const ParamID expression = instance.FindParam("Expression");
+    ASSERT_NE(expression, kNoParamId);
+    IEditController* controller = instance.Controller();
+    EXPECT_NEAR(controller->getParamNormalized(volume), 60.0 / 72.0, 1e-6); // 0 dB
+
+    HostEdit(instance, expression, 0.25);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(volume) - 0.25) < 1e-6; }))
+        << controller->getParamNormalized(volume);
+}
+
+TEST(Actions, KeepMasterVolumeHoldsItThroughAStateLoad)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    const ParamID master = instance.FindParam("Master Volume");
+    const ParamID keep = instance.FindParam("Keep Master Volume");
+    const ParamID witness = instance.FindParam("Part 1 Level");
+    ASSERT_NE(master, kNoParamId);
+    ASSERT_NE(keep, kNoParamId);
+    IEditController* controller = instance.Controller();
+
+    HostEdit(instance, master, 0.8);
+    HostEdit(instance, witness, 0.4);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
+    const std::vector<char> state = instance.GetState();
+    HostEdit(instance, master, 0.3);
+    HostEdit(instance, witness, 0.6);
+    HostEdit(instance, keep, 1.0);
+    ASSERT_TRUE(WaitFor([&] { return controller->getParamNormalized(keep) == 1.0; }));
+
+    ASSERT_EQ(instance.SetState(state), kResultOk);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
+    EXPECT_NEAR(controller->getParamNormalized(master), 0.3, 1e-6);
+
+    HostEdit(instance, keep, 0.0);
+    HostEdit(instance, witness, 0.6);
+    ASSERT_TRUE(WaitFor([&] { return controller->getParamNormalized(keep) == 0.0; }));
+    ASSERT_EQ(instance.SetState(state), kResultOk);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
+    EXPECT_NEAR(controller->getParamNormalized(master), 0.8, 1e-6);
+}
+
+// The energy of a chord of count notes from C3 up, from silence.
+double ChordEnergy(Instance& instance, int16 count)
+{
+    Events on;
+    for (int16 key = 48; key < 48 + count; ++key)
+        on.NoteOn(key, 0.8f);
+    const double rms = Rms(instance.Render(0.5, &on), 4410);
+    Events off;
+    for (int16 key = 48; key < 48 + count; ++key)
+        off.NoteOff(key);
+    instance.Render(1.5, &off);
+    return rms;
+}
+
+TEST(Actions, PolyphonyLimiterCapsTheVoicesAPartPlays)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    // The parts' own setting allows 16 voices; the demo's limiter allows 8.
+    const double four = ChordEnergy(instance, 4);
+    const double eight = ChordEnergy(instance, 8);
+    const double twelve = ChordEnergy(instance, 12);
+    ASSERT_GT(four, 1e-3);
+    EXPECT_GT(eight / four, 1.2) << "below the limit more notes sound louder";
+    EXPECT_LT(twelve / eight, 1.0) << "beyond eight voices the oldest notes give way";
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+#include "actions/OutputHWDisplay.h"
+
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "Params/ParameterDescriptors.h"
+
+#include <algorithm>
+
+namespace Quarvin::WrapperLib
+{
+namespace
+{
+constexpr int kFirstShowMs = 100;
+constexpr int kLastShowMs = 500;
+// More macro hops than this is a mapping loop.
+constexpr int kMaxMacroHops = 16;
+}
+
+OutputHWDisplay::OutputHWDisplay(IActionHost& host, Services services) : mHost(host), mServices(std::move(services))
+{
+}
+
+OutputHWDisplay::~OutputHWDisplay()
+{
+    stopTimer(kIdleTimer);
+    stopTimer(kFirstShowTimer);
+    stopTimer(kLastShowTimer);
+}
+
+void OutputHWDisplay::ArmTimers()
+{
+    if (!isTimerRunning(kFirstShowTimer))
+        startTimer(kFirstShowTimer, kFirstShowMs);
+    stopTimer(kLastShowTimer);
+    startTimer(kLastShowTimer, kLastShowMs);
+    stopTimer(kIdleTimer);
+}
+
+std::string OutputHWDisplay::ValueText(uint32_t id, const ParamDescriptor& descriptor, float value)
+{
+    if (descriptor.mIsList)
+    {
+        const auto& items = descriptor.GetItems();
+        if (items.empty())
+            return {};
+        return items[ItemIndexOf(value, static_cast<uint32_t>(items.size()))];
+    }
+    (void)id;
+    const float shown = descriptor.mMapping.PositionToValue(value);
+    std::string unit = descriptor.mUnit;
+    if (unit.compare(0, 4, "s-ms") == 0)
+        unit = "s";
+    else if (unit.compare(0, 4, "ms-s") == 0)
+        unit = "ms";
+    std::string text = JuceQuarvinLib::UIBuilderUtils::FloatToString(descriptor.mMapping.mPrecision, shown);
+    if (!unit.empty())
+        text += " " + unit;
+    return text;
+}
+
+void OutputHWDisplay::ShowParameterValue(uint32_t id, float value)
+{
+    std::string name;
+    for (int hop = 0; hop < kMaxMacroHops && mServices.isMappedParam && mServices.isMappedParam(id); ++hop)
+    {
+        if (mServices.mappedParamName)
+            name = mServices.mappedParamName(id);
+        uint32_t destination = 0;
+        if (!mServices.uniqueDestination || !mServices.uniqueDestination(id, destination))
+        {
+            mHeaderText = "Unassigned";
+            ArmTimers();
+            return;
+        }
+        id = destination;
+    }
+    const ParamDescriptor& descriptor = mHost.GetDescriptor(id);
+    const bool hostParam = !IsInternalParamId(id);
+    if (GetSlotFromParamId(id) == 0 && !hostParam)
+        return;
+    if (name.empty())
+    {
+        if (BaseParameter* parameter = mHost.GetParam(id))
+            name = parameter->GetName();
+        else
+            name = descriptor.mName;
+    }
+    name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
+
+    mStatusText = name + " ";
+    if (name != mLastName)
+    {
+        mLastName = name;
+        mNameChanged = true;
+    }
+    mHeaderText = (name + ":\n").substr(0, kLineLength);
+    mPendingTextId = -1;
+
+    const std::string text = ValueText(id, descriptor, value);
+    if (!text.empty())
+    {
+        mHeaderText += text.substr(0, kLineLength);
+        mStatusText += text;
+        mValueText = text;
+    }
+    ArmTimers();
+}
+
+void OutputHWDisplay::timerCallback(int timerId)
+{
+    stopTimer(timerId);
+    if (timerId == kFirstShowTimer || timerId == kLastShowTimer)
+    {
+        if (mServices.showOnHardware)
+            mServices.showOnHardware(mHeaderText);
+        if (mServices.showInInterface)
+            mServices.showInInterface(mStatusText);
+    }
+    else if (timerId == kIdleTimer)
+    {
+        if (mServices.showOnHardware)
+            mServices.showOnHardware(mServices.idleText);
+        if (mServices.showInInterface)
+            mServices.showInInterface({});
+    }
+}
+
+} // namespace Quarvin::WrapperLib

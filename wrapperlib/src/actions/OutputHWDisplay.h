@@ -1,0 +1,68 @@
+#pragma once
+// The texts a hardware controller's display shows when one of its controls
+// moves a parameter: the name and the value, on the display and in the
+// interface, sent by timers on the message thread.
+
+#include "actions/IActionHost.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <string>
+
+namespace Quarvin::WrapperLib
+{
+
+class OutputHWDisplay : public juce::MultiTimer
+{
+public:
+    static constexpr size_t kLineLength = 16;
+    enum Timer : int
+    {
+        kIdleTimer = 0,
+        kFirstShowTimer = 1,
+        kLastShowTimer = 2,
+    };
+
+    // What the display needs beyond the parameters.
+    struct Services
+    {
+        // Macro parameters: whether the id is one, its display name, its one destination.
+        std::function<bool(uint32_t)> isMappedParam;
+        std::function<std::string(uint32_t)> mappedParamName;
+        std::function<bool(uint32_t, uint32_t&)> uniqueDestination;
+        // Sends a text to the current hardware controller's display.
+        std::function<void(const std::string&)> showOnHardware;
+        // Shows a text in the interface (empty clears it).
+        std::function<void(const std::string&)> showInInterface;
+        std::string idleText;
+    };
+
+    OutputHWDisplay(IActionHost& host, Services services);
+    ~OutputHWDisplay() override;
+
+    // A parameter moved by a hardware control to a normalized value.
+    void ShowParameterValue(uint32_t id, float value);
+    void timerCallback(int timerId) override;
+
+    const std::string& GetHeaderText() const { return mHeaderText; }
+    const std::string& GetStatusText() const { return mStatusText; }
+    const std::string& GetValueText() const { return mValueText; }
+    bool HasNameChanged() const { return mNameChanged; }
+    int32_t GetPendingTextId() const { return mPendingTextId; }
+
+private:
+    void ArmTimers();
+    std::string ValueText(uint32_t id, const struct ParamDescriptor& descriptor, float value);
+
+    IActionHost& mHost;
+    Services mServices;
+    std::string mHeaderText;
+    std::string mStatusText;
+    bool mNameChanged = false;
+    std::string mLastName;
+    std::string mValueText;
+    int32_t mPendingTextId = -1;
+};
+
+} // namespace Quarvin::WrapperLib
