@@ -1,0 +1,161 @@
+#include "Names/TextTables.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace FlexKeywords
+{
+const KeywordTable& MainAxisAlignment()
+{
+    static const KeywordTable table{{"flex-start", 0},    {"flex-end", 1},     {"center", 2},
+                                    {"space-between", 3}, {"space-around", 4}, {"space-evenly", 5}};
+    return table;
+}
+
+const KeywordTable& CrossAxisAlignment()
+{
+    static const KeywordTable table{{"stretch", 0}, {"flex-start", 1},    {"flex-end", 2},
+                                    {"center", 3},  {"space-between", 4}, {"space-around", 5}};
+    return table;
+}
+
+const KeywordTable& ItemAlignment()
+{
+    static const KeywordTable table{{"stretch", 0}, {"flex-start", 1}, {"flex-end", 2}, {"center", 3}};
+    return table;
+}
+
+const KeywordTable& Wrapping()
+{
+    static const KeywordTable table{{"no-wrap", 0}, {"wrap", 1}, {"wrapReverse", 2}};
+    return table;
+}
+}  // namespace FlexKeywords
+
+namespace TutorialTables
+{
+const std::array<const char*, 10>& Names()
+{
+    static const std::array<const char*, 10> names{"title", "header", "body",  "header2", "body2",
+                                                   "header3", "body3", "tips", "image",   "maintitle"};
+    return names;
+}
+
+const std::map<int32_t, std::string>& KindToName()
+{
+    static const std::map<int32_t, std::string> table = [] {
+        std::map<int32_t, std::string> t;
+        for (int32_t kind = 0; kind < 10; ++kind)
+            t.emplace(kind, Names()[static_cast<std::size_t>(kind)]);
+        return t;
+    }();
+    return table;
+}
+
+const KeywordTable& NameToKind()
+{
+    static const KeywordTable table = [] {
+        KeywordTable t;
+        for (int32_t kind = 0; kind < 10; ++kind)
+            t.emplace(Names()[static_cast<std::size_t>(kind)], kind);
+        return t;
+    }();
+    return table;
+}
+
+const std::map<int32_t, int32_t>& KindToKind()
+{
+    static const std::map<int32_t, int32_t> table = [] {
+        std::map<int32_t, int32_t> t;
+        for (int32_t kind = 0; kind < 10; ++kind)
+            t.emplace(kind, kind);
+        return t;
+    }();
+    return table;
+}
+
+const std::map<int32_t, std::string>& SwitchKindToName()
+{
+    static const std::map<int32_t, std::string> table{{1, "SwitchOn"}, {2, "SwitchOff"}};
+    return table;
+}
+
+const KeywordTable& SwitchNameToKind()
+{
+    static const KeywordTable table{{"SwitchOn", 1}, {"SwitchOff", 2}};
+    return table;
+}
+}  // namespace TutorialTables
+
+const std::map<int32_t, std::string>& ValidationErrorTexts()
+{
+    static const std::map<int32_t, std::string> table{
+        {0, "Comment shoud start with a capital letter "},
+        {1, "Comment shoud finish with '.'"},
+        {2, "[Preset] invalid [( ] instead of [(]"},
+        {3, "[Preset] invalid [ )] instead of [)]"},
+        {4, "[Preset] name should not contain _"},
+        {5, "[Preset] All word should start with a capital letter"},
+        {6, "Pack name should not contain _"},
+        {7, "Invalid Instrument Variation"},
+        {8, "Invalid Factory for file"},
+        {9, "Invalid Favorite for file"},
+        {10, "Guideline"},
+        {11, "All pack word should start with a capital letter"},
+        {12, "Comment must have at least 20 characters"},
+        {13, "No comments"},
+        {14, "Pack name length should be"},
+        {15, "Invalid Type"},
+        {16, "Invalid Subtype"},
+        {17, "Invalid Sound Designer"},
+        {18, "Invalid Pack"},
+        {19, "Invalid Styles"},
+        {20, "Invalid PackName for file"},
+        {21, "Invalid PresetName for file (does not match the filesystem)"},
+        {22, "The sample used by the preset cannot be found on the filesystem"},
+        {23, "The preset name shouldn't contain the word \"Moog\""},
+        {24, "Invalid file"},
+        {25, "Invalid Mode for Tonehall preset file"},
+        {26, "Invalid PresetData Version for file"},
+        {27, "Invalid PresetDataVersion for file"},
+        {28, "Invalid Header Boost for file"},
+        {29, "Invalid Metadata PlaylistPreset for file"},
+        {30, "Invalid Instrument ID"},
+        {32, "Error in algorithm"},
+        {33, "Invalid Preset Data for file"},
+        {34, "Preset's comment may contain spell errors"},
+        {35, "Preset's name may contain spell errors"},
+        {36, "Missing or Invalid instrument version"},
+    };
+    return table;
+}
+
+}  // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::Easing
+{
+
+const std::array<const char*, 31>& EasingNames()
+{
+    static const std::array<const char*, 31> names{
+        "Linear",           "InQuad",           "OutQuad",           "InOutQuad",
+        "InCubic",          "OutCubic",         "InOutCubic",        "InQuart",
+        "OutQuart",         "InOutQuart",       "InQuint",           "OutQuint",
+        "InOutQuint",       "SineEaseIn",       "SineEaseOut",       "SineEaseInOut",
+        "CircularEaseIn",   "CircularEaseOut",  "CircularEaseInOut", "ExponentialEaseIn",
+        "ExponentialEaseOut", "ExponentialEaseInOut", "ElasticEaseIn", "ElasticEaseOut",
+        "ElasticEaseInOut", "BackEaseIn",       "BackEaseOut",       "BackEaseInOut",
+        "BounceEaseIn",     "BounceEaseOut",    "BounceEaseInOut"};
+    return names;
+}
+
+EasingType EasingTypeFromName(std::string_view text)
+{
+    const auto& names = EasingNames();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (text == names[i])
+            return static_cast<EasingType>(i);
+    return Linear;
+}
+
+}  // namespace Quarvin::Easing
