@@ -13,6 +13,15 @@ const AttributesMap::Entry& AttributesMap::At(std::string_view name) const
     return it->second;
 }
 
+AttributesMap& AttributesMap::SetParser(std::string_view name, Parser parser)
+{
+    const auto found = mEntries.find(name);
+    if (found == mEntries.end())
+        throw std::out_of_range("attribute " + std::string(name) + " not found.");
+    found->second.parser = std::move(parser);
+    return *this;
+}
+
 AttributesMap& AttributesMap::DefConstant(const std::string& name, AttributeValue value)
 {
     Entry entry;

@@ -155,6 +155,9 @@ public:
         return DefAccessors<Class>(name, getter, setter, std::move(defaultValue), NonCopyable);
     }
 
+    // Gives an existing entry the parser of its attribute texts.
+    AttributesMap& SetParser(std::string_view name, Parser parser);
+
     // A constant: reads back its value, ignores writes.
     AttributesMap& DefConstant(const std::string& name, AttributeValue value);
 

@@ -17,4 +17,13 @@ void CpuMeter::UpdateViewFromModel(uint32_t)
     repaint();
 }
 
+void CpuMeter::PaintSmartComponent(juce::Graphics& g)
+{
+    g.setColour(mBackgroundColour);
+    g.fillRect(getLocalBounds());
+    if (mBorder)
+        DrawOutline(g, mBorderColour, GetEffectiveBorderThickness(), 0.0f, 0.0f, 0.0f, 0.0f);
+    DrawText(g, false);
+}
+
 }  // namespace Quarvin::JuceQuarvinLib

@@ -15,6 +15,8 @@ public:
     {
     }
     void UpdateViewFromModel(uint32_t paramId) override;
+    // A plain rectangle of the normal background, the outline and the text.
+    void PaintSmartComponent(juce::Graphics& g) override;
 
 private:
     int32_t mShownPercentage = 0;

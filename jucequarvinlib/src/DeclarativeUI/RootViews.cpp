@@ -82,7 +82,15 @@ int SaturatedInt(double value)
 
 // ---- RenderContext --------------------------------------------------------------------
 
-RenderContext::~RenderContext() = default;
+// Programs from the last to the first, then the stacks and the cached frame.
+RenderContext::~RenderContext()
+{
+    for (auto it = mPrograms.rbegin(); it != mPrograms.rend(); ++it)
+        it->reset();
+    mViewportStack.clear();
+    mScissorStack.clear();
+    mCachedFrame = {};
+}
 
 juce::Point<int> RenderContext::CachedFrameSize(juce::Rectangle<int> bounds, float scale)
 {
@@ -159,13 +167,32 @@ void RenderContext::DeleteShaderPrograms()
     mCurrentProgram = kNoProgram;
 }
 
+juce::Rectangle<int> RenderContext::ScaledRegion(juce::Rectangle<int> region) const
+{
+    const float s = renderScale.load();
+    const float x = static_cast<float>(region.getX()) * s;
+    const float y = static_cast<float>(region.getY()) * s;
+    const int left = SaturatedInt(std::floor(x));
+    const int top = SaturatedInt(std::floor(y));
+    const int right = SaturatedInt(std::ceil(x + static_cast<float>(region.getWidth()) * s));
+    const int bottom = SaturatedInt(std::ceil(y + static_cast<float>(region.getHeight()) * s));
+    return {left, top, SaturatedInt(static_cast<double>(right) - left), SaturatedInt(static_cast<double>(bottom) - top)};
+}
+
+// Regions are in OpenGL pixels of the root (y up), before the render scale.
 void RenderContext::PushClipRegion(juce::Rectangle<int> region)
 {
+    const auto scaled = ScaledRegion(region);
+    mViewportStack.push_back(scaled);
+    juce::Rectangle<int> clip = scaled;
     if (!mScissorStack.empty())
-        region = region.getIntersection(mScissorStack.back());
-    mScissorStack.push_back(region);
-    mViewportStack.push_back(region);
-    ApplyClip();
+    {
+        clip = scaled.getIntersection(mScissorStack.back());
+        if (clip.isEmpty())
+            clip = {};
+    }
+    mScissorStack.push_back(clip);
+    ApplyClip(clip, scaled);
 }
 
 void RenderContext::PopClipRegion()
@@ -174,25 +201,23 @@ void RenderContext::PopClipRegion()
         mScissorStack.pop_back();
     if (!mViewportStack.empty())
         mViewportStack.pop_back();
-    ApplyClip();
+    if (!mScissorStack.empty())
+        ApplyClip(mScissorStack.back(), mViewportStack.empty() ? mScissorStack.back() : mViewportStack.back());
+    else if (mRoot)
+    {
+        const auto whole = ScaledRegion(mRoot->getBounds());
+        ApplyClip(whole, whole);
+    }
 }
 
-void RenderContext::ApplyClip()
+void RenderContext::ApplyClip(juce::Rectangle<int> scissor, juce::Rectangle<int> viewport)
 {
     using namespace juce::gl;
     if (!mContext || !juce::OpenGLContext::getCurrentContext())
         return;
-    if (mScissorStack.empty())
-    {
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    const float s = renderScale.load();
-    const auto clip = mScissorStack.back();
-    const int rootHeight = mRoot ? mRoot->getHeight() : 0;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(SaturatedInt(clip.getX() * s), SaturatedInt((rootHeight - clip.getBottom()) * s),
-              SaturatedInt(clip.getWidth() * s), SaturatedInt(clip.getHeight() * s));
+    glScissor(scissor.getX(), scissor.getY(), scissor.getWidth(), scissor.getHeight());
+    glViewport(viewport.getX(), viewport.getY(), viewport.getWidth(), viewport.getHeight());
 }
 
 // ---- ViewComp ---------------------------------------------------------------------------
@@ -313,6 +338,7 @@ void ViewComp::renderOpenGL()
         mRenderContext.renderScale = scale;
     glClear(GL_DEPTH_BUFFER_BIT);
     mRenderContext.PushClipRegion(getLocalBounds());
+    RenderOpenGLTree({0, 0});
     mRenderContext.PopClipRegion();
     mFrameDrawn = true;
 }

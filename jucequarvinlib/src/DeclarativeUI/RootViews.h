@@ -53,11 +53,17 @@ public:
     void DeleteShaderPrograms();
     int GetCurrentProgram() const { return mCurrentProgram; }
 
+    // Render thread: clips to region (root pixels, y up) within the current
+    // clip and makes it the viewport; Pop restores the previous one.
     void PushClipRegion(juce::Rectangle<int> region);
     void PopClipRegion();
-    void ApplyClip();
     std::size_t GetClipDepth() const { return mScissorStack.size(); }
     juce::Rectangle<int> GetTopClip() const { return mScissorStack.empty() ? juce::Rectangle<int>() : mScissorStack.back(); }
+    juce::Rectangle<int> GetTopViewport() const
+    {
+        return mViewportStack.empty() ? juce::Rectangle<int>() : mViewportStack.back();
+    }
+    SmartComponent* GetRoot() const { return mRoot; }
 
     // Written on the message thread, read on the render thread.
     std::atomic<float> sizeFactor{1.0f};
@@ -65,6 +71,9 @@ public:
     std::atomic<float> renderScale{1.0f};
 
 private:
+    juce::Rectangle<int> ScaledRegion(juce::Rectangle<int> region) const;
+    void ApplyClip(juce::Rectangle<int> scissor, juce::Rectangle<int> viewport);
+
     SmartComponent* mRoot;
     juce::OpenGLContext* mContext = nullptr;
     juce::Image mCachedFrame;

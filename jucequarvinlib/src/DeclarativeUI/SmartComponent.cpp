@@ -1,6 +1,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include "DeclarativeUI/RootViews.h"
+#include "LookAndFeel/AColour.h"
 
 #include "CLog.h"
 
@@ -73,9 +74,11 @@ std::string ToUpperUtf8(const std::string& text)
     return result;
 }
 
-SmartComponent::SmartComponent(const std::string& title) : mTitle(title)
+SmartComponent::SmartComponent(const std::string& title) : ADrawable(title)
 {
     setName(juce::String::fromUTF8(title.c_str()));
+    setRepaintsOnMouseActivity(false);
+    mHoverColour = AColour::GetInstance()->GetColour(ColourNames::kScHover);
 }
 
 ISmartComponentListener::~ISmartComponentListener()
@@ -100,6 +103,8 @@ SmartComponent::~SmartComponent()
     DisconnectAllIncoming();
     while (!mRelativeChildren.empty())
         mRelativeChildren.pop_back();
+    if (mDropShadow && getComponentEffect() == mDropShadow.get())
+        setComponentEffect(nullptr);
 }
 
 void SmartComponent::AddListener(ISmartComponentListener* listener)
@@ -156,6 +161,7 @@ void SmartComponent::NotifyChanged()
 
 void SmartComponent::setVisible(bool shouldBeVisible)
 {
+    mRequestedVisibility = shouldBeVisible;
     bool allowed = true;
     for (auto* listener : mListeners)
         allowed = listener->onSmartComponentVisibilityChanging(this, shouldBeVisible) && allowed;
@@ -171,43 +177,6 @@ void SmartComponent::moved()
 {
     for (auto* listener : mListeners)
         listener->onSmartComponentMoved(this);
-}
-
-RenderContext* SmartComponent::FindRenderContext()
-{
-    for (juce::Component* c = this; c; c = c->getParentComponent())
-        if (auto* smart = dynamic_cast<SmartComponent*>(c))
-            if (RenderContext* context = smart->GetOwnRenderContext())
-                return context;
-    return nullptr;
-}
-
-float SmartComponent::GetGlobalScale()
-{
-    const RenderContext* context = FindRenderContext();
-    const float scale = context ? context->sizeFactor.load() : 1.0f;
-    return scale > 0 ? scale : 1.0f;
-}
-
-void SmartComponent::AddRelativeChild(SmartComponent* child)
-{
-    if (!child)
-        return;
-    SRelativeChild record;
-    record.name = child->getName().toStdString();
-    record.child.reset(child);
-    const auto bounds = child->getBounds();
-    const float scale = GetGlobalScale();
-    record.boundsAtScale1 = bounds.toFloat().transformedBy(juce::AffineTransform::scale(1.0f / scale)).toNearestInt();
-    // A parent without a size yet keeps the child's absolute bounds only.
-    if (getWidth() > 0 && getHeight() > 0)
-        record.relativeBounds = {static_cast<float>(bounds.getX()) / static_cast<float>(getWidth()),
-                                 static_cast<float>(bounds.getY()) / static_cast<float>(getHeight()),
-                                 static_cast<float>(bounds.getWidth()) / static_cast<float>(getWidth()),
-                                 static_cast<float>(bounds.getHeight()) / static_cast<float>(getHeight())};
-    if (child->getParentComponent() != this)
-        addChildComponent(child);
-    mRelativeChildren.push_back(std::move(record));
 }
 
 SmartComponent* SmartComponent::FindChild(const std::string& name, bool recursive) const
@@ -235,99 +204,19 @@ SmartComponent* SmartComponent::FindChildBelow(const std::string& name) const
     return nullptr;
 }
 
-void SmartComponent::RemoveRelativeChildrenFrom(std::size_t index)
-{
-    while (mRelativeChildren.size() > index)
-        mRelativeChildren.pop_back();
-}
-
-void SmartComponent::resized()
-{
-    LayOutRelativeChildren();
-    for (auto* listener : mListeners)
-        listener->onSmartComponentResized(this);
-}
-
-namespace
-{
-int RoundHalfUp(double value)
-{
-    const double rounded = std::floor(value + 0.5);
-    if (!(rounded > -2147483648.0))
-        return std::numeric_limits<int>::min();
-    if (!(rounded < 2147483647.0))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(rounded);
-}
-}  // namespace
-
-void SmartComponent::LayOutRelativeChildren()
-{
-    if (mLayingOut)
-        return;
-    mLayingOut = true;
-    const double w = getWidth();
-    const double h = getHeight();
-    for (auto& record : mRelativeChildren)
-    {
-        SmartComponent& child = *record.child;
-        switch (child.GetResizeMode())
-        {
-            case 1:
-                if (w > 0 && h > 0 && !record.relativeBounds.isEmpty())
-                    child.setBounds(RoundHalfUp(record.relativeBounds.getX() * w),
-                                    RoundHalfUp(record.relativeBounds.getY() * h),
-                                    RoundHalfUp(record.relativeBounds.getWidth() * w),
-                                    RoundHalfUp(record.relativeBounds.getHeight() * h));
-                break;
-            case 2:
-            case 3:
-            {
-                double f = GetGlobalScale();
-                if (child.GetResizeMode() == 3)
-                {
-                    const RenderContext* context = FindRenderContext();
-                    f = (context ? context->displayScale.load() : 1.0) * 0.5;
-                }
-                const auto& u = record.boundsAtScale1;
-                child.setBounds(RoundHalfUp(u.getX() * f), RoundHalfUp(u.getY() * f), RoundHalfUp(u.getWidth() * f),
-                                RoundHalfUp(u.getHeight() * f));
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    mLayingOut = false;
-    if (mHeightChanged)
-        (*mHeightChanged)(getHeight());
-    if (mWidthChanged)
-        (*mWidthChanged)(getWidth());
-}
-
 void SmartComponent::SetText(const std::string& text)
 {
     if (text == GetText())
         return;
-    mText = text;
+    ADrawable::SetText(std::string_view(text));
     if (mTextChanged)
         (*mTextChanged)(GetText());
     if (mTextChangedVoid)
         (*mTextChangedVoid)();
-}
-
-void SmartComponent::SetTextColour(uint32_t colour)
-{
-    mTextColour = colour;
-    mEnabledTextColour = colour;
-}
-
-void SmartComponent::SetSkin(const std::string& skin)
-{
-    mSkinName = skin;
-    for (auto& record : mRelativeChildren)
-        record.child->SetSkin(skin);
-    repaint();
+    if (mMultiline && mFitHeightToText)
+        FitSizeToText(GetText(), 0);
+    else if (mFitWidthToText)
+        FitWidthToText();
 }
 
 void SmartComponent::OpenComponent(const std::string&)
@@ -400,6 +289,9 @@ void SmartComponent::mouseDown(const juce::MouseEvent& event)
         return;
     if (const juce::URL url(juce::String::fromUTF8(mUrl.c_str())); !url.toString(false).isEmpty())
         url.launchInDefaultBrowser();
+    if (mClickOnMouseDown)
+        for (auto* listener : mListeners)
+            listener->onSmartComponentClicked(this, event);
     for (auto* listener : mListeners)
         listener->onSmartComponentMouseDown(this, event);
 }
@@ -411,8 +303,9 @@ void SmartComponent::mouseUp(const juce::MouseEvent& event)
     LogGuiEvent("Up", event);
     if (!Enabled(*this))
         return;
-    for (auto* listener : mListeners)
-        listener->onSmartComponentClicked(this, event);
+    if (!mClickOnMouseDown)
+        for (auto* listener : mListeners)
+            listener->onSmartComponentClicked(this, event);
     for (auto* listener : mListeners)
         listener->onSmartComponentMouseUp(this, event);
 }
@@ -529,9 +422,15 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetSkin")
         return text([this](S s) { SetSkin(s); });
     if (name == "SetImage")
-        return text([](S) {});  // images arrive with the image manager
+        return text([this](S s) { SetImage("image", s); });
     if (name == "SetBackgroundImage")
-        return text([this](S) { repaint(); });
+        return text([this](S s) {
+            if (s.empty())
+                RemoveImage("bg-image");
+            else
+                LoadImage("bg-image", s, true);
+            repaint();
+        });
     if (name == "UpdateOnColorChanged")
         return none([this] { UpdateOnColorChanged(); });
     if (name == "SetText")
@@ -542,18 +441,18 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
         return text([this](S s) { SetTextColour(ParseSlotColour(s)); repaint(); });
     if (name == "SetTextDisableColor")
         return text([this](S s) {
-            mTextDisableColour = ParseSlotColour(s);
+            mTextDisableColour = juce::Colour(ParseSlotColour(s));
             mTextColour = isEnabled() ? mEnabledTextColour : mTextDisableColour;
             repaint();
         });
     if (name == "SetBackgroundColor")
-        return text([this](S s) { mBackgroundColour = ParseSlotColour(s); repaint(); });
+        return text([this](S s) { mBackgroundColour = juce::Colour(ParseSlotColour(s)); repaint(); });
     if (name == "SetBorderColor")
-        return text([this](S s) { mBorderColour = ParseSlotColour(s); repaint(); });
+        return text([this](S s) { mBorderColour = juce::Colour(ParseSlotColour(s)); repaint(); });
     if (name == "DisplayBorder")
-        return integer([this](int v) { mBorderShown = v > 0; repaint(); });
+        return integer([this](int v) { mBorder = v > 0; repaint(); });
     if (name == "SetForegroundColor")
-        return text([this](S s) { mForegroundColour = ParseSlotColour(s); repaint(); });
+        return text([this](S s) { mForegroundColour = juce::Colour(ParseSlotColour(s)); repaint(); });
     if (name == "OpenComponent")
         return text([this](S s) { OpenComponent(s); });
     if (name == "CloseComponent")
@@ -596,7 +495,7 @@ bool SmartComponent::RegisterSlotImpl(const std::string& name)
     if (name == "SetNotInterceptMouseClickAllowClickOnChildren")
         return integer([this](int v) { setInterceptsMouseClicks(v == 0, true); });
     if (name == "SetUnderlined")
-        return integer([this](int v) { mUnderlined = v > 0; repaint(); });
+        return integer([this](int v) { SetUnderline(v > 0); repaint(); });
     return mExtension ? mExtension->onSmartComponentSlotRegistered(this, name) : false;
 }
 

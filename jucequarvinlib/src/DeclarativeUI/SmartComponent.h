@@ -1,11 +1,13 @@
 #pragma once
 // The component base of every widget of the declarative interface: a JUCE
-// component with named signals and slots, owned relative children and the
-// attributes that every component element understands.
+// component that is also an attribute-driven drawable, with named signals and
+// slots, owned relative children, named images and the attributes that every
+// component element understands.
 
 #include "DeclarativeUI/AttributesMap.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeXml/SShared.h"
+#include "Drawables/ADrawable.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,13 +70,20 @@ public:
     virtual bool onSmartComponentSlotRegistered(SmartComponent* component, const std::string& name) = 0;
 };
 
-// A child owned by its parent, with its bounds as fractions of the parent.
+// A child owned by its parent, with its bounds as fractions of the parent
+// and its bounds at global scale 1.
 struct SRelativeChild
 {
     std::string name;
     std::unique_ptr<SmartComponent> child;
-    juce::Rectangle<float> relativeBounds;
-    juce::Rectangle<int> boundsAtScale1;
+    double relativeX = 0.0;
+    double relativeY = 0.0;
+    double relativeWidth = 0.0;
+    double relativeHeight = 0.0;
+    double unscaledX = 0.0;
+    double unscaledY = 0.0;
+    double unscaledWidth = 0.0;
+    double unscaledHeight = 0.0;
 };
 
 struct SFlexItem
@@ -94,17 +103,39 @@ struct SFlexItem
 
 constexpr uint32_t kColourNotSet = 0x00FFFFFFu;
 
-class SmartComponent : public juce::Component, public Signals, public Slots, public AttributesHolder
+// How a relative child follows its parent.
+enum EScaleMode : int32_t
+{
+    kScaleFixed = 0,
+    kScaleResizing = 1,
+    kScaleGlobal = 2,
+    kScaleDesktop = 3,
+};
+
+class SmartComponent : public juce::Component, public ADrawable, public Slots, public Signals
 {
 public:
     explicit SmartComponent(const std::string& title);
     ~SmartComponent() override;
 
-    const std::string& GetTitle() const { return mTitle; }
-
     // Children ----------------------------------------------------------------
     // Takes ownership and records the child's bounds relative to this one.
-    void AddRelativeChild(SmartComponent* child);
+    virtual void AddRelativeChild(SmartComponent* child);
+    // Removes the first record of child and destroys the child.
+    virtual void RemoveRelativeChild(SmartComponent* child);
+    // Removes the first record of child; the caller owns the child again.
+    void DetachRelativeChild(SmartComponent* child);
+    // Removes the first record of that name; its child is returned, no longer owned.
+    SmartComponent* ReleaseRelativeChild(const std::string& name);
+    virtual void ClearRelativeChildren();
+    SmartComponent* GetRelativeChild(std::size_t index) const;
+    // Records new bounds for child (fractions and scale-1 bounds); does not move it.
+    void SetRelativeChildBounds(SmartComponent* child, int x, int y, int w, int h);
+    void SetRelativeChildBounds(SmartComponent* child, juce::Rectangle<int> bounds);
+    void SetRelativeChildWidth(SmartComponent* child, int w);
+    void SetRelativeChildHeight(SmartComponent* child, int h);
+    // Records this component's current bounds in its smart parent.
+    void UpdateScaledPosition();
     // The first relative child of that name (searched below when recursive).
     SmartComponent* FindChild(const std::string& name, bool recursive = false) const;
     const std::vector<SRelativeChild>& GetRelativeChildren() const { return mRelativeChildren; }
@@ -112,9 +143,119 @@ public:
     virtual RenderContext* GetOwnRenderContext() { return nullptr; }
     RenderContext* FindRenderContext();
     // The interface's global scale; 1 without a render context.
-    float GetGlobalScale();
+    virtual float GetGlobalScale();
     // Removes and destroys the relative children from index on.
     void RemoveRelativeChildrenFrom(std::size_t index);
+
+    // Layout -------------------------------------------------------------------
+    // Places the relative children by their scale modes, sizes the drawables,
+    // applies the rotation, then emits "HeightChanged" and "WidthChanged".
+    virtual void UpdateLayout();
+    virtual void ResizeDrawables();
+    virtual void OnScreenBoundsChanged();
+    virtual juce::Rectangle<int> GetScaledBounds();
+    // The bounding box of the transformed corners, clamped to int.
+    static juce::Rectangle<int> TransformRectangle(juce::Rectangle<int> rect, const juce::AffineTransform& transform);
+    // The user-area height of the component's display below its y position.
+    virtual int GetAvailableScreenHeight();
+    void SetRotation(float degrees);
+    float GetRotation() const { return mRotation; }
+    int GetScaleMode() const { return mResizeMode; }
+    void SetScaleMode(int mode) { mResizeMode = mode; }
+
+    // OpenGL -------------------------------------------------------------------
+    // Render thread: draws the OpenGL parts of the subtree, each child
+    // clipped to its bounds (offset: this component in the root's pixels).
+    virtual void RenderOpenGLTree(juce::Point<int> offset);
+    virtual void RenderOpenGLWithinParentContext() {}
+    virtual void NewOpenGLContextCreated();
+    virtual void OpenGLContextClosing();
+    virtual bool IsOpenGLRendered() const { return mOpenGLRendered; }
+    void SetOpenGLRendered(bool on) { mOpenGLRendered = on; }
+    virtual void RegisterOpenGLUseInRoot();
+    virtual bool IsOpenGLRenderingNeeded() const;
+    juce::Colour GetOpenGLOverlayColour() const { return mOpenGLOverlayColour; }
+    void SetOpenGLOverlayColour(juce::Colour colour) { mOpenGLOverlayColour = colour; }
+
+    // Snapshots: a component in snapshot mode paints one cached image of its
+    // subtree instead of painting it.
+    void SetSnapshotMode(bool on);
+    bool IsSnapshotActive() const { return mSnapshotActive; }
+    bool IsSnapshotStale() const { return mSnapshotStale; }
+    const juce::Image& GetSnapshot() const { return mSnapshot; }
+    // Rebuilds a stale snapshot, else forwards to the visible children.
+    virtual void Refresh();
+    juce::Image CreateSnapshot();
+    void CreateSnapshotOfArea(juce::Image& target, juce::Rectangle<int> area);
+    void RenderOpenGLIntoSnapshot(juce::Graphics& g, juce::Rectangle<int> area);
+
+    // Painting -----------------------------------------------------------------
+    void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
+    void enablementChanged() override;
+    virtual void PaintSmartComponent(juce::Graphics& g);
+    // The veil of a disabled widget; widgets call it from their painting.
+    virtual void PaintDisabledState(juce::Graphics& g);
+    virtual void PaintOverlay(juce::Graphics& g);
+    virtual void UpdateColoursFromSkin();
+    virtual const juce::Colour& GetHoverBackgroundColour() const { return mHoverColour; }
+    void SetHoverColour(juce::Colour colour);
+    void SetHighlighted(bool on);
+    bool IsHighlighted() const { return mHighlighted; }
+    // The mouse is over the component itself, or hover is forced.
+    virtual bool IsHovered() const;
+    void SetForcedHover(bool on) { mForcedHover = on; }
+    void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
+    juce::Colour GetDisableColour() const { return mDisableColour; }
+    void SetDisableColour(juce::Colour colour) { mDisableColour = colour; }
+    juce::Colour GetBackgroundDisableColour() const { return mBackgroundDisableColour; }
+    void SetBackgroundDisableColour(juce::Colour colour) { mBackgroundDisableColour = colour; }
+    juce::Colour GetTextDisableColour() const { return mTextDisableColour; }
+    juce::Colour GetEnabledTextColour() const { return mEnabledTextColour; }
+    void SetForegroundColour(juce::Colour colour) { mForegroundColour = colour; }
+    void SetGradients(bool background, bool foreground);
+    void SetEllipsize(bool on) { mEllipsize = on; }
+    bool GetDebugInspection() const { return mDebugInspection; }
+    void SetDebugInspection(bool on) { mDebugInspection = on; }
+
+    // Images by key ("bg-image", "bg-image-hover", "image", widget keys).
+    bool LoadImage(const std::string& key, const std::string& name, bool search);
+    // An image strip: the manager looks for its first frame.
+    bool SetImage(const std::string& key, const std::string& name);
+    void SetImageEntry(const std::string& key, const std::string& name);
+    void RemoveImage(const std::string& key);
+    bool HasImage(const std::string& key) const;
+    const std::string& GetImageName(const std::string& key) const;
+    const juce::Image& GetImage(const std::string& key) const;
+    bool GetImageSize(const std::string& key, int& width, int& height) const;
+    bool GetStripFrameSize(const std::string& key, uint32_t index, int& width, int& height) const;
+    juce::Image GetStripFrame(const std::string& key, uint32_t index) const;
+    virtual void AdjustSizeToImage(const std::string& key);
+    bool SetBackgroundImageName(const std::string& name) { return LoadImage("bg-image", name, true); }
+    bool SetBackgroundHoverImageName(const std::string& name) { return LoadImage("bg-image-hover", name, true); }
+    void RemoveBackgroundImage() { RemoveImage("bg-image"); }
+    void RemoveBackgroundHoverImage() { RemoveImage("bg-image-hover"); }
+    const juce::Image& GetBackgroundImage() const { return GetImage("bg-image"); }
+    const juce::Image& GetBackgroundHoverImage() const { return GetImage("bg-image-hover"); }
+    std::string GetBackgroundImageName() const { return GetImageName("bg-image"); }
+    void SetBackgroundImageCorners(bool on) { mBgImageCorners = on; }
+    void SetReplacementImage(const juce::Image& image) { mReplacementImage = image; }
+    // The name without its extension: up to the last "." after the last "/".
+    static std::string NameWithoutExtension(const std::string& name);
+
+    // Extra drawables, owned, drawn and sized with the component.
+    void AddDrawable(IDrawable* drawable);
+    IDrawable* GetDrawable(const std::string& name) const;
+    std::size_t GetDrawableCount() const { return mExtraDrawables.size(); }
+
+    // Size from text.
+    void FitWidthToText();
+    void FitSizeToText(const std::string& text, int extra);
+    void FitSizeToCurrentText() { FitSizeToText(GetText(), 0); }
+    void SetFitToText(bool height, bool width);
+
+    void SetDropShadow(bool on);
+    bool HasDropShadow() const { return mDropShadow != nullptr && getComponentEffect() == mDropShadow.get(); }
 
     // Listeners ------------------------------------------------------------------
     void AddListener(ISmartComponentListener* listener);
@@ -129,15 +270,18 @@ public:
     std::string DescribeEventPosition(int x, int y) const;
 
     // Build hooks ---------------------------------------------------------------
-    virtual void UpdateRootViewFromParent() {}
+    virtual void UpdateRootViewFromParent();
     virtual void UpdateAfterChildrenLoading() {}
     virtual void InitAfterAllGUILoaded(SmartComponent* /*root*/) {}
     virtual void BuildDynamicChildren() {}
 
     // State the slots act on ----------------------------------------------------
     virtual void SetText(const std::string& text);
-    virtual const std::string& GetText() const { return mText; }
-    virtual void SetTextColour(uint32_t colour);
+    void SetText(std::string_view text) override { SetText(std::string(text)); }
+    void SetText(const char* text) { SetText(std::string(text)); }
+    // The text colour while enabled; also the disabled one until that is set.
+    void SetTextColour(juce::Colour colour) override;
+    void SetTextColour(uint32_t colour) { SetTextColour(juce::Colour(colour)); }
     virtual void OpenComponent(const std::string& text);
     virtual void CloseComponent(const std::string& text);
     virtual void OpenOrClose(int value);
@@ -145,17 +289,16 @@ public:
     virtual void SetWidth(int width);
     virtual void SetHeight(int height);
     virtual void UpdateOnColorChanged() {}
+    // Sets the process-wide skin and re-colours this subtree from it.
     virtual void SetSkin(const std::string& skin);
 
     const std::string& GetTooltipText() const { return mTooltip; }
     void SetTooltipText(const std::string& text) { mTooltip = text; }
-    uint32_t GetTextColour() const { return mTextColour; }
-    uint32_t GetBackgroundColour() const { return mBackgroundColour; }
-    uint32_t GetBorderColour() const { return mBorderColour; }
-    uint32_t GetForegroundColour() const { return mForegroundColour; }
-    bool IsBorderShown() const { return mBorderShown; }
-    bool IsUnderlined() const { return mUnderlined; }
-    const std::string& GetSkinName() const { return mSkinName; }
+    uint32_t GetTextColour() const { return mTextColour.getARGB(); }
+    uint32_t GetBackgroundColour() const { return mBackgroundColour.getARGB(); }
+    uint32_t GetBorderColour() const { return mBorderColour.getARGB(); }
+    uint32_t GetForegroundColour() const { return mForegroundColour.getARGB(); }
+    bool IsBorderShown() const { return mBorder; }
     juce::Rectangle<int> GetInitialBounds() const { return mInitialBounds; }
     const SFlexItem& GetFlexItem() const { return mFlexItem; }
     int GetResizeMode() const { return mResizeMode; }
@@ -200,20 +343,48 @@ private:
     template <typename Sig>
     bool CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
                       ESignalSlotType type);
-    void LayOutRelativeChildren();
+    SRelativeChild* FindRecord(const SmartComponent* child);
+    void RecordBounds(SRelativeChild& record, juce::Rectangle<int> bounds, float scale) const;
+    SmartComponent* SmartParent() const;
+    bool RefreshInsideSnapshot();
+    bool AnyAncestorDisabled() const { return !isEnabled(); }
+    juce::Font FittingFont() const;
+    bool ExcludeRegion(juce::Graphics& g) const;
+    const juce::Displays::Display* FindDisplay() const;
+    juce::Point<float> ScreenPosition() const;
+    void ApplyRotation();
 
-    std::string mTitle;
-    std::string mText;
     std::string mTooltip;
-    std::string mSkinName;
-    uint32_t mTextColour = kColourNotSet;
-    uint32_t mTextDisableColour = kColourNotSet;
-    uint32_t mEnabledTextColour = kColourNotSet;
-    uint32_t mBackgroundColour = kColourNotSet;
-    uint32_t mBorderColour = kColourNotSet;
-    uint32_t mForegroundColour = kColourNotSet;
-    bool mBorderShown = false;
-    bool mUnderlined = false;
+    juce::Colour mDisableColour{0xD4555555u};
+    juce::Colour mBackgroundDisableColour{kColourNotSet};
+    juce::Colour mForegroundColour{kColourNotSet};
+    juce::Colour mTextDisableColour{kColourNotSet};
+    juce::Colour mEnabledTextColour{kColourNotSet};
+    juce::Colour mOpenGLOverlayColour{kColourNotSet};
+    juce::Colour mHoverColour;
+    bool mBgGradient = false;
+    bool mFgGradient = false;
+    bool mBgImageCorners = false;
+    bool mEllipsize = false;
+    bool mFitHeightToText = false;
+    bool mFitWidthToText = false;
+    std::vector<std::pair<std::string, std::string>> mImages;
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
+    std::unique_ptr<juce::DropShadowEffect> mDropShadow;
+    bool mHighlighted = false;
+    juce::Image mReplacementImage;
+    juce::Image mSnapshot;
+    bool mSnapshotActive = false;
+    bool mSnapshotStale = false;
+    bool mInsideSnapshot = false;
+    bool mOpenGLRendered = false;
+    float mRotation = 0.0f;
+    bool mIgnoreAlphaInHitTest = false;
+    float mAlphaHitTestThreshold = 64.0f / 255.0f;
+    bool mClickOnMouseDown = false;
+    bool mForcedHover = false;
+    bool mRequestedVisibility = true;
+    bool mDebugInspection = false;
     juce::Rectangle<int> mInitialBounds;
     SFlexItem mFlexItem;
     int mResizeMode = 1;

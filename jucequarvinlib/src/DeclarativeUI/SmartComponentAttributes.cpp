@@ -2,6 +2,9 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Drawables/DrawableImage.h"
+#include "Drawables/DrawableXml.h"
+#include "LookAndFeel/AColour.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -96,14 +99,18 @@ struct SmartComponentAttributeReader
     void ReadGeometry()
     {
         auto& constants = shared.numericConstants;
-        // Images come with the image manager; until then a component takes
-        // its size from its attributes or its current size.
+        // A background image gives the default size; without one the
+        // component keeps its current size unless told otherwise.
         double imageWidth = component->getWidth();
         double imageHeight = component->getHeight();
         if (Find("bg-image"))
         {
-            imageWidth = -1;
-            imageHeight = -1;
+            int w = -1;
+            int h = -1;
+            if (!component->GetImageSize("bg-image", w, h))
+                w = h = -1;
+            imageWidth = w;
+            imageHeight = h;
         }
 
         const auto* offsetX = Find("offset-x");
@@ -299,6 +306,122 @@ struct SmartComponentAttributeReader
         component->mPopupPosition = {values[0], values[1]};
     }
 
+    // Background images first: their size is the default size.
+    void ReadImages()
+    {
+        for (const char* key : {"bg-image", "bg-image-hover"})
+        {
+            const auto* attribute = Find(key);
+            if (!attribute)
+                continue;
+            const std::string image = ReplaceConstants(UIBuilderUtils::AttributeText(attribute), shared.stringConstants);
+            if (!component->LoadImage(key, image, true))
+                Fail("Can't find background image " + image + " for component " + name, __LINE__);
+        }
+    }
+
+    SStyleContext StyleContext() const
+    {
+        SStyleContext context;
+        for (const auto& [constant, value] : shared.colourConstants)
+            context.mColourConstants.emplace(constant, juce::Colour(value));
+        context.mTextConstants = shared.stringConstants;
+        context.mNumericConstants = shared.numericConstants;
+        for (const auto& [styleName, styleNode] : shared.predefinedStyles)
+            context.mPredefinedStyles.emplace(styleName, styleNode);
+        context.mSkin = shared.skinName;
+        return context;
+    }
+
+    juce::Colour Colour(const SStyleContext& context, std::string_view attribute, juce::Colour current) const
+    {
+        const auto* found = Find(attribute);
+        return found ? AColour::GetColourFromAttribute(found, context) : current;
+    }
+
+    bool Flag(std::string_view attribute, bool current) const
+    {
+        const auto* found = Find(attribute);
+        return found ? xml_tools::GetBoolAttributeWithConstants(found, UIBuilderUtils::NodeName(node),
+                                                                shared.numericConstants)
+                     : current;
+    }
+
+    // The component's own drawable fills it; its colours, flags and the
+    // members without a map entry follow.
+    void ReadDrawing(const SStyleContext& context)
+    {
+        component->ADrawable::SetSize(component->getWidth(), component->getHeight());
+        GetDrawableAttribute(node, *component, context, true);
+        SmartComponent& c = *component;
+        c.mForegroundColour = Colour(context, "fg-color", c.mForegroundColour);
+        if (Find("hover-color"))
+            c.SetHoverColour(Colour(context, "hover-color", c.mHoverColour));
+        c.mDisableColour = Colour(context, "disable-color", c.mDisableColour);
+        c.mBackgroundDisableColour = Colour(context, "bg-disable-color", c.mBackgroundDisableColour);
+        c.mTextDisableColour = Colour(context, "text-disable-color", c.mTextDisableColour);
+        c.mOpenGLOverlayColour = Colour(context, "opengl-overlay-color", c.mOpenGLOverlayColour);
+        // The text colour read by the drawable becomes the enabled one.
+        c.SetTextColour(c.mTextColour);
+        c.mBgGradient = Flag("bg-gradient", c.mBgGradient);
+        c.mFgGradient = Flag("fg-gradient", c.mFgGradient);
+        c.mBgImageCorners = Flag("bg-image-corners", c.mBgImageCorners);
+        c.mEllipsize = Flag("ellipsize", c.mEllipsize);
+        c.mIgnoreAlphaInHitTest = !Flag("alpha-hit-test", !c.mIgnoreAlphaInHitTest);
+        if (const auto* threshold = Find("alpha-hit-test-threshold"))
+            c.mAlphaHitTestThreshold = static_cast<float>(Evaluate(threshold));
+        if (Find("fit-height-to-text") || Find("fit-width-to-text"))
+        {
+            const bool height = Flag("fit-height-to-text", false);
+            c.SetFitToText(height, !height && Flag("fit-width-to-text", false));
+        }
+        if (Flag("dropshadow", false))
+            c.SetDropShadow(true);
+        if (const auto* rotate = Find("rotate"))
+            c.SetRotation(static_cast<float>(Evaluate(rotate)));
+    }
+
+    void ReadGraphics(const SStyleContext& context)
+    {
+        Node* graphics = node->first_node("graphics");
+        if (!graphics)
+            return;
+        const int w = component->getWidth();
+        const int h = component->getHeight();
+        for (Node* child = graphics->first_node(); child; child = child->next_sibling())
+        {
+            const auto* titleAttribute = child->first_attribute("title");
+            const std::string kind = UIBuilderUtils::NodeName(child);
+            if (!titleAttribute)
+                ThrowRequiredAttributeMissing(titleAttribute, __FILE__, __LINE__, "title", kind);
+            const std::string title =
+                ReplaceConstants(UIBuilderUtils::AttributeText(titleAttribute), shared.stringConstants);
+            if (kind == "drawable")
+            {
+                auto drawable = std::make_unique<ADrawable>(title);
+                drawable->SetSize(w, h);
+                GetDrawableAttribute(child, *drawable, context, false);
+                component->AddDrawable(drawable.release());
+            }
+            else if (kind == "line")
+            {
+                auto line = std::make_unique<DrawableLine>(title);
+                line->SetSize(w, h);
+                GetDrawableLineAttribute(child, *line, context);
+                component->AddDrawable(line.release());
+            }
+            else if (kind == "drawable-image")
+            {
+                auto image = std::make_unique<DrawableImage>(title);
+                image->SetSize(w, h);
+                GetDrawableImageAttribute(child, *image, context);
+                component->AddDrawable(image.release());
+            }
+            else
+                Fail("Unknown drawable type : " + kind + " for drawable " + title, __LINE__);
+        }
+    }
+
     void ReadBehaviour()
     {
         if (const auto* tooltip = Find("tooltip"))
@@ -306,7 +429,8 @@ struct SmartComponentAttributeReader
         if (const auto* url = Find("url"))
             component->mUrl = ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants);
         if (const auto* text = Find("text"))
-            component->mText = ReplaceConstants(UIBuilderUtils::AttributeText(text), shared.stringConstants);
+            component->ADrawable::SetText(
+                std::string_view(ReplaceConstants(UIBuilderUtils::AttributeText(text), shared.stringConstants)));
         if (const auto* intercept = Find("intercept-mouse"))
         {
             bool allowChildren = true;
@@ -329,8 +453,12 @@ void SmartComponent::GetSmartComponentAttribute(xml_tools::Node* node, SmartComp
         reader.style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     reader.ReadParentConstants();
     reader.ReadFlexItem();
+    reader.ReadImages();
     reader.ReadGeometry();
     reader.ReadExcludedRegion();
+    const SStyleContext context = reader.StyleContext();
+    reader.ReadDrawing(context);
+    reader.ReadGraphics(context);
     reader.ReadBehaviour();
     reader.ReadPopupPosition();
 }

@@ -1,6 +1,8 @@
 #include "DeclarativeUI/UIBuilder.h"
 
+#include "DeclarativeUI/BuilderWidgets.h"
 #include "DeclarativeUI/CpuMeter.h"
+#include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
@@ -108,6 +110,9 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
 
 UIBuilder::~UIBuilder()
 {
+    // The tree may be gone already: the inspector unlinks itself from
+    // whatever it still watches.
+    mDebugWindow.reset();
     for (auto& entry : mShared.namedActions)
         entry.second = nullptr;
     mOwnedActions.clear();
@@ -238,6 +243,8 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                             BuildPredefinedStyle(e);
                         else if (name == "dialog_midi_assign")
                             continue;
+                        else if (name == "color_selector")
+                            BuildColorSelector();
                         else if (!BuildCustomSharedComponent(e))
                             throw CException("sharedcomponent - Node not existing " + name, __FILE__, __LINE__);
                     }
@@ -806,6 +813,8 @@ SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, 
         return new SmartComponentMouseGroup(title);
     if (name == "cpumeter")
         return new CpuMeter(title, this, ParametersAttributes::GetParameterAttribute(node, title, mShared).paramId);
+    if (name == "aboutpanel")
+        return new AboutPanel(title);
     const auto& creators = Creators();
     if (const auto it = creators.find(name); it != creators.end() && it->second)
         return it->second(node, title, mShared, buildChildren);

@@ -20,6 +20,11 @@ namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
 class IMidiAssignmentManager;
+class ColorSelector;
+namespace Debug
+{
+class DebugWindow;
+}
 }  // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -101,6 +106,27 @@ public:
     // Whether the marker file "<mode>mode.txt" exists in the program data's maker folder.
     static bool IsModeFilePresent(const std::string& mode);
 
+    // Operations on the built interface, by component name.
+    void OpenAboutBox();
+    void FocusSearchBar();
+    void CloseSoundStorePanels();
+    // The debug window and its inspector, which listens to every named component.
+    void OpenDebugWindow();
+    void ToggleDebugWindow();
+    Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
+    void SetDebugListener(ISmartComponentListener* listener);
+    ISmartComponentListener* GetDebugListener() const { return mDebugListener; }
+    // One further listener of every named component (the tutorial editor's).
+    void SetComponentsListener(ISmartComponentListener* listener);
+    ISmartComponentListener* GetComponentsListener() const { return mComponentsListener; }
+    ISmartComponentListener* GetTutorialAction() const { return mTutorialAction; }
+    void SetTutorialAction(ISmartComponentListener* action) { mTutorialAction = action; }
+    SmartComponent* GetTutorialZoneSelection() const { return mTutorialZoneSelection; }
+    void SetTutorialZoneSelection(SmartComponent* component) { mTutorialZoneSelection = component; }
+    // The root view given to the inspector.
+    void SetBaseView(SmartComponent* baseView) { mBaseView = baseView; }
+    JuceQuarvinLib::ColorSelector* GetColorSelector() const { return mColorSelector.get(); }
+
     SmartComponent* FindWidget(const std::string& name) const;
     SmartComponent* GetWidgetFromAttribute(xml_tools::Attribute* attribute, const std::string& attributeName,
                                            const std::string& context, bool required) const;
@@ -146,6 +172,8 @@ private:
                                    const char* elementName = nullptr);
     void Connect(xml_tools::Node* element);
     void MultiConnect(xml_tools::Node* element);
+    void CloseDebugWindow(bool fromItsCloseButton);
+    void BuildColorSelector();
 
     std::vector<StyleFile> mStyleFiles;
     // Copies of style elements (expanded loops, inherited styles) live with the builder.
@@ -157,6 +185,13 @@ private:
     bool mImageFolderUpdates = true;
     // Files of the XML-file components being built, outermost first.
     std::vector<std::string> mOpenXmlFiles;
+    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
+    ISmartComponentListener* mDebugListener = nullptr;
+    ISmartComponentListener* mComponentsListener = nullptr;
+    ISmartComponentListener* mTutorialAction = nullptr;
+    SmartComponent* mTutorialZoneSelection = nullptr;
+    SmartComponent* mBaseView = nullptr;
+    std::unique_ptr<JuceQuarvinLib::ColorSelector> mColorSelector;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeclarativeUI/AttributesMap.h"
 #include "Drawables/IDrawable.h"
 #include "LookAndFeel/StyleContext.h"
 
@@ -16,7 +17,7 @@ namespace Quarvin::JuceQuarvinLib
 // dashes, inner shadow) and one text block. Lengths read from XML in pixels
 // become fractions of the owner's size at the first positive SetSize, so the
 // drawable follows its owner. Message thread only.
-class ADrawable : public IDrawable
+class ADrawable : public IDrawable, public DeclarativeUI::AttributesHolder
 {
 public:
     enum Sides : int
@@ -55,6 +56,9 @@ public:
 
     void SetSize(int width, int height) override;
     void Draw(juce::Graphics& g) override;
+    // The properties that can be read and written by name ("drawable").
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    static const DeclarativeUI::AttributesMap& DrawableAttributesMap();
     void ApplySkin(const std::string& skin) override;
     virtual void SetText(std::string_view text) { mText = std::string(text); }
     virtual void SetTextColour(juce::Colour colour) { mTextColour = colour; }

@@ -1,5 +1,6 @@
 // Draws through a real OpenGL context (Mesa's llvmpipe under Xvfb) and reads
 // the pixels back inside the render callback.
+#include "DeclarativeUI/RootViews.h"
 #include "OpenGL/OpenGLGraphicalUtility.h"
 #include "OpenGL/ShaderSources.h"
 
@@ -271,6 +272,65 @@ TEST_F(OpenGLRendering, ShadersCompileAndTheTextureProgramDraws)
     }));
     EXPECT_TRUE(failures.isEmpty()) << failures.joinIntoString("\n");
     EXPECT_EQ(drawn, 0xFFFF00FFu);
+}
+
+// A component tree drawn through OpenGL: each OpenGL-rendered component is
+// clipped to its own bounds.
+class ClearingComponent : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit ClearingComponent(juce::Colour colour) : SmartComponent("clear"), mColour(colour)
+    {
+        SetOpenGLRendered(true);
+        setVisible(true);
+    }
+    void RenderOpenGLWithinParentContext() override
+    {
+        glClearColor(mColour.getFloatRed(), mColour.getFloatGreen(), mColour.getFloatBlue(), 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+private:
+    juce::Colour mColour;
+};
+
+class ContextRoot : public DeclarativeUI::SmartComponent
+{
+public:
+    ContextRoot() : SmartComponent("root") { setBounds(0, 0, kWidth, kHeight); }
+    DeclarativeUI::RenderContext* GetOwnRenderContext() override { return &context; }
+    DeclarativeUI::RenderContext context{this};
+};
+
+TEST_F(OpenGLRendering, ComponentTreeIsClippedToEachChild)
+{
+    ContextRoot root;
+    root.context.SetContext(&sHost->mContext);
+    auto* green = new ClearingComponent(juce::Colour(0xFF00FF00u));
+    green->setBounds(10, 4, 20, 10);
+    root.AddRelativeChild(green);
+    auto* hidden = new ClearingComponent(juce::Colour(0xFFFF0000u));
+    hidden->setBounds(40, 4, 20, 10);
+    hidden->setVisible(false);
+    root.AddRelativeChild(hidden);
+    juce::uint32 inside = 0, outside = 0, skipped = 0;
+    std::size_t depthAfter = 1;
+    ASSERT_TRUE(sHost->Run([&] {
+        root.context.PushClipRegion(root.getLocalBounds());
+        root.RenderOpenGLTree({0, 0});
+        root.context.PopClipRegion();
+        depthAfter = root.context.GetClipDepth();
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, kWidth, kHeight);
+        // y up: the child's rows 4..13 from the top are rows 18..27 from the bottom.
+        inside = ReadPixel(20, 22);
+        outside = ReadPixel(5, 22);
+        skipped = ReadPixel(50, 22);
+    }));
+    EXPECT_EQ(inside, 0xFF00FF00u);
+    EXPECT_EQ(outside, 0xFF000000u);
+    EXPECT_EQ(skipped, 0xFF000000u) << "hidden children are not drawn";
+    EXPECT_EQ(depthAfter, 0u);
 }
 
 }  // namespace

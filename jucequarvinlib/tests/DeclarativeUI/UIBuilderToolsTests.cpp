@@ -1,0 +1,170 @@
+// The builder's operations on a built interface, its debug window and the
+// widgets it makes itself.
+#include "DeclarativeUI/BuilderWidgets.h"
+#include "DeclarativeUI/DebugWindow.h"
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "Resources.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+const std::string kFixtures = std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/";
+
+class ToolsBuilder : public UIBuilder
+{
+public:
+    explicit ToolsBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+};
+
+class PlainListener : public ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+};
+
+class BuilderTools : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(kFixtures);
+        ASSERT_TRUE(builder.BuildUI(kFixtures + "tools_gui.xml", "", true)) << builder.GetLastError();
+    }
+    std::size_t InspectedCount()
+    {
+        std::size_t count = 0;
+        for (const auto& [name, component] : builder.GetShared().namedComponents)
+            count += component->GetDebugInspection() ? 1 : 0;
+        return count;
+    }
+
+    SmartComponent root{"View Component"};
+    ToolsBuilder builder{&root};
+};
+
+TEST_F(BuilderTools, AboutPanelFillsOnlyEmptyTextsAndOpens)
+{
+    auto* panel = builder.FindWidget("AboutPanel");
+    ASSERT_NE(dynamic_cast<AboutPanel*>(panel), nullptr);
+    EXPECT_EQ(builder.FindWidget("AboutPanel_Version")->GetText(), "3.9.1.1843");
+    EXPECT_EQ(builder.FindWidget("AboutPanel_Name")->GetText(), "Kept");
+    EXPECT_EQ(builder.FindWidget("AboutPanel_BuildArch")->GetText(), "(x64)");
+    EXPECT_FALSE(panel->isVisible());
+    builder.OpenAboutBox();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(builder.FindWidget("AboutPanel_Content")->GetListenerCount(), 1u) << "a click on it closes the panel";
+}
+
+TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
+{
+    const std::size_t named = builder.GetShared().namedComponents.size();
+    builder.OpenDebugWindow();
+    auto* window = builder.GetDebugWindow();
+    ASSERT_NE(window, nullptr);
+    builder.OpenDebugWindow();
+    EXPECT_EQ(builder.GetDebugWindow(), window) << "one window";
+    EXPECT_EQ(InspectedCount(), named);
+    EXPECT_EQ(window->GetInspector().GetWatchedCount(), named);
+    EXPECT_EQ(window->GetInspector().GetBaseView(), &root);
+
+    auto* late = new SmartComponent("late");
+    root.AddRelativeChild(late);
+    builder.ToggleDebugWindow();
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
+    EXPECT_EQ(InspectedCount(), 0u);
+    EXPECT_EQ(builder.FindWidget("searchbar")->GetListenerCount(), 0u);
+
+    builder.ToggleDebugWindow();
+    builder.GetDebugWindow()->closeButtonPressed();
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr) << "its own close control closes it";
+    EXPECT_EQ(InspectedCount(), 0u);
+    EXPECT_FALSE(late->GetDebugInspection()) << "components the builder did not name are never inspected";
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
+}
+
+TEST_F(BuilderTools, ComponentsListenerIsReplacedOrDetached)
+{
+    PlainListener first;
+    PlainListener second;
+    builder.SetComponentsListener(&first);
+    const std::size_t named = builder.GetShared().namedComponents.size();
+    EXPECT_EQ(first.GetWatchedCount(), named);
+    builder.SetComponentsListener(&first);
+    EXPECT_EQ(first.GetWatchedCount(), named) << "the same listener changes nothing";
+    builder.SetComponentsListener(&second);
+    EXPECT_EQ(first.GetWatchedCount(), 0u);
+    EXPECT_EQ(second.GetWatchedCount(), named);
+    builder.SetComponentsListener(nullptr);
+    EXPECT_EQ(second.GetWatchedCount(), 0u);
+}
+
+TEST(ModeFiles, PresentWhileTheMarkerExists)
+{
+    const std::string folder = Quarvin::Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/";
+    std::filesystem::create_directories(folder);
+    const std::string marker = folder + "unittestmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(UIBuilder::IsModeFilePresent("unittest"));
+    std::ofstream(marker).close();
+    EXPECT_TRUE(UIBuilder::IsModeFilePresent("unittest")) << "an empty file switches the mode on";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(UIBuilder::IsModeFilePresent("unittest")) << "nothing is cached";
+}
+
+TEST(ColorSelectorWindow, KeysStepThroughTheEntriesAndEditsAreSaved)
+{
+    ColorSelector selector;
+    selector.setContentNonOwned(&selector.GetColourSelector(), false);
+    selector.SetEntries({{0xFFFF0000u, "one"}, {0xFF00FF00u, "two"}, {0xFF0000FFu, "three"}}, 0);
+    int changes = 0;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(selector.GetSignal("ColorChanged", entry));
+    auto* signal = boost::any_cast<boost::signals2::signal<void()>*>(entry.value);
+    signal->connect([&changes] { ++changes; });
+
+    const std::string file = ColorSelector::ColoursFile();
+    const bool fileExisted = !file.empty() && std::filesystem::exists(file);
+    selector.StepEntry(-1);
+    EXPECT_EQ(selector.GetSelectedIndex(), 2) << "the first is preceded by the last";
+    EXPECT_EQ(selector.getName(), "Color Selector : three");
+    selector.StepEntry(1);
+    EXPECT_EQ(selector.getName(), "Color Selector : one");
+    const int changesBefore = changes;
+    selector.GetColourSelector().setCurrentColour(juce::Colour(0xFF123456u), juce::dontSendNotification);
+    selector.changeListenerCallback(&selector.GetColourSelector());
+    EXPECT_EQ(selector.GetEntries()[0].colour, 0xFF123456u);
+    EXPECT_EQ(changes, changesBefore + 1);
+
+    if (!file.empty() && std::filesystem::exists(file))
+    {
+        std::ifstream in(file);
+        std::string line;
+        std::getline(in, line);
+        EXPECT_EQ(line, "one : ff123456");
+        std::getline(in, line);
+        EXPECT_EQ(line, "two : ff00ff00");
+        if (!fileExisted)
+            std::filesystem::remove(file);
+    }
+    selector.SetEntries({}, -1);
+    selector.StepEntry(1);
+    EXPECT_EQ(selector.GetSelectedIndex(), -1) << "no entries: nothing to step through";
+}
+
+}  // namespace
