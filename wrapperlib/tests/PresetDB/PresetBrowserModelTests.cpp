@@ -1,0 +1,164 @@
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "PresetDB/IPresetLoadTarget.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+namespace fs = std::filesystem;
+
+namespace
+{
+class RecordingLoadTarget : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t slot) override { mUndoSlots.push_back(slot); }
+    bool LoadPreset(const PresetData& preset, uint32_t slot) override
+    {
+        mLoaded.push_back(preset);
+        mSlots.push_back(slot);
+        return mAccept;
+    }
+    std::vector<PresetData> mLoaded;
+    std::vector<uint32_t> mSlots;
+    std::vector<uint32_t> mUndoSlots;
+    bool mAccept = true;
+};
+
+std::vector<std::string> Names(const PresetBrowserModel& model)
+{
+    std::vector<std::string> names;
+    for (const auto& row : model.GetRows())
+        names.push_back(row.mId.mName);
+    return names;
+}
+
+class PresetBrowserModelTests : public ::testing::Test
+{
+protected:
+    PresetBrowserModelTests() : mFolder("model")
+    {
+        WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada"), 0.1f);
+        WritePreset(mFolder.Path(), MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo"), 0.2f);
+        WritePreset(mFolder.Path(), MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), 0.3f);
+        WritePreset(mFolder.Path(), MakeId("Delta", "Bank B", false, "Bass", "Sub", "Cy"), 0.4f);
+    }
+
+    std::unique_ptr<PresetBrowserModel> MakeModel(bool useWorker)
+    {
+        auto model = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+        model->Initialize(useWorker);
+        model->WaitForSetup();
+        EXPECT_TRUE(model->ProcessDatabaseChanges());
+        return model;
+    }
+
+    ScopedFolder mFolder;
+    RecordingLoadTarget mTarget;
+};
+} // namespace
+
+TEST_F(PresetBrowserModelTests, SetUpOnAWorkerFillsTheResultList)
+{
+    auto model = MakeModel(true);
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_FALSE(model->ProcessDatabaseChanges());
+    // A second instance finds the database filled and changes nothing.
+    PresetBrowserModel second(mFolder.DatabasePath(), &mTarget);
+    EXPECT_EQ(second.GetOpenedSchemaVersion(), 35);
+    second.Initialize(false);
+    second.ProcessDatabaseChanges();
+    EXPECT_EQ(second.GetRows().size(), 4u);
+}
+
+TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsPreset)
+{
+    auto model = MakeModel(false);
+    model->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Alpha", "Delta"}));
+    model->SetSearchText("del");
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+
+    EXPECT_EQ(model->LoadPresetFromIndex(0), PresetLoadResult::kLoaded);
+    ASSERT_EQ(mTarget.mLoaded.size(), 1u);
+    EXPECT_EQ(mTarget.mLoaded[0].mId.mName, "Delta");
+    EXPECT_FLOAT_EQ(mTarget.mLoaded[0].mValues.at("Volume"), 0.4f);
+    EXPECT_EQ(mTarget.mUndoSlots, std::vector<uint32_t>{0});
+    EXPECT_EQ(model->GetCurrentIndex(), 0);
+
+    // The load is remembered: the recently played list holds it.
+    model->ClearFilterSelections();
+    ResultRequest recent;
+    recent.mRecentOnly = true;
+    model->SetRequest(recent);
+    EXPECT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+
+    const auto types = model->GetFilterItems(FilterKind::kTypes);
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].mName, "Bass");
+    EXPECT_EQ(types[0].mCount, 2);
+}
+
+TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
+{
+    auto model = MakeModel(false);
+    EXPECT_EQ(model->LoadNextPreset(), 0);
+    EXPECT_EQ(model->LoadNextPreset(), 1);
+    EXPECT_EQ(model->LoadPreviousPreset(), 0);
+    EXPECT_EQ(model->LoadPreviousPreset(), -1);
+
+    // Banks in the bank list's order: factory "Bank A" then "Bank B".
+    EXPECT_EQ(model->GetBankCount(), 2);
+    EXPECT_TRUE(model->SelectBank(1));
+    EXPECT_TRUE(model->SelectProgram(1));
+    EXPECT_EQ(mTarget.mLoaded.back().mId.mName, "Gamma");
+    EXPECT_FALSE(model->SelectProgram(2));
+    EXPECT_FALSE(model->SelectProgram(-1));
+    EXPECT_FALSE(model->SelectBank(2));
+
+    // A refused load is no load.
+    mTarget.mAccept = false;
+    EXPECT_EQ(model->LoadPresetFromIndex(3), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->LoadPresetFromIndex(9), PresetLoadResult::kCannotOpen);
+}
+
+TEST_F(PresetBrowserModelTests, RandomOrderIsASeededPermutation)
+{
+    auto model = MakeModel(false);
+    const auto sorted = Names(*model);
+    model->SeedRandom(5);
+    model->SetRandomOrder(true);
+    const auto first = Names(*model);
+    model->SeedRandom(5);
+    model->RefreshResults();
+    EXPECT_EQ(Names(*model), first);
+    auto permuted = first;
+    std::sort(permuted.begin(), permuted.end());
+    EXPECT_EQ(permuted, sorted);
+}
+
+TEST_F(PresetBrowserModelTests, FilesThatAreNotPresetsAreRefused)
+{
+    auto model = MakeModel(false);
+    const fs::path broken = mFolder.Path() / "broken.preset";
+    std::ofstream(broken) << "22 serialization::archive 10 nonsense";
+    EXPECT_EQ(model->LoadPresetFromPath(broken.string()), PresetLoadResult::kNotAPreset);
+    EXPECT_EQ(model->LoadPresetFromPath((mFolder.Path() / "none.preset").string()), PresetLoadResult::kCannotOpen);
+    EXPECT_TRUE(mTarget.mLoaded.empty());
+}
+
+TEST(PresetBrowserModelNoLibraryTests, WithoutSqliteTheBrowserIsEmptyButWorks)
+{
+    ScopedFolder folder("model-nolib");
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target, "libsqlite-none.so.0");
+    EXPECT_FALSE(model.IsDatabaseLoaded());
+    model.Initialize(true);
+    model.SetSearchText("x");
+    EXPECT_TRUE(model.GetRows().empty());
+    EXPECT_TRUE(model.GetFilterItems(FilterKind::kPacks).empty());
+    EXPECT_EQ(model.LoadNextPreset(), -1);
+}
