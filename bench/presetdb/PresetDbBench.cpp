@@ -3,6 +3,7 @@
 // list with counts under 10 ms.
 
 #include "PresetDB/Database.h"
+#include "PresetDB/FilterFacets.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetQuery.h"
 #include "PresetDB/PresetSchema.h"
@@ -96,12 +97,15 @@ void KeystrokeSearch(benchmark::State& state, QueryShape shape, bool withFilters
     const FilterSelection filters = withFilters ? ActiveFilters() : FilterSelection();
     size_t rows = 0;
     size_t keystroke = 0;
+    // As the browser does it: the result rows are reused.
+    std::vector<PresetResultRow> result;
     for (auto _ : state)
     {
         ResultRequest request;
         request.mSearchText = typed.substr(0, keystroke % typed.size() + 1);
         ++keystroke;
-        rows += QueryResultRows(*corpus.mDb, request, filters, Scope(), shape).size();
+        QueryResultRows(*corpus.mDb, request, filters, Scope(), result, shape);
+        rows += result.size();
     }
     state.counters["rows/keystroke"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
@@ -111,18 +115,37 @@ void BM_KeystrokeSearchNoFilters(benchmark::State& state) { KeystrokeSearch(stat
 BENCHMARK(BM_KeystrokeSearchNoFilters)->Unit(benchmark::kMillisecond);
 void BM_KeystrokeSearchPlainShape(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kPlain, true); }
 BENCHMARK(BM_KeystrokeSearchPlainShape)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_KeystrokeSearchPlainShapeNoFilters(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kPlain, false); }
+BENCHMARK(BM_KeystrokeSearchPlainShapeNoFilters)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The whole unfiltered list, sorted: what a cleared search shows.
 void BM_FullList(benchmark::State& state)
 {
     Corpus& corpus = GetCorpus();
+    std::vector<PresetResultRow> rows;
     for (auto _ : state)
-        benchmark::DoNotOptimize(QueryResultRows(*corpus.mDb, ResultRequest(), FilterSelection(), Scope()));
+        QueryResultRows(*corpus.mDb, ResultRequest(), FilterSelection(), Scope(), rows);
 }
 BENCHMARK(BM_FullList)->Unit(benchmark::kMillisecond);
 
-// One filter list with its counts under a search and the other filters.
+// One filter list with its counts under a search and the other filters, as
+// the browser counts them (in memory) and as one grouped statement.
 void BM_FilterListWithCounts(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    const auto kind = static_cast<FilterKind>(state.range(0));
+    const FilterSelection filters = ActiveFilters();
+    FilterFacets facets;
+    facets.Load(*corpus.mDb, Scope());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(facets.Count(kind, "pad", filters));
+}
+BENCHMARK(BM_FilterListWithCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("kind")
+    ->DenseRange(static_cast<int>(FilterKind::kPacks), static_cast<int>(FilterKind::kTags));
+
+void BM_FilterListWithCountsStatement(benchmark::State& state)
 {
     Corpus& corpus = GetCorpus();
     const auto kind = static_cast<FilterKind>(state.range(0));
@@ -130,10 +153,22 @@ void BM_FilterListWithCounts(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(QueryFilterItems(*corpus.mDb, kind, "pad", filters, Scope()));
 }
-BENCHMARK(BM_FilterListWithCounts)
+BENCHMARK(BM_FilterListWithCountsStatement)
     ->Unit(benchmark::kMillisecond)
     ->ArgName("kind")
     ->DenseRange(static_cast<int>(FilterKind::kPacks), static_cast<int>(FilterKind::kTags));
+
+// Reading the filter keys again after the database changed.
+void BM_FilterFacetsLoad(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        FilterFacets facets;
+        facets.Load(*corpus.mDb, Scope());
+    }
+}
+BENCHMARK(BM_FilterFacetsLoad)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -153,6 +153,7 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
     const bool changed = mDatabaseChanged.exchange(false);
     if (!finished && !changed)
         return false;
+    mFacets.Invalidate();
     RefreshResults();
     return true;
 }
@@ -210,7 +211,7 @@ void PresetBrowserModel::ApplyRandomOrder()
 
 void PresetBrowserModel::RefreshResults()
 {
-    mRows = QueryResultRows(mDatabase, mRequest, mFilters, mScope);
+    QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
     ApplyRandomOrder();
     mCurrentIndex = -1;
     for (size_t i = 0; i < mRows.size(); ++i)
@@ -220,7 +221,9 @@ void PresetBrowserModel::RefreshResults()
 
 std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)
 {
-    return QueryFilterItems(mDatabase, kind, mRequest.mSearchText, mFilters, mScope);
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    return mFacets.Count(kind, mRequest.mSearchText, mFilters);
 }
 
 // ---- loading
@@ -376,6 +379,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 {
     PresetIndexer indexer(mDatabase);
     const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
+    mFacets.Invalidate();
     RefreshResults();
     return key;
 }

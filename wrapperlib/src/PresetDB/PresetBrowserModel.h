@@ -6,6 +6,7 @@
 // own and hands its changes over through ProcessDatabaseChanges.
 
 #include "PresetDB/Database.h"
+#include "PresetDB/FilterFacets.h"
 #include "PresetDB/PresetQuery.h"
 
 #include <atomic>
@@ -121,6 +122,7 @@ private:
     ResultRequest mRequest;
     FilterSelection mFilters;
     std::vector<PresetResultRow> mRows;
+    FilterFacets mFacets;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
     bool mRandomOrder = false;

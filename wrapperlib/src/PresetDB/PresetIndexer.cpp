@@ -630,8 +630,14 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
             legacyTypes.insert(id.mLegacyType);
             subtypes.emplace(id.mSubtype, id.mType);
             designers.insert(id.mSoundDesigner);
+            // Every name of every preset: the walk's links rely on these rows.
             for (const auto& [type, names] : id.mCharacteristics)
-                characteristics.emplace(type, names);
+            {
+                auto& known = characteristics[type];
+                for (const std::string& name : names)
+                    if (std::find(known.begin(), known.end(), name) == known.end())
+                        known.push_back(name);
+            }
             tags.insert(id.mTags.begin(), id.mTags.end());
         }
 
@@ -655,6 +661,11 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
 
     transaction.Begin();
     mInWalk = true;
+    struct WalkEnd
+    {
+        bool& mFlag;
+        ~WalkEnd() { mFlag = false; }
+    } walkEnd{mInWalk};
     int count = 0;
     const auto afterItem = [&] {
         if (++count % kPresetsPerCommit == 0)
@@ -673,7 +684,6 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
         AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true);
         afterItem();
     }
-    mInWalk = false;
     transaction.Commit();
     ClearCaches();
     return true;

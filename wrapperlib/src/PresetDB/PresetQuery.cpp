@@ -198,13 +198,20 @@ Condition TagsKeySet(const std::set<std::string>& names)
     return condition;
 }
 
-// The presets whose name, comment or a tag holds the pattern (bound as ?1),
-// with the rank of the first place it was found.
+// The rank of the first place the search text (bound as ?1, already without
+// blanks and in lower case, like the stored forms) was found: a substring
+// test on the stored forms answers what LIKE '%text%' answers on the joined
+// rows, and the tag test runs once per statement, not once per tag row.
+const char* const kFastSearchColumn =
+    ", CASE WHEN instr(ps.name_s, ?1) > 0 THEN 1 WHEN instr(ps.comment_s, ?1) > 0 THEN 2 WHEN pi.key_id IN (SELECT "
+    "pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN (SELECT key_id FROM Tags WHERE "
+    "instr(REPLACE(LOWER(name), ' ', ''), ?1) > 0)) THEN 3 END AS search_found";
+
+// The presets the search text finds, for the grouped filter statements.
 const char* const kSearchTable =
-    "WITH search(key_id, rank) AS (SELECT ps.key_id, CASE WHEN ps.name_s LIKE ?1 ESCAPE '\\' THEN 1 "
-    "WHEN ps.comment_s LIKE ?1 ESCAPE '\\' THEN 2 ELSE 3 END FROM Preset_Search ps WHERE ps.name_s LIKE ?1 "
-    "ESCAPE '\\' OR ps.comment_s LIKE ?1 ESCAPE '\\' OR ps.key_id IN (SELECT pt.preset_key FROM Preset_Tags pt "
-    "WHERE pt.tag_key IN (SELECT key_id FROM Tags WHERE REPLACE(LOWER(name), ' ', '') LIKE ?1 ESCAPE '\\'))) ";
+    "WITH search(key_id) AS (SELECT ps.key_id FROM Preset_Search ps WHERE instr(ps.name_s, ?1) > 0 OR "
+    "instr(ps.comment_s, ?1) > 0 OR ps.key_id IN (SELECT pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN "
+    "(SELECT key_id FROM Tags WHERE instr(REPLACE(LOWER(name), ' ', ''), ?1) > 0))) ";
 
 const char* const kPlainSearchColumn =
     ", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE ?1 ESCAPE '\\' THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', "
@@ -327,6 +334,18 @@ std::string MakeSearchPattern(const std::string& searchText)
     return pattern + "%";
 }
 
+std::string MakeSearchText(const std::string& searchText)
+{
+    std::string text;
+    for (char c : searchText)
+    {
+        if (c == ' ' || c == '\0')
+            continue;
+        text += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return text;
+}
+
 std::string BuildSortOrder(int kind, bool descending)
 {
     const std::string direction = descending ? " DESC " : " ASC ";
@@ -399,7 +418,8 @@ BoundQuery BuildResultQuery(Database& db, const ResultRequest& request, const Fi
     BoundQuery query;
     Values head;
     if (searching)
-        head.emplace_back(MakeSearchPattern(request.mSearchText));
+        head.emplace_back(shape == QueryShape::kPlain ? MakeSearchPattern(request.mSearchText)
+                                                      : MakeSearchText(request.mSearchText));
 
     ConditionStream stream;
     AddBaseConditions(stream, scope);
@@ -447,10 +467,10 @@ BoundQuery BuildResultQuery(Database& db, const ResultRequest& request, const Fi
     }
     else
     {
-        query.mText = std::string(searching ? kSearchTable : "") + "SELECT pi.key_id," + kResultColumns +
-                      ", pi.time_last_open" + (searching ? ", s.rank AS search_found" : "");
+        query.mText = std::string("SELECT pi.key_id,") + kResultColumns + ", pi.time_last_open" +
+                      (searching ? kFastSearchColumn : "");
         if (searching)
-            from = " FROM search s INNER JOIN Preset_Id pi ON pi.key_id = s.key_id ";
+            from += "INNER JOIN Preset_Search ps ON ps.key_id = pi.key_id ";
         from += std::string(kJoinsBeforeTags) + kFeaturedJoin + std::to_string(scope.mInstrumentId);
         stream.Add(packs);
         stream.Add(types);
@@ -459,6 +479,8 @@ BoundQuery BuildResultQuery(Database& db, const ResultRequest& request, const Fi
         stream.Add(variations);
         stream.Add(designers);
         stream.Add(TagsKeySet(filters.mTags));
+        if (searching)
+            stream.Add(" search_found ");
     }
     if (request.mFavoritesOnly)
         stream.Add(" ( pi.favorite=1 ) ");
@@ -483,10 +505,21 @@ std::vector<PresetResultRow> QueryResultRows(Database& db, const ResultRequest& 
                                              QueryShape shape)
 {
     std::vector<PresetResultRow> rows;
+    QueryResultRows(db, request, filters, scope, rows, shape);
+    return rows;
+}
+
+void QueryResultRows(Database& db, const ResultRequest& request, const FilterSelection& filters,
+                     const BrowserScope& scope, std::vector<PresetResultRow>& rows, QueryShape shape)
+{
     const BoundQuery query = BuildResultQuery(db, request, filters, scope, shape);
     const bool searching = !request.mSearchText.empty();
+    // Rows of the last query are filled again in place: their texts keep
+    // their storage, and only fields the query fills are ever written.
+    size_t count = 0;
     query.Run(db, [&](const SqlRow& row) {
-        PresetResultRow& result = rows.emplace_back();
+        PresetResultRow& result = count < rows.size() ? rows[count] : rows.emplace_back();
+        ++count;
         result.mKey = row.Integer(0);
         result.mId.mName = row.Text(1);
         result.mId.mType = row.Text(2);
@@ -505,20 +538,21 @@ std::vector<PresetResultRow> QueryResultRows(Database& db, const ResultRequest& 
         result.mId.mInstrumentPart1VariationIdx = static_cast<int32_t>(LeadingInteger(row.Text(16)));
         result.mId.mInstrumentPart2VariationIdx = static_cast<int32_t>(LeadingInteger(row.Text(17)));
         result.mHostFactory = row.Text(18) == "1";
-        if (searching && row.ColumnCount() > 20)
-            result.mSearchRank = static_cast<int>(row.Integer(20));
+        result.mSearchRank = searching && row.ColumnCount() > 20 ? static_cast<int>(row.Integer(20)) : 0;
     });
-    return rows;
+    rows.resize(count);
 }
 
 // ---- filter lists
 
 namespace
 {
+const std::string kPackJoin = "INNER JOIN Packs p ON p.key_id = pi.pack ";
+
 struct FilterListShape
 {
     const char* mSelect;  // name column(s)
-    const char* mJoins;   // from Preset_Id pi
+    std::string mJoins;   // from Preset_Id pi; the bank always joins
     const char* mGroupBy;
     const char* mOrderBy;
     bool mWithInstruments;
@@ -532,27 +566,29 @@ FilterListShape ShapeOf(FilterKind kind)
         return {"p.name, MAX(p.factory)", "INNER JOIN Packs p ON p.key_id = pi.pack ", "p.name",
                 "p.name == 'Factory' DESC, MAX(p.factory) DESC, LOWER(p.name) ASC", true};
     case FilterKind::kTypes:
-        return {"t.name", "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 ", "t.name", "LOWER(t.name) ASC", true};
+        return {"t.name", "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 " + kPackJoin, "t.name", "LOWER(t.name) ASC",
+                true};
     case FilterKind::kSubtypes:
         return {"st.name, t.name",
                 "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
-                "pi.subtype_v2 ",
+                "pi.subtype_v2 " + kPackJoin,
                 "st.name, t.name", "LOWER(st.name) ASC, LOWER(t.name) ASC", false};
     case FilterKind::kCharacteristics:
         return {"c.name, ct.name",
                 "INNER JOIN Preset_Characteristics pc ON pc.preset_key = pi.key_id INNER JOIN Characteristics c ON "
-                "c.key_id = pc.characteristic_key INNER JOIN Characteristics_Types ct ON ct.key_id = c.type_key ",
+                "c.key_id = pc.characteristic_key INNER JOIN Characteristics_Types ct ON ct.key_id = c.type_key " +
+                    kPackJoin,
                 "c.name, ct.name", "LOWER(c.name) ASC", true};
     case FilterKind::kVariations:
-        return {"v.name", "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id ", "v.name",
-                "LOWER(v.name) ASC", true};
+        return {"v.name", "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id " + kPackJoin,
+                "v.name", "LOWER(v.name) ASC", true};
     case FilterKind::kDesigners:
-        return {"sd.name", "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ", "sd.name",
-                "LOWER(sd.name) ASC", true};
+        return {"sd.name", "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer " + kPackJoin,
+                "sd.name", "LOWER(sd.name) ASC", true};
     case FilterKind::kTags:
         return {"ta.name",
                 "INNER JOIN Preset_Tags pt ON pt.preset_key = pi.key_id INNER JOIN Tags ta ON ta.key_id = "
-                "pt.tag_key ",
+                "pt.tag_key " + kPackJoin,
                 "ta.name", "LOWER(ta.name) ASC", true};
     }
     return ShapeOf(FilterKind::kTypes);
@@ -566,7 +602,7 @@ std::vector<FilterItem> QueryFilterItems(Database& db, FilterKind kind, const st
     const bool searching = !searchText.empty();
     Values head;
     if (searching)
-        head.emplace_back(MakeSearchPattern(searchText));
+        head.emplace_back(MakeSearchText(searchText));
 
     // The items: every name among the presets the browser may show.
     ConditionStream where;

@@ -127,6 +127,9 @@ enum class QueryShape
 // The search pattern: lower case (ASCII), blanks removed, the LIKE wildcards
 // of the text taken literally (escape character '\').
 std::string MakeSearchPattern(const std::string& searchText);
+// The same text without the wildcards around it and without escapes.
+std::string MakeSearchText(const std::string& searchText);
+
 
 std::string BuildSortOrder(int kind, bool descending);
 // "(0=0)" for no keys; key 26 keeps only its multi presets.
@@ -140,6 +143,10 @@ BoundQuery BuildResultQuery(Database& db, const ResultRequest& request, const Fi
 std::vector<PresetResultRow> QueryResultRows(Database& db, const ResultRequest& request,
                                              const FilterSelection& filters, const BrowserScope& scope,
                                              QueryShape shape = QueryShape::kFast);
+// The same into rows, whose elements are reused.
+void QueryResultRows(Database& db, const ResultRequest& request, const FilterSelection& filters,
+                     const BrowserScope& scope, std::vector<PresetResultRow>& rows,
+                     QueryShape shape = QueryShape::kFast);
 
 // The items of one filter among the presets the browser may show, each with
 // the number of presets that would remain when it were chosen under the

@@ -58,7 +58,9 @@ TEST_F(PresetIndexerTests, WalkAddsPresetsTwoFoldersDownWithTheirLookupAndLinkRo
     lead.mCharacteristics["Timbre"] = {"Glassy", "Warm"};
     lead.mComment = "first";
     WritePreset(mFolder.Path(), lead);
-    WritePreset(mFolder.Path(), MakeId("Pad", "Bank B", false, "Pad", "Wide", "Ada"), 0.5f, "p");
+    PresetDataId pad = MakeId("Pad", "Bank B", false, "Pad", "Wide", "Ada");
+    pad.mCharacteristics["Timbre"] = {"Airy"};
+    WritePreset(mFolder.Path(), pad, 0.5f, "p");
     WritePreset(mFolder.Path(), MakeId("Hidden", "Bank B", false, "Pad", "", "Ada"), 0.5f, ".hidden");
     // Not two folders down: ignored.
     std::ofstream(fs::path(Root()) / "loose.preset") << "x";
@@ -82,6 +84,11 @@ TEST_F(PresetIndexerTests, WalkAddsPresetsTwoFoldersDownWithTheirLookupAndLinkRo
                                   "pc.characteristic_key WHERE pc.preset_key = ? ORDER BY c.name",
                                   {key}),
               (std::vector<std::string>{"Glassy", "Warm"}));
+    // Characteristics of the same group from different presets are all linked.
+    EXPECT_EQ(mDb.QueryStringList("SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                                  "pc.characteristic_key WHERE pc.preset_key = ?",
+                                  {KeyOf("Pad")}),
+              std::vector<std::string>{"Airy"});
     EXPECT_EQ(mDb.QueryStringList("SELECT p.name, p.factory, t.name, st.name, pi.comment FROM Preset_Id pi JOIN Packs "
                                   "p ON p.key_id = pi.pack JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 "
                                   "st ON st.key_id = pi.subtype_v2 WHERE pi.key_id = ?",
