@@ -1,6 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "CLog.h"
+#include "SafePath.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
@@ -24,6 +25,17 @@ namespace
 constexpr const char* kCategory = "database";
 
 std::string ParentFolder(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+std::optional<uint64_t> ModificationSeconds(const std::string& path)
+{
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(time).time_since_epoch())
+            .count());
+}
 
 uint64_t NowSeconds()
 {
@@ -371,6 +383,148 @@ bool PresetBrowserModel::SelectProgram(int program)
     if (position >= order.size())
         return false;
     return LoadPresetFromIndex(order[position]) == PresetLoadResult::kLoaded;
+}
+
+// ---- editing
+
+PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
+                                                    bool applyCharacteristics, bool applyTags)
+{
+    std::string storedPath;
+    int64_t storedDesigner = 0;
+    bool found = false;
+    mDatabase.Execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {key},
+                      [&](const SqlRow& row) {
+                          storedPath = row.String(0);
+                          storedDesigner = row.Integer(1);
+                          found = true;
+                      });
+    std::error_code error;
+    if (!found || !fs::exists(storedPath, error))
+    {
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", found ? "Preset path not exiting. key_id=" : "Preset not found in DB. key_id=", key);
+        return PresetUpdateResult::kNotFound;
+    }
+    const std::string path = GetCanonicalPath(storedPath, true);
+
+    PresetData preset;
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        ReadPresetDataFromString(ReadWholeStream(in), preset);
+    }
+    catch (const std::exception&)
+    {
+        CLog::Log("Preset", CLog::kError, "Error Can't read preset File ", path);
+        return PresetUpdateResult::kUnreadable;
+    }
+    PresetDataId& id = preset.mId;
+
+    // Where the file goes, checked before anything is touched: names become
+    // file and folder names, and no other preset's file is overwritten.
+    const bool renamed = !edit.mName.empty() && edit.mName != fs::path(path).filename().string();
+    const bool packChanged = !edit.mPackName.empty() && edit.mPackName != id.mPackName;
+    if ((renamed && !IsSafePathComponent(edit.mName)) || (packChanged && !IsSafePathComponent(edit.mPackName)))
+        return PresetUpdateResult::kUnsafeName;
+    const fs::path renamedPath = renamed ? fs::path(path).parent_path() / edit.mName : fs::path(path);
+    const std::string finalName = renamed ? edit.mName : renamedPath.filename().string();
+    fs::path target = renamedPath;
+    if (packChanged)
+        target = fs::path(ParentFolder(mDatabasePath)) / GetInstrumentInfo(id.mInstrumentId).mName /
+                 (id.mIsFactory ? "Factory" : "User") / edit.mPackName / finalName;
+    const auto takenByAnother = [&](const fs::path& candidate) {
+        std::error_code ignored;
+        return fs::exists(candidate, ignored) && !fs::equivalent(candidate, path, ignored);
+    };
+    if ((renamed && takenByAnother(renamedPath)) || (packChanged && takenByAnother(target)))
+        return PresetUpdateResult::kTargetExists;
+
+    const bool current = !mCurrentPresetPath.empty() && mCurrentPresetPath == path;
+    int64_t designerKey = storedDesigner;
+    if (!edit.mDesigner.empty())
+    {
+        mDatabase.Execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {edit.mDesigner});
+        designerKey = mDatabase.QueryInteger("SELECT key_id FROM Sound_Designers WHERE name = ?", {edit.mDesigner});
+    }
+    std::map<std::string, std::vector<std::string>> characteristics;
+    mDatabase.Execute("SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+                      "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+                      "WHERE pc.preset_key = ?",
+                      {key}, [&](const SqlRow& row) { characteristics[row.String(1)].push_back(row.String(0)); });
+    const std::vector<std::string> tags = mDatabase.QueryStringList(
+        "SELECT DISTINCT ta.name FROM Tags ta INNER JOIN Preset_Tags pt ON pt.tag_key = ta.key_id WHERE "
+        "pt.preset_key = ? ORDER BY ta.name",
+        {key});
+
+    if (renamed)
+        fs::rename(path, renamedPath);
+    if (renamed)
+        id.mName = edit.mName;
+    if (!edit.mDesigner.empty())
+        id.mSoundDesigner = edit.mDesigner;
+    if (!edit.mTypeName.empty())
+        id.mType = edit.mTypeName;
+    if (!edit.mSubtypeName.empty())
+        id.mSubtype = edit.mSubtypeName;
+    if (applyCharacteristics)
+        id.mCharacteristics = characteristics;
+    if (applyTags)
+        id.mTags = tags;
+    id.mTimeLastSave = NowSeconds();
+    if (applyComment)
+        id.mComment = edit.mComment;
+    if (!edit.mPackName.empty())
+        id.mPackName = edit.mPackName;
+    if (packChanged)
+    {
+        fs::create_directories(target.parent_path(), error);
+        if (error)
+            CLog::Log("preset", CLog::kError, error.message());
+    }
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << WritePresetDataToString(preset);
+    }
+    const std::string targetPath = GetCanonicalPath(target.string(), true);
+    if (packChanged && targetPath != GetCanonicalPath(renamedPath.string(), true))
+    {
+        fs::remove(renamedPath, error);
+        if (error)
+            CLog::Log("preset", CLog::kError, error.message());
+    }
+    if (current)
+    {
+        mCurrentPresetPath = targetPath;
+        mCurrentIndex = -1;
+    }
+
+    // The row follows the file; empty keys leave their columns alone.
+    std::string sql = "UPDATE Preset_Id SET time_last_save = ?, sound_designer = ?, favorite = ?, name = ?, "
+                      "file_path = ?, mode = ?";
+    std::vector<std::string> texts = {std::to_string(ModificationSeconds(targetPath).value_or(id.mTimeLastSave)),
+                                      std::to_string(designerKey), edit.mFavorite == "1" ? "1" : "0", id.mName,
+                                      targetPath, std::to_string(id.mMode)};
+    if (applyComment)
+    {
+        sql += ", comment = ?";
+        texts.push_back(edit.mComment);
+    }
+    const std::pair<const char*, const std::string*> keyColumns[] = {{"type_v2", &edit.mTypeKey},
+                                                                     {"subtype_v2", &edit.mSubtypeKey},
+                                                                     {"pack", &edit.mPackKey},
+                                                                     {"instrument_variation_key_id", &edit.mVariationKey}};
+    for (const auto& [column, value] : keyColumns)
+        if (!value->empty())
+        {
+            sql += std::string(", ") + column + " = ?";
+            texts.push_back(*value);
+        }
+    sql += " WHERE key_id = ?";
+    texts.push_back(std::to_string(key));
+    std::vector<SqlValue> values(texts.begin(), texts.end());
+    mDatabase.Execute(sql, values);
+    mFacets.Invalidate();
+    return PresetUpdateResult::kUpdated;
 }
 
 // ---- the preset manager's calls

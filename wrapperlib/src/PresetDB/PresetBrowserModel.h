@@ -24,6 +24,34 @@ namespace Quarvin::JuceQuarvinLib
 class IPresetLoadTarget;
 class PresetIndexer;
 
+// The information view's edit of one preset. Empty texts leave a field as
+// it is; keys are decimal texts of the lookup rows.
+struct PresetInfoEdit
+{
+    std::string mName;
+    std::string mComment;
+    std::string mPackName;
+    std::string mPackKey;
+    std::string mVariationKey;
+    std::string mDesigner;
+    std::string mTypeKey;
+    std::string mTypeName;
+    std::string mSubtypeKey;
+    std::string mSubtypeName;
+    std::string mFavorite; // "1" for liked
+};
+
+enum class PresetUpdateResult : int
+{
+    kUpdated = 0,
+    kNotFound,
+    kUnreadable,
+    // A name or bank name that is not a single path component.
+    kUnsafeName,
+    // Another preset file already has the new name or place.
+    kTargetExists,
+};
+
 // Result codes of a load.
 enum class PresetLoadResult : int
 {
@@ -97,6 +125,11 @@ public:
     int GetSelectedBank() const { return mSelectedBank; }
     // Loads the n-th preset counted from the start of the selected bank.
     bool SelectProgram(int program);
+
+    // ---- editing a preset's information: rewrites its file (renamed or
+    // moved to another bank when asked) and its row.
+    PresetUpdateResult UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
+                                    bool applyCharacteristics, bool applyTags);
 
     // ---- the preset manager's calls
     // After a preset file was written: adds or updates its row.

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@ namespace fs = std::filesystem;
 namespace
 {
 constexpr const char* kCategory = "database";
+constexpr size_t kReaderThreads = 4;
 
 uint64_t NowSeconds()
 {
@@ -592,11 +594,13 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
     if (changed.empty() && added.empty())
         return false;
 
-    // Reading the identities is the costly part of a first run: two threads
-    // share it; the database is written from this thread only.
+    // Reading the identities is the costly part of a first run: a few
+    // threads share it; the database is written from this thread only.
     const auto readItems = [](std::vector<WorkItem>& items, bool isNew) {
-        const auto work = [&items, isNew](size_t first) {
-            for (size_t i = first; i < items.size(); i += 2)
+        const size_t threads =
+            items.size() < 64 ? 1 : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kReaderThreads);
+        const auto work = [&items, isNew, threads](size_t first) {
+            for (size_t i = first; i < items.size(); i += threads)
             {
                 WorkItem& item = items[i];
                 item.mRead = ReadPresetId(item.mPath, item.mId);
@@ -604,11 +608,12 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
                     item.mId.mSoundDesigner = fs::path(item.mPath).filename().string();
             }
         };
-        if (items.size() < 64)
-            return work(0), work(1);
-        std::thread helper(work, 1);
+        std::vector<std::thread> helpers;
+        for (size_t t = 1; t < threads; ++t)
+            helpers.emplace_back(work, t);
         work(0);
-        helper.join();
+        for (std::thread& helper : helpers)
+            helper.join();
     };
     readItems(changed, false);
     readItems(added, true);

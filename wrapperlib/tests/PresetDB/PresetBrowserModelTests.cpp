@@ -1,6 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetIndexer.h"
 
 #include "PresetDbFixture.h"
 
@@ -161,4 +162,56 @@ TEST(PresetBrowserModelNoLibraryTests, WithoutSqliteTheBrowserIsEmptyButWorks)
     EXPECT_TRUE(model.GetRows().empty());
     EXPECT_TRUE(model.GetFilterItems(FilterKind::kPacks).empty());
     EXPECT_EQ(model.LoadNextPreset(), -1);
+}
+
+TEST_F(PresetBrowserModelTests, EditingRenamesAndMovesTheFileButNeverOntoAnotherPreset)
+{
+    const std::string solo = WritePreset(mFolder.Path(), MakeId("Solo", "Bank A", true, "Bass", "Sub", "Ada"), 0.5f, "Solo");
+    WritePreset(mFolder.Path(), MakeId("Duo", "Bank A", true, "Bass", "Sub", "Ada"), 0.5f, "Duo");
+    const std::string otherSolo =
+        WritePreset(mFolder.Path(), MakeId("Solo", "Bank B", true, "Pad", "", "Bo"), 0.5f, "Solo");
+    auto model = MakeModel(false);
+    const auto keyOf = [&](const std::string& path) {
+        return model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                 {GetCanonicalPath(path, true)});
+    };
+    const int64_t key = keyOf(solo);
+    ASSERT_GT(key, 0);
+
+    struct Refused
+    {
+        PresetInfoEdit mEdit;
+        PresetUpdateResult mResult;
+    };
+    const auto edit = [](const std::string& name, const std::string& pack) {
+        PresetInfoEdit result;
+        result.mName = name;
+        result.mPackName = pack;
+        return result;
+    };
+    const Refused refused[] = {{edit("Duo", ""), PresetUpdateResult::kTargetExists},
+                               {edit("../../Escaped", ""), PresetUpdateResult::kUnsafeName},
+                               {edit("", "a/b"), PresetUpdateResult::kUnsafeName},
+                               {edit("", "Bank B"), PresetUpdateResult::kTargetExists}};
+    for (const Refused& r : refused)
+        EXPECT_EQ(model->UpdatePreset(r.mEdit, key, false, false, false), r.mResult) << r.mEdit.mName << r.mEdit.mPackName;
+    EXPECT_TRUE(fs::exists(solo));
+    EXPECT_TRUE(fs::exists(otherSolo));
+    EXPECT_EQ(model->UpdatePreset({}, 9999, false, false, false), PresetUpdateResult::kNotFound);
+
+    // Renamed and moved into a bank whose folder does not exist yet.
+    PresetInfoEdit move = edit("Solo Two", "Bank C");
+    move.mComment = "moved";
+    ASSERT_EQ(model->UpdatePreset(move, key, true, true, true), PresetUpdateResult::kUpdated);
+    const fs::path moved = mFolder.Path() / "Solvane X3" / "Factory" / "Bank C" / "Solo Two";
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_FALSE(fs::exists(solo));
+    EXPECT_FALSE(fs::exists(fs::path(solo).parent_path() / "Solo Two"));
+    EXPECT_EQ(keyOf(moved.string()), key);
+    EXPECT_EQ(model->GetDatabase().QueryStringList("SELECT name, comment FROM Preset_Id WHERE key_id = ?", {key}),
+              (std::vector<std::string>{"Solo Two", "moved"}));
+    PresetDataId written;
+    ASSERT_TRUE(ReadPresetId(moved.string(), written));
+    EXPECT_EQ(written.mPackName, "Bank C");
+    EXPECT_EQ(written.mComment, "moved");
 }
