@@ -527,6 +527,84 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     return PresetUpdateResult::kUpdated;
 }
 
+// ---- one preset
+
+PresetDataId PresetBrowserModel::FillPresetId(const std::string& condition, const SqlValue& value)
+{
+    PresetDataId id;
+    int64_t key = 0;
+    int64_t variationKey = 0;
+    mDatabase.Execute(
+        "SELECT pi.key_id, pi.name, i.key_id, i.version, sd.name, t.name, p.name, pi.favorite, p.factory, pi.comment, "
+        "pi.mode, pi.time_last_save, pi.instrument_variation_key_id, pi.hide_in_browser, st.name FROM Preset_Id pi "
+        "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+        "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+        "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+            condition,
+        {value}, [&](const SqlRow& row) {
+            key = row.Integer(0);
+            id.mName = row.String(1);
+            id.mInstrumentId = static_cast<int32_t>(row.Integer(2));
+            id.mInstrumentVersion = row.String(3);
+            id.mSoundDesigner = row.String(4);
+            id.mType = row.String(5);
+            id.mPackName = row.String(6);
+            id.mIsFavorite = row.Text(7) == "1";
+            id.mIsFactory = row.Text(8) == "1";
+            id.mComment = row.String(9);
+            id.mMode = static_cast<int32_t>(row.Integer(10));
+            id.mTimeLastSave = static_cast<uint64_t>(row.Integer(11));
+            variationKey = row.Integer(12);
+            id.mPlaylistPreset = static_cast<int32_t>(row.Integer(13));
+            id.mSubtype = row.String(14);
+        });
+    id.mVariationIndex =
+        static_cast<int32_t>(mDatabase.QueryInteger("SELECT variation_idx FROM Variations WHERE key_id = ?", {variationKey}));
+    if (key == 0)
+        return id;
+    mDatabase.Execute("SELECT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+                      "c.type_key WHERE c.key_id IN (SELECT characteristic_key FROM Preset_Characteristics WHERE "
+                      "preset_key = ?)",
+                      {key}, [&](const SqlRow& row) {
+                          if (!row.IsNull(0) && !row.IsNull(1))
+                              id.mCharacteristics[row.String(1)].push_back(row.String(0));
+                      });
+    id.mTags = mDatabase.QueryStringList(
+        "SELECT name FROM Tags WHERE key_id IN (SELECT tag_key FROM Preset_Tags WHERE preset_key = ?)", {key});
+    mDatabase.Execute("SELECT name, value FROM Preset_Metadata WHERE preset_key = ?", {key},
+                      [&](const SqlRow& row) { id.mMetadata[row.String(0)] = row.String(1); });
+    return id;
+}
+
+PresetDataId PresetBrowserModel::GetPresetIdByKey(int64_t key) { return FillPresetId("pi.key_id = ?", key); }
+
+PresetDataId PresetBrowserModel::GetPresetIdByPath(const std::string& path)
+{
+    const std::string canonical = GetCanonicalPath(path, true);
+    return FillPresetId("pi.file_path = ?", canonical);
+}
+
+std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& id, bool matchFactory)
+{
+    if (id.mPlaylistPreset != 0)
+        return {};
+    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = ? "
+                      "AND pi.instrument_key = ? AND p.name = ? AND pi.hide_in_browser = 0";
+    if (matchFactory)
+        sql += id.mIsFactory ? " AND p.factory = 1" : " AND p.factory = 0";
+    return mDatabase.QueryString(sql, {id.mName, id.mInstrumentId, id.mPackName}).value_or("");
+}
+
+std::string PresetBrowserModel::GetPresetFilePath(int64_t key)
+{
+    return mDatabase.QueryString("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}).value_or("");
+}
+
+std::string PresetBrowserModel::GetDefaultPresetPath() const
+{
+    return ParentFolder(mDatabasePath) + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/Factory/Factory/Default";
+}
+
 // ---- the preset manager's calls
 
 int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)

@@ -131,6 +131,17 @@ public:
     PresetUpdateResult UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
                                     bool applyCharacteristics, bool applyTags);
 
+    // ---- one preset: its identity from its row and links (a default one
+    // when no row matches), and file lookups.
+    PresetDataId GetPresetIdByKey(int64_t key);
+    PresetDataId GetPresetIdByPath(const std::string& path);
+    // The visible preset of that name, instrument and bank (and factory
+    // kind when asked); empty when none.
+    std::string FindPresetFilePath(const PresetDataId& id, bool matchFactory);
+    std::string GetPresetFilePath(int64_t key);
+    // The default preset's path without extension.
+    std::string GetDefaultPresetPath() const;
+
     // ---- the preset manager's calls
     // After a preset file was written: adds or updates its row.
     int64_t AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
@@ -142,6 +153,7 @@ public:
 
 private:
     void OpenSchema();
+    PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
     void RunSetup(bool synchronous);
     void ApplyRandomOrder();
     // The rows of the program list in bank order.

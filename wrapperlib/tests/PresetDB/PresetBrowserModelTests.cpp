@@ -215,3 +215,40 @@ TEST_F(PresetBrowserModelTests, EditingRenamesAndMovesTheFileButNeverOntoAnother
     EXPECT_EQ(written.mPackName, "Bank C");
     EXPECT_EQ(written.mComment, "moved");
 }
+
+TEST_F(PresetBrowserModelTests, OnePresetsIdentityComesBackFromItsRowAndLinks)
+{
+    PresetDataId tagged = MakeId("Tagged", "Bank A", true, "Keys", "EP", "Ada");
+    tagged.mTags = {"soft", "warm"};
+    tagged.mCharacteristics["Timbre"] = {"Mellow"};
+    tagged.mComment = "it's here";
+    const std::string path = WritePreset(mFolder.Path(), tagged);
+    auto model = MakeModel(false);
+
+    const PresetDataId byPath = model->GetPresetIdByPath(path);
+    EXPECT_EQ(byPath.mName, "Tagged");
+    EXPECT_EQ(byPath.mPackName, "Bank A");
+    EXPECT_TRUE(byPath.mIsFactory);
+    EXPECT_EQ(byPath.mType, "Keys");
+    EXPECT_EQ(byPath.mSubtype, "EP");
+    EXPECT_EQ(byPath.mComment, "it's here");
+    EXPECT_EQ(byPath.mTags, (std::vector<std::string>{"soft", "warm"}));
+    EXPECT_EQ(byPath.mCharacteristics.at("Timbre"), std::vector<std::string>{"Mellow"});
+    EXPECT_EQ(byPath.mVariationIndex, 0);
+
+    const std::string found = model->FindPresetFilePath(byPath, true);
+    EXPECT_EQ(found, GetCanonicalPath(path, true));
+    const int64_t key = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?", {found});
+    EXPECT_EQ(model->GetPresetFilePath(key), found);
+    EXPECT_EQ(model->GetPresetIdByKey(key).mName, "Tagged");
+
+    PresetDataId user = byPath;
+    user.mIsFactory = false;
+    EXPECT_EQ(model->FindPresetFilePath(user, true), "");
+    EXPECT_EQ(model->FindPresetFilePath(user, false), found);
+
+    const PresetDataId missing = model->GetPresetIdByKey(9999);
+    EXPECT_EQ(missing.mName, PresetDataId().mName);
+    EXPECT_EQ(missing.mVariationIndex, 0);
+    EXPECT_TRUE(missing.mMetadata.empty());
+}
