@@ -605,6 +605,150 @@ std::string PresetBrowserModel::GetDefaultPresetPath() const
     return ParentFolder(mDatabasePath) + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/Factory/Factory/Default";
 }
 
+// ---- lists
+
+std::vector<std::string> PresetBrowserModel::GetPacksList(int kind)
+{
+    const std::string condition =
+        kind == 1 ? " p.factory = 0" : " (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))";
+    return mDatabase.QueryStringList("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
+                                     "p.key_id  WHERE" +
+                                     condition + " ORDER BY p.key_id");
+}
+
+std::vector<std::string> PresetBrowserModel::GetPackNames(int factorySelector, int mode, int instrumentId)
+{
+    std::string where;
+    std::vector<SqlValue> values;
+    const auto add = [&](const char* condition, int value) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += condition;
+        values.emplace_back(value);
+    };
+    if (mode != 2)
+        add("pi.mode = ?", mode);
+    if (instrumentId != 77)
+        add("pi.instrument_key = ?", instrumentId);
+    if (factorySelector == 0 || factorySelector == 1)
+        add("t.factory = ?", factorySelector == 0 ? 1 : 0);
+    const std::string join =
+        instrumentId != 77 ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : std::string();
+    std::vector<std::string> names;
+    mDatabase.Execute("SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id " + join +
+                          where + " ORDER BY LOWER(t.name) ASC",
+                      values, [&](const SqlRow& row) { names.push_back(row.String(0)); });
+    return names;
+}
+
+std::vector<PresetDataId> PresetBrowserModel::GetInstrumentPresets(int mode, int instrumentId)
+{
+    std::string where;
+    std::vector<SqlValue> values;
+    const auto add = [&](const char* condition, int64_t value) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += condition;
+        values.emplace_back(value);
+    };
+    if (mode != 2)
+        add("pi.mode = ?", mode);
+    if (instrumentId != 77)
+        add("pi.instrument_key = ?", instrumentId);
+    if (mScope.mVariationKey)
+        add("pi.instrument_variation_key_id = ?", *mScope.mVariationKey);
+    std::vector<int64_t> keys;
+    mDatabase.Execute("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+                      "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
+                      "pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p "
+                      "ON p.key_id = pi.pack" +
+                          where + " ORDER BY LOWER(pi.name) ASC",
+                      values, [&](const SqlRow& row) { keys.push_back(row.Integer(0)); });
+    std::vector<PresetDataId> presets;
+    presets.reserve(keys.size());
+    for (int64_t key : keys)
+        presets.push_back(GetPresetIdByKey(key));
+    return presets;
+}
+
+std::vector<std::string> PresetBrowserModel::GetSubtypesOfType(const std::string& type)
+{
+    std::vector<std::string> subtypes = mDatabase.QueryStringList(
+        "SELECT DISTINCT(st.name) FROM Subtypes_V2 st  INNER JOIN Preset_Id pi ON pi.subtype_v2 = st.key_id  INNER "
+        "JOIN Types_V2 t ON t.key_id = st.type_key  WHERE t.name = ? ORDER BY LOWER(st.name) ASC",
+        {type});
+    subtypes.erase(std::remove(subtypes.begin(), subtypes.end(), std::string()), subtypes.end());
+    return subtypes;
+}
+
+std::map<std::string, std::vector<std::string>> PresetBrowserModel::GetCharacteristicsByType()
+{
+    std::string family;
+    for (int32_t id : GetFamilyInstruments())
+        family += (family.empty() ? "" : ",") + std::to_string(id);
+    std::map<std::string, std::vector<std::string>> result;
+    mDatabase.Execute("SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+                      "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+                      "INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = "
+                      "pi.instrument_key  WHERE i.key_id  NOT IN (" +
+                          family + ") ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC",
+                      {}, [&](const SqlRow& row) {
+                          if (!row.IsNull(0) && !row.IsNull(1))
+                              result[row.String(1)].push_back(row.String(0));
+                      });
+    return result;
+}
+
+std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, const std::string& searchText,
+                                                               int limit)
+{
+    // Table and column come from this fixed list only.
+    const char* table = nullptr;
+    const char* column = nullptr;
+    switch (kind)
+    {
+    case FilterKind::kTypes: table = "Types_V2"; column = "type_v2"; break;
+    case FilterKind::kSubtypes: table = "Subtypes_V2"; column = "subtype_v2"; break;
+    case FilterKind::kCharacteristics: table = "Characteristics"; column = "characteristic_key"; break;
+    case FilterKind::kPacks: table = "Packs"; column = "pack"; break;
+    case FilterKind::kDesigners: table = "Sound_Designers"; column = "sound_designer"; break;
+    default: return {};
+    }
+    std::string sql = std::string("SELECT DISTINCT(t.name) FROM ") + table + " t ";
+    if (kind == FilterKind::kCharacteristics)
+        sql += std::string("INNER JOIN Preset_Characteristics pc ON pc.") + column +
+               " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
+    else
+        sql += std::string("LEFT JOIN Preset_Id pi ON pi.") + column + " = t.key_id ";
+    sql += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = ?";
+    std::vector<SqlValue> values{SqlValue(mScope.mInstrumentId)};
+    if (mScope.mVariationKey)
+    {
+        sql += " AND pi.instrument_variation_key_id = ?";
+        values.emplace_back(*mScope.mVariationKey);
+    }
+    const std::string pattern = MakeSearchPattern(searchText);
+    sql += " AND REPLACE(LOWER(t.name), ' ', '') LIKE ? ESCAPE '\\' LIMIT ?";
+    values.emplace_back(pattern);
+    values.emplace_back(limit);
+    std::vector<std::string> names;
+    mDatabase.Execute(sql, values, [&](const SqlRow& row) {
+        if (!row.IsNull(0))
+            names.push_back(row.String(0));
+    });
+    return names;
+}
+
+uint64_t PresetBrowserModel::CountAllPresets()
+{
+    return static_cast<uint64_t>(mDatabase.QueryInteger("SELECT COUNT(key_id) FROM Preset_Id"));
+}
+
+uint64_t PresetBrowserModel::CountInstrumentPresets()
+{
+    return static_cast<uint64_t>(mDatabase.QueryInteger(
+        "SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+        BuildInstrumentCondition(mScope.mInstrumentKeys, true)));
+}
+
 // ---- the preset manager's calls
 
 int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -141,6 +142,26 @@ public:
     std::string GetPresetFilePath(int64_t key);
     // The default preset's path without extension.
     std::string GetDefaultPresetPath() const;
+
+    // ---- lists for the browser's menus and search sections
+    // Kind 1: user banks (also empty ones); otherwise every bank but those
+    // holding only single presets of the multi-only instrument. Key order.
+    std::vector<std::string> GetPacksList(int kind);
+    // Banks used by presets of a mode (2 any) and instrument (77 any);
+    // selector 0 factory banks, 1 user banks, else both. By name.
+    std::vector<std::string> GetPackNames(int factorySelector, int mode, int instrumentId);
+    // Presets of a mode (2 any) and instrument (77 any), by name.
+    std::vector<PresetDataId> GetInstrumentPresets(int mode, int instrumentId);
+    // The subtypes presets use under a type, by name.
+    std::vector<std::string> GetSubtypesOfType(const std::string& type);
+    // Characteristic names by group among the browser's presets; a
+    // characteristic named "Vintage Factory" first, then by name.
+    std::map<std::string, std::vector<std::string>> GetCharacteristicsByType();
+    // Names of one filter that the search text finds among the visible
+    // presets of this instrument, at most limit of them.
+    std::vector<std::string> SearchFilterNames(FilterKind kind, const std::string& searchText, int limit);
+    uint64_t CountAllPresets();
+    uint64_t CountInstrumentPresets();
 
     // ---- the preset manager's calls
     // After a preset file was written: adds or updates its row.

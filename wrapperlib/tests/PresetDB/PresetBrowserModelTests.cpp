@@ -252,3 +252,28 @@ TEST_F(PresetBrowserModelTests, OnePresetsIdentityComesBackFromItsRowAndLinks)
     EXPECT_EQ(missing.mVariationIndex, 0);
     EXPECT_TRUE(missing.mMetadata.empty());
 }
+
+TEST_F(PresetBrowserModelTests, MenuListsAndCounts)
+{
+    PresetDataId character = MakeId("Vintage", "Bank B", false, "Pad", "", "Ada");
+    character.mCharacteristics["Era"] = {"Vintage Factory", "Analog"};
+    WritePreset(mFolder.Path(), character);
+    auto model = MakeModel(false);
+    model->GetDatabase().Execute("INSERT INTO Packs (name, factory) VALUES ('Empty', 0)");
+
+    EXPECT_EQ(model->GetPacksList(1), (std::vector<std::string>{"Bank B", "Empty"}));
+    EXPECT_EQ(model->GetPacksList(2), (std::vector<std::string>{"Bank A", "Bank B", "Empty"}));
+    EXPECT_EQ(model->GetPackNames(0, 2, 77), std::vector<std::string>{"Bank A"});
+    EXPECT_EQ(model->GetPackNames(2, 0, 6), (std::vector<std::string>{"Bank A", "Bank B"}));
+    EXPECT_EQ(model->GetSubtypesOfType("Bass"), std::vector<std::string>{"Sub"});
+    const auto presets = model->GetInstrumentPresets(2, 6);
+    ASSERT_EQ(presets.size(), 5u);
+    EXPECT_EQ(presets[0].mName, "Alpha");
+    EXPECT_EQ(presets[4].mName, "Vintage");
+    EXPECT_TRUE(model->GetInstrumentPresets(1, 6).empty());
+    EXPECT_EQ(model->GetCharacteristicsByType().at("Era"), (std::vector<std::string>{"Vintage Factory", "Analog"}));
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "A", 10), std::vector<std::string>{"Ada"});
+    EXPECT_TRUE(model->SearchFilterNames(FilterKind::kPacks, "%", 10).empty());
+    EXPECT_EQ(model->CountAllPresets(), 5u);
+    EXPECT_EQ(model->CountInstrumentPresets(), 5u);
+}
