@@ -10,6 +10,9 @@
 #include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 
+#include "Console/ConsolePresetAccess.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserPump.h"
 #include "CLog.h"
 #include "LogAssert.h"
 #include "LogLines.h"
@@ -130,6 +133,7 @@ BaseController::~BaseController()
             mActions.reset();
             for (auto& slot : mSlots)
                 slot.mParamActions.clear();
+            DestroyPresetBrowser();
             mPresetManager.reset();
         }
         if (mInRunningList)
@@ -247,7 +251,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mPresetManager = std::make_unique<ControllerPresetManager>(*this);
         mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*this, mParamDescProxy));
         mPresetManager->AddListener(this);
-        // The preset browser and its database come with the preset browser itself.
+        // The database lives in the presets folder, once the preset manager knows one.
+        if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
+            presets.is_absolute() && std::filesystem::is_directory(presets))
+            CreatePresetBrowser((presets / "db.db3").string());
         mSlots[0].mPreferences->Load();
 
         std::vector<std::string> controllerNames;
@@ -487,6 +494,7 @@ tresult PLUGIN_API BaseController::terminate()
             SaveParamValueForSlot(slot);
 
         mActions->Terminate();
+        DestroyPresetBrowser();
         mPresetManager.reset();
         for (auto& slot : mSlots)
         {

@@ -49,6 +49,12 @@ namespace Quarvin::JuceQuarvinLib
 struct SShared;
 }
 
+namespace Quarvin::JuceQuarvinLib
+{
+class IPresetLoadTarget;
+class PresetBrowserModel;
+} // namespace Quarvin::JuceQuarvinLib
+
 namespace Quarvin::WrapperLib
 {
 
@@ -56,6 +62,7 @@ class BaseControllerMessageListener;
 class ContentLoader;
 class ControllerActions;
 class IConsolePresetAccess;
+class PresetBrowserPump;
 class RemoteController;
 class PlugInsManager;
 class PlugInsMixer;
@@ -356,7 +363,14 @@ public:
     StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
     RemoteController* GetRemoteController() { return mRemoteController.get(); }
     // What the console's preset commands use; none until the preset browser exists.
-    virtual IConsolePresetAccess* GetConsolePresetAccess() { return nullptr; }
+    virtual IConsolePresetAccess* GetConsolePresetAccess() { return mConsolePresetAccess.get(); }
+    // The preset browser over the database at that path (db.db3 in the
+    // presets folder), replacing the previous one; its set-up starts on a
+    // worker. False when the database cannot be opened.
+    bool CreatePresetBrowser(const std::string& databasePath);
+    JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
+    // Throws std::runtime_error without a preset browser.
+    JuceQuarvinLib::PresetBrowserModel& CheckPresetBrowser();
     // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
     bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
     void ClearTransferredIds() { mTransferredIds.clear(); }
@@ -438,6 +452,12 @@ protected:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceQuarvinLib::IPresetManager> mPresetManager;
+    // The preset browser loads through the preset manager: it goes first.
+    std::unique_ptr<JuceQuarvinLib::IPresetLoadTarget> mPresetLoadTarget;
+    std::unique_ptr<JuceQuarvinLib::PresetBrowserModel> mPresetBrowser;
+    std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
+    std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
+    void DestroyPresetBrowser();
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

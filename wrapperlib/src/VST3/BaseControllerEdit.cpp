@@ -8,6 +8,7 @@
 #include "VST3/HostDetection.h"
 #include "VST3/UndoSystem.h"
 
+#include "PresetDB/PresetBrowserModel.h"
 #include "CLog.h"
 #include "LogAssert.h"
 #include "math/SaturatingCast.h"
@@ -100,7 +101,12 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             {
                 CLog::Log("midi", CLog::kNotice, "Midi message catch to select a bank ", cc, " chan ", ch, " val ",
                           value);
-                // Banks belong to the preset browser, which this build has not.
+                if (!channelAccepted(ch) || !mPresetManager || !std::isfinite(value))
+                    return kResultOk;
+                JuceQuarvinLib::PresetBrowserModel& browser = CheckPresetBrowser();
+                const int64_t bank = RoundHalfAway(std::clamp(value, 0., 1.) * 127.);
+                if (bank >= 0 && bank < browser.GetBankCount())
+                    browser.SelectBank(static_cast<int>(bank));
                 return kResultOk;
             }
             if (cc == 32)
@@ -188,7 +194,14 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             CLog::Log("midi", CLog::kNotice, "Program Change message catch to select a preset chan ", ch, " val ",
                       value);
             if (channelAccepted(ch))
-                return kResultOk; // programs belong to the preset browser
+            {
+                if (!mPresetManager || !std::isfinite(value))
+                    return kResultOk;
+                JuceQuarvinLib::PresetBrowserModel& browser = CheckPresetBrowser();
+                if (!browser.GetRows().empty())
+                    browser.SelectProgram(RoundHalfAway(std::clamp(value, 0., 1.) * 127.));
+                return kResultOk;
+            }
         }
 
         // Plain parameter.

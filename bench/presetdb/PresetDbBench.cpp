@@ -1,0 +1,174 @@
+// Goals: indexing 20,000 preset files from scratch under 1 s (files already
+// read once), a keystroke's search with active filters under 5 ms, a filter
+// list with counts under 10 ms.
+
+#include "PresetDB/Database.h"
+#include "PresetDB/FilterFacets.h"
+#include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetQuery.h"
+#include "PresetDB/PresetSchema.h"
+
+#include "PresetDbFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+constexpr int kPresetCount = 20000;
+
+// One generated folder and one filled database for the whole run.
+struct Corpus
+{
+    Corpus() : mFolder("bench")
+    {
+        WriteGeneratedPresets(mFolder.Path(), kPresetCount);
+        // The files' first read from disk is not what is measured.
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(mFolder.Path()))
+            if (entry.is_regular_file())
+                std::ifstream(entry.path(), std::ios::binary).ignore(1 << 20);
+        mRoot = GetCanonicalPath((mFolder.Path() / "Solvane X3").string(), true);
+        mDb = std::make_unique<Database>(mFolder.DatabasePath());
+        Index(*mDb);
+    }
+
+    void Index(Database& db) const
+    {
+        PrepareSchema(db);
+        PresetIndexer indexer(db);
+        ExistingPresetRows existing;
+        indexer.ProcessPresetsFiles(mRoot, true, existing, {}, true, false);
+    }
+
+    ScopedFolder mFolder;
+    std::string mRoot;
+    std::unique_ptr<Database> mDb;
+};
+
+Corpus& GetCorpus()
+{
+    static Corpus corpus;
+    return corpus;
+}
+
+BrowserScope Scope()
+{
+    BrowserScope scope;
+    scope.mInstrumentKeys = {"6"};
+    return scope;
+}
+
+FilterSelection ActiveFilters()
+{
+    FilterSelection filters;
+    filters.mPacks = {"Bank 1", "Bank 3", "Bank 9"};
+    filters.mTypes = {"Pad", "Bass", "Keys"};
+    filters.mCharacteristics = {"Timbre 1"};
+    return filters;
+}
+
+void BM_IndexFromScratch(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    const std::string path = (corpus.mFolder.Path() / "scratch.db3").string();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(path + suffix);
+        state.ResumeTiming();
+        Database db(path);
+        corpus.Index(db);
+    }
+    state.counters["presets"] = kPresetCount;
+}
+BENCHMARK(BM_IndexFromScratch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each keystroke of "deep pad" with filters active; the shape is the argument.
+void KeystrokeSearch(benchmark::State& state, QueryShape shape, bool withFilters)
+{
+    Corpus& corpus = GetCorpus();
+    const std::string typed = "deep pad";
+    const FilterSelection filters = withFilters ? ActiveFilters() : FilterSelection();
+    size_t rows = 0;
+    size_t keystroke = 0;
+    // As the browser does it: the result rows are reused.
+    std::vector<PresetResultRow> result;
+    for (auto _ : state)
+    {
+        ResultRequest request;
+        request.mSearchText = typed.substr(0, keystroke % typed.size() + 1);
+        ++keystroke;
+        QueryResultRows(*corpus.mDb, request, filters, Scope(), result, shape);
+        rows += result.size();
+    }
+    state.counters["rows/keystroke"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+void BM_KeystrokeSearchWithFilters(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kFast, true); }
+BENCHMARK(BM_KeystrokeSearchWithFilters)->Unit(benchmark::kMillisecond);
+void BM_KeystrokeSearchNoFilters(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kFast, false); }
+BENCHMARK(BM_KeystrokeSearchNoFilters)->Unit(benchmark::kMillisecond);
+void BM_KeystrokeSearchPlainShape(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kPlain, true); }
+BENCHMARK(BM_KeystrokeSearchPlainShape)->Unit(benchmark::kMillisecond)->Iterations(8);
+void BM_KeystrokeSearchPlainShapeNoFilters(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kPlain, false); }
+BENCHMARK(BM_KeystrokeSearchPlainShapeNoFilters)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The whole unfiltered list, sorted: what a cleared search shows.
+void BM_FullList(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    std::vector<PresetResultRow> rows;
+    for (auto _ : state)
+        QueryResultRows(*corpus.mDb, ResultRequest(), FilterSelection(), Scope(), rows);
+}
+BENCHMARK(BM_FullList)->Unit(benchmark::kMillisecond);
+
+// One filter list with its counts under a search and the other filters, as
+// the browser counts them (in memory) and as one grouped statement.
+void BM_FilterListWithCounts(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    const auto kind = static_cast<FilterKind>(state.range(0));
+    const FilterSelection filters = ActiveFilters();
+    FilterFacets facets;
+    facets.Load(*corpus.mDb, Scope());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(facets.Count(kind, "pad", filters));
+}
+BENCHMARK(BM_FilterListWithCounts)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("kind")
+    ->DenseRange(static_cast<int>(FilterKind::kPacks), static_cast<int>(FilterKind::kTags));
+
+void BM_FilterListWithCountsStatement(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    const auto kind = static_cast<FilterKind>(state.range(0));
+    const FilterSelection filters = ActiveFilters();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QueryFilterItems(*corpus.mDb, kind, "pad", filters, Scope()));
+}
+BENCHMARK(BM_FilterListWithCountsStatement)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgName("kind")
+    ->DenseRange(static_cast<int>(FilterKind::kPacks), static_cast<int>(FilterKind::kTags));
+
+// Reading the filter keys again after the database changed.
+void BM_FilterFacetsLoad(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    for (auto _ : state)
+    {
+        FilterFacets facets;
+        facets.Load(*corpus.mDb, Scope());
+    }
+}
+BENCHMARK(BM_FilterFacetsLoad)->Unit(benchmark::kMillisecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,165 @@
+#include "PresetDB/BrowserConsoleAccess.h"
+
+#include "PresetDB/InstrumentCatalogue.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+// The restrictions of a console lookup as conditions with bound values; the
+// texts stay values, never statement text.
+struct Lookup
+{
+    std::string mWhere = " WHERE pi.hide_in_browser = 0";
+    std::vector<std::string> mTexts;
+    std::vector<int64_t> mNumbers;
+    std::vector<bool> mIsText;
+
+    void Text(const std::string& condition, const std::string& value)
+    {
+        mWhere += " AND " + condition;
+        mTexts.push_back(value);
+        mIsText.push_back(true);
+    }
+    void Number(const std::string& condition, int64_t value)
+    {
+        mWhere += " AND " + condition;
+        mNumbers.push_back(value);
+        mIsText.push_back(false);
+    }
+    // A prefix of a column, compared byte for byte.
+    void Prefix(const std::string& column, const std::string& prefix)
+    {
+        if (prefix.empty())
+            return;
+        mWhere += " AND substr(CAST(" + column + " AS BLOB), 1, length(CAST(? AS BLOB))) = CAST(? AS BLOB)";
+        mTexts.push_back(prefix);
+        mIsText.push_back(true);
+        mTexts.push_back(prefix);
+        mIsText.push_back(true);
+    }
+    std::vector<SqlValue> Values() const
+    {
+        std::vector<SqlValue> values;
+        size_t text = 0, number = 0;
+        for (bool isText : mIsText)
+            values.push_back(isText ? SqlValue(mTexts[text++]) : SqlValue(mNumbers[number++]));
+        return values;
+    }
+};
+
+void RestrictInstrument(Lookup& lookup, const PresetBrowserModel& model, int32_t instrument)
+{
+    if (instrument != 0)
+        lookup.Number("pi.instrument_key = ?", instrument);
+    else
+        lookup.mWhere += " AND (" + BuildInstrumentCondition(model.GetScope().mInstrumentKeys, true) + ")";
+}
+
+const char* const kFrom = " FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Instruments i ON "
+                          "i.key_id = pi.instrument_key";
+
+std::vector<std::string> Names(Database& db, const std::string& select, const Lookup& lookup,
+                               const std::string& orderBy)
+{
+    std::vector<std::string> names;
+    db.Execute("SELECT DISTINCT " + select + kFrom + lookup.mWhere + " ORDER BY " + orderBy, lookup.Values(),
+               [&](const SqlRow& row) {
+                   if (!row.IsNull(0))
+                       names.push_back(row.String(0));
+               });
+    return names;
+}
+} // namespace
+
+int32_t BrowserConsoleAccess::GetInstrumentIndexFromName(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    for (int32_t id = 1; id < kInstrumentCount; ++id)
+        if (GetInstrumentInfo(id).mName == name)
+            return id;
+    return 0;
+}
+
+int32_t BrowserConsoleAccess::GetInstrumentIndexFromDisplayName(const std::string& name)
+{
+    // The catalogue's names are its display names.
+    return GetInstrumentIndexFromName(name);
+}
+
+bool BrowserConsoleAccess::BankExists(const std::string& bank) { return mModel.PackExists(bank); }
+
+bool BrowserConsoleAccess::PresetNameExists(const std::string& name) { return mModel.PresetNameExists(name); }
+
+std::vector<std::pair<std::string, int32_t>> BrowserConsoleAccess::FindPresetFiles(const std::string& name,
+                                                                                  const std::string& bank,
+                                                                                  int32_t instrument)
+{
+    Lookup lookup;
+    lookup.Text("pi.name = ?", name);
+    if (!bank.empty())
+        lookup.Text("p.name = ?", bank);
+    RestrictInstrument(lookup, mModel, instrument);
+    std::vector<std::pair<std::string, int32_t>> found;
+    mModel.GetDatabase().Execute("SELECT pi.file_path, pi.instrument_key" + std::string(kFrom) + lookup.mWhere +
+                                     " ORDER BY pi.file_path",
+                                 lookup.Values(), [&](const SqlRow& row) {
+                                     found.emplace_back(row.String(0), static_cast<int32_t>(row.Integer(1)));
+                                 });
+    return found;
+}
+
+std::vector<std::string> BrowserConsoleAccess::ListPresetNames(const std::string& prefix, const std::string& bank,
+                                                               int32_t instrument)
+{
+    Lookup lookup;
+    if (!bank.empty())
+        lookup.Text("p.name = ?", bank);
+    RestrictInstrument(lookup, mModel, instrument);
+    lookup.Prefix("pi.name", prefix);
+    return Names(mModel.GetDatabase(), "pi.name", lookup, "pi.name");
+}
+
+std::vector<std::string> BrowserConsoleAccess::ListBankNames(const std::string& prefix, const std::string& preset,
+                                                             int32_t instrument)
+{
+    Lookup lookup;
+    if (!preset.empty())
+        lookup.Text("pi.name = ?", preset);
+    RestrictInstrument(lookup, mModel, instrument);
+    lookup.Prefix("p.name", prefix);
+    return Names(mModel.GetDatabase(), "p.name", lookup, "p.name");
+}
+
+std::vector<std::string> BrowserConsoleAccess::ListInstrumentNames(const std::string& prefix,
+                                                                   const std::string& preset, const std::string& bank)
+{
+    Lookup lookup;
+    if (!preset.empty())
+        lookup.Text("pi.name = ?", preset);
+    if (!bank.empty())
+        lookup.Text("p.name = ?", bank);
+    RestrictInstrument(lookup, mModel, 0);
+    lookup.Prefix("i.name", prefix);
+    return Names(mModel.GetDatabase(), "i.name", lookup, "i.name");
+}
+
+bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& path, int32_t /*flags*/)
+{
+    return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;
+}
+
+bool BrowserConsoleAccess::ImportProject(const std::string& /*path*/) { return false; }
+
+bool BrowserConsoleAccess::ImportPlaylist(const std::string& /*path*/) { return false; }
+
+size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const std::string& /*destination*/)
+{
+    return 0;
+}
+
+bool BrowserConsoleAccess::ImportPresets(const std::string& /*path*/) { return false; }
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,41 @@
+#pragma once
+// The console's preset commands answered by the preset browser model: finding
+// presets by name, bank and instrument, the completion lists, and loading.
+// Imports of projects, playlists, SysEx files and bundles belong to their own
+// importers and are refused here.
+
+#include "Console/ConsolePresetAccess.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class PresetBrowserModel;
+
+class BrowserConsoleAccess final : public WrapperLib::IConsolePresetAccess
+{
+public:
+    explicit BrowserConsoleAccess(PresetBrowserModel& model) : mModel(model) {}
+
+    int32_t GetInstrumentIndexFromName(const std::string& name) override;
+    int32_t GetInstrumentIndexFromDisplayName(const std::string& name) override;
+    bool BankExists(const std::string& bank) override;
+    bool PresetNameExists(const std::string& name) override;
+    std::vector<std::pair<std::string, int32_t>> FindPresetFiles(const std::string& name, const std::string& bank,
+                                                                 int32_t instrument) override;
+    std::vector<std::string> ListPresetNames(const std::string& prefix, const std::string& bank,
+                                             int32_t instrument) override;
+    std::vector<std::string> ListBankNames(const std::string& prefix, const std::string& preset,
+                                           int32_t instrument) override;
+    std::vector<std::string> ListInstrumentNames(const std::string& prefix, const std::string& preset,
+                                                 const std::string& bank) override;
+    bool LoadPresetFromPath(uint32_t part, const std::string& path, int32_t flags) override;
+    bool ImportProject(const std::string& path) override;
+    bool ImportPlaylist(const std::string& path) override;
+    size_t ConvertSysExFile(const std::string& path, const std::string& destination) override;
+    bool ImportPresets(const std::string& path) override;
+
+private:
+    PresetBrowserModel& mModel;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,393 @@
+#include "PresetDB/Database.h"
+
+#include "CLog.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+constexpr const char* kCategory = "database";
+constexpr int kOpenReadWrite = 0x00000002;
+constexpr int kOpenCreate = 0x00000004;
+// Each connection is used by one thread at a time.
+constexpr int kOpenNoMutex = 0x00008000;
+constexpr int kBusyRetries = 3;
+constexpr auto kBusyWait = std::chrono::milliseconds(50);
+constexpr int kColumnNull = 5;
+// The library copies the bound bytes.
+const auto kTransient = reinterpret_cast<void (*)(void*)>(-1);
+} // namespace
+
+struct Database::Api
+{
+    int (*open_v2)(const char*, sqlite3**, int, const char*) = nullptr;
+    int (*close_v2)(sqlite3*) = nullptr;
+    int (*busy_timeout)(sqlite3*, int) = nullptr;
+    const char* (*errmsg)(sqlite3*) = nullptr;
+    int (*wal_checkpoint_v2)(sqlite3*, const char*, int, int*, int*) = nullptr;
+    int (*prepare_v2)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
+    int (*bind_text)(sqlite3_stmt*, int, const char*, int, void (*)(void*)) = nullptr;
+    int (*bind_int64)(sqlite3_stmt*, int, int64_t) = nullptr;
+    int (*bind_null)(sqlite3_stmt*, int) = nullptr;
+    int (*step)(sqlite3_stmt*) = nullptr;
+    int (*reset)(sqlite3_stmt*) = nullptr;
+    int (*clear_bindings)(sqlite3_stmt*) = nullptr;
+    int (*finalize)(sqlite3_stmt*) = nullptr;
+    int (*column_count)(sqlite3_stmt*) = nullptr;
+    int (*column_type)(sqlite3_stmt*, int) = nullptr;
+    const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
+    int (*column_bytes)(sqlite3_stmt*, int) = nullptr;
+    int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
+    int64_t (*last_insert_rowid)(sqlite3*) = nullptr;
+    int (*changes)(sqlite3*) = nullptr;
+};
+
+// ---- SqlRow
+
+int SqlRow::ColumnCount() const { return mDb.mApi->column_count(mStatement); }
+
+bool SqlRow::IsNull(int column) const { return mDb.mApi->column_type(mStatement, column) == kColumnNull; }
+
+std::string_view SqlRow::Text(int column) const
+{
+    const unsigned char* text = mDb.mApi->column_text(mStatement, column);
+    if (text == nullptr)
+        return {};
+    const int bytes = mDb.mApi->column_bytes(mStatement, column);
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(bytes));
+}
+
+int64_t SqlRow::Integer(int column) const { return mDb.mApi->column_int64(mStatement, column); }
+
+// ---- Database
+
+Database::Database(std::string path, const std::string& libraryPath) : mApi(std::make_unique<Api>()), mPath(std::move(path))
+{
+    LoadLibrary(libraryPath);
+    if (!mLoaded)
+        return;
+    OpenDatabase();
+    if (!CheckIntegrity())
+        ReCreateDatabase();
+}
+
+Database::~Database()
+{
+    CloseDatabase();
+    mLibrary.UnloadSharedLibrary();
+}
+
+void Database::LoadLibrary(const std::string& libraryPath)
+{
+    if (!mLibrary.LoadLib(libraryPath.c_str(), false))
+    {
+        CLog::Log(kCategory, CLog::kError, "Failed to load sqlite dynamic library from ", libraryPath, " : ",
+                  mLibrary.GetLastError());
+        return;
+    }
+    bool complete = true;
+    auto resolve = [&](auto& holder, const char* name) {
+        holder = reinterpret_cast<std::remove_reference_t<decltype(holder)>>(
+            mLibrary.GetSharedLibraryFunction(name, false));
+        complete = complete && holder != nullptr;
+    };
+    Api& api = *mApi;
+    resolve(api.open_v2, "sqlite3_open_v2");
+    resolve(api.close_v2, "sqlite3_close_v2");
+    resolve(api.busy_timeout, "sqlite3_busy_timeout");
+    resolve(api.errmsg, "sqlite3_errmsg");
+    resolve(api.wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2");
+    resolve(api.prepare_v2, "sqlite3_prepare_v2");
+    resolve(api.bind_text, "sqlite3_bind_text");
+    resolve(api.bind_int64, "sqlite3_bind_int64");
+    resolve(api.bind_null, "sqlite3_bind_null");
+    resolve(api.step, "sqlite3_step");
+    resolve(api.reset, "sqlite3_reset");
+    resolve(api.clear_bindings, "sqlite3_clear_bindings");
+    resolve(api.finalize, "sqlite3_finalize");
+    resolve(api.column_count, "sqlite3_column_count");
+    resolve(api.column_type, "sqlite3_column_type");
+    resolve(api.column_text, "sqlite3_column_text");
+    resolve(api.column_bytes, "sqlite3_column_bytes");
+    resolve(api.column_int64, "sqlite3_column_int64");
+    resolve(api.last_insert_rowid, "sqlite3_last_insert_rowid");
+    resolve(api.changes, "sqlite3_changes");
+    if (!complete)
+    {
+        CLog::Log(kCategory, CLog::kError, "Failed to load sqlite functions");
+        mLibrary.UnloadSharedLibrary();
+        return;
+    }
+    mLoaded = true;
+}
+
+void Database::OpenDatabase()
+{
+    CLog::Log(kCategory, CLog::kNotice, "openDatabase");
+    sqlite3* connection = nullptr;
+    const int code = mApi->open_v2(mPath.c_str(), &connection, kOpenReadWrite | kOpenCreate | kOpenNoMutex, nullptr);
+    if (code != kSqlOk)
+    {
+        const std::string message = connection ? mApi->errmsg(connection) : "out of memory";
+        mApi->close_v2(connection);
+        throw DatabaseError("Failed to open/create database : " + mPath + " : " + message, code);
+    }
+    mConnection = connection;
+    mApi->busy_timeout(mConnection, mBusyTimeout);
+    const auto mode = QueryString("PRAGMA journal_mode");
+    if (mode && *mode != "wal" && *mode != "WAL")
+        Execute("PRAGMA journal_mode=WAL");
+    Execute("PRAGMA cache_size=-10000");
+    // In WAL mode a commit without its own sync is still atomic and
+    // consistent; the index is rebuilt from the files if a crash drops it.
+    Execute("PRAGMA synchronous=NORMAL");
+    // Statement journals and sorts stay in memory instead of temporary files.
+    Execute("PRAGMA temp_store=MEMORY");
+}
+
+void Database::CloseDatabase()
+{
+    if (!mLoaded)
+        return;
+    for (auto& entry : mStatements)
+        mApi->finalize(entry.second);
+    mStatements.clear();
+    if (mConnection)
+        mApi->close_v2(mConnection);
+    mConnection = nullptr;
+}
+
+bool Database::CheckIntegrity()
+{
+    std::string answer;
+    const int code = Execute("PRAGMA integrity_check", {}, [&](const SqlRow& row) {
+        if (row.ColumnCount() == 1)
+            answer = row.String(0);
+    });
+    // A busy or locked file says nothing about its health.
+    if (code == kSqlCorrupt || code == kSqlNotADatabase)
+        return false;
+    if (code != kSqlOk)
+        return true;
+    return answer == "ok";
+}
+
+bool Database::ReCreateDatabase()
+{
+    if (!mLoaded)
+        return false;
+    CLog::Log(kCategory, CLog::kNotice, "ReCreateDatabase");
+    CloseDatabase();
+    bool removed = true;
+    for (const char* suffix : {"", "-wal", "-shm"})
+    {
+        std::error_code error;
+        std::filesystem::remove(mPath + suffix, error);
+        if (error)
+        {
+            CLog::Log(kCategory, CLog::kError, "ReCreateDatabase: ", error.message());
+            removed = false;
+        }
+    }
+    OpenDatabase();
+    mRecreated = true;
+    return removed;
+}
+
+void Database::SetBusyTimeout(int milliseconds)
+{
+    if (!mLoaded)
+        return;
+    mBusyTimeout = milliseconds;
+    if (mConnection)
+        mApi->busy_timeout(mConnection, milliseconds);
+}
+
+void Database::Checkpoint(int mode)
+{
+    if (mLoaded && mConnection)
+        mApi->wal_checkpoint_v2(mConnection, nullptr, mode, nullptr, nullptr);
+}
+
+std::string Database::LastMessage() const
+{
+    const char* message = mConnection ? mApi->errmsg(mConnection) : nullptr;
+    return message ? message : "Unknown sqlite error";
+}
+
+sqlite3_stmt* Database::Prepare(std::string_view sql, int& code)
+{
+    if (auto found = mStatements.find(sql); found != mStatements.end())
+    {
+        code = kSqlOk;
+        return found->second;
+    }
+    sqlite3_stmt* statement = nullptr;
+    code = mApi->prepare_v2(mConnection, sql.data(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (code != kSqlOk || statement == nullptr)
+    {
+        if (code == kSqlOk)
+            code = kSqlError; // an empty text
+        CLog::Log(kCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
+                  "): ", sql);
+        return nullptr;
+    }
+    mStatements.emplace(std::string(sql), statement);
+    return statement;
+}
+
+int Database::Run(sqlite3_stmt* statement, const SqlValue* values, size_t count, const SqlRowCallback& onRow,
+                  std::string_view sql)
+{
+    const Api& api = *mApi;
+    api.reset(statement);
+    api.clear_bindings(statement);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int index = static_cast<int>(i) + 1;
+        const SqlValue& value = values[i];
+        switch (value.GetKind())
+        {
+        case SqlValue::Kind::kNull:
+            api.bind_null(statement, index);
+            break;
+        case SqlValue::Kind::kInteger:
+            api.bind_int64(statement, index, value.GetInteger());
+            break;
+        case SqlValue::Kind::kText:
+            api.bind_text(statement, index, value.GetText().data(), static_cast<int>(value.GetText().size()),
+                          kTransient);
+            break;
+        }
+    }
+    int code = kSqlOk;
+    bool gaveRow = false;
+    int busyRetries = 0;
+    for (;;)
+    {
+        code = api.step(statement);
+        if (code == kSqlRow)
+        {
+            gaveRow = true;
+            if (onRow)
+            {
+                try
+                {
+                    onRow(SqlRow(*this, statement));
+                }
+                catch (...)
+                {
+                    CLog::Log(kCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+                    api.reset(statement);
+                    throw;
+                }
+            }
+            continue;
+        }
+        if (code == kSqlBusy && !gaveRow && busyRetries < kBusyRetries)
+        {
+            ++busyRetries;
+            api.reset(statement);
+            std::this_thread::sleep_for(kBusyWait);
+            continue;
+        }
+        break;
+    }
+    if (code == kSqlDone)
+        code = kSqlOk;
+    if (code != kSqlOk)
+        CLog::Log(kCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
+                  "): ", sql);
+    // Releases the read snapshot and any locks the statement holds.
+    api.reset(statement);
+    return code;
+}
+
+int Database::Execute(std::string_view sql, std::initializer_list<SqlValue> values, const SqlRowCallback& onRow)
+{
+    if (!mLoaded || mConnection == nullptr)
+        return kSqlNotLoaded;
+    if (CLog::IsEnabled(kCategory, CLog::kDebug))
+        CLog::Log(kCategory, CLog::kDebug, "[execute] ", sql);
+    int code = kSqlOk;
+    sqlite3_stmt* statement = Prepare(sql, code);
+    if (statement == nullptr)
+        return code;
+    return Run(statement, values.begin(), values.size(), onRow, sql);
+}
+
+int Database::Execute(std::string_view sql, const std::vector<SqlValue>& values, const SqlRowCallback& onRow)
+{
+    if (!mLoaded || mConnection == nullptr)
+        return kSqlNotLoaded;
+    if (CLog::IsEnabled(kCategory, CLog::kDebug))
+        CLog::Log(kCategory, CLog::kDebug, "[execute] ", sql);
+    int code = kSqlOk;
+    sqlite3_stmt* statement = Prepare(sql, code);
+    if (statement == nullptr)
+        return code;
+    return Run(statement, values.data(), values.size(), onRow, sql);
+}
+
+std::optional<std::string> Database::QueryString(std::string_view sql, std::initializer_list<SqlValue> values)
+{
+    std::optional<std::string> result;
+    const int code = Execute(sql, values, [&](const SqlRow& row) {
+        if (row.ColumnCount() >= 1 && !row.IsNull(0))
+            result = row.String(0);
+    });
+    if (code != kSqlOk)
+        return std::nullopt;
+    return result;
+}
+
+int64_t Database::QueryInteger(std::string_view sql, std::initializer_list<SqlValue> values)
+{
+    int64_t result = 0;
+    Execute(sql, values, [&](const SqlRow& row) {
+        if (row.ColumnCount() >= 1)
+            result = row.Integer(0);
+    });
+    return result;
+}
+
+std::vector<std::string> Database::QueryStringList(std::string_view sql, std::initializer_list<SqlValue> values)
+{
+    std::vector<std::string> result;
+    Execute(sql, values, [&](const SqlRow& row) {
+        for (int c = 0; c < row.ColumnCount(); ++c)
+            if (!row.IsNull(c))
+                result.push_back(row.String(c));
+    });
+    return result;
+}
+
+int64_t Database::LastInsertRowId() const
+{
+    return mLoaded && mConnection ? mApi->last_insert_rowid(mConnection) : 0;
+}
+
+int Database::Changes() const { return mLoaded && mConnection ? mApi->changes(mConnection) : 0; }
+
+// ---- TransactionGuard
+
+TransactionGuard::TransactionGuard(Database& db) : mDb(db) { mDb.Execute("BEGIN"); }
+
+TransactionGuard::~TransactionGuard()
+{
+    if (!mCommitted)
+        mDb.Execute("ROLLBACK");
+}
+
+int TransactionGuard::Commit()
+{
+    mCommitted = true;
+    return mDb.Execute("COMMIT");
+}
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,311 @@
+#include "PresetDB/FilterFacets.h"
+
+#include "PresetDB/Database.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+constexpr const char* kHostProductName = "Tonehall";
+constexpr const char* kMultiVariation = "Multi";
+
+std::string Lower(const std::string& text)
+{
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+template <class Map>
+std::set<int64_t> KeysNamed(const Map& table, const std::set<std::string>& names)
+{
+    std::set<int64_t> keys;
+    for (const auto& [key, named] : table)
+        if (names.count(named.mName))
+            keys.insert(key);
+    return keys;
+}
+} // namespace
+
+struct FilterFacets::Resolved
+{
+    // An empty optional: the filter adds no condition.
+    std::optional<std::set<int64_t>> mPacks;
+    std::optional<std::set<int64_t>> mTypes;
+    std::set<int64_t> mSubtypes;
+    bool mTypesActive = false;
+    std::optional<std::set<int64_t>> mVariations;
+    bool mMulti = false;
+    std::optional<std::set<int64_t>> mDesigners;
+    // All-of: the characteristic keys wanted and how many names were chosen.
+    std::set<int64_t> mCharacteristics;
+    size_t mCharacteristicCount = 0;
+    std::optional<std::set<int64_t>> mTags;
+};
+
+void FilterFacets::Load(Database& db, const BrowserScope& scope)
+{
+    mEntries.clear();
+    mPacks.clear();
+    mTypes.clear();
+    mSubtypes.clear();
+    mVariations.clear();
+    mDesigners.clear();
+    mCharacteristics.clear();
+    mTags.clear();
+    mTagSearch.clear();
+    mLoaded = db.IsLoaded();
+    if (!mLoaded)
+        return;
+
+    std::string where = " WHERE (pi.hide_in_browser = 0)";
+    const std::string replaced = BuildReplacedInstrumentsCondition();
+    if (!replaced.empty())
+        where += " AND " + replaced;
+    std::vector<SqlValue> values;
+    if (scope.mVariationKey)
+    {
+        where += " AND pi.instrument_variation_key_id = ?";
+        values.emplace_back(*scope.mVariationKey);
+    }
+    std::unordered_map<int64_t, size_t> index;
+    db.Execute("SELECT pi.key_id, pi.pack, pi.type_v2, pi.subtype_v2, pi.instrument_variation_key_id, "
+               "pi.sound_designer, (pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0), (" +
+                   BuildInstrumentCondition(scope.mInstrumentKeys, true) +
+                   "), ps.name_s, ps.comment_s FROM Preset_Id pi LEFT JOIN Preset_Search ps ON ps.key_id = pi.key_id" +
+                   where,
+               values, [&](const SqlRow& row) {
+                   Entry& entry = mEntries.emplace_back();
+                   entry.mKey = row.Integer(0);
+                   entry.mPack = row.Integer(1);
+                   entry.mType = row.Integer(2);
+                   entry.mSubtype = row.Integer(3);
+                   entry.mVariation = row.Integer(4);
+                   entry.mDesigner = row.Integer(5);
+                   entry.mMultiParts = row.Integer(6) != 0;
+                   entry.mInInstruments = row.Integer(7) != 0;
+                   entry.mNameSearch = row.String(8);
+                   entry.mCommentSearch = row.String(9);
+                   index.emplace(entry.mKey, mEntries.size() - 1);
+               });
+    db.Execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics", {}, [&](const SqlRow& row) {
+        if (auto found = index.find(row.Integer(0)); found != index.end())
+            mEntries[found->second].mCharacteristics.push_back(row.Integer(1));
+    });
+    db.Execute("SELECT preset_key, tag_key FROM Preset_Tags", {}, [&](const SqlRow& row) {
+        if (auto found = index.find(row.Integer(0)); found != index.end())
+            mEntries[found->second].mTags.push_back(row.Integer(1));
+    });
+    const auto readNames = [&](const char* sql, std::map<int64_t, Named>& table) {
+        db.Execute(sql, {}, [&](const SqlRow& row) {
+            Named& named = table[row.Integer(0)];
+            named.mName = row.String(1);
+            if (row.ColumnCount() > 2)
+                named.mGroup = row.String(2);
+            if (row.ColumnCount() > 3)
+                named.mParent = row.Integer(3);
+            if (row.ColumnCount() > 4)
+                named.mFlag = row.Integer(4);
+        });
+    };
+    readNames("SELECT key_id, name, '', 0, factory FROM Packs", mPacks);
+    readNames("SELECT key_id, name FROM Types_V2", mTypes);
+    readNames("SELECT st.key_id, st.name, t.name, st.type_key FROM Subtypes_V2 st INNER JOIN Types_V2 t ON t.key_id = "
+              "st.type_key",
+              mSubtypes);
+    readNames("SELECT key_id, name FROM Variations", mVariations);
+    readNames("SELECT key_id, name FROM Sound_Designers", mDesigners);
+    readNames("SELECT c.key_id, c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+              "ct.key_id = c.type_key",
+              mCharacteristics);
+    readNames("SELECT key_id, name FROM Tags", mTags);
+    db.Execute("SELECT key_id, REPLACE(LOWER(name), ' ', '') FROM Tags", {},
+               [&](const SqlRow& row) { mTagSearch[row.Integer(0)] = row.String(1); });
+}
+
+FilterFacets::Resolved FilterFacets::Resolve(const FilterSelection& filters) const
+{
+    Resolved resolved;
+    const auto anyOf = [](const auto& table, const std::set<std::string>& names) -> std::optional<std::set<int64_t>> {
+        if (names.empty())
+            return std::nullopt;
+        std::set<int64_t> keys = KeysNamed(table, names);
+        // Chosen names that no longer exist add no condition.
+        return keys.empty() ? std::nullopt : std::optional<std::set<int64_t>>(keys);
+    };
+    resolved.mPacks = anyOf(mPacks, filters.mPacks);
+    resolved.mDesigners = anyOf(mDesigners, filters.mDesigners);
+
+    // A type one of whose subtypes is chosen is represented by them.
+    std::set<std::string> types = filters.mTypes;
+    for (auto it = types.begin(); it != types.end();)
+    {
+        const bool represented = std::any_of(mSubtypes.begin(), mSubtypes.end(), [&](const auto& entry) {
+            return entry.second.mGroup == *it && filters.mSubtypes.count(entry.second.mName) > 0;
+        });
+        it = represented ? types.erase(it) : std::next(it);
+    }
+    const std::set<int64_t> typeKeys = KeysNamed(mTypes, types);
+    resolved.mSubtypes = KeysNamed(mSubtypes, filters.mSubtypes);
+    // Subtype rows whose type row is missing still count by their key.
+    resolved.mTypesActive = !typeKeys.empty() || !resolved.mSubtypes.empty();
+    resolved.mTypes = typeKeys;
+
+    std::set<int64_t> variationKeys = KeysNamed(mVariations, filters.mVariations);
+    resolved.mMulti = filters.mVariations.count(kMultiVariation) > 0;
+    if (!variationKeys.empty() || resolved.mMulti)
+        resolved.mVariations = variationKeys;
+
+    resolved.mCharacteristicCount = filters.mCharacteristics.size();
+    resolved.mCharacteristics = KeysNamed(mCharacteristics, filters.mCharacteristics);
+    if (!filters.mTags.empty())
+        resolved.mTags = KeysNamed(mTags, filters.mTags);
+    return resolved;
+}
+
+bool FilterFacets::Passes(const Entry& entry, const Resolved& resolved, FilterKind skip, const std::vector<bool>& hits,
+                          size_t index) const
+{
+    if (!hits.empty() && !hits[index])
+        return false;
+    if (skip != FilterKind::kPacks && resolved.mPacks && !resolved.mPacks->count(entry.mPack))
+        return false;
+    if (skip != FilterKind::kTypes && skip != FilterKind::kSubtypes && resolved.mTypesActive &&
+        !resolved.mTypes->count(entry.mType) && !resolved.mSubtypes.count(entry.mSubtype))
+        return false;
+    if (resolved.mCharacteristicCount > 0)
+    {
+        size_t found = 0;
+        for (int64_t key : entry.mCharacteristics)
+            found += resolved.mCharacteristics.count(key);
+        if (found != resolved.mCharacteristicCount)
+            return false;
+    }
+    if (skip != FilterKind::kVariations && resolved.mVariations)
+    {
+        const auto variation = mVariations.find(entry.mVariation);
+        const bool multi = resolved.mMulti && entry.mMultiParts && variation != mVariations.end() &&
+                           variation->second.mName == kHostProductName;
+        if (!resolved.mVariations->count(entry.mVariation) && !multi)
+            return false;
+    }
+    if (skip != FilterKind::kDesigners && resolved.mDesigners && !resolved.mDesigners->count(entry.mDesigner))
+        return false;
+    if (skip != FilterKind::kTags && resolved.mTags &&
+        std::none_of(entry.mTags.begin(), entry.mTags.end(), [&](int64_t key) { return resolved.mTags->count(key); }))
+        return false;
+    return true;
+}
+
+std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& searchText,
+                                            const FilterSelection& filters) const
+{
+    if (!mLoaded)
+        return {};
+    const Resolved resolved = Resolve(filters);
+    std::vector<bool> hits;
+    if (!searchText.empty())
+    {
+        const std::string text = MakeSearchText(searchText);
+        std::set<int64_t> tagHits;
+        for (const auto& [key, tag] : mTagSearch)
+            if (tag.find(text) != std::string::npos)
+                tagHits.insert(key);
+        hits.resize(mEntries.size());
+        for (size_t i = 0; i < mEntries.size(); ++i)
+        {
+            const Entry& entry = mEntries[i];
+            hits[i] = entry.mNameSearch.find(text) != std::string::npos ||
+                      entry.mCommentSearch.find(text) != std::string::npos ||
+                      std::any_of(entry.mTags.begin(), entry.mTags.end(),
+                                  [&](int64_t key) { return tagHits.count(key) > 0; });
+        }
+    }
+    // The Multi choice of another filter reads each preset's variation row.
+    const bool needsVariation = kind != FilterKind::kVariations && resolved.mMulti;
+
+    // (name, group) -> (count, factory flag)
+    std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>> counts;
+    for (size_t i = 0; i < mEntries.size(); ++i)
+    {
+        const Entry& entry = mEntries[i];
+        const auto pack = mPacks.find(entry.mPack);
+        if (pack == mPacks.end() || (kind != FilterKind::kSubtypes && !entry.mInInstruments))
+            continue;
+        if (needsVariation && !mVariations.count(entry.mVariation))
+            continue;
+        const int64_t passes = Passes(entry, resolved, kind, hits, i) ? 1 : 0;
+        const auto add = [&](const std::string& name, const std::string& group, int64_t flag) {
+            auto& slot = counts[{name, group}];
+            slot.first += passes;
+            slot.second = std::max(slot.second, flag);
+        };
+        switch (kind)
+        {
+        case FilterKind::kPacks: add(pack->second.mName, {}, pack->second.mFlag); break;
+        case FilterKind::kTypes:
+            if (auto type = mTypes.find(entry.mType); type != mTypes.end())
+                add(type->second.mName, {}, 0);
+            break;
+        case FilterKind::kSubtypes:
+            if (mTypes.count(entry.mType))
+                if (auto subtype = mSubtypes.find(entry.mSubtype); subtype != mSubtypes.end())
+                    add(subtype->second.mName, mTypes.at(entry.mType).mName, 0);
+            break;
+        case FilterKind::kCharacteristics:
+            for (int64_t key : entry.mCharacteristics)
+                if (auto found = mCharacteristics.find(key); found != mCharacteristics.end())
+                    add(found->second.mName, found->second.mGroup, 0);
+            break;
+        case FilterKind::kVariations:
+            if (auto variation = mVariations.find(entry.mVariation); variation != mVariations.end())
+                add(variation->second.mName, {}, 0);
+            break;
+        case FilterKind::kDesigners:
+            if (auto designer = mDesigners.find(entry.mDesigner); designer != mDesigners.end())
+                add(designer->second.mName, {}, 0);
+            break;
+        case FilterKind::kTags:
+            for (int64_t key : entry.mTags)
+                if (auto found = mTags.find(key); found != mTags.end())
+                    add(found->second.mName, {}, 0);
+            break;
+        }
+    }
+
+    std::vector<std::tuple<std::string, std::string, int64_t, int64_t>> items;
+    for (const auto& [name, value] : counts)
+        items.emplace_back(name.first, name.second, value.first, value.second);
+    std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+        if (kind == FilterKind::kPacks)
+        {
+            const bool aFactory = std::get<0>(a) == "Factory", bFactory = std::get<0>(b) == "Factory";
+            if (aFactory != bFactory)
+                return aFactory;
+            if (std::get<3>(a) != std::get<3>(b))
+                return std::get<3>(a) > std::get<3>(b);
+        }
+        const std::string la = Lower(std::get<0>(a)), lb = Lower(std::get<0>(b));
+        if (la != lb)
+            return la < lb;
+        if (kind == FilterKind::kSubtypes)
+            return Lower(std::get<1>(a)) < Lower(std::get<1>(b));
+        return false;
+    });
+    std::vector<FilterItem> result;
+    result.reserve(items.size());
+    const bool grouped = kind == FilterKind::kSubtypes || kind == FilterKind::kCharacteristics;
+    for (auto& [name, group, count, flag] : items)
+        result.push_back({name, count, grouped ? group : std::string()});
+    return result;
+}
+
+} // namespace Quarvin::JuceQuarvinLib

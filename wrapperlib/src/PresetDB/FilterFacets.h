@@ -1,0 +1,65 @@
+#pragma once
+// The filter lists with their counts, worked out in memory: the filter keys
+// of every preset the browser may show are read once (again after the
+// database changed), and each keystroke or filter click counts them without
+// a statement. Gives what QueryFilterItems gives.
+
+#include "PresetDB/PresetQuery.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class Database;
+
+class FilterFacets
+{
+public:
+    // Reads the presets and the lookup tables; the scope's base conditions apply.
+    void Load(Database& db, const BrowserScope& scope);
+    bool IsLoaded() const { return mLoaded; }
+    void Invalidate() { mLoaded = false; }
+
+    std::vector<FilterItem> Count(FilterKind kind, const std::string& searchText, const FilterSelection& filters) const;
+
+private:
+    struct Entry
+    {
+        int64_t mKey = 0;
+        int64_t mPack = 0;
+        int64_t mType = 0;
+        int64_t mSubtype = 0;
+        int64_t mVariation = 0;
+        int64_t mDesigner = 0;
+        bool mMultiParts = false; // both part instruments set
+        bool mInInstruments = false;
+        std::string mNameSearch;
+        std::string mCommentSearch;
+        std::vector<int64_t> mCharacteristics;
+        std::vector<int64_t> mTags;
+    };
+    struct Named
+    {
+        std::string mName;
+        std::string mGroup; // characteristic group or subtype's type name
+        int64_t mParent = 0; // subtype's type key
+        int64_t mFlag = 0;   // pack's factory flag
+    };
+    // The conditions of a selection, resolved to keys once per count.
+    struct Resolved;
+
+    Resolved Resolve(const FilterSelection& filters) const;
+    bool Passes(const Entry& entry, const Resolved& resolved, FilterKind skip, const std::vector<bool>& hits,
+                size_t index) const;
+
+    bool mLoaded = false;
+    std::vector<Entry> mEntries;
+    std::map<int64_t, Named> mPacks, mTypes, mSubtypes, mVariations, mDesigners, mCharacteristics, mTags;
+    std::map<int64_t, std::string> mTagSearch;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

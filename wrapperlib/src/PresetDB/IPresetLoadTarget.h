@@ -1,0 +1,36 @@
+#pragma once
+// What the preset browser needs of the preset manager: loading a preset the
+// user picked, as one undoable step.
+
+#include "Preset/PresetData.h"
+
+#include <cstdint>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class IPresetManager;
+
+class IPresetLoadTarget
+{
+public:
+    virtual ~IPresetLoadTarget() = default;
+    virtual void BeginPresetUndo(uint32_t slot) = 0;
+    // Applies the preset to the slot (0 the whole instrument) and makes it
+    // the current one; false when refused.
+    virtual bool LoadPreset(const PresetData& preset, uint32_t slot) = 0;
+};
+
+// The preset manager as a load target (not owned).
+class PresetManagerLoadTarget final : public IPresetLoadTarget
+{
+public:
+    explicit PresetManagerLoadTarget(IPresetManager& manager) : mManager(manager) {}
+    void BeginPresetUndo(uint32_t slot) override;
+    bool LoadPreset(const PresetData& preset, uint32_t slot) override;
+
+private:
+    IPresetManager& mManager;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,44 @@
+#pragma once
+// The instruments whose presets the database can hold, indexed by instrument
+// id (0 to kInstrumentCount - 1), and their variations.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+inline constexpr int32_t kInstrumentCount = 77;
+// This plug-in's own instrument.
+inline constexpr int32_t kOwnInstrumentId = 6;
+// Instruments of this category share one browser and use variations.
+inline constexpr int32_t kVariationFamilyCategory = 5;
+
+struct InstrumentInfo
+{
+    std::string mName;
+    uint32_t mVersion = 0;
+    int32_t mCategory = 0;
+};
+
+// An id outside the catalogue gives an empty name, version 0 and category 0.
+InstrumentInfo GetInstrumentInfo(int64_t id);
+
+// Instruments with variations: the name of the parameter that selects the
+// variation and the variation names in order.
+struct InstrumentVariations
+{
+    std::string mParameterName;
+    std::vector<std::string> mNames;
+};
+const std::map<int32_t, InstrumentVariations>& GetInstrumentVariationTable();
+
+// Instruments of the variation family, in ascending order.
+std::vector<int32_t> GetFamilyInstruments();
+
+// Superseded instrument id -> the id that replaces it.
+const std::map<int32_t, int32_t>& GetInstrumentReplacements();
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,793 @@
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "CLog.h"
+#include "SafePath.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetConversions.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/InstrumentCatalogue.h"
+#include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetSchema.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr const char* kCategory = "database";
+
+std::string ParentFolder(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+std::optional<uint64_t> ModificationSeconds(const std::string& path)
+{
+    std::error_code error;
+    const auto time = fs::last_write_time(path, error);
+    if (error)
+        return std::nullopt;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(time).time_since_epoch())
+            .count());
+}
+
+uint64_t NowSeconds()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+// The major version of a dotted version text; nullopt when it has no dot,
+// throws when the part before the dot is not a number.
+std::optional<uint64_t> MajorVersion(const std::string& version)
+{
+    const size_t dot = version.find('.');
+    if (dot == std::string::npos)
+        return std::nullopt;
+    const std::string major = version.substr(0, dot);
+    if (major.empty() || !std::all_of(major.begin(), major.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw std::invalid_argument("not a version number: " + version);
+    return std::stoull(major);
+}
+} // namespace
+
+void PresetManagerLoadTarget::BeginPresetUndo(uint32_t slot) { mManager.BeginPresetUndo(slot); }
+
+bool PresetManagerLoadTarget::LoadPreset(const PresetData& preset, uint32_t slot) { return mManager.Load(preset, slot); }
+
+PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
+                                       const std::string& libraryPath)
+    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath),
+      mRandom(std::random_device("/dev/urandom")()), mLibraryPath(libraryPath)
+{
+    mScope.mInstrumentId = kOwnInstrumentId;
+    mScope.mInstrumentKeys = {std::to_string(kOwnInstrumentId)};
+    mRows.reserve(10000);
+    OpenSchema();
+}
+
+PresetBrowserModel::~PresetBrowserModel()
+{
+    mStopRequested = true;
+    if (mSetupFuture.valid())
+        mSetupFuture.wait();
+}
+
+void PresetBrowserModel::OpenSchema()
+{
+    if (!mDatabase.IsLoaded())
+        return;
+    mOpenedVersion = PrepareSchema(mDatabase);
+    PresetIndexer indexer(mDatabase);
+    indexer.RegisterInstrument(kOwnInstrumentId);
+    indexer.GetVariationKeyId(0, kOwnInstrumentId, true);
+}
+
+// ---- set-up
+
+void PresetBrowserModel::Initialize(bool useWorker)
+{
+    if (!mDatabase.IsLoaded() || mSetupRunning.load())
+        return;
+    mSetupRunning = true;
+    mSetupFinished = false;
+    if (useWorker)
+        mSetupFuture = std::async(std::launch::async, [this] { RunSetup(false); });
+    else
+        RunSetup(true);
+}
+
+void PresetBrowserModel::WaitForSetup()
+{
+    if (mSetupFuture.valid())
+        mSetupFuture.wait();
+}
+
+void PresetBrowserModel::RunSetup(bool synchronous)
+{
+    try
+    {
+        // The worker never shares the message thread's connection: its
+        // transactions are its own.
+        Database db(mDatabasePath, mLibraryPath);
+        PresetIndexer indexer(db);
+        indexer.SetFlags(&mDatabaseChanged, &mStopRequested);
+        const std::string root = ParentFolder(mDatabasePath);
+        if (!mStopRequested.load() && !root.empty())
+        {
+            indexer.SetStatus("DBUpdate", "1");
+            indexer.RemoveMissingPresets(BuildInstrumentCondition(mScope.mInstrumentKeys, true));
+            ExistingPresetRows existing = indexer.ReadExistingRows();
+            const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
+            std::vector<fs::path> folders;
+            std::error_code error;
+            if (fs::is_directory(own, error))
+                folders.push_back(own);
+            for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+                if (it->path() != own && it->is_directory())
+                    folders.push_back(it->path());
+            bool changed = false;
+            for (const fs::path& folder : folders)
+            {
+                if (mStopRequested.load())
+                    break;
+                if (indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
+                                                true, false))
+                {
+                    changed = true;
+                    indexer.BumpUpdateCounter();
+                    mDatabaseChanged = true;
+                }
+            }
+            (void)changed;
+            indexer.SetStatus("DBUpdate", "0");
+            db.Checkpoint(0);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kCategory, CLog::kError, "Error during populateDatabase: ", e.what());
+    }
+    mSetupFinished = true;
+    mSetupRunning = false;
+}
+
+bool PresetBrowserModel::ProcessDatabaseChanges()
+{
+    const bool finished = mSetupFinished.exchange(false);
+    const bool changed = mDatabaseChanged.exchange(false);
+    if (!finished && !changed)
+        return false;
+    mFacets.Invalidate();
+    RefreshResults();
+    return true;
+}
+
+// ---- the query
+
+void PresetBrowserModel::SetSearchText(const std::string& text)
+{
+    mRequest.mSearchText = text;
+    RefreshResults();
+}
+
+void PresetBrowserModel::SetFilterItemSelected(FilterKind kind, const std::string& name, bool selected)
+{
+    auto& chosen = mFilters.Of(kind);
+    if (selected)
+        chosen.insert(name);
+    else
+        chosen.erase(name);
+    RefreshResults();
+}
+
+void PresetBrowserModel::ClearFilterSelections()
+{
+    mFilters = FilterSelection();
+    mRequest.mSearchText.clear();
+    RefreshResults();
+}
+
+void PresetBrowserModel::SetRequest(const ResultRequest& request)
+{
+    const std::string search = mRequest.mSearchText;
+    mRequest = request;
+    mRequest.mSearchText = search;
+    RefreshResults();
+}
+
+void PresetBrowserModel::SetRandomOrder(bool random)
+{
+    mRandomOrder = random;
+    RefreshResults();
+}
+
+void PresetBrowserModel::ApplyRandomOrder()
+{
+    if (!mRandomOrder)
+        return;
+    // Favourites only: the leading favourites and the rest each by itself.
+    auto split = mRows.begin();
+    if (mRequest.mFavoritesOnly)
+        split = std::find_if(mRows.begin(), mRows.end(), [](const PresetResultRow& row) { return !row.mId.mIsFavorite; });
+    std::shuffle(mRows.begin(), split, mRandom);
+    std::shuffle(split, mRows.end(), mRandom);
+}
+
+void PresetBrowserModel::RefreshResults()
+{
+    QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
+    ApplyRandomOrder();
+    mCurrentIndex = -1;
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (!mCurrentPresetPath.empty() && mRows[i].mFilePath == mCurrentPresetPath)
+            mCurrentIndex = static_cast<int>(i);
+}
+
+std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)
+{
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    return mFacets.Count(kind, mRequest.mSearchText, mFilters);
+}
+
+// ---- loading
+
+PresetLoadResult PresetBrowserModel::LoadPresetFromIndex(int index, uint32_t slot)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mRows.size())
+        return PresetLoadResult::kCannotOpen;
+    const std::string path = mRows[static_cast<size_t>(index)].mFilePath;
+    return LoadPresetFromPath(path, slot);
+}
+
+PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path, uint32_t slot)
+{
+    if (mLoadTarget == nullptr)
+        return PresetLoadResult::kRefused;
+    mLoadTarget->BeginPresetUndo(slot);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return PresetLoadResult::kCannotOpen;
+    PresetData preset;
+    try
+    {
+        ReadPresetDataFromString(ReadWholeStream(in), preset);
+        BringPresetUpToDate(preset);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, " [ InitPresetToLoad ] ", "Invalid preset : ", path, " : ", e.what());
+        return PresetLoadResult::kNotAPreset;
+    }
+    try
+    {
+        const auto major = MajorVersion(preset.mId.mInstrumentVersion);
+        const int64_t limit = GetInstrumentInfo(preset.mId.mInstrumentId).mVersion;
+        if (major && static_cast<int64_t>(*major) > limit)
+            return PresetLoadResult::kNotAPreset;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, " [ InitPresetToLoad ] ",
+                  "Error while checking if the current plugin's version is compatible with the preset's version",
+                  e.what());
+        return PresetLoadResult::kNotAPreset;
+    }
+    if (slot == 0)
+        mDatabase.Execute("UPDATE Preset_Id SET time_last_open = ? WHERE file_path = ?",
+                          {std::to_string(NowSeconds()), GetCanonicalPath(path, true)});
+    if (!mLoadTarget->LoadPreset(preset, slot))
+        return PresetLoadResult::kRefused;
+    if (slot == 0)
+        SelectPresetByPath(path);
+    return PresetLoadResult::kLoaded;
+}
+
+void PresetBrowserModel::SelectPresetByPath(const std::string& path)
+{
+    mCurrentPresetPath = GetCanonicalPath(path, true);
+    mCurrentIndex = -1;
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (mRows[i].mFilePath == mCurrentPresetPath)
+        {
+            mCurrentIndex = static_cast<int>(i);
+            break;
+        }
+}
+
+int PresetBrowserModel::LoadNextPreset()
+{
+    for (int index = mCurrentIndex + 1; index < static_cast<int>(mRows.size()); ++index)
+        if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
+            return index;
+    return -1;
+}
+
+int PresetBrowserModel::LoadPreviousPreset()
+{
+    const int start = mCurrentIndex < 0 ? static_cast<int>(mRows.size()) : mCurrentIndex;
+    for (int index = start - 1; index >= 0; --index)
+        if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
+            return index;
+    return -1;
+}
+
+// ---- program list
+
+std::vector<int> PresetBrowserModel::ProgramRows()
+{
+    std::map<std::string, size_t> bankOrder;
+    for (const FilterItem& bank : GetFilterItems(FilterKind::kPacks))
+        bankOrder.emplace(bank.mName, bankOrder.size());
+    std::vector<int> order(mRows.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    const auto rank = [&](int row) {
+        const auto found = bankOrder.find(mRows[static_cast<size_t>(row)].mId.mPackName);
+        return found == bankOrder.end() ? bankOrder.size() : found->second;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rank(a) < rank(b); });
+    return order;
+}
+
+int PresetBrowserModel::GetBankCount()
+{
+    std::vector<std::string> banks;
+    for (const PresetResultRow& row : mRows)
+        if (std::find(banks.begin(), banks.end(), row.mId.mPackName) == banks.end())
+            banks.push_back(row.mId.mPackName);
+    return static_cast<int>(banks.size());
+}
+
+bool PresetBrowserModel::SelectBank(int bank)
+{
+    if (bank < 0 || bank >= GetBankCount())
+        return false;
+    mSelectedBank = bank;
+    return true;
+}
+
+bool PresetBrowserModel::SelectProgram(int program)
+{
+    if (program < 0 || mRows.empty())
+        return false;
+    const std::vector<int> order = ProgramRows();
+    // Start of the selected bank in the program list.
+    size_t start = 0;
+    const int bank = std::max(mSelectedBank, 0);
+    int seen = -1;
+    std::string previous;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const std::string& pack = mRows[static_cast<size_t>(order[i])].mId.mPackName;
+        if (i == 0 || pack != previous)
+        {
+            ++seen;
+            previous = pack;
+            if (seen == bank)
+            {
+                start = i;
+                break;
+            }
+        }
+    }
+    const size_t position = start + static_cast<size_t>(program);
+    if (position >= order.size())
+        return false;
+    return LoadPresetFromIndex(order[position]) == PresetLoadResult::kLoaded;
+}
+
+// ---- editing
+
+PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
+                                                    bool applyCharacteristics, bool applyTags)
+{
+    std::string storedPath;
+    int64_t storedDesigner = 0;
+    bool found = false;
+    mDatabase.Execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {key},
+                      [&](const SqlRow& row) {
+                          storedPath = row.String(0);
+                          storedDesigner = row.Integer(1);
+                          found = true;
+                      });
+    std::error_code error;
+    if (!found || !fs::exists(storedPath, error))
+    {
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", found ? "Preset path not exiting. key_id=" : "Preset not found in DB. key_id=", key);
+        return PresetUpdateResult::kNotFound;
+    }
+    const std::string path = GetCanonicalPath(storedPath, true);
+
+    PresetData preset;
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        ReadPresetDataFromString(ReadWholeStream(in), preset);
+    }
+    catch (const std::exception&)
+    {
+        CLog::Log("Preset", CLog::kError, "Error Can't read preset File ", path);
+        return PresetUpdateResult::kUnreadable;
+    }
+    PresetDataId& id = preset.mId;
+
+    // Where the file goes, checked before anything is touched: names become
+    // file and folder names, and no other preset's file is overwritten.
+    const bool renamed = !edit.mName.empty() && edit.mName != fs::path(path).filename().string();
+    const bool packChanged = !edit.mPackName.empty() && edit.mPackName != id.mPackName;
+    if ((renamed && !IsSafePathComponent(edit.mName)) || (packChanged && !IsSafePathComponent(edit.mPackName)))
+        return PresetUpdateResult::kUnsafeName;
+    const fs::path renamedPath = renamed ? fs::path(path).parent_path() / edit.mName : fs::path(path);
+    const std::string finalName = renamed ? edit.mName : renamedPath.filename().string();
+    fs::path target = renamedPath;
+    if (packChanged)
+        target = fs::path(ParentFolder(mDatabasePath)) / GetInstrumentInfo(id.mInstrumentId).mName /
+                 (id.mIsFactory ? "Factory" : "User") / edit.mPackName / finalName;
+    const auto takenByAnother = [&](const fs::path& candidate) {
+        std::error_code ignored;
+        return fs::exists(candidate, ignored) && !fs::equivalent(candidate, path, ignored);
+    };
+    if ((renamed && takenByAnother(renamedPath)) || (packChanged && takenByAnother(target)))
+        return PresetUpdateResult::kTargetExists;
+
+    const bool current = !mCurrentPresetPath.empty() && mCurrentPresetPath == path;
+    int64_t designerKey = storedDesigner;
+    if (!edit.mDesigner.empty())
+    {
+        mDatabase.Execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {edit.mDesigner});
+        designerKey = mDatabase.QueryInteger("SELECT key_id FROM Sound_Designers WHERE name = ?", {edit.mDesigner});
+    }
+    std::map<std::string, std::vector<std::string>> characteristics;
+    mDatabase.Execute("SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+                      "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+                      "WHERE pc.preset_key = ?",
+                      {key}, [&](const SqlRow& row) { characteristics[row.String(1)].push_back(row.String(0)); });
+    const std::vector<std::string> tags = mDatabase.QueryStringList(
+        "SELECT DISTINCT ta.name FROM Tags ta INNER JOIN Preset_Tags pt ON pt.tag_key = ta.key_id WHERE "
+        "pt.preset_key = ? ORDER BY ta.name",
+        {key});
+
+    if (renamed)
+        fs::rename(path, renamedPath);
+    if (renamed)
+        id.mName = edit.mName;
+    if (!edit.mDesigner.empty())
+        id.mSoundDesigner = edit.mDesigner;
+    if (!edit.mTypeName.empty())
+        id.mType = edit.mTypeName;
+    if (!edit.mSubtypeName.empty())
+        id.mSubtype = edit.mSubtypeName;
+    if (applyCharacteristics)
+        id.mCharacteristics = characteristics;
+    if (applyTags)
+        id.mTags = tags;
+    id.mTimeLastSave = NowSeconds();
+    if (applyComment)
+        id.mComment = edit.mComment;
+    if (!edit.mPackName.empty())
+        id.mPackName = edit.mPackName;
+    if (packChanged)
+    {
+        fs::create_directories(target.parent_path(), error);
+        if (error)
+            CLog::Log("preset", CLog::kError, error.message());
+    }
+    {
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        out << WritePresetDataToString(preset);
+    }
+    const std::string targetPath = GetCanonicalPath(target.string(), true);
+    if (packChanged && targetPath != GetCanonicalPath(renamedPath.string(), true))
+    {
+        fs::remove(renamedPath, error);
+        if (error)
+            CLog::Log("preset", CLog::kError, error.message());
+    }
+    if (current)
+    {
+        mCurrentPresetPath = targetPath;
+        mCurrentIndex = -1;
+    }
+
+    // The row follows the file; empty keys leave their columns alone.
+    std::string sql = "UPDATE Preset_Id SET time_last_save = ?, sound_designer = ?, favorite = ?, name = ?, "
+                      "file_path = ?, mode = ?";
+    std::vector<std::string> texts = {std::to_string(ModificationSeconds(targetPath).value_or(id.mTimeLastSave)),
+                                      std::to_string(designerKey), edit.mFavorite == "1" ? "1" : "0", id.mName,
+                                      targetPath, std::to_string(id.mMode)};
+    if (applyComment)
+    {
+        sql += ", comment = ?";
+        texts.push_back(edit.mComment);
+    }
+    const std::pair<const char*, const std::string*> keyColumns[] = {{"type_v2", &edit.mTypeKey},
+                                                                     {"subtype_v2", &edit.mSubtypeKey},
+                                                                     {"pack", &edit.mPackKey},
+                                                                     {"instrument_variation_key_id", &edit.mVariationKey}};
+    for (const auto& [column, value] : keyColumns)
+        if (!value->empty())
+        {
+            sql += std::string(", ") + column + " = ?";
+            texts.push_back(*value);
+        }
+    sql += " WHERE key_id = ?";
+    texts.push_back(std::to_string(key));
+    std::vector<SqlValue> values(texts.begin(), texts.end());
+    mDatabase.Execute(sql, values);
+    mFacets.Invalidate();
+    return PresetUpdateResult::kUpdated;
+}
+
+// ---- one preset
+
+PresetDataId PresetBrowserModel::FillPresetId(const std::string& condition, const SqlValue& value)
+{
+    PresetDataId id;
+    int64_t key = 0;
+    int64_t variationKey = 0;
+    mDatabase.Execute(
+        "SELECT pi.key_id, pi.name, i.key_id, i.version, sd.name, t.name, p.name, pi.favorite, p.factory, pi.comment, "
+        "pi.mode, pi.time_last_save, pi.instrument_variation_key_id, pi.hide_in_browser, st.name FROM Preset_Id pi "
+        "INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+        "INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = "
+        "pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+            condition,
+        {value}, [&](const SqlRow& row) {
+            key = row.Integer(0);
+            id.mName = row.String(1);
+            id.mInstrumentId = static_cast<int32_t>(row.Integer(2));
+            id.mInstrumentVersion = row.String(3);
+            id.mSoundDesigner = row.String(4);
+            id.mType = row.String(5);
+            id.mPackName = row.String(6);
+            id.mIsFavorite = row.Text(7) == "1";
+            id.mIsFactory = row.Text(8) == "1";
+            id.mComment = row.String(9);
+            id.mMode = static_cast<int32_t>(row.Integer(10));
+            id.mTimeLastSave = static_cast<uint64_t>(row.Integer(11));
+            variationKey = row.Integer(12);
+            id.mPlaylistPreset = static_cast<int32_t>(row.Integer(13));
+            id.mSubtype = row.String(14);
+        });
+    id.mVariationIndex =
+        static_cast<int32_t>(mDatabase.QueryInteger("SELECT variation_idx FROM Variations WHERE key_id = ?", {variationKey}));
+    if (key == 0)
+        return id;
+    mDatabase.Execute("SELECT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
+                      "c.type_key WHERE c.key_id IN (SELECT characteristic_key FROM Preset_Characteristics WHERE "
+                      "preset_key = ?)",
+                      {key}, [&](const SqlRow& row) {
+                          if (!row.IsNull(0) && !row.IsNull(1))
+                              id.mCharacteristics[row.String(1)].push_back(row.String(0));
+                      });
+    id.mTags = mDatabase.QueryStringList(
+        "SELECT name FROM Tags WHERE key_id IN (SELECT tag_key FROM Preset_Tags WHERE preset_key = ?)", {key});
+    mDatabase.Execute("SELECT name, value FROM Preset_Metadata WHERE preset_key = ?", {key},
+                      [&](const SqlRow& row) { id.mMetadata[row.String(0)] = row.String(1); });
+    return id;
+}
+
+PresetDataId PresetBrowserModel::GetPresetIdByKey(int64_t key) { return FillPresetId("pi.key_id = ?", key); }
+
+PresetDataId PresetBrowserModel::GetPresetIdByPath(const std::string& path)
+{
+    const std::string canonical = GetCanonicalPath(path, true);
+    return FillPresetId("pi.file_path = ?", canonical);
+}
+
+std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& id, bool matchFactory)
+{
+    if (id.mPlaylistPreset != 0)
+        return {};
+    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE pi.name = ? "
+                      "AND pi.instrument_key = ? AND p.name = ? AND pi.hide_in_browser = 0";
+    if (matchFactory)
+        sql += id.mIsFactory ? " AND p.factory = 1" : " AND p.factory = 0";
+    return mDatabase.QueryString(sql, {id.mName, id.mInstrumentId, id.mPackName}).value_or("");
+}
+
+std::string PresetBrowserModel::GetPresetFilePath(int64_t key)
+{
+    return mDatabase.QueryString("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}).value_or("");
+}
+
+std::string PresetBrowserModel::GetDefaultPresetPath() const
+{
+    return ParentFolder(mDatabasePath) + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/Factory/Factory/Default";
+}
+
+// ---- lists
+
+std::vector<std::string> PresetBrowserModel::GetPacksList(int kind)
+{
+    const std::string condition =
+        kind == 1 ? " p.factory = 0" : " (pi.instrument_key IS NULL OR NOT(pi.instrument_key = 26 AND pi.mode = 0))";
+    return mDatabase.QueryStringList("SELECT DISTINCT(p.name) FROM Packs p  LEFT OUTER JOIN Preset_Id pi ON pi.pack = "
+                                     "p.key_id  WHERE" +
+                                     condition + " ORDER BY p.key_id");
+}
+
+std::vector<std::string> PresetBrowserModel::GetPackNames(int factorySelector, int mode, int instrumentId)
+{
+    std::string where;
+    std::vector<SqlValue> values;
+    const auto add = [&](const char* condition, int value) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += condition;
+        values.emplace_back(value);
+    };
+    if (mode != 2)
+        add("pi.mode = ?", mode);
+    if (instrumentId != 77)
+        add("pi.instrument_key = ?", instrumentId);
+    if (factorySelector == 0 || factorySelector == 1)
+        add("t.factory = ?", factorySelector == 0 ? 1 : 0);
+    const std::string join =
+        instrumentId != 77 ? " INNER JOIN Instruments i ON i.key_id = pi.instrument_key " : std::string();
+    std::vector<std::string> names;
+    mDatabase.Execute("SELECT DISTINCT(t.name) FROM Packs t  INNER JOIN Preset_Id pi ON pi.pack = t.key_id " + join +
+                          where + " ORDER BY LOWER(t.name) ASC",
+                      values, [&](const SqlRow& row) { names.push_back(row.String(0)); });
+    return names;
+}
+
+std::vector<PresetDataId> PresetBrowserModel::GetInstrumentPresets(int mode, int instrumentId)
+{
+    std::string where;
+    std::vector<SqlValue> values;
+    const auto add = [&](const char* condition, int64_t value) {
+        where += where.empty() ? " WHERE " : " AND ";
+        where += condition;
+        values.emplace_back(value);
+    };
+    if (mode != 2)
+        add("pi.mode = ?", mode);
+    if (instrumentId != 77)
+        add("pi.instrument_key = ?", instrumentId);
+    if (mScope.mVariationKey)
+        add("pi.instrument_variation_key_id = ?", *mScope.mVariationKey);
+    std::vector<int64_t> keys;
+    mDatabase.Execute("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+                      "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = "
+                      "pi.subtype_v2 INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p "
+                      "ON p.key_id = pi.pack" +
+                          where + " ORDER BY LOWER(pi.name) ASC",
+                      values, [&](const SqlRow& row) { keys.push_back(row.Integer(0)); });
+    std::vector<PresetDataId> presets;
+    presets.reserve(keys.size());
+    for (int64_t key : keys)
+        presets.push_back(GetPresetIdByKey(key));
+    return presets;
+}
+
+std::vector<std::string> PresetBrowserModel::GetSubtypesOfType(const std::string& type)
+{
+    std::vector<std::string> subtypes = mDatabase.QueryStringList(
+        "SELECT DISTINCT(st.name) FROM Subtypes_V2 st  INNER JOIN Preset_Id pi ON pi.subtype_v2 = st.key_id  INNER "
+        "JOIN Types_V2 t ON t.key_id = st.type_key  WHERE t.name = ? ORDER BY LOWER(st.name) ASC",
+        {type});
+    subtypes.erase(std::remove(subtypes.begin(), subtypes.end(), std::string()), subtypes.end());
+    return subtypes;
+}
+
+std::map<std::string, std::vector<std::string>> PresetBrowserModel::GetCharacteristicsByType()
+{
+    std::string family;
+    for (int32_t id : GetFamilyInstruments())
+        family += (family.empty() ? "" : ",") + std::to_string(id);
+    std::map<std::string, std::vector<std::string>> result;
+    mDatabase.Execute("SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
+                      "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+                      "INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = "
+                      "pi.instrument_key  WHERE i.key_id  NOT IN (" +
+                          family + ") ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC",
+                      {}, [&](const SqlRow& row) {
+                          if (!row.IsNull(0) && !row.IsNull(1))
+                              result[row.String(1)].push_back(row.String(0));
+                      });
+    return result;
+}
+
+std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, const std::string& searchText,
+                                                               int limit)
+{
+    // Table and column come from this fixed list only.
+    const char* table = nullptr;
+    const char* column = nullptr;
+    switch (kind)
+    {
+    case FilterKind::kTypes: table = "Types_V2"; column = "type_v2"; break;
+    case FilterKind::kSubtypes: table = "Subtypes_V2"; column = "subtype_v2"; break;
+    case FilterKind::kCharacteristics: table = "Characteristics"; column = "characteristic_key"; break;
+    case FilterKind::kPacks: table = "Packs"; column = "pack"; break;
+    case FilterKind::kDesigners: table = "Sound_Designers"; column = "sound_designer"; break;
+    default: return {};
+    }
+    std::string sql = std::string("SELECT DISTINCT(t.name) FROM ") + table + " t ";
+    if (kind == FilterKind::kCharacteristics)
+        sql += std::string("INNER JOIN Preset_Characteristics pc ON pc.") + column +
+               " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
+    else
+        sql += std::string("LEFT JOIN Preset_Id pi ON pi.") + column + " = t.key_id ";
+    sql += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = ?";
+    std::vector<SqlValue> values{SqlValue(mScope.mInstrumentId)};
+    if (mScope.mVariationKey)
+    {
+        sql += " AND pi.instrument_variation_key_id = ?";
+        values.emplace_back(*mScope.mVariationKey);
+    }
+    const std::string pattern = MakeSearchPattern(searchText);
+    sql += " AND REPLACE(LOWER(t.name), ' ', '') LIKE ? ESCAPE '\\' LIMIT ?";
+    values.emplace_back(pattern);
+    values.emplace_back(limit);
+    std::vector<std::string> names;
+    mDatabase.Execute(sql, values, [&](const SqlRow& row) {
+        if (!row.IsNull(0))
+            names.push_back(row.String(0));
+    });
+    return names;
+}
+
+uint64_t PresetBrowserModel::CountAllPresets()
+{
+    return static_cast<uint64_t>(mDatabase.QueryInteger("SELECT COUNT(key_id) FROM Preset_Id"));
+}
+
+uint64_t PresetBrowserModel::CountInstrumentPresets()
+{
+    return static_cast<uint64_t>(mDatabase.QueryInteger(
+        "SELECT COUNT(pi.key_id) FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE " +
+        BuildInstrumentCondition(mScope.mInstrumentKeys, true)));
+}
+
+// ---- the preset manager's calls
+
+int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
+{
+    PresetIndexer indexer(mDatabase);
+    const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
+    mFacets.Invalidate();
+    RefreshResults();
+    return key;
+}
+
+void PresetBrowserModel::SetFavorite(int index, bool favorite)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mRows.size())
+        return;
+    PresetResultRow& row = mRows[static_cast<size_t>(index)];
+    mDatabase.Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {favorite, row.mKey});
+    row.mId.mIsFavorite = favorite;
+}
+
+bool PresetBrowserModel::PresetNameExists(const std::string& name)
+{
+    return mDatabase.QueryString("SELECT file_path FROM Preset_Id WHERE name = ?", {name}).value_or("") != "";
+}
+
+bool PresetBrowserModel::PackExists(const std::string& name)
+{
+    return mDatabase.QueryString("SELECT name FROM Packs WHERE name = ?", {name}).value_or("") != "";
+}
+
+std::vector<std::string> PresetBrowserModel::FindPresetPaths(const std::string& name, const std::string& bank)
+{
+    if (bank.empty())
+        return mDatabase.QueryStringList(
+            "SELECT file_path FROM Preset_Id pi WHERE pi.name = ? AND pi.hide_in_browser = 0 ORDER BY pi.file_path",
+            {name});
+    return mDatabase.QueryStringList("SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                                     "WHERE pi.name = ? AND p.name = ? AND pi.hide_in_browser = 0 ORDER BY pi.file_path",
+                                     {name, bank});
+}
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,206 @@
+#pragma once
+// The preset browser without its views: the database of one plug-in
+// instance, its set-up from the preset files, the filter selections, the
+// search, the result list, and loading the preset the user picked. Used on
+// the message thread; the set-up runs on a worker with a connection of its
+// own and hands its changes over through ProcessDatabaseChanges.
+
+#include "PresetDB/Database.h"
+#include "PresetDB/FilterFacets.h"
+#include "PresetDB/PresetQuery.h"
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class IPresetLoadTarget;
+class PresetIndexer;
+
+// The information view's edit of one preset. Empty texts leave a field as
+// it is; keys are decimal texts of the lookup rows.
+struct PresetInfoEdit
+{
+    std::string mName;
+    std::string mComment;
+    std::string mPackName;
+    std::string mPackKey;
+    std::string mVariationKey;
+    std::string mDesigner;
+    std::string mTypeKey;
+    std::string mTypeName;
+    std::string mSubtypeKey;
+    std::string mSubtypeName;
+    std::string mFavorite; // "1" for liked
+};
+
+enum class PresetUpdateResult : int
+{
+    kUpdated = 0,
+    kNotFound,
+    kUnreadable,
+    // A name or bank name that is not a single path component.
+    kUnsafeName,
+    // Another preset file already has the new name or place.
+    kTargetExists,
+};
+
+// Result codes of a load.
+enum class PresetLoadResult : int
+{
+    kLoaded = 0,
+    kCannotOpen = 1,
+    kNotAPreset = 2,
+    kRefused = 3,
+};
+
+class PresetBrowserModel
+{
+public:
+    // Opens (creating, migrating or repairing) the database at databasePath,
+    // whose folder holds the preset folders. Throws DatabaseError when the
+    // file cannot be opened; without the SQLite library the model answers
+    // every question with nothing.
+    PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
+                       const std::string& libraryPath = kSqliteLibrary);
+    virtual ~PresetBrowserModel();
+    PresetBrowserModel(const PresetBrowserModel&) = delete;
+    PresetBrowserModel& operator=(const PresetBrowserModel&) = delete;
+
+    bool IsDatabaseLoaded() const { return mDatabase.IsLoaded(); }
+    Database& GetDatabase() { return mDatabase; }
+    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    // The user version the file had when it was opened.
+    int GetOpenedSchemaVersion() const { return mOpenedVersion; }
+
+    // ---- set-up
+    // Brings the database in line with the preset files, on a worker when
+    // asked to; the first result list follows in ProcessDatabaseChanges.
+    void Initialize(bool useWorker);
+    bool IsSetupRunning() const { return mSetupRunning.load(); }
+    void WaitForSetup();
+    // Message thread (the browser's timer): takes in what the set-up
+    // changed. True when the results were refreshed.
+    bool ProcessDatabaseChanges();
+
+    // ---- the query
+    void SetSearchText(const std::string& text);
+    const std::string& GetSearchText() const { return mRequest.mSearchText; }
+    void SetFilterItemSelected(FilterKind kind, const std::string& name, bool selected);
+    void ClearFilterSelections();
+    const FilterSelection& GetFilterSelection() const { return mFilters; }
+    // Sort, favourites and mode settings; the search text stays.
+    void SetRequest(const ResultRequest& request);
+    const ResultRequest& GetRequest() const { return mRequest; }
+    // Random mode shuffles the rows after each query.
+    void SetRandomOrder(bool random);
+    void SeedRandom(uint32_t seed) { mRandom.seed(seed); }
+    void RefreshResults();
+    const std::vector<PresetResultRow>& GetRows() const { return mRows; }
+    // The filter's items with their counts under the current query.
+    std::vector<FilterItem> GetFilterItems(FilterKind kind);
+    const BrowserScope& GetScope() const { return mScope; }
+
+    // ---- loading
+    PresetLoadResult LoadPresetFromIndex(int index, uint32_t slot = 0);
+    PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
+    // Step through the result list; the index loaded, -1 when none.
+    int LoadNextPreset();
+    int LoadPreviousPreset();
+    int GetCurrentIndex() const { return mCurrentIndex; }
+    // Makes the row of that file current without loading it.
+    void SelectPresetByPath(const std::string& path);
+
+    // ---- program list: the result rows grouped by bank, banks in the
+    // order of the bank filter's list.
+    int GetBankCount();
+    bool SelectBank(int bank);
+    int GetSelectedBank() const { return mSelectedBank; }
+    // Loads the n-th preset counted from the start of the selected bank.
+    bool SelectProgram(int program);
+
+    // ---- editing a preset's information: rewrites its file (renamed or
+    // moved to another bank when asked) and its row.
+    PresetUpdateResult UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
+                                    bool applyCharacteristics, bool applyTags);
+
+    // ---- one preset: its identity from its row and links (a default one
+    // when no row matches), and file lookups.
+    PresetDataId GetPresetIdByKey(int64_t key);
+    PresetDataId GetPresetIdByPath(const std::string& path);
+    // The visible preset of that name, instrument and bank (and factory
+    // kind when asked); empty when none.
+    std::string FindPresetFilePath(const PresetDataId& id, bool matchFactory);
+    std::string GetPresetFilePath(int64_t key);
+    // The default preset's path without extension.
+    std::string GetDefaultPresetPath() const;
+
+    // ---- lists for the browser's menus and search sections
+    // Kind 1: user banks (also empty ones); otherwise every bank but those
+    // holding only single presets of the multi-only instrument. Key order.
+    std::vector<std::string> GetPacksList(int kind);
+    // Banks used by presets of a mode (2 any) and instrument (77 any);
+    // selector 0 factory banks, 1 user banks, else both. By name.
+    std::vector<std::string> GetPackNames(int factorySelector, int mode, int instrumentId);
+    // Presets of a mode (2 any) and instrument (77 any), by name.
+    std::vector<PresetDataId> GetInstrumentPresets(int mode, int instrumentId);
+    // The subtypes presets use under a type, by name.
+    std::vector<std::string> GetSubtypesOfType(const std::string& type);
+    // Characteristic names by group among the browser's presets; a
+    // characteristic named "Vintage Factory" first, then by name.
+    std::map<std::string, std::vector<std::string>> GetCharacteristicsByType();
+    // Names of one filter that the search text finds among the visible
+    // presets of this instrument, at most limit of them.
+    std::vector<std::string> SearchFilterNames(FilterKind kind, const std::string& searchText, int limit);
+    uint64_t CountAllPresets();
+    uint64_t CountInstrumentPresets();
+
+    // ---- the preset manager's calls
+    // After a preset file was written: adds or updates its row.
+    int64_t AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
+    void SetFavorite(int index, bool favorite);
+    bool PresetNameExists(const std::string& name);
+    bool PackExists(const std::string& name);
+    // Paths of the visible presets with that name (and bank when not empty).
+    std::vector<std::string> FindPresetPaths(const std::string& name, const std::string& bank);
+
+private:
+    void OpenSchema();
+    PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
+    void RunSetup(bool synchronous);
+    void ApplyRandomOrder();
+    // The rows of the program list in bank order.
+    std::vector<int> ProgramRows();
+
+    IPresetLoadTarget* mLoadTarget;
+    std::string mDatabasePath;
+    Database mDatabase;
+    int mOpenedVersion = 0;
+    BrowserScope mScope;
+    ResultRequest mRequest;
+    FilterSelection mFilters;
+    std::vector<PresetResultRow> mRows;
+    FilterFacets mFacets;
+    int mCurrentIndex = -1;
+    std::string mCurrentPresetPath;
+    bool mRandomOrder = false;
+    std::mt19937 mRandom;
+    int mSelectedBank = -1;
+    std::string mLibraryPath;
+
+    std::atomic<bool> mSetupRunning{false};
+    std::atomic<bool> mDatabaseChanged{false};
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mSetupFinished{false};
+    std::future<void> mSetupFuture;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

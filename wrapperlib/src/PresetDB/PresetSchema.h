@@ -1,0 +1,30 @@
+#pragma once
+// Layout of the preset database "db.db3" and its opening rules.
+
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class Database;
+
+inline constexpr int kPresetSchemaVersion = 35;
+inline constexpr const char* kPresetDatabaseFileName = "db.db3";
+
+// The 24 tables in creation order.
+const std::vector<std::string>& GetPresetTableNames();
+
+// Creates every table in one transaction and stamps the schema version.
+void CreateTables(Database& db);
+
+// Indexes and the search side table the browser's queries rely on for speed;
+// safe to run on every open (a file made elsewhere may lack them).
+void CreateSpeedStructures(Database& db);
+
+// The opening rule: a file below the schema version is recreated (version 0:
+// just filled), a file without tables gets them, then the speed structures.
+// Returns the user version read before anything was done.
+int PrepareSchema(Database& db);
+
+} // namespace Quarvin::JuceQuarvinLib

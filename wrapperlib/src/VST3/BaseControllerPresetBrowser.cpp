@@ -1,0 +1,53 @@
+// The preset browser of one plug-in instance: its model over the preset
+// database, the timer that takes in the set-up's changes, and the console's
+// preset access.
+
+#include "VST3/BaseController.h"
+
+#include "CLog.h"
+#include "PresetDB/BrowserConsoleAccess.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetBrowserPump.h"
+
+namespace Quarvin::WrapperLib
+{
+
+bool BaseController::CreatePresetBrowser(const std::string& databasePath)
+{
+    DestroyPresetBrowser();
+    if (!mPresetManager)
+        return false;
+    try
+    {
+        mPresetLoadTarget = std::make_unique<JuceQuarvinLib::PresetManagerLoadTarget>(*mPresetManager);
+        mPresetBrowser = std::make_unique<JuceQuarvinLib::PresetBrowserModel>(databasePath, mPresetLoadTarget.get());
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("database", CLog::kError, "preset browser not created: ", e.what());
+        DestroyPresetBrowser();
+        return false;
+    }
+    mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser);
+    mPresetBrowser->Initialize(true);
+    mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
+    return true;
+}
+
+JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
+{
+    if (!mPresetBrowser)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *mPresetBrowser;
+}
+
+void BaseController::DestroyPresetBrowser()
+{
+    mPresetBrowserPump.reset();
+    mConsolePresetAccess.reset();
+    mPresetBrowser.reset();
+    mPresetLoadTarget.reset();
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,134 @@
+// The preset browser inside the controller: a search picks a preset and its
+// values reach the parameters; bank select and program change step through
+// the result list; the console finds and loads presets through it.
+
+#include "ControllerFixture.h"
+
+#include "../PresetDB/PresetDbFixture.h"
+
+#include "Console/ConsolePresetAccess.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "VST3/ControllerTables.h"
+
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+namespace J = Quarvin::JuceQuarvinLib;
+
+namespace
+{
+class PresetBrowserControllerTests : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c = MakeController();
+        mParam = FindPresetFloatParam(*c);
+        ASSERT_NE(mParam, kInvalidParamId);
+        const std::string name = c->GetParamDescProxy().GetDescriptor(0, mParam).mName;
+        // Banks in list order: "Bank A" (factory) then "Bank B".
+        const struct
+        {
+            const char* mName;
+            const char* mBank;
+            bool mFactory;
+            float mValue;
+        } presets[] = {{"Bright Keys", "Bank A", true, 0.9f},
+                       {"Dark Keys", "Bank A", true, 0.1f},
+                       {"Soft Pad", "Bank B", false, 0.3f},
+                       {"Wide Pad", "Bank B", false, 0.7f}};
+        for (const auto& p : presets)
+        {
+            J::PresetDataId id = J::TestSupport::MakeId(p.mName, p.mBank, p.mFactory, "Keys", "", "Ada");
+            const auto folder = mFolder.Path() / "Solvane X3" / (p.mFactory ? "Factory" : "User") / p.mBank;
+            std::filesystem::create_directories(folder);
+            J::PresetData preset;
+            preset.mId = id;
+            preset.mValues[name] = p.mValue;
+            std::ofstream(folder / (std::string(p.mName) + ".preset")) << J::WritePresetDataToString(preset);
+        }
+    }
+
+    J::PresetBrowserModel& Browser()
+    {
+        c->GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
+        EXPECT_TRUE(c->CreatePresetBrowser(mFolder.DatabasePath()));
+        J::PresetBrowserModel* browser = c->GetPresetBrowser();
+        browser->WaitForSetup();
+        browser->ProcessDatabaseChanges();
+        return *browser;
+    }
+
+    float Value() { return static_cast<float>(c->getParamNormalized(mParam)); }
+
+    J::TestSupport::ScopedFolder mFolder{"controller"};
+    ControllerPtr c;
+    uint32_t mParam = kInvalidParamId;
+};
+} // namespace
+
+TEST_F(PresetBrowserControllerTests, ASearchPicksAPresetAndItsValuesReachTheParameters)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    ASSERT_EQ(browser.GetRows().size(), 4u);
+    browser.SetSearchText("bright");
+    ASSERT_EQ(browser.GetRows().size(), 1u);
+    ASSERT_EQ(browser.LoadPresetFromIndex(0), J::PresetLoadResult::kLoaded);
+    EXPECT_NEAR(Value(), 0.9f, 1e-6);
+    EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
+}
+
+TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetOfTheBank)
+{
+    ScopedMessageThreadAccess access;
+    Browser();
+    const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    const int32_t program0 = c->mSpecialParamIds.mReservedVst[0][kReservedVstProgramChange];
+    ASSERT_NE(first, kInvalidParamId);
+    ASSERT_NE(program0, -1);
+    // Bank 1 on channel 0, then its second program.
+    EXPECT_EQ(c->setParamNormalized(first + 0, 1. / 127.), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), 1. / 127.), kResultOk);
+    EXPECT_NEAR(Value(), 0.7f, 1e-6);
+    // Bank 0, first program; a bank beyond the list keeps the bank.
+    EXPECT_EQ(c->setParamNormalized(first + 0, 0.), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(first + 0, 9. / 127.), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), 0.), kResultOk);
+    EXPECT_NEAR(Value(), 0.9f, 1e-6);
+    // A program beyond the list loads nothing; a value that is no number is ignored.
+    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), 100. / 127.), kResultOk);
+    EXPECT_EQ(c->setParamNormalized(static_cast<Vst::ParamID>(program0), std::nan("")), kResultOk);
+    EXPECT_NEAR(Value(), 0.9f, 1e-6);
+}
+
+TEST_F(PresetBrowserControllerTests, WithoutABrowserBankSelectIsRefused)
+{
+    ScopedMessageThreadAccess access;
+    ASSERT_EQ(c->GetPresetBrowser(), nullptr);
+    EXPECT_EQ(c->GetConsolePresetAccess(), nullptr);
+    const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    EXPECT_EQ(c->setParamNormalized(first + 0, 1. / 127.), kResultFalse);
+}
+
+TEST_F(PresetBrowserControllerTests, TheConsoleFindsAndLoadsPresetsThroughTheBrowser)
+{
+    ScopedMessageThreadAccess access;
+    Browser();
+    IConsolePresetAccess* console = c->GetConsolePresetAccess();
+    ASSERT_NE(console, nullptr);
+    EXPECT_TRUE(console->BankExists("Bank B"));
+    EXPECT_FALSE(console->BankExists("Bank' OR 1=1 --"));
+    EXPECT_EQ(console->ListPresetNames("Wi", "", 0), std::vector<std::string>{"Wide Pad"});
+    EXPECT_EQ(console->ListBankNames("", "Soft Pad", 0), std::vector<std::string>{"Bank B"});
+    EXPECT_EQ(console->ListInstrumentNames("Sol", "", ""), std::vector<std::string>{"Solvane X3"});
+    EXPECT_TRUE(console->ListPresetNames("%", "", 0).empty());
+    const auto found = console->FindPresetFiles("Soft Pad", "Bank B", 6);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].second, 6);
+    EXPECT_TRUE(console->LoadPresetFromPath(0, found[0].first, 3));
+    EXPECT_NEAR(Value(), 0.3f, 1e-6);
+    EXPECT_FALSE(console->ImportPresets(found[0].first));
+}

@@ -1,0 +1,279 @@
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetIndexer.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+namespace fs = std::filesystem;
+
+namespace
+{
+class RecordingLoadTarget : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t slot) override { mUndoSlots.push_back(slot); }
+    bool LoadPreset(const PresetData& preset, uint32_t slot) override
+    {
+        mLoaded.push_back(preset);
+        mSlots.push_back(slot);
+        return mAccept;
+    }
+    std::vector<PresetData> mLoaded;
+    std::vector<uint32_t> mSlots;
+    std::vector<uint32_t> mUndoSlots;
+    bool mAccept = true;
+};
+
+std::vector<std::string> Names(const PresetBrowserModel& model)
+{
+    std::vector<std::string> names;
+    for (const auto& row : model.GetRows())
+        names.push_back(row.mId.mName);
+    return names;
+}
+
+class PresetBrowserModelTests : public ::testing::Test
+{
+protected:
+    PresetBrowserModelTests() : mFolder("model")
+    {
+        WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada"), 0.1f);
+        WritePreset(mFolder.Path(), MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo"), 0.2f);
+        WritePreset(mFolder.Path(), MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), 0.3f);
+        WritePreset(mFolder.Path(), MakeId("Delta", "Bank B", false, "Bass", "Sub", "Cy"), 0.4f);
+    }
+
+    std::unique_ptr<PresetBrowserModel> MakeModel(bool useWorker)
+    {
+        auto model = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+        model->Initialize(useWorker);
+        model->WaitForSetup();
+        EXPECT_TRUE(model->ProcessDatabaseChanges());
+        return model;
+    }
+
+    ScopedFolder mFolder;
+    RecordingLoadTarget mTarget;
+};
+} // namespace
+
+TEST_F(PresetBrowserModelTests, SetUpOnAWorkerFillsTheResultList)
+{
+    auto model = MakeModel(true);
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_FALSE(model->ProcessDatabaseChanges());
+    // A second instance finds the database filled and changes nothing.
+    PresetBrowserModel second(mFolder.DatabasePath(), &mTarget);
+    EXPECT_EQ(second.GetOpenedSchemaVersion(), 35);
+    second.Initialize(false);
+    second.ProcessDatabaseChanges();
+    EXPECT_EQ(second.GetRows().size(), 4u);
+}
+
+TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsPreset)
+{
+    auto model = MakeModel(false);
+    model->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Alpha", "Delta"}));
+    model->SetSearchText("del");
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+
+    EXPECT_EQ(model->LoadPresetFromIndex(0), PresetLoadResult::kLoaded);
+    ASSERT_EQ(mTarget.mLoaded.size(), 1u);
+    EXPECT_EQ(mTarget.mLoaded[0].mId.mName, "Delta");
+    EXPECT_FLOAT_EQ(mTarget.mLoaded[0].mValues.at("Volume"), 0.4f);
+    EXPECT_EQ(mTarget.mUndoSlots, std::vector<uint32_t>{0});
+    EXPECT_EQ(model->GetCurrentIndex(), 0);
+
+    // The load is remembered: the recently played list holds it.
+    model->ClearFilterSelections();
+    ResultRequest recent;
+    recent.mRecentOnly = true;
+    model->SetRequest(recent);
+    EXPECT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+
+    const auto types = model->GetFilterItems(FilterKind::kTypes);
+    ASSERT_EQ(types.size(), 3u);
+    EXPECT_EQ(types[0].mName, "Bass");
+    EXPECT_EQ(types[0].mCount, 2);
+}
+
+TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
+{
+    auto model = MakeModel(false);
+    EXPECT_EQ(model->LoadNextPreset(), 0);
+    EXPECT_EQ(model->LoadNextPreset(), 1);
+    EXPECT_EQ(model->LoadPreviousPreset(), 0);
+    EXPECT_EQ(model->LoadPreviousPreset(), -1);
+
+    // Banks in the bank list's order: factory "Bank A" then "Bank B".
+    EXPECT_EQ(model->GetBankCount(), 2);
+    EXPECT_TRUE(model->SelectBank(1));
+    EXPECT_TRUE(model->SelectProgram(1));
+    EXPECT_EQ(mTarget.mLoaded.back().mId.mName, "Gamma");
+    EXPECT_FALSE(model->SelectProgram(2));
+    EXPECT_FALSE(model->SelectProgram(-1));
+    EXPECT_FALSE(model->SelectBank(2));
+
+    // A refused load is no load.
+    mTarget.mAccept = false;
+    EXPECT_EQ(model->LoadPresetFromIndex(3), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->LoadPresetFromIndex(9), PresetLoadResult::kCannotOpen);
+}
+
+TEST_F(PresetBrowserModelTests, RandomOrderIsASeededPermutation)
+{
+    auto model = MakeModel(false);
+    const auto sorted = Names(*model);
+    model->SeedRandom(5);
+    model->SetRandomOrder(true);
+    const auto first = Names(*model);
+    model->SeedRandom(5);
+    model->RefreshResults();
+    EXPECT_EQ(Names(*model), first);
+    auto permuted = first;
+    std::sort(permuted.begin(), permuted.end());
+    EXPECT_EQ(permuted, sorted);
+}
+
+TEST_F(PresetBrowserModelTests, FilesThatAreNotPresetsAreRefused)
+{
+    auto model = MakeModel(false);
+    const fs::path broken = mFolder.Path() / "broken.preset";
+    std::ofstream(broken) << "22 serialization::archive 10 nonsense";
+    EXPECT_EQ(model->LoadPresetFromPath(broken.string()), PresetLoadResult::kNotAPreset);
+    EXPECT_EQ(model->LoadPresetFromPath((mFolder.Path() / "none.preset").string()), PresetLoadResult::kCannotOpen);
+    EXPECT_TRUE(mTarget.mLoaded.empty());
+}
+
+TEST(PresetBrowserModelNoLibraryTests, WithoutSqliteTheBrowserIsEmptyButWorks)
+{
+    ScopedFolder folder("model-nolib");
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target, "libsqlite-none.so.0");
+    EXPECT_FALSE(model.IsDatabaseLoaded());
+    model.Initialize(true);
+    model.SetSearchText("x");
+    EXPECT_TRUE(model.GetRows().empty());
+    EXPECT_TRUE(model.GetFilterItems(FilterKind::kPacks).empty());
+    EXPECT_EQ(model.LoadNextPreset(), -1);
+}
+
+TEST_F(PresetBrowserModelTests, EditingRenamesAndMovesTheFileButNeverOntoAnotherPreset)
+{
+    const std::string solo = WritePreset(mFolder.Path(), MakeId("Solo", "Bank A", true, "Bass", "Sub", "Ada"), 0.5f, "Solo");
+    WritePreset(mFolder.Path(), MakeId("Duo", "Bank A", true, "Bass", "Sub", "Ada"), 0.5f, "Duo");
+    const std::string otherSolo =
+        WritePreset(mFolder.Path(), MakeId("Solo", "Bank B", true, "Pad", "", "Bo"), 0.5f, "Solo");
+    auto model = MakeModel(false);
+    const auto keyOf = [&](const std::string& path) {
+        return model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                 {GetCanonicalPath(path, true)});
+    };
+    const int64_t key = keyOf(solo);
+    ASSERT_GT(key, 0);
+
+    struct Refused
+    {
+        PresetInfoEdit mEdit;
+        PresetUpdateResult mResult;
+    };
+    const auto edit = [](const std::string& name, const std::string& pack) {
+        PresetInfoEdit result;
+        result.mName = name;
+        result.mPackName = pack;
+        return result;
+    };
+    const Refused refused[] = {{edit("Duo", ""), PresetUpdateResult::kTargetExists},
+                               {edit("../../Escaped", ""), PresetUpdateResult::kUnsafeName},
+                               {edit("", "a/b"), PresetUpdateResult::kUnsafeName},
+                               {edit("", "Bank B"), PresetUpdateResult::kTargetExists}};
+    for (const Refused& r : refused)
+        EXPECT_EQ(model->UpdatePreset(r.mEdit, key, false, false, false), r.mResult) << r.mEdit.mName << r.mEdit.mPackName;
+    EXPECT_TRUE(fs::exists(solo));
+    EXPECT_TRUE(fs::exists(otherSolo));
+    EXPECT_EQ(model->UpdatePreset({}, 9999, false, false, false), PresetUpdateResult::kNotFound);
+
+    // Renamed and moved into a bank whose folder does not exist yet.
+    PresetInfoEdit move = edit("Solo Two", "Bank C");
+    move.mComment = "moved";
+    ASSERT_EQ(model->UpdatePreset(move, key, true, true, true), PresetUpdateResult::kUpdated);
+    const fs::path moved = mFolder.Path() / "Solvane X3" / "Factory" / "Bank C" / "Solo Two";
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_FALSE(fs::exists(solo));
+    EXPECT_FALSE(fs::exists(fs::path(solo).parent_path() / "Solo Two"));
+    EXPECT_EQ(keyOf(moved.string()), key);
+    EXPECT_EQ(model->GetDatabase().QueryStringList("SELECT name, comment FROM Preset_Id WHERE key_id = ?", {key}),
+              (std::vector<std::string>{"Solo Two", "moved"}));
+    PresetDataId written;
+    ASSERT_TRUE(ReadPresetId(moved.string(), written));
+    EXPECT_EQ(written.mPackName, "Bank C");
+    EXPECT_EQ(written.mComment, "moved");
+}
+
+TEST_F(PresetBrowserModelTests, OnePresetsIdentityComesBackFromItsRowAndLinks)
+{
+    PresetDataId tagged = MakeId("Tagged", "Bank A", true, "Keys", "EP", "Ada");
+    tagged.mTags = {"soft", "warm"};
+    tagged.mCharacteristics["Timbre"] = {"Mellow"};
+    tagged.mComment = "it's here";
+    const std::string path = WritePreset(mFolder.Path(), tagged);
+    auto model = MakeModel(false);
+
+    const PresetDataId byPath = model->GetPresetIdByPath(path);
+    EXPECT_EQ(byPath.mName, "Tagged");
+    EXPECT_EQ(byPath.mPackName, "Bank A");
+    EXPECT_TRUE(byPath.mIsFactory);
+    EXPECT_EQ(byPath.mType, "Keys");
+    EXPECT_EQ(byPath.mSubtype, "EP");
+    EXPECT_EQ(byPath.mComment, "it's here");
+    EXPECT_EQ(byPath.mTags, (std::vector<std::string>{"soft", "warm"}));
+    EXPECT_EQ(byPath.mCharacteristics.at("Timbre"), std::vector<std::string>{"Mellow"});
+    EXPECT_EQ(byPath.mVariationIndex, 0);
+
+    const std::string found = model->FindPresetFilePath(byPath, true);
+    EXPECT_EQ(found, GetCanonicalPath(path, true));
+    const int64_t key = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?", {found});
+    EXPECT_EQ(model->GetPresetFilePath(key), found);
+    EXPECT_EQ(model->GetPresetIdByKey(key).mName, "Tagged");
+
+    PresetDataId user = byPath;
+    user.mIsFactory = false;
+    EXPECT_EQ(model->FindPresetFilePath(user, true), "");
+    EXPECT_EQ(model->FindPresetFilePath(user, false), found);
+
+    const PresetDataId missing = model->GetPresetIdByKey(9999);
+    EXPECT_EQ(missing.mName, PresetDataId().mName);
+    EXPECT_EQ(missing.mVariationIndex, 0);
+    EXPECT_TRUE(missing.mMetadata.empty());
+}
+
+TEST_F(PresetBrowserModelTests, MenuListsAndCounts)
+{
+    PresetDataId character = MakeId("Vintage", "Bank B", false, "Pad", "", "Ada");
+    character.mCharacteristics["Era"] = {"Vintage Factory", "Analog"};
+    WritePreset(mFolder.Path(), character);
+    auto model = MakeModel(false);
+    model->GetDatabase().Execute("INSERT INTO Packs (name, factory) VALUES ('Empty', 0)");
+
+    EXPECT_EQ(model->GetPacksList(1), (std::vector<std::string>{"Bank B", "Empty"}));
+    EXPECT_EQ(model->GetPacksList(2), (std::vector<std::string>{"Bank A", "Bank B", "Empty"}));
+    EXPECT_EQ(model->GetPackNames(0, 2, 77), std::vector<std::string>{"Bank A"});
+    EXPECT_EQ(model->GetPackNames(2, 0, 6), (std::vector<std::string>{"Bank A", "Bank B"}));
+    EXPECT_EQ(model->GetSubtypesOfType("Bass"), std::vector<std::string>{"Sub"});
+    const auto presets = model->GetInstrumentPresets(2, 6);
+    ASSERT_EQ(presets.size(), 5u);
+    EXPECT_EQ(presets[0].mName, "Alpha");
+    EXPECT_EQ(presets[4].mName, "Vintage");
+    EXPECT_TRUE(model->GetInstrumentPresets(1, 6).empty());
+    EXPECT_EQ(model->GetCharacteristicsByType().at("Era"), (std::vector<std::string>{"Vintage Factory", "Analog"}));
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "A", 10), std::vector<std::string>{"Ada"});
+    EXPECT_TRUE(model->SearchFilterNames(FilterKind::kPacks, "%", 10).empty());
+    EXPECT_EQ(model->CountAllPresets(), 5u);
+    EXPECT_EQ(model->CountInstrumentPresets(), 5u);
+}

@@ -1,0 +1,197 @@
+#include "PresetDB/PresetIndexer.h"
+
+#include "PresetDB/Database.h"
+#include "PresetDB/PresetSchema.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+namespace fs = std::filesystem;
+
+namespace
+{
+class PresetIndexerTests : public ::testing::Test
+{
+protected:
+    PresetIndexerTests() : mFolder("indexer"), mDb(mFolder.DatabasePath()), mIndexer(mDb) { PrepareSchema(mDb); }
+
+    std::string Root() const { return (mFolder.Path() / "Solvane X3").string(); }
+
+    bool Sync(const std::string& bankFilter = {})
+    {
+        ExistingPresetRows existing = mIndexer.ReadExistingRows();
+        return mIndexer.ProcessPresetsFiles(GetCanonicalPath(Root(), true), true, existing, bankFilter, true, false);
+    }
+
+    std::vector<std::string> Names()
+    {
+        return mDb.QueryStringList("SELECT name FROM Preset_Id ORDER BY name");
+    }
+
+    int64_t KeyOf(const std::string& name)
+    {
+        return mDb.QueryInteger("SELECT key_id FROM Preset_Id WHERE name = ?", {name});
+    }
+
+    static void SetTime(const std::string& path, time_t seconds)
+    {
+        utimbuf times{seconds, seconds};
+        ASSERT_EQ(::utime(path.c_str(), &times), 0);
+    }
+
+    ScopedFolder mFolder;
+    Database mDb;
+    PresetIndexer mIndexer;
+};
+} // namespace
+
+TEST_F(PresetIndexerTests, WalkAddsPresetsTwoFoldersDownWithTheirLookupAndLinkRows)
+{
+    PresetDataId lead = MakeId("Lead One", "Bank A", true, "Lead", "Mono", "");
+    lead.mTags = {"bright", "mono"};
+    lead.mCharacteristics["Timbre"] = {"Glassy", "Warm"};
+    lead.mComment = "first";
+    WritePreset(mFolder.Path(), lead);
+    PresetDataId pad = MakeId("Pad", "Bank B", false, "Pad", "Wide", "Ada");
+    pad.mCharacteristics["Timbre"] = {"Airy"};
+    WritePreset(mFolder.Path(), pad, 0.5f, "p");
+    WritePreset(mFolder.Path(), MakeId("Hidden", "Bank B", false, "Pad", "", "Ada"), 0.5f, ".hidden");
+    // Not two folders down: ignored.
+    std::ofstream(fs::path(Root()) / "loose.preset") << "x";
+    std::ofstream(fs::path(Root()) / "Factory" / "loose.preset") << "x";
+    // Not a preset: its row is still written so the next walk skips it.
+    std::ofstream(fs::path(Root()) / "Factory" / "Bank A" / "broken.preset") << "not an archive";
+
+    EXPECT_TRUE(Sync());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"", "Lead One", "Pad"}));
+    // A preset without designer is credited to its file name.
+    EXPECT_EQ(mDb.QueryString("SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
+                              "pi.sound_designer WHERE pi.name = 'Lead One'")
+                  .value_or(""),
+              "Lead One.preset");
+    const int64_t key = KeyOf("Lead One");
+    EXPECT_EQ(mDb.QueryStringList("SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
+                                  "pt.preset_key = ? ORDER BY t.name",
+                                  {key}),
+              (std::vector<std::string>{"bright", "mono"}));
+    EXPECT_EQ(mDb.QueryStringList("SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                                  "pc.characteristic_key WHERE pc.preset_key = ? ORDER BY c.name",
+                                  {key}),
+              (std::vector<std::string>{"Glassy", "Warm"}));
+    // Characteristics of the same group from different presets are all linked.
+    EXPECT_EQ(mDb.QueryStringList("SELECT c.name FROM Preset_Characteristics pc JOIN Characteristics c ON c.key_id = "
+                                  "pc.characteristic_key WHERE pc.preset_key = ?",
+                                  {KeyOf("Pad")}),
+              std::vector<std::string>{"Airy"});
+    EXPECT_EQ(mDb.QueryStringList("SELECT p.name, p.factory, t.name, st.name, pi.comment FROM Preset_Id pi JOIN Packs "
+                                  "p ON p.key_id = pi.pack JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN Subtypes_V2 "
+                                  "st ON st.key_id = pi.subtype_v2 WHERE pi.key_id = ?",
+                                  {key}),
+              (std::vector<std::string>{"Bank A", "1", "Lead", "Mono", "first"}));
+    // Nothing changed: nothing to do.
+    EXPECT_FALSE(Sync());
+}
+
+TEST_F(PresetIndexerTests, ChangedFileKeepsItsKeyAndLinksFollowTheFile)
+{
+    PresetDataId id = MakeId("Keys", "Bank A", true, "Keys", "EP", "Bo");
+    id.mTags = {"old"};
+    const std::string path = WritePreset(mFolder.Path(), id);
+    SetTime(path, 1000000);
+    ASSERT_TRUE(Sync());
+    const int64_t key = KeyOf("Keys");
+    mDb.Execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 1, 0)", {key});
+
+    id.mTags = {"new"};
+    id.mComment = "changed";
+    WritePreset(mFolder.Path(), id);
+    SetTime(path, 1000001);
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(KeyOf("Keys"), key);
+    EXPECT_EQ(mDb.QueryString("SELECT comment FROM Preset_Id WHERE key_id = ?", {key}).value_or(""), "changed");
+    EXPECT_EQ(mDb.QueryString("SELECT time_last_save FROM Preset_Id WHERE key_id = ?", {key}).value_or(""), "1000001");
+    EXPECT_EQ(mDb.QueryStringList("SELECT t.name FROM Preset_Tags pt JOIN Tags t ON t.key_id = pt.tag_key WHERE "
+                                  "pt.preset_key = ?",
+                                  {key}),
+              std::vector<std::string>{"new"});
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {key}), 1);
+}
+
+TEST_F(PresetIndexerTests, RemovedFilesLoseEveryRowThatHangsOffThem)
+{
+    PresetDataId gone = MakeId("Gone", "Bank A", true, "Bass", "Sub", "Cy");
+    gone.mTags = {"only-here"};
+    gone.mCharacteristics["Genre"] = {"Dub"};
+    const std::string path = WritePreset(mFolder.Path(), gone);
+    WritePreset(mFolder.Path(), MakeId("Stays", "Bank A", true, "Bass", "Sub", "Cy"));
+    ASSERT_TRUE(Sync());
+    const int64_t key = KeyOf("Gone");
+    mDb.Execute("INSERT INTO Featured (featured_idx, instrument_key, preset_key) VALUES (1, 6, ?)", {key});
+    fs::remove(path);
+
+    mIndexer.RemoveMissingPresets("(0=0)");
+    EXPECT_EQ(Names(), std::vector<std::string>{"Stays"});
+    for (const char* table : {"Preset_Tags", "Preset_Characteristics", "Preset_Metadata", "Featured"})
+        EXPECT_EQ(mDb.QueryInteger(std::string("SELECT COUNT(*) FROM ") + table + " WHERE preset_key = ?", {key}), 0)
+            << table;
+    // Lookup rows nobody uses any more go too; the counter rises.
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Tags WHERE name = 'only-here'"), 0);
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Characteristics WHERE name = 'Dub'"), 0);
+    EXPECT_EQ(mDb.QueryString("SELECT value FROM Status WHERE name = 'UpdateCounter'").value_or(""), "0");
+    mIndexer.BumpUpdateCounter();
+    EXPECT_EQ(mDb.QueryString("SELECT value FROM Status WHERE name = 'UpdateCounter'").value_or(""), "1");
+}
+
+TEST_F(PresetIndexerTests, BankFilterWalksOnlyThatBankFolderWhateverItsCase)
+{
+    WritePreset(mFolder.Path(), MakeId("F", "Bank", true, "Pad", "", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("U", "Bank", false, "Pad", "", "Ada"));
+    const fs::path factory = fs::path(Root()) / "Factory";
+    ExistingPresetRows existing;
+    EXPECT_TRUE(mIndexer.ProcessPresetsFiles(mFolder.Path().string() + "/Solvane X3", true, existing, "BANK", false,
+                                             false));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"F", "U"}));
+    ExistingPresetRows none;
+    EXPECT_FALSE(mIndexer.ProcessPresetsFiles(Root(), true, none, "Other", true, false));
+    EXPECT_FALSE(mIndexer.ProcessPresetsFiles(Root() + "/missing", true, none, {}, true, false));
+}
+
+TEST_F(PresetIndexerTests, SavedPresetUpsertsUnderItsCanonicalPathAndKeepsItsKey)
+{
+    PresetDataId id = MakeId("Saved", "Mine", false, "Lead", "Saw", "Me");
+    const std::string path = WritePreset(mFolder.Path(), id);
+    const int64_t key = mIndexer.AddOrUpdatePreset(id, path, 0, true);
+    ASSERT_GT(key, 0);
+    mDb.Execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id = ?", {key});
+    // The same file reached through another spelling of its path.
+    const std::string otherSpelling = (mFolder.Path() / "Solvane X3" / "User" / "." / "Mine" / "Saved.preset").string();
+    id.mComment = "second save";
+    EXPECT_EQ(mIndexer.AddOrUpdatePreset(id, otherSpelling, 0, true), key);
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id"), 1);
+    EXPECT_EQ(mDb.QueryStringList("SELECT comment, hide_in_browser FROM Preset_Id"),
+              (std::vector<std::string>{"second save", "1"}));
+}
+
+TEST_F(PresetIndexerTests, TextsFromPresetFilesAreStoredAsTheyStand)
+{
+    const std::string hostile[] = {"O'Brien", "x'); DROP TABLE Preset_Id; --", "100%_off", "Robert\"); --"};
+    for (const std::string& text : hostile)
+    {
+        PresetDataId id = MakeId(text, text, false, text, text, text);
+        id.mTags = {text, std::string("nul\0tag", 7)};
+        id.mComment = text;
+        WritePreset(mFolder.Path(), id, 0.5f, std::to_string(std::hash<std::string>()(text)) + ".preset");
+    }
+    ASSERT_TRUE(Sync());
+    std::vector<std::string> expected(std::begin(hostile), std::end(hostile));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(), expected);
+    EXPECT_EQ(mDb.QueryStringList("SELECT name FROM Packs ORDER BY name"), expected);
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Tags WHERE name = ?", {std::string("nul\0tag", 7)}), 1);
+}

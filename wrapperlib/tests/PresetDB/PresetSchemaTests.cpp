@@ -1,0 +1,69 @@
+#include "PresetDB/Database.h"
+#include "PresetDB/PresetSchema.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using TestSupport::ScopedFolder;
+
+TEST(PresetSchemaTests, NewFileGetsEveryTableAndTheVersion)
+{
+    ScopedFolder folder("schema");
+    Database db(folder.DatabasePath());
+    EXPECT_EQ(PrepareSchema(db), 0);
+    EXPECT_EQ(db.QueryInteger("PRAGMA user_version"), kPresetSchemaVersion);
+    for (const std::string& table : GetPresetTableNames())
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?", {table}), 1)
+            << table;
+    EXPECT_EQ(GetPresetTableNames().size(), 24u);
+
+    // Defaults of a row written with the population's columns only.
+    db.Execute("INSERT INTO Preset_Id (name, instrument_key, sound_designer, pack, file_path, time_last_save) "
+               "VALUES ('a', 6, 1, 1, '/a', '1')");
+    EXPECT_EQ(db.QueryStringList("SELECT featured_idx, instrument_variation_key_id, instrument_variation_part1_key_id, "
+                                 "time_last_open, mode, tonehall_factory FROM Preset_Id"),
+              (std::vector<std::string>{"10000", "1", "1", "0", "0", "0"}));
+    // A bank name may exist once as factory and once as user bank.
+    EXPECT_EQ(db.Execute("INSERT INTO Packs (name, factory) VALUES ('B', 1), ('B', 0)"), kSqlOk);
+    EXPECT_NE(db.Execute("INSERT INTO Packs (name, factory) VALUES ('B', 1)"), kSqlOk);
+}
+
+struct SchemaVersionCase
+{
+    int mVersion;
+    bool mWithTables;
+    bool mKeepsRows;
+};
+
+class PresetSchemaVersionTests : public ::testing::TestWithParam<SchemaVersionCase>
+{
+};
+
+TEST_P(PresetSchemaVersionTests, OldFilesAreRebuiltAndCurrentOnesKept)
+{
+    const SchemaVersionCase& c = GetParam();
+    ScopedFolder folder("version");
+    {
+        Database db(folder.DatabasePath());
+        if (c.mWithTables)
+        {
+            CreateTables(db);
+            db.Execute("INSERT INTO Tags (name) VALUES ('kept')");
+        }
+        db.Execute("PRAGMA user_version = " + std::to_string(c.mVersion));
+    }
+    Database db(folder.DatabasePath());
+    EXPECT_EQ(PrepareSchema(db), c.mVersion);
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Preset_Id'"), 1);
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Tags"), c.mKeepsRows ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, PresetSchemaVersionTests,
+                         ::testing::Values(SchemaVersionCase{34, true, false}, SchemaVersionCase{35, true, true},
+                                           SchemaVersionCase{36, true, true}, SchemaVersionCase{35, false, false}),
+                         [](const auto& info) {
+                             return "v" + std::to_string(info.param.mVersion) +
+                                    (info.param.mWithTables ? "WithTables" : "Empty");
+                         });
