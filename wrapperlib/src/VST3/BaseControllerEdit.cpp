@@ -626,20 +626,7 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
 
     if (d.HasMappingRole() && origin != kOriginState && origin != kOriginPreset && origin != kOriginGhost &&
         origin != kOriginMappingUpdate && origin != kOriginMacro)
-    {
-        if (d.mMappingFlags & kMappable)
-        {
-            if (d.mNbMapping == 1)
-                mParamMappingMgr.ApplySingleDestinationSource(origin, id, current);
-            else
-                mParamMappingMgr.ApplyMappedSourceValue(origin, id, current);
-        }
-        if (d.mMappingFlags & (kMappingAmountParam | kMappingAmountEnvParam | kMappingMinValueParam |
-                               kMappingMaxValueParam))
-            mParamMappingMgr.OnMappingSettingEdited(origin, id, current);
-        if (d.mMappingFlags & kMacroNameParam)
-            mParamMappingMgr.OnMacroNameEdited(id);
-    }
+        mParamMappingMgr.OnMappingRoleEdited(origin, id, current);
 
     // Applying preset data holds the slots and re-sends every value when it
     // ends: a direct send meanwhile would wait for the held slot for good.
