@@ -47,6 +47,30 @@ int32_t ItemIndex(float value, uint32_t itemCount)
                       static_cast<int32_t>(itemCount) - 1);
 }
 
+// While a macro or mapped control is being assigned, the parameter the user
+// touches becomes its destination.
+void AssignTouchedParameter(BaseController& c, int32_t id)
+{
+    ParamMappingMgr& mapping = c.GetParamMappingMgr();
+    if (BaseParameter* mode = c.GetSpecialParam(kSpecialMapAssignModeOn, 0);
+        mode == nullptr || static_cast<int32_t>(mode->GetId()) == id)
+        return;
+    const ParamDescriptor& touched = c.GetParamDescriptor(static_cast<uint32_t>(id));
+    if (IsInternalParamId(static_cast<uint32_t>(id)) || (touched.mVstFlags & kVstCanAutomate) == 0 ||
+        touched.mNbMapping > 1)
+        return;
+    const int32_t target = mapping.GetCurrentMappedParam();
+    if (target == -1 || c.GetParamDescriptor(static_cast<uint32_t>(target)).mNbMapping > 1 ||
+        mapping.IsMappedToMacro(static_cast<uint32_t>(target)))
+    {
+        mapping.AssignParamToEditedMacro(id);
+        return;
+    }
+    mapping.SetMappedParameterModel(static_cast<uint32_t>(target), id, 0);
+    mapping.PublishMapAssignTarget(id);
+    mapping.SetMappingInProgress(false);
+}
+
 bool IsOnMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -369,6 +393,8 @@ void BaseController::SetLastSelectedParameterId(int32_t id, bool removeAssignmen
         ClearMidiLearnSelection();
         return;
     }
+    if (mParamMappingMgr.IsMappingInProgress())
+        AssignTouchedParameter(*this, id);
     const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(id));
     if (!d.HasFlag(kMidiAssignable))
         return;

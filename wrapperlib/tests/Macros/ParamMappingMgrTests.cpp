@@ -186,3 +186,23 @@ TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
     // Levels 1.0 and 0.2 apart in amplitude: the energy falls well below half.
     EXPECT_LT(quiet, loud * 0.5);
 }
+
+TEST(MacroAssignment, ATouchedParameterJoinsTheEditedMacroWhileAssigning)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t mode = IdOf(*c, "MapAssignModeOn");
+    c->GetParamMappingMgr().SelectEditedMacro(3);
+    c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(1.f));
+    ASSERT_TRUE(c->GetParamMappingMgr().IsMappingInProgress());
+    const uint32_t mix = IdOf(*c, "Mix Mode");
+    c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(mix));
+    // Touching it again finds it assigned and adds nothing.
+    c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+
+    c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(0.f));
+    c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, "Keep Master")), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+}
