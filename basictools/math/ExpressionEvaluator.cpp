@@ -21,6 +21,7 @@ void ExpressionEvaluator::SkipSpaces()
 double ExpressionEvaluator::evaluate(const Constants& constants)
 {
     mPosition = 0;
+    mDepth = 0;
     const double value = expression(constants);
     if (mPosition < mLength)
         Fail("Unknown character in expression ", "evaluate", 28);
@@ -74,6 +75,13 @@ double ExpressionEvaluator::term(const Constants& constants)
 
 double ExpressionEvaluator::factor(const Constants& constants)
 {
+    struct DepthGuard
+    {
+        uint32_t& depth;
+        ~DepthGuard() { --depth; }
+    } guard{++mDepth};
+    if (mDepth > kMaxDepth)
+        Fail("Expression nested too deeply ", "factor", 100);
     const char c = Peek();
     if (mPosition >= mLength)
         Fail("Unexpected end of expression ", "factor", 120);

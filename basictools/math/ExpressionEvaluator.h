@@ -35,6 +35,9 @@ private:
     double Number();
     [[noreturn]] void Fail(const char* message, const char* location, int line) const;
 
+    // Nesting of parentheses and signs; deeper input is refused, never a stack overflow.
+    static constexpr uint32_t kMaxDepth = 256;
+    uint32_t mDepth = 0;
     char mEnd = '$';
     const char* mText;
     uint64_t mLength;

@@ -70,6 +70,18 @@ TEST(ExpressionEvaluator, ErrorsNameTheStepAndTheText)
     }
 }
 
+TEST(ExpressionEvaluator, DeepNestingIsRefusedNotOverflowed)
+{
+    const auto nested = [](int depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
+    EXPECT_DOUBLE_EQ(ExpressionEvaluator::evaluate(nested(200), kNoConstants), 1.0);
+    EXPECT_THROW(ExpressionEvaluator::evaluate(nested(300), kNoConstants), CException);
+    EXPECT_THROW(ExpressionEvaluator::evaluate(std::string(100000, '-') + "1", kNoConstants), CException);
+    // The limit is per evaluation, not for the evaluator's life.
+    ExpressionEvaluator evaluator("((2))");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_DOUBLE_EQ(evaluator.evaluate(kNoConstants), 2.0);
+}
+
 TEST(ReplaceConstants, WholeNamesAndSubstrings)
 {
     using Table = std::map<std::string, std::string>;

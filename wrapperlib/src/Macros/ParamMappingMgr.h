@@ -1,64 +1,282 @@
 #pragma once
-// Macros and mapped parameters. This build has no macro definitions yet: the
-// manager knows no mapping, so every question answers "none" and the edit
-// path's macro dispatch has nothing to drive.
+// Macros and mapped parameters of one plug-in instance. Per processor slot
+// the manager knows which parameters are macros and mappable controls, the
+// groups of internal parameters that hold each mapping (destination,
+// amount, range, envelope), and the destinations it listens to. A change of
+// a source or of a destination recomputes the destinations' values:
+// total = base + sum of the mappings' contributions, clamped to [0, 1].
+//
+// Everything runs on the message thread except the "audio" block, which
+// reads an immutable snapshot published after every change.
 
+#include "Macros/IMappingHost.h"
+#include "Macros/MappingFileReader.h"
+#include "Macros/MappingSnapshot.h"
+#include "Macros/MappingTypes.h"
+#include "Params/BaseParameter.h"
 #include "Params/ParamValue.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
 class MidiConfigManager;
-}
+class IPresetManager;
+} // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::WrapperLib
 {
 
 class IParamManager;
 class InstrumentParamDescProxy;
+struct ParamDescriptor;
 
-class ParamMappingMgr
+// Roles of the special internal parameters the manager uses (slot 0).
+enum MappingControlRole : uint32_t
+{
+    kRoleControllerTabSelect1 = 3,
+    kRoleMapAssignModeOn = 13,
+    kRoleMapControllerTab = 14,
+    kRoleMacroEdited = 15,
+    kRoleCurrentMapAssignTarget = 16,
+    kRoleMacroAssignedParamIdChanged = 17,
+};
+// Reserved controller parameters the manager uses.
+enum MappingControllerParam : uint32_t
+{
+    kControllerMidiAssign = 2,
+    kControllerParamIdSelected = 3,
+    kControllerMidiController = 7,
+    kControllerMidiControllerName = 8,
+    kControllerHardwareMappingChanged = 17,
+};
+
+// Evaluates a range or envelope text of a mapping file: empty gives the
+// default, a failure logs "Invalid formula <text>" and gives -1.
+float EvaluateMappingFormula(const std::string& text, const std::map<std::string, double>& constants,
+                             float defaultValue);
+
+class ParamMappingMgr : public IParamListener
 {
 public:
     ParamMappingMgr(IParamManager* paramManager, JuceQuarvinLib::MidiConfigManager* midiConfig,
-                    InstrumentParamDescProxy* proxy)
-        : mParamManager(paramManager), mMidiConfig(midiConfig), mProxy(proxy)
-    {
-    }
-    virtual ~ParamMappingMgr() = default;
+                    InstrumentParamDescProxy* proxy);
+    ~ParamMappingMgr() override;
 
-    bool OnSlotRebuilt(uint32_t /*slot*/) { return true; }
+    void SetHost(IMappingHost* host) { mHost = host; }
+    void SetInstrumentNames(InstrumentNames names) { mInstrumentNames = std::move(names); }
+    // How the audio thread reads parameter values.
+    void SetAudioValueReader(AudioValueReader reader) { mAudioReader = std::move(reader); }
+
+    // ---- Life
+    bool InitMacroParameters(uint32_t slot);
+    void InitMappableParameters(uint32_t slot);
+    // Forgets a slot; mappings of other slots into it lose their destination
+    // unless the instance is going away (their values are still to be saved).
+    bool ClearSlot(uint32_t slot, bool clearIncomingMappings = true);
+    void Terminate();
+    // Reads "mapping.pref.xml" of the folder (the resources folder when empty)
+    // once per configuration cycle.
+    bool LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, int32_t instrumentId,
+                    const std::string& folder = {});
+    bool InitializeSlot(uint32_t slot, int32_t instrument);
     void SetReady(bool ready) { mReady = ready; }
-    bool IsReady() const { return mReady; }
-    void SelectSlot(uint32_t slot) { mSelectedSlot = slot; }
+    void SetApplyingState(bool applying) { mApplyingState = applying; }
+
+    // ---- Control parameters and slot selection
+    void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
+    void SelectSlot(uint32_t hint);
+    void LoadCurrentSlot(int32_t origin, bool loadMappings, bool loadMacros, uint32_t slot, bool convertLegacyIds,
+                         std::optional<uint64_t> onlyFamilyIndex = std::nullopt, bool remapPartMacros = false,
+                         bool includePart1 = false, bool includePart2 = false);
+    int32_t SelectMapAssignTarget(int32_t id);
+    void PublishMapAssignTarget(int32_t id);
+    void SetMappingInProgress(bool on);
+    std::vector<SMappingLink> CollectSlotAssignments();
+
+    // ---- Lookups
+    bool FindMappableIdByName(const std::string& name, uint32_t& id, int32_t slot) const;
+    void SetMapping(uint32_t mappingParamId, int32_t familySlot, int32_t destination);
+    uint32_t GetCurrentMappingPage(MappingPageType type) const;
+    void ResolveDestinationConditions(SResolvedDestination& out, const SDestinationDefinition& definition,
+                                      int32_t slot);
+
+    // ---- Queries
+    bool GetMappedDestination(uint32_t source, int32_t& destination, int64_t n);
+    bool GetUniqueMappedDestination(uint32_t source, int32_t& destination);
+    bool GetUniqueMappedDestination(uint32_t source, uint32_t& destination);
+    std::vector<uint32_t> GetMappedParamsForDestination(uint32_t destination);
+    void GetAllMappablesAndAmountsForMapped(uint32_t destination, std::vector<SMappingRecord>& out);
+    bool GetMappedDestinationByName(const std::string& name, int32_t& destination, int64_t n);
+    bool GetMappingRecord(uint32_t source, int64_t n, int32_t& mappingParamId, SMappingRecord& record);
+    bool IsMappedToMacro(uint32_t id);
+    bool IsMappedToContinuous(uint32_t id);
+    bool GetMacroNumber(uint32_t id, int32_t& number);
+    int32_t GetCurrentMappedParam() const { return mMapAssignTargetId; }
+    bool IsCurrentMappedParamMacroLike();
+    void ListenToDestination(int32_t id);
+
+    // ---- Values
+    float GetMappingContribution(const SMappingRecord& record, int32_t destination);
+    // Recomputes a destination from its base value (stored as the new base).
+    void ApplyDestinationBaseValue(int32_t origin, int32_t destination, const ParamValue& base);
+    // The destination took a new value from outside: its base follows.
+    void UpdateDestinationBaseValue(int32_t origin, int32_t destination, const ParamValue& value);
+    void ApplyMacroValue(uint32_t macro, const ParamValue& value);
+    void OnMappedParamEdited(int32_t origin, uint32_t source, const ParamValue& value);
+    void OnRangeParamChanged(int32_t origin, uint32_t id);
+    void ApplyDestinationLinks(int32_t origin, int32_t destination);
+    void ApplyDestinationValue(int32_t origin, int32_t destination, const ParamValue& value);
+    // The edit path's entry for a parameter with a mapping role.
+    void OnMappingRoleEdited(int32_t origin, uint32_t id, const ParamValue& value);
+    static void SetBaseValue(int32_t id, std::vector<std::pair<int32_t, float>>& bases, float value);
+    static float GetOrAddBaseValue(int32_t id, std::vector<std::pair<int32_t, float>>& bases, float value);
+    void ResetBaseValues(bool keep)
+    {
+        if (!keep)
+            mBaseValues.clear();
+    }
+    const std::vector<std::pair<int32_t, float>>& GetBaseValues() const { return mBaseValues; }
+    bool IsModulationApplied() const { return mMappingModified; }
+
+    // ---- Display names and widgets
+    void BuildDisplayName(uint32_t id, std::string& name, std::string& prefix, uint32_t depth = 0);
+    std::string GetMappedParamDisplayName(int32_t id, bool withPrefix);
+    void RefreshMappedDisplayName(int32_t id, uint32_t depth = 0);
+    void GetDestinationDisplayText(int32_t destination, std::string& text, std::string& prefix);
+    void RefreshMappedParamWidgets(int32_t source, int32_t destination, int32_t position);
+    void RefreshMappedParams(bool pending);
+    void OnMacroNameChanged(uint32_t id);
+    void NotifyMacroAssignedParamIdChanged(int32_t id, bool assigned);
+    void RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot = 0);
+    void UnregisterWidget(IMappedWidget* widget);
+    std::string DumpMapping(uint32_t id);
+
+    // ---- Macros
+    bool MacroHasDestination(uint64_t n);
+    bool MacroHasReservedDestination(uint64_t n);
+    bool AnyMacroHasDestination();
+    bool AnyMacroHasReservedDestination();
+    bool GetEditedMacroGroup(SMappingGroup& out);
+    bool GetMainSlotEditedMacroGroup(SMappingGroup& out);
+    bool ResetMacros(int32_t parts, uint64_t index, bool thisMacroOnly);
+    void SelectEditedMacro(uint64_t index);
+    int32_t FindDefaultMacroDestination(uint64_t index);
+    void AssignParamToEditedMacro(int32_t id);
+    bool AssignDestinationByName(const std::string& source, const std::string& destination, int64_t row,
+                                 int32_t depth);
+    void ResetMappingRecord(const SMappingRecord& record);
+    void SetPartMappingFlag(int32_t on);
+    void ReloadCurrentSlot() { LoadCurrentSlot(2, true, true, 0, false); }
+
+    // ---- Assignments
+    void SetMappedParameterModel(uint32_t source, int32_t destination, int32_t index);
+    void UpdateMacroFromDestination(int32_t macro, int64_t index);
+    bool FitEnvelopeThroughPoint(const SMappingEnvelope& envelope, float x, float y);
+
+    // ---- Hardware select buttons
+    bool IsMainSelectHeld() const { return mSlots[0].mSelectHeld; }
+    bool IsPart1SelectHeld() const { return mSlots[1].mSelectHeld; }
+    bool IsPart2SelectHeld() const { return mSlots[2].mSelectHeld; }
+    void SetPartsHeldHandled(bool handled) { mPartsHeldHandled = handled; }
+    bool AddUniqueId(int32_t id);
+
+    // ---- State for tests and the controller
+    const SSlotMappings& GetSlotMappings(uint32_t slot) const { return mSlots.at(slot); }
+    const MappingConfig& GetConfig() const { return mConfig; }
+    uint32_t GetCurrentSlot() const { return mCurrentSlot; }
     uint32_t GetSelectedSlot() const { return mSelectedSlot; }
-    void Terminate() { mReady = false; }
+    bool IsConfigLoaded() const { return mConfigLoaded; }
+    bool IsMappingInProgress() const { return mMappingInProgress; }
 
-    bool IsMappedToContinuous(uint32_t /*id*/) const { return false; }
-    bool GetUniqueMappedDestination(uint32_t /*id*/, uint32_t& /*destination*/) const { return false; }
-    bool MacroHasDestination(int32_t /*macro*/) const { return false; }
-    bool MacroHasReservedDestination(int32_t /*macro*/) const { return false; }
-    bool ResetMacros(int32_t /*macro*/, bool /*a*/, bool /*b*/) { return false; }
-    bool AssignParamToMacro(int32_t /*macro*/, uint32_t /*paramId*/, bool /*flag*/) { return false; }
-
-    // Macro dispatch of the edit path.
-    void ApplySingleDestinationSource(int32_t, uint32_t, const ParamValue&) {}
-    void ApplyMappedSourceValue(int32_t, uint32_t, const ParamValue&) {}
-    void OnMappingSettingEdited(int32_t, uint32_t, const ParamValue&) {}
-    void OnMacroNameEdited(uint32_t) {}
+    // ---- Audio (no lock, no allocation)
+    bool GetMappedDestinationAudio(uint32_t source, int32_t& destination, int32_t n) const noexcept;
+    void ComputeMappedValues(uint32_t source, float value, std::vector<std::pair<int32_t, float>>& out) noexcept;
+    bool IsHardwareSlotSelected() const noexcept { return mHardwareSelect.load(std::memory_order_relaxed); }
 
     // Part selection for part transfer.
     std::array<bool, kNbProcessorSlots> mPartSelected{};
 
 private:
+    // Parameter access.
+    BaseParameter* Param(int32_t id) const;
+    float FloatOf(int32_t id) const;
+    int32_t IntOf(int32_t id) const;
+    void SetFloat(int32_t origin, int32_t id, float value);
+    void SetInt(int32_t origin, int32_t id, int32_t value);
+    const ParamDescriptor* Descriptor(int32_t id) const;
+    bool IsSource(int32_t id) const;
+    const SMappableParam* FindMappable(uint32_t id, uint32_t* slotOut = nullptr) const;
+    BaseParameter* Internal(uint32_t role) const;
+    BaseParameter* Controller(uint32_t index) const;
+    uint32_t ItemCountOf(const BaseParameter* p) const;
+    int32_t DiscreteIndex(int32_t id) const;
+    int32_t EditedMacroNumber() const;
+    int32_t SlotOf(int32_t id) const;
+    int32_t DestinationOf(int32_t holderValue, int32_t familySlot, int32_t rowSlot) const;
+
+    bool ResolveDestination(uint32_t source, const SMappableParam& entry, int32_t& destination, int64_t n);
+    void ApplyModulation(int32_t origin, int32_t destination, const ParamValue& base, uint32_t depth);
+    void UpdateDirectSources(const std::vector<SMappingRecord>& records, int32_t destination, float base,
+                             float total);
+    void UpdateRowDisplayParams(const std::vector<SMappingRecord>& records, int32_t destination, float base,
+                                float total);
+    void ApplyMacroValueAt(uint32_t macro, const ParamValue& value, uint32_t depth, int32_t origin = 2);
+    void OnMappedParamEditedAt(int32_t origin, uint32_t source, const ParamValue& value, uint32_t depth);
+    bool WouldMakeCycle(uint32_t source, int32_t destination);
+    void ClearMacroMappingsOnto(int32_t destination, uint32_t exceptSource, int64_t exceptIndex);
+    void LoadDefaultMacroMapping(SSlotMappings& slot, SMappingGroup& group, const SMappingFamily& family,
+                                 size_t k, int32_t& destination, std::vector<SMappingLink>& links);
+    void RefreshSelectorStates(SSlotMappings& slot);
+    void RepairAmounts();
+    void RegisterControlListeners(bool on);
+    void Listen(BaseParameter* p, bool on);
+    void ReleaseWatched(uint32_t id);
+    void MarkChanged() { mSnapshotDirty = true; }
+    void PublishSnapshot();
+    void PublishIfDirty()
+    {
+        if (mSnapshotDirty)
+            PublishSnapshot();
+    }
+
     IParamManager* mParamManager;
-    JuceQuarvinLib::MidiConfigManager* mMidiConfig;
-    InstrumentParamDescProxy* mProxy;
-    bool mReady = false;
+    JuceQuarvinLib::IPresetManager* mPresetManager = nullptr;
+    JuceQuarvinLib::MidiConfigManager* mMidiConfigManager;
+    InstrumentParamDescProxy* mDescProxy;
+    IMappingHost* mHost = nullptr;
+    InstrumentNames mInstrumentNames = OwnInstrumentNames();
+    MappingConfig mConfig;
+    bool mConfigLoaded = false;
+    bool mMappingInProgress = false;
+    int32_t mMapAssignTargetId = -1;
     uint32_t mSelectedSlot = 0;
+    int32_t mPartMappingEnabled = 0;
+    uint32_t mCurrentSlot = 0;
+    bool mAskingBrowser = false;
+    bool mReloadingForController = false;
+    bool mGuiRefreshPending = false;
+    bool mReady = false;
+    bool mApplyingState = false;
+    bool mSelectedFromParamSelector = false;
+    std::vector<std::pair<int32_t, float>> mBaseValues;
+    std::array<SSlotMappings, kNbProcessorSlots> mSlots;
+    bool mMappingModified = false;
+    bool mAllPartsHeld = false;
+    bool mPartsHeldHandled = false;
+    std::vector<int32_t> mHeldSelectIds;
+
+    // Audio side.
+    MappingSnapshotPublisher mSnapshots;
+    bool mSnapshotDirty = true;
+    AudioValueReader mAudioReader;
+    PredictionScratch mScratch;
+    std::atomic<bool> mHardwareSelect{false};
 };
 
 } // namespace Quarvin::WrapperLib

@@ -1,6 +1,7 @@
 // Construction, initialization, termination and the small services of the
 // plug-in object.
 #include "VST3/BaseController.h"
+#include "VST3/ControllerMappingHost.h"
 #include "Console/RemoteController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
@@ -99,6 +100,9 @@ BaseController::BaseController(const std::string& moduleName)
     mJuceInitialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     mMessageThread = std::make_unique<MessageThreadAttachment>();
     mActions = std::make_unique<ControllerActions>(*this);
+    mMappingHost = std::make_unique<ControllerMappingHost>(*this);
+    mParamMappingMgr.SetHost(mMappingHost.get());
+    mParamMappingMgr.SetAudioValueReader([this](uint32_t id, float& value) { return GetParamFloat(id, value); });
     CLog::Log("init", CLog::kDebug, "In : ", SourceBaseName(__FILE__), ":", __LINE__, " [ BaseController ] ",
               static_cast<const void*>(this));
     {
@@ -661,14 +665,16 @@ bool BaseController::AnyMacroHasReservedDestination()
     }
 }
 
-bool BaseController::ResetMacros(int32_t macro, bool a, bool b)
+bool BaseController::ResetMacros(int32_t macro, bool a, bool /*b*/)
 {
-    return mParamMappingMgr.ResetMacros(macro, a, b);
+    return mParamMappingMgr.ResetMacros(0, static_cast<uint64_t>(std::max(macro, 0)), a);
 }
 
-bool BaseController::AssignMacro(int32_t macro, uint32_t paramId, bool flag)
+bool BaseController::AssignMacro(int32_t macro, uint32_t paramId, bool /*flag*/)
 {
-    return mParamMappingMgr.AssignParamToMacro(macro, paramId, flag);
+    mParamMappingMgr.SelectEditedMacro(static_cast<uint64_t>(std::max(macro, 0)));
+    mParamMappingMgr.AssignParamToEditedMacro(static_cast<int32_t>(paramId));
+    return true;
 }
 
 void BaseController::CreateOutputMidiManager()

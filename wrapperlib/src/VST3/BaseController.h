@@ -353,6 +353,15 @@ public:
                           bool& relative, int32_t& takeover) const override;
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                        float incoming) override;
+    bool IsHardwareSlotSelected() const override { return mParamMappingMgr.IsHardwareSlotSelected(); }
+    bool GetMappedDestination(uint32_t source, int32_t& destination, int32_t n) const override
+    {
+        return mParamMappingMgr.GetMappedDestinationAudio(source, destination, n);
+    }
+    void ComputeMappedValues(uint32_t source, float value, std::vector<std::pair<int32_t, float>>& out) override
+    {
+        mParamMappingMgr.ComputeMappedValues(source, value, out);
+    }
 
     // ---- Standalone application link
     Steinberg::tresult PLUGIN_API onStandaloneHostEvent(Steinberg::int32 event, const char* text) override;
@@ -384,6 +393,7 @@ public:
     const std::string& GetHostName() const { return mHostName; }
     int32_t GetHostFamily() const { return mHostFamily; }
     PlugInsManager* GetPlugInsManager() { return mPlugInsManager.get(); }
+    ContentLoader* GetContentLoader() { return mContentLoader.get(); }
     ProcessDataManager* GetProcessDataManager() { return mProcessDataManager.get(); }
     PlugInsMixer* GetPlugInsMixer() { return mPlugInsMixer.get(); }
     BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
@@ -433,6 +443,7 @@ protected:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     std::unique_ptr<JuceQuarvinLib::OutputMidiManager> mOutputMidiManager;
     ParamMappingMgr mParamMappingMgr;
+    std::unique_ptr<IMappingHost> mMappingHost;
     std::array<std::atomic<bool>, kNbProcessorSlots> mGuiVisible{};
     std::atomic<bool> mMultiCore{false};
     std::future<void> mDatabaseTask;

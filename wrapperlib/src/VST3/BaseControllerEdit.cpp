@@ -48,6 +48,30 @@ int32_t ItemIndex(float value, uint32_t itemCount)
                       static_cast<int32_t>(itemCount) - 1);
 }
 
+// While a macro or mapped control is being assigned, the parameter the user
+// touches becomes its destination.
+void AssignTouchedParameter(BaseController& c, int32_t id)
+{
+    ParamMappingMgr& mapping = c.GetParamMappingMgr();
+    if (BaseParameter* mode = c.GetSpecialParam(kSpecialMapAssignModeOn, 0);
+        mode == nullptr || static_cast<int32_t>(mode->GetId()) == id)
+        return;
+    const ParamDescriptor& touched = c.GetParamDescriptor(static_cast<uint32_t>(id));
+    if (IsInternalParamId(static_cast<uint32_t>(id)) || (touched.mVstFlags & kVstCanAutomate) == 0 ||
+        touched.mNbMapping > 1)
+        return;
+    const int32_t target = mapping.GetCurrentMappedParam();
+    if (target == -1 || c.GetParamDescriptor(static_cast<uint32_t>(target)).mNbMapping > 1 ||
+        mapping.IsMappedToMacro(static_cast<uint32_t>(target)))
+    {
+        mapping.AssignParamToEditedMacro(id);
+        return;
+    }
+    mapping.SetMappedParameterModel(static_cast<uint32_t>(target), id, 0);
+    mapping.PublishMapAssignTarget(id);
+    mapping.SetMappingInProgress(false);
+}
+
 bool IsOnMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -382,6 +406,8 @@ void BaseController::SetLastSelectedParameterId(int32_t id, bool removeAssignmen
         ClearMidiLearnSelection();
         return;
     }
+    if (mParamMappingMgr.IsMappingInProgress())
+        AssignTouchedParameter(*this, id);
     const ParamDescriptor& d = GetParamDescriptor(static_cast<uint32_t>(id));
     if (!d.HasFlag(kMidiAssignable))
         return;
@@ -639,20 +665,7 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
 
     if (d.HasMappingRole() && origin != kOriginState && origin != kOriginPreset && origin != kOriginGhost &&
         origin != kOriginMappingUpdate && origin != kOriginMacro)
-    {
-        if (d.mMappingFlags & kMappable)
-        {
-            if (d.mNbMapping == 1)
-                mParamMappingMgr.ApplySingleDestinationSource(origin, id, current);
-            else
-                mParamMappingMgr.ApplyMappedSourceValue(origin, id, current);
-        }
-        if (d.mMappingFlags & (kMappingAmountParam | kMappingAmountEnvParam | kMappingMinValueParam |
-                               kMappingMaxValueParam))
-            mParamMappingMgr.OnMappingSettingEdited(origin, id, current);
-        if (d.mMappingFlags & kMacroNameParam)
-            mParamMappingMgr.OnMacroNameEdited(id);
-    }
+        mParamMappingMgr.OnMappingRoleEdited(origin, id, current);
 
     // Applying preset data holds the slots and re-sends every value when it
     // ends: a direct send meanwhile would wait for the held slot for good.

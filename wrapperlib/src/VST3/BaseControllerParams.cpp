@@ -49,7 +49,7 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
                   "Bad slot id ", slot);
         return false;
     }
-    mParamMappingMgr.OnSlotRebuilt(slot);
+    mParamMappingMgr.ClearSlot(slot);
     if (slot != 0)
         mParamDescProxy.SetInstrumentIndexForSlot(slot, tableIndex.value_or(-1));
     const int32_t proxyIndex = mParamDescProxy.GetSlotDescriptorsIndex(slot);
@@ -157,7 +157,19 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
             mSpecialParamIds.mReservedInternal[slot][i] = resolve(kReservedInternalParamNames[i]);
     }
 
-    // No macro configuration is read yet: the macro tables stay empty.
+    if (hasDescriptors)
+    {
+        // A faulty mapping description leaves the slot without macros, never the instance.
+        try
+        {
+            mParamMappingMgr.LoadConfig(mPresetManager.get(), mSlots[0].mInstrumentId);
+            mParamMappingMgr.InitializeSlot(slot, mSlots[slot].mInstrumentId);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("parameters", CLog::kError, "Macros of slot ", slot, " not set up: ", e.what());
+        }
+    }
     return true;
 }
 

@@ -74,8 +74,11 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     mApplyingPresetData.store(true);
     // The audio thread leaves the slots alone while their engines are re-sent.
     SetSlotsLoading(true, 0);
+    mParamMappingMgr.SetApplyingState(true);
     const bool result = PluginState::ApplyState(preset, flag, *mPresetManager, mIsInitialized.load(), mApplyingState,
                                                 [this](const std::string& text) { ShowHardwareDisplayText(text); });
+    mParamMappingMgr.SetApplyingState(false);
+    mParamMappingMgr.SelectSlot(0);
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
         mActions->ApplyLockedValues(slot);
     // State edits stay in the controller: bring the engines and the host in line.

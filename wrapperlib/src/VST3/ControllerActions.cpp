@@ -5,6 +5,7 @@
 #include "actions/EngineCache.h"
 #include "actions/ModMatrixManager.h"
 #include "actions/OutputHWDisplay.h"
+#include "actions/ParamInfoModifier.h"
 #include "actions/ParamLinked.h"
 #include "actions/ParamReseter.h"
 #include "actions/ParamSplitter.h"
@@ -14,6 +15,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Params/ParameterDescriptors.h"
+#include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
@@ -49,6 +51,10 @@ void RegisterBuiltInParamActions(ParamActionCreators& creators)
     using Args = ParamActionCreators::Args;
     creators.mParamReseter = [](const Args& a) -> std::unique_ptr<IParamAction> {
         return ParamReseter::Create(a.element, a.elementName, a.nameToId, HostOf(a), ContextOf(a));
+    };
+    creators.mParamInfoModifier = [](const Args& a) -> std::unique_ptr<IParamAction> {
+        return ParamInfoModifier::Create(a.element, a.nameToId, HostOf(a), dynamic_cast<IParamInfoTarget*>(&a.controller),
+                                         ContextOf(a));
     };
     creators.mParamLinked = [](const Args& a) -> std::unique_ptr<IParamAction> {
         return ParamLinked::Create(a.element, a.elementName, a.nameToId, HostOf(a), ContextOf(a));
@@ -236,6 +242,37 @@ int32_t ControllerActions::GetInstrumentIndexFromDisplayName(const std::string& 
 int32_t ControllerActions::FindProcessorIdByFullName(const std::string& name)
 {
     return ProcessorDescriptors::GetInstance()->FindByFullName(name).mProcessorId;
+}
+
+// ---- IParamInfoTarget
+
+void ControllerActions::SetParamName(uint32_t id, const std::string& name)
+{
+    mController.SetParamDisplayName(id, name);
+}
+
+void ControllerActions::SetParamMapping(uint32_t id, const MappingTools::PotardMappingVariant& mapping)
+{
+    mController.SetParamMapping(id, mapping);
+}
+
+void ControllerActions::SetParamUnit(uint32_t id, const std::string& unit)
+{
+    mController.SetParamUnits(id, unit);
+}
+
+void ControllerActions::SetParamDefaultNormalized(uint32_t id, float value)
+{
+    mController.SetParamDefaultValue(id, value);
+}
+
+std::optional<MappingTools::PotardMappingVariant> ControllerActions::ReadMappingAttributes(xml_tools::Node* element,
+                                                                                           const std::string& name)
+{
+    ContentLoader* loader = mController.GetContentLoader();
+    if (loader == nullptr)
+        return std::nullopt;
+    return ContentLoader::ReadMappingAttributes(element, name, loader->GetContents());
 }
 
 // ---- Controller side

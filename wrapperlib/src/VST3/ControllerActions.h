@@ -4,6 +4,7 @@
 // target and the services the actions use.
 
 #include "actions/IActionHost.h"
+#include "actions/ParamInfoModifier.h"
 #include "VST3/ActionsNodeBuilder.h"
 
 #include <array>
@@ -23,7 +24,7 @@ class PresetParametersLock;
 // Fills the create entries of the action classes built here (once).
 void RegisterBuiltInParamActions(ParamActionCreators& creators);
 
-class ControllerActions : public IActionsTarget, public IActionHost
+class ControllerActions : public IActionsTarget, public IActionHost, public IParamInfoTarget
 {
 public:
     explicit ControllerActions(BaseController& controller);
@@ -60,6 +61,14 @@ public:
     void SetPresetModified(uint32_t id, uint32_t slot, int32_t part) override;
     int32_t GetInstrumentIndexFromDisplayName(const std::string& name) override;
     int32_t FindProcessorIdByFullName(const std::string& name) override;
+
+    // ---- IParamInfoTarget
+    void SetParamName(uint32_t id, const std::string& name) override;
+    void SetParamMapping(uint32_t id, const MappingTools::PotardMappingVariant& mapping) override;
+    void SetParamUnit(uint32_t id, const std::string& unit) override;
+    void SetParamDefaultNormalized(uint32_t id, float value) override;
+    std::optional<MappingTools::PotardMappingVariant> ReadMappingAttributes(xml_tools::Node* element,
+                                                                            const std::string& name) override;
 
     // ---- What the controller drives
     // Destroys the slot's samples manager, then its actions last first.

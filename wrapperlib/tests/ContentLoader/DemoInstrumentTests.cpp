@@ -56,7 +56,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 250 + 56}, {1, 40 + 81, 8 + 56}, {2, 40 + 81, 8 + 56}};
+    } counts[] = {{0, 21 + 2161, 250 - 8 + 8 * 4 * 13 + 5 + 56}, {1, 40 + 81, 8 + 56}, {2, 40 + 81, 8 + 56}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -82,7 +82,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},
                {"_Slot1_VST_ProgramChange_0", 1000040},
-               {"KeyboardNote1", 0x80000000u + 9 + 64 + 16}};
+               {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {
         uint32_t id = 0;
@@ -107,11 +107,15 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     const ParamDescriptor& macro = ByName("Macro3");
     EXPECT_EQ(macro.mSingleId, 2);
     EXPECT_EQ(macro.mMappingFlags, kMappable | kMapAssignable);
-    const ParamDescriptor& amount = ByName("MacroMap3Amount");
-    EXPECT_EQ(amount.mMappableParamName, "Macro3");
-    EXPECT_EQ(amount.mMappingIndex, 2);
+    EXPECT_EQ(macro.mMappingParamName, "Macro3_Mapped1");
+    EXPECT_EQ(macro.mNbMapping, 4u);
+    const ParamDescriptor& amount = ByName("Macro3_Mapped2_Amount");
+    EXPECT_EQ(amount.mMappableParamName, "Macro3_Mapped1");
+    EXPECT_EQ(amount.mMappingIndex, 1);
+    EXPECT_EQ(ByName("Macro3_Mapped2").mMappingFlags, kMappingParam);
     EXPECT_EQ(ByName("MacroMap3Name").mDefaultValue.GetSize(), 32u);
-    EXPECT_EQ(Table(0).GetMappingRoleParams().size(), 8u + 16u + 40u);
+    // Macros, their names, 13 parameters per macro target, and the built-in mapped controls.
+    EXPECT_EQ(Table(0).GetMappingRoleParams().size(), 8u + 8u + 8u * 4u * 13u + 40u);
 
     EXPECT_EQ(ByName("GUI Visible").mProcessorId, 0u);
     EXPECT_EQ(ByName("PolyBudget", 1).mProcessorId, 1u); // a part's built-ins go to its own processor

@@ -1,0 +1,56 @@
+#pragma once
+// What the macro and mapping manager needs of the plug-in object beyond the
+// parameter edit interface, and the widgets that show a mapping.
+
+#include "Params/ParamValue.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace Quarvin::WrapperLib
+{
+
+class BaseParameter;
+
+class IMappingHost
+{
+public:
+    virtual ~IMappingHost() = default;
+
+    // Internal parameter of a role of the special table (13 "MapAssignModeOn",
+    // 14 "MapControllerTab", 15 "Macro Edited", ...); null when absent.
+    virtual BaseParameter* GetInternalParameter(uint32_t role, uint32_t slot) = 0;
+    // Reserved controller parameter ("MIDI Assign" 2, ...); null when absent.
+    virtual BaseParameter* GetControllerParameter(uint32_t index, uint32_t slot) = 0;
+    // The title a parameter shows to the host; empty restores the descriptor's.
+    virtual void SetParamTitle(uint32_t id, const std::string& title) = 0;
+    // Undo: whether a change may be recorded now (history on, not replaying).
+    virtual bool CanRecordUndo() = 0;
+    virtual void AddUndoChange(std::function<bool()> redo, std::function<bool()> undo, const std::string& name) = 0;
+    // An undoable edit of a parameter to a value, as the edit path records it.
+    virtual void RecordParamUndo(uint32_t id, const ParamValue& value) = 0;
+    virtual void MarkPresetModified() = 0;
+    // The instrument id of the current preset and of its parts (0 when none).
+    virtual int32_t GetPresetInstrument(uint32_t slot) = 0;
+    virtual bool IsMultiPreset() = 0;
+};
+
+// A widget that shows which destination a macro or mapped control drives.
+class IMappedWidget
+{
+public:
+    virtual ~IMappedWidget() = default;
+    virtual void SetMappingText(const std::string& text) = 0;
+    virtual void RepaintMapping() = 0;
+    virtual void EmitBool(const char* signal, bool value) = 0;
+    virtual void EmitInt(const char* signal, int32_t value) = 0;
+    virtual void EnableClicks() = 0;
+
+    int32_t mMappingIndex = -1; // the mapping position shown, -1 any
+    bool mShowSlotPrefix = false;
+    bool mDefined = false;
+    bool mClickEnabled = false;
+};
+
+} // namespace Quarvin::WrapperLib

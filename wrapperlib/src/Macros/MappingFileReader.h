@@ -1,0 +1,54 @@
+#pragma once
+// Readers of the mapping files "mapping.pref.xml": families with their
+// destination pages, default macros, and the per-instrument links, display
+// names and bipolar lists. Range and envelope numbers stay texts here; the
+// manager evaluates them when a slot loads.
+
+#include "Macros/MappingTypes.h"
+#include "xml_tools.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Quarvin::WrapperLib
+{
+
+// The instrument table as the readers see it.
+struct InstrumentNames
+{
+    // Index (0..76) by name, then by display name; 0 when unknown.
+    std::function<int32_t(const std::string&)> mIndexFromName;
+    std::function<int32_t(const std::string&)> mIndexFromDisplayName;
+    // Name of an index; empty above 76.
+    std::function<std::string(int32_t)> mNameFromIndex;
+};
+
+// The plug-in's own table: it knows its own instrument only.
+InstrumentNames OwnInstrumentNames();
+
+// Sets the range texts that the element carries and appends its "env_step1",
+// "env_step2", ... Returns the number of steps; throws at 32 or more.
+int32_t ReadDestinationRange(const xml_tools::Node* element, SDestinationRange& range);
+
+// One conditional destination; idx and idx2 (-1 for none) replace "IDX" and
+// "IDX2" in the parameter names. False when the element is no condition.
+bool ReadDestinationCondition(const xml_tools::Node* element, SDestinationCondition& condition, int32_t idx,
+                              int32_t idx2);
+
+// Reads the "dest" children of an instrument-level element into page and
+// rebuilds the four lists of data. True when at least one "dest" was read.
+bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationDefinition>& page,
+                       SInstrumentMappingData& data);
+
+// Replaces the default macros of instrument (a null element leaves none);
+// throws std::out_of_range above 76.
+void ReadDefaultMacros(const xml_tools::Node* element, MappingConfig& config, int32_t instrument,
+                       const InstrumentNames& names);
+
+// Reads the children of node (the "rootnode" or a "block") into config.
+// False at the first child that fails; missing attributes and bad numbers throw.
+bool LoadMappedParams(const xml_tools::Node* node, const std::string& prefix, int32_t blockIndex,
+                      MappingConfig& config, int32_t mainInstrument, const InstrumentNames& names);
+
+} // namespace Quarvin::WrapperLib

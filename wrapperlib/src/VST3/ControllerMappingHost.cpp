@@ -1,0 +1,54 @@
+#include "VST3/ControllerMappingHost.h"
+
+#include "VST3/BaseController.h"
+#include "VST3/UndoSystem.h"
+
+namespace Quarvin::WrapperLib
+{
+
+BaseParameter* ControllerMappingHost::GetInternalParameter(uint32_t role, uint32_t slot)
+{
+    return mController.GetSpecialParam(role, slot);
+}
+
+BaseParameter* ControllerMappingHost::GetControllerParameter(uint32_t index, uint32_t slot)
+{
+    if (!mController.HasReservedInternalParam(index, slot))
+        return nullptr;
+    return &mController.GetReservedInternalParam(index, slot);
+}
+
+void ControllerMappingHost::SetParamTitle(uint32_t id, const std::string& title)
+{
+    mController.SetParamDisplayName(id, title);
+}
+
+bool ControllerMappingHost::CanRecordUndo()
+{
+    UndoSystem& undo = mController.GetUndoSystem();
+    return undo.IsEnabled() && !undo.IsBusy();
+}
+
+void ControllerMappingHost::AddUndoChange(std::function<bool()> redo, std::function<bool()> undo,
+                                          const std::string& name)
+{
+    mController.GetUndoSystem().AddLambdaChange(std::move(redo), std::move(undo), name);
+}
+
+void ControllerMappingHost::RecordParamUndo(uint32_t id, const ParamValue& value)
+{
+    mController.RecordEditForUndo(static_cast<ParamChangeOrigin>(kFirstSourceId), id, value, true);
+}
+
+void ControllerMappingHost::MarkPresetModified()
+{
+    if (auto* presets = mController.GetPresetManager())
+        presets->MarkCurrentPresetModified();
+}
+
+int32_t ControllerMappingHost::GetPresetInstrument(uint32_t slot)
+{
+    return slot < kNbProcessorSlots ? mController.GetSlot(slot).mInstrumentId : 0;
+}
+
+} // namespace Quarvin::WrapperLib

@@ -1,0 +1,208 @@
+// The demo instrument's macros through a whole plug-in instance: default
+// macros from its mapping file, macro moves, assignments with undo, state.
+#include "MacroRig.h"
+
+#include "VST3/UndoSystem.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+
+namespace
+{
+
+uint32_t IdOf(BaseController& c, const std::string& name, uint32_t slot = 0)
+{
+    uint32_t id = kInvalidParamId;
+    EXPECT_TRUE(c.GetParamDescProxy().FindParamId(slot, name, id)) << name;
+    return id;
+}
+
+float ValueOf(BaseController& c, const std::string& name)
+{
+    return c.GetParamInterface(IdOf(c, name))->GetValue().GetFloat();
+}
+
+int32_t HolderOf(BaseController& c, const std::string& name)
+{
+    const ParamValue& value = c.GetParamInterface(IdOf(c, name))->GetValue();
+    int32_t held = -1;
+    if (value.IsData() && value.GetSize() >= 4)
+        std::memcpy(&held, value.GetData(), 4);
+    return held;
+}
+
+// A macro moved from the interface.
+void MoveMacro(BaseController& c, const std::string& macro, float value)
+{
+    c.PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), IdOf(c, macro), ParamValue(value));
+}
+
+std::string StateOf(BaseController& c)
+{
+    MemoryStream stream;
+    EXPECT_EQ(c.getState(&stream), kResultOk);
+    return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+}
+
+void SetStateFrom(BaseController& c, const std::string& bytes)
+{
+    MemoryStream stream;
+    int32 written = 0;
+    stream.write(const_cast<char*>(bytes.data()), static_cast<int32>(bytes.size()), &written);
+    stream.seek(0, IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(c.setState(&stream), kResultOk);
+}
+
+struct MacroMove
+{
+    const char* name;
+    float macro;
+    float level; // both part levels, over the default range 0.2 .. 1
+};
+
+class DefaultMacro : public testing::TestWithParam<MacroMove>
+{
+};
+
+} // namespace
+
+TEST(DefaultMacros, ComeFromTheMappingFileWithTheirNames)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    const ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    ASSERT_TRUE(mgr.IsConfigLoaded());
+    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroParamIds.size(), 8u);
+    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped1"), static_cast<int32_t>(IdOf(*c, "part1_level")));
+    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped2"), static_cast<int32_t>(IdOf(*c, "part2_level")));
+    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped3"), -1);
+    EXPECT_EQ(HolderOf(*c, "Macro2_Mapped1"), static_cast<int32_t>(IdOf(*c, "master_volume")));
+    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(0), "Level");
+    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(1), "Volume");
+    // The macro starts where its destinations are.
+    EXPECT_NEAR(ValueOf(*c, "Macro1"), 1.f, 1e-6f);
+    EXPECT_NEAR(ValueOf(*c, "part1_level"), 1.f, 1e-6f);
+}
+
+TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    MoveMacro(*c, "Macro1", GetParam().macro);
+    EXPECT_NEAR(ValueOf(*c, "part1_level"), GetParam().level, 1e-5f);
+    EXPECT_NEAR(ValueOf(*c, "part2_level"), GetParam().level, 1e-5f);
+    // The audio thread predicts the same values from its snapshot.
+    std::vector<std::pair<int32_t, float>> predicted;
+    predicted.reserve(16);
+    c->ComputeMappedValues(IdOf(*c, "Macro1"), GetParam().macro, predicted);
+    ASSERT_GE(predicted.size(), 2u);
+    EXPECT_EQ(predicted[0].first, static_cast<int32_t>(IdOf(*c, "part1_level")));
+    EXPECT_NEAR(predicted[0].second, GetParam().level, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, DefaultMacro,
+                         testing::Values(MacroMove{"Bottom", 0.f, 0.2f}, MacroMove{"Middle", 0.5f, 0.6f},
+                                         MacroMove{"Top", 1.f, 1.f}),
+                         [](const testing::TestParamInfo<MacroMove>& info) { return std::string(info.param.name); });
+
+TEST(MacroAssignment, IsUndoneDrivesTheNewDestinationAndSurvivesTheState)
+{
+    ControllerPtr a = MakeController();
+    ControllerPtr b = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t gate = IdOf(*a, "Arp Gate");
+    ASSERT_TRUE(a->AssignMacro(2, gate, true));
+    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), static_cast<int32_t>(gate));
+    EXPECT_TRUE(a->GetParamMappingMgr().MacroHasDestination(2));
+
+    ASSERT_TRUE(a->GetUndoSystem().CanUndo());
+    a->GetUndoSystem().Undo();
+    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), -1);
+    EXPECT_FALSE(a->GetParamMappingMgr().MacroHasDestination(2));
+    a->GetUndoSystem().Redo();
+    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), static_cast<int32_t>(gate));
+
+    // Assigned at its current value: the macro takes the matching position
+    // and the full range follows it.
+    EXPECT_NEAR(ValueOf(*a, "Macro3"), ValueOf(*a, "Arp Gate"), 1e-5f);
+    MoveMacro(*a, "Macro3", 0.25f);
+    EXPECT_NEAR(ValueOf(*a, "Arp Gate"), 0.25f, 1e-5f);
+
+    SetStateFrom(*b, StateOf(*a));
+    EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(gate));
+    EXPECT_EQ(HolderOf(*b, "Macro1_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
+    EXPECT_NEAR(ValueOf(*b, "Arp Gate"), 0.25f, 1e-5f);
+    MoveMacro(*b, "Macro3", 0.75f);
+    EXPECT_NEAR(ValueOf(*b, "Arp Gate"), 0.75f, 1e-5f);
+}
+
+TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    const uint32_t volume = IdOf(*c, "master_volume");
+    // Macro 4 takes the volume from macro 2.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro4"), static_cast<int32_t>(volume), 0);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(volume));
+    EXPECT_EQ(HolderOf(*c, "Macro2_Mapped1"), -1);
+
+    // Macro 5 drives macro 6; macro 6 may not drive macro 5 back.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro5"), static_cast<int32_t>(IdOf(*c, "Macro6")), 0);
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro6"), static_cast<int32_t>(IdOf(*c, "Macro5")), 0);
+    EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), static_cast<int32_t>(IdOf(*c, "Macro6")));
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped1"), -1);
+    // Indices beyond the macro's targets change nothing.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro7"), static_cast<int32_t>(volume), 4);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(volume));
+}
+
+TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    MacroRig rig;
+    ScopedMessageThreadAccess access;
+    const uint32_t macro = IdOf(*rig.c, "Macro1");
+    // The parts' levels follow the macro inside the block that moved it.
+    const auto settle = [&](float value) {
+        double energy = 0.;
+        for (int block = 0; block < 12; ++block)
+        {
+            rig.changes.Add(macro, 0, value);
+            energy = rig.Block();
+        }
+        return energy;
+    };
+    settle(1.f);
+    const double loud = settle(1.f);
+    const double quiet = settle(0.f);
+    ASSERT_GT(loud, 1e-6);
+    // Levels 1.0 and 0.2 apart in amplitude: the energy falls well below half.
+    EXPECT_LT(quiet, loud * 0.5);
+}
+
+TEST(MacroAssignment, ATouchedParameterJoinsTheEditedMacroWhileAssigning)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t mode = IdOf(*c, "MapAssignModeOn");
+    c->GetParamMappingMgr().SelectEditedMacro(3);
+    c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(1.f));
+    ASSERT_TRUE(c->GetParamMappingMgr().IsMappingInProgress());
+    const uint32_t mix = IdOf(*c, "Mix Mode");
+    c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(mix));
+    // Touching it again finds it assigned and adds nothing.
+    c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+
+    c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(0.f));
+    c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, "Keep Master")), false, false);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+}
