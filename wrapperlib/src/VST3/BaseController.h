@@ -60,6 +60,7 @@ class RemoteController;
 class PlugInsManager;
 class PlugInsMixer;
 class Preferences;
+class PresetManager;
 class ProcessDataManager;
 class UndoSystem;
 class MessageThreadAttachment;
@@ -119,6 +120,7 @@ public:
     bool setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag) override;
     virtual void OnStateWritten(const JuceQuarvinLib::PresetData&) {}
     JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager.get(); }
+    PresetManager* GetPluginPresetManager() { return mPluginPresetManager; }
     PluginState& GetPluginState() { return mPluginState; }
 
     // ---- Preset manager notifications (no effect here)
@@ -176,6 +178,13 @@ public:
     void ResetProcessCalled() { mProcessCalled.store(false); }
     bool IsProcessCalled() const { return mProcessCalled.load(); }
     void SetPresetLoading(bool loading) { mPresetLoading.store(loading); }
+    bool IsPresetLoadingFlag() const { return mPresetLoading.load(); }
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
+    // Holds the slot (slot 0: all slots) against the audio thread while apply
+    // runs, then sends the slot's values to the engines and asks the host to
+    // re-read them. Edits made meanwhile never wait on a held slot. Returns
+    // whether the engines took the values.
+    bool RunPresetLoad(uint32_t slot, const std::function<bool()>& apply);
     bool IsApplyingState() const { return mApplyingState.load(); }
     void SetApplyingState(bool applying) { mApplyingState.store(applying); }
     const SSlotSwitchState& GetSlotSwitchState() const { return mSwitch; }
@@ -438,6 +447,7 @@ protected:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceQuarvinLib::IPresetManager> mPresetManager;
+    PresetManager* mPluginPresetManager = nullptr;
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
