@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Preset/IPresetBrowser.h"
+#include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
 
 #include <atomic>
@@ -13,6 +15,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 class IPresetParamWrapper;
+class IUndoSystem;
 
 // The playlist side of the preset browser, as preset loads and undo see it.
 class IPlaylistSelection
@@ -61,6 +64,9 @@ public:
     void AddListener(IListener* listener) { mListeners.insert(listener); }
     void RemoveListener(IListener* listener) { mListeners.erase(listener); }
     bool HasListeners() const { return !mListeners.empty(); }
+    // A copy: callbacks may add or remove listeners while it is walked.
+    std::set<IListener*> GetListenersSnapshot() const { return mListeners; }
+    bool IsListening(IListener* listener) const { return mListeners.count(listener) != 0; }
 
     // On the message thread the listeners run before this returns; from any
     // other thread the notification is posted (and dropped when the manager
@@ -70,6 +76,9 @@ public:
     void NotifyPresetModified(const PresetDataId& id, int32_t slot, int32_t part);
     // Sets the modified mark and notifies with the current identity, slot 0, part -1.
     void MarkCurrentPresetModified();
+
+    // Copies the identity; a multi-part host keeps it as its part 1.
+    void SetCurrentPresetId(const PresetDataId& id, int32_t hostInstrument);
 
     SPresetState& GetState() { return mState; }
     const SPresetState& GetState() const { return mState; }
@@ -90,6 +99,36 @@ public:
     const std::string& GetPresetsRoot() const { return mPresetsRoot; }
     void SetPresetsRoot(const std::string& folder) { mPresetsRoot = folder; }
 
+    // The preset browser and its database (not owned; null until one is connected).
+    void SetPresetBrowser(IPresetBrowser* browser) { mBrowser = browser; }
+    IPresetBrowser* GetPresetBrowser() const { return mBrowser; }
+    void SetSuppressRefresh(bool suppress) { mSuppressRefresh = suppress; }
+    bool IsSuppressRefresh() const { return mSuppressRefresh; }
+    int32_t GetEditedPart() const { return mEditedPart; }
+
+    // ---- Preset files
+    std::string GetPresetsFolderOfManager();
+    bool PresetFileExists(const PresetDataId& id);
+    bool ReadPresetDataFromBrowser(const PresetDataId& id, PresetData& out);
+    // Saves the preset (or one part of it) under the presets root.
+    bool SavePresetFileAndUpdatePresetList(const PresetData& preset, uint32_t part, bool keepVersions,
+                                           int32_t viewOption);
+
+    // ---- Bundles
+    bool Import(const std::string& path, std::vector<PresetData>& presets);
+    // Unsaved edits of the current preset travel with it.
+    bool Export(const std::string& path, std::vector<PresetData> presets);
+    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
+
+    // ---- The edited preset
+    std::string GetModifiedMarker() const { return mState.mModified ? "*" : ""; }
+    static bool IsTwoPartHostMulti(const PresetDataId& id);
+    const PresetDataId& GetEditedPresetId() const;
+    void MarkPresetModified(uint32_t slot);
+    bool CopyEditedPart(int32_t source, int32_t destination);
+    PresetData BuildPresetDataFromPart(int32_t part, uint32_t slot);
+    bool CopyPartToPart(int32_t source, int32_t destination, uint32_t slot);
+
     // The controller's flags, read by the default answers below (not owned).
     void SetStateFlags(const std::atomic<bool>* applyingState, const std::atomic<bool>* presetLoading)
     {
@@ -99,22 +138,64 @@ public:
     virtual bool IsApplyingState() { return mApplyingStateFlag != nullptr && mApplyingStateFlag->load(); }
     virtual bool IsPresetLoading() { return mPresetLoadingFlag != nullptr && mPresetLoadingFlag->load(); }
     virtual bool IsPresetLoadingOrApplyingState() { return IsApplyingState() || IsPresetLoading(); }
+    virtual bool IsBrowserReady() { return mBrowser == nullptr || mBrowser->IsReady(); }
+    virtual bool IsFactorySaveMode() { return false; }
+    virtual void SetFactorySaveMode(bool /*on*/) {}
+    virtual bool IsSoundDesignMode() { return false; }
+    virtual bool IsValidatorMode() { return false; }
     virtual void SetPresetLoading(bool /*loading*/, uint32_t /*slot*/) {}
+    virtual void UpdatePresetModeParameter(uint32_t /*slot*/) {}
     // Takes the preset as the current one (a whole preset clears the modified mark).
     virtual void SetLoadedPreset(const PresetData& preset, uint32_t slot);
+    virtual void SetCurrentPresetFavorite(bool favorite) { mState.mPresetData.mId.mIsFavorite = favorite; }
+    virtual void ClearCurrentPresetComment() { mState.mPresetData.mId.mComment.clear(); }
+    virtual void MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part);
     // Applies the preset to the slot's parameters; false when refused.
     virtual bool Load(const PresetData& preset, uint32_t slot);
+    // Saves the live values of a slot under the preset's identity.
+    virtual bool SaveSlotPreset(const PresetData& preset, uint32_t slot, bool makeCurrent);
+    virtual bool ConvertSingleOnSlot1ToMulti();
+    virtual bool TurnMultiToSingle(int32_t slot);
+    virtual void SetEditedPart(int32_t part) { mEditedPart = part; }
+    virtual PresetData GetCurrentPresetData() { return PresetData(); }
+    virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstPart);
+    virtual void ConvertCurrentEditedPresetFromMultiToSingle();
     // The live values of a slot, with the current preset's identity.
     virtual PresetData GetLivePresetData(uint32_t slot);
-    virtual PresetData GetCurrentPresetData() { return PresetData(); }
+    virtual bool WriteToTempFile(std::string& path);
+    virtual bool WritePartToTempFile(std::string& path, uint32_t part);
+    virtual bool WriteFilePartToTempFile(std::string& path, uint32_t part, const std::string& source);
+    // Loads one part of a stored preset into a part of the edited slot; false
+    // (nothing changed) when the stored preset cannot be read.
+    virtual bool LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePart, uint32_t destinationPart);
+    // The files a preset needs besides its values, for a bundle.
+    virtual void ExportPresetSamples(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, int32_t /*flag*/) {}
+    // Places the files of an imported preset; may choose the folder they go under.
+    virtual void ImportPresetSamples(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, int32_t /*flag*/,
+                                     std::string& /*fileRoot*/)
+    {
+    }
+    virtual std::string GetParameterSecondName(uint32_t id);
+    virtual std::string GetParameterName(uint32_t id);
+    virtual std::vector<uint32_t> GetParameterIds(uint32_t slot);
+    virtual std::vector<uint32_t> GetParameterIdsForBitMode(uint32_t slot);
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
     virtual void BeginPresetUndo(uint32_t /*slot*/) {}
     virtual void EndPresetUndo() {}
     virtual void CancelPresetUndo() {}
+
+protected:
+    std::vector<PresetDataId>& GetEditedPartList();
+    // Applies d to part `part` of `slot`, converting old values first.
+    void ApplyToPart(PresetData& d, int32_t part, uint32_t slot);
 
 private:
     void Deliver(int32_t code);
 
     std::set<IListener*> mListeners;
+    IPresetBrowser* mBrowser = nullptr;
+    int32_t mEditedPart = 0;
+    bool mSuppressRefresh = false;
     std::string mPresetsRoot = "./";
     IPlaylistSelection* mPlaylist = nullptr;
     SPresetState mState;
@@ -143,6 +224,17 @@ public:
     virtual bool ApplyPresetData(PresetData& preset, uint32_t slot) = 0;
     // A preset built from the parameters that pass the filter.
     virtual PresetData GetPresetData(uint32_t slot) = 0;
+    // The version text this build gives presets of an instrument.
+    virtual std::string GetInstrumentVersion(int32_t /*instrumentId*/) { return {}; }
+    virtual int32_t GetParameterPart(uint32_t /*id*/) { return 0; }
+    virtual std::string GetParameterName(uint32_t /*id*/) { return {}; }
+    virtual std::string GetParameterSecondName(uint32_t /*id*/) { return {}; }
+    // One parameter, whatever the filter.
+    virtual void StoreParameterInPreset(PresetData& /*preset*/, uint32_t /*id*/) {}
+    virtual void ApplyParameterFromPreset(const PresetData& /*preset*/, uint32_t /*id*/) {}
+    // Brings a value stored by an older instrument version to the current one.
+    virtual void ConvertVersionedParameter(PresetData& /*preset*/, uint32_t /*id*/) {}
+    virtual void RunPresetConverter(PresetData& /*preset*/, uint32_t /*part*/) {}
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

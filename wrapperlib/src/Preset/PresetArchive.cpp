@@ -115,9 +115,9 @@ private:
 class ArchiveReader
 {
 public:
-    explicit ArchiveReader(std::string_view input) : mIn(input)
+    explicit ArchiveReader(std::string_view input, std::size_t maxSize = kMaxArchiveSize) : mIn(input)
     {
-        if (mIn.size() > kMaxArchiveSize)
+        if (mIn.size() > maxSize)
             FailInput();
         mVersions.fill(-1);
         std::string signature;
@@ -253,6 +253,10 @@ private:
     static bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
     std::string_view mIn;
+public:
+    std::size_t Position() const { return mPos; }
+
+private:
     std::size_t mPos = 0;
     uint32_t mLibraryVersion = 0;
     std::array<int64_t, kRecordTypeCount> mVersions{};
@@ -646,6 +650,15 @@ void ReadPresetDataFromString(std::string_view archive, PresetData& data)
     data = std::move(result);
 }
 
+std::size_t ReadPresetDataPrefix(std::string_view archive, PresetData& data)
+{
+    PresetData result = data;
+    ArchiveReader r(archive.substr(0, std::min(archive.size(), kMaxArchiveSize)));
+    ReadPresetData(r, result);
+    data = std::move(result);
+    return r.Position();
+}
+
 void ReadPresetDataFromStream(std::istream& in, PresetData& data)
 {
     ReadPresetDataFromString(ReadWholeStream(in), data);
@@ -690,7 +703,7 @@ std::string WriteFileListToString(const std::vector<FileToImport>& files)
 
 void ReadFileListFromString(std::string_view archive, std::vector<FileToImport>& files)
 {
-    ArchiveReader r(archive);
+    ArchiveReader r(archive, kMaxFileListSize);
     r.Prefix(kRecordFileVector);
     std::vector<FileToImport> result;
     const uint64_t count = r.CollectionHeader();

@@ -23,6 +23,8 @@ inline constexpr uint32_t kHighestReadableRecordVersion = 9;
 
 // Nothing we write comes near this; a larger input is refused unread.
 inline constexpr std::size_t kMaxArchiveSize = std::size_t(16) << 20;
+// A bundle's list of additional files carries whole sample files.
+inline constexpr std::size_t kMaxFileListSize = std::size_t(1) << 30;
 
 // The archive layer's own failures: "invalid signature", "unsupported
 // version", "input stream error", "output stream error".
@@ -41,6 +43,10 @@ void WritePresetDataToStream(std::ostream& out, PresetData& data);
 // error, a conversion error from the metadata) data is left unchanged.
 void ReadPresetDataFromString(std::string_view archive, PresetData& data);
 void ReadPresetDataFromStream(std::istream& in, PresetData& data);
+
+// Reads the archive at the start of the text (more may follow) and returns
+// how many characters it took.
+std::size_t ReadPresetDataPrefix(std::string_view archive, PresetData& data);
 
 // Reads only the identity; what follows it is not looked at.
 void ReadPresetDataParseHelper(std::string_view archive, PresetDataParseHelper& data);

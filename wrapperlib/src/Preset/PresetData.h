@@ -27,6 +27,9 @@ public:
     bool operator==(const PresetDataId& other) const;
     bool operator!=(const PresetDataId& other) const { return !(*this == other); }
 
+    // One line appended to every preset log message.
+    std::string ToString() const;
+
     std::string mName;
     std::string mPackName;
     int32_t mInstrumentId = 0;

@@ -55,7 +55,8 @@ void PresetParamWrapper::ForEachFilteredParameter(uint32_t slot, Visit visit)
             uint32_t id = range.mFirstId;
             for (const ParamDescriptor& descriptor : range)
             {
-                if (Passes(descriptor))
+                // Stream parameters hold addresses of this process: never stored nor restored.
+                if (Passes(descriptor) && !descriptor.mIsStream)
                     visit(s, id, descriptor);
                 ++id;
             }
@@ -180,6 +181,46 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
         preset.mStringValues.erase(key);
     else
         preset.mStringValues[key] = bytes;
+}
+
+const ParamDescriptor* PresetParamWrapper::FindDescriptor(uint32_t id) const
+{
+    const uint32_t slot = GetSlotFromParamId(id);
+    if (slot >= kNbProcessorSlots || mDescriptors.GetSlotDescriptorsIndex(slot) < 0)
+        return nullptr;
+    const ParamDescRange range =
+        IsInternalParamId(id) ? mDescriptors.GetInternalParamRange(slot) : mDescriptors.GetVstParamRange(slot);
+    if (id < range.mFirstId || id >= range.mFirstId + range.size())
+        return nullptr;
+    return range.begin() + (id - range.mFirstId);
+}
+
+std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId)
+{
+    const auto found = mVersions.find(instrumentId);
+    return found != mVersions.end() ? found->second : std::string();
+}
+
+std::string PresetParamWrapper::GetParameterName(uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    return descriptor ? descriptor->mName : std::string();
+}
+
+void PresetParamWrapper::StoreParameterInPreset(PresetData& preset, uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    if (descriptor == nullptr || descriptor->mIsStream)
+        return;
+    StoreParameter(preset, id, *descriptor, PresetKey(GetSlotFromParamId(id), descriptor->mName));
+}
+
+void PresetParamWrapper::ApplyParameterFromPreset(const PresetData& preset, uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    if (descriptor == nullptr || descriptor->mIsStream)
+        return;
+    ApplyParameter(preset, id, *descriptor, PresetKey(GetSlotFromParamId(id), descriptor->mName));
 }
 
 }  // namespace Quarvin::WrapperLib

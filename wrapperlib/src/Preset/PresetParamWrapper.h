@@ -3,6 +3,7 @@
 #include "Preset/IPresetManager.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ public:
     std::vector<uint32_t> GetParameterIds(uint32_t slot) override;
     bool ApplyPresetData(JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
     JuceQuarvinLib::PresetData GetPresetData(uint32_t slot) override;
+    std::string GetInstrumentVersion(int32_t instrumentId) override;
+    std::string GetParameterName(uint32_t id) override;
+    void StoreParameterInPreset(JuceQuarvinLib::PresetData& preset, uint32_t id) override;
+    void ApplyParameterFromPreset(const JuceQuarvinLib::PresetData& preset, uint32_t id) override;
+
+    // The version text presets of an instrument get when saved.
+    void SetInstrumentVersion(int32_t instrumentId, const std::string& version)
+    {
+        mVersions[instrumentId] = version;
+    }
 
     uint64_t GetMask() const { return mMask; }
     int32_t GetOrigin() const { return mOrigin; }
@@ -53,8 +64,11 @@ private:
 
     IParamManager& mController;
     const InstrumentParamDescProxy& mDescriptors;
+    const ParamDescriptor* FindDescriptor(uint32_t id) const;
+
     uint64_t mMask = 0;
     int32_t mOrigin = 0;
+    std::map<int32_t, std::string> mVersions;
 };
 
 }  // namespace Quarvin::WrapperLib

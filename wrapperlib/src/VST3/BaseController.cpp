@@ -23,7 +23,9 @@
 #include "xml_tools.h"
 
 #include "Params/Preferences.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetParamWrapper.h"
+#include "VST3/PresetManager.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/PlugInsMixer.h"
@@ -73,17 +75,6 @@ std::u16string ToU16(const std::string& text)
     return std::u16string(text.begin(), text.end());
 }
 
-// The preset manager of this build: the base manager, told by the
-// controller whether a state is being applied.
-class ControllerPresetManager final : public JuceQuarvinLib::IPresetManager
-{
-public:
-    explicit ControllerPresetManager(BaseController& controller) : mController(controller) {}
-    bool IsApplyingState() override { return mController.IsApplyingState(); }
-
-private:
-    BaseController& mController;
-};
 } // namespace
 
 ControllerSlot::ControllerSlot() : mPreferences(std::make_unique<Preferences>()) {}
@@ -138,6 +129,7 @@ BaseController::~BaseController()
             for (auto& slot : mSlots)
                 slot.mParamActions.clear();
             DestroyPresetBrowser();
+            mPluginPresetManager = nullptr;
             mPresetManager.reset();
         }
         if (mInRunningList)
@@ -252,8 +244,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         if (!std::filesystem::exists(tmpFolder))
             std::filesystem::create_directory(tmpFolder);
 
-        mPresetManager = std::make_unique<ControllerPresetManager>(*this);
-        mPresetManager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*this, mParamDescProxy));
+        auto presetManager = std::make_unique<PresetManager>(this);
+        mPluginPresetManager = presetManager.get();
+        mPresetManager = std::move(presetManager);
+        mPresetManager->SetPresetsRoot(JuceQuarvinLib::GetPresetsFolder());
         mPresetManager->AddListener(this);
         // The database lives in the presets folder, once the preset manager knows one.
         if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
@@ -278,6 +272,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         std::string hostName = mHostName;
         const int loadResult = mContentLoader->LoadOnce(mParamXML, &hostName);
         mResourcesVersion = mContentLoader->GetInstrumentParamDesc().GetInstrumentVersionGenerated();
+        mPluginPresetManager->GetWrapper()->SetInstrumentVersion(kOwnInstrumentId, mResourcesVersion);
+        mPresetManager->GetState().mPresetData.mId.mInstrumentVersion = mResourcesVersion;
         if (loadResult == 2)
             return kResultFalse;
 
@@ -499,6 +495,7 @@ tresult PLUGIN_API BaseController::terminate()
 
         mActions->Terminate();
         DestroyPresetBrowser();
+        mPluginPresetManager = nullptr;
         mPresetManager.reset();
         for (auto& slot : mSlots)
         {

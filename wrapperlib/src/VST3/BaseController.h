@@ -67,6 +67,7 @@ class RemoteController;
 class PlugInsManager;
 class PlugInsMixer;
 class Preferences;
+class PresetManager;
 class ProcessDataManager;
 class UndoSystem;
 class MessageThreadAttachment;
@@ -126,6 +127,7 @@ public:
     bool setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag) override;
     virtual void OnStateWritten(const JuceQuarvinLib::PresetData&) {}
     JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager.get(); }
+    PresetManager* GetPluginPresetManager() { return mPluginPresetManager; }
     PluginState& GetPluginState() { return mPluginState; }
 
     // ---- Preset manager notifications (no effect here)
@@ -183,6 +185,13 @@ public:
     void ResetProcessCalled() { mProcessCalled.store(false); }
     bool IsProcessCalled() const { return mProcessCalled.load(); }
     void SetPresetLoading(bool loading) { mPresetLoading.store(loading); }
+    bool IsPresetLoadingFlag() const { return mPresetLoading.load(); }
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
+    // Holds the slot (slot 0: all slots) against the audio thread while apply
+    // runs, then sends the slot's values to the engines and asks the host to
+    // re-read them. Edits made meanwhile never wait on a held slot. Returns
+    // whether the engines took the values.
+    bool RunPresetLoad(uint32_t slot, const std::function<bool()>& apply);
     bool IsApplyingState() const { return mApplyingState.load(); }
     void SetApplyingState(bool applying) { mApplyingState.store(applying); }
     const SSlotSwitchState& GetSlotSwitchState() const { return mSwitch; }
@@ -463,6 +472,7 @@ protected:
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     std::unique_ptr<ContentLoader> mContentLoader;
     std::unique_ptr<JuceQuarvinLib::IPresetManager> mPresetManager;
+    PresetManager* mPluginPresetManager = nullptr;
     // The preset browser loads through the preset manager: it goes first.
     std::unique_ptr<JuceQuarvinLib::IPresetLoadTarget> mPresetLoadTarget;
     std::unique_ptr<JuceQuarvinLib::PresetBrowserModel> mPresetBrowser;

@@ -70,6 +70,8 @@ public:
     // Looks the default preset up in the featured list and keeps it in
     // mDefaultPreset (unnamed when there is none).
     virtual void LoadMonoStereoDefaultPreset(const std::string& name);
+    // Reads the default preset of a bank into mDefaultPreset; false when none.
+    bool LoadDefaultPreset(const std::string& bank);
     virtual bool IsSlotGuiVisible(uint32_t slot) const = 0;
 
     InstrumentParamDescProxy& GetParamDescProxy() { return mParamDescProxy; }

@@ -1,0 +1,33 @@
+#pragma once
+// What the preset manager asks of the preset browser and its database.
+
+#include "Preset/PresetData.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class IPresetBrowser
+{
+public:
+    virtual ~IPresetBrowser() = default;
+    // The folder of the preset database file.
+    virtual std::string GetDatabaseFolder() = 0;
+    // The file the database holds for an identity; empty when none.
+    virtual std::string FindPresetFile(const PresetDataId& id, bool sameFactory) = 0;
+    virtual bool PackExists(const std::string& pack) = 0;
+    // A preset of that name in any pack, for any instrument.
+    virtual bool PresetNameExists(const std::string& name) = 0;
+    virtual void RegisterPreset(const PresetDataId& id, const std::string& path) = 0;
+    virtual void UpdateSmartFilledControllers(bool all) = 0;
+    virtual void RefreshView(int32_t viewOption) = 0;
+    // The file of the current playlist row; empty without one.
+    virtual std::string GetCurrentPlaylistPresetPath() = 0;
+    virtual bool IsReady() { return true; }
+    virtual void OnPresetLoaded(const PresetData& /*preset*/) {}
+    virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,147 @@
+#pragma once
+// The fixed tables of the preset unit: the instrument catalogue, variations,
+// the type and characteristic vocabularies, the legacy conversion tables and
+// the parameter migration rules. Built once, read-only afterwards.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+inline constexpr int32_t kInstrumentCount = 77;
+inline constexpr int32_t kOwnInstrumentId = 6;
+inline constexpr int32_t kHostInstrumentId = 60;
+inline constexpr int32_t kEffectKind = 5;
+
+struct InstrumentEntry
+{
+    std::string mName;
+    int32_t mVersion = 0;
+    std::string mQualifier;
+    int32_t mKind = 0;
+};
+
+// 77 rows indexed by instrument id.
+const std::array<InstrumentEntry, kInstrumentCount>& InstrumentCatalogue();
+// The row of an id, or null outside 0 to 76.
+const InstrumentEntry* FindInstrument(int64_t id);
+bool IsMultiPartHost(int32_t instrumentId);
+bool IsEffectInstrument(int32_t instrumentId);
+
+struct InstrumentVariation
+{
+    std::string mParameterName;
+    std::vector<std::string> mNames;
+    bool mListedSeparately = false;
+};
+const std::map<int32_t, InstrumentVariation>& InstrumentVariationTable();
+
+using TypeTree = std::map<std::string, std::vector<std::string>>;
+const TypeTree& InstrumentTypeTable();
+const TypeTree& FxTypeTable();
+const std::vector<std::string>& InstrumentTypeOrder();
+const TypeTree& InstrumentCharacteristicVocabulary();
+const TypeTree& FxCharacteristicVocabulary();
+// The type whose subtype list holds the name, in key order; empty and false when none.
+std::pair<std::string, bool> GetTypeOfSubtype(const std::string& subtype);
+const std::vector<std::string>& GetFactoryBankNames(uint32_t instrumentId);
+
+inline constexpr const char* kFactoryBank = "Factory";
+inline constexpr const char* kUserBank = "User";
+inline constexpr const char* kFactoryEditFolder = "FactoryEdit";
+inline constexpr const char* kModifiedMark = "*";
+
+const std::map<std::string, std::string>& LegacyTypeMap();
+const std::map<std::string, std::map<std::string, std::string>>& SubtypeByCharacteristic();
+const std::map<std::string, std::string>& LegacyCharacteristicMap();
+const std::map<std::string, std::string>& CharacteristicCorrections();
+const std::vector<std::pair<uint32_t, uint32_t>>& SupersededInstrumentMap();
+const std::map<std::string, std::pair<int32_t, int32_t>>& HostFxSelectorDefaults();
+// The subtype that names the keyboard of instrument 23.
+inline constexpr const char* kInstrument23Subtype = "Stage EP";
+
+// Texts of the preset checks; throws std::out_of_range for a code without one.
+const std::string& PresetCheckMessage(int32_t code);
+
+// ---- Parameter migration rules, each selected by an instrument id.
+
+// Values on an old grid of `mFrom` steps move to the same step of `mTo`.
+struct GridRule
+{
+    int32_t mInstrument;
+    const char* mName;
+    int32_t mFrom;
+    int32_t mTo;
+};
+
+// value = clamp(scale * value + offset, 0, 1) for presets whose own version
+// lies in [mMinVersion, mMaxVersion] (an empty minimum: no lower bound).
+// A missing value reads as 0 and is added, unless mIfPresent.
+struct AffineRule
+{
+    int32_t mInstrument;
+    const char* mMinVersion;
+    const char* mMaxVersion;
+    const char* mName;
+    float mScale;
+    float mOffset;
+    bool mIfPresent;
+};
+
+// A value moves to a new name when the preset's own version is below (strictly) or at or below the given one.
+struct RenameRule
+{
+    std::vector<int32_t> mInstruments;
+    const char* mVersion;
+    bool mStrictlyBelow;
+    std::vector<std::pair<std::string, std::string>> mFloatRenames;
+    std::vector<std::pair<std::string, std::string>> mStringRenames;
+};
+
+// Factory presets: when every condition holds, the values are set.
+struct ConditionalRule
+{
+    int32_t mInstrument;
+    std::vector<std::pair<std::string, float>> mWhen;
+    std::vector<std::pair<std::string, float>> mSet;
+};
+
+struct MappedRangeRule
+{
+    int32_t mInstrument;
+    const char* mMaxVersion;
+    uint32_t mFirst;
+    uint32_t mLast;
+};
+
+struct MacroInternalRule
+{
+    int32_t mInstrument;
+    const char* mMaxVersion;
+    std::string mMacro;
+    std::vector<uint32_t> mOldIndices;
+    uint32_t mNewBase;
+};
+
+struct MigrationRules
+{
+    std::vector<GridRule> mGrids;
+    std::vector<AffineRule> mAffines;
+    // The curve change of step 2: instrument, version, value name.
+    std::vector<AffineRule> mCurves;
+    std::vector<RenameRule> mRenames;
+    std::vector<ConditionalRule> mConditionals;
+    std::vector<MappedRangeRule> mMappedRanges;
+    std::vector<MacroInternalRule> mMacroInternals;
+    // Host effect mix: part versions from .. to.
+    const char* mFxMixFrom;
+    const char* mFxMixTo;
+};
+const MigrationRules& PresetMigrationRules();
+
+}  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,47 @@
+// Preset loads into the processor slots.
+#include "VST3/BaseController.h"
+#include "VST3/ControllerActions.h"
+
+using namespace Steinberg;
+
+namespace Quarvin::WrapperLib
+{
+
+bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& apply)
+{
+    if (slot >= kNbProcessorSlots)
+        return false;
+    // Inside a received state's apply the slots are held already and the
+    // values are sent when it ends: holding them again would wait for good.
+    if (mApplyingPresetData.load())
+        return apply();
+    // Same order as a received state: hold the slots, apply with edits kept
+    // in the controller, then send every value of the slot at once.
+    mApplyingPresetData.store(true);
+    SetSlotsLoading(true, slot);
+    struct Release
+    {
+        BaseController& c;
+        uint32_t slot;
+        ~Release()
+        {
+            c.SetSlotsLoading(false, slot);
+            c.mApplyingPresetData.store(false);
+        }
+    };
+    bool bound = true;
+    {
+        Release release{*this, slot};
+        if (apply())
+            mActions->ApplyLockedValues(slot);
+        mSendingSlotValues.store(true);
+        bound = SendSlotValuesToEngines(slot);
+        mSendingSlotValues.store(false);
+    }
+    mActions->SelectInstruments();
+    if (!mApplyingState.load() && componentHandler != nullptr)
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
+    return bound;
+}
+
+} // namespace Quarvin::WrapperLib

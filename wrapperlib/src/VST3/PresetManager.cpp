@@ -1,0 +1,296 @@
+#include "VST3/PresetManager.h"
+
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetParamWrapper.h"
+#include "Preset/PresetParts.h"
+#include "Preset/PresetTables.h"
+#include "Samples/ControllerSamples.h"
+#include "Samples/SamplesManager.h"
+#include "VST3/BaseController.h"
+#include "VST3/ControllerTables.h"
+#include "VST3/MessageThread.h"
+#include "VST3/UndoSystem.h"
+
+#include "CLog.h"
+#include "CTiming.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace Quarvin::WrapperLib
+{
+
+using JuceQuarvinLib::PresetData;
+using JuceQuarvinLib::PresetDataId;
+
+namespace
+{
+
+// Polls every 1 ms for at most 100 ms (steady clock: a clock change must not stretch the wait).
+template <typename Done>
+void WaitBriefly(Done done)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string PartPrefix(uint32_t slot)
+{
+    return JuceQuarvinLib::GetPartName(slot, JuceQuarvinLib::kHostInstrumentId).first;
+}
+
+}  // namespace
+
+PresetManager::PresetManager(BaseController* controller) : mController(controller)
+{
+    if (mController != nullptr)
+    {
+        auto wrapper = std::make_unique<PresetParamWrapper>(*mController, mController->GetParamDescProxy());
+        wrapper->SetInstrumentVersion(JuceQuarvinLib::kOwnInstrumentId, mController->GetResourcesVersion());
+        mWrapper = wrapper.get();
+        SetPresetParamWrapper(std::move(wrapper));
+        mUndoRecorder = std::make_unique<PresetUndoRecorder>(mController->GetUndoSystem(), *this);
+    }
+    mModes = JuceQuarvinLib::ReadModeMarkerFiles();
+    GetState().mPresetData.mId.mInstrumentId = JuceQuarvinLib::kOwnInstrumentId;
+    mCreationTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+}
+
+PresetManager::~PresetManager()
+{
+    mUndoRecorder.reset();
+    SetPresetParamWrapper(nullptr);
+}
+
+void PresetManager::SetFactorySaveMode(bool on)
+{
+    mModes.mFactorySave = on;
+    std::ofstream out(JuceQuarvinLib::GetModeMarkerFolder() + "/sounddesignmode.txt",
+                      std::ios::binary | std::ios::trunc);
+    if (out)
+        out << (on ? '1' : '0');
+}
+
+bool PresetManager::IsApplyingState()
+{
+    return mController != nullptr && mController->IsApplyingState();
+}
+
+bool PresetManager::IsPresetLoading()
+{
+    return mController != nullptr && mController->IsPresetLoadingFlag();
+}
+
+void PresetManager::SetReservedSpecialParam(uint32_t role, float value)
+{
+    const int32_t id = mController->GetSpecialParamId(0, role);
+    if (id != -1)
+        mController->performEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(value));
+}
+
+void PresetManager::SetPresetLoading(bool loading, uint32_t slot)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetPresetLoading(loading);
+    if (slot == 0 && !mController->IsApplyingState() && mController->GetSpecialParamId(0, kSpecialPresetLoading) != -1)
+    {
+        CLog::Log("audio_engine", CLog::kNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+        SetReservedSpecialParam(kSpecialPresetLoading, loading ? 1.f : 0.f);
+    }
+    const bool initialized = mController->IsInitialized();
+    // The undo step of a load remembers the playlist row: without a preset
+    // browser there is none, and the load goes without an undo step.
+    if (loading && IsPresetBrowserControllerCreated())
+        mUndoRecorder->BeginPresetUndoTransaction(0, mController->IsApplyingState(), initialized);
+    else
+    {
+        mUndoRecorder->EndPresetUndoTransaction(mController->IsApplyingState(), initialized);
+        for (IListener* listener : GetListenersSnapshot())
+            if (IsListening(listener))
+                listener->OnPresetLoadingEnded();
+    }
+}
+
+void PresetManager::UpdatePresetModeParameter(uint32_t slot)
+{
+    if (mController == nullptr || slot > 2)
+        return;
+    const int32_t id = mController->GetSpecialParamId(slot, 5);  // "PresetMode"
+    if (id == -1)
+        return;
+    const PresetData& current = GetState().mPresetData;
+    int32_t mode = current.mId.mMode;
+    if (slot != 0 && current.mChildren.size() >= slot)
+        mode = current.mChildren[slot - 1].mMode;
+    mController->performEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(mode == 1 ? 1.f : 0.f));
+}
+
+void PresetManager::SetLoadedPreset(const PresetData& preset, uint32_t slot)
+{
+    IPresetManager::SetLoadedPreset(preset, slot);
+    const bool singleOfHost = slot == 0 && preset.mId.mMode == 0 &&
+                              JuceQuarvinLib::IsMultiPartHost(preset.mId.mInstrumentId);
+    UpdatePresetModeParameter(singleOfHost ? 1 : slot);
+}
+
+bool PresetManager::Load(const PresetData& preset, uint32_t slot)
+{
+    if (mController == nullptr)
+        return true;
+    if (slot >= kNbProcessorSlots)
+        return false;
+    CTiming timing("PresetManager::Load", CLog::kNotice, true);
+    // Parameters and the current preset belong to the message thread: a load
+    // from another thread runs between two of its messages, and ends there.
+    ScopedMessageThreadAccess access;
+    BaseController& c = *mController;
+
+    const int32_t instrument = preset.mId.mInstrumentId;
+    int32_t part1 = 0;
+    int32_t part2 = 0;
+    if (JuceQuarvinLib::IsMultiPartHost(instrument))
+    {
+        part1 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 1);
+        part2 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 2);
+    }
+    if (c.GetSlotFadeState(slot) == 0 && !IsApplyingState())
+        c.SetSlotFadeOut(slot);
+    if (c.IsProcessCalled())
+        WaitBriefly([&] { return c.GetSlotFadeState(slot) != 1; });
+    if (slot == 0)
+        c.ShiftInstrumentIds(instrument, part1, part2);
+    else
+        c.ShiftSlotInstrumentId(slot, JuceQuarvinLib::IsMultiPartHost(instrument)
+                                          ? JuceQuarvinLib::GetInstrumentOfSlot(preset, slot)
+                                          : instrument);
+
+    SetPresetLoading(true, slot);
+    // The slots are held against the audio thread only while the values are
+    // applied; edits meanwhile stay in the controller and are sent at the end,
+    // so nothing here waits on a slot the audio thread holds.
+    bool ok = false;
+    const bool bound = c.RunPresetLoad(slot, [&] {
+        c.ClearSlotFade(slot);
+        ok = IPresetManager::Load(preset, slot);
+        return ok;
+    });
+
+    SetPresetLoading(false, slot);
+    return ok && bound;
+}
+
+bool PresetManager::LoadIntoPart(const PresetData& single, uint32_t part)
+{
+    if (part < 1 || part > 2)
+        return false;
+    PresetData placed = single;
+    if (!JuceQuarvinLib::ConvertPresetToTonehallSlot(placed, part, 2))
+        return false;
+    return Load(placed, part);
+}
+
+bool PresetManager::RemoveCurrentPresetSlot(uint32_t slot)
+{
+    PresetData& current = GetState().mPresetData;
+    if (current.mId.mName.empty() || current.mId.mPackName.empty())
+        return false;
+    return JuceQuarvinLib::RemoveSlot(current, slot);
+}
+
+bool PresetManager::SaveSlotPreset(const PresetData& preset, uint32_t slot, bool makeCurrent)
+{
+    PresetData copy = preset;
+    copy.mId.mProductIds.clear();
+    copy.mId.mExtraText.clear();
+    for (PresetDataId& part : copy.mChildren)
+    {
+        part.mProductIds.clear();
+        part.mExtraText.clear();
+    }
+    return IPresetManager::SaveSlotPreset(copy, slot, makeCurrent);
+}
+
+PresetData PresetManager::GetCurrentPresetData()
+{
+    return mController != nullptr ? mController->GetCurrentPresetData() : PresetData();
+}
+
+void PresetManager::ExportPresetSamples(PresetData& preset, std::vector<JuceQuarvinLib::FileToExport>& files,
+                                        int32_t /*flag*/)
+{
+    if (mController == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
+        if (samples == nullptr)
+            continue;
+        std::vector<SamplesManager::ExportRecord> records;
+        SamplesManager::ExportSamples(preset, records, samples->GetExportSettings(), PartPrefix(slot), false);
+        for (const auto& record : records)
+            files.push_back({record.mSource, record.mDestination, record.mBaseFolder});
+    }
+}
+
+void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuarvinLib::FileToImport>& files,
+                                        int32_t /*flag*/, std::string& fileRoot)
+{
+    if (mController == nullptr || files.empty())
+        return;
+    std::vector<JuceQuarvinLib::FileToImport> placed;
+    bool any = false;
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+    {
+        SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
+        if (samples == nullptr)
+            continue;
+        const SampleExportHelper settings = samples->GetExportSettings();
+        // Without a samples folder the files stay where the bundle puts them.
+        if (settings.mSamplesFolder.empty() || (any && settings.mSamplesFolder != fileRoot))
+            continue;
+        std::vector<JuceQuarvinLib::FileToImport> copy = files;
+        SamplesManager::ImportSamplesIntoBundleFiles(preset, copy, settings, PartPrefix(slot));
+        for (auto& file : copy)
+            if (std::none_of(placed.begin(), placed.end(),
+                             [&](const auto& p) { return p.mFilePath == file.mFilePath; }))
+                placed.push_back(std::move(file));
+        fileRoot = settings.mSamplesFolder;
+        any = true;
+    }
+    if (any)
+        files = std::move(placed);
+}
+
+JuceQuarvinLib::IUndoSystem* PresetManager::GetUndoSystem()
+{
+    return mController != nullptr ? &mController->GetUndoSystem() : nullptr;
+}
+
+void PresetManager::BeginPresetUndo(uint32_t slot)
+{
+    if (mUndoRecorder && IsPresetBrowserControllerCreated())
+        mUndoRecorder->BeginPresetUndoTransaction(static_cast<int32_t>(slot), IsApplyingState(),
+                                                  mController->IsInitialized());
+}
+
+void PresetManager::EndPresetUndo()
+{
+    if (mUndoRecorder)
+        mUndoRecorder->EndPresetUndoTransaction(IsApplyingState(), mController->IsInitialized());
+}
+
+void PresetManager::CancelPresetUndo()
+{
+    if (mUndoRecorder)
+        mUndoRecorder->CancelPresetUndoTransaction();
+}
+
+}  // namespace Quarvin::WrapperLib
