@@ -2,6 +2,8 @@
 
 #include "CLog.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -11,7 +13,6 @@ namespace Quarvin::JuceQuarvinLib
 {
 namespace
 {
-constexpr const char* kCategory = "database";
 constexpr int kOpenReadWrite = 0x00000002;
 constexpr int kOpenCreate = 0x00000004;
 // Each connection is used by one thread at a time.
@@ -86,7 +87,7 @@ void Database::LoadLibrary(const std::string& libraryPath)
 {
     if (!mLibrary.LoadLib(libraryPath.c_str(), false))
     {
-        CLog::Log(kCategory, CLog::kError, "Failed to load sqlite dynamic library from ", libraryPath, " : ",
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Failed to load sqlite dynamic library from ", libraryPath, " : ",
                   mLibrary.GetLastError());
         return;
     }
@@ -119,7 +120,7 @@ void Database::LoadLibrary(const std::string& libraryPath)
     resolve(api.changes, "sqlite3_changes");
     if (!complete)
     {
-        CLog::Log(kCategory, CLog::kError, "Failed to load sqlite functions");
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Failed to load sqlite functions");
         mLibrary.UnloadSharedLibrary();
         return;
     }
@@ -128,7 +129,7 @@ void Database::LoadLibrary(const std::string& libraryPath)
 
 void Database::OpenDatabase()
 {
-    CLog::Log(kCategory, CLog::kNotice, "openDatabase");
+    CLog::Log(kDatabaseLogCategory, CLog::kNotice, "openDatabase");
     sqlite3* connection = nullptr;
     const int code = mApi->open_v2(mPath.c_str(), &connection, kOpenReadWrite | kOpenCreate | kOpenNoMutex, nullptr);
     if (code != kSqlOk)
@@ -181,7 +182,7 @@ bool Database::ReCreateDatabase()
 {
     if (!mLoaded)
         return false;
-    CLog::Log(kCategory, CLog::kNotice, "ReCreateDatabase");
+    CLog::Log(kDatabaseLogCategory, CLog::kNotice, "ReCreateDatabase");
     CloseDatabase();
     bool removed = true;
     for (const char* suffix : {"", "-wal", "-shm"})
@@ -190,7 +191,7 @@ bool Database::ReCreateDatabase()
         std::filesystem::remove(mPath + suffix, error);
         if (error)
         {
-            CLog::Log(kCategory, CLog::kError, "ReCreateDatabase: ", error.message());
+            CLog::Log(kDatabaseLogCategory, CLog::kError, "ReCreateDatabase: ", error.message());
             removed = false;
         }
     }
@@ -233,7 +234,7 @@ sqlite3_stmt* Database::Prepare(std::string_view sql, int& code)
     {
         if (code == kSqlOk)
             code = kSqlError; // an empty text
-        CLog::Log(kCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
                   "): ", sql);
         return nullptr;
     }
@@ -282,7 +283,7 @@ int Database::Run(sqlite3_stmt* statement, const SqlValue* values, size_t count,
                 }
                 catch (...)
                 {
-                    CLog::Log(kCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+                    CLog::Log(kDatabaseLogCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
                     api.reset(statement);
                     throw;
                 }
@@ -301,7 +302,7 @@ int Database::Run(sqlite3_stmt* statement, const SqlValue* values, size_t count,
     if (code == kSqlDone)
         code = kSqlOk;
     if (code != kSqlOk)
-        CLog::Log(kCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "[execute] query failed with error code ", code, " (", LastMessage(),
                   "): ", sql);
     // Releases the read snapshot and any locks the statement holds.
     api.reset(statement);
@@ -312,8 +313,8 @@ int Database::Execute(std::string_view sql, std::initializer_list<SqlValue> valu
 {
     if (!mLoaded || mConnection == nullptr)
         return kSqlNotLoaded;
-    if (CLog::IsEnabled(kCategory, CLog::kDebug))
-        CLog::Log(kCategory, CLog::kDebug, "[execute] ", sql);
+    if (CLog::IsEnabled(kDatabaseLogCategory, CLog::kDebug))
+        CLog::Log(kDatabaseLogCategory, CLog::kDebug, "[execute] ", sql);
     int code = kSqlOk;
     sqlite3_stmt* statement = Prepare(sql, code);
     if (statement == nullptr)
@@ -325,8 +326,8 @@ int Database::Execute(std::string_view sql, const std::vector<SqlValue>& values,
 {
     if (!mLoaded || mConnection == nullptr)
         return kSqlNotLoaded;
-    if (CLog::IsEnabled(kCategory, CLog::kDebug))
-        CLog::Log(kCategory, CLog::kDebug, "[execute] ", sql);
+    if (CLog::IsEnabled(kDatabaseLogCategory, CLog::kDebug))
+        CLog::Log(kDatabaseLogCategory, CLog::kDebug, "[execute] ", sql);
     int code = kSqlOk;
     sqlite3_stmt* statement = Prepare(sql, code);
     if (statement == nullptr)
@@ -388,6 +389,14 @@ int TransactionGuard::Commit()
 {
     mCommitted = true;
     return mDb.Execute("COMMIT");
+}
+
+std::optional<uint64_t> FileModificationSeconds(const std::string& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(status.st_mtim.tv_sec);
 }
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -184,4 +184,14 @@ private:
     bool mCommitted = false;
 };
 
+// Log category of the preset database.
+inline constexpr const char* kDatabaseLogCategory = "database";
+// The multi-part host's product name, as its variation rows carry it, and the
+// variation filter that selects its multi presets.
+inline constexpr const char* kHostProductName = "Tonehall";
+inline constexpr const char* kMultiVariation = "Multi";
+
+// A file's modification time in whole seconds; nullopt when it cannot be read.
+std::optional<uint64_t> FileModificationSeconds(const std::string& path);
+
 } // namespace Quarvin::JuceQuarvinLib

@@ -12,8 +12,6 @@ namespace Quarvin::JuceQuarvinLib
 {
 namespace
 {
-constexpr const char* kHostProductName = "Tonehall";
-constexpr const char* kMultiVariation = "Multi";
 
 std::string Lower(const std::string& text)
 {

@@ -1,20 +1,27 @@
 #include "PresetDB/InstrumentCatalogue.h"
 
+#include "Preset/PresetInstruments.h"
+
 namespace Quarvin::JuceQuarvinLib
 {
 
 InstrumentInfo GetInstrumentInfo(int64_t id)
 {
-    // Only this plug-in's own instrument is catalogued; the other ids stay
-    // nameless until instruments of the same family exist.
-    if (id == kOwnInstrumentId)
-        return {"Solvane X3", 1, 0};
-    return {};
+    const InstrumentEntry* entry = FindInstrument(id);
+    if (entry == nullptr)
+        return {};
+    return {GetInstrumentNameFromId(id), static_cast<uint32_t>(entry->mVersion), entry->mKind};
 }
 
 const std::map<int32_t, InstrumentVariations>& GetInstrumentVariationTable()
 {
-    static const std::map<int32_t, InstrumentVariations> table;
+    static const std::map<int32_t, InstrumentVariations> table = [] {
+        std::map<int32_t, InstrumentVariations> rows;
+        for (const auto& [id, variation] : InstrumentVariationTable())
+            if (!variation.mParameterName.empty())
+                rows.emplace(id, InstrumentVariations{variation.mParameterName, variation.mNames});
+        return rows;
+    }();
     return table;
 }
 
@@ -29,7 +36,12 @@ std::vector<int32_t> GetFamilyInstruments()
 
 const std::map<int32_t, int32_t>& GetInstrumentReplacements()
 {
-    static const std::map<int32_t, int32_t> table = {{1, 60}, {7, 58}, {16, 28}, {17, 59}, {18, 38}};
+    static const std::map<int32_t, int32_t> table = [] {
+        std::map<int32_t, int32_t> rows;
+        for (const auto& [from, to] : SupersededInstrumentMap())
+            rows.emplace(static_cast<int32_t>(from), static_cast<int32_t>(to));
+        return rows;
+    }();
     return table;
 }
 

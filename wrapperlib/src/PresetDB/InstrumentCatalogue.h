@@ -1,6 +1,8 @@
 #pragma once
-// The instruments whose presets the database can hold, indexed by instrument
-// id (0 to kInstrumentCount - 1), and their variations.
+// The database's view of the instrument catalogue of the preset tables:
+// names as preset folders and files carry them, versions, kinds and variations.
+
+#include "Preset/PresetTables.h"
 
 #include <cstdint>
 #include <map>
@@ -10,11 +12,8 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-inline constexpr int32_t kInstrumentCount = 77;
-// This plug-in's own instrument.
-inline constexpr int32_t kOwnInstrumentId = 6;
-// Instruments of this category share one browser and use variations.
-inline constexpr int32_t kVariationFamilyCategory = 5;
+// Instruments of this kind share one browser and use variations.
+inline constexpr int32_t kVariationFamilyCategory = kEffectKind;
 
 struct InstrumentInfo
 {

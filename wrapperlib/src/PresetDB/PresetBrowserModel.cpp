@@ -1,6 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "CLog.h"
+#include "Preset/PresetInstruments.h"
 #include "SafePath.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
@@ -22,27 +23,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* kCategory = "database";
 
 std::string ParentFolder(const std::string& path) { return fs::path(path).parent_path().string(); }
 
-std::optional<uint64_t> ModificationSeconds(const std::string& path)
-{
-    std::error_code error;
-    const auto time = fs::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(time).time_since_epoch())
-            .count());
-}
-
-uint64_t NowSeconds()
-{
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-}
 
 // The major version of a dotted version text; nullopt when it has no dot,
 // throws when the part before the dot is not a number.
@@ -153,7 +136,7 @@ void PresetBrowserModel::RunSetup(bool synchronous)
     }
     catch (const std::exception& e)
     {
-        CLog::Log(kCategory, CLog::kError, "Error during populateDatabase: ", e.what());
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Error during populateDatabase: ", e.what());
     }
     mSetupFinished = true;
     mSetupRunning = false;
@@ -283,7 +266,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
     }
     if (slot == 0)
         mDatabase.Execute("UPDATE Preset_Id SET time_last_open = ? WHERE file_path = ?",
-                          {std::to_string(NowSeconds()), GetCanonicalPath(path, true)});
+                          {std::to_string(GetCurrentTimeInSeconds()), GetCanonicalPath(path, true)});
     if (!mLoadTarget->LoadPreset(preset, slot))
         return PresetLoadResult::kRefused;
     if (slot == 0)
@@ -470,7 +453,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         id.mCharacteristics = characteristics;
     if (applyTags)
         id.mTags = tags;
-    id.mTimeLastSave = NowSeconds();
+    id.mTimeLastSave = GetCurrentTimeInSeconds();
     if (applyComment)
         id.mComment = edit.mComment;
     if (!edit.mPackName.empty())
@@ -501,7 +484,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     // The row follows the file; empty keys leave their columns alone.
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?, sound_designer = ?, favorite = ?, name = ?, "
                       "file_path = ?, mode = ?";
-    std::vector<std::string> texts = {std::to_string(ModificationSeconds(targetPath).value_or(id.mTimeLastSave)),
+    std::vector<std::string> texts = {std::to_string(FileModificationSeconds(targetPath).value_or(id.mTimeLastSave)),
                                       std::to_string(designerKey), edit.mFavorite == "1" ? "1" : "0", id.mName,
                                       targetPath, std::to_string(id.mMode)};
     if (applyComment)

@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetInstruments.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
 
@@ -22,24 +23,8 @@ namespace fs = std::filesystem;
 
 namespace
 {
-constexpr const char* kCategory = "database";
 constexpr size_t kReaderThreads = 4;
 
-uint64_t NowSeconds()
-{
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count());
-}
-
-// The modification time in whole seconds; nullopt when it cannot be read.
-std::optional<uint64_t> ModificationTime(const std::string& path)
-{
-    struct stat status;
-    if (::stat(path.c_str(), &status) != 0)
-        return std::nullopt;
-    return static_cast<uint64_t>(status.st_mtim.tv_sec);
-}
 
 std::optional<uint64_t> ParseUnsigned(std::string_view text)
 {
@@ -320,7 +305,7 @@ void PresetIndexer::LinkPresetToTags(const std::vector<std::string>& tags, int64
         const int64_t tagKey = LookupKey("SELECT key_id FROM Tags WHERE name = ?", tag);
         if (tagKey == 0)
         {
-            CLog::Log(kCategory, CLog::kError, "LinkPresetToTags: tag without a row: ", tag);
+            CLog::Log(kDatabaseLogCategory, CLog::kError, "LinkPresetToTags: tag without a row: ", tag);
             return;
         }
         tagKeys.push_back(tagKey);
@@ -351,7 +336,7 @@ void PresetIndexer::LinkPresetToCharacteristics(
             const int64_t charKey = CharacteristicKey(name, typeKey);
             if (charKey == 0)
             {
-                CLog::Log(kCategory, CLog::kError, "linkPresetToCharacteristics: characteristic without a row: ",
+                CLog::Log(kDatabaseLogCategory, CLog::kError, "linkPresetToCharacteristics: characteristic without a row: ",
                           name);
                 return;
             }
@@ -432,7 +417,7 @@ int64_t PresetIndexer::AddPresetFromFile(const PresetDataId& id, const std::stri
     if (ownTransaction)
         transaction = std::make_unique<TransactionGuard>(mDb);
     if (time == 0)
-        time = ModificationTime(path).value_or(NowSeconds());
+        time = FileModificationSeconds(path).value_or(GetCurrentTimeInSeconds());
     try
     {
         const int64_t packKey = PackKey(id.mPackName, id.mIsFactory);
@@ -451,7 +436,7 @@ int64_t PresetIndexer::AddPresetFromFile(const PresetDataId& id, const std::stri
     }
     catch (const std::exception&)
     {
-        CLog::Log(kCategory, CLog::kError, "Error on addPresetFromFile ", LogText(id));
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Error on addPresetFromFile ", LogText(id));
         return -1;
     }
 }
@@ -463,7 +448,7 @@ int64_t PresetIndexer::AddOrUpdatePreset(const PresetDataId& id, const std::stri
     if (ownTransaction)
         transaction = std::make_unique<TransactionGuard>(mDb);
     if (time == 0)
-        time = ModificationTime(path).value_or(NowSeconds());
+        time = FileModificationSeconds(path).value_or(GetCurrentTimeInSeconds());
     RegisterInstrument(id.mInstrumentId);
     RegisterInstrument(id.mInstrumentPart1);
     RegisterInstrument(id.mInstrumentPart2);
@@ -516,7 +501,7 @@ void PresetIndexer::UpdatePresetFromFile(const PresetDataId& id, int64_t key, ui
     }
     catch (const std::exception&)
     {
-        CLog::Log(kCategory, CLog::kError, "Error on updatePresetFromFile ", LogText(id));
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Error on updatePresetFromFile ", LogText(id));
     }
 }
 
@@ -570,7 +555,7 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
                 std::string path = folderPath + "/" + fileName;
                 if (it->is_symlink(typeError))
                     path = GetCanonicalPath(path, true);
-                const auto time = ModificationTime(path);
+                const auto time = FileModificationSeconds(path);
                 if (!time)
                     throw fs::filesystem_error("cannot read the modification time", path,
                                                std::make_error_code(std::errc::io_error));
@@ -755,7 +740,7 @@ void PresetIndexer::RemoveMissingPresets(const std::string& instrumentCondition)
 int PresetIndexer::SetStatus(const std::string& name, const std::string& value)
 {
     return mDb.Execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
-                       {name, value, std::to_string(NowSeconds())});
+                       {name, value, std::to_string(GetCurrentTimeInSeconds())});
 }
 
 int PresetIndexer::GetStatus(const std::string& name, std::string& value, uint64_t& timestamp)

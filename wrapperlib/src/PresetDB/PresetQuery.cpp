@@ -11,8 +11,6 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 constexpr int32_t kMultiOnlyInstrument = 26;
-constexpr const char* kHostProductName = "Tonehall";
-constexpr const char* kMultiVariation = "Multi";
 
 using Values = std::vector<std::variant<int64_t, std::string>>;
 

@@ -9,7 +9,6 @@ namespace Quarvin::JuceQuarvinLib
 {
 namespace
 {
-constexpr const char* kCategory = "database";
 
 // (table, statement) in creation order.
 const std::vector<std::pair<std::string, std::string>>& TableStatements()
@@ -155,16 +154,16 @@ void CreateTables(Database& db)
     {
         for (const auto& [table, statement] : TableStatements())
         {
-            CLog::Log(kCategory, CLog::kNotice, "Creating table ", table, " : ");
+            CLog::Log(kDatabaseLogCategory, CLog::kNotice, "Creating table ", table, " : ");
             const int code = db.Execute(statement);
-            CLog::Log(kCategory, CLog::kNotice, code == kSqlOk ? "-> success" : "-> fail");
+            CLog::Log(kDatabaseLogCategory, CLog::kNotice, code == kSqlOk ? "-> success" : "-> fail");
         }
         db.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion));
     }
     catch (const std::runtime_error&)
     {
         db.Execute("ROLLBACK");
-        CLog::Log(kCategory, CLog::kNotice, "-> fail");
+        CLog::Log(kDatabaseLogCategory, CLog::kNotice, "-> fail");
         throw;
     }
     catch (...)
