@@ -4,6 +4,7 @@
 #include "CException.h"
 #include "Drawables/DrawableImage.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,24 @@ TEST(SmartComponentColours, DisabledTextColourFollowsTheFirstColourUntilSet)
     EXPECT_EQ(component->GetTextColour(), kRed);
     parent.setEnabled(true);
     EXPECT_EQ(component->GetTextColour(), kGreen);
+}
+
+TEST(SmartComponentColours, SkinRecoloursTheSubtree)
+{
+    AColour::DestroyInstance();
+    SStyleContext context;
+    XmlFragment skin(R"(<skin name="dark"><style name="label" color="FF00FF00"/></skin>)");
+    AColour::GetInstance()->ReadSkin(skin.Root(), context);
+    SmartComponent parent("parent");
+    auto* child = new SmartComponent("child");
+    parent.AddRelativeChild(child);
+    child->mTextColourName = "label";
+    parent.SetSkin("dark");
+    EXPECT_EQ(child->GetTextColour(), kGreen);
+    EXPECT_EQ(child->GetEnabledTextColour().getARGB(), kGreen);
+    EXPECT_EQ(parent.GetSkinName(), "dark");
+    QuarvinImageManager::GetInstance()->SetSkin("");
+    AColour::DestroyInstance();
 }
 
 TEST(SmartComponentShadow, RemovingLeavesAnotherEffectInPlace)
