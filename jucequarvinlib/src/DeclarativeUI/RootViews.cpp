@@ -306,7 +306,14 @@ void ViewComp::StartFrameTimer()
 
 void ViewComp::FrameTimer::timerCallback()
 {
-    if (mOwner.mContext && mOwner.mContext->isAttached() && mOwner.mRenderingOn.load())
+    if (!(mOwner.mContext && mOwner.mContext->isAttached() && mOwner.mRenderingOn.load()))
+        return;
+    // A frame that repaints components runs with the message thread locked,
+    // the only frames in which the tree may be walked: a one-pixel repaint
+    // makes each frame one of them while parts of the tree draw through OpenGL.
+    if (mOwner.mRenderContext.UsesOpenGL() && mOwner.mRenderTarget)
+        mOwner.mRenderTarget->repaint(0, 0, 1, 1);
+    else
         mOwner.mContext->triggerRepaint();
 }
 
@@ -337,9 +344,14 @@ void ViewComp::renderOpenGL()
     if (scale > 0 && scale != mRenderContext.renderScale.load())
         mRenderContext.renderScale = scale;
     glClear(GL_DEPTH_BUFFER_BIT);
-    mRenderContext.PushClipRegion(getLocalBounds());
-    RenderOpenGLTree({0, 0});
-    mRenderContext.PopClipRegion();
+    // The message thread may change the tree at any time it is not locked.
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    if (messageManager && messageManager->currentThreadHasLockedMessageManager())
+    {
+        mRenderContext.PushClipRegion(getLocalBounds());
+        RenderOpenGLTree({0, 0});
+        mRenderContext.PopClipRegion();
+    }
     mFrameDrawn = true;
 }
 

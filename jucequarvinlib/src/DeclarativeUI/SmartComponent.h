@@ -299,6 +299,8 @@ public:
     uint32_t GetBorderColour() const { return mBorderColour.getARGB(); }
     uint32_t GetForegroundColour() const { return mForegroundColour.getARGB(); }
     bool IsBorderShown() const { return mBorder; }
+    // The process-wide skin the component was last coloured from.
+    std::string GetSkinName() const;
     juce::Rectangle<int> GetInitialBounds() const { return mInitialBounds; }
     const SFlexItem& GetFlexItem() const { return mFlexItem; }
     int GetResizeMode() const { return mResizeMode; }

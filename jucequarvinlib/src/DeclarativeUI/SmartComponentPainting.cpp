@@ -201,6 +201,11 @@ void SmartComponent::UpdateColoursFromSkin()
     repaint();
 }
 
+std::string SmartComponent::GetSkinName() const
+{
+    return QuarvinImageManager::GetInstance()->GetSkin();
+}
+
 void SmartComponent::SetSkin(const std::string& skin)
 {
     QuarvinImageManager::GetInstance()->SetSkin(skin);

@@ -4,6 +4,7 @@
 #include "CException.h"
 #include "Drawables/DrawableImage.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,23 @@ TEST_F(Painting, HoverImageWinsOnlyWhileHovered)
     EXPECT_EQ(component.GetBackgroundImageName(), component.GetImageName("bg-image")) << "entry unchanged";
 }
 
+TEST_F(Painting, SvgBackgroundIsTintedWithTheTextColour)
+{
+    JuceTestSupport::TempFolder folder;
+    folder.Write("tint.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32">)"
+                             R"(<rect x="0" y="0" width="32" height="32" fill="#000000"/></svg>)");
+    ASSERT_TRUE(component.SetBackgroundHoverImageName("images/knob2.png"));
+    auto* resources = Quarvin::Resources::GetInstance();
+    resources->AddNewResourcesPath(folder.Path());
+    ASSERT_TRUE(component.SetBackgroundImageName("tint.svg"));
+    component.SetTextColour(juce::Colour(kBlue));
+    component.SetForcedHover(true);
+    EXPECT_EQ(Centre(), kBlue) << "black drawn in the text colour; no hover image for drawings";
+    component.SetTextColour(juce::Colour(kGreen));
+    EXPECT_EQ(Centre(), kGreen) << "the drawing was given its black back";
+    resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+}
+
 TEST_F(Painting, ReplacementImagePaintsInstead)
 {
     juce::Image replacement(juce::Image::ARGB, 2, 2, false);
@@ -183,6 +201,24 @@ TEST(SmartComponentColours, DisabledTextColourFollowsTheFirstColourUntilSet)
     EXPECT_EQ(component->GetTextColour(), kRed);
     parent.setEnabled(true);
     EXPECT_EQ(component->GetTextColour(), kGreen);
+}
+
+TEST(SmartComponentColours, SkinRecoloursTheSubtree)
+{
+    AColour::DestroyInstance();
+    SStyleContext context;
+    XmlFragment skin(R"(<skin name="dark"><style name="label" color="FF00FF00"/></skin>)");
+    AColour::GetInstance()->ReadSkin(skin.Root(), context);
+    SmartComponent parent("parent");
+    auto* child = new SmartComponent("child");
+    parent.AddRelativeChild(child);
+    child->mTextColourName = "label";
+    parent.SetSkin("dark");
+    EXPECT_EQ(child->GetTextColour(), kGreen);
+    EXPECT_EQ(child->GetEnabledTextColour().getARGB(), kGreen);
+    EXPECT_EQ(parent.GetSkinName(), "dark");
+    QuarvinImageManager::GetInstance()->SetSkin("");
+    AColour::DestroyInstance();
 }
 
 TEST(SmartComponentShadow, RemovingLeavesAnotherEffectInPlace)
