@@ -105,6 +105,19 @@ TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)
     EXPECT_NEAR(predicted[0].second, GetParam().level, 1e-5f);
 }
 
+TEST(DefaultMacros, UndoingAMacroMoveBringsItsDestinationsBack)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    MoveMacro(*c, "Macro1", 0.5f);
+    ASSERT_NEAR(ValueOf(*c, "part1_level"), 0.6f, 1e-5f);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    c->GetUndoSystem().Undo();
+    EXPECT_NEAR(ValueOf(*c, "Macro1"), 1.f, 1e-5f);
+    EXPECT_NEAR(ValueOf(*c, "part1_level"), 1.f, 1e-5f);
+    EXPECT_NEAR(ValueOf(*c, "part2_level"), 1.f, 1e-5f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Moves, DefaultMacro,
                          testing::Values(MacroMove{"Bottom", 0.f, 0.2f}, MacroMove{"Middle", 0.5f, 0.6f},
                                          MacroMove{"Top", 1.f, 1.f}),
