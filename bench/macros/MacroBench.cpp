@@ -18,7 +18,7 @@ void ProcessWithMacroPoints(benchmark::State& state)
     Instance instance(256);
     std::vector<ParamID> macros = {instance.FindParam("Level"), instance.FindParam("Volume")};
     if (macros[0] == kNoParamId || macros[1] == kNoParamId)
-        macros = {instance.FindParam("Macro 1"), instance.FindParam("Macro 2")};
+        macros = {instance.FindParam("Macro 3"), instance.FindParam("Macro 4")};
     ParamChanges changes;
     for (int32 i = 0; i < points; ++i)
         changes.Set(macros[static_cast<size_t>(i) % macros.size()], (i % 16) / 15.0, i * 4);

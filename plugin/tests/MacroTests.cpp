@@ -35,11 +35,11 @@ void HostEdit(Instance& instance, ParamID id, double value)
     instance.Process(64, nullptr, &changes);
 }
 
-// The first macro shows its default name once named; "Macro 1" before.
+// The macro that drives the part levels shows its default name once named.
 ParamID FirstMacro(Instance& instance)
 {
     const ParamID named = instance.FindParam("Level");
-    return named != kNoParamId ? named : instance.FindParam("Macro 1");
+    return named != kNoParamId ? named : instance.FindParam("Macro 3");
 }
 
 bool Near(IEditController* controller, ParamID id, double value)

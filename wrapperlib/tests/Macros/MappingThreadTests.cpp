@@ -13,10 +13,10 @@ TEST(MappingThreads, AssignmentsChangeWhileBlocksAreProcessed)
     MacroRig rig;
     uint32_t macro = 0, gate = 0, volume = 0, macro3 = 0, macro4 = 0;
     auto& proxy = rig.c->GetParamDescProxy();
-    ASSERT_TRUE(proxy.FindParamId(0, "Macro1", macro));
-    ASSERT_TRUE(proxy.FindParamId(0, "Macro3", macro3));
-    ASSERT_TRUE(proxy.FindParamId(0, "Macro4", macro4));
-    ASSERT_TRUE(proxy.FindParamId(0, "Arp Gate", gate));
+    ASSERT_TRUE(proxy.FindParamId(0, "Macro3", macro));
+    ASSERT_TRUE(proxy.FindParamId(0, "Macro6", macro3));
+    ASSERT_TRUE(proxy.FindParamId(0, "Macro7", macro4));
+    ASSERT_TRUE(proxy.FindParamId(0, "ModSlot1_Amount", gate));
     ASSERT_TRUE(proxy.FindParamId(0, "master_volume", volume));
 
     std::atomic<bool> stop{false};

@@ -78,14 +78,16 @@ TEST(DefaultMacros, ComeFromTheMappingFileWithTheirNames)
     const ParamMappingMgr& mgr = c->GetParamMappingMgr();
     ASSERT_TRUE(mgr.IsConfigLoaded());
     EXPECT_EQ(mgr.GetSlotMappings(0).mMacroParamIds.size(), 8u);
-    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped1"), static_cast<int32_t>(IdOf(*c, "part1_level")));
-    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped2"), static_cast<int32_t>(IdOf(*c, "part2_level")));
-    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped3"), -1);
-    EXPECT_EQ(HolderOf(*c, "Macro2_Mapped1"), static_cast<int32_t>(IdOf(*c, "master_volume")));
-    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(0), "Level");
-    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(1), "Volume");
+    EXPECT_EQ(HolderOf(*c, "Macro1_Mapped1"), static_cast<int32_t>(IdOf(*c, "Arp Gate")));
+    EXPECT_EQ(HolderOf(*c, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*c, "part1_level")));
+    EXPECT_EQ(HolderOf(*c, "Macro3_Mapped2"), static_cast<int32_t>(IdOf(*c, "part2_level")));
+    EXPECT_EQ(HolderOf(*c, "Macro3_Mapped3"), -1);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(IdOf(*c, "master_volume")));
+    EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), -1);
+    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(2), "Level");
+    EXPECT_EQ(mgr.GetSlotMappings(0).mMacroNames.at(3), "Volume");
     // The macro starts where its destinations are.
-    EXPECT_NEAR(ValueOf(*c, "Macro1"), 1.f, 1e-6f);
+    EXPECT_NEAR(ValueOf(*c, "Macro3"), 1.f, 1e-6f);
     EXPECT_NEAR(ValueOf(*c, "part1_level"), 1.f, 1e-6f);
 }
 
@@ -93,16 +95,29 @@ TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)
 {
     ControllerPtr c = MakeController();
     ScopedMessageThreadAccess access;
-    MoveMacro(*c, "Macro1", GetParam().macro);
+    MoveMacro(*c, "Macro3", GetParam().macro);
     EXPECT_NEAR(ValueOf(*c, "part1_level"), GetParam().level, 1e-5f);
     EXPECT_NEAR(ValueOf(*c, "part2_level"), GetParam().level, 1e-5f);
     // The audio thread predicts the same values from its snapshot.
     std::vector<std::pair<int32_t, float>> predicted;
     predicted.reserve(16);
-    c->ComputeMappedValues(IdOf(*c, "Macro1"), GetParam().macro, predicted);
+    c->ComputeMappedValues(IdOf(*c, "Macro3"), GetParam().macro, predicted);
     ASSERT_GE(predicted.size(), 2u);
     EXPECT_EQ(predicted[0].first, static_cast<int32_t>(IdOf(*c, "part1_level")));
     EXPECT_NEAR(predicted[0].second, GetParam().level, 1e-5f);
+}
+
+TEST(DefaultMacros, UndoingAMacroMoveBringsItsDestinationsBack)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    MoveMacro(*c, "Macro3", 0.5f);
+    ASSERT_NEAR(ValueOf(*c, "part1_level"), 0.6f, 1e-5f);
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    c->GetUndoSystem().Undo();
+    EXPECT_NEAR(ValueOf(*c, "Macro3"), 1.f, 1e-5f);
+    EXPECT_NEAR(ValueOf(*c, "part1_level"), 1.f, 1e-5f);
+    EXPECT_NEAR(ValueOf(*c, "part2_level"), 1.f, 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, DefaultMacro,
@@ -115,30 +130,30 @@ TEST(MacroAssignment, IsUndoneDrivesTheNewDestinationAndSurvivesTheState)
     ControllerPtr a = MakeController();
     ControllerPtr b = MakeController();
     ScopedMessageThreadAccess access;
-    const uint32_t gate = IdOf(*a, "Arp Gate");
-    ASSERT_TRUE(a->AssignMacro(2, gate, true));
-    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), static_cast<int32_t>(gate));
-    EXPECT_TRUE(a->GetParamMappingMgr().MacroHasDestination(2));
+    const uint32_t gate = IdOf(*a, "ModSlot1_Amount");
+    ASSERT_TRUE(a->AssignMacro(5, gate, true));
+    EXPECT_EQ(HolderOf(*a, "Macro6_Mapped1"), static_cast<int32_t>(gate));
+    EXPECT_TRUE(a->GetParamMappingMgr().MacroHasDestination(5));
 
     ASSERT_TRUE(a->GetUndoSystem().CanUndo());
     a->GetUndoSystem().Undo();
-    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), -1);
-    EXPECT_FALSE(a->GetParamMappingMgr().MacroHasDestination(2));
+    EXPECT_EQ(HolderOf(*a, "Macro6_Mapped1"), -1);
+    EXPECT_FALSE(a->GetParamMappingMgr().MacroHasDestination(5));
     a->GetUndoSystem().Redo();
-    EXPECT_EQ(HolderOf(*a, "Macro3_Mapped1"), static_cast<int32_t>(gate));
+    EXPECT_EQ(HolderOf(*a, "Macro6_Mapped1"), static_cast<int32_t>(gate));
 
     // Assigned at its current value: the macro takes the matching position
     // and the full range follows it.
-    EXPECT_NEAR(ValueOf(*a, "Macro3"), ValueOf(*a, "Arp Gate"), 1e-5f);
-    MoveMacro(*a, "Macro3", 0.25f);
-    EXPECT_NEAR(ValueOf(*a, "Arp Gate"), 0.25f, 1e-5f);
+    EXPECT_NEAR(ValueOf(*a, "Macro6"), ValueOf(*a, "ModSlot1_Amount"), 1e-5f);
+    MoveMacro(*a, "Macro6", 0.25f);
+    EXPECT_NEAR(ValueOf(*a, "ModSlot1_Amount"), 0.25f, 1e-5f);
 
     SetStateFrom(*b, StateOf(*a));
-    EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(gate));
-    EXPECT_EQ(HolderOf(*b, "Macro1_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
-    EXPECT_NEAR(ValueOf(*b, "Arp Gate"), 0.25f, 1e-5f);
-    MoveMacro(*b, "Macro3", 0.75f);
-    EXPECT_NEAR(ValueOf(*b, "Arp Gate"), 0.75f, 1e-5f);
+    EXPECT_EQ(HolderOf(*b, "Macro6_Mapped1"), static_cast<int32_t>(gate));
+    EXPECT_EQ(HolderOf(*b, "Macro3_Mapped1"), static_cast<int32_t>(IdOf(*b, "part1_level")));
+    EXPECT_NEAR(ValueOf(*b, "ModSlot1_Amount"), 0.25f, 1e-5f);
+    MoveMacro(*b, "Macro6", 0.75f);
+    EXPECT_NEAR(ValueOf(*b, "ModSlot1_Amount"), 0.75f, 1e-5f);
 }
 
 TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)
@@ -147,19 +162,19 @@ TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)
     ScopedMessageThreadAccess access;
     ParamMappingMgr& mgr = c->GetParamMappingMgr();
     const uint32_t volume = IdOf(*c, "master_volume");
-    // Macro 4 takes the volume from macro 2.
-    mgr.SetMappedParameterModel(IdOf(*c, "Macro4"), static_cast<int32_t>(volume), 0);
-    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(volume));
-    EXPECT_EQ(HolderOf(*c, "Macro2_Mapped1"), -1);
+    // Macro 5 takes the volume from macro 4.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro5"), static_cast<int32_t>(volume), 0);
+    EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), static_cast<int32_t>(volume));
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), -1);
 
-    // Macro 5 drives macro 6; macro 6 may not drive macro 5 back.
-    mgr.SetMappedParameterModel(IdOf(*c, "Macro5"), static_cast<int32_t>(IdOf(*c, "Macro6")), 0);
-    mgr.SetMappedParameterModel(IdOf(*c, "Macro6"), static_cast<int32_t>(IdOf(*c, "Macro5")), 0);
-    EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), static_cast<int32_t>(IdOf(*c, "Macro6")));
-    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped1"), -1);
+    // Macro 6 drives macro 7; macro 7 may not drive macro 6 back.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro6"), static_cast<int32_t>(IdOf(*c, "Macro7")), 0);
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro7"), static_cast<int32_t>(IdOf(*c, "Macro6")), 0);
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped1"), static_cast<int32_t>(IdOf(*c, "Macro7")));
+    EXPECT_EQ(HolderOf(*c, "Macro7_Mapped1"), -1);
     // Indices beyond the macro's targets change nothing.
-    mgr.SetMappedParameterModel(IdOf(*c, "Macro7"), static_cast<int32_t>(volume), 4);
-    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(volume));
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro8"), static_cast<int32_t>(volume), 4);
+    EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), static_cast<int32_t>(volume));
 }
 
 TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
@@ -168,7 +183,7 @@ TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
         GTEST_SKIP() << "engine library not built";
     MacroRig rig;
     ScopedMessageThreadAccess access;
-    const uint32_t macro = IdOf(*rig.c, "Macro1");
+    const uint32_t macro = IdOf(*rig.c, "Macro3");
     // The parts' levels follow the macro inside the block that moved it.
     const auto settle = [&](float value) {
         double energy = 0.;
@@ -192,17 +207,17 @@ TEST(MacroAssignment, ATouchedParameterJoinsTheEditedMacroWhileAssigning)
     ControllerPtr c = MakeController();
     ScopedMessageThreadAccess access;
     const uint32_t mode = IdOf(*c, "MapAssignModeOn");
-    c->GetParamMappingMgr().SelectEditedMacro(3);
+    c->GetParamMappingMgr().SelectEditedMacro(5);
     c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(1.f));
     ASSERT_TRUE(c->GetParamMappingMgr().IsMappingInProgress());
     const uint32_t mix = IdOf(*c, "Mix Mode");
     c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
-    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(mix));
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped1"), static_cast<int32_t>(mix));
     // Touching it again finds it assigned and adds nothing.
     c->SetLastSelectedParameterId(static_cast<int32_t>(mix), false, false);
-    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped2"), -1);
 
     c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(0.f));
     c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, "Keep Master")), false, false);
-    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped2"), -1);
+    EXPECT_EQ(HolderOf(*c, "Macro6_Mapped2"), -1);
 }
