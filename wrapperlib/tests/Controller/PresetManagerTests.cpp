@@ -3,6 +3,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/PresetManager.h"
 #include "VST3/UndoSystem.h"
 #include "Interfaces/ISamplesManager.h"
@@ -313,4 +314,17 @@ TEST(ControllerPresets, BundleCarriesThePresetSample)
     const fs::path placed = fs::path(stored).is_absolute() ? fs::path(stored) : fs::path(folder) / stored;
     std::ifstream in(placed, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-bundled-sample") << placed;
+}
+
+TEST(ControllerPresets, EngineValuesOutsideTheTablesAreSkipped)
+{
+    ControllerPtr c = MakeController();
+    ProcessDataManager* data = c->GetProcessDataManager();
+    ASSERT_NE(data, nullptr);
+    const uint32_t cutoff1 = ParamId(*c, 1, "filter_cutoff");
+    c->StoreEngineParamValue(cutoff1, 0.25f);
+    EXPECT_FLOAT_EQ(data->GetCachedValue(cutoff1), 0.25f);
+    for (const uint32_t id : {999999u, 1999999u, 3000000u, 0xFFFFFFFFu, 0x80000000u | 999999u})
+        c->StoreEngineParamValue(id, 0.5f);
+    EXPECT_FLOAT_EQ(data->GetCachedValue(cutoff1), 0.25f);
 }
