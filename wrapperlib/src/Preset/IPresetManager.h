@@ -143,6 +143,11 @@ public:
     virtual void SetFactorySaveMode(bool /*on*/) {}
     virtual bool IsSoundDesignMode() { return false; }
     virtual bool IsValidatorMode() { return false; }
+    virtual void SetHardwareFilterMode(float /*value*/) {}
+    virtual void SetHardwareFilterDisplay(float /*index*/) {}
+    virtual void SendHardwareDisplayText(const std::string& /*text*/) {}
+    virtual void SetMapControllerTab(float /*value*/) {}
+    virtual float GetMapControllerTab() { return 0.f; }
     virtual void SetPresetLoading(bool /*loading*/, uint32_t /*slot*/) {}
     virtual void UpdatePresetModeParameter(uint32_t /*slot*/) {}
     // Takes the preset as the current one (a whole preset clears the modified mark).
@@ -157,6 +162,7 @@ public:
     virtual bool ConvertSingleOnSlot1ToMulti();
     virtual bool TurnMultiToSingle(int32_t slot);
     virtual void SetEditedPart(int32_t part) { mEditedPart = part; }
+    virtual bool SetStateFromPresetData(const PresetData& /*preset*/) { return true; }
     virtual PresetData GetCurrentPresetData() { return PresetData(); }
     virtual void ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstPart);
     virtual void ConvertCurrentEditedPresetFromMultiToSingle();
@@ -168,6 +174,9 @@ public:
     // Loads one part of a stored preset into a part of the edited slot; false
     // (nothing changed) when the stored preset cannot be read.
     virtual bool LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePart, uint32_t destinationPart);
+    virtual bool CanImportSysEx(const std::string& /*file*/) { return false; }
+    virtual bool IsMidiAssignOn() { return false; }
+    virtual int32_t ControllerHook() { return 0; }
     // The files a preset needs besides its values, for a bundle.
     virtual void ExportPresetSamples(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, int32_t /*flag*/) {}
     // Places the files of an imported preset; may choose the folder they go under.

@@ -192,6 +192,9 @@ public:
     // re-read them. Edits made meanwhile never wait on a held slot. Returns
     // whether the engines took the values.
     bool RunPresetLoad(uint32_t slot, const std::function<bool()>& apply);
+    // Keeps a value the engine reported in the last-value table of its slot;
+    // an id outside the slot's tables is logged and skipped.
+    void StoreEngineParamValue(uint32_t id, float value);
     bool IsApplyingState() const { return mApplyingState.load(); }
     void SetApplyingState(bool applying) { mApplyingState.store(applying); }
     const SSlotSwitchState& GetSlotSwitchState() const { return mSwitch; }

@@ -769,7 +769,8 @@ void BaseController::RecordEditForUndo(ParamChangeOrigin origin, uint32_t id, co
     if (mTerminated.load() || !undo.IsEnabled())
         return;
     const ParamDescriptor& d = GetParamDescriptor(id);
-    if (d.mName.empty())
+    // A stream parameter holds an address of this process: never a record to replay.
+    if (d.mName.empty() || d.mIsStream)
         return;
     if (origin == kOriginExternal && mParamMappingMgr.IsMappedToContinuous(id))
     {

@@ -2,6 +2,10 @@
 #include "VST3/BaseController.h"
 #include "VST3/ControllerActions.h"
 
+#include "QuarvinProcessor/ProcessDataManager.h"
+
+#include "CLog.h"
+
 using namespace Steinberg;
 
 namespace Quarvin::WrapperLib
@@ -42,6 +46,25 @@ bool BaseController::RunPresetLoad(uint32_t slot, const std::function<bool()>& a
     if (!mApplyingState.load() && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
     return bound;
+}
+
+void BaseController::StoreEngineParamValue(uint32_t id, float value)
+{
+    if (!mPlugInsManager || !mProcessDataManager)
+        return;
+    const uint32_t slot = GetSlotFromParamId(id);
+    const uint32_t index = GetIndexFromParamId(id);
+    const bool internal = IsInternalParamId(id);
+    const uint32_t count = slot < kNbProcessorSlots && GetSlotDescriptorIndex(slot) >= 0
+                               ? (internal ? mParamDescProxy.GetNbInternalParams(slot) : mParamDescProxy.GetNbVstParams(slot))
+                               : 0;
+    if (index >= count)
+    {
+        CLog::Log("parameters", CLog::kError, " [ StoreEngineParamValue ] ", "no parameter for id ", id,
+                  ": value not stored");
+        return;
+    }
+    mProcessDataManager->SetCachedValue(id, value);
 }
 
 } // namespace Quarvin::WrapperLib

@@ -13,6 +13,7 @@
 
 #include "CLog.h"
 #include "CTiming.h"
+#include "math/SaturatingCast.h"
 
 #include <juce_events/juce_events.h>
 
@@ -38,6 +39,12 @@ void WaitBriefly(Done done)
     while (!done() && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(100))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
+
+// Roles of the main slot's reserved parameters used here.
+constexpr uint32_t kHardwareFilterMode = 11;
+constexpr uint32_t kHardwareFilterDisplay = kReservedListSelect;
+constexpr uint32_t kSpecialMapControllerTab = 14;
+constexpr uint32_t kSpecialPresetMode = 5;
 
 std::string PartPrefix(uint32_t slot)
 {
@@ -95,6 +102,64 @@ void PresetManager::SetReservedSpecialParam(uint32_t role, float value)
         mController->performEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(value));
 }
 
+void PresetManager::SetReservedInternal(uint32_t index, float value)
+{
+    if (const auto id = mController->GetReservedInternalParamIdEntry(index, 0))
+        mController->performEdit(kOriginInternal, *id, ParamValue(value));
+}
+
+void PresetManager::SetHardwareFilterMode(float value)
+{
+    if (mController != nullptr)
+        SetReservedInternal(kHardwareFilterMode, value);
+}
+
+void PresetManager::SetHardwareFilterDisplay(float index)
+{
+    if (mController == nullptr)
+        return;
+    const auto id = mController->GetReservedInternalParamIdEntry(kHardwareFilterDisplay, 0);
+    if (!id)
+        return;
+    const std::size_t items = mController->GetParamDescriptor(*id).GetItems().size();
+    const int32_t position = SaturatingCast<int32_t>(index);
+    const float value = items > 1 ? static_cast<float>(position) / static_cast<float>(items - 1) : 0.f;
+    mController->performEdit(kOriginInternal, *id, ParamValue(std::clamp(value, 0.f, 1.f)));
+}
+
+void PresetManager::SendHardwareDisplayText(const std::string& text)
+{
+    if (mController != nullptr)
+        mController->ShowHardwareDisplayText(text);
+}
+
+void PresetManager::SetMapControllerTab(float value)
+{
+    if (mController != nullptr)
+        SetReservedSpecialParam(kSpecialMapControllerTab, value);
+}
+
+float PresetManager::GetMapControllerTab()
+{
+    if (mController == nullptr)
+        return 0.f;
+    const int32_t id = mController->GetSpecialParamId(0, kSpecialMapControllerTab);
+    return id == -1 ? 0.f : mController->GetParamValue(static_cast<uint32_t>(id));
+}
+
+bool PresetManager::SetStateFromPresetData(const PresetData& preset)
+{
+    return mController == nullptr || mController->setStateFromPresetData(preset, true);
+}
+
+bool PresetManager::IsMidiAssignOn()
+{
+    if (mController == nullptr)
+        return false;
+    const auto id = mController->GetReservedInternalParamIdEntry(kReservedMidiAssign, 0);
+    return id && mController->GetParamValue(*id) > 0.f;
+}
+
 void PresetManager::SetPresetLoading(bool loading, uint32_t slot)
 {
     if (mController == nullptr)
@@ -123,7 +188,7 @@ void PresetManager::UpdatePresetModeParameter(uint32_t slot)
 {
     if (mController == nullptr || slot > 2)
         return;
-    const int32_t id = mController->GetSpecialParamId(slot, 5);  // "PresetMode"
+    const int32_t id = mController->GetSpecialParamId(slot, kSpecialPresetMode);
     if (id == -1)
         return;
     const PresetData& current = GetState().mPresetData;

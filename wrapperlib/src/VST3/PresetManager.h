@@ -25,6 +25,13 @@ public:
     void SetFactorySaveMode(bool on) override;
     bool IsSoundDesignMode() override { return mModes.mSoundDesign; }
     bool IsValidatorMode() override { return mModes.mValidator; }
+    void SetHardwareFilterMode(float value) override;
+    void SetHardwareFilterDisplay(float index) override;
+    void SendHardwareDisplayText(const std::string& text) override;
+    void SetMapControllerTab(float value) override;
+    float GetMapControllerTab() override;
+    bool SetStateFromPresetData(const JuceQuarvinLib::PresetData& preset) override;
+    bool IsMidiAssignOn() override;
     bool IsApplyingState() override;
     bool IsPresetLoading() override;
     bool IsPresetLoadingOrApplyingState() override { return IsApplyingState() || IsPresetLoading(); }
@@ -52,6 +59,7 @@ public:
 
 private:
     void SetReservedSpecialParam(uint32_t role, float value);
+    void SetReservedInternal(uint32_t index, float value);
 
     BaseController* mController;
     PresetParamWrapper* mWrapper = nullptr;

@@ -3,6 +3,8 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "QuarvinProcessor/ProcessDataManager.h"
+#include "VST3/ControllerTables.h"
 #include "VST3/PresetManager.h"
 #include "VST3/UndoSystem.h"
 #include "Interfaces/ISamplesManager.h"
@@ -313,4 +315,35 @@ TEST(ControllerPresets, BundleCarriesThePresetSample)
     const fs::path placed = fs::path(stored).is_absolute() ? fs::path(stored) : fs::path(folder) / stored;
     std::ifstream in(placed, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "RIFF-bundled-sample") << placed;
+}
+
+TEST(ControllerPresets, EngineValuesOutsideTheTablesAreSkipped)
+{
+    ControllerPtr c = MakeController();
+    ProcessDataManager* data = c->GetProcessDataManager();
+    ASSERT_NE(data, nullptr);
+    const uint32_t cutoff1 = ParamId(*c, 1, "filter_cutoff");
+    c->StoreEngineParamValue(cutoff1, 0.25f);
+    EXPECT_FLOAT_EQ(data->GetCachedValue(cutoff1), 0.25f);
+    for (const uint32_t id : {999999u, 1999999u, 3000000u, 0xFFFFFFFFu, 0x80000000u | 999999u})
+        c->StoreEngineParamValue(id, 0.5f);
+    EXPECT_FLOAT_EQ(data->GetCachedValue(cutoff1), 0.25f);
+}
+
+TEST(ControllerPresets, ReservedParametersAnswerThroughTheManager)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    const auto assign = c->GetReservedInternalParamIdEntry(kReservedMidiAssign, 0);
+    ASSERT_TRUE(assign.has_value());
+    EXPECT_FALSE(presets.IsMidiAssignOn());
+    Set(*c, *assign, 1.f);
+    EXPECT_TRUE(presets.IsMidiAssignOn());
+    // The demo instrument has no map tab nor hardware filter parameters.
+    presets.SetMapControllerTab(0.5f);
+    EXPECT_EQ(presets.GetMapControllerTab(), 0.f);
+    presets.SetHardwareFilterDisplay(std::nanf(""));
+    presets.SetHardwareFilterMode(1.f);
+    EXPECT_EQ(presets.ControllerHook(), 0);
+    EXPECT_FALSE(presets.CanImportSysEx("bank.syx"));
 }
