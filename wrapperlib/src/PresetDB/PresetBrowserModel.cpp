@@ -165,7 +165,7 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
     const bool changed = mDatabaseChanged.exchange(false);
     if (!finished && !changed)
         return false;
-    mFacets.Invalidate();
+    InvalidateCaches();
     RefreshResults();
     return true;
 }
@@ -221,9 +221,71 @@ void PresetBrowserModel::ApplyRandomOrder()
     std::shuffle(split, mRows.end(), mRandom);
 }
 
+void PresetBrowserModel::InvalidateCaches()
+{
+    mFacets.Invalidate();
+    mBaseRequest.reset();
+}
+
+bool PresetBrowserModel::PickRowsFromBase()
+{
+    const ResultRequest& r = mRequest;
+    const int primaryKind = r.mFeaturedFirst && r.mSortKind == 1 ? 6 : r.mSortKind;
+    const int secondaryKind = r.mFeaturedFirst && r.mSecondSortKind == 1 ? 6 : r.mSecondSortKind;
+    // Without a sort the statement's order is its own; recent presets come
+    // by time and at most a hundred.
+    if (BuildSortOrder(primaryKind, false).empty() || r.mRecentOnly || r.mSingleResult || !mDatabase.IsLoaded())
+        return false;
+    const bool ranked = !r.mSearchText.empty() && !BuildSortOrder(secondaryKind, false).empty();
+    const auto sameOrder = [&](const ResultRequest& base) {
+        return base.mSortKind == r.mSortKind && base.mDescending == r.mDescending &&
+               base.mSecondSortKind == r.mSecondSortKind && base.mSecondDescending == r.mSecondDescending &&
+               base.mFavoritesFirst == r.mFavoritesFirst && base.mFeaturedFirst == r.mFeaturedFirst;
+    };
+    if (!mBaseRequest || !sameOrder(*mBaseRequest))
+    {
+        ResultRequest base;
+        base.mSortKind = r.mSortKind;
+        base.mDescending = r.mDescending;
+        base.mSecondSortKind = r.mSecondSortKind;
+        base.mSecondDescending = r.mSecondDescending;
+        base.mFavoritesFirst = r.mFavoritesFirst;
+        base.mFeaturedFirst = r.mFeaturedFirst;
+        QueryResultRows(mDatabase, base, FilterSelection(), mScope, mBaseRows);
+        mBaseKeys.resize(mBaseRows.size());
+        for (size_t i = 0; i < mBaseRows.size(); ++i)
+            mBaseKeys[i] = mBaseRows[i].mKey;
+        mBaseRequest = base;
+    }
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    const std::vector<int> ranks = mFacets.RankPresets(mBaseKeys, r.mSearchText, mFilters);
+    std::vector<size_t> picked;
+    picked.reserve(mBaseRows.size());
+    for (size_t i = 0; i < mBaseRows.size(); ++i)
+    {
+        if (ranks[i] < 0 || (r.mFavoritesOnly && !mBaseRows[i].mId.mIsFavorite) ||
+            (r.mUserPresetsOnly && mBaseRows[i].mId.mIsFactory))
+            continue;
+        picked.push_back(i);
+    }
+    // The search rank sorts before everything else; the base order stays
+    // within each rank.
+    if (ranked)
+        std::stable_sort(picked.begin(), picked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    mRows.resize(picked.size());
+    for (size_t i = 0; i < picked.size(); ++i)
+    {
+        mRows[i] = mBaseRows[picked[i]];
+        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+    }
+    return true;
+}
+
 void PresetBrowserModel::RefreshResults()
 {
-    QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
+    if (!PickRowsFromBase())
+        QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
     ApplyRandomOrder();
     mCurrentIndex = -1;
     for (size_t i = 0; i < mRows.size(); ++i)
@@ -523,7 +585,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     texts.push_back(std::to_string(key));
     std::vector<SqlValue> values(texts.begin(), texts.end());
     mDatabase.Execute(sql, values);
-    mFacets.Invalidate();
+    InvalidateCaches();
     return PresetUpdateResult::kUpdated;
 }
 
@@ -755,7 +817,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 {
     PresetIndexer indexer(mDatabase);
     const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
-    mFacets.Invalidate();
+    InvalidateCaches();
     RefreshResults();
     return key;
 }
@@ -767,6 +829,7 @@ void PresetBrowserModel::SetFavorite(int index, bool favorite)
     PresetResultRow& row = mRows[static_cast<size_t>(index)];
     mDatabase.Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {favorite, row.mKey});
     row.mId.mIsFavorite = favorite;
+    mBaseRequest.reset();
 }
 
 bool PresetBrowserModel::PresetNameExists(const std::string& name)

@@ -177,6 +177,9 @@ private:
     PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
     void RunSetup(bool synchronous);
     void ApplyRandomOrder();
+    // False when the request needs the statement itself.
+    bool PickRowsFromBase();
+    void InvalidateCaches();
     // The rows of the program list in bank order.
     std::vector<int> ProgramRows();
 
@@ -188,6 +191,11 @@ private:
     ResultRequest mRequest;
     FilterSelection mFilters;
     std::vector<PresetResultRow> mRows;
+    // Every visible preset in the order of the current sort settings, read
+    // once; a keystroke or filter click picks its rows from it.
+    std::vector<PresetResultRow> mBaseRows;
+    std::vector<int64_t> mBaseKeys;
+    std::optional<ResultRequest> mBaseRequest;
     FilterFacets mFacets;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
