@@ -2,6 +2,8 @@
 
 #include "CLog.h"
 #include "SafePath.h"
+#include "XMLReader.h"
+#include "xml_tools.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
@@ -147,6 +149,8 @@ void PresetBrowserModel::RunSetup(bool synchronous)
                 }
             }
             (void)changed;
+            if (!mStopRequested.load())
+                ReadFeaturedPresets(db, root);
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
         }
@@ -157,6 +161,37 @@ void PresetBrowserModel::RunSetup(bool synchronous)
     }
     mSetupFinished = true;
     mSetupRunning = false;
+}
+
+void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& root)
+{
+    // Stored paths are canonical, so the listed ones are made so too.
+    const std::string base = GetCanonicalPath(root, true);
+    const std::string file = base + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/presets.featured.xml";
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return;
+    XMLReader reader(file);
+    if (!reader.IsOpen())
+        return;
+    std::vector<std::string> paths;
+    for (const xml_tools::Node* item = reader.GetRootNode()->first_node("item"); item != nullptr;
+         item = item->next_sibling("item"))
+        paths.push_back(base + xml_tools::GetRequiredChildValue(item, "path"));
+    db.Execute("DELETE FROM Featured WHERE instrument_key = ?", {kOwnInstrumentId});
+    TransactionGuard transaction(db);
+    int64_t rank = 0;
+    for (const std::string& path : paths)
+    {
+        ++rank;
+        const int64_t key = db.QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path});
+        if (key != 0)
+            db.Execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
+                       {kOwnInstrumentId, key, rank});
+        else
+            CLog::Log(kCategory, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
+    }
+    transaction.Commit();
 }
 
 bool PresetBrowserModel::ProcessDatabaseChanges()

@@ -176,6 +176,8 @@ private:
     void OpenSchema();
     PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
     void RunSetup(bool synchronous);
+    // The featured presets of the instrument, from the list in its folder.
+    static void ReadFeaturedPresets(Database& db, const std::string& root);
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();

@@ -334,3 +334,19 @@ TEST(PresetBrowserModelGeneratedTests, RowsPickedInMemoryAreTheStatementsRows)
     }
     EXPECT_GT(compared, 80);
 }
+
+TEST_F(PresetBrowserModelTests, FeaturedListOrdersTheFeaturedSort)
+{
+    std::ofstream(mFolder.Path() / "Solvane X3" / "presets.featured.xml")
+        << "<rootnode><item><path>/Solvane X3/User/Bank B/Gamma.preset</path></item>"
+           "<item><path>/Solvane X3/Factory/Bank A/Missing.preset</path></item>"
+           "<item><path>/Solvane X3/Factory/Bank A/Beta.preset</path></item></rootnode>";
+    auto model = MakeModel(false);
+    ResultRequest featured;
+    featured.mFeaturedFirst = true;
+    model->SetRequest(featured);
+    // Higher ranks first, the rest by name.
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Delta"}));
+    EXPECT_TRUE(model->GetRows()[0].mFeatured);
+    EXPECT_FALSE(model->GetRows()[2].mFeatured);
+}
