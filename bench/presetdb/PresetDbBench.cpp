@@ -4,6 +4,7 @@
 
 #include "PresetDB/Database.h"
 #include "PresetDB/FilterFacets.h"
+#include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetQuery.h"
 #include "PresetDB/PresetSchema.h"
@@ -117,6 +118,35 @@ void BM_KeystrokeSearchPlainShape(benchmark::State& state) { KeystrokeSearch(sta
 BENCHMARK(BM_KeystrokeSearchPlainShape)->Unit(benchmark::kMillisecond)->Iterations(8);
 void BM_KeystrokeSearchPlainShapeNoFilters(benchmark::State& state) { KeystrokeSearch(state, QueryShape::kPlain, false); }
 BENCHMARK(BM_KeystrokeSearchPlainShapeNoFilters)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// What the browser does on a keystroke: the model picks the rows from its
+// sorted list of every preset (read once, after each database change).
+void BrowserKeystroke(benchmark::State& state, bool withFilters)
+{
+    Corpus& corpus = GetCorpus();
+    PresetBrowserModel model(corpus.mFolder.DatabasePath(), nullptr);
+    if (withFilters)
+    {
+        const FilterSelection filters = ActiveFilters();
+        for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics})
+            for (const std::string& name : filters.Of(kind))
+                model.SetFilterItemSelected(kind, name, true);
+    }
+    const std::string typed = "deep pad";
+    size_t rows = 0;
+    size_t keystroke = 0;
+    for (auto _ : state)
+    {
+        model.SetSearchText(typed.substr(0, keystroke % typed.size() + 1));
+        ++keystroke;
+        rows += model.GetRows().size();
+    }
+    state.counters["rows/keystroke"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+void BM_BrowserKeystrokeWithFilters(benchmark::State& state) { BrowserKeystroke(state, true); }
+BENCHMARK(BM_BrowserKeystrokeWithFilters)->Unit(benchmark::kMillisecond);
+void BM_BrowserKeystrokeNoFilters(benchmark::State& state) { BrowserKeystroke(state, false); }
+BENCHMARK(BM_BrowserKeystrokeNoFilters)->Unit(benchmark::kMillisecond);
 
 // The whole unfiltered list, sorted: what a cleared search shows.
 void BM_FullList(benchmark::State& state)

@@ -74,7 +74,8 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
         where += " AND pi.instrument_variation_key_id = ?";
         values.emplace_back(*scope.mVariationKey);
     }
-    std::unordered_map<int64_t, size_t> index;
+    std::unordered_map<int64_t, size_t>& index = mIndexByKey;
+    index.clear();
     db.Execute("SELECT pi.key_id, pi.pack, pi.type_v2, pi.subtype_v2, pi.instrument_variation_key_id, "
                "pi.sound_designer, (pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0), (" +
                    BuildInstrumentCondition(scope.mInstrumentKeys, true) +
@@ -169,8 +170,8 @@ FilterFacets::Resolved FilterFacets::Resolve(const FilterSelection& filters) con
     return resolved;
 }
 
-bool FilterFacets::Passes(const Entry& entry, const Resolved& resolved, FilterKind skip, const std::vector<bool>& hits,
-                          size_t index) const
+bool FilterFacets::Passes(const Entry& entry, const Resolved& resolved, std::optional<FilterKind> skip,
+                          const std::vector<bool>& hits, size_t index) const
 {
     if (!hits.empty() && !hits[index])
         return false;
@@ -203,30 +204,67 @@ bool FilterFacets::Passes(const Entry& entry, const Resolved& resolved, FilterKi
     return true;
 }
 
+// The presets the search text finds (all when it is empty: no hits at all),
+// with their ranks when asked.
+std::vector<bool> FilterFacets::SearchHits(const std::string& searchText, std::vector<int>* ranks) const
+{
+    std::vector<bool> hits;
+    if (searchText.empty())
+        return hits;
+    const std::string text = MakeSearchText(searchText);
+    std::set<int64_t> tagHits;
+    for (const auto& [key, tag] : mTagSearch)
+        if (tag.find(text) != std::string::npos)
+            tagHits.insert(key);
+    hits.resize(mEntries.size());
+    if (ranks)
+        ranks->assign(mEntries.size(), 0);
+    for (size_t i = 0; i < mEntries.size(); ++i)
+    {
+        const Entry& entry = mEntries[i];
+        int rank = 0;
+        if (entry.mNameSearch.find(text) != std::string::npos)
+            rank = 1;
+        else if (entry.mCommentSearch.find(text) != std::string::npos)
+            rank = 2;
+        else if (std::any_of(entry.mTags.begin(), entry.mTags.end(),
+                             [&](int64_t key) { return tagHits.count(key) > 0; }))
+            rank = 3;
+        hits[i] = rank != 0;
+        if (ranks)
+            (*ranks)[i] = rank;
+    }
+    return hits;
+}
+
+std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, const std::string& searchText,
+                                           const FilterSelection& filters) const
+{
+    std::vector<int> result(keys.size(), -1);
+    if (!mLoaded)
+        return result;
+    const Resolved resolved = Resolve(filters);
+    std::vector<int> ranks;
+    const std::vector<bool> hits = SearchHits(searchText, &ranks);
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const auto found = mIndexByKey.find(keys[i]);
+        if (found == mIndexByKey.end())
+            continue;
+        const size_t index = found->second;
+        if (Passes(mEntries[index], resolved, std::nullopt, hits, index))
+            result[i] = ranks.empty() ? 0 : ranks[index];
+    }
+    return result;
+}
+
 std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& searchText,
                                             const FilterSelection& filters) const
 {
     if (!mLoaded)
         return {};
     const Resolved resolved = Resolve(filters);
-    std::vector<bool> hits;
-    if (!searchText.empty())
-    {
-        const std::string text = MakeSearchText(searchText);
-        std::set<int64_t> tagHits;
-        for (const auto& [key, tag] : mTagSearch)
-            if (tag.find(text) != std::string::npos)
-                tagHits.insert(key);
-        hits.resize(mEntries.size());
-        for (size_t i = 0; i < mEntries.size(); ++i)
-        {
-            const Entry& entry = mEntries[i];
-            hits[i] = entry.mNameSearch.find(text) != std::string::npos ||
-                      entry.mCommentSearch.find(text) != std::string::npos ||
-                      std::any_of(entry.mTags.begin(), entry.mTags.end(),
-                                  [&](int64_t key) { return tagHits.count(key) > 0; });
-        }
-    }
+    const std::vector<bool> hits = SearchHits(searchText, nullptr);
     // The Multi choice of another filter reads each preset's variation row.
     const bool needsVariation = kind != FilterKind::kVariations && resolved.mMulti;
 

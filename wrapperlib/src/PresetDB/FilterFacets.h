@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,12 @@ public:
     void Invalidate() { mLoaded = false; }
 
     std::vector<FilterItem> Count(FilterKind kind, const std::string& searchText, const FilterSelection& filters) const;
+
+    // For rows of the result list, by preset key: -1 when the preset does
+    // not pass the search and every filter, else its search rank (1 name,
+    // 2 comment, 3 tag; 0 without a search).
+    std::vector<int> RankPresets(const std::vector<int64_t>& keys, const std::string& searchText,
+                                 const FilterSelection& filters) const;
 
 private:
     struct Entry
@@ -53,11 +61,13 @@ private:
     struct Resolved;
 
     Resolved Resolve(const FilterSelection& filters) const;
-    bool Passes(const Entry& entry, const Resolved& resolved, FilterKind skip, const std::vector<bool>& hits,
-                size_t index) const;
+    bool Passes(const Entry& entry, const Resolved& resolved, std::optional<FilterKind> skip,
+                const std::vector<bool>& hits, size_t index) const;
+    std::vector<bool> SearchHits(const std::string& text, std::vector<int>* ranks) const;
 
     bool mLoaded = false;
     std::vector<Entry> mEntries;
+    std::unordered_map<int64_t, size_t> mIndexByKey;
     std::map<int64_t, Named> mPacks, mTypes, mSubtypes, mVariations, mDesigners, mCharacteristics, mTags;
     std::map<int64_t, std::string> mTagSearch;
 };

@@ -3,6 +3,8 @@
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
 #include "SafePath.h"
+#include "XMLReader.h"
+#include "xml_tools.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
@@ -130,6 +132,8 @@ void PresetBrowserModel::RunSetup(bool synchronous)
                 }
             }
             (void)changed;
+            if (!mStopRequested.load())
+                ReadFeaturedPresets(db, root);
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
         }
@@ -142,13 +146,44 @@ void PresetBrowserModel::RunSetup(bool synchronous)
     mSetupRunning = false;
 }
 
+void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& root)
+{
+    // Stored paths are canonical, so the listed ones are made so too.
+    const std::string base = GetCanonicalPath(root, true);
+    const std::string file = base + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/presets.featured.xml";
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return;
+    XMLReader reader(file);
+    if (!reader.IsOpen())
+        return;
+    std::vector<std::string> paths;
+    for (const xml_tools::Node* item = reader.GetRootNode()->first_node("item"); item != nullptr;
+         item = item->next_sibling("item"))
+        paths.push_back(base + xml_tools::GetRequiredChildValue(item, "path"));
+    db.Execute("DELETE FROM Featured WHERE instrument_key = ?", {kOwnInstrumentId});
+    TransactionGuard transaction(db);
+    int64_t rank = 0;
+    for (const std::string& path : paths)
+    {
+        ++rank;
+        const int64_t key = db.QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path});
+        if (key != 0)
+            db.Execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
+                       {kOwnInstrumentId, key, rank});
+        else
+            CLog::Log(kCategory, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
+    }
+    transaction.Commit();
+}
+
 bool PresetBrowserModel::ProcessDatabaseChanges()
 {
     const bool finished = mSetupFinished.exchange(false);
     const bool changed = mDatabaseChanged.exchange(false);
     if (!finished && !changed)
         return false;
-    mFacets.Invalidate();
+    InvalidateCaches();
     RefreshResults();
     return true;
 }
@@ -204,9 +239,71 @@ void PresetBrowserModel::ApplyRandomOrder()
     std::shuffle(split, mRows.end(), mRandom);
 }
 
+void PresetBrowserModel::InvalidateCaches()
+{
+    mFacets.Invalidate();
+    mBaseRequest.reset();
+}
+
+bool PresetBrowserModel::PickRowsFromBase()
+{
+    const ResultRequest& r = mRequest;
+    const int primaryKind = r.mFeaturedFirst && r.mSortKind == 1 ? 6 : r.mSortKind;
+    const int secondaryKind = r.mFeaturedFirst && r.mSecondSortKind == 1 ? 6 : r.mSecondSortKind;
+    // Without a sort the statement's order is its own; recent presets come
+    // by time and at most a hundred.
+    if (BuildSortOrder(primaryKind, false).empty() || r.mRecentOnly || r.mSingleResult || !mDatabase.IsLoaded())
+        return false;
+    const bool ranked = !r.mSearchText.empty() && !BuildSortOrder(secondaryKind, false).empty();
+    const auto sameOrder = [&](const ResultRequest& base) {
+        return base.mSortKind == r.mSortKind && base.mDescending == r.mDescending &&
+               base.mSecondSortKind == r.mSecondSortKind && base.mSecondDescending == r.mSecondDescending &&
+               base.mFavoritesFirst == r.mFavoritesFirst && base.mFeaturedFirst == r.mFeaturedFirst;
+    };
+    if (!mBaseRequest || !sameOrder(*mBaseRequest))
+    {
+        ResultRequest base;
+        base.mSortKind = r.mSortKind;
+        base.mDescending = r.mDescending;
+        base.mSecondSortKind = r.mSecondSortKind;
+        base.mSecondDescending = r.mSecondDescending;
+        base.mFavoritesFirst = r.mFavoritesFirst;
+        base.mFeaturedFirst = r.mFeaturedFirst;
+        QueryResultRows(mDatabase, base, FilterSelection(), mScope, mBaseRows);
+        mBaseKeys.resize(mBaseRows.size());
+        for (size_t i = 0; i < mBaseRows.size(); ++i)
+            mBaseKeys[i] = mBaseRows[i].mKey;
+        mBaseRequest = base;
+    }
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    const std::vector<int> ranks = mFacets.RankPresets(mBaseKeys, r.mSearchText, mFilters);
+    std::vector<size_t> picked;
+    picked.reserve(mBaseRows.size());
+    for (size_t i = 0; i < mBaseRows.size(); ++i)
+    {
+        if (ranks[i] < 0 || (r.mFavoritesOnly && !mBaseRows[i].mId.mIsFavorite) ||
+            (r.mUserPresetsOnly && mBaseRows[i].mId.mIsFactory))
+            continue;
+        picked.push_back(i);
+    }
+    // The search rank sorts before everything else; the base order stays
+    // within each rank.
+    if (ranked)
+        std::stable_sort(picked.begin(), picked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
+    mRows.resize(picked.size());
+    for (size_t i = 0; i < picked.size(); ++i)
+    {
+        mRows[i] = mBaseRows[picked[i]];
+        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+    }
+    return true;
+}
+
 void PresetBrowserModel::RefreshResults()
 {
-    QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
+    if (!PickRowsFromBase())
+        QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
     ApplyRandomOrder();
     mCurrentIndex = -1;
     for (size_t i = 0; i < mRows.size(); ++i)
@@ -506,7 +603,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     texts.push_back(std::to_string(key));
     std::vector<SqlValue> values(texts.begin(), texts.end());
     mDatabase.Execute(sql, values);
-    mFacets.Invalidate();
+    InvalidateCaches();
     return PresetUpdateResult::kUpdated;
 }
 
@@ -738,7 +835,7 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 {
     PresetIndexer indexer(mDatabase);
     const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
-    mFacets.Invalidate();
+    InvalidateCaches();
     RefreshResults();
     return key;
 }
@@ -750,6 +847,7 @@ void PresetBrowserModel::SetFavorite(int index, bool favorite)
     PresetResultRow& row = mRows[static_cast<size_t>(index)];
     mDatabase.Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {favorite, row.mKey});
     row.mId.mIsFavorite = favorite;
+    mBaseRequest.reset();
 }
 
 bool PresetBrowserModel::PresetNameExists(const std::string& name)

@@ -176,7 +176,12 @@ private:
     void OpenSchema();
     PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
     void RunSetup(bool synchronous);
+    // The featured presets of the instrument, from the list in its folder.
+    static void ReadFeaturedPresets(Database& db, const std::string& root);
     void ApplyRandomOrder();
+    // False when the request needs the statement itself.
+    bool PickRowsFromBase();
+    void InvalidateCaches();
     // The rows of the program list in bank order.
     std::vector<int> ProgramRows();
 
@@ -188,6 +193,11 @@ private:
     ResultRequest mRequest;
     FilterSelection mFilters;
     std::vector<PresetResultRow> mRows;
+    // Every visible preset in the order of the current sort settings, read
+    // once; a keystroke or filter click picks its rows from it.
+    std::vector<PresetResultRow> mBaseRows;
+    std::vector<int64_t> mBaseKeys;
+    std::optional<ResultRequest> mBaseRequest;
     FilterFacets mFacets;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;

@@ -664,13 +664,19 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
             transaction.Begin();
         }
     };
+    // Shutting down ends the walk after the presets written so far.
+    const auto stopping = [this] { return mStopRequested && mStopRequested->load(); };
     for (const WorkItem& item : changed)
     {
+        if (stopping())
+            break;
         UpdatePresetFromFile(item.mId, item.mKey, item.mTime, hidden);
         afterItem();
     }
     for (const WorkItem& item : added)
     {
+        if (stopping())
+            break;
         AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true);
         afterItem();
     }

@@ -277,3 +277,76 @@ TEST_F(PresetBrowserModelTests, MenuListsAndCounts)
     EXPECT_EQ(model->CountAllPresets(), 5u);
     EXPECT_EQ(model->CountInstrumentPresets(), 5u);
 }
+
+// The browser picks a keystroke's rows from its sorted list of every preset;
+// they must be the statement's rows in the statement's order.
+TEST(PresetBrowserModelGeneratedTests, RowsPickedInMemoryAreTheStatementsRows)
+{
+    ScopedFolder folder("model-generated");
+    WriteGeneratedPresets(folder.Path(), 300, 9);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.ProcessDatabaseChanges();
+    ASSERT_EQ(model.GetRows().size(), 300u);
+
+    std::vector<std::vector<std::pair<FilterKind, std::string>>> selections = {
+        {},
+        {{FilterKind::kPacks, "Bank 1"}, {FilterKind::kPacks, "Bank 7"}},
+        {{FilterKind::kTypes, "Pad"}, {FilterKind::kSubtypes, "Pad 1"}, {FilterKind::kTypes, "Bass"}},
+        {{FilterKind::kCharacteristics, "Timbre 2"}, {FilterKind::kDesigners, "Ada"}, {FilterKind::kDesigners, "Bo"}},
+        {{FilterKind::kTags, "warm"}, {FilterKind::kVariations, "Solvane X3"}}};
+    int compared = 0;
+    for (const auto& selection : selections)
+    {
+        model.ClearFilterSelections();
+        FilterSelection filters;
+        for (const auto& [kind, name] : selection)
+        {
+            model.SetFilterItemSelected(kind, name, true);
+            filters.Of(kind).insert(name);
+        }
+        for (const std::string search : {"", "a", "deep", "layers", "warm"})
+            for (int sort = 1; sort <= 6; ++sort)
+            {
+                ResultRequest request;
+                request.mSortKind = sort;
+                request.mDescending = sort % 2 == 0;
+                request.mSecondSortKind = sort == 5 ? 0 : 3;
+                request.mFavoritesFirst = sort == 2;
+                request.mFavoritesOnly = sort == 3;
+                request.mUserPresetsOnly = sort == 4;
+                request.mFeaturedFirst = sort == 6;
+                model.SetRequest(request);
+                model.SetSearchText(search);
+                request.mSearchText = search;
+                const auto expected = QueryResultRows(model.GetDatabase(), request, filters, model.GetScope());
+                const auto& rows = model.GetRows();
+                ASSERT_EQ(rows.size(), expected.size()) << "search '" << search << "' sort " << sort;
+                for (size_t i = 0; i < rows.size(); ++i)
+                {
+                    ASSERT_EQ(rows[i].mKey, expected[i].mKey) << "search '" << search << "' sort " << sort;
+                    ASSERT_EQ(rows[i].mSearchRank, expected[i].mSearchRank);
+                    ASSERT_EQ(rows[i].mId.mName, expected[i].mId.mName);
+                }
+                compared += rows.empty() ? 0 : 1;
+            }
+    }
+    EXPECT_GT(compared, 80);
+}
+
+TEST_F(PresetBrowserModelTests, FeaturedListOrdersTheFeaturedSort)
+{
+    std::ofstream(mFolder.Path() / "Solvane X3" / "presets.featured.xml")
+        << "<rootnode><item><path>/Solvane X3/User/Bank B/Gamma.preset</path></item>"
+           "<item><path>/Solvane X3/Factory/Bank A/Missing.preset</path></item>"
+           "<item><path>/Solvane X3/Factory/Bank A/Beta.preset</path></item></rootnode>";
+    auto model = MakeModel(false);
+    ResultRequest featured;
+    featured.mFeaturedFirst = true;
+    model->SetRequest(featured);
+    // Higher ranks first, the rest by name.
+    EXPECT_EQ(Names(*model), (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Delta"}));
+    EXPECT_TRUE(model->GetRows()[0].mFeatured);
+    EXPECT_FALSE(model->GetRows()[2].mFeatured);
+}
