@@ -160,6 +160,8 @@ void MidiConfigManager::SetCurrentMIDIConfig(const std::string& name)
     mCurrentName = CutUtf8(name, Config::kMaxNameBytes);
     if (i != -1)
         mWorkingCopy = mUserConfigs[static_cast<size_t>(i)];
+    else
+        mWorkingCopy.SetName(mCurrentName); // same rules, stored later under the new name
     PublishAssignments();
 }
 

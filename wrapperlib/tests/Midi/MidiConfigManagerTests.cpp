@@ -288,6 +288,20 @@ TEST_F(MidiConfigManagerTest, LoadsKeepShippedBuiltInsAndReplaceOthers)
     EXPECT_FALSE(manager.LoadUserMIDIConfigs(folder.Path("missing.xml")));
 }
 
+TEST_F(MidiConfigManagerTest, AnUnknownNameKeepsTheRulesAndCommitsUnderThatName)
+{
+    LoadUser(R"(<midiconfig name="Default"/><midiconfig name="Bass"><assignment controller="2" channel="0" paramid="2"/></midiconfig>)",
+             "Bass");
+    manager.SetCurrentMIDIConfig("Live");
+    EXPECT_EQ(manager.GetCurrentMIDIConfigName(), "Live");
+    EXPECT_EQ(manager.GetCurrentMIDIConfig(false).FindController(2, 0)->mParamId, 2);
+    manager.SetControllerRelative(true, 2, 0, false);
+    manager.CommitCurrentMIDIConfig();
+    ASSERT_TRUE(manager.HasMIDIConfig("Live"));
+    EXPECT_EQ(manager.GetMIDIConfig("Live").FindController(2, 0)->mRelative, 1);
+    EXPECT_EQ(manager.GetMIDIConfig("Bass").FindController(2, 0)->mRelative, 0);
+}
+
 TEST_F(MidiConfigManagerTest, DeletingTheCurrentConfigurationFallsBackToEmpty)
 {
     LoadUser(R"(<midiconfig name="Default"/><midiconfig name="Bass"/><midiconfig name="Lead"/>)", "Bass");
