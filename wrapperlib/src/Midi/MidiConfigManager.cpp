@@ -519,12 +519,14 @@ bool MidiConfigManager::ImportMIDIConfigFromFile(const std::string& path)
         for (auto& config : read)
         {
             std::string candidate = config.GetName();
-            while (ContainsMIDIConfig(candidate, mUserConfigs))
-            {
-                // A long name is shortened first, so that an import never replaces a configuration.
-                if (candidate.size() > kImportNameLimit)
-                    candidate = CutUtf8(candidate, kImportNameLimit);
+            while (ContainsMIDIConfig(candidate, mUserConfigs) && candidate.size() <= kImportNameLimit)
                 candidate += "_1";
+            // A long name is shortened and numbered, so that an import never replaces a configuration.
+            if (ContainsMIDIConfig(candidate, mUserConfigs))
+            {
+                const std::string base = CutUtf8(config.GetName(), kImportNameLimit);
+                for (int n = 1; ContainsMIDIConfig(candidate, mUserConfigs); ++n)
+                    candidate = base + "_" + std::to_string(n);
             }
             config.SetName(candidate);
             StoreMIDIConfigInList(config.GetName(), config, mUserConfigs);

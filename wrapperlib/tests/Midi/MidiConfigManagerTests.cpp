@@ -317,7 +317,7 @@ TEST_F(MidiConfigManagerTest, ImportsNeverReplaceAConfiguration)
 {
     const std::string longName(120, 'L');
     LoadUser("<midiconfig name=\"Default\"/><midiconfig name=\"Bass\"/><midiconfig name=\"Bass_1\"/><midiconfig name=\"" +
-             longName + "\"/>");
+             longName + "\"/><midiconfig name=\"" + std::string(99, 'L') + "_1\"/>");
     const std::string path = folder.Write(
         "import.xml", "<rootnode><defaultmidiconfig name=\"x\"/><midiconfig name=\"Bass\"><assignment controller=\"5\" "
                       "channel=\"0\" paramid=\"5\"/></midiconfig><midiconfig name=\"Default\"/><midiconfig name=\"" +
@@ -326,8 +326,8 @@ TEST_F(MidiConfigManagerTest, ImportsNeverReplaceAConfiguration)
     EXPECT_EQ(manager.GetMIDIConfig("Bass_1_1").FindController(5, 0)->mParamId, 5);
     EXPECT_TRUE(manager.HasMIDIConfig("Default_1"));
     EXPECT_TRUE(manager.HasMIDIConfig(longName));
-    EXPECT_TRUE(manager.HasMIDIConfig(std::string(99, 'L') + "_1"));
-    EXPECT_EQ(manager.GetNbMIDIConfigs(), 8); // 5 with Empty, 3 imported
+    EXPECT_TRUE(manager.HasMIDIConfig(std::string(99, 'L') + "_2"));
+    EXPECT_EQ(manager.GetNbMIDIConfigs(), 9); // 6 with Empty, 3 imported
     EXPECT_EQ(manager.GetCurrentMIDIConfigName(), "Default");
 }
 
