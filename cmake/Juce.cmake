@@ -59,13 +59,18 @@ solvane_juce_library(juce_core_libs
   DEFINITIONS ${SOLVANE_JUCE_DEFINITIONS}
   LINK Threads::Threads ${CMAKE_DL_LIBS} rt ZLIB::ZLIB)
 
+# audio basics and devices: MIDI output ports (ALSA sequencer), no windows.
+pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
+solvane_juce_library(juce_audio_libs
+  MODULES juce_audio_basics juce_audio_devices
+  LINK juce_core_libs PkgConfig::ALSA)
+
 if(SOLVANE_GUI_TARGETS)
   find_package(OpenGL REQUIRED)
-  pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)
   solvane_juce_library(juce_gui_libs
-    MODULES juce_graphics juce_gui_basics juce_gui_extra juce_opengl juce_audio_basics juce_audio_devices
+    MODULES juce_graphics juce_gui_basics juce_gui_extra juce_opengl
     INCLUDES ${FREETYPE_INCLUDE_DIRS}
-    LINK juce_core_libs PkgConfig::FREETYPE PNG::PNG JPEG::JPEG OpenGL::GL PkgConfig::ALSA)
+    LINK juce_audio_libs PkgConfig::FREETYPE PNG::PNG JPEG::JPEG OpenGL::GL)
 
   # Host side, for the project's own test host only.
   solvane_juce_library(juce_host_libs

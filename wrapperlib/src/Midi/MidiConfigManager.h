@@ -1,99 +1,202 @@
 #pragma once
-// MIDI controller configurations: named tables that map a controller and
-// channel (key cc + channel * 130) to a parameter with a range, a relative
-// flag and a takeover mode. The user's configurations are kept in
-// "plugin.prefmidi.xml".
+// The MIDI assignment configurations of one plug-in instance: the user's
+// list with the current one and its working copy, the hardware controllers'
+// list with the current one, takeover state and listeners. Everything runs on
+// the message thread except GetAssignedParam and ApplyTakeover with table 1,
+// which the audio thread calls: they read an immutable snapshot of the rules
+// that every edit republishes, and fixed tables of atomics.
 
-#include <cstdint>
-#include <map>
+#include "Midi/MidiAssignmentConfig.h"
+#include "Midi/SnapshotPublisher.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <array>
+#include <atomic>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
 
-inline constexpr int32_t kMidiControllerCount = 130; // 0..127, 128 aftertouch, 129 pitch bend
-inline constexpr int32_t kMidiChannelCount = 16;
-
-constexpr int32_t MidiAssignmentKey(int32_t controller, int32_t channel)
-{
-    return controller + channel * kMidiControllerCount;
-}
-
-struct MidiAssignment
-{
-    int32_t mParamId = -1;
-    uint8_t mMin = 0;   // 0..127
-    uint8_t mMax = 127; // 0..127
-    bool mRelative = false;
-    int32_t mTakeoverMode = 0;
-};
-
-class MidiAssignmentConfig
-{
-public:
-    std::string mName;
-    bool mEdited = false;
-    std::map<int32_t, MidiAssignment> mAssignments;
-
-    const MidiAssignment* Find(int32_t controller, int32_t channel) const;
-    // The controller and channel assigned to a parameter; -1 when none.
-    void GetControllerForParam(int32_t paramId, int32_t& controller, int32_t& channel) const;
-    // Stores the range as rounded 0..127 values.
-    void SetMinMax(int32_t controller, int32_t channel, float lower, float upper);
-};
+using MidiConfigList = std::vector<MidiAssignmentConfig>;
 
 class MidiConfigManager
 {
 public:
-    static constexpr const char* kDefaultConfigName = "defaultmidiconfig";
+    static constexpr const char* kDefaultName = "Default";
+    static constexpr const char* kEmptyName = "Empty";
+    static constexpr const char* kUserPrefix = "User";
+    static constexpr const char* kGenericConfigName = "Generic 9 Knobs + 9 Faders";
+    static constexpr const char* GenericControllerName() { return "Generic MIDI Controller"; }
+    static constexpr const char* SecondControllerName() { return "Pocketa MKII"; }
+    // A relative controller sends 64 for "no change": 64/127 in single precision.
+    static constexpr float kRelativeCentre = 0.503937f;
+
+    class IListener
+    {
+    public:
+        virtual void OnMidiConfigChanged() = 0;
+        virtual void OnSelectedParamChanged(int32_t paramId) = 0;
+        virtual void OnAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, float min,
+                                         float max) = 0;
+        virtual void OnMinMaxChanged(int32_t controller, int32_t channel, float min, float max) = 0;
+
+    protected:
+        ~IListener() = default;
+    };
 
     MidiConfigManager();
-    virtual ~MidiConfigManager() = default;
+    virtual ~MidiConfigManager();
+    MidiConfigManager(const MidiConfigManager&) = delete;
+    MidiConfigManager& operator=(const MidiConfigManager&) = delete;
 
-    // False when the file cannot be read; the configurations read replace
-    // those of the same name.
-    bool LoadMIDIConfigsFromFile(const std::string& path);
-    bool SaveMIDIConfigs(const std::string& path) const;
+    // Lists.
+    virtual void DeleteMIDIConfig(const std::string& name);
+    virtual void AddMIDIConfig(const std::string& name, const MidiAssignmentConfig& config, bool controllerList);
+    virtual bool HasMIDIConfig(const std::string& name) const;
+    virtual const MidiAssignmentConfig& GetMIDIConfig(const std::string& name) const;
+    virtual std::vector<std::string> GetMIDIConfigNames() const;
+    virtual int32_t GetNbMIDIConfigs() const { return static_cast<int32_t>(mUserConfigs.size()); }
+    virtual bool HasControllerMIDIConfig(const std::string& name) const;
 
-    // Marks the current configuration edited unless the flag is set.
-    void OnCurrentConfigEdited(bool otherConfiguration);
-    // Assigns (add) or clears a controller for a parameter; false when nothing changed.
-    bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool otherConfiguration, bool add);
-    void SetControllerRelative(int32_t controller, int32_t channel, bool relative, bool otherConfiguration);
-    bool DeleteMIDIConfig(const std::string& name);
+    // Current configurations: false gives the working copy.
+    virtual const MidiAssignmentConfig& GetCurrentMIDIConfig(bool controllerConfig) const;
+    virtual const std::string& GetCurrentMIDIConfigName() const { return mCurrentName; }
+    virtual void SetCurrentMIDIConfig(const std::string& name);
+    virtual void SetCurrentControllerMIDIConfig(const std::string& name);
+    virtual std::string GetCurrentControllerMIDIConfigName() const { return mCurrentControllerName; }
+    bool IsCurrentMIDIConfigModified(bool controllerConfig) const;
+    // Marks the working copy edited; the first edit of "Default" or "Empty" makes a numbered user copy.
+    void OnCurrentConfigEdited(bool skip);
+    void CommitCurrentMIDIConfig();
 
-    // Applies a takeover mode; true when the parameter must take `value`.
+    // Files.
+    virtual bool LoadMIDIConfigs(const std::string& path, bool controllerConfigs, const ParamNameToId& resolver);
+    virtual bool LoadUserMIDIConfigs(const std::string& path);
+    // Throws CException when the load fails.
+    virtual bool LoadControllerMIDIConfigs(const std::string& path, const ParamNameToId& resolver);
+    virtual bool SaveMIDIConfigs(const std::string& path);
+    virtual bool ExportCurrentMIDIConfigOnFile(const std::string& path, const std::string& name);
+    virtual bool ImportMIDIConfigFromFile(const std::string& path);
+
+    static void GetMidiConfigsFromXmlDocument(MidiConfigList& out, const rapidxml::xml_node<char>* first,
+                                              const ParamNameToId& resolver);
+    static void WriteMidiConfigToXml(rapidxml::xml_document<char>& document, rapidxml::xml_node<char>* parent,
+                                     const MidiAssignmentConfig& config);
+
+    // Edits of the working copy.
+    virtual void SetControllerRelative(bool relative, int32_t controller, int32_t channel, bool controllerConfig);
+    virtual void SetControllerMinMax(int32_t controller, int32_t channel, float min, float max,
+                                     bool controllerConfig);
+    // Controller -1 removes the parameter's controller rule; 0..129 assigns.
+    virtual bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig,
+                                   bool notifyHost);
+
+    // Lookups.
+    // Audio thread too: reads the published snapshot only.
+    bool GetAssignedParam(int32_t controller, int32_t channel, int32_t& paramId, float& min, float& max,
+                          bool& relative, int32_t& takeover, bool controllerPreferred = true) const noexcept;
+    bool IsControllerRelative(int32_t controller, int32_t channel, bool controllerConfig) const;
+    bool GetControllerForParam(int32_t paramId, int32_t& controller, int32_t& channel, bool controllerConfig) const;
+    bool GetRpnParam(int32_t number, int32_t channel, int32_t& paramId, bool controllerConfig) const;
+    bool GetNrpnParam(int32_t number, int32_t channel, int32_t& paramId, bool controllerConfig) const;
+
+    // Takeover. Table 0 is the message thread's, table 1 the audio thread's.
+    static int32_t ControllerIndex(int32_t controller, int32_t channel);
     bool ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
-                       float incoming);
+                       float incoming) noexcept;
+    void SetGlobalTakeoverMode(int32_t mode);
+    int32_t GetGlobalTakeoverMode() const { return mGlobalTakeover.load(std::memory_order_relaxed); }
+    void ResetTakeoverStates() noexcept;
+    // Set by the slot mixer; switching on resets the takeover states.
+    void SetTransportRunning(bool running) noexcept;
 
-    MidiAssignmentConfig& GetCurrentConfig();
-    const MidiAssignmentConfig& GetCurrentConfig() const;
-    // The table that the other-configuration flag selects.
-    MidiAssignmentConfig& GetConfig(bool otherConfiguration);
-    const std::string& GetCurrentConfigName() const { return mCurrentConfig; }
-    size_t GetConfigCount() const { return mConfigs.size(); }
+    // Listeners.
+    void AddListener(IListener* listener) { mListeners.insert(listener); }
+    void RemoveListener(IListener* listener) { mListeners.erase(listener); }
+    void NotifySelectedParamChanged(int32_t paramId);
+    void NotifyMidiConfigChanged();
+
+    // List helpers.
+    static int32_t FindMIDIConfig(const std::string& name, const MidiConfigList& list);
+    static bool ContainsMIDIConfig(const std::string& name, const MidiConfigList& list);
+    static void StoreMIDIConfigInList(const std::string& name, const MidiAssignmentConfig& config,
+                                      MidiConfigList& list);
+    const MidiAssignmentConfig& GetMIDIConfigInList(const std::string& name, const MidiConfigList& list) const;
+
+    const MidiConfigList& GetUserConfigs() const { return mUserConfigs; }
+    const MidiConfigList& GetControllerConfigs() const { return mControllerConfigs; }
 
 protected:
-    std::map<std::string, MidiAssignmentConfig> mConfigs;
-    MidiAssignmentConfig mControllerConfig; // the hardware controller's own table
-    std::string mCurrentConfig;
+    // Republishes what the audio thread reads; call after every change of rules or names.
+    void PublishAssignments();
+
+private:
+    struct TakeoverState
+    {
+        std::atomic<float> mLastIncoming{-1.f};
+        std::atomic<float> mLastApplied{-1.f};
+        std::atomic<int32_t> mCaught{0};
+        void Reset() noexcept;
+    };
+    using TakeoverTable = std::array<TakeoverState, MidiAssignmentConfig::kNbAssignableControllers>;
+
+    struct ResolvedRule
+    {
+        int32_t mParamId = -1;
+        float mMin = 0.f;
+        float mMax = 1.f;
+        bool mRelative = false;
+        int32_t mTakeover = 0;
+    };
+    // Both current configurations, flattened by controller key.
+    struct AssignmentSnapshot
+    {
+        std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mController;
+        std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mUser;
+        bool mHasController = false;
+        bool mControllerIsGeneric = false;
+        bool mUserNameEmpty = true;
+    };
+
+    void ResetTakeoverEntry(int32_t controller, int32_t channel) noexcept;
+    void Catch(TakeoverState& state, float& value, float incoming) noexcept;
+    std::unique_ptr<AssignmentSnapshot> BuildSnapshot() const;
+    bool SaveDocument(const std::string& path, const char* method, bool withDefault,
+                      const MidiAssignmentConfig* single, const std::string& singleName);
+
+    MidiAssignmentConfig mEmptyConfig;
+    std::string mCurrentName;
+    MidiConfigList mUserConfigs;
+    MidiAssignmentConfig mWorkingCopy;
+    std::string mCurrentControllerName;
+    MidiConfigList mControllerConfigs;
+    std::atomic<int32_t> mGlobalTakeover{0};
+    std::atomic<bool> mTransportRunning{false};
+    std::array<TakeoverTable, 2> mTakeover;
+    std::unordered_set<IListener*> mListeners;
+    WrapperLib::SnapshotPublisher<AssignmentSnapshot> mAssignments;
 };
 
-// The controller's face for MIDI learn and assignments.
+// The plug-in controller's face for MIDI learn: the operations only it can answer.
 class IMidiAssignmentManager : public MidiConfigManager
 {
 public:
-    // Parameter assigned to (controller, channel) in the user configuration,
-    // then in the controller's; false and -1 when none.
-    bool GetAssignedParam(int32_t controller, int32_t channel, int32_t& paramId, float& low, float& high,
-                          bool& relative, int32_t& takeover) const;
-    bool GetParamForRpn(int32_t number, int32_t channel, int32_t& paramId) const;
-    bool GetParamForNrpn(int32_t number, int32_t channel, int32_t& paramId) const;
-    void SetRpnParam(bool nrpn, int32_t number, int32_t channel, int32_t paramId);
+    bool GetParamForRpn(int32_t number, int32_t channel, int32_t& paramId) const
+    {
+        return GetRpnParam(number, channel, paramId, true);
+    }
+    bool GetParamForNrpn(int32_t number, int32_t channel, int32_t& paramId) const
+    {
+        return GetNrpnParam(number, channel, paramId, true);
+    }
 
     virtual bool IsAftertouchController(int32_t controller) const = 0;
     virtual bool IsPitchBendController(int32_t controller) const = 0;
-    virtual bool IsProgramChangeController(int32_t value, int32_t controller) const = 0;
+    virtual bool IsProgramChangeController(int32_t channel, int32_t controller) const = 0;
     virtual bool IsMidiLearnActive() = 0;
     virtual void SetMidiLearnActive(bool on) = 0;
     virtual int32_t GetSelectedParamIdForMidiLearn() = 0;
@@ -101,39 +204,6 @@ public:
     virtual int32_t GetMidiAssignParamId() = 0;
     virtual int32_t GetMidiAssignmentChangedParamId() = 0;
     virtual std::string GetParamName(uint32_t paramId) = 0;
-
-private:
-    std::map<int32_t, int32_t> mRpnParams;  // key channel * 16384 + number
-    std::map<int32_t, int32_t> mNrpnParams;
-};
-
-// Collects the parts of registered and non-registered parameter numbers.
-class MidiRPN
-{
-public:
-    enum Kind
-    {
-        kRPN,
-        kNRPN
-    };
-    struct Result
-    {
-        bool mComplete = false;
-        Kind mKind = kRPN;
-        int32_t mNumber = 0;
-        int32_t mValue = 0;
-        int32_t mChannel = 0;
-    };
-
-    Result ProcessControlChange(int32_t controller, uint8_t data, int32_t channel);
-
-private:
-    int32_t mChannel = -1;
-    int32_t mNumberHigh = -1;
-    int32_t mNumberLow = -1;
-    int32_t mDataHigh = -1;
-    int32_t mDataLow = -1;
-    Kind mKind = kRPN;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -2,6 +2,7 @@
 // plug-in object.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerMappingHost.h"
+#include "actions/IActionHost.h"
 #include "Console/RemoteController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
@@ -256,8 +257,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mSlots[0].mPreferences->Load();
 
         std::vector<std::string> controllerNames;
-        if (!mControllersMidiXML.empty() && mOutputMidiManager)
-            controllerNames = mOutputMidiManager->ParseControllerNames(mControllersMidiXML);
+        if (!mControllersMidiXML.empty())
+            controllerNames = OutputMidiManager::ParseControllerNames(mControllersMidiXML);
         mContentLoader = std::make_unique<ContentLoader>(0, controllerNames);
 
         mHostName.clear();
@@ -321,11 +322,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mPanicParamIndex = static_cast<int32_t>(*panic);
 
         const std::string resources0 = RemoveTrailingSeparators(resources->GetResourcesFolder());
-        if (CanOpen(resources0 + "/plugin.prefmidi.xml"))
-            LoadMIDIConfigsFromFile(resources0 + "/plugin.prefmidi.xml");
-        const std::string savedMidi = GetParentFolder(resources0) + "/tmp/plugin.prefmidi.xml";
-        if (CanOpen(savedMidi))
-            LoadMIDIConfigsFromFile(savedMidi);
+        LoadMidiConfigurations(resources0);
 
         OnInitialized();
         mIsInitialized.store(true);
@@ -458,7 +455,7 @@ tresult PLUGIN_API BaseController::terminate()
 
         ListenToReservedParameters(false);
         if (mOutputMidiManager)
-            mOutputMidiManager->StopListeningToConfiguredParameters();
+            mOutputMidiManager->RemoveParamListeners();
         mParamMappingMgr.Terminate();
 
         // A failed database task must not keep the MIDI configurations and
@@ -676,8 +673,79 @@ bool BaseController::AssignMacro(int32_t macro, uint32_t paramId, bool /*flag*/)
 
 void BaseController::CreateOutputMidiManager()
 {
-    auto fresh = std::make_unique<JuceQuarvinLib::OutputMidiManager>(this, 1);
+    auto fresh = std::make_unique<OutputMidiManager>(this, static_cast<int32_t>(RpnValueMode::Normalized));
     std::swap(fresh, mOutputMidiManager);
+}
+
+} // namespace Quarvin::WrapperLib
+
+namespace Quarvin::WrapperLib
+{
+
+void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
+{
+    if (CanOpen(resourcesFolder + "/plugin.prefmidi.xml"))
+        LoadUserMIDIConfigs(resourcesFolder + "/plugin.prefmidi.xml");
+    const std::string savedMidi = GetParentFolder(resourcesFolder) + "/tmp/plugin.prefmidi.xml";
+    if (CanOpen(savedMidi))
+        LoadUserMIDIConfigs(savedMidi);
+    if (mControllersMidiXML.empty() || !mOutputMidiManager)
+        return;
+    const auto resolver = GetFunParamNameToId(0);
+    const JuceQuarvinLib::ParamNameToId toId = [resolver](const std::string& name) {
+        return static_cast<int32_t>(resolver(name));
+    };
+    // A malformed controller file makes the initialisation fail (both throw).
+    LoadControllerMIDIConfigs(mControllersMidiXML, toId);
+    mOutputMidiManager->ParseXmlFile(mControllersMidiXML, toId);
+    mOutputMidiManager->AddRpnSendActions(*this);
+    mOutputMidiManager->AddParamListeners();
+}
+
+BaseParameter* BaseController::FindMidiOutputParam(uint32_t id)
+{
+    return GetParamInterface(id);
+}
+
+const ParamDescriptor* BaseController::FindMidiOutputDescriptor(uint32_t id)
+{
+    return &GetParamDescriptor(id);
+}
+
+std::string BaseController::GetMidiControllerPreference()
+{
+    std::string name;
+    if (mSlots[0].mPreferences)
+        mSlots[0].mPreferences->GetStringValue(OutputMidiManager::kPreferenceKey, name);
+    return name;
+}
+
+void BaseController::SetMidiControllerPreference(const std::string& name)
+{
+    if (mSlots[0].mPreferences)
+        mSlots[0].mPreferences->SetStringValue(OutputMidiManager::kPreferenceKey, name);
+}
+
+void BaseController::ShowParameterName(const std::string& text)
+{
+    const int32_t id = mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+    if (id == -1)
+        return;
+    constexpr size_t kDisplayBytes = 32;
+    std::string bytes = JuceQuarvinLib::CutUtf8(text, kDisplayBytes);
+    bytes.resize(kDisplayBytes, '\0');
+    PerformEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(bytes.data(), bytes.size()));
+}
+
+void BaseController::SelectMidiControllerByValue(float value)
+{
+    BaseParameter* p = FindParameter(static_cast<uint32_t>(mSpecialParamIds.mReservedInternal[0][kReservedMidiController]));
+    if (p == nullptr || p->GetItemCount() == 0)
+        return;
+    const std::string name = p->GetItems()[ItemIndexOf(value, p->GetItemCount())];
+    SetCurrentControllerMIDIConfig(name);
+    if (mOutputMidiManager)
+        mOutputMidiManager->SelectController(name);
 }
 
 } // namespace Quarvin::WrapperLib

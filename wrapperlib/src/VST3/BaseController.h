@@ -101,7 +101,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IEngineHostController,
                        public JuceQuarvinLib::IPresetManager::IListener,
                        public Quarvin::IStandaloneHostListener,
-                       public StandaloneHostNotifier
+                       public StandaloneHostNotifier,
+                       public IOutputMidiHost
 {
 public:
     explicit BaseController(const std::string& moduleName = {});
@@ -275,8 +276,11 @@ public:
     int32_t GetMidiAssignmentChangedParamId() override;
     std::string GetParamName(uint32_t paramId) override;
     void DeleteMidiConfig(const std::string& name);
-    void SetControllerRelative(int32_t controller, int32_t channel, bool relative, bool otherConfiguration);
-    void SetControllerMinMax(int32_t controller, int32_t channel, bool otherConfiguration, float lower, float upper);
+    void SetControllerRelative(bool relative, int32_t controller, int32_t channel, bool controllerConfig) override;
+    void SetControllerMinMax(int32_t controller, int32_t channel, float min, float max,
+                             bool controllerConfig) override;
+    bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig,
+                           bool notifyHost) override;
     bool AssignMidiController(int32_t paramId, int32_t controller, int32_t channel, bool otherConfiguration,
                               bool notifyHost);
     void SetLastSelectedParameterId(int32_t id, bool removeAssignment, bool switchLearn);
@@ -320,7 +324,7 @@ public:
     int32_t NewSourceId() { return mSourceIds.Next(); }
     int32_t GetControllerIncrement(uint32_t id, float value);
     int32_t ScaleEncoderSteps(int32_t delta);
-    static float ToggleMomentaryValue(const JuceQuarvinLib::OutputMidiManager* manager, uint32_t id, float value);
+    static float ToggleMomentaryValue(const OutputMidiManager* manager, uint32_t id, float value);
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
 
     // ---- Services for the interface
@@ -332,6 +336,8 @@ public:
     bool ResetMacros(int32_t macro, bool a, bool b) override;
     bool AssignMacro(int32_t macro, uint32_t paramId, bool flag) override;
     virtual void CreateOutputMidiManager();
+    // The user's, then the hardware controllers' configurations and definitions.
+    void LoadMidiConfigurations(const std::string& resourcesFolder);
     bool WasDefaultPresetApplied() const override { return mDefaultPresetApplied; }
     void ClearProcessingCalled() override { mProcessCalled.store(false); }
     bool IsSlotGuiVisible(uint32_t slot) const override
@@ -339,8 +345,17 @@ public:
         return slot < kNbProcessorSlots && mGuiVisible[slot].load();
     }
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }
-    JuceQuarvinLib::OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
+    OutputMidiManager* GetOutputMidiManager() { return mOutputMidiManager.get(); }
+    // ---- MIDI output host face
+    BaseParameter* FindMidiOutputParam(uint32_t id) override;
+    const ParamDescriptor* FindMidiOutputDescriptor(uint32_t id) override;
+    std::string GetMidiControllerPreference() override;
+    void SetMidiControllerPreference(const std::string& name) override;
     virtual void ShowHardwareDisplayText(const std::string&) {}
+    // Writes a text to the "Hardware Display" parameter, which an lcd action sends to the hardware.
+    void ShowParameterName(const std::string& text);
+    // The "MIDI Controller" parameter's item: current controller configuration and definition.
+    void SelectMidiControllerByValue(float value);
     // The VST 2.4 wrapper's NKS channel; null under VST3.
     void SetVst2HostLink(Quarvin::NKSHostNotifier* link) { mVst2HostLink = link; }
     Quarvin::NKSHostNotifier* GetVst2HostLink() const { return mVst2HostLink; }
@@ -374,6 +389,10 @@ public:
     {
         mParamMappingMgr.ComputeMappedValues(source, value, out);
     }
+    void ResetTakeoverState() override { ResetTakeoverStates(); }
+    void SendToMidiOutput(uint32_t id, int32_t offset, float value) override;
+    bool ForwardKeyStatesToMidiOutput() const override;
+    void WakeMidiOutput() override;
 
     // ---- Standalone application link
     Steinberg::tresult PLUGIN_API onStandaloneHostEvent(Steinberg::int32 event, const char* text) override;
@@ -453,13 +472,13 @@ protected:
     void CopyHeldNotes(uint32_t fromSlot);
     void AdvanceSlotFades(Steinberg::int32 numSamples);
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
-    std::unique_ptr<JuceQuarvinLib::OutputMidiManager> mOutputMidiManager;
+    std::unique_ptr<OutputMidiManager> mOutputMidiManager;
     ParamMappingMgr mParamMappingMgr;
     std::unique_ptr<IMappingHost> mMappingHost;
     std::array<std::atomic<bool>, kNbProcessorSlots> mGuiVisible{};
     std::atomic<bool> mMultiCore{false};
     std::future<void> mDatabaseTask;
-    JuceQuarvinLib::MidiRPN mMidiRPN;
+    MidiRPN mMidiRPN;
     std::string mHostName;
     int32_t mHostFamily = 0;
     std::unique_ptr<UndoSystem> mUndoSystem;

@@ -138,19 +138,27 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             if (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101))
             {
                 const auto byte = static_cast<uint8_t>(RoundHalfAway(value * 127.));
-                const auto rpn = mMidiRPN.ProcessControlChange(cc, byte, ch);
+                const SRpnMessage rpn = mMidiRPN.AddControllerValue(static_cast<uint32_t>(cc), byte, ch);
                 if (rpn.mComplete)
                 {
                     int32_t paramId = -1;
-                    const bool found = rpn.mKind == JuceQuarvinLib::MidiRPN::kNRPN
-                                           ? GetParamForNrpn(rpn.mNumber, ch, paramId)
-                                           : GetParamForRpn(rpn.mNumber, ch, paramId);
-                    if (!found)
+                    const bool found = rpn.mNrpn ? GetParamForNrpn(rpn.mNumber, ch, paramId)
+                                                 : GetParamForRpn(rpn.mNumber, ch, paramId);
+                    // Internal parameters have bit 31 set: only -1 means none.
+                    if (!found || paramId == -1)
                         return kResultFalse;
                     const int32_t mode = mOutputMidiManager ? mOutputMidiManager->GetRpnValueMode() : 1;
-                    if (mode != 1)
+                    float normalized = 0.f;
+                    if (mode == static_cast<int32_t>(RpnValueMode::Normalized))
+                        normalized = MidiRPN::NormalizedFromData(rpn.mValue);
+                    else if (mode != static_cast<int32_t>(RpnValueMode::Scaled) ||
+                             !MidiRPN::ScaledToNormalized(rpn.mValue,
+                                                          GetParamDescriptor(static_cast<uint32_t>(paramId)).mMapping,
+                                                          MidiRPN::kRange,
+                                                          GetParamDescriptor(static_cast<uint32_t>(paramId))
+                                                              .mRpnScaleFactor,
+                                                          normalized))
                         return kResultFalse;
-                    const float normalized = std::min(static_cast<float>(rpn.mValue) * 6.103888e-05f, 1.f);
                     CLog::Log("midi", CLog::kNotice, "RPN / Param : ", rpn.mNumber, " / ValueNorm : ", normalized);
                     PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(normalized));
                     mActions->ShowParameterValue(static_cast<uint32_t>(paramId), normalized);
@@ -204,7 +212,8 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                                       low, high);
             }
             PerformEdit(kOriginMidiAssignment, static_cast<uint32_t>(paramId), ParamValue(newValue));
-            mActions->ShowParameterValue(static_cast<uint32_t>(paramId), newValue);
+            if ((mOutputMidiManager && mOutputMidiManager->DisplaysValues()) || mSpeechToggleArmed)
+                mActions->ShowParameterValue(static_cast<uint32_t>(paramId), newValue);
             return kResultOk;
         }
 
@@ -230,7 +239,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
 
         // Plain parameter.
         int32_t learnedCc = -1, learnedCh = -1;
-        GetCurrentConfig().GetControllerForParam(static_cast<int32_t>(id), learnedCc, learnedCh);
+        GetCurrentMIDIConfig(false).GetControllerForParam(static_cast<int32_t>(id), learnedCc, learnedCh);
         if (learnedCc != -1 && first != kInvalidParamId)
         {
             CLog::Log("midi", CLog::kInfo, "setParamNormalized[1963] Unassigned param id ", id, " cc ", learnedCc,
@@ -462,7 +471,7 @@ void BaseController::LearnMidiController(int32_t controller, int32_t channel)
     if (selected == -1 || !IsMidiLearnActive() || !AcceptsMidiLearn(controller, channel))
         return;
     int32_t c = -1, k = -1;
-    GetCurrentConfig().GetControllerForParam(selected, c, k);
+    GetCurrentMIDIConfig(false).GetControllerForParam(selected, c, k);
     if (c == controller && k == channel)
         return;
     const int32_t other = GetParamForController(controller, channel, 0);
@@ -475,8 +484,8 @@ void BaseController::LearnMidiController(int32_t controller, int32_t channel)
 
 int32_t BaseController::GetParamForController(int32_t controller, int32_t channel, int32_t configuration)
 {
-    const auto* a = GetConfig(configuration != 0).Find(controller, channel);
-    return a == nullptr ? -1 : a->mParamId;
+    const auto* rule = GetCurrentMIDIConfig(configuration != 0).FindController(controller, channel);
+    return rule == nullptr ? -1 : rule->mParamId;
 }
 
 bool BaseController::IsMidiLearnActive()
@@ -520,56 +529,59 @@ void BaseController::DeleteMidiConfig(const std::string& name)
     DeleteMIDIConfig(name);
 }
 
-void BaseController::SetControllerRelative(int32_t controller, int32_t channel, bool relative,
-                                           bool otherConfiguration)
+void BaseController::SetControllerRelative(bool relative, int32_t controller, int32_t channel,
+                                           bool controllerConfig)
 {
-    OnCurrentConfigEdited(otherConfiguration);
-    MidiConfigManager::SetControllerRelative(controller, channel, relative, otherConfiguration);
+    OnCurrentConfigEdited(controllerConfig);
+    MidiConfigManager::SetControllerRelative(relative, controller, channel, controllerConfig);
 }
 
-void BaseController::SetControllerMinMax(int32_t controller, int32_t channel, bool otherConfiguration, float lower,
-                                         float upper)
+void BaseController::SetControllerMinMax(int32_t controller, int32_t channel, float min, float max,
+                                         bool controllerConfig)
 {
-    OnCurrentConfigEdited(otherConfiguration);
-    GetConfig(otherConfiguration).SetMinMax(controller, channel, lower, upper);
-    OnCurrentConfigEdited(otherConfiguration);
+    OnCurrentConfigEdited(controllerConfig);
+    MidiConfigManager::SetControllerMinMax(controller, channel, min, max, controllerConfig);
 }
 
-bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, int32_t channel,
-                                          bool otherConfiguration, bool notifyHost)
+bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig,
+                                       bool notifyHost)
 {
-    OnCurrentConfigEdited(otherConfiguration);
-    if (!SetMIDICCAssigned(paramId, controller, channel, otherConfiguration, true))
+    OnCurrentConfigEdited(controllerConfig);
+    if (!MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfig, notifyHost))
         return false;
-    uint8_t record[24] = {};
-    int32_t ids[2] = {paramId, controller};
+    // The engine follows every rule change through a 24-byte record.
+    int32_t ids[3] = {paramId, -1, -1};
     float range[2] = {0.f, 1.f};
-    uint8_t takeover = 0;
-    int32_t ch = channel;
+    uint8_t relative = 0;
     if (controller != -1)
     {
-        const auto* a = GetConfig(otherConfiguration).Find(controller, channel);
-        ids[0] = a != nullptr ? a->mParamId : -1;
-        if (a != nullptr)
+        const auto* rule = GetCurrentMIDIConfig(controllerConfig).FindController(controller, channel);
+        ids[0] = rule != nullptr ? rule->mParamId : -1;
+        ids[1] = controller;
+        ids[2] = channel;
+        if (rule != nullptr)
         {
-            range[0] = a->mMin / 127.f;
-            range[1] = a->mMax / 127.f;
-            takeover = a->mTakeoverMode == 1 ? 1 : 0;
+            range[0] = static_cast<float>(rule->mMin) * JuceQuarvinLib::MidiAssignmentConfig::kControllerStep;
+            range[1] = static_cast<float>(rule->mMax) * JuceQuarvinLib::MidiAssignmentConfig::kControllerStep;
+            relative = rule->mRelative == 1 ? 1 : 0;
         }
     }
-    else
-        ch = -1;
-    std::memcpy(record, &ids[0], 4);
-    std::memcpy(record + 4, &ids[1], 4);
-    std::memcpy(record + 8, &ch, 4);
-    std::memcpy(record + 12, range, 8);
-    record[20] = takeover;
-    record[21] = otherConfiguration ? 1 : 0;
+    uint8_t record[24] = {};
+    std::memcpy(record, ids, sizeof(ids));
+    std::memcpy(record + 12, range, sizeof(range));
+    record[20] = relative;
+    record[21] = controllerConfig ? 1 : 0;
     if (const int32_t changed = GetMidiAssignmentChangedParamId(); changed != -1)
         PerformEdit(kOriginInternal, static_cast<uint32_t>(changed), ParamValue(record, sizeof(record)));
     if (notifyHost && componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
     return true;
+}
+
+bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, int32_t channel,
+                                          bool controllerConfig, bool notifyHost)
+{
+    return SetMIDICCAssigned(paramId, controller, channel, controllerConfig, notifyHost);
 }
 
 // ---------------------------------------------------------------------------
@@ -974,7 +986,7 @@ int32_t BaseController::ScaleEncoderSteps(int32_t delta)
     return 0;
 }
 
-float BaseController::ToggleMomentaryValue(const JuceQuarvinLib::OutputMidiManager* manager, uint32_t id,
+float BaseController::ToggleMomentaryValue(const OutputMidiManager* manager, uint32_t id,
                                            float value)
 {
     if (manager == nullptr || manager->GetCurrentControllerName() != "Tinkrel" || GetHostApplicationType() != 10)
@@ -990,10 +1002,12 @@ float BaseController::ToggleMomentaryValue(const JuceQuarvinLib::OutputMidiManag
     return 1.f;
 }
 
-void BaseController::OnParamChanged(uint32_t, const ParamValue&, ParamChangeOrigin)
+void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin)
 {
-    // The controller's reactions to its reserved parameters come with the
-    // hardware and interface features.
+    // The hardware controller chosen by name: its configuration and its definition.
+    if (static_cast<int32_t>(paramId) == mSpecialParamIds.mReservedInternal[0][kReservedMidiController] &&
+        value.IsFloat())
+        SelectMidiControllerByValue(value.GetFloat());
 }
 
 } // namespace Quarvin::WrapperLib

@@ -555,6 +555,23 @@ bool BaseController::GetAssignedParam(int32_t controller, int32_t channel, int32
     return IMidiAssignmentManager::GetAssignedParam(controller, channel, param, low, high, relative, takeover);
 }
 
+void BaseController::SendToMidiOutput(uint32_t id, int32_t offset, float value)
+{
+    if (mOutputMidiManager && mOutputMidiManager->IsMidiForward())
+        mOutputMidiManager->AddParameterPacketOnAudioMidiOutputQueue(Processor::SParameterEvent{id, offset, value});
+}
+
+bool BaseController::ForwardKeyStatesToMidiOutput() const
+{
+    return mOutputMidiManager && mOutputMidiManager->IsMidiForward();
+}
+
+void BaseController::WakeMidiOutput()
+{
+    if (mOutputMidiManager)
+        mOutputMidiManager->WakeSender();
+}
+
 bool BaseController::ApplyTakeover(int32_t table, int32_t controller, int32_t channel, int32_t mode, float& value,
                                    float incoming)
 {

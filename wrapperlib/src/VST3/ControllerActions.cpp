@@ -354,7 +354,7 @@ void ControllerActions::ShowParameterValue(uint32_t id, float value)
             return mController.GetParamMappingMgr().GetUniqueMappedDestination(paramId, destination);
         };
         services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
-        // No hardware display output exists yet: the interface text is what is shown.
+        services.showOnHardware = [this](const std::string& text) { mController.ShowParameterName(text); };
         mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
     }
     mHardwareDisplay->ShowParameterValue(id, value);

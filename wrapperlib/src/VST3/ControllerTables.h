@@ -68,6 +68,7 @@ enum ReservedInternalParam : uint32_t
     kReservedMidiChannel = 5,
     kReservedCpu = 6,
     kReservedMidiController = 7,
+    kReservedHardwareDisplay = 9,
     kReservedListSelect = 12,
 };
 

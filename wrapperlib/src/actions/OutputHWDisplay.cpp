@@ -59,6 +59,17 @@ std::string OutputHWDisplay::ValueText(uint32_t id, const ParamDescriptor& descr
 
 void OutputHWDisplay::ShowParameterValue(uint32_t id, float value)
 {
+    {
+        // The host's thread writes the texts that the timers read on the message thread.
+        std::lock_guard<std::mutex> lock(mTextMutex);
+        if (!BuildTexts(id, value))
+            return;
+    }
+    ArmTimers();
+}
+
+bool OutputHWDisplay::BuildTexts(uint32_t id, float value)
+{
     std::string name;
     for (int hop = 0; hop < kMaxMacroHops && mServices.isMappedParam && mServices.isMappedParam(id); ++hop)
     {
@@ -68,15 +79,14 @@ void OutputHWDisplay::ShowParameterValue(uint32_t id, float value)
         if (!mServices.uniqueDestination || !mServices.uniqueDestination(id, destination))
         {
             mHeaderText = "Unassigned";
-            ArmTimers();
-            return;
+            return true;
         }
         id = destination;
     }
     const ParamDescriptor& descriptor = mHost.GetDescriptor(id);
     const bool hostParam = !IsInternalParamId(id);
     if (GetSlotFromParamId(id) == 0 && !hostParam)
-        return;
+        return false;
     if (name.empty())
     {
         if (BaseParameter* parameter = mHost.GetParam(id))
@@ -102,7 +112,7 @@ void OutputHWDisplay::ShowParameterValue(uint32_t id, float value)
         mStatusText += text;
         mValueText = text;
     }
-    ArmTimers();
+    return true;
 }
 
 void OutputHWDisplay::timerCallback(int timerId)
@@ -110,10 +120,28 @@ void OutputHWDisplay::timerCallback(int timerId)
     stopTimer(timerId);
     if (timerId == kFirstShowTimer || timerId == kLastShowTimer)
     {
+        std::string header, status;
+        {
+            std::lock_guard<std::mutex> lock(mTextMutex);
+            // The engine's value text, when one was asked for, is read as it stands now.
+            if (mPendingTextId != -1)
+                if (BaseParameter* textParam = mHost.GetParam(static_cast<uint32_t>(mPendingTextId));
+                    textParam != nullptr && textParam->GetValue().IsData())
+                {
+                    const ParamValue& data = textParam->GetValue();
+                    std::string text(reinterpret_cast<const char*>(data.GetData()), static_cast<size_t>(data.GetSize()));
+                    text.resize(std::min(text.size(), text.find('\0')));
+                    mHeaderText += text.substr(0, kLineLength);
+                    mStatusText += " " + text;
+                    mPendingTextId = -1;
+                }
+            header = mHeaderText;
+            status = mStatusText;
+        }
         if (mServices.showOnHardware)
-            mServices.showOnHardware(mHeaderText);
+            mServices.showOnHardware(header);
         if (mServices.showInInterface)
-            mServices.showInInterface(mStatusText);
+            mServices.showInInterface(status);
     }
     else if (timerId == kIdleTimer)
     {

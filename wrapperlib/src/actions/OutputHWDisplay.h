@@ -8,6 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace Quarvin::WrapperLib
@@ -53,6 +54,8 @@ public:
 
 private:
     void ArmTimers();
+    // False when the parameter shows nothing.
+    bool BuildTexts(uint32_t id, float value);
     std::string ValueText(uint32_t id, const struct ParamDescriptor& descriptor, float value);
 
     IActionHost& mHost;
@@ -63,6 +66,7 @@ private:
     std::string mLastName;
     std::string mValueText;
     int32_t mPendingTextId = -1;
+    std::mutex mTextMutex;
 };
 
 } // namespace Quarvin::WrapperLib

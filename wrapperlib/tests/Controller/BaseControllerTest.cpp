@@ -356,7 +356,7 @@ TEST_F(ControllerTest, LearnedControllerMovesBetweenParameters)
     EXPECT_EQ(c->GetParamForController(20, 0, 0), static_cast<int32_t>(a));
     EXPECT_EQ(c->GetParamForController(21, 0, 0), -1);
     int32_t cc = 0, ch = 0;
-    c->GetCurrentConfig().GetControllerForParam(static_cast<int32_t>(b), cc, ch);
+    c->GetCurrentMIDIConfig(false).GetControllerForParam(static_cast<int32_t>(b), cc, ch);
     EXPECT_EQ(cc, -1);
 }
 
@@ -398,24 +398,23 @@ TEST_F(ControllerTest, LearnedMainControllersOfABuiltMultiPresetStayUnmapped)
 
 TEST(MidiRpn, NumberAndBothDataBytesCompleteAMessage)
 {
-    using Quarvin::JuceQuarvinLib::MidiRPN;
     MidiRPN rpn;
-    EXPECT_FALSE(rpn.ProcessControlChange(6, 10, 0).mComplete); // data without a number
-    EXPECT_FALSE(rpn.ProcessControlChange(99, 1, 0).mComplete);
-    EXPECT_FALSE(rpn.ProcessControlChange(98, 2, 0).mComplete);
-    EXPECT_FALSE(rpn.ProcessControlChange(6, 3, 0).mComplete);
-    const auto r = rpn.ProcessControlChange(38, 4, 0);
+    EXPECT_FALSE(rpn.AddControllerValue(6, 10, 0).mComplete); // data without a number
+    EXPECT_FALSE(rpn.AddControllerValue(99, 1, 0).mComplete);
+    EXPECT_FALSE(rpn.AddControllerValue(98, 2, 0).mComplete);
+    EXPECT_FALSE(rpn.AddControllerValue(6, 3, 0).mComplete);
+    const auto r = rpn.AddControllerValue(38, 4, 0);
     ASSERT_TRUE(r.mComplete);
-    EXPECT_EQ(r.mKind, MidiRPN::kNRPN);
+    EXPECT_TRUE(r.mNrpn);
     EXPECT_EQ(r.mNumber, (1 << 7) | 2);
     EXPECT_EQ(r.mValue, (3 << 7) | 4);
     // Everything is forgotten after a complete message, and a new channel
     // forgets the data bytes.
-    EXPECT_FALSE(rpn.ProcessControlChange(38, 4, 0).mComplete);
-    rpn.ProcessControlChange(101, 0, 1);
-    rpn.ProcessControlChange(100, 0, 1);
-    rpn.ProcessControlChange(6, 1, 1);
-    EXPECT_FALSE(rpn.ProcessControlChange(38, 1, 2).mComplete);
+    EXPECT_FALSE(rpn.AddControllerValue(38, 4, 0).mComplete);
+    rpn.AddControllerValue(101, 0, 1);
+    rpn.AddControllerValue(100, 0, 1);
+    rpn.AddControllerValue(6, 1, 1);
+    EXPECT_FALSE(rpn.AddControllerValue(38, 1, 2).mComplete);
 }
 
 TEST_F(ControllerTest, UnitsBusesAndEditorNotifications)

@@ -26,6 +26,7 @@ class TestController : public BaseController
 {
 public:
     TestController() : BaseController("Solvane X3") {}
+    using BaseController::mControllersMidiXML;
     using BaseController::mDatabaseTask;
     using BaseController::mOutputMidiManager;
     using BaseController::mPlugView;

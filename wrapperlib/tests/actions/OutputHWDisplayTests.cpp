@@ -31,6 +31,7 @@ protected:
             destination = macroTarget;
             return macroTarget != kInvalidParamId;
         };
+        services.showOnHardware = [this](const std::string& text) { shownOnHardware.push_back(text); };
         display = std::make_unique<OutputHWDisplay>(host, std::move(services));
     }
 
@@ -39,6 +40,7 @@ protected:
     uint32_t mode, attack, longName, hidden, macro;
     uint32_t macroTarget = kInvalidParamId;
     std::unique_ptr<OutputHWDisplay> display;
+    std::vector<std::string> shownOnHardware;
 };
 
 TEST_F(HardwareDisplayTest, DiscreteParametersShowTheirItem)
@@ -80,6 +82,16 @@ TEST_F(HardwareDisplayTest, MacrosShowTheirDestinationOrUnassigned)
     macroTarget = mode;
     display->ShowParameterValue(macro, 1.f);
     EXPECT_EQ(display->GetHeaderText(), "Macro 1:\nHigh");
+}
+
+TEST_F(HardwareDisplayTest, BothTimersSendTheTextToTheHardwareAndStop)
+{
+    display->ShowParameterValue(mode, 0.5f);
+    display->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    display->timerCallback(OutputHWDisplay::kLastShowTimer);
+    EXPECT_EQ(shownOnHardware, (std::vector<std::string>{"Mode:\nMid", "Mode:\nMid"}));
+    EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
+    EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
 }
 
 } // namespace

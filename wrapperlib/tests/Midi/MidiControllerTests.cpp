@@ -1,0 +1,182 @@
+// MIDI through a running plug-in instance: learn, learned controllers,
+// RPN input, the stored configuration and the hardware controller output of
+// the demo instrument's "Demo Pad 16".
+#include "../Controller/ControllerFixture.h"
+
+#include "Midi/HWMessages.h"
+#include "MidiTestPorts.h"
+#include "VST3/ControllerTables.h"
+
+#include <cmath>
+
+using namespace Steinberg;
+using namespace Quarvin;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+
+namespace
+{
+
+const std::string kDemoControllers = std::string(SOLVANE_RESOURCES_DIR) + "/controllers/controllers.prefmidi.xml";
+
+class MidiController : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c = MakeController();
+        ASSERT_GT(c->getParameterCount(), 0);
+        first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+        if (first == kInvalidParamId)
+            GTEST_SKIP() << "instrument without MIDI helper parameters";
+    }
+
+    // The value a controller message of 7 bits reaches the plug-in with.
+    tresult SendCc(int32_t cc, int32_t channel, int value)
+    {
+        return c->setParamNormalized(first + static_cast<uint32_t>(channel * 130 + cc), value / 127.);
+    }
+
+    uint32_t Id(const std::string& name)
+    {
+        return c->GetFunParamNameToId(0)(name);
+    }
+
+    // The demo controller's definitions and configuration, with a recording port as its device.
+    RecordingPort& ConnectDemoPad()
+    {
+        auto* ports = new RecordingPortSystem({"Other", "Demo Pad 16 MIDI 1"});
+        c->mOutputMidiManager = std::make_unique<OutputMidiManager>(
+            c.get(), static_cast<int32_t>(RpnValueMode::Normalized), std::unique_ptr<IMidiPortSystem>(ports));
+        c->mControllersMidiXML = kDemoControllers;
+        c->LoadMidiConfigurations(RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder()));
+        // Selected by the load when it ran on the message thread.
+        auto& manager = *c->mOutputMidiManager;
+        if (!manager.HasOpenOutput())
+            manager.SetCurrentController(manager.FindController("Demo Pad 16"), ports->mNames, {}, {});
+        return *ports->mPorts[1];
+    }
+
+    // What the pad receives when a parameter takes a value from the interface.
+    std::vector<MidiBytes> Edit(RecordingPort& port, uint32_t id, float value)
+    {
+        c->PerformEdit(kOriginInternal, id, ParamValue(value > 0.5f ? 0.f : 1.f));
+        port.Take();
+        c->PerformEdit(kOriginInternal, id, ParamValue(value));
+        return port.Take();
+    }
+
+    ControllerPtr c;
+    uint32_t first = kInvalidParamId;
+};
+
+MidiBytes V2(uint8_t kind, uint8_t item, uint8_t level)
+{
+    return {0xF0, 0x00, 0x3A, 0x51, 0x7F, 0x42, 0x02, 0x00, kind, item, level, 0xF7};
+}
+
+} // namespace
+
+TEST_F(MidiController, LearnedControllerMovesItsParameterAndSurvivesANewInstance)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    std::string name;
+    const uint32_t param = FindPresetFloatParam(*c);
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_NE(param, kInvalidParamId);
+        c->SetGlobalTakeoverMode(0);
+        c->SetMidiLearnActive(true);
+        c->SelectParameterForMidiLearn(static_cast<int32_t>(param));
+        EXPECT_EQ(SendCc(74, 3, 10), kResultOk); // learns
+        c->SetMidiLearnActive(false);
+        EXPECT_EQ(c->GetParamForController(74, 3, 0), static_cast<int32_t>(param));
+
+        EXPECT_EQ(SendCc(74, 3, 100), kResultOk);
+        EXPECT_NEAR(c->GetParamValue(param), 100.f / 127.f, 1e-5f);
+        EXPECT_EQ(SendCc(75, 3, 1), kResultOk); // not assigned: nothing moves
+        EXPECT_NEAR(c->GetParamValue(param), 100.f / 127.f, 1e-5f);
+
+        // Relative: 65 steps up by one, 64 stays.
+        c->SetControllerRelative(true, 74, 3, false);
+        EXPECT_EQ(SendCc(74, 3, 65), kResultOk);
+        EXPECT_NEAR(c->GetParamValue(param), 101.f / 127.f, 1e-3f);
+        EXPECT_EQ(SendCc(74, 3, 64), kResultOk);
+        EXPECT_NEAR(c->GetParamValue(param), 101.f / 127.f, 1e-3f);
+        c->SetControllerRelative(false, 74, 3, false);
+
+        // Hook takeover: a controller far from the parameter waits until it crosses it.
+        c->SetGlobalTakeoverMode(1);
+        c->ResetTakeoverStates();
+        const float before = c->GetParamValue(param);
+        EXPECT_EQ(SendCc(74, 3, 0), kResultOk);
+        EXPECT_EQ(c->GetParamValue(param), before);
+        EXPECT_EQ(SendCc(74, 3, 127), kResultOk);
+        EXPECT_NEAR(c->GetParamValue(param), 1.f, 1e-5f);
+        c->SetGlobalTakeoverMode(0);
+
+        name = c->GetCurrentMIDIConfigName();
+    }
+
+    // The user configuration is stored at termination and read by the next instance.
+    EXPECT_EQ(c->terminate(), kResultOk);
+    c.reset();
+    ControllerPtr next = MakeController();
+    ScopedMessageThreadAccess access;
+    EXPECT_EQ(next->GetCurrentMIDIConfigName(), name);
+    EXPECT_EQ(next->GetParamForController(74, 3, 0), static_cast<int32_t>(param));
+    next->SetMIDICCAssigned(static_cast<int32_t>(param), -1, -1, false, false);
+}
+
+TEST_F(MidiController, DemoPadSendsValuesLightsDisplayAndRpn)
+{
+    ScopedMessageThreadAccess access;
+    RecordingPort& port = ConnectDemoPad();
+    // Opening the device lights the pad's second button.
+    EXPECT_EQ(port.Take(), (std::vector<MidiBytes>{V2(0x10, 2, 127)}));
+    EXPECT_TRUE(c->mOutputMidiManager->DisplaysValues());
+
+    const uint32_t volume = Id("master_volume");
+    const uint32_t tooltips = Id("Show Tooltips");
+    const uint32_t limiter = Id("Master Limiter");
+    ASSERT_NE(volume, kInvalidParamId);
+    ASSERT_NE(limiter, kInvalidParamId);
+
+    EXPECT_EQ(Edit(port, volume, 0.5f), (std::vector<MidiBytes>{V2(0x00, 16, 64)}));
+    EXPECT_EQ(Edit(port, tooltips, 0.f), (std::vector<MidiBytes>{V2(0x10, 1, 0)}));
+    EXPECT_EQ(Edit(port, tooltips, 1.f), (std::vector<MidiBytes>{V2(0x10, 1, 127)}));
+    EXPECT_EQ(Edit(port, limiter, 1.f), HWMessages::RpnMessages(false, 1, 16383));
+    c->ShowParameterName("Cutoff:\n1200 Hz");
+    EXPECT_EQ(port.Take(), (std::vector<MidiBytes>{HWMessages::DisplayMessage("Cutoff:\n1200 Hz")}));
+
+    // The pad's controller 7 moves the volume; the hardware is not echoed.
+    c->ResetTakeoverStates();
+    c->PerformEdit(kOriginInternal, volume, ParamValue(0.f));
+    port.Take();
+    EXPECT_EQ(SendCc(7, 0, 0), kResultOk); // scale: at the parameter, caught at once
+    EXPECT_EQ(SendCc(7, 0, 127), kResultOk);
+    EXPECT_NEAR(c->GetParamValue(volume), 1.f, 1e-5f);
+    for (const auto& m : port.Take())
+        EXPECT_NE(m, V2(0x00, 16, 127)); // the pad already shows where its knob is
+}
+
+TEST_F(MidiController, RpnFromTheControllerConfigurationMovesItsParameter)
+{
+    ScopedMessageThreadAccess access;
+    ConnectDemoPad();
+    const uint32_t limiter = Id("Master Limiter");
+    c->PerformEdit(kOriginInternal, limiter, ParamValue(0.f));
+    EXPECT_EQ(SendCc(101, 0, 0), kResultOk);
+    EXPECT_EQ(SendCc(100, 0, 1), kResultOk);
+    EXPECT_EQ(SendCc(6, 0, 127), kResultOk);
+    EXPECT_EQ(c->GetParamValue(limiter), 0.f); // only half the data
+    EXPECT_EQ(SendCc(38, 0, 127), kResultOk);
+    EXPECT_NEAR(c->GetParamValue(limiter), 1.f, 1e-5f);
+    // An NRPN that no rule names changes nothing.
+    SendCc(99, 0, 0);
+    SendCc(98, 0, 1);
+    SendCc(6, 0, 0);
+    EXPECT_EQ(SendCc(38, 0, 0), kResultFalse);
+    EXPECT_NEAR(c->GetParamValue(limiter), 1.f, 1e-5f);
+}
