@@ -172,7 +172,7 @@ void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& ro
             db.Execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
                        {kOwnInstrumentId, key, rank});
         else
-            CLog::Log(kCategory, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
+            CLog::Log(kDatabaseLogCategory, CLog::kError, "Preset ", path, " from presets.featured.xml not found in db.");
     }
     transaction.Commit();
 }
