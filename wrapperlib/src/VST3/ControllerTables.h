@@ -69,6 +69,8 @@ enum ReservedInternalParam : uint32_t
     kReservedCpu = 6,
     kReservedMidiController = 7,
     kReservedListSelect = 12,
+    kReservedGuiVisible = 13,
+    kReservedPluginHostType = 14,
 };
 
 // Runs of consecutive ids that the controller listens to from the first
