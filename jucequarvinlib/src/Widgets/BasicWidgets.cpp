@@ -6,6 +6,7 @@
 #include "Widgets/Combobox.h"
 #include "Widgets/DoubleSlider.h"
 #include "Widgets/Slider.h"
+#include "Widgets/TextBox.h"
 
 #include <mutex>
 
@@ -33,6 +34,9 @@ void RegisterBasicWidgets()
                               bool&) -> SmartComponent* { return ButtonControlled::Create(node, title, shared); };
         UIBuilder::RegisterComponentCreator("button", button);
         UIBuilder::RegisterComponentCreator("buttoncontrolled", bound);
+        UIBuilder::RegisterComponentCreator(
+            "textbox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                          bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "combobox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                            bool&) -> SmartComponent* { return Combobox::Create(node, title, shared); });

@@ -21,6 +21,8 @@ struct FakeParam
     float defaultValue = 0.0f;
     int32_t discreteCount = 0;
     std::vector<std::string> items;
+    bool isData = false;
+    std::vector<uint8_t> data;
     std::vector<std::string> log;
     std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*> views;
 };
@@ -62,7 +64,14 @@ public:
         if (refresh && mView)
             mView->UpdateViewFromModel(mId);
     }
-    void SetValueData(const uint8_t*, std::size_t, bool) override {}
+    void SetValueData(const uint8_t* bytes, std::size_t length, bool) override
+    {
+        mParam.data.assign(bytes, bytes + length);
+        mParam.log.push_back("data " + std::to_string(length));
+    }
+    bool IsDataParameter() const override { return mParam.isData; }
+    std::size_t GetDataSize() const override { return mParam.isData ? 8 : 0; }
+    std::vector<uint8_t> GetValueData() const override { return mParam.data; }
 
 private:
     uint32_t mId;
