@@ -1,5 +1,5 @@
 // One software repaint of the demo's main page, built from its GUI file with
-// every parameter a three-value list at its middle value.
+// every parameter a list of six values at its middle value.
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
@@ -26,10 +26,11 @@ public:
     const std::string& GetName() const override { return mName; }
     const std::string& GetDisplayName() const override { return mName; }
     std::string GetValueText() const override { return "0.5"; }
-    // Every parameter a list of three values: buttons and comboboxes need one.
+    // Every parameter the same list of six values, with the texts the
+    // comboboxes of the page name.
     bool IsItemList() const override { return true; }
     const std::vector<std::string>& GetItemList() const override { return mItems; }
-    int32_t GetNbDiscreteValues() const override { return 3; }
+    int32_t GetNbDiscreteValues() const override { return 6; }
     int32_t GetDiscreteIndex() const override { return 0; }
     uint32_t GetEngineParamId() const override { return mId; }
     bool BeginEdit() override { return true; }
@@ -40,7 +41,7 @@ public:
 private:
     uint32_t mId;
     std::string mName = "p";
-    std::vector<std::string> mItems{"Low", "Mid", "High"};
+    std::vector<std::string> mItems{"Soft", "Linear", "Hard", "Custom", "Up", "Down"};
 };
 
 class Builder : public UIBuilder
