@@ -17,13 +17,13 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
-bool ReadFlag(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
+bool ReadButtonFlag(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
 {
     const auto* attribute = Utils::GetAttribute(name, node, style);
     return attribute ? xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), name) : fallback;
 }
 
-uint32_t ReadColour(xml_tools::Node* node, xml_tools::Node* style, const char* name)
+uint32_t ReadButtonColour(xml_tools::Node* node, xml_tools::Node* style, const char* name)
 {
     const auto* attribute = Utils::GetAttribute(name, node, style);
     if (!attribute)
@@ -69,7 +69,7 @@ SToggleAttributes Button::GetToggleAttribute(xml_tools::Node* node, SShared& sha
     {
         record.imageOn = prefix + "On.png";
         record.imageOff = prefix + "Off.png";
-        const bool noHover = ReadFlag(node, style, "no-hover-img", false);
+        const bool noHover = ReadButtonFlag(node, style, "no-hover-img", false);
         record.imageHoverOn = prefix + (noHover ? "" : "Hover") + "On.png";
         record.imageHoverOff = prefix + (noHover ? "" : "Hover") + "Off.png";
     }
@@ -90,23 +90,23 @@ SToggleAttributes Button::GetToggleAttribute(xml_tools::Node* node, SShared& sha
         record.toggle = !value;
         record.triggerOnMouseDown = value;
     }
-    record.rightClickOnly = ReadFlag(node, style, "right-click-only", false);
-    record.leftClickOnly = ReadFlag(node, style, "left-click-only", false);
+    record.rightClickOnly = ReadButtonFlag(node, style, "right-click-only", false);
+    record.leftClickOnly = ReadButtonFlag(node, style, "left-click-only", false);
     if (record.rightClickOnly && record.leftClickOnly)
         throw CException("Does not support both left-click-only and right-click-only used together.",
                          "GetToggleAttribute", __LINE__);
-    record.triggerOnMouseDown = ReadFlag(node, style, "istrigonmousedown", record.triggerOnMouseDown);
+    record.triggerOnMouseDown = ReadButtonFlag(node, style, "istrigonmousedown", record.triggerOnMouseDown);
     record.textActive = text("text-active");
     record.iconTextActive = text("icon-text-active");
-    record.textGlowActive = ReadFlag(node, style, "text-glow-active", false);
+    record.textGlowActive = ReadButtonFlag(node, style, "text-glow-active", false);
     const std::string shadow = text("inner-shadow-active");
     record.innerShadowActive = shadow == "backlight" ? 1 : shadow == "linear-backlight" ? 2 : 0;
-    record.textColourActive = ReadColour(node, style, "text-color-active");
-    record.textColourHover = ReadColour(node, style, "text-color-hover");
-    record.backgroundActive = ReadColour(node, style, "bg-active-color");
-    record.borderActive = ReadColour(node, style, "border-active-color");
-    record.borderHover = ReadColour(node, style, "border-hover-color");
-    record.hoverActive = ReadColour(node, style, "hover-active-color");
+    record.textColourActive = ReadButtonColour(node, style, "text-color-active");
+    record.textColourHover = ReadButtonColour(node, style, "text-color-hover");
+    record.backgroundActive = ReadButtonColour(node, style, "bg-active-color");
+    record.borderActive = ReadButtonColour(node, style, "border-active-color");
+    record.borderHover = ReadButtonColour(node, style, "border-hover-color");
+    record.hoverActive = ReadButtonColour(node, style, "hover-active-color");
     return record;
 }
 

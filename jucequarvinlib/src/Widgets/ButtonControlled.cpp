@@ -1,5 +1,7 @@
 #include "Widgets/ButtonControlled.h"
 
+#include "Widgets/WidgetValues.h"
+
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -12,29 +14,9 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 using namespace DeclarativeUI;
+using Widgets::Clamp01;
+using Widgets::IndexOf;
 namespace Utils = UIBuilderUtils;
-
-namespace
-{
-
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
-int32_t IndexOf(float value, int32_t count)
-{
-    if (count < 1)
-        return 0;
-    const double scaled = std::trunc(static_cast<double>(value) * count);
-    if (!(scaled > 0.0))
-        return 0;
-    return scaled >= count - 1 ? count - 1 : static_cast<int32_t>(scaled);
-}
-
-}  // namespace
 
 ButtonControlled::ButtonControlled(const std::string& name, bool toggleMode, IParameterControllerGenerator* generator,
                                    uint32_t paramId)

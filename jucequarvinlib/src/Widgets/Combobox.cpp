@@ -21,7 +21,7 @@ namespace
 {
 
 // Pieces of a text split at every separator; a leading separator is skipped.
-std::vector<std::string> Split(const std::string& text, char separator)
+std::vector<std::string> SplitList(const std::string& text, char separator)
 {
     std::vector<std::string> pieces;
     std::size_t start = (!text.empty() && text[0] == separator) ? 1 : 0;
@@ -36,7 +36,7 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return pieces;
 }
 
-int ParseIndex(const std::string& text, const std::string& context)
+int ParseOrderIndex(const std::string& text, const std::string& context)
 {
     int value = 0;
     const char* begin = text.data();
@@ -215,17 +215,17 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
                          __LINE__);
     if (order)
     {
-        const auto pieces = Split(ReplaceConstants(Utils::AttributeText(order), shared.stringConstants), '_');
+        const auto pieces = SplitList(ReplaceConstants(Utils::AttributeText(order), shared.stringConstants), '_');
         if (static_cast<int>(pieces.size()) > ParamCount())
             throw CException("Combobox " + name + ": display-order not well formed", __FILE__, __LINE__);
         std::vector<int> indices;
         for (const auto& piece : pieces)
-            indices.push_back(ParseIndex(piece, name));
+            indices.push_back(ParseOrderIndex(piece, name));
         mOrder.SetOrder(indices);
     }
     else if (exclude)
     {
-        const auto pieces = Split(ReplaceConstants(Utils::AttributeText(exclude), shared.stringConstants), ',');
+        const auto pieces = SplitList(ReplaceConstants(Utils::AttributeText(exclude), shared.stringConstants), ',');
         std::vector<bool> excluded(texts.size(), false);
         for (const auto& piece : pieces)
             excluded[static_cast<std::size_t>(indexOfText(piece, "exclude-elements"))] = true;
@@ -236,14 +236,14 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         mOrder.SetOrder(indices);
     }
     if (const std::string disabled = text("disable-elements"); !disabled.empty())
-        for (const auto& piece : Split(disabled, ','))
+        for (const auto& piece : SplitList(disabled, ','))
             mDisabled[static_cast<std::size_t>(indexOfText(piece, "disable-elements"))] = true;
     if (const std::string renamed = text("renamed-elements"); !renamed.empty())
     {
         std::map<std::string, std::string> pairs;
-        for (const auto& piece : Split(renamed, ';'))
+        for (const auto& piece : SplitList(renamed, ';'))
         {
-            const auto pair = Split(piece, ',');
+            const auto pair = SplitList(piece, ',');
             if (pair.size() != 2)
                 throw CException("Combobox " + name + ": renamed-elements badly formatted", __FILE__, __LINE__);
             pairs[pair[0]] = pair[1];
@@ -258,12 +258,12 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         const auto* childOrder = child->first_attribute("display-order");
         if (!title || !childOrder || Utils::AttributeText(title).empty() || Utils::AttributeText(childOrder).empty())
             continue;
-        const auto pieces = Split(Utils::AttributeText(childOrder), '_');
+        const auto pieces = SplitList(Utils::AttributeText(childOrder), '_');
         if (static_cast<int>(pieces.size()) > ParamCount())
             throw CException("Combobox " + name + ": submenu display-order not well formed", __FILE__, __LINE__);
         std::vector<int> indices;
         for (const auto& piece : pieces)
-            indices.push_back(ParseIndex(piece, name));
+            indices.push_back(ParseOrderIndex(piece, name));
         mOrder.AddSubMenu(Utils::AttributeText(title), indices);
     }
     mShowPopup = flag("show-popup", true);

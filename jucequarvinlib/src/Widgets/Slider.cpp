@@ -1,5 +1,7 @@
 #include "Widgets/Slider.h"
 
+#include "Widgets/WidgetValues.h"
+
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
@@ -17,30 +19,14 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 using namespace DeclarativeUI;
+using Widgets::Clamp01;
+using Widgets::IndexOf;
 namespace Utils = UIBuilderUtils;
 
 namespace
 {
 
-float Clamp01(float value)
-{
-    if (!(value > 0.0f))
-        return 0.0f;
-    return value < 1.0f ? value : 1.0f;
-}
-
-// trunc(value * count) as an index in 0..count-1, for any float.
-int IndexOf(float value, int count)
-{
-    if (count <= 0)
-        return 0;
-    const double scaled = std::trunc(static_cast<double>(value) * count);
-    if (!(scaled > 0.0))
-        return 0;
-    return scaled >= count - 1 ? count - 1 : static_cast<int>(scaled);
-}
-
-bool ParseInteger(const std::string& text, int& value)
+bool ParseSliderInteger(const std::string& text, int& value)
 {
     if (text.empty())
         return false;
@@ -49,7 +35,7 @@ bool ParseInteger(const std::string& text, int& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-bool ReadBool(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
+bool ReadSliderFlag(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
 {
     const auto* attribute = Utils::GetAttribute(name, node, style);
     return attribute ? xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), name) : fallback;
@@ -91,7 +77,7 @@ int Slider::ImageCountFromName(const std::string& name)
     if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '+' || rest[0] == '-'))
         return -1;
     int count = 0;
-    return ParseInteger(rest, count) ? count : -1;
+    return ParseSliderInteger(rest, count) ? count : -1;
 }
 
 int Slider::FrameForPosition(int count, float position)
@@ -153,10 +139,10 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
     }
     record.innerWidth = static_cast<float>(Utils::GetAttributeDouble("inner-width", node, style, 1.0, {}));
     record.shift = static_cast<int>(Utils::GetAttributeDouble("shift-px", node, style, 0.0, {}));
-    record.reverse = ReadBool(node, style, "style-reverse", false);
-    record.circular = ReadBool(node, style, "circular", false);
-    record.fineTune = ReadBool(node, style, "fine-tune", true);
-    record.followMouse = ReadBool(node, style, "follow-mouse", false);
+    record.reverse = ReadSliderFlag(node, style, "style-reverse", false);
+    record.circular = ReadSliderFlag(node, style, "circular", false);
+    record.fineTune = ReadSliderFlag(node, style, "fine-tune", true);
+    record.followMouse = ReadSliderFlag(node, style, "follow-mouse", false);
     if (const auto* attribute = Utils::GetAttribute("unbounded-drag", node, style))
         record.unboundedDrag = xml_tools::GetBoolAttributeWithConstants(attribute, context, shared.numericConstants);
     if (const auto* image = Utils::GetAttribute("image", node, style))
@@ -165,10 +151,10 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
         if (const auto* count = Utils::GetAttribute("image-nb", node, style))
         {
             std::string text = Utils::AttributeText(count);
-            if (!ParseInteger(text, record.imageCount))
+            if (!ParseSliderInteger(text, record.imageCount))
             {
                 text = ReplaceConstants(text, shared.stringConstants);
-                if (!ParseInteger(text, record.imageCount))
+                if (!ParseSliderInteger(text, record.imageCount))
                     throw CException("image-nb: not an integer: " + text, "GetSliderAttribute", __LINE__);
             }
         }

@@ -24,7 +24,7 @@ constexpr const char* kValidNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 constexpr const char* kFilenameRefused = "\\/:*?\"<>|";
 
-bool Allowed(juce::juce_wchar c, int dataType)
+bool AllowedInType(juce::juce_wchar c, int dataType)
 {
     switch (dataType)
     {
@@ -46,7 +46,7 @@ public:
     {
         juce::String kept;
         for (auto c : newInput)
-            if (Allowed(c, mDataType))
+            if (AllowedInType(c, mDataType))
                 kept += c;
         if (mMaxLength > 0)
         {
@@ -73,7 +73,7 @@ std::string TextBox::FilterText(const std::string& text, int dataType, int maxLe
     {
         if (maxLength > 0 && count == maxLength)
             break;
-        if (Allowed(c, dataType))
+        if (AllowedInType(c, dataType))
         {
             kept += c;
             ++count;

@@ -17,7 +17,7 @@ namespace Quarvin::WrapperLib
 
 namespace
 {
-constexpr const char* kStandaloneHost = "Standalone Quarvin";
+constexpr const char* kStandaloneHostName = "Standalone Quarvin";
 
 // Keeps the slot's interface-being-built flag set for a scope.
 class BuildingGuiScope
@@ -82,7 +82,7 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     if (path.empty())
         CLog::Log("description", CLog::kError, "[XML] File not found ", "_gui.xml");
     mBuilder->SetBuilderFlags(2u + 4u * (keepImages ? 1u : 0u));
-    mBuilder->SetStandalone(mController.GetHostName() == kStandaloneHost);
+    mBuilder->SetStandalone(mController.GetHostName() == kStandaloneHostName);
     mBuilder->SetHostKind(mController.GetHostFamily());
     const bool built = mBuilder->BuildUI(path, "", true);
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
