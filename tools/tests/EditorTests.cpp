@@ -128,6 +128,27 @@ TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
     EXPECT_GT(PlayRms(*instance), quiet * 2.0);
 }
 
+TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
+{
+    Open();
+    juce::Colour before, after, closed;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, before));
+    const juce::String id(juce::String(window->GetWindowId()));
+    // The "ARP..." button of the page.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "702", "171"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, after));
+    EXPECT_LT(after.getBrightness(), before.getBrightness() * 0.75f);
+    // A click on the darkened page closes the window.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "10", "10"}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, closed));
+    EXPECT_EQ(closed, before);
+}
+
 TEST_F(Editor, OpensAndClosesManyTimes)
 {
     Volume().setValueNotifyingHost(0.75f);

@@ -7,6 +7,7 @@
 #include "Widgets/DoubleSlider.h"
 #include "Widgets/Slider.h"
 #include "Widgets/TextBox.h"
+#include "Widgets/TopLevel.h"
 
 #include <mutex>
 
@@ -34,6 +35,12 @@ void RegisterBasicWidgets()
                               bool&) -> SmartComponent* { return ButtonControlled::Create(node, title, shared); };
         UIBuilder::RegisterComponentCreator("button", button);
         UIBuilder::RegisterComponentCreator("buttoncontrolled", bound);
+        UIBuilder::RegisterComponentCreator(
+            "toplevel", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                           bool&) -> SmartComponent* { return ATopLevelComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "window", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                         bool&) -> SmartComponent* { return AWindow::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "textbox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                           bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); });
