@@ -3,6 +3,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 
 #include "CException.h"
+#include "CLog.h"
 
 #include <memory>
 
@@ -25,6 +26,14 @@ DeclarativeUI::SmartComponent* DoubleSlider::Create(xml_tools::Node* node, const
         throw CException((record.imageCount >= 2 ? "Can't find image strip " : "Can't find image ") + record.image +
                              " for double slider " + name,
                          __FILE__, __LINE__);
+    // Both parameters are checked here: a mouse handler must not throw.
+    for (int index : {1, 0})
+    {
+        slider->SwitchParam(index);
+        if (record.discreteValueOffset != 0 && slider->GetParameterController(kNoParam)->GetNbDiscreteValues() <= 0)
+            throw CException("The slider attribute discrete-value-offset can be used only for discrete parameters.",
+                             __FILE__, __LINE__);
+    }
     slider->SelectParameter(0);
     return slider.release();
 }
@@ -34,8 +43,8 @@ void DoubleSlider::SelectParameter(int index)
     SwitchParam(index);
     RefreshDiscreteSteps();
     if (mDiscreteSteps <= 0 && mDiscreteValueOffset != 0)
-        throw CException("The slider attribute discrete-value-offset can be used only for discrete parameters.",
-                         __FILE__, __LINE__);
+        CLog::Log("gui", CLog::kError, "DoubleSlider ", getName().toStdString(),
+                  ": discrete-value-offset on a continuous parameter; it is treated as continuous");
     UpdateViewFromModel(GetParamIdFromIdx(index));
 }
 

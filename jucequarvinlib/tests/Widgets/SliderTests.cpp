@@ -332,3 +332,26 @@ TEST(SliderPainting, FaderCursorAtTheValueHeight)
 }
 
 }  // namespace
+
+namespace
+{
+
+// A discrete value offset needs both parameters discrete: refused when the
+// slider is made, never from a mouse handler.
+TEST(DoubleSliderAttributes, OffsetOnAContinuousSecondParameterIsRefusedAtCreation)
+{
+    FakeGenerator generator;
+    generator.params[1].discreteCount = 4;
+    generator.params[2].discreteCount = 0;
+    JuceTestSupport::XmlFragment xml(
+        R"(<double_knob title="d" image="images/synth/dial.png" image-nb="64" discrete-value-offset="1"><multiple_params param="A"/><multiple_params param="B"/></double_knob>)");
+    SShared shared;
+    shared.generator = &generator;
+    shared.paramIdLookup = [](const std::string&, const std::string& name, bool&) { return name == "A" ? 1u : 2u; };
+    JuceTestSupport::UseRepoResources();
+    EXPECT_THROW(std::unique_ptr<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent>(
+                     DoubleSlider::Create(xml.Root(), "d", shared)),
+                 std::exception);
+}
+
+}  // namespace
