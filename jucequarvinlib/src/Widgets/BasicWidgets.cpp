@@ -5,6 +5,7 @@
 #include "Widgets/ButtonControlled.h"
 #include "Widgets/Combobox.h"
 #include "Widgets/DoubleSlider.h"
+#include "Widgets/MessagePopup.h"
 #include "Widgets/Slider.h"
 #include "Widgets/TextBox.h"
 #include "Widgets/TopLevel.h"
@@ -41,6 +42,9 @@ void RegisterBasicWidgets()
         UIBuilder::RegisterComponentCreator(
             "window", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                          bool&) -> SmartComponent* { return AWindow::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "message-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                bool&) -> SmartComponent* { return MessagePopup::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "textbox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                           bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); });
