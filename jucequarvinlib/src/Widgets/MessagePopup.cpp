@@ -18,7 +18,7 @@ namespace
 {
 constexpr const char* kPopupWord = "MessagePopup";
 
-bool Run(const MessagePopup::Callback& callback)
+bool RunPopupCallback(const MessagePopup::Callback& callback)
 {
     // An empty callback does nothing and counts as success.
     return callback ? callback() : true;
@@ -194,9 +194,9 @@ void MessagePopup::onSmartComponentClicked(SmartComponent* component, const juce
         const Callback checkboxCallback = mCheckboxCallback;
         if (close)
             CloseComponent({});
-        Run(callback);
+        RunPopupCallback(callback);
         if (checkbox)
-            Run(checkboxCallback);
+            RunPopupCallback(checkboxCallback);
         return;
     }
     if (component == &GetPanel() && !mKeepOpenOnOtherClicks)

@@ -20,16 +20,16 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
-constexpr const char* kValidNameCharacters =
+constexpr const char* kTextBoxNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
-constexpr const char* kFilenameRefused = "\\/:*?\"<>|";
+constexpr const char* kTextBoxFilenameRefused = "\\/:*?\"<>|";
 
 bool AllowedInType(juce::juce_wchar c, int dataType)
 {
     switch (dataType)
     {
-        case TextBox::kFilename: return c > 127 || std::strchr(kFilenameRefused, static_cast<int>(c)) == nullptr;
-        case TextBox::kLimitedString: return c < 128 && c != 0 && std::strchr(kValidNameCharacters, static_cast<int>(c));
+        case TextBox::kFilename: return c > 127 || std::strchr(kTextBoxFilenameRefused, static_cast<int>(c)) == nullptr;
+        case TextBox::kLimitedString: return c < 128 && c != 0 && std::strchr(kTextBoxNameCharacters, static_cast<int>(c));
         case TextBox::kDec: return c >= '0' && c <= '9';
         case TextBox::kHex:
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x';

@@ -19,7 +19,7 @@ namespace
 
 // The panel over the parent: painted with its fill colour, reports clicks at
 // mouse down.
-class TransparentPanel : public SmartComponent
+class PopupTransparentPanel : public SmartComponent
 {
 public:
     using SmartComponent::SmartComponent;
@@ -40,7 +40,7 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
     : SmartComponent(name),
       ISmartComponentListener(name),
       mFlags(flags),
-      mPanel(std::make_unique<TransparentPanel>(name + "_TransparentPanel"))
+      mPanel(std::make_unique<PopupTransparentPanel>(name + "_TransparentPanel"))
 {
     mPanel->AddListener(this);
 }
@@ -112,7 +112,7 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     if (mParentComponent == nullptr)
         return;
     mPanel->setBounds(mPanel->getX(), mPanel->getY(), mParentComponent->getWidth(), mParentComponent->getHeight());
-    static_cast<TransparentPanel&>(*mPanel).mFill =
+    static_cast<PopupTransparentPanel&>(*mPanel).mFill =
         (mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu);
     mPanel->setVisible(true);
     SmartComponent::OpenComponent(text);
