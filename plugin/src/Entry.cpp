@@ -3,8 +3,19 @@
 
 #include "VST3/PluginFactory.h"
 #include "VST3/sdk/ModuleEntry.h"
+#if SOLVANE_WITH_EDITOR
+#include "GUI/ControllerEditor.h"
+#endif
 
 #include <pluginterfaces/base/fplatform.h>
+
+#if SOLVANE_WITH_EDITOR
+namespace
+{
+// Installed when the bundle is loaded, before the host creates a controller.
+const bool kEditorInstalled = (Quarvin::WrapperLib::InstallControllerEditor(), true);
+}  // namespace
+#endif
 
 extern "C"
 {

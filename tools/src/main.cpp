@@ -4,8 +4,13 @@
 //   solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]
 //       runs as the standalone host in real time (until interrupted, or for n
 //       seconds) with the command console started; solvane-console drives it.
+//   solvane-demo --screenshot out.png [--bundle path]
+//       opens the editor (an X server is needed, e.g. under xvfb-run) and
+//       writes what its window shows.
 
+#include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "X11Capture.h"
 #include "StandaloneHost.h"
 
 #include <atomic>
@@ -24,7 +29,8 @@ int Usage()
 {
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
                  "       solvane-demo --list [--bundle path]\n"
-                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]\n";
+                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]\n"
+                 "       solvane-demo --screenshot out.png [--bundle path]\n";
     return 2;
 }
 
@@ -59,6 +65,36 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
     return 0;
 }
 
+int Screenshot(const juce::File& bundle, const juce::String& out)
+{
+    juce::String error;
+    auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
+    if (!instance)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    auto window = Quarvin::Tools::OpenEditor(*instance, error);
+    bool written = false;
+    if (window)
+    {
+        // Long enough for the first paint and the interface's timers.
+        Quarvin::Tools::PumpMessages(1500);
+        written = Quarvin::Tools::WriteWindowScreenshot(
+            window->GetWindowId(), juce::File::getCurrentWorkingDirectory().getChildFile(out), error);
+        window.reset();
+    }
+    instance->releaseResources();
+    instance.reset();
+    if (!written)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+    std::cout << "wrote " << out << "\n";
+    return 0;
+}
+
 int List(const juce::File& bundle)
 {
     juce::String error;
@@ -88,10 +124,12 @@ int List(const juce::File& bundle)
 int main(int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juce;
+    Quarvin::Tools::InstallLenientX11ErrorHandler();
     juce::File bundle = Quarvin::Tools::DefaultBundle();
     juce::String out, midiPath;
     bool list = false;
     bool standalone = false;
+    juce::String screenshot;
     double seconds = 0;
     for (int i = 1; i < argc; ++i)
     {
@@ -100,6 +138,8 @@ int main(int argc, char* argv[])
             list = true;
         else if (arg == "--standalone")
             standalone = true;
+        else if (arg == "--screenshot" && i + 1 < argc)
+            screenshot = argv[++i];
         else if (arg == "--midi" && i + 1 < argc)
             midiPath = argv[++i];
         else if (arg == "--bundle" && i + 1 < argc)
@@ -115,6 +155,8 @@ int main(int argc, char* argv[])
         return List(bundle);
     if (standalone)
         return Standalone(bundle, out, seconds);
+    if (screenshot.isNotEmpty())
+        return Screenshot(bundle, screenshot);
     if (out.isEmpty())
         return Usage();
 

@@ -2,6 +2,7 @@
 // headless host solvane-demo load it.
 
 #include "HeadlessHost.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
@@ -283,5 +284,6 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
+    Quarvin::Tools::InstallLenientX11ErrorHandler();
     return RUN_ALL_TESTS();
 }

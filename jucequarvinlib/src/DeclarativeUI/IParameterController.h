@@ -32,6 +32,10 @@ public:
     virtual bool EndEdit() = 0;
     virtual void SetValueFromGui(bool refresh, float value) = 0;
     virtual void SetValueData(const uint8_t* bytes, std::size_t length, bool refresh) = 0;
+    // Data parameters hold a block of bytes of a fixed size.
+    virtual bool IsDataParameter() const { return false; }
+    virtual std::size_t GetDataSize() const { return 0; }
+    virtual std::vector<uint8_t> GetValueData() const { return {}; }
 };
 
 class IParameterControllerGenerator

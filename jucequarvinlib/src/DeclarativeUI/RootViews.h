@@ -101,6 +101,7 @@ public:
     virtual void SizeRenderTarget();
 
     void SetBaseView(BaseView* baseView);
+    BaseView* GetRenderTarget() const { return mRenderTarget; }
     void SetAntiAliasing(bool on);
     void SetFrameLimit(int framesPerSecond);
     int GetFrameLimit() const { return mFrameLimit; }
@@ -149,6 +150,7 @@ public:
     void SetBuilder(UIBuilder* builder) { mBuilder = builder; }
     UIBuilder* GetBuilder() const { return mBuilder; }
     ViewComp* GetRootView() const { return mRootView; }
+    void SetRootView(ViewComp* rootView) { mRootView = rootView; }
     bool IsGuiValid() const { return mGuiValid; }
     void SetGuiValid(bool valid) { mGuiValid = valid; }
 

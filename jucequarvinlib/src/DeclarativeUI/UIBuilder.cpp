@@ -8,6 +8,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Widgets/BasicWidgets.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -95,6 +96,7 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
                      SmartComponent* root, int32_t slotIndex)
     : mRoot(root), mPresetManager(presetManager), mMidiAssignmentManager(midiManager)
 {
+    Widgets::RegisterBasicWidgets();
     mShared.slotIndex = slotIndex;
     mShared.rootComponent = root;
     mShared.generator = this;

@@ -93,6 +93,32 @@ float JucedGuiParamController::GetValue() const
     return param->GetValue().GetFloat();
 }
 
+bool JucedGuiParamController::IsDataParameter() const
+{
+    return mDescriptor && mDescriptor->mDefaultValue.IsData();
+}
+
+std::size_t JucedGuiParamController::GetDataSize() const
+{
+    if (!IsDataParameter())
+        return 0;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    mDescriptor->mDefaultValue.GetDataAndSize(data, size);
+    return size;
+}
+
+std::vector<uint8_t> JucedGuiParamController::GetValueData() const
+{
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    if (!param || !param->GetValue().IsData())
+        return {};
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    param->GetValue().GetDataAndSize(data, size);
+    return data ? std::vector<uint8_t>(data, data + size) : std::vector<uint8_t>();
+}
+
 float JucedGuiParamController::GetDefaultValue() const
 {
     if (mDescriptor && mDescriptor->mDefaultValue.IsFloat())

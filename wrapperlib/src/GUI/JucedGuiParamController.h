@@ -47,6 +47,9 @@ public:
     bool EndEdit() override;
     void SetValueFromGui(bool refresh, float value) override;
     void SetValueData(const uint8_t* bytes, std::size_t length, bool refresh) override;
+    bool IsDataParameter() const override;
+    std::size_t GetDataSize() const override;
+    std::vector<uint8_t> GetValueData() const override;
 
 private:
     const std::vector<std::string>& Items() const;

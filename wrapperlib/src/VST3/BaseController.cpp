@@ -483,6 +483,8 @@ tresult PLUGIN_API BaseController::terminate()
             mPlugView = nullptr;
             SetGuiVisible(false);
         }
+        // The interface's widgets listen to parameters that go below.
+        mEditor.reset();
 
         const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
         if (!resources.empty())
@@ -534,10 +536,64 @@ tresult PLUGIN_API BaseController::terminate()
 // ---------------------------------------------------------------------------
 // Editor attachment
 
+namespace
+{
+ControllerEditorFactory& EditorFactorySlot()
+{
+    static ControllerEditorFactory factory = nullptr;
+    return factory;
+}
+}  // namespace
+
+void SetControllerEditorFactory(ControllerEditorFactory factory)
+{
+    EditorFactorySlot() = factory;
+}
+
+ControllerEditorFactory GetControllerEditorFactory()
+{
+    return EditorFactorySlot();
+}
+
 IPlugView* PLUGIN_API BaseController::createView(FIDString)
 {
-    // The editor comes with the user interface.
+    ScopedMessageThreadAccess access;
+    // Any view name gets the editor.
+    if (!mIsInitialized.load())
+        return nullptr;
+    if (!mEditor)
+    {
+        const ControllerEditorFactory factory = GetControllerEditorFactory();
+        if (factory == nullptr)
+            return nullptr;
+        mEditor = factory(*this);
+    }
+    try
+    {
+        IPlugView* view = mEditor ? mEditor->CreateView() : nullptr;
+        mPlugView = view;
+        return view;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "createView failed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("gui", CLog::kError, "createView failed");
+    }
+    mSlots[0].mBuildingGui.store(false);
     return nullptr;
+}
+
+bool BaseController::LoadGuiDescription(bool keepImages)
+{
+    return mEditor && mEditor->LoadGuiDescription(keepImages);
+}
+
+bool BaseController::RebuildGui()
+{
+    return mEditor && mPlugView != nullptr && mEditor->RebuildGui();
 }
 
 void BaseController::editorAttached(Vst::EditorView*)
@@ -572,6 +628,8 @@ void BaseController::editorDestroyed(Vst::EditorView* view)
         return;
     }
     mPlugView = nullptr;
+    if (mEditor)
+        mEditor->OnViewDestroyed();
     CLog::Log("exit", CLog::kDebug, "Out : ", SourceBaseName(__FILE__), ":", __LINE__, " [ editorDestroyed ] ");
 }
 
@@ -594,6 +652,11 @@ void BaseController::SetGuiVisible(bool visible)
 {
     for (auto& v : mGuiVisible)
         v.store(visible);
+    // The engine learns it through the "GUI Visible" parameter, when the instrument has one.
+    if (!mInitializeDone)
+        return;
+    if (const auto id = GetReservedInternalParamIdEntry(kReservedGuiVisible, 0))
+        PerformEdit(kOriginInternal, *id, ParamValue(visible ? 1.0f : 0.0f));
 }
 
 bool BaseController::IsBuildingGui() const

@@ -3,6 +3,7 @@
 // processor at once. It owns the parameters, the engine host objects, the
 // MIDI configurations and the undo history of one plug-in instance.
 
+#include "Interfaces/IControllerEditor.h"
 #include "Interfaces/IEngineHostController.h"
 #include "Interfaces/IParamManager.h"
 #include "Macros/ParamMappingMgr.h"
@@ -160,6 +161,11 @@ public:
     Steinberg::IPlugView* GetPlugView() const { return mPlugView; }
     virtual void SetGuiVisible(bool visible);
     bool IsBuildingGui() const override;
+    // The interface half; null until the first editor request, and when the
+    // bundle installed no editor factory.
+    IControllerEditor* GetEditor() const { return mEditor.get(); }
+    bool LoadGuiDescription(bool keepImages);
+    bool RebuildGui();
 
     // ---- Processing
     Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
@@ -428,6 +434,8 @@ public:
     ProcessDataManager* GetProcessDataManager() { return mProcessDataManager.get(); }
     PlugInsMixer* GetPlugInsMixer() { return mPlugInsMixer.get(); }
     BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
+    MessageThreadAttachment* GetMessageThread() { return mMessageThread.get(); }
+    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return componentHandler; }
     // A token that expires with the controller, for posted continuations.
     std::weak_ptr<BaseController*> GetLivenessToken() const { return mLiveness; }
@@ -461,6 +469,7 @@ protected:
     // An apply of the latest state read by setState waits on the message thread.
     std::atomic<bool> mStateApplyPosted{false};
     Steinberg::IPlugView* mPlugView = nullptr;
+    std::unique_ptr<IControllerEditor> mEditor;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
     SSlotSwitchState mSwitch;

@@ -70,6 +70,8 @@ enum ReservedInternalParam : uint32_t
     kReservedMidiController = 7,
     kReservedHardwareDisplay = 9,
     kReservedListSelect = 12,
+    kReservedGuiVisible = 13,
+    kReservedPluginHostType = 14,
 };
 
 // Runs of consecutive ids that the controller listens to from the first

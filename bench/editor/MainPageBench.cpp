@@ -1,0 +1,97 @@
+// One software repaint of the demo's main page, built from its GUI file with
+// every parameter a list of six values at its middle value.
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "Resources.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace
+{
+
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+class FixedController : public IParameterController
+{
+public:
+    explicit FixedController(uint32_t id) : mId(id) {}
+    uint32_t GetParamId() const override { return mId; }
+    float GetValue() const override { return 0.5f; }
+    float GetDefaultValue() const override { return 0.5f; }
+    const std::string& GetName() const override { return mName; }
+    const std::string& GetDisplayName() const override { return mName; }
+    std::string GetValueText() const override { return "0.5"; }
+    // Every parameter the same list of six values, with the texts the
+    // comboboxes of the page name.
+    bool IsItemList() const override { return true; }
+    const std::vector<std::string>& GetItemList() const override { return mItems; }
+    int32_t GetNbDiscreteValues() const override { return 6; }
+    int32_t GetDiscreteIndex() const override { return 0; }
+    uint32_t GetEngineParamId() const override { return mId; }
+    bool BeginEdit() override { return true; }
+    bool EndEdit() override { return true; }
+    void SetValueFromGui(bool, float) override {}
+    void SetValueData(const uint8_t*, std::size_t, bool) override {}
+
+private:
+    uint32_t mId;
+    std::string mName = "p";
+    std::vector<std::string> mItems{"Soft", "Linear", "Hard", "Custom", "Up", "Down"};
+};
+
+class Builder : public UIBuilder
+{
+public:
+    explicit Builder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool&) override
+    {
+        return mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
+    }
+    IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled*) override
+    {
+        return new FixedController(id);
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+
+private:
+    std::map<std::string, uint32_t> mIds;
+};
+
+void RepaintMainPage(benchmark::State& state)
+{
+    auto* resources = Quarvin::Resources::GetInstance();
+    resources->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
+    resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    ViewComp root("JUCED_VIEW_COMP");
+    Builder builder(&root);
+    if (!builder.BuildUI(std::string(SOLVANE_RESOURCES_DIR) + "/Solvane X3_gui.xml", "", true))
+    {
+        state.SkipWithError(builder.GetLastError().c_str());
+        return;
+    }
+    juce::Image target(juce::Image::ARGB, root.getWidth(), root.getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(target);
+        root.paintEntireComponent(g, false);
+    }
+    state.counters["width"] = root.getWidth();
+    state.counters["height"] = root.getHeight();
+}
+BENCHMARK(RepaintMainPage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,57 @@
+#include "Widgets/BasicWidgets.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+#include "Widgets/Button.h"
+#include "Widgets/ButtonControlled.h"
+#include "Widgets/Combobox.h"
+#include "Widgets/DoubleSlider.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/Slider.h"
+#include "Widgets/TextBox.h"
+#include "Widgets/TopLevel.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Widgets
+{
+
+using DeclarativeUI::SmartComponent;
+using DeclarativeUI::UIBuilder;
+
+void RegisterBasicWidgets()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        const auto slider = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                               bool&) -> SmartComponent* { return Slider::Create(node, title, shared); };
+        const auto doubleSlider = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                     bool&) -> SmartComponent* { return DoubleSlider::Create(node, title, shared); };
+        UIBuilder::RegisterComponentCreator("knob", slider);
+        UIBuilder::RegisterComponentCreator("fader", slider);
+        UIBuilder::RegisterComponentCreator("double_knob", doubleSlider);
+        UIBuilder::RegisterComponentCreator("double_fader", doubleSlider);
+        const auto button = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                               bool&) -> SmartComponent* { return Button::Create(node, title, shared); };
+        const auto bound = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                              bool&) -> SmartComponent* { return ButtonControlled::Create(node, title, shared); };
+        UIBuilder::RegisterComponentCreator("button", button);
+        UIBuilder::RegisterComponentCreator("buttoncontrolled", bound);
+        UIBuilder::RegisterComponentCreator(
+            "toplevel", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                           bool&) -> SmartComponent* { return ATopLevelComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "window", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                         bool&) -> SmartComponent* { return AWindow::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "message-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                bool&) -> SmartComponent* { return MessagePopup::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "textbox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                          bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "combobox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                           bool&) -> SmartComponent* { return Combobox::Create(node, title, shared); });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Widgets

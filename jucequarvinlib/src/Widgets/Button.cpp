@@ -1,0 +1,420 @@
+#include "Widgets/Button.h"
+
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
+
+#include "CException.h"
+#include "math/ExpressionEvaluator.h"
+#include "xml_tools.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+using namespace DeclarativeUI;
+namespace Utils = UIBuilderUtils;
+
+namespace
+{
+
+bool ReadButtonFlag(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
+{
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    return attribute ? xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), name) : fallback;
+}
+
+uint32_t ReadButtonColour(xml_tools::Node* node, xml_tools::Node* style, const char* name)
+{
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    if (!attribute)
+        return kColourNotSet;
+    const uint32_t colour = AColour::ParseColour(Utils::AttributeText(attribute)).getARGB();
+    if (colour == kColourNotSet)
+        throw CException("Cannot use transparentwhite colour for attribute " + std::string(name) + " on component " +
+                             Utils::NodeName(node) + "as it is the default value",
+                         "GetToggleAttribute", __LINE__);
+    return colour;
+}
+
+juce::Image LoadButtonImage(const std::string& path, const std::string& name)
+{
+    if (path.empty())
+        return {};
+    juce::Image image = QuarvinImageManager::GetInstance()->LoadImageFromFile(path);
+    if (!image.isValid())
+        throw CException("Can't find image for button " + name, "SetToggleAttributes", __LINE__);
+    return image;
+}
+
+}  // namespace
+
+bool Button::AcceptsClick(bool popupClick, bool leftClickOnly, bool rightClickOnly)
+{
+    if (leftClickOnly)
+        return !popupClick;
+    if (rightClickOnly)
+        return popupClick;
+    return true;
+}
+
+SToggleAttributes Button::GetToggleAttribute(xml_tools::Node* node, SShared& shared)
+{
+    SToggleAttributes record;
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const auto text = [&](const char* name) {
+        const auto* attribute = Utils::GetAttribute(name, node, style);
+        return attribute ? ReplaceConstants(Utils::AttributeText(attribute), shared.stringConstants) : std::string();
+    };
+    if (const std::string prefix = text("img-path"); !prefix.empty())
+    {
+        record.imageOn = prefix + "On.png";
+        record.imageOff = prefix + "Off.png";
+        const bool noHover = ReadButtonFlag(node, style, "no-hover-img", false);
+        record.imageHoverOn = prefix + (noHover ? "" : "Hover") + "On.png";
+        record.imageHoverOff = prefix + (noHover ? "" : "Hover") + "Off.png";
+    }
+    if (const std::string on = text("img-on"); !on.empty())
+        record.imageOn = record.imageHoverOn = on;
+    if (const std::string off = text("img-off"); !off.empty())
+        record.imageOff = record.imageHoverOff = off;
+    if (const std::string disable = text("img-disable"); !disable.empty())
+        record.imageDisable = disable;
+    if (const std::string hoverOff = text("img-hover-off"); !hoverOff.empty())
+        record.imageHoverOff = hoverOff;
+    if (const std::string hoverOn = text("img-hover-on"); !hoverOn.empty())
+        record.imageHoverOn = hoverOn;
+    if (const auto* monostable = Utils::GetAttribute("monostable", node, style))
+    {
+        const bool value = xml_tools::ParseBool(ReplaceConstants(Utils::AttributeText(monostable), shared.stringConstants),
+                                                Utils::NodeName(node), "monostable");
+        record.toggle = !value;
+        record.triggerOnMouseDown = value;
+    }
+    record.rightClickOnly = ReadButtonFlag(node, style, "right-click-only", false);
+    record.leftClickOnly = ReadButtonFlag(node, style, "left-click-only", false);
+    if (record.rightClickOnly && record.leftClickOnly)
+        throw CException("Does not support both left-click-only and right-click-only used together.",
+                         "GetToggleAttribute", __LINE__);
+    record.triggerOnMouseDown = ReadButtonFlag(node, style, "istrigonmousedown", record.triggerOnMouseDown);
+    record.textActive = text("text-active");
+    record.iconTextActive = text("icon-text-active");
+    record.textGlowActive = ReadButtonFlag(node, style, "text-glow-active", false);
+    const std::string shadow = text("inner-shadow-active");
+    record.innerShadowActive = shadow == "backlight" ? 1 : shadow == "linear-backlight" ? 2 : 0;
+    record.textColourActive = ReadButtonColour(node, style, "text-color-active");
+    record.textColourHover = ReadButtonColour(node, style, "text-color-hover");
+    record.backgroundActive = ReadButtonColour(node, style, "bg-active-color");
+    record.borderActive = ReadButtonColour(node, style, "border-active-color");
+    record.borderHover = ReadButtonColour(node, style, "border-hover-color");
+    record.hoverActive = ReadButtonColour(node, style, "hover-active-color");
+    return record;
+}
+
+SmartComponent* Button::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    const SToggleAttributes record = GetToggleAttribute(node, shared);
+    auto button = std::make_unique<Button>(name, record.toggle);
+    button->SetToggleAttributes(record);
+    return button.release();
+}
+
+Button::Button(const std::string& name, bool toggleMode) : SmartComponent(name), mToggleMode(toggleMode) {}
+
+Button::~Button()
+{
+    DisconnectAllIncoming();
+}
+
+void Button::SetToggleAttributes(const SToggleAttributes& record)
+{
+    const std::string name = getName().toStdString();
+    mImageOn = LoadButtonImage(record.imageOn, name);
+    mImageOff = LoadButtonImage(record.imageOff, name);
+    mImageHoverOn = LoadButtonImage(record.imageHoverOn, name);
+    mImageHoverOff = LoadButtonImage(record.imageHoverOff, name);
+    mImageDisable = LoadButtonImage(record.imageDisable, name);
+    if (mImageOn.isValid() && (getWidth() <= 0 || getHeight() <= 0))
+        setSize(mImageOn.getWidth(), mImageOn.getHeight());
+    mTriggerOnMouseDown = record.triggerOnMouseDown;
+    mTextColoursGiven = true;
+    mTextColourOn = record.textColourActive;
+    mTextColourHover = record.textColourHover;
+    mBackgroundManaged = true;
+    mBackgroundOn = record.backgroundActive;
+    mBorderManaged = true;
+    mBorderOn = record.borderActive;
+    mBorderHover = record.borderHover;
+    mOnText = record.textActive;
+    if (mState && !mOnText.empty())
+        SetText(mOnText);
+    mRightClickOnly = record.rightClickOnly;
+    mLeftClickOnly = record.leftClickOnly;
+    mHoverActive = record.hoverActive;
+}
+
+void Button::UpdateAfterChildrenLoading()
+{
+    mTextColourOff = GetTextColour();
+    if (mTextColourOn == kColourNotSet)
+        mTextColourOn = mTextColourOff;
+    mBackgroundOff = GetBackgroundColour();
+    if (mBackgroundOn == kColourNotSet)
+        mBackgroundOn = mBackgroundOff;
+    mBorderOff = GetBorderColour();
+    if (mBorderOn == kColourNotSet)
+        mBorderOn = mBorderOff;
+}
+
+void Button::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    SmartComponent::InitAfterAllGUILoaded(root);
+    EmitStatus();
+}
+
+void Button::EmitStatus()
+{
+    if (mToggleStatus)
+        (*mToggleStatus)(mState ? 1 : 0);
+    if (mToggleStatusInverted)
+        (*mToggleStatusInverted)(mState ? 0 : 1);
+}
+
+uint32_t Button::GetCurrentTextColour() const
+{
+    uint32_t colour = mState ? mTextColourOn : mTextColourOff;
+    const bool buttonHeld = juce::Desktop::getInstance().getMainMouseSource().isDragging() && isMouseButtonDown();
+    if (mTextColourHover != kColourNotSet && isMouseOver() && !buttonHeld && !(mTextColoursGiven && mState))
+        colour = mTextColourHover;
+    return colour;
+}
+
+uint32_t Button::GetCurrentBackground() const
+{
+    if (!mBackgroundManaged)
+        return GetBackgroundColour();
+    return mState ? mBackgroundOn : mBackgroundOff;
+}
+
+void Button::SetToggleState(bool on)
+{
+    if (on != mState && !mOnText.empty())
+    {
+        if (on)
+        {
+            mOffText = GetText();
+            SetText(mOnText);
+        }
+        else
+            SetText(mOffText);
+    }
+    if (on != mState)
+    {
+        mState = on;
+        if (mToggleStateChanged)
+            (*mToggleStateChanged)(mState ? 1 : 0);
+        if (mToggleStateChangedInverted)
+            (*mToggleStateChangedInverted)(mState ? 0 : 1);
+        if (mState && mToggleOn)
+            (*mToggleOn)();
+        if (!mState && mToggleOff)
+            (*mToggleOff)();
+        NotifyChanged();
+        repaint();
+    }
+    EmitStatus();
+}
+
+const juce::Image& Button::GetStateImage() const
+{
+    if (!isEnabled() && mImageDisable.isValid())
+        return mImageDisable;
+    const bool hovered = isMouseOver();
+    if (mState)
+        return hovered && mImageHoverOn.isValid() ? mImageHoverOn : mImageOn;
+    return hovered && mImageHoverOff.isValid() ? mImageHoverOff : mImageOff;
+}
+
+void Button::mouseEnter(const juce::MouseEvent& event)
+{
+    repaint();
+    SmartComponent::mouseEnter(event);
+}
+
+void Button::mouseExit(const juce::MouseEvent& event)
+{
+    repaint();
+    SmartComponent::mouseExit(event);
+}
+
+void Button::mouseDown(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+    if (mTriggerOnMouseDown && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
+        SetToggleState(!mState);
+    SmartComponent::mouseDown(event);
+}
+
+void Button::mouseUp(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    if (!mToggleMode)
+        SetToggleState(false);
+    const bool inside = getLocalBounds().contains(event.getPosition());
+    if (!inside && !event.source.isTouch())
+        return;
+    const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+    if (!mTriggerOnMouseDown && mToggleMode && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
+        SetToggleState(!mState);
+    SmartComponent::mouseUp(event);
+}
+
+bool Button::hitTest(int x, int y)
+{
+    if (!SmartComponent::hitTest(x, y))
+        return false;
+    const juce::Image& image = mState ? mImageOn : mImageOff;
+    if (!image.isValid())
+        return true;
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    const int px = static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth());
+    const int py = static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight());
+    return image.getPixelAt(px, py).getAlpha() > 0;
+}
+
+void Button::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const juce::Image& image = GetStateImage();
+    if (image.isValid())
+    {
+        g.setOpacity(1.0f);
+        g.drawImage(image, bounds);
+    }
+    uint32_t background = GetCurrentBackground();
+    // Without colours or images from the XML the button still shows its state.
+    if (background == kColourNotSet && !image.isValid())
+        background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
+    if (background != kColourNotSet)
+    {
+        g.setColour(juce::Colour(background));
+        g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);
+    }
+    const uint32_t border = mBorderManaged ? (mState ? mBorderOn : mBorderOff) : GetBorderColour();
+    if ((IsBorderShown() || mBorderManaged) && border != kColourNotSet)
+    {
+        g.setColour(juce::Colour(isMouseOver() && mBorderHover != kColourNotSet ? mBorderHover : border));
+        g.drawRoundedRectangle(bounds.reduced(0.5f), 3.0f, 1.0f);
+    }
+    if (!GetText().empty())
+    {
+        const uint32_t text = GetCurrentTextColour();
+        g.setColour(text == kColourNotSet ? juce::Colours::white : juce::Colour(text));
+        g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
+        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), getLocalBounds().reduced(2),
+                         juce::Justification::centred, 1);
+    }
+    if (!isEnabled() && !mImageDisable.isValid())
+        g.fillAll(juce::Colour(0x80000000u));
+}
+
+bool Button::RegisterSignalImpl(const std::string& name)
+{
+    const auto make = [&](auto& member, ESignalSlotType type) {
+        if (!member)
+        {
+            member = std::make_unique<typename std::decay_t<decltype(member)>::element_type>();
+            RegisterSignal(name, type, member.get());
+        }
+        return true;
+    };
+    if (name == "ToggleStateChanged")
+        return make(mToggleStateChanged, e_void_int);
+    if (name == "ToggleStateChangedInverted")
+        return make(mToggleStateChangedInverted, e_void_int);
+    if (name == "ToggleOn")
+        return make(mToggleOn, e_void_void);
+    if (name == "ToggleOff")
+        return make(mToggleOff, e_void_void);
+    if (name == "ToggleStatus")
+        return make(mToggleStatus, e_void_int);
+    if (name == "ToggleStatusInverted")
+        return make(mToggleStatusInverted, e_void_int);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool Button::RegisterSlotImpl(const std::string& name)
+{
+    using S = const std::string&;
+    const auto textColour = [this] { SetTextColour(GetCurrentTextColour()); repaint(); };
+    if (name == "SwitchOn")
+        RegisterSlot<void()>(name, e_void_void, [this] { SetToggleState(true); });
+    else if (name == "SwitchOff")
+        RegisterSlot<void()>(name, e_void_void, [this] { SetToggleState(false); });
+    else if (name == "InverseToggleState")
+        RegisterSlot<void()>(name, e_void_void, [this] { SetToggleState(!mState); });
+    else if (name == "ChangeToggleState")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int v) { SetToggleState(v != 0); });
+    else if (name == "ChangeToggleStateReversed")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int v) { SetToggleState(v == 0); });
+    else if (name == "ChangeToggleStateBasedOnMiddle")
+        RegisterSlot<void(double)>(name, e_void_double, [this](double v) { SetToggleState(!(v <= 0.5)); });
+    else if (name == "SetTextActive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mOnText = s;
+            if (mState)
+                SetText(s);
+            repaint();
+        });
+    else if (name == "SetTextInactive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mOffText = s;
+            if (!mState)
+                SetText(s);
+            repaint();
+        });
+    else if (name == "SetTextColorActive")
+        RegisterSlot<void(S)>(name, e_void_string, [this, textColour](S s) {
+            mTextColourOn = ParseSlotColour(s);
+            mTextColoursGiven = true;
+            textColour();
+        });
+    else if (name == "SetTextColorInactive")
+        RegisterSlot<void(S)>(name, e_void_string, [this, textColour](S s) {
+            mTextColourOff = ParseSlotColour(s);
+            mTextColoursGiven = true;
+            textColour();
+        });
+    else if (name == "SetBackgroundColorActive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mBackgroundManaged = true;
+            mBackgroundOn = ParseSlotColour(s);
+            repaint();
+        });
+    else if (name == "SetBackgroundColorInactive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mBackgroundManaged = true;
+            mBackgroundOff = ParseSlotColour(s);
+            repaint();
+        });
+    else if (name == "SetBorderColorActive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mBorderManaged = true;
+            mBorderOn = ParseSlotColour(s);
+            repaint();
+        });
+    else if (name == "SetBorderColorInactive")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
+            mBorderManaged = true;
+            mBorderOff = ParseSlotColour(s);
+            repaint();
+        });
+    else
+        return SmartComponent::RegisterSlotImpl(name);
+    return true;
+}
+
+}  // namespace Quarvin::JuceQuarvinLib

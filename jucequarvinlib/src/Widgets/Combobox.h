@@ -1,0 +1,129 @@
+#pragma once
+// The drop-down list of a discrete parameter: the face shows the current
+// value's text, the drop-down lists the values in a display order (with
+// left-out values, disabled values and submenus), and a choice writes the
+// value. Message thread only.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+// Display positions against parameter indices.
+class ComboboxDisplayOrder
+{
+public:
+    struct SubMenu
+    {
+        std::string title;
+        std::vector<int> positions;
+    };
+
+    // Identity order over n values.
+    void Reset(int count);
+    // The main list; throws CException for an index outside 0..n-1 or more
+    // entries than values.
+    void SetOrder(const std::vector<int>& indices);
+    // Appends a submenu after the positions in use; same errors.
+    void AddSubMenu(const std::string& title, const std::vector<int>& indices);
+    // Forgets the submenus (their positions go with the order).
+    void ClearSubMenus() { mSubMenus.clear(); }
+
+    int Count() const { return static_cast<int>(mParamToDisplay.size()); }
+    int PositionCount() const { return mPositionCount; }
+    int MainCount() const { return mMainCount; }
+    // -1 when the index is not displayed or out of range.
+    int DisplayOf(int paramIndex) const;
+    // -1 when the position holds none or is out of range.
+    int ParamOf(int position) const;
+    const std::vector<SubMenu>& GetSubMenus() const { return mSubMenus; }
+
+private:
+    std::vector<int> mParamToDisplay;
+    std::vector<int> mDisplayToParam;
+    int mPositionCount = 0;
+    int mMainCount = 0;
+    std::vector<SubMenu> mSubMenus;
+};
+
+class Combobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+{
+public:
+    Combobox(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+    ~Combobox() override;
+
+    // The XML factory of "combobox".
+    static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    void SetComboboxAttributes(xml_tools::Node* node, SShared& shared);
+
+    // The parameter index of a value among n values, and back.
+    static int IndexOfValue(float value, int count);
+    static float ValueOfIndex(int index, int count);
+    // The first bytes of a UTF-8 text, at most maxBytes, never cutting a character.
+    static std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+
+    void UpdateViewFromModel(uint32_t paramId) override;
+    virtual void UpdateTextValue();
+    virtual void ApplyDisplayValue();
+    // Opens the drop-down; the choice arrives later (asynchronous menu).
+    void ShowPopupMenu();
+    // What a choice of the drop-down does (result 0: dismissed).
+    void OnMenuResult(int result);
+    int GetParamIdxDisplayed() const;
+
+    int GetDisplayValue() const { return mDisplayValue; }
+    const ComboboxDisplayOrder& GetDisplayOrder() const { return mOrder; }
+    bool IsDisabled(int paramIndex) const;
+    const std::string& GetFaceText() const { return mFaceText; }
+    // The entries the drop-down would show: text, enabled, ticked (main list).
+    struct Entry
+    {
+        std::string text;
+        bool enabled;
+        bool ticked;
+    };
+    std::vector<Entry> GetMenuEntries();
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+
+private:
+    int ParamCount();
+    const std::vector<std::string>& Texts();
+    std::string EntryText(int paramIndex);
+    void ResetForCount(int count);
+
+    ComboboxDisplayOrder mOrder;
+    int mDisplayValue = 0;
+    std::vector<bool> mDisabled;
+    std::map<int, std::string> mItemTexts;
+    std::map<std::string, std::string> mFaceReplacements;
+    int mMaxCharacters = -1;
+    bool mHeaderShown = true;
+    std::string mHeaderText;
+    bool mTextDisplayed = true;
+    std::string mDefaultText;
+    bool mUpdateSelectedText = true;
+    bool mForceNotify = false;
+    bool mShowPopup = true;
+    bool mGlyphShown = false;
+    std::string mFaceText;
+    juce::PopupMenu mMenu;
+
+    std::unique_ptr<boost::signals2::signal<void(int)>> mSwitchIdx;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mClickOnItem;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mClickOnItemString;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

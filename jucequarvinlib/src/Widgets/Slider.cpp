@@ -1,0 +1,761 @@
+#include "Widgets/Slider.h"
+
+#include "Widgets/WidgetValues.h"
+
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "math/ExpressionEvaluator.h"
+#include "xml_tools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+using namespace DeclarativeUI;
+using Widgets::Clamp01;
+using Widgets::IndexOf;
+namespace Utils = UIBuilderUtils;
+
+namespace
+{
+
+bool ParseSliderInteger(const std::string& text, int& value)
+{
+    if (text.empty())
+        return false;
+    const char* begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const auto result = std::from_chars(begin, text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+bool ReadSliderFlag(xml_tools::Node* node, xml_tools::Node* style, const char* name, bool fallback)
+{
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    return attribute ? xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), name) : fallback;
+}
+
+}  // namespace
+
+// ---- Pure rules ---------------------------------------------------------------------
+
+int Slider::ParseStyle(const std::string& text, bool& known)
+{
+    static const std::pair<const char*, int> kStyles[] = {
+        {"kHorizontalBar", kHorizontalBar},       {"kHorizontalFader", kHorizontalFader},
+        {"kHorizontalFaderAndBar", kHorizontalFaderAndBar}, {"kVerticalBar", kVerticalBar},
+        {"kVerticalFader", kVerticalFader},       {"kVerticalFaderAndBar", kVerticalFaderAndBar},
+        {"kDraggableText", kDraggableText},       {"kDraggableIcon", kDraggableIcon},
+    };
+    for (const auto& [name, style] : kStyles)
+        if (text == name)
+        {
+            known = true;
+            return style;
+        }
+    known = false;
+    return kRotaryKnob;
+}
+
+int Slider::ImageCountFromName(const std::string& name)
+{
+    std::string stem = name;
+    const auto dot = stem.rfind('.');
+    const auto slash = stem.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        stem.resize(dot);
+    const auto underscore = stem.rfind('_');
+    if (underscore == std::string::npos)
+        return -1;
+    const std::string rest = stem.substr(underscore + 1);
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '+' || rest[0] == '-'))
+        return -1;
+    int count = 0;
+    return ParseSliderInteger(rest, count) ? count : -1;
+}
+
+int Slider::FrameForPosition(int count, float position)
+{
+    return count <= 0 ? 1 : IndexOf(position, count) + 1;
+}
+
+float Slider::PositionOf(float value, int discreteSteps, bool reverse)
+{
+    float position = value;
+    if (discreteSteps > 0)
+    {
+        const int index = IndexOf(value, discreteSteps);
+        position = discreteSteps > 1 ? static_cast<float>(index) / static_cast<float>(discreteSteps - 1) : 0.0f;
+    }
+    return reverse ? 1.0f - position : position;
+}
+
+float Slider::DragTarget(float dragPosition, float delta, int discretizationSteps, bool circular, bool& moved)
+{
+    moved = true;
+    float target = dragPosition + delta;
+    if (discretizationSteps != -1)
+    {
+        if (std::fabs(delta) < 0.1f)
+        {
+            moved = false;
+            return dragPosition;
+        }
+        const int steps = std::max(discretizationSteps, 1);
+        const int index = IndexOf(dragPosition, steps) + (delta > 0 ? 1 : -1);
+        target = steps > 1 ? Clamp01(static_cast<float>(index) / static_cast<float>(steps - 1)) : 0.0f;
+    }
+    if (circular)
+    {
+        if (target > 1.0f)
+            target = std::fmod(target, 1.0f);
+        else if (target < 0.0f)
+            target = 1.0f - std::fmod(-target, 1.0f);
+    }
+    return target;
+}
+
+// ---- Creation ----------------------------------------------------------------------------
+
+SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shared)
+{
+    SSliderAttribute record;
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const std::string context = Utils::NodeName(node);
+    if (const auto* attribute = Utils::GetAttribute("style", node, style))
+    {
+        bool known = false;
+        const std::string text = Utils::AttributeText(attribute);
+        record.style = ParseStyle(text, known);
+        if (!known)
+            CLog::Log("description", CLog::kWarning, "unknown style :", text,
+                      ", set it to default value kRotaryKnob");
+    }
+    record.innerWidth = static_cast<float>(Utils::GetAttributeDouble("inner-width", node, style, 1.0, {}));
+    record.shift = static_cast<int>(Utils::GetAttributeDouble("shift-px", node, style, 0.0, {}));
+    record.reverse = ReadSliderFlag(node, style, "style-reverse", false);
+    record.circular = ReadSliderFlag(node, style, "circular", false);
+    record.fineTune = ReadSliderFlag(node, style, "fine-tune", true);
+    record.followMouse = ReadSliderFlag(node, style, "follow-mouse", false);
+    if (const auto* attribute = Utils::GetAttribute("unbounded-drag", node, style))
+        record.unboundedDrag = xml_tools::GetBoolAttributeWithConstants(attribute, context, shared.numericConstants);
+    if (const auto* image = Utils::GetAttribute("image", node, style))
+    {
+        record.image = ReplaceConstants(Utils::AttributeText(image), shared.stringConstants);
+        if (const auto* count = Utils::GetAttribute("image-nb", node, style))
+        {
+            std::string text = Utils::AttributeText(count);
+            if (!ParseSliderInteger(text, record.imageCount))
+            {
+                text = ReplaceConstants(text, shared.stringConstants);
+                if (!ParseSliderInteger(text, record.imageCount))
+                    throw CException("image-nb: not an integer: " + text, "GetSliderAttribute", __LINE__);
+            }
+        }
+        else if (const int fromName = ImageCountFromName(record.image); fromName >= 0)
+            record.imageCount = fromName;
+        else if (record.style == kRotaryKnob)
+            throw CException("Attribute (image-nb) required not defined", "GetSliderAttribute", __LINE__);
+    }
+    if (const auto* ghost = Utils::GetAttribute("show-ghost", node, style))
+        record.showGhost = xml_tools::GetBoolAttributeWithConstants(ghost, context, shared.numericConstants);
+    const bool hasMapping = Utils::GetAttribute("mapping", node, style) || Utils::GetAttribute("mapping-min", node, style) ||
+                            Utils::GetAttribute("mapping-max", node, style);
+    if (hasMapping)
+    {
+        record.mappingMin = Utils::GetMandatoryAttributeFloat(context, "mapping-min", node, style, {});
+        record.mappingMax = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, {});
+        record.mappingGiven = true;
+    }
+    record.mappingPrecision = static_cast<int>(Utils::GetAttributeDouble("mapping-precision", node, style, -1.0, {}));
+    record.mappingFinePrecision =
+        static_cast<int>(Utils::GetAttributeDouble("mapping-precision-finetune", node, style, -1.0, {}));
+    const auto& constants = shared.numericConstants;
+    record.automaticResetMs = GetBoundedAttribute<int>("automatic-reset-ms", node, style, -1, constants, 600000);
+    record.faderCursorSize = GetBoundedAttribute<int>("fader-cursor-size", node, style, 0, constants, 100000);
+    record.discreteValueOffset = GetBoundedAttribute<int>("discrete-value-offset", node, style, 0, constants, 1000000);
+    record.origin = static_cast<float>(Utils::GetAttributeDouble("origin", node, style, 0.0, constants));
+    record.croppingMin = static_cast<int>(Utils::GetAttributeDouble("cropping-min", node, style, 0.0, {}));
+    record.croppingMax = static_cast<int>(Utils::GetAttributeDouble("cropping-max", node, style, 0.0, {}));
+    return record;
+}
+
+SmartComponent* Slider::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    const SParameterAttribute parameters = ParametersAttributes::GetParameterAttribute(node, name, shared);
+    const SSliderAttribute record = GetSliderAttribute(node, shared);
+    std::vector<uint32_t> ids = parameters.paramIds;
+    if (ids.empty())
+        ids.push_back(parameters.paramId);
+    auto slider = std::make_unique<Slider>(name, record, shared.generator, ids);
+    if (!record.image.empty() && !slider->LoadImages())
+        throw CException((record.imageCount >= 2 ? "Can't find image strip " : "Can't find image ") + record.image +
+                             " for slider " + name,
+                         __FILE__, __LINE__);
+    return slider.release();
+}
+
+Slider::Slider(const std::string& name, const SSliderAttribute& record, IParameterControllerGenerator* generator,
+               uint32_t paramId)
+    : Slider(name, record, generator, std::vector<uint32_t>{paramId})
+{
+}
+
+Slider::Slider(const std::string& name, const SSliderAttribute& record, IParameterControllerGenerator* generator,
+               const std::vector<uint32_t>& paramIds)
+    : SmartComponent(name), IViewControlled(generator, paramIds, this)
+{
+    Init(record);
+}
+
+Slider::~Slider()
+{
+    mResetTimer.stopTimer();
+    DisconnectAllIncoming();
+}
+
+void Slider::Init(const SSliderAttribute& record)
+{
+    mImageCount = record.imageCount;
+    mStyle = record.style;
+    mReverse = record.reverse;
+    mCircular = record.circular;
+    mFaderCursorSize = record.faderCursorSize;
+    mFineTune = record.fineTune;
+    mDiscreteValueOffset = record.discreteValueOffset;
+    mOrigin = record.origin;
+    mShowGhost = record.showGhost;
+    mInnerWidth = (record.innerWidth > 1.0f || record.innerWidth < 0.0f) ? 1.0f : record.innerWidth;
+    mShift = record.shift;
+    mFollowMouse = record.followMouse;
+    mCroppingMin = record.croppingMin;
+    mCroppingMax = record.croppingMax;
+    mUnboundedMouse = record.unboundedDrag;
+    mImageName = record.image;
+    if (mStyle == kDraggableText)
+        setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+    RefreshDiscreteSteps();
+    if (mDiscreteSteps <= 0 && mDiscreteValueOffset != 0)
+        throw CException("The slider attribute discrete-value-offset can be used only for discrete parameters.",
+                         __FILE__, __LINE__);
+    RegisterSlot<void(int)>("Reverse", e_void_int, [this](int value) {
+        mReverse = value > 0;
+        UpdateViewFromModel(kNoParam);
+    });
+    RegisterSlot<void(int)>("SetNbDiscretizationSteps", e_void_int,
+                            [this](int value) { mDiscretizationSteps = value; });
+    RegisterSlot<void(const std::string&)>("SetImage", e_void_string, [this](const std::string& image) {
+        mImageName = image;
+        LoadImages();
+        repaint();
+    });
+    if (record.mappingGiven)
+    {
+        mMappingGiven = true;
+        mMappingMin = record.mappingMin;
+        mMappingMax = record.mappingMax;
+    }
+    mPrecision = record.mappingPrecision;
+    mDragPosition = GetPosition();
+    if (record.automaticResetMs != -1)
+        mResetTimer.mResetMs = record.automaticResetMs;
+    UpdateViewFromModel(kNoParam);
+}
+
+void Slider::RefreshDiscreteSteps()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    const int32_t count = controller ? controller->GetNbDiscreteValues() : 0;
+    mDiscreteSteps = count > 0 ? count : -1;
+}
+
+bool Slider::LoadImages()
+{
+    mFrames.clear();
+    mSingleImage = {};
+    if (mImageName.empty())
+        return true;
+    auto* images = QuarvinImageManager::GetInstance();
+    if (mImageCount >= 2)
+    {
+        for (int frame = 1; frame <= mImageCount; ++frame)
+        {
+            const juce::Image& image = images->GetImageFromStrip(mImageName, static_cast<uint32_t>(frame));
+            if (!image.isValid())
+                return false;
+            mFrames.push_back(image);
+        }
+    }
+    else
+    {
+        mSingleImage = images->LoadImageFromFile(mImageName);
+        if (!mSingleImage.isValid())
+            return false;
+    }
+    const juce::Image& sized = mFrames.empty() ? mSingleImage : mFrames.front();
+    const int width = getWidth() > 0 ? getWidth() : sized.getWidth();
+    const int height = getHeight() > 0 ? getHeight() : sized.getHeight();
+    setBounds(getX(), getY(), width, height);
+    return true;
+}
+
+// ---- Values -----------------------------------------------------------------------------
+
+float Slider::GetPosition()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    const float value = controller ? controller->GetValue() : 0.0f;
+    return PositionOf(value, mDiscreteSteps, mReverse);
+}
+
+float Slider::DisplayValue(float position) const
+{
+    const float p = Clamp01(position);
+    return mMappingGiven ? mMappingMin + (mMappingMax - mMappingMin) * p : p;
+}
+
+void Slider::SetValueFromGui(float position)
+{
+    float p = mReverse ? 1.0f - position : position;
+    int32_t index = -1;
+    if (mDiscreteSteps >= 1)
+    {
+        index = IndexOf(p, mDiscreteSteps);
+        p = mDiscreteSteps > 1 ? static_cast<float>(index) / static_cast<float>(mDiscreteSteps - 1) : 0.0f;
+    }
+    p = Clamp01(p);
+    SetValueOnAll(true, p);
+    const uint32_t id = GetParamIdFromIdx(mCurrentIndex);
+    EmitValueSignals(id, p, index);
+    if (mValueScaledChanged)
+        (*mValueScaledChanged)(static_cast<double>(id), static_cast<double>(DisplayValue(p)));
+}
+
+void Slider::SetEditGesture(bool open)
+{
+    if (open == mEditOpen)
+        return;
+    if (IParameterController* controller = GetParameterController(kNoParam))
+    {
+        if (open)
+            controller->BeginEdit();
+        else
+            controller->EndEdit();
+    }
+    mEditOpen = open;
+}
+
+std::string Slider::GetValueText(int32_t index)
+{
+    IParameterController* controller = GetParameterController(index < 0 ? kNoParam : GetParamIdFromIdx(index));
+    if (controller == nullptr)
+        return {};
+    if (mDiscreteSteps > 0)
+    {
+        const int k = IndexOf(PositionOf(controller->GetValue(), mDiscreteSteps, mReverse), mDiscreteSteps);
+        return std::to_string(k + mDiscreteValueOffset);
+    }
+    if (!mMappingGiven)
+        return controller->GetValueText();
+    return Utils::FloatToString(mPrecision, DisplayValue(controller->GetValue()));
+}
+
+void Slider::UpdateViewFromModel(uint32_t)
+{
+    const float position = GetPosition();
+    if (mStyle == kDraggableText)
+    {
+        if (mDiscreteSteps > 0)
+        {
+            IParameterController* controller = GetParameterController(kNoParam);
+            const auto& items = controller ? controller->GetItemList() : std::vector<std::string>{};
+            const int k = IndexOf(position, mDiscreteSteps);
+            if (k < static_cast<int>(items.size()) && items[static_cast<std::size_t>(k)] != GetText())
+                SetText(items[static_cast<std::size_t>(k)]);
+        }
+        repaint();
+        return;
+    }
+    const int frame = FrameForPosition(mImageCount, position);
+    if (mImageCount > 0 && frame == mCurrentFrame)
+        return;
+    mCurrentFrame = frame;
+    repaint();
+}
+
+void Slider::SetGhostValue(uint32_t, float value)
+{
+    mGhostValue = value;
+    mGhostFrame = FrameForPosition(mImageCount, value < 0 ? 0.0f : PositionOf(value, mDiscreteSteps, mReverse));
+    repaint();
+}
+
+// ---- Mouse ------------------------------------------------------------------------------
+
+float Slider::GetDragSensitivity(const juce::MouseEvent& event)
+{
+    const bool popupClick = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
+    if (mFollowMouse && mStyle != kDraggableText && mStyle != kDraggableIcon)
+    {
+        mFineMode = false;
+        return static_cast<float>(IsHorizontal(mStyle) ? getWidth() : getHeight());
+    }
+    if (mFineTune && popupClick)
+    {
+        mFineMode = true;
+        return kFineSensitivity;
+    }
+    mFineMode = false;
+    if (mDiscreteSteps > 0 && mStyle == kVerticalFader)
+        return 2.0f * static_cast<float>(getHeight());
+    return kSensitivity;
+}
+
+void Slider::mouseDown(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    SetEditGesture(true);
+    const auto screen = event.getScreenPosition().toFloat();
+    mLastMouseX = screen.x;
+    mLastMouseY = screen.y;
+    const float position = GetPosition();
+    const bool jumps = mStyle >= kVerticalFader && mStyle <= kHorizontalFaderAndBar ? true : mStyle == kDraggableIcon;
+    if (jumps && mReferenceHeight > 0 && getHeight() > 0 && getWidth() > 0)
+    {
+        const bool horizontal = IsHorizontal(mStyle);
+        const float length = static_cast<float>(horizontal ? getWidth() : getHeight());
+        const float click = horizontal ? static_cast<float>(event.x) / length
+                                       : Clamp01(1.0f - static_cast<float>(event.y) / length);
+        const float cursor = static_cast<float>(mFaderCursorSize) * static_cast<float>(getHeight()) /
+                             static_cast<float>(mReferenceHeight);
+        if (cursor > 0.0f && std::fabs(click - position) > (cursor / 2.0f) / length)
+            SetValueFromGui(Clamp01(click));
+    }
+    mDragPosition = GetPosition();
+    if (mUnboundedMouse && event.source.isMouse())
+        event.source.enableUnboundedMouseMovement(true, false);
+    SmartComponent::mouseDown(event);
+}
+
+void Slider::mouseDrag(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    if (mDragDisabled)
+    {
+        SmartComponent::mouseDrag(event);
+        return;
+    }
+    const float sensitivity = GetDragSensitivity(event);
+    const auto screen = event.getScreenPosition().toFloat();
+    const float diff = IsHorizontal(mStyle) ? screen.x - mLastMouseX : mLastMouseY - screen.y;
+    mDragged = mDragged || diff != 0.0f;
+    const float delta = sensitivity > 0.0f ? diff / sensitivity : 0.0f;
+    bool moved = true;
+    const float target = DragTarget(mDragPosition, delta, mDiscretizationSteps, mCircular, moved);
+    if (moved)
+    {
+        mDragPosition = mUnboundedMouse ? Clamp01(target) : target;
+        mLastMouseX = screen.x;
+        mLastMouseY = screen.y;
+        SetValueFromGui(Clamp01(target));
+    }
+    SmartComponent::mouseDrag(event);
+}
+
+void Slider::mouseUp(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    SetEditGesture(false);
+    if (mDiscretizationSteps == 2 && !mDragged)
+        SetValueFromGui(GetPosition() > 0.0f ? 0.0f : 1.0f);
+    if (mUnboundedMouse && event.source.isMouse())
+    {
+        event.source.enableUnboundedMouseMovement(false, false);
+        if (mDragged)
+        {
+            // Puts the pointer back on the value; the move it makes is synthetic.
+            const auto centre = localPointToGlobal(getLocalBounds().getCentre());
+            if (mStyle == kRotaryKnob || mStyle == kDraggableText)
+                juce::Desktop::setMousePosition(centre);
+        }
+    }
+    mDragged = false;
+    SmartComponent::mouseUp(event);
+    mResetTimer.stopTimer();
+    if (mResetTimer.mResetMs > 0)
+        mResetTimer.Start(mResetTimer.mResetMs, GetPosition());
+}
+
+void Slider::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    if (controller != nullptr)
+    {
+        float target = controller->GetDefaultValue();
+        if (event.mods.isCtrlDown())
+        {
+            mFineMode = false;
+            target = controller->GetValue();
+        }
+        SetValueFromGui(PositionOf(target, mDiscreteSteps, mReverse));
+    }
+    SmartComponent::mouseDoubleClick(event);
+}
+
+void Slider::TimerReset::Start(int resetMs, float from)
+{
+    mTicks = static_cast<int>(std::ceil(resetMs * 0.1));
+    mRemaining = mTicks;
+    mFrom = from;
+    startTimer(std::max(1, std::min(resetMs, 10)));
+}
+
+void Slider::TimerReset::timerCallback()
+{
+    stopTimer();
+    IParameterController* controller = mOwner.GetParameterController(kNoParam);
+    if (controller == nullptr || mTicks <= 0)
+        return;
+    float reset = controller->GetDefaultValue();
+    if (mOwner.mReverse)
+        reset = 1.0f - reset;
+    const int k = mRemaining;
+    mOwner.SetValueFromGui(reset + (mFrom - reset) * static_cast<float>(k - 1) / static_cast<float>(mTicks));
+    if (k >= 2)
+    {
+        mRemaining = k - 1;
+        startTimer(std::max(1, std::min(mResetMs - 10 * k, 10)));
+    }
+}
+
+// ---- Painting -------------------------------------------------------------------------
+
+juce::Colour Slider::ColourOr(uint32_t colour, juce::Colour fallback) const
+{
+    return colour == kColourNotSet ? fallback : juce::Colour(colour);
+}
+
+juce::Rectangle<int> Slider::GetFaderCursorBounds(int imageWidth, int imageHeight, float position) const
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return {};
+    if (!IsHorizontal(mStyle))
+    {
+        const int d = static_cast<int>(static_cast<double>(imageHeight) * width / imageWidth);
+        const double travel = (1.0 - position) * (height - d);
+        int x = 0;
+        int w = width;
+        if (mShift != 0 && mReferenceHeight > 0)
+        {
+            const int g = std::abs(static_cast<int>(static_cast<double>(height) * mShift / mReferenceHeight));
+            x = mShift > 0 ? static_cast<int>(g * position) : static_cast<int>(g * (1.0 - position));
+            w = width - g;
+        }
+        int y = static_cast<int>(travel);
+        if ((mCroppingMin != 0 || mCroppingMax != 0) && mReferenceHeight > 0 && height != d)
+        {
+            const double k = static_cast<double>(height) / mReferenceHeight;
+            y = static_cast<int>(std::trunc(travel) * ((mCroppingMax * k + mCroppingMin * k) / (height - d) + 1.0) -
+                                 mCroppingMin * k);
+        }
+        return {x, y, w, d};
+    }
+    const int c = static_cast<int>(static_cast<double>(imageWidth) * height / imageHeight);
+    return {static_cast<int>((width - c) * static_cast<double>(position)), 0, c, height};
+}
+
+void Slider::PaintFrameOrBar(juce::Graphics& g, float position)
+{
+    const int width = getWidth();
+    const int height = getHeight();
+    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
+    {
+        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+        g.setOpacity(1.0f);
+        g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight());
+        if (mShowGhost && mGhostValue >= 0.0f && mGhostFrame >= 1 && mGhostFrame <= static_cast<int>(mFrames.size()))
+        {
+            const juce::Image& ghost = mFrames[static_cast<std::size_t>(mGhostFrame - 1)];
+            g.setOpacity(0.5f);
+            g.drawImage(ghost, 0, 0, width, height, 0, 0, ghost.getWidth(), ghost.getHeight());
+            g.setOpacity(1.0f);
+        }
+        if (GetForegroundColour() != kColourNotSet)
+        {
+            g.setColour(juce::Colour(GetForegroundColour()));
+            g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
+        }
+        return;
+    }
+    const int top = static_cast<int>((1.0f - position) * static_cast<float>(height));
+    const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
+    const juce::Rectangle<int> bar = top < origin ? juce::Rectangle<int>(0, top, width, std::max(origin - top, 1))
+                                                  : juce::Rectangle<int>(0, origin, width, std::max(top - origin, 1));
+    g.setColour(ColourOr(GetBackgroundColour(), juce::Colours::transparentBlack));
+    g.fillRect(bar);
+    if (GetForegroundColour() != kColourNotSet)
+    {
+        g.setColour(juce::Colour(GetForegroundColour()));
+        g.fillRect(bar);
+    }
+    if (IsBorderShown())
+    {
+        g.setColour(ColourOr(GetBorderColour(), juce::Colours::grey));
+        g.drawRect(getLocalBounds());
+    }
+}
+
+void Slider::PaintFader(juce::Graphics& g, float position)
+{
+    if (mImageCount < 1 && mSingleImage.isValid())
+    {
+        const auto cursor = GetFaderCursorBounds(mSingleImage.getWidth(), mSingleImage.getHeight(), position);
+        // Images take the opacity of the current colour: draw them opaque.
+        g.setOpacity(1.0f);
+        g.drawImage(mSingleImage, cursor.getX(), cursor.getY(), cursor.getWidth(), cursor.getHeight(), 0, 0,
+                    mSingleImage.getWidth(), mSingleImage.getHeight());
+        return;
+    }
+    PaintFrameOrBar(g, position);
+}
+
+void Slider::paint(juce::Graphics& g)
+{
+    const float v = GetPosition();
+    const int width = getWidth();
+    const int height = getHeight();
+    const juce::Colour background = ColourOr(GetBackgroundColour(), juce::Colours::transparentBlack);
+    const juce::Colour foreground = ColourOr(GetForegroundColour(), juce::Colour(0xFF2E9BFFu));
+    switch (mStyle)
+    {
+        case kRotaryKnob:
+            PaintFrameOrBar(g, v);
+            break;
+        case kVerticalFader:
+        case kHorizontalFader:
+            if (!mSingleImage.isValid() || mImageCount >= 1)
+                PaintFrameOrBar(g, v);
+            else
+            {
+                // The groove the cursor runs in.
+                g.setColour(ColourOr(GetBackgroundColour(), juce::Colour(0xFF0E0F12u)));
+                if (IsHorizontal(mStyle))
+                    g.fillRect(0, height / 2 - 2, width, 4);
+                else
+                    g.fillRect(width / 2 - 2, 0, 4, height);
+                PaintFader(g, v);
+            }
+            break;
+        case kVerticalBar:
+        case kVerticalFaderAndBar:
+        {
+            const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * width)) : width;
+            const int x0 = (width - inner) / 2;
+            g.setColour(background);
+            g.fillRect(x0, 0, inner, height);
+            const int filled = static_cast<int>(static_cast<float>(height) * v);
+            const int line = height - filled;
+            if (mStyle == kVerticalBar && mSingleImage.isValid())
+            {
+                g.setOpacity(1.0f);
+                g.drawImage(mSingleImage, x0, line, inner, filled, 0, 0, mSingleImage.getWidth(), mSingleImage.getHeight());
+            }
+            else
+            {
+                g.setColour(foreground);
+                g.fillRect(x0, line, inner, filled);
+            }
+            if (mStyle == kVerticalFaderAndBar)
+                PaintFader(g, v);
+            break;
+        }
+        case kHorizontalBar:
+        case kHorizontalFaderAndBar:
+        {
+            const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * height)) : height;
+            const int y0 = (height - inner) / 2;
+            g.setColour(background);
+            g.fillRect(0, y0, width, inner);
+            const int value = static_cast<int>(static_cast<float>(width) * v);
+            const int origin = static_cast<int>(static_cast<float>(width) * mOrigin);
+            g.setColour(foreground);
+            g.fillRect(std::min(value, origin), y0, std::abs(value - origin), inner);
+            if (mStyle == kHorizontalFaderAndBar)
+                PaintFader(g, v);
+            break;
+        }
+        case kDraggableText:
+        {
+            g.fillAll(background);
+            g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
+            g.setFont(juce::Font(static_cast<float>(std::max(8, height - 6))));
+            const std::string text = mDiscreteSteps > 0 ? GetText() : GetValueText(-1);
+            g.drawFittedText(juce::String::fromUTF8(text.c_str()), getLocalBounds(), juce::Justification::centred, 1);
+            break;
+        }
+        case kDraggableIcon:
+        {
+            g.fillAll(background);
+            const int line = static_cast<int>((1.0f - v) * static_cast<float>(height));
+            const int origin = static_cast<int>(static_cast<float>(height) * mOrigin);
+            if (GetForegroundColour() != kColourNotSet)
+            {
+                g.setColour(foreground);
+                g.fillRect(0, std::min(line, origin), width, std::max(std::abs(line - origin), 1));
+            }
+            g.setColour(ColourOr(GetTextColour(), juce::Colours::white));
+            g.fillEllipse(static_cast<float>(width) / 2.0f - 4.0f, static_cast<float>(line) - 4.0f, 8.0f, 8.0f);
+            break;
+        }
+        default:
+            break;
+    }
+    if (!isEnabled())
+        g.fillAll(juce::Colour(0x80000000u));
+}
+
+bool Slider::hitTest(int x, int y)
+{
+    if (mStyle != kRotaryKnob && mStyle != kVerticalFader)
+        return true;
+    const juce::Image* image = nullptr;
+    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()))
+        image = &mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+    else if (mStyle == kRotaryKnob && mSingleImage.isValid())
+        image = &mSingleImage;
+    if (image == nullptr || getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    const int px = static_cast<int>(static_cast<double>(x) * image->getWidth() / getWidth());
+    const int py = static_cast<int>(static_cast<double>(y) * image->getHeight() / getHeight());
+    return image->getPixelAt(px, py).getAlpha() > 63;
+}
+
+void Slider::UpdateAfterChildrenLoading()
+{
+    mReferenceHeight = getHeight();
+}
+
+bool Slider::RegisterSignalImpl(const std::string& name)
+{
+    if (name != "ValueScaledChanged")
+        return SmartComponent::RegisterSignalImpl(name);
+    if (!mValueScaledChanged)
+    {
+        mValueScaledChanged = std::make_unique<boost::signals2::signal<void(double, double)>>();
+        RegisterSignal(name, e_void_double_double, mValueScaledChanged.get());
+    }
+    return true;
+}
+
+}  // namespace Quarvin::JuceQuarvinLib

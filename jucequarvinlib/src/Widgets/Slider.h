@@ -1,0 +1,181 @@
+#pragma once
+// The classic slider: knobs from image strips, faders, bars, a draggable
+// value text and a draggable icon, bound to one parameter (or a list of them)
+// through its parameter controllers. Message thread only.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+struct SSliderAttribute
+{
+    std::string image;
+    int imageCount = 0;
+    int style = 0;
+    bool mappingGiven = false;
+    float mappingMin = 0.0f;
+    float mappingMax = 1.0f;
+    int mappingPrecision = -1;
+    int mappingFinePrecision = -1;
+    int automaticResetMs = -1;
+    int faderCursorSize = 0;
+    bool reverse = false;
+    int discreteValueOffset = 0;
+    float origin = 0.0f;
+    bool fineTune = true;
+    bool followMouse = false;
+    bool unboundedDrag = true;
+    bool circular = false;
+    bool showGhost = false;
+    float innerWidth = 1.0f;
+    int shift = 0;
+    int croppingMin = 0;
+    int croppingMax = 0;
+};
+
+class Slider : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+{
+public:
+    enum Style : int
+    {
+        kRotaryKnob = 0,
+        kVerticalFader = 1,
+        kVerticalBar = 2,
+        kVerticalFaderAndBar = 3,
+        kHorizontalFader = 4,
+        kHorizontalBar = 5,
+        kHorizontalFaderAndBar = 6,
+        kDraggableText = 7,
+        kDraggableIcon = 8,
+    };
+    static constexpr float kFineSensitivity = 4000.0f;
+    static constexpr float kSensitivity = 250.0f;
+
+    Slider(const std::string& name, const SSliderAttribute& record, DeclarativeUI::IParameterControllerGenerator* generator,
+           uint32_t paramId);
+    Slider(const std::string& name, const SSliderAttribute& record, DeclarativeUI::IParameterControllerGenerator* generator,
+           const std::vector<uint32_t>& paramIds);
+    ~Slider() override;
+
+    // The XML factory of "knob" and "fader".
+    static SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    static SSliderAttribute GetSliderAttribute(xml_tools::Node* node, SShared& shared);
+
+    // Pure rules, shared with the double slider and the tests.
+    // The style of a "style" text; unknown texts (and "kRotaryKnob") give 0.
+    static int ParseStyle(const std::string& text, bool& known);
+    // The frame count ending an image name ("dial_64.png" -> 64), or -1.
+    static int ImageCountFromName(const std::string& name);
+    // The 1-based frame of a position in a strip of count frames.
+    static int FrameForPosition(int count, float position);
+    // A normalized value seen through the discrete steps (n values) and reverse.
+    static float PositionOf(float value, int discreteSteps, bool reverse);
+    // The position a drag reaches, before clamping; steps of -1 mean none.
+    static float DragTarget(float dragPosition, float delta, int discretizationSteps, bool circular, bool& moved);
+    static bool IsHorizontal(int style) { return style >= kHorizontalFader && style <= kHorizontalFaderAndBar; }
+
+    void UpdateViewFromModel(uint32_t paramId) override;
+    void SetGhostValue(uint32_t paramId, float value) override;
+    virtual void SetValueFromGui(float position);
+    virtual float GetDragSensitivity(const juce::MouseEvent& event);
+    std::string GetValueText(int32_t index);
+    void SetEditGesture(bool open);
+
+    float GetPosition();
+    int GetCurrentFrame() const { return mCurrentFrame; }
+    int GetStyle() const { return mStyle; }
+    int GetImageCount() const { return mImageCount; }
+    int GetDiscreteSteps() const { return mDiscreteSteps; }
+    bool IsEditOpen() const { return mEditOpen; }
+    bool IsFineMode() const { return mFineMode; }
+    // The fader cursor's rectangle for an image of that size at a position.
+    juce::Rectangle<int> GetFaderCursorBounds(int imageWidth, int imageHeight, float position) const;
+    // Loads the image or strip of the "image" key; false when it is missing.
+    bool LoadImages();
+
+    bool mDragDisabled = false;
+    bool mUnboundedMouse = true;
+    int mDiscretizationSteps = -1;
+    bool mDragged = false;
+
+    // JUCE
+    void paint(juce::Graphics& g) override;
+    bool hitTest(int x, int y) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void UpdateAfterChildrenLoading() override;
+
+    bool RegisterSignalImpl(const std::string& name) override;
+
+protected:
+    void Init(const SSliderAttribute& record);
+    void RefreshDiscreteSteps();
+    void PaintFrameOrBar(juce::Graphics& g, float position);
+    void PaintFader(juce::Graphics& g, float position);
+    juce::Colour ColourOr(uint32_t colour, juce::Colour fallback) const;
+    float DisplayValue(float position) const;
+
+    int mStyle = kRotaryKnob;
+    int mImageCount = 0;
+    int mDiscreteSteps = -1;
+    float mDragPosition = 0.0f;
+    float mLastMouseX = 0.0f;
+    float mLastMouseY = 0.0f;
+    bool mReverse = false;
+    bool mCircular = false;
+    int mFaderCursorSize = 0;
+    bool mFineMode = false;
+    bool mFineTune = true;
+    bool mFollowMouse = false;
+    int mDiscreteValueOffset = 0;
+    float mOrigin = 0.0f;
+    int mCurrentFrame = 1;
+    int mCroppingMin = 0;
+    int mCroppingMax = 0;
+    bool mShowGhost = false;
+    float mGhostValue = -1.0f;
+    int mGhostFrame = 1;
+    float mInnerWidth = 1.0f;
+    int mShift = 0;
+    int mReferenceHeight = 0;
+    bool mEditOpen = false;
+    bool mMappingGiven = false;
+    float mMappingMin = 0.0f;
+    float mMappingMax = 1.0f;
+    int mPrecision = -1;
+    std::string mImageName;
+    juce::Image mSingleImage;
+    std::vector<juce::Image> mFrames;
+    std::unique_ptr<boost::signals2::signal<void(double, double)>> mValueScaledChanged;
+
+private:
+    // Glides back to the reset value after a release.
+    class TimerReset : public juce::Timer
+    {
+    public:
+        explicit TimerReset(Slider& owner) : mOwner(owner) {}
+        void Start(int resetMs, float from);
+        void timerCallback() override;
+        int mResetMs = 0;
+
+    private:
+        Slider& mOwner;
+        int mRemaining = 0;
+        int mTicks = 0;
+        float mFrom = 0.0f;
+    };
+    TimerReset mResetTimer{*this};
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

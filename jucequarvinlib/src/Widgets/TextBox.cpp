@@ -1,0 +1,475 @@
+#include "Widgets/TextBox.h"
+
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "math/ExpressionEvaluator.h"
+#include "xml_tools.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+using namespace DeclarativeUI;
+namespace Utils = UIBuilderUtils;
+
+namespace
+{
+
+constexpr const char* kTextBoxNameCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+constexpr const char* kTextBoxFilenameRefused = "\\/:*?\"<>|";
+
+bool AllowedInType(juce::juce_wchar c, int dataType)
+{
+    switch (dataType)
+    {
+        case TextBox::kFilename: return c > 127 || std::strchr(kTextBoxFilenameRefused, static_cast<int>(c)) == nullptr;
+        case TextBox::kLimitedString: return c < 128 && c != 0 && std::strchr(kTextBoxNameCharacters, static_cast<int>(c));
+        case TextBox::kDec: return c >= '0' && c <= '9';
+        case TextBox::kHex:
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x';
+        default: return true;
+    }
+}
+
+// Filters what is typed into the editor by the box's rules.
+class DataTypeFilter : public juce::TextEditor::InputFilter
+{
+public:
+    DataTypeFilter(int dataType, int maxLength) : mDataType(dataType), mMaxLength(maxLength) {}
+    juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
+    {
+        juce::String kept;
+        for (auto c : newInput)
+            if (AllowedInType(c, mDataType))
+                kept += c;
+        if (mMaxLength > 0)
+        {
+            const int room = mMaxLength - (editor.getTotalNumChars() - editor.getHighlightedRegion().getLength());
+            kept = kept.substring(0, std::max(0, room));
+        }
+        return kept;
+    }
+
+private:
+    int mDataType;
+    int mMaxLength;
+};
+
+}  // namespace
+
+// ---- Rules ------------------------------------------------------------------------------
+
+std::string TextBox::FilterText(const std::string& text, int dataType, int maxLength)
+{
+    juce::String kept;
+    int count = 0;
+    for (auto c : juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())))
+    {
+        if (maxLength > 0 && count == maxLength)
+            break;
+        if (AllowedInType(c, dataType))
+        {
+            kept += c;
+            ++count;
+        }
+    }
+    return kept.toStdString();
+}
+
+bool TextBox::ParseUnsigned(const std::string& text, bool hex, uint32_t& value)
+{
+    std::string_view digits(text);
+    if (hex && digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    uint64_t parsed = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), parsed, hex ? 16 : 10);
+    if (digits.empty() || result.ptr != digits.data() + digits.size())
+        return false;
+    if (result.ec == std::errc::result_out_of_range || parsed > 0xFFFFFFFFull)
+    {
+        value = 0xFFFFFFFFu;
+        return true;
+    }
+    if (result.ec != std::errc())
+        return false;
+    value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+std::string TextBox::FormatUnsigned(uint32_t value, bool hex)
+{
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, hex ? 16 : 10);
+    return (hex ? "0x" : "") + std::string(buffer, result.ptr);
+}
+
+std::string TextBox::DisplayText(const std::string& text, juce::juce_wchar passwordChar)
+{
+    if (passwordChar == 0)
+        return text;
+    const int length = juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size())).length();
+    return juce::String::repeatedString(juce::String::charToString(passwordChar), length).toStdString();
+}
+
+// ---- Creation ---------------------------------------------------------------------------
+
+TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(xml_tools::Node* node, SShared& shared, const std::string& name)
+{
+    STextBoxAttribute record;
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const std::string context = Utils::NodeName(node);
+    const auto flag = [&](const char* attribute, bool fallback) {
+        const auto* found = Utils::GetAttribute(attribute, node, style);
+        return found ? xml_tools::GetBoolAttributeWithConstants(found, context, shared.numericConstants) : fallback;
+    };
+    if (const auto* type = Utils::GetAttribute("data-type", node, style))
+    {
+        const std::string text = Utils::AttributeText(type);
+        static const std::pair<const char*, int> kTypes[] = {
+            {"dec", kDec}, {"string", kString}, {"filename", kFilename}, {"limited-string", kLimitedString}, {"hex", kHex}};
+        bool known = false;
+        for (const auto& [keyword, value] : kTypes)
+            if (text == keyword)
+            {
+                record.dataType = value;
+                known = true;
+            }
+        if (!known)
+            throw CException(name + ": unknown data type '" + text + "'", "widgets/TextBox", 860);
+    }
+    if (const std::string password = Utils::GetAttributeString("password-char", node, style, "", shared); !password.empty())
+    {
+        const juce::String utf16 = juce::String::fromUTF8(password.c_str(), static_cast<int>(password.size()));
+        if (utf16.length() != 1 || utf16[0] > 0xFFFF)
+            throw CException(name + ": password-char: must be only one unicode character.", "widgets/TextBox", 878);
+        record.passwordChar = utf16[0];
+    }
+    record.editable = flag("editable", false);
+    if (const auto* max = Utils::GetAttribute("max-length", node, style))
+        record.maxLength = static_cast<int>(Utils::EvaluateAttribute(max, shared.numericConstants));
+    record.multiline = flag("multiline", false);
+    if (Utils::GetAttribute("multiline", node, style))
+        record.returnStartsNewLine = flag("return-starts-new-line", false);
+    record.immediateTextUpdate = flag("immediate-text-update", true);
+    if (const auto* empty = Utils::GetAttribute("empty-text", node, style))
+        record.emptyText = ReplaceConstants(Utils::AttributeText(empty), shared.stringConstants);
+    record.dontEditOnSimpleClick = flag("dont-edit-on-simple-click", false);
+    record.discreteOffset = GetBoundedAttribute<int>("discrete-offset", node, style, 0, shared.numericConstants, 2147483647);
+    record.ellipsize = flag("ellipsize", false);
+    record.hideEditorIfNotFocused = flag("hide-editor-if-not-focused", false);
+    return record;
+}
+
+TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
+    : SmartComponent(name),
+      mDataType(attributes.dataType),
+      mEditable(attributes.editable),
+      mImmediateTextUpdate(attributes.immediateTextUpdate),
+      mPasswordChar(attributes.passwordChar),
+      mMaxLength(attributes.maxLength),
+      mEmptyText(attributes.emptyText),
+      mDiscreteOffset(attributes.discreteOffset),
+      mEllipsize(attributes.ellipsize),
+      mHideEditorIfNotFocused(attributes.hideEditorIfNotFocused),
+      mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick),
+      mEditor(juce::String::fromUTF8((name + " TextEditor").c_str()), attributes.passwordChar)
+{
+    mEditor.setMultiLine(attributes.multiline);
+    mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
+    mEditor.setInputFilter(new DataTypeFilter(mDataType, mMaxLength), true);
+    mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(mEmptyText.c_str()), juce::Colours::grey);
+    mEditor.setReadOnly(!mEditable);
+    mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    mEditor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(0xFFE8ECF4u));
+    mEditor.addListener(this);
+    addChildComponent(mEditor);
+    ShowEditor(!mHideEditorIfNotFocused);
+    RegisterSignal("TextValidatedSuccessfully", e_void_string, &mTextValidatedSuccessfully);
+}
+
+TextBox::~TextBox()
+{
+    mEditor.removeListener(this);
+    DisconnectAllIncoming();
+}
+
+void TextBox::ShowEditor(bool show)
+{
+    mEditor.setVisible(show);
+    repaint();
+}
+
+void TextBox::SetCommittedText(const std::string& text)
+{
+    const std::string filtered = FilterText(text, mDataType, mMaxLength);
+    if (filtered == GetText())
+        return;
+    SetText(filtered);
+    // A secret is never shown as a tooltip.
+    if (mPasswordChar == 0)
+        SetTooltipText(filtered);
+    mEditor.setText(juce::String::fromUTF8(filtered.c_str()), juce::dontSendNotification);
+    EncodeText();
+    repaint();
+}
+
+void TextBox::NotifyTextValidated(bool validated)
+{
+    if (validated)
+        mTextValidatedSuccessfully(GetText());
+}
+
+void TextBox::textEditorTextChanged(juce::TextEditor& editor)
+{
+    if (mImmediateTextUpdate)
+        SetCommittedText(editor.getText().toStdString());
+}
+
+void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    SetCommittedText(editor.getText().toStdString());
+    mEditing = false;
+    if (mHideEditorIfNotFocused)
+        ShowEditor(false);
+    if (mReturnKeyPressed)
+        (*mReturnKeyPressed)();
+    NotifyTextValidated(true);
+}
+
+void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& editor)
+{
+    editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
+    mEditing = false;
+    if (mHideEditorIfNotFocused)
+        ShowEditor(false);
+    if (mEscapeKeyPressed)
+        (*mEscapeKeyPressed)();
+    NotifyTextValidated(false);
+}
+
+void TextBox::textEditorFocusLost(juce::TextEditor& editor)
+{
+    if (!mEditing)
+        return;
+    SetCommittedText(editor.getText().toStdString());
+    mEditing = false;
+    if (mHideEditorIfNotFocused)
+        ShowEditor(false);
+    NotifyTextValidated(true);
+}
+
+void TextBox::StartEditing()
+{
+    if (!mEditable || !isEnabled())
+        return;
+    mEditing = true;
+    ShowEditor(true);
+    mEditor.grabKeyboardFocus();
+}
+
+void TextBox::mouseDown(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDown(event);
+    if (!mDontEditOnSimpleClick)
+        StartEditing();
+}
+
+void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDoubleClick(event);
+    StartEditing();
+}
+
+void TextBox::resized()
+{
+    SmartComponent::resized();
+    mEditor.setBounds(getLocalBounds().reduced(4, 0));
+    mEditor.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
+}
+
+void TextBox::paint(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
+    const uint32_t background = GetBackgroundColour();
+    g.setColour(background == kColourNotSet ? juce::Colour(0xFF111015u) : juce::Colour(background));
+    g.fillRoundedRectangle(bounds, 3.0f);
+    g.setColour(mEditing ? juce::Colour(0xFF2E9BFFu) : juce::Colour(0xFF3A3D46u));
+    g.drawRoundedRectangle(bounds, 3.0f, 1.0f);
+    if (mEditor.isVisible())
+        return;
+    // Outside editing the box paints its text, masked for a password.
+    const std::string shown = DisplayText(GetText(), mPasswordChar);
+    const uint32_t textColour = GetTextColour();
+    g.setColour(textColour == kColourNotSet ? juce::Colour(0xFFE8ECF4u) : juce::Colour(textColour));
+    g.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
+    const auto area = getLocalBounds().reduced(6, 0);
+    const juce::String text = juce::String::fromUTF8(shown.empty() ? mEmptyText.c_str() : shown.c_str());
+    if (mEllipsize)
+        g.drawText(text, area, juce::Justification::centredLeft, true);
+    else
+        g.drawFittedText(text, area, juce::Justification::centredLeft, 1);
+}
+
+bool TextBox::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "ReturnKeyPressed" || name == "EscapeKeyPressed")
+    {
+        auto& member = name == "ReturnKeyPressed" ? mReturnKeyPressed : mEscapeKeyPressed;
+        if (!member)
+        {
+            member = std::make_unique<boost::signals2::signal<void()>>();
+            RegisterSignal(name, e_void_void, member.get());
+        }
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool TextBox::RegisterSlotImpl(const std::string& name)
+{
+    if (name != "SetTextBoxText")
+        return SmartComponent::RegisterSlotImpl(name);
+    RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                           [this](const std::string& text) { SetCommittedText(text); });
+    return true;
+}
+
+// ---- Parameter-bound box ---------------------------------------------------------------
+
+TextBoxControlled::TextBoxControlled(const std::string& name, const STextBoxAttribute& attributes,
+                                     IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
+    : TextBox(name, attributes), IViewControlled(generator, paramIds, this)
+{
+}
+
+TextBoxControlled::~TextBoxControlled() = default;
+
+SmartComponent* TextBoxControlled::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    const STextBoxAttribute attributes = GetTextBoxAttribute(node, shared, name);
+    if (!Utils::GetAttribute("param", node, Utils::GetPredefinedStyle(node, shared)))
+        return new TextBox(name, attributes);
+    const SParameterAttribute parameters = ParametersAttributes::GetParameterAttribute(node, name, shared);
+    std::vector<uint32_t> ids = parameters.paramIds;
+    if (ids.empty())
+        ids.push_back(parameters.paramId);
+    auto box = std::make_unique<TextBoxControlled>(name, attributes, shared.generator, ids);
+    IParameterController* controller = box->GetParameterController(kNoParam);
+    if (!controller->IsDataParameter())
+    {
+        if (controller->GetNbDiscreteValues() <= 0)
+            throw CException(name + ": TextBox parameter must be data or discrete.", "widgets/TextBox", 649);
+        if (attributes.dataType != kDec && attributes.dataType != kHex)
+            throw CException(name + ": TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".",
+                             "widgets/TextBox", 651);
+    }
+    box->UpdateViewFromModel(kNoParam);
+    return box.release();
+}
+
+std::string TextBoxControlled::ModelText()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    const bool hex = mDataType == kHex;
+    if (controller->IsDataParameter())
+    {
+        const std::vector<uint8_t> data = controller->GetValueData();
+        if (mDataType == kString || mDataType == kFilename)
+        {
+            std::size_t end = 0;
+            while (end < data.size() && data[end] != 0)
+                ++end;
+            return std::string(reinterpret_cast<const char*>(data.data()), end);
+        }
+        uint32_t value = 0;
+        for (std::size_t i = 0; i < 4 && i < data.size(); ++i)
+            value |= static_cast<uint32_t>(data[i]) << (8 * i);
+        return FormatUnsigned(value, hex);
+    }
+    const int n = controller->GetNbDiscreteValues();
+    int index = 0;
+    if (n >= 1)
+    {
+        const double scaled = std::trunc(static_cast<double>(controller->GetValue()) * n);
+        index = !(scaled > 0.0) ? 0 : scaled >= n - 1 ? n - 1 : static_cast<int>(scaled);
+    }
+    return FormatUnsigned(static_cast<uint32_t>(index + mDiscreteOffset), hex);
+}
+
+void TextBoxControlled::EncodeText()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    if (!mGestureOpen)
+    {
+        controller->BeginEdit();
+        mGestureOpen = true;
+    }
+    const std::string& text = GetText();
+    const bool hex = mDataType == kHex;
+    if (controller->IsDataParameter())
+    {
+        std::vector<uint8_t> block;
+        if (mDataType == kString || mDataType == kFilename || mDataType == kLimitedString)
+            block.assign(text.begin(), text.end());
+        else
+        {
+            uint32_t value = 0;
+            if (ParseUnsigned(text, hex, value))
+                for (int i = 0; i < 4; ++i)
+                    block.push_back(static_cast<uint8_t>(value >> (8 * i)));
+            else
+                CLog::Log("gui", CLog::kError, "TextBox [ EncodeText ] the text entered in textbox is non ",
+                          hex ? "hexa" : "decimal : ", text);
+        }
+        block.resize(controller->GetDataSize(), 0);
+        controller->SetValueData(block.data(), block.size(), true);
+        return;
+    }
+    if (text.empty() || text.size() >= 10)
+    {
+        UpdateViewFromModel(kNoParam);
+        return;
+    }
+    uint32_t typed = 0;
+    if (!ParseUnsigned(text, hex, typed))
+    {
+        // Keep the previous text: a number that does not parse writes nothing.
+        CLog::Log("gui", CLog::kError, "TextBox [ EncodeText ] not a number: ", text);
+        UpdateViewFromModel(kNoParam);
+        return;
+    }
+    const int64_t v = static_cast<int64_t>(typed) - mDiscreteOffset;
+    const int64_t n = controller->GetNbDiscreteValues();
+    const int64_t index = v >= n ? n - 1 : v;
+    const float value = n - 1 == 0 ? 0.0f : static_cast<float>(std::max<int64_t>(index, 0)) / static_cast<float>(n - 1);
+    SetValueOnAll(v >= n || index < 0, value);
+}
+
+void TextBoxControlled::NotifyTextValidated(bool validated)
+{
+    TextBox::NotifyTextValidated(validated);
+    if (mGestureOpen)
+    {
+        GetParameterController(kNoParam)->EndEdit();
+        mGestureOpen = false;
+    }
+}
+
+void TextBoxControlled::UpdateViewFromModel(uint32_t)
+{
+    const std::string text = ModelText();
+    if (text == GetText())
+        return;
+    SetText(text);
+    mEditor.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    repaint();
+}
+
+}  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,125 @@
+#pragma once
+// The text field: an inner editor takes the keyboard while the user edits,
+// the box keeps the committed text, filters what can be typed by data type,
+// masks passwords and reports the end of each edit. TextBoxControlled writes
+// the committed text to a data or discrete parameter. Message thread only.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
+{
+public:
+    enum DataType : int
+    {
+        kString = 0,
+        kFilename = 1,
+        kLimitedString = 2,
+        kDec = 3,
+        kHex = 4,
+    };
+
+    struct STextBoxAttribute
+    {
+        int dataType = kString;
+        bool editable = false;
+        bool multiline = false;
+        bool returnStartsNewLine = false;
+        bool immediateTextUpdate = true;
+        juce::juce_wchar passwordChar = 0;
+        int maxLength = 0;
+        std::string emptyText;
+        int discreteOffset = 0;
+        bool ellipsize = false;
+        bool hideEditorIfNotFocused = false;
+        bool dontEditOnSimpleClick = false;
+    };
+
+    TextBox(const std::string& name, const STextBoxAttribute& attributes);
+    ~TextBox() override;
+
+    static STextBoxAttribute GetTextBoxAttribute(xml_tools::Node* node, SShared& shared, const std::string& name);
+    // The text as the data type lets it be typed, cut to maxLength characters
+    // (0: no limit) on UTF-8 character boundaries.
+    static std::string FilterText(const std::string& text, int dataType, int maxLength);
+    // An unsigned number in decimal, or in hexadecimal with an optional "0x";
+    // false (no exception) for a text that is no number. Values above
+    // 4294967295 saturate.
+    static bool ParseUnsigned(const std::string& text, bool hex, uint32_t& value);
+    static std::string FormatUnsigned(uint32_t value, bool hex);
+    // What the box shows for a text: the password character once per character.
+    static std::string DisplayText(const std::string& text, juce::juce_wchar passwordChar);
+
+    // The committed text changes; EncodeText follows when it did.
+    void SetCommittedText(const std::string& text);
+    const std::string& GetCommittedText() const { return GetText(); }
+    int GetDataType() const { return mDataType; }
+    bool IsEditing() const { return mEditing; }
+    juce::TextEditor& GetEditor() { return mEditor; }
+
+    virtual void EncodeText() {}
+    virtual void NotifyTextValidated(bool validated);
+
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDoubleClick(const juce::MouseEvent& event) override;
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+
+protected:
+    void StartEditing();
+    void ShowEditor(bool show);
+
+    int mDataType;
+    bool mEditable;
+    bool mImmediateTextUpdate;
+    juce::juce_wchar mPasswordChar;
+    int mMaxLength;
+    std::string mEmptyText;
+    int mDiscreteOffset;
+    bool mEllipsize;
+    bool mHideEditorIfNotFocused;
+    bool mDontEditOnSimpleClick;
+    bool mEditing = false;
+    juce::TextEditor mEditor;
+    std::unique_ptr<boost::signals2::signal<void()>> mReturnKeyPressed;
+    std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;
+    boost::signals2::signal<void(const std::string&)> mTextValidatedSuccessfully;
+};
+
+class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled
+{
+public:
+    TextBoxControlled(const std::string& name, const STextBoxAttribute& attributes,
+                      DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
+    ~TextBoxControlled() override;
+
+    // The XML factory of "textbox": a plain box without "param".
+    static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+
+    // The text of the parameter's value.
+    std::string ModelText();
+    void EncodeText() override;
+    void NotifyTextValidated(bool validated) override;
+    void UpdateViewFromModel(uint32_t paramId) override;
+
+private:
+    bool mGestureOpen = false;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,82 @@
+// The editor's root view and view rules that need no host: splash paths,
+// the available height, the undo message, the version message.
+#include "GUI/ControllerEditor.h"
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedViewComp.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+TEST(EditorRootView, GuiVariationPath)
+{
+    JucedViewComp root;
+    std::vector<std::string> fired;
+    root.mCurrentGuiVariation.connect([&](const std::string& path) { fired.push_back(path); });
+    root.SetCurrentGuiVariation("Solvane");
+    root.SetCurrentGuiVariation("");
+    EXPECT_EQ(fired, (std::vector<std::string>{"bitmap/bmp/100%/instrument_splash/Solvane.jpg", ""}));
+}
+
+TEST(EditorRootView, RegistersItsSignalsAndSlots)
+{
+    JucedViewComp root;
+    SSignalSlotEntry entry;
+    for (const char* name : {"CurrentGuiVariation", "CurrentGuiBuildInvalid", "CurrentSlotEdited", "SlotLoaded",
+                             "KeyPressedEchap", "SetAudioSettingsEnabled", "GuiLoaded", "CanOptimizeSize",
+                             "BaseViewLoaded"})
+        EXPECT_TRUE(root.GetSignal(name, entry)) << name;
+    for (const char* name : {"OpenAudioSettings", "OpenAbout", "OptimizeSize", "FocusSearchBar", "ZoomIn", "ZoomOut"})
+        EXPECT_TRUE(root.HasRegisteredSlot(name)) << name;
+    // Without an editor view the slots do nothing.
+    ASSERT_TRUE(root.GetSlot("ZoomIn", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    EXPECT_FALSE(root.HasSizeUpdater());
+}
+
+struct HeightCase
+{
+    int minimum;
+    bool onDisplay;
+    int space;
+    bool nks;
+    int height;
+};
+
+class EditorAvailableHeight : public ::testing::TestWithParam<HeightCase>
+{
+};
+
+TEST_P(EditorAvailableHeight, Rule)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(JucedViewComp::AvailableHeight(c.minimum, c.onDisplay, c.space, c.nks), c.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EditorAvailableHeight,
+                         ::testing::Values(HeightCase{1150, true, 900, false, 1150}, HeightCase{1150, true, 1300, false, 1300},
+                                           HeightCase{1150, true, 400, true, 387}, HeightCase{1150, true, 5, true, 0},
+                                           HeightCase{1150, false, 400, true, JucedViewComp::kUnlimitedHeight}));
+
+TEST(EditorView, UndoMessageIsCutAt150Characters)
+{
+    EXPECT_EQ(JucedBaseView::UndoMessage("Cutoff", " Undone !"), "\"Cutoff\" Undone !");
+    const std::string name(199, 'x');
+    const std::string expected = "\"" + std::string(146, 'x') + "...\" Undone !";
+    EXPECT_EQ(JucedBaseView::UndoMessage(name, " Undone !"), expected);
+}
+
+TEST(EditorView, VersionMismatchMessage)
+{
+    EXPECT_TRUE(ControllerEditor::VersionMismatchMessage("3.9.1.1843", "3.9.1.1843").empty());
+    const std::string message = ControllerEditor::VersionMismatchMessage("3.9.1.1843", "");
+    EXPECT_EQ(message.rfind("The instrument version (3.9.1.1843) does not match its resources version ().", 0), 0u);
+    EXPECT_NE(message.find("- Make sure the VST paths matches the plugin folder defined in your DAW.\n"),
+              std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+// Buttons: the click filter and state machine, the toggle signals, and the
+// parameter-bound button's two-way binding.
+#include "Widgets/Button.h"
+#include "Widgets/ButtonControlled.h"
+
+#include "WidgetTestSupport.h"
+
+#include "../TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using namespace WidgetTests;
+
+namespace
+{
+
+struct ClickCase
+{
+    bool popup;
+    bool leftOnly;
+    bool rightOnly;
+    bool accepted;
+};
+
+class ButtonClickFilter : public ::testing::TestWithParam<ClickCase>
+{
+};
+
+TEST_P(ButtonClickFilter, Accepts)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Button::AcceptsClick(c.popup, c.leftOnly, c.rightOnly), c.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ButtonClickFilter,
+                         ::testing::Values(ClickCase{false, false, false, true}, ClickCase{true, false, false, true},
+                                           ClickCase{false, true, false, true}, ClickCase{true, true, false, false},
+                                           ClickCase{false, false, true, false}, ClickCase{true, false, true, true}));
+
+// Records what the button's signals say.
+struct SignalLog
+{
+    explicit SignalLog(Button& button)
+    {
+        for (const char* name : {"ToggleStateChanged", "ToggleStatus"})
+        {
+            button.RegisterSignalImpl(name);
+            SSignalSlotEntry entry;
+            button.GetSignal(name, entry);
+            auto* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value);
+            signal->connect([this, name](int v) { lines.push_back(std::string(name) + " " + std::to_string(v)); });
+        }
+    }
+    std::vector<std::string> lines;
+};
+
+TEST(ButtonState, SameStateOnlyReportsStatus)
+{
+    Button button("b", true);
+    SignalLog log(button);
+    button.SetToggleState(true);
+    button.SetToggleState(true);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"ToggleStateChanged 1", "ToggleStatus 1", "ToggleStatus 1"}));
+}
+
+TEST(ButtonState, ToggleFlipsOnReleaseInsideOnly)
+{
+    Button button("b", true);
+    button.setBounds(0, 0, 40, 20);
+    button.mouseDown(MouseAt(button, {5, 5}));
+    button.mouseUp(MouseAt(button, {100, 5}));
+    EXPECT_FALSE(button.GetToggleState());
+    button.mouseDown(MouseAt(button, {5, 5}));
+    button.mouseUp(MouseAt(button, {5, 5}));
+    EXPECT_TRUE(button.GetToggleState());
+}
+
+TEST(ButtonState, MomentaryIsOnWhilePressed)
+{
+    JuceTestSupport::XmlFragment xml(R"(<button title="m" monostable="1"/>)");
+    SShared shared;
+    std::unique_ptr<SmartComponent> component(Button::Create(xml.Root(), "m", shared));
+    auto& button = dynamic_cast<Button&>(*component);
+    button.setBounds(0, 0, 40, 20);
+    button.mouseDown(MouseAt(button, {5, 5}));
+    EXPECT_TRUE(button.GetToggleState());
+    button.mouseUp(MouseAt(button, {100, 5}));
+    EXPECT_FALSE(button.GetToggleState());
+}
+
+TEST(ButtonState, ActiveTextRestoresTheTextShownBefore)
+{
+    JuceTestSupport::XmlFragment xml(R"(<button title="t" text-active="ON"/>)");
+    SShared shared;
+    std::unique_ptr<SmartComponent> component(Button::Create(xml.Root(), "t", shared));
+    auto& button = dynamic_cast<Button&>(*component);
+    button.SetText("OFF");
+    button.SetToggleState(true);
+    EXPECT_EQ(button.GetText(), "ON");
+    button.SetToggleState(false);
+    EXPECT_EQ(button.GetText(), "OFF");
+}
+
+TEST(ButtonAttributes, RefusedCombinations)
+{
+    SShared shared;
+    for (const char* text : {R"(<button title="x" left-click-only="1" right-click-only="1"/>)",
+                             R"(<button title="x" bg-active-color="00FFFFFF"/>)",
+                             R"(<button title="x" img-on="images/none.png"/>)"})
+    {
+        JuceTestSupport::UseRepoResources();
+        JuceTestSupport::XmlFragment xml(text);
+        EXPECT_THROW(std::unique_ptr<SmartComponent>(Button::Create(xml.Root(), "x", shared)), std::exception) << text;
+    }
+}
+
+struct MatchCase
+{
+    float value;
+    float onValue;
+    int32_t count;
+    bool on;
+};
+
+class BoundButtonMatch : public ::testing::TestWithParam<MatchCase>
+{
+};
+
+TEST_P(BoundButtonMatch, ShowsOn)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ButtonControlled::MatchesOn(c.value, c.onValue, c.count), c.on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BoundButtonMatch,
+                         ::testing::Values(MatchCase{0.0f, 1.0f, 0, false}, MatchCase{0.01f, 1.0f, 0, true},
+                                           MatchCase{0.5f, 0.5f, 3, true}, MatchCase{1.0f, 0.5f, 3, false},
+                                           MatchCase{-2.0f, 1.0f, 0, false}));
+
+TEST(BoundButton, ClickWritesAndParameterFollows)
+{
+    FakeGenerator generator;
+    generator.params[3].discreteCount = 3;
+    JuceTestSupport::XmlFragment xml(R"(<buttoncontrolled title="solo" param="Mix Mode" state-on-discrete-value="2"/>)");
+    SShared shared;
+    shared.generator = &generator;
+    shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 3u; };
+    std::unique_ptr<SmartComponent> component(ButtonControlled::Create(xml.Root(), "solo", shared));
+    auto& button = dynamic_cast<ButtonControlled&>(*component);
+    button.setBounds(0, 0, 40, 20);
+    button.UpdateAfterChildrenLoading();
+    EXPECT_FALSE(button.GetToggleState());
+
+    button.mouseDown(MouseAt(button, {5, 5}));
+    button.mouseUp(MouseAt(button, {5, 5}));
+    EXPECT_TRUE(button.GetToggleState());
+    EXPECT_FLOAT_EQ(generator.params[3].value, 1.0f);
+    EXPECT_EQ(generator.params[3].log.front(), "begin");
+    EXPECT_EQ(generator.params[3].log.back(), "end");
+
+    generator.Change(3, 0.5f);
+    EXPECT_FALSE(button.GetToggleState());
+    generator.Change(3, 1.0f);
+    EXPECT_TRUE(button.GetToggleState());
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// The combobox: display order and submenus, conversions, face text, and the
+// choices that reach the parameter.
+#include "Widgets/Combobox.h"
+
+#include "WidgetTestSupport.h"
+
+#include "../TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace WidgetTests;
+
+namespace
+{
+
+struct IndexCase
+{
+    float value;
+    int count;
+    int index;
+};
+
+class ComboboxIndex : public ::testing::TestWithParam<IndexCase>
+{
+};
+
+TEST_P(ComboboxIndex, OfValue)
+{
+    EXPECT_EQ(Combobox::IndexOfValue(GetParam().value, GetParam().count), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ComboboxIndex,
+                         ::testing::Values(IndexCase{0.999f, 4, 3}, IndexCase{1.0f, 4, 3}, IndexCase{1.5f, 4, 3},
+                                           IndexCase{-0.1f, 4, 0}, IndexCase{0.5f, 0, 0}, IndexCase{0.3f, 5, 1}));
+
+struct CutCase
+{
+    const char* text;
+    std::size_t max;
+    const char* cut;
+};
+
+class ComboboxCut : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(ComboboxCut, KeepsWholeCharacters)
+{
+    EXPECT_EQ(Combobox::CutUtf8(GetParam().text, GetParam().max), GetParam().cut);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ComboboxCut,
+                         ::testing::Values(CutCase{"Sawtooth", 3, "Saw"}, CutCase{"Saw", 3, "Saw"},
+                                           CutCase{"\xC3\xA9t\xC3\xA9", 2, "\xC3\xA9"},
+                                           CutCase{"\xC3\xA9t\xC3\xA9", 4, "\xC3\xA9t"},
+                                           CutCase{"\xE2\x82\xAC", 2, ""}, CutCase{"abc", 0, ""}));
+
+TEST(ComboboxOrder, MainListAndSubmenus)
+{
+    ComboboxDisplayOrder order;
+    order.Reset(5);
+    order.SetOrder({2, 0, 1});
+    EXPECT_EQ(order.DisplayOf(0), 1);
+    EXPECT_EQ(order.ParamOf(0), 2);
+    EXPECT_EQ(order.DisplayOf(3), -1);
+    order.AddSubMenu("More", {4, 3});
+    EXPECT_EQ(order.PositionCount(), 5);
+    EXPECT_EQ(order.MainCount(), 3);
+    EXPECT_EQ(order.DisplayOf(4), 3);
+    ASSERT_EQ(order.GetSubMenus().size(), 1u);
+    EXPECT_EQ(order.GetSubMenus()[0].positions, (std::vector<int>{3, 4}));
+    // A full list leaves no room for a submenu entry.
+    EXPECT_THROW(order.AddSubMenu("Again", {0}), std::exception);
+    // A shorter list forgets the submenus made for the old one.
+    order.Reset(2);
+    EXPECT_TRUE(order.GetSubMenus().empty());
+    EXPECT_EQ(order.ParamOf(3), -1);
+}
+
+TEST(ComboboxOrder, RefusesIndicesOutsideTheValues)
+{
+    ComboboxDisplayOrder order;
+    order.Reset(3);
+    EXPECT_THROW(order.SetOrder({0, 3}), std::exception);
+    EXPECT_THROW(order.SetOrder({0, -1}), std::exception);
+    EXPECT_THROW(order.SetOrder({0, 1, 2, 0}), std::exception);
+}
+
+class ComboboxWidget : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Combobox> Make(const std::string& attributes, float value)
+    {
+        auto& param = generator.params[kId];
+        param.discreteCount = 5;
+        param.items = {"Sine", "Saw", "Square", "Noise", "Sampl\xC3\xA9"};
+        param.value = value;
+        xml = std::make_unique<JuceTestSupport::XmlFragment>("<combobox title=\"c\" param=\"Wave\" " + attributes +
+                                                             "><submenu title=\"More\" display-order=\"4\"/></combobox>");
+        shared.generator = &generator;
+        shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return kId; };
+        return std::unique_ptr<Combobox>(dynamic_cast<Combobox*>(Combobox::Create(xml->Root(), "c", shared)));
+    }
+    static constexpr uint32_t kId = 4;
+    FakeGenerator generator;
+    SShared shared;
+    std::unique_ptr<JuceTestSupport::XmlFragment> xml;
+};
+
+TEST_F(ComboboxWidget, DisplayOrderFaceAndChoice)
+{
+    auto combobox = Make(R"(display-order="2_0_1" disable-elements="Saw" renamed-elements="Sine,Pure" nb-char-max="3")", 0.0f);
+    EXPECT_EQ(combobox->GetDisplayValue(), 1);
+    EXPECT_EQ(combobox->GetText(), "Pur");
+    const auto entries = combobox->GetMenuEntries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].text, "Square");
+    EXPECT_TRUE(entries[1].ticked);
+    EXPECT_FALSE(entries[2].enabled);  // Saw is disabled
+    combobox->OnMenuResult(1);          // the first entry: index 2 of 5
+    EXPECT_FLOAT_EQ(generator.params[kId].value, 0.5f);
+    EXPECT_EQ(combobox->GetText(), "Squ");
+    combobox->OnMenuResult(4);          // the submenu's entry
+    EXPECT_FLOAT_EQ(generator.params[kId].value, 1.0f);
+    EXPECT_EQ(combobox->GetText(), "Sam");
+
+    // The same choice again writes nothing.
+    generator.params[kId].log.clear();
+    combobox->OnMenuResult(4);
+    EXPECT_EQ(generator.params[kId].log, (std::vector<std::string>{"begin", "end"}));
+}
+
+TEST_F(ComboboxWidget, NotDisplayedValueAndSteps)
+{
+    auto combobox = Make(R"(exclude-elements="Noise")", 0.75f);
+    EXPECT_EQ(combobox->GetDisplayValue(), -1);
+    combobox->RegisterSlotImpl("SetNextItem");
+    combobox->RegisterSlotImpl("SwitchToIdx");
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry next, toIndex;
+    ASSERT_TRUE(combobox->GetSlot("SetNextItem", next));
+    boost::any_cast<std::function<void()>>(next.value)();
+    EXPECT_FLOAT_EQ(generator.params[kId].value, 0.0f);
+    ASSERT_TRUE(combobox->GetSlot("SwitchToIdx", toIndex));
+    boost::any_cast<std::function<void(int)>>(toIndex.value)(-3);
+    EXPECT_FLOAT_EQ(generator.params[kId].value, 0.0f);
+    boost::any_cast<std::function<void(int)>>(toIndex.value)(3);
+    EXPECT_FLOAT_EQ(generator.params[kId].value, 0.75f);
+}
+
+TEST_F(ComboboxWidget, BadAttributesAreRefused)
+{
+    for (const char* attributes : {R"(display-order="0_1" exclude-elements="Saw")", R"(exclude-elements="Organ")",
+                                   R"(renamed-elements="Sine")", R"(display-order="0_1_2_3_4_0")"})
+        EXPECT_THROW(Make(attributes, 0.0f), std::exception) << attributes;
+}
+
+}  // namespace

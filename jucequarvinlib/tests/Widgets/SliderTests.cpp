@@ -1,0 +1,357 @@
+// The classic slider: its value rules as tables, its gestures on a fake
+// parameter, and what it paints.
+#include "Widgets/DoubleSlider.h"
+#include "Widgets/Slider.h"
+
+#include "Images/QuarvinImageManager.h"
+#include "WidgetTestSupport.h"
+
+#include "../TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace WidgetTests;
+
+namespace
+{
+
+struct FrameCase
+{
+    int count;
+    float position;
+    int frame;
+};
+
+class SliderFrame : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(SliderFrame, PositionPicksFrame)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Slider::FrameForPosition(c.count, c.position), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strips, SliderFrame,
+                         ::testing::Values(FrameCase{64, 0.0f, 1}, FrameCase{64, 1.0f, 64}, FrameCase{64, 0.5f, 33},
+                                           FrameCase{64, -3.0f, 1}, FrameCase{64, 7.0f, 64},
+                                           FrameCase{64, std::nanf(""), 1}, FrameCase{0, 0.7f, 1},
+                                           FrameCase{1, 0.7f, 1}));
+
+struct PositionCase
+{
+    float value;
+    int steps;
+    bool reverse;
+    float position;
+};
+
+class SliderPosition : public ::testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P(SliderPosition, QuantizedAndReversed)
+{
+    const auto& c = GetParam();
+    EXPECT_FLOAT_EQ(Slider::PositionOf(c.value, c.steps, c.reverse), c.position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SliderPosition,
+                         ::testing::Values(PositionCase{0.3f, -1, false, 0.3f}, PositionCase{0.3f, -1, true, 0.7f},
+                                           // 5 values: 0.3 is index 1 of 0..4.
+                                           PositionCase{0.3f, 5, false, 0.25f}, PositionCase{1.0f, 5, false, 1.0f},
+                                           PositionCase{0.3f, 5, true, 0.75f}, PositionCase{0.9f, 1, false, 0.0f}));
+
+struct DragCase
+{
+    float start;
+    float delta;
+    int steps;
+    bool circular;
+    float target;
+    bool moved;
+};
+
+class SliderDrag : public ::testing::TestWithParam<DragCase>
+{
+};
+
+TEST_P(SliderDrag, Target)
+{
+    const auto& c = GetParam();
+    bool moved = false;
+    EXPECT_NEAR(Slider::DragTarget(c.start, c.delta, c.steps, c.circular, moved), c.target, 1e-6f);
+    EXPECT_EQ(moved, c.moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, SliderDrag,
+                         ::testing::Values(DragCase{0.5f, 0.1f, -1, false, 0.6f, true},
+                                           DragCase{0.9f, 0.3f, -1, false, 1.2f, true},  // clamped by the caller
+                                           DragCase{0.9f, 0.3f, -1, true, 0.2f, true},
+                                           DragCase{0.1f, -0.3f, -1, true, 0.8f, true},
+                                           // Small moves below a tenth accumulate with discretization steps.
+                                           DragCase{0.5f, 0.05f, 5, false, 0.5f, false},
+                                           DragCase{0.5f, 0.2f, 5, false, 0.75f, true},
+                                           DragCase{0.0f, -0.2f, 5, false, 0.0f, true}));
+
+TEST(SliderAttributes, StyleAndImageCount)
+{
+    bool known = true;
+    EXPECT_EQ(Slider::ParseStyle("kHorizontalFaderAndBar", known), Slider::kHorizontalFaderAndBar);
+    EXPECT_TRUE(known);
+    EXPECT_EQ(Slider::ParseStyle("kRotaryKnob", known), Slider::kRotaryKnob);
+    EXPECT_FALSE(known);
+    EXPECT_EQ(Slider::ImageCountFromName("knobs/dial_64.png"), 64);
+    EXPECT_EQ(Slider::ImageCountFromName("knobs_64/dial.png"), -1);
+    EXPECT_EQ(Slider::ImageCountFromName("dial_64x.png"), -1);
+    EXPECT_EQ(Slider::ImageCountFromName("dial.png"), -1);
+}
+
+TEST(SliderAttributes, KnobWithoutFrameCountIsRefused)
+{
+    JuceTestSupport::XmlFragment xml(R"(<knob title="k" image="images/knob.png"/>)");
+    SShared shared;
+    EXPECT_THROW(Slider::GetSliderAttribute(xml.Root(), shared), std::exception);
+    JuceTestSupport::XmlFragment fader(R"(<fader title="f" image="images/knob.png" style="kVerticalFader" inner-width="1.5"/>)");
+    const SSliderAttribute record = Slider::GetSliderAttribute(fader.Root(), shared);
+    EXPECT_EQ(record.imageCount, 0);
+    EXPECT_EQ(record.style, Slider::kVerticalFader);
+}
+
+// A slider on a fake parameter, with the pointer left alone.
+class SliderGesture : public ::testing::Test
+{
+protected:
+    std::unique_ptr<Slider> Make(int style, float value, int32_t discrete = 0, int resetMs = -1)
+    {
+        generator.params[kId].value = value;
+        generator.params[kId].defaultValue = 0.25f;
+        generator.params[kId].discreteCount = discrete;
+        SSliderAttribute record;
+        record.style = style;
+        record.unboundedDrag = false;
+        record.automaticResetMs = resetMs;
+        auto slider = std::make_unique<Slider>("s", record, &generator, kId);
+        slider->setBounds(0, 0, 40, 200);
+        slider->UpdateAfterChildrenLoading();
+        return slider;
+    }
+    FakeParam& Param() { return generator.params[kId]; }
+
+    static constexpr uint32_t kId = 7;
+    FakeGenerator generator;
+};
+
+TEST_F(SliderGesture, DragIsOneEditGesture)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.5f);
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseDrag(MouseAt(*slider, {20, 75}));  // 25 pixels up of 250
+    slider->mouseUp(MouseAt(*slider, {20, 75}));
+    ASSERT_EQ(Param().log.size(), 3u);
+    EXPECT_EQ(Param().log.front(), "begin");
+    EXPECT_EQ(Param().log.back(), "end");
+    EXPECT_NEAR(Param().value, 0.6f, 1e-5f);
+    EXPECT_FALSE(slider->IsEditOpen());
+}
+
+TEST_F(SliderGesture, CtrlDragIsFine)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.5f);
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, ctrl));
+    slider->mouseDrag(MouseAt(*slider, {20, 60}, ctrl));
+    EXPECT_TRUE(slider->IsFineMode());
+    EXPECT_NEAR(Param().value, 0.5f + 40.0f / 4000.0f, 1e-5f);
+    slider->mouseUp(MouseAt(*slider, {20, 60}, ctrl));
+}
+
+TEST_F(SliderGesture, FaderJumpsOnlyOutsideItsCursor)
+{
+    auto slider = Make(Slider::kVerticalFader, 0.5f);
+    slider->mouseDown(MouseAt(*slider, {20, 20}));  // no cursor size: no jump
+    slider->mouseUp(MouseAt(*slider, {20, 20}));
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+
+    SSliderAttribute record;
+    record.style = Slider::kVerticalFader;
+    record.faderCursorSize = 20;
+    record.unboundedDrag = false;
+    Slider withCursor("c", record, &generator, kId);
+    withCursor.setBounds(0, 0, 40, 200);
+    withCursor.UpdateAfterChildrenLoading();
+    withCursor.mouseDown(MouseAt(withCursor, {20, 105}));  // on the cursor
+    withCursor.mouseUp(MouseAt(withCursor, {20, 105}));
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    withCursor.mouseDown(MouseAt(withCursor, {20, 40}));
+    withCursor.mouseUp(MouseAt(withCursor, {20, 40}));
+    EXPECT_FLOAT_EQ(Param().value, 0.8f);
+}
+
+TEST_F(SliderGesture, TwoDiscretizationStepsToggleOnClick)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.0f);
+    slider->mDiscretizationSteps = 2;
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseUp(MouseAt(*slider, {20, 100}));
+    EXPECT_FLOAT_EQ(Param().value, 1.0f);
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseUp(MouseAt(*slider, {20, 100}));
+    EXPECT_FLOAT_EQ(Param().value, 0.0f);
+}
+
+TEST_F(SliderGesture, DoubleClickResetsAndDiscreteValuesSnap)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.9f);
+    slider->mouseDoubleClick(MouseAt(*slider, {20, 100}));
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);
+
+    auto discrete = Make(Slider::kRotaryKnob, 0.0f, 5);
+    discrete->SetValueFromGui(0.3f);
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);
+    EXPECT_EQ(discrete->GetValueText(-1), "1");
+}
+
+TEST_F(SliderGesture, ReleaseGlidesToTheResetValue)
+{
+    auto slider = Make(Slider::kRotaryKnob, 1.0f, 0, 100);
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseUp(MouseAt(*slider, {20, 100}));
+    std::vector<float> values;
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] {
+        if (values.empty() || values.back() != Param().value)
+            values.push_back(Param().value);
+        return Param().value == 0.25f;
+    }, 3000));
+    // Ten steps from the released value down to the reset value.
+    EXPECT_GE(values.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(values.rbegin(), values.rend()));
+}
+
+TEST_F(SliderGesture, ShiftDragMovesTheSecondParameter)
+{
+    generator.params[1].value = 0.5f;
+    generator.params[2].value = 0.5f;
+    SSliderAttribute record;
+    record.unboundedDrag = false;
+    DoubleSlider slider("d", record, &generator, std::vector<uint32_t>{1, 2});
+    slider.setBounds(0, 0, 40, 200);
+    slider.SelectParameter(0);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    slider.mouseDown(MouseAt(slider, {20, 100}, shift));
+    slider.mouseDrag(MouseAt(slider, {20, 75}, shift));
+    slider.mouseUp(MouseAt(slider, {20, 75}, shift));
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.5f);
+    EXPECT_NEAR(generator.params[2].value, 0.6f, 1e-5f);
+    EXPECT_EQ(slider.GetSelectedIndex(), 0);
+    slider.mouseDoubleClick(MouseAt(slider, {20, 75}));
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.0f);
+    EXPECT_FLOAT_EQ(generator.params[2].value, 0.0f);
+}
+
+struct CursorCase
+{
+    float position;
+    juce::Rectangle<int> bounds;
+};
+
+class SliderCursor : public ::testing::TestWithParam<CursorCase>
+{
+};
+
+TEST_P(SliderCursor, KeepsTheImageAspectAtTheWidth)
+{
+    FakeGenerator generator;
+    SSliderAttribute record;
+    record.style = Slider::kVerticalFader;
+    Slider slider("f", record, &generator, 1);
+    slider.setBounds(0, 0, 40, 200);
+    EXPECT_EQ(slider.GetFaderCursorBounds(20, 10, GetParam().position), GetParam().bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faders, SliderCursor,
+                         ::testing::Values(CursorCase{1.0f, {0, 0, 40, 20}}, CursorCase{0.0f, {0, 180, 40, 20}},
+                                           CursorCase{0.5f, {0, 90, 40, 20}}));
+
+// What the knob paints: at 0.5 the strip's middle frame.
+TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
+{
+    JuceTestSupport::UseRepoResources();
+    FakeGenerator generator;
+    generator.params[1].value = 0.5f;
+    SSliderAttribute record;
+    record.image = "images/synth/dial.png";
+    record.imageCount = 64;
+    Slider knob("k", record, &generator, 1);
+    ASSERT_TRUE(knob.LoadImages());
+    ASSERT_EQ(knob.getWidth(), 56);
+    EXPECT_EQ(knob.GetCurrentFrame(), 33);
+    const juce::Image shown = knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f);
+    const juce::Image& middle = QuarvinImageManager::GetInstance()->GetImageFromStrip("images/synth/dial.png", 33);
+    const juce::Image& first = QuarvinImageManager::GetInstance()->GetImageFromStrip("images/synth/dial.png", 1);
+    ASSERT_TRUE(middle.isValid());
+    // The top of the arc is lit at 0.5 and dark at 0.
+    const int x = 28, y = 5;
+    EXPECT_EQ(shown.getPixelAt(x, y).getARGB(), middle.getPixelAt(x, y).getARGB());
+    EXPECT_NE(middle.getPixelAt(x, y).getARGB(), first.getPixelAt(x, y).getARGB());
+    // Transparent corners take no clicks.
+    EXPECT_FALSE(knob.hitTest(0, 0));
+    EXPECT_TRUE(knob.hitTest(28, 28));
+
+    generator.Change(1, 0.0f);
+    EXPECT_EQ(knob.GetCurrentFrame(), 1);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A fader's cursor sits at its value's height: the cap's colour there, the
+// background elsewhere.
+TEST(SliderPainting, FaderCursorAtTheValueHeight)
+{
+    JuceTestSupport::UseRepoResources();
+    FakeGenerator generator;
+    generator.params[1].value = 0.25f;
+    SSliderAttribute record;
+    record.style = Slider::kVerticalFader;
+    record.image = "images/synth/fader_cap.png";
+    Slider fader("f", record, &generator, 1);
+    ASSERT_TRUE(fader.LoadImages());
+    fader.setBounds(0, 0, 40, 120);
+    fader.UpdateAfterChildrenLoading();
+    // 16 pixels of cap over 104 pixels of travel: its top at 78 for 0.25.
+    EXPECT_EQ(fader.GetFaderCursorBounds(40, 16, 0.25f), juce::Rectangle<int>(0, 78, 40, 16));
+    const juce::Image shown = fader.createComponentSnapshot(fader.getLocalBounds(), false, 1.0f);
+    EXPECT_GT(shown.getPixelAt(10, 80).getAlpha(), 200);
+    EXPECT_LT(shown.getPixelAt(10, 40).getAlpha(), 10);
+}
+
+}  // namespace
+
+namespace
+{
+
+// A discrete value offset needs both parameters discrete: refused when the
+// slider is made, never from a mouse handler.
+TEST(DoubleSliderAttributes, OffsetOnAContinuousSecondParameterIsRefusedAtCreation)
+{
+    FakeGenerator generator;
+    generator.params[1].discreteCount = 4;
+    generator.params[2].discreteCount = 0;
+    JuceTestSupport::XmlFragment xml(
+        R"(<double_knob title="d" image="images/synth/dial.png" image-nb="64" discrete-value-offset="1"><multiple_params param="A"/><multiple_params param="B"/></double_knob>)");
+    SShared shared;
+    shared.generator = &generator;
+    shared.paramIdLookup = [](const std::string&, const std::string& name, bool&) { return name == "A" ? 1u : 2u; };
+    JuceTestSupport::UseRepoResources();
+    EXPECT_THROW(std::unique_ptr<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent>(
+                     DoubleSlider::Create(xml.Root(), "d", shared)),
+                 std::exception);
+}
+
+}  // namespace

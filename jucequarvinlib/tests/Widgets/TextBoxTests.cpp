@@ -1,0 +1,157 @@
+// The text box: typing rules, number texts, masking, and the parameter-bound
+// box on discrete and data parameters.
+#include "Widgets/TextBox.h"
+
+#include "WidgetTestSupport.h"
+
+#include "../TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace WidgetTests;
+
+namespace
+{
+
+struct FilterCase
+{
+    const char* text;
+    int dataType;
+    int maxLength;
+    const char* kept;
+};
+
+class TextBoxFilter : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(TextBoxFilter, KeepsWhatTheTypeAllows)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(TextBox::FilterText(c.text, c.dataType, c.maxLength), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TextBoxFilter,
+    ::testing::Values(FilterCase{"My/Preset:1", TextBox::kFilename, 0, "MyPreset1"},
+                      FilterCase{"Caf\xC3\xA9 (2)!", TextBox::kLimitedString, 0, "Caf (2)"},
+                      FilterCase{"12a3", TextBox::kDec, 0, "123"}, FilterCase{"0xFfG", TextBox::kHex, 0, "0xFf"},
+                      // Cut by characters, never inside one.
+                      FilterCase{"\xC3\xA9t\xC3\xA9s", TextBox::kString, 3, "\xC3\xA9t\xC3\xA9"},
+                      FilterCase{"anything", TextBox::kString, 0, "anything"}));
+
+struct NumberCase
+{
+    const char* text;
+    bool hex;
+    bool parsed;
+    uint32_t value;
+};
+
+class TextBoxNumber : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P(TextBoxNumber, ParsesWithoutThrowing)
+{
+    const auto& c = GetParam();
+    uint32_t value = 7;
+    EXPECT_EQ(TextBox::ParseUnsigned(c.text, c.hex, value), c.parsed);
+    if (c.parsed)
+        EXPECT_EQ(value, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TextBoxNumber,
+                         ::testing::Values(NumberCase{"42", false, true, 42}, NumberCase{"0x2a", true, true, 42},
+                                           NumberCase{"2A", true, true, 42}, NumberCase{"", false, false, 0},
+                                           NumberCase{"4x", false, false, 0}, NumberCase{"-1", false, false, 0},
+                                           NumberCase{"99999999999999999999", false, true, 4294967295u}));
+
+TEST(TextBoxRules, NumbersAndPasswords)
+{
+    EXPECT_EQ(TextBox::FormatUnsigned(42, true), "0x2a");
+    EXPECT_EQ(TextBox::FormatUnsigned(42, false), "42");
+    EXPECT_EQ(TextBox::DisplayText("s\xC3\xA9" "cret", '*'), "******");
+    EXPECT_EQ(TextBox::DisplayText("open", 0), "open");
+}
+
+TEST(TextBoxRules, PasswordIsNeverShownOrTooltipped)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.passwordChar = '*';
+    attributes.hideEditorIfNotFocused = true;
+    TextBox box("pw", attributes);
+    box.setBounds(0, 0, 120, 20);
+    box.SetCommittedText("hunter2");
+    EXPECT_EQ(box.GetCommittedText(), "hunter2");
+    EXPECT_TRUE(box.GetTooltipText().empty());
+    EXPECT_FALSE(box.GetEditor().isVisible());
+}
+
+TEST(TextBoxRules, UnknownDataTypeAndLongPasswordCharAreRefused)
+{
+    SShared shared;
+    for (const char* text : {R"(<textbox title="t" data-type="float"/>)", R"(<textbox title="t" password-char="ab"/>)"})
+    {
+        JuceTestSupport::XmlFragment xml(text);
+        EXPECT_THROW(TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"), std::exception) << text;
+    }
+}
+
+class BoundTextBox : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TextBoxControlled> Make(const std::string& attributes)
+    {
+        xml = std::make_unique<JuceTestSupport::XmlFragment>("<textbox title=\"t\" param=\"P\" " + attributes + "/>");
+        shared.generator = &generator;
+        shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return kId; };
+        auto* component = TextBoxControlled::Create(xml->Root(), "t", shared);
+        return std::unique_ptr<TextBoxControlled>(dynamic_cast<TextBoxControlled*>(component));
+    }
+    FakeParam& Param() { return generator.params[kId]; }
+    static constexpr uint32_t kId = 5;
+    FakeGenerator generator;
+    SShared shared;
+    std::unique_ptr<JuceTestSupport::XmlFragment> xml;
+};
+
+TEST_F(BoundTextBox, DiscreteValueWithOffsetAndClamping)
+{
+    Param().discreteCount = 5;
+    Param().value = 0.5f;
+    auto box = Make(R"(data-type="dec" discrete-offset="1")");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetCommittedText(), "3");
+    box->SetCommittedText("9");
+    EXPECT_FLOAT_EQ(Param().value, 1.0f);
+    EXPECT_EQ(box->GetCommittedText(), "5");
+    box->NotifyTextValidated(true);
+    EXPECT_EQ(Param().log.front(), "begin");
+    EXPECT_EQ(Param().log.back(), "end");
+}
+
+TEST_F(BoundTextBox, DataParameterStoresTextOrNumberBytes)
+{
+    Param().isData = true;
+    Param().data.assign(8, 0);
+    auto limited = Make(R"(data-type="limited-string")");
+    limited->SetCommittedText("Lead 2");
+    EXPECT_EQ(std::string(Param().data.begin(), Param().data.begin() + 6), "Lead 2");
+    EXPECT_EQ(Param().data.size(), 8u);
+
+    auto hex = Make(R"(data-type="hex")");
+    hex->SetCommittedText("0x1234");
+    EXPECT_EQ(Param().data, (std::vector<uint8_t>{0x34, 0x12, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(hex->ModelText(), "0x1234");
+}
+
+TEST_F(BoundTextBox, ContinuousParameterIsRefused)
+{
+    EXPECT_THROW(Make(R"(data-type="dec")"), std::exception);
+    Param().discreteCount = 3;
+    EXPECT_THROW(Make(R"(data-type="string")"), std::exception);
+}
+
+}  // namespace

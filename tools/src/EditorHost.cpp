@@ -1,0 +1,109 @@
+#include "EditorHost.h"
+
+#include "X11Capture.h"
+
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace Quarvin::Tools
+{
+
+EditorWindow::EditorWindow(std::unique_ptr<juce::AudioProcessorEditor> editor) : mEditor(std::move(editor))
+{
+    setOpaque(true);
+    addAndMakeVisible(*mEditor);
+    setBounds(0, 0, std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
+    addToDesktop(0);
+    setVisible(true);
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The editor goes while its window still exists, as in a host.
+    mEditor.reset();
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+void EditorWindow::resized()
+{
+    if (mEditor)
+        mEditor->setBounds(getLocalBounds());
+}
+
+unsigned long EditorWindow::GetWindowId() const
+{
+    return reinterpret_cast<unsigned long>(getWindowHandle());
+}
+
+std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, juce::String& error)
+{
+    if (!instance.hasEditor())
+    {
+        error = "the plug-in has no editor";
+        return nullptr;
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor(instance.createEditor());
+    if (!editor)
+    {
+        error = "the plug-in returned no editor";
+        return nullptr;
+    }
+    auto window = std::make_unique<EditorWindow>(std::move(editor));
+    // The editor follows the plug-in view's size once it is attached.
+    window->setSize(std::max(1, window->GetEditor().getWidth()), std::max(1, window->GetEditor().getHeight()));
+    return window;
+}
+
+void PumpMessages(int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (std::chrono::steady_clock::now() < end)
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce::String& error)
+{
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    if (!CaptureX11Window(windowId, 0, 0, width, height, pixels) || width <= 0 || height <= 0)
+    {
+        error = "cannot read the editor's window (is an X server running?)";
+        return false;
+    }
+    juce::Image image(juce::Image::RGB, width, height, false);
+    {
+        juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                data.setPixelColour(x, y, juce::Colour(pixels[size_t(y) * size_t(width) + size_t(x)]));
+    }
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream stream(file);
+    juce::PNGImageFormat png;
+    if (!stream.openedOk() || !png.writeImageToStream(image, stream))
+    {
+        error = "cannot write " + file.getFullPathName();
+        return false;
+    }
+    return true;
+}
+
+bool ReadWindowPixel(unsigned long windowId, int x, int y, juce::Colour& colour)
+{
+    int width = 1, height = 1;
+    std::vector<uint32_t> pixels;
+    if (!CaptureX11Window(windowId, x, y, width, height, pixels) || pixels.empty())
+        return false;
+    colour = juce::Colour(pixels.front());
+    return true;
+}
+
+} // namespace Quarvin::Tools

@@ -1,0 +1,20 @@
+#pragma once
+// Reads the pixels of an X11 window, kept apart from JUCE (Xlib's macros clash with it).
+
+#include <cstdint>
+#include <vector>
+
+namespace Quarvin::Tools
+{
+
+// ARGB pixels of an area of the window as the screen shows it, row by row;
+// a width or height of 0 takes the window's. False without an X server, for
+// a window that is not viewable or an area outside it.
+bool CaptureX11Window(unsigned long window, int x, int y, int& width, int& height, std::vector<uint32_t>& pixels);
+
+// Keeps harmless X errors (a window manager's property missing under Xvfb)
+// from ending the process: Xlib's default handler exits. A JUCE application
+// installs its own; a plain main() with the GUI initialiser has none.
+void InstallLenientX11ErrorHandler();
+
+} // namespace Quarvin::Tools

@@ -1,0 +1,329 @@
+#include "GUI/JucedBaseView.h"
+
+#include "GUI/HostWindowX11.h"
+#include "GUI/JucedViewComp.h"
+#include "VST3/BaseController.h"
+#include "VST3/MessageThread.h"
+#include "VST3/UndoSystem.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include "CLog.h"
+
+#include <cstring>
+
+namespace Quarvin::WrapperLib
+{
+
+using namespace Steinberg;
+namespace DUI = JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+constexpr const char* kStandaloneHost = "Standalone Quarvin";
+
+ViewRect RootRect(const JucedViewComp* root)
+{
+    return root ? ViewRect(0, 0, root->getWidth(), root->getHeight()) : ViewRect();
+}
+
+uint32_t KeyboardNoteBase(BaseController* controller)
+{
+    const int32_t id = controller ? controller->GetSpecialParamId(0, 0) : -1;
+    return id < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(id);
+}
+
+bool IsStandalone(const BaseController* controller)
+{
+    return controller && controller->GetHostName() == kStandaloneHost;
+}
+
+}  // namespace
+
+JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView, DUI::UIBuilder* builder,
+                             bool guiValid)
+    : EditorView(controller, nullptr),
+      BaseView(builder, rootView, guiValid),
+      mController(controller),
+      mKeyboard(controller, KeyboardNoteBase(controller),
+                controller && controller->GetHostName().compare(0, 18, kStandaloneHost) == 0, true)
+{
+    setRect(RootRect(rootView));
+    setWantsKeyboardFocus(true);
+    mKeyboard.startTimer(50);
+    startTimer(kPollMs);
+}
+
+JucedBaseView::~JucedBaseView()
+{
+    stopTimer();
+    mKeyboard.stopTimer();
+    // The root view belongs to the controller and outlives this view.
+    JucedViewComp* root = GetJucedRoot();
+    if (root != nullptr && root->GetRenderTarget() == this)
+    {
+        root->DetachOpenGLContext();
+        removeChildComponent(root);
+        root->SetBaseView(nullptr);
+    }
+    SetRootView(nullptr);
+    if (isOnDesktop())
+        removeFromDesktop();
+}
+
+JucedViewComp* JucedBaseView::GetJucedRoot() const
+{
+    return dynamic_cast<JucedViewComp*>(GetRootView());
+}
+
+uint32 PLUGIN_API JucedBaseView::release()
+{
+    // The last release destroys the view and its components.
+    ScopedMessageThreadAccess access;
+    return EditorView::release();
+}
+
+tresult PLUGIN_API JucedBaseView::isPlatformTypeSupported(FIDString type)
+{
+    return type != nullptr && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
+{
+    ScopedMessageThreadAccess access;
+    if (parent == nullptr)
+    {
+        CLog::Log("gui", CLog::kError, "JucedBaseView::attached called with a null parent.");
+        return kResultFalse;
+    }
+    if (isPlatformTypeSupported(type) != kResultTrue)
+    {
+        CLog::Log("gui", CLog::kError, "JucedBaseView::attached called with unsupported type ",
+                  type ? type : "(null)");
+        return kResultFalse;
+    }
+    CLog::Log("gui", CLog::kNotice, "In : ", "JucedBaseView::attached");
+    if (isOnDesktop())
+        removeFromDesktop();
+    mPlatformType = type;
+    setOpaque(true);
+    setVisible(false);
+    // The host's X11 window becomes the parent of our own window.
+    addToDesktop(0, parent);
+    mNativeView = parent;
+    EditorView::attached(parent, type);
+    setVisible(true);
+    if (JucedViewComp* root = GetJucedRoot())
+    {
+        root->UpdateRootViewFromParent();
+        root->setVisible(true);
+        setRect(ViewRect(0, 0, getWidth(), getHeight()));
+        root->SetFitHeightPending();
+    }
+    CLog::Log("gui", CLog::kNotice, "Out : ", "JucedBaseView::attached");
+    if (IsStandalone(mController))
+        ResizeHostWindow(true);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::removed()
+{
+    ScopedMessageThreadAccess access;
+    if (JucedViewComp* root = GetJucedRoot())
+    {
+        root->DetachOpenGLContext();
+        root->setVisible(false);
+    }
+    setVisible(false);
+    if (isOnDesktop())
+        removeFromDesktop();
+    mNativeView = nullptr;
+    EditorView::removed();
+    return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::getSize(ViewRect* size)
+{
+    ScopedMessageThreadAccess access;
+    JucedViewComp* root = GetJucedRoot();
+    if (size == nullptr || root == nullptr)
+        return kResultFalse;
+    *size = RootRect(root);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::onSize(ViewRect* size)
+{
+    ScopedMessageThreadAccess access;
+    if (size != nullptr)
+    {
+        setRect(*size);
+        setBounds(getX(), getY(), size->getWidth(), size->getHeight());
+    }
+    return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
+{
+    ScopedMessageThreadAccess access;
+    EditorView::setFrame(frame);
+    // The host's run loop drives the message thread while the editor is open.
+    if (mController != nullptr && mController->GetMessageThread() != nullptr)
+        mController->GetMessageThread()->AttachPlugFrame(frame);
+    if (JucedViewComp* root = GetJucedRoot())
+    {
+        setSize(root->getWidth(), root->getHeight());
+        root->resized();
+    }
+    return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::checkSizeConstraint(ViewRect* rect)
+{
+    ScopedMessageThreadAccess access;
+    JucedViewComp* root = GetJucedRoot();
+    if (rect == nullptr || root == nullptr)
+        return kResultFalse;
+    rect->right = rect->left + root->getWidth();
+    rect->bottom = rect->top + root->getHeight();
+    return kResultTrue;
+}
+
+void JucedBaseView::resized()
+{
+    BaseView::resized();
+    if (mResizing)
+        ResizeHostWindow(false);
+    else if (JucedViewComp* root = GetJucedRoot())
+        root->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void JucedBaseView::ResizeHostWindow(bool forced)
+{
+    JucedViewComp* root = GetJucedRoot();
+    if ((!mResizing && !forced) || root == nullptr)
+        return;
+    const auto size = getLocalArea(root, root->getLocalBounds());
+    if (plugFrame == nullptr)
+        return;
+    ViewRect wanted(0, 0, size.getWidth(), size.getHeight());
+    plugFrame->resizeView(this, &wanted);
+}
+
+void JucedBaseView::OpenAbout()
+{
+    // The about box is the builder's; this builder has none.
+}
+
+void JucedBaseView::Rebuild()
+{
+    if (mController == nullptr)
+        return;
+    mController->RebuildGui();
+}
+
+std::string JucedBaseView::UndoMessage(const std::string& changeName, const char* suffix)
+{
+    std::string quoted = "\"" + changeName;
+    if (quoted.size() > 150)
+        quoted = quoted.substr(0, 147) + "...";
+    return quoted + "\"" + suffix;
+}
+
+bool JucedBaseView::keyPressed(const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    const int code = key.getKeyCode();
+    const juce::juce_wchar text = key.getTextCharacter();
+    const auto only = [&](int flags) { return modifiers.getRawFlags() == flags; };
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const int command = juce::ModifierKeys::commandModifier;
+    const int ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto letter = [&](char c) {
+        return code == c || code == juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(c)) ||
+               text == c || text == juce::CharacterFunctions::toUpperCase(static_cast<juce::juce_wchar>(c));
+    };
+    DUI::UIBuilder* builder = GetBuilder();
+
+    if (letter('d') && only(shift))
+        return false;  // the debug window is not part of this build
+    if (letter('f') && (only(command) || only(ctrl)))
+        return true;
+    if (letter('r') && only(shift))
+    {
+        if (builder == nullptr || !DUI::UIBuilder::IsModeFilePresent("debug"))
+            return false;
+        ScheduleRebuild();
+        return true;
+    }
+    if (code == juce::KeyPress::escapeKey && modifiers.getRawFlags() == 0 && (text == 0 || text == 27))
+    {
+        if (JucedViewComp* root = GetJucedRoot())
+            root->mKeyPressedEchap();
+        return true;
+    }
+    if (IsStandalone(mController) && (modifiers.isCommandDown() || modifiers.isCtrlDown()))
+    {
+        UndoSystem& undo = mController->GetUndoSystem();
+        if (letter('z') && !modifiers.isShiftDown() && undo.CanUndo())
+        {
+            CLog::Log("gui", CLog::kNotice,
+                      UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber() - 1)),
+                                  " Undone !"));
+            undo.Undo();
+            return true;
+        }
+        if ((letter('y') || (letter('z') && modifiers.isShiftDown())) && undo.CanRedo())
+        {
+            CLog::Log("gui", CLog::kNotice,
+                      UndoMessage(undo.GetTransactionName(static_cast<uint32_t>(undo.GetCurrentTransactionNumber())),
+                                  " Redone !"));
+            undo.Redo();
+            return true;
+        }
+    }
+    if (mKeyboard.KeyPressed(key, GetPhysicalKeyCode(key)))
+        return true;
+    const bool plus = code == '+' || code == juce::KeyPress::numberPadAdd;
+    const bool minus = code == '-' || code == juce::KeyPress::numberPadSubtract;
+    if (plus && (only(command) || only(command | shift)))
+    {
+        if (builder != nullptr)
+            builder->NextResolution();
+        return true;
+    }
+    if (minus && only(command))
+    {
+        if (builder != nullptr)
+            builder->PreviousResolution();
+        return true;
+    }
+    return false;
+}
+
+bool JucedBaseView::keyStateChanged(bool isKeyDown)
+{
+    if (!isKeyDown)
+        mKeyboard.KeyStateChanged();
+    return false;
+}
+
+void JucedBaseView::focusLost(FocusChangeType)
+{
+    mKeyboard.ReleaseAll();
+}
+
+void JucedBaseView::timerCallback()
+{
+    bool showing = isShowing();
+    if (showing && mNativeView != nullptr)
+        showing = QueryHostWindowMapState(reinterpret_cast<unsigned long>(mNativeView)) !=
+                  HostWindowMapState::kUnmapped;
+    if (mShowing.exchange(showing) != showing && mController != nullptr)
+        mController->SetGuiVisible(showing);
+    const bool keyWindow = hasKeyboardFocus(true);
+    mKeyWindow.exchange(keyWindow);
+}
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,95 @@
+#pragma once
+// The plug-in's editor: the VST3 view the host receives and the top component
+// of the interface. It embeds itself in the host's window, sizes the host
+// window to the root view, reports visibility to the controller, handles the
+// editor's shortcuts and owns the computer keyboard.
+
+#include "GUI/ComputerKeyboard.h"
+#include "DeclarativeUI/RootViews.h"
+
+#include <public.sdk/source/vst/vsteditcontroller.h>
+
+#include <atomic>
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class UIBuilder;
+}
+
+namespace Quarvin::WrapperLib
+{
+
+class BaseController;
+class JucedViewComp;
+
+class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public JuceQuarvinLib::DeclarativeUI::BaseView,
+                      public juce::Timer
+{
+public:
+    static constexpr int kPollMs = 100;
+
+    JucedBaseView(BaseController* controller, JucedViewComp* rootView, JuceQuarvinLib::DeclarativeUI::UIBuilder* builder,
+                  bool guiValid);
+    ~JucedBaseView() override;
+
+    // IPlugView. Host calls come on the host's UI thread, which may not be
+    // the plug-in's message thread: each takes the message thread first.
+    Steinberg::uint32 PLUGIN_API release() override;
+    Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
+    Steinberg::tresult PLUGIN_API removed() override;
+    Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* size) override;
+    Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
+    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
+    Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API onKeyUp(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
+    {
+        return Steinberg::kResultFalse;
+    }
+    Steinberg::tresult PLUGIN_API onFocus(Steinberg::TBool) override { return Steinberg::kResultFalse; }
+
+    // JUCE
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool keyStateChanged(bool isKeyDown) override;
+    void focusLost(FocusChangeType cause) override;
+    void timerCallback() override;
+    void resized() override;
+
+    bool MayRender() override { return mShowing.load(); }
+    void Rebuild() override;
+    void ResizeHostWindow(bool forced);
+    void OpenAbout();
+
+    JucedViewComp* GetJucedRoot() const;
+    BaseController* GetController() const { return mController; }
+    ComputerKeyboard& GetComputerKeyboard() { return mKeyboard; }
+    bool IsShowingInHost() const { return mShowing.load(); }
+    bool IsResizing() const { return mResizing; }
+    void SetResizing(bool resizing) { mResizing = resizing; }
+    void* GetNativeView() const { return mNativeView; }
+    const std::string& GetPlatformType() const { return mPlatformType; }
+
+    // The shown text of an undo or redo: the quoted change name cut to 150
+    // characters (with "...") and the suffix.
+    static std::string UndoMessage(const std::string& changeName, const char* suffix);
+
+private:
+    BaseController* mController;
+    void* mNativeView = nullptr;
+    bool mResizing = false;
+    int mHeightBeforeResize = 0;
+    std::string mPlatformType;
+    std::atomic<bool> mShowing{true};
+    std::atomic<bool> mKeyWindow{true};
+    ComputerKeyboard mKeyboard;
+};
+
+}  // namespace Quarvin::WrapperLib

@@ -1,0 +1,197 @@
+#include "GUI/JucedViewComp.h"
+
+#include "GUI/JucedBaseView.h"
+#include "VST3/BaseController.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::WrapperLib
+{
+
+namespace DUI = JuceQuarvinLib::DeclarativeUI;
+
+JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
+{
+    using namespace DUI;
+    RegisterSignal("CurrentGuiVariation", e_void_string, &mCurrentGuiVariation);
+    RegisterSignal("CurrentGuiBuildInvalid", e_void_void, &mCurrentGuiBuildInvalid);
+    RegisterSignal("CurrentSlotEdited", e_void_int, &mCurrentSlotEdited);
+    RegisterSignal("SlotLoaded", e_void_void, &mSlotLoaded);
+    RegisterSignal("KeyPressedEchap", e_void_void, &mKeyPressedEchap);
+    RegisterSignal("SetAudioSettingsEnabled", e_void_int, &mSetAudioSettingsEnabled);
+    RegisterSignal("GuiLoaded", e_void_void, &mGuiLoaded);
+    RegisterSignal("CanOptimizeSize", e_void_int, &mCanOptimizeSize);
+    RegisterSignal("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
+
+    RegisterSlot<void()>("OpenAudioSettings", e_void_void, [this] {
+        if (JucedBaseView* view = GetEditorView(); view && view->GetController())
+            view->GetController()->GetStandaloneHostNotifier().NotifyHost(0, nullptr);
+    });
+    RegisterSlot<void()>("OpenAbout", e_void_void, [this] {
+        if (JucedBaseView* view = GetEditorView())
+            view->OpenAbout();
+    });
+    RegisterSlot<void()>("OptimizeSize", e_void_void, [this] {
+        mFitHeightPending = true;
+        UpdateSize();
+    });
+    RegisterSlot<void()>("FocusSearchBar", e_void_void, [this] {
+        if (JucedBaseView* view = GetEditorView())
+            view->keyPressed(juce::KeyPress(102, juce::ModifierKeys::ctrlModifier, 102));
+    });
+    RegisterSlot<void()>("ZoomIn", e_void_void, [this] {
+        JucedBaseView* view = GetEditorView();
+        if (view && view->GetBuilder())
+            view->GetBuilder()->NextResolution();
+    });
+    RegisterSlot<void()>("ZoomOut", e_void_void, [this] {
+        JucedBaseView* view = GetEditorView();
+        if (view && view->GetBuilder())
+            view->GetBuilder()->PreviousResolution();
+    });
+}
+
+JucedViewComp::~JucedViewComp()
+{
+    DisconnectAllIncoming();
+    mSizeUpdater.reset();
+}
+
+JucedBaseView* JucedViewComp::GetEditorView() const
+{
+    return dynamic_cast<JucedBaseView*>(GetRenderTarget());
+}
+
+void JucedViewComp::SetBaseView(DUI::BaseView* baseView)
+{
+    if (mRequestedHeight <= 0)
+        mRequestedHeight = getHeight();
+    ViewComp::SetBaseView(baseView);
+    if (GetEditorView() != nullptr)
+    {
+        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
+        mSizeUpdater->startTimer(kSizePollMs);
+    }
+    else
+    {
+        mSizeUpdater.reset();
+    }
+    if (baseView != nullptr)
+        mBaseViewLoaded();
+}
+
+std::string JucedViewComp::GuiVariationPath(const std::string& name)
+{
+    return name.empty() ? std::string() : "bitmap/bmp/100%/instrument_splash/" + name + ".jpg";
+}
+
+void JucedViewComp::SetCurrentGuiVariation(const std::string& name)
+{
+    mCurrentGuiVariation(GuiVariationPath(name));
+}
+
+void JucedViewComp::paint(juce::Graphics& g)
+{
+    // The view is opaque: the window behind it is never seen.
+    const uint32_t background = GetBackgroundColour();
+    g.fillAll(background == DUI::kColourNotSet ? juce::Colour(0xFF1B1D22u) : juce::Colour(background));
+}
+
+void JucedViewComp::UpdateRootViewFromParent()
+{
+    mLastDisplayScale = 0.0f;
+    // An interface without OpenGL components is painted by JUCE alone: no
+    // context, no render thread.
+    if (!GetRenderContext().UsesOpenGL())
+    {
+        DetachOpenGLContext();
+        return;
+    }
+    ViewComp::UpdateRootViewFromParent();
+}
+
+void JucedViewComp::SizeRenderTarget()
+{
+    JucedBaseView* view = GetEditorView();
+    if (view == nullptr)
+        return;
+    view->SetResizing(true);
+    view->setBounds(0, 0, getWidth(), getHeight());
+    view->SetResizing(false);
+}
+
+int JucedViewComp::AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost)
+{
+    if (!onDisplay)
+        return kUnlimitedHeight;
+    if (nksHost)
+        return std::max(0, space - 13);
+    return std::max(scaledMinimum, space);
+}
+
+int JucedViewComp::GetAvailableScreenHeight()
+{
+    const double scaled = static_cast<double>(GetGlobalScale()) * 1150.0;
+    const int minimum = std::isfinite(scaled) && scaled < kUnlimitedHeight ? static_cast<int>(scaled) : kUnlimitedHeight;
+    JucedBaseView* view = GetEditorView();
+    if (view == nullptr || !view->isShowing())
+        return std::max(minimum, getHeight());
+    const auto topLeft = localPointToGlobal(juce::Point<int>());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft);
+    if (display == nullptr)
+        return kUnlimitedHeight;
+    const int space = display->userArea.getBottom() - view->getScreenY();
+    const bool nks = view->GetBuilder() != nullptr && view->GetBuilder()->IsNksHost();
+    return AvailableHeight(minimum, true, space, nks);
+}
+
+void JucedViewComp::UpdateSize()
+{
+    JucedBaseView* view = GetEditorView();
+    const bool nks = view && view->GetBuilder() && view->GetBuilder()->IsNksHost();
+    if (nks)
+    {
+        const int room = std::max(GetAvailableScreenHeight(), 500);
+        const int height = std::min(mRequestedHeight, room);
+        if (height != mLastAvailableHeight)
+            SetHeight(height);
+        if (mLastAvailableHeight != room)
+        {
+            mLastAvailableHeight = room;
+            repaint();
+        }
+    }
+    if (view != nullptr && isShowing())
+    {
+        const auto topLeft = localPointToGlobal(juce::Point<int>());
+        if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(topLeft))
+        {
+            const auto scale = static_cast<float>(display->scale);
+            if (scale != mLastDisplayScale)
+            {
+                mLastDisplayScale = scale;
+                resized();
+                repaint();
+            }
+        }
+    }
+    const int fitted = std::min(mRequestedHeight, GetAvailableScreenHeight());
+    const bool can = fitted > getHeight();
+    if (can != mCanOptimize)
+    {
+        mCanOptimize = can;
+        mCanOptimizeSize(can ? 1 : 0);
+    }
+    if (mFitHeightPending)
+    {
+        setBounds(getX(), getY(), getWidth(), fitted);
+        mFitHeightPending = false;
+    }
+    if (mRepaintOnSizeUpdate)
+        repaint();
+}
+
+}  // namespace Quarvin::WrapperLib

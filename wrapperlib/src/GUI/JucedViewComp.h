@@ -1,0 +1,83 @@
+#pragma once
+// The root view of the plug-in's interface: fits its height to the screen,
+// carries the editor's life to the GUI description as signals and offers the
+// slots by which its buttons reach the editor view and the controller.
+
+#include "DeclarativeUI/RootViews.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+namespace Quarvin::WrapperLib
+{
+
+class JucedBaseView;
+
+class JucedViewComp : public JuceQuarvinLib::DeclarativeUI::ViewComp
+{
+public:
+    static constexpr int kUnlimitedHeight = INT_MAX;
+    static constexpr int kSizePollMs = 100;
+
+    JucedViewComp();
+    ~JucedViewComp() override;
+
+    void SetBaseView(JuceQuarvinLib::DeclarativeUI::BaseView* baseView);
+    void SetCurrentGuiVariation(const std::string& name);
+    // The splash path fired for a variation name ("" for none).
+    static std::string GuiVariationPath(const std::string& name);
+    void UpdateSize();
+
+    void UpdateRootViewFromParent() override;
+    void SizeRenderTarget() override;
+    void paint(juce::Graphics& g) override;
+    // Screen room below the editor's top; never less than 1150 units at the
+    // global scale outside NKS hosts.
+    int GetAvailableScreenHeight();
+    // The pure rule behind it: s the scaled minimum, space the room below
+    // the editor's top (absent when no display holds the view).
+    static int AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost);
+
+    JucedBaseView* GetEditorView() const;
+    void SetFitHeightPending() { mFitHeightPending = true; }
+    void SetRepaintOnSizeUpdate() { mRepaintOnSizeUpdate = true; }
+    void SetRequestedHeight(int height) { mRequestedHeight = height; }
+    int GetRequestedHeight() const { return mRequestedHeight; }
+    bool CanOptimize() const { return mCanOptimize; }
+    bool HasSizeUpdater() const { return mSizeUpdater != nullptr; }
+
+    // Signals fired by the controller and the editor view.
+    boost::signals2::signal<void(const std::string&)> mCurrentGuiVariation;
+    boost::signals2::signal<void(int)> mCurrentSlotEdited;
+    boost::signals2::signal<void()> mCurrentGuiBuildInvalid;
+    boost::signals2::signal<void()> mSlotLoaded;
+    boost::signals2::signal<void()> mKeyPressedEchap;
+    boost::signals2::signal<void(int)> mSetAudioSettingsEnabled;
+    boost::signals2::signal<void()> mGuiLoaded;
+    boost::signals2::signal<void(int)> mCanOptimizeSize;
+    boost::signals2::signal<void()> mBaseViewLoaded;
+
+private:
+    class SizeUpdaterTimer : public juce::Timer
+    {
+    public:
+        explicit SizeUpdaterTimer(JucedViewComp& owner) : mOwner(owner) {}
+        void timerCallback() override { mOwner.UpdateSize(); }
+
+    private:
+        JucedViewComp& mOwner;
+    };
+
+    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    int mLastAvailableHeight = kUnlimitedHeight;
+    float mLastDisplayScale = 0.0f;
+    bool mFitHeightPending = false;
+    bool mCanOptimize = false;
+    bool mRepaintOnSizeUpdate = false;
+    int mRequestedHeight = 0;
+};
+
+}  // namespace Quarvin::WrapperLib
