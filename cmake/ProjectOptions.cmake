@@ -22,7 +22,7 @@ endfunction()
 # One GoogleTest executable per library, discovered by ctest.
 # NO_MAIN: the executable brings its own main. Optional LABELS go on every discovered test (gui: needs an X display).
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -46,7 +46,13 @@ function(solvane_test name)
   endif()
   set(_props "")
   if(T_LABELS)
-    set(_props PROPERTIES LABELS "${T_LABELS}")
+    list(APPEND _props LABELS "${T_LABELS}")
+  endif()
+  if(T_SERIAL)
+    list(APPEND _props RUN_SERIAL TRUE)
+  endif()
+  if(_props)
+    list(PREPEND _props PROPERTIES)
   endif()
   # NO_PRETTY_VALUES: parameterised cases are named by their name generator,
   # not by a dump of the parameter's bytes.

@@ -279,11 +279,3 @@ TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
     EXPECT_FALSE(longWav.exists());
     dir.deleteRecursively();
 }
-
-int main(int argc, char** argv)
-{
-    testing::InitGoogleTest(&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    Quarvin::Tools::InstallLenientX11ErrorHandler();
-    return RUN_ALL_TESTS();
-}

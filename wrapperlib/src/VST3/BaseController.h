@@ -414,6 +414,7 @@ public:
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.
     bool CreatePresetBrowser(const std::string& databasePath);
+    void DestroyPresetBrowser();
     JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
     // Throws std::runtime_error without a preset browser.
     JuceQuarvinLib::PresetBrowserModel& CheckPresetBrowser();
@@ -435,7 +436,6 @@ public:
     PlugInsMixer* GetPlugInsMixer() { return mPlugInsMixer.get(); }
     BaseControllerMessageListener* GetMessageListener() { return mMessageListener.get(); }
     MessageThreadAttachment* GetMessageThread() { return mMessageThread.get(); }
-    const std::string& GetResourcesVersion() const { return mResourcesVersion; }
     Steinberg::Vst::IComponentHandler* GetComponentHandler() const { return componentHandler; }
     // A token that expires with the controller, for posted continuations.
     std::weak_ptr<BaseController*> GetLivenessToken() const { return mLiveness; }
@@ -509,7 +509,6 @@ protected:
     std::unique_ptr<JuceQuarvinLib::PresetBrowserModel> mPresetBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
-    void DestroyPresetBrowser();
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

@@ -107,6 +107,7 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
 TEST_F(PresetBrowserControllerTests, WithoutABrowserBankSelectIsRefused)
 {
     ScopedMessageThreadAccess access;
+    c->DestroyPresetBrowser();
     ASSERT_EQ(c->GetPresetBrowser(), nullptr);
     EXPECT_EQ(c->GetConsolePresetAccess(), nullptr);
     const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
