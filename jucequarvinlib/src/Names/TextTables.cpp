@@ -1,5 +1,7 @@
 #include "Names/TextTables.h"
 
+#include "Preset/PresetTables.h"
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -89,45 +91,7 @@ const KeywordTable& SwitchNameToKind()
 
 const std::map<int32_t, std::string>& ValidationErrorTexts()
 {
-    static const std::map<int32_t, std::string> table{
-        {0, "Comment shoud start with a capital letter "},
-        {1, "Comment shoud finish with '.'"},
-        {2, "[Preset] invalid [( ] instead of [(]"},
-        {3, "[Preset] invalid [ )] instead of [)]"},
-        {4, "[Preset] name should not contain _"},
-        {5, "[Preset] All word should start with a capital letter"},
-        {6, "Pack name should not contain _"},
-        {7, "Invalid Instrument Variation"},
-        {8, "Invalid Factory for file"},
-        {9, "Invalid Favorite for file"},
-        {10, "Guideline"},
-        {11, "All pack word should start with a capital letter"},
-        {12, "Comment must have at least 20 characters"},
-        {13, "No comments"},
-        {14, "Pack name length should be"},
-        {15, "Invalid Type"},
-        {16, "Invalid Subtype"},
-        {17, "Invalid Sound Designer"},
-        {18, "Invalid Pack"},
-        {19, "Invalid Styles"},
-        {20, "Invalid PackName for file"},
-        {21, "Invalid PresetName for file (does not match the filesystem)"},
-        {22, "The sample used by the preset cannot be found on the filesystem"},
-        {23, "The preset name shouldn't contain the word \"Moog\""},
-        {24, "Invalid file"},
-        {25, "Invalid Mode for Tonehall preset file"},
-        {26, "Invalid PresetData Version for file"},
-        {27, "Invalid PresetDataVersion for file"},
-        {28, "Invalid Header Boost for file"},
-        {29, "Invalid Metadata PlaylistPreset for file"},
-        {30, "Invalid Instrument ID"},
-        {32, "Error in algorithm"},
-        {33, "Invalid Preset Data for file"},
-        {34, "Preset's comment may contain spell errors"},
-        {35, "Preset's name may contain spell errors"},
-        {36, "Missing or Invalid instrument version"},
-    };
-    return table;
+    return PresetCheckMessages();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

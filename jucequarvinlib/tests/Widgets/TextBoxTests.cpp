@@ -59,7 +59,9 @@ TEST_P(TextBoxNumber, ParsesWithoutThrowing)
     uint32_t value = 7;
     EXPECT_EQ(TextBox::ParseUnsigned(c.text, c.hex, value), c.parsed);
     if (c.parsed)
+    {
         EXPECT_EQ(value, c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, TextBoxNumber,

@@ -326,7 +326,7 @@ const std::map<std::string, std::pair<int32_t, int32_t>>& HostFxSelectorDefaults
     return table;
 }
 
-const std::string& PresetCheckMessage(int32_t code)
+const std::map<int32_t, std::string>& PresetCheckMessages()
 {
     static const std::map<int32_t, std::string> table = {
         {0, "Comment shoud start with a capital letter "},
@@ -366,7 +366,12 @@ const std::string& PresetCheckMessage(int32_t code)
         {35, "Preset's name may contain spell errors"},
         {36, "Missing or Invalid instrument version"},
     };
-    return table.at(code);
+    return table;
+}
+
+const std::string& PresetCheckMessage(int32_t code)
+{
+    return PresetCheckMessages().at(code);
 }
 
 const MigrationRules& PresetMigrationRules()

@@ -65,7 +65,9 @@ const std::map<std::string, std::pair<int32_t, int32_t>>& HostFxSelectorDefaults
 // The subtype that names the keyboard of instrument 23.
 inline constexpr const char* kInstrument23Subtype = "Stage EP";
 
-// Texts of the preset checks; throws std::out_of_range for a code without one.
+// Texts of the preset checks by code (31 has none).
+const std::map<int32_t, std::string>& PresetCheckMessages();
+// Throws std::out_of_range for a code without a text.
 const std::string& PresetCheckMessage(int32_t code);
 
 // ---- Parameter migration rules, each selected by an instrument id.
