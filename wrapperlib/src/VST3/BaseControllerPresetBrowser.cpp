@@ -9,6 +9,7 @@
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
+#include "PresetDB/PresetManagerBrowser.h"
 
 namespace Quarvin::WrapperLib
 {
@@ -30,6 +31,8 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         return false;
     }
     mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser);
+    mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
+    mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetBrowser->Initialize(true);
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
@@ -45,6 +48,9 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 void BaseController::DestroyPresetBrowser()
 {
     mPresetBrowserPump.reset();
+    if (mPresetManager && mManagerBrowser && mPresetManager->GetPresetBrowser() == mManagerBrowser.get())
+        mPresetManager->SetPresetBrowser(nullptr);
+    mManagerBrowser.reset();
     mConsolePresetAccess.reset();
     mPresetBrowser.reset();
     mPresetLoadTarget.reset();

@@ -7,6 +7,7 @@
 #include "../PresetDB/PresetDbFixture.h"
 
 #include "Console/ConsolePresetAccess.h"
+#include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/ControllerTables.h"
 
@@ -79,6 +80,29 @@ TEST_F(PresetBrowserControllerTests, ASearchPicksAPresetAndItsValuesReachThePara
     ASSERT_EQ(browser.LoadPresetFromIndex(0), J::PresetLoadResult::kLoaded);
     EXPECT_NEAR(Value(), 0.9f, 1e-6);
     EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
+}
+
+TEST_F(PresetBrowserControllerTests, APresetSavedThroughTheManagerIsInTheResultsAtOnce)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    J::IPresetManager& manager = *c->GetPresetManager();
+    J::IPresetBrowser* link = manager.GetPresetBrowser();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetDatabaseFolder(), mFolder.Path().string());
+    J::PresetData live = manager.GetLivePresetData(0);
+    live.mId = J::TestSupport::MakeId("Warm Keys", "Bank C", false, "Keys", "", "Ada");
+    ASSERT_TRUE(manager.SavePresetFileAndUpdatePresetList(live, 0, false, 0));
+    EXPECT_EQ(browser.GetRows().size(), 5u);
+    browser.SetSearchText("warm");
+    ASSERT_EQ(browser.GetRows().size(), 1u);
+    EXPECT_EQ(link->FindPresetFile(live.mId, true), browser.GetRows()[0].mFilePath);
+    EXPECT_TRUE(link->PackExists("Bank C"));
+    EXPECT_TRUE(link->PresetNameExists("Warm Keys"));
+    EXPECT_FALSE(link->PresetNameExists("Cold Keys"));
+
+    c->DestroyPresetBrowser();
+    EXPECT_EQ(manager.GetPresetBrowser(), nullptr);
 }
 
 TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetOfTheBank)
