@@ -1,16 +1,19 @@
 #pragma once
 // The preset browser model as the preset manager sees it: the database
-// folder, file lookups and the registration of saved presets. Owns nothing;
-// the controller removes it from the manager before the model goes.
+// folder, file lookups and the registration of saved presets, and a playlist
+// selection without rows (no playlists yet), which lets preset loads be
+// undone. Owns nothing; the controller removes it from the manager before
+// the model goes.
 
 #include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
 
 namespace Quarvin::JuceQuarvinLib
 {
 
 class PresetBrowserModel;
 
-class PresetManagerBrowser final : public IPresetBrowser
+class PresetManagerBrowser final : public IPresetBrowser, public IPlaylistSelection
 {
 public:
     explicit PresetManagerBrowser(PresetBrowserModel& model) : mModel(model) {}
@@ -24,6 +27,9 @@ public:
     void UpdateSmartFilledControllers(bool all) override;
     void RefreshView(int32_t viewOption) override;
     std::string GetCurrentPlaylistPresetPath() override;
+
+    std::string GetCurrentPresetName() override { return {}; }
+    void SelectPresetByName(const std::string& /*name*/) override {}
 
 private:
     PresetBrowserModel& mModel;

@@ -33,6 +33,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser);
     mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
+    mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
     mPresetBrowser->Initialize(true);
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
@@ -48,8 +49,14 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 void BaseController::DestroyPresetBrowser()
 {
     mPresetBrowserPump.reset();
-    if (mPresetManager && mManagerBrowser && mPresetManager->GetPresetBrowser() == mManagerBrowser.get())
-        mPresetManager->SetPresetBrowser(nullptr);
+    if (mPresetManager && mManagerBrowser)
+    {
+        if (mPresetManager->GetPresetBrowser() == mManagerBrowser.get())
+            mPresetManager->SetPresetBrowser(nullptr);
+        if (mPresetManager->IsPresetBrowserControllerCreated() &&
+            &mPresetManager->GetPlaylistSelection() == mManagerBrowser.get())
+            mPresetManager->SetPlaylistSelection(nullptr);
+    }
     mManagerBrowser.reset();
     mConsolePresetAccess.reset();
     mPresetBrowser.reset();

@@ -9,9 +9,12 @@
 #include "Console/ConsolePresetAccess.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
 
 #include <cmath>
+#include <fstream>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
@@ -103,6 +106,28 @@ TEST_F(PresetBrowserControllerTests, APresetSavedThroughTheManagerIsInTheResults
 
     c->DestroyPresetBrowser();
     EXPECT_EQ(manager.GetPresetBrowser(), nullptr);
+}
+
+TEST_F(PresetBrowserControllerTests, UndoAfterABrowserLoadBringsThePreviousSoundBack)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    ASSERT_EQ(browser.LoadPresetFromIndex(0), J::PresetLoadResult::kLoaded);
+    ASSERT_NEAR(Value(), 0.9f, 1e-6);
+    // A file that is no preset changes nothing and leaves the history working.
+    const std::string broken = (mFolder.Path() / "broken.preset").string();
+    std::ofstream(broken) << "not a preset";
+    EXPECT_EQ(browser.LoadPresetFromPath(broken), J::PresetLoadResult::kNotAPreset);
+    EXPECT_TRUE(c->GetUndoSystem().IsEnabled());
+    // Changes close together make one undo step: the second pick comes later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(browser.LoadPresetFromIndex(2), J::PresetLoadResult::kLoaded);
+    ASSERT_NEAR(Value(), 0.3f, 1e-6);
+
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    c->GetUndoSystem().Undo();
+    EXPECT_NEAR(Value(), 0.9f, 1e-6);
+    EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
 }
 
 TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetOfTheBank)
