@@ -30,7 +30,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         DestroyPresetBrowser();
         return false;
     }
-    mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser);
+    mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser, *mPresetManager);
     mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());

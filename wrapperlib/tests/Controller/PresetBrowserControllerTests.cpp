@@ -8,6 +8,7 @@
 
 #include "Console/ConsolePresetAccess.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
@@ -181,4 +182,29 @@ TEST_F(PresetBrowserControllerTests, TheConsoleFindsAndLoadsPresetsThroughTheBro
     EXPECT_TRUE(console->LoadPresetFromPath(0, found[0].first, 3));
     EXPECT_NEAR(Value(), 0.3f, 1e-6);
     EXPECT_FALSE(console->ImportPresets(found[0].first));
+}
+
+TEST_F(PresetBrowserControllerTests, TheConsoleImportsABundleAndKnownPresetsComeInAsANewBank)
+{
+    ScopedMessageThreadAccess access;
+    Browser();
+    IConsolePresetAccess* console = c->GetConsolePresetAccess();
+    ASSERT_NE(console, nullptr);
+    const auto found = console->FindPresetFiles("Soft Pad", "Bank B", 0);
+    ASSERT_EQ(found.size(), 1u);
+    J::PresetData soft;
+    ASSERT_TRUE(J::ReadPresetFile(found[0].first, soft, J::kReadConvert));
+    const std::filesystem::path bundle = mFolder.Path() / "export" / "Pads.tonx";
+    std::filesystem::create_directories(bundle.parent_path());
+    ASSERT_TRUE(c->GetPresetManager()->Export(bundle.string(), {soft}));
+
+    EXPECT_FALSE(console->ImportPresets("export/Pads.tonx"));
+    EXPECT_FALSE(console->ImportPresets(bundle.parent_path().string()));
+    EXPECT_FALSE(console->BankExists("Bank B_1"));
+    EXPECT_TRUE(console->ImportPresets(bundle.string()));
+    EXPECT_TRUE(console->BankExists("Bank B_1"));
+    const auto imported = console->FindPresetFiles("Soft Pad", "Bank B_1", 0);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_TRUE(console->LoadPresetFromPath(0, imported[0].first, 3));
+    EXPECT_NEAR(Value(), 0.3f, 1e-6);
 }
