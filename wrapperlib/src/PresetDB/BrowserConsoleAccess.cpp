@@ -1,7 +1,10 @@
 #include "PresetDB/BrowserConsoleAccess.h"
 
+#include "Preset/IPresetManager.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PresetBrowserModel.h"
+
+#include <filesystem>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -160,6 +163,16 @@ size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const
     return 0;
 }
 
-bool BrowserConsoleAccess::ImportPresets(const std::string& /*path*/) { return false; }
+bool BrowserConsoleAccess::ImportPresets(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    // The import adds what it collected to the database, also after a failure.
+    std::vector<PresetData> presets;
+    const bool imported = mManager.Import(path, presets);
+    // A file that holds no preset (not a bundle at all) imported nothing.
+    return imported && !presets.empty();
+}
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -1,20 +1,21 @@
 #pragma once
 // The console's preset commands answered by the preset browser model: finding
 // presets by name, bank and instrument, the completion lists, and loading.
-// Imports of projects, playlists, SysEx files and bundles belong to their own
-// importers and are refused here.
+// Preset and bank bundles are imported by the preset manager; projects,
+// playlists and SysEx files belong to their own importers and are refused.
 
 #include "Console/ConsolePresetAccess.h"
 
 namespace Quarvin::JuceQuarvinLib
 {
 
+class IPresetManager;
 class PresetBrowserModel;
 
 class BrowserConsoleAccess final : public WrapperLib::IConsolePresetAccess
 {
 public:
-    explicit BrowserConsoleAccess(PresetBrowserModel& model) : mModel(model) {}
+    BrowserConsoleAccess(PresetBrowserModel& model, IPresetManager& manager) : mModel(model), mManager(manager) {}
 
     int32_t GetInstrumentIndexFromName(const std::string& name) override;
     int32_t GetInstrumentIndexFromDisplayName(const std::string& name) override;
@@ -32,10 +33,12 @@ public:
     bool ImportProject(const std::string& path) override;
     bool ImportPlaylist(const std::string& path) override;
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override;
+    // Only an absolute path of a regular file is read.
     bool ImportPresets(const std::string& path) override;
 
 private:
     PresetBrowserModel& mModel;
+    IPresetManager& mManager;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -332,7 +332,6 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
 {
     if (mLoadTarget == nullptr)
         return PresetLoadResult::kRefused;
-    mLoadTarget->BeginPresetUndo(slot);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return PresetLoadResult::kCannotOpen;
@@ -361,6 +360,9 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
                   e.what());
         return PresetLoadResult::kNotAPreset;
     }
+    // Opened only for a preset that will be applied: an undo step left open
+    // keeps the history switched off.
+    mLoadTarget->BeginPresetUndo(slot);
     if (slot == 0)
         mDatabase.Execute("UPDATE Preset_Id SET time_last_open = ? WHERE file_path = ?",
                           {std::to_string(GetCurrentTimeInSeconds()), GetCanonicalPath(path, true)});

@@ -15,6 +15,7 @@
 #include "Console/ConsolePresetAccess.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserPump.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "CLog.h"
 #include "LogAssert.h"
 #include "LogLines.h"

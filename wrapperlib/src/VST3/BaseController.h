@@ -53,6 +53,7 @@ struct SShared;
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetLoadTarget;
+class PresetManagerBrowser;
 class PresetBrowserModel;
 } // namespace Quarvin::JuceQuarvinLib
 
@@ -507,6 +508,8 @@ protected:
     // The preset browser loads through the preset manager: it goes first.
     std::unique_ptr<JuceQuarvinLib::IPresetLoadTarget> mPresetLoadTarget;
     std::unique_ptr<JuceQuarvinLib::PresetBrowserModel> mPresetBrowser;
+    // Installed in the preset manager while the model lives.
+    std::unique_ptr<JuceQuarvinLib::PresetManagerBrowser> mManagerBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     PluginState mPluginState;

@@ -9,6 +9,7 @@
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
+#include "PresetDB/PresetManagerBrowser.h"
 
 namespace Quarvin::WrapperLib
 {
@@ -29,7 +30,10 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         DestroyPresetBrowser();
         return false;
     }
-    mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser);
+    mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser, *mPresetManager);
+    mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
+    mPresetManager->SetPresetBrowser(mManagerBrowser.get());
+    mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
     mPresetBrowser->Initialize(true);
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
@@ -45,6 +49,15 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 void BaseController::DestroyPresetBrowser()
 {
     mPresetBrowserPump.reset();
+    if (mPresetManager && mManagerBrowser)
+    {
+        if (mPresetManager->GetPresetBrowser() == mManagerBrowser.get())
+            mPresetManager->SetPresetBrowser(nullptr);
+        if (mPresetManager->IsPresetBrowserControllerCreated() &&
+            &mPresetManager->GetPlaylistSelection() == mManagerBrowser.get())
+            mPresetManager->SetPlaylistSelection(nullptr);
+    }
+    mManagerBrowser.reset();
     mConsolePresetAccess.reset();
     mPresetBrowser.reset();
     mPresetLoadTarget.reset();

@@ -7,10 +7,15 @@
 #include "../PresetDB/PresetDbFixture.h"
 
 #include "Console/ConsolePresetAccess.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
 
 #include <cmath>
+#include <fstream>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
@@ -81,6 +86,51 @@ TEST_F(PresetBrowserControllerTests, ASearchPicksAPresetAndItsValuesReachThePara
     EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
 }
 
+TEST_F(PresetBrowserControllerTests, APresetSavedThroughTheManagerIsInTheResultsAtOnce)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    J::IPresetManager& manager = *c->GetPresetManager();
+    J::IPresetBrowser* link = manager.GetPresetBrowser();
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetDatabaseFolder(), mFolder.Path().string());
+    J::PresetData live = manager.GetLivePresetData(0);
+    live.mId = J::TestSupport::MakeId("Warm Keys", "Bank C", false, "Keys", "", "Ada");
+    ASSERT_TRUE(manager.SavePresetFileAndUpdatePresetList(live, 0, false, 0));
+    EXPECT_EQ(browser.GetRows().size(), 5u);
+    browser.SetSearchText("warm");
+    ASSERT_EQ(browser.GetRows().size(), 1u);
+    EXPECT_EQ(link->FindPresetFile(live.mId, true), browser.GetRows()[0].mFilePath);
+    EXPECT_TRUE(link->PackExists("Bank C"));
+    EXPECT_TRUE(link->PresetNameExists("Warm Keys"));
+    EXPECT_FALSE(link->PresetNameExists("Cold Keys"));
+
+    c->DestroyPresetBrowser();
+    EXPECT_EQ(manager.GetPresetBrowser(), nullptr);
+}
+
+TEST_F(PresetBrowserControllerTests, UndoAfterABrowserLoadBringsThePreviousSoundBack)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    ASSERT_EQ(browser.LoadPresetFromIndex(0), J::PresetLoadResult::kLoaded);
+    ASSERT_NEAR(Value(), 0.9f, 1e-6);
+    // A file that is no preset changes nothing and leaves the history working.
+    const std::string broken = (mFolder.Path() / "broken.preset").string();
+    std::ofstream(broken) << "not a preset";
+    EXPECT_EQ(browser.LoadPresetFromPath(broken), J::PresetLoadResult::kNotAPreset);
+    EXPECT_TRUE(c->GetUndoSystem().IsEnabled());
+    // Changes close together make one undo step: the second pick comes later.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_EQ(browser.LoadPresetFromIndex(2), J::PresetLoadResult::kLoaded);
+    ASSERT_NEAR(Value(), 0.3f, 1e-6);
+
+    ASSERT_TRUE(c->GetUndoSystem().CanUndo());
+    c->GetUndoSystem().Undo();
+    EXPECT_NEAR(Value(), 0.9f, 1e-6);
+    EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
+}
+
 TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetOfTheBank)
 {
     ScopedMessageThreadAccess access;
@@ -132,4 +182,29 @@ TEST_F(PresetBrowserControllerTests, TheConsoleFindsAndLoadsPresetsThroughTheBro
     EXPECT_TRUE(console->LoadPresetFromPath(0, found[0].first, 3));
     EXPECT_NEAR(Value(), 0.3f, 1e-6);
     EXPECT_FALSE(console->ImportPresets(found[0].first));
+}
+
+TEST_F(PresetBrowserControllerTests, TheConsoleImportsABundleAndKnownPresetsComeInAsANewBank)
+{
+    ScopedMessageThreadAccess access;
+    Browser();
+    IConsolePresetAccess* console = c->GetConsolePresetAccess();
+    ASSERT_NE(console, nullptr);
+    const auto found = console->FindPresetFiles("Soft Pad", "Bank B", 0);
+    ASSERT_EQ(found.size(), 1u);
+    J::PresetData soft;
+    ASSERT_TRUE(J::ReadPresetFile(found[0].first, soft, J::kReadConvert));
+    const std::filesystem::path bundle = mFolder.Path() / "export" / "Pads.tonx";
+    std::filesystem::create_directories(bundle.parent_path());
+    ASSERT_TRUE(c->GetPresetManager()->Export(bundle.string(), {soft}));
+
+    EXPECT_FALSE(console->ImportPresets("export/Pads.tonx"));
+    EXPECT_FALSE(console->ImportPresets(bundle.parent_path().string()));
+    EXPECT_FALSE(console->BankExists("Bank B_1"));
+    EXPECT_TRUE(console->ImportPresets(bundle.string()));
+    EXPECT_TRUE(console->BankExists("Bank B_1"));
+    const auto imported = console->FindPresetFiles("Soft Pad", "Bank B_1", 0);
+    ASSERT_EQ(imported.size(), 1u);
+    EXPECT_TRUE(console->LoadPresetFromPath(0, imported[0].first, 3));
+    EXPECT_NEAR(Value(), 0.3f, 1e-6);
 }
