@@ -134,6 +134,7 @@ BaseController::~BaseController()
             mPluginPresetManager = nullptr;
             mPresetManager.reset();
         }
+        ClearUnitsAndProgramLists();
         if (mInRunningList)
         {
             auto& running = RunningControllers();
@@ -645,6 +646,12 @@ void BaseController::ClearUnitsAndProgramLists()
 {
     while (!units.empty())
         units.pop_back();
+    // The SDK's update handler keys dependents by address: a list that goes
+    // without this would hand the controller's address to whatever object
+    // is made there next.
+    for (const auto& programList : programLists)
+        if (programList)
+            programList->removeDependent(this);
     programLists.clear();
     programIndexMap.clear();
 }

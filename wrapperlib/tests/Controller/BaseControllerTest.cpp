@@ -5,6 +5,7 @@
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
+#include <base/source/updatehandler.h>
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstevents.h>
@@ -717,3 +718,27 @@ TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
     EXPECT_FLOAT_EQ(valueOf("Reference Pitch"), 0.75f);
     EXPECT_NE(valueOf(other), 0.123f);
 }
+
+// The controller's program list registers it with the SDK's update handler,
+// which keys dependents by address: a controller that goes, with or without
+// terminate, must leave no entry that a later object at that address finds.
+class ControllerLifetime : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(ControllerLifetime, LeavesNoDependentInTheUpdateHandler)
+{
+    const size_t before = UpdateHandler::instance()->countDependencies();
+    {
+        ControllerPtr c = MakeController();
+        EXPECT_GT(UpdateHandler::instance()->countDependencies(), before);
+        if (GetParam())
+            c->terminate();
+    }
+    EXPECT_EQ(UpdateHandler::instance()->countDependencies(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ControllerLifetime, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Terminated" : "DestroyedOnly";
+                         });
