@@ -51,6 +51,9 @@ TEST(ControllerThreads, AudioReadsPublishedValuesWhileTheHostSetsThem)
     float last = -1.f;
     ASSERT_TRUE(c->GetParamFloat(id, last));
     EXPECT_FLOAT_EQ(last, 0.99f);
+    // As a host does: terminate stops the message-thread drain that calls
+    // into the controller before the controller goes.
+    c->terminate();
 }
 
 // Several instances in one process, each processing on its own audio thread
