@@ -93,6 +93,8 @@ public:
     virtual uint32_t GetSpecialParamStep(int32_t& step, uint32_t role, bool centred);
 
     void SetUp(IEngineHostController* controller);
+    // Ends the message-thread drain; waits for a drain that is running.
+    void StopDrain() { mDrainTimer.Stop(); }
     bool IsSetUp() const { return mIsSetUp.load(); }
     void SetPlugInsManager(PlugInsManager* manager) { mManager = manager; }
 

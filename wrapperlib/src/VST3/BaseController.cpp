@@ -106,6 +106,16 @@ BaseController::BaseController(const std::string& moduleName)
     InitXMLFileNames(moduleName.empty() ? ModuleBaseName() : moduleName);
 }
 
+Steinberg::uint32 PLUGIN_API BaseController::release()
+{
+    // The drain calls into this object from the message thread: it ends
+    // before the destructors begin to take the object apart (a host that
+    // terminated first has ended it already).
+    if (getRefCount() == 1 && mProcessDataManager)
+        mProcessDataManager->StopDrain();
+    return SingleComponentEffect::release();
+}
+
 BaseController::~BaseController()
 {
     try

@@ -113,7 +113,7 @@ public:
     // ---- FUnknown
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override { return SingleComponentEffect::addRef(); }
-    Steinberg::uint32 PLUGIN_API release() override { return SingleComponentEffect::release(); }
+    Steinberg::uint32 PLUGIN_API release() override;
 
     // ---- Life cycle
     Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
