@@ -61,8 +61,9 @@ TEST(Macros, AHostMovedMacroMovesItsDestinationsAndTheStateKeepsThem)
 
     // The mapping file gives this macro both part levels over 0.2 .. 1.
     HostEdit(a, macro, 0.5);
-    EXPECT_TRUE(WaitFor([&] { return Near(a.Controller(), level1, 0.6); })) << a.Controller()->getParamNormalized(level1);
-    EXPECT_TRUE(Near(a.Controller(), level2, 0.6));
+    // Each destination is an edit of its own on the message thread: wait for both.
+    EXPECT_TRUE(WaitFor([&] { return Near(a.Controller(), level1, 0.6) && Near(a.Controller(), level2, 0.6); }))
+        << a.Controller()->getParamNormalized(level1) << " " << a.Controller()->getParamNormalized(level2);
 
     Instance b;
     ASSERT_TRUE(b.Ok());
