@@ -110,11 +110,8 @@ OutputMidiManager::OutputMidiManager(IOutputMidiHost* host, int32_t rpnValueMode
 OutputMidiManager::~OutputMidiManager()
 {
     mQuit.exchange(true);
-    {
-        std::lock_guard<std::mutex> lock(mQueueMutex);
-        mDataAvailable = true;
-    }
-    mQueueCondition.notify_all();
+    if (!mDataAvailable.exchange(true))
+        mWake.release();
     if (mSenderThread.joinable())
         mSenderThread.join();
 }
@@ -135,19 +132,19 @@ void OutputMidiManager::WakeSender() noexcept
 {
     if (mAudioOutputQueue.IsEmpty())
         return;
-    mDataAvailable.store(true);
-    mQueueCondition.notify_one();
+    if (!mDataAvailable.exchange(true))
+        mWake.release();
 }
 
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
-    std::unique_lock<std::mutex> lock(mQueueMutex);
     while (!mQuit.load())
     {
-        // A timed wait: the audio thread notifies without the mutex, so one wake-up can be missed.
-        mQueueCondition.wait_for(lock, std::chrono::milliseconds(20), [this] { return mDataAvailable.load(); });
-        if (!mDataAvailable.exchange(false) || mQuit.load())
-            continue;
+        mWake.acquire();
+        // Reset before draining: an event pushed from here on wakes the next round.
+        mDataAvailable.store(false);
+        if (mQuit.load())
+            break;
         if (const uint64_t dropped = mDroppedEvents.load(std::memory_order_relaxed); dropped != mReportedDrops)
         {
             mReportedDrops = dropped;

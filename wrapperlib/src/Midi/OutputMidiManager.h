@@ -14,10 +14,10 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <semaphore>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,8 +130,10 @@ private:
     SpscQueue<Processor::SParameterEvent, kAudioQueueCapacity> mAudioOutputQueue;
     std::atomic<uint64_t> mDroppedEvents{0};
     uint64_t mReportedDrops = 0;
-    std::condition_variable mQueueCondition;
-    std::mutex mQueueMutex;
+    // Released once per false-to-true change of mDataAvailable (never above
+    // one): the sender sleeps until there is work, and the audio thread never
+    // takes a lock to wake it.
+    std::binary_semaphore mWake{0};
     std::atomic_flag mSendLock = ATOMIC_FLAG_INIT;
     std::atomic<bool> mQuit{false};
     std::atomic<bool> mDataAvailable{false};
