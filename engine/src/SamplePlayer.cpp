@@ -251,8 +251,8 @@ SamplePlayer::SamplePlayer()
 {
     for (uint32_t i = 0; i < kSampleParamCount; ++i)
     {
-        const SampleParamSpec& spec = kSampleParamSpecs[i];
-        mNorm[i] = spec.mMax > spec.mMin ? (spec.mDefault - spec.mMin) / (spec.mMax - spec.mMin) : 0.f;
+        const SampleParamSpec& param = kSampleParamSpecs[i];
+        mNorm[i] = param.mMax > param.mMin ? (param.mDefault - param.mMin) / (param.mMax - param.mMin) : 0.f;
     }
 }
 
