@@ -90,6 +90,14 @@ std::string FileBaseName(const std::string& path)
     return name;
 }
 
+// Finds a file that a builder element names among the resources; logs where.
+bool FindGuiXmlFile(const std::string& name, std::string& path)
+{
+    const bool found = Resources::GetInstance()->FindFile(name, path, false);
+    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
+    return found;
+}
+
 }  // namespace
 
 UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
@@ -429,9 +437,7 @@ void UIBuilder::ReadXmlFileNode(Node* node)
     const auto* filename = node->first_attribute("filename");
     ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
     std::string path;
-    const bool found = Resources::GetInstance()->FindFile(AttributeText(filename), path, false);
-    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
-    if (!found)
+    if (!FindGuiXmlFile(AttributeText(filename), path))
         return;
     auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
@@ -765,9 +771,7 @@ void UIBuilder::ReadPredefXmlFile(Node* element)
     const auto* filename = element->first_attribute("filename");
     ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
     std::string path;
-    const bool found = Resources::GetInstance()->FindFile(AttributeText(filename), path, false);
-    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
-    if (!found)
+    if (!FindGuiXmlFile(AttributeText(filename), path))
         return;
     mStyleFiles.emplace_back();
     auto& file = mStyleFiles.back();
@@ -903,9 +907,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     CTiming timing("XML File component " + title, 2, true);
     const std::string filename = UIBuilderUtils::GetAttributeString("filename", node, nullptr, "", mShared);
     std::string path;
-    const bool found = Resources::GetInstance()->FindFile(filename, path, false);
-    CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
-    if (!found)
+    if (!FindGuiXmlFile(filename, path))
         throw CException("File \"" + filename + "\" not found. Absolute path : " + path, "BuildXMLFileComponentNode",
                          1638);
     // A file that includes itself, directly or through others, would never end.
