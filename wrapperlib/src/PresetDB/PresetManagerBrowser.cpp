@@ -1,11 +1,16 @@
 #include "PresetDB/PresetManagerBrowser.h"
 
 #include "PresetDB/PresetBrowserModel.h"
+#include "VST3/MessageThread.h"
 
 #include <filesystem>
 
 namespace Quarvin::JuceQuarvinLib
 {
+
+// The model belongs to the message thread, whose timer takes in the set-up's
+// changes; the preset manager may call from another thread (a load, an import).
+using Quarvin::WrapperLib::ScopedMessageThreadAccess;
 
 std::string PresetManagerBrowser::GetDatabaseFolder()
 {
@@ -14,22 +19,36 @@ std::string PresetManagerBrowser::GetDatabaseFolder()
 
 std::string PresetManagerBrowser::FindPresetFile(const PresetDataId& id, bool sameFactory)
 {
+    ScopedMessageThreadAccess access;
     return mModel.FindPresetFilePath(id, sameFactory);
 }
 
-bool PresetManagerBrowser::PackExists(const std::string& pack) { return mModel.PackExists(pack); }
+bool PresetManagerBrowser::PackExists(const std::string& pack)
+{
+    ScopedMessageThreadAccess access;
+    return mModel.PackExists(pack);
+}
 
-bool PresetManagerBrowser::PresetNameExists(const std::string& name) { return mModel.PresetNameExists(name); }
+bool PresetManagerBrowser::PresetNameExists(const std::string& name)
+{
+    ScopedMessageThreadAccess access;
+    return mModel.PresetNameExists(name);
+}
 
 void PresetManagerBrowser::RegisterPreset(const PresetDataId& id, const std::string& path)
 {
+    ScopedMessageThreadAccess access;
     mModel.AddOrUpdatePreset(id, path);
 }
 
 // The browser has no controllers filled from the database's lists.
 void PresetManagerBrowser::UpdateSmartFilledControllers(bool /*all*/) {}
 
-void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/) { mModel.RefreshResults(); }
+void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/)
+{
+    ScopedMessageThreadAccess access;
+    mModel.RefreshResults();
+}
 
 // Without playlists there is no current playlist row.
 std::string PresetManagerBrowser::GetCurrentPlaylistPresetPath() { return {}; }

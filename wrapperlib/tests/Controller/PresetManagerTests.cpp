@@ -339,9 +339,13 @@ TEST(ControllerPresets, ReservedParametersAnswerThroughTheManager)
     EXPECT_FALSE(presets.IsMidiAssignOn());
     Set(*c, *assign, 1.f);
     EXPECT_TRUE(presets.IsMidiAssignOn());
-    // The demo instrument has no map tab nor hardware filter parameters.
-    presets.SetMapControllerTab(0.5f);
-    EXPECT_EQ(presets.GetMapControllerTab(), 0.f);
+    {
+        // Off the message thread the edit would be posted, and read back before it lands.
+        ScopedMessageThreadAccess access;
+        presets.SetMapControllerTab(0.5f);
+    }
+    EXPECT_FLOAT_EQ(presets.GetMapControllerTab(), 0.5f);
+    // The demo instrument has no hardware filter parameters.
     presets.SetHardwareFilterDisplay(std::nanf(""));
     presets.SetHardwareFilterMode(1.f);
     EXPECT_EQ(presets.ControllerHook(), 0);
