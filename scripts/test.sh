@@ -23,6 +23,11 @@ fi
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && xvfb-run -a -s "-screen 0 1280x800x24" \
    ctest --output-on-failure -j "$jobs" --timeout 600)
+# Opening and closing the editor again and again leaks nothing: the leak
+# checker's runtime is preloaded, so the GUI needs no sanitizer build.
+(cd "$root/build" && xvfb-run -a -s "-screen 0 1280x800x24" \
+   env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" ./tools/editortests \
+   --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*')
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.
 SOLVANE_UNITY=OFF "$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \

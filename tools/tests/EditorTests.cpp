@@ -1,7 +1,7 @@
 // The editor through JUCE's VST3 hosting under an X server: it opens at its
-// size, a mouse drag on a knob reaches the host and the sound, host
-// automation moves the knob, and opening and closing it again and again
-// loses nothing.
+// size, a mouse drag on a knob reaches the host as one undoable gesture and
+// changes the sound, host automation moves the knob, and opening and closing
+// it again and again loses nothing.
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -104,10 +104,22 @@ TEST_F(Editor, HostAutomationMovesTheKnob)
     EXPECT_TRUE(ArcTopLit(*window));
 }
 
+// What a host records for its undo: the gesture around an edit and the value
+// it started from.
+struct GestureRecorder : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { (starting ? begun : ended)++; }
+    int begun = 0;
+    int ended = 0;
+};
+
 TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
 {
     Volume().setValueNotifyingHost(0.1f);
     const double quiet = PlayRms(*instance);
+    GestureRecorder gestures;
+    Volume().addListener(&gestures);
     Open();
     const auto centre = kMasterKnob.getCentre();
     const juce::String x(centre.x), y(centre.y), window_(juce::String(window->GetWindowId()));
@@ -125,7 +137,19 @@ TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
     // 100 pixels of 250 for the full range.
     EXPECT_NEAR(Volume().getValue(), 0.5f, 0.06f);
     EXPECT_TRUE(ArcTopLit(*window));
-    EXPECT_GT(PlayRms(*instance), quiet * 2.0);
+    const double loud = PlayRms(*instance);
+    EXPECT_GT(loud, quiet * 2.0);
+    Volume().removeListener(&gestures);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
+
+    // The host undoes the gesture by restoring the value it began from. The
+    // level glides back over the first render.
+    Volume().setValueNotifyingHost(0.1f);
+    PumpMessages(400);
+    EXPECT_FALSE(ArcTopLit(*window));
+    PlayRms(*instance);
+    EXPECT_LT(PlayRms(*instance), loud / 4.0);
 }
 
 TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
