@@ -98,6 +98,8 @@ SmartComponent* FileNavigator::Create(xml_tools::Node* node, const std::string& 
     text(Attributes::kMultifileNavigatorTitle, self->mMultipleFilesTitle);
     text(Attributes::kFolderNavigatorTitle, self->mFolderTitle);
     text(Attributes::kSelectorName, self->mSelectorName);
+    // The folder of the last session's choice, when the parameter holds one.
+    self->UpdateViewFromModel(paramId);
     return navigator.release();
 }
 

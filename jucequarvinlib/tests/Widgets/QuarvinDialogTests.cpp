@@ -180,7 +180,13 @@ protected:
     }
     void Pump() { JuceTestSupport::PumpMessagesUntil([] { return false; }, 100); }
 
-    SmartComponent page{"page"};
+    class Page : public SmartComponent
+    {
+    public:
+        using SmartComponent::SmartComponent;
+        void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF808080u)); }
+    };
+    Page page{"page"};
     QuarvinDialog dialog{"d", 300, 120, nullptr, true};
     std::vector<std::string> events;
 };
@@ -208,6 +214,23 @@ TEST_F(DialogOverPage, ModalRunEndsOnAButtonWithAnEmptyCallback)
     EXPECT_FALSE(dialog.GetPanel().isVisible());
     EXPECT_EQ(dialog.GetAttributeValue("name"), "Bass");
     EXPECT_EQ(events, (std::vector<std::string>{"visible", "not visible"}));
+}
+
+TEST_F(DialogOverPage, DarkensItsParentAndPaintsTheModalWindow)
+{
+    dialog.GetPanel().mBackgroundColour = juce::Colour(0x80000000u);
+    dialog.OpenComponent({});
+    ASSERT_NE(dialog.GetWindow(), nullptr);
+    const juce::Image behind = page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f);
+    EXPECT_NEAR(behind.getPixelAt(250, 150).getRed(), 0x40, 2);
+    auto& window = *dialog.GetWindow();
+    const juce::Image shown = window.createComponentSnapshot(window.getLocalBounds(), true, 1.0f);
+    // Below the title bar, left of the field's label: the modal window's colour.
+    const int y = window.getHeight() - 8;
+    EXPECT_EQ(shown.getPixelAt(window.getWidth() / 2, y), juce::Colour(0xFF27272Du));
+    EXPECT_NE(shown.getPixelAt(window.getWidth() / 2, 4), juce::Colour(0xFF27272Du));
+    dialog.CloseComponent({});
+    Pump();
 }
 
 TEST_F(DialogOverPage, ModalCloseComponentEndsTheRun)
