@@ -10,6 +10,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "PathUtils.h"
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
@@ -330,7 +331,7 @@ void SampleMissingPopup::Locate(uint32_t paramId, const std::string& missingPath
     const juce::File start = juce::File::isAbsolutePath(missing)
                                  ? juce::File(missing)
                                  : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    mChooser = std::make_unique<juce::FileChooser>("Locate Sample " + start.getFileName(), start,
+    mChooser = std::make_unique<juce::FileChooser>("Locate Sample " + Utf8(GetFileName(missingPath)), start,
                                                    Utf8(FilePatterns(manager->GetSampleExtensions())), true, false,
                                                    nullptr);
     juce::Component::SafePointer<SampleMissingPopup> self(this);
