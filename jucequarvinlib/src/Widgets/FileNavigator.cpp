@@ -131,6 +131,11 @@ const std::string& FileNavigator::GetTitle(Mode mode) const
 
 // ---- The stored folder ------------------------------------------------------------------
 
+IParameterController* FileNavigator::BoundController() const
+{
+    return mBindings.empty() ? nullptr : mBindings.front().controller.get();
+}
+
 std::vector<uint8_t> FileNavigator::FolderBlock(const std::string& folder)
 {
     std::size_t length = std::min(folder.size(), kFolderBlockSize);
@@ -151,10 +156,8 @@ std::string FileNavigator::BlockText(const std::vector<uint8_t>& block)
 
 void FileNavigator::UpdateViewFromModel(uint32_t paramId)
 {
-    if (paramId == kNoParam)
-        return;
-    IParameterController* controller = GetParameterController(paramId);
-    if (!controller->IsDataParameter())
+    IParameterController* controller = BoundController();
+    if (paramId == kNoParam || controller == nullptr || !controller->IsDataParameter())
         return;
     const std::string text = BlockText(controller->GetValueData());
     // A stored text that is no absolute path (a state from elsewhere) keeps the current folder.
@@ -164,12 +167,11 @@ void FileNavigator::UpdateViewFromModel(uint32_t paramId)
 
 void FileNavigator::StoreFolder(const std::string& chosenPath)
 {
-    const uint32_t paramId = GetParamIdFromIdx(0);
-    if (paramId == kNoParam)
+    if (GetParamIdFromIdx(0) == kNoParam)
         return;
     // Without a "param" the navigator is bound to id 0, which need not hold data.
-    IParameterController* controller = GetParameterController(paramId);
-    if (!controller->IsDataParameter())
+    IParameterController* controller = BoundController();
+    if (controller == nullptr || !controller->IsDataParameter())
         return;
     const std::vector<uint8_t> block = FolderBlock(GetParentFolder(chosenPath));
     controller->SetValueData(block.data(), block.size(), true);

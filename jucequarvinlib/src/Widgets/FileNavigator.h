@@ -75,6 +75,8 @@ protected:
     std::string mSelectorName;
 
 private:
+    // The first binding's controller; null when the generator made none.
+    DeclarativeUI::IParameterController* BoundController() const;
     bool Launch(Mode mode, bool emit);
     void StoreFolder(const std::string& chosenPath);
 

@@ -1,10 +1,16 @@
 // The dialog base: the name check, the button row and field layout, the
 // XML attributes, and the window's life: modal runs ended by buttons (an
 // empty callback included) and non-modal teardown through the message queue.
+#include "DeclarativeUI/UIBuilder.h"
+#include "Widgets/Button.h"
+#include "Widgets/FileNavigator.h"
+#include "Widgets/OkCancelDialog.h"
 #include "Widgets/QuarvinDialog.h"
+#include "Widgets/SampleMissingPopup.h"
 
 #include "../JuceTestEnvironment.h"
 #include "../TestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -276,6 +282,50 @@ TEST_F(DialogOverPage, ReopeningReplacesTheWindow)
     dialog.CloseComponent({});
     Pump();
     EXPECT_EQ(dialog.GetWindow(), nullptr);
+}
+
+// ---- From the interface files ----------------------------------------------------------
+
+class NoControllers : public UIBuilder
+{
+public:
+    explicit NoControllers(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+};
+
+TEST(DialogsFromXml, BuiltAndOpenedThroughTheirConnections)
+{
+    SmartComponent root("View Component");
+    NoControllers builder(&root);
+    ASSERT_TRUE(builder.BuildUI(std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/dialogs_gui.xml", "", true))
+        << builder.GetLastError();
+    auto* question = dynamic_cast<OkCancelDialog*>(builder.FindWidget("Question"));
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetWindowTitle(), "Sure?");
+    auto* plain = dynamic_cast<QuarvinDialog*>(builder.FindWidget("Plain"));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->IsModal());
+    auto* navigator = dynamic_cast<FileNavigator*>(builder.FindWidget("Navigator"));
+    ASSERT_NE(navigator, nullptr);
+    EXPECT_EQ(navigator->GetSelector(), builder.FindWidget("Browse"));
+    EXPECT_EQ(builder.GetShared().stringConstants.count("__PROGRAM_DATA__"), 1u);
+    auto* popup = SampleMissingPopup::Find(builder.GetShared());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->isVisible());
+
+    auto* ask = dynamic_cast<Button*>(builder.FindWidget("Ask"));
+    ASSERT_NE(ask, nullptr);
+    ask->mouseDown(WidgetTests::MouseAt(*ask, {5, 5}));
+    ask->mouseUp(WidgetTests::MouseAt(*ask, {5, 5}));
+    ASSERT_NE(question->GetWindow(), nullptr);
+    EXPECT_TRUE(question->GetWindow()->isCurrentlyModal(false));
+    question->GetButton(OkCancelDialog::kCancelButton)->triggerClick();
+    JuceTestSupport::PumpMessagesUntil([question] { return question->GetWindow() == nullptr; }, 2000);
+    EXPECT_EQ(question->GetWindow(), nullptr);
 }
 
 }  // namespace
