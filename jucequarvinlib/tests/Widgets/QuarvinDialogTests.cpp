@@ -301,7 +301,7 @@ TEST(DialogsFromXml, BuiltAndOpenedThroughTheirConnections)
 {
     SmartComponent root("View Component");
     NoControllers builder(&root);
-    ASSERT_TRUE(builder.BuildUI(std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/dialogs_gui.xml", "", true))
+    ASSERT_TRUE(builder.BuildUI(std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/dialogs_gui.xml", "", false))
         << builder.GetLastError();
     auto* question = dynamic_cast<OkCancelDialog*>(builder.FindWidget("Question"));
     ASSERT_NE(question, nullptr);
