@@ -285,6 +285,8 @@ void QuarvinDialog::UpdateAfterChildrenLoading()
 
 void QuarvinDialog::ShowWindow()
 {
+    // A window still shown is replaced.
+    TearDownWindow();
     if (mParentComponent != nullptr)
     {
         mPanel->setBounds(mPanel->getX(), mPanel->getY(), mParentComponent->getWidth(),
@@ -292,7 +294,6 @@ void QuarvinDialog::ShowWindow()
         mPanel->setVisible(true);
         mPanel->toFront(false);
     }
-    TearDownWindow();
     const juce::Colour background =
         mModal ? juce::Colour(kModalWindowBackground) : AColour::FindNamedColour(ColourNames::kWindowBg);
     mWindow = std::make_unique<TempDialog>(this, background);
@@ -339,10 +340,7 @@ void QuarvinDialog::CloseComponent(const std::string&)
     if (mModal)
         ExitModal(-1);
     else if (mWindow != nullptr)
-    {
-        setVisible(false);
         mWindow->setVisible(false);
-    }
 }
 
 void QuarvinDialog::ExitModal(int result)

@@ -274,11 +274,10 @@ TEST_F(DialogOverPage, ReopeningReplacesTheWindow)
 {
     dialog.SetModal(false);
     dialog.OpenComponent({});
-    auto* first = dialog.GetWindow();
     dialog.OpenComponent({});
-    EXPECT_NE(dialog.GetWindow(), nullptr);
+    ASSERT_NE(dialog.GetWindow(), nullptr);
     EXPECT_EQ(dialog.getParentComponent(), dialog.GetWindow());
-    (void)first;
+    EXPECT_TRUE(dialog.GetPanel().isVisible());
     dialog.CloseComponent({});
     Pump();
     EXPECT_EQ(dialog.GetWindow(), nullptr);
