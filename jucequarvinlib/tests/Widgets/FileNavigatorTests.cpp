@@ -77,8 +77,8 @@ struct ChoiceCase
     Mode mode;
     std::vector<std::string> chosen;  // relative to the temp folder
     bool valid;
-    std::string stored;               // relative; "-" when nothing is written
-    std::vector<std::string> events;  // with "$" for the temp folder
+    std::string stored;               // "$" is the temp folder; "-": nothing written
+    std::vector<std::string> events;  // "$" is the temp folder
     std::string lastChosen;
 };
 

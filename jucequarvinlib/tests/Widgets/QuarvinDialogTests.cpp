@@ -142,7 +142,8 @@ TEST(DialogAttributes, ReadFromTheElement)
 {
     SShared shared;
     JuceTestSupport::XmlFragment xml(
-        R"(<dialog title="d" window-title="Save As" padding-w="20px" edit-length="40" modal="0" darkening-parent="1"/>)");
+        R"(<dialog title="d" window-title="Save As" padding-w="20px" edit-length="40" modal="0"
+                   darkening-parent="1"/>)");
     std::unique_ptr<SmartComponent> component(QuarvinDialog::Create(xml.Root(), "d", shared));
     auto& dialog = dynamic_cast<QuarvinDialog&>(*component);
     EXPECT_EQ(dialog.GetWindowTitle(), "Save As");
@@ -256,7 +257,8 @@ TEST_F(DialogOverPage, NonModalTeardownFollowsTheHiddenWindow)
     EXPECT_TRUE(dialog.GetWindow()->isVisible());
     dialog.GetTextEditor(0)->setText("Pad", false);
     // Escape hides the window: values collected, no close-pressed signal.
-    ASSERT_TRUE(static_cast<juce::Component*>(dialog.GetWindow())->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    juce::Component& window = *dialog.GetWindow();
+    ASSERT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(dialog.GetAttributeValue("name"), "Pad");
     Pump();
     EXPECT_EQ(dialog.GetWindow(), nullptr);

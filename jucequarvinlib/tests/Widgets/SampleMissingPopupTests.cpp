@@ -308,10 +308,12 @@ TEST(MissingSamplesXml, AttributesAndTheirErrors)
         EXPECT_NE(std::string(e.what()).find("sample-missing-popup must have title=\"SampleMissingPopup\"."),
                   std::string::npos);
     }
-    JuceTestSupport::XmlFragment sizeless(
-        R"(<sample-missing-popup title="SampleMissingPopup" sample-font="Inter-Regular.otf" sample-textbox-fontsize="12"/>)");
-    EXPECT_THROW(std::unique_ptr<SmartComponent>(SampleMissingPopup::Create(sizeless.Root(), "SampleMissingPopup", shared)),
-                 std::exception);
+    // A font without both sizes.
+    JuceTestSupport::XmlFragment sizeless(R"(<sample-missing-popup title="SampleMissingPopup"
+        sample-font="Inter-Regular.otf" sample-textbox-fontsize="12"/>)");
+    EXPECT_THROW(
+        std::unique_ptr<SmartComponent>(SampleMissingPopup::Create(sizeless.Root(), "SampleMissingPopup", shared)),
+        std::exception);
     EXPECT_EQ(SampleMissingPopup::FilePatterns({".wav", ".flac"}), "*.wav;*.flac");
     EXPECT_EQ(SampleMissingPopup::FilePatterns({}), "");
 }
