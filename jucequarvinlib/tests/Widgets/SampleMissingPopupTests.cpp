@@ -250,18 +250,17 @@ TEST_P(Reimport, CopiesNextToTheMissingFileWithoutReplacingAnother)
     const std::string result =
         SampleMissingPopup::ReimportFile(juce::File(chosen.string()), (missingFolder / "gone.wav").string());
     const fs::path sameName = missingFolder / "kick.wav";
-    if (c.sameNameKept)
-        EXPECT_EQ(result, sameName.string());
-    else
+    if (!c.sameNameKept)
     {
         // A free name beside it; the file already there is untouched.
         EXPECT_EQ(fs::path(result).parent_path(), missingFolder);
         EXPECT_NE(result, sameName.string());
         EXPECT_EQ(Read(result), "NEW");
         EXPECT_EQ(Read(sameName), c.existing);
+        return;
     }
-    if (c.existing == nullptr || c.sameNameKept)
-        EXPECT_EQ(Read(sameName), c.existing == nullptr || !c.chosenInPlace ? std::string("NEW") : c.existing);
+    EXPECT_EQ(result, sameName.string());
+    EXPECT_EQ(Read(sameName), c.chosenInPlace ? c.existing : "NEW");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Reimport,
