@@ -5,7 +5,11 @@
 #include "Widgets/ButtonControlled.h"
 #include "Widgets/Combobox.h"
 #include "Widgets/DoubleSlider.h"
+#include "Widgets/FileNavigator.h"
 #include "Widgets/MessagePopup.h"
+#include "Widgets/OkCancelDialog.h"
+#include "Widgets/QuarvinDialog.h"
+#include "Widgets/SampleMissingPopup.h"
 #include "Widgets/Slider.h"
 #include "Widgets/TextBox.h"
 #include "Widgets/TopLevel.h"
@@ -51,6 +55,20 @@ void RegisterBasicWidgets()
         UIBuilder::RegisterComponentCreator(
             "combobox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                            bool&) -> SmartComponent* { return Combobox::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "dialog", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                         bool&) -> SmartComponent* { return QuarvinDialog::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "okcanceldialog", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                 bool&) -> SmartComponent* { return OkCancelDialog::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "sample-missing-popup",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return SampleMissingPopup::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "file_navigator", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                 bool&) -> SmartComponent* { return FileNavigator::Create(node, title, shared); });
     });
 }
 
