@@ -28,7 +28,7 @@ juce::File HomeFolder()
     return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
 }
 
-juce::String Utf8(const std::string& text)
+juce::String NavigatorText(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
 }
@@ -86,7 +86,7 @@ SmartComponent* FileNavigator::Create(xml_tools::Node* node, const std::string& 
         if (!text.empty() && std::filesystem::exists(std::filesystem::status(text, error)))
         {
             // Relative paths are taken from the working folder, as the file system sees them.
-            self->mDefaultFolder = juce::File::getCurrentWorkingDirectory().getChildFile(Utf8(text));
+            self->mDefaultFolder = juce::File::getCurrentWorkingDirectory().getChildFile(NavigatorText(text));
             break;
         }
     }
@@ -161,8 +161,8 @@ void FileNavigator::UpdateViewFromModel(uint32_t paramId)
         return;
     const std::string text = BlockText(controller->GetValueData());
     // A stored text that is no absolute path (a state from elsewhere) keeps the current folder.
-    if (!text.empty() && juce::File::isAbsolutePath(Utf8(text)))
-        mCurrentFolder = juce::File(Utf8(text));
+    if (!text.empty() && juce::File::isAbsolutePath(NavigatorText(text)))
+        mCurrentFolder = juce::File(NavigatorText(text));
 }
 
 void FileNavigator::StoreFolder(const std::string& chosenPath)
@@ -206,7 +206,7 @@ bool FileNavigator::Launch(Mode mode, bool emit)
         case Mode::kFolder: flags |= juce::FileBrowserComponent::canSelectDirectories; break;
     }
     // A new dialog replaces one still open.
-    mChooser = std::make_unique<juce::FileChooser>(Utf8(GetTitle(mode)), GetStartFolder(), Utf8(mWildcard), true,
+    mChooser = std::make_unique<juce::FileChooser>(NavigatorText(GetTitle(mode)), GetStartFolder(), NavigatorText(mWildcard), true,
                                                    false, nullptr);
     juce::Component::SafePointer<FileNavigator> self(this);
     mChooser->launchAsync(flags, [self, mode, emit](const juce::FileChooser& chooser) {

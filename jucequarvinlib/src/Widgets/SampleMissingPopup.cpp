@@ -50,7 +50,7 @@ int Truncated(float value)
     return std::isfinite(value) && std::abs(value) < 1.0e9f ? static_cast<int>(value) : 0;
 }
 
-juce::String Utf8(const std::string& text)
+juce::String PopupText(const std::string& text)
 {
     return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
 }
@@ -326,13 +326,13 @@ void SampleMissingPopup::Locate(uint32_t paramId, const std::string& missingPath
     ISamplesManager* manager = FindManager(paramId);
     if (manager == nullptr)
         return;
-    const juce::String missing = Utf8(missingPath);
+    const juce::String missing = PopupText(missingPath);
     // A stored path need not be absolute; the chooser then starts at home.
     const juce::File start = juce::File::isAbsolutePath(missing)
                                  ? juce::File(missing)
                                  : juce::File::getSpecialLocation(juce::File::userHomeDirectory);
-    mChooser = std::make_unique<juce::FileChooser>("Locate Sample " + Utf8(GetFileName(missingPath)), start,
-                                                   Utf8(FilePatterns(manager->GetSampleExtensions())), true, false,
+    mChooser = std::make_unique<juce::FileChooser>("Locate Sample " + PopupText(GetFileName(missingPath)), start,
+                                                   PopupText(FilePatterns(manager->GetSampleExtensions())), true, false,
                                                    nullptr);
     juce::Component::SafePointer<SampleMissingPopup> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
@@ -345,7 +345,7 @@ void SampleMissingPopup::Locate(uint32_t paramId, const std::string& missingPath
 
 std::string SampleMissingPopup::ReimportFile(const juce::File& chosen, const std::string& missingPath)
 {
-    const juce::String missing = Utf8(missingPath);
+    const juce::String missing = PopupText(missingPath);
     if (!juce::File::isAbsolutePath(missing))
         return chosen.getFullPathName().toStdString();
     const juce::File folder = juce::File(missing).getParentDirectory();
