@@ -5,6 +5,7 @@
 #include "VST3/sdk/ModuleEntry.h"
 #if SOLVANE_WITH_EDITOR
 #include "GUI/ControllerEditor.h"
+#include "GUI/SpeechOutput.h"
 #endif
 
 #include <pluginterfaces/base/fplatform.h>
@@ -14,6 +15,7 @@ namespace
 {
 // Installed when the bundle is loaded, before the host creates a controller.
 const bool kEditorInstalled = (Quarvin::WrapperLib::InstallControllerEditor(), true);
+const bool kSpeechInstalled = (Quarvin::WrapperLib::InstallSpeechOutput(), true);
 }  // namespace
 #endif
 

@@ -360,6 +360,28 @@ void MidiConfigManager::WriteMidiConfigToXml(rapidxml::xml_document<char>& docum
                                        FormatFixed(static_cast<float>(rule->mMax) * Config::kControllerStep, 6));
             xml_tools::AppendAttribute(document, a, "isrelative", rule->mRelative == 1 ? "1" : "0");
         }
+    // Learned RPN and NRPN rules, by key; a takeover mode is never written.
+    for (const bool nrpn : {false, true})
+    {
+        std::vector<std::pair<int32_t, const RpnRule*>> rules;
+        for (const auto& [key, rule] : config.GetRpnRules(nrpn))
+            if (rule.mParamId != -1)
+                rules.emplace_back(key, &rule);
+        std::sort(rules.begin(), rules.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, rule] : rules)
+        {
+            Node* a = xml_tools::AppendNode(document, "assignment", node);
+            xml_tools::AppendAttribute(document, a, nrpn ? "nrpn" : "rpn",
+                                       std::to_string(key % Config::kNbRpnNumbers));
+            xml_tools::AppendAttribute(document, a, "channel", std::to_string(key / Config::kNbRpnNumbers));
+            xml_tools::AppendAttribute(document, a, "paramid", std::to_string(rule->mParamId));
+            const float step = 1.f / static_cast<float>(Config::kNbRpnNumbers - 1);
+            xml_tools::AppendAttribute(document, a, "min", FormatFixed(static_cast<float>(rule->mMin) * step, 6));
+            xml_tools::AppendAttribute(document, a, "max", FormatFixed(static_cast<float>(rule->mMax) * step, 6));
+            if (rule->mSendByAction)
+                xml_tools::AppendAttribute(document, a, "sendrpnbyaction", "1");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -582,6 +604,42 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t controller, i
     return true;
 }
 
+bool MidiConfigManager::SetRPNAssigned(int32_t paramId, int32_t number, int32_t channel, bool nrpn, bool)
+{
+    CLog::Log("midi", CLog::kInfo, "MidiConfigManager::SetRPNAssigned [", nrpn ? "NRPN " : "RPN ", number, ",Ch",
+              channel, "]");
+    if (number == -1)
+    {
+        const ParamIndexEntry* entry = mWorkingCopy.FindParam(paramId);
+        if (entry == nullptr || entry->mKey == -1 || entry->mKind == RuleKind::Controller)
+            return false;
+        mWorkingCopy.RemoveRpn(entry->mKey % Config::kNbRpnNumbers, entry->mKey / Config::kNbRpnNumbers,
+                               entry->mKind == RuleKind::Nrpn);
+        OnCurrentConfigEdited(false);
+        NotifyMidiConfigChanged();
+        return true;
+    }
+    if (number < 0 || number >= Config::kNbRpnNumbers || channel < 0 || channel >= Config::kNbChannels)
+    {
+        CLog::Log("midi", CLog::kError, "SetRPNAssigned: number ", number, " or channel ", channel,
+                  " out of range");
+        return false;
+    }
+    // The parameter's controller rule, if it had one, goes.
+    int32_t cc = -1, ch = -1;
+    const bool hadController = mWorkingCopy.GetControllerForParam(paramId, cc, ch);
+    mWorkingCopy.StoreRpn(number, channel, nrpn, paramId, false, 0.f, 1.f);
+    OnCurrentConfigEdited(false);
+    if (hadController)
+        ResetTakeoverEntry(cc, ch);
+    PublishAssignments();
+    if (hadController)
+        for (IListener* listener : mListeners)
+            listener->OnAssignmentChanged(-1, cc, ch, 0.f, 0.f);
+    NotifyMidiConfigChanged();
+    return true;
+}
+
 void MidiConfigManager::SetControllerRelative(bool relative, int32_t controller, int32_t channel, bool)
 {
     if (ControllerRule* rule = mWorkingCopy.FindController(controller, channel))
@@ -684,6 +742,13 @@ bool MidiConfigManager::GetNrpnParam(int32_t number, int32_t channel, int32_t& p
         return false;
     paramId = rule->mParamId;
     return true;
+}
+
+bool MidiConfigManager::FindRpnOrNrpnParam(int32_t number, int32_t channel, bool nrpn, int32_t& paramId) const
+{
+    if (nrpn)
+        return GetNrpnParam(number, channel, paramId, true) || GetNrpnParam(number, channel, paramId, false);
+    return GetRpnParam(number, channel, paramId, true) || GetRpnParam(number, channel, paramId, false);
 }
 
 // ---------------------------------------------------------------------------

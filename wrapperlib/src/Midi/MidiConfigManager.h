@@ -94,6 +94,9 @@ public:
     // Controller -1 removes the parameter's controller rule; 0..129 assigns.
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig,
                                    bool notifyHost);
+    // Number -1 removes the parameter's RPN or NRPN rule; 0..16383 gives it
+    // one over the whole range, in place of any rule it had.
+    virtual bool SetRPNAssigned(int32_t paramId, int32_t number, int32_t channel, bool nrpn, bool controllerConfig);
 
     // Lookups.
     // Audio thread too: reads the published snapshot only.
@@ -103,6 +106,8 @@ public:
     bool GetControllerForParam(int32_t paramId, int32_t& controller, int32_t& channel, bool controllerConfig) const;
     bool GetRpnParam(int32_t number, int32_t channel, int32_t& paramId, bool controllerConfig) const;
     bool GetNrpnParam(int32_t number, int32_t channel, int32_t& paramId, bool controllerConfig) const;
+    // The controller configuration's rule first, then the user's (learned) one.
+    bool FindRpnOrNrpnParam(int32_t number, int32_t channel, bool nrpn, int32_t& paramId) const;
 
     // Takeover. Table 0 is the message thread's, table 1 the audio thread's.
     static int32_t ControllerIndex(int32_t controller, int32_t channel);

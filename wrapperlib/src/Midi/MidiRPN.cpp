@@ -23,6 +23,7 @@ SRpnMessage MidiRPN::AddControllerValue(uint32_t controller, uint8_t value, int3
     case 101:
         mNumberMsb = value;
         mNrpn = controller == 99;
+        mNumberSelected = true;
         mDataMsb = kUnset;
         mDataLsb = kUnset;
         return result;
@@ -30,6 +31,7 @@ SRpnMessage MidiRPN::AddControllerValue(uint32_t controller, uint8_t value, int3
     case 100:
         mNumberLsb = value;
         mNrpn = controller == 98;
+        mNumberSelected = true;
         mDataMsb = kUnset;
         mDataLsb = kUnset;
         return result;
@@ -53,6 +55,7 @@ SRpnMessage MidiRPN::AddControllerValue(uint32_t controller, uint8_t value, int3
               " / Data Received : ", result.mValue);
     mNumberMsb = mNumberLsb = mDataMsb = mDataLsb = kUnset;
     mNrpn = false;
+    mNumberSelected = false;
     return result;
 }
 

@@ -34,6 +34,9 @@ public:
     virtual ~MidiRPN() = default;
 
     SRpnMessage AddControllerValue(uint32_t controller, uint8_t value, int32_t channel);
+    // A number controller (98 to 101) came since the last complete message:
+    // the data controllers that follow belong to that number.
+    bool IsNumberSelected() const { return mNumberSelected; }
 
     // Scaled decoding; false when the value is not accepted.
     static bool ScaledToNormalized(uint32_t value, const MappingTools::PotardMappingVariant& mapping, int32_t range,
@@ -51,6 +54,7 @@ private:
     uint8_t mDataLsb = 0;
     int32_t mChannel = -1;
     bool mNrpn = false;
+    bool mNumberSelected = false;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -138,6 +138,7 @@ BaseController::~BaseController()
             mPlugInsManager.reset();
             mMessageListener.reset();
             mActions.reset();
+            mSpeech.reset();
             for (auto& slot : mSlots)
                 slot.mParamActions.clear();
             DestroyPresetBrowser();
@@ -330,6 +331,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         ApplySavedValuesToSlot(0);
 
         ListenToReservedParameters(true);
+        // The stored takeover setting holds from the start.
+        if (BaseParameter* takeover = GetSpecialParam(kSpecialMidiTakeOverMode, 0))
+            OnParamChanged(takeover->GetId(), takeover->GetValue(), kOriginInternal);
         if (const auto panic = mParamDescProxy.GetParamIndex(0, "Panic"))
             mPanicParamIndex = static_cast<int32_t>(*panic);
 
@@ -816,6 +820,20 @@ void BaseController::ShowParameterName(const std::string& text)
     std::string bytes = JuceQuarvinLib::CutUtf8(text, kDisplayBytes);
     bytes.resize(kDisplayBytes, '\0');
     PerformEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(bytes.data(), bytes.size()));
+}
+
+ISpeechOutput* BaseController::GetSpeechOutput()
+{
+    if (!mSpeechMade)
+    {
+        mSpeechMade = true;
+        if (const SpeechOutputFactory factory = GetSpeechOutputFactory())
+            mSpeech = factory();
+        if (mSpeech)
+            if (BaseParameter* on = GetSpecialParam(kSpecialTextToSpeech, 0); on != nullptr && on->GetValue().IsFloat())
+                mSpeech->SetEnabled(on->GetValue().GetFloat() > 0.5f);
+    }
+    return mSpeech.get();
 }
 
 void BaseController::SelectMidiControllerByValue(float value)

@@ -6,6 +6,7 @@
 #include "Interfaces/IControllerEditor.h"
 #include "Interfaces/IEngineHostController.h"
 #include "Interfaces/IParamManager.h"
+#include "Interfaces/ISpeechOutput.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiConfigManager.h"
 #include "Midi/OutputMidiManager.h"
@@ -288,12 +289,15 @@ public:
                              bool controllerConfig) override;
     bool SetMIDICCAssigned(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig,
                            bool notifyHost) override;
+    bool SetRPNAssigned(int32_t paramId, int32_t number, int32_t channel, bool nrpn, bool controllerConfig) override;
     bool AssignMidiController(int32_t paramId, int32_t controller, int32_t channel, bool otherConfiguration,
                               bool notifyHost);
     void SetLastSelectedParameterId(int32_t id, bool removeAssignment, bool switchLearn);
     void ClearMidiLearnSelection();
     int32_t MIDICCAssignmentParamChanged();
     void LearnMidiController(int32_t controller, int32_t channel);
+    // A complete RPN or NRPN message while learn is on gives it to the selected parameter.
+    void LearnMidiRpn(int32_t number, int32_t channel, bool nrpn);
     virtual bool AcceptsMidiLearn(int32_t /*controller*/, int32_t /*channel*/) { return true; }
     int32_t GetParamForController(int32_t controller, int32_t channel, int32_t configuration);
     JuceQuarvinLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
@@ -361,6 +365,9 @@ public:
     virtual void ShowHardwareDisplayText(const std::string&) {}
     // Writes a text to the "Hardware Display" parameter, which an lcd action sends to the hardware.
     void ShowParameterName(const std::string& text);
+    // The announcements' voice, made by the installed factory on first use;
+    // null without one. Message thread only.
+    ISpeechOutput* GetSpeechOutput();
     // The "MIDI Controller" parameter's item: current controller configuration and definition.
     void SelectMidiControllerByValue(float value);
     // The VST 2.4 wrapper's NKS channel; null under VST3.
@@ -448,6 +455,9 @@ public:
     int32_t mSetStateCount = 0;
 
 protected:
+    // The engine's record of one controller-rule change (controller -1: removed).
+    void PublishMidiAssignmentChange(int32_t paramId, int32_t controller, int32_t channel, bool controllerConfig);
+
     // Declared first, destroyed last: the JUCE layer outlives every member.
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuceInitialiser;
     std::unique_ptr<MessageThreadAttachment> mMessageThread;
@@ -497,6 +507,8 @@ protected:
     int32_t mPanicParamIndex = -1;
     bool mVoiceConversion = false;
     bool mSpeechToggleArmed = true;
+    std::unique_ptr<ISpeechOutput> mSpeech;
+    bool mSpeechMade = false;
     std::set<uint32_t> mMacroDestinationsToSkip;
     std::string mResourcesVersion;
     std::unique_ptr<PlugInsManager> mPlugInsManager;

@@ -135,15 +135,20 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             }
             if (cc == 32)
                 return kResultOk;
+            bool learnsController = true;
             if (cc == 6 || cc == 38 || (cc >= 98 && cc <= 101))
             {
+                const bool numberSelected = mMidiRPN.IsNumberSelected();
+                // Number controllers, and data after them, make an RPN or NRPN: learn takes the whole message.
+                learnsController = cc < 98 && !numberSelected;
                 const auto byte = static_cast<uint8_t>(RoundHalfAway(value * 127.));
                 const SRpnMessage rpn = mMidiRPN.AddControllerValue(static_cast<uint32_t>(cc), byte, ch);
                 if (rpn.mComplete)
                 {
+                    if (numberSelected)
+                        LearnMidiRpn(rpn.mNumber, ch, rpn.mNrpn);
                     int32_t paramId = -1;
-                    const bool found = rpn.mNrpn ? GetParamForNrpn(rpn.mNumber, ch, paramId)
-                                                 : GetParamForRpn(rpn.mNumber, ch, paramId);
+                    const bool found = FindRpnOrNrpnParam(rpn.mNumber, ch, rpn.mNrpn, paramId);
                     // Internal parameters have bit 31 set: only -1 means none.
                     if (!found || paramId == -1)
                         return kResultFalse;
@@ -167,7 +172,8 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             }
 
             // Assignment path.
-            LearnMidiController(cc, ch);
+            if (learnsController)
+                LearnMidiController(cc, ch);
             int32_t paramId = -1;
             float low = 0.f, high = 1.f;
             bool relative = false;
@@ -438,7 +444,10 @@ void BaseController::SetLastSelectedParameterId(int32_t id, bool removeAssignmen
     if (!IsMidiLearnActive())
         return;
     if (removeAssignment)
-        AssignMidiController(id, -1, -1, false, true);
+    {
+        if (!AssignMidiController(id, -1, -1, false, true))
+            SetRPNAssigned(id, -1, -1, false, false);
+    }
     else
         SelectParameterForMidiLearn(id);
 }
@@ -480,6 +489,20 @@ void BaseController::LearnMidiController(int32_t controller, int32_t channel)
     if ((c != -1 && c != controller) || k != channel)
         AssignMidiController(selected, -1, -1, false, false);
     AssignMidiController(selected, controller, channel, false, true);
+}
+
+void BaseController::LearnMidiRpn(int32_t number, int32_t channel, bool nrpn)
+{
+    const int32_t selected = MIDICCAssignmentParamChanged();
+    if (selected == -1 || !IsMidiLearnActive())
+        return;
+    using JuceQuarvinLib::MidiAssignmentConfig;
+    using JuceQuarvinLib::RuleKind;
+    const auto* entry = GetCurrentMIDIConfig(false).FindParam(selected);
+    if (entry != nullptr && entry->mKey == MidiAssignmentConfig::RpnKey(number, channel) &&
+        entry->mKind == (nrpn ? RuleKind::Nrpn : RuleKind::Rpn))
+        return;
+    SetRPNAssigned(selected, number, channel, nrpn, false);
 }
 
 int32_t BaseController::GetParamForController(int32_t controller, int32_t channel, int32_t configuration)
@@ -549,6 +572,29 @@ bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t controller, int3
     OnCurrentConfigEdited(controllerConfig);
     if (!MidiConfigManager::SetMIDICCAssigned(paramId, controller, channel, controllerConfig, notifyHost))
         return false;
+    PublishMidiAssignmentChange(paramId, controller, channel, controllerConfig);
+    if (notifyHost && componentHandler != nullptr)
+        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
+    return true;
+}
+
+bool BaseController::SetRPNAssigned(int32_t paramId, int32_t number, int32_t channel, bool nrpn,
+                                    bool controllerConfig)
+{
+    OnCurrentConfigEdited(controllerConfig);
+    int32_t cc = -1, ch = -1;
+    const bool hadController = GetCurrentMIDIConfig(false).GetControllerForParam(paramId, cc, ch);
+    if (!MidiConfigManager::SetRPNAssigned(paramId, number, channel, nrpn, controllerConfig))
+        return false;
+    // The engine reads controller rules only: it hears of the one the parameter lost.
+    if (hadController && number != -1)
+        PublishMidiAssignmentChange(paramId, -1, -1, controllerConfig);
+    return true;
+}
+
+void BaseController::PublishMidiAssignmentChange(int32_t paramId, int32_t controller, int32_t channel,
+                                                 bool controllerConfig)
+{
     // The engine follows every rule change through a 24-byte record.
     int32_t ids[3] = {paramId, -1, -1};
     float range[2] = {0.f, 1.f};
@@ -573,9 +619,6 @@ bool BaseController::SetMIDICCAssigned(int32_t paramId, int32_t controller, int3
     record[21] = controllerConfig ? 1 : 0;
     if (const int32_t changed = GetMidiAssignmentChangedParamId(); changed != -1)
         PerformEdit(kOriginInternal, static_cast<uint32_t>(changed), ParamValue(record, sizeof(record)));
-    if (notifyHost && componentHandler != nullptr)
-        componentHandler->restartComponent(Vst::kMidiCCAssignmentChanged);
-    return true;
 }
 
 bool BaseController::AssignMidiController(int32_t paramId, int32_t controller, int32_t channel,
@@ -1004,10 +1047,20 @@ float BaseController::ToggleMomentaryValue(const OutputMidiManager* manager, uin
 
 void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin)
 {
+    const auto id = static_cast<int32_t>(paramId);
     // The hardware controller chosen by name: its configuration and its definition.
-    if (static_cast<int32_t>(paramId) == mSpecialParamIds.mReservedInternal[0][kReservedMidiController] &&
-        value.IsFloat())
+    if (id == mSpecialParamIds.mReservedInternal[0][kReservedMidiController] && value.IsFloat())
         SelectMidiControllerByValue(value.GetFloat());
+    // Hook (1) and scale (2) are the user's takeover choices; anything else applies at once.
+    if (id == mSpecialParamIds.mSpecial[0][kSpecialMidiTakeOverMode] && value.IsFloat())
+        if (BaseParameter* p = FindParameter(paramId))
+        {
+            const int32_t index = ItemIndex(value.GetFloat(), p->GetItemCount());
+            SetGlobalTakeoverMode(index == 1 || index == 2 ? index : 0);
+        }
+    if (id == mSpecialParamIds.mSpecial[0][kSpecialTextToSpeech] && value.IsFloat())
+        if (ISpeechOutput* speech = GetSpeechOutput())
+            speech->SetEnabled(value.GetFloat() > 0.5f);
 }
 
 } // namespace Quarvin::WrapperLib

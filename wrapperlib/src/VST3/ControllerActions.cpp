@@ -355,6 +355,7 @@ void ControllerActions::ShowParameterValue(uint32_t id, float value)
         };
         services.showInInterface = [this](const std::string& text) { mController.ShowHardwareDisplayText(text); };
         services.showOnHardware = [this](const std::string& text) { mController.ShowParameterName(text); };
+        services.speech = [this] { return mController.GetSpeechOutput(); };
         mHardwareDisplay = std::make_unique<OutputHWDisplay>(*this, std::move(services));
     }
     mHardwareDisplay->ShowParameterValue(id, value);

@@ -15,7 +15,8 @@ constexpr int kLastShowMs = 500;
 constexpr int kMaxMacroHops = 16;
 }
 
-OutputHWDisplay::OutputHWDisplay(IActionHost& host, Services services) : mHost(host), mServices(std::move(services))
+OutputHWDisplay::OutputHWDisplay(IActionHost& host, Services services)
+    : mHost(host), mServices(std::move(services)), mLastShowTime(mServices.now())
 {
 }
 
@@ -79,6 +80,10 @@ bool OutputHWDisplay::BuildTexts(uint32_t id, float value)
         if (!mServices.uniqueDestination || !mServices.uniqueDestination(id, destination))
         {
             mHeaderText = "Unassigned";
+            mSpokenName = mHeaderText;
+            mSpokenValue.clear();
+            mNameChanged = mNameChanged || mLastName != mHeaderText;
+            mLastName = mHeaderText;
             return true;
         }
         id = destination;
@@ -97,6 +102,8 @@ bool OutputHWDisplay::BuildTexts(uint32_t id, float value)
     name.erase(std::remove(name.begin(), name.end(), '\0'), name.end());
 
     mStatusText = name + " ";
+    mSpokenName = name;
+    mSpokenValue.clear();
     if (name != mLastName)
     {
         mLastName = name;
@@ -111,8 +118,30 @@ bool OutputHWDisplay::BuildTexts(uint32_t id, float value)
         mHeaderText += text.substr(0, kLineLength);
         mStatusText += text;
         mValueText = text;
+        mSpokenValue = text;
     }
     return true;
+}
+
+void OutputHWDisplay::Announce(const std::string& name, const std::string& value)
+{
+    ISpeechOutput* speech = mServices.speech ? mServices.speech() : nullptr;
+    if (speech == nullptr || !speech->IsEnabled())
+        return;
+    const auto now = mServices.now();
+    const bool paused = now - mLastShowTime > kNameRepeatAfter;
+    mLastShowTime = now;
+    bool sayName = false;
+    {
+        std::lock_guard<std::mutex> lock(mTextMutex);
+        sayName = mNameChanged || paused;
+        mNameChanged = false;
+    }
+    if (sayName)
+        speech->Speak(name);
+    // The value waits until the name has been said.
+    if (!value.empty())
+        speech->SpeakDelayed(value, kValueSpeechDelayMs);
 }
 
 void OutputHWDisplay::timerCallback(int timerId)
@@ -120,7 +149,7 @@ void OutputHWDisplay::timerCallback(int timerId)
     stopTimer(timerId);
     if (timerId == kFirstShowTimer || timerId == kLastShowTimer)
     {
-        std::string header, status;
+        std::string header, status, name, value;
         {
             std::lock_guard<std::mutex> lock(mTextMutex);
             // The engine's value text, when one was asked for, is read as it stands now.
@@ -133,15 +162,19 @@ void OutputHWDisplay::timerCallback(int timerId)
                     text.resize(std::min(text.size(), text.find('\0')));
                     mHeaderText += text.substr(0, kLineLength);
                     mStatusText += " " + text;
+                    mSpokenValue = text;
                     mPendingTextId = -1;
                 }
             header = mHeaderText;
             status = mStatusText;
+            name = mSpokenName;
+            value = mSpokenValue;
         }
         if (mServices.showOnHardware)
             mServices.showOnHardware(header);
         if (mServices.showInInterface)
             mServices.showInInterface(status);
+        Announce(name, value);
     }
     else if (timerId == kIdleTimer)
     {

@@ -3,10 +3,12 @@
 // moves a parameter: the name and the value, on the display and in the
 // interface, sent by timers on the message thread.
 
+#include "Interfaces/ISpeechOutput.h"
 #include "actions/IActionHost.h"
 
 #include <juce_events/juce_events.h>
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,8 +38,14 @@ public:
         std::function<void(const std::string&)> showOnHardware;
         // Shows a text in the interface (empty clears it).
         std::function<void(const std::string&)> showInInterface;
+        // The announcements' voice; null or off: nothing is said.
+        std::function<ISpeechOutput*()> speech;
+        std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
         std::string idleText;
     };
+    // After this long without a show the name is said again with the value.
+    static constexpr std::chrono::milliseconds kNameRepeatAfter{2000};
+    static constexpr int32_t kValueSpeechDelayMs = 300;
 
     OutputHWDisplay(IActionHost& host, Services services);
     ~OutputHWDisplay() override;
@@ -54,6 +62,7 @@ public:
 
 private:
     void ArmTimers();
+    void Announce(const std::string& name, const std::string& value);
     // False when the parameter shows nothing.
     bool BuildTexts(uint32_t id, float value);
     std::string ValueText(uint32_t id, const struct ParamDescriptor& descriptor, float value);
@@ -65,6 +74,11 @@ private:
     bool mNameChanged = false;
     std::string mLastName;
     std::string mValueText;
+    // What the next show announces: the name (when it changed, or after a
+    // pause) and the value.
+    std::string mSpokenName;
+    std::string mSpokenValue;
+    std::chrono::steady_clock::time_point mLastShowTime;
     int32_t mPendingTextId = -1;
     std::mutex mTextMutex;
 };

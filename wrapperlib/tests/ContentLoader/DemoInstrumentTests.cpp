@@ -56,7 +56,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 250 - 8 + 8 * 4 * 13 + 5 + 56}, {1, 40 + 81, 8 + 56}, {2, 40 + 81, 8 + 56}};
+    } counts[] = {{0, 21 + 2161, 250 - 8 + 8 * 4 * 13 + 5 + 2 + 56}, {1, 40 + 81, 8 + 56}, {2, 40 + 81, 8 + 56}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -126,7 +126,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     for (const auto& [id, d] : Table(0).GetPrefFileParams())
         prefFile.insert(d->mName);
     EXPECT_EQ(prefFile, (std::set<std::string>{"GUI Zoom", "Show Tooltips", "Reference Pitch", "Last Browsed Folder",
-                                               "MIDI Channel"}));
+                                               "MIDI Channel", "MIDITakeOverMode", "TextToSpeech"}));
 }
 
 TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)

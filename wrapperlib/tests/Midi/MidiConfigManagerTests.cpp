@@ -195,20 +195,31 @@ TEST(MidiConfigXml, AParameterKeepsOnlyItsLaterRuleAndAKeyItsLaterParameter)
     EXPECT_EQ(a.FindParam(6), nullptr);
 }
 
-TEST(MidiConfigXml, WritingKeepsControllerRulesInKeyOrderOnly)
+TEST(MidiConfigXml, WritingListsControllerRulesThenRpnRulesInKeyOrderWithoutTakeover)
 {
     MidiConfigList configs = ReadConfigs(R"(<midiconfig name="A">
         <assignment controller="9" channel="1" paramid="3" isrelative="1" min="0.5" takeover="scale"/>
         <assignment controller="4" channel="0" paramid="2"/>
+        <assignment nrpn="300" channel="2" paramid="9" max="0.5" sendrpnbyaction="1"/>
+        <assignment rpn="4" channel="1" paramid="7"/>
         <assignment rpn="4" channel="0" paramid="8"/></midiconfig>)");
     auto document = std::make_unique<xml_tools::Document>();
     auto* root = xml_tools::CreateXmlDocument(document);
     MidiConfigManager::WriteMidiConfigToXml(*document, root, configs[0]);
     std::string text;
     rapidxml::print(std::back_inserter(text), *document, rapidxml::print_no_indenting);
-    EXPECT_NE(text.find(R"(<midiconfig name="A"><assignment controller="4" channel="0" paramid="2" min="0.000000" max="1.000000" isrelative="0"/><assignment controller="9" channel="1" paramid="3" min="0.503937" max="1.000000" isrelative="1"/></midiconfig>)"),
+    EXPECT_NE(text.find(R"(<midiconfig name="A"><assignment controller="4" channel="0" paramid="2" min="0.000000" max="1.000000" isrelative="0"/><assignment controller="9" channel="1" paramid="3" min="0.503937" max="1.000000" isrelative="1"/>)"
+                        R"(<assignment rpn="4" channel="0" paramid="8" min="0.000000" max="1.000000"/>)"
+                        R"(<assignment rpn="4" channel="1" paramid="7" min="0.000000" max="1.000000"/>)"
+                        R"(<assignment nrpn="300" channel="2" paramid="9" min="0.000000" max="0.500031" sendrpnbyaction="1"/></midiconfig>)"),
               std::string::npos)
         << text;
+    // Read back, the learned numbers are there again.
+    const auto again = ReadConfigs(text.substr(text.find("<midiconfig"), text.find("</rootnode>") - text.find("<midiconfig")));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again[0].FindRpn(16388, false)->mParamId, 7);
+    EXPECT_TRUE(again[0].FindRpn(2 * 16384 + 300, true)->mSendByAction);
+    EXPECT_EQ(again[0].FindRpn(2 * 16384 + 300, true)->mMax, 8192);
 }
 
 TEST(MidiConfigXml, LongNamesAreCutOnCharacterBoundaries)
@@ -388,6 +399,45 @@ TEST_F(MidiConfigManagerTest, AssignmentsNotifyResetAndRefuseBadControllers)
     // The reset entry behaves like a first value: hook leaves, then catches on crossing.
     value = 0.2f;
     EXPECT_FALSE(manager.ApplyTakeover(0, 7, 2, 1, value, 0.9f));
+    manager.RemoveListener(&listener);
+}
+
+TEST_F(MidiConfigManagerTest, RpnAssignmentsReplaceTheParametersRuleAndRefuseBadNumbers)
+{
+    LoadUser(R"(<midiconfig name="Default"/>)");
+    RecordingListener listener;
+    manager.AddListener(&listener);
+    ASSERT_TRUE(manager.SetMIDICCAssigned(9, 7, 2, false, false));
+    EXPECT_TRUE(manager.SetRPNAssigned(9, 300, 2, true, false));
+    const Config& user = manager.GetCurrentMIDIConfig(false);
+    EXPECT_EQ(manager.GetCurrentMIDIConfigName(), "User1"); // the built-in one stays as shipped
+    EXPECT_EQ(user.FindController(7, 2), nullptr);
+    int32_t param = -1;
+    float min = 0.f, max = 1.f;
+    bool relative = false;
+    int32_t takeover = 0;
+    manager.GetAssignedParam(7, 2, param, min, max, relative, takeover);
+    EXPECT_EQ(param, -1); // the audio side no longer sees the controller
+    ASSERT_EQ(listener.assignments.size(), 2u);
+    EXPECT_EQ(listener.assignments[1].param, -1);
+    EXPECT_EQ(listener.assignments[1].cc, 7);
+    EXPECT_TRUE(manager.FindRpnOrNrpnParam(300, 2, true, param));
+    EXPECT_EQ(param, 9);
+    EXPECT_FALSE(manager.FindRpnOrNrpnParam(300, 2, false, param)); // an NRPN is no RPN
+    EXPECT_EQ(user.FindRpn(2 * 16384 + 300, true)->mMax, 16383);
+
+    // A learned number moves to the parameter that learns it last.
+    EXPECT_TRUE(manager.SetRPNAssigned(4, 300, 2, true, false));
+    EXPECT_EQ(user.FindParam(9), nullptr);
+    EXPECT_FALSE(manager.SetRPNAssigned(9, -1, -1, false, false));
+    EXPECT_FALSE(manager.SetMIDICCAssigned(4, -1, -1, false, false)); // not a controller rule
+    EXPECT_TRUE(manager.SetRPNAssigned(4, -1, -1, false, false));
+    EXPECT_FALSE(manager.FindRpnOrNrpnParam(300, 2, true, param));
+
+    EXPECT_FALSE(manager.SetRPNAssigned(4, 16384, 0, false, false));
+    EXPECT_FALSE(manager.SetRPNAssigned(4, 5, 16, false, false));
+    EXPECT_FALSE(manager.SetRPNAssigned(4, -2, 0, false, false));
+    EXPECT_TRUE(user.GetRpnRules(false).empty());
     manager.RemoveListener(&listener);
 }
 

@@ -5,7 +5,9 @@
 
 #include "Midi/HWMessages.h"
 #include "MidiTestPorts.h"
+#include "VST3/ControllerActions.h"
 #include "VST3/ControllerTables.h"
+#include "actions/OutputHWDisplay.h"
 
 #include <cmath>
 
@@ -179,4 +181,133 @@ TEST_F(MidiController, RpnFromTheControllerConfigurationMovesItsParameter)
     SendCc(6, 0, 0);
     EXPECT_EQ(SendCc(38, 0, 0), kResultFalse);
     EXPECT_NEAR(c->GetParamValue(limiter), 1.f, 1e-5f);
+}
+
+// Learn takes a whole RPN or NRPN message: the number controllers before it are
+// never learned as controllers, and the learned number survives a new instance.
+class MidiLearnRpn : public MidiController, public ::testing::WithParamInterface<bool>
+{
+protected:
+    // Number 300 on channel 2: MSB 2, LSB 44.
+    void SendNumber(int32_t number, int32_t channel, int value14)
+    {
+        const bool nrpn = GetParam();
+        EXPECT_EQ(SendCc(nrpn ? 99 : 101, channel, number >> 7), kResultOk);
+        EXPECT_EQ(SendCc(nrpn ? 98 : 100, channel, number & 0x7F), kResultOk);
+        SendCc(6, channel, value14 >> 7);
+        SendCc(38, channel, value14 & 0x7F);
+    }
+};
+
+TEST_P(MidiLearnRpn, LearnedNumberMovesItsParameterAndSurvivesANewInstance)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    const bool nrpn = GetParam();
+    const uint32_t param = FindPresetFloatParam(*c);
+    using JuceQuarvinLib::MidiAssignmentConfig;
+    const int32_t key = MidiAssignmentConfig::RpnKey(300, 2);
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_NE(param, kInvalidParamId);
+        // A controller the parameter had, and the data controller another parameter holds.
+        const uint32_t other = Id("Mix Mode");
+        ASSERT_NE(other, param);
+        c->SetMIDICCAssigned(static_cast<int32_t>(param), 20, 2, false, false);
+        c->SetMIDICCAssigned(static_cast<int32_t>(other), 6, 2, false, false);
+        c->SetMidiLearnActive(true);
+        c->SelectParameterForMidiLearn(static_cast<int32_t>(param));
+        SendNumber(300, 2, 0);
+        c->SetMidiLearnActive(false);
+        const auto& user = c->GetCurrentMIDIConfig(false);
+        ASSERT_NE(user.FindRpn(key, nrpn), nullptr);
+        EXPECT_EQ(user.FindRpn(key, nrpn)->mParamId, static_cast<int32_t>(param));
+        EXPECT_EQ(user.FindController(20, 2), nullptr); // its controller went
+        EXPECT_EQ(user.FindController(nrpn ? 99 : 101, 2), nullptr);
+        ASSERT_NE(user.FindController(6, 2), nullptr);
+        EXPECT_EQ(user.FindController(6, 2)->mParamId, static_cast<int32_t>(other));
+        c->SetMIDICCAssigned(static_cast<int32_t>(other), -1, -1, false, false);
+        EXPECT_NEAR(c->GetParamValue(param), 0.f, 1e-6f);
+
+        SendNumber(300, 2, 16383);
+        EXPECT_NEAR(c->GetParamValue(param), 1.f, 1e-6f);
+        SendNumber(300, 3, 0); // another channel: another number
+        EXPECT_NEAR(c->GetParamValue(param), 1.f, 1e-6f);
+    }
+    EXPECT_EQ(c->terminate(), kResultOk);
+    c.reset();
+
+    ControllerPtr next = MakeController();
+    ScopedMessageThreadAccess access;
+    const auto* rule = next->GetCurrentMIDIConfig(false).FindRpn(key, nrpn);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule->mParamId, static_cast<int32_t>(param));
+    next->setParamNormalized(first + 2 * 130 + (nrpn ? 99 : 101), 2 / 127.);
+    next->setParamNormalized(first + 2 * 130 + (nrpn ? 98 : 100), 44 / 127.);
+    next->setParamNormalized(first + 2 * 130 + 6, 64 / 127.);
+    next->setParamNormalized(first + 2 * 130 + 38, 0.);
+    EXPECT_NEAR(next->GetParamValue(param), 8192.f / 16383.f, 1e-5f);
+
+    // Removing the parameter's assignment takes the learned number too.
+    next->SetMidiLearnActive(true);
+    next->SetLastSelectedParameterId(static_cast<int32_t>(param), true, false);
+    next->SetMidiLearnActive(false);
+    EXPECT_EQ(next->GetCurrentMIDIConfig(false).FindRpn(key, nrpn), nullptr);
+    EXPECT_EQ(next->terminate(), kResultOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MidiLearnRpn, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Nrpn") : std::string("Rpn"); });
+
+// What the plug-in's voice is asked to say; installed for one test.
+struct RecordingVoice : ISpeechOutput
+{
+    void SetEnabled(bool on) override { enabled = on; }
+    bool IsEnabled() const override { return enabled; }
+    void Speak(const std::string& text) override { said.push_back(text); }
+    void SpeakDelayed(const std::string& text, int32_t) override { said.push_back("+" + text); }
+    bool enabled = false;
+    std::vector<std::string> said;
+    static inline RecordingVoice* sLast = nullptr;
+};
+
+TEST_F(MidiController, SettingsChooseTheTakeoverModeAndTheVoiceAnnouncesControllerMoves)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t takeover = Id("MIDITakeOverMode");
+    const uint32_t speech = Id("TextToSpeech");
+    const uint32_t volume = Id("master_volume");
+    if (takeover == kInvalidParamId || speech == kInvalidParamId)
+        GTEST_SKIP() << "instrument without takeover and speech settings";
+    c->PerformEdit(kOriginInternal, takeover, ParamValue(0.5f)); // "Hook"
+    EXPECT_EQ(c->GetGlobalTakeoverMode(), 1);
+    c->PerformEdit(kOriginInternal, takeover, ParamValue(1.f));
+    EXPECT_EQ(c->GetGlobalTakeoverMode(), 2);
+    c->PerformEdit(kOriginInternal, takeover, ParamValue(0.f));
+    EXPECT_EQ(c->GetGlobalTakeoverMode(), 0);
+
+    SetSpeechOutputFactory([]() -> std::unique_ptr<ISpeechOutput> {
+        auto voice = std::make_unique<RecordingVoice>();
+        RecordingVoice::sLast = voice.get();
+        return voice;
+    });
+    // A controller move with speech off says nothing; on, its name and value.
+    c->SetMIDICCAssigned(static_cast<int32_t>(volume), 21, 0, false, false);
+    auto move = [&](int value) {
+        SendCc(21, 0, value);
+        if (auto* display = c->GetActions().GetHardwareDisplay())
+            display->timerCallback(OutputHWDisplay::kFirstShowTimer);
+    };
+    move(10);
+    ASSERT_NE(RecordingVoice::sLast, nullptr);
+    EXPECT_TRUE(RecordingVoice::sLast->said.empty());
+    c->PerformEdit(kOriginInternal, speech, ParamValue(1.f));
+    move(127);
+    ASSERT_EQ(RecordingVoice::sLast->said.size(), 2u);
+    EXPECT_EQ(RecordingVoice::sLast->said[1].rfind("+", 0), 0u); // the value after the name
+    c->PerformEdit(kOriginInternal, speech, ParamValue(0.f));
+    move(0);
+    EXPECT_EQ(RecordingVoice::sLast->said.size(), 2u);
+    c->SetMIDICCAssigned(static_cast<int32_t>(volume), -1, -1, false, false);
+    SetSpeechOutputFactory(nullptr);
 }

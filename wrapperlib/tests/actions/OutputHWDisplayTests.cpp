@@ -32,8 +32,38 @@ protected:
             return macroTarget != kInvalidParamId;
         };
         services.showOnHardware = [this](const std::string& text) { shownOnHardware.push_back(text); };
+        services.speech = [this]() -> ISpeechOutput* { return &speech; };
+        services.now = [this] { return now; };
         display = std::make_unique<OutputHWDisplay>(host, std::move(services));
     }
+
+    // What a voice is asked to say: "name" now, "+value" after the delay.
+    struct RecordingSpeech : ISpeechOutput
+    {
+        void SetEnabled(bool on) override { enabled = on; }
+        bool IsEnabled() const override { return enabled; }
+        void Speak(const std::string& text) override { said.push_back(text); }
+        void SpeakDelayed(const std::string& text, int32_t delayMs) override
+        {
+            said.push_back("+" + text);
+            EXPECT_EQ(delayMs, OutputHWDisplay::kValueSpeechDelayMs);
+        }
+        bool enabled = true;
+        std::vector<std::string> said;
+    };
+
+    // One hardware move shown after a pause of the given length.
+    std::vector<std::string> MoveAfter(int pauseMs, uint32_t id, float value)
+    {
+        now += std::chrono::milliseconds(pauseMs);
+        speech.said.clear();
+        display->ShowParameterValue(id, value);
+        display->timerCallback(OutputHWDisplay::kFirstShowTimer);
+        return speech.said;
+    }
+
+    std::chrono::steady_clock::time_point now{};
+    RecordingSpeech speech;
 
     juce::ScopedJuceInitialiser_GUI juce;
     TestHost host;
@@ -92,6 +122,30 @@ TEST_F(HardwareDisplayTest, BothTimersSendTheTextToTheHardwareAndStop)
     EXPECT_EQ(shownOnHardware, (std::vector<std::string>{"Mode:\nMid", "Mode:\nMid"}));
     EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
     EXPECT_FALSE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+}
+
+TEST_F(HardwareDisplayTest, SpeechSaysANewNameAtOnceAndTheValueAfterIt)
+{
+    using Said = std::vector<std::string>;
+    EXPECT_EQ(MoveAfter(0, mode, 0.5f), (Said{"Mode", "+Mid"}));
+    EXPECT_EQ(MoveAfter(1000, mode, 1.f), (Said{"+High"}));     // the same control moving on
+    EXPECT_EQ(MoveAfter(2001, mode, 0.f), (Said{"Mode", "+Low"})); // after a pause the name again
+    EXPECT_EQ(MoveAfter(10, attack, 0.25f), (Said{"Attack", "+0.50 s"}));
+    EXPECT_EQ(MoveAfter(10, macro, 0.25f), (Said{"Unassigned"}));
+    speech.enabled = false;
+    EXPECT_TRUE(MoveAfter(10, mode, 0.5f).empty());
+}
+
+TEST_F(HardwareDisplayTest, NoVoiceSaysNothingAndShowsAsBefore)
+{
+    display.reset();
+    OutputHWDisplay::Services services;
+    services.showOnHardware = [this](const std::string& text) { shownOnHardware.push_back(text); };
+    services.speech = [] { return static_cast<ISpeechOutput*>(nullptr); };
+    OutputHWDisplay silent(host, std::move(services));
+    silent.ShowParameterValue(mode, 0.5f);
+    silent.timerCallback(OutputHWDisplay::kFirstShowTimer);
+    EXPECT_EQ(shownOnHardware, (std::vector<std::string>{"Mode:\nMid"}));
 }
 
 } // namespace
