@@ -25,7 +25,7 @@ public:
     int mHighlighted = -2;
 };
 
-std::vector<FilterItem> Rows(const std::vector<std::string>& names)
+std::vector<FilterItem> FilterRowsOf(const std::vector<std::string>& names)
 {
     std::vector<FilterItem> rows;
     for (const std::string& name : names)
@@ -33,7 +33,7 @@ std::vector<FilterItem> Rows(const std::vector<std::string>& names)
     return rows;
 }
 
-std::vector<std::string> Selected(const SmartFilledController& filter)
+std::vector<std::string> ChosenNames(const SmartFilledController& filter)
 {
     return {filter.GetSelectedItems().begin(), filter.GetSelectedItems().end()};
 }
@@ -45,14 +45,14 @@ TEST(SmartFilledControllerTests, SingleChoiceReplacesOnAPlainClickMultipleChoice
 {
     SmartFilledController single;
     single.LoadDescriptions({"Types_V2", "type_v2", "Types", "t"}, nullptr);
-    single.FillFromItems(Rows({"Bass", "Keys", "Pad"}));
+    single.FillFromItems(FilterRowsOf({"Bass", "Keys", "Pad"}));
     single.SetSelectedItems({"Bass", "Keys"}, false);
     single.ToggleItem("Pad", false, false);
-    EXPECT_EQ(Selected(single), std::vector<std::string>{"Pad"});
+    EXPECT_EQ(ChosenNames(single), std::vector<std::string>{"Pad"});
     single.ToggleItem("Bass", true, false);
-    EXPECT_EQ(Selected(single), (std::vector<std::string>{"Bass", "Pad"}));
+    EXPECT_EQ(ChosenNames(single), (std::vector<std::string>{"Bass", "Pad"}));
     single.ToggleItem("Pad", false, false);
-    EXPECT_EQ(Selected(single), std::vector<std::string>{"Bass"}) << "a chosen name is unchosen, even in single choice";
+    EXPECT_EQ(ChosenNames(single), std::vector<std::string>{"Bass"}) << "a chosen name is unchosen, even in single choice";
 
     FilterTableInfo info{"Tags", "", "Tags", "ta"};
     info.mKeepOpen = true;
@@ -60,7 +60,7 @@ TEST(SmartFilledControllerTests, SingleChoiceReplacesOnAPlainClickMultipleChoice
     multiple.LoadDescriptions(info, nullptr);
     multiple.ToggleItem("warm", false, false);
     multiple.ToggleItem("dark", false, false);
-    EXPECT_EQ(Selected(multiple), (std::vector<std::string>{"dark", "warm"}));
+    EXPECT_EQ(ChosenNames(multiple), (std::vector<std::string>{"dark", "warm"}));
 
     single.SetHasAllItem(true);
     single.SetSelectedItems({"All", "Bass"}, false);
@@ -71,14 +71,14 @@ TEST(SmartFilledControllerTests, ARefillDropsChosenNamesThatAreGoneAndViewsAreFi
 {
     SmartFilledController filter;
     RecordingFilterView view;
-    filter.FillFromItems(Rows({"A", "B"}));
+    filter.FillFromItems(FilterRowsOf({"A", "B"}));
     filter.AddView(&view);
     filter.AddView(&view);
     EXPECT_EQ(view.mFills, 1);
     EXPECT_EQ(view.mNames, (std::vector<std::string>{"A", "B"}));
     filter.SetSelectedItems({"A", "B"}, false);
-    filter.FillFromItems(Rows({"B", "C"}));
-    EXPECT_EQ(Selected(filter), std::vector<std::string>{"B"});
+    filter.FillFromItems(FilterRowsOf({"B", "C"}));
+    EXPECT_EQ(ChosenNames(filter), std::vector<std::string>{"B"});
     EXPECT_EQ(view.mNames, (std::vector<std::string>{"B", "C"}));
     filter.FillFromItems({});
     EXPECT_FALSE(filter.HasSelection());
@@ -87,7 +87,7 @@ TEST(SmartFilledControllerTests, ARefillDropsChosenNamesThatAreGoneAndViewsAreFi
 TEST(SmartFilledControllerTests, KeyboardStepsOneActiveItemAtATime)
 {
     SmartFilledController filter;
-    filter.FillFromItems(Rows({"A", "B", "C", "D"}));
+    filter.FillFromItems(FilterRowsOf({"A", "B", "C", "D"}));
     // Every item matches after a fill: all are active while open.
     EXPECT_EQ(filter.GetNextActiveIndex(2, 5), 3);
     EXPECT_EQ(filter.GetNextActiveIndex(3, 1), 3) << "the last active item stays";
@@ -112,7 +112,7 @@ TEST(SmartFilledControllerTests, KeyboardStepsOneActiveItemAtATime)
     EXPECT_FALSE(filter.HasSelection());
     filter.SetHighlightedIndex(1, true);
     filter.ToggleHighlightedItem();
-    EXPECT_EQ(Selected(filter), std::vector<std::string>{"B"});
+    EXPECT_EQ(ChosenNames(filter), std::vector<std::string>{"B"});
 
     SmartFilledController empty;
     EXPECT_EQ(empty.GetNextActiveIndex(0, 1), -1);
