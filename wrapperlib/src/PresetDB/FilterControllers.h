@@ -93,7 +93,7 @@ public:
     // ---- selection
     void AddView(IFilterItemView* view);
     void SetHomeView(IFilterItemView* view) { mHomeView = view; }
-    bool HasViews() const { return !mViews.empty() || mHomeView != nullptr; }
+    virtual bool HasViews() const { return !mViews.empty() || mHomeView != nullptr; }
     // A chosen name is unchosen; otherwise a single-choice filter replaces
     // its selection unless additive, a multiple-choice one always adds.
     void ToggleItem(const std::string& name, bool additive, bool refilter);
@@ -178,6 +178,7 @@ public:
 
     void FillFromItems(const std::vector<FilterItem>& rows) override;
     void UpdateViews() override;
+    bool HasViews() const override { return SmartFilledController::HasViews() || !mTypeViews.empty(); }
     void RemoveView(IFilterItemView* view) override;
     void ClearViews() override;
     void SetHighlightedIndex(int index, bool value) override;
@@ -205,6 +206,7 @@ class FilterCharacteristicsController final : public SmartFilledController
 public:
     void FillFromItems(const std::vector<FilterItem>& rows) override;
     void UpdateViews() override;
+    bool HasViews() const override { return SmartFilledController::HasViews() || !mKindViews.empty(); }
     void ClearViews() override;
     void AddKindView(const std::string& kind, IFilterItemView* view);
     const std::map<std::string, std::vector<std::string>>& GetNamesByKind() const { return mNamesByKind; }

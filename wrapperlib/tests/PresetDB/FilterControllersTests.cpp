@@ -241,3 +241,16 @@ TEST_F(FilterControllersTests, DescriptionsComeFromTheDatabase)
     EXPECT_EQ(model.GetTypesFilter().GetDescription("Bass"), "Low end");
     EXPECT_EQ(model.GetTypesFilter().GetDescription("Keys"), "");
 }
+
+TEST_F(FilterControllersTests, ViewsAreToldWhichNamesStillMatchAfterEveryQuery)
+{
+    PresetBrowserModel& model = Model();
+    SmartFilledController& designers = model.GetFilter(FilterKind::kDesigners);
+    RecordingFilterView view;
+    designers.AddView(&view);
+    const int fills = view.mFills;
+    model.SetSearchText("glass");
+    EXPECT_GT(view.mFills, fills) << "worked out with the query, not when asked";
+    EXPECT_EQ(designers.GetMatchingNames(), std::set<std::string>{"Bo"});
+    designers.ClearViews();
+}
