@@ -994,6 +994,20 @@ std::vector<std::string> PresetBrowserModel::GetCharacteristicNames()
     return FlattenNameLists(GetCharacteristicsByType());
 }
 
+std::string PresetBrowserModel::GetTypeKeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return mDatabase.QueryString("SELECT key_id FROM Types_V2 WHERE name = ?", {name}).value_or("");
+}
+
+std::string PresetBrowserModel::GetCharacteristicTypeKeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return mDatabase.QueryString("SELECT key_id FROM Characteristics_Types WHERE name = ?", {name}).value_or("");
+}
+
 std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& lists)
 {
     std::vector<std::string> names;

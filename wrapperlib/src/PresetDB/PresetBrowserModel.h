@@ -187,6 +187,10 @@ public:
     std::map<std::string, std::vector<std::string>> GetCharacteristicsByType();
     // Every characteristic name, group by group.
     std::vector<std::string> GetCharacteristicNames();
+    // The key of the type (characteristic group) of that name as decimal
+    // text, for the information view's edits; empty for no name or no row.
+    std::string GetTypeKeyId(const std::string& name);
+    std::string GetCharacteristicTypeKeyId(const std::string& name);
     // Names of one filter that the search text finds among the visible
     // presets of this instrument, at most limit of them.
     std::vector<std::string> SearchFilterNames(FilterKind kind, const std::string& searchText, int limit);

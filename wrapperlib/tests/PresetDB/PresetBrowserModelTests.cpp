@@ -352,6 +352,13 @@ TEST_F(PresetBrowserModelTests, MenuListsAndCounts)
     const auto names = model->GetCharacteristicNames();
     ASSERT_GE(names.size(), 2u);
     EXPECT_EQ(names.front(), "Acoustic") << "groups in key order: Characteristics before Era";
+    const std::string bassKey = model->GetTypeKeyId("Bass");
+    EXPECT_EQ(bassKey, std::to_string(model->GetDatabase().QueryInteger("SELECT key_id FROM Types_V2 WHERE name = 'Bass'")));
+    EXPECT_FALSE(bassKey.empty());
+    EXPECT_EQ(model->GetTypeKeyId("Nope"), "");
+    EXPECT_EQ(model->GetTypeKeyId("Bass' OR '1'='1"), "");
+    EXPECT_FALSE(model->GetCharacteristicTypeKeyId("Era").empty());
+    EXPECT_EQ(model->GetCharacteristicTypeKeyId(""), "");
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "A", 10), std::vector<std::string>{"Ada"});
     EXPECT_TRUE(model->SearchFilterNames(FilterKind::kPacks, "%", 10).empty());
     EXPECT_EQ(model->CountAllPresets(), 5u);
