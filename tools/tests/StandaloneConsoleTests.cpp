@@ -138,3 +138,70 @@ TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
     EXPECT_LT(Rms(audio, setAt + 0.3, 4.0), 1e-4f) << "the volume set from the console silences it";
     fs::remove_all(dir);
 }
+
+// A copy of the bundle with presets of its own: the running instance indexes
+// them in its database, the console finds one there and loads it, and the
+// sound follows the preset.
+TEST(Standalone, APresetFoundInTheDatabaseIsLoadedAndTheSoundFollowsIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("solvane-presets-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    const fs::path bundle = dir / "Solvane X3.vst3";
+    fs::create_directories(bundle / "Contents");
+    for (const char* part : {"x86_64-linux", "Resources"})
+        fs::copy(fs::path(SOLVANE_TEST_BUNDLE) / "Contents" / part, bundle / "Contents" / part,
+                 fs::copy_options::recursive);
+    // The presets folder sits beside the resources.
+    const fs::path bank = bundle / "Contents" / "preset" / "Solvane X3" / "Factory" / "Levels";
+    fs::create_directories(bank);
+    for (const char* name : {"Quiet", "Loud"})
+        fs::copy_file(fs::path(SOLVANE_TEST_DIR) / "data" / "presets" / name, bank / name);
+    const fs::path wav = dir / "presets.wav";
+
+    const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(wav.string()) +
+                                " --seconds 6 --bundle " + Quoted(bundle.string());
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    const auto ready = Clock::now();
+    EXPECT_STREQ(line, "console ready: Solvane X3.control\n");
+    auto since = [&] { return std::chrono::duration<double>(Clock::now() - ready).count(); };
+
+    // The database is filled on a worker: the first load may come too early.
+    std::string output;
+    int status = -1;
+    while (since() < 2.0 && (status = Console("load Quiet Levels", output)) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: -51.0", 0), 0u) << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double quietAt = since();
+
+    std::this_thread::sleep_until(ready + std::chrono::milliseconds(int((quietAt + 1.2) * 1000)));
+    EXPECT_EQ(Console("load Loud", output), 0) << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double loudAt = since();
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << output;
+
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+    {
+    }
+    const int hostStatus = ::pclose(host);
+    EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0);
+
+    const auto audio = ReadWav(juce::File(wav.string()));
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    const float quiet = Rms(audio, quietAt + 0.2, quietAt + 1.0);
+    const float loud = Rms(audio, loudAt + 0.2, loudAt + 1.0);
+    EXPECT_GT(loud, 0.01f) << "the loud preset's note plays";
+    EXPECT_GT(loud, quiet * 100.f) << "54 dB apart";
+    fs::remove_all(dir);
+}

@@ -19,6 +19,12 @@ public:
     // Applies the preset to the slot (0 the whole instrument) and makes it
     // the current one; false when refused.
     virtual bool LoadPreset(const PresetData& preset, uint32_t slot) = 0;
+    // The preset playing now: a part whose file is gone is emptied from a copy of it.
+    virtual PresetData GetCurrentPreset() { return PresetData(); }
+    // A part changed: the current preset is marked modified and the listeners told.
+    virtual void MarkPartModified(uint32_t /*slot*/) {}
+    // Sound designers write every preset they touch as a factory preset.
+    virtual bool IsSoundDesignMode() { return false; }
 };
 
 // The preset manager as a load target (not owned).
@@ -28,6 +34,9 @@ public:
     explicit PresetManagerLoadTarget(IPresetManager& manager) : mManager(manager) {}
     void BeginPresetUndo(uint32_t slot) override;
     bool LoadPreset(const PresetData& preset, uint32_t slot) override;
+    PresetData GetCurrentPreset() override;
+    void MarkPartModified(uint32_t slot) override;
+    bool IsSoundDesignMode() override;
 
 private:
     IPresetManager& mManager;

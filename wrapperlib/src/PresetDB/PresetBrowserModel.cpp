@@ -2,12 +2,15 @@
 
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
+#include "Resources.h"
 #include "SafePath.h"
 #include "XMLReader.h"
 #include "xml_tools.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
+#include "Preset/PresetParts.h"
+#include "Preset/PresetTables.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PresetIndexer.h"
@@ -17,7 +20,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
+#include <set>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -47,6 +52,12 @@ void PresetManagerLoadTarget::BeginPresetUndo(uint32_t slot) { mManager.BeginPre
 
 bool PresetManagerLoadTarget::LoadPreset(const PresetData& preset, uint32_t slot) { return mManager.Load(preset, slot); }
 
+PresetData PresetManagerLoadTarget::GetCurrentPreset() { return mManager.GetState().mPresetData; }
+
+void PresetManagerLoadTarget::MarkPartModified(uint32_t slot) { mManager.MarkPresetModified(slot); }
+
+bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesignMode(); }
+
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
     : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath),
@@ -56,6 +67,7 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarg
     mScope.mInstrumentKeys = {std::to_string(kOwnInstrumentId)};
     mRows.reserve(10000);
     OpenSchema();
+    SetUpFilters();
 }
 
 PresetBrowserModel::~PresetBrowserModel()
@@ -75,6 +87,117 @@ void PresetBrowserModel::OpenSchema()
     indexer.GetVariationKeyId(0, kOwnInstrumentId, true);
 }
 
+void PresetBrowserModel::SetUpFilters()
+{
+    FilterTableInfo packs{"Packs", "pack", "Banks", "p"};
+    packs.mOrderByName = false;
+    mPacks.LoadDescriptions(packs, this);
+    mTypes.LoadDescriptions({"Types_V2", "type_v2", "Types", "t"}, this);
+    mSubtypes.LoadDescriptions({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
+    mVariations.LoadDescriptions({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
+    // Only an instrument whose variations are listed apart has the filter.
+    const auto& variations = InstrumentVariationTable();
+    const auto own = variations.find(kOwnInstrumentId);
+    mVariations.SetEnabled(own != variations.end() && own->second.mListedSeparately);
+    FilterTableInfo characteristics{"Characteristics", "", "Styles", "c"};
+    characteristics.mKeepOpen = true;
+    mCharacteristics.LoadDescriptions(characteristics, this);
+    FilterTableInfo tags{"Tags", "", "Tags", "ta"};
+    tags.mKeepOpen = true;
+    tags.mConditionValue = std::to_string(kOwnInstrumentId);
+    mTags.LoadDescriptions(tags, this);
+    FilterTableInfo designers{"Sound_Designers", "sound_designer", "Sound Designers", "sd"};
+    designers.mOrderByName = false;
+    mDesigners.LoadDescriptions(designers, this);
+}
+
+SmartFilledController& PresetBrowserModel::FilterOf(FilterKind kind)
+{
+    switch (kind)
+    {
+    case FilterKind::kPacks: return mPacks;
+    case FilterKind::kTypes: return mTypes;
+    case FilterKind::kSubtypes: return mSubtypes;
+    case FilterKind::kCharacteristics: return mCharacteristics;
+    case FilterKind::kVariations: return mVariations;
+    case FilterKind::kDesigners: return mDesigners;
+    case FilterKind::kTags: break;
+    }
+    return mTags;
+}
+
+SmartFilledController& PresetBrowserModel::GetFilter(FilterKind kind)
+{
+    if (mFilterItemsStale)
+        UpdateSmartFilledControllers(false);
+    if (mMatchingStale)
+        UpdateSmartFilledMatchingNames();
+    return FilterOf(kind);
+}
+
+void PresetBrowserModel::SyncSelection()
+{
+    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                            FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
+        mFilters.Of(kind) = FilterOf(kind).GetSelectedItems();
+}
+
+bool PresetBrowserModel::FiltersHaveViews() const
+{
+    for (const SmartFilledController* filter : std::initializer_list<const SmartFilledController*>{
+             &mPacks, &mTypes, &mSubtypes, &mCharacteristics, &mTags, &mVariations, &mDesigners})
+        if (filter->HasViews())
+            return true;
+    return false;
+}
+
+void PresetBrowserModel::OnFilterChanged(SmartFilledController& /*filter*/)
+{
+    SyncSelection();
+    RefreshResults();
+}
+
+void PresetBrowserModel::UpdateSmartFilledControllers(bool refilter)
+{
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    const FilterSelection none;
+    for (FilterKind kind : {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics, FilterKind::kTags,
+                            FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks})
+        FilterOf(kind).FillFromItems(mFacets.Count(kind, {}, none));
+    mFilterItemsStale = false;
+    mMatchingStale = true;
+    // A refill drops chosen names that are gone.
+    SyncSelection();
+    if (refilter)
+        RefreshResults();
+}
+
+void PresetBrowserModel::UpdateSmartFilledMatchingNames()
+{
+    if (!mFacets.IsLoaded())
+        mFacets.Load(mDatabase, mScope);
+    const auto matching = [&](FilterKind kind) {
+        std::set<std::string> names;
+        for (const FilterItem& item : mFacets.Count(kind, mRequest.mSearchText, mFilters))
+            if (item.mCount > 0)
+                names.insert(item.mName);
+        return names;
+    };
+    for (FilterKind kind : {FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kTypes,
+                            FilterKind::kPacks, FilterKind::kDesigners})
+    {
+        SmartFilledController& filter = FilterOf(kind);
+        if (!filter.IsEnabled() || !filter.IsMatchingEnabled())
+            continue;
+        filter.SetMatchingNames(matching(kind));
+        // Subtypes follow with the types.
+        if (kind == FilterKind::kTypes && mSubtypes.IsEnabled())
+            mSubtypes.SetMatchingNames(matching(FilterKind::kSubtypes));
+    }
+    mMatchingStale = false;
+}
+
 // ---- set-up
 
 void PresetBrowserModel::Initialize(bool useWorker)
@@ -83,6 +206,7 @@ void PresetBrowserModel::Initialize(bool useWorker)
         return;
     mSetupRunning = true;
     mSetupFinished = false;
+    mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     if (useWorker)
         mSetupFuture = std::async(std::launch::async, [this] { RunSetup(false); });
     else
@@ -118,7 +242,7 @@ void PresetBrowserModel::RunSetup(bool synchronous)
             for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
                 if (it->path() != own && it->is_directory())
                     folders.push_back(it->path());
-            bool changed = false;
+            indexer.CheckVariationsOnDB();
             for (const fs::path& folder : folders)
             {
                 if (mStopRequested.load())
@@ -126,14 +250,18 @@ void PresetBrowserModel::RunSetup(bool synchronous)
                 if (indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
                                                 true, false))
                 {
-                    changed = true;
                     indexer.BumpUpdateCounter();
                     mDatabaseChanged = true;
                 }
             }
-            (void)changed;
             if (!mStopRequested.load())
+            {
+                indexer.RepairPresetsWithoutType();
                 ReadFeaturedPresets(db, root);
+                indexer.RefreshDefaultVariations();
+                if (!mResourcesFolder.empty())
+                    indexer.ReadDescriptions(GetCanonicalPath(mResourcesFolder, false) + "/descriptions.xml");
+            }
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
         }
@@ -184,6 +312,10 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
     if (!finished && !changed)
         return false;
     InvalidateCaches();
+    // The set-up may have brought descriptions.
+    if (finished)
+        SetUpFilters();
+    UpdateSmartFilledControllers(false);
     RefreshResults();
     return true;
 }
@@ -198,17 +330,21 @@ void PresetBrowserModel::SetSearchText(const std::string& text)
 
 void PresetBrowserModel::SetFilterItemSelected(FilterKind kind, const std::string& name, bool selected)
 {
-    auto& chosen = mFilters.Of(kind);
+    SmartFilledController& filter = FilterOf(kind);
+    std::set<std::string> chosen = filter.GetSelectedItems();
     if (selected)
         chosen.insert(name);
     else
         chosen.erase(name);
-    RefreshResults();
+    filter.SetSelectedItems(std::vector<std::string>(chosen.begin(), chosen.end()), true);
 }
 
 void PresetBrowserModel::ClearFilterSelections()
 {
-    mFilters = FilterSelection();
+    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                            FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
+        FilterOf(kind).SetSelectedItems({}, false);
+    SyncSelection();
     mRequest.mSearchText.clear();
     RefreshResults();
 }
@@ -218,6 +354,13 @@ void PresetBrowserModel::SetRequest(const ResultRequest& request)
     const std::string search = mRequest.mSearchText;
     mRequest = request;
     mRequest.mSearchText = search;
+    RefreshResults();
+}
+
+void PresetBrowserModel::SetScope(const BrowserScope& scope)
+{
+    mScope = scope;
+    InvalidateCaches();
     RefreshResults();
 }
 
@@ -243,6 +386,8 @@ void PresetBrowserModel::InvalidateCaches()
 {
     mFacets.Invalidate();
     mBaseRequest.reset();
+    mFilterItemsStale = true;
+    mMatchingStale = true;
 }
 
 bool PresetBrowserModel::PickRowsFromBase()
@@ -309,6 +454,11 @@ void PresetBrowserModel::RefreshResults()
     for (size_t i = 0; i < mRows.size(); ++i)
         if (!mCurrentPresetPath.empty() && mRows[i].mFilePath == mCurrentPresetPath)
             mCurrentIndex = static_cast<int>(i);
+    // Views show which names still lead somewhere; without views the work
+    // waits until someone asks.
+    mMatchingStale = true;
+    if (FiltersHaveViews())
+        UpdateSmartFilledMatchingNames();
 }
 
 std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)
@@ -334,7 +484,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
         return PresetLoadResult::kRefused;
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return PresetLoadResult::kCannotOpen;
+        return slot == 0 ? PresetLoadResult::kCannotOpen : EmptyPart(slot);
     PresetData preset;
     try
     {
@@ -360,9 +510,24 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
                   e.what());
         return PresetLoadResult::kNotAPreset;
     }
+    if (slot != 0)
+    {
+        // A preset picked for a part becomes that part of a host preset.
+        if (!ConvertPresetToTonehallSlot(preset, slot, 1))
+            return PresetLoadResult::kRefused;
+    }
+    else if (IsMultiPartHost(mScope.mInstrumentId) && !IsMultiPartHost(preset.mId.mInstrumentId))
+    {
+        // A host instrument plays a single preset as its first part.
+        if (!ConvertPresetToTonehallSlot(preset, 1, 0))
+            return PresetLoadResult::kRefused;
+        SetDefaultFxSelectors(preset);
+    }
     // Opened only for a preset that will be applied: an undo step left open
     // keeps the history switched off.
     mLoadTarget->BeginPresetUndo(slot);
+    if (slot != 0)
+        mLoadTarget->MarkPartModified(slot);
     if (slot == 0)
         mDatabase.Execute("UPDATE Preset_Id SET time_last_open = ? WHERE file_path = ?",
                           {std::to_string(GetCurrentTimeInSeconds()), GetCanonicalPath(path, true)});
@@ -371,6 +536,19 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path,
     if (slot == 0)
         SelectPresetByPath(path);
     return PresetLoadResult::kLoaded;
+}
+
+PresetLoadResult PresetBrowserModel::EmptyPart(uint32_t slot)
+{
+    PresetData preset = mLoadTarget->GetCurrentPreset();
+    if (preset.mId.mName.empty())
+        preset.mId.mName = "Tmp";
+    preset.mId.mMode = 1;
+    if (!RemoveSlot(preset, slot))
+        return PresetLoadResult::kRefused;
+    mLoadTarget->BeginPresetUndo(slot);
+    mLoadTarget->MarkPartModified(slot);
+    return mLoadTarget->LoadPreset(preset, slot) ? PresetLoadResult::kLoaded : PresetLoadResult::kRefused;
 }
 
 void PresetBrowserModel::SelectPresetByPath(const std::string& path)
@@ -501,6 +679,8 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         return PresetUpdateResult::kUnreadable;
     }
     PresetDataId& id = preset.mId;
+    if (mLoadTarget != nullptr && mLoadTarget->IsSoundDesignMode())
+        id.mIsFactory = true;
 
     // Where the file goes, checked before anything is touched: names become
     // file and folder names, and no other preset's file is overwritten.
@@ -751,32 +931,89 @@ std::vector<PresetDataId> PresetBrowserModel::GetInstrumentPresets(int mode, int
     return presets;
 }
 
+bool PresetBrowserModel::IsSoundDesignMode() const
+{
+    return mLoadTarget != nullptr && mLoadTarget->IsSoundDesignMode();
+}
+
 std::vector<std::string> PresetBrowserModel::GetSubtypesOfType(const std::string& type)
 {
-    std::vector<std::string> subtypes = mDatabase.QueryStringList(
-        "SELECT DISTINCT(st.name) FROM Subtypes_V2 st  INNER JOIN Preset_Id pi ON pi.subtype_v2 = st.key_id  INNER "
-        "JOIN Types_V2 t ON t.key_id = st.type_key  WHERE t.name = ? ORDER BY LOWER(st.name) ASC",
-        {type});
-    subtypes.erase(std::remove(subtypes.begin(), subtypes.end(), std::string()), subtypes.end());
+    std::vector<std::string> subtypes;
+    // Sound designers pick from the whole vocabulary, used or not.
+    if (!IsSoundDesignMode())
+    {
+        subtypes = mDatabase.QueryStringList(
+            "SELECT DISTINCT(st.name) FROM Subtypes_V2 st  INNER JOIN Preset_Id pi ON pi.subtype_v2 = st.key_id  "
+            "INNER JOIN Types_V2 t ON t.key_id = st.type_key  WHERE t.name = ? ORDER BY LOWER(st.name) ASC",
+            {type});
+        subtypes.erase(std::remove(subtypes.begin(), subtypes.end(), std::string()), subtypes.end());
+    }
+    const TypeTree& table = IsEffectInstrument(kOwnInstrumentId) ? FxTypeTable() : InstrumentTypeTable();
+    if (const auto listed = table.find(type); listed != table.end())
+        for (const std::string& name : listed->second)
+            if (std::find(subtypes.begin(), subtypes.end(), name) == subtypes.end())
+                subtypes.push_back(name);
     return subtypes;
 }
 
 std::map<std::string, std::vector<std::string>> PresetBrowserModel::GetCharacteristicsByType()
 {
+    const TypeTree& vocabulary = IsEffectInstrument(kOwnInstrumentId) ? FxCharacteristicVocabulary()
+                                                                      : InstrumentCharacteristicVocabulary();
+    if (IsSoundDesignMode())
+        return vocabulary;
     std::string family;
     for (int32_t id : GetFamilyInstruments())
         family += (family.empty() ? "" : ",") + std::to_string(id);
+    // The variation family browses its own presets; every other instrument the rest.
+    const bool usesVariations = GetInstrumentInfo(kOwnInstrumentId).mCategory == kVariationFamilyCategory;
     std::map<std::string, std::vector<std::string>> result;
     mDatabase.Execute("SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON "
                       "ct.key_id = c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
                       "INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = "
-                      "pi.instrument_key  WHERE i.key_id  NOT IN (" +
-                          family + ") ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC",
+                      "pi.instrument_key  WHERE i.key_id " +
+                          std::string(usesVariations ? "" : " NOT") + " IN (" + family +
+                          ") ORDER BY c.name == 'Vintage Factory' DESC, LOWER(c.name) ASC",
                       {}, [&](const SqlRow& row) {
                           if (!row.IsNull(0) && !row.IsNull(1))
                               result[row.String(1)].push_back(row.String(0));
                       });
+    // Names no preset uses yet follow the used ones.
+    for (const auto& [group, names] : vocabulary)
+    {
+        std::vector<std::string>& known = result[group];
+        for (const std::string& name : names)
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                known.push_back(name);
+    }
     return result;
+}
+
+std::vector<std::string> PresetBrowserModel::GetCharacteristicNames()
+{
+    return FlattenNameLists(GetCharacteristicsByType());
+}
+
+std::string PresetBrowserModel::GetTypeKeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return mDatabase.QueryString("SELECT key_id FROM Types_V2 WHERE name = ?", {name}).value_or("");
+}
+
+std::string PresetBrowserModel::GetCharacteristicTypeKeyId(const std::string& name)
+{
+    if (name.empty())
+        return {};
+    return mDatabase.QueryString("SELECT key_id FROM Characteristics_Types WHERE name = ?", {name}).value_or("");
+}
+
+std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& lists)
+{
+    std::vector<std::string> names;
+    for (const auto& [group, list] : lists)
+        names.insert(names.end(), list.begin(), list.end());
+    return names;
 }
 
 std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, const std::string& searchText,

@@ -6,6 +6,7 @@
 // own and hands its changes over through ProcessDatabaseChanges.
 
 #include "PresetDB/Database.h"
+#include "PresetDB/FilterControllers.h"
 #include "PresetDB/FilterFacets.h"
 #include "PresetDB/PresetQuery.h"
 
@@ -62,6 +63,9 @@ enum class PresetLoadResult : int
     kRefused = 3,
 };
 
+// The lists concatenated in key order.
+std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& lists);
+
 class PresetBrowserModel
 {
 public:
@@ -107,10 +111,31 @@ public:
     const std::vector<PresetResultRow>& GetRows() const { return mRows; }
     // The filter's items with their counts under the current query.
     std::vector<FilterItem> GetFilterItems(FilterKind kind);
+
+    // ---- the filter controllers, whose selections make the filter part
+    // of the query. The filter's items and matching names are brought up
+    // to date first.
+    SmartFilledController& GetFilter(FilterKind kind);
+    FilterTypesController& GetTypesFilter() { return mTypes; }
+    FilterSubtypesController& GetSubtypesFilter() { return mSubtypes; }
+    // A filter's selection changed: the result list follows.
+    void OnFilterChanged(SmartFilledController& filter);
+    // Every filter's items among the presets the browser may show; with
+    // refilter the result list is run again.
+    void UpdateSmartFilledControllers(bool refilter);
+    // Which names of the banks, types, subtypes, characteristics, variations
+    // and designers still lead to presets under the search and the other
+    // filters (characteristics: their own choice included).
+    void UpdateSmartFilledMatchingNames();
     const BrowserScope& GetScope() const { return mScope; }
+    // The instruments shown and the one the browser loads presets for.
+    void SetScope(const BrowserScope& scope);
 
     // ---- loading
     PresetLoadResult LoadPresetFromIndex(int index, uint32_t slot = 0);
+    // Slot 0 the whole instrument (a host instrument plays a single preset
+    // as its first part); 1 and 2 the parts of a host preset, where a file
+    // that cannot be opened empties the part.
     PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
     // Step through the result list; the index loaded, -1 when none.
     int LoadNextPreset();
@@ -152,11 +177,20 @@ public:
     std::vector<std::string> GetPackNames(int factorySelector, int mode, int instrumentId);
     // Presets of a mode (2 any) and instrument (77 any), by name.
     std::vector<PresetDataId> GetInstrumentPresets(int mode, int instrumentId);
-    // The subtypes presets use under a type, by name.
+    // The subtypes presets use under a type, by name, then the ones the
+    // type's vocabulary lists that no preset uses yet (sound-design mode:
+    // the vocabulary alone).
     std::vector<std::string> GetSubtypesOfType(const std::string& type);
     // Characteristic names by group among the browser's presets; a
-    // characteristic named "Vintage Factory" first, then by name.
+    // characteristic named "Vintage Factory" first, then by name; then the
+    // vocabulary's unused names (sound-design mode: the vocabulary alone).
     std::map<std::string, std::vector<std::string>> GetCharacteristicsByType();
+    // Every characteristic name, group by group.
+    std::vector<std::string> GetCharacteristicNames();
+    // The key of the type (characteristic group) of that name as decimal
+    // text, for the information view's edits; empty for no name or no row.
+    std::string GetTypeKeyId(const std::string& name);
+    std::string GetCharacteristicTypeKeyId(const std::string& name);
     // Names of one filter that the search text finds among the visible
     // presets of this instrument, at most limit of them.
     std::vector<std::string> SearchFilterNames(FilterKind kind, const std::string& searchText, int limit);
@@ -174,6 +208,13 @@ public:
 
 private:
     void OpenSchema();
+    void SetUpFilters();
+    SmartFilledController& FilterOf(FilterKind kind);
+    // The query's selection follows the controllers'.
+    void SyncSelection();
+    bool FiltersHaveViews() const;
+    bool IsSoundDesignMode() const;
+    PresetLoadResult EmptyPart(uint32_t slot);
     PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
     void RunSetup(bool synchronous);
     // The featured presets of the instrument, from the list in its folder.
@@ -199,12 +240,23 @@ private:
     std::vector<int64_t> mBaseKeys;
     std::optional<ResultRequest> mBaseRequest;
     FilterFacets mFacets;
+    SmartFilledController mPacks;
+    FilterTypesController mTypes;
+    FilterSubtypesController mSubtypes;
+    FilterCharacteristicsController mCharacteristics;
+    FilterTagsController mTags;
+    FilterVariationsController mVariations;
+    FilterDesignersController mDesigners;
+    bool mFilterItemsStale = true;
+    bool mMatchingStale = true;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
     bool mRandomOrder = false;
     std::mt19937 mRandom;
     int mSelectedBank = -1;
     std::string mLibraryPath;
+    // Read on the message thread for the set-up's descriptions.
+    std::string mResourcesFolder;
 
     std::atomic<bool> mSetupRunning{false};
     std::atomic<bool> mDatabaseChanged{false};

@@ -2,9 +2,12 @@
 
 #include "CLog.h"
 #include "Preset/PresetArchive.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
+#include "XMLReader.h"
+#include "xml_tools.h"
 
 #include <sys/stat.h>
 
@@ -505,6 +508,48 @@ void PresetIndexer::UpdatePresetFromFile(const PresetDataId& id, int64_t key, ui
     }
 }
 
+void PresetIndexer::InsertLookupRows(const std::vector<const PresetDataId*>& ids)
+{
+    std::set<int32_t> instruments;
+    std::map<std::string, bool> packs;
+    std::set<std::string> types, legacyTypes, designers, tags;
+    std::set<std::pair<std::string, std::string>> subtypes;
+    std::map<std::string, std::vector<std::string>> characteristics;
+    for (const PresetDataId* read : ids)
+    {
+        const PresetDataId& id = *read;
+        instruments.insert(id.mInstrumentId);
+        packs.emplace(id.mPackName, id.mIsFactory);
+        types.insert(id.mType);
+        legacyTypes.insert(id.mLegacyType);
+        subtypes.emplace(id.mSubtype, id.mType);
+        designers.insert(id.mSoundDesigner);
+        // Every name of every preset: the walk's links rely on these rows.
+        for (const auto& [type, names] : id.mCharacteristics)
+        {
+            auto& known = characteristics[type];
+            for (const std::string& name : names)
+                if (std::find(known.begin(), known.end(), name) == known.end())
+                    known.push_back(name);
+        }
+        tags.insert(id.mTags.begin(), id.mTags.end());
+    }
+    InsertInstruments(std::vector<int32_t>(instruments.begin(), instruments.end()));
+    for (const std::string& type : types)
+        mDb.Execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {type});
+    for (const std::string& type : legacyTypes)
+        mDb.Execute("INSERT OR IGNORE INTO Types (name) VALUES (?)", {type});
+    for (const auto& [subtype, type] : subtypes)
+        mDb.Execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) VALUES (?, ?)",
+                    {subtype, TypeKey(type, false)});
+    for (const std::string& designer : designers)
+        mDb.Execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {designer});
+    for (const auto& [pack, factory] : packs)
+        mDb.Execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {pack, factory});
+    InsertCharacteristics(characteristics);
+    InsertTags(std::vector<std::string>(tags.begin(), tags.end()));
+}
+
 // ---- population
 
 bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait, ExistingPresetRows& existing,
@@ -603,50 +648,16 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
     readItems(changed, false);
     readItems(added, true);
 
-    std::set<int32_t> instruments;
-    std::map<std::string, bool> packs;
-    std::set<std::string> types, legacyTypes, designers, tags;
-    std::set<std::pair<std::string, std::string>> subtypes;
-    std::map<std::string, std::vector<std::string>> characteristics;
-    for (const auto* items : {&changed, &added})
-        for (const WorkItem& item : *items)
-        {
-            if (!item.mRead)
-                continue;
-            const PresetDataId& id = item.mId;
-            instruments.insert(id.mInstrumentId);
-            packs.emplace(id.mPackName, id.mIsFactory);
-            types.insert(id.mType);
-            legacyTypes.insert(id.mLegacyType);
-            subtypes.emplace(id.mSubtype, id.mType);
-            designers.insert(id.mSoundDesigner);
-            // Every name of every preset: the walk's links rely on these rows.
-            for (const auto& [type, names] : id.mCharacteristics)
-            {
-                auto& known = characteristics[type];
-                for (const std::string& name : names)
-                    if (std::find(known.begin(), known.end(), name) == known.end())
-                        known.push_back(name);
-            }
-            tags.insert(id.mTags.begin(), id.mTags.end());
-        }
-
     ClearCaches();
     OptionalTransaction transaction(mDb, useTransactions);
-    InsertInstruments(std::vector<int32_t>(instruments.begin(), instruments.end()));
-    for (const std::string& type : types)
-        mDb.Execute("INSERT OR IGNORE INTO Types_V2 (name) VALUES (?)", {type});
-    for (const std::string& type : legacyTypes)
-        mDb.Execute("INSERT OR IGNORE INTO Types (name) VALUES (?)", {type});
-    for (const auto& [subtype, type] : subtypes)
-        mDb.Execute("INSERT OR IGNORE INTO Subtypes_V2 (name, type_key) VALUES (?, ?)",
-                    {subtype, TypeKey(type, false)});
-    for (const std::string& designer : designers)
-        mDb.Execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {designer});
-    for (const auto& [pack, factory] : packs)
-        mDb.Execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {pack, factory});
-    InsertCharacteristics(characteristics);
-    InsertTags(std::vector<std::string>(tags.begin(), tags.end()));
+    {
+        std::vector<const PresetDataId*> ids;
+        for (const auto* items : {&changed, &added})
+            for (const WorkItem& item : *items)
+                if (item.mRead)
+                    ids.push_back(&item.mId);
+        InsertLookupRows(ids);
+    }
     transaction.Commit();
 
     transaction.Begin();
@@ -770,6 +781,138 @@ void PresetIndexer::BumpUpdateCounter()
     }
     if (mDb.IsLoaded())
         mDb.Checkpoint(0);
+}
+
+// ---- variations, repair and descriptions
+
+int PresetIndexer::CheckVariationsOnDB()
+{
+    const auto& table = GetInstrumentVariationTable();
+    TransactionGuard transaction(mDb);
+    for (int32_t id = 0; id < kInstrumentCount; ++id)
+    {
+        const auto found = table.find(id);
+        if (found == table.end())
+            GetVariationKeyId(0, id, true);
+        else
+            for (size_t index = 0; index < found->second.mNames.size(); ++index)
+                GetVariationKeyId(static_cast<int32_t>(index), id, true);
+    }
+    const int code =
+        mDb.Execute("DELETE FROM Variations WHERE instrument_id NOT IN (SELECT DISTINCT key_id FROM Instruments)");
+    transaction.Commit();
+    mVariationCache.clear();
+    return code;
+}
+
+void PresetIndexer::RefreshDefaultVariations()
+{
+    for (const auto& [instrument, variations] : GetInstrumentVariationTable())
+    {
+        // Key 1 is the column's default; it is a real choice only when it is
+        // a variation of the preset's own instrument.
+        const std::vector<std::string> paths = mDb.QueryStringList(
+            "SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = 1 AND NOT "
+            "EXISTS (SELECT 1 FROM Variations WHERE key_id = 1 AND instrument_id = ?)",
+            {instrument, instrument});
+        if (paths.empty())
+            continue;
+        TransactionGuard transaction(mDb);
+        for (const std::string& path : paths)
+        {
+            if (mStopRequested && mStopRequested->load())
+                break;
+            UpdatePresetVariation(path);
+        }
+        transaction.Commit();
+    }
+}
+
+void PresetIndexer::UpdatePresetVariation(const std::string& path)
+{
+    PresetData preset;
+    if (!ReadPresetFile(path, preset, 0))
+        return;
+    // Worked out again from the selector value, whatever the file says.
+    DeriveVariationIndex(preset);
+    const PresetDataId& id = preset.mId;
+    const int64_t key = GetVariationKeyId(id.mVariationIndex, id.mInstrumentId, false);
+    mDb.Execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?", {key, path});
+    if (id.mInstrumentId == 7)
+        mDb.Execute("UPDATE Preset_Id SET mode = ? WHERE file_path = ?", {id.mMode != 0 ? 1 : 0, path});
+}
+
+void PresetIndexer::RepairPresetsWithoutType()
+{
+    struct Repair
+    {
+        int64_t mKey = 0;
+        std::string mPath;
+        bool mHidden = false;
+        PresetDataId mId;
+    };
+    std::vector<Repair> repairs;
+    mDb.Execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi WHERE (pi.type_v2 = 0 OR "
+                "pi.subtype_v2 = 0)",
+                {}, [&](const SqlRow& row) {
+                    repairs.push_back({row.Integer(0), row.String(1), row.Integer(2) != 0, PresetDataId()});
+                });
+    if (repairs.empty())
+        return;
+    std::vector<const PresetDataId*> read;
+    for (Repair& repair : repairs)
+        if (ReadPresetId(repair.mPath, repair.mId))
+            read.push_back(&repair.mId);
+    ClearCaches();
+    {
+        TransactionGuard transaction(mDb);
+        InsertLookupRows(read);
+        transaction.Commit();
+    }
+    auto transaction = std::make_unique<TransactionGuard>(mDb);
+    int count = 0;
+    for (const Repair& repair : repairs)
+    {
+        const auto time = FileModificationSeconds(repair.mPath);
+        if (!time)
+            throw fs::filesystem_error("cannot read the modification time", repair.mPath,
+                                       std::make_error_code(std::errc::io_error));
+        UpdatePresetFromFile(repair.mId, repair.mKey, *time, repair.mHidden);
+        if (++count % kPresetsPerRepairCommit == 0)
+        {
+            transaction->Commit();
+            transaction = std::make_unique<TransactionGuard>(mDb);
+        }
+    }
+    transaction->Commit();
+    ClearCaches();
+}
+
+void PresetIndexer::ReadDescriptions(const std::string& file)
+{
+    std::error_code error;
+    if (file.empty() || !fs::exists(file, error))
+        return;
+    XMLReader reader(file);
+    if (!reader.IsOpen() || reader.GetRootNode() == nullptr)
+        return;
+    {
+        TransactionGuard transaction(mDb);
+        for (const xml_tools::Node* item = reader.GetRootNode()->first_node("item"); item != nullptr;
+             item = item->next_sibling("item"))
+        {
+            const std::string table = xml_tools::GetRequiredChildValue(item, "table_display_name");
+            const std::string name = xml_tools::GetRequiredChildValue(item, "name");
+            const std::string description = xml_tools::GetRequiredChildValue(item, "description");
+            mDb.Execute("INSERT INTO Descriptions (table_display_name, name, description) VALUES (?, ?, ?) ON "
+                        "CONFLICT(table_display_name, name) DO UPDATE SET description = excluded.description",
+                        {table, name, description});
+        }
+        transaction.Commit();
+    }
+    // Fails on the unique name, and is logged, when "Lead" exists already.
+    mDb.Execute("UPDATE Types_V2 SET name = ? WHERE name = ?", {"Lead", "Synth Lead"});
+    ClearCaches();
 }
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -77,6 +77,21 @@ public:
                                      int64_t key);
     void WritePresetMetadata(int64_t key, const std::map<std::string, std::string>& metadata);
 
+    // Keeps the variation rows in step with the variation table and drops
+    // those of unknown instruments. Returns the code of that DELETE.
+    int CheckVariationsOnDB();
+    // Presets still on the default variation row get the variation their
+    // file's selector value picks.
+    void RefreshDefaultVariations();
+    void UpdatePresetVariation(const std::string& path);
+    // Presets stored without a type or subtype are read again, with the
+    // lookup rows they name, in transactions of kPresetsPerRepairCommit.
+    void RepairPresetsWithoutType();
+    static constexpr int kPresetsPerRepairCommit = 30;
+    // The filter descriptions of descriptions.xml (nothing when the file is
+    // missing or unreadable); the old type name "Synth Lead" becomes "Lead".
+    void ReadDescriptions(const std::string& file);
+
     // Status rows shared by every instance on the file.
     int SetStatus(const std::string& name, const std::string& value);
     int GetStatus(const std::string& name, std::string& value, uint64_t& timestamp);
@@ -104,6 +119,7 @@ private:
                             int64_t legacyTypeKey);
     void WriteLinks(const PresetDataId& id, int64_t key);
     void ClearCaches();
+    void InsertLookupRows(const std::vector<const PresetDataId*>& ids);
 
     Database& mDb;
     const std::atomic<bool>* mDatabaseChanged = nullptr;

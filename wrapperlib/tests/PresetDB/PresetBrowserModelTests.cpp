@@ -2,6 +2,7 @@
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetIndexer.h"
+#include "Preset/PresetTables.h"
 
 #include "PresetDbFixture.h"
 
@@ -17,6 +18,9 @@ class RecordingLoadTarget : public IPresetLoadTarget
 {
 public:
     void BeginPresetUndo(uint32_t slot) override { mUndoSlots.push_back(slot); }
+    PresetData GetCurrentPreset() override { return mCurrent; }
+    void MarkPartModified(uint32_t slot) override { mModifiedSlots.push_back(slot); }
+    bool IsSoundDesignMode() override { return mSoundDesign; }
     bool LoadPreset(const PresetData& preset, uint32_t slot) override
     {
         mLoaded.push_back(preset);
@@ -26,7 +30,10 @@ public:
     std::vector<PresetData> mLoaded;
     std::vector<uint32_t> mSlots;
     std::vector<uint32_t> mUndoSlots;
+    std::vector<uint32_t> mModifiedSlots;
+    PresetData mCurrent;
     bool mAccept = true;
+    bool mSoundDesign = false;
 };
 
 std::vector<std::string> Names(const PresetBrowserModel& model)
@@ -151,6 +158,71 @@ TEST_F(PresetBrowserModelTests, FilesThatAreNotPresetsAreRefused)
     EXPECT_TRUE(mTarget.mLoaded.empty());
 }
 
+// A host preset of two parts, as the preset manager holds it.
+namespace
+{
+PresetData MakeHostMultiPreset(const std::string& name)
+{
+    PresetData preset;
+    preset.mId = MakeId(name, "Bank H", false, "Pad", "", "Ada");
+    preset.mId.mInstrumentId = kHostInstrumentId;
+    preset.mId.mMode = 1;
+    preset.mId.mInstrumentPart1 = 6;
+    preset.mId.mInstrumentPart2 = 6;
+    preset.mChildren = {MakeId("One", "Bank A", true, "Bass", "", "Ada"), MakeId("Two", "Bank A", true, "Lead", "", "Bo")};
+    preset.mChildrenOfChildren.resize(2);
+    return preset;
+}
+} // namespace
+
+TEST_F(PresetBrowserModelTests, APartIsLoadedIntoTheHostPresetOrEmptiedWhenItsFileIsGone)
+{
+    auto model = MakeModel(false);
+    const std::string alpha = model->GetRows()[0].mFilePath;
+
+    ASSERT_EQ(model->LoadPresetFromPath(alpha, 2), PresetLoadResult::kLoaded);
+    ASSERT_EQ(mTarget.mLoaded.size(), 1u);
+    EXPECT_EQ(mTarget.mLoaded[0].mId.mInstrumentId, kHostInstrumentId);
+    EXPECT_EQ(mTarget.mLoaded[0].mId.mInstrumentPart2, 6);
+    ASSERT_EQ(mTarget.mLoaded[0].mChildren.size(), 2u);
+    EXPECT_EQ(mTarget.mLoaded[0].mChildren[1].mName, "Alpha");
+    EXPECT_EQ(mTarget.mModifiedSlots, std::vector<uint32_t>{2});
+    EXPECT_EQ(model->GetCurrentIndex(), -1) << "a part load does not move the result list";
+
+    // No file for part 2: the current preset without it, named when nameless.
+    mTarget.mCurrent = MakeHostMultiPreset("");
+    ASSERT_EQ(model->LoadPresetFromPath("", 2), PresetLoadResult::kLoaded);
+    ASSERT_EQ(mTarget.mLoaded.size(), 2u);
+    const PresetDataId& emptied = mTarget.mLoaded[1].mId;
+    EXPECT_EQ(emptied.mName, "Tmp");
+    EXPECT_EQ(emptied.mMode, 1);
+    EXPECT_EQ(emptied.mInstrumentPart1, 6);
+    EXPECT_EQ(emptied.mInstrumentPart2, 0);
+    EXPECT_EQ(mTarget.mSlots.back(), 2u);
+    EXPECT_EQ(mTarget.mModifiedSlots, (std::vector<uint32_t>{2, 2}));
+
+    // The whole instrument without a file loads nothing.
+    EXPECT_EQ(model->LoadPresetFromPath("", 0), PresetLoadResult::kCannotOpen);
+    EXPECT_EQ(mTarget.mLoaded.size(), 2u);
+}
+
+TEST_F(PresetBrowserModelTests, AHostInstrumentPlaysASinglePresetAsItsFirstPart)
+{
+    auto model = MakeModel(false);
+    BrowserScope scope = model->GetScope();
+    scope.mInstrumentId = kHostInstrumentId;
+    model->SetScope(scope);
+    ASSERT_EQ(model->LoadPresetFromPath(model->GetRows()[0].mFilePath), PresetLoadResult::kLoaded);
+    ASSERT_EQ(mTarget.mLoaded.size(), 1u);
+    const PresetData& loaded = mTarget.mLoaded[0];
+    EXPECT_EQ(loaded.mId.mInstrumentId, kHostInstrumentId);
+    EXPECT_EQ(loaded.mId.mInstrumentPart1, 6);
+    EXPECT_EQ(loaded.mId.mMode, 0);
+    ASSERT_FALSE(loaded.mChildren.empty());
+    EXPECT_EQ(loaded.mChildren[0].mName, "Alpha");
+    EXPECT_TRUE(mTarget.mModifiedSlots.empty());
+}
+
 TEST(PresetBrowserModelNoLibraryTests, WithoutSqliteTheBrowserIsEmptyButWorks)
 {
     ScopedFolder folder("model-nolib");
@@ -265,13 +337,28 @@ TEST_F(PresetBrowserModelTests, MenuListsAndCounts)
     EXPECT_EQ(model->GetPacksList(2), (std::vector<std::string>{"Bank A", "Bank B", "Empty"}));
     EXPECT_EQ(model->GetPackNames(0, 2, 77), std::vector<std::string>{"Bank A"});
     EXPECT_EQ(model->GetPackNames(2, 0, 6), (std::vector<std::string>{"Bank A", "Bank B"}));
-    EXPECT_EQ(model->GetSubtypesOfType("Bass"), std::vector<std::string>{"Sub"});
+    // Used subtypes first, then the vocabulary's in its order.
+    EXPECT_EQ(model->GetSubtypesOfType("Bass"),
+              (std::vector<std::string>{"Sub", "Bass Line", "Hard Bass", "Plucked Bass", "Sub Bass"}));
     const auto presets = model->GetInstrumentPresets(2, 6);
     ASSERT_EQ(presets.size(), 5u);
     EXPECT_EQ(presets[0].mName, "Alpha");
     EXPECT_EQ(presets[4].mName, "Vintage");
     EXPECT_TRUE(model->GetInstrumentPresets(1, 6).empty());
-    EXPECT_EQ(model->GetCharacteristicsByType().at("Era"), (std::vector<std::string>{"Vintage Factory", "Analog"}));
+    const auto characteristics = model->GetCharacteristicsByType();
+    EXPECT_EQ(characteristics.at("Era"), (std::vector<std::string>{"Vintage Factory", "Analog"}));
+    // Vocabulary groups no preset uses are offered whole.
+    EXPECT_EQ(characteristics.at("Styles"), InstrumentCharacteristicVocabulary().at("Styles"));
+    const auto names = model->GetCharacteristicNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.front(), "Acoustic") << "groups in key order: Characteristics before Era";
+    const std::string bassKey = model->GetTypeKeyId("Bass");
+    EXPECT_EQ(bassKey, std::to_string(model->GetDatabase().QueryInteger("SELECT key_id FROM Types_V2 WHERE name = 'Bass'")));
+    EXPECT_FALSE(bassKey.empty());
+    EXPECT_EQ(model->GetTypeKeyId("Nope"), "");
+    EXPECT_EQ(model->GetTypeKeyId("Bass' OR '1'='1"), "");
+    EXPECT_FALSE(model->GetCharacteristicTypeKeyId("Era").empty());
+    EXPECT_EQ(model->GetCharacteristicTypeKeyId(""), "");
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "A", 10), std::vector<std::string>{"Ada"});
     EXPECT_TRUE(model->SearchFilterNames(FilterKind::kPacks, "%", 10).empty());
     EXPECT_EQ(model->CountAllPresets(), 5u);
@@ -349,4 +436,28 @@ TEST_F(PresetBrowserModelTests, FeaturedListOrdersTheFeaturedSort)
     EXPECT_EQ(Names(*model), (std::vector<std::string>{"Beta", "Gamma", "Alpha", "Delta"}));
     EXPECT_TRUE(model->GetRows()[0].mFeatured);
     EXPECT_FALSE(model->GetRows()[2].mFeatured);
+}
+
+TEST_F(PresetBrowserModelTests, SoundDesignModeOffersTheWholeVocabulary)
+{
+    auto model = MakeModel(false);
+    mTarget.mSoundDesign = true;
+    EXPECT_EQ(model->GetSubtypesOfType("Bass"), InstrumentTypeTable().at("Bass")) << "the used Sub is not offered";
+    EXPECT_EQ(model->GetCharacteristicsByType(), InstrumentCharacteristicVocabulary());
+}
+
+TEST_F(PresetBrowserModelTests, InSoundDesignModeAMovedPresetGoesBelowFactory)
+{
+    auto model = MakeModel(false);
+    const int64_t key = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE name = 'Gamma'");
+    ASSERT_GT(key, 0);
+    mTarget.mSoundDesign = true;
+    PresetInfoEdit edit;
+    edit.mPackName = "Bank C";
+    ASSERT_EQ(model->UpdatePreset(edit, key, false, false, false), PresetUpdateResult::kUpdated);
+    const fs::path moved = mFolder.Path() / "Solvane X3" / "Factory" / "Bank C" / "Gamma.preset";
+    ASSERT_TRUE(fs::exists(moved)) << "a user preset edited by a sound designer becomes a factory one";
+    PresetDataId written;
+    ASSERT_TRUE(ReadPresetId(moved.string(), written));
+    EXPECT_TRUE(written.mIsFactory);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -194,4 +196,82 @@ TEST_F(PresetIndexerTests, TextsFromPresetFilesAreStoredAsTheyStand)
     EXPECT_EQ(Names(), expected);
     EXPECT_EQ(mDb.QueryStringList("SELECT name FROM Packs ORDER BY name"), expected);
     EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Tags WHERE name = ?", {std::string("nul\0tag", 7)}), 1);
+}
+
+TEST_F(PresetIndexerTests, PresetsStoredWithoutATypeAreReadAgain)
+{
+    WritePreset(mFolder.Path(), MakeId("Lost", "Bank A", true, "Keys", "Bells", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("Kept", "Bank A", true, "Pad", "Wide", "Ada"));
+    ASSERT_TRUE(Sync());
+    // As a row written while the lookup rows were missing.
+    mDb.Execute("UPDATE Preset_Id SET type_v2 = 0, subtype_v2 = 0 WHERE name = 'Lost'");
+    mDb.Execute("DELETE FROM Subtypes_V2 WHERE name = 'Bells'");
+    mDb.Execute("DELETE FROM Types_V2 WHERE name = 'Keys'");
+    mIndexer.RepairPresetsWithoutType();
+    EXPECT_EQ(mDb.QueryStringList("SELECT t.name, st.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2 "
+                                  "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.name = 'Lost'"),
+              (std::vector<std::string>{"Keys", "Bells"}));
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE type_v2 = 0 OR subtype_v2 = 0"), 0);
+}
+
+TEST_F(PresetIndexerTests, PresetsOnTheDefaultVariationGetTheOneTheirFileSelects)
+{
+    // Key 1 belongs to another instrument, as when the browser's own comes first.
+    mIndexer.RegisterInstrument(6);
+    mIndexer.GetVariationKeyId(0, 6, true);
+    const fs::path folder = mFolder.Path() / "Solvane X3" / "Factory" / "Pianos";
+    fs::create_directories(folder);
+    const auto writePiano = [&](const std::string& name, std::optional<float> mic) {
+        PresetData preset;
+        preset.mId = MakeId(name, "Pianos", true, "Piano", "", "Ada");
+        preset.mId.mInstrumentId = 16;
+        if (mic)
+            preset.mValues["Mic Setup Type"] = *mic;
+        std::ofstream(folder / name, std::ios::binary) << WritePresetDataToString(preset);
+    };
+    writePiano("Grand", 1.f);
+    writePiano("Upright", 0.26f);
+    writePiano("Unset", std::nullopt);
+    ASSERT_TRUE(Sync());
+    ASSERT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE instrument_variation_key_id = 1"), 3);
+    mIndexer.RefreshDefaultVariations();
+    const auto variation = [&](const std::string& name) {
+        return mDb.QueryString("SELECT v.name FROM Preset_Id pi JOIN Variations v ON v.key_id = "
+                               "pi.instrument_variation_key_id WHERE pi.name = ?",
+                               {name})
+            .value_or("<none>");
+    };
+    EXPECT_EQ(variation("Grand"), "Piano Grand");
+    EXPECT_EQ(variation("Upright"), "Piano Upright") << "two names: 0.26 picks the first";
+    EXPECT_EQ(variation("Unset"), "Piano Upright");
+    // The own instrument's presets on key 1 chose it: they are left alone.
+    WritePreset(mFolder.Path(), MakeId("Own", "Bank A", true, "Pad", "", "Ada"));
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(mDb.QueryInteger("SELECT instrument_variation_key_id FROM Preset_Id WHERE name = 'Own'"), 1);
+    mIndexer.RefreshDefaultVariations();
+    EXPECT_EQ(mDb.QueryInteger("SELECT instrument_variation_key_id FROM Preset_Id WHERE name = 'Own'"), 1);
+}
+
+TEST_F(PresetIndexerTests, DescriptionsAreStoredAsWrittenAndReadAgainReplaceTheirText)
+{
+    const fs::path file = mFolder.Path() / "descriptions.xml";
+    const auto write = [&](const std::string& text) {
+        std::ofstream(file) << "<rootnode><item><table_display_name>Types</table_display_name><name>Bass</name>"
+                               "<description>"
+                            << text
+                            << "</description></item><item><table_display_name>Styles</table_display_name>"
+                               "<name>Dark'n</name><description>it's dark</description></item></rootnode>";
+    };
+    write("low");
+    mDb.Execute("INSERT INTO Types_V2 (name) VALUES ('Synth Lead')");
+    mIndexer.ReadDescriptions(file.string());
+    write("lower");
+    mIndexer.ReadDescriptions(file.string());
+    EXPECT_EQ(mDb.QueryStringList("SELECT table_display_name, name, description FROM Descriptions ORDER BY name"),
+              (std::vector<std::string>{"Types", "Bass", "lower", "Styles", "Dark'n", "it's dark"}));
+    EXPECT_EQ(mDb.QueryStringList("SELECT name FROM Types_V2 WHERE name LIKE '%Lead'"),
+              std::vector<std::string>{"Lead"});
+    // No file: nothing changes.
+    mIndexer.ReadDescriptions((mFolder.Path() / "none.xml").string());
+    EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Descriptions"), 2);
 }
