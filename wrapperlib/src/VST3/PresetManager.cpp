@@ -459,10 +459,9 @@ void PresetManager::SetEditedPart(int32_t part)
     IPresetManager::SetEditedPart(part);
     if (mController == nullptr)
         return;
+    // Back to the whole preset: a mapping begun on a part ends.
     ParamMappingMgr& macros = mController->GetParamMappingMgr();
-    if (part >= 1)
-        macros.SelectSlot(static_cast<uint32_t>(part));
-    else if (macros.IsMappingInProgress())
+    if (part == 0 && macros.IsMappingInProgress())
         macros.SetMappingInProgress(false);
 }
 

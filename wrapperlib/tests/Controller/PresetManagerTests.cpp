@@ -432,6 +432,17 @@ TEST_P(LoadFeedback, DisplayAndSpeechFollowHowTheLoadWasAsked)
     ASSERT_TRUE(presets.Load(preset, 0));
     EXPECT_EQ(controller->shown, c.mShown);
     EXPECT_EQ(browser.speaker.spoken, c.mSpoken);
+    if (!c.mShown.empty())
+    {
+        // The hardware reads the same text from its display parameter.
+        const int32_t display = controller->mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+        ASSERT_NE(display, -1);
+        uint32_t size = 0;
+        const uint8_t* data = nullptr;
+        ASSERT_TRUE(controller->GetInternalParamData(static_cast<uint32_t>(display), size, data));
+        const std::string held(reinterpret_cast<const char*>(data), size);
+        EXPECT_EQ(held.substr(0, held.find('\0')), c.mShown.back().substr(0, size));
+    }
     presets.SetPresetBrowser(nullptr);
 }
 
@@ -642,6 +653,8 @@ TEST(ControllerPresets, SamplesCheckReportsMissingFiles)
     // The lists were not cached after the failed read: this time the file is read.
     presets.CheckPresetSamples(report, SampledPreset(60, "Present", "Factory/present.wav"), 2);
     EXPECT_TRUE(report.issues.empty());
+    // Read once per manager: a changed file is not read again.
+    std::ofstream(actions.path) << "<rootnode/>";
     presets.CheckPresetSamples(report, SampledPreset(60, "Absent", "Factory/absent.wav"), 3);
     EXPECT_EQ(report.issues, std::vector<std::string>{"22:Absent:3"});
 
