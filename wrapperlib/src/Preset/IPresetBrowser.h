@@ -6,8 +6,31 @@
 #include <cstdint>
 #include <string>
 
+namespace Quarvin::WrapperLib
+{
+class ITextSpeaker;
+}
+
 namespace Quarvin::JuceQuarvinLib
 {
+
+// The two lines a hardware display shows for the browser.
+struct TwoLineDisplay
+{
+    std::string mLower;
+    std::string mUpper;
+    bool mModified = false;
+};
+
+// How the last load was asked for: by hardware browsing, a previous or next
+// step, or browsing in the interface.
+struct PresetBrowseMarks
+{
+    bool mHardwareBrowse = false;
+    bool mNextStep = false;
+    bool mPreviousStep = false;
+    bool mBrowse = false;
+};
 
 class IPresetBrowser
 {
@@ -28,6 +51,15 @@ public:
     virtual bool IsReady() { return true; }
     virtual void OnPresetLoaded(const PresetData& /*preset*/) {}
     virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
+
+    // ---- Feedback after a load: hardware display and speech.
+    virtual bool IsPlaylistMode() { return false; }
+    // A label, ":", a line feed and the loaded preset's name.
+    virtual std::string GetDisplayText() { return {}; }
+    virtual TwoLineDisplay GetDisplayLines() { return {}; }
+    virtual PresetBrowseMarks GetBrowseMarks() { return {}; }
+    // Null when the browser speaks nothing.
+    virtual WrapperLib::ITextSpeaker* GetTextSpeaker() { return nullptr; }
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

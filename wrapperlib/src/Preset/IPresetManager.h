@@ -3,6 +3,7 @@
 #include "Preset/IPresetBrowser.h"
 #include "Preset/PresetBundle.h"
 #include "Preset/PresetData.h"
+#include "Preset/PresetLoader.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +27,15 @@ public:
     virtual std::string GetCurrentPresetName() = 0;
     // Makes the row whose preset has that name current (none when no row has it).
     virtual void SelectPresetByName(const std::string& name) = 0;
+};
+
+// Where the sound-design tool collects what its preset checks find.
+class IPresetCheckReport
+{
+public:
+    virtual ~IPresetCheckReport() = default;
+    // code: the preset check message code (22: a sample file missing or wrongly cased).
+    virtual void AddIssue(int32_t code, const std::string& presetName, int32_t context, const PresetData& preset) = 0;
 };
 
 // The preset manager of one plug-in instance: the current preset, its
@@ -105,6 +115,7 @@ public:
     void SetSuppressRefresh(bool suppress) { mSuppressRefresh = suppress; }
     bool IsSuppressRefresh() const { return mSuppressRefresh; }
     int32_t GetEditedPart() const { return mEditedPart; }
+    PresetLoader& GetPresetLoader() { return mPresetLoader; }
 
     // ---- Preset files
     std::string GetPresetsFolderOfManager();
@@ -175,6 +186,23 @@ public:
     // (nothing changed) when the stored preset cannot be read.
     virtual bool LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePart, uint32_t destinationPart);
     virtual bool CanImportSysEx(const std::string& /*file*/) { return false; }
+    // Reads a SysEx bank into presets of pack + "_Sysex" and saves them; nothing without a converter.
+    virtual void ImportSysEx(const std::string& /*file*/, std::vector<PresetData>& /*presets*/,
+                             const std::string& /*pack*/)
+    {
+    }
+    // Reports the preset's missing sample files (sound-design checks).
+    virtual void CheckPresetSamples(IPresetCheckReport& /*report*/, const PresetData& /*preset*/,
+                                    int32_t /*context*/)
+    {
+    }
+    // The main slot's preferences; save writes the preferences file at once.
+    virtual bool GetPreferenceInt(const std::string& /*name*/, int32_t& /*value*/) { return false; }
+    virtual void SetPreferenceValue(const std::string& /*name*/, bool /*save*/, float /*value*/) {}
+    virtual bool GetPreferenceText(const std::string& /*name*/, std::string& /*text*/) { return false; }
+    virtual void SetPreferenceText(const std::string& /*name*/, const std::string& /*text*/, bool /*save*/) {}
+    virtual bool ResetMacros(int32_t /*parts*/, uint64_t /*macro*/, bool /*thisMacroOnly*/) { return false; }
+    virtual bool ReloadCurrentSlotMappings() { return false; }
     virtual bool IsMidiAssignOn() { return false; }
     virtual int32_t ControllerHook() { return 0; }
     // The files a preset needs besides its values, for a bundle.
@@ -207,6 +235,7 @@ private:
     bool mSuppressRefresh = false;
     std::string mPresetsRoot = "./";
     IPlaylistSelection* mPlaylist = nullptr;
+    PresetLoader mPresetLoader;
     SPresetState mState;
     bool mLoading = false;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;

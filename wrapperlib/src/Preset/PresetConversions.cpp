@@ -220,21 +220,134 @@ void MigrateRenames(PresetData& preset)
     }
 }
 
+bool IsOneOf(float value, const std::vector<float>& set)
+{
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+// Every condition reads (and so adds) its value, whether or not an earlier one failed.
+bool ConditionsHold(PresetData& preset, const ConditionalRule& rule)
+{
+    bool holds = true;
+    for (const auto& [name, value] : rule.mWhen)
+        holds = (preset.mValues[name] == value) && holds;
+    for (const auto& [name, set] : rule.mWhenOneOf)
+        holds = IsOneOf(preset.mValues[name], set) && holds;
+    for (const auto& [name, set] : rule.mWhenNoneOf)
+        holds = !IsOneOf(preset.mValues[name], set) && holds;
+    return holds;
+}
+
+void MigrateConditionals(PresetData& preset, int32_t instrument)
+{
+    std::vector<int32_t> chainsDone;
+    for (const ConditionalRule& rule : PresetMigrationRules().mConditionals)
+    {
+        if (rule.mInstrument != instrument)
+            continue;
+        if (rule.mChain != 0 && std::count(chainsDone.begin(), chainsDone.end(), rule.mChain) != 0)
+            continue;
+        if (!ConditionsHold(preset, rule))
+            continue;
+        for (const auto& [name, value] : rule.mSet)
+            preset.mValues[name] = value;
+        if (rule.mChain != 0)
+            chainsDone.push_back(rule.mChain);
+    }
+}
+
+std::string Numbered(const SlotName& name, int32_t number)
+{
+    return name.mPrefix + std::to_string(number) + name.mSuffix;
+}
+
+void MigrateRoute(PresetData& preset, const RouteRule& rule)
+{
+    auto& values = preset.mValues;
+    for (const auto& [name, value] : rule.mBlockers)
+        if (values[name] == value)
+            return;
+    for (int32_t slot = 1; slot <= rule.mSlots; ++slot)
+    {
+        const bool source = values[Numbered(rule.mSource, slot)] == rule.mRouteSource;
+        const bool destination = values[Numbered(rule.mDestination, slot)] == rule.mRouteDestination;
+        if (source && destination)
+            return;
+    }
+    if (!std::isnan(rule.mSlotSourceBlocker))
+        for (int32_t slot = 1; slot <= rule.mSlots; ++slot)
+            if (values[Numbered(rule.mSource, slot)] == rule.mSlotSourceBlocker)
+                return;
+    int32_t free = 0;
+    for (int32_t slot = 1; slot <= rule.mSlots; ++slot)
+        if (values[Numbered(rule.mSource, slot)] == rule.mFreeSource && (free == 0 || rule.mFreeFromTop))
+            free = slot;
+    if (free == 0)
+        return;
+    values[Numbered(rule.mSource, free)] = rule.mSetSource;
+    values[Numbered(rule.mAmount, free)] = rule.mSetAmount;
+    values[Numbered(rule.mDestination, free)] = rule.mSetDestination;
+}
+
+void MigrateSequencer(PresetData& preset, const SequencerRule& rule)
+{
+    if (preset.mId.mPackName == rule.mExemptPack)
+        return;
+    auto& values = preset.mValues;
+    const auto amountName = [&rule](int32_t source, int32_t output) {
+        return rule.mAmountPrefix + std::to_string(source) + rule.mAmountMiddle + std::to_string(output) +
+               rule.mAmountSuffix;
+    };
+    bool firstSourceUsed = false;
+    for (int32_t output = 0; output < rule.mOutputs; ++output)
+        if (const auto found = values.find(amountName(1, output)); found != values.end() && found->second != rule.mNeutral)
+            firstSourceUsed = true;
+    if (firstSourceUsed)
+    {
+        for (int32_t step = 1; step <= rule.mSteps; ++step)
+            if (values[Numbered(rule.mStep, step)] != rule.mNeutral)
+                return;  // the sequencer plays: leave it alone
+        for (int32_t output = 0; output < rule.mOutputs; ++output)
+            if (const auto found = values.find(amountName(1, output)); found != values.end())
+                found->second = rule.mNeutral;
+    }
+    if (values[rule.mTransposeSwitch] == rule.mTransposeOn)
+        return;
+    bool routed = false;
+    for (int32_t output = 0; output < rule.mOutputs; ++output)
+        if (values[Numbered(rule.mDestination, output + 1)] == rule.mTransposeDestination)
+        {
+            routed = true;
+            values.emplace(amountName(rule.mRouteSource, output), rule.mRouteAmount);
+        }
+    if (routed)
+        return;
+    for (int32_t output = 0; output < rule.mOutputs; ++output)
+    {
+        bool neutral = true;
+        for (int32_t source = 1; source <= rule.mSources && neutral; ++source)
+            if (const auto found = values.find(amountName(source, output)); found != values.end())
+                neutral = found->second == rule.mNeutral;
+        if (!neutral)
+            continue;
+        values[Numbered(rule.mDestination, output + 1)] = rule.mTransposeDestination;
+        values[amountName(rule.mRouteSource, output)] = rule.mRouteAmount;
+        return;
+    }
+}
+
 void MigrateFactoryRules(PresetData& preset, const PartView& view)
 {
     if (!preset.mId.mIsFactory)
         return;
-    for (const ConditionalRule& rule : PresetMigrationRules().mConditionals)
-    {
-        if (rule.mInstrument != view.mInstrument)
-            continue;
-        bool holds = true;
-        for (const auto& [name, value] : rule.mWhen)
-            holds = (preset.mValues[name] == value) && holds;  // every condition reads (and adds) its value
-        if (holds)
-            for (const auto& [name, value] : rule.mSet)
-                preset.mValues[name] = value;
-    }
+    const MigrationRules& rules = PresetMigrationRules();
+    MigrateConditionals(preset, view.mInstrument);
+    for (const RouteRule& rule : rules.mRoutes)
+        if (rule.mInstrument == view.mInstrument)
+            MigrateRoute(preset, rule);
+    for (const SequencerRule& rule : rules.mSequencers)
+        if (rule.mInstrument == view.mInstrument)
+            MigrateSequencer(preset, rule);
 }
 
 void MigrateDestinations(PresetData& preset, const PartView& view)

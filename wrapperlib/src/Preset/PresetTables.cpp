@@ -1,6 +1,7 @@
 #include "Preset/PresetTables.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib
@@ -400,7 +401,28 @@ const MigrationRules& PresetMigrationRules()
             // The master volume was renamed in 1.1.0.
             {{kOwnInstrumentId}, "1.0.9", false, {{"master_vol", "master_volume"}}, {}},
         };
+        constexpr float kFilterInput = 95.f / 159.f;
         r.mConditionals = {
+            // Filter input defaults: the first matching line only.
+            {2, {{"IN_FM2_FILTRE1", 0.f}}, {{"IN_FM2_FILTRE1", kFilterInput}, {"AMOUNT_FM2_FILTRE1", 0.5f}}, 1},
+            {2, {{"IN_FM3_FILTRE1", 0.f}}, {{"IN_FM3_FILTRE1", kFilterInput}, {"AMOUNT_FM3_FILTRE1", 0.5f}}, 1},
+            {2,
+             {{"IN_FM1_FILTRE1", 0.f}},
+             {{"IN_FM1_FILTRE1", kFilterInput}, {"AMOUNT_FM1_FILTRE1", 0.5f}},
+             1,
+             {},
+             {{"SELECT_FILTRE1", {0.f, 1.f}}}},
+            {2,
+             {{"IN_RM1_FILTRE1", 0.f}},
+             {{"IN_RM1_FILTRE1", kFilterInput}, {"AMOUNT_RES_FILTRE1", 0.5f}},
+             1,
+             {{"SELECT_FILTRE1", {0.f, 1.f}}}},
+            {2,
+             {{"TRANCHE2U_4", 1.f}},
+             {{"TRANCHE2U_4", 0.5f}},
+             0,
+             {},
+             {{"TRANCHE2U_1", {0.5f}}, {"TRANCHE2U_2", {0.5f}}, {"TRANCHE2U_3", {0.5f}}}},
             {11, {{"Tremolo On/Off", 0.f}}, {{"Tremolo Depth", 0.f}, {"Tremolo Rate", 0.f}}},
             {11, {{"Vibrato On/Off", 0.f}}, {{"Vibrato Depth", 0.f}, {"Vibrato Rate", 0.f}}},
             {12,
@@ -427,6 +449,21 @@ const MigrationRules& PresetMigrationRules()
              {{"Equalizer High Shelf Active", 1.f}, {"Equalizer High Shelf Gain", 0.5f}}},
             {38, {{"Chorus Upper", 0.f}}, {{"Organ Chorus Type", 0.f}}},
             {59, {{"Preamp Vibrato On", 0.f}}, {{"Preamp Vibrato Intensity", 0.f}, {"Preamp Vibrato Speed", 0.5f}}},
+        };
+        r.mRoutes = {
+            {3, 8, {"MODULATION0", "_INPUT"}, {"MODULATION0", "_AMOUNT"}, {"MODULATION0", "_OUTPUT"},
+             8.f / 15.f, 11.f / 35.f, {}, std::numeric_limits<float>::quiet_NaN(), 0.8f, true,
+             8.f / 15.f, 0.5f, 11.f / 35.f},
+            {8, 8, {"Modulation ", " Source"}, {"Modulation ", " Amount"}, {"Modulation ", " Destination"},
+             0.875f, 4.f / 13.f,
+             {{"VCF Modulation Source", 0.5f}, {"VCF Modulation Source", 1.f}, {"VCO1 Modulation Source", 1.f},
+              {"VCO2 Modulation Source", 1.f}},
+             1.f, 0.f, false, 1.f, 0.5f, 4.f / 13.f},
+        };
+        r.mSequencers = {
+            {36, kFactoryBank, "GroupModulations_Src", "_Out", "_Amount", 6, 4,
+             {"GroupModulations_StepSeq_StepVal", ""}, 32, 0.5f, "Sequencer_KeyboardTranspose", 1.f,
+             {"Param", "_ModDest"}, 2.f / 23.f, 2, 0.501f},
         };
         r.mMappedRanges = {{38, "2.1.1.B", 369, 386}, {4, "3.5.1.B", 1004, 1009}, {11, "2.5.1.B", 108, 132},
                            {27, "1.5.1.B", 254, 256}};

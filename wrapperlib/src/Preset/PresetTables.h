@@ -65,6 +65,10 @@ const std::map<std::string, std::pair<int32_t, int32_t>>& HostFxSelectorDefaults
 // The subtype that names the keyboard of instrument 23.
 inline constexpr const char* kInstrument23Subtype = "Stage EP";
 
+// Instruments whose presets the sound-design check looks at for sample files.
+inline constexpr std::array<int32_t, 10> kSampleCheckedInstruments = {15, 22, 26, 35, 52, 53, 60, 67, 69, 71};
+inline constexpr int32_t kSampleMissingCheck = 22;
+
 // Texts of the preset checks by code (31 has none).
 const std::map<int32_t, std::string>& PresetCheckMessages();
 // Throws std::out_of_range for a code without a text.
@@ -105,12 +109,76 @@ struct RenameRule
     std::vector<std::pair<std::string, std::string>> mStringRenames;
 };
 
-// Factory presets: when every condition holds, the values are set.
+// A value tested against a set of values.
+using ValueSetTest = std::pair<std::string, std::vector<float>>;
+
+// Factory presets: when every condition holds, the values are set. Rules of
+// one instrument that share a non-zero chain form an if / else-if chain: only
+// the first of them whose conditions hold applies.
 struct ConditionalRule
 {
     int32_t mInstrument;
     std::vector<std::pair<std::string, float>> mWhen;
     std::vector<std::pair<std::string, float>> mSet;
+    int32_t mChain = 0;
+    // The value is one of the set / none of the set.
+    std::vector<ValueSetTest> mWhenOneOf = {};
+    std::vector<ValueSetTest> mWhenNoneOf = {};
+};
+
+// A name numbered by slot: prefix + slot number + suffix.
+struct SlotName
+{
+    const char* mPrefix;
+    const char* mSuffix;
+};
+
+// Factory presets: a modulation route over numbered slots. Unless a blocker
+// holds or some slot already forms the route, the free slot (the lowest or
+// the highest whose source has the free value) gets the route's values.
+struct RouteRule
+{
+    int32_t mInstrument;
+    int32_t mSlots;
+    SlotName mSource;
+    SlotName mAmount;
+    SlotName mDestination;
+    // A slot forms the route with this source and destination.
+    float mRouteSource;
+    float mRouteDestination;
+    // Any of these values leaves the preset alone.
+    std::vector<std::pair<std::string, float>> mBlockers;
+    // Any slot source with this value leaves the preset alone (NaN: none).
+    float mSlotSourceBlocker;
+    float mFreeSource;
+    bool mFreeFromTop;
+    float mSetSource;
+    float mSetAmount;
+    float mSetDestination;
+};
+
+// Factory presets outside the exempt pack: an idle step sequencer gets a
+// keyboard-transpose route on the first output whose amounts are all neutral.
+struct SequencerRule
+{
+    int32_t mInstrument;
+    const char* mExemptPack;
+    // Amount of source s on output o: prefix + s + middle + o + suffix.
+    const char* mAmountPrefix;
+    const char* mAmountMiddle;
+    const char* mAmountSuffix;
+    int32_t mSources;
+    int32_t mOutputs;
+    SlotName mStep;
+    int32_t mSteps;
+    float mNeutral;
+    const char* mTransposeSwitch;
+    float mTransposeOn;
+    // Destination of output o is numbered o + 1.
+    SlotName mDestination;
+    float mTransposeDestination;
+    int32_t mRouteSource;
+    float mRouteAmount;
 };
 
 struct MappedRangeRule
@@ -138,6 +206,8 @@ struct MigrationRules
     std::vector<AffineRule> mCurves;
     std::vector<RenameRule> mRenames;
     std::vector<ConditionalRule> mConditionals;
+    std::vector<RouteRule> mRoutes;
+    std::vector<SequencerRule> mSequencers;
     std::vector<MappedRangeRule> mMappedRanges;
     std::vector<MacroInternalRule> mMacroInternals;
     // Host effect mix: part versions from .. to.

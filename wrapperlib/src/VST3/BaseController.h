@@ -54,6 +54,7 @@ struct SShared;
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetLoadTarget;
+class ISysExConverter;
 class PresetManagerBrowser;
 class PresetBrowserModel;
 } // namespace Quarvin::JuceQuarvinLib
@@ -74,6 +75,7 @@ class PresetManager;
 class ProcessDataManager;
 class UndoSystem;
 class MessageThreadAttachment;
+struct SampleExportHelper;
 
 // The controller's record of one processor slot.
 struct ControllerSlot
@@ -363,6 +365,11 @@ public:
     std::string GetMidiControllerPreference() override;
     void SetMidiControllerPreference(const std::string& name) override;
     virtual void ShowHardwareDisplayText(const std::string&) {}
+    // A reader for a SysEx bank file; none in this plug-in.
+    virtual std::unique_ptr<JuceQuarvinLib::ISysExConverter> GetSysExConverter(const std::string& /*file*/);
+    // The sample-export settings of an instrument: a slot's samples manager
+    // when a slot holds it, otherwise its actions file. False when there are none.
+    bool GetSampleExportSettings(int32_t instrumentId, SampleExportHelper& settings);
     // Writes a text to the "Hardware Display" parameter, which an lcd action sends to the hardware.
     void ShowParameterName(const std::string& text);
     // The announcements' voice, made by the installed factory on first use;

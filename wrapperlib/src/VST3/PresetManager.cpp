@@ -1,24 +1,33 @@
 #include "VST3/PresetManager.h"
 
+#include "Interfaces/ISamplesManager.h"
+#include "Interfaces/ITextSpeaker.h"
+#include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
 #include "Preset/PresetParamWrapper.h"
 #include "Preset/PresetParts.h"
+#include "Preset/PresetSysEx.h"
 #include "Preset/PresetTables.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
+#include "VST3/ActionsNodeBuilder.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
+#include "VST3/HardwareDisplayText.h"
 #include "VST3/MessageThread.h"
 #include "VST3/UndoSystem.h"
 
 #include "CLog.h"
 #include "CTiming.h"
+#include "Resources.h"
 #include "math/SaturatingCast.h"
+#include "xml_tools.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -129,8 +138,11 @@ void PresetManager::SetHardwareFilterDisplay(float index)
 
 void PresetManager::SendHardwareDisplayText(const std::string& text)
 {
-    if (mController != nullptr)
-        mController->ShowHardwareDisplayText(text);
+    if (mController == nullptr)
+        return;
+    // The hardware gets it through its "Hardware Display" parameter; the interface may show it too.
+    mController->ShowParameterName(text);
+    mController->ShowHardwareDisplayText(text);
 }
 
 void PresetManager::SetMapControllerTab(float value)
@@ -249,7 +261,45 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     });
 
     SetPresetLoading(false, slot);
+    if (ok)
+        GiveLoadFeedback(slot);
     return ok && bound;
+}
+
+void PresetManager::GiveLoadFeedback(uint32_t slot)
+{
+    JuceQuarvinLib::IPresetBrowser* browser = GetPresetBrowser();
+    if (browser == nullptr || browser->IsPlaylistMode())
+        return;
+    const JuceQuarvinLib::PresetBrowseMarks marks = browser->GetBrowseMarks();
+    if (!marks.mHardwareBrowse)
+        SendHardwareDisplayText(browser->GetDisplayText());
+    if (!marks.mHardwareBrowse && !marks.mNextStep && !marks.mPreviousStep && !marks.mBrowse)
+        return;
+    const JuceQuarvinLib::TwoLineDisplay lines = browser->GetDisplayLines();
+    if (ITextSpeaker* speaker = browser->GetTextSpeaker())
+    {
+        // A step from the hardware's previous or next control names the preset only.
+        const bool stepped = marks.mNextStep || marks.mPreviousStep;
+        speaker->Speak((stepped ? "" : "Loaded ") + SpokenPresetName(slot));
+    }
+    if (!lines.mLower.empty() && !lines.mUpper.empty())
+        SendHardwareDisplayText(FormatTwoLineDisplayText(lines, true));
+}
+
+std::string PresetManager::SpokenPresetName(uint32_t slot)
+{
+    const PresetData& current = GetState().mPresetData;
+    const int32_t edited = GetEditedPart();
+    const bool editedPart = JuceQuarvinLib::IsMultiPartHost(current.mId.mInstrumentId) && edited >= 1 &&
+                            static_cast<std::size_t>(edited) <= current.mChildren.size();
+    if (slot == 0)
+        return editedPart ? current.mChildren[static_cast<std::size_t>(edited - 1)].mName : current.mId.mName;
+    const std::vector<PresetDataId>* parts = &current.mChildren;
+    if (editedPart && current.mChildrenOfChildren.size() >= static_cast<std::size_t>(edited))
+        parts = &current.mChildrenOfChildren[static_cast<std::size_t>(edited - 1)];
+    // A part the list lacks: the preset's own name.
+    return parts->size() >= slot ? (*parts)[slot - 1].mName : current.mId.mName;
 }
 
 bool PresetManager::LoadIntoPart(const PresetData& single, uint32_t part)
@@ -288,11 +338,31 @@ PresetData PresetManager::GetCurrentPresetData()
     return mController != nullptr ? mController->GetCurrentPresetData() : PresetData();
 }
 
+namespace
+{
+// This plug-in's presets keep the samples of its parts under the part prefixes.
+bool UsesPartSamples(int32_t instrumentId)
+{
+    return instrumentId == JuceQuarvinLib::kOwnInstrumentId || JuceQuarvinLib::IsMultiPartHost(instrumentId);
+}
+}  // namespace
+
 void PresetManager::ExportPresetSamples(PresetData& preset, std::vector<JuceQuarvinLib::FileToExport>& files,
                                         int32_t /*flag*/)
 {
     if (mController == nullptr)
         return;
+    if (!UsesPartSamples(preset.mId.mInstrumentId))
+    {
+        SampleExportHelper settings;
+        if (!mController->GetSampleExportSettings(preset.mId.mInstrumentId, settings))
+            return;
+        std::vector<SamplesManager::ExportRecord> records;
+        SamplesManager::ExportSamples(preset, records, settings, std::string(), false);
+        for (const auto& record : records)
+            files.push_back({record.mSource, record.mDestination, record.mBaseFolder});
+        return;
+    }
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
     {
         SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
@@ -310,6 +380,17 @@ void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuar
 {
     if (mController == nullptr || files.empty())
         return;
+    if (!UsesPartSamples(preset.mId.mInstrumentId))
+    {
+        SampleExportHelper settings;
+        // Without a samples folder the files stay where the bundle puts them.
+        if (!mController->GetSampleExportSettings(preset.mId.mInstrumentId, settings) ||
+            settings.mSamplesFolder.empty())
+            return;
+        SamplesManager::ImportSamplesIntoBundleFiles(preset, files, settings, std::string());
+        fileRoot = settings.mSamplesFolder;
+        return;
+    }
     std::vector<JuceQuarvinLib::FileToImport> placed;
     bool any = false;
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
@@ -356,6 +437,211 @@ void PresetManager::CancelPresetUndo()
 {
     if (mUndoRecorder)
         mUndoRecorder->CancelPresetUndoTransaction();
+}
+
+void PresetManager::MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part)
+{
+    IPresetManager::MarkPartModified(paramId, slot, part);
+    if (mController == nullptr)
+        return;
+    const PresetDataId& current = GetState().mPresetData.mId;
+    const uint32_t paramSlot = (paramId & ~kInternalParamFlag) / kParamIdsPerSlot;
+    if (current.mInstrumentId != JuceQuarvinLib::kHostInstrumentId || current.mMode != 0 || paramSlot != 0)
+        return;
+    // Stepped choices keep the single preset; continuous edits make it a multi.
+    if (mController->GetParamDescriptor(paramId).mIsList)
+        return;
+    ConvertSingleOnSlot1ToMulti();
+}
+
+void PresetManager::SetEditedPart(int32_t part)
+{
+    IPresetManager::SetEditedPart(part);
+    if (mController == nullptr)
+        return;
+    // Back to the whole preset: a mapping begun on a part ends.
+    ParamMappingMgr& macros = mController->GetParamMappingMgr();
+    if (part == 0 && macros.IsMappingInProgress())
+        macros.SetMappingInProgress(false);
+}
+
+bool PresetManager::ConvertSingleOnSlot1ToMulti()
+{
+    if (GetPresetLoader().HasPendingPreset())
+    {
+        CLog::Log("preset", CLog::kWarning, "Cannot convert to multi during a preset load");
+        return false;
+    }
+    IPresetManager::ConvertSingleOnSlot1ToMulti();
+    GetPresetLoader().Reset();
+    return true;
+}
+
+bool PresetManager::TurnMultiToSingle(int32_t slot)
+{
+    if (GetPresetLoader().HasPendingPreset())
+    {
+        CLog::Log("preset", CLog::kWarning, "Cannot come back to single during a preset load");
+        return false;
+    }
+    IPresetManager::TurnMultiToSingle(slot);
+    GetPresetLoader().Reset();
+    return true;
+}
+
+bool PresetManager::CanImportSysEx(const std::string& file)
+{
+    return mController != nullptr && mController->GetSysExConverter(file) != nullptr;
+}
+
+void PresetManager::ImportSysEx(const std::string& file, std::vector<PresetData>& presets, const std::string& pack)
+{
+    if (mController == nullptr)
+        return;
+    const auto converter = mController->GetSysExConverter(file);
+    if (!converter)
+        return;
+    presets = JuceQuarvinLib::BuildSysExPresets(*converter, file, pack);
+    AddPresetsToDataBase(presets, false);
+}
+
+const SamplesManagerNode* PresetManager::FindSampleLists(int32_t instrumentId)
+{
+    if (const auto found = mSampleLists.find(instrumentId); found != mSampleLists.end())
+        return &found->second;
+    std::string path;
+    const std::string name = JuceQuarvinLib::GetInstrumentNameFromId(instrumentId) + "_actions.xml";
+    if (!Resources::GetInstance()->FindFile(name, path, false))
+    {
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the file ", std::string());
+        return nullptr;
+    }
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    try
+    {
+        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
+            document.reset();
+    }
+    catch (const std::exception&)
+    {
+        document.reset();
+    }
+    if (!document)
+    {
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", path);
+        return nullptr;
+    }
+    xml_tools::Node* rootnode = document->document.first_node("rootnode");
+    if (rootnode == nullptr)
+    {
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node rootnode in the file ", path);
+        return nullptr;
+    }
+    xml_tools::Node* samplesNode = rootnode->first_node("samplesmanager");
+    if (samplesNode == nullptr)
+    {
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node samplesmanager in the file ", path);
+        return nullptr;
+    }
+    try
+    {
+        const ActionsFileScope scope(path);
+        return &mSampleLists.emplace(instrumentId, ReadSamplesManagerNode(samplesNode, "PresetManager")).first->second;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", path, " : ", e.what());
+        return nullptr;
+    }
+}
+
+void PresetManager::CheckPresetSamples(JuceQuarvinLib::IPresetCheckReport& report, const PresetData& preset,
+                                       int32_t context)
+{
+    namespace fs = std::filesystem;
+    using JuceQuarvinLib::kSampleMissingCheck;
+    const int32_t instrument = preset.mId.mInstrumentId;
+    const auto& checked = JuceQuarvinLib::kSampleCheckedInstruments;
+    if (std::find(checked.begin(), checked.end(), instrument) == checked.end())
+        return;
+    const SamplesManagerNode* lists = FindSampleLists(instrument);
+    if (lists == nullptr)
+        return;
+    const std::string folder =
+        JuceQuarvinLib::ISamplesManager::GetSamplesFolder(JuceQuarvinLib::GetInstrumentNameFromId(instrument));
+    for (const std::string& name : lists->mSettings.mSampleParams)
+    {
+        const auto stored = preset.mStringValues.find(name);
+        if (stored == preset.mStringValues.end())
+            continue;
+        const std::string relative = JuceQuarvinLib::ISamplesManager::AudioSample(stored->second).GetPath();
+        if (relative.empty())
+            continue;
+        // Without a samples folder nothing is looked up in the working folder.
+        const fs::path full = folder.empty() ? fs::path(relative) : fs::path(folder) / relative;
+        std::error_code error;
+        if (!full.is_absolute() || !fs::exists(full, error) || error)
+            report.AddIssue(kSampleMissingCheck, preset.mId.mName, context, preset);
+        if (!mPathCaseCheck)
+            continue;
+        try
+        {
+            mPathCaseCheck(full.string());
+        }
+        catch (...)
+        {
+            report.AddIssue(kSampleMissingCheck, preset.mId.mName, context, preset);
+        }
+    }
+}
+
+bool PresetManager::GetPreferenceInt(const std::string& name, int32_t& value)
+{
+    if (mController == nullptr || !mController->GetSlot(0).mPreferences)
+        return false;
+    float stored = 0.f;
+    if (!mController->GetSlot(0).mPreferences->GetFloatValue(name, stored))
+        return false;
+    value = SaturatingCast<int32_t>(stored);
+    return true;
+}
+
+void PresetManager::SetPreferenceValue(const std::string& name, bool save, float value)
+{
+    if (mController == nullptr || !mController->GetSlot(0).mPreferences)
+        return;
+    mController->GetSlot(0).mPreferences->SetFloatValue(name, value);
+    if (save)
+        mController->SaveParamValueForSlot(0);
+}
+
+bool PresetManager::GetPreferenceText(const std::string& name, std::string& text)
+{
+    if (mController == nullptr || !mController->GetSlot(0).mPreferences)
+        return false;
+    return mController->GetSlot(0).mPreferences->GetStringValue(name, text);
+}
+
+void PresetManager::SetPreferenceText(const std::string& name, const std::string& text, bool save)
+{
+    if (mController == nullptr || !mController->GetSlot(0).mPreferences)
+        return;
+    mController->GetSlot(0).mPreferences->SetStringValue(name, text);
+    if (save)
+        mController->SaveParamValueForSlot(0);
+}
+
+bool PresetManager::ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly)
+{
+    return mController != nullptr && mController->GetParamMappingMgr().ResetMacros(parts, macro, thisMacroOnly);
+}
+
+bool PresetManager::ReloadCurrentSlotMappings()
+{
+    if (mController == nullptr)
+        return false;
+    mController->GetParamMappingMgr().ReloadCurrentSlot();
+    return true;
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -4,8 +4,11 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "Samples/SampleExportHelper.h"
 
+#include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace Quarvin::WrapperLib
 {
@@ -50,6 +53,29 @@ public:
     void EndPresetUndo() override;
     void CancelPresetUndo() override;
 
+    // A multi-part host's single preset becomes a multi preset when a
+    // continuous parameter of the main slot moves.
+    void MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part) override;
+    void SetEditedPart(int32_t part) override;
+    // Both refused (false, nothing changed) while the browser has a preset pending.
+    bool ConvertSingleOnSlot1ToMulti() override;
+    bool TurnMultiToSingle(int32_t slot) override;
+    bool CanImportSysEx(const std::string& file) override;
+    void ImportSysEx(const std::string& file, std::vector<JuceQuarvinLib::PresetData>& presets,
+                     const std::string& pack) override;
+    void CheckPresetSamples(JuceQuarvinLib::IPresetCheckReport& report, const JuceQuarvinLib::PresetData& preset,
+                            int32_t context) override;
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override;
+    void SetPreferenceValue(const std::string& name, bool save, float value) override;
+    bool GetPreferenceText(const std::string& name, std::string& text) override;
+    void SetPreferenceText(const std::string& name, const std::string& text, bool save) override;
+    bool ResetMacros(int32_t parts, uint64_t macro, bool thisMacroOnly) override;
+    bool ReloadCurrentSlotMappings() override;
+
+    // The letter-case test of sample paths; throws on a missing path or a wrong case.
+    using PathCaseCheck = std::function<void(const std::string&)>;
+    void SetPathCaseCheck(PathCaseCheck check) { mPathCaseCheck = std::move(check); }
+
     // Loads a single preset (of one part) into part slot 1 or 2; the other
     // slots keep their values.
     bool LoadIntoPart(const JuceQuarvinLib::PresetData& single, uint32_t part);
@@ -60,12 +86,19 @@ public:
 private:
     void SetReservedSpecialParam(uint32_t role, float value);
     void SetReservedInternal(uint32_t index, float value);
+    // The hardware display and speech after a load, as the browser asked for it.
+    void GiveLoadFeedback(uint32_t slot);
+    std::string SpokenPresetName(uint32_t slot);
+    // The sample lists of an instrument's actions file, read once; null (logged) when unreadable.
+    const SamplesManagerNode* FindSampleLists(int32_t instrumentId);
 
     BaseController* mController;
     PresetParamWrapper* mWrapper = nullptr;
     JuceQuarvinLib::SpecialModes mModes;
     std::unique_ptr<PresetUndoRecorder> mUndoRecorder;
     int64_t mCreationTime = 0;
+    std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;
+    PathCaseCheck mPathCaseCheck;
 };
 
 }  // namespace Quarvin::WrapperLib

@@ -8,7 +8,12 @@
 #include "VST3/PresetManager.h"
 #include "VST3/UndoSystem.h"
 #include "Interfaces/ISamplesManager.h"
+#include "Interfaces/ITextSpeaker.h"
+#include "Preset/PresetSysEx.h"
+#include "Preset/PresetTables.h"
+#include "Params/Preferences.h"
 #include "Samples/ControllerSamples.h"
+#include "Samples/SampleExportHelper.h"
 #include "Samples/SamplesManager.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -17,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
 using namespace Steinberg;
@@ -350,4 +356,366 @@ TEST(ControllerPresets, ReservedParametersAnswerThroughTheManager)
     presets.SetHardwareFilterMode(1.f);
     EXPECT_EQ(presets.ControllerHook(), 0);
     EXPECT_FALSE(presets.CanImportSysEx("bank.syx"));
+}
+
+// ---- Feedback after a load
+
+namespace
+{
+
+class DisplayRecordingController : public TestController
+{
+public:
+    void ShowHardwareDisplayText(const std::string& text) override { shown.push_back(text); }
+    std::vector<std::string> shown;
+};
+
+struct RecordingSpeaker : ITextSpeaker
+{
+    void Speak(const std::string& text) override { spoken.push_back(text); }
+    std::vector<std::string> spoken;
+};
+
+// A browser that only answers the feedback questions.
+struct FeedbackBrowser : Quarvin::JuceQuarvinLib::IPresetBrowser
+{
+    std::string GetDatabaseFolder() override { return {}; }
+    std::string FindPresetFile(const PresetDataId&, bool) override { return {}; }
+    bool PackExists(const std::string&) override { return false; }
+    bool PresetNameExists(const std::string&) override { return false; }
+    void RegisterPreset(const PresetDataId&, const std::string&) override {}
+    void UpdateSmartFilledControllers(bool) override {}
+    void RefreshView(int32_t) override {}
+    std::string GetCurrentPlaylistPresetPath() override { return {}; }
+    bool IsPlaylistMode() override { return playlist; }
+    std::string GetDisplayText() override { return "Preset:\nWhole"; }
+    Quarvin::JuceQuarvinLib::TwoLineDisplay GetDisplayLines() override { return lines; }
+    Quarvin::JuceQuarvinLib::PresetBrowseMarks GetBrowseMarks() override { return marks; }
+    ITextSpeaker* GetTextSpeaker() override { return &speaker; }
+
+    bool playlist = false;
+    Quarvin::JuceQuarvinLib::TwoLineDisplay lines{"Whole", "Leads", false};
+    Quarvin::JuceQuarvinLib::PresetBrowseMarks marks;
+    RecordingSpeaker speaker;
+};
+
+struct FeedbackCase
+{
+    const char* mName;
+    Quarvin::JuceQuarvinLib::PresetBrowseMarks mMarks;
+    bool mPlaylist;
+    bool mWithLines;
+    std::vector<std::string> mShown;
+    std::vector<std::string> mSpoken;
+};
+
+const std::string kTwoLines = "<    Leads     >\n     Whole      ";
+
+} // namespace
+
+class LoadFeedback : public ::testing::TestWithParam<FeedbackCase>
+{
+};
+
+TEST_P(LoadFeedback, DisplayAndSpeechFollowHowTheLoadWasAsked)
+{
+    const FeedbackCase& c = GetParam();
+    TestRoot();
+    std::unique_ptr<DisplayRecordingController, ControllerDeleter> controller(new DisplayRecordingController());
+    controller->initialize(nullptr);
+    PresetManager& presets = *controller->GetPluginPresetManager();
+    FeedbackBrowser browser;
+    browser.marks = c.mMarks;
+    browser.playlist = c.mPlaylist;
+    if (!c.mWithLines)
+        browser.lines.mUpper.clear();
+    presets.SetPresetBrowser(&browser);
+    PresetData preset = presets.GetLivePresetData(0);
+    preset.mId = Identity("Feedback", "Whole");
+    controller->shown.clear();
+    ASSERT_TRUE(presets.Load(preset, 0));
+    EXPECT_EQ(controller->shown, c.mShown);
+    EXPECT_EQ(browser.speaker.spoken, c.mSpoken);
+    if (!c.mShown.empty())
+    {
+        // The hardware reads the same text from its display parameter.
+        const int32_t display = controller->mSpecialParamIds.mReservedInternal[0][kReservedHardwareDisplay];
+        ASSERT_NE(display, -1);
+        uint32_t size = 0;
+        const uint8_t* data = nullptr;
+        ASSERT_TRUE(controller->GetInternalParamData(static_cast<uint32_t>(display), size, data));
+        const std::string held(reinterpret_cast<const char*>(data), size);
+        EXPECT_EQ(held.substr(0, held.find('\0')), c.mShown.back().substr(0, size));
+    }
+    presets.SetPresetBrowser(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, LoadFeedback,
+    ::testing::Values(FeedbackCase{"FromTheList", {false, false, false, true}, false, true,
+                                   {"Preset:\nWhole", kTwoLines}, {"Loaded Whole"}},
+                      FeedbackCase{"NextStepSpeaksTheNameOnly", {false, true, false, false}, false, true,
+                                   {"Preset:\nWhole", kTwoLines}, {"Whole"}},
+                      FeedbackCase{"HardwareBrowseShowsOnlyTwoLines", {true, false, false, false}, false, true,
+                                   {kTwoLines}, {"Loaded Whole"}},
+                      FeedbackCase{"NoMarkShowsTheLabelOnly", {}, false, true, {"Preset:\nWhole"}, {}},
+                      FeedbackCase{"EmptyLineShowsNoTwoLines", {false, false, true, false}, false, false,
+                                   {"Preset:\nWhole"}, {"Whole"}},
+                      FeedbackCase{"PlaylistModeGivesNone", {false, false, false, true}, true, true, {}, {}}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
+// ---- Single and multi switches, macros and preferences
+
+TEST(ControllerPresets, HostSingleBecomesMultiOnAContinuousEditUnlessALoadIsPending)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    PresetData host;
+    host.mId = Identity("Host", "Single");
+    host.mId.mInstrumentId = Quarvin::JuceQuarvinLib::kHostInstrumentId;
+    host.mChildren = {Identity("Host", "Part A"), Identity("Host", "Part B")};
+    presets.SetLoadedPreset(host, 0);
+    const uint32_t continuous = ParamId(*c, 0, "Arp Gate");
+    uint32_t list = kInvalidParamId;
+    const auto& proxy = c->GetParamDescProxy();
+    for (uint32_t i = 0; i < proxy.GetNbVstParams(0) && list == kInvalidParamId; ++i)
+        if (proxy.GetDescriptor(0, i).mIsList)
+            list = i;
+    ASSERT_NE(list, kInvalidParamId);
+
+    presets.MarkPartModified(list, 0, 0);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 0) << "a stepped choice keeps the single preset";
+    PresetData pending;
+    pending.mId = Identity("Host", "Pending");
+    presets.GetPresetLoader().SetPresetToLoad(pending, "pending.preset");
+    presets.MarkPartModified(continuous, 0, 0);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 0) << "refused while a load is pending";
+    EXPECT_FALSE(presets.TurnMultiToSingle(2));
+    presets.GetPresetLoader().Reset();
+    presets.MarkPartModified(continuous, 0, 0);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 1);
+
+    ASSERT_TRUE(presets.TurnMultiToSingle(2));
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 0);
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mName, "Part A");
+    presets.GetPresetLoader().SetPresetToLoad(pending, "pending.preset");
+    EXPECT_FALSE(presets.ConvertSingleOnSlot1ToMulti());
+    EXPECT_TRUE(presets.GetPresetLoader().HasPendingPreset());
+    presets.GetPresetLoader().Reset();
+    EXPECT_TRUE(presets.ConvertSingleOnSlot1ToMulti());
+    EXPECT_EQ(presets.GetState().mPresetData.mId.mMode, 1);
+}
+
+TEST(ControllerPresets, EditedPartReachesTheMacroManager)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    ParamMappingMgr& macros = c->GetParamMappingMgr();
+    {
+        ScopedMessageThreadAccess access;
+        macros.SetMappingInProgress(true);
+        presets.SetEditedPart(1);
+        EXPECT_EQ(presets.GetEditedPart(), 1);
+        EXPECT_TRUE(macros.IsMappingInProgress()) << "a part keeps the mapping going";
+        presets.SetEditedPart(0);
+        EXPECT_FALSE(macros.IsMappingInProgress());
+    }
+    EXPECT_TRUE(presets.ReloadCurrentSlotMappings());
+    PresetManager detached(nullptr);
+    EXPECT_FALSE(detached.ReloadCurrentSlotMappings());
+    EXPECT_FALSE(detached.ResetMacros(0, 0, false));
+}
+
+TEST(ControllerPresets, PreferencesOfTheMainSlot)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    int32_t number = -1;
+    EXPECT_FALSE(presets.GetPreferenceInt("Browser Columns", number));
+    presets.SetPreferenceValue("Browser Columns", false, 3.7f);
+    ASSERT_TRUE(presets.GetPreferenceInt("Browser Columns", number));
+    EXPECT_EQ(number, 3);
+    presets.SetPreferenceValue("Broken", false, std::nanf(""));
+    ASSERT_TRUE(presets.GetPreferenceInt("Broken", number));
+    EXPECT_EQ(number, 0);
+
+    presets.SetPreferenceText("Last Bank", "Pads", true);
+    std::string text;
+    ASSERT_TRUE(presets.GetPreferenceText("Last Bank", text));
+    EXPECT_EQ(text, "Pads");
+    std::ifstream file(c->GetSlot(0).mPreferences->GetPath());
+    const std::string written((std::istreambuf_iterator<char>(file)), {});
+    EXPECT_NE(written.find("Pads"), std::string::npos) << "saving writes the preferences file";
+
+    PresetManager detached(nullptr);
+    EXPECT_FALSE(detached.GetPreferenceText("Last Bank", text));
+}
+
+// ---- Samples of other instruments
+
+namespace
+{
+
+// An actions file of another instrument in the test resources, removed afterwards.
+struct ActionsFile
+{
+    ActionsFile(int32_t instrument, const std::string& body)
+        : path(TestRoot() / "resources" /
+               (Quarvin::JuceQuarvinLib::GetInstrumentNameFromId(instrument) + "_actions.xml"))
+    {
+        std::ofstream(path) << body;
+    }
+    ~ActionsFile() { fs::remove(path); }
+    fs::path path;
+};
+
+const char* kSamplesActions = R"(<?xml version="1.0"?>
+<rootnode>
+  <samplesmanager>
+    <indexer param="Sample Folders" extension=".wav"/>
+    <sample param="Osc Sample" processor_param="Osc Sample Path"/>
+  </samplesmanager>
+</rootnode>
+)";
+
+struct RecordingReport : Quarvin::JuceQuarvinLib::IPresetCheckReport
+{
+    void AddIssue(int32_t code, const std::string& name, int32_t context, const PresetData&) override
+    {
+        issues.push_back(std::to_string(code) + ":" + name + ":" + std::to_string(context));
+    }
+    std::vector<std::string> issues;
+};
+
+PresetData SampledPreset(int32_t instrument, const std::string& name, const std::string& samplePath)
+{
+    PresetData preset;
+    preset.mId = Identity("Samples", name);
+    preset.mId.mInstrumentId = instrument;
+    preset.mStringValues["Osc Sample"] =
+        Quarvin::JuceQuarvinLib::ISamplesManager::AudioSample(samplePath, 0, -1).Serialize();
+    return preset;
+}
+
+} // namespace
+
+TEST(ControllerPresets, SampleExportSettingsOfOtherInstruments)
+{
+    ControllerPtr c = MakeController();
+    SampleExportHelper settings;
+    EXPECT_FALSE(c->GetSampleExportSettings(6, settings)) << "the main slot has no samples manager";
+    EXPECT_FALSE(c->GetSampleExportSettings(15, settings)) << "no actions file";
+    {
+        ActionsFile actions(15, kSamplesActions);
+        ASSERT_TRUE(c->GetSampleExportSettings(15, settings));
+        EXPECT_EQ(settings.mSampleParams, std::vector<std::string>{"Osc Sample"});
+    }
+    {
+        ActionsFile actions(16, "<rootnode><poly_limiter/></rootnode>");
+        EXPECT_FALSE(c->GetSampleExportSettings(16, settings)) << "no samplesmanager element";
+        PresetData preset = SampledPreset(16, "NoSamples", "/somewhere/a.wav");
+        std::vector<Quarvin::JuceQuarvinLib::FileToExport> files;
+        c->GetPluginPresetManager()->ExportPresetSamples(preset, files, 0);
+        EXPECT_TRUE(files.empty());
+    }
+    {
+        ActionsFile actions(17, "<rootnode><samplesmanager><unknown/></samplesmanager></rootnode>");
+        EXPECT_FALSE(c->GetSampleExportSettings(17, settings)) << "a malformed element is logged, not thrown";
+    }
+    {
+        ActionsFile actions(15, kSamplesActions);
+        const fs::path sample = TestRoot() / "other-samples" / "Osc.wav";
+        fs::create_directories(sample.parent_path());
+        std::ofstream(sample) << "RIFF";
+        PresetData preset = SampledPreset(15, "WithSample", sample.string());
+        std::vector<Quarvin::JuceQuarvinLib::FileToExport> files;
+        c->GetPluginPresetManager()->ExportPresetSamples(preset, files, 0);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(fs::path(files[0].mSourcePath), sample);
+    }
+}
+
+TEST(ControllerPresets, SamplesCheckReportsMissingFiles)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    RecordingReport report;
+    presets.CheckPresetSamples(report, SampledPreset(6, "Own", "missing.wav"), 1);
+    EXPECT_TRUE(report.issues.empty()) << "this plug-in's presets are not checked";
+    presets.CheckPresetSamples(report, SampledPreset(60, "NoActions", "missing.wav"), 1);
+    EXPECT_TRUE(report.issues.empty()) << "without the actions file the check ends";
+
+    ActionsFile actions(60, kSamplesActions);
+    const fs::path folder = TestRoot() / "resources" / "Samples" / "Instrument 60";
+    fs::create_directories(folder / "Factory");
+    std::ofstream(folder / "Factory" / "present.wav") << "x";
+    struct RemoveFolder
+    {
+        fs::path path;
+        ~RemoveFolder() { fs::remove_all(path); }
+    } cleanup{folder};
+    // The lists were not cached after the failed read: this time the file is read.
+    presets.CheckPresetSamples(report, SampledPreset(60, "Present", "Factory/present.wav"), 2);
+    EXPECT_TRUE(report.issues.empty());
+    // Read once per manager: a changed file is not read again.
+    std::ofstream(actions.path) << "<rootnode/>";
+    presets.CheckPresetSamples(report, SampledPreset(60, "Absent", "Factory/absent.wav"), 3);
+    EXPECT_EQ(report.issues, std::vector<std::string>{"22:Absent:3"});
+
+    report.issues.clear();
+    std::vector<std::string> checked;
+    presets.SetPathCaseCheck([&checked](const std::string& path) {
+        checked.push_back(path);
+        throw std::runtime_error("wrong case");
+    });
+    presets.CheckPresetSamples(report, SampledPreset(60, "Cased", "Factory/present.wav"), 4);
+    EXPECT_EQ(report.issues, std::vector<std::string>{"22:Cased:4"});
+    ASSERT_EQ(checked.size(), 1u);
+    EXPECT_EQ(fs::path(checked[0]), folder / "Factory" / "present.wav");
+}
+
+namespace
+{
+
+struct OneProgramBank : Quarvin::JuceQuarvinLib::ISysExConverter
+{
+    bool Open(const std::string& file) override { return file == "bank.syx"; }
+    int32_t GetProgramCount() override { return 2; }
+    std::string GetProgramName(int32_t program) override { return program == 0 ? "Warm" : "Cold"; }
+    std::map<std::string, float> GetFloatValues(int32_t) override { return {{"_Slot1_filter_cutoff", 0.3f}}; }
+    std::map<std::string, std::string> GetTextValues(int32_t) override { return {}; }
+};
+
+class SysExController : public TestController
+{
+public:
+    std::unique_ptr<Quarvin::JuceQuarvinLib::ISysExConverter> GetSysExConverter(const std::string& file) override
+    {
+        if (file.size() < 4 || file.compare(file.size() - 4, 4, ".syx") != 0)
+            return nullptr;
+        return std::make_unique<OneProgramBank>();
+    }
+};
+
+} // namespace
+
+TEST(ControllerPresets, SysExBanksImportThroughTheControllersConverter)
+{
+    ControllerPtr plain = MakeController();
+    std::vector<PresetData> imported;
+    EXPECT_FALSE(plain->GetPluginPresetManager()->CanImportSysEx("bank.syx"));
+    plain->GetPluginPresetManager()->ImportSysEx("bank.syx", imported, "Bank");
+    EXPECT_TRUE(imported.empty()) << "this plug-in has no converter";
+
+    std::unique_ptr<SysExController, ControllerDeleter> c(new SysExController());
+    c->initialize(nullptr);
+    PresetManager& presets = *c->GetPluginPresetManager();
+    EXPECT_TRUE(presets.CanImportSysEx("bank.syx"));
+    EXPECT_FALSE(presets.CanImportSysEx("bank.txt"));
+    presets.ImportSysEx("bank.syx", imported, "Bank");
+    ASSERT_EQ(imported.size(), 2u);
+    EXPECT_EQ(imported[1].mId.mName, "02 Cold");
+    const PresetData saved = ReadBack(PresetPath(*c, imported[1].mId));
+    EXPECT_EQ(saved.mId.mPackName, "Bank_Sysex");
+    EXPECT_FLOAT_EQ(saved.mValues.at("_Slot1_filter_cutoff"), 0.3f);
 }

@@ -173,6 +173,147 @@ INSTANTIATE_TEST_SUITE_P(
         MigrationCase{"OwnWithoutVersion", 6, "", false, {{"_Slot2_noise_level", 0.3f}}, {{"_Slot2_noise_level", 0.3f}}}),
     [](const auto& info) { return std::string(info.param.mName); });
 
+// ---- Factory rules of single instruments: the values named in mExpect end
+// as given, every other value the preset held stays as it was.
+
+struct FactoryRuleCase
+{
+    const char* mName;
+    int32_t mInstrument;
+    const char* mPack;
+    bool mFactory;
+    std::map<std::string, float> mBefore;
+    std::map<std::string, float> mExpect;
+};
+
+class FactoryRules : public ::testing::TestWithParam<FactoryRuleCase>
+{
+};
+
+TEST_P(FactoryRules, ChangeOnlyWhatTheRuleNames)
+{
+    const FactoryRuleCase& c = GetParam();
+    PresetData preset;
+    preset.mId.mInstrumentId = c.mInstrument;
+    preset.mId.mPackName = c.mPack;
+    preset.mId.mIsFactory = c.mFactory;
+    preset.mValues = c.mBefore;
+    EXPECT_TRUE(MigratePresetParameterNames(preset, 0));
+    for (const auto& [name, value] : c.mExpect)
+    {
+        ASSERT_EQ(preset.mValues.count(name), 1u) << name;
+        EXPECT_EQ(preset.mValues.at(name), value) << name;
+    }
+    for (const auto& [name, value] : c.mBefore)
+        if (c.mExpect.count(name) == 0)
+            EXPECT_EQ(preset.mValues.at(name), value) << name << " changed";
+}
+
+namespace
+{
+
+constexpr float kFilterInput = 95.f / 159.f;
+
+// The eight slots of instrument 3, each with an input and an output.
+std::map<std::string, float> ModulationSlots(std::map<int, float> inputs, std::map<int, float> outputs = {})
+{
+    std::map<std::string, float> values;
+    for (int slot = 1; slot <= 8; ++slot)
+    {
+        const std::string name = "MODULATION0" + std::to_string(slot);
+        values[name + "_INPUT"] = inputs.count(slot) ? inputs[slot] : 0.1f;
+        values[name + "_OUTPUT"] = outputs.count(slot) ? outputs[slot] : 0.2f;
+    }
+    return values;
+}
+
+// Instrument 36 with every sequencer step neutral, plus the given values.
+std::map<std::string, float> IdleSequencer(std::map<std::string, float> values)
+{
+    for (int step = 1; step <= 32; ++step)
+        values.emplace("GroupModulations_StepSeq_StepVal" + std::to_string(step), 0.5f);
+    return values;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FactoryRules,
+    ::testing::Values(
+        // Instrument 2: the first filter input line that matches, then the slope rule.
+        FactoryRuleCase{"FilterFm2First", 2, "Bank", true,
+                        {{"IN_FM2_FILTRE1", 0.f}, {"IN_FM3_FILTRE1", 0.f}},
+                        {{"IN_FM2_FILTRE1", kFilterInput}, {"AMOUNT_FM2_FILTRE1", 0.5f}, {"IN_FM3_FILTRE1", 0.f}}},
+        FactoryRuleCase{"FilterFm1OnOtherFilterTypes", 2, "Bank", true,
+                        {{"IN_FM2_FILTRE1", 0.3f}, {"IN_FM3_FILTRE1", 0.3f}, {"IN_FM1_FILTRE1", 0.f},
+                         {"SELECT_FILTRE1", 0.5f}, {"IN_RM1_FILTRE1", 0.f}},
+                        {{"IN_FM1_FILTRE1", kFilterInput}, {"AMOUNT_FM1_FILTRE1", 0.5f}, {"IN_RM1_FILTRE1", 0.f}}},
+        FactoryRuleCase{"FilterRm1OnFirstFilterTypes", 2, "Bank", true,
+                        {{"IN_FM2_FILTRE1", 0.3f}, {"IN_FM3_FILTRE1", 0.3f}, {"IN_FM1_FILTRE1", 0.f},
+                         {"SELECT_FILTRE1", 1.f}, {"IN_RM1_FILTRE1", 0.f}},
+                        {{"IN_RM1_FILTRE1", kFilterInput}, {"AMOUNT_RES_FILTRE1", 0.5f}, {"IN_FM1_FILTRE1", 0.f}}},
+        FactoryRuleCase{"SlopeHalvedWhenNoOtherIsHalf", 2, "Bank", true,
+                        {{"IN_FM2_FILTRE1", 0.3f}, {"IN_FM3_FILTRE1", 0.3f}, {"IN_FM1_FILTRE1", 0.3f},
+                         {"IN_RM1_FILTRE1", 0.3f}, {"TRANCHE2U_1", 0.2f}, {"TRANCHE2U_2", 0.2f},
+                         {"TRANCHE2U_3", 0.2f}, {"TRANCHE2U_4", 1.f}},
+                        {{"TRANCHE2U_4", 0.5f}}},
+        FactoryRuleCase{"SlopeKeptWhenAnotherIsHalf", 2, "Bank", true,
+                        {{"IN_FM2_FILTRE1", 0.f}, {"TRANCHE2U_2", 0.5f}, {"TRANCHE2U_4", 1.f}},
+                        {{"TRANCHE2U_4", 1.f}, {"IN_FM2_FILTRE1", kFilterInput}}},
+        FactoryRuleCase{"UserPresetUntouched", 2, "Bank", false, {{"IN_FM2_FILTRE1", 0.f}}, {}},
+        // Instrument 3: the highest slot with input 0.8 takes the route.
+        FactoryRuleCase{"RouteOnHighestFreeSlot", 3, "Bank", true, ModulationSlots({{2, 0.8f}, {5, 0.8f}}),
+                        {{"MODULATION05_INPUT", 8.f / 15.f}, {"MODULATION05_AMOUNT", 0.5f},
+                         {"MODULATION05_OUTPUT", 11.f / 35.f}, {"MODULATION02_INPUT", 0.8f}}},
+        FactoryRuleCase{"RouteAlreadyThere", 3, "Bank", true,
+                        ModulationSlots({{3, 8.f / 15.f}, {5, 0.8f}}, {{3, 11.f / 35.f}}), {}},
+        // Instrument 8: the first slot with source 0, unless something already modulates.
+        FactoryRuleCase{"VcfRouteOnFirstFreeSlot", 8, "Bank", true,
+                        {{"VCF Modulation Source", 0.2f}, {"Modulation 1 Source", 0.25f},
+                         {"Modulation 2 Source", 0.f}, {"Modulation 3 Source", 0.f}},
+                        {{"Modulation 2 Source", 1.f}, {"Modulation 2 Amount", 0.5f},
+                         {"Modulation 2 Destination", 4.f / 13.f}, {"Modulation 3 Source", 0.f}}},
+        FactoryRuleCase{"VcfHalfLeavesAlone", 8, "Bank", true,
+                        {{"VCF Modulation Source", 0.5f}, {"Modulation 1 Source", 0.f}}, {}},
+        FactoryRuleCase{"SlotSourceOneLeavesAlone", 8, "Bank", true,
+                        {{"Modulation 1 Source", 0.f}, {"Modulation 4 Source", 1.f}}, {}},
+        FactoryRuleCase{"VcoSourceOneLeavesAlone", 8, "Bank", true,
+                        {{"Modulation 1 Source", 0.f}, {"VCO2 Modulation Source", 1.f}}, {}},
+        FactoryRuleCase{"ExistingVcfRoute", 8, "Bank", true,
+                        {{"Modulation 1 Source", 0.f}, {"Modulation 6 Source", 0.875f},
+                         {"Modulation 6 Destination", 4.f / 13.f}},
+                        {}},
+        // Instrument 36: an idle sequencer gets the keyboard-transpose route.
+        FactoryRuleCase{"IdleSequencerGetsTranspose", 36, "Bank", true,
+                        IdleSequencer({{"GroupModulations_Src1_Out0_Amount", 0.7f}}),
+                        {{"GroupModulations_Src1_Out0_Amount", 0.5f}, {"Param1_ModDest", 2.f / 23.f},
+                         {"GroupModulations_Src2_Out0_Amount", 0.501f}}},
+        FactoryRuleCase{"BusySequencerUntouched", 36, "Bank", true,
+                        {{"GroupModulations_Src1_Out0_Amount", 0.7f}, {"GroupModulations_StepSeq_StepVal1", 0.5f},
+                         {"GroupModulations_StepSeq_StepVal2", 0.9f}},
+                        {{"GroupModulations_Src1_Out0_Amount", 0.7f}}},
+        FactoryRuleCase{"FactoryPackExempt", 36, "Factory", true, {{"GroupModulations_Src1_Out0_Amount", 0.7f}},
+                        {}},
+        FactoryRuleCase{"ExistingRouteGetsItsAmount", 36, "Bank", true,
+                        {{"Param2_ModDest", 2.f / 23.f}, {"GroupModulations_Src2_Out3_Amount", 0.2f}},
+                        {{"GroupModulations_Src2_Out1_Amount", 0.501f}}},
+        FactoryRuleCase{"RouteOnFirstNeutralOutput", 36, "Bank", true,
+                        {{"GroupModulations_Src3_Out0_Amount", 0.9f}},
+                        {{"Param2_ModDest", 2.f / 23.f}, {"GroupModulations_Src2_Out1_Amount", 0.501f}}},
+        FactoryRuleCase{"KeyboardTransposeOn", 36, "Bank", true, {{"Sequencer_KeyboardTranspose", 1.f}}, {}}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
+TEST(PresetMigration, RouteRuleAddsNothingWhenNoSlotIsFree)
+{
+    PresetData preset;
+    preset.mId.mInstrumentId = 3;
+    preset.mId.mIsFactory = true;
+    preset.mValues = ModulationSlots({});
+    const auto before = preset.mValues;
+    MigratePresetParameterNames(preset, 0);
+    EXPECT_EQ(preset.mValues, before);
+}
+
 TEST(PresetMigration, RequiredValueMissingAndPartBeyondAreErrors)
 {
     PresetData preset;
