@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Interfaces/ITextSpeaker.h"
-
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
@@ -15,12 +13,12 @@ namespace Quarvin::Accessibility
 // dropped, a pending context prefix goes before the next text, and a delayed
 // text waits until the previous one had time to be said. The speaking itself
 // is PlatformSpeak. Message thread only.
-class ITextToSpeechManager : public juce::Timer, public WrapperLib::ITextSpeaker
+class ITextToSpeechManager : public juce::Timer
 {
 public:
     ~ITextToSpeechManager() override = default;
 
-    void Speak(const std::string& text) override;
+    void Speak(const std::string& text);
     void SetPrefix(const std::string& prefix);
     void SpeakDelayed(const std::string& text, int32_t delayMs);
     void SetEnabled(bool on) { mEnabled = on; }

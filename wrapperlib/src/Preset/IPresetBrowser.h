@@ -6,11 +6,6 @@
 #include <cstdint>
 #include <string>
 
-namespace Quarvin::WrapperLib
-{
-class ITextSpeaker;
-}
-
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -58,8 +53,6 @@ public:
     virtual std::string GetDisplayText() { return {}; }
     virtual TwoLineDisplay GetDisplayLines() { return {}; }
     virtual PresetBrowseMarks GetBrowseMarks() { return {}; }
-    // Null when the browser speaks nothing.
-    virtual WrapperLib::ITextSpeaker* GetTextSpeaker() { return nullptr; }
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -1,7 +1,7 @@
 #include "VST3/PresetManager.h"
 
 #include "Interfaces/ISamplesManager.h"
-#include "Interfaces/ITextSpeaker.h"
+#include "Interfaces/ISpeechOutput.h"
 #include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
 #include "Preset/PresetParamWrapper.h"
@@ -277,7 +277,7 @@ void PresetManager::GiveLoadFeedback(uint32_t slot)
     if (!marks.mHardwareBrowse && !marks.mNextStep && !marks.mPreviousStep && !marks.mBrowse)
         return;
     const JuceQuarvinLib::TwoLineDisplay lines = browser->GetDisplayLines();
-    if (ITextSpeaker* speaker = browser->GetTextSpeaker())
+    if (ISpeechOutput* speaker = mController->GetSpeechOutput(); speaker != nullptr && speaker->IsEnabled())
     {
         // A step from the hardware's previous or next control names the preset only.
         const bool stepped = marks.mNextStep || marks.mPreviousStep;

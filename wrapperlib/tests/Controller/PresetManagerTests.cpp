@@ -8,7 +8,7 @@
 #include "VST3/PresetManager.h"
 #include "VST3/UndoSystem.h"
 #include "Interfaces/ISamplesManager.h"
-#include "Interfaces/ITextSpeaker.h"
+#include "Interfaces/ISpeechOutput.h"
 #include "Preset/PresetSysEx.h"
 #include "Preset/PresetTables.h"
 #include "Params/Preferences.h"
@@ -370,10 +370,14 @@ public:
     std::vector<std::string> shown;
 };
 
-struct RecordingSpeaker : ITextSpeaker
+// The voice the controller makes; speech is on, as the "TextToSpeech" setting makes it.
+struct RecordingSpeaker : ISpeechOutput
 {
-    void Speak(const std::string& text) override { spoken.push_back(text); }
-    std::vector<std::string> spoken;
+    void SetEnabled(bool) override {}
+    bool IsEnabled() const override { return true; }
+    void Speak(const std::string& text) override { sSpoken.push_back(text); }
+    void SpeakDelayed(const std::string& text, int32_t) override { sSpoken.push_back(text); }
+    static inline std::vector<std::string> sSpoken;
 };
 
 // A browser that only answers the feedback questions.
@@ -391,12 +395,10 @@ struct FeedbackBrowser : Quarvin::JuceQuarvinLib::IPresetBrowser
     std::string GetDisplayText() override { return "Preset:\nWhole"; }
     Quarvin::JuceQuarvinLib::TwoLineDisplay GetDisplayLines() override { return lines; }
     Quarvin::JuceQuarvinLib::PresetBrowseMarks GetBrowseMarks() override { return marks; }
-    ITextSpeaker* GetTextSpeaker() override { return &speaker; }
 
     bool playlist = false;
     Quarvin::JuceQuarvinLib::TwoLineDisplay lines{"Whole", "Leads", false};
     Quarvin::JuceQuarvinLib::PresetBrowseMarks marks;
-    RecordingSpeaker speaker;
 };
 
 struct FeedbackCase
@@ -421,6 +423,8 @@ TEST_P(LoadFeedback, DisplayAndSpeechFollowHowTheLoadWasAsked)
 {
     const FeedbackCase& c = GetParam();
     TestRoot();
+    SetSpeechOutputFactory([]() -> std::unique_ptr<ISpeechOutput> { return std::make_unique<RecordingSpeaker>(); });
+    RecordingSpeaker::sSpoken.clear();
     std::unique_ptr<DisplayRecordingController, ControllerDeleter> controller(new DisplayRecordingController());
     controller->initialize(nullptr);
     PresetManager& presets = *controller->GetPluginPresetManager();
@@ -435,7 +439,7 @@ TEST_P(LoadFeedback, DisplayAndSpeechFollowHowTheLoadWasAsked)
     controller->shown.clear();
     ASSERT_TRUE(presets.Load(preset, 0));
     EXPECT_EQ(controller->shown, c.mShown);
-    EXPECT_EQ(browser.speaker.spoken, c.mSpoken);
+    EXPECT_EQ(RecordingSpeaker::sSpoken, c.mSpoken);
     if (!c.mShown.empty())
     {
         // The hardware reads the same text from its display parameter.
@@ -448,6 +452,7 @@ TEST_P(LoadFeedback, DisplayAndSpeechFollowHowTheLoadWasAsked)
         EXPECT_EQ(held.substr(0, held.find('\0')), c.mShown.back().substr(0, size));
     }
     presets.SetPresetBrowser(nullptr);
+    SetSpeechOutputFactory(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
