@@ -424,7 +424,10 @@ std::vector<Combobox::Entry> Combobox::GetMenuEntries()
 
 void Combobox::ShowPopupMenu()
 {
+    const int countBefore = mOrder.Count();
     UpdateViewFromModel(kNoParam);
+    // A value list that just changed size has lost its order: no tick.
+    const bool resized = countBefore != mOrder.Count();
     mMenu = juce::PopupMenu();
     IParameterController* controller = GetParameterController(kNoParam);
     if (mHeaderShown)
@@ -440,7 +443,7 @@ void Combobox::ShowPopupMenu()
     }
     else
         for (const Entry& entry : GetMenuEntries())
-            mMenu.addItem(id++, juce::String::fromUTF8(entry.text.c_str()), entry.enabled, entry.ticked);
+            mMenu.addItem(id++, juce::String::fromUTF8(entry.text.c_str()), entry.enabled, entry.ticked && !resized);
     for (const auto& subMenu : mOrder.GetSubMenus())
     {
         juce::PopupMenu sub;
