@@ -62,5 +62,37 @@ TEST(MidiLearnOverlay, FollowsTheControllersLearnState)
     c->terminate();
 }
 
+// In the macro assign mode a macro is a mapping source: its press is the
+// mode's, and it is framed when selected.
+TEST(MidiLearnOverlay, MacroAssignModeTakesTheSourcesPress)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    uint32_t macro = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro1", macro));
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        Widget widget(&builder, macro);
+        widget.setBounds(0, 0, 20, 20);
+        widget.InitMidiOverlays(c.get());
+        IParameterController* controller = widget.GetParameterController(IViewControlled::kNoParam);
+        ASSERT_TRUE(controller->IsMappingSource());
+        EXPECT_FALSE(controller->HandleMouseDown(false, false));
+
+        c->GetParamMappingMgr().SetMappingInProgress(true);
+        EXPECT_TRUE(controller->HandleMouseDown(false, false));
+        MidiAssignable* overlay = widget.GetMidiOverlay();
+        overlay->SetSelected(true);
+        EXPECT_TRUE(overlay->IsSelectionFrameShown());
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kNoColour);  // framed, not tinted
+
+        c->GetParamMappingMgr().SetMappingInProgress(false);
+        EXPECT_FALSE(overlay->IsSelectionFrameShown());
+        EXPECT_FALSE(controller->HandleMouseDown(false, false));
+    }
+    c->terminate();
+}
+
 }  // namespace
 }  // namespace Quarvin::WrapperLib::Testing

@@ -54,6 +54,7 @@ public:
     std::vector<uint8_t> GetValueData() const override;
     bool HandleMouseDown(bool popupClick, bool learnMode) override;
     bool IsMidiAssignable() const override;
+    bool IsMappingSource() const override;
     bool IsResetable() const override;
     void SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay) override;
 

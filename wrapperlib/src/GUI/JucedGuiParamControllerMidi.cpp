@@ -3,6 +3,7 @@
 // into the binding's overlay.
 #include "GUI/JucedGuiParamController.h"
 
+#include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiAssignable.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
@@ -22,11 +23,30 @@ public:
         mAssignmentId = controller.GetMidiAssignmentChangedParamId();
         if (const auto selected = controller.GetReservedInternalParamIdEntry(kReservedCurrentParamIdSelected, 0))
             mSelectedId = static_cast<int32_t>(*selected);
-        for (const int32_t id : {mLearnId, mSelectedId, mAssignmentId})
+        mMapModeId = controller.GetSpecialParamId(0, kRoleMapAssignModeOn);
+        mMapTargetId = controller.GetSpecialParamId(0, kRoleCurrentMapAssignTarget);
+        mMacroAssignedId = controller.GetSpecialParamId(0, kRoleMacroAssignedParamIdChanged);
+        for (const int32_t id : {mLearnId, mSelectedId, mAssignmentId, mMapModeId, mMapTargetId, mMacroAssignedId})
             if (id != -1)
                 controller.RegisterParamListener(static_cast<uint32_t>(id), this);
         mOverlay.SetMidiLearnActive(controller.IsMidiLearnActive());
         mOverlay.SetSelected(controller.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+        if (mMapModeId != -1)
+            if (BaseParameter* mode = controller.FindParameter(static_cast<uint32_t>(mMapModeId)))
+                SetMapMode(mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f);
+    }
+
+    // The macro assign mode: sources and destinations show it; a mapped
+    // control with one destination only when that is no macro.
+    void SetMapMode(bool on)
+    {
+        ParamMappingMgr& mappings = mController.GetParamMappingMgr();
+        int32_t destination = -1;
+        bool mapping = on;
+        if (mappings.GetUniqueMappedDestination(mOwner.mParamId, destination))
+            mapping = on && !mappings.IsMappedToMacro(mOwner.mParamId);
+        mOverlay.SetMappingModeActive(mapping);
+        mOverlay.SetDestinationModeActive(on);
     }
 
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin) override
@@ -36,6 +56,24 @@ public:
             mOverlay.SetMidiLearnActive(value.IsFloat() && value.GetFloat() > 0.0f);
         else if (id == mSelectedId)
             mOverlay.SetSelected(mController.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+        else if (id == mMapModeId)
+            SetMapMode(value.IsFloat() && value.GetFloat() > 0.0f);
+        else if (id == mMapTargetId && value.IsFloat())
+            mOverlay.SetMappingTarget(static_cast<int64_t>(value.GetFloat()) == static_cast<int64_t>(mOwner.mParamId));
+        else if (id == mMacroAssignedId && value.IsData())
+        {
+            const uint8_t* data = nullptr;
+            uint32_t size = 0;
+            value.GetDataAndSize(data, size);
+            if (data == nullptr || size < 8)
+                return;
+            int32_t record[2];
+            std::memcpy(record, data, sizeof(record));
+            if (record[0] == -1)
+                mOverlay.SetAssignedToSource(false);
+            else if (record[0] == static_cast<int32_t>(mOwner.mParamId))
+                mOverlay.SetAssignedToSource(record[1] != 0);
+        }
         else if (id == mAssignmentId && value.IsData())
         {
             const uint8_t* data = nullptr;
@@ -58,6 +96,9 @@ private:
     int32_t mLearnId = -1;
     int32_t mSelectedId = -1;
     int32_t mAssignmentId = -1;
+    int32_t mMapModeId = -1;
+    int32_t mMapTargetId = -1;
+    int32_t mMacroAssignedId = -1;
 };
 
 JucedGuiParamController::~JucedGuiParamController() = default;
@@ -68,14 +109,22 @@ bool JucedGuiParamController::HandleMouseDown(bool popupClick, bool learnMode)
     if (controller == nullptr)
         return false;
     const bool learning = controller->IsMidiLearnActive();
+    const bool mapping = controller->GetParamMappingMgr().IsMappingInProgress();
     controller->SetLastSelectedParameterId(static_cast<int32_t>(mParamId), popupClick, learnMode);
     // The learn switch itself still switches learn off.
-    return learning && IsMidiAssignable() && static_cast<int32_t>(mParamId) != controller->GetMidiAssignParamId();
+    if (learning && IsMidiAssignable() && static_cast<int32_t>(mParamId) != controller->GetMidiAssignParamId())
+        return true;
+    return mapping && IsMappingSource();
 }
 
 bool JucedGuiParamController::IsMidiAssignable() const
 {
     return mDescriptor != nullptr && mDescriptor->HasFlag(kMidiAssignable);
+}
+
+bool JucedGuiParamController::IsMappingSource() const
+{
+    return mDescriptor != nullptr && (mDescriptor->mMappingFlags & (kMappable | kMappingParam)) != 0;
 }
 
 bool JucedGuiParamController::IsResetable() const
