@@ -23,9 +23,10 @@ public:
     struct SParamBinding
     {
         bool enabled = false;
-        std::unique_ptr<IParameterController> controller;
-        // Owned apart so that its address stays while the list grows.
+        // Owned apart so that its address stays while the list grows; declared
+        // first so that the controller, which points at it, goes first.
         std::unique_ptr<MidiAssignable> overlay = std::make_unique<MidiAssignable>();
+        std::unique_ptr<IParameterController> controller;
         uint32_t paramId = kNoParam;
     };
 
