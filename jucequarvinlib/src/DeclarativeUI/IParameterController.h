@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class MidiAssignable;
+}
+
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
@@ -36,6 +41,19 @@ public:
     virtual bool IsDataParameter() const { return false; }
     virtual std::size_t GetDataSize() const { return 0; }
     virtual std::vector<uint8_t> GetValueData() const { return {}; }
+
+    // MIDI learn and macro assignment. A press goes here first: true when an
+    // assign mode takes it (the widget then leaves its value alone).
+    virtual bool HandleMouseDown(bool /*popupClick*/, bool /*learnMode*/) { return false; }
+    virtual bool IsMidiAssignable() const { return false; }
+    virtual bool IsMappingSource() const { return false; }
+    virtual bool IsMappingDestination() const { return false; }
+    // Whether a double click may restore the reset value.
+    virtual bool IsResetable() const { return true; }
+    // Whether the controller is bound to a parameter.
+    virtual bool IsValid() const { return true; }
+    // The overlay of the binding, which the controller keeps informed.
+    virtual void SetMidiOverlay(MidiAssignable* /*overlay*/) {}
 };
 
 class IParameterControllerGenerator

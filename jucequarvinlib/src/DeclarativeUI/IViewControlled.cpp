@@ -181,6 +181,27 @@ void IViewControlled::RebindAt(std::size_t index, uint32_t paramId)
     binding.paramId = paramId;
     if (mGenerator && binding.controller)
         mGenerator->SetParameterControllerId(binding.controller.get(), paramId);
+    binding.overlay->AttachControl(binding.controller.get());
+}
+
+void IViewControlled::InitMidiOverlays(IMidiAssignmentManager* manager)
+{
+    for (auto& binding : mBindings)
+        binding.overlay->Init(manager, mComponent, binding.controller.get());
+}
+
+MidiAssignable* IViewControlled::GetMidiOverlay()
+{
+    if (mBindings.empty())
+        return nullptr;
+    const bool current = mCurrentIndex >= 0 && static_cast<std::size_t>(mCurrentIndex) < mBindings.size();
+    return mBindings[current ? static_cast<std::size_t>(mCurrentIndex) : 0].overlay.get();
+}
+
+bool IViewControlled::IsMidiLearnGuardActive()
+{
+    const MidiAssignable* overlay = GetMidiOverlay();
+    return overlay != nullptr && overlay->IsAssignModeActive();
 }
 
 void IViewControlled::SetParamIdForIndex(int32_t index, uint32_t paramId, bool notify)

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "Midi/MidiAssignable.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,9 @@ public:
     struct SParamBinding
     {
         bool enabled = false;
+        // Owned apart so that its address stays while the list grows; declared
+        // first so that the controller, which points at it, goes first.
+        std::unique_ptr<MidiAssignable> overlay = std::make_unique<MidiAssignable>();
         std::unique_ptr<IParameterController> controller;
         uint32_t paramId = kNoParam;
     };
@@ -62,6 +66,13 @@ public:
     void SetParamIdForIndex(int32_t index, uint32_t paramId, bool notify);
     void OffsetParamIds(int32_t delta);
     void RefreshAllParameters();
+
+    // Binds every binding's MIDI-learn overlay to the widget.
+    void InitMidiOverlays(IMidiAssignmentManager* manager);
+    // The overlay a widget paints: the current binding's, else the first.
+    MidiAssignable* GetMidiOverlay();
+    // Whether an assign mode of the current binding takes the widget's mouse.
+    bool IsMidiLearnGuardActive();
 
     // Widgets call this when their value changed, to fire the binding's signals.
     void EmitValueSignals(uint32_t paramId, float value, int32_t discreteIndex);

@@ -107,6 +107,7 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
     Widgets::RegisterBasicWidgets();
     mShared.slotIndex = slotIndex;
     mShared.rootComponent = root;
+    mShared.midiAssignmentManager = midiManager;
     mShared.generator = this;
     mShared.paramIdLookup = [this](const std::string& context, const std::string& name, bool& found) {
         return GetParamIdFromName(context, name, found);

@@ -3,7 +3,9 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "Widgets/Button.h"
 #include "Widgets/ButtonControlled.h"
+#include "Widgets/CircularButton.h"
 #include "Widgets/Combobox.h"
+#include "Widgets/ComboboxCustom.h"
 #include "Widgets/DoubleSlider.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/MessagePopup.h"
@@ -39,7 +41,12 @@ void RegisterBasicWidgets()
         const auto bound = [](xml_tools::Node* node, const std::string& title, SShared& shared,
                               bool&) -> SmartComponent* { return ButtonControlled::Create(node, title, shared); };
         UIBuilder::RegisterComponentCreator("button", button);
+        UIBuilder::RegisterComponentCreator("icon-button", button);
         UIBuilder::RegisterComponentCreator("buttoncontrolled", bound);
+        UIBuilder::RegisterComponentCreator("icon-buttoncontrolled", bound);
+        UIBuilder::RegisterComponentCreator(
+            "circularbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                 bool&) -> SmartComponent* { return CircularButton::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "toplevel", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                            bool&) -> SmartComponent* { return ATopLevelComponent::Create(node, title, shared); });
@@ -69,6 +76,9 @@ void RegisterBasicWidgets()
         UIBuilder::RegisterComponentCreator(
             "file_navigator", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                                  bool&) -> SmartComponent* { return FileNavigator::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "combobox-custom", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                  bool&) -> SmartComponent* { return ComboboxCustom::Create(node, title, shared); });
     });
 }
 

@@ -8,6 +8,8 @@
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
+#include <utility>
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -47,6 +49,15 @@ juce::Image LoadButtonImage(const std::string& path, const std::string& name)
 }
 
 }  // namespace
+
+bool Button::IsIconElement(xml_tools::Node* node, SShared& shared)
+{
+    const std::string element = Utils::NodeName(node);
+    if (element == "icon-button" || element == "icon-buttoncontrolled")
+        return true;
+    const auto* isIcon = Utils::GetAttribute("is-icon", node, Utils::GetPredefinedStyle(node, shared));
+    return isIcon && xml_tools::GetBoolAttributeWithConstants(isIcon, element, shared.numericConstants);
+}
 
 bool Button::AcceptsClick(bool popupClick, bool leftClickOnly, bool rightClickOnly)
 {
@@ -115,6 +126,8 @@ SmartComponent* Button::Create(xml_tools::Node* node, const std::string& name, S
     const SToggleAttributes record = GetToggleAttribute(node, shared);
     auto button = std::make_unique<Button>(name, record.toggle);
     button->SetToggleAttributes(record);
+    if (IsIconElement(node, shared))
+        button->SetButtonAttribute(GetIconAttribute(node, shared));
     return button.release();
 }
 
@@ -147,6 +160,7 @@ void Button::SetToggleAttributes(const SToggleAttributes& record)
     mOnText = record.textActive;
     if (mState && !mOnText.empty())
         SetText(mOnText);
+    mOnIconText = record.iconTextActive;
     mRightClickOnly = record.rightClickOnly;
     mLeftClickOnly = record.leftClickOnly;
     mHoverActive = record.hoverActive;
@@ -163,6 +177,15 @@ void Button::UpdateAfterChildrenLoading()
     mBorderOff = GetBorderColour();
     if (mBorderOn == kColourNotSet)
         mBorderOn = mBorderOff;
+    if (mIcon.isIcon)
+        ConvertIconGeometry();
+    UpdateText();
+}
+
+void Button::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    UpdateText();
 }
 
 void Button::InitAfterAllGUILoaded(SmartComponent* root)
@@ -195,17 +218,47 @@ uint32_t Button::GetCurrentBackground() const
     return mState ? mBackgroundOn : mBackgroundOff;
 }
 
+void Button::SwitchLabelText(bool on)
+{
+    if (on)
+    {
+        mOffText = GetText();
+        SetText(mOnText);
+    }
+    else
+        SetText(mOffText);
+}
+
 void Button::SetToggleState(bool on)
 {
-    if (on != mState && !mOnText.empty())
+    if (on != mState && !mOnIconText.empty())
     {
-        if (on)
+        if (!mOnText.empty())
+            SwitchLabelText(on);
+        if (mIcon.isIcon)
         {
-            mOffText = GetText();
-            SetText(mOnText);
+            if (on)
+                mSavedIconText = std::exchange(mIcon.text, mOnIconText);
+            else
+                mIcon.text = mSavedIconText;
+            mIcon.isIcon = !mIcon.text.empty();
+            UpdateText();
+        }
+    }
+    else if (on != mState && !mOnText.empty())
+    {
+        if (mIcon.isIcon)
+        {
+            // The active text replaces the icon rather than the label.
+            if (on)
+                mOffText = std::exchange(mIcon.text, mOnText);
+            else
+                mIcon.text = mOffText;
+            mIcon.isIcon = !mIcon.text.empty();
+            UpdateText();
         }
         else
-            SetText(mOffText);
+            SwitchLabelText(on);
     }
     if (on != mState)
     {
@@ -287,6 +340,27 @@ bool Button::hitTest(int x, int y)
 
 void Button::paint(juce::Graphics& g)
 {
+    PaintButton(g);
+}
+
+void Button::FillOverlayShape(juce::Graphics& g, const juce::Image& image)
+{
+    bool opaque = false;
+    if (image.isValid())
+    {
+        // Column by column; the first visible pixel ends the scan.
+        for (int x = 0; x < image.getWidth() && !opaque; ++x)
+            for (int y = 0; y < image.getHeight() && !opaque; ++y)
+                opaque = image.getPixelAt(x, y).getAlpha() > 0;
+    }
+    if (opaque)
+        g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+    else
+        g.fillRect(getLocalBounds());
+}
+
+void Button::PaintButton(juce::Graphics& g)
+{
     const auto bounds = getLocalBounds().toFloat();
     const juce::Image& image = GetStateImage();
     if (image.isValid())
@@ -314,9 +388,13 @@ void Button::paint(juce::Graphics& g)
         const uint32_t text = GetCurrentTextColour();
         g.setColour(text == kColourNotSet ? juce::Colours::white : juce::Colour(text));
         g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
-        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), getLocalBounds().reduced(2),
-                         juce::Justification::centred, 1);
+        // Beside an icon the label keeps to the area the icon layout left it.
+        const auto area = mIcon.isIcon ? GetTextArea() : getLocalBounds().reduced(2);
+        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area,
+                         mIcon.isIcon && !mIcon.vertical ? juce::Justification::centredLeft : juce::Justification::centred,
+                         1);
     }
+    PaintIcon(g);
     if (!isEnabled() && !mImageDisable.isValid())
         g.fillAll(juce::Colour(0x80000000u));
 }
@@ -376,6 +454,8 @@ bool Button::RegisterSlotImpl(const std::string& name)
                 SetText(s);
             repaint();
         });
+    else if (name == "SetIconText")
+        RegisterSlot<void(S)>(name, e_void_string, [this](S s) { SetIconText(s); });
     else if (name == "SetTextColorActive")
         RegisterSlot<void(S)>(name, e_void_string, [this, textColour](S s) {
             mTextColourOn = ParseSlotColour(s);
@@ -415,6 +495,72 @@ bool Button::RegisterSlotImpl(const std::string& name)
     else
         return SmartComponent::RegisterSlotImpl(name);
     return true;
+}
+
+const AttributesMap& Button::GetAttributesMap() const
+{
+    using C = Button;
+    // The base map is static: any object reaches it.
+    static const AttributesMap map = [this] {
+        AttributesMap m("button", SmartComponent::GetAttributesMap());
+        m.DefAccessors<C>("is-icon", [](const C& c) { return c.mIcon.isIcon; }, [](C& c, bool v) { c.mIcon.isIcon = v; },
+                          false);
+        m.DefAccessors<C>("icon-text", [](const C& c) -> const std::string& { return c.mIcon.text; },
+                          [](C& c, const std::string& v) { c.SetIconText(v); }, std::string());
+        m.DefAccessors<C>("icon-text-active", [](const C& c) -> const std::string& { return c.mOnIconText; },
+                          [](C& c, const std::string& v) { c.mOnIconText = v; }, std::string());
+        m.DefAccessors<C>("icon-font", [](const C& c) -> const std::string& { return c.mIcon.fontName; },
+                          [](C& c, const std::string& v) { c.SetIconFont(v); }, std::string());
+        m.DefAccessors<C>(
+            "icon-fontsize",
+            [](const C& c) {
+                const float w = static_cast<float>(c.getWidth());
+                return w > 0.0f ? c.mIcon.fontSize * w : c.mIcon.fontSize;
+            },
+            [](C& c, float v) {
+                const float w = static_cast<float>(c.getWidth());
+                c.mIcon.fontSize = w > 0.0f ? v / w : v;
+                c.UpdateText();
+            },
+            14.0f);
+        const auto margin = [&m](const char* name, float SButtonIconAttributes::*field) {
+            m.DefAccessors<C>(
+                name,
+                [field](const C& c) {
+                    const float w = static_cast<float>(c.getWidth());
+                    return c.mIcon.marginsRelative && w > 0.0f ? c.mIcon.*field * w : c.mIcon.*field;
+                },
+                [field](C& c, float v) {
+                    const float w = static_cast<float>(c.getWidth());
+                    if (c.mIcon.marginsRelative)
+                    {
+                        if (w > 0.0f)
+                            v /= w;
+                        else
+                            c.mIcon.marginsRelative = false;
+                    }
+                    c.mIcon.*field = v;
+                    c.UpdateText();
+                },
+                -1.0f);
+        };
+        margin("icon-margin-before", &SButtonIconAttributes::marginBefore);
+        margin("icon-margin-after", &SButtonIconAttributes::marginAfter);
+        m.DefAccessors<C>("vertical-icon", [](const C& c) { return c.mIcon.vertical; },
+                          [](C& c, bool v) {
+                              c.mIcon.vertical = v;
+                              c.UpdateText();
+                          },
+                          false);
+        m.DefAccessors<C>("text-before-icon", [](const C& c) { return c.mIcon.textBeforeIcon; },
+                          [](C& c, bool v) {
+                              c.mIcon.textBeforeIcon = v;
+                              c.UpdateText();
+                          },
+                          false);
+        return m;
+    }();
+    return map;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -33,6 +33,25 @@ struct SToggleAttributes
     int innerShadowActive = 0;
 };
 
+// The icon of an icon button: geometry values are fractions of the width (x,
+// w, margins) and height (y, h) once converted; pixels while reading.
+struct SButtonIconAttributes
+{
+    bool isIcon = false;
+    std::string text;
+    std::string fontName;
+    float fontSizeGiven = 0.0f;
+    float fontSize = 0.0f;
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
+    float marginBefore = -1.0f;
+    float marginAfter = -1.0f;
+    bool vertical = false;
+    bool textBeforeIcon = false;
+    bool marginsRelative = true;
+    bool automaticLayout = true;
+    float rotation = 0.0f;
+};
+
 class Button : public DeclarativeUI::SmartComponent
 {
 public:
@@ -43,6 +62,18 @@ public:
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     static SToggleAttributes GetToggleAttribute(xml_tools::Node* node, SShared& shared);
     void SetToggleAttributes(const SToggleAttributes& record);
+    // "icon-button", "icon-buttoncontrolled", or "is-icon" true.
+    static bool IsIconElement(xml_tools::Node* node, SShared& shared);
+    static SButtonIconAttributes GetIconAttribute(xml_tools::Node* node, SShared& shared);
+    void SetButtonAttribute(const SButtonIconAttributes& record);
+    // Recomputes the icon font height and, in automatic layout, the icon and
+    // label rectangles.
+    void UpdateText();
+    void SetIconText(const std::string& text);
+    void SetIconFont(const std::string& name);
+    const SButtonIconAttributes& GetIcon() const { return mIcon; }
+    juce::Rectangle<int> GetIconArea() const;
+    const juce::Font& GetIconFont() const { return mIconFont; }
     // Whether a click with these modifiers passes the click filters.
     static bool AcceptsClick(bool popupClick, bool leftClickOnly, bool rightClickOnly);
 
@@ -62,6 +93,8 @@ public:
     bool hitTest(int x, int y) override;
     void paint(juce::Graphics& g) override;
     void UpdateAfterChildrenLoading() override;
+    void UpdateLayout() override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -69,6 +102,15 @@ public:
 protected:
     const juce::Image& GetStateImage() const;
     void EmitStatus();
+    void SwitchLabelText(bool on);
+    // The state image, the face, the label and the icon.
+    void PaintButton(juce::Graphics& g);
+    void PaintIcon(juce::Graphics& g);
+    // Icon sizes read in pixels become fractions of the size once loaded.
+    void ConvertIconGeometry();
+    // The colour a shape is filled with when MIDI learn shows over the
+    // button, after the state image: its opaque parts, or the whole button.
+    void FillOverlayShape(juce::Graphics& g, const juce::Image& image);
 
     bool mToggleMode;
     bool mState = false;
@@ -90,6 +132,11 @@ protected:
     std::string mOnText;
     std::string mOffText;
     juce::Image mImageOn, mImageOff, mImageHoverOn, mImageHoverOff, mImageDisable;
+    SButtonIconAttributes mIcon;
+    juce::Font mIconFont;
+    std::string mOnIconText;
+    std::string mSavedIconText;
+    bool mIconFollowsWidth = false;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChangedInverted;

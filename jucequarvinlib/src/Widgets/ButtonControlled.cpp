@@ -35,7 +35,10 @@ SmartComponent* ButtonControlled::Create(xml_tools::Node* node, const std::strin
     const SToggleAttributes record = GetToggleAttribute(node, shared);
     auto button = std::make_unique<ButtonControlled>(name, record.toggle, shared.generator, parameters.paramId);
     button->SetToggleAttributes(record);
+    if (IsIconElement(node, shared))
+        button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
+    button->InitMidiOverlays(shared.midiAssignmentManager);
     return button.release();
 }
 
@@ -163,15 +166,26 @@ void ButtonControlled::mouseDown(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
+    const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+    mMouseDownConsumed = GetParameterController(kNoParam)->HandleMouseDown(popup, false);
+    if (mMouseDownConsumed)
+        return;
     // Button's press toggles through the virtual, which writes the parameter.
     Button::mouseDown(event);
 }
 
 void ButtonControlled::mouseUp(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
+    if (!isEnabled() || mMouseDownConsumed)
         return;
     Button::mouseUp(event);
+}
+
+void ButtonControlled::paint(juce::Graphics& g)
+{
+    PaintButton(g);
+    if (const MidiAssignable* overlay = GetMidiOverlay(); overlay != nullptr && overlay->PaintOverlay(g))
+        FillOverlayShape(g, GetStateImage());
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -28,6 +28,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    void paint(juce::Graphics& g) override;
 
     float GetOnValue() const { return mOnValue; }
     float GetOffValue() const { return mOffValue; }
@@ -51,6 +52,7 @@ private:
     float mOnValue = 1.0f;
     float mOffValue = 0.0f;
     bool mMidiOnly = false;
+    bool mMouseDownConsumed = false;
     ButtonTimerReset mResetTimer{*this};
 };
 

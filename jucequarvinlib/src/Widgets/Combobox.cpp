@@ -2,6 +2,8 @@
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/AFont.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -156,6 +158,7 @@ SmartComponent* Combobox::Create(xml_tools::Node* node, const std::string& name,
     const SParameterAttribute parameters = ParametersAttributes::GetParameterAttribute(node, name, shared);
     auto combobox = std::make_unique<Combobox>(name, shared.generator, parameters.paramId);
     combobox->SetComboboxAttributes(node, shared);
+    combobox->InitMidiOverlays(shared.midiAssignmentManager);
     return combobox.release();
 }
 
@@ -195,9 +198,16 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
     };
     if (const auto* max = Utils::GetAttribute("nb-char-max", node, style))
         mMaxCharacters = std::atoi(Utils::AttributeText(max).c_str());
+    if (const auto* height = Utils::GetAttribute("item-height", node, style))
+        mItemHeight = static_cast<int>(ExpressionEvaluator::evaluate(
+            ReplaceConstants(Utils::AttributeText(height), shared.stringConstants), shared.numericConstants));
     mHeaderShown = flag("header", true);
     mDefaultText = text("default-text");
     mTextDisplayed = flag("text-displayed", true);
+    mUsesIcon = flag("uses-icon", false);
+    if (mUsesIcon)
+        if (const auto* active = Utils::GetAttribute("bg-active-color", node, style))
+            mActiveBackground = AColour::ParseColour(Utils::AttributeText(active)).getARGB();
     if (const std::string header = text("header-name"); !header.empty())
         mHeaderText = header;
     const auto& texts = Texts();
@@ -267,7 +277,29 @@ void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
         mOrder.AddSubMenu(Utils::AttributeText(title), indices);
     }
     mShowPopup = flag("show-popup", true);
-    mGlyphShown = flag("display-drop-down", false);
+    if (Utils::GetAttribute("display-drop-down", node, style))
+    {
+        // The glyph's attributes are read (and its font loaded) even when it is hidden.
+        const auto* glyph = Utils::GetAttribute("custom-dropdown-icon", node, style);
+        std::string glyphText = glyph ? text("custom-dropdown-icon") : mGlyph;
+        const float size = static_cast<float>(
+            Utils::GetAttributeDouble("drop-down-size", node, style, -1.0, shared.numericConstants,
+                                      std::numeric_limits<float>::max()));
+        juce::Font font = AFont::GetInstance()->GetFont(
+            Utils::GetAttributeString("drop-down-font", node, style, "Quarvin.ttf", shared));
+        const bool responsive = flag("responsive-drop-down", false);
+        uint32_t colour = kColourNotSet;
+        if (const auto* glyphColour = Utils::GetAttribute("drop-down-color", node, style))
+            colour = AColour::ParseColour(Utils::AttributeText(glyphColour)).getARGB();
+        mGlyphShown = flag("display-drop-down", false);
+        mGlyph = std::move(glyphText);
+        mGlyphSize = size;
+        mGlyphFont = font;
+        mResponsiveGlyph = responsive;
+        mGlyphColour = colour;
+        if (mGlyphShown)
+            FitTextBeforeGlyph();
+    }
     mUpdateSelectedText = flag("update-selected-text", true);
     mForceNotify = flag("force-notify-param", false);
     UpdateViewFromModel(kNoParam);
@@ -392,14 +424,26 @@ std::vector<Combobox::Entry> Combobox::GetMenuEntries()
 
 void Combobox::ShowPopupMenu()
 {
+    const int countBefore = mOrder.Count();
     UpdateViewFromModel(kNoParam);
+    // A value list that just changed size has lost its order: no tick.
+    const bool resized = countBefore != mOrder.Count();
     mMenu = juce::PopupMenu();
     IParameterController* controller = GetParameterController(kNoParam);
     if (mHeaderShown)
         mMenu.addSectionHeader(juce::String::fromUTF8((mHeaderText.empty() ? controller->GetDisplayName() : mHeaderText).c_str()));
     int id = 1;
-    for (const Entry& entry : GetMenuEntries())
-        mMenu.addItem(id++, juce::String::fromUTF8(entry.text.c_str()), entry.enabled, entry.ticked);
+    if (mUsesIcon)
+    {
+        mIconItems = MakeIconItems();
+        const int height = mItemHeight > 0 ? static_cast<int>(static_cast<float>(getHeight()) * mItemHeightFactor)
+                                           : getHeight();
+        for (auto& item : mIconItems)
+            mMenu.addCustomItem(id++, *item, getWidth(), height, true);
+    }
+    else
+        for (const Entry& entry : GetMenuEntries())
+            mMenu.addItem(id++, juce::String::fromUTF8(entry.text.c_str()), entry.enabled, entry.ticked && !resized);
     for (const auto& subMenu : mOrder.GetSubMenus())
     {
         juce::PopupMenu sub;
@@ -411,15 +455,53 @@ void Combobox::ShowPopupMenu()
         }
         mMenu.addSubMenu(juce::String::fromUTF8(subMenu.title.c_str()), sub);
     }
+    mMenu.setLookAndFeel(&getLookAndFeel());
+    auto options = juce::PopupMenu::Options().withTargetComponent(this);
+    if (mItemHeight >= 1)
+        options = options.withMaximumNumColumns(1).withStandardItemHeight(
+            static_cast<int>(GetGlobalScale() * static_cast<float>(mItemHeight)));
     juce::Component::SafePointer<Combobox> self(this);
-    mMenu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [self](int result) {
+    mMenu.showMenuAsync(options, [self](int result) {
         if (self != nullptr)
             self->OnMenuResult(result);
     });
 }
 
+std::vector<std::unique_ptr<ComboboxIconItem>> Combobox::MakeIconItems()
+{
+    std::vector<std::unique_ptr<ComboboxIconItem>> items;
+    const juce::Colour hover = GetHoverBackgroundColour();
+    for (int i = 0; i < mOrder.MainCount(); ++i)
+    {
+        const std::string text = EntryText(mOrder.ParamOf(i));
+        auto item = std::make_unique<ComboboxIconItem>(text);
+        item->SetText(text);
+        item->SetFont(GetCurrentFont());
+        item->SetHoverColour(hover);
+        item->SetTextColour(juce::Colour(GetTextColour()));
+        if (i == mDisplayValue)
+        {
+            item->mBackgroundColour = juce::Colour(mActiveBackground);
+            item->mSelected = true;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void ComboboxIconItem::PaintSmartComponent(juce::Graphics& g)
+{
+    const auto* wrapper = dynamic_cast<const juce::PopupMenu::CustomComponent*>(getParentComponent());
+    const bool highlighted = wrapper != nullptr && wrapper->isItemHighlighted();
+    g.setColour(highlighted && !mSelected ? GetHoverBackgroundColour() : mBackgroundColour);
+    g.fillRect(getLocalBounds());
+    DrawText(g, false);
+}
+
 void Combobox::OnMenuResult(int result)
 {
+    // The drop-down is closed: its entry components go.
+    mIconItems.clear();
     if (result <= 0)
         return;
     mDisplayValue = result - 1;
@@ -432,40 +514,108 @@ void Combobox::OnMenuResult(int result)
 
 void Combobox::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled() || Texts().empty())
+    IParameterController* controller = GetParameterController(kNoParam);
+    const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
+    const bool taken = controller->HandleMouseDown(popup, false);
+    if (!controller->IsValid())
+        CLog::Log("parameters", CLog::kError, "invalid controller for param ", controller->GetParamId());
+    // A parameter MIDI learn cannot take still opens its list.
+    if (!isEnabled() || (taken && controller->IsMidiAssignable()) || !controller->IsValid() || Texts().empty())
         return;
     SmartComponent::mouseDown(event);
     if (mShowPopup)
         ShowPopupMenu();
 }
 
+juce::Rectangle<int> Combobox::GetGlyphArea()
+{
+    if (!mGlyphShown)
+        return {};
+    const float size = mGlyphSize >= 0.0f ? mGlyphSize * GetGlobalScale() : static_cast<float>(getHeight());
+    int x = getWidth() - static_cast<int>(size);
+    if (mResponsiveGlyph)
+    {
+        const auto text = GetTextBounds(GetText(), false);
+        x = std::min(x, static_cast<int>(text.getX() + text.getWidth() + size * 0.5f));
+    }
+    return {x, 0, static_cast<int>(size), getHeight()};
+}
+
+void Combobox::FitTextBeforeGlyph()
+{
+    const float size = mGlyphSize >= 0.0f ? mGlyphSize * GetGlobalScale() : static_cast<float>(getHeight());
+    SetTextWPixels(static_cast<float>(getWidth() - static_cast<int>(size * 0.5f) - GetTextXPixels()));
+}
+
+void Combobox::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    if (mItemHeight > 0 && getHeight() > 0)
+        mItemHeightFactor = static_cast<float>(mItemHeight) / static_cast<float>(getHeight());
+    if (mGlyphShown)
+        FitTextBeforeGlyph();
+}
+
 void Combobox::paint(juce::Graphics& g)
 {
+    // Without colours from the XML the face keeps the demo look.
     const auto bounds = getLocalBounds().toFloat().reduced(0.5f);
     const uint32_t background = GetBackgroundColour();
     g.setColour(background == kColourNotSet ? juce::Colour(0xFF111015u) : juce::Colour(background));
     g.fillRoundedRectangle(bounds, 4.0f);
+    if (const juce::Image& image = GetImage("bg-image"); image.isValid())
+        g.drawImage(image, bounds);
     const uint32_t border = GetBorderColour();
     g.setColour(border == kColourNotSet ? juce::Colour(0xFF3A3D46u) : juce::Colour(border));
     g.drawRoundedRectangle(bounds, 4.0f, 1.0f);
     const uint32_t textColour = GetTextColour();
     g.setColour(textColour == kColourNotSet ? juce::Colour(0xFFD1D1D1u) : juce::Colour(textColour));
     g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
-    const int glyph = mGlyphShown ? getHeight() : 0;
-    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), getLocalBounds().reduced(6, 0).withTrimmedRight(glyph),
-                     juce::Justification::centredLeft, 1);
+    const int glyphRoom = mGlyphShown ? getWidth() - GetGlyphArea().getX() : 0;
+    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()),
+                     getLocalBounds().reduced(6, 0).withTrimmedRight(glyphRoom), juce::Justification::centredLeft, 1);
     if (mGlyphShown)
     {
-        // The drop-down arrow.
-        const float size = static_cast<float>(getHeight()) * 0.3f;
-        const float cx = static_cast<float>(getWidth()) - static_cast<float>(glyph) * 0.6f;
-        const float cy = static_cast<float>(getHeight()) * 0.5f;
-        juce::Path arrow;
-        arrow.addTriangle(cx - size, cy - size * 0.5f, cx + size, cy - size * 0.5f, cx, cy + size * 0.6f);
-        g.fillPath(arrow);
+        const auto area = GetGlyphArea();
+        g.setFont(mGlyphFont.withHeight(static_cast<float>(area.getWidth())));
+        g.setColour(juce::Colour(mGlyphColour != kColourNotSet ? mGlyphColour : GetTextColour()));
+        g.drawText(juce::String::fromUTF8(mGlyph.c_str()), area, juce::Justification::left, false);
     }
-    if (!isEnabled())
-        g.fillAll(juce::Colour(0x80000000u));
+    const MidiAssignable* overlay = GetMidiOverlay();
+    if (overlay != nullptr && overlay->PaintOverlay(g) && isEnabled())
+    {
+        const juce::Image& image = GetImage("bg-image");
+        if (image.isValid())
+            g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+        else
+            g.fillRect(getLocalBounds());
+    }
+    else if (!isEnabled())
+    {
+        g.setColour(GetDisableColour());
+        g.fillRect(getLocalBounds());
+    }
+}
+
+const AttributesMap& Combobox::GetAttributesMap() const
+{
+    using C = Combobox;
+    // The base map is static: any object reaches it.
+    static const AttributesMap map = [this] {
+        AttributesMap m("combobox", SmartComponent::GetAttributesMap());
+        m.DefReadWrite<C>("nb-char-max", &C::mMaxCharacters, -1);
+        m.DefReadWrite<C>("header", &C::mHeaderShown, true);
+        m.DefReadWrite<C>("header-name", &C::mHeaderText, std::string());
+        m.DefReadWrite<C>("show-popup", &C::mShowPopup, true);
+        m.DefReadWrite<C>("uses-icon", &C::mUsesIcon, false);
+        m.DefAccessors<C>("bg-active-color", [](const C& c) { return juce::Colour(c.mActiveBackground); },
+                          [](C& c, juce::Colour v) { c.mActiveBackground = v.getARGB(); },
+                          juce::Colour(kColourNotSet));
+        m.DefReadWrite<C>("default-text", &C::mDefaultText, std::string());
+        m.DefReadWrite<C>("item-height", &C::mItemHeight, -1);
+        return m;
+    }();
+    return map;
 }
 
 bool Combobox::RegisterSignalImpl(const std::string& name)

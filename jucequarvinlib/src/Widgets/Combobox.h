@@ -55,6 +55,16 @@ private:
     std::vector<SubMenu> mSubMenus;
 };
 
+// One entry of the drop-down in icon mode: its text over its background,
+// the hover colour while the menu highlights it.
+class ComboboxIconItem : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit ComboboxIconItem(const std::string& name) : SmartComponent(name) {}
+    void PaintSmartComponent(juce::Graphics& g) override;
+    bool mSelected = false;
+};
+
 class Combobox : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
 public:
@@ -93,16 +103,26 @@ public:
     };
     std::vector<Entry> GetMenuEntries();
 
+    // The entry components of icon mode, made for the drop-down.
+    std::vector<std::unique_ptr<ComboboxIconItem>> MakeIconItems();
+    bool UsesIcon() const { return mUsesIcon; }
+    // Where the drop-down glyph is drawn (x, 0, size, height); empty without glyph.
+    juce::Rectangle<int> GetGlyphArea();
+
     void mouseDown(const juce::MouseEvent& event) override;
     void paint(juce::Graphics& g) override;
+    void UpdateAfterChildrenLoading() override;
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
-private:
+protected:
     int ParamCount();
     const std::vector<std::string>& Texts();
     std::string EntryText(int paramIndex);
     void ResetForCount(int count);
+    // The label stops before the drop-down glyph.
+    void FitTextBeforeGlyph();
 
     ComboboxDisplayOrder mOrder;
     int mDisplayValue = 0;
@@ -118,6 +138,16 @@ private:
     bool mForceNotify = false;
     bool mShowPopup = true;
     bool mGlyphShown = false;
+    bool mUsesIcon = false;
+    uint32_t mActiveBackground = DeclarativeUI::kColourNotSet;
+    int mItemHeight = -1;
+    float mItemHeightFactor = 1.0f;
+    std::string mGlyph = "\xEE\xA4\x88";  // U+E908
+    uint32_t mGlyphColour = DeclarativeUI::kColourNotSet;
+    juce::Font mGlyphFont;
+    float mGlyphSize = -1.0f;
+    bool mResponsiveGlyph = false;
+    std::vector<std::unique_ptr<ComboboxIconItem>> mIconItems;
     std::string mFaceText;
     juce::PopupMenu mMenu;
 

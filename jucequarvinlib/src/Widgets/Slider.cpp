@@ -5,6 +5,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iostream>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -198,6 +200,18 @@ SmartComponent* Slider::Create(xml_tools::Node* node, const std::string& name, S
         throw CException((record.imageCount >= 2 ? "Can't find image strip " : "Can't find image ") + record.image +
                              " for slider " + name,
                          __FILE__, __LINE__);
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    SSliderEditorAttribute editor;
+    const auto* focusedBackground = Utils::GetAttribute("focused-bg-color", node, style);
+    const auto* focusedBorder = Utils::GetAttribute("focused-border-color", node, style);
+    if (focusedBackground && focusedBorder)
+    {
+        editor.focusedBackground = AColour::ParseColour(Utils::AttributeText(focusedBackground)).getARGB();
+        editor.focusedBorder = AColour::ParseColour(Utils::AttributeText(focusedBorder)).getARGB();
+    }
+    editor.typeValue = Utils::GetAttribute("type-value", node, style) != nullptr;
+    slider->SetEditorAttributes(editor);
+    slider->InitMidiOverlays(shared.midiAssignmentManager);
     return slider.release();
 }
 
@@ -217,6 +231,12 @@ Slider::Slider(const std::string& name, const SSliderAttribute& record, IParamet
 Slider::~Slider()
 {
     mResetTimer.stopTimer();
+    if (mTextEditor)
+    {
+        mTextEditor->removeListener(this);
+        if (isCurrentlyModal(false))
+            exitModalState(0);
+    }
     DisconnectAllIncoming();
 }
 
@@ -239,7 +259,11 @@ void Slider::Init(const SSliderAttribute& record)
     mUnboundedMouse = record.unboundedDrag;
     mImageName = record.image;
     if (mStyle == kDraggableText)
+    {
         setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
+        mTextEditor = std::make_unique<juce::TextEditor>(getName() + " TextEditor");
+        addChildComponent(*mTextEditor);
+    }
     RefreshDiscreteSteps();
     if (mDiscreteSteps <= 0 && mDiscreteValueOffset != 0)
         throw CException("The slider attribute discrete-value-offset can be used only for discrete parameters.",
@@ -422,6 +446,10 @@ void Slider::mouseDown(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     SetEditGesture(true);
+    if (IParameterController* controller = GetParameterController(kNoParam))
+        controller->HandleMouseDown(event.mods.isCtrlDown() || event.mods.isRightButtonDown(), false);
+    if (IsMidiLearnGuardActive())
+        return;
     const auto screen = event.getScreenPosition().toFloat();
     mLastMouseX = screen.x;
     mLastMouseY = screen.y;
@@ -448,7 +476,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
-    if (mDragDisabled)
+    if (mDragDisabled || IsMidiLearnGuardActive())
     {
         SmartComponent::mouseDrag(event);
         return;
@@ -497,8 +525,14 @@ void Slider::mouseUp(const juce::MouseEvent& event)
 
 void Slider::mouseDoubleClick(const juce::MouseEvent& event)
 {
+    if (IsMidiLearnGuardActive())
+        return;
     IParameterController* controller = GetParameterController(kNoParam);
-    if (controller != nullptr)
+    const bool typed = mStyle == kDraggableText && mTextEditor &&
+                       !(controller != nullptr && controller->IsResetable() && !mEditorAttributes.typeValue);
+    if (typed)
+        OpenTextEditor();
+    else if (controller != nullptr)
     {
         float target = controller->GetDefaultValue();
         if (event.mods.isCtrlDown())
@@ -721,8 +755,168 @@ void Slider::paint(juce::Graphics& g)
         default:
             break;
     }
+    PaintMidiOverlay(g, v);
     if (!isEnabled())
         g.fillAll(juce::Colour(0x80000000u));
+}
+
+void Slider::PaintMidiOverlay(juce::Graphics& g, float position)
+{
+    const MidiAssignable* overlay = GetMidiOverlay();
+    if (overlay == nullptr || !overlay->PaintOverlay(g))
+        return;
+    const int width = getWidth();
+    const int height = getHeight();
+    // The shape the style just drew: the frame, the cursor, the bar.
+    if (mImageCount > 0 && mCurrentFrame >= 1 && mCurrentFrame <= static_cast<int>(mFrames.size()) &&
+        (mStyle == kRotaryKnob || mStyle == kVerticalFader || mStyle == kHorizontalFader))
+    {
+        const juce::Image& frame = mFrames[static_cast<std::size_t>(mCurrentFrame - 1)];
+        g.drawImage(frame, 0, 0, width, height, 0, 0, frame.getWidth(), frame.getHeight(), true);
+        return;
+    }
+    if ((mStyle == kVerticalFader || mStyle == kHorizontalFader) && mSingleImage.isValid())
+    {
+        const auto cursor = GetFaderCursorBounds(mSingleImage.getWidth(), mSingleImage.getHeight(), position);
+        g.drawImage(mSingleImage, cursor.getX(), cursor.getY(), cursor.getWidth(), cursor.getHeight(), 0, 0,
+                    mSingleImage.getWidth(), mSingleImage.getHeight(), true);
+        return;
+    }
+    if (mStyle == kVerticalBar || mStyle == kVerticalFaderAndBar)
+    {
+        const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * width)) : width;
+        const int filled = static_cast<int>(static_cast<float>(height) * position);
+        g.fillRect((width - inner) / 2, height - filled, inner, filled);
+        return;
+    }
+    if (mStyle == kHorizontalBar || mStyle == kHorizontalFaderAndBar)
+    {
+        const int inner = mInnerWidth < 1.0f ? static_cast<int>(std::ceil(mInnerWidth * height)) : height;
+        const int value = static_cast<int>(static_cast<float>(width) * position);
+        const int origin = static_cast<int>(static_cast<float>(width) * mOrigin);
+        g.fillRect(std::min(value, origin), (height - inner) / 2, std::abs(value - origin), inner);
+        return;
+    }
+    g.fillRect(getLocalBounds());
+}
+
+// ---- Inline text entry --------------------------------------------------------------
+
+void Slider::SetEditorAttributes(const SSliderEditorAttribute& attributes)
+{
+    mEditorAttributes = attributes;
+}
+
+bool Slider::PositionFromText(const std::string& text, float& position)
+{
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    while (begin < end && *begin == ' ')
+        ++begin;
+    if (begin < end && *begin == '+')
+        ++begin;
+    if (mDiscreteSteps > 0)
+    {
+        long long typed = 0;
+        const auto result = std::from_chars(begin, end, typed);
+        if (result.ec != std::errc() || result.ptr == begin)
+        {
+            // A number past the integer range is refused as well.
+            std::cout << (result.ec == std::errc::result_out_of_range ? "std::out_of_range" : "std::invalid_argument")
+                      << std::endl;
+            return false;
+        }
+        const long long index = std::max<long long>(typed - mDiscreteValueOffset, 0);
+        position = mDiscreteSteps > 1
+                       ? static_cast<float>(std::min<long long>(index, mDiscreteSteps - 1)) /
+                             static_cast<float>(mDiscreteSteps - 1)
+                       : 0.0f;
+        return true;
+    }
+    double typed = 0.0;
+    const auto result = std::from_chars(begin, end, typed);
+    if (result.ec != std::errc() || result.ptr == begin || !std::isfinite(typed))
+    {
+        std::cout << (result.ec == std::errc::result_out_of_range ? "std::out_of_range" : "std::invalid_argument")
+                  << std::endl;
+        return false;
+    }
+    double p = typed;
+    if (mMappingGiven && mMappingMax != mMappingMin)
+        p = (typed - mMappingMin) / (static_cast<double>(mMappingMax) - mMappingMin);
+    position = Clamp01(static_cast<float>(p));
+    return true;
+}
+
+void Slider::OpenTextEditor()
+{
+    if (!mTextEditor || !isEnabled())
+        return;
+    if (mEditorAttributes.focusedBackground != kColourNotSet)
+        mTextEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(mEditorAttributes.focusedBackground));
+    mTextEditor->setText(juce::String::fromUTF8(GetValueText(-1).c_str()), false);
+    mTextEditor->setVisible(true);
+    mTextEditor->addListener(this);
+    if (!isCurrentlyModal(false))
+        enterModalState(false);
+    mTextEditor->grabKeyboardFocus();
+    mTextEditor->setCaretVisible(true);
+    mTextEditor->selectAll();
+}
+
+void Slider::CloseTextEditor()
+{
+    if (!mTextEditor)
+        return;
+    if (mEditorAttributes.focusedBackground != kColourNotSet)
+        mTextEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(GetBackgroundColour()));
+    if (isCurrentlyModal(false))
+        exitModalState(0);
+    mTextEditor->removeListener(this);
+    mTextEditor->setVisible(false);
+    mTextEditor->setCaretVisible(false);
+}
+
+void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    float position = 0.0f;
+    if (PositionFromText(editor.getText().toStdString(), position))
+    {
+        // The typed value is one edit of its own.
+        IParameterController* controller = GetParameterController(kNoParam);
+        if (controller)
+            controller->BeginEdit();
+        SetValueFromGui(mReverse ? 1.0f - position : position);
+        if (controller)
+            controller->EndEdit();
+    }
+    CloseTextEditor();
+}
+
+void Slider::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    CloseTextEditor();
+}
+
+void Slider::textEditorFocusLost(juce::TextEditor&)
+{
+    CloseTextEditor();
+}
+
+void Slider::inputAttemptWhenModal()
+{
+    if (mTextEditor && mTextEditor->isVisible())
+        CloseTextEditor();
+}
+
+void Slider::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (!mTextEditor)
+        return;
+    mTextEditor->setBounds(getLocalBounds());
+    const float height = std::clamp(static_cast<float>(getHeight()) + 2.0f, 0.1f, 10000.0f);
+    mTextEditor->applyFontToAllText(GetCurrentFont().withHeight(std::min(GetCurrentFont().getHeight(), height)));
 }
 
 bool Slider::hitTest(int x, int y)
@@ -743,6 +937,22 @@ bool Slider::hitTest(int x, int y)
 
 void Slider::UpdateAfterChildrenLoading()
 {
+    if (mTextEditor)
+    {
+        const auto& e = mEditorAttributes;
+        if (e.focusedBackground != kColourNotSet || e.focusedBorder != kColourNotSet)
+        {
+            const juce::Colour background(e.focusedBackground != kColourNotSet ? e.focusedBackground
+                                                                               : GetBackgroundColour());
+            mTextEditor->setColour(juce::TextEditor::highlightedTextColourId, background);
+            mTextEditor->setColour(juce::TextEditor::outlineColourId, juce::Colour(e.focusedBorder));
+            mTextEditor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(e.focusedBorder));
+            mTextEditor->setColour(juce::CaretComponent::caretColourId, juce::Colour(e.focusedBorder));
+            mTextEditor->setColour(juce::TextEditor::highlightColourId, juce::Colour(e.focusedBorder));
+            mTextEditor->setColour(juce::TextEditor::textColourId, juce::Colour(GetTextColour()));
+        }
+        mTextEditor->applyFontToAllText(GetCurrentFont());
+    }
     mReferenceHeight = getHeight();
 }
 

@@ -42,7 +42,17 @@ struct SSliderAttribute
     int croppingMax = 0;
 };
 
-class Slider : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
+// The inline editor's colours and whether double click types a value.
+struct SSliderEditorAttribute
+{
+    uint32_t focusedBackground = DeclarativeUI::kColourNotSet;
+    uint32_t focusedBorder = DeclarativeUI::kColourNotSet;
+    bool typeValue = false;
+};
+
+class Slider : public DeclarativeUI::SmartComponent,
+               public DeclarativeUI::IViewControlled,
+               public juce::TextEditor::Listener
 {
 public:
     enum Style : int
@@ -89,6 +99,20 @@ public:
     virtual float GetDragSensitivity(const juce::MouseEvent& event);
     std::string GetValueText(int32_t index);
     void SetEditGesture(bool open);
+    // The value typed in the inline editor: a normalized position, or
+    // nothing when the text is no number.
+    bool PositionFromText(const std::string& text, float& position);
+    // The inline editor of the draggable text (null for other styles).
+    juce::TextEditor* GetTextEditor() { return mTextEditor.get(); }
+    void SetEditorAttributes(const SSliderEditorAttribute& attributes);
+    void OpenTextEditor();
+    void CloseTextEditor();
+
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+    void inputAttemptWhenModal() override;
+    void UpdateLayout() override;
 
     float GetPosition();
     int GetCurrentFrame() const { return mCurrentFrame; }
@@ -125,6 +149,8 @@ protected:
     void PaintFader(juce::Graphics& g, float position);
     juce::Colour ColourOr(uint32_t colour, juce::Colour fallback) const;
     float DisplayValue(float position) const;
+    // Fills the shape just drawn with the MIDI-learn colour.
+    void PaintMidiOverlay(juce::Graphics& g, float position);
 
     int mStyle = kRotaryKnob;
     int mImageCount = 0;
@@ -158,6 +184,8 @@ protected:
     juce::Image mSingleImage;
     std::vector<juce::Image> mFrames;
     std::unique_ptr<boost::signals2::signal<void(double, double)>> mValueScaledChanged;
+    std::unique_ptr<juce::TextEditor> mTextEditor;
+    SSliderEditorAttribute mEditorAttributes;
 
 private:
     // Glides back to the reset value after a release.

@@ -151,6 +151,8 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(xml_tools::Node* node, S
         record.passwordChar = utf16[0];
     }
     record.editable = flag("editable", false);
+    record.fitToText = flag("fit-to-text", false);
+    record.showScrollbar = flag("show-scrollbar", false);
     if (const auto* max = Utils::GetAttribute("max-length", node, style))
         record.maxLength = static_cast<int>(Utils::EvaluateAttribute(max, shared.numericConstants));
     record.multiline = flag("multiline", false);
@@ -178,6 +180,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
       mEllipsize(attributes.ellipsize),
       mHideEditorIfNotFocused(attributes.hideEditorIfNotFocused),
       mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick),
+      mShowScrollbar(attributes.showScrollbar),
+      mFitToText(attributes.fitToText),
       mEditor(juce::String::fromUTF8((name + " TextEditor").c_str()), attributes.passwordChar)
 {
     mEditor.setMultiLine(attributes.multiline);
@@ -185,6 +189,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     mEditor.setInputFilter(new DataTypeFilter(mDataType, mMaxLength), true);
     mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(mEmptyText.c_str()), juce::Colours::grey);
     mEditor.setReadOnly(!mEditable);
+    mEditor.setScrollbarsShown(mShowScrollbar);
     mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     mEditor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(0xFFE8ECF4u));
@@ -218,6 +223,28 @@ void TextBox::SetCommittedText(const std::string& text)
     mEditor.setText(juce::String::fromUTF8(filtered.c_str()), juce::dontSendNotification);
     EncodeText();
     repaint();
+    if (mFitToText)
+        FitWidthToText(DisplayText(filtered, mPasswordChar));
+}
+
+void TextBox::FitWidthToText(const std::string& text)
+{
+    // The text's width in the editor's font, and room for the margins.
+    const float width = mEditor.getFont().getStringWidthFloat(juce::String::fromUTF8(text.c_str()));
+    SetWidth(static_cast<int>(std::ceil(width)) + 30);
+}
+
+void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (mWheelGuard)
+        return;
+    // A list around the box scrolls first; the box's own text after it.
+    if (auto* parent = getParentComponent())
+        parent->mouseWheelMove(event.getEventRelativeTo(parent), wheel);
+    mWheelGuard = true;
+    if (mShowScrollbar)
+        mEditor.mouseWheelMove(event.getEventRelativeTo(&mEditor), wheel);
+    mWheelGuard = false;
 }
 
 void TextBox::NotifyTextValidated(bool validated)

@@ -42,6 +42,8 @@ public:
         bool ellipsize = false;
         bool hideEditorIfNotFocused = false;
         bool dontEditOnSimpleClick = false;
+        bool showScrollbar = false;
+        bool fitToText = false;
     };
 
     TextBox(const std::string& name, const STextBoxAttribute& attributes);
@@ -78,12 +80,14 @@ public:
     void resized() override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
 protected:
     void StartEditing();
     void ShowEditor(bool show);
+    void FitWidthToText(const std::string& text);
 
     int mDataType;
     bool mEditable;
@@ -96,6 +100,10 @@ protected:
     bool mHideEditorIfNotFocused;
     bool mDontEditOnSimpleClick;
     bool mEditing = false;
+    bool mShowScrollbar;
+    bool mFitToText;
+    // Set while a wheel event is passed on, so that it does not come back.
+    bool mWheelGuard = false;
     juce::TextEditor mEditor;
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeyPressed;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;

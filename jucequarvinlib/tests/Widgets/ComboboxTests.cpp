@@ -155,4 +155,50 @@ TEST_F(ComboboxWidget, BadAttributesAreRefused)
         EXPECT_THROW(Make(attributes, 0.0f), std::exception) << attributes;
 }
 
+TEST_F(ComboboxWidget, IconModeEntries)
+{
+    auto combobox = Make(R"(uses-icon="1" bg-active-color="FF204060" exclude-elements="Noise" item-height="30")", 0.5f);
+    combobox->setBounds(0, 0, 100, 20);
+    combobox->UpdateAfterChildrenLoading();
+    const auto items = combobox->MakeIconItems();
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[2]->GetText(), "Square");
+    EXPECT_TRUE(items[2]->mSelected);
+    EXPECT_EQ(items[2]->mBackgroundColour.getARGB(), 0xFF204060u);
+    EXPECT_FALSE(items[0]->mSelected);
+    // Outside a menu an entry paints its background.
+    items[2]->setBounds(0, 0, 100, 20);
+    const juce::Image shown = items[2]->createComponentSnapshot(items[2]->getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(shown.getPixelAt(2, 2).getARGB(), 0xFF204060u);
+    // "bg-active-color" is read only for icon mode.
+    EXPECT_EQ(combobox->GetAttributesMap().At("item-height").getter(*combobox).To<int>(), 30);
+}
+
+// The face shows the drop-down glyph at its right end in the glyph colour.
+TEST_F(ComboboxWidget, FaceShowsItsGlyph)
+{
+    JuceTestSupport::UseRepoResources();
+    auto combobox = Make(R"(display-drop-down="1" drop-down-color="FFFF0000" exclude-elements="Noise")", 0.0f);
+    combobox->setBounds(0, 0, 120, 24);
+    combobox->UpdateAfterChildrenLoading();
+    const auto area = combobox->GetGlyphArea();
+    EXPECT_EQ(area, juce::Rectangle<int>(96, 0, 24, 24));
+    const juce::Image shown = combobox->createComponentSnapshot(combobox->getLocalBounds(), false, 1.0f);
+    int red = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = area.getX(); x < 120; ++x)
+        {
+            const auto pixel = shown.getPixelAt(x, y);
+            if (pixel.getRed() > 180 && pixel.getGreen() < 80)
+                ++red;
+        }
+    EXPECT_GT(red, 10);
+    // No red left of the glyph.
+    for (int x = 0; x < area.getX() - 2; ++x)
+        EXPECT_LT(shown.getPixelAt(x, 12).getRed(), 0xE0) << x;
+
+    auto hidden = Make(R"(display-drop-down="0" drop-down-color="FFFF0000" exclude-elements="Noise")", 0.0f);
+    EXPECT_TRUE(hidden->GetGlyphArea().isEmpty());
+}
+
 }  // namespace

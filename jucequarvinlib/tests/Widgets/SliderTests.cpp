@@ -355,3 +355,124 @@ TEST(DoubleSliderAttributes, OffsetOnAContinuousSecondParameterIsRefusedAtCreati
 }
 
 }  // namespace
+
+namespace
+{
+
+struct TypedCase
+{
+    const char* text;
+    int32_t discrete;
+    bool accepted;
+    float value;
+};
+
+class SliderTypedValue : public ::testing::TestWithParam<TypedCase>
+{
+};
+
+// Five values shown from 1, or a -60 .. 12 range.
+TEST_P(SliderTypedValue, Position)
+{
+    const auto& c = GetParam();
+    FakeGenerator generator;
+    generator.params[1].discreteCount = c.discrete;
+    SSliderAttribute record;
+    record.style = Slider::kDraggableText;
+    if (c.discrete > 0)
+        record.discreteValueOffset = 1;
+    else
+    {
+        record.mappingGiven = true;
+        record.mappingMin = -60.0f;
+        record.mappingMax = 12.0f;
+    }
+    Slider slider("t", record, &generator, 1);
+    float position = -1.0f;
+    EXPECT_EQ(slider.PositionFromText(c.text, position), c.accepted) << c.text;
+    if (c.accepted)
+        EXPECT_FLOAT_EQ(position, c.value) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SliderTypedValue,
+                         ::testing::Values(TypedCase{"9", 5, true, 1.0f}, TypedCase{"-3", 5, true, 0.0f},
+                                           TypedCase{"3", 5, true, 0.5f}, TypedCase{"two", 5, false, 0.0f},
+                                           TypedCase{"99999999999999999999", 5, false, 0.0f},
+                                           TypedCase{"-24", 0, true, 0.5f}, TypedCase{"100", 0, true, 1.0f},
+                                           TypedCase{"1e999", 0, false, 0.0f}, TypedCase{"", 0, false, 0.0f}));
+
+// The draggable text opens its editor on double click; return writes the
+// typed value in one edit, escape keeps the value.
+TEST(SliderTextEntry, DoubleClickTypesAValue)
+{
+    FakeGenerator generator;
+    generator.params[1].value = 0.25f;
+    generator.params[1].resetable = false;
+    SSliderAttribute record;
+    record.style = Slider::kDraggableText;
+    record.mappingGiven = true;
+    record.mappingMin = 0.0f;
+    record.mappingMax = 100.0f;
+    Slider slider("t", record, &generator, 1);
+    slider.setBounds(0, 0, 80, 20);
+    slider.UpdateAfterChildrenLoading();
+    juce::TextEditor* editor = slider.GetTextEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->isVisible());
+
+    slider.mouseDoubleClick(MouseAt(slider, {5, 5}, juce::ModifierKeys::leftButtonModifier, 2));
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->getBounds(), slider.getLocalBounds());
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.25f);  // no reset on a non-resettable parameter
+    editor->setText("75");
+    slider.textEditorReturnKeyPressed(*editor);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.75f);
+    EXPECT_EQ(generator.params[1].log.front(), "begin");
+    EXPECT_EQ(generator.params[1].log.back(), "end");
+
+    slider.mouseDoubleClick(MouseAt(slider, {5, 5}, juce::ModifierKeys::leftButtonModifier, 2));
+    editor->setText("10");
+    slider.textEditorEscapeKeyPressed(*editor);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.75f);
+
+    // A resettable parameter resets instead, unless the slider types values.
+    generator.params[1].resetable = true;
+    slider.mouseDoubleClick(MouseAt(slider, {5, 5}, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.0f);
+    SSliderEditorAttribute typing;
+    typing.typeValue = true;
+    slider.SetEditorAttributes(typing);
+    slider.mouseDoubleClick(MouseAt(slider, {5, 5}, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_TRUE(editor->isVisible());
+    slider.textEditorFocusLost(*editor);
+    EXPECT_FALSE(editor->isVisible());
+}
+
+// Under MIDI learn a press selects the parameter and a drag moves nothing.
+TEST(SliderMidiLearn, GuardKeepsTheValue)
+{
+    FakeGenerator generator;
+    generator.params[1].value = 0.5f;
+    generator.params[1].midiAssignable = true;
+    SSliderAttribute record;
+    record.unboundedDrag = false;
+    Slider knob("k", record, &generator, 1);
+    knob.setBounds(0, 0, 40, 40);
+    knob.UpdateAfterChildrenLoading();
+    knob.GetMidiOverlay()->SetMidiLearnActive(true);  // inert: no manager yet
+    knob.mouseDown(MouseAt(knob, {20, 20}));
+    EXPECT_EQ(generator.params[1].pressesSeen, 1);
+    knob.mouseUp(MouseAt(knob, {20, 20}));
+
+    knob.InitMidiOverlays(nullptr);
+    knob.GetMidiOverlay()->SetMidiLearnActive(true);
+    knob.mouseDown(MouseAt(knob, {20, 20}));
+    knob.mouseDrag(MouseAt(knob, {20, 0}));
+    knob.mouseUp(MouseAt(knob, {20, 0}));
+    EXPECT_FLOAT_EQ(generator.params[1].value, 0.5f);
+}
+
+}  // namespace

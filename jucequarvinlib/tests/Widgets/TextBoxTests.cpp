@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace WidgetTests;
 
@@ -99,6 +101,27 @@ TEST(TextBoxRules, UnknownDataTypeAndLongPasswordCharAreRefused)
         JuceTestSupport::XmlFragment xml(text);
         EXPECT_THROW(TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"), std::exception) << text;
     }
+}
+
+// "fit-to-text" sizes the box to its text plus 30 pixels; "show-scrollbar"
+// reaches the editor.
+TEST(TextBoxLayout, FitsItsTextAndShowsScrollbars)
+{
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(R"(<textbox title="t" fit-to-text="1" show-scrollbar="1" multiline="1"/>)");
+    TextBox box("t", TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"));
+    box.setBounds(0, 0, 10, 20);
+    box.SetCommittedText("A rather long name");
+    const float text = box.GetEditor().getFont().getStringWidthFloat("A rather long name");
+    EXPECT_EQ(box.getWidth(), static_cast<int>(std::ceil(text)) + 30);
+    EXPECT_TRUE(box.GetEditor().areScrollbarsShown());
+
+    JuceTestSupport::XmlFragment plain(R"(<textbox title="p"/>)");
+    TextBox fixed("p", TextBox::GetTextBoxAttribute(plain.Root(), shared, "p"));
+    fixed.setBounds(0, 0, 10, 20);
+    fixed.SetCommittedText("A rather long name");
+    EXPECT_EQ(fixed.getWidth(), 10);
+    EXPECT_FALSE(fixed.GetEditor().areScrollbarsShown());
 }
 
 class BoundTextBox : public ::testing::Test

@@ -24,6 +24,11 @@ struct FakeParam
     bool isData = false;
     std::vector<uint8_t> data;
     std::vector<std::string> log;
+    // MIDI learn as the controller reports it.
+    bool takesClicks = false;
+    bool midiAssignable = false;
+    bool resetable = true;
+    int pressesSeen = 0;
     std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*> views;
 };
 
@@ -72,6 +77,13 @@ public:
     bool IsDataParameter() const override { return mParam.isData; }
     std::size_t GetDataSize() const override { return mParam.isData ? 8 : 0; }
     std::vector<uint8_t> GetValueData() const override { return mParam.data; }
+    bool HandleMouseDown(bool, bool) override
+    {
+        ++mParam.pressesSeen;
+        return mParam.takesClicks;
+    }
+    bool IsMidiAssignable() const override { return mParam.midiAssignable; }
+    bool IsResetable() const override { return mParam.resetable; }
 
 private:
     uint32_t mId;

@@ -15,6 +15,7 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
+class IMidiAssignmentManager;
 class ISamplesManager;
 class MessageManagerControlled;
 class ParamTooltipManager;
@@ -56,6 +57,8 @@ struct SShared
     ParamTooltipManager* paramTooltipManager = nullptr;
     TextTooltipManager* textTooltipManager = nullptr;
     ISamplesManager* samplesManager = nullptr;
+    // The MIDI assignments that widgets' MIDI-learn overlays show.
+    IMidiAssignmentManager* midiAssignmentManager = nullptr;
     std::map<std::string, xml_tools::Node*> predefinedStyles;
     std::map<std::string, DeclarativeUI::SmartComponent*> namedComponents;
     std::map<std::string, DeclarativeUI::ISmartComponentListener*> namedActions;

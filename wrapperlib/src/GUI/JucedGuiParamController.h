@@ -6,6 +6,7 @@
 #include "Params/GuiParamController.h"
 #include "Params/ParameterDescriptors.h"
 
+#include <memory>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
@@ -23,6 +24,7 @@ public:
     JucedGuiParamController(IParamManager* manager, uint32_t paramId,
                             JuceQuarvinLib::DeclarativeUI::SmartComponent* context,
                             JuceQuarvinLib::DeclarativeUI::IViewControlled* view, const ParamDescriptor* descriptor);
+    ~JucedGuiParamController() override;
 
     // Rebinding: the registration follows the new id.
     void Rebind(uint32_t paramId, const ParamDescriptor* descriptor);
@@ -50,8 +52,17 @@ public:
     bool IsDataParameter() const override;
     std::size_t GetDataSize() const override;
     std::vector<uint8_t> GetValueData() const override;
+    bool HandleMouseDown(bool popupClick, bool learnMode) override;
+    bool IsMidiAssignable() const override;
+    bool IsMappingSource() const override;
+    bool IsResetable() const override;
+    void SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay) override;
 
 private:
+    // Follows the MIDI-learn state of the plug-in for the binding's overlay.
+    class MidiLearnFeed;
+    std::shared_ptr<MidiLearnFeed> mMidiLearnFeed;  // shared: complete only in its own file
+
     const std::vector<std::string>& Items() const;
 
     JuceQuarvinLib::DeclarativeUI::IViewControlled* mView;

@@ -1,0 +1,98 @@
+// MIDI learn through the plug-in's parameter controllers: the overlay of a
+// bound widget follows the learn switch, the selection and the assignments,
+// and a press under learn selects the parameter instead of moving it.
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "GUI/JucedUIBuilder.h"
+#include "Midi/MidiAssignable.h"
+
+#include <gtest/gtest.h>
+
+namespace Quarvin::WrapperLib::Testing
+{
+namespace
+{
+
+using namespace JuceQuarvinLib::DeclarativeUI;
+using JuceQuarvinLib::MidiAssignable;
+
+class Widget : public SmartComponent, public IViewControlled
+{
+public:
+    Widget(IParameterControllerGenerator* generator, uint32_t id) : SmartComponent("w"), IViewControlled(generator, id, this) {}
+    void UpdateViewFromModel(uint32_t) override {}
+};
+
+TEST(MidiLearnOverlay, FollowsTheControllersLearnState)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    ASSERT_TRUE(c->GetParamDescriptor(id).HasFlag(kMidiAssignable));
+    if (c->GetMidiAssignParamId() == -1)
+        GTEST_SKIP() << "no MIDI learn switch in this instrument";
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        Widget widget(&builder, id);
+        widget.setBounds(0, 0, 20, 20);
+        widget.InitMidiOverlays(c.get());
+        MidiAssignable* overlay = widget.GetMidiOverlay();
+        ASSERT_TRUE(overlay->IsMidiAssignable());
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kNoColour);
+
+        c->SetMidiLearnActive(true);
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kUnassignedColour);
+        const float before = c->GetParamValue(id);
+        EXPECT_TRUE(widget.GetParameterController(IViewControlled::kNoParam)->HandleMouseDown(false, false));
+        EXPECT_TRUE(overlay->IsSelected());
+        EXPECT_TRUE(overlay->IsSelectionFrameShown());
+        EXPECT_FLOAT_EQ(c->GetParamValue(id), before);
+
+        c->AssignMidiController(static_cast<int32_t>(id), 21, 0, false, false);
+        EXPECT_EQ(overlay->GetAssignedController(), 21);
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kAssignedColour);
+
+        c->SetMidiLearnActive(false);
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kNoColour);
+        EXPECT_FALSE(widget.GetParameterController(IViewControlled::kNoParam)->HandleMouseDown(false, false));
+    }
+    c->terminate();
+}
+
+// In the macro assign mode a macro is a mapping source: its press is the
+// mode's, and it is framed when selected.
+TEST(MidiLearnOverlay, MacroAssignModeTakesTheSourcesPress)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    uint32_t macro = kInvalidParamId;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Macro1", macro));
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        Widget widget(&builder, macro);
+        widget.setBounds(0, 0, 20, 20);
+        widget.InitMidiOverlays(c.get());
+        IParameterController* controller = widget.GetParameterController(IViewControlled::kNoParam);
+        ASSERT_TRUE(controller->IsMappingSource());
+        EXPECT_FALSE(controller->HandleMouseDown(false, false));
+
+        c->GetParamMappingMgr().SetMappingInProgress(true);
+        EXPECT_TRUE(controller->HandleMouseDown(false, false));
+        MidiAssignable* overlay = widget.GetMidiOverlay();
+        overlay->SetSelected(true);
+        EXPECT_TRUE(overlay->IsSelectionFrameShown());
+        EXPECT_EQ(overlay->GetOverlayColour(), MidiAssignable::kNoColour);  // framed, not tinted
+
+        c->GetParamMappingMgr().SetMappingInProgress(false);
+        EXPECT_FALSE(overlay->IsSelectionFrameShown());
+        EXPECT_FALSE(controller->HandleMouseDown(false, false));
+    }
+    c->terminate();
+}
+
+}  // namespace
+}  // namespace Quarvin::WrapperLib::Testing

@@ -1,0 +1,143 @@
+// MIDI learn as a widget's parameter controller sees it: the press that
+// selects the parameter for assignment, and the plug-in's learn state pushed
+// into the binding's overlay.
+#include "GUI/JucedGuiParamController.h"
+
+#include "Macros/ParamMappingMgr.h"
+#include "Midi/MidiAssignable.h"
+#include "VST3/BaseController.h"
+#include "VST3/ControllerTables.h"
+
+#include <cstring>
+
+namespace Quarvin::WrapperLib
+{
+
+class JucedGuiParamController::MidiLearnFeed : public IParamListener
+{
+public:
+    MidiLearnFeed(BaseController& controller, JucedGuiParamController& owner, JuceQuarvinLib::MidiAssignable& overlay)
+        : mController(controller), mOwner(owner), mOverlay(overlay)
+    {
+        mLearnId = controller.GetMidiAssignParamId();
+        mAssignmentId = controller.GetMidiAssignmentChangedParamId();
+        if (const auto selected = controller.GetReservedInternalParamIdEntry(kReservedCurrentParamIdSelected, 0))
+            mSelectedId = static_cast<int32_t>(*selected);
+        mMapModeId = controller.GetSpecialParamId(0, kRoleMapAssignModeOn);
+        mMapTargetId = controller.GetSpecialParamId(0, kRoleCurrentMapAssignTarget);
+        mMacroAssignedId = controller.GetSpecialParamId(0, kRoleMacroAssignedParamIdChanged);
+        for (const int32_t id : {mLearnId, mSelectedId, mAssignmentId, mMapModeId, mMapTargetId, mMacroAssignedId})
+            if (id != -1)
+                controller.RegisterParamListener(static_cast<uint32_t>(id), this);
+        mOverlay.SetMidiLearnActive(controller.IsMidiLearnActive());
+        mOverlay.SetSelected(controller.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+        if (mMapModeId != -1)
+            if (BaseParameter* mode = controller.FindParameter(static_cast<uint32_t>(mMapModeId)))
+                SetMapMode(mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f);
+    }
+
+    // The macro assign mode: sources and destinations show it; a mapped
+    // control with one destination only when that is no macro.
+    void SetMapMode(bool on)
+    {
+        ParamMappingMgr& mappings = mController.GetParamMappingMgr();
+        int32_t destination = -1;
+        bool mapping = on;
+        if (mappings.GetUniqueMappedDestination(mOwner.mParamId, destination))
+            mapping = on && !mappings.IsMappedToMacro(mOwner.mParamId);
+        mOverlay.SetMappingModeActive(mapping);
+        mOverlay.SetDestinationModeActive(on);
+    }
+
+    void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin) override
+    {
+        const auto id = static_cast<int32_t>(paramId);
+        if (id == mLearnId)
+            mOverlay.SetMidiLearnActive(value.IsFloat() && value.GetFloat() > 0.0f);
+        else if (id == mSelectedId)
+            mOverlay.SetSelected(mController.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+        else if (id == mMapModeId)
+            SetMapMode(value.IsFloat() && value.GetFloat() > 0.0f);
+        else if (id == mMapTargetId && value.IsFloat())
+            mOverlay.SetMappingTarget(static_cast<int64_t>(value.GetFloat()) == static_cast<int64_t>(mOwner.mParamId));
+        else if (id == mMacroAssignedId && value.IsData())
+        {
+            const uint8_t* data = nullptr;
+            uint32_t size = 0;
+            value.GetDataAndSize(data, size);
+            if (data == nullptr || size < 8)
+                return;
+            int32_t record[2];
+            std::memcpy(record, data, sizeof(record));
+            if (record[0] == -1)
+                mOverlay.SetAssignedToSource(false);
+            else if (record[0] == static_cast<int32_t>(mOwner.mParamId))
+                mOverlay.SetAssignedToSource(record[1] != 0);
+        }
+        else if (id == mAssignmentId && value.IsData())
+        {
+            const uint8_t* data = nullptr;
+            uint32_t size = 0;
+            value.GetDataAndSize(data, size);
+            if (data == nullptr || size < 12)
+                return;
+            int32_t record[3];
+            std::memcpy(record, data, sizeof(record));
+            // -1 speaks for every parameter.
+            if (record[0] == -1 || record[0] == static_cast<int32_t>(mOwner.mParamId))
+                mOverlay.SetAssignedController(record[1], record[2]);
+        }
+    }
+
+private:
+    BaseController& mController;
+    JucedGuiParamController& mOwner;
+    JuceQuarvinLib::MidiAssignable& mOverlay;
+    int32_t mLearnId = -1;
+    int32_t mSelectedId = -1;
+    int32_t mAssignmentId = -1;
+    int32_t mMapModeId = -1;
+    int32_t mMapTargetId = -1;
+    int32_t mMacroAssignedId = -1;
+};
+
+JucedGuiParamController::~JucedGuiParamController() = default;
+
+bool JucedGuiParamController::HandleMouseDown(bool popupClick, bool learnMode)
+{
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    if (controller == nullptr)
+        return false;
+    const bool learning = controller->IsMidiLearnActive();
+    const bool mapping = controller->GetParamMappingMgr().IsMappingInProgress();
+    controller->SetLastSelectedParameterId(static_cast<int32_t>(mParamId), popupClick, learnMode);
+    // The learn switch itself still switches learn off.
+    if (learning && IsMidiAssignable() && static_cast<int32_t>(mParamId) != controller->GetMidiAssignParamId())
+        return true;
+    return mapping && IsMappingSource();
+}
+
+bool JucedGuiParamController::IsMidiAssignable() const
+{
+    return mDescriptor != nullptr && mDescriptor->HasFlag(kMidiAssignable);
+}
+
+bool JucedGuiParamController::IsMappingSource() const
+{
+    return mDescriptor != nullptr && (mDescriptor->mMappingFlags & (kMappable | kMappingParam)) != 0;
+}
+
+bool JucedGuiParamController::IsResetable() const
+{
+    return mDescriptor != nullptr && mDescriptor->mResetable;
+}
+
+void JucedGuiParamController::SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay)
+{
+    mMidiLearnFeed.reset();
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    if (overlay != nullptr && controller != nullptr)
+        mMidiLearnFeed = std::make_shared<MidiLearnFeed>(*controller, *this, *overlay);
+}
+
+}  // namespace Quarvin::WrapperLib
