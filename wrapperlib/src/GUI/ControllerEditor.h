@@ -5,6 +5,7 @@
 
 #include "Interfaces/IControllerEditor.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,15 @@ class BaseController;
 class JucedBaseView;
 class JucedUIBuilder;
 class JucedViewComp;
+}  // namespace Quarvin::WrapperLib
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
+namespace Quarvin::WrapperLib
+{
 
 class ControllerEditor : public IControllerEditor
 {
@@ -27,8 +37,20 @@ public:
     bool RebuildGui() override;
     void OnViewDestroyed() override;
 
+    bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages) override;
+    void UnloadSlotGui(uint32_t slot) override;
+    bool HasSlotGui(uint32_t slot) const override { return GetSlotBuilder(slot) != nullptr; }
+    bool HasRootView() const override { return mRoot != nullptr; }
+    void RaiseSlotEdited(int32_t part) override;
+    void ShowInstrumentSplash(const std::string& displayName) override;
+    void RaiseSlotLoaded() override;
+    void RaiseGuiBuildInvalid() override;
+    bool ShowSampleRateWarning() override;
+
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }
+    // The builder of a part's interface; null while the part shows none.
+    JucedUIBuilder* GetSlotBuilder(uint32_t slot) const;
     JucedBaseView* GetView() const { return mView; }
 
     // The message shown when the plug-in and its resources differ in version;
@@ -39,12 +61,30 @@ private:
     void CreateRootViewComp();
     void CreateSlotUIBuilder();
     void EditSpecial(int32_t id, float value);
+    // Places the part's specific toolbar in the main interface; false when it
+    // is missing or wider than its place.
+    bool PlaceSpecificToolbar(uint32_t slot);
+    // The part's pieces shown in the main interface go back into the part.
+    void MovePartPiecesBack(uint32_t slot);
+    void DisconnectPartFromRoot(uint32_t slot);
+    void UnloadAllParts();
 
     BaseController& mController;
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
     JucedBaseView* mView = nullptr;
+
+    // A part's interface: its builder (its components live in the part's
+    // container of the main interface) and where its moved pieces came from.
+    struct PartInterface
+    {
+        std::unique_ptr<JucedUIBuilder> mBuilder;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mToolbarHome = nullptr;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mBottomToolbarHome = nullptr;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mSettingsHome = nullptr;
+    };
+    std::array<PartInterface, 3> mParts;
 };
 
 // Makes the bundle's controllers open this editor.

@@ -358,4 +358,18 @@ void PresetManager::CancelPresetUndo()
         mUndoRecorder->CancelPresetUndoTransaction();
 }
 
+void PresetManager::SetCurrentPart(int32_t part)
+{
+    mCurrentPart = part;
+    if (part != 0 && mController != nullptr)
+        mController->OnPartInstrumentChanged(part);
+}
+
+void PresetManager::ResetPartPreset(uint32_t part)
+{
+    auto& parts = GetState().mPresetData.mChildren;
+    if (part >= 1 && part <= parts.size())
+        parts[part - 1] = JuceQuarvinLib::PresetDataId();
+}
+
 }  // namespace Quarvin::WrapperLib
