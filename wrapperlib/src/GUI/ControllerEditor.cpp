@@ -288,6 +288,12 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     return result;
 }
 
+juce::Rectangle<int> ControllerEditor::SpecificToolbarBounds(int placeWidth, int placeHeight, int right,
+                                                            int barHeight)
+{
+    return {placeWidth - right - barHeight / 4, std::max(0, (placeHeight - barHeight) / 2), right, barHeight};
+}
+
 bool ControllerEditor::PlaceSpecificToolbar(uint32_t slot)
 {
     PartInterface& part = mParts[slot];
@@ -315,8 +321,7 @@ bool ControllerEditor::PlaceSpecificToolbar(uint32_t slot)
     for (const auto& child : bar->GetRelativeChildren())
         if (child.child)
             right = std::max(right, child.child->getRight());
-    const int y = std::max(0, (place->getHeight() - bar->getHeight()) / 2);
-    bar->setBounds(place->getWidth() - right - bar->getHeight() / 4, y, right, bar->getHeight());
+    bar->setBounds(SpecificToolbarBounds(place->getWidth(), place->getHeight(), right, bar->getHeight()));
     MoveRelativeChild(*parent, "Toolbar_Specific", *place);
     part.mToolbarHome = parent;
     if (holder != nullptr)

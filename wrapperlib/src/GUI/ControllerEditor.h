@@ -5,6 +5,8 @@
 
 #include "Interfaces/IControllerEditor.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -56,6 +58,10 @@ public:
     // The message shown when the plug-in and its resources differ in version;
     // empty when they match.
     static std::string VersionMismatchMessage(const std::string& pluginVersion, const std::string& resourcesVersion);
+    // Where a part's specific toolbar goes in its place of the main
+    // interface: right-aligned, as wide as its children reach (right), a
+    // quarter of its height from the edge, vertically centred (never above 0).
+    static juce::Rectangle<int> SpecificToolbarBounds(int placeWidth, int placeHeight, int right, int barHeight);
 
 private:
     void CreateRootViewComp();
