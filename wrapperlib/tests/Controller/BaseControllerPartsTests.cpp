@@ -43,6 +43,7 @@ public:
     }
     void UnloadSlotGui(uint32_t slot) override { calls.push_back("unload " + std::to_string(slot)); }
     bool HasRootView() const override { return hasRoot; }
+    bool HasSlotGui(uint32_t slot) const override { return slot == builtPart; }
     void RaiseSlotEdited(int32_t part) override { calls.push_back("CurrentSlotEdited " + std::to_string(part)); }
     void ShowInstrumentSplash(const std::string& name) override { calls.push_back("CurrentGuiVariation " + name); }
     void RaiseSlotLoaded() override { calls.push_back("SlotLoaded"); }
@@ -56,6 +57,7 @@ public:
     std::vector<std::string> calls;
     bool hasRoot = true;
     bool buildSucceeds = true;
+    uint32_t builtPart = 0;
     int warnings = 0;
 };
 
@@ -294,6 +296,33 @@ TEST_F(PartsTest, SelectPartMovesToThePartThatHoldsAnInstrument)
     c->SelectPart(0);
     EXPECT_EQ(manager->GetCurrentPart(), 0);
     EXPECT_TRUE(editor->calls.empty());
+}
+
+TEST_F(PartsTest, PresetAppliedToAPartMakesItCurrent)
+{
+    ScopedMessageThreadAccess access;
+    PresetManager* manager = c->GetPluginPresetManager();
+    manager->SetCurrentPart(2);
+    c->LoadSlotContent(2, 0, "");
+    c->RequestListenersRefresh(kOriginPreset, 1);
+    EXPECT_EQ(manager->GetCurrentPart(), 1);
+}
+
+TEST_F(PartsTest, EditorVisibilityReachesOnlyTheCurrentPartWithAnInterface)
+{
+    ScopedMessageThreadAccess access;
+    c->SetGuiVisible(true);
+    EXPECT_TRUE(c->IsSlotGuiVisible(0));
+    EXPECT_FALSE(c->IsSlotGuiVisible(1));
+
+    c->GetPluginPresetManager()->SetCurrentPart(1);
+    editor->builtPart = 1;
+    c->SetGuiVisible(true);
+    EXPECT_TRUE(c->IsSlotGuiVisible(1));
+    EXPECT_FALSE(c->IsSlotGuiVisible(2));
+    c->SetGuiVisible(false);
+    EXPECT_FALSE(c->IsSlotGuiVisible(0));
+    EXPECT_FALSE(c->IsSlotGuiVisible(1));
 }
 
 TEST_F(PartsTest, SampleRateWarningComesBackUntilTheRateIsSupported)
