@@ -207,8 +207,18 @@ void BaseController::OnPartInstrumentChanged(int32_t part)
         mPartChangeTimer = std::make_unique<OneShotTimer>([this] {
             std::vector<int32_t> parts;
             parts.swap(mPendingPartChanges);
+            // Runs inside the host's event loop: nothing may escape.
             for (int32_t p : parts)
-                ContinuePartInstrumentChange(p);
+            {
+                try
+                {
+                    ContinuePartInstrumentChange(p);
+                }
+                catch (const std::exception& e)
+                {
+                    CLog::Log("gui", CLog::kError, "part ", p, " interface not brought in line: ", e.what());
+                }
+            }
         });
     }
     if (!mPartChangeTimer->isTimerRunning())
@@ -222,7 +232,7 @@ void BaseController::ContinuePartInstrumentChange(int32_t part)
     ControllerSlot& s = mSlots[part];
     const std::string name = s.mInstrumentName;
     bool built = true;
-    if (name != s.mInterfaceName || name.empty())
+    if (name != s.mInterfaceName)
     {
         UnloadSlotGui(part);
         if (mParamDescProxy.GetSlotDescriptorsIndex(part) != -1 && !name.empty())
