@@ -63,4 +63,22 @@ private:
     mutable std::shared_mutex mFoldersMutex;
 };
 
+// Puts the current first resources folder back at the front of the list when
+// it goes, whatever way the scope is left.
+class ScopedResourcesFront
+{
+public:
+    ScopedResourcesFront() : mFirst(Resources::GetInstance()->GetResourcesFolder()) {}
+    ~ScopedResourcesFront()
+    {
+        if (!mFirst.empty())
+            Resources::GetInstance()->AddNewResourcesPath(mFirst);
+    }
+    ScopedResourcesFront(const ScopedResourcesFront&) = delete;
+    ScopedResourcesFront& operator=(const ScopedResourcesFront&) = delete;
+
+private:
+    std::string mFirst;
+};
+
 } // namespace Quarvin

@@ -17,6 +17,10 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 // Where the demo interface puts the master knob (56 x 56).
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
+// A point on the title plate of the first panel of the part page shown, and
+// the tab of part 2.
+const juce::Point<int> kPartPlate{166, 390};
+const juce::Point<int> kPart2Tab{156, 346};
 
 std::unique_ptr<juce::AudioPluginInstance> Create()
 {
@@ -91,7 +95,7 @@ TEST_F(Editor, OpensAtTheInterfaceSize)
 {
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 760);
-    EXPECT_EQ(window->GetEditor().getHeight(), 420);
+    EXPECT_EQ(window->GetEditor().getHeight(), 708);
 }
 
 TEST_F(Editor, HostAutomationMovesTheKnob)
@@ -171,6 +175,31 @@ TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
     PumpMessages(400);
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, closed));
     EXPECT_EQ(closed, before);
+}
+
+TEST_F(Editor, PartTabsShowEachPartsOwnPage)
+{
+    Open();
+    const auto plate = [this] {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
+        return colour;
+    };
+    const auto click = [this](juce::Point<int> at) {
+        const juce::String id(juce::String(window->GetWindowId()));
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(400);
+    };
+    // Part 1's page is amber, part 2's teal.
+    const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
+    const auto teal = [](juce::Colour c) { return c.getRed() < 120 && c.getGreen() > 150 && c.getBlue() > 140; };
+    EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
+    click(kPart2Tab);
+    EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
+    click({kPart2Tab.x - 90, kPart2Tab.y});
+    EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
 }
 
 TEST_F(Editor, OpensAndClosesManyTimes)

@@ -79,4 +79,30 @@ TEST(EditorView, VersionMismatchMessage)
               std::string::npos);
 }
 
+struct ToolbarCase
+{
+    int placeWidth, placeHeight, right, barHeight;
+    juce::Rectangle<int> bounds;
+};
+
+class PartToolbarPlacement : public ::testing::TestWithParam<ToolbarCase>
+{
+};
+
+TEST_P(PartToolbarPlacement, RightAlignedAndCentred)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ControllerEditor::SpecificToolbarBounds(c.placeWidth, c.placeHeight, c.right, c.barHeight), c.bounds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PartToolbarPlacement,
+    ::testing::Values(ToolbarCase{310, 28, 296, 28, {7, 0, 296, 28}},
+                      // Children that span nothing give a bar of width 0.
+                      ToolbarCase{310, 40, 0, 28, {303, 6, 0, 28}},
+                      // A place lower than the bar puts it at the top.
+                      ToolbarCase{310, 20, 200, 30, {103, 0, 200, 30}},
+                      // Odd room: the divisions truncate.
+                      ToolbarCase{100, 33, 50, 10, {48, 11, 50, 10}}));
+
 }  // namespace

@@ -8,9 +8,18 @@
 #include "VST3/ControllerTables.h"
 #include "VST3/HostDetection.h"
 #include "VST3/PluginFactory.h"
+#include "Params/Preferences.h"
 
 #include "CLog.h"
 #include "CTiming.h"
+#include "PathUtils.h"
+#include "Resources.h"
+
+#include "Names/WidgetNames.h"
+#include "Widgets/MessagePopup.h"
+
+#include <algorithm>
+#include <set>
 
 namespace Quarvin::WrapperLib
 {
@@ -18,6 +27,25 @@ namespace Quarvin::WrapperLib
 namespace
 {
 constexpr const char* kStandaloneHostName = "Standalone Quarvin";
+
+namespace DUI = JuceQuarvinLib::DeclarativeUI;
+
+std::string PartName(const char* prefix, uint32_t slot, const char* suffix)
+{
+    return prefix + std::to_string(slot) + suffix;
+}
+
+// Moves a relative child of one component into another, keeping its bounds.
+DUI::SmartComponent* MoveRelativeChild(DUI::SmartComponent& from, const std::string& name, DUI::SmartComponent& to)
+{
+    DUI::SmartComponent* child = from.ReleaseRelativeChild(name);
+    if (child == nullptr)
+        return nullptr;
+    child->setVisible(true);
+    to.addChildComponent(child, -1);
+    to.AddRelativeChild(child);
+    return child;
+}
 
 // Keeps the slot's interface-being-built flag set for a scope.
 class BuildingGuiScope
@@ -37,6 +65,7 @@ ControllerEditor::ControllerEditor(BaseController& controller) : mController(con
 
 ControllerEditor::~ControllerEditor()
 {
+    UnloadAllParts();
     // A host that keeps the view past terminate keeps an empty view.
     if (mView != nullptr && mRoot != nullptr)
     {
@@ -51,6 +80,8 @@ ControllerEditor::~ControllerEditor()
 
 void ControllerEditor::CreateRootViewComp()
 {
+    // The parts' components live in the root going now.
+    UnloadAllParts();
     mBuilder.reset();
     mRoot = std::make_unique<JucedViewComp>();
 }
@@ -83,6 +114,7 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
         CLog::Log("description", CLog::kError, "[XML] File not found ", "_gui.xml");
     mBuilder->SetBuilderFlags(2u + 4u * (keepImages ? 1u : 0u));
     mBuilder->SetStandalone(mController.GetHostName() == kStandaloneHostName);
+    mBuilder->SetNksHost(mController.IsNksHost());
     mBuilder->SetHostKind(mController.GetHostFamily());
     const bool built = mBuilder->BuildUI(path, "", true);
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
@@ -97,6 +129,7 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
             listener->NotifyParameterListeners(0, kOriginInternal);
         mView->setSize(mView->getWidth(), mView->getHeight());
     }
+    mController.OnEditorOpened();
     mRoot->mGuiLoaded();
     return built;
 }
@@ -110,11 +143,23 @@ Steinberg::IPlugView* ControllerEditor::CreateView()
     auto* view = new JucedBaseView(&mController, mRoot.get(), mBuilder.get(), built);
     mView = view;
     mRoot->SetBaseView(view);
-    mBuilder->FitResolutionToDisplay();
+    // The size the user chose last time, else the one that fits the display.
+    float storedSize = 0.f;
+    const auto sizeId = mController.GetSpecialParamIdEntry(kSpecialGuiSize, 0);
+    if (mController.GetSlot(0).mPreferences->GetFloatValue("GUI Size", storedSize))
+    {
+        if (sizeId)
+            EditSpecial(static_cast<int32_t>(*sizeId), storedSize);
+    }
+    else
+        mBuilder->FitResolutionToDisplay();
     if (auto* listener = mController.GetMessageListener())
         listener->NotifyParameterListeners(0, kOriginInternal);
     mRoot->SizeRenderTarget();
+    mController.StartNksColourTimer();
     CLog::Log("gui", CLog::kNotice, "Out : createView");
+    if (!mController.IsSampleRateInRange())
+        mController.ShowSampleRateWarning();
     if (const auto id = mController.GetReservedInternalParamIdEntry(kReservedPluginHostType, 0))
         EditSpecial(static_cast<int32_t>(*id), static_cast<float>(GetHostApplicationType()) * 0.021276595f);
     return view;
@@ -148,6 +193,244 @@ void ControllerEditor::OnViewDestroyed()
     mView = nullptr;
     if (mRoot != nullptr)
         mRoot->SetBaseView(nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Part interfaces
+
+JucedUIBuilder* ControllerEditor::GetSlotBuilder(uint32_t slot) const
+{
+    return slot < mParts.size() ? mParts[slot].mBuilder.get() : nullptr;
+}
+
+bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool /*keepImages*/)
+{
+    if (slot == 0 || slot >= mParts.size())
+        return false;
+    BuildingGuiScope building(mController.GetSlot(slot).mBuildingGui);
+    std::string path;
+    if (mRoot == nullptr || mBuilder == nullptr ||
+        !Resources::GetInstance()->FindFile(instrumentName + "_gui.xml", path, false))
+        return false;
+    // The part's own files are found first while it builds.
+    ScopedResourcesFront restoreResources;
+    DUI::SmartComponent* container = mRoot->FindChild(PartName("Slot ", slot, " View"), true);
+    if (container == nullptr)
+    {
+        CLog::Log("gui", CLog::kError, "The GUI file does not contain any instrument View");
+        return false;
+    }
+    PartInterface& part = mParts[slot];
+    if (part.mBuilder)
+    {
+        MovePartPiecesBack(slot);
+        DisconnectPartFromRoot(slot);
+    }
+    part = PartInterface();
+    container->ClearRelativeChildren();
+    auto adapter = std::make_unique<DUI::SmartComponent>(PartName("Slot ", slot, " View Comp"));
+    adapter->setBounds(0, 0, container->getWidth(), container->getHeight());
+    const std::string resolution = mBuilder->GetCurrentResolution();
+
+    part.mBuilder = std::make_unique<JucedUIBuilder>(mController.GetPresetManager(),
+                                                     mController.GetMidiAssignmentManager(), adapter.get(),
+                                                     static_cast<int32_t>(slot), &mController,
+                                                     mController.GetDescriptorProxy());
+    JucedUIBuilder& builder = *part.mBuilder;
+    // The part's actions connect to the main root's signals.
+    builder.GetShared().namedComponents["View Component"] = mRoot.get();
+    builder.SetStandalone(mController.GetHostName() == kStandaloneHostName);
+    builder.SetResourcesFolder(GetParentFolder(path));
+    builder.SetBuilderFlags(2u);
+    bool result = builder.BuildUI(path, instrumentName, true);
+    if (result)
+    {
+        if (!resolution.empty())
+            builder.SetResolution(resolution);
+        container->setSize(adapter->getWidth(), adapter->getHeight());
+        adapter->setBounds(0, 0, container->getWidth(), container->getHeight());
+        result = PlaceSpecificToolbar(slot);
+
+        // The bottom toolbar and the settings panel, when both ends exist.
+        DUI::SmartComponent* bottomHolder = builder.FindWidget("bottomtoolbarfile");
+        DUI::SmartComponent* bottomParent = builder.FindWidget("Toolbar_bottom_BG");
+        DUI::SmartComponent* bottomPlace = mBuilder->FindWidget(PartName("Slot ", slot, " Toolbar_bottom_Specific"));
+        if (bottomHolder && bottomParent && bottomPlace)
+        {
+            if (DUI::SmartComponent* bar = bottomParent->FindChild("Toolbar_bottom_Specific"))
+            {
+                bottomPlace->setSize(bar->getWidth() - 1, bottomPlace->getHeight());
+                bar->setTopLeftPosition(0, bar->getY());
+                MoveRelativeChild(*bottomParent, "Toolbar_bottom_Specific", *bottomPlace);
+                part.mBottomToolbarHome = bottomParent;
+            }
+            bottomHolder->CloseComponent({});
+        }
+        DUI::SmartComponent* settings = builder.FindWidget("Settings_Content");
+        DUI::SmartComponent* fixed = settings ? settings->FindChild("Settings_Content_Fixed") : nullptr;
+        DUI::SmartComponent* settingsPlace = mBuilder->FindWidget(PartName("Settings Slot ", slot, " Content"));
+        if (fixed && settingsPlace && fixed->FindChild("settingsPanel"))
+        {
+            fixed->FindChild("settingsPanel")->setTopLeftPosition(0, 0);
+            MoveRelativeChild(*fixed, "settingsPanel", *settingsPlace);
+            part.mSettingsHome = fixed;
+        }
+    }
+    // A failed build still leaves the empty adapter in the container.
+    DUI::SmartComponent* shown = adapter.release();
+    shown->setVisible(true);
+    container->addChildComponent(shown, -1);
+    container->AddRelativeChild(shown);
+    if (auto* listener = mController.GetMessageListener())
+        listener->NotifyParameterListeners(slot, kOriginInternal);
+    container->OnScreenBoundsChanged();
+    mController.SetSlotGuiVisible(slot, true);
+    return result;
+}
+
+juce::Rectangle<int> ControllerEditor::SpecificToolbarBounds(int placeWidth, int placeHeight, int right,
+                                                            int barHeight)
+{
+    return {placeWidth - right - barHeight / 4, std::max(0, (placeHeight - barHeight) / 2), right, barHeight};
+}
+
+bool ControllerEditor::PlaceSpecificToolbar(uint32_t slot)
+{
+    PartInterface& part = mParts[slot];
+    JucedUIBuilder& builder = *part.mBuilder;
+    DUI::SmartComponent* holder = builder.FindWidget("toolbarfile");
+    DUI::SmartComponent* named = builder.FindWidget("Toolbar_Specific");
+    if (named == nullptr)
+    {
+        CLog::Log("gui", CLog::kError, "Cannot find Toolbar_Specific component on slot ", slot);
+        return false;
+    }
+    bool placed = true;
+    auto* parent = dynamic_cast<DUI::SmartComponent*>(named->getParentComponent());
+    DUI::SmartComponent* place = mBuilder->FindWidget(PartName("Slot ", slot, " Toolbar_Specific"));
+    DUI::SmartComponent* bar = parent ? parent->FindChild("Toolbar_Specific") : nullptr;
+    if (parent == nullptr || place == nullptr || bar == nullptr)
+        return placed;
+    if (bar->getWidth() > place->getWidth())
+    {
+        CLog::Log("gui", CLog::kError, "Error when loading specific toolbar - w:", bar->getWidth(), " must be < ",
+                  place->getWidth());
+        placed = false;
+    }
+    int right = 0;
+    for (const auto& child : bar->GetRelativeChildren())
+        if (child.child)
+            right = std::max(right, child.child->getRight());
+    bar->setBounds(SpecificToolbarBounds(place->getWidth(), place->getHeight(), right, bar->getHeight()));
+    MoveRelativeChild(*parent, "Toolbar_Specific", *place);
+    part.mToolbarHome = parent;
+    if (holder != nullptr)
+        holder->CloseComponent({});
+    return placed;
+}
+
+void ControllerEditor::MovePartPiecesBack(uint32_t slot)
+{
+    PartInterface& part = mParts[slot];
+    const auto moveBack = [&](const std::string& placeName, const char* childName, DUI::SmartComponent*& home) {
+        DUI::SmartComponent* place = mRoot ? mRoot->FindChild(placeName, true) : nullptr;
+        if (place == nullptr && mBuilder)
+            place = mBuilder->FindWidget(placeName);
+        if (place != nullptr && home != nullptr)
+            MoveRelativeChild(*place, childName, *home);
+        home = nullptr;
+    };
+    moveBack(PartName("Slot ", slot, " Toolbar_Specific"), "Toolbar_Specific", part.mToolbarHome);
+    moveBack(PartName("Slot ", slot, " Toolbar_bottom_Specific"), "Toolbar_bottom_Specific", part.mBottomToolbarHome);
+    moveBack(PartName("Settings Slot ", slot, " Content"), "settingsPanel", part.mSettingsHome);
+}
+
+void ControllerEditor::DisconnectPartFromRoot(uint32_t slot)
+{
+    JucedUIBuilder* builder = mParts[slot].mBuilder.get();
+    if (builder == nullptr || mRoot == nullptr)
+        return;
+    std::set<const DUI::Slots*> partSlots;
+    for (const auto& [name, component] : builder->GetShared().namedComponents)
+        if (component != nullptr && component != mRoot.get())
+            partSlots.insert(component);
+    for (const auto& [name, action] : builder->GetShared().namedActions)
+        if (const auto* slots = dynamic_cast<const DUI::Slots*>(action))
+            partSlots.insert(slots);
+    for (const auto& [key, connection] : mRoot->GetConnections())
+        if (key.source == mRoot.get() && partSlots.count(key.destination) != 0)
+            mRoot->DisconnectByKey(key);
+}
+
+void ControllerEditor::UnloadSlotGui(uint32_t slot)
+{
+    if (slot == 0 || slot >= mParts.size() || mRoot == nullptr)
+        return;
+    PartInterface& part = mParts[slot];
+    if (part.mBuilder)
+    {
+        MovePartPiecesBack(slot);
+        DisconnectPartFromRoot(slot);
+    }
+    if (DUI::SmartComponent* container = mRoot->FindChild(PartName("Slot ", slot, " View"), true))
+    {
+        juce::OpenGLContext* context = mRoot->GetOpenGLContext();
+        if (context != nullptr && context->isAttached() && mRoot->isShowing())
+            context->executeOnGLThread([container](juce::OpenGLContext&) { container->OpenGLContextClosing(); },
+                                       true);
+        part.mBuilder.reset();
+        container->ClearRelativeChildren();
+    }
+    mController.SetSlotGuiVisible(slot, false);
+}
+
+void ControllerEditor::UnloadAllParts()
+{
+    for (uint32_t slot = 1; slot < mParts.size(); ++slot)
+        if (mParts[slot].mBuilder)
+        {
+            mController.GetSlot(slot).mInterfaceName.clear();
+            UnloadSlotGui(slot);
+        }
+}
+
+void ControllerEditor::RaiseSlotEdited(int32_t part)
+{
+    if (mRoot)
+        mRoot->mCurrentSlotEdited(part);
+}
+
+void ControllerEditor::ShowInstrumentSplash(const std::string& displayName)
+{
+    if (mRoot)
+        mRoot->SetCurrentGuiVariation(displayName);
+}
+
+void ControllerEditor::RaiseSlotLoaded()
+{
+    if (mRoot)
+        mRoot->mSlotLoaded();
+}
+
+void ControllerEditor::RaiseGuiBuildInvalid()
+{
+    if (mRoot)
+        mRoot->mCurrentGuiBuildInvalid();
+}
+
+bool ControllerEditor::ShowSampleRateWarning()
+{
+    if (mBuilder == nullptr)
+        return false;
+    auto* popup = dynamic_cast<JuceQuarvinLib::MessagePopup*>(mBuilder->FindWidget(JuceQuarvinLib::Names::Shared::kMessagePopup));
+    if (popup == nullptr)
+        throw std::runtime_error(std::string("Mandatory component ") + JuceQuarvinLib::Names::Shared::kMessagePopup + " not found");
+    popup->Reset();
+    popup->SetTitle("Warning");
+    popup->SetMessage("This audio engine doesn't support sample rates higher than 96kHz. The sound can be degraded.");
+    popup->SetButton(0, "Ok", [] { return true; }, true, true);
+    popup->OpenComponent({});
+    return true;
 }
 
 void InstallControllerEditor()

@@ -5,6 +5,9 @@
 
 #include "Interfaces/IControllerEditor.h"
 
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
 #include <memory>
 #include <string>
 
@@ -15,6 +18,15 @@ class BaseController;
 class JucedBaseView;
 class JucedUIBuilder;
 class JucedViewComp;
+}  // namespace Quarvin::WrapperLib
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
+namespace Quarvin::WrapperLib
+{
 
 class ControllerEditor : public IControllerEditor
 {
@@ -27,24 +39,58 @@ public:
     bool RebuildGui() override;
     void OnViewDestroyed() override;
 
+    bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages) override;
+    void UnloadSlotGui(uint32_t slot) override;
+    bool HasSlotGui(uint32_t slot) const override { return GetSlotBuilder(slot) != nullptr; }
+    bool HasRootView() const override { return mRoot != nullptr; }
+    void RaiseSlotEdited(int32_t part) override;
+    void ShowInstrumentSplash(const std::string& displayName) override;
+    void RaiseSlotLoaded() override;
+    void RaiseGuiBuildInvalid() override;
+    bool ShowSampleRateWarning() override;
+
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }
+    // The builder of a part's interface; null while the part shows none.
+    JucedUIBuilder* GetSlotBuilder(uint32_t slot) const;
     JucedBaseView* GetView() const { return mView; }
 
     // The message shown when the plug-in and its resources differ in version;
     // empty when they match.
     static std::string VersionMismatchMessage(const std::string& pluginVersion, const std::string& resourcesVersion);
+    // Where a part's specific toolbar goes in its place of the main
+    // interface: right-aligned, as wide as its children reach (right), a
+    // quarter of its height from the edge, vertically centred (never above 0).
+    static juce::Rectangle<int> SpecificToolbarBounds(int placeWidth, int placeHeight, int right, int barHeight);
 
 private:
     void CreateRootViewComp();
     void CreateSlotUIBuilder();
     void EditSpecial(int32_t id, float value);
+    // Places the part's specific toolbar in the main interface; false when it
+    // is missing or wider than its place.
+    bool PlaceSpecificToolbar(uint32_t slot);
+    // The part's pieces shown in the main interface go back into the part.
+    void MovePartPiecesBack(uint32_t slot);
+    void DisconnectPartFromRoot(uint32_t slot);
+    void UnloadAllParts();
 
     BaseController& mController;
     // The builder's components live in the root view: the builder goes first.
     std::unique_ptr<JucedViewComp> mRoot;
     std::unique_ptr<JucedUIBuilder> mBuilder;
     JucedBaseView* mView = nullptr;
+
+    // A part's interface: its builder (its components live in the part's
+    // container of the main interface) and where its moved pieces came from.
+    struct PartInterface
+    {
+        std::unique_ptr<JucedUIBuilder> mBuilder;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mToolbarHome = nullptr;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mBottomToolbarHome = nullptr;
+        JuceQuarvinLib::DeclarativeUI::SmartComponent* mSettingsHome = nullptr;
+    };
+    std::array<PartInterface, 3> mParts;
 };
 
 // Makes the bundle's controllers open this editor.

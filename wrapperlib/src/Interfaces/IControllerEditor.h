@@ -5,7 +5,9 @@
 
 #include <pluginterfaces/gui/iplugview.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Quarvin::WrapperLib
 {
@@ -24,6 +26,27 @@ public:
     virtual bool RebuildGui() = 0;
     // The host released the view.
     virtual void OnViewDestroyed() = 0;
+
+    // ---- Parts: slot 1 or 2, built into the main interface's part container.
+    // True when the part's interface was built and its toolbar placed.
+    virtual bool BuildSlotGui(uint32_t /*slot*/, const std::string& /*instrumentName*/, bool /*keepImages*/)
+    {
+        return false;
+    }
+    virtual void UnloadSlotGui(uint32_t /*slot*/) {}
+    virtual bool HasSlotGui(uint32_t /*slot*/) const { return false; }
+    // Whether the main interface's root exists (the part signals need it).
+    virtual bool HasRootView() const { return false; }
+    // The root's part signals.
+    virtual void RaiseSlotEdited(int32_t /*part*/) {}
+    // Raises "CurrentGuiVariation" with the splash of the instrument ("" for none).
+    virtual void ShowInstrumentSplash(const std::string& /*displayName*/) {}
+    virtual void RaiseSlotLoaded() {}
+    virtual void RaiseGuiBuildInvalid() {}
+    // The slot's samples manager is about to go.
+    virtual void ForgetSamplesManager(uint32_t /*slot*/) {}
+    // Opens the sample-rate warning; false without a built interface.
+    virtual bool ShowSampleRateWarning() { return false; }
 };
 
 using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseController& controller);

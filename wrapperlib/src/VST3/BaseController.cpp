@@ -500,6 +500,9 @@ tresult PLUGIN_API BaseController::terminate()
             SetGuiVisible(false);
         }
         // The interface's widgets listen to parameters that go below.
+        mPartChangeTimer.reset();
+        mNKSColorTimer.reset();
+        mPendingPartChanges.clear();
         mEditor.reset();
 
         const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
@@ -672,13 +675,21 @@ void BaseController::ClearUnitsAndProgramLists()
 
 void BaseController::SetGuiVisible(bool visible)
 {
-    for (auto& v : mGuiVisible)
-        v.store(visible);
+    mGuiVisible[0].exchange(visible);
     // The engine learns it through the "GUI Visible" parameter, when the instrument has one.
     if (!mInitializeDone)
         return;
     if (const auto id = GetReservedInternalParamIdEntry(kReservedGuiVisible, 0))
         PerformEdit(kOriginInternal, *id, ParamValue(visible ? 1.0f : 0.0f));
+    // The current part's interface shows with the editor.
+    const int32_t part = mPluginPresetManager ? mPluginPresetManager->GetCurrentPart() : 0;
+    if (part <= 0 || part >= static_cast<int32_t>(kNbProcessorSlots))
+        return;
+    if (mEditor && mEditor->HasSlotGui(static_cast<uint32_t>(part)))
+        mGuiVisible[part].exchange(visible);
+    if (const auto id = GetReservedInternalParamIdEntry(kReservedGuiVisible, static_cast<uint32_t>(part)))
+        if (FindParameterQuiet(*id) != nullptr)
+            PerformEdit(kOriginInternal, *id, ParamValue(visible ? 1.0f : 0.0f));
 }
 
 bool BaseController::IsBuildingGui() const

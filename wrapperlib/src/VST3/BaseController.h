@@ -86,6 +86,8 @@ struct ControllerSlot
     int32_t mInstrumentId = 0;
     std::string mInstrumentName;
     std::string mInterfaceName;
+    // The engine processor installed for the instrument (-1: none).
+    int32_t mProcessorId = -1;
     // Kind 26: "Voice" + i + this names voice i's analysis switch.
     std::string mAnalysisSuffix;
     std::vector<InternalParam> mInternalParameters;
@@ -238,6 +240,36 @@ public:
     // or 2 (an empty name empties the part); false when the part has no
     // working engine afterwards.
     bool LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName);
+    // A reader of description files into the descriptor table of that index.
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t tableIndex,
+                                                               const std::vector<std::string>& names);
+    // Gives the slot's stream parameters the addresses of the engine's
+    // feedback stream buffers; throws CException on a stream number used twice.
+    void BindSlotStreams(uint32_t slot);
+    // The slot's parameter id for reserved MIDI controller i (see
+    // kReservedControllerNames); none when the slot has no target for it.
+    std::optional<uint32_t> GetReservedControllerTarget(uint32_t slot, uint32_t index) const;
+
+    // ---- Parts and their interfaces (message thread)
+    // Makes a part current (0: the main slot) and brings the browser in line.
+    virtual void SelectPart(uint32_t part);
+    // Brings a part's interface in line with the instrument the part holds.
+    void OnPartInstrumentChanged(int32_t part);
+    void OnEditorOpened();
+    virtual bool BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages);
+    virtual void UnloadSlotGui(uint32_t slot);
+    // The part's interface-visible byte and its "GUI Visible" parameter
+    // (never written while the controller terminates).
+    void SetSlotGuiVisible(uint32_t slot, bool visible);
+    // Shows the sample-rate warning in the editor (when one is built).
+    void ShowSampleRateWarning();
+    // Under an NKS host, a one-shot timer makes slot 0's widgets show their
+    // values again once the host has set up the editor (replaces the previous one).
+    void StartNksColourTimer();
+    bool HasNksColourTimer() const { return mNKSColorTimer != nullptr; }
+    // Runs under the VST 2.4 entry in a host that answers the NKS capability query.
+    bool IsNksHost() const;
+    bool IsSampleRateInRange() const { return mSampleRateInRange.load(); }
 
     // ---- Lookup
     BaseParameter* FindParameter(uint32_t id);
@@ -542,11 +574,13 @@ protected:
     // Built once on the message thread; the audio thread reads the targets.
     struct PartForwarding
     {
-        PartForwarding(const char* name, int32_t part, uint32_t switchId, bool hasSwitch)
-            : mName(name), mTargetPart(part), mSwitchId(switchId), mHasSwitch(hasSwitch)
+        static constexpr int32_t kPanic = -1;
+        PartForwarding(int32_t reservedIndex, int32_t part, uint32_t switchId, bool hasSwitch)
+            : mReservedIndex(reservedIndex), mTargetPart(part), mSwitchId(switchId), mHasSwitch(hasSwitch)
         {
         }
-        const char* mName; // of the target in the part
+        // Index into the slot's reserved-controller table, or kPanic.
+        int32_t mReservedIndex;
         int32_t mTargetPart;
         uint32_t mSwitchId;
         bool mHasSwitch;
@@ -555,6 +589,34 @@ protected:
     };
     std::multimap<uint32_t, PartForwarding> mPartForwarding;
     bool mSampleRateWarningArmed = true;
+    // Cleared when the warning is shown; set again by a sample rate the engine supports.
+    std::atomic<bool> mSampleRateInRange{true};
+    // Per slot, the parameter that each reserved MIDI controller reaches.
+    struct ReservedControllerTarget
+    {
+        uint32_t mId = 0;
+        bool mValid = false;
+    };
+    std::array<std::array<ReservedControllerTarget, 14>, kNbProcessorSlots> mReservedControllers{};
+    void BuildReservedControllers(uint32_t slot, const std::string& instrumentName);
+    // Sizes the slot's feedback streams to its engine and binds their parameters.
+    void SetUpSlotStreams(uint32_t slot);
+    void SetPartPreferencesFolder(uint32_t slot, const std::string& instrumentName,
+                                  const std::string& descriptionPath);
+    // The part continues from a one-shot timer, after the splash had its time on screen.
+    void ContinuePartInstrumentChange(int32_t part);
+    std::unique_ptr<juce::Timer> mPartChangeTimer;
+    class NKSColorUpdaterTimer : public juce::Timer
+    {
+    public:
+        explicit NKSColorUpdaterTimer(BaseController& owner) : mOwner(owner) {}
+        void timerCallback() override;
+
+    private:
+        BaseController& mOwner;
+    };
+    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorTimer;
+    std::vector<int32_t> mPendingPartChanges;
     float mEncoderAccumulator = 0.f;
     std::string mDumpFolder;
     std::shared_ptr<BaseController*> mLiveness;

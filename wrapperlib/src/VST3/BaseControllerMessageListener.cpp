@@ -108,11 +108,15 @@ void BaseControllerMessageListener::HandleControllerMessage(int32_t type, int32_
                 if (s.mListenerRefreshPending && inUse)
                     NotifyParameterListeners(slot, static_cast<ParamChangeOrigin>(first));
             }
+            // A preset applied to one part makes that part current.
+            if (first == kOriginPreset && (second == 1 || second == 2))
+                mController.SelectPart(static_cast<uint32_t>(second));
             break;
         case kSampleRateWarning:
             ++mSampleRateWarnings;
             CLog::Log("gui", CLog::kWarning,
                       "This audio engine doesn't support sample rates higher than 96kHz. The sound can be degraded.");
+            mController.ShowSampleRateWarning();
             break;
         default:
             break;

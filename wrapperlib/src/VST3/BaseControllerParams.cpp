@@ -191,6 +191,9 @@ bool BaseController::SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t
         return false;
     Preferences& prefs = *mSlots[slot].mPreferences;
     auto store = [&](uint32_t id, const ParamDescriptor& d, bool optimize) {
+        // A stream parameter holds an address of this process.
+        if (d.mIsStream)
+            return;
         BaseParameter* p = GetParamInterface(id);
         if (d.mDefaultValue.IsFloat())
         {

@@ -236,7 +236,10 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
         }
     }
     else
+    {
         mSampleRateWarningArmed = true;
+        mSampleRateInRange.store(true);
+    }
 
     if (mPlugInsMixer)
     {
@@ -248,7 +251,20 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
     else
         CLog::Log("init", CLog::kError, "No plugin mixer at this stage ");
     if (mProcessDataManager)
+    {
         mProcessDataManager->SetSampleRate(static_cast<float>(setup.sampleRate));
+        for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        {
+            try
+            {
+                BindSlotStreams(slot);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("parameters", CLog::kError, "streams of slot ", slot, " not bound: ", e.what());
+            }
+        }
+    }
     const double rate = setup.sampleRate > 0. ? setup.sampleRate : 44100.;
     mSwitch.mShortRampStep = static_cast<float>(200. * (1. / rate));
     mSwitch.mLongRampStep = static_cast<float>(0.5 * (1. / rate));

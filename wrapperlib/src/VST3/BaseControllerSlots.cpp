@@ -14,7 +14,18 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 
+#include "VST3/ControllerTables.h"
+#include "VST3/PresetManager.h"
+#include "Interfaces/IControllerEditor.h"
+#include "QuarvinProcessor/PlugInHandler.h"
+#include "QuarvinProcessor/PlugInsMixer.h"
+#include "Params/ParameterDescriptors.h"
+
 #include <cctype>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
 
 namespace Quarvin::WrapperLib
 {
@@ -25,12 +36,38 @@ namespace
 std::string ProcessorInstanceOf(const std::string& path)
 {
     std::unique_ptr<xml_tools::XmlFileDocument> document;
-    if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
+    try
+    {
+        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
+            return {};
+    }
+    catch (const std::exception&)
+    {
+        // The content loader reports the file's faults.
         return {};
+    }
     const xml_tools::Node* root = document->document.first_node("rootnode");
     const xml_tools::Node* processor = root != nullptr ? root->first_node("processor") : nullptr;
     const xml_tools::Attribute* instance = processor != nullptr ? processor->first_attribute("instance") : nullptr;
     return instance != nullptr ? std::string(instance->value(), instance->value_size()) : std::string();
+}
+// The descriptor table of an instrument's description file. Files are read
+// once per process, each into a table of its own: the first file a part
+// reads keeps the part's table, the others get new ones.
+int32_t TableIndexForFile(const std::string& path, uint32_t slot)
+{
+    static std::mutex mutex;
+    static std::map<std::string, int32_t> tables;
+    static std::set<int32_t> used{0};
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = tables.find(path); it != tables.end())
+        return it->second;
+    auto index = static_cast<int32_t>(slot);
+    if (used.count(index) != 0)
+        index = std::max<int32_t>(*used.rbegin() + 1, kNbProcessorSlots);
+    used.insert(index);
+    tables.emplace(path, index);
+    return index;
 }
 } // namespace
 
@@ -51,38 +88,89 @@ std::string BaseController::FindAnalysisSuffix(uint32_t slot) const
     return {};
 }
 
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t tableIndex,
+                                                                  const std::vector<std::string>& names)
+{
+    return std::make_unique<ContentLoader>(tableIndex, names);
+}
+
 bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName)
 {
+    const bool smooth = mPlugInsManager && mPlugInsManager->GetSmoothTransition();
+    if (slot == 0)
+    {
+        // The main instrument never changes; with smooth transitions its
+        // engine is put in again so that a cached instance takes over.
+        if (!smooth)
+            return true;
+        if (mProcessDataManager)
+            mProcessDataManager->ClearSlotQueues(0, false);
+        // Logs when no processor is marked main and gives processor -1.
+        const ProcessorDescriptor main = ProcessorDescriptors::GetInstance()->GetMainProcessor();
+        const bool put = mPlugInsManager->PutProcessorInstanceInSlot(main.mProcessorId, 0, instrumentId);
+        return mPlugInsManager->BindSlotParameters(0) && put;
+    }
     if (slot != 1 && slot != 2)
         return false;
     ControllerSlot& s = mSlots[slot];
     if (instrumentName == s.mInstrumentName && instrumentId == s.mInstrumentId)
     {
+        bool put = true;
+        if (smooth && instrumentId != 0 && mPlugInsManager)
+        {
+            if (mProcessDataManager)
+                mProcessDataManager->ClearSlotQueues(slot, false);
+            put = mPlugInsManager->PutProcessorInstanceInSlot(s.mProcessorId, slot, instrumentId);
+        }
         SetSlotActiveParam(slot + 1, instrumentId);
-        return true;
+        return put;
     }
     CTiming timing("Preload Engine " + instrumentName, CLog::kNotice, true);
     if (!s.mInstrumentName.empty())
         s.mPreferences->Save();
-    if (mPlugInsManager)
-        mPlugInsManager->PutProcessorInstanceInSlot(-1, slot, 0);
-    s.mInstrumentName = instrumentName;
-    mActions->ClearSlot(slot);
 
     std::string path;
-    int32_t tableIndex = -1;
+    const bool found = !instrumentName.empty() && Resources::GetInstance()->FindFile(instrumentName + ".xml", path, true);
     int32_t processorId = -1;
-    if (!instrumentName.empty() && Resources::GetInstance()->FindFile(instrumentName + ".xml", path, true))
+    if (found && instrumentId != 0)
+        processorId = ProcessorDescriptors::GetInstance()->FindByInstanceName(ProcessorInstanceOf(path)).mProcessorId;
+
+    if (mPlugInsManager)
     {
-        ContentLoader loader(slot, {});
+        if (mProcessDataManager)
+            mProcessDataManager->ClearSlotQueues(slot, !smooth);
+        mPlugInsManager->PutProcessorInstanceInSlot(-1, slot, 0);
+    }
+    s.mProcessorId = -1;
+    if (mPluginPresetManager)
+        mPluginPresetManager->ResetPartPreset(slot);
+    UnloadSlotGui(slot);
+    s.mInstrumentName = instrumentName;
+    // The samples manager goes with the actions; the editor forgets it first.
+    if (mEditor)
+        mEditor->ForgetSamplesManager(slot);
+    mActions->ClearSlot(slot);
+    mReservedControllers[slot] = {};
+
+    // The instrument's own files are found first while it loads; the
+    // process-wide list is put back however this returns.
+    ScopedResourcesFront restoreResources;
+    if (found)
+        Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(path));
+
+    std::optional<int32_t> tableIndex = -1;
+    if (found)
+    {
+        const int32_t table = TableIndexForFile(path, slot);
+        std::unique_ptr<ContentLoader> loader = CreateContentLoader(static_cast<uint32_t>(table), {});
         std::string hostName = mHostName;
-        if (loader.LoadOnce(path, &hostName) == 2)
+        if (loader->LoadOnce(path, &hostName) == 2)
         {
             CLog::Log("param", CLog::kError, "The parameter file '", path, "' has not been parsed correctly");
             return false;
         }
-        tableIndex = static_cast<int32_t>(slot);
-        processorId = ProcessorDescriptors::GetInstance()->FindByInstanceName(ProcessorInstanceOf(path)).mProcessorId;
+        InstrumentParamDesc::ClearMidiAssignable(loader->GetInstrumentParamDesc().mVstParamDescriptors);
+        tableIndex = table;
     }
     s.mInstrumentId = instrumentId;
     if (!CreateAndAddAllParameters(slot, tableIndex))
@@ -102,16 +190,57 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
         if (mPlugInsManager && instrumentId != 0)
         {
             if (mProcessDataManager)
-                mProcessDataManager->ClearSlotQueues(slot, true);
+                mProcessDataManager->ClearSlotQueues(slot, !smooth);
             bound = mPlugInsManager->PutProcessorInstanceInSlot(processorId, slot, instrumentId);
+            s.mProcessorId = processorId;
             bound = SendSlotValuesToEngines(slot) && bound;
             mActions->SelectInstrument(slot);
+            SetUpSlotStreams(slot);
         }
-        s.mPreferences->SetFolder(GetParentFolder(path));
+        BuildReservedControllers(slot, instrumentName);
+        SetPartPreferencesFolder(slot, instrumentName, path);
     }
     UpdatePartForwarding(slot);
     SetSlotActiveParam(slot + 1, instrumentId);
     return bound;
+}
+
+void BaseController::SetUpSlotStreams(uint32_t slot)
+{
+    if (!mPlugInsManager || !mProcessDataManager)
+        return;
+    if (slot >= mPlugInsManager->GetSlotCount())
+    {
+        CLog::Log("process", CLog::kError, "invalid processor slot id");
+        return;
+    }
+    PlugInHandler* handler = mPlugInsManager->GetActiveHandler(slot);
+    if (handler == nullptr)
+        return;
+    const float rate = mPlugInsMixer ? mPlugInsMixer->GetSampleRate() : 0.f;
+    mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackNumber(), rate);
+    BindSlotStreams(slot);
+}
+
+void BaseController::SetPartPreferencesFolder(uint32_t slot, const std::string& instrumentName,
+                                              const std::string& descriptionPath)
+{
+    // The preferences file is "tmp/plugin.pref.xml" in the instrument's
+    // folder: the installed one when it exists, else the description's.
+    const std::string installed = Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/" + instrumentName;
+    std::error_code error;
+    if (std::filesystem::is_directory(installed, error))
+    {
+        mSlots[slot].mPreferences->SetFolder(installed + "/tmp");
+        return;
+    }
+    if (descriptionPath.empty())
+        return;
+    const std::string folder = GetParentFolder(descriptionPath);
+    mSlots[slot].mPreferences->SetFolder(folder);
+    const std::string tmp = GetParentFolder(RemoveTrailingSeparators(folder)) + "/tmp";
+    if (!std::filesystem::exists(tmp, error))
+        std::filesystem::create_directories(tmp, error);
 }
 
 } // namespace Quarvin::WrapperLib

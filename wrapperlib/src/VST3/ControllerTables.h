@@ -39,6 +39,7 @@ enum SpecialParam : uint32_t
     kSpecialKeyboardNote1 = 0,
     kSpecialSlotActive1 = 2,
     kSpecialPresetLoading = 4,
+    kSpecialGuiSize = 7,
     kSpecialMono = 10,
     kSpecialMonoInput = 11,
     kSpecialMonoOutput = 12,
@@ -81,6 +82,15 @@ enum ReservedInternalParam : uint32_t
 inline constexpr std::array<uint32_t, 4> kSpecialParamRuns = {128, 128, 2, 3};
 inline constexpr std::array<uint32_t, 4> kReservedVstParamRuns = {16, 16, 16, 16};
 inline constexpr std::array<uint32_t, 2> kReservedInternalParamRuns = {20, 20};
+
+// The parameters standing for the host's MIDI controllers, in the order of
+// each slot's reserved-controller table.
+inline constexpr std::array<const char*, 14> kReservedControllerNames = {
+    "VST3_PitchBend",          "VST3_AfterTouch",       "VST3_CtrlSustainOnOff", "VST3_CtrlSustenutoOnOff",
+    "VST3_CtrlSoftPedalOnOff", "VST3_CtrlExpression",   "VST3_CtrlModWheel",     "VST3_CtrlBreath",
+    "VST3_CtrlAllNotesOff",    "VST3_CtrlAllSoundsOff", "VST3_CtrlOmniModeOff",  "VST3_CtrlOmniModeOn",
+    "VST3_CtrlPolyModeOnOff",  "VST3_CtrlPolyModeOn",
+};
 
 inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kProductKind = 1; // an instrument (5 would be an effect)

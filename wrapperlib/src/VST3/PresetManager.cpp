@@ -644,4 +644,18 @@ bool PresetManager::ReloadCurrentSlotMappings()
     return true;
 }
 
+void PresetManager::SetCurrentPart(int32_t part)
+{
+    mCurrentPart = part;
+    if (part != 0 && mController != nullptr)
+        mController->OnPartInstrumentChanged(part);
+}
+
+void PresetManager::ResetPartPreset(uint32_t part)
+{
+    auto& parts = GetState().mPresetData.mChildren;
+    if (part >= 1 && part <= parts.size())
+        parts[part - 1] = JuceQuarvinLib::PresetDataId();
+}
+
 }  // namespace Quarvin::WrapperLib

@@ -80,6 +80,12 @@ public:
     // slots keep their values.
     bool LoadIntoPart(const JuceQuarvinLib::PresetData& single, uint32_t part);
     bool RemoveCurrentPresetSlot(uint32_t slot);
+    // The current part: 0 none, 1 or 2. Making part 1 or 2 current brings
+    // its interface in line with the instrument it holds.
+    int32_t GetCurrentPart() const { return mCurrentPart; }
+    void SetCurrentPart(int32_t part);
+    // Empties the part's entry of the current multi preset.
+    void ResetPartPreset(uint32_t part);
     PresetUndoRecorder* GetPresetUndoRecorder() { return mUndoRecorder.get(); }
     PresetParamWrapper* GetWrapper() { return mWrapper; }
 
@@ -99,6 +105,7 @@ private:
     int64_t mCreationTime = 0;
     std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;
     PathCaseCheck mPathCaseCheck;
+    int32_t mCurrentPart = 0;
 };
 
 }  // namespace Quarvin::WrapperLib

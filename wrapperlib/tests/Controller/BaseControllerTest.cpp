@@ -433,9 +433,11 @@ TEST_F(ControllerTest, UnitsBusesAndEditorNotifications)
     c->editorDestroyed(nullptr); // nothing attached: only logged
     EXPECT_FALSE(c->IsSlotGuiVisible(0));
     c->editorAttached(nullptr);
-    EXPECT_TRUE(c->IsSlotGuiVisible(1));
-    c->editorRemoved(nullptr);
+    EXPECT_TRUE(c->IsSlotGuiVisible(0));
+    // No part is current and no part interface is built: the parts stay hidden.
     EXPECT_FALSE(c->IsSlotGuiVisible(1));
+    c->editorRemoved(nullptr);
+    EXPECT_FALSE(c->IsSlotGuiVisible(0));
 }
 
 // A view that counts the references the controller gives back.

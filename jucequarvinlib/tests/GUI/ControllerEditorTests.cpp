@@ -1,0 +1,89 @@
+// A part's page inside the demo's main interface: built into its container
+// with its toolbar in the part strip, and taken out again with everything
+// that tied it to the main interface.
+#include "../../../wrapperlib/tests/Controller/ControllerFixture.h"
+
+#include "DeclarativeUI/Signals.h"
+#include "GUI/ControllerEditor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "GUI/JucedViewComp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+
+// The main interface needs the demo's pictures beside its files.
+void CopyResourceFolders()
+{
+    namespace fs = std::filesystem;
+    for (const char* folder : {"images", "fonts", "gui_xml"})
+    {
+        const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
+        const fs::path to = TestRoot() / "resources" / folder;
+        if (fs::exists(from) && !fs::exists(to))
+            fs::copy(from, to, fs::copy_options::recursive);
+    }
+}
+
+TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    const std::string part = c->GetSlot(1).mInstrumentName;
+    if (part.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedViewComp* root = editor.GetRootView();
+    SmartComponent* container = root->FindChild("Slot 1 View", true);
+    SmartComponent* strip = editor.GetBuilder()->FindWidget("Slot 1 Toolbar_Specific");
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(strip, nullptr);
+
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
+    EXPECT_NE(container->FindChild("Slot 1 View Comp"), nullptr);
+    EXPECT_NE(strip->FindChild("Toolbar_Specific"), nullptr);
+    EXPECT_TRUE(c->IsSlotGuiVisible(1));
+
+    // Building again replaces the part's page.
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
+    EXPECT_EQ(container->GetRelativeChildren().size(), 1u);
+    EXPECT_EQ(strip->GetRelativeChildren().size(), 1u);
+    // A root signal that reaches into the part.
+    SmartComponent* accent = editor.GetSlotBuilder(1)->FindWidget("Part Accent");
+    ASSERT_NE(accent, nullptr);
+    ASSERT_TRUE(SignalConnector(root, accent).Connect("SlotLoaded", "SetEnabledVoid"));
+    const Slots* accentSlots = accent;
+
+    editor.UnloadSlotGui(1);
+    EXPECT_TRUE(container->GetRelativeChildren().empty());
+    EXPECT_EQ(strip->FindChild("Toolbar_Specific"), nullptr);
+    EXPECT_EQ(editor.GetSlotBuilder(1), nullptr);
+    EXPECT_FALSE(c->IsSlotGuiVisible(1));
+    for (const auto& [key, connection] : root->GetConnections())
+        EXPECT_NE(key.destination, accentSlots) << key.signalName;
+    root->mSlotLoaded();
+}
+
+TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    // No main interface yet.
+    EXPECT_FALSE(editor.BuildSlotGui(1, "Solvane X3 Part1", false));
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    EXPECT_FALSE(editor.BuildSlotGui(2, "No Such Instrument", false));
+    EXPECT_EQ(editor.GetSlotBuilder(2), nullptr);
+}
+
+} // namespace
