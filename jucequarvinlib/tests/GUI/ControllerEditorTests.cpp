@@ -19,7 +19,7 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 namespace
 {
 
-// The main interface needs the demo's pictures beside its files.
+// The main interface needs the demo's pictures and fonts beside its files.
 void CopyResourceFolders()
 {
     namespace fs = std::filesystem;
@@ -30,6 +30,9 @@ void CopyResourceFolders()
         if (fs::exists(from) && !fs::exists(to))
             fs::copy(from, to, fs::copy_options::recursive);
     }
+    // The icon and text fonts come from Debian packages, as in the bundle.
+    fs::copy(fs::path(SOLVANE_PACKAGED_FONTS_DIR) / "fonts", TestRoot() / "resources" / "fonts",
+             fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
 TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
