@@ -7,10 +7,14 @@
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedUIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "Samples/ControllerSamples.h"
+#include "Samples/SamplesManager.h"
+#include "Widgets/SampleMissingPopup.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -87,6 +91,40 @@ TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_FALSE(editor.BuildSlotGui(2, "No Such Instrument", false));
     EXPECT_EQ(editor.GetSlotBuilder(2), nullptr);
+}
+
+// The missing-sample popup learns from every part's samples manager once the
+// interface is built, and lets a manager go before its part is emptied.
+TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManager)
+{
+    namespace fs = std::filesystem;
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    SamplesManager* part1 = FindSlotSamplesManager(*c, 1);
+    if (part1 == nullptr || part1->GetSampleParameters().empty())
+        GTEST_SKIP() << "the demo's part has no sample parameter";
+    ScopedMessageThreadAccess access;
+    const fs::path sample = TestRoot() / "soon-gone.wav";
+    std::ofstream(sample, std::ios::binary) << "RIFF";
+    const uint32_t param = part1->GetSampleParameters().front();
+    part1->SetSampleFromPath(sample.string(), param, false);
+    fs::remove(sample);
+
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    auto* popup = Quarvin::JuceQuarvinLib::SampleMissingPopup::Find(editor.GetBuilder()->GetShared());
+    ASSERT_NE(popup, nullptr);
+    std::size_t managers = 0;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        managers += FindSlotSamplesManager(*c, slot) != nullptr ? 1 : 0;
+    EXPECT_EQ(popup->GetManagerCount(), managers);
+    ASSERT_EQ(popup->GetRows().size(), 1u);
+    EXPECT_EQ(popup->GetRows()[0].paramId, param);
+
+    editor.ForgetSamplesManager(1);
+    EXPECT_EQ(popup->GetManagerCount(), managers - 1);
+    editor.AdoptSamplesManager(1);
+    EXPECT_EQ(popup->GetManagerCount(), managers);
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "VST3/ControllerTables.h"
 #include "VST3/HostDetection.h"
 #include "VST3/PluginFactory.h"
+#include "Samples/ControllerSamples.h"
+#include "Samples/SamplesManager.h"
 #include "Params/Preferences.h"
 
 #include "CLog.h"
@@ -17,6 +19,7 @@
 
 #include "Names/WidgetNames.h"
 #include "Widgets/MessagePopup.h"
+#include "Widgets/SampleMissingPopup.h"
 
 #include <algorithm>
 #include <set>
@@ -131,6 +134,8 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     }
     mController.OnEditorOpened();
     mRoot->mGuiLoaded();
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        AdoptSamplesManager(slot);
     return built;
 }
 
@@ -360,6 +365,29 @@ void ControllerEditor::DisconnectPartFromRoot(uint32_t slot)
     for (const auto& [key, connection] : mRoot->GetConnections())
         if (key.source == mRoot.get() && partSlots.count(key.destination) != 0)
             mRoot->DisconnectByKey(key);
+}
+
+// The popup lists what the slots' samples managers miss: each manager joins
+// it once built, and leaves it before it goes.
+void ControllerEditor::AdoptSamplesManager(uint32_t slot)
+{
+    if (mRoot == nullptr || mBuilder == nullptr)
+        return;
+    auto* popup = JuceQuarvinLib::SampleMissingPopup::Find(mBuilder->GetShared());
+    SamplesManager* manager = FindSlotSamplesManager(mController, slot);
+    if (popup == nullptr || manager == nullptr)
+        return;
+    popup->AddSamplesManager(manager);
+    manager->RefreshAllSamples();
+}
+
+void ControllerEditor::ForgetSamplesManager(uint32_t slot)
+{
+    if (mRoot == nullptr || mBuilder == nullptr)
+        return;
+    auto* popup = JuceQuarvinLib::SampleMissingPopup::Find(mBuilder->GetShared());
+    if (SamplesManager* manager = FindSlotSamplesManager(mController, slot); popup != nullptr && manager != nullptr)
+        popup->RemoveSamplesManager(manager);
 }
 
 void ControllerEditor::UnloadSlotGui(uint32_t slot)

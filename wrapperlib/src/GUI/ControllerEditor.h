@@ -48,6 +48,8 @@ public:
     void RaiseSlotLoaded() override;
     void RaiseGuiBuildInvalid() override;
     bool ShowSampleRateWarning() override;
+    void ForgetSamplesManager(uint32_t slot) override;
+    void AdoptSamplesManager(uint32_t slot) override;
 
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }

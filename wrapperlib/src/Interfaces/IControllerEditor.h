@@ -45,6 +45,8 @@ public:
     virtual void RaiseGuiBuildInvalid() {}
     // The slot's samples manager is about to go.
     virtual void ForgetSamplesManager(uint32_t /*slot*/) {}
+    // The slot has a new samples manager.
+    virtual void AdoptSamplesManager(uint32_t /*slot*/) {}
     // Opens the sample-rate warning; false without a built interface.
     virtual bool ShowSampleRateWarning() { return false; }
 };

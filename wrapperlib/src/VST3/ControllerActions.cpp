@@ -112,8 +112,12 @@ void ControllerActions::AppendParamAction(uint32_t slot, std::unique_ptr<IParamA
 
 void ControllerActions::SetSamplesManager(uint32_t slot, std::unique_ptr<IParamAction> manager)
 {
-    if (slot < mRecords.size())
-        mRecords[slot].mSamplesManager = std::move(manager);
+    if (slot >= mRecords.size())
+        return;
+    mRecords[slot].mSamplesManager = std::move(manager);
+    // An interface already built lists this manager's missing samples too.
+    if (IControllerEditor* editor = mController.GetEditor())
+        editor->AdoptSamplesManager(slot);
 }
 
 bool ControllerActions::HasPolyLimiter(uint32_t slot)
