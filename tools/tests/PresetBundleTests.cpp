@@ -186,8 +186,9 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
     ASSERT_EQ(LoadOnceIndexed(run, "load Kept E2E", output), 0) << output;
     for (const char* name : {"Truncated", "Future"})
     {
-        EXPECT_EQ(Console(std::string("load ") + name + " E2E", output), 1) << name;
-        EXPECT_EQ(output.rfind("Error:", 0), 0u) << name << ": " << output;
+        // Indexed by its identity, refused when read whole.
+        EXPECT_EQ(LoadOnceIndexed(run, std::string("load ") + name + " E2E", output), 1) << name;
+        EXPECT_EQ(output, "Error: failed to load preset\n") << name;
     }
     for (const fs::path& bundle : {kData / "bundles" / "DotDot.bundle", kData / "bundles" / "Absolute.bundle",
                                    kData / "bundles" / "Junk.bundle", random})
