@@ -2,8 +2,7 @@
 
 #include "IPCServer.h"
 #include "SocketEndpoint.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "StandaloneRun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +17,11 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace SolvaneHostTests;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;
-
-std::string Quoted(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
-// Runs solvane-console with the words; returns its exit status and output.
-int Console(const std::string& words, std::string& output)
-{
-    output.clear();
-    FILE* pipe = ::popen((Quoted(SOLVANE_CONSOLE_EXE) + " " + words + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
-        output += buffer;
-    const int status = ::pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Request(const std::string& line)
 {
@@ -49,27 +31,6 @@ std::string Request(const std::string& line)
     if (client.SendRequest(line, true) || client.WaitForReply(reply))
         return "<transport error>";
     return reply;
-}
-
-juce::AudioBuffer<float> ReadWav(const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(file));
-    juce::AudioBuffer<float> audio;
-    if (reader)
-    {
-        audio.setSize(int(reader->numChannels), int(reader->lengthInSamples));
-        reader->read(&audio, 0, int(reader->lengthInSamples), 0, true, true);
-    }
-    return audio;
-}
-
-float Rms(const juce::AudioBuffer<float>& audio, double from, double to)
-{
-    const int a = std::clamp(int(from * 44100), 0, audio.getNumSamples());
-    const int b = std::clamp(int(to * 44100), a, audio.getNumSamples());
-    return b > a ? audio.getRMSLevel(0, a, b - a) : -1.f;
 }
 } // namespace
 
@@ -131,7 +92,7 @@ TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(Console("help", output), 2) << "nobody serves once the host has gone";
 
-    const auto audio = ReadWav(juce::File(wav.string()));
+    const auto audio = ReadWav(wav);
     ASSERT_EQ(audio.getNumChannels(), 2);
     EXPECT_GT(Rms(audio, noteAt + 0.2, setAt - 0.1), 0.01f) << "the console's note plays";
     EXPECT_LT(Rms(audio, 0, noteAt - 0.2), 1e-4f) << "nothing plays before the note";
@@ -197,7 +158,7 @@ TEST(Standalone, APresetFoundInTheDatabaseIsLoadedAndTheSoundFollowsIt)
     const int hostStatus = ::pclose(host);
     EXPECT_TRUE(WIFEXITED(hostStatus) && WEXITSTATUS(hostStatus) == 0);
 
-    const auto audio = ReadWav(juce::File(wav.string()));
+    const auto audio = ReadWav(wav);
     ASSERT_EQ(audio.getNumChannels(), 2);
     const float quiet = Rms(audio, quietAt + 0.2, quietAt + 1.0);
     const float loud = Rms(audio, loudAt + 0.2, loudAt + 1.0);

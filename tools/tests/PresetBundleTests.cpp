@@ -1,0 +1,222 @@
+// Presets through the built bundle: files written with the plug-in's own
+// preset writer, loaded, imported and refused by a running instance that the
+// console drives, and the sound in the written wav.
+
+#include "StandaloneRun.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+using namespace SolvaneHostTests;
+namespace fs = std::filesystem;
+
+// The fixtures were written with the plug-in's own preset writer and bundle
+// export (all of pack "E2E", instrument 6; dB values as normalised -60..+12):
+//   Silent     master_volume 0 dB, part_volume -60 dB and noise_level 0.25 in both parts
+//   Audible    a single part: part_volume 0 dB, noise_level 0.75
+//   Legacy     saved by version 1.0.2: master_vol +3 dB, part 1 noise_level 0.2
+//   Kept       master_volume +3 dB, part 1 noise_level 0.5
+//   Truncated  a whole preset less its last 8 bytes
+//   Future     saved by version 99.0.0
+//   Shared.bundle    pack "Shared", preset "Imported": master_volume +3 dB,
+//                    part 1 noise_level 0.6 and filter_cutoff 0.44
+//   DotDot.bundle    entry "../../../escaped" carrying "../../../dotdot.txt"
+//                    and "Samples/../../../../deep.txt"
+//   Absolute.bundle  carrying "/tmp/solvane-absolute-escape.txt"
+//   Junk.bundle      one entry that is not a preset
+namespace
+{
+const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data";
+const fs::path kAbsoluteEscape = "/tmp/solvane-absolute-escape.txt";
+
+// A factory preset of the copied bundle, as the database indexes it.
+fs::path AddFactoryPreset(const StandaloneRun& run, const std::string& name)
+{
+    const fs::path path = run.Presets() / "Solvane X3" / "Factory" / "E2E" / name;
+    fs::create_directories(path.parent_path());
+    fs::copy_file(kData / "presets" / name, path);
+    return path;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The normalised value in a get answer: "name: mapped(normalised)".
+double Normalised(const std::string& reply)
+{
+    const size_t open = reply.find('(');
+    double value = -1.;
+    if (open != std::string::npos)
+        std::from_chars(reply.data() + open + 1, reply.data() + reply.size(), value);
+    return value;
+}
+
+// The database is filled on a worker: the first load may come too early.
+int LoadOnceIndexed(const StandaloneRun& run, const std::string& words, std::string& output)
+{
+    int status = -1;
+    while ((status = Console(words, output)) != 0 && output.find("not found") != std::string::npos &&
+           run.Since() < 3.0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return status;
+}
+
+std::set<fs::path> FilesUnder(const fs::path& root)
+{
+    std::set<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.insert(entry.path());
+    return files;
+}
+} // namespace
+
+// A single-part preset loaded into part 2 of a whole preset changes part 2
+// only, and part 2's volume brings the note up.
+TEST(PresetBundle, APartPresetLoadsIntoPartTwoOnlyAndTheSoundFollows)
+{
+    StandaloneRun run("solvane-part-preset");
+    for (const char* name : {"Silent", "Audible"})
+        AddFactoryPreset(run, name);
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+
+    std::string output;
+    ASSERT_EQ(LoadOnceIndexed(run, "load Silent E2E", output), 0) << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double silentAt = run.Since();
+
+    run.SleepUntil(silentAt + 1.2);
+    EXPECT_EQ(Console("load2 Audible E2E", output), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double audibleAt = run.Since();
+    EXPECT_EQ(Console("get2 part_volume noise_level", output), 0);
+    EXPECT_EQ(output.rfind("part_volume: 0.0", 0), 0u) << output;
+    EXPECT_NEAR(Normalised(output.substr(output.find("noise_level"))), 0.75, 1e-4) << output;
+    EXPECT_EQ(Console("get1 part_volume noise_level", output), 0);
+    EXPECT_EQ(output.rfind("part_volume: -60.0", 0), 0u) << "part 1 keeps its values: " << output;
+    EXPECT_NEAR(Normalised(output.substr(output.find("noise_level"))), 0.25, 1e-4) << output;
+
+    ASSERT_TRUE(run.Finish());
+    const auto audio = ReadWav(run.Wav());
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    const float silent = Rms(audio, silentAt + 0.2, silentAt + 1.0);
+    const float audible = Rms(audio, audibleAt + 0.2, audibleAt + 1.0);
+    EXPECT_GT(audible, 0.01f) << "part 2 plays";
+    EXPECT_GT(audible, silent * 100.f) << "both parts were at -60 dB before";
+}
+
+// A bundle written by the export, imported through the console, gives a
+// preset on disk and in the database with the exported values.
+TEST(PresetBundle, AnExportedBundleImportsAndItsPresetLoadsWithTheSameValues)
+{
+    StandaloneRun run("solvane-import");
+    const fs::path bundle = kData / "bundles" / "Shared.bundle";
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+
+    std::string output;
+    EXPECT_EQ(Console("import " + Quoted(bundle.string()), output), 0) << output;
+    EXPECT_EQ(output, "");
+    const fs::path saved = run.Presets() / "Solvane X3" / "User" / "Shared" / "Imported";
+    ASSERT_TRUE(fs::is_regular_file(saved));
+
+    ASSERT_EQ(LoadOnceIndexed(run, "load Imported Shared", output), 0) << output;
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << output;
+    EXPECT_EQ(Console("get1 noise_level filter_cutoff", output), 0);
+    EXPECT_NEAR(Normalised(output), 0.6, 1e-4) << output;
+    EXPECT_NEAR(Normalised(output.substr(output.find("filter_cutoff"))), 0.44, 1e-4) << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double noteAt = run.Since();
+
+    ASSERT_TRUE(run.Finish());
+    const auto audio = ReadWav(run.Wav());
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    EXPECT_GT(Rms(audio, noteAt + 0.2, noteAt + 1.0), 0.01f) << "the imported preset plays";
+}
+
+// A preset saved by an instrument version the migration rules cover is
+// brought up to date on load, and plays.
+TEST(PresetBundle, AnOldVersionPresetIsMigratedOnLoadAndPlays)
+{
+    StandaloneRun run("solvane-migration");
+    AddFactoryPreset(run, "Legacy");
+    ASSERT_EQ(run.Start(3), "console ready: Solvane X3.control\n");
+
+    std::string output;
+    ASSERT_EQ(LoadOnceIndexed(run, "load Legacy E2E", output), 0) << output;
+    EXPECT_EQ(Console("get1 noise_level", output), 0);
+    EXPECT_NEAR(Normalised(output), 0.4, 1e-4) << "the part noise doubles: " << output;
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << "the renamed value arrives: " << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double noteAt = run.Since();
+
+    ASSERT_TRUE(run.Finish());
+    const auto audio = ReadWav(run.Wav());
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    EXPECT_GT(Rms(audio, noteAt + 0.2, noteAt + 1.0), 0.01f) << "the migrated preset plays";
+}
+
+// Damaged presets and bundles whose entries point outside the presets folder
+// are answered with an error; nothing lands outside the presets folder and
+// the loaded sound stays.
+TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
+{
+    StandaloneRun run("solvane-bad-presets");
+    AddFactoryPreset(run, "Kept");
+    AddFactoryPreset(run, "Future");
+    const fs::path truncated = AddFactoryPreset(run, "Truncated");
+    const std::string truncatedBytes = ReadFile(truncated);
+    const fs::path random = run.Dir() / "random.bundle";
+    std::ofstream(random, std::ios::binary) << std::string("PK\3\4") + std::string(300, '\xa5');
+    fs::remove(kAbsoluteEscape);
+    const std::set<fs::path> before = FilesUnder(run.Dir());
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+
+    std::string output;
+    ASSERT_EQ(LoadOnceIndexed(run, "load Kept E2E", output), 0) << output;
+    for (const char* name : {"Truncated", "Future"})
+    {
+        // Indexed by its identity, refused when read whole.
+        EXPECT_EQ(LoadOnceIndexed(run, std::string("load ") + name + " E2E", output), 1) << name;
+        EXPECT_EQ(output, "Error: failed to load preset\n") << name;
+    }
+    for (const fs::path& bundle : {kData / "bundles" / "DotDot.bundle", kData / "bundles" / "Absolute.bundle",
+                                   kData / "bundles" / "Junk.bundle", random})
+    {
+        EXPECT_EQ(Console("import " + Quoted(bundle.string()), output), 1) << bundle;
+        EXPECT_EQ(output, "Error: An error occured while importing " + bundle.string() + "\n") << output;
+    }
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << "the loaded preset stays: " << output;
+    EXPECT_EQ(Console("get1 noise_level", output), 0);
+    EXPECT_NEAR(Normalised(output), 0.5, 1e-4) << output;
+    EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+    const double noteAt = run.Since();
+
+    ASSERT_TRUE(run.Finish());
+    for (const fs::path& file : FilesUnder(run.Dir()))
+    {
+        // The instance's own settings and the console's lock are its business.
+        const bool own = file.parent_path() == run.Bundle() / "Contents" / "tmp" ||
+                         file.string().rfind((run.Dir() / "run").string() + "/", 0) == 0;
+        if (before.count(file) == 0 && file != run.Wav() && !own)
+        {
+            EXPECT_EQ(file.string().rfind(run.Presets().string() + "/", 0), 0u) << "written outside: " << file;
+        }
+    }
+    EXPECT_FALSE(fs::exists(kAbsoluteEscape));
+    EXPECT_EQ(ReadFile(truncated), truncatedBytes) << "a refused file is left alone";
+    const auto audio = ReadWav(run.Wav());
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    EXPECT_GT(Rms(audio, noteAt + 0.2, noteAt + 1.0), 0.01f) << "the instance keeps its sound";
+}
