@@ -69,6 +69,18 @@ juce::Colour AColour::GetColour(const std::string& skin, const std::string& name
     return found->second;
 }
 
+juce::Colour AColour::GetSkinColour(const std::string& skin, const std::string& name) const
+{
+    const auto table = mSkins.find(skin);
+    if (table == mSkins.end())
+        return GetColour(name);
+    const auto found = table->second.find(name);
+    if (found != table->second.end())
+        return found->second;
+    CLog::Log("gui", CLog::kError, "AColour:", 86, " [ GetColour ] ", "Colour ", name, " not found.");
+    return kFallbackColour;
+}
+
 void AColour::ReadSkin(const xml_tools::Node* skinNode, const SStyleContext& context)
 {
     const std::string skin(StyleAttributes::AttributeText(skinNode->first_attribute("name")));

@@ -63,6 +63,9 @@ public:
     // A colour of a skin: an unknown skin throws std::out_of_range, an
     // unknown name CException.
     juce::Colour GetColour(const std::string& skin, const std::string& name) const;
+    // A colour of the skin in use: from that skin when it was read, else
+    // from the default named colours; a missing name logs and gives opaque red.
+    juce::Colour GetSkinColour(const std::string& skin, const std::string& name) const;
 
     // Stores the "style" colours of one "skin" element.
     void ReadSkin(const xml_tools::Node* skinNode, const SStyleContext& context);

@@ -204,6 +204,8 @@ void Button::EmitStatus()
 
 uint32_t Button::GetCurrentTextColour() const
 {
+    if (mCustomColours)
+        return mColour;
     uint32_t colour = mState ? mTextColourOn : mTextColourOff;
     const bool buttonHeld = juce::Desktop::getInstance().getMainMouseSource().isDragging() && isMouseButtonDown();
     if (mTextColourHover != kColourNotSet && isMouseOver() && !buttonHeld && !(mTextColoursGiven && mState))
@@ -213,6 +215,8 @@ uint32_t Button::GetCurrentTextColour() const
 
 uint32_t Button::GetCurrentBackground() const
 {
+    if (mCustomColours)
+        return mSecondColour;
     if (!mBackgroundManaged)
         return GetBackgroundColour();
     return mState ? mBackgroundOn : mBackgroundOff;
@@ -363,6 +367,9 @@ void Button::PaintButton(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
     const juce::Image& image = GetStateImage();
+    // A custom face fills every pixel, so the button may be opaque.
+    if (mCustomColours)
+        g.fillAll(juce::Colour(mSecondColour));
     if (image.isValid())
     {
         g.setOpacity(1.0f);
@@ -372,7 +379,7 @@ void Button::PaintButton(juce::Graphics& g)
     // Without colours or images from the XML the button still shows its state.
     if (background == kColourNotSet && !image.isValid())
         background = mState ? 0xFF2E9BFFu : 0xFF2A2D35u;
-    if (background != kColourNotSet)
+    if (background != kColourNotSet && !mCustomColours)
     {
         g.setColour(juce::Colour(background));
         g.fillRoundedRectangle(bounds.reduced(0.5f), 3.0f);
@@ -386,7 +393,7 @@ void Button::PaintButton(juce::Graphics& g)
     if (!GetText().empty())
     {
         const uint32_t text = GetCurrentTextColour();
-        g.setColour(text == kColourNotSet ? juce::Colours::white : juce::Colour(text));
+        g.setColour(text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text));
         g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
         // Beside an icon the label keeps to the area the icon layout left it.
         const auto area = mIcon.isIcon ? GetTextArea() : getLocalBounds().reduced(2);

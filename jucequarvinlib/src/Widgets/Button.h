@@ -85,6 +85,15 @@ public:
     const std::string& GetOffText() const { return mOffText; }
     uint32_t GetCurrentBackground() const;
     uint32_t GetCurrentTextColour() const;
+    // Colours given by code (a part's accent colours): while custom colours
+    // are on, the colour draws the label and icon in every state and the
+    // second colour fills the whole face.
+    void SetColour(uint32_t colour) { mColour = colour; }
+    void SetSecondColour(uint32_t colour) { mSecondColour = colour; }
+    void SetCustomColours(bool on) { mCustomColours = on; }
+    uint32_t GetColour() const { return mColour; }
+    uint32_t GetSecondColour() const { return mSecondColour; }
+    bool HasCustomColours() const { return mCustomColours; }
 
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
@@ -129,6 +138,9 @@ protected:
     uint32_t mBorderOff = DeclarativeUI::kColourNotSet;
     uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
     uint32_t mHoverActive = DeclarativeUI::kColourNotSet;
+    bool mCustomColours = false;
+    uint32_t mColour = 0;
+    uint32_t mSecondColour = 0;
     std::string mOnText;
     std::string mOffText;
     juce::Image mImageOn, mImageOff, mImageHoverOn, mImageHoverOff, mImageDisable;

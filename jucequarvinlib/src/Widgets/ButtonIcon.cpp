@@ -239,9 +239,11 @@ void Button::PaintIcon(juce::Graphics& g)
         const juce::Colour disabledText = GetTextDisableColour();
         colour = (disabledText.getARGB() == kColourNotSet ? colour : disabledText).overlaidWith(GetDisableColour());
     }
+    else if (mCustomColours)
+        colour = juce::Colour(mColour);
     else if (mTextColourHover != kColourNotSet && isMouseOver() && !isMouseButtonDown() && !(mTextColoursGiven && mState))
         colour = juce::Colour(mTextColourHover);
-    if (colour.getARGB() == kColourNotSet)
+    if (colour.getARGB() == kColourNotSet && !mCustomColours)
         colour = juce::Colours::white;
 
     juce::Graphics::ScopedSaveState state(g);

@@ -1,6 +1,7 @@
 #include "Widgets/QuarvinDialog.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 #include "Names/TextTables.h"
 #include "Names/WidgetNames.h"
@@ -295,7 +296,9 @@ void QuarvinDialog::ShowWindow()
         mPanel->toFront(false);
     }
     const juce::Colour background =
-        mModal ? juce::Colour(kModalWindowBackground) : AColour::FindNamedColour(ColourNames::kWindowBg);
+        mModal ? juce::Colour(kModalWindowBackground)
+               : AColour::GetInstance()->GetSkinColour(QuarvinImageManager::GetInstance()->GetSkin(),
+                                                       ColourNames::kWindowBg);
     mWindow = std::make_unique<TempDialog>(this, background);
     ++mWindowGeneration;
     if (mKeepOnTop)

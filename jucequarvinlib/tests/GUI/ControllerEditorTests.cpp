@@ -9,6 +9,7 @@
 #include "GUI/JucedViewComp.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
+#include "Widgets/Button.h"
 #include "Widgets/SampleMissingPopup.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using Quarvin::JuceQuarvinLib::Button;
 
 namespace
 {
@@ -91,6 +93,87 @@ TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
     ASSERT_TRUE(editor.LoadGuiDescription(false));
     EXPECT_FALSE(editor.BuildSlotGui(2, "No Such Instrument", false));
     EXPECT_EQ(editor.GetSlotBuilder(2), nullptr);
+}
+
+// A part's accent colours: its toolbar buttons take the second, and the main
+// interface's close button of its view takes both as custom colours.
+class ControllerEditorColours : public ::testing::Test
+{
+protected:
+    static void WritePart(const std::string& name, const std::string& constants)
+    {
+        std::ofstream(TestRoot() / "resources" / (name + "_gui.xml"))
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n  <constants>" << constants
+            << "</constants>\n  <components x=\"0\" y=\"0\" w=\"760\" h=\"340\">\n"
+               "    <smartcomponent title=\"toolbarfile\" x=\"0\" y=\"0\" w=\"200\" h=\"28\" hide=\"1\">\n"
+               "      <smartcomponent title=\"Toolbar_Specific\" x=\"0\" y=\"0\" w=\"200\" h=\"28\">\n"
+               "        <button title=\"Tint One\" x=\"0\" y=\"2\" w=\"60\" h=\"24\" text=\"A\"/>\n"
+               "        <label title=\"Tint Label\" x=\"64\" y=\"2\" w=\"60\" h=\"24\" text=\"B\"/>\n"
+               "        <icon-button title=\"Tint Two\" x=\"128\" y=\"2\" w=\"60\" h=\"24\" text=\"C\"/>\n"
+               "      </smartcomponent>\n    </smartcomponent>\n  </components>\n</rootnode>\n";
+    }
+
+    void SetUp() override
+    {
+        CopyResourceFolders();
+        mController = MakeController();
+        mEditor = std::make_unique<ControllerEditor>(*mController);
+        ASSERT_TRUE(mEditor->LoadGuiDescription(false));
+        mClose.setSize(40, 20);
+        mEditor->GetBuilder()->GetShared().namedComponents["Close Instrument View 1"] = &mClose;
+    }
+
+    void TearDown() override
+    {
+        if (mEditor)
+            mEditor->GetBuilder()->GetShared().namedComponents.erase("Close Instrument View 1");
+    }
+
+    Button* ToolbarButton(const char* name) const
+    {
+        return dynamic_cast<Button*>(mEditor->GetSlotBuilder(1)->FindWidget(name));
+    }
+
+    ScopedMessageThreadAccess mAccess;
+    ControllerPtr mController;
+    std::unique_ptr<ControllerEditor> mEditor;
+    Button mClose{"Close Instrument View 1", false};
+};
+
+TEST_F(ControllerEditorColours, ToolbarButtonsAndTheCloseButtonTakeThePartColours)
+{
+    WritePart("Colour Test Part", R"(<color name="BROWSER_SPEC_COLOR_1" value="FF15161A"/>)"
+                                  R"(<color name="BROWSER_SPEC_COLOR_2" value="FFE8A33D"/>)");
+    ASSERT_TRUE(mEditor->BuildSlotGui(1, "Colour Test Part", false));
+    for (const char* name : {"Tint One", "Tint Two"})
+    {
+        ASSERT_NE(ToolbarButton(name), nullptr) << name;
+        EXPECT_EQ(ToolbarButton(name)->GetColour(), 0xFFE8A33Du) << name;
+        EXPECT_FALSE(ToolbarButton(name)->HasCustomColours()) << name;
+    }
+    EXPECT_TRUE(mClose.HasCustomColours());
+    EXPECT_EQ(mClose.GetColour(), 0xFF15161Au);
+    EXPECT_EQ(mClose.GetSecondColour(), 0xFFE8A33Du);
+    EXPECT_EQ(mClose.GetCurrentTextColour(), 0xFF15161Au);
+    EXPECT_EQ(mClose.GetCurrentBackground(), 0xFFE8A33Du);
+    EXPECT_TRUE(mClose.isOpaque());
+
+    // The custom face covers the whole button.
+    const juce::Image shot = mClose.createComponentSnapshot(mClose.getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(shot.getPixelAt(0, 0).getARGB(), 0xFFE8A33Du);
+    EXPECT_EQ(shot.getPixelAt(39, 19).getARGB(), 0xFFE8A33Du);
+}
+
+TEST_F(ControllerEditorColours, MissingConstantsGiveZeroAndATransparentCloseButton)
+{
+    WritePart("Plain Test Part", "");
+    ASSERT_TRUE(mEditor->BuildSlotGui(1, "Plain Test Part", false));
+    ASSERT_NE(ToolbarButton("Tint One"), nullptr);
+    EXPECT_EQ(ToolbarButton("Tint One")->GetColour(), 0u);
+    EXPECT_TRUE(mClose.HasCustomColours());
+    EXPECT_EQ(mClose.GetColour(), 0u);
+    EXPECT_EQ(mClose.GetSecondColour(), 0u);
+    EXPECT_FALSE(mClose.isOpaque());
 }
 
 // The missing-sample popup learns from every part's samples manager once the

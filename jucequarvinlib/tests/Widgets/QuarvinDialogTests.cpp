@@ -2,6 +2,8 @@
 // XML attributes, and the window's life: modal runs ended by buttons (an
 // empty callback included) and non-modal teardown through the message queue.
 #include "DeclarativeUI/UIBuilder.h"
+#include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
 #include "Widgets/Button.h"
 #include "Widgets/FileNavigator.h"
 #include "Widgets/OkCancelDialog.h"
@@ -284,6 +286,55 @@ TEST_F(DialogOverPage, ReopeningReplacesTheWindow)
     Pump();
     EXPECT_EQ(dialog.GetWindow(), nullptr);
 }
+
+// A non-modal window takes "window-bg" of the skin in use; a skin without it
+// gives the fallback red, and without read skins the default colour stands.
+struct SkinCase
+{
+    const char* skin;
+    uint32_t expected;
+};
+
+class DialogSkin : public DialogOverPage, public ::testing::WithParamInterface<SkinCase>
+{
+protected:
+    void SetUp() override
+    {
+        DialogOverPage::SetUp();
+        JuceTestSupport::XmlFragment night(R"(<skin name="dialog-night"><style name="window-bg" color="FF102030"/></skin>)");
+        JuceTestSupport::XmlFragment bare(R"(<skin name="dialog-bare"><style name="text" color="FF000000"/></skin>)");
+        AColour::GetInstance()->ReadSkin(night.Root(), mContext);
+        AColour::GetInstance()->ReadSkin(bare.Root(), mContext);
+        mSavedDefault = AColour::GetInstance()->GetColour(ColourNames::kWindowBg);
+        AColour::GetInstance()->SetColour(ColourNames::kWindowBg, juce::Colour(0xFF0A0B0Cu));
+        mSavedSkin = QuarvinImageManager::GetInstance()->GetSkin();
+        QuarvinImageManager::GetInstance()->SetSkin(GetParam().skin);
+    }
+    void TearDown() override
+    {
+        QuarvinImageManager::GetInstance()->SetSkin(mSavedSkin);
+        AColour::GetInstance()->SetColour(ColourNames::kWindowBg, mSavedDefault);
+    }
+
+    SStyleContext mContext;
+    juce::Colour mSavedDefault;
+    std::string mSavedSkin;
+};
+
+TEST_P(DialogSkin, NonModalWindowTakesTheSkinBackground)
+{
+    dialog.SetModal(false);
+    dialog.OpenComponent({});
+    ASSERT_NE(dialog.GetWindow(), nullptr);
+    EXPECT_EQ(dialog.GetWindow()->getBackgroundColour().getARGB(), GetParam().expected);
+    dialog.CloseComponent({});
+    Pump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, DialogSkin,
+                         ::testing::Values(SkinCase{"dialog-night", 0xFF102030u}, SkinCase{"dialog-bare", 0xFFFF0000u},
+                                           SkinCase{"dialog-unread", 0xFF0A0B0Cu}),
+                         [](const auto& info) { return std::string(info.param.skin + 7); });
 
 // ---- From the interface files ----------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "Resources.h"
 
 #include "Names/WidgetNames.h"
+#include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/SampleMissingPopup.h"
 
@@ -329,9 +330,35 @@ bool ControllerEditor::PlaceSpecificToolbar(uint32_t slot)
     bar->setBounds(SpecificToolbarBounds(place->getWidth(), place->getHeight(), right, bar->getHeight()));
     MoveRelativeChild(*parent, "Toolbar_Specific", *place);
     part.mToolbarHome = parent;
+    ApplyPartColours(slot, *bar);
     if (holder != nullptr)
         holder->CloseComponent({});
     return placed;
+}
+
+// The part's accent colours tint its toolbar buttons and the close button of
+// its view.
+void ControllerEditor::ApplyPartColours(uint32_t slot, DUI::SmartComponent& bar)
+{
+    const auto& constants = mParts[slot].mBuilder->GetShared().colourConstants;
+    const auto constant = [&](const char* name) {
+        const auto found = constants.find(name);
+        return found != constants.end() ? found->second : 0u;
+    };
+    const uint32_t first = constant("BROWSER_SPEC_COLOR_1");
+    const uint32_t second = constant("BROWSER_SPEC_COLOR_2");
+    for (const auto& child : bar.GetRelativeChildren())
+        if (auto* button = dynamic_cast<JuceQuarvinLib::Button*>(child.child.get()))
+            button->SetColour(second);
+    auto* close = dynamic_cast<JuceQuarvinLib::Button*>(mBuilder->FindWidget(PartName("Close Instrument View ", slot, "")));
+    if (close == nullptr)
+        return;
+    close->SetCustomColours(true);
+    close->SetColour(first);
+    close->SetSecondColour(second);
+    if (juce::Colour(second).getAlpha() != 0)
+        close->setOpaque(true);
+    close->repaint();
 }
 
 void ControllerEditor::MovePartPiecesBack(uint32_t slot)

@@ -72,6 +72,7 @@ private:
     // Places the part's specific toolbar in the main interface; false when it
     // is missing or wider than its place.
     bool PlaceSpecificToolbar(uint32_t slot);
+    void ApplyPartColours(uint32_t slot, JuceQuarvinLib::DeclarativeUI::SmartComponent& bar);
     // The part's pieces shown in the main interface go back into the part.
     void MovePartPiecesBack(uint32_t slot);
     void DisconnectPartFromRoot(uint32_t slot);
