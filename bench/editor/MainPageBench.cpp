@@ -1,9 +1,11 @@
 // One software repaint of the demo's main page, built from its GUI file with
-// every parameter a list of six values at its middle value.
+// every parameter a list of six values at its middle value (the mix mode, whose
+// custom list has a button per value, three).
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "GUI/JucedViewComp.h"
 
 #include "Resources.h"
 
@@ -19,7 +21,7 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 class FixedController : public IParameterController
 {
 public:
-    explicit FixedController(uint32_t id) : mId(id) {}
+    FixedController(uint32_t id, std::size_t values) : mId(id) { mItems.resize(values); }
     uint32_t GetParamId() const override { return mId; }
     float GetValue() const override { return 0.5f; }
     float GetDefaultValue() const override { return 0.5f; }
@@ -30,7 +32,7 @@ public:
     // comboboxes of the page name.
     bool IsItemList() const override { return true; }
     const std::vector<std::string>& GetItemList() const override { return mItems; }
-    int32_t GetNbDiscreteValues() const override { return 6; }
+    int32_t GetNbDiscreteValues() const override { return static_cast<int32_t>(mItems.size()); }
     int32_t GetDiscreteIndex() const override { return 0; }
     uint32_t GetEngineParamId() const override { return mId; }
     bool BeginEdit() override { return true; }
@@ -50,16 +52,20 @@ public:
     explicit Builder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
     uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool&) override
     {
-        return mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
+        const uint32_t id = mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
+        if (name == "Mix Mode")
+            mThreeValues = id;
+        return id;
     }
     IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
-        return new FixedController(id);
+        return new FixedController(id, id == mThreeValues ? 3 : 6);
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
 
 private:
     std::map<std::string, uint32_t> mIds;
+    uint32_t mThreeValues = UINT32_MAX;
 };
 
 void RepaintMainPage(benchmark::State& state)
@@ -67,7 +73,8 @@ void RepaintMainPage(benchmark::State& state)
     auto* resources = Quarvin::Resources::GetInstance();
     resources->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
     resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
-    ViewComp root("JUCED_VIEW_COMP");
+    // The plug-in's root: the page connects to its signals.
+    Quarvin::WrapperLib::JucedViewComp root;
     Builder builder(&root);
     if (!builder.BuildUI(std::string(SOLVANE_RESOURCES_DIR) + "/Solvane X3_gui.xml", "", true))
     {
