@@ -53,4 +53,27 @@ public:
     bool mClickEnabled = false;
 };
 
+struct SMappingEnvelope;
+
+// The macro editing panel as the manager drives it: destination rows of the
+// macro being edited and one knob, name field and two buttons per macro.
+class IMacroPanel
+{
+public:
+    virtual ~IMacroPanel() = default;
+    virtual bool IsOpen() const = 0;
+    virtual bool IsShowing() const = 0;
+    virtual size_t GetRowCount() const = 0;
+    virtual size_t GetMacroCount() const = 0;
+    // A row's minimum, maximum and source controls and its envelope editor.
+    virtual void BindRow(size_t row, int32_t minId, int32_t maxId, int32_t sourceId,
+                         const SMappingEnvelope& envelope) = 0;
+    // The destination's name (empty closes the label); selected toggles it on.
+    virtual void SetRowLabel(size_t row, const std::string& text, bool selected) = 0;
+    virtual void CloseRowLabel(size_t row) = 0;
+    virtual void BindMacro(size_t macro, int32_t knobId, int32_t nameId) = 0;
+    virtual void EnableMacroButtons(size_t macro, bool enabled) = 0;
+    virtual void RepaintMappingMode() = 0;
+};
+
 } // namespace Quarvin::WrapperLib

@@ -317,6 +317,15 @@ bool ParamMappingMgr::ClearSlot(uint32_t slot, bool clearIncomingMappings)
     if (slot >= kNbProcessorSlots)
         return true;
     SSlotMappings& record = mSlots[slot];
+    // A panel showing this part goes back to the main slot before the part's ids disappear.
+    if ((slot == 1 || slot == 2) && mPanel != nullptr && mSelectedSlot < kNbProcessorSlots &&
+        mSlots[mSelectedSlot].mSlot == static_cast<int32_t>(slot))
+    {
+        SMappingGroup main;
+        if (GetMainSlotEditedMacroGroup(main))
+            BindPanelRows(main, std::min(main.mSourceIds.size(), mPanel->GetRowCount()));
+        BindPanelMacros(mSlots[mSelectedSlot]);
+    }
     for (auto& [id, widgets] : record.mMappableWidgets)
         for (IMappedWidget* widget : widgets)
         {

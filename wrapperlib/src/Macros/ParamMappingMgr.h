@@ -69,6 +69,8 @@ public:
     ~ParamMappingMgr() override;
 
     void SetHost(IMappingHost* host) { mHost = host; }
+    // The macro editing panel while it exists (null when none).
+    void SetMacroPanel(IMacroPanel* panel) { mPanel = panel; }
     void SetInstrumentNames(InstrumentNames names) { mInstrumentNames = std::move(names); }
     // How the audio thread reads parameter values.
     void SetAudioValueReader(AudioValueReader reader) { mAudioReader = std::move(reader); }
@@ -98,6 +100,10 @@ public:
     void PublishMapAssignTarget(int32_t id);
     void SetMappingInProgress(bool on);
     std::vector<SMappingLink> CollectSlotAssignments();
+    // Rebinds the open panel to the edited macro's rows and the selected slot's macros.
+    void RefreshMacroPanel();
+    // Enables each macro's buttons while assigning or when it drives something.
+    void RefreshMacroPanelButtons();
 
     // ---- Lookups
     bool FindMappableIdByName(const std::string& name, uint32_t& id, int32_t slot) const;
@@ -168,6 +174,8 @@ public:
     void SelectEditedMacro(uint64_t index);
     int32_t FindDefaultMacroDestination(uint64_t index);
     void AssignParamToEditedMacro(int32_t id);
+    // The current mapped parameter's first mapping takes the destination, which becomes the selected one.
+    void AssignToCurrentMappedParam(int32_t id);
     bool AssignDestinationByName(const std::string& source, const std::string& destination, int64_t row,
                                  int32_t depth);
     void ResetMappingRecord(const SMappingRecord& record);
@@ -185,6 +193,9 @@ public:
     bool IsPart2SelectHeld() const { return mSlots[2].mSelectHeld; }
     void SetPartsHeldHandled(bool handled) { mPartsHeldHandled = handled; }
     bool AddUniqueId(int32_t id);
+    // Forgets the ids handled while select buttons were held (before a whole preset loads).
+    void ClearHeldSelectIds() { mHeldSelectIds.clear(); }
+    const std::vector<int32_t>& GetHeldSelectIds() const { return mHeldSelectIds; }
 
     // ---- State for tests and the controller
     const SSlotMappings& GetSlotMappings(uint32_t slot) const { return mSlots.at(slot); }
@@ -219,6 +230,9 @@ private:
     int32_t EditedMacroNumber() const;
     int32_t SlotOf(int32_t id) const;
     int32_t DestinationOf(int32_t holderValue, int32_t familySlot, int32_t rowSlot) const;
+    bool PanelOpen() const { return mPanel != nullptr && mPanel->IsOpen(); }
+    void BindPanelRows(const SMappingGroup& group, size_t rows);
+    void BindPanelMacros(const SSlotMappings& record);
 
     bool ResolveDestination(uint32_t source, const SMappableParam& entry, int32_t& destination, int64_t n);
     void ApplyModulation(int32_t origin, int32_t destination, const ParamValue& base, uint32_t depth);
@@ -250,6 +264,7 @@ private:
     JuceQuarvinLib::MidiConfigManager* mMidiConfigManager;
     InstrumentParamDescProxy* mDescProxy;
     IMappingHost* mHost = nullptr;
+    IMacroPanel* mPanel = nullptr;
     InstrumentNames mInstrumentNames = OwnInstrumentNames();
     MappingConfig mConfig;
     bool mConfigLoaded = false;

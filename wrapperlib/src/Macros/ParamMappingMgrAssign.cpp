@@ -189,6 +189,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destinati
         }
     MarkChanged();
     PublishIfDirty();
+    RefreshMacroPanel();
 }
 
 bool ParamMappingMgr::FitEnvelopeThroughPoint(const SMappingEnvelope& envelope, float x, float y)
@@ -512,6 +513,115 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
     mCurrentSlot = previousSlot;
     PublishMapAssignTarget(id);
     NotifyMacroAssignedParamIdChanged(id, true);
+}
+
+// ---------------------------------------------------------------------------
+// Macro panel
+
+namespace
+{
+template <typename T>
+T At(const std::vector<T>& list, size_t i, T missing)
+{
+    return i < list.size() ? list[i] : missing;
+}
+} // namespace
+
+void ParamMappingMgr::BindPanelRows(const SMappingGroup& group, size_t rows)
+{
+    static const SMappingEnvelope kNoEnvelope;
+    for (size_t r = 0; r < rows; ++r)
+        mPanel->BindRow(r, At(group.mMinValueIds, r, -1), At(group.mMaxValueIds, r, -1), At(group.mSourceIds, r, -1),
+                        r < group.mEnvelopes.size() ? group.mEnvelopes[r] : kNoEnvelope);
+}
+
+void ParamMappingMgr::BindPanelMacros(const SSlotMappings& record)
+{
+    const size_t count = std::min({mPanel->GetMacroCount(), record.mMacroParamIds.size(),
+                                   record.mMacroNameParamIds.size()});
+    for (size_t i = 0; i < count; ++i)
+        mPanel->BindMacro(i, record.mMacroParamIds[i], record.mMacroNameParamIds[i]);
+}
+
+void ParamMappingMgr::RefreshMacroPanel()
+{
+    if (!PanelOpen())
+        return;
+    const bool bothParts = mHost && mHost->IsMultiPreset() &&
+                           (mHost->GetPresetInstrument(0) == 1 || mHost->GetPresetInstrument(0) == 60) &&
+                           mHost->GetPresetInstrument(1) != 0 && mHost->GetPresetInstrument(2) != 0;
+    NotifyMacroAssignedParamIdChanged(-1, false);
+    SMappingGroup group;
+    if (!GetEditedMacroGroup(group))
+    {
+        for (size_t r = 0; r < mPanel->GetRowCount(); ++r)
+            mPanel->CloseRowLabel(r);
+        return;
+    }
+    if (mSelectedSlot != 0 && mPartMappingEnabled == 0)
+        SetMappingInProgress(false);
+    const BaseParameter* published = Internal(kRoleCurrentMapAssignTarget);
+    const int32_t target = published ? SaturatingCast<int32_t>(FloatOf(static_cast<int32_t>(published->GetId()))) : -1;
+    const size_t rows = std::min(group.mSourceIds.size(), mPanel->GetRowCount());
+    if (rows > 0)
+        SelectMapAssignTarget(group.mSourceIds[0]);
+    BindPanelRows(group, rows);
+    bool anyNamed = false;
+    for (size_t r = 0; r < rows; ++r)
+    {
+        int32_t destination = -1;
+        if (group.mSourceIds[r] == -1 ||
+            !GetMappedDestination(static_cast<uint32_t>(group.mSourceIds[r]), destination, static_cast<int64_t>(r)) ||
+            destination == -1)
+        {
+            mPanel->SetRowLabel(r, {}, false);
+            continue;
+        }
+        std::string name = GetMappedParamDisplayName(destination, false);
+        const int32_t slot = SlotOf(destination);
+        const bool partSlot = slot == 1 || slot == 2;
+        if (partSlot)
+        {
+            const SSlotMappings& part = mSlots[static_cast<size_t>(slot)];
+            const auto it = std::find(part.mMacroParamIds.begin(), part.mMacroParamIds.end(), destination);
+            const size_t index = static_cast<size_t>(it - part.mMacroParamIds.begin());
+            if (it != part.mMacroParamIds.end() && index < part.mMacroNames.size() && !part.mMacroNames[index].empty())
+                name = part.mMacroNames[index];
+        }
+        if (!name.empty())
+        {
+            anyNamed = true;
+            if (bothParts && partSlot)
+                name = "P" + std::to_string(slot) + " " + name;
+        }
+        mPanel->SetRowLabel(r, name, target != -1 && destination == target);
+        NotifyMacroAssignedParamIdChanged(destination, true);
+    }
+    if (mSelectedSlot > 2)
+        return;
+    BindPanelMacros(mSlots[mSelectedSlot]);
+    const int32_t edited = EditedMacroNumber() - 1;
+    if (edited >= 0 && static_cast<size_t>(edited) < mPanel->GetMacroCount())
+        mPanel->EnableMacroButtons(static_cast<size_t>(edited), anyNamed);
+}
+
+void ParamMappingMgr::RefreshMacroPanelButtons()
+{
+    if (!PanelOpen() || mSelectedSlot > 2)
+        return;
+    const BaseParameter* assign = Controller(kControllerMidiAssign);
+    const bool assigning = assign && FloatOf(static_cast<int32_t>(assign->GetId())) > 0.f;
+    for (size_t i = 0; i < mPanel->GetMacroCount(); ++i)
+        mPanel->EnableMacroButtons(i, assigning || MacroHasDestination(i));
+    if (mPanel->IsShowing())
+        RefreshMacroPanel();
+}
+
+void ParamMappingMgr::AssignToCurrentMappedParam(int32_t id)
+{
+    if (mMapAssignTargetId != -1)
+        SetMappedParameterModel(static_cast<uint32_t>(mMapAssignTargetId), id, 0);
+    PublishMapAssignTarget(id);
 }
 
 bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, const std::string& destinationName,

@@ -548,6 +548,7 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
                                    ParamValue(static_cast<float>(mSelectedSlot) * 0.33333334f));
     mMappingModified = anyMacroUsed;
     PublishIfDirty();
+    RefreshMacroPanelButtons();
 }
 
 // ---------------------------------------------------------------------------
@@ -596,13 +597,19 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     if (is(Internal(kRoleMacroEdited)))
     {
         if (origin >= kFirstSourceId)
+        {
             PublishMapAssignTarget(-1);
+            RefreshMacroPanel();
+        }
         return;
     }
     if (is(Controller(kControllerMidiAssign)))
     {
         if (v > 0.f)
+        {
             SetMappingInProgress(false);
+            RefreshMacroPanelButtons();
+        }
         return;
     }
     BaseParameter* tab = Internal(kRoleMapControllerTab);
@@ -617,6 +624,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
                 LoadCurrentSlot(2, false, false, 0, false);
                 if (mPresetManager)
                     CLog::Log("gui", CLog::kError, kNoBrowser);
+                RefreshMacroPanel();
                 SetMappingInProgress(false);
             }
         }
@@ -722,6 +730,8 @@ void ParamMappingMgr::SetMappingInProgress(bool on)
     if (BaseParameter* mode = Internal(kRoleMapAssignModeOn))
         SetFloat(2, static_cast<int32_t>(mode->GetId()), on ? 1.f : 0.f);
     mMappingInProgress = on;
+    if (PanelOpen())
+        mPanel->RepaintMappingMode();
 }
 
 std::vector<SMappingLink> ParamMappingMgr::CollectSlotAssignments()

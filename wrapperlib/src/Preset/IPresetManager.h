@@ -205,6 +205,7 @@ public:
     virtual bool ReloadCurrentSlotMappings() { return false; }
     virtual bool IsMidiAssignOn() { return false; }
     virtual int32_t ControllerHook() { return 0; }
+    virtual int32_t ControllerHook2() { return 0; }
     // The files a preset needs besides its values, for a bundle.
     virtual void ExportPresetSamples(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, int32_t /*flag*/) {}
     // Places the files of an imported preset; may choose the folder they go under.

@@ -134,6 +134,8 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     bool setStateFromPresetData(const JuceQuarvinLib::PresetData& preset, bool flag) override;
     virtual void OnStateWritten(const JuceQuarvinLib::PresetData&) {}
+    // A hook for derived instruments; this plug-in answers 0.
+    virtual int32_t ControllerHook2() { return 0; }
     JuceQuarvinLib::IPresetManager* GetPresetManager() { return mPresetManager.get(); }
     PresetManager* GetPluginPresetManager() { return mPluginPresetManager; }
     PluginState& GetPluginState() { return mPluginState; }

@@ -164,6 +164,11 @@ bool PresetManager::SetStateFromPresetData(const PresetData& preset)
     return mController == nullptr || mController->setStateFromPresetData(preset, true);
 }
 
+int32_t PresetManager::ControllerHook2()
+{
+    return mController != nullptr ? mController->ControllerHook2() : 0;
+}
+
 bool PresetManager::IsMidiAssignOn()
 {
     if (mController == nullptr)
@@ -250,6 +255,8 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
                                           : instrument);
 
     SetPresetLoading(true, slot);
+    if (slot == 0)
+        c.GetParamMappingMgr().ClearHeldSelectIds();
     // The slots are held against the audio thread only while the values are
     // applied; edits meanwhile stay in the controller and are sent at the end,
     // so nothing here waits on a slot the audio thread holds.

@@ -35,6 +35,7 @@ public:
     float GetMapControllerTab() override;
     bool SetStateFromPresetData(const JuceQuarvinLib::PresetData& preset) override;
     bool IsMidiAssignOn() override;
+    int32_t ControllerHook2() override;
     bool IsApplyingState() override;
     bool IsPresetLoading() override;
     bool IsPresetLoadingOrApplyingState() override { return IsApplyingState() || IsPresetLoading(); }

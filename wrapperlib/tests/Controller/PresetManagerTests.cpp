@@ -531,6 +531,34 @@ TEST(ControllerPresets, EditedPartReachesTheMacroManager)
     EXPECT_FALSE(detached.ResetMacros(0, 0, false));
 }
 
+namespace
+{
+class HookController : public TestController
+{
+public:
+    int32_t ControllerHook2() override { return 7; }
+};
+} // namespace
+
+TEST(ControllerPresets, SecondHookIsTheControllersAndAWholeLoadForgetsHeldIds)
+{
+    TestRoot();
+    std::unique_ptr<HookController, ControllerDeleter> controller(new HookController());
+    controller->initialize(nullptr);
+    PresetManager& presets = *controller->GetPluginPresetManager();
+    EXPECT_EQ(presets.ControllerHook2(), 7);
+    EXPECT_EQ(PresetManager(nullptr).ControllerHook2(), 0);
+
+    ParamMappingMgr& macros = controller->GetParamMappingMgr();
+    EXPECT_FALSE(macros.AddUniqueId(5));
+    EXPECT_TRUE(macros.AddUniqueId(5));
+    PresetData preset = presets.GetLivePresetData(0);
+    preset.mId = Identity("Held", "Whole");
+    ASSERT_TRUE(presets.Load(preset, 0));
+    EXPECT_TRUE(macros.GetHeldSelectIds().empty());
+    EXPECT_FALSE(macros.AddUniqueId(5)) << "a held id counts once again after the load";
+}
+
 TEST(ControllerPresets, PreferencesOfTheMainSlot)
 {
     ControllerPtr c = MakeController();

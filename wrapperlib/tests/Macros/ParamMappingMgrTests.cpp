@@ -2,9 +2,12 @@
 // macros from its mapping file, macro moves, assignments with undo, state.
 #include "MacroRig.h"
 
+#include "Macros/IMappingHost.h"
+#include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -220,4 +223,136 @@ TEST(MacroAssignment, ATouchedParameterJoinsTheEditedMacroWhileAssigning)
     c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), mode, ParamValue(0.f));
     c->SetLastSelectedParameterId(static_cast<int32_t>(IdOf(*c, "Keep Master")), false, false);
     EXPECT_EQ(HolderOf(*c, "Macro6_Mapped2"), -1);
+}
+
+TEST(MacroAssignment, ToTheCurrentMappedParamWithoutOneOnlySelectsTheDestination)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    ASSERT_EQ(mgr.SelectMapAssignTarget(-1), -1);
+    const uint32_t volume = IdOf(*c, "master_volume");
+    const auto drivers = mgr.GetMappedParamsForDestination(volume);
+    mgr.AssignToCurrentMappedParam(static_cast<int32_t>(volume));
+    EXPECT_EQ(mgr.GetMappedParamsForDestination(volume), drivers);
+    EXPECT_EQ(HolderOf(*c, "Macro4_Mapped1"), static_cast<int32_t>(volume));
+    EXPECT_EQ(ValueOf(*c, "CurrentMapAssignTargetParamId"), static_cast<float>(volume));
+}
+
+// ---- Macro panel
+
+namespace
+{
+
+// Records what the manager asks of the panel: the last label, binding and
+// button state per index.
+struct RecordingPanel : IMacroPanel
+{
+    bool IsOpen() const override { return open; }
+    bool IsShowing() const override { return showing; }
+    size_t GetRowCount() const override { return 4; }
+    size_t GetMacroCount() const override { return 8; }
+    void BindRow(size_t row, int32_t, int32_t, int32_t sourceId, const SMappingEnvelope&) override
+    {
+        rowSources[row] = sourceId;
+    }
+    void SetRowLabel(size_t row, const std::string& text, bool) override { labels[row] = text; }
+    void CloseRowLabel(size_t row) override { labels[row] = "<closed>"; }
+    void BindMacro(size_t macro, int32_t knobId, int32_t) override { knobs[macro] = knobId; }
+    void EnableMacroButtons(size_t macro, bool enabled) override { buttons[macro] = enabled; }
+    void RepaintMappingMode() override { ++repaints; }
+    bool Touched() const { return !labels.empty() || !buttons.empty() || !knobs.empty() || repaints > 0; }
+    void Forget()
+    {
+        labels.clear();
+        rowSources.clear();
+        knobs.clear();
+        buttons.clear();
+        repaints = 0;
+    }
+
+    bool open = true;
+    bool showing = true;
+    std::map<size_t, std::string> labels;
+    std::map<size_t, int32_t> rowSources;
+    std::map<size_t, int32_t> knobs;
+    std::map<size_t, bool> buttons;
+    int repaints = 0;
+};
+
+class MacroPanel : public testing::Test
+{
+protected:
+    void SetUp() override { mgr.SetMacroPanel(&panel); }
+    void TearDown() override { mgr.SetMacroPanel(nullptr); }
+    void SetMidiAssign(float value)
+    {
+        const auto assign = c->GetReservedInternalParamIdEntry(kReservedMidiAssign, 0);
+        ASSERT_TRUE(assign.has_value());
+        c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId), *assign, ParamValue(value));
+    }
+
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    RecordingPanel panel;
+};
+
+} // namespace
+
+TEST_F(MacroPanel, ShowsTheEditedMacrosDestinations)
+{
+    mgr.SelectEditedMacro(2); // "Level": both part levels
+    const int32_t macro = static_cast<int32_t>(IdOf(*c, "Macro3"));
+    EXPECT_EQ(panel.labels[0], mgr.GetMappedParamDisplayName(static_cast<int32_t>(IdOf(*c, "part1_level")), false));
+    EXPECT_EQ(panel.labels[1], mgr.GetMappedParamDisplayName(static_cast<int32_t>(IdOf(*c, "part2_level")), false));
+    EXPECT_FALSE(panel.labels[0].empty());
+    EXPECT_EQ(panel.labels[2], "");
+    EXPECT_EQ(panel.rowSources[0], macro);
+    ASSERT_EQ(panel.knobs.size(), 8u);
+    EXPECT_EQ(panel.knobs[7], static_cast<int32_t>(IdOf(*c, "Macro8")));
+    EXPECT_TRUE(panel.buttons[2]);
+
+    // A macro without destinations: empty labels, its buttons off.
+    mgr.SelectEditedMacro(4);
+    EXPECT_EQ(panel.labels[0], "");
+    EXPECT_FALSE(panel.buttons[4]);
+
+    // An assignment shows up at once.
+    mgr.SetMappedParameterModel(IdOf(*c, "Macro5"), static_cast<int32_t>(IdOf(*c, "ModSlot3_Amount")), 0);
+    EXPECT_EQ(panel.labels[0],
+              mgr.GetMappedParamDisplayName(static_cast<int32_t>(IdOf(*c, "ModSlot3_Amount")), false));
+    EXPECT_TRUE(panel.buttons[4]);
+}
+
+TEST_F(MacroPanel, MidiAssignEnablesEveryMacrosButtons)
+{
+    mgr.SelectEditedMacro(4);
+    panel.showing = false;
+    panel.Forget();
+    SetMidiAssign(1.f);
+    ASSERT_EQ(panel.buttons.size(), 8u);
+    for (const auto& [macro, enabled] : panel.buttons)
+        EXPECT_TRUE(enabled) << macro;
+    EXPECT_GE(panel.repaints, 1) << "the assign mode ends";
+
+    // Off, after a slot reload: only the macros that drive something.
+    SetMidiAssign(0.f);
+    panel.Forget();
+    mgr.SelectSlot(0);
+    ASSERT_EQ(panel.buttons.size(), 8u);
+    EXPECT_TRUE(panel.buttons[0]);
+    EXPECT_FALSE(panel.buttons[4]);
+}
+
+TEST_F(MacroPanel, AClosedPanelIsLeftAlone)
+{
+    panel.open = false;
+    mgr.SelectEditedMacro(2);
+    SetMidiAssign(1.f);
+    mgr.SetMappingInProgress(true);
+    EXPECT_FALSE(panel.Touched());
+    panel.open = true;
+    mgr.SetMappingInProgress(false);
+    EXPECT_EQ(panel.repaints, 1);
 }
