@@ -60,9 +60,10 @@ SProcessQueues::SProcessQueues()
 
 ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueues>())
 {
-    mPointScratch.reserve(128);
-    mMappedValues.reserve(100);
-    mMappedScratch.reserve(100);
+    mPointScratch.reserve(kMaxMappedPoints);
+    mMappedValues.reserve(kMaxMappedPairs);
+    mMappedScratch.reserve(kMaxMappedPairs);
+    mMappedByPoint.resize(kMaxMappedPoints * kMaxMappedPairs);
     mForwardTargets.reserve(100);
     for (auto& k : mKeyStates) k = Proc::SParameterEvent{0xFFFFFFFFu, 0, 0.f};
     std::memset(mHeldNotes, kNoteNone, sizeof(mHeldNotes));
@@ -631,26 +632,35 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
         {
             mMappedValues.clear();
             mController->ComputeMappedValues(t, mPointScratch.front().first, mMappedValues);
-            const size_t pairs = mMappedValues.size();
+            const size_t pairs = std::min(mMappedValues.size(), kMaxMappedPairs);
             if (16384 - d.mParamEventNumber < pairs * mPointScratch.size())
             {
                 ENGINE_LOG_AT("process", CLog::kError, "SetUpParams",
                               "too many param messages in input, overflow, mappable param ", desc->mName, " ignored");
                 continue;
             }
-            for (const auto& [dest, value] : mMappedValues)
+            // What each destination becomes at each later point, computed once
+            // per point; the events still go out destination by destination.
+            const size_t points = std::min(mPointScratch.size(), kMaxMappedPoints);
+            for (size_t pi = 1; pi < points; ++pi)
             {
-                PlugInHandler* handler = manager.GetActiveHandler(s);
-                for (size_t pi = 0; pi < mPointScratch.size(); ++pi)
+                mMappedScratch.clear();
+                mController->ComputeMappedValues(t, mPointScratch[pi].first, mMappedScratch);
+                for (size_t k = 0; k < pairs; ++k)
                 {
-                    float v = value;
-                    if (pi > 0)
-                    {
-                        mMappedScratch.clear();
-                        mController->ComputeMappedValues(t, mPointScratch[pi].first, mMappedScratch);
-                        for (const auto& [d2, v2] : mMappedScratch)
-                            if (d2 == dest) v = v2;
-                    }
+                    float v = mMappedValues[k].second;
+                    for (const auto& [d2, v2] : mMappedScratch)
+                        if (d2 == mMappedValues[k].first) v = v2;
+                    mMappedByPoint[pi * kMaxMappedPairs + k] = v;
+                }
+            }
+            for (size_t k = 0; k < pairs; ++k)
+            {
+                const int32_t dest = mMappedValues[k].first;
+                PlugInHandler* handler = manager.GetActiveHandler(s);
+                for (size_t pi = 0; pi < points; ++pi)
+                {
+                    float v = pi == 0 ? mMappedValues[k].second : mMappedByPoint[pi * kMaxMappedPairs + k];
                     uint32_t used = uint32_t(dest);
                     const ParamDescriptor* dd = FindDescriptor(mController, used);
                     if (!dd) continue;

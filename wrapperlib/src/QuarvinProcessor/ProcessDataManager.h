@@ -146,6 +146,11 @@ private:
     std::vector<std::pair<float, int32_t>> mPointScratch;
     std::vector<std::pair<int32_t, float>> mMappedValues;
     std::vector<std::pair<int32_t, float>> mMappedScratch;
+    // Points of one parameter in a block, and destinations one source drives.
+    static constexpr size_t kMaxMappedPoints = 128;
+    static constexpr size_t kMaxMappedPairs = 100;
+    // The destinations' values at each point: [point * kMaxMappedPairs + pair].
+    std::vector<float> mMappedByPoint;
     std::vector<int32_t> mForwardTargets;
     std::vector<float> mLastValues[3][2]; // [slot][0 host, 1 internal]
     int32_t mAllSoundsOffIndex = -1;
