@@ -27,6 +27,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 class MidiConfigManager;
 class IPresetManager;
+class IPresetBrowser;
 } // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::WrapperLib
@@ -224,6 +225,8 @@ private:
     bool IsSource(int32_t id) const;
     const SMappableParam* FindMappable(uint32_t id, uint32_t* slotOut = nullptr) const;
     BaseParameter* Internal(uint32_t role) const;
+    // The preset manager's browser; null (logged) when the manager has none yet.
+    JuceQuarvinLib::IPresetBrowser* Browser() const;
     BaseParameter* Controller(uint32_t index) const;
     uint32_t ItemCountOf(const BaseParameter* p) const;
     int32_t DiscreteIndex(int32_t id) const;

@@ -7,6 +7,8 @@
 #include "CTiming.h"
 #include "Interfaces/IParamManager.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
 #include "math/SaturatingCast.h"
 
 #include <algorithm>
@@ -544,8 +546,12 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
     if (!visit.empty())
         mSelectedSlot = mCurrentSlot = visit.back();
     if (BaseParameter* tab = Internal(kRoleMapControllerTab); tab && !mAskingBrowser && mParamManager)
+    {
         mParamManager->performEdit(kOriginMappingUpdate, tab->GetId(),
                                    ParamValue(static_cast<float>(mSelectedSlot) * 0.33333334f));
+        if (JuceQuarvinLib::IPresetBrowser* browser = Browser())
+            browser->OnSelectedPartChanged(mSelectedSlot);
+    }
     mMappingModified = anyMacroUsed;
     PublishIfDirty();
     RefreshMacroPanelButtons();
@@ -553,6 +559,18 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
 
 // ---------------------------------------------------------------------------
 // Control parameters
+
+JuceQuarvinLib::IPresetBrowser* ParamMappingMgr::Browser() const
+{
+    if (mPresetManager == nullptr)
+        return nullptr;
+    JuceQuarvinLib::IPresetBrowser* browser = mPresetManager->GetPresetBrowser();
+    // Without one the part switch goes on alone, where it used to throw out
+    // of a parameter listener.
+    if (browser == nullptr)
+        CLog::Log("gui", CLog::kError, kNoBrowser);
+    return browser;
+}
 
 void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, ParamChangeOrigin origin)
 {
@@ -622,8 +640,8 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
             {
                 mSelectedSlot = mCurrentSlot = static_cast<uint32_t>(n);
                 LoadCurrentSlot(2, false, false, 0, false);
-                if (mPresetManager)
-                    CLog::Log("gui", CLog::kError, kNoBrowser);
+                if (JuceQuarvinLib::IPresetBrowser* browser = Browser())
+                    browser->OnCurrentPartChanged(static_cast<uint32_t>(n));
                 RefreshMacroPanel();
                 SetMappingInProgress(false);
             }
@@ -654,11 +672,23 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
                 mAllPartsHeld = anyHeld;
             else if (mPartsHeldHandled)
                 mPartsHeldHandled = anyHeld;
-            else
+            else if (JuceQuarvinLib::IPresetBrowser* browser = Browser())
             {
-                // Switching parts from hardware goes through the preset
-                // browser, which this build does not have.
-                CLog::Log("gui", CLog::kError, kNoBrowser);
+                // A single release: the browser may switch parts.
+                std::string text;
+                mAskingBrowser = true;
+                const bool switched = browser->SelectPartFromHardware(mSelectedSlot, k, text);
+                mAskingBrowser = false;
+                if (switched)
+                {
+                    CLog::Log("gui", CLog::kInfo, "Process hw event to select slot - idx = ", k);
+                    if (mParamManager)
+                        mParamManager->performEdit(kOriginInternal, tab->GetId(),
+                                                   ParamValue(static_cast<float>(k) * 0.5f));
+                    if (!text.empty())
+                        mPresetManager->SendHardwareDisplayText(text);
+                    return;
+                }
             }
         }
         mHardwareSelect.store(mSlots[0].mSelectHeld || mSlots[1].mSelectHeld || mSlots[2].mSelectHeld);

@@ -53,6 +53,15 @@ public:
     virtual std::string GetDisplayText() { return {}; }
     virtual TwoLineDisplay GetDisplayLines() { return {}; }
     virtual PresetBrowseMarks GetBrowseMarks() { return {}; }
+
+    // ---- Part selection from the macro tabs and the hardware's select buttons.
+    // True when the browser switched parts; text goes to the hardware display.
+    virtual bool SelectPartFromHardware(uint32_t /*selectedSlot*/, uint32_t /*pressedSlot*/, std::string& /*text*/)
+    {
+        return false;
+    }
+    virtual bool OnCurrentPartChanged(uint32_t /*slot*/) { return true; }
+    virtual void OnSelectedPartChanged(uint32_t /*slot*/) {}
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -752,3 +752,35 @@ TEST(ControllerPresets, SysExBanksImportThroughTheControllersConverter)
     EXPECT_EQ(saved.mId.mPackName, "Bank_Sysex");
     EXPECT_FLOAT_EQ(saved.mValues.at("_Slot1_filter_cutoff"), 0.3f);
 }
+
+namespace
+{
+
+// A browser that records the part changes the macro tabs tell it.
+struct PartRecordingBrowser : FeedbackBrowser
+{
+    bool OnCurrentPartChanged(uint32_t slot) override
+    {
+        current.push_back(slot);
+        return true;
+    }
+    std::vector<uint32_t> current;
+};
+
+} // namespace
+
+TEST(ControllerPresets, TheMacroTabTellsTheBrowserWhichPartIsCurrent)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    PartRecordingBrowser browser;
+    presets.SetPresetBrowser(&browser);
+    {
+        ScopedMessageThreadAccess access;
+        presets.SetMapControllerTab(0.5f);
+        presets.SetMapControllerTab(0.5f);
+        presets.SetMapControllerTab(0.9f);
+    }
+    EXPECT_EQ(browser.current, (std::vector<uint32_t>{1, 2})) << "only a change of part is told";
+    presets.SetPresetBrowser(nullptr);
+}
