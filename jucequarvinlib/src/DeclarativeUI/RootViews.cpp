@@ -348,6 +348,8 @@ void ViewComp::renderOpenGL()
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager && messageManager->currentThreadHasLockedMessageManager())
     {
+            if (mContextToAnnounce.exchange(false))
+            NewOpenGLContextCreated();
         mRenderContext.PushClipRegion(getLocalBounds());
         RenderOpenGLTree({0, 0});
         mRenderContext.PopClipRegion();
@@ -357,6 +359,10 @@ void ViewComp::renderOpenGL()
 
 void ViewComp::openGLContextClosing()
 {
+    // The context closes while the message thread waits for it (detach), so
+    // the tree holds still.
+    mContextToAnnounce = false;
+    OpenGLContextClosing();
     mRenderContext.DeleteShaderPrograms();
     mFrameDrawn = false;
 }

@@ -94,7 +94,9 @@ public:
     void UpdateRootViewFromParent() override;
     void resized() override;
 
-    void newOpenGLContextCreated() override {}
+    // Render thread, without the message manager lock: the tree hears of the
+    // context at the next frame that holds the lock.
+    void newOpenGLContextCreated() override { mContextToAnnounce = true; }
     void renderOpenGL() override;
     void openGLContextClosing() override;
     virtual bool MayRender();
@@ -136,6 +138,7 @@ private:
     bool mAntiAliasing = false;
     int mFrameLimit = 50;
     std::atomic<bool> mFrameDrawn{false};
+    std::atomic<bool> mContextToAnnounce{false};
     BaseView* mRenderTarget = nullptr;
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -549,6 +550,12 @@ void UIBuilder::SetResolution(const std::string& name)
     UpdateRootCompSize();
     for (auto* listener : mResolutionListeners)
         listener->OnResolutionChanged();
+}
+
+void UIBuilder::SetGlobalScale(float scale)
+{
+    if (std::isfinite(scale) && scale > 0.0f)
+        mShared.globalScale = scale;
 }
 
 void UIBuilder::UpdateRootCompSize()

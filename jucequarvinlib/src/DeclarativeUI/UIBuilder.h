@@ -75,6 +75,10 @@ public:
     void CleanPredefinedStylesFromNode(xml_tools::Node* element);
     void BuildResolutionsNode(xml_tools::Node* element);
     virtual void SetResolution(const std::string& name);
+    // A part's builder takes the main interface's scale; the main builder
+    // computes its own from its size names.
+    void SetGlobalScale(float scale);
+    float GetGlobalScale() const { return mShared.globalScale; }
     virtual void UpdateRootCompSize();
     virtual void UpdateImageSizeFolder();
     void FitResolutionToDisplay();

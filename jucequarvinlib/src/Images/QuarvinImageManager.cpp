@@ -139,10 +139,15 @@ juce::Image QuarvinImageManager::LoadImageFromFile(const std::string& name)
     // A relative result was found nowhere: never read it from the working folder.
     if (!ResourcePaths::IsAbsolute(path))
         return {};
+    if (mKeepLoadedImages)
+        if (const auto kept = mKeptImages.find(path); kept != mKeptImages.end())
+            return kept->second;
     const auto start = std::chrono::steady_clock::now();
     juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     mLoadTimeMicros += std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    if (mKeepLoadedImages && image.isValid())
+        mKeptImages[path] = image;
     return image;
 }
 

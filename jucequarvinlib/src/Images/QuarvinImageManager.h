@@ -71,6 +71,14 @@ public:
     void ReloadAll();
     void ClearImages();
 
+    // While set, every image read from a file is kept by path and later
+    // loads of that path take the kept one: a rebuilt interface reads no
+    // file twice. The table lives until ClearKeptImages.
+    void SetKeepLoadedImages(bool on) { mKeepLoadedImages = on; }
+    bool IsKeepingLoadedImages() const { return mKeepLoadedImages; }
+    void ClearKeptImages() { mKeptImages.clear(); }
+    std::size_t GetKeptImageCount() const { return mKeptImages.size(); }
+
     // Name of frame n of a strip path: "a/knob.png", 3 -> "a/knob3.png".
     static std::string FrameFileName(const std::string& path, uint32_t frame);
     // Aliases of name replaced by their current values.
@@ -99,6 +107,8 @@ private:
     std::string mSharedFolder;
     std::map<std::string, std::string> mAliases;
     bool mCheckPathCase = false;
+    bool mKeepLoadedImages = false;
+    std::unordered_map<std::string, juce::Image> mKeptImages;
     std::unordered_set<std::string> mCheckedPaths;
 };
 

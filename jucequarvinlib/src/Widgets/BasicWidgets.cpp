@@ -10,6 +10,7 @@
 #include "Widgets/FileNavigator.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/OkCancelDialog.h"
+#include "Widgets/OpenGLRendered.h"
 #include "Widgets/QuarvinDialog.h"
 #include "Widgets/SampleMissingPopup.h"
 #include "Widgets/Slider.h"
@@ -50,6 +51,9 @@ void RegisterBasicWidgets()
         UIBuilder::RegisterComponentCreator(
             "toplevel", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                            bool&) -> SmartComponent* { return ATopLevelComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "opengl-smartcomponent", [](xml_tools::Node*, const std::string& title, SShared&,
+                                        bool&) -> SmartComponent* { return OpenGLRenderedSmartComponent::Create(title); });
         UIBuilder::RegisterComponentCreator(
             "window", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                          bool&) -> SmartComponent* { return AWindow::Create(node, title, shared); });

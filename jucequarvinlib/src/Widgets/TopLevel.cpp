@@ -19,10 +19,10 @@ namespace
 
 // The panel over the parent: painted with its fill colour, reports clicks at
 // mouse down.
-class PopupTransparentPanel : public SmartComponent
+class PopupTransparentPanel : public OpenGLRenderedSmartComponent
 {
 public:
-    using SmartComponent::SmartComponent;
+    using OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent;
     void paint(juce::Graphics& g) override { g.fillAll(mFill); }
     void mouseDown(const juce::MouseEvent& event) override
     {
@@ -37,7 +37,7 @@ public:
 }  // namespace
 
 ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
-    : SmartComponent(name),
+    : OpenGLRenderedSmartComponent(name),
       ISmartComponentListener(name),
       mFlags(flags),
       mPanel(std::make_unique<PopupTransparentPanel>(name + "_TransparentPanel"))
@@ -96,6 +96,7 @@ void ATopLevelComponent::UpdateAfterChildrenLoading()
     mParentComponent = parent;
     parent->AddListener(this);
     parent->addChildComponent(mPanel.get(), -1);
+    mPanel->RegisterOpenGLUseInRoot();
 }
 
 void ATopLevelComponent::Centre()
@@ -112,8 +113,13 @@ void ATopLevelComponent::OpenComponent(const std::string& text)
     if (mParentComponent == nullptr)
         return;
     mPanel->setBounds(mPanel->getX(), mPanel->getY(), mParentComponent->getWidth(), mParentComponent->getHeight());
-    static_cast<PopupTransparentPanel&>(*mPanel).mFill =
-        (mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu);
+    auto& panel = static_cast<PopupTransparentPanel&>(*mPanel);
+    const juce::Colour fill = (mFlags & kDarkenParent) != 0 ? mDarkening : juce::Colour(0x00FFFFFFu);
+    if (panel.mFill != fill)
+    {
+        panel.mFill = fill;
+        panel.repaint();
+    }
     mPanel->setVisible(true);
     SmartComponent::OpenComponent(text);
     if ((mFlags & kCenterOnOpening) != 0)
@@ -145,12 +151,13 @@ bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)
     return false;
 }
 
-void ATopLevelComponent::resized()
+void ATopLevelComponent::UpdateLayout()
 {
-    SmartComponent::resized();
+    OpenGLRenderedSmartComponent::UpdateLayout();
+    // An open popup is opened again: panel, colour, centring and focus follow.
     if (isShowing())
-        return;
-    if ((mFlags & kCenterOnOpening) != 0 && mParentComponent != nullptr)
+        OpenComponent({});
+    else if ((mFlags & kCenterOnOpening) != 0 && mParentComponent != nullptr)
         Centre();
 }
 

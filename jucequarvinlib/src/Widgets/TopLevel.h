@@ -4,7 +4,7 @@
 // or darkening the parent), and closes on Escape; a window adds a title bar,
 // a separator and a close button. Message thread only.
 
-#include "DeclarativeUI/SmartComponent.h"
+#include "Widgets/OpenGLRendered.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-class ATopLevelComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class ATopLevelComponent : public OpenGLRenderedSmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
     enum Flags : uint8_t
@@ -35,7 +35,7 @@ public:
     void CloseComponent(const std::string& text) override;
     void UpdateAfterChildrenLoading() override;
     bool keyPressed(const juce::KeyPress& key) override;
-    void resized() override;
+    void UpdateLayout() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
@@ -43,7 +43,7 @@ public:
 
     uint8_t GetFlags() const { return mFlags; }
     juce::Colour GetDarkeningColour() const { return mDarkening; }
-    DeclarativeUI::SmartComponent& GetPanel() { return *mPanel; }
+    OpenGLRenderedSmartComponent& GetPanel() { return *mPanel; }
 
 protected:
     void Centre();
@@ -51,7 +51,7 @@ protected:
     uint8_t mFlags;
     juce::Colour mDarkening{0x80000000u};
     DeclarativeUI::SmartComponent* mParentComponent = nullptr;
-    std::unique_ptr<DeclarativeUI::SmartComponent> mPanel;
+    std::unique_ptr<OpenGLRenderedSmartComponent> mPanel;
 };
 
 class AWindow : public ATopLevelComponent

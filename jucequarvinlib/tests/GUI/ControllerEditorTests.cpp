@@ -9,7 +9,9 @@
 #include "GUI/JucedViewComp.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
+#include "Images/QuarvinImageManager.h"
 #include "Widgets/Button.h"
+#include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +59,16 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     ASSERT_NE(container, nullptr);
     ASSERT_NE(strip, nullptr);
 
-    ASSERT_TRUE(editor.BuildSlotGui(1, part, false));
-    EXPECT_NE(container->FindChild("Slot 1 View Comp"), nullptr);
+    // Built at the scale 1 with its images kept; the interface's scale comes
+    // back afterwards and the part's builder takes it.
+    root->GetRenderContext().sizeFactor = 0.75f;
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, true));
+    EXPECT_FLOAT_EQ(root->GetRenderContext().sizeFactor.load(), 0.75f);
+    EXPECT_FLOAT_EQ(editor.GetSlotBuilder(1)->GetGlobalScale(), 0.75f);
+    EXPECT_FALSE(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsKeepingLoadedImages());
+    EXPECT_EQ(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->GetKeptImageCount(), 0u);
+    EXPECT_NE(dynamic_cast<Quarvin::JuceQuarvinLib::BaseViewOpenGLAdapter*>(container->FindChild("Slot 1 View Comp")),
+              nullptr);
     EXPECT_NE(strip->FindChild("Toolbar_Specific"), nullptr);
     EXPECT_TRUE(c->IsSlotGuiVisible(1));
 

@@ -266,3 +266,38 @@ TEST_F(ImageManager, SharedFolderFallsBackBesideTheResources)
 }
 
 }  // namespace
+
+namespace
+{
+
+// While kept, a file read once is not read again: a picture changed on disk
+// shows only once the kept table is emptied.
+TEST_F(ImageManager, KeptImagesAreNotReadAgain)
+{
+    JuceTestSupport::TempFolder folder;
+    const std::string path = folder.Path() + "kept.png";
+    const auto write = [&](juce::Colour colour) {
+        juce::Image image(juce::Image::ARGB, 2, 2, true);
+        image.clear(image.getBounds(), colour);
+        juce::File(path).deleteFile();
+        juce::FileOutputStream out{juce::File(path)};
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    write(juce::Colours::red);
+    Resources::GetInstance()->AddNewResourcesPath(folder.Path());
+    Resources::GetInstance()->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    mManager->SetKeepLoadedImages(true);
+    EXPECT_EQ(Pixel(mManager->LoadImageFromFile(path), 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(mManager->GetKeptImageCount(), 1u);
+    write(juce::Colours::blue);
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_EQ(Pixel(mManager->LoadImageFromFile(path), 0, 0), 0xFFFF0000u);
+
+    mManager->SetKeepLoadedImages(false);
+    mManager->ClearKeptImages();
+    juce::ImageCache::releaseUnusedImages();
+    EXPECT_EQ(Pixel(mManager->LoadImageFromFile(path), 0, 0), 0xFF0000FFu);
+    EXPECT_EQ(mManager->GetKeptImageCount(), 0u);
+}
+
+}  // namespace

@@ -17,9 +17,12 @@
 #include "PathUtils.h"
 #include "Resources.h"
 
+#include "DeclarativeUI/RootViews.h"
+#include "Images/QuarvinImageManager.h"
 #include "Names/WidgetNames.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
+#include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
 
 #include <algorithm>
@@ -62,6 +65,57 @@ public:
 
 private:
     std::atomic<bool>& mFlag;
+};
+
+// While an interface builds, the images it reads may be kept for a rebuild
+// that follows; the kept table is emptied when the build ends.
+class KeptImagesScope
+{
+public:
+    explicit KeptImagesScope(bool keep)
+    {
+        auto* images = JuceQuarvinLib::QuarvinImageManager::GetInstance();
+        images->SetKeepLoadedImages(keep);
+        if (!keep)
+            images->ClearKeptImages();
+    }
+    ~KeptImagesScope()
+    {
+        auto* images = JuceQuarvinLib::QuarvinImageManager::GetInstance();
+        images->SetKeepLoadedImages(false);
+        images->ClearKeptImages();
+    }
+    KeptImagesScope(const KeptImagesScope&) = delete;
+    KeptImagesScope& operator=(const KeptImagesScope&) = delete;
+};
+
+// A part's interface is built at the scale 1: its sizes are those of its
+// file, and the layout applies the interface's scale once it is in place.
+class UnitScaleScope
+{
+public:
+    explicit UnitScaleScope(DUI::RenderContext* context) : mContext(context)
+    {
+        if (mContext != nullptr)
+        {
+            mRemembered = mContext->sizeFactor.load();
+            mContext->sizeFactor = 1.0f;
+        }
+    }
+    ~UnitScaleScope() { Restore(); }
+    void Restore()
+    {
+        if (mContext != nullptr)
+            mContext->sizeFactor = mRemembered;
+        mContext = nullptr;
+    }
+    float Remembered() const { return mRemembered; }
+    UnitScaleScope(const UnitScaleScope&) = delete;
+    UnitScaleScope& operator=(const UnitScaleScope&) = delete;
+
+private:
+    DUI::RenderContext* mContext;
+    float mRemembered = 1.0f;
 };
 }  // namespace
 
@@ -120,7 +174,11 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     mBuilder->SetStandalone(mController.GetHostName() == kStandaloneHostName);
     mBuilder->SetNksHost(mController.IsNksHost());
     mBuilder->SetHostKind(mController.GetHostFamily());
-    const bool built = mBuilder->BuildUI(path, "", true);
+    bool built = false;
+    {
+        KeptImagesScope keptImages(keepImages);
+        built = mBuilder->BuildUI(path, "", true);
+    }
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
     if (!mismatch.empty())
         CLog::Log("init", CLog::kError, mismatch);
@@ -209,7 +267,7 @@ JucedUIBuilder* ControllerEditor::GetSlotBuilder(uint32_t slot) const
     return slot < mParts.size() ? mParts[slot].mBuilder.get() : nullptr;
 }
 
-bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool /*keepImages*/)
+bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrumentName, bool keepImages)
 {
     if (slot == 0 || slot >= mParts.size())
         return false;
@@ -234,7 +292,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     }
     part = PartInterface();
     container->ClearRelativeChildren();
-    auto adapter = std::make_unique<DUI::SmartComponent>(PartName("Slot ", slot, " View Comp"));
+    auto adapter = std::make_unique<JuceQuarvinLib::BaseViewOpenGLAdapter>(PartName("Slot ", slot, " View Comp"));
     adapter->setBounds(0, 0, container->getWidth(), container->getHeight());
     const std::string resolution = mBuilder->GetCurrentResolution();
 
@@ -248,9 +306,18 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     builder.SetStandalone(mController.GetHostName() == kStandaloneHostName);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
-    bool result = builder.BuildUI(path, instrumentName, true);
+    UnitScaleScope unitScale(container->FindRenderContext());
+    adapter->SetRenderContext(container->FindRenderContext());
+    bool result = false;
+    {
+        KeptImagesScope keptImages(keepImages);
+        result = builder.BuildUI(path, instrumentName, true);
+    }
+    unitScale.Restore();
+    adapter->SetRenderContext(nullptr);
     if (result)
     {
+        builder.SetGlobalScale(unitScale.Remembered());
         if (!resolution.empty())
             builder.SetResolution(resolution);
         container->setSize(adapter->getWidth(), adapter->getHeight());
