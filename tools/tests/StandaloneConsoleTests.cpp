@@ -36,6 +36,8 @@ std::string Request(const std::string& line)
 
 TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
 {
+    // Long enough that a loaded machine still sets the volume well before the end.
+    constexpr int kPlaySeconds = 6;
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("solvane-standalone-" + std::to_string(::getpid()));
     fs::create_directories(dir / "run");
@@ -45,7 +47,7 @@ TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
     const fs::path wav = dir / "standalone.wav";
 
     const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(wav.string()) +
-                                " --seconds 4 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
+                                " --seconds " + std::to_string(kPlaySeconds) + " --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
     FILE* host = ::popen(command.c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[256] = {};
@@ -96,7 +98,7 @@ TEST(Standalone, TheConsolePlaysNotesAndSetsParametersWhileTheHostRuns)
     ASSERT_EQ(audio.getNumChannels(), 2);
     EXPECT_GT(Rms(audio, noteAt + 0.2, setAt - 0.1), 0.01f) << "the console's note plays";
     EXPECT_LT(Rms(audio, 0, noteAt - 0.2), 1e-4f) << "nothing plays before the note";
-    EXPECT_LT(Rms(audio, setAt + 0.3, 4.0), 1e-4f) << "the volume set from the console silences it";
+    EXPECT_LT(Rms(audio, setAt + 0.3, kPlaySeconds), 1e-4f) << "the volume set from the console silences it";
     fs::remove_all(dir);
 }
 
