@@ -7,6 +7,7 @@
 #include "Midi/MidiAssignable.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
+#include "math/SaturatingCast.h"
 
 #include <cstring>
 
@@ -59,7 +60,8 @@ public:
         else if (id == mMapModeId)
             SetMapMode(value.IsFloat() && value.GetFloat() > 0.0f);
         else if (id == mMapTargetId && value.IsFloat())
-            mOverlay.SetMappingTarget(static_cast<int64_t>(value.GetFloat()) == static_cast<int64_t>(mOwner.mParamId));
+            mOverlay.SetMappingTarget(SaturatingCast<int64_t>(value.GetFloat(), -1) ==
+                                      static_cast<int64_t>(mOwner.mParamId));
         else if (id == mMacroAssignedId && value.IsData())
         {
             const uint8_t* data = nullptr;
