@@ -348,7 +348,7 @@ void ViewComp::renderOpenGL()
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager && messageManager->currentThreadHasLockedMessageManager())
     {
-            if (mContextToAnnounce.exchange(false))
+        if (mContextToAnnounce.exchange(false))
             NewOpenGLContextCreated();
         mRenderContext.PushClipRegion(getLocalBounds());
         RenderOpenGLTree({0, 0});
