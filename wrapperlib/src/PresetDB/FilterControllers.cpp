@@ -18,20 +18,12 @@ constexpr const char* kFilterAllItem = "All";
 
 void SmartFilledController::LoadDescriptions(const FilterTableInfo& info, PresetBrowserModel* owner)
 {
-    mTable = info.mTable;
-    mColumn = info.mColumn;
-    mDisplayName = info.mDisplayName;
-    mAlias = info.mAlias;
-    mConditionColumn = info.mConditionColumn;
-    mConditionValue = info.mConditionValue;
-    mComparison = info.mComparison;
-    mOrderByName = info.mOrderByName;
-    mKeepOpen = info.mKeepOpen;
+    mInfo = info;
     mOwner = owner;
     if (mOwner == nullptr)
         return;
     mOwner->GetDatabase().Execute("SELECT name, description FROM Descriptions WHERE table_display_name = ?",
-                                  {mDisplayName}, [&](const SqlRow& row) {
+                                  {mInfo.mDisplayName}, [&](const SqlRow& row) {
                                       if (!row.IsNull(0) && !row.IsNull(1))
                                           mDescriptions[row.String(0)] = row.String(1);
                                   });
@@ -111,7 +103,7 @@ void SmartFilledController::ToggleItem(const std::string& name, bool additive, b
         mSelectedItems.erase(name);
     else
     {
-        if (!mKeepOpen && !additive)
+        if (!mInfo.mKeepOpen && !additive)
         {
             mSelectedItems.clear();
             OnSelectionReplaced();

@@ -108,8 +108,8 @@ public:
     void SetMatchingNames(const std::set<std::string>& names);
     const std::set<std::string>& GetMatchingNames() const { return mMatchingNames; }
 
-    const std::string& GetDisplayName() const { return mDisplayName; }
-    const std::string& GetTable() const { return mTable; }
+    const std::string& GetDisplayName() const { return mInfo.mDisplayName; }
+    const std::string& GetTable() const { return mInfo.mTable; }
     // Empty when the name has none.
     std::string GetDescription(const std::string& name) const;
     bool IsEnabled() const { return mEnabled; }
@@ -118,7 +118,7 @@ public:
     void SetOpen(bool open) { mOpen = open; }
     bool IsMatchingEnabled() const { return mMatchingEnabled; }
     void SetMatchingEnabled(bool enabled) { mMatchingEnabled = enabled; }
-    bool IsMultipleChoice() const { return mKeepOpen; }
+    bool IsMultipleChoice() const { return mInfo.mKeepOpen; }
     bool HasAllItem() const { return mHasAllItem; }
     void SetHasAllItem(bool hasAll) { mHasAllItem = hasAll; }
 
@@ -137,15 +137,7 @@ protected:
     PresetBrowserModel* mOwner = nullptr;
     std::vector<IFilterItemView*> mViews;
     IFilterItemView* mHomeView = nullptr;
-    std::string mTable;
-    std::string mColumn;
-    std::string mDisplayName;
-    std::string mAlias;
-    std::string mConditionColumn;
-    std::string mConditionValue;
-    int mComparison = 0;
-    bool mOrderByName = true;
-    bool mKeepOpen = false;
+    FilterTableInfo mInfo{{}, {}, {}, {}};
     bool mEnabled = true;
     bool mOpen = true;
     bool mMatchingEnabled = true;
