@@ -62,36 +62,37 @@ public:
         else if (id == mMapTargetId && value.IsFloat())
             mOverlay.SetMappingTarget(SaturatingCast<int64_t>(value.GetFloat(), -1) ==
                                       static_cast<int64_t>(mOwner.mParamId));
-        else if (id == mMacroAssignedId && value.IsData())
+        else if (int32_t record[2]; id == mMacroAssignedId && ReadRecord(value, record))
         {
-            const uint8_t* data = nullptr;
-            uint32_t size = 0;
-            value.GetDataAndSize(data, size);
-            if (data == nullptr || size < 8)
-                return;
-            int32_t record[2];
-            std::memcpy(record, data, sizeof(record));
             if (record[0] == -1)
                 mOverlay.SetAssignedToSource(false);
             else if (record[0] == static_cast<int32_t>(mOwner.mParamId))
                 mOverlay.SetAssignedToSource(record[1] != 0);
         }
-        else if (id == mAssignmentId && value.IsData())
+        else if (int32_t assignment[3]; id == mAssignmentId && ReadRecord(value, assignment))
         {
-            const uint8_t* data = nullptr;
-            uint32_t size = 0;
-            value.GetDataAndSize(data, size);
-            if (data == nullptr || size < 12)
-                return;
-            int32_t record[3];
-            std::memcpy(record, data, sizeof(record));
             // -1 speaks for every parameter.
-            if (record[0] == -1 || record[0] == static_cast<int32_t>(mOwner.mParamId))
-                mOverlay.SetAssignedController(record[1], record[2]);
+            if (assignment[0] == -1 || assignment[0] == static_cast<int32_t>(mOwner.mParamId))
+                mOverlay.SetAssignedController(assignment[1], assignment[2]);
         }
     }
 
 private:
+    // A data value's first N integers; false when it holds fewer bytes.
+    template <std::size_t N>
+    static bool ReadRecord(const ParamValue& value, int32_t (&record)[N])
+    {
+        if (!value.IsData())
+            return false;
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        value.GetDataAndSize(data, size);
+        if (data == nullptr || size < sizeof(record))
+            return false;
+        std::memcpy(record, data, sizeof(record));
+        return true;
+    }
+
     BaseController& mController;
     JucedGuiParamController& mOwner;
     JuceQuarvinLib::MidiAssignable& mOverlay;
