@@ -614,12 +614,12 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             {
                 if (GetSlotFromParamId(t) == 0 && !IsInternalParamId(t))
                 {
-                    if (collect && mPointScratch.size() < mPointScratch.capacity()) mPointScratch.emplace_back(1.f, offset);
+                    if (collect && mPointScratch.size() < kMaxMappedPoints) mPointScratch.emplace_back(1.f, offset);
                     AddParameterPacketOnAudioEngineQueue(d, manager, t, offset, false, 1.f);
                     v = 0.f;
                 }
             }
-            if (collect && mPointScratch.size() < mPointScratch.capacity()) mPointScratch.emplace_back(v, offset);
+            if (collect && mPointScratch.size() < kMaxMappedPoints) mPointScratch.emplace_back(v, offset);
             AddParameterPacketOnAudioEngineQueue(d, manager, t, offset, false, v);
         }
 
@@ -641,7 +641,7 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
             }
             // What each destination becomes at each later point, computed once
             // per point; the events still go out destination by destination.
-            const size_t points = std::min(mPointScratch.size(), kMaxMappedPoints);
+            const size_t points = mPointScratch.size();
             for (size_t pi = 1; pi < points; ++pi)
             {
                 mMappedScratch.clear();

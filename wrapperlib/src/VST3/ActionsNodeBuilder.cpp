@@ -47,6 +47,41 @@ ParamActionCreators& GetParamActionCreators()
     return creators;
 }
 
+InstrumentSamplesNode ReadInstrumentSamplesNode(const std::string& instrumentName)
+{
+    InstrumentSamplesNode found;
+    if (!Resources::GetInstance()->FindFile(instrumentName + "_actions.xml", found.path, false))
+    {
+        found.fault = InstrumentSamplesNode::Fault::kNoFile;
+        return found;
+    }
+    try
+    {
+        if (!xml_tools::LoadXmlFile(found.path, found.document))
+            found.document.reset();
+    }
+    catch (const std::exception& e)
+    {
+        found.document.reset();
+        found.error = e.what();
+    }
+    if (found.document == nullptr)
+    {
+        found.fault = InstrumentSamplesNode::Fault::kUnreadable;
+        return found;
+    }
+    xml_tools::Node* rootnode = found.document->document.first_node("rootnode");
+    if (rootnode == nullptr)
+    {
+        found.fault = InstrumentSamplesNode::Fault::kNoRootNode;
+        return found;
+    }
+    found.node = rootnode->first_node("samplesmanager");
+    if (found.node == nullptr)
+        found.fault = InstrumentSamplesNode::Fault::kNoSamplesManager;
+    return found;
+}
+
 ActionsFileScope::ActionsFileScope(const std::string& path)
 {
     tOpenFiles.push_back(CanonicalActionsPath(path));

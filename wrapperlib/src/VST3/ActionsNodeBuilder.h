@@ -102,6 +102,28 @@ public:
     ActionsFileScope& operator=(const ActionsFileScope&) = delete;
 };
 
+// The "samplesmanager" element of an instrument's actions file
+// (instrument name + "_actions.xml" in the resource folders), with the
+// document that holds it; fault tells why there is none.
+struct InstrumentSamplesNode
+{
+    enum class Fault
+    {
+        kNone,
+        kNoFile,
+        kUnreadable,
+        kNoRootNode,
+        kNoSamplesManager,
+    };
+    Fault fault = Fault::kNone;
+    std::string path;
+    // The parser's text when it threw.
+    std::string error;
+    std::unique_ptr<xml_tools::XmlFileDocument> document;
+    xml_tools::Node* node = nullptr;
+};
+InstrumentSamplesNode ReadInstrumentSamplesNode(const std::string& instrumentName);
+
 class ActionsNodeBuilder
 {
 public:

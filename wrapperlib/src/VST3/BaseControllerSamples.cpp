@@ -9,8 +9,6 @@
 #include "VST3/ActionsNodeBuilder.h"
 
 #include "CLog.h"
-#include "Resources.h"
-#include "xml_tools.h"
 
 namespace Quarvin::WrapperLib
 {
@@ -38,30 +36,25 @@ bool BaseController::GetSampleExportSettings(int32_t instrumentId, SampleExportH
         return true;
     }
 
-    std::string path;
-    if (!Resources::GetInstance()->FindFile(JuceQuarvinLib::GetInstrumentNameFromId(instrumentId) + "_actions.xml",
-                                            path, false))
+    const InstrumentSamplesNode found =
+        ReadInstrumentSamplesNode(JuceQuarvinLib::GetInstrumentNameFromId(instrumentId));
+    if (found.fault == InstrumentSamplesNode::Fault::kUnreadable && !found.error.empty())
+        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", found.path, " : ", found.error);
+    if (found.node == nullptr)
         return false;
     try
     {
-        std::unique_ptr<xml_tools::XmlFileDocument> document;
-        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
-            return false;
-        xml_tools::Node* rootnode = document->document.first_node("rootnode");
-        xml_tools::Node* samplesNode = rootnode != nullptr ? rootnode->first_node("samplesmanager") : nullptr;
-        if (samplesNode == nullptr)
-            return false;
-        const ActionsFileScope scope(path);
-        settings = SampleExportHelper::GetSampleExportHelperFromXML(samplesNode, instrumentId);
+        const ActionsFileScope scope(found.path);
+        settings = SampleExportHelper::GetSampleExportHelperFromXML(found.node, instrumentId);
         return true;
     }
     catch (const std::exception& e)
     {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path, " : ", e.what());
+        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", found.path, " : ", e.what());
     }
     catch (...)
     {
-        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", path);
+        CLog::Log("description", CLog::kError, "[XML] Error on parse file ", found.path);
     }
     return false;
 }

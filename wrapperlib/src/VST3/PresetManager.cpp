@@ -19,9 +19,7 @@
 
 #include "CLog.h"
 #include "CTiming.h"
-#include "Resources.h"
 #include "math/SaturatingCast.h"
-#include "xml_tools.h"
 
 #include <juce_events/juce_events.h>
 
@@ -516,48 +514,34 @@ const SamplesManagerNode* PresetManager::FindSampleLists(int32_t instrumentId)
 {
     if (const auto found = mSampleLists.find(instrumentId); found != mSampleLists.end())
         return &found->second;
-    std::string path;
-    const std::string name = JuceQuarvinLib::GetInstrumentNameFromId(instrumentId) + "_actions.xml";
-    if (!Resources::GetInstance()->FindFile(name, path, false))
+    const InstrumentSamplesNode found =
+        ReadInstrumentSamplesNode(JuceQuarvinLib::GetInstrumentNameFromId(instrumentId));
+    using Fault = InstrumentSamplesNode::Fault;
+    switch (found.fault)
     {
+    case Fault::kNone: break;
+    case Fault::kNoFile:
         CLog::Log("preset", CLog::kError, "Samples check : couldn't find the file ", std::string());
         return nullptr;
-    }
-    std::unique_ptr<xml_tools::XmlFileDocument> document;
-    try
-    {
-        if (!xml_tools::LoadXmlFile(path, document) || document == nullptr)
-            document.reset();
-    }
-    catch (const std::exception&)
-    {
-        document.reset();
-    }
-    if (!document)
-    {
-        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", path);
+    case Fault::kUnreadable:
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", found.path);
         return nullptr;
-    }
-    xml_tools::Node* rootnode = document->document.first_node("rootnode");
-    if (rootnode == nullptr)
-    {
-        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node rootnode in the file ", path);
+    case Fault::kNoRootNode:
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node rootnode in the file ", found.path);
         return nullptr;
-    }
-    xml_tools::Node* samplesNode = rootnode->first_node("samplesmanager");
-    if (samplesNode == nullptr)
-    {
-        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node samplesmanager in the file ", path);
+    case Fault::kNoSamplesManager:
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't find the node samplesmanager in the file ",
+                  found.path);
         return nullptr;
     }
     try
     {
-        const ActionsFileScope scope(path);
-        return &mSampleLists.emplace(instrumentId, ReadSamplesManagerNode(samplesNode, "PresetManager")).first->second;
+        const ActionsFileScope scope(found.path);
+        return &mSampleLists.emplace(instrumentId, ReadSamplesManagerNode(found.node, "PresetManager")).first->second;
     }
     catch (const std::exception& e)
     {
-        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", path, " : ", e.what());
+        CLog::Log("preset", CLog::kError, "Samples check : couldn't read the file ", found.path, " : ", e.what());
         return nullptr;
     }
 }
