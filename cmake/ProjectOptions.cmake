@@ -11,6 +11,12 @@ if(SOLVANE_SANITIZE)
   set(SOLVANE_SANITIZE_FLAGS -fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all -O1)
 endif()
 
+# mold links the test binaries and the bundle several times faster than ld.bfd.
+find_program(SOLVANE_MOLD mold)
+if(SOLVANE_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 # Our own code: strict warnings, sanitizers when configured.
 function(solvane_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${SOLVANE_SANITIZE_FLAGS})
@@ -19,10 +25,48 @@ function(solvane_target target)
   endif()
 endfunction()
 
+# Precompiled third-party headers: a file that includes JUCE's GUI module or
+# GoogleTest spends most of its compile time parsing them again. Only stable
+# third-party headers go here, never our own (they change every day and a
+# precompiled header is rebuilt with each change). Kinds: juce (core and
+# events, with the VST3 interfaces), gui (the GUI modules and Boost.Signals2),
+# host (JUCE's plug-in host), test (GoogleTest and GoogleMock).
+set(SOLVANE_PCH_juce <juce_core/juce_core.h> <juce_events/juce_events.h>)
+set(SOLVANE_PCH_gui ${SOLVANE_PCH_juce} <juce_graphics/juce_graphics.h> <juce_gui_basics/juce_gui_basics.h>
+    <boost/any.hpp> <boost/signals2/signal.hpp>)
+set(SOLVANE_PCH_host ${SOLVANE_PCH_gui} <juce_audio_processors/juce_audio_processors.h>)
+set(SOLVANE_PCH_test <gtest/gtest.h> <gmock/gmock.h>)
+function(solvane_pch target)
+  if(NOT SOLVANE_PCH)
+    return()
+  endif()
+  set(_headers "")
+  foreach(kind ${ARGN})
+    list(APPEND _headers ${SOLVANE_PCH_${kind}})
+  endforeach()
+  list(REMOVE_DUPLICATES _headers)
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# The kind of precompiled header that suits a target linking these libraries.
+function(solvane_pch_kind_of out)
+  set(_kind "")
+  if(solvane_hosttools IN_LIST ARGN)
+    set(_kind host)
+  elseif(wrapperlib_gui IN_LIST ARGN OR jucequarvinlib IN_LIST ARGN)
+    set(_kind gui)
+  elseif(wrapperlib IN_LIST ARGN)
+    set(_kind juce)
+  endif()
+  set(${out} ${_kind} PARENT_SCOPE)
+endfunction()
+
 # One GoogleTest executable per library, discovered by ctest.
 # NO_MAIN: the executable brings its own main. Optional LABELS go on every discovered test (gui: needs an X display).
+# PCH: kinds of precompiled headers besides "test" (see solvane_pch); by
+# default the kind of the heaviest library it links.
 function(solvane_test name)
-  cmake_parse_arguments(T "NO_MAIN;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN;SERIAL" "" "SOURCES;LIBS;LABELS;PCH" ${ARGN})
   if(NOT T_SOURCES)
     return()
   endif()
@@ -33,6 +77,14 @@ function(solvane_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  # A precompiled header pays from the third file on.
+  list(LENGTH T_SOURCES _count)
+  if(_count GREATER 2)
+    if(NOT T_PCH)
+      solvane_pch_kind_of(T_PCH ${T_LIBS})
+    endif()
+    solvane_pch(${name} test ${T_PCH})
+  endif()
   # Tests find their fixtures through these folders, never through __FILE__
   # (ccache rewrites that relative to the build folder).
   target_compile_definitions(${name} PRIVATE

@@ -3,10 +3,12 @@
 # the full suite (GUI tests under Xvfb), then the non-GUI tests again under
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
 # ThreadSanitizer. Exits non-zero when anything fails.
-# The sanitizer builds are plain ones, as a new user makes: unity builds off,
-# in folders beside the clone (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a
-# missing include or a test that finds its data through the source location
-# fails here.
+# The main build shares its folder and flags with scripts/run-demo.sh, so
+# nothing the demo built is built again. The address-sanitizer build is the
+# plain one, as a new user makes: unity builds off, in a folder beside the
+# clone (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a missing include or a
+# test that finds its data through the source location fails here.
+# SOLVANE_TEST_BUILD_ONLY=1 builds the same targets and runs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -20,23 +22,30 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
 
+build_only=${SOLVANE_TEST_BUILD_ONLY:-0}
+# run_tests DIR COMMAND...: runs COMMAND in DIR unless only building.
+run_tests() {
+  [ "$build_only" = 1 ] && return 0
+  (cd "$1" && shift && "$@")
+}
+xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
+
 "$root/scripts/build.sh" "$root/build"
-(cd "$root/build" && xvfb-run -a -s "-screen 0 1280x800x24" \
-   ctest --output-on-failure -j "$jobs" --timeout 600)
+run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600
 # Opening and closing the editor again and again leaks nothing: the leak
 # checker's runtime is preloaded, so the GUI needs no sanitizer build.
-(cd "$root/build" && xvfb-run -a -s "-screen 0 1280x800x24" \
-   env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" ./tools/editortests \
-   --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*')
+run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" \
+   ./tools/editortests --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*'
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.
 SOLVANE_UNITY=OFF "$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF
-(cd "$outside/asan" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+run_tests "$outside/asan" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900)
+   ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900
 
 "$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
    -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -- --target thread_tests
-(cd "$root/build-tsan" && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
-   ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore)
+run_tests "$root/build-tsan" env \
+   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
+   ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore
