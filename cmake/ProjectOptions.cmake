@@ -20,6 +20,11 @@ endif()
 # Our own code: strict warnings, sanitizers when configured.
 function(solvane_target target)
   target_compile_options(${target} PRIVATE -Wall -Wextra ${SOLVANE_SANITIZE_FLAGS})
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "STATIC_LIBRARY" OR _type STREQUAL "SHARED_LIBRARY")
+    # Once the folder has set the library up (flags, precompiled header).
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL solvane_plain_check [[${target}]])")
+  endif()
   if(SOLVANE_SANITIZE)
     target_link_options(${target} PUBLIC ${SOLVANE_SANITIZE_FLAGS})
   endif()
@@ -46,6 +51,36 @@ function(solvane_pch target)
   endforeach()
   list(REMOVE_DUPLICATES _headers)
   target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# The plain-build check: a unity build hides a source that leans on its
+# neighbours' includes. Each source of a unity-built library is also compiled
+# alone, syntax only (cmake/syntax-only.sh), with the library's flags and
+# precompiled header: the guarantee of a build without unity at a fraction of
+# the cost of a second build.
+option(SOLVANE_PLAIN_CHECK "Check that each source of a unity-built library compiles alone" ON)
+function(solvane_plain_check target)
+  if(NOT SOLVANE_PLAIN_CHECK OR NOT CMAKE_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(_sources ${target} SOURCES)
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _sources _count)
+  if(_count LESS 2)
+    return()
+  endif()
+  set(_check ${target}_plaincheck)
+  add_library(${_check} OBJECT ${_sources})
+  set_target_properties(${_check} PROPERTIES UNITY_BUILD OFF
+    CXX_COMPILER_LAUNCHER ${PROJECT_SOURCE_DIR}/cmake/syntax-only.sh)
+  target_compile_options(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  target_compile_definitions(${_check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_include_directories(${_check} PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_link_libraries(${_check} PRIVATE $<TARGET_PROPERTY:${target},LINK_LIBRARIES>)
+  get_target_property(_pch ${target} PRECOMPILE_HEADERS)
+  if(_pch)
+    target_precompile_headers(${_check} REUSE_FROM ${target})
+  endif()
 endfunction()
 
 # The kind of precompiled header that suits a target linking these libraries.

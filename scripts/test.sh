@@ -4,10 +4,11 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded tests under
 # ThreadSanitizer. Exits non-zero when anything fails.
 # The main build shares its folder and flags with scripts/run-demo.sh, so
-# nothing the demo built is built again. The address-sanitizer build is the
-# plain one, as a new user makes: unity builds off, in a folder beside the
-# clone (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a missing include or a
-# test that finds its data through the source location fails here.
+# nothing the demo built is built again; it also compiles every library source
+# alone (syntax only), so a missing include that the unity build hides fails
+# here. The sanitizer builds live in folders beside the clone
+# (SOLVANE_OUT_OF_TREE, default <clone>-ci), so a test that finds its data
+# through the source location fails there.
 # SOLVANE_TEST_BUILD_ONLY=1 builds the same targets and runs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,14 +39,14 @@ run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$(gcc -print-file-name=libl
    ./tools/editortests --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*'
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.
-SOLVANE_UNITY=OFF "$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \
-   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF
+"$root/scripts/build.sh" "$outside/asan" -DSOLVANE_SANITIZE="address;undefined" \
+   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -DSOLVANE_PLAIN_CHECK=OFF
 run_tests "$outside/asan" env ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest --output-on-failure -j "$jobs" -LE "gui|notsan" --timeout 900
 
 "$root/scripts/build.sh" "$root/build-tsan" -DSOLVANE_SANITIZE=thread \
-   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -- --target thread_tests
+   -DSOLVANE_GUI_TARGETS=OFF -DSOLVANE_BUILD_BENCH=OFF -DSOLVANE_PLAIN_CHECK=OFF -- --target thread_tests
 run_tests "$root/build-tsan" env \
    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$root/scripts/tsan.supp" \
    ctest --output-on-failure -j "$jobs" -L threads --timeout 900 --no-tests=ignore
