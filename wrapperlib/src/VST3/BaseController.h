@@ -455,6 +455,9 @@ public:
     // Event 1 starts (or restarts) the command console; event 0 names the MIDI controller device found.
     void OnStandaloneHostEvent(int32_t event, const char* text);
     void SetStandaloneHost(Quarvin::IStandaloneHost* host);
+    // Replaces the command console by one serving the name; the standalone
+    // application hears whether it started.
+    void StartConsole(const std::string& name);
     StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
     RemoteController* GetRemoteController() { return mRemoteController.get(); }
     // What the console's preset commands use; none until the preset browser exists.
