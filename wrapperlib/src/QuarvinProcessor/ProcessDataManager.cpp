@@ -964,6 +964,7 @@ void ProcessDataManager::timerCallback()
         }
     }
     if (mIsSetUp.load()) mController->ApplyEngineReportedValues();
+    if (mIsSetUp.load()) mController->RunDeferredWork();
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size,
