@@ -94,12 +94,19 @@ public:
     std::filesystem::path Presets() const { return Bundle() / "Contents" / "preset"; }
     std::filesystem::path Wav() const { return mDir / "out.wav"; }
 
-    // Starts the host for the given seconds; the answer is its first line.
-    std::string Start(int seconds)
+    // The command that runs the host for the given seconds with more
+    // arguments; a host that hangs is killed well after its end.
+    std::string Command(int seconds, const std::string& more = {}) const
     {
-        const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(Wav().string()) +
-                                    " --seconds " + std::to_string(seconds) + " --bundle " +
-                                    Quoted(Bundle().string());
+        return "timeout -s KILL " + std::to_string(seconds + 20) + " " + Quoted(SOLVANE_DEMO_EXE) +
+               " --standalone " + Quoted(Wav().string()) + " --seconds " + std::to_string(seconds) + " --bundle " +
+               Quoted(Bundle().string()) + more;
+    }
+
+    // Starts the host for the given seconds; the answer is its first line.
+    std::string Start(int seconds, const std::string& more = {})
+    {
+        const std::string command = Command(seconds, more);
         mHost = ::popen(command.c_str(), "r");
         if (mHost == nullptr)
             return {};
