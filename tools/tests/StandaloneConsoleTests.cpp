@@ -185,7 +185,10 @@ TEST(Standalone, MidiLearnThroughTheHostKeepsTheAudioRunning)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(Console("get master_volume", output), 0);
     EXPECT_EQ(output.rfind("master_volume: -60.0", 0), 0u) << "the learned controller moves it: " << output;
+    // Completion builds the table of names: the plug-in tells the log, never the host's output.
+    EXPECT_EQ(Console("--complete 1 get mas", output), 0) << output;
     EXPECT_TRUE(run.Finish()) << "the host's process calls return and it ends on time";
+    EXPECT_EQ(run.Rest(), "") << "the plug-in printed into the host's output";
 }
 
 // Another instance holds the console's name: the second says so instead of

@@ -93,6 +93,8 @@ public:
     // The presets folder sits beside the resources.
     std::filesystem::path Presets() const { return Bundle() / "Contents" / "preset"; }
     std::filesystem::path Wav() const { return mDir / "out.wav"; }
+    // What the host printed after its first line, once it has finished.
+    const std::string& Rest() const { return mRest; }
 
     // The command that runs the host for the given seconds with more
     // arguments; a host that hangs is killed well after its end.
@@ -128,8 +130,7 @@ public:
     {
         char line[256];
         while (std::fgets(line, sizeof(line), mHost) != nullptr)
-        {
-        }
+            mRest += line;
         const int status = ::pclose(mHost);
         mHost = nullptr;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -138,6 +139,7 @@ public:
 private:
     std::filesystem::path mDir;
     FILE* mHost = nullptr;
+    std::string mRest;
     Clock::time_point mReady;
 };
 
