@@ -501,7 +501,7 @@ TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
     low.rlim_cur = static_cast<rlim_t>(highest + 1);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<int> fillers;
-    for (int fd; (fd = ::dup(0)) >= 0;)
+    for (int fd; (fd = ::dup(peers[0])) >= 0;)
         fillers.push_back(fd);
     sockaddr_un address{};
     const auto length = MakeSocketAddress(path, address);
