@@ -74,6 +74,11 @@ std::string TimeStamp(int64_t micros)
     return year + (firstUnderscore == std::string::npos ? std::string() : text.substr(firstUnderscore));
 }
 
+// While set, the configuration reader's messages wait here: inside a host
+// they may reach standard output only when the configuration asks for the
+// console.
+thread_local std::string* tHeldSay = nullptr;
+
 // One message of the configuration reader: a single write, so that lines of
 // other threads cannot split it once standard output goes into the log file.
 class Say
@@ -92,6 +97,11 @@ public:
         {
             mText << '\n';
             const std::string text = mText.str();
+            if (tHeldSay != nullptr)
+            {
+                *tHeldSay += text;
+                return;
+            }
             std::cout.write(text.data(), std::streamsize(text.size()));
             std::cout.flush();
         }
@@ -102,6 +112,29 @@ public:
 
 private:
     std::ostringstream mText;
+};
+
+// Holds the messages of a scope; Release prints them, or drops them.
+class HeldSay
+{
+public:
+    HeldSay() { tHeldSay = &mText; }
+    ~HeldSay() { tHeldSay = nullptr; }
+    HeldSay(const HeldSay&) = delete;
+    HeldSay& operator=(const HeldSay&) = delete;
+    void Release(bool print)
+    {
+        tHeldSay = nullptr;
+        if (print && !mText.empty())
+        {
+            std::cout.write(mText.data(), std::streamsize(mText.size()));
+            std::cout.flush();
+        }
+        mText.clear();
+    }
+
+private:
+    std::string mText;
 };
 
 }  // namespace CLogDetail
@@ -633,17 +666,16 @@ void CLog::CloseOutputFile()
 void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMissing)
 {
     bool readFile = true;
+    CLogDetail::HeldSay held;
 
     if (path.empty())
     {
         CLogDetail::Say() << "#### Log conf file empty.";
         readFile = false;
     }
-    else
+    else if (verbose)
     {
-        std::cout << std::left;
-        if (verbose)
-            CLogDetail::Say() << "## Config File : " << path;
+        CLogDetail::Say() << "## Config File : " << path;
     }
 
     std::ifstream file;
@@ -658,6 +690,9 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         }
     }
 
+    // Nothing read: the messages follow the console setting already in force.
+    if (!readFile)
+        held.Release(mConsole.load());
     if (readFile)
     {
         if (verbose)
@@ -762,6 +797,7 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             mTables.push_back(std::move(table));
             mTable.store(mTables.back().get(), std::memory_order_release);
         }
+        held.Release(console);
         mOutputFileName = outputFileName;
         mExtendedFileName = extendedFileName;
         mConsole.store(console);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 using namespace LogTestSupport;
 
@@ -38,6 +39,20 @@ TEST_F(LogTest, WithoutConfigurationNothingPrintsAndNoCategoryIsAdded)
     EXPECT_TRUE(mSink.Lines().empty());
     EXPECT_EQ(mCout.Text(), "");
     EXPECT_FALSE(CLog::CheckExcept("internal", "x"));
+}
+
+// Inside a host, standard output is the host's: without the console the
+// reader's remarks, even on a faulty file, stay off it.
+TEST_F(LogTest, WithoutTheConsoleTheReaderPrintsNothing)
+{
+    const auto saved = std::cout.flags();
+    std::cout << std::right;
+    Configure(mFolder, "gui Debug\nlonely\nOutputFile " + (mFolder.Path() / "no" / "dir.txt").string() +
+                           "\nExtendedFilename 0\n");
+    CLog::LoadConf("", false, true);
+    EXPECT_EQ(mCout.Text(), "");
+    EXPECT_TRUE((std::cout.flags() & std::ios::right) != 0) << "the host's stream flags are its own";
+    std::cout.flags(saved);
 }
 
 TEST_F(LogTest, ConsoleColoursByLevelForANewCategory)
@@ -144,20 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
     Grammar, LogGrammarTest,
     ::testing::Values(
         GrammarCase{"FirstLineWins", "LogInRelease 1\ngui debug\ngui error\n", {{"gui", 0}}, {"## LogInRelease : 1\n"}},
-        GrammarCase{"DebugAllAfter", "midi error\nDebugAllFlag 1\nlfo info\n", {{"midi", 4}, {"lfo", 0}},
+        GrammarCase{"DebugAllAfter", "LogInRelease 1\nmidi error\nDebugAllFlag 1\nlfo info\n", {{"midi", 4}, {"lfo", 0}},
                     {"## DebugAllFlag : 1\n"}},
         GrammarCase{"DebugAllBefore", "DebugAllFlag 1\nmidi error\nmidi bogus\n", {{"midi", 0}}, {}},
         GrammarCase{"DebugAllNotANumber", "DebugAllFlag abc\nmidi error\n", {{"midi", 4}}, {}},
         GrammarCase{"DebugAllOutOfRange", "DebugAllFlag 99999999999999999999\nmidi info\n", {{"midi", 1}}, {}},
-        GrammarCase{"IndentedSlashesAreACategory", "  // note\n", {{"//", 4}}, {"Log level note not existing.\n"}},
-        GrammarCase{"FourTokens", "gui debug // note\n", {},
+        GrammarCase{"IndentedSlashesAreACategory", "LogInRelease 1\n  // note\n", {{"//", 4}}, {"Log level note not existing.\n"}},
+        GrammarCase{"FourTokens", "LogInRelease 1\ngui debug // note\n", {},
                     {"## WARNING : this line is ignored as not well-formed gui debug // note\n"}},
         GrammarCase{"CommentsBlanksAndPerf",
                     "# comment\n// comment\n\n \t \nPERF_LOGGER 1\nPERF_HISTO a b c\npreset \tinfo\n",
                     {{"preset", 1}}, {}},
         GrammarCase{"CarriageReturns", "gui warning\r\nmidi assert\r\n", {{"gui", 3}, {"midi", 6}}, {}},
-        GrammarCase{"UnknownLevel", "gui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
-        GrammarCase{"OneToken", "lonely\n", {}, {"## WARNING : this line is ignored as not well-formed lonely\n"}}),
+        GrammarCase{"UnknownLevel", "LogInRelease 1\ngui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
+        GrammarCase{"OneToken", "LogInRelease 1\nlonely\n", {}, {"## WARNING : this line is ignored as not well-formed lonely\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogTest, VerboseOutputAndMissingOrEmptyPaths)

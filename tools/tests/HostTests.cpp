@@ -284,8 +284,8 @@ TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
 }
 
 // With a log configured, loading and playing the demo instrument is clean:
-// not one error line.
-TEST(Demo, LoadsWithoutAnErrorInTheLog)
+// not one error line, and nothing of the plug-in's in the program's output.
+TEST(Demo, LoadsWithoutAnErrorInTheLogAndPrintsOnlyItsOwnLine)
 {
     SolvaneHostTests::StandaloneRun run("solvane-quiet"); // a private copy of the bundle
     const std::filesystem::path log = run.Dir() / "log.txt";
@@ -296,6 +296,7 @@ TEST(Demo, LoadsWithoutAnErrorInTheLog)
     juce::String output;
     ASSERT_EQ(RunDemo({run.Wav().string(), "--seconds", "1", "--bundle", run.Bundle().string()}, output), 0)
         << output;
+    EXPECT_TRUE(output.startsWith("wrote ") && output.trimEnd().indexOfChar('\n') < 0) << output;
     std::ifstream lines(log);
     ASSERT_TRUE(lines.is_open()) << "the log file was written";
     std::string line, errors;
