@@ -75,8 +75,8 @@ std::string TimeStamp(int64_t micros)
 }
 
 // While set, the configuration reader's messages wait here: inside a host
-// they may reach standard output only when the configuration asks for the
-// console.
+// they go to the log's own outputs, standard output only when the
+// configuration asks for the console.
 thread_local std::string* tHeldSay = nullptr;
 
 // One message of the configuration reader: a single write, so that lines of
@@ -114,7 +114,7 @@ private:
     std::ostringstream mText;
 };
 
-// Holds the messages of a scope; Release prints them, or drops them.
+// Holds the messages of a scope until Take hands them over.
 class HeldSay
 {
 public:
@@ -122,15 +122,10 @@ public:
     ~HeldSay() { tHeldSay = nullptr; }
     HeldSay(const HeldSay&) = delete;
     HeldSay& operator=(const HeldSay&) = delete;
-    void Release(bool print)
+    std::string Take()
     {
         tHeldSay = nullptr;
-        if (print && !mText.empty())
-        {
-            std::cout.write(mText.data(), std::streamsize(mText.size()));
-            std::cout.flush();
-        }
-        mText.clear();
+        return std::move(mText);
     }
 
 private:
@@ -353,7 +348,6 @@ CLog::CLog()
 {
     mTables.push_back(std::make_unique<CategoryTable>(64));
     mTable.store(mTables.back().get(), std::memory_order_release);
-    std::cout.clear();
 }
 
 CLog::~CLog()
@@ -655,10 +649,6 @@ void CLog::CloseOutputFile()
     mActiveSink.store(nullptr, std::memory_order_release);
     if (!mFileSink)
         return;
-    // Hand standard output back before the file goes away.
-    if (std::cout.rdbuf() == mFileSink.get())
-        std::cout.rdbuf(mPreviousCoutBuffer);
-    mPreviousCoutBuffer = nullptr;
     mFileSink->Close();
     mClosedSinks.push_back(std::move(mFileSink));
 }
@@ -690,9 +680,6 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         }
     }
 
-    // Nothing read: the messages follow the console setting already in force.
-    if (!readFile)
-        held.Release(mConsole.load());
     if (readFile)
     {
         if (verbose)
@@ -797,7 +784,6 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
             mTables.push_back(std::move(table));
             mTable.store(mTables.back().get(), std::memory_order_release);
         }
-        held.Release(console);
         mOutputFileName = outputFileName;
         mExtendedFileName = extendedFileName;
         mConsole.store(console);
@@ -824,17 +810,27 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         auto sink = std::make_unique<FileSink>();
         if (sink->Open(fileName))
         {
+            // Standard output stays the host's: only the log goes to the file.
             mFileSink = std::move(sink);
-            mPreviousCoutBuffer = std::cout.rdbuf(mFileSink.get());
-            std::cout.clear();
             mActiveSink.store(mFileSink.get(), std::memory_order_release);
             mFile.store(true);
             mAnyOutput.store(true);
-            CLogDetail::Say() << "#### Stdout redirected to file " << fileName;
+            CLogDetail::Say() << "#### Log written to file " << fileName;
         }
         else if (verbose)
         {
             CLogDetail::Say() << "#### Output file not open (" << fileName << ")";
+        }
+    }
+    const std::string remarks = held.Take();
+    if (!remarks.empty())
+    {
+        if (mFileSink)
+            mFileSink->WriteAll(remarks.data(), remarks.size());
+        if (mConsole.load())
+        {
+            std::cout.write(remarks.data(), std::streamsize(remarks.size()));
+            std::cout.flush();
         }
     }
     PublishLevelBuckets();

@@ -198,15 +198,17 @@ TEST_F(LogTest, VerboseOutputAndMissingOrEmptyPaths)
     EXPECT_EQ(CLog::GetInstance()->GetCategories(), (std::map<std::string, int>{{"midi", 1}}));
 }
 
-TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
+// Inside a host standard output is the host's: the file takes the log only.
+TEST_F(LogTest, OutputFileTakesTheLogAndLeavesStandardOutputAlone)
 {
     std::streambuf* before = std::cout.rdbuf();
     const std::string path = (mFolder.Path() / "out.txt").string();
     Configure(mFolder, "OutputFile " + path + "\nExtendedFilename 0\nLogInRelease 1\ngui debug\n");
-    EXPECT_NE(std::cout.rdbuf(), before);
+    EXPECT_EQ(std::cout.rdbuf(), before);
     CLog::Log("gui", 4, "into the file");
     std::cout << "plain stdout\n";
     EXPECT_EQ(mCout.Text().find("into the file"), std::string::npos);  // not on the console
+    EXPECT_NE(mCout.Text().find("plain stdout\n"), std::string::npos);
 
     // Reconfiguring to another file closes the first one.
     const std::string second = (mFolder.Path() / "second.txt").string();
@@ -214,19 +216,19 @@ TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
     CLog::Log("gui", 4, "second file");  // "gui" back to the default threshold
     CLog::DestroyInstance();
     EXPECT_EQ(std::cout.rdbuf(), before);
-    std::cout << "after";
-    EXPECT_NE(mCout.Text().find("after"), std::string::npos);
 
     const std::string first = ReadFile(path);
-    EXPECT_EQ(first.rfind("#### Stdout redirected to file " + path + "\n", 0), 0u) << first;
+    EXPECT_NE(first.find("## OutputFile : " + path + "\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("#### Log written to file " + path + "\n"), std::string::npos) << first;
     std::istringstream lines(first);
     std::string logged;
-    std::getline(lines, logged);  // the redirection line
-    std::getline(lines, logged);
+    while (std::getline(lines, logged) && (logged.rfind("## ", 0) == 0 || logged.rfind("#### ", 0) == 0))
+    {
+    }
     const auto fields = SplitLogLine(logged + "\n");
     ASSERT_TRUE(fields) << first;
     EXPECT_EQ(fields->category + "/" + fields->level + "/" + fields->message, "gui/error/into the file");
-    EXPECT_NE(first.find("plain stdout\n"), std::string::npos);
+    EXPECT_EQ(first.find("plain stdout"), std::string::npos);
     EXPECT_EQ(first.find('\x1b'), std::string::npos);
     EXPECT_EQ(first.find("second file"), std::string::npos);
     EXPECT_NE(ReadFile(second).find("second file"), std::string::npos);
