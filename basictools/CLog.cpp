@@ -74,6 +74,11 @@ std::string TimeStamp(int64_t micros)
     return year + (firstUnderscore == std::string::npos ? std::string() : text.substr(firstUnderscore));
 }
 
+// While set, the configuration reader's messages wait here: inside a host
+// they go to the log's own outputs, standard output only when the
+// configuration asks for the console.
+thread_local std::string* tHeldSay = nullptr;
+
 // One message of the configuration reader: a single write, so that lines of
 // other threads cannot split it once standard output goes into the log file.
 class Say
@@ -92,6 +97,11 @@ public:
         {
             mText << '\n';
             const std::string text = mText.str();
+            if (tHeldSay != nullptr)
+            {
+                *tHeldSay += text;
+                return;
+            }
             std::cout.write(text.data(), std::streamsize(text.size()));
             std::cout.flush();
         }
@@ -102,6 +112,24 @@ public:
 
 private:
     std::ostringstream mText;
+};
+
+// Holds the messages of a scope until Take hands them over.
+class HeldSay
+{
+public:
+    HeldSay() { tHeldSay = &mText; }
+    ~HeldSay() { tHeldSay = nullptr; }
+    HeldSay(const HeldSay&) = delete;
+    HeldSay& operator=(const HeldSay&) = delete;
+    std::string Take()
+    {
+        tHeldSay = nullptr;
+        return std::move(mText);
+    }
+
+private:
+    std::string mText;
 };
 
 }  // namespace CLogDetail
@@ -320,7 +348,6 @@ CLog::CLog()
 {
     mTables.push_back(std::make_unique<CategoryTable>(64));
     mTable.store(mTables.back().get(), std::memory_order_release);
-    std::cout.clear();
 }
 
 CLog::~CLog()
@@ -622,10 +649,6 @@ void CLog::CloseOutputFile()
     mActiveSink.store(nullptr, std::memory_order_release);
     if (!mFileSink)
         return;
-    // Hand standard output back before the file goes away.
-    if (std::cout.rdbuf() == mFileSink.get())
-        std::cout.rdbuf(mPreviousCoutBuffer);
-    mPreviousCoutBuffer = nullptr;
     mFileSink->Close();
     mClosedSinks.push_back(std::move(mFileSink));
 }
@@ -633,17 +656,16 @@ void CLog::CloseOutputFile()
 void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMissing)
 {
     bool readFile = true;
+    CLogDetail::HeldSay held;
 
     if (path.empty())
     {
         CLogDetail::Say() << "#### Log conf file empty.";
         readFile = false;
     }
-    else
+    else if (verbose)
     {
-        std::cout << std::left;
-        if (verbose)
-            CLogDetail::Say() << "## Config File : " << path;
+        CLogDetail::Say() << "## Config File : " << path;
     }
 
     std::ifstream file;
@@ -788,17 +810,27 @@ void CLog::LoadConfLocked(const std::string& path, bool verbose, bool warnIfMiss
         auto sink = std::make_unique<FileSink>();
         if (sink->Open(fileName))
         {
+            // Standard output stays the host's: only the log goes to the file.
             mFileSink = std::move(sink);
-            mPreviousCoutBuffer = std::cout.rdbuf(mFileSink.get());
-            std::cout.clear();
             mActiveSink.store(mFileSink.get(), std::memory_order_release);
             mFile.store(true);
             mAnyOutput.store(true);
-            CLogDetail::Say() << "#### Stdout redirected to file " << fileName;
+            CLogDetail::Say() << "#### Log written to file " << fileName;
         }
         else if (verbose)
         {
             CLogDetail::Say() << "#### Output file not open (" << fileName << ")";
+        }
+    }
+    const std::string remarks = held.Take();
+    if (!remarks.empty())
+    {
+        if (mFileSink)
+            mFileSink->WriteAll(remarks.data(), remarks.size());
+        if (mConsole.load())
+        {
+            std::cout.write(remarks.data(), std::streamsize(remarks.size()));
+            std::cout.flush();
         }
     }
     PublishLevelBuckets();

@@ -257,7 +257,6 @@ private:
     std::unique_ptr<FileSink> mFileSink;
     std::atomic<FileSink*> mActiveSink{nullptr};
     std::vector<std::unique_ptr<FileSink>> mClosedSinks;  // kept until the logger goes: a late writer may still hold one
-    std::streambuf* mPreviousCoutBuffer = nullptr;
     int64_t mStartMicros = 0;
     mutable std::mutex mConfMutex;
 

@@ -1,5 +1,7 @@
 #include "PathUtils.h"
 
+#include "CLog.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -86,7 +88,7 @@ std::string GetDyLibFullPath()
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&GetDyLibFullPath), &info) == 0)
     {
-        std::fputs("dladdr failed\n", stderr);
+        CLog::Log("resources", CLog::kError, "dladdr failed");
         return {};
     }
     std::string path = info.dli_fname ? info.dli_fname : "";
@@ -111,7 +113,7 @@ std::string GetHostFullPath()
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer));
     if (length <= 0 || static_cast<size_t>(length) >= sizeof(buffer))
     {
-        std::fputs("GetHostFullPath failed\n", stderr);
+        CLog::Log("resources", CLog::kError, "GetHostFullPath failed");
         return {};
     }
     return std::string(buffer, static_cast<size_t>(length));

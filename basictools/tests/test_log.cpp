@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 using namespace LogTestSupport;
 
@@ -38,6 +39,20 @@ TEST_F(LogTest, WithoutConfigurationNothingPrintsAndNoCategoryIsAdded)
     EXPECT_TRUE(mSink.Lines().empty());
     EXPECT_EQ(mCout.Text(), "");
     EXPECT_FALSE(CLog::CheckExcept("internal", "x"));
+}
+
+// Inside a host, standard output is the host's: without the console the
+// reader's remarks, even on a faulty file, stay off it.
+TEST_F(LogTest, WithoutTheConsoleTheReaderPrintsNothing)
+{
+    const auto saved = std::cout.flags();
+    std::cout << std::right;
+    Configure(mFolder, "gui Debug\nlonely\nOutputFile " + (mFolder.Path() / "no" / "dir.txt").string() +
+                           "\nExtendedFilename 0\n");
+    CLog::LoadConf("", false, true);
+    EXPECT_EQ(mCout.Text(), "");
+    EXPECT_TRUE((std::cout.flags() & std::ios::right) != 0) << "the host's stream flags are its own";
+    std::cout.flags(saved);
 }
 
 TEST_F(LogTest, ConsoleColoursByLevelForANewCategory)
@@ -144,20 +159,20 @@ INSTANTIATE_TEST_SUITE_P(
     Grammar, LogGrammarTest,
     ::testing::Values(
         GrammarCase{"FirstLineWins", "LogInRelease 1\ngui debug\ngui error\n", {{"gui", 0}}, {"## LogInRelease : 1\n"}},
-        GrammarCase{"DebugAllAfter", "midi error\nDebugAllFlag 1\nlfo info\n", {{"midi", 4}, {"lfo", 0}},
+        GrammarCase{"DebugAllAfter", "LogInRelease 1\nmidi error\nDebugAllFlag 1\nlfo info\n", {{"midi", 4}, {"lfo", 0}},
                     {"## DebugAllFlag : 1\n"}},
         GrammarCase{"DebugAllBefore", "DebugAllFlag 1\nmidi error\nmidi bogus\n", {{"midi", 0}}, {}},
         GrammarCase{"DebugAllNotANumber", "DebugAllFlag abc\nmidi error\n", {{"midi", 4}}, {}},
         GrammarCase{"DebugAllOutOfRange", "DebugAllFlag 99999999999999999999\nmidi info\n", {{"midi", 1}}, {}},
-        GrammarCase{"IndentedSlashesAreACategory", "  // note\n", {{"//", 4}}, {"Log level note not existing.\n"}},
-        GrammarCase{"FourTokens", "gui debug // note\n", {},
+        GrammarCase{"IndentedSlashesAreACategory", "LogInRelease 1\n  // note\n", {{"//", 4}}, {"Log level note not existing.\n"}},
+        GrammarCase{"FourTokens", "LogInRelease 1\ngui debug // note\n", {},
                     {"## WARNING : this line is ignored as not well-formed gui debug // note\n"}},
         GrammarCase{"CommentsBlanksAndPerf",
                     "# comment\n// comment\n\n \t \nPERF_LOGGER 1\nPERF_HISTO a b c\npreset \tinfo\n",
                     {{"preset", 1}}, {}},
         GrammarCase{"CarriageReturns", "gui warning\r\nmidi assert\r\n", {{"gui", 3}, {"midi", 6}}, {}},
-        GrammarCase{"UnknownLevel", "gui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
-        GrammarCase{"OneToken", "lonely\n", {}, {"## WARNING : this line is ignored as not well-formed lonely\n"}}),
+        GrammarCase{"UnknownLevel", "LogInRelease 1\ngui Debug\n", {{"gui", 4}}, {"Log level Debug not existing.\n"}},
+        GrammarCase{"OneToken", "LogInRelease 1\nlonely\n", {}, {"## WARNING : this line is ignored as not well-formed lonely\n"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LogTest, VerboseOutputAndMissingOrEmptyPaths)
@@ -183,15 +198,17 @@ TEST_F(LogTest, VerboseOutputAndMissingOrEmptyPaths)
     EXPECT_EQ(CLog::GetInstance()->GetCategories(), (std::map<std::string, int>{{"midi", 1}}));
 }
 
-TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
+// Inside a host standard output is the host's: the file takes the log only.
+TEST_F(LogTest, OutputFileTakesTheLogAndLeavesStandardOutputAlone)
 {
     std::streambuf* before = std::cout.rdbuf();
     const std::string path = (mFolder.Path() / "out.txt").string();
     Configure(mFolder, "OutputFile " + path + "\nExtendedFilename 0\nLogInRelease 1\ngui debug\n");
-    EXPECT_NE(std::cout.rdbuf(), before);
+    EXPECT_EQ(std::cout.rdbuf(), before);
     CLog::Log("gui", 4, "into the file");
     std::cout << "plain stdout\n";
     EXPECT_EQ(mCout.Text().find("into the file"), std::string::npos);  // not on the console
+    EXPECT_NE(mCout.Text().find("plain stdout\n"), std::string::npos);
 
     // Reconfiguring to another file closes the first one.
     const std::string second = (mFolder.Path() / "second.txt").string();
@@ -199,19 +216,19 @@ TEST_F(LogTest, OutputFileTakesStandardOutputAndGivesItBack)
     CLog::Log("gui", 4, "second file");  // "gui" back to the default threshold
     CLog::DestroyInstance();
     EXPECT_EQ(std::cout.rdbuf(), before);
-    std::cout << "after";
-    EXPECT_NE(mCout.Text().find("after"), std::string::npos);
 
     const std::string first = ReadFile(path);
-    EXPECT_EQ(first.rfind("#### Stdout redirected to file " + path + "\n", 0), 0u) << first;
+    EXPECT_NE(first.find("## OutputFile : " + path + "\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("#### Log written to file " + path + "\n"), std::string::npos) << first;
     std::istringstream lines(first);
     std::string logged;
-    std::getline(lines, logged);  // the redirection line
-    std::getline(lines, logged);
+    while (std::getline(lines, logged) && (logged.rfind("## ", 0) == 0 || logged.rfind("#### ", 0) == 0))
+    {
+    }
     const auto fields = SplitLogLine(logged + "\n");
     ASSERT_TRUE(fields) << first;
     EXPECT_EQ(fields->category + "/" + fields->level + "/" + fields->message, "gui/error/into the file");
-    EXPECT_NE(first.find("plain stdout\n"), std::string::npos);
+    EXPECT_EQ(first.find("plain stdout"), std::string::npos);
     EXPECT_EQ(first.find('\x1b'), std::string::npos);
     EXPECT_EQ(first.find("second file"), std::string::npos);
     EXPECT_NE(ReadFile(second).find("second file"), std::string::npos);

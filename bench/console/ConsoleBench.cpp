@@ -6,7 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -50,9 +52,11 @@ void ConsoleGetRoundTrip(benchmark::State& state)
         state.SkipWithError("no standalone link");
         return;
     }
-    listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, nullptr);
+    // A name of its own: another running instance may serve the default one.
+    const std::string name = "bench.console." + std::to_string(::getpid());
+    listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, name.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    RoundTrip(state, "Solvane X3.control", "get master_volume");
+    RoundTrip(state, name, "get master_volume");
     listener->release();
 }
 

@@ -26,6 +26,15 @@ constexpr int kPassMilliseconds = 50;
 constexpr auto kBlockingSendLimit = std::chrono::seconds(1);
 
 
+// The open file is still the one a path names.
+bool IsFileAtPath(int descriptor, const std::string& path)
+{
+    struct stat opened{};
+    struct stat named{};
+    return ::fstat(descriptor, &opened) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
 void SleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -40,7 +49,10 @@ SocketSession::SocketSession(int64_t id, std::string serverName, IMessageServer:
 {
     mSocket = ::accept4(listeningSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (mSocket < 0)
+    {
+        mAcceptError = errno;
         return;
+    }
     const auto peer = GetPeerUid(mSocket);
     if (!peer || !IsPeerAllowed(*peer, ::geteuid()))
     {
@@ -63,6 +75,22 @@ void SocketSession::Close()
         ::close(mSocket);
     mSocket = -1;
     mState = State::Closed;
+    ReleaseBuffers();
+}
+
+void SocketSession::ReleaseBuffers()
+{
+    // clear() keeps the capacity: a closed or idle session would hold up to a whole frame.
+    std::string().swap(mReceiveBuffer);
+    std::string().swap(mOutgoingFrame);
+}
+
+bool SocketSession::HasTimedOut(Clock::time_point now, const SocketServerLimits& limits) const
+{
+    if (mState == State::Closed)
+        return false;
+    const auto quiet = now - mLastActivity;
+    return mState == State::Idle ? quiet > limits.mIdleTimeout : quiet > limits.mFrameTimeout;
 }
 
 bool SocketSession::Reply(const std::string& text)
@@ -79,6 +107,7 @@ void SocketSession::SendFrame(const char* key, const std::string& text, bool blo
     mOutgoingFrame = BuildFrame(mServerName, 0, key, text);
     mByteCounter = static_cast<uint32_t>(mOutgoingFrame.size());
     mState = State::Writing;
+    mLastActivity = Clock::now();
     ContinueSend(blocking);
 }
 
@@ -114,8 +143,9 @@ void SocketSession::ContinueSend(bool blocking)
     }
     if (mSocket < 0)
         return;
-    mOutgoingFrame.clear();
+    std::string().swap(mOutgoingFrame);
     mState = State::Idle;
+    mLastActivity = Clock::now();
 }
 
 void SocketSession::ReadStep()
@@ -135,6 +165,9 @@ void SocketSession::ReadStep()
                 const ssize_t got = ::read(mSocket, mLengthWord + (4 - mByteCounter), mByteCounter);
                 if (got > 0)
                 {
+                    // The frame's time starts with its first byte.
+                    if (mByteCounter == 4)
+                        mLastActivity = Clock::now();
                     mByteCounter -= static_cast<uint32_t>(got);
                     continue;
                 }
@@ -179,6 +212,8 @@ void SocketSession::ReadStep()
             return;
         }
         HandlePayload();
+        std::string().swap(mReceiveBuffer);
+        mLastActivity = Clock::now();
         if (mState != State::ReadingBody)
             return;
         // Frames already buffered are handled in the same pass.
@@ -313,9 +348,10 @@ bool SocketServer::OpenEndpoint()
         return false;
     const std::string lockPath = mSocketPath + ".lock";
     mLockFile = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (mLockFile < 0 || ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0)
+    if (mLockFile < 0 || ::flock(mLockFile, LOCK_EX | LOCK_NB) != 0 || !IsFileAtPath(mLockFile, lockPath))
     {
-        // Another server holds the name: leave its socket file alone.
+        // Another server holds the name (or has just removed the lock file we opened): leave its socket
+        // file alone.
         if (mLockFile >= 0)
             ::close(mLockFile);
         mLockFile = -1;
@@ -348,6 +384,8 @@ void SocketServer::CloseEndpoint()
     if (mLockFile >= 0)
     {
         ::unlink(mSocketPath.c_str());
+        // Removed while still locked: a server that opened it meanwhile sees it gone and opens it anew.
+        ::unlink((mSocketPath + ".lock").c_str());
         ::close(mLockFile);
         mLockFile = -1;
     }
@@ -387,11 +425,14 @@ void SocketServer::ListenerPass()
     }
 
     // poll, not select: a host may hold descriptors above FD_SETSIZE.
+    CloseTimedOutSessions();
     std::vector<pollfd> fds;
     std::vector<SocketSession*> owners;
     {
         std::lock_guard<std::mutex> lock(mSessionsLock);
-        fds.push_back({mListeningSocket, POLLIN, 0});
+        // Out of descriptors, the pending peer stays readable: polling it would spin.
+        const bool accepting = SocketSession::Clock::now() >= mAcceptPausedUntil;
+        fds.push_back({mListeningSocket, static_cast<short>(accepting ? POLLIN : 0), 0});
         owners.push_back(nullptr);
         for (const auto& session : mSessions)
         {
@@ -422,10 +463,48 @@ void SocketServer::ListenerPass()
     }
 }
 
+void SocketServer::CloseTimedOutSessions()
+{
+    const auto now = SocketSession::Clock::now();
+    std::lock_guard<std::mutex> lock(mSessionsLock);
+    for (const auto& session : mSessions)
+    {
+        if (session && session->HasTimedOut(now, mLimits))
+        {
+            CLog::Log("ipc", CLog::kNotice, "Closed a quiet or unfinished session of ", name);
+            session->Close();
+        }
+    }
+}
+
 void SocketServer::AcceptPeer()
 {
     std::lock_guard<std::mutex> lock(mSessionsLock);
     auto session = std::make_shared<SocketSession>(++mSessionCounter, name, mHandler, mListeningSocket);
+    if (session->GetState() == SocketSession::State::Closed)
+    {
+        const int error = session->AcceptError();
+        if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM)
+        {
+            if (SocketSession::Clock::now() >= mAcceptPausedUntil + mLimits.mAcceptBackoff)
+                CLog::Log("ipc", CLog::kWarning, "Cannot accept on ", name, ": ", std::strerror(error));
+            mAcceptPausedUntil = SocketSession::Clock::now() + mLimits.mAcceptBackoff;
+        }
+        return;
+    }
+    uint32_t open = 0;
+    for (const auto& other : mSessions)
+        if (other && other->GetState() != SocketSession::State::Closed)
+            ++open;
+    if (open >= mLimits.mMaxSessions)
+    {
+        if (!mSaturationLogged)
+            CLog::Log("ipc", CLog::kWarning, "Refused a peer of ", name, ": ", open, " sessions are open");
+        mSaturationLogged = true;
+        session->Close();
+        return;
+    }
+    mSaturationLogged = false;
     for (auto& slot : mSessions)
     {
         if (!slot || slot->GetState() == SocketSession::State::Closed)

@@ -6,6 +6,7 @@
 #include "IMessageServer.h"
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <future>
 #include <list>
@@ -16,6 +17,19 @@
 
 namespace Quarvin::IPC
 {
+
+// What one server holds for its peers: a peer past a limit is dropped so
+// that a misbehaving client cannot starve the listener or the process.
+struct SocketServerLimits
+{
+    uint32_t mMaxSessions = 16;
+    // A connected peer that sends nothing.
+    std::chrono::milliseconds mIdleTimeout{std::chrono::minutes(5)};
+    // A frame begun and not finished, or a reply the peer does not read.
+    std::chrono::milliseconds mFrameTimeout{std::chrono::seconds(5)};
+    // Accepting stops for this long when the process runs out of descriptors.
+    std::chrono::milliseconds mAcceptBackoff{200};
+};
 
 class SocketSession final : public IMessageServer::Session, public std::enable_shared_from_this<SocketSession>
 {
@@ -29,7 +43,10 @@ public:
         Closed = 4,
     };
 
-    // Accepts one pending connection; a failed accept or a peer of another user leaves it Closed.
+    using Clock = std::chrono::steady_clock;
+
+    // Accepts one pending connection; a failed accept (its errno in AcceptError) or a peer of another user
+    // leaves it Closed.
     SocketSession(int64_t id, std::string serverName, IMessageServer::MessageHandler handler, int listeningSocket);
     ~SocketSession() override;
 
@@ -41,6 +58,9 @@ public:
     // Listener thread only.
     int GetSocket() const { return mSocket; }
     State GetState() const { return mState; }
+    int AcceptError() const { return mAcceptError; }
+    // True when the peer has been quiet, or stuck in the middle of a frame, for longer than allowed.
+    bool HasTimedOut(Clock::time_point now, const SocketServerLimits& limits) const;
     void ReadStep();
     void SendFrame(const char* key, const std::string& text, bool blocking);
     void ContinueSend(bool blocking);
@@ -48,9 +68,12 @@ public:
 
 private:
     void HandlePayload();
+    void ReleaseBuffers();
 
     const int64_t mId;
     int mSocket = -1;
+    int mAcceptError = 0;
+    Clock::time_point mLastActivity = Clock::now();
     State mState = State::Closed;
     const std::string mServerName;
     std::string mClientName;
@@ -75,6 +98,8 @@ public:
     bool HasPendingMessages() const override;
     bool IsListening() const override { return mListening.load(); }
     uint32_t GetSessionCount() const override;
+    // Call before RunServer.
+    void SetLimits(const SocketServerLimits& limits) { mLimits = limits; }
     void InjectMessage(const std::string& clientName, const std::string& message) override;
 
 private:
@@ -85,6 +110,7 @@ private:
     void ProcessOutgoing(bool blocking);
     void ProcessInjected();
     void AcceptPeer();
+    void CloseTimedOutSessions();
 
     struct Outgoing
     {
@@ -96,6 +122,9 @@ private:
     int mLockFile = -1;
     std::string mSocketPath;
     bool mOpenFailureLogged = false;
+    SocketServerLimits mLimits;
+    SocketSession::Clock::time_point mAcceptPausedUntil{};
+    bool mSaturationLogged = false;
     std::atomic<bool> mListening{false};
     MessageHandler mHandler;
     std::vector<std::shared_ptr<SocketSession>> mSessions;

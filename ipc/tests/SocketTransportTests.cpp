@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <ctime>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -443,6 +445,86 @@ TEST(SocketTransport, AStaleSocketFileIsReplaced)
     EXPECT_TRUE(echo.server.IsListening());
     echo.server.StopServer();
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(path + ".lock"));
+}
+
+// A socket server answering "echo:" + text, with limits of its own.
+struct LimitedServer
+{
+    explicit LimitedServer(const SocketServerLimits& limits) : server(UniqueName("limited"))
+    {
+        server.SetLimits(limits);
+        server.RunServer([](std::shared_ptr<IMessageServer::Session> session, const std::string& text, bool reply) {
+            if (reply)
+                session->Reply("echo:" + text);
+        });
+    }
+    SocketServer server;
+};
+
+TEST(SocketTransport, SessionsAreCappedAndQuietOrUnfinishedOnesClosed)
+{
+    SocketServerLimits capped;
+    capped.mMaxSessions = 2;
+    LimitedServer few(capped);
+    RawPeer first(few.server.name), second(few.server.name), third(few.server.name);
+    ASSERT_TRUE(WaitFor([&] { return few.server.GetSessionCount() == 2; }));
+    EXPECT_TRUE(third.ClosedByServer()) << "a peer beyond the cap is refused";
+    first.Write(BuildFrame("raw", '1', "message", "kept"));
+    EXPECT_EQ(first.ReadFrameText(), "echo:kept");
+
+    SocketServerLimits quick;
+    quick.mIdleTimeout = 300ms;
+    quick.mFrameTimeout = 300ms;
+    LimitedServer strict(quick);
+    RawPeer quiet(strict.server.name), unfinished(strict.server.name);
+    unfinished.Write(std::string("\x40\x00\x00\x00", 4) + "source:x"); // 64 bytes announced, 8 sent
+    EXPECT_TRUE(quiet.ClosedByServer());
+    EXPECT_TRUE(unfinished.ClosedByServer());
+    EXPECT_TRUE(WaitFor([&] { return strict.server.GetSessionCount() == 0; }));
+}
+
+TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
+{
+    EchoServer echo;
+    const std::string path = *SocketPathForName(echo.server.name);
+    std::vector<int> peers;
+    for (int i = 0; i < 2; ++i)
+        peers.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    // Every descriptor number taken, then the peers knock: accept fails with EMFILE.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    int highest = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    rlimit low = saved;
+    low.rlim_cur = static_cast<rlim_t>(highest + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> fillers;
+    for (int fd; (fd = ::dup(peers[0])) >= 0;)
+        fillers.push_back(fd);
+    sockaddr_un address{};
+    const auto length = MakeSocketAddress(path, address);
+    for (int peer : peers)
+        EXPECT_EQ(::connect(peer, reinterpret_cast<sockaddr*>(&address), length), 0);
+
+    timespec before{}, after{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    std::this_thread::sleep_for(400ms);
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    for (int fd : fillers)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    const double cpu = double(after.tv_sec - before.tv_sec) + double(after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(cpu, 0.15) << "seconds of processor time in 0.4 s of waiting";
+
+    // With descriptors back, the waiting peers are served.
+    const std::string frame = BuildFrame("raw", '0', "message", "late");
+    for (int peer : peers)
+        ASSERT_EQ(::send(peer, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    EXPECT_TRUE(WaitFor([&] { return echo.Count() == 2; }));
+    for (int peer : peers)
+        ::close(peer);
 }
 
 TEST(IPCFacades, RefuseTransportsThatDoNotExistHere)

@@ -42,6 +42,13 @@ public:
             std::cout << "controller\t" << static_cast<const char*>(data) << std::endl;
             return;
         }
+        if ((kind == Quarvin::kStandaloneEventConsoleReady || kind == Quarvin::kStandaloneEventConsoleFailed) &&
+            data != nullptr)
+        {
+            mConsoleServes = kind == Quarvin::kStandaloneEventConsoleReady;
+            mConsoleText = static_cast<const char*>(data);
+            return;
+        }
         if (kind != Quarvin::kStandaloneEventMidi || data == nullptr)
             return;
         const auto* message = static_cast<const Quarvin::StandaloneMidiMessage*>(data);
@@ -58,6 +65,10 @@ public:
         mPending.clear();
     }
 
+    // What the plug-in said of its console: its name, or why it did not start.
+    bool mConsoleServes = false;
+    juce::String mConsoleText = "the plug-in did not say whether its console started";
+
 private:
     std::atomic<Steinberg::uint32> mRefs{1};
     std::mutex mMutex;
@@ -66,8 +77,9 @@ private:
 } // namespace
 
 bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int blockSize,
-                   const std::atomic<bool>& stop, const std::function<void()>& ready,
-                   juce::AudioBuffer<float>& played, juce::String& error)
+                   const std::atomic<bool>& stop, const juce::String& consoleName,
+                   const std::function<void(const juce::String&)>& ready, juce::AudioBuffer<float>& played,
+                   juce::String& error)
 {
     struct ComponentFinder : juce::ExtensionsVisitor
     {
@@ -87,9 +99,17 @@ bool RunStandalone(juce::AudioPluginInstance& instance, double seconds, int bloc
     }
     StandaloneLink link;
     listener->setStandaloneHost(&link);
-    listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, nullptr);
+    listener->onStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole,
+                                    consoleName.isEmpty() ? nullptr : consoleName.toRawUTF8());
+    if (!link.mConsoleServes)
+    {
+        error = "the console could not start: " + link.mConsoleText;
+        listener->setStandaloneHost(nullptr);
+        listener->release();
+        return false;
+    }
     if (ready)
-        ready();
+        ready(link.mConsoleText);
 
     const double sampleRate = instance.getSampleRate() > 0 ? instance.getSampleRate() : 44100.0;
     // Keep at most ten minutes of what was played.

@@ -1,9 +1,10 @@
 // solvane-demo: plays the instrument through the built bundle into a WAV file.
 //   solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]
 //   solvane-demo --list [--bundle path]   prints the class and its parameters
-//   solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]
+//   solvane-demo --standalone [out.wav] [--seconds n] [--bundle path] [--console name]
 //       runs as the standalone host in real time (until interrupted, or for n
-//       seconds) with the command console started; solvane-console drives it.
+//       seconds) with the command console started under the name (the
+//       plug-in's default otherwise); solvane-console [--server name] drives it.
 //   solvane-demo --screenshot out.png [--bundle path]
 //       opens the editor (an X server is needed, e.g. under xvfb-run) and
 //       writes what its window shows.
@@ -29,12 +30,12 @@ int Usage()
 {
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
                  "       solvane-demo --list [--bundle path]\n"
-                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path]\n"
+                 "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path] [--console name]\n"
                  "       solvane-demo --screenshot out.png [--bundle path]\n";
     return 2;
 }
 
-int Standalone(const juce::File& bundle, const juce::String& out, double seconds)
+int Standalone(const juce::File& bundle, const juce::String& out, double seconds, const juce::String& consoleName)
 {
     std::signal(SIGINT, [](int) { gStop.store(true); });
     std::signal(SIGTERM, [](int) { gStop.store(true); });
@@ -47,8 +48,8 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
     }
     juce::AudioBuffer<float> played;
     const bool ran = Quarvin::Tools::RunStandalone(
-        *instance, out.isEmpty() ? seconds : std::max(seconds, 0.1), kBlockSize, gStop,
-        [] { std::cout << "console ready: Solvane X3.control" << std::endl; }, played, error);
+        *instance, out.isEmpty() ? seconds : std::max(seconds, 0.1), kBlockSize, gStop, consoleName,
+        [](const juce::String& name) { std::cout << "console ready: " << name << std::endl; }, played, error);
     instance->releaseResources();
     instance.reset();
     if (!ran)
@@ -130,6 +131,7 @@ int main(int argc, char* argv[])
     bool list = false;
     bool standalone = false;
     juce::String screenshot;
+    juce::String consoleName;
     double seconds = 0;
     for (int i = 1; i < argc; ++i)
     {
@@ -138,6 +140,8 @@ int main(int argc, char* argv[])
             list = true;
         else if (arg == "--standalone")
             standalone = true;
+        else if (arg == "--console" && i + 1 < argc)
+            consoleName = argv[++i];
         else if (arg == "--screenshot" && i + 1 < argc)
             screenshot = argv[++i];
         else if (arg == "--midi" && i + 1 < argc)
@@ -154,7 +158,7 @@ int main(int argc, char* argv[])
     if (list)
         return List(bundle);
     if (standalone)
-        return Standalone(bundle, out, seconds);
+        return Standalone(bundle, out, seconds, consoleName);
     if (screenshot.isNotEmpty())
         return Screenshot(bundle, screenshot);
     if (out.isEmpty())

@@ -2,12 +2,15 @@
 // headless host solvane-demo load it.
 
 #include "HeadlessHost.h"
+#include "StandaloneRun.h"
 #include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace juce
@@ -278,4 +281,28 @@ TEST(Demo, WritesTheBuiltInPhraseAndAMidiFile)
     EXPECT_TRUE(output.contains("the longest is 600 s")) << output;
     EXPECT_FALSE(longWav.exists());
     dir.deleteRecursively();
+}
+
+// With a log configured, loading and playing the demo instrument is clean:
+// not one error line, and nothing of the plug-in's in the program's output.
+TEST(Demo, LoadsWithoutAnErrorInTheLogAndPrintsOnlyItsOwnLine)
+{
+    SolvaneHostTests::StandaloneRun run("solvane-quiet"); // a private copy of the bundle
+    const std::filesystem::path log = run.Dir() / "log.txt";
+    {
+        std::ofstream conf(run.Bundle() / "Contents" / "Resources" / "log.conf");
+        conf << "OutputFile " << log.string() << "\nExtendedFilename 0\n";
+    }
+    juce::String output;
+    ASSERT_EQ(RunDemo({run.Wav().string(), "--seconds", "1", "--bundle", run.Bundle().string()}, output), 0)
+        << output;
+    EXPECT_TRUE(output.startsWith("wrote ") && output.trimEnd().indexOfChar('\n') < 0) << output;
+    std::ifstream lines(log);
+    ASSERT_TRUE(lines.is_open()) << "the log file was written";
+    std::string line, errors;
+    int count = 0;
+    while (std::getline(lines, line))
+        if (line.find("| error ") != std::string::npos)
+            errors += line + "\n", ++count;
+    EXPECT_EQ(count, 0) << errors;
 }

@@ -168,3 +168,57 @@ TEST(Standalone, APresetFoundInTheDatabaseIsLoadedAndTheSoundFollowsIt)
     EXPECT_GT(loud, quiet * 100.f) << "54 dB apart";
     fs::remove_all(dir);
 }
+
+// The host hands MIDI-mapped controllers to the plug-in inside its process
+// call; learning one must leave that call free to return.
+TEST(Standalone, MidiLearnThroughTheHostKeepsTheAudioRunning)
+{
+    StandaloneRun run("solvane-learn");
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+    std::string output;
+    // Parameter 0 is the master volume.
+    ASSERT_EQ(Console("set \"MIDI Assign\" 1 CurrentParamIdSelectedForMidiCCAssignment 0n", output), 0) << output;
+    ASSERT_EQ(Console("cc 0 74 64", output), 0) << output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(Console("set \"MIDI Assign\" 0", output), 0) << output;
+    ASSERT_EQ(Console("cc 0 74 0", output), 0) << output;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: -60.0", 0), 0u) << "the learned controller moves it: " << output;
+    // Completion builds the table of names: the plug-in tells the log, never the host's output.
+    EXPECT_EQ(Console("--complete 1 get mas", output), 0) << output;
+    EXPECT_TRUE(run.Finish()) << "the host's process calls return and it ends on time";
+    EXPECT_EQ(run.Rest(), "") << "the plug-in printed into the host's output";
+}
+
+// Another instance holds the console's name: the second says so instead of
+// "console ready", and runs under a name of its own when given one.
+TEST(Standalone, ASecondInstanceNeedsAConsoleNameOfItsOwn)
+{
+    StandaloneRun run("solvane-second");
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+
+    FILE* second = ::popen((run.Command(1) + " 2>&1").c_str(), "r");
+    ASSERT_NE(second, nullptr);
+    std::string said;
+    char line[256];
+    while (std::fgets(line, sizeof(line), second) != nullptr)
+        said += line;
+    const int status = ::pclose(second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << said;
+    EXPECT_EQ(said.find("console ready"), std::string::npos) << said;
+    EXPECT_NE(said.find("the console could not start"), std::string::npos) << said;
+
+    FILE* third = ::popen(run.Command(2, " --console solvane-third").c_str(), "r");
+    ASSERT_NE(third, nullptr);
+    ASSERT_NE(std::fgets(line, sizeof(line), third), nullptr);
+    EXPECT_STREQ(line, "console ready: solvane-third\n");
+    std::string output;
+    EXPECT_EQ(Console("--server solvane-third help cc", output), 0) << output;
+    EXPECT_EQ(output.rfind("cc channel number value", 0), 0u) << output;
+    while (std::fgets(line, sizeof(line), third) != nullptr)
+    {
+    }
+    EXPECT_EQ(::pclose(third), 0);
+    EXPECT_TRUE(run.Finish());
+}

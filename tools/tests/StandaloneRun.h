@@ -93,13 +93,22 @@ public:
     // The presets folder sits beside the resources.
     std::filesystem::path Presets() const { return Bundle() / "Contents" / "preset"; }
     std::filesystem::path Wav() const { return mDir / "out.wav"; }
+    // What the host printed after its first line, once it has finished.
+    const std::string& Rest() const { return mRest; }
+
+    // The command that runs the host for the given seconds with more
+    // arguments; a host that hangs is killed well after its end.
+    std::string Command(int seconds, const std::string& more = {}) const
+    {
+        return "timeout -s KILL " + std::to_string(seconds + 20) + " " + Quoted(SOLVANE_DEMO_EXE) +
+               " --standalone " + Quoted(Wav().string()) + " --seconds " + std::to_string(seconds) + " --bundle " +
+               Quoted(Bundle().string()) + more;
+    }
 
     // Starts the host for the given seconds; the answer is its first line.
-    std::string Start(int seconds)
+    std::string Start(int seconds, const std::string& more = {})
     {
-        const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted(Wav().string()) +
-                                    " --seconds " + std::to_string(seconds) + " --bundle " +
-                                    Quoted(Bundle().string());
+        const std::string command = Command(seconds, more);
         mHost = ::popen(command.c_str(), "r");
         if (mHost == nullptr)
             return {};
@@ -121,8 +130,7 @@ public:
     {
         char line[256];
         while (std::fgets(line, sizeof(line), mHost) != nullptr)
-        {
-        }
+            mRest += line;
         const int status = ::pclose(mHost);
         mHost = nullptr;
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -131,6 +139,7 @@ public:
 private:
     std::filesystem::path mDir;
     FILE* mHost = nullptr;
+    std::string mRest;
     Clock::time_point mReady;
 };
 

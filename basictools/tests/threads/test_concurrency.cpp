@@ -92,7 +92,7 @@ TEST(ConcurrencyTest, LoggingWhileCategoriesGrowAndFilesChange)
         std::size_t logLines = 0;
         while (std::getline(text, l))
         {
-            if (l.rfind("#### Stdout redirected to file ", 0) == 0 || l.rfind("## ", 0) == 0)
+            if (l.rfind("#### ", 0) == 0 || l.rfind("## ", 0) == 0)
                 continue;
             const auto fields = SplitLogLine(l + "\n");
             ASSERT_TRUE(fields) << l;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <iostream>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -822,8 +821,8 @@ bool Slider::PositionFromText(const std::string& text, float& position)
         if (result.ec != std::errc() || result.ptr == begin)
         {
             // A number past the integer range is refused as well.
-            std::cout << (result.ec == std::errc::result_out_of_range ? "std::out_of_range" : "std::invalid_argument")
-                      << std::endl;
+            CLog::Log("gui", CLog::kInfo, "typed slider value refused: ",
+                      result.ec == std::errc::result_out_of_range ? "out of range" : "not a number");
             return false;
         }
         const long long index = std::max<long long>(typed - mDiscreteValueOffset, 0);
@@ -837,8 +836,8 @@ bool Slider::PositionFromText(const std::string& text, float& position)
     const auto result = std::from_chars(begin, end, typed);
     if (result.ec != std::errc() || result.ptr == begin || !std::isfinite(typed))
     {
-        std::cout << (result.ec == std::errc::result_out_of_range ? "std::out_of_range" : "std::invalid_argument")
-                  << std::endl;
+        CLog::Log("gui", CLog::kInfo, "typed slider value refused: ",
+                      result.ec == std::errc::result_out_of_range ? "out of range" : "not a number");
         return false;
     }
     double p = typed;

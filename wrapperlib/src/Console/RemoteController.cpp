@@ -12,7 +12,6 @@
 #include <cctype>
 #include <charconv>
 #include <condition_variable>
-#include <iostream>
 #include <mutex>
 
 namespace Quarvin::WrapperLib
@@ -250,7 +249,6 @@ std::string RemoteController::CompleteParamNames(uint32_t slot, const std::strin
     auto& names = mParamNames[slot];
     if (names.empty())
     {
-        std::cout << "Creating param names set." << std::flush;
         const InstrumentParamDescProxy* proxy = mController->GetDescriptorProxy();
         try
         {

@@ -86,8 +86,9 @@ private:
     IPC::IPCServer mServer;
 };
 
-// The decimal number of a word (as std::stoi reads it), 0 to min(largest, 127);
-// std::out_of_range "must be between 0 and <largest>." otherwise.
+// The decimal number that is the whole word, 0 to min(largest, 127);
+// std::invalid_argument for any other word, std::out_of_range "must be
+// between 0 and <largest>." for a number outside.
 uint8_t ParseBoundedInt(const std::string& word, int largest);
 
 // Fixed notation with six decimals, whatever the process locale.

@@ -5,6 +5,7 @@
 
 #include "VST3/BaseController.h"
 
+#include <charconv>
 #include <stdexcept>
 
 namespace Quarvin::WrapperLib
@@ -46,8 +47,13 @@ const char* const kNoteNames[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "
 uint8_t ParseBoundedInt(const std::string& word, int largest)
 {
     const int limit = largest < 127 ? largest : 127;
-    const int number = std::stoi(word);
-    if (number < 0 || number > limit)
+    // The whole word is the number: "64abc" is a typing error, not 64.
+    int number = 0;
+    const char* end = word.data() + word.size();
+    const auto [stop, error] = std::from_chars(word.data(), end, number);
+    if (word.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        throw std::invalid_argument("'" + word + "' is not a whole number.");
+    if (error == std::errc::result_out_of_range || number < 0 || number > limit)
         throw std::out_of_range("must be between 0 and " + std::to_string(limit) + ".");
     return static_cast<uint8_t>(number);
 }

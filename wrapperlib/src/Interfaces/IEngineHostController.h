@@ -61,6 +61,8 @@ public:
     // Message thread: an edit of origin 3 (the engine).
     virtual void PerformEngineEdit(uint32_t /*id*/, const ParamValue& /*value*/) {}
     virtual void ApplyEngineReportedValues() {}
+    // Message thread: work that host calls on other threads left for it.
+    virtual void RunDeferredWork() {}
 
     virtual bool IsProcessing() const { return false; }
     virtual bool IsSlotGuiVisible(uint32_t /*slot*/) const { return false; }

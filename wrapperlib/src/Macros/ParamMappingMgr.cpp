@@ -266,7 +266,8 @@ bool ParamMappingMgr::InitMacroParameters(uint32_t slot)
 
     const uint32_t edited = ItemCountOf(Internal(kRoleMacroEdited));
     const size_t macros = mSlots[mCurrentSlot].mMacroParamIds.size();
-    if (edited != macros)
+    // A part without macros of its own leaves the main slot's macro panel as it is.
+    if (edited != macros && (slot == 0 || macros != 0))
     {
         CLog::Log("parameters", CLog::kError, "The parameter ", "Macro Edited", " has ", edited,
                   " macros, but there are actually ", macros, " macro parameters defined in the XML.\n",
@@ -298,8 +299,9 @@ void ParamMappingMgr::InitMappableParameters(uint32_t slot)
                                                slot == 0 ? d->mMappedSlot : static_cast<int32_t>(slot)};
         record.mMappableWidgets[id];
     }
+    // Legal content (a part instrument usually has none), so no error.
     if (record.mMappables.empty())
-        CLog::Log("parameters", CLog::kError, "InitMappableParameters : Couldn't find any mappable parameters.");
+        CLog::Log("parameters", CLog::kInfo, "InitMappableParameters : Couldn't find any mappable parameters.");
     MarkChanged();
 }
 

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 #include <set>
 
 namespace Quarvin::WrapperLib
@@ -556,7 +555,6 @@ std::string ParamMappingMgr::DumpMapping(uint32_t id)
     std::string out;
     const auto line = [&](const std::string& text) {
         out += text + "\n";
-        std::cout << text << std::endl;
     };
     const ParamDescriptor* d = Descriptor(static_cast<int32_t>(id));
     const std::string name = d ? d->mName : std::string();

@@ -71,6 +71,12 @@ bool ReadDefaultPreset(const std::string& presetsFolder, const std::string& inst
     std::ifstream in;
     if (resolved)
         in.open(*resolved, std::ios::binary);
+    if (relative.empty())
+    {
+        // No featured list, or none for this instrument: the parameters keep their defaults.
+        CLog::Log("init", CLog::kInfo, "No default preset listed in ", presetsFolder);
+        return false;
+    }
     if (!resolved || !in)
     {
         LogNotFound(relative, full);

@@ -964,6 +964,7 @@ void ProcessDataManager::timerCallback()
         }
     }
     if (mIsSetUp.load()) mController->ApplyEngineReportedValues();
+    if (mIsSetUp.load()) mController->RunDeferredWork();
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size,
@@ -1078,6 +1079,9 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
             mQueues->mIndex[slot].mMidiInputQueue.Push(ev);
         return true;
     }
+    // Controller-side parameters (macro targets and names, part switches) have nothing to tell the engine.
+    if (!desc.mTransmittedToProcessor)
+        return true;
     CLog::Log("internal", CLog::kError, "this message is not handled yet for param ", desc.mName);
     return false;
 }

@@ -240,18 +240,20 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
 {
     if (h.mInputNumber > mInfo.mInputNumber)
     {
-        std::printf("Data input (%u) bigger than rebufferizer init (%u)\n", h.mInputNumber, mInfo.mInputNumber);
+        CLog::Log("process", CLog::kError, "Data input (", h.mInputNumber, ") bigger than rebufferizer init (",
+                  mInfo.mInputNumber, ")");
         return false;
     }
     if (h.mOutputNumber > mInfo.mOutputNumber)
     {
-        std::printf("Data output (%u) bigger than rebufferizer init (%u)\n", h.mOutputNumber, mInfo.mOutputNumber);
+        CLog::Log("process", CLog::kError, "Data output (", h.mOutputNumber, ") bigger than rebufferizer init (",
+                  mInfo.mOutputNumber, ")");
         return false;
     }
     if (h.mFeedbackNumber != mInfo.mFeedbackNumber)
     {
-        std::printf("Data feedback (%u) not equal to rebufferizer init (%u)\n", h.mFeedbackNumber,
-                    mInfo.mFeedbackNumber);
+        CLog::Log("process", CLog::kError, "Data feedback (", h.mFeedbackNumber, ") not equal to rebufferizer init (",
+                  mInfo.mFeedbackNumber, ")");
         return false;
     }
     if (mBlockParams.empty() || mInfo.mBlockSize == 0) return false;

@@ -16,10 +16,12 @@ enum : Steinberg::int32
 {
     // Application to plug-in.
     kStandaloneEventControllerDevice = 0, // text: the MIDI controller device found
-    kStandaloneEventStartConsole = 1,     // start the local command console
+    kStandaloneEventStartConsole = 1,     // start the local command console; text: its name, null for the default
     // Plug-in to application.
     kStandaloneEventControllerName = 1, // data: const char*, the current hardware controller
     kStandaloneEventMidi = 2,           // data: const StandaloneMidiMessage*, valid during the call
+    kStandaloneEventConsoleReady = 3,   // data: const char*, the name the console serves
+    kStandaloneEventConsoleFailed = 4,  // data: const char*, why the console could not start
 };
 
 struct StandaloneMidiMessage

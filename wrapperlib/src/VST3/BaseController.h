@@ -334,6 +334,17 @@ public:
     void LearnMidiController(int32_t controller, int32_t channel);
     // A complete RPN or NRPN message while learn is on gives it to the selected parameter.
     void LearnMidiRpn(int32_t number, int32_t channel, bool nrpn);
+    enum class MidiLearnKind : uint32_t
+    {
+        Controller = 1,
+        Rpn = 2,
+        Nrpn = 3,
+    };
+    // Learns at once on the message thread. Elsewhere (the host's audio
+    // thread) it only stores the message, without lock or allocation: learning
+    // edits the configuration and asks the host to restart, which may wait
+    // for the very process call we are in. The last message stored wins.
+    void RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_t channel);
     virtual bool AcceptsMidiLearn(int32_t /*controller*/, int32_t /*channel*/) { return true; }
     int32_t GetParamForController(int32_t controller, int32_t channel, int32_t configuration);
     JuceQuarvinLib::IMidiAssignmentManager* GetMidiAssignmentManager() { return this; }
@@ -425,6 +436,8 @@ public:
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;
     void ApplyEngineReportedValues() override;
+    // Applies the MIDI learn that a host call on another thread stored.
+    void RunDeferredWork() override;
     // One value the engine of a slot reported for its parameter at the
     // local index (bit 31 for an internal one): an edit of origin 3 when it
     // differs from the parameter's value.
@@ -455,6 +468,9 @@ public:
     // Event 1 starts (or restarts) the command console; event 0 names the MIDI controller device found.
     void OnStandaloneHostEvent(int32_t event, const char* text);
     void SetStandaloneHost(Quarvin::IStandaloneHost* host);
+    // Replaces the command console by one serving the name; the standalone
+    // application hears whether it started.
+    void StartConsole(const std::string& name);
     StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
     RemoteController* GetRemoteController() { return mRemoteController.get(); }
     // What the console's preset commands use; none until the preset browser exists.
@@ -538,6 +554,8 @@ protected:
     std::unique_ptr<IMappingHost> mMappingHost;
     std::array<std::atomic<bool>, kNbProcessorSlots> mGuiVisible{};
     std::atomic<bool> mMultiCore{false};
+    // A MIDI learn message waiting for the message thread, 0 when none (RequestMidiLearn).
+    std::atomic<uint64_t> mPendingMidiLearn{0};
     std::future<void> mDatabaseTask;
     MidiRPN mMidiRPN;
     std::string mHostName;

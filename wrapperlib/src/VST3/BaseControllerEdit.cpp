@@ -146,7 +146,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                 if (rpn.mComplete)
                 {
                     if (numberSelected)
-                        LearnMidiRpn(rpn.mNumber, ch, rpn.mNrpn);
+                        RequestMidiLearn(rpn.mNrpn ? MidiLearnKind::Nrpn : MidiLearnKind::Rpn, rpn.mNumber, ch);
                     int32_t paramId = -1;
                     const bool found = FindRpnOrNrpnParam(rpn.mNumber, ch, rpn.mNrpn, paramId);
                     // Internal parameters have bit 31 set: only -1 means none.
@@ -173,7 +173,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
 
             // Assignment path.
             if (learnsController)
-                LearnMidiController(cc, ch);
+                RequestMidiLearn(MidiLearnKind::Controller, cc, ch);
             int32_t paramId = -1;
             float low = 0.f, high = 1.f;
             bool relative = false;
@@ -503,6 +503,37 @@ void BaseController::LearnMidiRpn(int32_t number, int32_t channel, bool nrpn)
         entry->mKind == (nrpn ? RuleKind::Nrpn : RuleKind::Rpn))
         return;
     SetRPNAssigned(selected, number, channel, nrpn, false);
+}
+
+void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_t channel)
+{
+    if (IsOnMessageThread() && !CLog::IsAudioThread())
+    {
+        if (kind == MidiLearnKind::Controller)
+            LearnMidiController(number, channel);
+        else
+            LearnMidiRpn(number, channel, kind == MidiLearnKind::Nrpn);
+        return;
+    }
+    // kind (never 0) in bits 32-33, the 14-bit number in 8-23, the channel in 0-7.
+    const uint64_t packed = (uint64_t{static_cast<uint32_t>(kind)} << 32) |
+                            (uint64_t{static_cast<uint32_t>(number) & 0xFFFFu} << 8) |
+                            uint64_t{static_cast<uint32_t>(channel) & 0xFFu};
+    mPendingMidiLearn.store(packed);
+}
+
+void BaseController::RunDeferredWork()
+{
+    const uint64_t packed = mPendingMidiLearn.exchange(0);
+    if (packed == 0)
+        return;
+    const auto kind = static_cast<MidiLearnKind>(packed >> 32);
+    const auto number = static_cast<int32_t>((packed >> 8) & 0xFFFFu);
+    const auto channel = static_cast<int32_t>(packed & 0xFFu);
+    if (kind == MidiLearnKind::Controller)
+        LearnMidiController(number, channel);
+    else
+        LearnMidiRpn(number, channel, kind == MidiLearnKind::Nrpn);
 }
 
 int32_t BaseController::GetParamForController(int32_t controller, int32_t channel, int32_t configuration)

@@ -46,10 +46,7 @@ void BaseController::OnStandaloneHostEvent(int32_t event, const char* text)
 {
     if (event == kStandaloneEventStartConsole)
     {
-        // The new console waits for the old one's name until the old one is gone.
-        auto console = std::make_unique<RemoteController>(this, RemoteController::kDefaultName);
-        mRemoteController.swap(console);
-        console.reset();
+        StartConsole(text != nullptr && text[0] != '\0' ? text : RemoteController::kDefaultName);
         return;
     }
     if (event != kStandaloneEventControllerDevice || text == nullptr || text[0] == '\0' || !mOutputMidiManager)
@@ -72,6 +69,25 @@ void BaseController::OnStandaloneHostEvent(int32_t event, const char* text)
                            : static_cast<float>(item - items.begin()) / static_cast<float>(count - 1);
     }
     PerformEdit(kOriginExternal, id, ParamValue(value));
+}
+
+void BaseController::StartConsole(const std::string& name)
+{
+    // The old console gives its name up first, so that a replacement may take it.
+    mRemoteController.reset();
+    auto console = std::make_unique<RemoteController>(this, name);
+    if (!console->GetServer().IsListening())
+    {
+        // Another instance holds the name, or the socket folder is not ours: clients would reach
+        // someone else, so this console serves nobody.
+        console.reset();
+        const std::string reason = "the console name " + name + " is in use or its folder is not private";
+        CLog::Log("console", CLog::kError, "Console not started: ", reason);
+        NotifyHost(kStandaloneEventConsoleFailed, reason.c_str());
+        return;
+    }
+    mRemoteController = std::move(console);
+    NotifyHost(kStandaloneEventConsoleReady, name.c_str());
 }
 
 void BaseController::SetStandaloneHost(Quarvin::IStandaloneHost* host)

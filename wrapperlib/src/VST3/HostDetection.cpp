@@ -1,5 +1,7 @@
 #include "VST3/HostDetection.h"
 
+#include "CLog.h"
+
 #include <locale>
 #include <unistd.h>
 
@@ -15,7 +17,7 @@ std::string ReadHostExecutablePath()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof(buffer));
     if (length < 0 || length >= static_cast<ssize_t>(sizeof(buffer)))
     {
-        std::fputs("GetHostFullPath failed\n", stderr);
+        CLog::Log("host", CLog::kError, "GetHostFullPath failed");
         return {};
     }
     return std::string(buffer, static_cast<std::size_t>(length));

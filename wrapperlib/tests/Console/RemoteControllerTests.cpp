@@ -38,12 +38,15 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return --mRefs; }
     void PLUGIN_API onPluginEvent(Steinberg::int32 kind, const void* data) override
     {
+        if (kind == Quarvin::kStandaloneEventConsoleReady || kind == Quarvin::kStandaloneEventConsoleFailed)
+            mConsoleEvents.emplace_back(kind, static_cast<const char*>(data));
         if (kind != Quarvin::kStandaloneEventMidi)
             return;
         const auto* message = static_cast<const Quarvin::StandaloneMidiMessage*>(data);
         mMessages.emplace_back(message->bytes, message->bytes + message->length);
     }
     std::vector<std::vector<uint8_t>> mMessages;
+    std::vector<std::pair<Steinberg::int32, std::string>> mConsoleEvents;
     std::atomic<Steinberg::uint32> mRefs{1};
 };
 
@@ -296,6 +299,8 @@ TEST_F(ConsoleTest, MidiCommandsSendTheirBytesToTheStandaloneHost)
         {"note on -1 C3 100", "Error: bad channel: must be between 0 and 15.", {}},
         {"cc 0 64 127", "", {{0xB0, 0x40, 0x7F}}},
         {"cc 1 74 64 71 0", "", {{0xB1, 74, 64}, {0xB1, 71, 0}}},
+        {"cc 0 74 64abc", "Error: bad cc/value: '64abc' is not a whole number.", {}},
+        {"cc 0x1 74 64", "Error: bad channel: '0x1' is not a whole number.", {}},
         {"cc 0 64",
          "Error: incorrect number of arguments in command 'cc'.\nusage:\ncc channel number value [number value ...] :",
          {}},
@@ -407,20 +412,43 @@ TEST_F(ConsoleTest, DestroyingTheConsoleAbandonsACommandWaitingForTheMessageThre
 TEST_F(ConsoleTest, TheStandaloneHostStartsAndReplacesTheConsole)
 {
     mConsole.reset();
-    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, nullptr);
-    RemoteController* first = mController->GetRemoteController();
-    ASSERT_NE(first, nullptr);
-    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, nullptr);
+    RecordingHost host;
+    mController->SetStandaloneHost(&host);
+    // A name of its own: another instance serving the default name changes nothing here.
+    const std::string name = UniqueServerName();
+    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, name.c_str());
+    ASSERT_NE(mController->GetRemoteController(), nullptr);
+    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, name.c_str());
     RemoteController* second = mController->GetRemoteController();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GetServer().name, RemoteController::kDefaultName);
-    const auto end = std::chrono::steady_clock::now() + 2s;
-    while (!second->GetServer().IsListening() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(5ms);
-    EXPECT_TRUE(second->GetServer().IsListening());
+    EXPECT_EQ(second->GetServer().name, name);
+    EXPECT_TRUE(second->GetServer().IsListening()) << "the replacement serves the name at once";
     mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventControllerDevice, "Unknown Device");
     mController->OnStandaloneHostEvent(7, nullptr);
     EXPECT_EQ(mController->GetRemoteController(), second);
+    using Event = std::pair<Steinberg::int32, std::string>;
+    EXPECT_EQ(host.mConsoleEvents, (std::vector<Event>{{Quarvin::kStandaloneEventConsoleReady, name},
+                                                       {Quarvin::kStandaloneEventConsoleReady, name}}));
+    mController->SetStandaloneHost(nullptr);
+}
+
+TEST_F(ConsoleTest, AConsoleWhoseNameIsTakenReportsThatItDidNotStart)
+{
+    RecordingHost host;
+    mController->SetStandaloneHost(&host);
+    // mConsole, another instance's, serves this name.
+    const std::string taken = mConsole->GetServer().name;
+    ASSERT_TRUE(mConsole->GetServer().IsListening());
+    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, taken.c_str());
+    EXPECT_EQ(mController->GetRemoteController(), nullptr);
+    ASSERT_EQ(host.mConsoleEvents.size(), 1u);
+    EXPECT_EQ(host.mConsoleEvents[0].first, Quarvin::kStandaloneEventConsoleFailed);
+    EXPECT_NE(host.mConsoleEvents[0].second.find(taken), std::string::npos) << host.mConsoleEvents[0].second;
+    // A name with a folder in it names no socket of ours.
+    mController->OnStandaloneHostEvent(Quarvin::kStandaloneEventStartConsole, "../elsewhere");
+    EXPECT_EQ(mController->GetRemoteController(), nullptr);
+    EXPECT_EQ(host.mConsoleEvents.size(), 2u);
+    mController->SetStandaloneHost(nullptr);
 }
 
 TEST(ReplaceAll, ReplacesWithoutSearchingReplacements)
@@ -469,6 +497,7 @@ TEST(ConsoleNumbers, ReadAndPrintIndependentlyOfTheLocale)
     EXPECT_EQ(ParseBoundedInt("15", 15), 15);
     EXPECT_THROW(ParseBoundedInt("16", 15), std::out_of_range);
     EXPECT_THROW(ParseBoundedInt("x", 15), std::invalid_argument);
+    EXPECT_THROW(ParseBoundedInt("99999999999", 15), std::out_of_range);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "actions/OutputHWDisplay.h"
 
 #include <cmath>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Quarvin;
@@ -198,6 +199,54 @@ protected:
         SendCc(38, channel, value14 & 0x7F);
     }
 };
+
+// The host may call setParamNormalized on its audio thread, inside its process
+// call: learning there would ask the host to restart while it waits for us.
+TEST_F(MidiController, LearnOnTheHostsAudioThreadWaitsForTheMessageThread)
+{
+    if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    struct Handler : Vst::IComponentHandler
+    {
+        tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
+        tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
+        tresult PLUGIN_API restartComponent(int32 flags) override
+        {
+            restarts.push_back(flags);
+            return kResultOk;
+        }
+        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+        std::vector<int32> restarts;
+    } handler;
+    const uint32_t param = FindPresetFloatParam(*c);
+    ASSERT_NE(param, kInvalidParamId);
+    ScopedMessageThreadAccess access;
+    c->setComponentHandler(&handler);
+    c->SetMidiLearnActive(true);
+    c->SelectParameterForMidiLearn(static_cast<int32_t>(param));
+    // Controllers that no earlier test's stored configuration holds.
+    ASSERT_EQ(c->GetParamForController(81, 11, 0), -1);
+    ASSERT_EQ(c->GetParamForController(82, 11, 0), -1);
+    for (int cc : {81, 82}) // the last one learned wins
+        std::thread([&] { EXPECT_EQ(SendCc(cc, 11, 10), kResultOk); }).join();
+    EXPECT_EQ(c->GetParamForController(82, 11, 0), -1) << "nothing learned on the audio thread";
+    EXPECT_TRUE(handler.restarts.empty());
+
+    c->RunDeferredWork();
+    EXPECT_EQ(c->GetParamForController(82, 11, 0), static_cast<int32_t>(param));
+    EXPECT_EQ(c->GetParamForController(81, 11, 0), -1);
+    ASSERT_EQ(handler.restarts.size(), 1u);
+    EXPECT_NE(handler.restarts[0] & Vst::kMidiCCAssignmentChanged, 0);
+    c->SetMidiLearnActive(false);
+    c->setComponentHandler(nullptr);
+}
 
 TEST_P(MidiLearnRpn, LearnedNumberMovesItsParameterAndSurvivesANewInstance)
 {

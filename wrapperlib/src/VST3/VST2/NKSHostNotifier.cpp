@@ -2,8 +2,9 @@
 
 #include "VST3/VST2/FstInclude.h"
 
+#include "CLog.h"
+
 #include <cstring>
-#include <iostream>
 #include <type_traits>
 
 namespace Quarvin
@@ -126,7 +127,7 @@ int NKSHostNotifier::HandleSetValue(uint16_t selector, const void* pointer, int6
         int32_t mode = 0;
         std::memcpy(&mode, pointer, sizeof(mode));
         const char* text = mode == 1 ? "big" : mode == 2 ? "compact" : "not embedded";
-        std::cout << "Set the plugin to " << text << " view" << std::endl;
+        CLog::Log("host", CLog::kInfo, "Set the plugin to ", text, " view");
         mViewModeChanged.store(true);
         return 1;
     }
@@ -134,7 +135,7 @@ int NKSHostNotifier::HandleSetValue(uint16_t selector, const void* pointer, int6
     {
         uint64_t version = 0;
         std::memcpy(&version, pointer, sizeof(version));
-        std::cout << "Current host version is: " << version << std::endl;
+        CLog::Log("host", CLog::kInfo, "Current host version is: ", version);
         return 1;
     }
     return 0;
