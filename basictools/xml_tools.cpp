@@ -1,5 +1,7 @@
 #include "xml_tools.h"
 
+#include "XmlLimits.h"
+
 #include "CException.h"
 #include "math/ExpressionEvaluator.h"
 
@@ -26,6 +28,9 @@ constexpr const char* kSourceFile = "basictools/xml_tools";
 {
     throw Quarvin::CException(message, kSourceFile, line);
 }
+
+[[noreturn]] void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer,
+                                  const std::string& name, int line);
 
 // Appends the file's lines without their line breaks; lineStarts receives
 // the offset in buffer where each line begins, for messages.
@@ -180,7 +185,7 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, s
     {
         const char* where = error.where<char>();
         const bool inside = where && where >= buffer.data() + offset && where < buffer.data() + buffer.size();
-        ThrowParseError(error, buffer, path,
+        XmlToolsDetail::ThrowParseError(error, buffer, path,
                         inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - buffer.data()) - offset)
                                : 0);
     }
@@ -205,7 +210,7 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
         const char* where = error.where<char>();
         const char* begin = fresh->buffer.data();
         const bool inside = where && where >= begin && where < begin + fresh->buffer.size();
-        ThrowParseError(error, fresh->buffer, "<string>",
+        XmlToolsDetail::ThrowParseError(error, fresh->buffer, "<string>",
                         inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - begin)) : 0);
     }
     fresh->firstNode = fresh->document.first_node();
@@ -220,6 +225,15 @@ Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& do
     return document->first_node("rootnode");
 }
 
+void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer, const std::string& name)
+{
+    XmlToolsDetail::ThrowParseError(error, buffer, name, 0);
+}
+
+namespace XmlToolsDetail
+{
+
+// line: 1-based line of the error in the file, 0 when unknown.
 void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer, const std::string& name, int line)
 {
     std::string location;
@@ -241,8 +255,10 @@ void ThrowParseError(const rapidxml::parse_error& error, const std::string& buff
                           (line > 0 ? " (line " + std::to_string(line) + ")" : std::string()) +
                           "\nwith message: \"" + error.what() +
                           "\"\nat location: " + location;
-    XmlToolsDetail::Throw(message, __LINE__);
+    Throw(message, __LINE__);
 }
+
+}  // namespace XmlToolsDetail
 
 Node* CreateXmlDocument(std::unique_ptr<Document>& document)
 {

@@ -2,7 +2,6 @@
 
 #include <rapidxml/rapidxml.hpp>
 
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,8 +27,7 @@ struct XmlFileDocument
 
 // Reads the file with its line breaks removed into buffer (appending) and
 // parses it in place into document. False when the file cannot be read or is
-// empty (or there is no document); a parse error or nesting deeper than
-// kMaxXmlDepth throws CException (with the line when known). Only the
+// empty (or there is no document); a parse error throws CException. Only the
 // default parse flags (0) are supported.
 bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer,
                  int parseFlags = 0);
@@ -41,17 +39,8 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
 // The first top-level "rootnode" element, or null (also when unreadable).
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer);
 
-// line: 1-based line of the error in the file, 0 when unknown.
 [[noreturn]] void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer,
-                                  const std::string& name, int line = 0);
-
-// The parser recurses once per nesting level: files nested deeper than this
-// are refused before parsing (a CException naming the file and line).
-constexpr std::size_t kMaxXmlDepth = 256;
-
-// Offset of the first element of text that opens below maxDepth levels, or
-// npos. Comments, CDATA, declarations and quoted attribute values are skipped.
-std::size_t XmlDepthBeyond(std::string_view text, std::size_t maxDepth);
+                                  const std::string& name);
 
 // Appends an XML declaration and a "rootnode" element; returns that element
 // (null without a document).

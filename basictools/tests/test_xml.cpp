@@ -1,6 +1,7 @@
 #include "CException.h"
 #include "LogTestSupport.h"
 #include "XMLReader.h"
+#include "XmlLimits.h"
 #include "xml_tools.h"
 
 #include <gtest/gtest.h>
