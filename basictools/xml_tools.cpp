@@ -1,5 +1,7 @@
 #include "xml_tools.h"
 
+#include "XmlLimits.h"
+
 #include "CException.h"
 #include "math/ExpressionEvaluator.h"
 
@@ -12,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 namespace xml_tools
 {
@@ -26,16 +29,52 @@ constexpr const char* kSourceFile = "basictools/xml_tools";
     throw Quarvin::CException(message, kSourceFile, line);
 }
 
-// Appends the file's lines without their line breaks.
-bool ReadJoinedLines(const std::string& path, std::string& buffer)
+[[noreturn]] void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer,
+                                  const std::string& name, int line);
+
+// Appends the file's lines without their line breaks; lineStarts receives
+// the offset in buffer where each line begins, for messages.
+bool ReadJoinedLines(const std::string& path, std::string& buffer, std::vector<std::size_t>& lineStarts)
 {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
         return false;
     std::string line;
     while (std::getline(file, line))
+    {
+        lineStarts.push_back(buffer.size());
         buffer += line;
+    }
     return true;
+}
+
+// The 1-based line of an offset of the joined buffer (0 when unknown).
+int LineOf(const std::vector<std::size_t>& lineStarts, std::size_t offset)
+{
+    if (lineStarts.empty())
+        return 0;
+    const auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
+    return static_cast<int>(it - lineStarts.begin());
+}
+
+std::size_t SkipPast(std::string_view text, std::size_t from, std::string_view end)
+{
+    const auto found = text.find(end, from);
+    return found == std::string_view::npos ? text.size() : found + end.size();
+}
+
+// rapidxml recurses once per nesting level: refuse deep files before
+// parsing. The whole text is parsed; lines count from offset (this file).
+void CheckDepth(std::string_view text, const std::string& name, const std::vector<std::size_t>& lineStarts,
+                std::size_t offset)
+{
+    const std::size_t deep = XmlDepthBeyond(text, kMaxXmlDepth);
+    if (deep == std::string_view::npos)
+        return;
+    const int line = deep >= offset ? LineOf(lineStarts, deep - offset) : 0;
+    Throw("Failed to parse file: " + name + (line > 0 ? " (line " + std::to_string(line) + ")" : std::string()) +
+              "\nwith message: \"elements nested deeper than " + std::to_string(kMaxXmlDepth) + "\"",
+          __LINE__);
 }
 
 // Pool copies are zero-terminated so value() and name() stay usable as C strings.
@@ -58,23 +97,97 @@ std::string RoundedText(double value)
 
 }  // namespace XmlToolsDetail
 
+std::size_t XmlDepthBeyond(std::string_view text, std::size_t maxDepth)
+{
+    using XmlToolsDetail::SkipPast;
+    std::size_t depth = 0;
+    std::size_t i = 0;
+    while ((i = text.find('<', i)) != std::string_view::npos)
+    {
+        const std::string_view rest = text.substr(i);
+        if (rest.rfind("<!--", 0) == 0)
+            i = SkipPast(text, i + 4, "-->");
+        else if (rest.rfind("<![CDATA[", 0) == 0)
+            i = SkipPast(text, i + 9, "]]>");
+        else if (rest.rfind("<?", 0) == 0)
+            i = SkipPast(text, i + 2, "?>");
+        else if (rest.rfind("<!", 0) == 0)
+        {
+            // A declaration, with the brackets of an internal subset.
+            int brackets = 0;
+            for (i += 2; i < text.size(); ++i)
+            {
+                if (text[i] == '[')
+                    ++brackets;
+                else if (text[i] == ']')
+                    --brackets;
+                else if (text[i] == '>' && brackets <= 0)
+                    break;
+            }
+            ++i;
+        }
+        else if (rest.rfind("</", 0) == 0)
+        {
+            if (depth > 0)
+                --depth;
+            i = SkipPast(text, i + 2, ">");
+        }
+        else
+        {
+            const std::size_t start = i;
+            char quote = 0;
+            bool selfClosing = false;
+            for (++i; i < text.size(); ++i)
+            {
+                const char c = text[i];
+                if (quote)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                {
+                    selfClosing = text[i - 1] == '/';
+                    break;
+                }
+            }
+            ++i;
+            if (!selfClosing && ++depth > maxDepth)
+                return start;
+        }
+    }
+    return std::string_view::npos;
+}
+
 bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer, int parseFlags)
 {
     if (parseFlags != 0)
         throw std::invalid_argument("xml_tools::LoadXmlFile: only the default parse flags are supported");
     if (!document)
         return false;
-    if (!XmlToolsDetail::ReadJoinedLines(path, buffer))
+    const std::size_t offset = buffer.size();
+    std::vector<std::size_t> lineStarts;
+    if (!XmlToolsDetail::ReadJoinedLines(path, buffer, lineStarts))
         return false;
     if (buffer.empty())
         return false;
+    // Offsets count from this file's text; earlier buffer contents are no lines of it.
+    for (auto& start : lineStarts)
+        start -= offset;
+    XmlToolsDetail::CheckDepth(buffer, path, lineStarts, offset);
     try
     {
         document->parse<0>(buffer.data());
     }
     catch (const rapidxml::parse_error& error)
     {
-        ThrowParseError(error, buffer, path);
+        const char* where = error.where<char>();
+        const bool inside = where && where >= buffer.data() + offset && where < buffer.data() + buffer.size();
+        XmlToolsDetail::ThrowParseError(error, buffer, path,
+                        inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - buffer.data()) - offset)
+                               : 0);
     }
     return true;
 }
@@ -82,8 +195,10 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, s
 bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document)
 {
     std::string text;
-    if (!XmlToolsDetail::ReadJoinedLines(path, text) || text.empty())
+    std::vector<std::size_t> lineStarts;
+    if (!XmlToolsDetail::ReadJoinedLines(path, text, lineStarts) || text.empty())
         return false;
+    XmlToolsDetail::CheckDepth(text, "<string>", lineStarts, 0);
     auto fresh = std::make_unique<XmlFileDocument>();
     fresh->buffer = std::move(text);
     try
@@ -92,7 +207,11 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
     }
     catch (const rapidxml::parse_error& error)
     {
-        ThrowParseError(error, fresh->buffer, "<string>");
+        const char* where = error.where<char>();
+        const char* begin = fresh->buffer.data();
+        const bool inside = where && where >= begin && where < begin + fresh->buffer.size();
+        XmlToolsDetail::ThrowParseError(error, fresh->buffer, "<string>",
+                        inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - begin)) : 0);
     }
     fresh->firstNode = fresh->document.first_node();
     document = std::move(fresh);
@@ -107,6 +226,15 @@ Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& do
 }
 
 void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer, const std::string& name)
+{
+    XmlToolsDetail::ThrowParseError(error, buffer, name, 0);
+}
+
+namespace XmlToolsDetail
+{
+
+// line: 1-based line of the error in the file, 0 when unknown.
+void ThrowParseError(const rapidxml::parse_error& error, const std::string& buffer, const std::string& name, int line)
 {
     std::string location;
     const char* where = error.where<char>();
@@ -123,10 +251,14 @@ void ThrowParseError(const rapidxml::parse_error& error, const std::string& buff
                 break;
         }
     }
-    std::string message = "Failed to parse file: " + name + "\nwith message: \"" + error.what() +
+    std::string message = "Failed to parse file: " + name +
+                          (line > 0 ? " (line " + std::to_string(line) + ")" : std::string()) +
+                          "\nwith message: \"" + error.what() +
                           "\"\nat location: " + location;
-    XmlToolsDetail::Throw(message, __LINE__);
+    Throw(message, __LINE__);
 }
+
+}  // namespace XmlToolsDetail
 
 Node* CreateXmlDocument(std::unique_ptr<Document>& document)
 {

@@ -1,15 +1,18 @@
 #include "math/ExpressionEvaluator.h"
 
 #include "CException.h"
+#include "ReadBudget.h"
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace Quarvin {
 
 void ExpressionEvaluator::Fail(const char* message, const char* location, int line) const
 {
-    throw CException(std::string(message) + std::string(mText, mLength), location, line);
+    // A 200,000-character expression is not echoed whole into a message.
+    throw CException(std::string(message) + CutForMessage(std::string_view(mText, mLength)), location, line);
 }
 
 void ExpressionEvaluator::SkipSpaces()

@@ -55,6 +55,9 @@ TEST(ExpressionEvaluator, ErrorsNameTheStepAndTheText)
         {"2PI", "Unknown character in expression 2PI(evaluate:28)"},
         {"1\t+2", "Unknown character in expression 1\t+2(evaluate:28)"},
         {"abc", "Unknown character in expression abc(constant:86)"},
+        // Long texts are cut in messages.
+        {std::string(200000, '1') + "x",
+         "Unknown character in expression " + std::string(120, '1') + "... (200001 characters)(evaluate:28)"},
     };
     for (const auto& [text, message] : cases)
     {

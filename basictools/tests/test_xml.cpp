@@ -1,6 +1,7 @@
 #include "CException.h"
 #include "LogTestSupport.h"
 #include "XMLReader.h"
+#include "XmlLimits.h"
 #include "xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,79 @@ TEST(XmlLoadTest, MissingEmptyAndMalformedFiles)
     ASSERT_NE(loaded->firstNode, nullptr);
     EXPECT_STREQ(loaded->firstNode->name(), "rootnode");
 }
+
+std::string Nested(std::size_t depth)
+{
+    std::string text = "<rootnode>\n";
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "<a>";
+    text += "\n";
+    for (std::size_t i = 1; i < depth; ++i)
+        text += "</a>";
+    return text + "</rootnode>\n";
+}
+
+TEST(XmlDepthTest, DeepFilesAreRefusedBeforeParsingWithTheirLine)
+{
+    TempFolder folder;
+    // 50,000 levels overflowed the parser's stack.
+    for (std::size_t depth : {std::size_t(50000), xml_tools::kMaxXmlDepth + 1})
+    {
+        const std::string path = folder.Write("deep.xml", Nested(depth));
+        auto doc = std::make_unique<xml_tools::Document>();
+        std::string buffer;
+        const std::string text = ThrownText([&] { xml_tools::LoadXmlFile(path, doc, buffer); });
+        EXPECT_EQ(text.rfind("Failed to parse file: " + path + " (line 2)\nwith message: \"elements nested deeper than 256\"", 0),
+                  0u)
+            << text.substr(0, 200);
+        std::unique_ptr<xml_tools::XmlFileDocument> loaded;
+        EXPECT_NE(ThrownText([&] { xml_tools::LoadXmlFile(path, loaded); }).find("nested deeper"), std::string::npos);
+    }
+    const std::string path = folder.Write("limit.xml", Nested(xml_tools::kMaxXmlDepth));
+    auto doc = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    EXPECT_NE(xml_tools::LoadXmlFileRootNode(path, doc, buffer), nullptr);
+}
+
+TEST(XmlDepthTest, ParseErrorsNameTheirLine)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("bad.xml", "<rootnode>\n<a x=\"1\">\n<b y=2/>\n</a></rootnode>\n");
+    auto doc = std::make_unique<xml_tools::Document>();
+    std::string buffer;
+    const std::string text = ThrownText([&] { xml_tools::LoadXmlFile(path, doc, buffer); });
+    EXPECT_EQ(text.rfind("Failed to parse file: " + path + " (line 3)\n", 0), 0u) << text;
+}
+
+struct DepthCase
+{
+    const char* name;
+    const char* text;
+    std::size_t beyondTwoAt;  // npos when within two levels
+};
+
+class XmlDepthScanTest : public ::testing::TestWithParam<DepthCase>
+{
+};
+
+TEST_P(XmlDepthScanTest, CountsOnlyElements)
+{
+    EXPECT_EQ(xml_tools::XmlDepthBeyond(GetParam().text, 2), GetParam().beyondTwoAt);
+}
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, XmlDepthScanTest,
+    ::testing::Values(DepthCase{"Siblings", "<a><b/><b></b><b x='>'/></a>", kNone},
+                      DepthCase{"Third", "<a><b><c/></b></a>", kNone},
+                      DepthCase{"ThirdOpen", "<a><b><c></c></b></a>", 6},
+                      DepthCase{"QuotedMarkup", "<a><b t=\"<c><d>\"></b></a>", kNone},
+                      DepthCase{"Comment", "<?xml version='1.0'?><a><!-- <b><c><d> --><b></b></a>", kNone},
+                      DepthCase{"Cdata", "<a><b><![CDATA[<c><d>]]></b></a>", kNone},
+                      DepthCase{"Doctype", "<!DOCTYPE a [<!ENTITY e '<b>'>]><a><b></b></a>", kNone},
+                      DepthCase{"Unclosed", "<a><b><c", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlParseErrorTest, LocationIsCut)
 {

@@ -1,7 +1,8 @@
 // The declarative interface: building the component tree of a generated
-// gui_xml file of 2,000 elements (goal: under 200 ms), and the time from a
-// parameter change on another thread to its widget's update on the message
-// thread.
+// gui_xml file of 2,000 elements (goal: under 200 ms), building 2,000, 20,000
+// and 100,000 sibling labels (goal: linear, 100,000 under 2 s), and the time
+// from a parameter change on another thread to its widget's update on the
+// message thread.
 #include "DeclarativeUI/IViewControlled.h"
 #include "GUI/JucedUIBuilder.h"
 #include "Interfaces/IParamManager.h"
@@ -141,6 +142,48 @@ void BM_BuildGeneratedGui2000(benchmark::State& state)
     state.counters["elements"] = kPanels * (kWidgetsPerPanel + 1);
 }
 BENCHMARK(BM_BuildGeneratedGui2000)->Unit(benchmark::kMillisecond);
+
+// Siblings under one parent: lookups by name or by child were linear per
+// added child, so the build was quadratic in siblings.
+std::string WriteSiblingsGui(int64_t count)
+{
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("solvane-bench-" + std::to_string(::getpid()) + "_siblings_gui.xml");
+    std::ofstream out(path);
+    out << "<rootnode>\n<components x=\"0\" y=\"0\" w=\"2000\" h=\"1200\">\n";
+    for (int64_t i = 0; i < count; ++i)
+        out << "<label title=\"l" << i << "\" x=\"" << i % 1990 << "\" y=\"" << (i / 1990) % 1190
+            << "\" w=\"10\" h=\"10\"/>\n";
+    out << "</components>\n</rootnode>\n";
+    return path.string();
+}
+
+void BM_BuildSiblings(benchmark::State& state)
+{
+    const std::string path = WriteSiblingsGui(state.range(0));
+    Manager manager;
+    std::unique_ptr<SmartComponent> root;
+    std::unique_ptr<BenchBuilder> builder;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        builder.reset();
+        root = std::make_unique<SmartComponent>("View Component");
+        builder = std::make_unique<BenchBuilder>(root.get(), &manager);
+        state.ResumeTiming();
+        if (!builder->BuildUI(path, "", false))
+        {
+            state.SkipWithError(builder->GetLastError().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(root->getNumChildComponents());
+    }
+    builder.reset();
+    root.reset();
+    std::filesystem::remove(path);
+    state.counters["elements"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_BuildSiblings)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ParameterChangeToWidget(benchmark::State& state)
 {

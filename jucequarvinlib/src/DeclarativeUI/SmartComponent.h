@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -346,6 +347,8 @@ private:
     bool CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
                       ESignalSlotType type);
     SRelativeChild* FindRecord(const SmartComponent* child);
+    // Erases the record at index and moves the index of those after it.
+    void EraseRecordAt(std::size_t index);
     void RecordBounds(SRelativeChild& record, juce::Rectangle<int> bounds, float scale) const;
     SmartComponent* SmartParent() const;
     bool RefreshInsideSnapshot();
@@ -395,6 +398,9 @@ private:
     juce::Rectangle<float> mExcludedRegion;
     juce::Point<int> mPopupPosition{2147483647, 2147483647};
     std::vector<SRelativeChild> mRelativeChildren;
+    // Position of each child's record: interfaces hold tens of thousands of
+    // siblings, and a scan per added child made building quadratic.
+    std::unordered_map<const SmartComponent*, std::size_t> mRecordIndex;
     std::set<ISmartComponentListener*> mListeners;
     std::string mUrl;
     IRegisterSignalSlotListener* mExtension = nullptr;

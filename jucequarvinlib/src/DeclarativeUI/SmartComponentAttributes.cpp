@@ -59,7 +59,8 @@ struct SmartComponentAttributeReader
         auto* smartParent = dynamic_cast<SmartComponent*>(parent);
         if (!smartParent || smartParent->GetRelativeChildren().empty())
             return;
-        auto* previous = smartParent->FindChild(smartParent->GetRelativeChildren().back().name);
+        // The last record is the previous sibling: a search by its name made building quadratic.
+        auto* previous = smartParent->GetRelativeChildren().back().child.get();
         if (!previous)
             Fail("Error when getting previous component of component " + name, __LINE__);
         const auto b = previous->getBounds();

@@ -79,10 +79,19 @@ void SmartComponent::RecordBounds(SRelativeChild& record, juce::Rectangle<int> b
 
 SRelativeChild* SmartComponent::FindRecord(const SmartComponent* child)
 {
-    for (auto& record : mRelativeChildren)
-        if (record.child.get() == child)
-            return &record;
-    return nullptr;
+    const auto it = mRecordIndex.find(child);
+    if (it == mRecordIndex.end() || it->second >= mRelativeChildren.size() ||
+        mRelativeChildren[it->second].child.get() != child)
+        return nullptr;
+    return &mRelativeChildren[it->second];
+}
+
+void SmartComponent::EraseRecordAt(std::size_t index)
+{
+    mRecordIndex.erase(mRelativeChildren[index].child.get());
+    mRelativeChildren.erase(mRelativeChildren.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < mRelativeChildren.size(); ++i)
+        mRecordIndex[mRelativeChildren[i].child.get()] = i;
 }
 
 void SmartComponent::AddRelativeChild(SmartComponent* child)
@@ -115,29 +124,28 @@ void SmartComponent::AddRelativeChild(SmartComponent* child)
     if (child->getParentComponent() != this)
         addChildComponent(child);
     mRelativeChildren.push_back(std::move(record));
+    mRecordIndex[child] = mRelativeChildren.size() - 1;
 }
 
 void SmartComponent::RemoveRelativeChild(SmartComponent* child)
 {
-    for (auto it = mRelativeChildren.begin(); it != mRelativeChildren.end(); ++it)
-        if (it->child.get() == child)
-        {
-            // The record goes first, so that nothing finds a child being destroyed.
-            std::unique_ptr<SmartComponent> owned = std::move(it->child);
-            mRelativeChildren.erase(it);
-            return;
-        }
+    SRelativeChild* record = FindRecord(child);
+    if (!record)
+        return;
+    // The record goes first, so that nothing finds a child being destroyed.
+    std::unique_ptr<SmartComponent> owned = std::move(record->child);
+    mRecordIndex.erase(child);
+    EraseRecordAt(static_cast<std::size_t>(record - mRelativeChildren.data()));
 }
 
 void SmartComponent::DetachRelativeChild(SmartComponent* child)
 {
-    for (auto it = mRelativeChildren.begin(); it != mRelativeChildren.end(); ++it)
-        if (it->child.get() == child)
-        {
-            (void)it->child.release();
-            mRelativeChildren.erase(it);
-            return;
-        }
+    SRelativeChild* record = FindRecord(child);
+    if (!record)
+        return;
+    (void)record->child.release();
+    mRecordIndex.erase(child);
+    EraseRecordAt(static_cast<std::size_t>(record - mRelativeChildren.data()));
 }
 
 SmartComponent* SmartComponent::ReleaseRelativeChild(const std::string& name)
@@ -146,7 +154,8 @@ SmartComponent* SmartComponent::ReleaseRelativeChild(const std::string& name)
         if (it->name == name)
         {
             SmartComponent* child = it->child.release();
-            mRelativeChildren.erase(it);
+            mRecordIndex.erase(child);
+            EraseRecordAt(static_cast<std::size_t>(it - mRelativeChildren.begin()));
             return child;
         }
     return nullptr;
@@ -162,6 +171,7 @@ void SmartComponent::RemoveRelativeChildrenFrom(std::size_t index)
     while (mRelativeChildren.size() > index)
     {
         std::unique_ptr<SmartComponent> owned = std::move(mRelativeChildren.back().child);
+        mRecordIndex.erase(owned.get());
         mRelativeChildren.pop_back();
     }
 }

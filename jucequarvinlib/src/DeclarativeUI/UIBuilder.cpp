@@ -14,7 +14,10 @@
 #include "CLog.h"
 #include "CTiming.h"
 #include "PathUtils.h"
+#include "ReadBudget.h"
 #include "Resources.h"
+#include "SafePath.h"
+#include "XmlLimits.h"
 #include "math/ExpressionEvaluator.h"
 
 #include <algorithm>
@@ -91,12 +94,37 @@ std::string FileBaseName(const std::string& path)
     return name;
 }
 
-// Finds a file that a builder element names among the resources; logs where.
-bool FindGuiXmlFile(const std::string& name, std::string& path)
+// Components nested deeper than this, across included files, are refused:
+// the builder recurses once per level.
+constexpr int kMaxComponentDepth = static_cast<int>(xml_tools::kMaxXmlDepth);
+
+// Smallest root that shows a build error readably.
+constexpr int kErrorViewWidth = 800;
+constexpr int kErrorViewHeight = 450;
+
+// Finds a file that a builder element names among the resources. Names that
+// leave the resources folders (absolute, "../", links out) are refused: an
+// interface file is outside input.
+bool FindGuiXmlFile(const std::string& name, std::string& path, const std::string& from)
 {
-    const bool found = Resources::GetInstance()->FindFile(name, path, false);
+    std::string folder;
+    const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '~');
+    if (absolute || !Resources::GetInstance()->FindFileFolder(name, folder, false))
+    {
+        if (absolute)
+            throw CException("Include \"" + CutForMessage(name) + "\" in " + from +
+                                 ": only files among the resources can be included",
+                             __FILE__, __LINE__);
+        path = name;
+        return false;
+    }
+    const auto resolved = ResolveUnder(folder, name);
+    if (!resolved)
+        throw CException("Include \"" + CutForMessage(name) + "\" in " + from + " leaves the resources folder",
+                         __FILE__, __LINE__);
+    path = resolved->string();
     CLog::Log("gui", CLog::kInfo, "Read xmlfilecomponent ", path);
-    return found;
+    return true;
 }
 
 }  // namespace
@@ -137,10 +165,20 @@ void UIBuilder::SetBuilderFlags(uint64_t flags)
     mShared.paramNamesRequired = (flags & kCheckFlag) != 0;
 }
 
-uint32_t UIBuilder::GetParamIdFromName(const std::string&, const std::string& name, bool& found)
+uint32_t UIBuilder::GetParamIdFromName(const std::string& context, const std::string& name, bool& found)
 {
+    // Without a parameter table only numeric ids can be named.
+    const int64_t id = ReadWholeInteger(name, "Parameter (" + name + ") of " + context);
+    if (id < 0 || id > INT64_C(0xFFFFFFFF))
+        throw CException("Parameter id out of range for " + context + ": " + name, __FILE__, __LINE__);
     found = true;
-    return static_cast<uint32_t>(std::stoul(name));
+    return static_cast<uint32_t>(id);
+}
+
+std::string UIBuilder::CurrentFile() const
+{
+    const auto& open = mShared.budget.OpenIncludes();
+    return open.empty() ? mMainFilePath : open.back();
 }
 
 void UIBuilder::ResetGeometryConstants()
@@ -227,6 +265,13 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             actionsBefore.push_back(entry.first);
         try
         {
+            // Each build has the whole budget, whatever earlier builds used;
+            // the main file is open like any include, so a cycle through it
+            // is found at the file that closes it.
+            mShared.budget = ReadBudget();
+            std::error_code ignored;
+            const ReadBudget::IncludeScope mainFile(
+                mShared.budget, std::filesystem::weakly_canonical(mainFilePath, ignored).string(), "");
             auto document = std::make_unique<xml_tools::Document>();
             std::string buffer;
             Node* root = nullptr;
@@ -332,6 +377,10 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             out << name << ',';
     }
     mStyleFiles.clear();
+    // The editor shows the error in the root view: a file that failed before
+    // its size was read would leave a window too small to read it in.
+    if (!result && mRoot && !mRoot->getParentComponent())
+        mRoot->setSize(std::max(mRoot->getWidth(), kErrorViewWidth), std::max(mRoot->getHeight(), kErrorViewHeight));
     return result;
 }
 
@@ -439,8 +488,9 @@ void UIBuilder::ReadXmlFileNode(Node* node)
     const auto* filename = node->first_attribute("filename");
     ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
     std::string path;
-    if (!FindGuiXmlFile(AttributeText(filename), path))
+    if (!FindGuiXmlFile(AttributeText(filename), path, CurrentFile()))
         return;
+    const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
     auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
     Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
@@ -779,8 +829,9 @@ void UIBuilder::ReadPredefXmlFile(Node* element)
     const auto* filename = element->first_attribute("filename");
     ThrowRequiredAttributeMissing(filename, __FILE__, __LINE__, "filename");
     std::string path;
-    if (!FindGuiXmlFile(AttributeText(filename), path))
+    if (!FindGuiXmlFile(AttributeText(filename), path, CurrentFile()))
         return;
+    const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
     mStyleFiles.emplace_back();
     auto& file = mStyleFiles.back();
     file.document = std::make_unique<xml_tools::Document>();
@@ -853,6 +904,10 @@ bool UIBuilder::BuildComponentsNode(Node* node, SmartComponent* parent, int dept
 void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth)
 {
     const std::string name = NodeName(node);
+    if (depth > kMaxComponentDepth)
+        throw CException("Components nested deeper than " + std::to_string(kMaxComponentDepth) + " at " + name +
+                             " in " + CurrentFile(),
+                         __FILE__, __LINE__);
     if (mShared.recordUsedNames)
         mShared.usedNames.insert(name);
     for (const char* skipped : {"graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals",
@@ -898,10 +953,10 @@ void UIBuilder::AddComponent(SmartComponent* parent, SmartComponent* component, 
     SmartComponent::GetSmartComponentAttribute(node, component, mShared);
     const std::string name = component->getName().toStdString();
     parent->AddRelativeChild(guard.release());
-    SmartComponent* found = parent->FindChild(name);
     if (mShared.namedComponents.count(name))
         throw CException("Component " + name + " already found.", __FILE__, __LINE__);
-    mShared.namedComponents.emplace(name, found);
+    // The child just added: a search among its siblings by name made building quadratic.
+    mShared.namedComponents.emplace(name, component);
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Node* node)
@@ -915,21 +970,12 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     CTiming timing("XML File component " + title, 2, true);
     const std::string filename = UIBuilderUtils::GetAttributeString("filename", node, nullptr, "", mShared);
     std::string path;
-    if (!FindGuiXmlFile(filename, path))
-        throw CException("File \"" + filename + "\" not found. Absolute path : " + path, "BuildXMLFileComponentNode",
-                         1638);
-    // A file that includes itself, directly or through others, would never end.
-    std::error_code ignored;
-    const std::string canonical = std::filesystem::weakly_canonical(path, ignored).string();
-    if (std::find(mOpenXmlFiles.begin(), mOpenXmlFiles.end(), canonical) != mOpenXmlFiles.end())
-        throw CException("XML File component " + title + " includes itself: " + path, "BuildXMLFileComponentNode",
-                         __LINE__);
-    mOpenXmlFiles.push_back(canonical);
-    struct PopOnExit
-    {
-        std::vector<std::string>& files;
-        ~PopOnExit() { files.pop_back(); }
-    } popOnExit{mOpenXmlFiles};
+    if (!FindGuiXmlFile(filename, path, CurrentFile()))
+        throw CException("File \"" + CutForMessage(filename) + "\" not found (included by " + title + " in " +
+                             CurrentFile() + ")",
+                         "BuildXMLFileComponentNode", 1638);
+    // Cycles are refused at the file that closes them; fan-out and nesting are bounded.
+    const ReadBudget::IncludeScope include(mShared.budget, path, CurrentFile());
 
     auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;

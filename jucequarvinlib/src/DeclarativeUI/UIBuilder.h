@@ -170,6 +170,8 @@ private:
         std::unique_ptr<xml_tools::Document> document;
         std::string buffer;
     };
+    // The file being read: the innermost include, else the main file.
+    std::string CurrentFile() const;
     void RollBack(std::size_t rootChildren, const std::map<std::string, SmartComponent*>& namedBefore,
                   const std::vector<std::string>& actionsBefore);
     xml_tools::Node* KeepStyleCopy(xml_tools::Node* source, const std::map<std::string, std::string>& constants,
@@ -187,8 +189,6 @@ private:
     std::unique_ptr<IParameterController> mSizeParamController;
     bool mResolutionBusy = false;
     bool mImageFolderUpdates = true;
-    // Files of the XML-file components being built, outermost first.
-    std::vector<std::string> mOpenXmlFiles;
     std::unique_ptr<Debug::DebugWindow> mDebugWindow;
     ISmartComponentListener* mDebugListener = nullptr;
     ISmartComponentListener* mComponentsListener = nullptr;

@@ -3,9 +3,12 @@
 #include "CException.h"
 #include "CLog.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "ReadBudget.h"
 #include "math/ExpressionEvaluator.h"
 
+#include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -127,14 +130,19 @@ juce::Colour AColour::ParseColour(const std::string& text)
     if (text == "white")
         return opaqueWhite;
 
-    std::size_t digits = text.size();
-    if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        digits -= 2;
-    if (digits == 8)
-        return juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16)));
-    if (digits == 6)
-        return juce::Colour(static_cast<juce::uint32>(std::stoul(text, nullptr, 16))).withAlpha(juce::uint8(0xFF));
-    throw CException("Attribute color malformed " + text, kColourSource, 134);
+    std::string_view hex = text;
+    if (hex.size() >= 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X'))
+        hex.remove_prefix(2);
+    juce::uint32 value = 0;
+    const auto parsed = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+    // Every character must be a hex digit: "12zz5678" is no colour.
+    const bool allHex = parsed.ec == std::errc() && parsed.ptr == hex.data() + hex.size();
+    if (allHex && hex.size() == 8)
+        return juce::Colour(value);
+    if (allHex && hex.size() == 6)
+        return juce::Colour(value).withAlpha(juce::uint8(0xFF));
+    throw CException("Attribute color malformed " + CutForMessage(text) + " (a colour name, RRGGBB or AARRGGBB in hex)",
+                     kColourSource, 134);
 }
 
 juce::Colour AColour::GetMandatoryColourAttribute(const std::string& name, const xml_tools::Node* node,

@@ -53,7 +53,7 @@ void ButtonControlled::SetButtonControlledAttributes(xml_tools::Node* node, SSha
     }
     if (shared.recordUsedNames)
         shared.usedNames.insert(context + "_automatic-reset-ms");
-    mResetTimer.mDuration = static_cast<int>(Utils::GetAttributeDouble("automatic-reset-ms", node, style, 0.0, {}));
+    mResetTimer.mDuration = GetBoundedAttribute<int>("automatic-reset-ms", node, style, 0, {}, 600000);
     const auto side = [&](const char* plainName, const char* discreteName, float& value) {
         const auto* plain = Utils::GetAttribute(plainName, node, style);
         const auto* discrete = Utils::GetAttribute(discreteName, node, style);

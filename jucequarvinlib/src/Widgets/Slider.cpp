@@ -27,6 +27,10 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
+// Offsets and crops in pixels, and decimals shown: bounds for file values.
+constexpr int kMaxPixels = 1 << 20;
+constexpr int kMaxPrecision = 30;
+
 bool ParseSliderInteger(const std::string& text, int& value)
 {
     if (text.empty())
@@ -139,7 +143,7 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
                       ", set it to default value kRotaryKnob");
     }
     record.innerWidth = static_cast<float>(Utils::GetAttributeDouble("inner-width", node, style, 1.0, {}));
-    record.shift = static_cast<int>(Utils::GetAttributeDouble("shift-px", node, style, 0.0, {}));
+    record.shift = GetBoundedAttribute<int>("shift-px", node, style, 0, {}, kMaxPixels);
     record.reverse = ReadSliderFlag(node, style, "style-reverse", false);
     record.circular = ReadSliderFlag(node, style, "circular", false);
     record.fineTune = ReadSliderFlag(node, style, "fine-tune", true);
@@ -174,16 +178,17 @@ SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shar
         record.mappingMax = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, {});
         record.mappingGiven = true;
     }
-    record.mappingPrecision = static_cast<int>(Utils::GetAttributeDouble("mapping-precision", node, style, -1.0, {}));
+    // Values come from the file: NaN or beyond int is refused, not cast.
+    record.mappingPrecision = GetBoundedAttribute<int>("mapping-precision", node, style, -1, {}, kMaxPrecision);
     record.mappingFinePrecision =
-        static_cast<int>(Utils::GetAttributeDouble("mapping-precision-finetune", node, style, -1.0, {}));
+        GetBoundedAttribute<int>("mapping-precision-finetune", node, style, -1, {}, kMaxPrecision);
     const auto& constants = shared.numericConstants;
     record.automaticResetMs = GetBoundedAttribute<int>("automatic-reset-ms", node, style, -1, constants, 600000);
     record.faderCursorSize = GetBoundedAttribute<int>("fader-cursor-size", node, style, 0, constants, 100000);
     record.discreteValueOffset = GetBoundedAttribute<int>("discrete-value-offset", node, style, 0, constants, 1000000);
     record.origin = static_cast<float>(Utils::GetAttributeDouble("origin", node, style, 0.0, constants));
-    record.croppingMin = static_cast<int>(Utils::GetAttributeDouble("cropping-min", node, style, 0.0, {}));
-    record.croppingMax = static_cast<int>(Utils::GetAttributeDouble("cropping-max", node, style, 0.0, {}));
+    record.croppingMin = GetBoundedAttribute<int>("cropping-min", node, style, 0, {}, kMaxPixels);
+    record.croppingMax = GetBoundedAttribute<int>("cropping-max", node, style, 0, {}, kMaxPixels);
     return record;
 }
 

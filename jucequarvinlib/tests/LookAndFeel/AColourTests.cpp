@@ -62,9 +62,22 @@ TEST_P(MalformedColour, RaisesWithTheText)
 INSTANTIATE_TEST_SUITE_P(Texts, MalformedColour, ::testing::Values("FFF", "FF00FF00FF", "0x1", "notacolour"),
                          [](const auto& info) { return "Text" + std::to_string(info.index); });
 
-TEST(ColourParsing, RightLengthButNotHexRaisesInvalidArgument)
+TEST(ColourParsing, RightLengthButNotHexIsRefusedWithItsText)
 {
-    EXPECT_THROW(AColour::ParseColour("zzzzzz"), std::invalid_argument);
+    // Was an opaque "stoul", or a partial read of the leading digits.
+    for (const char* text : {"zzzzzz", "12zz5678", "-12345"})
+    {
+        try
+        {
+            AColour::ParseColour(text);
+            ADD_FAILURE() << "accepted: " << text;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(std::string("Attribute color malformed ") + text + " (", 0), 0u)
+                << error.what();
+        }
+    }
 }
 
 TEST(ColourFromString, ConstantWinsOverHexLookalike)

@@ -121,6 +121,46 @@ TEST(SliderAttributes, KnobWithoutFrameCountIsRefused)
     EXPECT_EQ(record.style, Slider::kVerticalFader);
 }
 
+// Attributes read as integers: NaN or values beyond int were cast unchecked.
+struct IntegerAttributeCase
+{
+    const char* name;
+    const char* attribute;
+    const char* value;
+};
+
+class SliderIntegerAttributes : public ::testing::TestWithParam<IntegerAttributeCase>
+{
+};
+
+TEST_P(SliderIntegerAttributes, RefuseNanAndOutOfRange)
+{
+    const std::string text = std::string(R"(<fader title="f" style="kVerticalFader" )") + GetParam().attribute + "=\"" +
+                             GetParam().value + "\"/>";
+    JuceTestSupport::XmlFragment xml(text.c_str());
+    SShared shared;
+    try
+    {
+        Slider::GetSliderAttribute(xml.Root(), shared);
+        ADD_FAILURE() << "accepted " << text;
+    }
+    catch (const std::exception& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(GetParam().attribute), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SliderIntegerAttributes,
+    ::testing::Values(IntegerAttributeCase{"ShiftNan", "shift-px", "0/0"},
+                      IntegerAttributeCase{"ShiftHuge", "shift-px", "99999999999"},
+                      IntegerAttributeCase{"PrecisionNan", "mapping-precision", "0/0"},
+                      IntegerAttributeCase{"PrecisionHuge", "mapping-precision", "4000000000"},
+                      IntegerAttributeCase{"FinePrecisionInfinite", "mapping-precision-finetune", "1/0"},
+                      IntegerAttributeCase{"CroppingMinNan", "cropping-min", "0/0"},
+                      IntegerAttributeCase{"CroppingMaxHuge", "cropping-max", "-99999999999"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A slider on a fake parameter, with the pointer left alone.
 class SliderGesture : public ::testing::Test
 {

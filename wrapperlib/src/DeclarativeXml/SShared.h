@@ -4,6 +4,7 @@
 // Free of GUI types so that readers outside the interface library (the
 // parameter actions) can expand their XML with the same tables.
 
+#include "ReadBudget.h"
 #include "xml_tools.h"
 
 #include <cstdint>
@@ -73,6 +74,8 @@ struct SShared
     int32_t hostKind = 0;
     // Geometry readers refuse children that leave their parent when set.
     bool checkBounds = true;
+    // Loop passes, array records and includes of one load.
+    ReadBudget budget;
 };
 
 namespace DeclarativeUI

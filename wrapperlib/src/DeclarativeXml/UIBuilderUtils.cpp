@@ -286,7 +286,7 @@ void ProcessChildNodes(Node* node, SShared& shared, std::string_view elementName
 std::vector<SForLoop> ParseForNode(Node* forNode, SShared& shared)
 {
     std::vector<SForLoop> loops;
-    int32_t previousCount = 0;
+    int64_t previousCount = 0;
     const auto* inclusiveAttribute = FindAttribute(forNode, "inclusive");
     const bool inclusive =
         inclusiveAttribute ? xml_tools::GetBoolAttributeWithConstants(inclusiveAttribute, NodeName(forNode),
@@ -346,7 +346,8 @@ std::vector<SForLoop> ParseForNode(Node* forNode, SShared& shared)
             loop.descending = toValue < fromValue;
             distance = std::abs(static_cast<int64_t>(fromValue) - toValue);
         }
-        const auto count = static_cast<int32_t>((distance + 1) / step);
+        // distance + 1 reaches 2^32: an int32_t count would wrap.
+        const int64_t count = (distance + 1) / step;
         if (previousCount > 0 && count != previousCount)
             throw CException("<for>: All src must have the same number of values (" + std::to_string(count) +
                                  " values for " + loop.name + " conflicts with " + std::to_string(previousCount) +
@@ -355,6 +356,7 @@ std::vector<SForLoop> ParseForNode(Node* forNode, SShared& shared)
         previousCount = count;
         loops.push_back(std::move(loop));
     }
+    shared.budget.Spend(static_cast<uint64_t>(previousCount), "<for> " + TitleOf(forNode));
     return loops;
 }
 
@@ -495,6 +497,15 @@ std::vector<SAliasedNode> ReplaceNodeGetListOfAliasMap(Node* node, SShared& shar
             const bool hasItems = replace->first_node("item") != nullptr;
             const int64_t low = std::min(from, to);
             const int64_t high = std::max(from, to);
+            uint64_t items = 0;
+            for (Node* item = replace->first_node("item"); item; item = item->next_sibling("item"))
+                ++items;
+            // Every record is paid for before the first is made.
+            uint64_t newRecords = 0;
+            if (__builtin_mul_overflow(static_cast<uint64_t>(high - low + 1), std::max<uint64_t>(items, 1),
+                                       &newRecords))
+                newRecords = std::numeric_limits<uint64_t>::max();
+            shared.budget.Spend(newRecords, "<array> " + TitleOf(node));
             for (int64_t c = low; c <= high; ++c)
             {
                 std::map<std::string, std::string> aliases;

@@ -3,10 +3,12 @@
 #include "CException.h"
 #include "CLog.h"
 #include "NumberText.h"
+#include "ReadBudget.h"
 #include "math/ExpressionEvaluator.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -20,6 +22,8 @@ constexpr const char* kOwnName = "Solvane";
 constexpr const char* kOwnDisplayName = "Solvane X3";
 constexpr int32_t kOwnIndex = 6;
 constexpr int32_t kInstrumentWithoutDefaults = 60;
+// Pages of a per-slot family: far more slots than the plug-in has.
+constexpr int64_t kMaxSlotPages = 1024;
 
 const xml_tools::Attribute* Attr(const xml_tools::Node* node, const char* name)
 {
@@ -88,13 +92,27 @@ void ThrowBadFor(const char* file, int line)
     throw CException("[XML] Mapping : For Node bad formed (from and to are mandatory)", file, line);
 }
 
-// Runs visit for idx = from .. to of a "for" element; "to" is read again
-// before each pass.
-template <typename Visit>
-void ForEachIndex(const xml_tools::Node* loop, Visit&& visit)
+// An index of the file as an int32_t, or a clear error.
+int32_t ReadIndex(const xml_tools::Node* node, const char* name, const char* what)
 {
-    for (int32_t idx = std::stoi(Text(Attr(loop, "from"))); idx <= std::stoi(Text(Attr(loop, "to"))); ++idx)
-        visit(idx);
+    const int64_t value = ReadWholeInteger(Text(Attr(node, name)), std::string(what) + " " + name);
+    if (value < INT32_MIN || value > INT32_MAX)
+        THROW_CEXCEPTION(std::string("[XML] Mapping : ") + what + " " + name + " out of range: " + std::to_string(value));
+    return static_cast<int32_t>(value);
+}
+
+// Runs visit for idx = from .. to of a "for" element; the passes come out of
+// the load's budget before the first one.
+template <typename Visit>
+void ForEachIndex(const xml_tools::Node* loop, ReadBudget& budget, Visit&& visit)
+{
+    const int32_t from = ReadIndex(loop, "from", "for");
+    const int32_t to = ReadIndex(loop, "to", "for");
+    if (to < from)
+        return;
+    budget.Spend(static_cast<uint64_t>(int64_t(to) - from + 1), "[XML] Mapping : for");
+    for (int64_t idx = from; idx <= to; ++idx)
+        visit(static_cast<int32_t>(idx));
 }
 
 } // namespace
@@ -194,7 +212,7 @@ bool ReadDestinationCondition(const xml_tools::Node* element, SDestinationCondit
 namespace
 {
 
-SDestinationDefinition ReadDestination(const xml_tools::Node* dest)
+SDestinationDefinition ReadDestination(const xml_tools::Node* dest, ReadBudget& budget)
 {
     SDestinationDefinition definition;
     definition.mName = RequiredText(dest, "name");
@@ -221,7 +239,7 @@ SDestinationDefinition ReadDestination(const xml_tools::Node* dest)
             if (!Attr(child, "from") || !Attr(child, "to"))
                 ThrowBadFor(__FILE__, __LINE__);
             const auto* idx2Attr = Attr(child, "idx2");
-            ForEachIndex(child, [&](int32_t idx) {
+            ForEachIndex(child, budget, [&](int32_t idx) {
                 int32_t idx2 = -1;
                 if (idx2Attr)
                 {
@@ -250,7 +268,7 @@ SDestinationDefinition ReadDestination(const xml_tools::Node* dest)
 // Runs visit for every pass of the well-formed "for" children of element;
 // a malformed one is logged and skipped.
 template <typename Visit>
-void ForEachLoopPass(const xml_tools::Node* element, Visit&& visit)
+void ForEachLoopPass(const xml_tools::Node* element, ReadBudget& budget, Visit&& visit)
 {
     for (const auto* loop = element->first_node("for"); loop; loop = loop->next_sibling("for"))
     {
@@ -259,18 +277,20 @@ void ForEachLoopPass(const xml_tools::Node* element, Visit&& visit)
             CLog::Log("parameters", CLog::kError, "[XML] Mapping : For Node bad formed (from and to are mandatory)");
             continue;
         }
-        ForEachIndex(loop, [&](int32_t idx) { visit(loop, idx); });
+        ForEachIndex(loop, budget, [&](int32_t idx) { visit(loop, idx); });
     }
 }
 
 } // namespace
 
 bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationDefinition>& page,
-                       SInstrumentMappingData& data)
+                       SInstrumentMappingData& data, ReadBudget* budget)
 {
+    ReadBudget ownBudget;
+    ReadBudget& work = budget ? *budget : ownBudget;
     page.clear();
     for (const auto* dest = element->first_node("dest"); dest; dest = dest->next_sibling("dest"))
-        page.push_back(ReadDestination(dest));
+        page.push_back(ReadDestination(dest, work));
 
     bool continuousSeen = false;
     for (const SDestinationDefinition& definition : page)
@@ -313,13 +333,13 @@ bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationD
         return SConditionalDisplayName{Substitute(Text(Attr(display, "param")), idx, -1),
                                        Text(Attr(display, "display_name")),
                                        Substitute(Text(Attr(display, "cond_param")), idx, -1),
-                                       std::stoi(Text(Attr(display, "cond_discrete_value")))};
+                                       ReadIndex(display, "cond_discrete_value", "display")};
     };
     data.mDisplayNames.clear();
     for (const auto* display = element->first_node("display"); display; display = display->next_sibling("display"))
         if (auto entry = readDisplay(display, -1))
             data.mDisplayNames.push_back(std::move(*entry));
-    ForEachLoopPass(element, [&](const xml_tools::Node* loop, int32_t idx) {
+    ForEachLoopPass(element, work, [&](const xml_tools::Node* loop, int32_t idx) {
         for (const auto* display = loop->first_node("display"); display; display = display->next_sibling("display"))
             if (auto entry = readDisplay(display, idx))
                 data.mDisplayNames.push_back(std::move(*entry));
@@ -341,7 +361,7 @@ bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationD
     for (const auto* bipolar = element->first_node("bipolar"); bipolar; bipolar = bipolar->next_sibling("bipolar"))
         if (const auto* name = Attr(bipolar, "name"))
             data.mBipolarParamNames.push_back(Text(name));
-    ForEachLoopPass(element, [&](const xml_tools::Node* loop, int32_t idx) {
+    ForEachLoopPass(element, work, [&](const xml_tools::Node* loop, int32_t idx) {
         for (const auto* bipolar = loop->first_node("bipolar"); bipolar; bipolar = bipolar->next_sibling("bipolar"))
             if (const auto* name = Attr(bipolar, "name"))
                 data.mBipolarParamNames.push_back(Substitute(Text(name), idx, -1));
@@ -350,8 +370,10 @@ bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationD
 }
 
 void ReadDefaultMacros(const xml_tools::Node* element, MappingConfig& config, int32_t instrument,
-                       const InstrumentNames& names)
+                       const InstrumentNames& names, ReadBudget* budget)
 {
+    ReadBudget ownBudget;
+    ReadBudget& work = budget ? *budget : ownBudget;
     if (instrument < 0 || instrument >= kNbInstruments)
         throw std::out_of_range("array::at");
     auto& macros = config.mInstrumentMacros[static_cast<size_t>(instrument)];
@@ -362,7 +384,7 @@ void ReadDefaultMacros(const xml_tools::Node* element, MappingConfig& config, in
     {
         macros.push_back({{}, TextOr(macro, "name"), TextOr(macro, "display_param_name")});
         if (!LoadDefaultParams(macro, macros.back().mDestinations,
-                               config.mInstrumentData[static_cast<size_t>(instrument)]))
+                               config.mInstrumentData[static_cast<size_t>(instrument)], &work))
             CLog::Log("parameters", CLog::kError, "[XML] Mapping : instrument ",
                       names.mNameFromIndex ? names.mNameFromIndex(instrument) : std::string(),
                       " Default macro does not have any destination.");
@@ -378,7 +400,10 @@ int32_t ParseDestSlot(const std::string& text)
         return kFamilySlotCurrent;
     if (text == "any")
         return kFamilySlotAny;
-    return std::stoi(text);
+    const int64_t slot = ReadWholeInteger(text, "dest_slot");
+    if (slot < 0 || slot > INT32_MAX)
+        THROW_CEXCEPTION("[XML] Mapping : dest_slot out of range: " + text);
+    return static_cast<int32_t>(slot);
 }
 
 int32_t FindInstrumentIndex(const std::string& name, const InstrumentNames& names)
@@ -391,7 +416,7 @@ int32_t FindInstrumentIndex(const std::string& name, const InstrumentNames& name
 }
 
 bool ReadParamElement(const xml_tools::Node* element, const std::string& fullName, int32_t blockIndex,
-                      MappingConfig& config, const InstrumentNames& names)
+                      MappingConfig& config, const InstrumentNames& names, ReadBudget& budget)
 {
     const bool hasInstrument = element->first_node("instrument") != nullptr;
     const bool hasSlot = element->first_node("slot") != nullptr;
@@ -427,10 +452,10 @@ bool ReadParamElement(const xml_tools::Node* element, const std::string& fullNam
             }
             // The family may have moved when default macros were read: index it again.
             auto& page = config.mFamilies.back().mPages[static_cast<size_t>(index)];
-            if (LoadDefaultParams(instrument, page, config.mInstrumentData[static_cast<size_t>(index)]))
+            if (LoadDefaultParams(instrument, page, config.mInstrumentData[static_cast<size_t>(index)], &budget))
             {
                 if (const auto* macros = instrument->first_node("defaultmappingmacro"))
-                    ReadDefaultMacros(macros, config, index, names);
+                    ReadDefaultMacros(macros, config, index, names, &budget);
                 continue;
             }
             if (index == kInstrumentWithoutDefaults)
@@ -443,17 +468,23 @@ bool ReadParamElement(const xml_tools::Node* element, const std::string& fullNam
     }
     if (hasSlot)
     {
+        // Every id is checked before any is used as an index.
+        const auto slotId = [&](const xml_tools::Node* slot) {
+            const int64_t id = ReadWholeInteger(RequiredText(slot, "id"), "[XML] Mapping : slot id");
+            if (id < 0 || id >= kMaxSlotPages)
+                THROW_CEXCEPTION("[XML] Mapping : slot id out of range (0 to " + std::to_string(kMaxSlotPages - 1) +
+                                 ") in " + fullName + ": " + std::to_string(id));
+            return static_cast<size_t>(id);
+        };
         size_t pages = 0;
         for (const auto* slot = element->first_node("slot"); slot; slot = slot->next_sibling("slot"))
-            pages = std::max(pages, static_cast<size_t>(std::stoul(RequiredText(slot, "id"))) + 1);
-        if (pages > 1024)
-            THROW_CEXCEPTION("[XML] Mapping : slot id out of range in " + fullName);
+            pages = std::max(pages, slotId(slot) + 1);
         config.mFamilies.emplace_back(fullName, MappingPageType::kPerSlot, destSlot, useInstrumentData, prefixes);
         config.mFamilies.back().mPages.resize(pages);
         for (const auto* slot = element->first_node("slot"); slot; slot = slot->next_sibling("slot"))
         {
-            const size_t id = std::stoul(RequiredText(slot, "id"));
-            if (!LoadDefaultParams(slot, config.mFamilies.back().mPages[id], config.mInstrumentData[0]))
+            const size_t id = slotId(slot);
+            if (!LoadDefaultParams(slot, config.mFamilies.back().mPages[id], config.mInstrumentData[0], &budget))
                 return false;
         }
         return true;
@@ -462,14 +493,16 @@ bool ReadParamElement(const xml_tools::Node* element, const std::string& fullNam
                                   prefixes);
     config.mFamilies.back().mIndex = blockIndex;
     config.mFamilies.back().mPages.resize(1);
-    return LoadDefaultParams(element, config.mFamilies.back().mPages[0], config.mInstrumentData[0]);
+    return LoadDefaultParams(element, config.mFamilies.back().mPages[0], config.mInstrumentData[0], &budget);
 }
 
 } // namespace
 
 bool LoadMappedParams(const xml_tools::Node* node, const std::string& prefix, int32_t blockIndex,
-                      MappingConfig& config, int32_t mainInstrument, const InstrumentNames& names)
+                      MappingConfig& config, int32_t mainInstrument, const InstrumentNames& names, ReadBudget* budget)
 {
+    ReadBudget ownBudget;
+    ReadBudget& work = budget ? *budget : ownBudget;
     for (const auto* child = node->first_node(); child; child = child->next_sibling())
     {
         const std::string name = RequiredText(child, "name");
@@ -477,22 +510,25 @@ bool LoadMappedParams(const xml_tools::Node* node, const std::string& prefix, in
         const std::string kind = NodeName(child);
         if (kind == "block")
         {
-            const unsigned long repeat = std::stoul(RequiredText(child, "nbblock"));
-            if (repeat == 1 && !LoadMappedParams(child, fullName, 0, config, mainInstrument, names))
+            const int64_t repeat = ReadWholeInteger(RequiredText(child, "nbblock"), "[XML] Mapping : nbblock");
+            if (repeat < 0 || repeat > INT32_MAX)
+                THROW_CEXCEPTION("[XML] Mapping : nbblock out of range in " + fullName + ": " + std::to_string(repeat));
+            work.Spend(static_cast<uint64_t>(repeat), "[XML] Mapping : block " + fullName);
+            if (repeat == 1 && !LoadMappedParams(child, fullName, 0, config, mainInstrument, names, &work))
                 return false;
             if (repeat > 1)
-                for (unsigned long pass = 0; pass < repeat; ++pass)
+                for (int64_t pass = 0; pass < repeat; ++pass)
                     if (!LoadMappedParams(child, fullName + std::to_string(pass + 1), static_cast<int32_t>(pass),
-                                          config, mainInstrument, names))
+                                          config, mainInstrument, names, &work))
                         return false;
         }
         else if (kind == "param")
         {
-            if (!ReadParamElement(child, fullName, blockIndex, config, names))
+            if (!ReadParamElement(child, fullName, blockIndex, config, names, work))
                 return false;
         }
         else if (kind == "defaultmappingmacro")
-            ReadDefaultMacros(child, config, mainInstrument, names);
+            ReadDefaultMacros(child, config, mainInstrument, names, &work);
     }
     return true;
 }

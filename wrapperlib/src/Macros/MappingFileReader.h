@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin
+{
+class ReadBudget;
+}
+
 namespace Quarvin::WrapperLib
 {
 
@@ -38,17 +43,21 @@ bool ReadDestinationCondition(const xml_tools::Node* element, SDestinationCondit
 
 // Reads the "dest" children of an instrument-level element into page and
 // rebuilds the four lists of data. True when at least one "dest" was read.
+// Loop passes come out of budget (a budget of its own when null).
 bool LoadDefaultParams(const xml_tools::Node* element, std::vector<SDestinationDefinition>& page,
-                       SInstrumentMappingData& data);
+                       SInstrumentMappingData& data, ReadBudget* budget = nullptr);
 
 // Replaces the default macros of instrument (a null element leaves none);
 // throws std::out_of_range above 76.
 void ReadDefaultMacros(const xml_tools::Node* element, MappingConfig& config, int32_t instrument,
-                       const InstrumentNames& names);
+                       const InstrumentNames& names, ReadBudget* budget = nullptr);
 
 // Reads the children of node (the "rootnode" or a "block") into config.
-// False at the first child that fails; missing attributes and bad numbers throw.
+// False at the first child that fails; missing attributes, bad numbers and
+// indexes, and work beyond the budget throw CException. Blocks and loops of
+// the whole file share budget (a budget of its own when null).
 bool LoadMappedParams(const xml_tools::Node* node, const std::string& prefix, int32_t blockIndex,
-                      MappingConfig& config, int32_t mainInstrument, const InstrumentNames& names);
+                      MappingConfig& config, int32_t mainInstrument, const InstrumentNames& names,
+                      ReadBudget* budget = nullptr);
 
 } // namespace Quarvin::WrapperLib

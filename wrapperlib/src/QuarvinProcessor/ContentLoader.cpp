@@ -187,6 +187,7 @@ int ContentLoader::ReadContent(void* context)
         xml_tools::CheckNodeDefined(root, kFile, __LINE__, "rootnode");
         mContents.mRootNode = root;
         mContents.mIncludeChain.assign(1, CanonicalOrSame(mFileName));
+        mContents.mBudget = ReadBudget();
 
         ReadRootAndProcessors(root);
 
@@ -280,7 +281,10 @@ bool IsSkippedDefinition(std::string_view name)
     return name == "constants" || name == "item_list" || name == "mapping-table";
 }
 
-int64_t EvaluateNbBlock(xml_tools::Node* block, ProcessorContents& contents, const std::string& blockName)
+// Instances of one block in all, its enclosing blocks' counts included.
+constexpr double kMaxBlockInstances = 100000.;
+
+double ReadNbBlock(xml_tools::Node* block, ProcessorContents& contents, const std::string& blockName)
 {
     const auto* nbAttr = block->first_attribute("nbblock");
     ThrowRequiredAttributeMissing(nbAttr, kFile, __LINE__, "nbblock");
@@ -291,7 +295,23 @@ int64_t EvaluateNbBlock(xml_tools::Node* block, ProcessorContents& contents, con
     // Far more instances than any table could hold is a broken file, not a huge instrument.
     if (truncated > 1e7)
         Throw("Bad nbblock in block " + blockName + ": " + nbAttr->value(), __LINE__);
-    return static_cast<int64_t>(truncated);
+    return truncated;
+}
+
+int64_t EvaluateNbBlock(xml_tools::Node* block, ProcessorContents& contents, const std::string& blockName)
+{
+    const double count = ReadNbBlock(block, contents, blockName);
+    // Nested blocks multiply: refuse the product before the first instance is made.
+    double total = count;
+    for (xml_tools::Node* outer = block->parent(); outer && total > 0.; outer = outer->parent())
+        if (outer->type() == rapidxml::node_element && NodeName(outer) == "block")
+            total *= ReadNbBlock(outer, contents, "enclosing " + blockName);
+    if (total > kMaxBlockInstances)
+        Throw("Too many instances of block " + blockName + " with its enclosing blocks: " + FormatGeneral(total, 17) +
+                  " (limit " + FormatGeneral(kMaxBlockInstances, 17) + ")",
+              __LINE__);
+    contents.mBudget.Spend(static_cast<uint64_t>(count), "block " + blockName);
+    return static_cast<int64_t>(count);
 }
 } // namespace
 
@@ -414,11 +434,14 @@ public:
         auto& chain = contents.mIncludeChain;
         if (std::find(chain.begin(), chain.end(), canonicalPath) != chain.end())
             Throw("xml file '" + canonicalPath + "' includes itself.", __LINE__);
+        // Fan-out without a cycle is bounded by the read's budget.
+        contents.mBudget.EnterInclude(canonicalPath, contents.mFilePath);
         chain.push_back(canonicalPath);
         contents.mFilePath = canonicalPath;
     }
     ~IncludeScope()
     {
+        mContents.mBudget.LeaveInclude();
         mContents.mFilePath = mSavedPath;
         if (!mContents.mIncludeChain.empty())
             mContents.mIncludeChain.pop_back();
@@ -675,6 +698,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
         const uint64_t n = static_cast<uint64_t>((toInt - fromInt) * direction) + 1;
         if (n > 10000000)
             Throw(ownerName + ": range too large.", __LINE__);
+        contents.mBudget.Spend(n, ownerName + ": range list");
         for (int64_t v = fromInt;; v += direction)
         {
             list->mItems.push_back(text + std::to_string(v));
@@ -685,6 +709,7 @@ ItemList* ContentLoader::GetPrecomputedFromToList(ItemList* target, xml_tools::N
     }
     else
     {
+        contents.mBudget.Spend(count, ownerName + ": range list");
         double current = static_cast<float>(from);
         for (uint64_t i = 0; i < count; ++i)
         {

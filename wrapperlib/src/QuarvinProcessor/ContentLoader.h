@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MultiThreadLoader.h"
+#include "ReadBudget.h"
 #include "Params/ParameterDescriptors.h"
 #include "xml_tools.h"
 
@@ -31,6 +32,8 @@ struct ProcessorContents
     // Canonical paths of the files being read, outermost first: an include
     // found again in this chain is a cycle.
     std::vector<std::string> mIncludeChain;
+    // Blocks, list entries and includes of this read.
+    ReadBudget mBudget;
 };
 
 // Reads one processor contents file into the descriptor table of a slot

@@ -3,11 +3,13 @@
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "CLog.h"
+#include "ReadBudget.h"
 #include "Resources.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Quarvin::WrapperLib
@@ -255,6 +257,10 @@ void ActionsNodeBuilder::Include(xml_tools::Node* element)
         explicit OpenFile(const std::string& file) { tOpenFiles.push_back(file); }
         ~OpenFile() { tOpenFiles.pop_back(); }
     } open(canonical);
+    // Includes of one load share its budget: a fan-out without a cycle ends too.
+    std::optional<ReadBudget::IncludeScope> counted;
+    if (mShared)
+        counted.emplace(mShared->budget, canonical, tOpenFiles.size() > 1 ? tOpenFiles[tOpenFiles.size() - 2] : "");
     mTarget.BuildActionsNode(mSlot, root, mShared);
 }
 

@@ -128,6 +128,8 @@ void ForEachChild(const xml_tools::Node* node, const SShared& shared,
 SShared& EmptyContext()
 {
     static thread_local SShared context;
+    // The context outlives every load: each use gets the whole read budget.
+    context.budget = ReadBudget();
     return context;
 }
 

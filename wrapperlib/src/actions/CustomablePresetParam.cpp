@@ -4,10 +4,12 @@
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Params/ParameterDescriptors.h"
+#include "ReadBudget.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <cmath>
 
 namespace Quarvin::WrapperLib
 {
@@ -59,7 +61,16 @@ std::unique_ptr<CustomablePresetParam> CustomablePresetParam::Create(const xml_t
         {
             const size_t comma = std::min(values.find(',', start), values.size());
             if (comma > start)
-                row.push_back(LeadingFloat(std::string_view(values).substr(start, comma - start)));
+            {
+                const std::string_view text = std::string_view(values).substr(start, comma - start);
+                const float value = LeadingFloat(text);
+                // A selected preset writes these into parameters: NaN or infinity would stay there.
+                if (!std::isfinite(value))
+                    throw CException("[CustomablePresetParam] value is not a finite number: \"" +
+                                         CutForMessage(text) + "\"",
+                                     kCustomablePresetParamLocation, __LINE__);
+                row.push_back(value);
+            }
             start = comma + 1;
         }
         if (row.size() != action->mTargets.size())

@@ -16,6 +16,8 @@ namespace
 {
 
 constexpr const char* kParamReseterLocation = "wrapperlib/src/actions/ParamReseter";
+// Parameters one "first"/"nb" range may name.
+constexpr long long kMaxResetCount = 100000;
 
 float FloatResetValue(const xml_tools::Node* param, const ParamDescriptor& descriptor,
                       const JuceQuarvinLib::SShared& shared)
@@ -99,8 +101,22 @@ void ReadParam(const xml_tools::Node* param, const NameToIdFunction& nameToId, I
     {
         const uint32_t firstId = nameToId(*first);
         const long long count = ActionXml::LeadingInteger(*nb);
-        for (long long k = 0; k < count && k < 100000; ++k)
-            ids.push_back(firstId + static_cast<uint32_t>(k));
+        // A bad count was cut at 100,000 and each missing parameter logged
+        // its own error: refuse it once, with the text it came from.
+        if (count < 0 || count > kMaxResetCount)
+            throw CException("[ParamReseter] nb out of range (0 to " + std::to_string(kMaxResetCount) + ") for " +
+                                 *first + ": " + std::string(*nb),
+                             kParamReseterLocation, __LINE__);
+        for (long long k = 0; k < count; ++k)
+        {
+            const uint32_t id = firstId + static_cast<uint32_t>(k);
+            // Every parameter has a name; the fallback of an unknown id has none.
+            if (host && host->GetDescriptor(id).mName.empty())
+                throw CException("[ParamReseter] nb " + std::string(*nb) + " from " + *first +
+                                     " reaches past the last parameter",
+                                 kParamReseterLocation, __LINE__);
+            ids.push_back(id);
+        }
     }
     for (const uint32_t id : ids)
     {

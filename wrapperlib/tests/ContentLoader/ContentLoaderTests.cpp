@@ -234,6 +234,7 @@ TEST_F(ContentLoaderTest, BadFilesFailWithTheirMessage)
         {"err_constant_conflict.xml", "Conflict in constant names (one is a substring of the other): GainMax vs Gain "},
         {"err_negative_nbblock.xml", "Bad nbblock in block Neg: -1"},
         {"err_nan_nbblock.xml", "Bad nbblock in block Nan: "},
+        {"err_nested_nbblock.xml", "Too many instances of block Inner with its enclosing blocks: 25000000 (limit 100000)"},
         {"err_processor_value_range.xml", "Wrap: processor value 2147483648 beyond the 32-bit range."},
         {"err_block_index.xml", "Couldn't find idx in block Osc for parameter Osc_Level"},
         {"err_missing_include.xml", "no_such_file.xml' not found."},

@@ -105,6 +105,7 @@ struct ReadCase
     const char* xml;
     bool result;     // when it does not throw
     bool throws;
+    const char* message = nullptr;  // part of the error's text
 };
 
 class MappingFileErrors : public testing::TestWithParam<ReadCase>
@@ -115,7 +116,21 @@ TEST_P(MappingFileErrors, AreRefusedOrThrown)
 {
     MappingConfig config;
     if (GetParam().throws)
-        EXPECT_ANY_THROW(Read(GetParam().xml, config));
+    {
+        std::string text = "<no throw>";
+        try
+        {
+            Read(GetParam().xml, config);
+        }
+        catch (const std::exception& e)
+        {
+            text = e.what();
+        }
+        if (GetParam().message)
+            EXPECT_NE(text.find(GetParam().message), std::string::npos) << text;
+        else
+            EXPECT_NE(text, "<no throw>");
+    }
     else
         EXPECT_EQ(Read(GetParam().xml, config), GetParam().result);
 }
@@ -149,7 +164,35 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"DiscreteAfterContinuous",
                  "<rootnode><param name=\"p\" dest_slot=\"0\"><dest name=\"a\"/><dest name=\"b\" env_step1=\"0\"/>"
                  "</param></rootnode>",
-                 false, true}),
+                 false, true},
+        // Hostile files: each index and count is checked before use, and
+        // loops and blocks share one budget.
+        ReadCase{"SlotIdMinusOne",
+                 "<rootnode><param name=\"p\" dest_slot=\"0\"><slot id=\"-1\"><dest name=\"a\"/></slot></param>"
+                 "</rootnode>",
+                 false, true, "slot id out of range (0 to 1023) in p: -1"},
+        ReadCase{"SlotIdJunk",
+                 "<rootnode><param name=\"p\" dest_slot=\"0\"><slot id=\"2x\"><dest name=\"a\"/></slot></param>"
+                 "</rootnode>",
+                 false, true, "slot id: not a whole number: \"2x\""},
+        ReadCase{"NbBlockMinusOne", "<rootnode><block name=\"b\" nbblock=\"-1\"/></rootnode>", false, true,
+                 "nbblock out of range in b: -1"},
+        ReadCase{"NestedBlocksBeyondTheBudget",
+                 "<rootnode><block name=\"a\" nbblock=\"2000\"><block name=\"b\" nbblock=\"2000\"/></block>"
+                 "</rootnode>",
+                 false, true, "too much to read"},
+        ReadCase{"ForToIntMax",
+                 "<rootnode><param name=\"p\" dest_slot=\"0\"><dest name=\"a\"><for from=\"0\" to=\"2147483647\">"
+                 "<condition if=\"1\" param=\"x\"/></for></dest></param></rootnode>",
+                 false, true, "Mapping : for: too much to read"},
+        ReadCase{"ForBeyondInt",
+                 "<rootnode><param name=\"p\" dest_slot=\"0\"><dest name=\"a\"/><for from=\"0\" to=\"2147483648\">"
+                 "<bipolar name=\"x\"/></for></param></rootnode>",
+                 false, true, "for to out of range"},
+        ReadCase{"DisplayJunk",
+                 "<rootnode><param name=\"p\" dest_slot=\"0\"><dest name=\"a\"/><display param=\"a\" "
+                 "display_name=\"A\" cond_param=\"c\" cond_discrete_value=\"one\"/></param></rootnode>",
+                 false, true, "display cond_discrete_value: not a whole number"}),
     [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 TEST(MappingFileReader, DestinationsKeepTheirRangesConditionsAndInstrumentData)

@@ -101,4 +101,26 @@ TEST_F(IncludeCycle, SameFileIncludedTwiceSideBySideIsNoCycle)
     EXPECT_EQ(target.actions.size(), 3u);
 }
 
+// Hostile actions files: work without a cycle is bounded by the load's budget.
+TEST_F(IncludeCycle, FanOutWithoutACycleIsBounded)
+{
+    // Twenty files, each including the next twice: 2^20 includes.
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::string next = Path("fan" + std::to_string(i + 1) + ".xml");
+        Write("fan" + std::to_string(i) + ".xml",
+              "<xmlfile_actions filename=\"" + next + "\"/><xmlfile_actions filename=\"" + next + "\"/>");
+    }
+    Write("fan20.xml", "");
+    EXPECT_NE(BuildFile("fan0.xml").find("More than 512 includes in one load"), std::string::npos);
+}
+
+TEST_F(IncludeCycle, HugeLoopsAreRefusedBeforeTheyRun)
+{
+    std::ofstream(folder / "loop.xml") << "<rootnode><for src=\"I\" from=\"0\" to=\"2147483647\"><param_reseter/></for>"
+                                          "</rootnode>";
+    EXPECT_NE(BuildFile("loop.xml").find("<for> : too much to read (2147483648 more"), std::string::npos);
+    EXPECT_TRUE(target.actions.empty());
+}
+
 } // namespace

@@ -102,6 +102,12 @@ TEST_F(CustomableTest, RowCountsAndErrors)
               std::string::npos);
     EXPECT_NE(error(R"(<preset_param name="X"/>)").find("[CustomablePresetParam] preset param must be discrete"),
               std::string::npos);
+    // A selected preset would store these in its parameters.
+    for (const char* bad : {"nan", "inf", "-infinity"})
+        EXPECT_NE(error(std::string(R"(<preset_param name="Style"/><param name="X"/><preset values=")") + bad + "\"/>")
+                      .find("value is not a finite number: \"" + std::string(bad) + "\""),
+                  std::string::npos)
+            << bad;
 }
 
 } // namespace
