@@ -3,6 +3,7 @@
 #include "DeclarativeUI/BuilderWidgets.h"
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "GUI/JucedBaseView.h"
 
 #include "Resources.h"
 #include "TestSupport.h"
@@ -69,6 +70,15 @@ TEST_F(BuilderTools, AboutPanelFillsOnlyEmptyTextsAndOpens)
     builder.OpenAboutBox();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(builder.FindWidget("AboutPanel_Content")->GetListenerCount(), 1u) << "a click on it closes the panel";
+}
+
+TEST_F(BuilderTools, EditorViewOpensTheAboutPanel)
+{
+    auto* panel = builder.FindWidget("AboutPanel");
+    ASSERT_NE(panel, nullptr);
+    Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
+    view.OpenAbout();
+    EXPECT_TRUE(panel->isVisible());
 }
 
 TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)

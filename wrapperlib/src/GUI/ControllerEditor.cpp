@@ -540,6 +540,12 @@ void ControllerEditor::RaiseGuiBuildInvalid()
         mRoot->mCurrentGuiBuildInvalid();
 }
 
+void ControllerEditor::OpenAbout()
+{
+    if (mView != nullptr)
+        mView->OpenAbout();
+}
+
 bool ControllerEditor::ShowSampleRateWarning()
 {
     if (mBuilder == nullptr)

@@ -48,6 +48,7 @@ public:
     void RaiseSlotLoaded() override;
     void RaiseGuiBuildInvalid() override;
     bool ShowSampleRateWarning() override;
+    void OpenAbout() override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
 

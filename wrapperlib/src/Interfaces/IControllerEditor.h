@@ -49,6 +49,8 @@ public:
     virtual void AdoptSamplesManager(uint32_t /*slot*/) {}
     // Opens the sample-rate warning; false without a built interface.
     virtual bool ShowSampleRateWarning() { return false; }
+    // The open view's about panel; nothing without a view.
+    virtual void OpenAbout() {}
 };
 
 using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseController& controller);
