@@ -546,6 +546,13 @@ void ControllerEditor::OpenAbout()
         mView->OpenAbout();
 }
 
+void ControllerEditor::SetGuiResolution(const std::string& name)
+{
+    // The builder tells its resolution listeners, the host window among them.
+    if (mBuilder != nullptr)
+        mBuilder->SetResolution(name);
+}
+
 bool ControllerEditor::ShowSampleRateWarning()
 {
     if (mBuilder == nullptr)

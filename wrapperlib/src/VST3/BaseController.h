@@ -376,6 +376,22 @@ public:
     static float ToggleMomentaryValue(const OutputMidiManager* manager, uint32_t id, float value);
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
 
+    // Split-point learn from the keyboard while slot 0's part flag is set.
+    struct SplitLearnState
+    {
+        bool mSet = false;
+        uint8_t mLastKey = 255;
+        float mLastVelocity = 0.f;
+    };
+    const SplitLearnState& GetSplitLearnState() const { return mSplitLearn; }
+    void ResetSplitLearn() { mSplitLearn = SplitLearnState(); }
+    // A key of the "KeyboardNote1" block went down (value > 0) or up.
+    void OnKeyboardNote(uint32_t key, float value);
+    // The host keyboard's light guide after a change of that parameter.
+    void UpdateKeyColours(int32_t changedId);
+    // Part 1 or 2 one octave down (-1) or up (+1), shown and spoken.
+    void ChangePartOctave(uint32_t part, int32_t step);
+
     // ---- Services for the interface
     JuceQuarvinLib::PresetData GetCurrentPresetData() override;
     bool SetMonoMode(bool monoInput, bool monoOutput) override;
@@ -622,6 +638,8 @@ protected:
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorTimer;
     std::vector<int32_t> mPendingPartChanges;
     float mEncoderAccumulator = 0.f;
+    SplitLearnState mSplitLearn;
+    bool mLatencyChangedFlag = false;
     std::string mDumpFolder;
     std::shared_ptr<BaseController*> mLiveness;
     // Set by initialize when it ran to the end; a second call changes nothing.
