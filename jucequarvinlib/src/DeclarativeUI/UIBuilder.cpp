@@ -5,6 +5,7 @@
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -878,6 +879,9 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
                              std::to_string(depth) + ") Node not existing " + name + " title = " + title,
                          "BuildComponentNode", 1700);
     AddComponent(parent, component, node);
+    // Every bound widget reads the binding's own attributes the same way.
+    if (auto* view = dynamic_cast<IViewControlled*>(component))
+        view->ReadAttributes(node, title, mShared, {}, false);
     AddMicros(mComponentTimes[name], NowMicros() - start);
     if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
         throw CException("[XML] Error to build children of node " + name + " title = " + title, "BuildComponentNode",
