@@ -294,6 +294,10 @@ public:
 
     const std::string& GetTooltipText() const { return mTooltip; }
     void SetTooltipText(const std::string& text) { mTooltip = text; }
+    // Where the tooltip shows beside the component.
+    int GetTooltipOffsetX() const { return mTooltipOffsetX; }
+    int GetTooltipOffsetXLeft() const { return mTooltipOffsetXLeft; }
+    int GetTooltipOffsetY() const { return mTooltipOffsetY; }
     uint32_t GetTextColour() const { return mTextColour.getARGB(); }
     uint32_t GetBackgroundColour() const { return mBackgroundColour.getARGB(); }
     uint32_t GetBorderColour() const { return mBorderColour.getARGB(); }
@@ -357,6 +361,9 @@ private:
     void ApplyRotation();
 
     std::string mTooltip;
+    int mTooltipOffsetX = 1;
+    int mTooltipOffsetXLeft = 1;
+    int mTooltipOffsetY = 1;
     juce::Colour mDisableColour{0xD4555555u};
     juce::Colour mBackgroundDisableColour{kColourNotSet};
     juce::Colour mForegroundColour{kColourNotSet};

@@ -426,6 +426,9 @@ struct SmartComponentAttributeReader
     {
         if (const auto* tooltip = Find("tooltip"))
             component->mTooltip = ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants);
+        component->mTooltipOffsetX = ReadInt("tooltip-offset-x", 1);
+        component->mTooltipOffsetXLeft = ReadInt("tooltip-offset-x-left", 1);
+        component->mTooltipOffsetY = ReadInt("tooltip-offset-y", 1);
         if (const auto* url = Find("url"))
             component->mUrl = ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants);
         if (const auto* text = Find("text"))
@@ -442,6 +445,14 @@ struct SmartComponentAttributeReader
             component->setEnabled(!StrictFlag(disable));
         if (const auto* hide = Find("hide"))
             component->setVisible(!StrictFlag(hide));
+        // Only read inside a host: the standalone build ignores the values.
+        if (shared.hosted)
+        {
+            if (const auto* hide = Find("hide-if-hosted"); hide && StrictFlag(hide))
+                component->CloseComponent({});
+            if (const auto* disable = Find("disable-if-hosted"); disable && StrictFlag(disable))
+                component->setEnabled(false);
+        }
     }
 };
 
