@@ -447,6 +447,11 @@ bool Button::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(int)>(name, e_void_int, [this](int v) { SetToggleState(v == 0); });
     else if (name == "ChangeToggleStateBasedOnMiddle")
         RegisterSlot<void(double)>(name, e_void_double, [this](double v) { SetToggleState(!(v <= 0.5)); });
+    else if (name == "DisplayHoverImage")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int v) {
+            SetForcedHover(v > 0);
+            repaint();
+        });
     else if (name == "SetTextActive")
         RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
             mOnText = s;
