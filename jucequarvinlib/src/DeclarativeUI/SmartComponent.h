@@ -205,6 +205,8 @@ public:
     // The mouse is over the component itself, or hover is forced.
     virtual bool IsHovered() const;
     void SetForcedHover(bool on) { mForcedHover = on; }
+    // Every point of the bounds counts as a hit, whatever the image's alpha.
+    void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }
     void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
     juce::Colour GetDisableColour() const { return mDisableColour; }
     void SetDisableColour(juce::Colour colour) { mDisableColour = colour; }

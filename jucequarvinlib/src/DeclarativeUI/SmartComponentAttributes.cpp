@@ -1,5 +1,6 @@
 // The common attributes of component elements: geometry, layout and flags.
 #include "DeclarativeUI/SmartComponent.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/DrawableImage.h"
@@ -320,18 +321,7 @@ struct SmartComponentAttributeReader
         }
     }
 
-    SStyleContext StyleContext() const
-    {
-        SStyleContext context;
-        for (const auto& [constant, value] : shared.colourConstants)
-            context.mColourConstants.emplace(constant, juce::Colour(value));
-        context.mTextConstants = shared.stringConstants;
-        context.mNumericConstants = shared.numericConstants;
-        for (const auto& [styleName, styleNode] : shared.predefinedStyles)
-            context.mPredefinedStyles.emplace(styleName, styleNode);
-        context.mSkin = shared.skinName;
-        return context;
-    }
+    SStyleContext StyleContext() const { return StyleAttributes::StyleContextOf(shared); }
 
     juce::Colour Colour(const SStyleContext& context, std::string_view attribute, juce::Colour current) const
     {

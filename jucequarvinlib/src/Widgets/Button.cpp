@@ -166,6 +166,17 @@ void Button::SetToggleAttributes(const SToggleAttributes& record)
     mHoverActive = record.hoverActive;
 }
 
+void Button::SetTextColours(uint32_t off, uint32_t on, uint32_t hover)
+{
+    mTextColourOff = off;
+    mTextColourOn = on;
+    mTextColoursGiven = true;
+    if (hover != DeclarativeUI::kColourNotSet)
+        mTextColourHover = hover;
+    SetTextColour(GetCurrentTextColour());
+    repaint();
+}
+
 void Button::UpdateAfterChildrenLoading()
 {
     mTextColourOff = GetTextColour();
