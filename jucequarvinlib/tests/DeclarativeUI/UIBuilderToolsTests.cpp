@@ -4,6 +4,7 @@
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "GUI/JucedBaseView.h"
+#include "Widgets/TextBox.h"
 
 #include "Resources.h"
 #include "TestSupport.h"
@@ -79,6 +80,15 @@ TEST_F(BuilderTools, EditorViewOpensTheAboutPanel)
     Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
     view.OpenAbout();
     EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(BuilderTools, DataMessageTextBoxIsATextBox)
+{
+    JuceTestSupport::XmlFragment xml(R"(<data_message_textbox title="m"/>)");
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> box(builder.CreateComponent(xml.Root(), "data_message_textbox", "m", buildChildren));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(dynamic_cast<TextBox*>(box.get()), nullptr) << typeid(*box).name();
 }
 
 TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
