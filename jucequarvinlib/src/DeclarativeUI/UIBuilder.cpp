@@ -6,6 +6,7 @@
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/IViewControlled.h"
+#include "Samples/SampleMemoryBinding.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -129,6 +130,7 @@ UIBuilder::~UIBuilder()
     for (auto& entry : mShared.namedActions)
         entry.second = nullptr;
     mOwnedActions.clear();
+    mSampleMemories.clear();
 }
 
 void UIBuilder::SetBuilderFlags(uint64_t flags)
@@ -194,6 +196,8 @@ void UIBuilder::RollBack(std::size_t rootChildren, const std::map<std::string, S
         else
             ++it;
     }
+    if (mSampleMemories.size() > mSampleMemoriesBefore)
+        mSampleMemories.resize(mSampleMemoriesBefore);
     if (mRoot)
         mRoot->RemoveRelativeChildrenFrom(rootChildren);
 }
@@ -222,6 +226,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
 
         // A failed build leaves the tree as it was before it.
         const std::size_t rootChildren = mRoot ? mRoot->GetRelativeChildren().size() : 0;
+        mSampleMemoriesBefore = mSampleMemories.size();
         const auto namedBefore = mShared.namedComponents;
         std::vector<std::string> actionsBefore;
         for (const auto& entry : mShared.namedActions)
@@ -815,6 +820,14 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     Creators()[elementName] = std::move(creator);
 }
 
+MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
+{
+    for (const auto& binding : mSampleMemories)
+        if (binding->GetMemory().GetMemoryIndex() == memoryIndex)
+            return &binding->GetMemory();
+    return nullptr;
+}
+
 SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, const std::string& title,
                                            bool& buildChildren)
 {
@@ -863,6 +876,13 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
     if (name == "xmlfile_component")
     {
         BuildXMLFileComponentNode(parent, depth, node);
+        return;
+    }
+    // Not a component: the builder keeps it for the sample views.
+    if (name == "multi_sample_memory")
+    {
+        const std::string title = UIBuilderUtils::GetMandatoryAttributeString(name, "title", node, nullptr, mShared);
+        mSampleMemories.push_back(SampleMemoryBinding::Create(node, title, mShared, mRoot));
         return;
     }
     int64_t start = NowMicros();
