@@ -1,6 +1,8 @@
 #include "DeclarativeUI/IViewControlled.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "Preset/IPresetManager.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -346,6 +348,37 @@ void IViewControlled::SelectAllForAssignment(bool removeAssignment)
     for (auto& binding : mBindings)
         if (binding.controller)
             binding.controller->SelectForAssignment(removeAssignment, true);
+}
+
+int32_t IViewControlled::CheckDiscreteParameter(uint32_t paramId)
+{
+    IParameterController* controller = GetParameterController(paramId);
+    const int32_t count = controller->GetNbDiscreteValues();
+    if (count == 0)
+        throw CException("IViewControlled - The parameter " + controller->GetName() + "(attached to " +
+                             (mComponent ? mComponent->getName().toStdString() : std::string("None")) +
+                             ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.",
+                         __FILE__, __LINE__);
+    return count;
+}
+
+void IViewControlled::CheckDiscreteParameterCount(uint32_t paramId, int32_t expected)
+{
+    IParameterController* controller = GetParameterController(paramId);
+    const int32_t count = controller->GetNbDiscreteValues();
+    if (count != expected)
+        throw CException("IViewControlled - The parameter " + controller->GetName() + "(attached to " +
+                             (mComponent ? mComponent->getName().toStdString() : std::string("None")) + ") have " +
+                             std::to_string(count) + " discrete values but this not match to the component nb values (" +
+                             std::to_string(expected) + ")",
+                         __FILE__, __LINE__);
+}
+
+IUndoSystem* IViewControlled::GetUndoSystem()
+{
+    auto* builder = dynamic_cast<UIBuilder*>(mGenerator);
+    IPresetManager* presets = builder ? builder->GetPresetManager() : nullptr;
+    return presets ? presets->GetUndoSystem() : nullptr;
 }
 
 void IViewControlled::ReadAttributes(xml_tools::Node* node, const std::string& title, SShared& shared,

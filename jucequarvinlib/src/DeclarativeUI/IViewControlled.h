@@ -14,6 +14,7 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
+class IUndoSystem;
 struct SParameterAttribute;
 struct SShared;
 }  // namespace Quarvin::JuceQuarvinLib
@@ -105,6 +106,12 @@ public:
     IParameterController* GetMacroController() const { return mMacroController.get(); }
     // Every binding's controller selects its parameter for assignment.
     void SelectAllForAssignment(bool removeAssignment);
+    // For widgets that show a parameter as positions: its number of discrete
+    // values; throws CException when it has none or not the expected number.
+    int32_t CheckDiscreteParameter(uint32_t paramId);
+    void CheckDiscreteParameterCount(uint32_t paramId, int32_t expected);
+    // The undo system of the build's preset manager; null without one.
+    IUndoSystem* GetUndoSystem();
 
     // The binding's own attributes: "macro-param-id" and "param-tooltip-name";
     // with rebind, the bindings are made anew from the record's ids.
