@@ -42,12 +42,32 @@ public:
     virtual std::size_t GetDataSize() const { return 0; }
     virtual std::vector<uint8_t> GetValueData() const { return {}; }
 
+    // The value's bytes as text, up to the first zero byte.
+    std::string GetValueDataString() const;
+    bool HasName() const { return !GetName().empty(); }
+    virtual std::string GetMidiPrefixName() const { return {}; }
+    virtual const std::string& GetTextDesc() const;
+    virtual const std::string& GetUnit() const;
+    // Whether an edit marks the preset as modified or is saved with it.
+    virtual bool AffectsPresetState() const { return true; }
+    virtual bool IsBypass() const { return false; }
+    virtual bool IsAudioSamplePath() const { return false; }
+    virtual bool IsAudioSampleObject() const { return false; }
+
     // MIDI learn and macro assignment. A press goes here first: true when an
     // assign mode takes it (the widget then leaves its value alone).
     virtual bool HandleMouseDown(bool /*popupClick*/, bool /*learnMode*/) { return false; }
+    // Selects the parameter (or the widget's macro) for MIDI learn or macro
+    // mapping; true when an assign mode takes it.
+    virtual bool SelectForAssignment(bool /*removeAssignment*/, bool /*switchLearn*/) { return false; }
+    virtual bool IsSelectedForMidiAssignment() const { return false; }
+    virtual void ClearMidiAssignmentSelection() {}
+    // True while the plug-in builds its interface or reloads its processors.
+    virtual bool IsControllerBusy() const { return false; }
     virtual bool IsMidiAssignable() const { return false; }
+    virtual bool IsMappable() const { return false; }
     virtual bool IsMappingSource() const { return false; }
-    virtual bool IsMappingDestination() const { return false; }
+    virtual bool CanBeMappingDestination() const { return false; }
     // Whether a double click may restore the reset value.
     virtual bool IsResetable() const { return true; }
     // Whether the controller is bound to a parameter.

@@ -1,13 +1,50 @@
 #include "DeclarativeUI/IViewControlled.h"
 
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "Preset/IPresetManager.h"
+#include "DeclarativeXml/SShared.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+
 #include "CException.h"
 #include "CLog.h"
+#include "math/ExpressionEvaluator.h"
 
 #include <algorithm>
 #include <charconv>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
+namespace
+{
+const std::string kEmptyText;
+// The tooltip display draws no colour of its own for these entries.
+const juce::Colour kNoTooltipColour(0x00FFFFFFu);
+
+std::string SixDecimals(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+}
+}  // namespace
+
+std::string IParameterController::GetValueDataString() const
+{
+    const std::vector<uint8_t> bytes = GetValueData();
+    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+    return std::string(bytes.begin(), end);
+}
+
+const std::string& IParameterController::GetTextDesc() const
+{
+    return kEmptyText;
+}
+
+const std::string& IParameterController::GetUnit() const
+{
+    return kEmptyText;
+}
 
 IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
                                  SmartComponent* component)
@@ -106,10 +143,72 @@ std::string IViewControlled::GetParamValueText(uint32_t paramId)
 
 std::string IViewControlled::GetValueString(uint32_t paramId)
 {
-    char buffer[64];
-    const float value = GetParameterController(paramId)->GetValue();
-    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
+    return SixDecimals(GetParameterController(paramId)->GetValue());
+}
+
+const std::string& IViewControlled::GetParamTextDesc(uint32_t paramId)
+{
+    return GetParameterController(paramId)->GetTextDesc();
+}
+
+bool IViewControlled::IsParamItemList(uint32_t paramId)
+{
+    return GetParameterController(paramId)->IsItemList();
+}
+
+std::vector<std::string> IViewControlled::GetEnabledParamNames()
+{
+    std::vector<std::string> names;
+    for (const auto& binding : mBindings)
+        if (binding.enabled && binding.controller)
+            names.push_back(binding.controller->GetName());
+    return names;
+}
+
+std::vector<std::string> IViewControlled::GetEnabledValueTexts()
+{
+    std::vector<std::string> texts;
+    for (const auto& binding : mBindings)
+        if (binding.enabled && binding.controller)
+            texts.push_back(binding.controller->GetValueText());
+    return texts;
+}
+
+std::vector<float> IViewControlled::GetEnabledValues()
+{
+    std::vector<float> values;
+    for (const auto& binding : mBindings)
+        if (binding.enabled && binding.controller)
+            values.push_back(binding.controller->GetValue());
+    return values;
+}
+
+std::string IViewControlled::GetTooltipName(uint32_t paramId)
+{
+    return mTooltipName.empty() ? GetParamDisplayName(paramId) : mTooltipName;
+}
+
+void IViewControlled::GetDisplayedParamInfo(std::vector<STooltipEntry>& entries)
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    STooltipEntry entry;
+    entry.paramId = controller->GetParamId();
+    entry.name = GetTooltipName(kNoParam);
+    entry.valueText = GetParamValueText(GetDisplayedParamId());
+    entry.colour = kNoTooltipColour;
+    entry.value = SixDecimals(controller->GetValue());
+    entry.paramName = GetParamName(kNoParam);
+    entries.assign(1, std::move(entry));
+}
+
+void IViewControlled::GetDisplayedParamDescription(std::vector<STooltipEntry>& entries)
+{
+    STooltipEntry entry;
+    entry.paramId = GetDisplayedParamId();
+    entry.name = GetTooltipName(kNoParam);
+    entry.valueText = GetParamTextDesc(entry.paramId);
+    entry.colour = kNoTooltipColour;
+    entries.assign(1, std::move(entry));
 }
 
 float IViewControlled::GetParamDefaultValue(uint32_t paramId)
@@ -134,9 +233,21 @@ void IViewControlled::SetValueOnAll(bool refresh, float value)
             binding.controller->SetValueFromGui(refresh, value);
 }
 
+void IViewControlled::SetValueDataOnAll(const uint8_t* bytes, std::size_t length, bool refresh)
+{
+    for (auto& binding : mBindings)
+        if (binding.enabled && binding.controller)
+            binding.controller->SetValueData(bytes, length, refresh);
+}
+
 void IViewControlled::SetValue(uint32_t paramId, bool refresh, float value)
 {
     GetParameterController(paramId)->SetValueFromGui(refresh, value);
+}
+
+void IViewControlled::SetValueData(uint32_t paramId, const uint8_t* bytes, std::size_t length, bool refresh)
+{
+    GetParameterController(paramId)->SetValueData(bytes, length, refresh);
 }
 
 void IViewControlled::SetDiscreteValue(uint32_t paramId, int32_t index, bool refresh)
@@ -217,9 +328,81 @@ void IViewControlled::SetParamIdForIndex(int32_t index, uint32_t paramId, bool n
 
 void IViewControlled::OffsetParamIds(int32_t delta)
 {
+    OffsetParamIdsBy([delta](std::size_t) { return delta; });
+}
+
+void IViewControlled::OffsetParamIdsBy(const std::function<int32_t(std::size_t index)>& deltaOf)
+{
     for (std::size_t i = 0; i < mBindings.size(); ++i)
-        RebindAt(i, mBindings[i].paramId + static_cast<uint32_t>(delta));
+        RebindAt(i, mBindings[i].paramId + static_cast<uint32_t>(deltaOf(i)));
     RefreshAllParameters();
+}
+
+uint32_t IViewControlled::GetMacroParamId() const
+{
+    return mMacroController ? mMacroController->GetParamId() : kNoParam;
+}
+
+void IViewControlled::SelectAllForAssignment(bool removeAssignment)
+{
+    for (auto& binding : mBindings)
+        if (binding.controller)
+            binding.controller->SelectForAssignment(removeAssignment, true);
+}
+
+int32_t IViewControlled::CheckDiscreteParameter(uint32_t paramId)
+{
+    IParameterController* controller = GetParameterController(paramId);
+    const int32_t count = controller->GetNbDiscreteValues();
+    if (count == 0)
+        throw CException("IViewControlled - The parameter " + controller->GetName() + "(attached to " +
+                             (mComponent ? mComponent->getName().toStdString() : std::string("None")) +
+                             ") should be discrete but isn't, maybe you forgot to assign an item list for this parameter.",
+                         __FILE__, __LINE__);
+    return count;
+}
+
+void IViewControlled::CheckDiscreteParameterCount(uint32_t paramId, int32_t expected)
+{
+    IParameterController* controller = GetParameterController(paramId);
+    const int32_t count = controller->GetNbDiscreteValues();
+    if (count != expected)
+        throw CException("IViewControlled - The parameter " + controller->GetName() + "(attached to " +
+                             (mComponent ? mComponent->getName().toStdString() : std::string("None")) + ") have " +
+                             std::to_string(count) + " discrete values but this not match to the component nb values (" +
+                             std::to_string(expected) + ")",
+                         __FILE__, __LINE__);
+}
+
+IUndoSystem* IViewControlled::GetUndoSystem()
+{
+    auto* builder = dynamic_cast<UIBuilder*>(mGenerator);
+    IPresetManager* presets = builder ? builder->GetPresetManager() : nullptr;
+    return presets ? presets->GetUndoSystem() : nullptr;
+}
+
+void IViewControlled::ReadAttributes(xml_tools::Node* node, const std::string& title, SShared& shared,
+                                     const SParameterAttribute& record, bool rebind)
+{
+    if (rebind && !record.paramIds.empty())
+    {
+        const uint32_t kept = mBindings.empty() ? 0 : mBindings.front().paramId;
+        mBindings.clear();
+        mCurrentIndex = -1;
+        Init(record.paramIds);
+        SwitchParam(std::max(GetParamIdxFromId(kept), 0));
+    }
+    xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    if (const auto* macro = node->first_attribute("macro-param-id"))
+    {
+        if (!shared.paramIdLookup)
+            throw CException("No parameter name resolver for node " + title, __FILE__, __LINE__);
+        bool internal = false;
+        const uint32_t id = shared.paramIdLookup(title, UIBuilderUtils::AttributeText(macro), internal);
+        mMacroController.reset(mGenerator->CreateParameterController(id, mComponent, this));
+    }
+    if (const auto* tooltip = UIBuilderUtils::GetAttribute("param-tooltip-name", node, style))
+        mTooltipName = ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants);
 }
 
 void IViewControlled::RefreshAllParameters()
@@ -297,6 +480,10 @@ bool IViewControlled::onSmartComponentSlotRegistered(SmartComponent* component, 
     else if (name == "Parameter_NotifyIdx")
         component->RegisterSlot<void(int, int)>(name, e_void_int_int,
                                                 [this](int index, int enable) { NotifyParamIdx(index, enable); });
+    else if (name == "SelectControllerForAssignment")
+        component->RegisterSlot<void()>(name, e_void_void, [this] { SelectAllForAssignment(false); });
+    else if (name == "UnselectControllerForAssignment")
+        component->RegisterSlot<void()>(name, e_void_void, [this] { SelectAllForAssignment(true); });
     else if (name == "SetParamIdForIndex")
         component->RegisterSlot<void(int, int)>(name, e_void_int_int, [this](int index, int id) {
             SetParamIdForIndex(index, static_cast<uint32_t>(id), true);

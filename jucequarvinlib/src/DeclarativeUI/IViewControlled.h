@@ -12,8 +12,27 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class IUndoSystem;
+struct SParameterAttribute;
+struct SShared;
+}  // namespace Quarvin::JuceQuarvinLib
+
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
+
+// One line of the tooltip display.
+struct STooltipEntry
+{
+    uint32_t paramId = 0xFFFFFFFFu;
+    std::string name;
+    std::string valueText;
+    juce::Colour colour;
+    bool flag = false;
+    std::string value;
+    std::string paramName;
+};
 
 class IViewControlled : public IRegisterSignalSlotListener
 {
@@ -46,13 +65,28 @@ public:
     virtual std::string GetParamName(uint32_t paramId);
     virtual std::string GetParamDisplayName(uint32_t paramId);
     virtual std::string GetParamValueText(uint32_t paramId);
+    virtual const std::string& GetParamTextDesc(uint32_t paramId);
+    virtual bool IsParamItemList(uint32_t paramId);
     // The value in decimal with six decimals.
     virtual std::string GetValueString(uint32_t paramId);
     virtual float GetParamDefaultValue(uint32_t paramId);
     virtual int32_t GetParamNbDiscreteValues(uint32_t paramId);
     virtual IParameterController* GetParameterController(uint32_t paramId);
+    // Names, value texts and values of the enabled bindings, in binding order.
+    virtual std::vector<std::string> GetEnabledParamNames();
+    virtual std::vector<std::string> GetEnabledValueTexts();
+    virtual std::vector<float> GetEnabledValues();
+    // The element's "param-tooltip-name", else the display name.
+    virtual std::string GetTooltipName(uint32_t paramId);
+    // Widgets that show one of several parameters answer which.
+    virtual uint32_t GetDisplayedParamId() { return kNoParam; }
+    // The list becomes one entry for the tooltip display.
+    virtual void GetDisplayedParamInfo(std::vector<STooltipEntry>& entries);
+    virtual void GetDisplayedParamDescription(std::vector<STooltipEntry>& entries);
     virtual void SetValueOnAll(bool refresh, float value);
+    virtual void SetValueDataOnAll(const uint8_t* bytes, std::size_t length, bool refresh);
     virtual void SetValue(uint32_t paramId, bool refresh, float value);
+    virtual void SetValueData(uint32_t paramId, const uint8_t* bytes, std::size_t length, bool refresh);
     virtual void SetDiscreteValue(uint32_t paramId, int32_t index, bool refresh);
     virtual void ResetAllToDefault(bool refresh);
 
@@ -65,7 +99,24 @@ public:
     void NotifyParamIdx(int32_t index, int32_t enable);
     void SetParamIdForIndex(int32_t index, uint32_t paramId, bool notify);
     void OffsetParamIds(int32_t delta);
+    void OffsetParamIdsBy(const std::function<int32_t(std::size_t index)>& deltaOf);
     void RefreshAllParameters();
+    // The parameter of the element's "macro-param-id"; kNoParam without one.
+    uint32_t GetMacroParamId() const;
+    IParameterController* GetMacroController() const { return mMacroController.get(); }
+    // Every binding's controller selects its parameter for assignment.
+    void SelectAllForAssignment(bool removeAssignment);
+    // For widgets that show a parameter as positions: its number of discrete
+    // values; throws CException when it has none or not the expected number.
+    int32_t CheckDiscreteParameter(uint32_t paramId);
+    void CheckDiscreteParameterCount(uint32_t paramId, int32_t expected);
+    // The undo system of the build's preset manager; null without one.
+    IUndoSystem* GetUndoSystem();
+
+    // The binding's own attributes: "macro-param-id" and "param-tooltip-name";
+    // with rebind, the bindings are made anew from the record's ids.
+    void ReadAttributes(xml_tools::Node* node, const std::string& title, SShared& shared,
+                        const SParameterAttribute& record, bool rebind);
 
     // Binds every binding's MIDI-learn overlay to the widget.
     void InitMidiOverlays(IMidiAssignmentManager* manager);
@@ -86,6 +137,8 @@ protected:
     std::unique_ptr<boost::signals2::signal<void(int)>> mDiscreteValueChanged;
     int32_t mCurrentIndex = -1;
     std::vector<SParamBinding> mBindings;
+    std::unique_ptr<IParameterController> mMacroController;
+    std::string mTooltipName;
     IParameterControllerGenerator* mGenerator;
     SmartComponent* mComponent;
 };

@@ -206,6 +206,8 @@ public:
     // The mouse is over the component itself, or hover is forced.
     virtual bool IsHovered() const;
     void SetForcedHover(bool on) { mForcedHover = on; }
+    // Every point of the bounds counts as a hit, whatever the image's alpha.
+    void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }
     void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
     juce::Colour GetDisableColour() const { return mDisableColour; }
     void SetDisableColour(juce::Colour colour) { mDisableColour = colour; }
@@ -295,6 +297,10 @@ public:
 
     const std::string& GetTooltipText() const { return mTooltip; }
     void SetTooltipText(const std::string& text) { mTooltip = text; }
+    // Where the tooltip shows beside the component.
+    int GetTooltipOffsetX() const { return mTooltipOffsetX; }
+    int GetTooltipOffsetXLeft() const { return mTooltipOffsetXLeft; }
+    int GetTooltipOffsetY() const { return mTooltipOffsetY; }
     uint32_t GetTextColour() const { return mTextColour.getARGB(); }
     uint32_t GetBackgroundColour() const { return mBackgroundColour.getARGB(); }
     uint32_t GetBorderColour() const { return mBorderColour.getARGB(); }
@@ -360,6 +366,9 @@ private:
     void ApplyRotation();
 
     std::string mTooltip;
+    int mTooltipOffsetX = 1;
+    int mTooltipOffsetXLeft = 1;
+    int mTooltipOffsetY = 1;
     juce::Colour mDisableColour{0xD4555555u};
     juce::Colour mBackgroundDisableColour{kColourNotSet};
     juce::Colour mForegroundColour{kColourNotSet};

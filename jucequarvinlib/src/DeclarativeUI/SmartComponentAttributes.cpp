@@ -1,5 +1,6 @@
 // The common attributes of component elements: geometry, layout and flags.
 #include "DeclarativeUI/SmartComponent.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/DrawableImage.h"
@@ -321,18 +322,7 @@ struct SmartComponentAttributeReader
         }
     }
 
-    SStyleContext StyleContext() const
-    {
-        SStyleContext context;
-        for (const auto& [constant, value] : shared.colourConstants)
-            context.mColourConstants.emplace(constant, juce::Colour(value));
-        context.mTextConstants = shared.stringConstants;
-        context.mNumericConstants = shared.numericConstants;
-        for (const auto& [styleName, styleNode] : shared.predefinedStyles)
-            context.mPredefinedStyles.emplace(styleName, styleNode);
-        context.mSkin = shared.skinName;
-        return context;
-    }
+    SStyleContext StyleContext() const { return StyleAttributes::StyleContextOf(shared); }
 
     juce::Colour Colour(const SStyleContext& context, std::string_view attribute, juce::Colour current) const
     {
@@ -427,6 +417,9 @@ struct SmartComponentAttributeReader
     {
         if (const auto* tooltip = Find("tooltip"))
             component->mTooltip = ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants);
+        component->mTooltipOffsetX = ReadInt("tooltip-offset-x", 1);
+        component->mTooltipOffsetXLeft = ReadInt("tooltip-offset-x-left", 1);
+        component->mTooltipOffsetY = ReadInt("tooltip-offset-y", 1);
         if (const auto* url = Find("url"))
             component->mUrl = ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants);
         if (const auto* text = Find("text"))
@@ -443,6 +436,14 @@ struct SmartComponentAttributeReader
             component->setEnabled(!StrictFlag(disable));
         if (const auto* hide = Find("hide"))
             component->setVisible(!StrictFlag(hide));
+        // Only read inside a host: the standalone build ignores the values.
+        if (shared.hosted)
+        {
+            if (const auto* hide = Find("hide-if-hosted"); hide && StrictFlag(hide))
+                component->CloseComponent({});
+            if (const auto* disable = Find("disable-if-hosted"); disable && StrictFlag(disable))
+                component->setEnabled(false);
+        }
     }
 };
 

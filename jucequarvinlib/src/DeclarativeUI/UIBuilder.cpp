@@ -5,6 +5,8 @@
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/DropComponentMouseGroup.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/IViewControlled.h"
+#include "Samples/SampleMemoryBinding.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -156,6 +158,7 @@ UIBuilder::~UIBuilder()
     for (auto& entry : mShared.namedActions)
         entry.second = nullptr;
     mOwnedActions.clear();
+    mSampleMemories.clear();
 }
 
 void UIBuilder::SetBuilderFlags(uint64_t flags)
@@ -231,6 +234,8 @@ void UIBuilder::RollBack(std::size_t rootChildren, const std::map<std::string, S
         else
             ++it;
     }
+    if (mSampleMemories.size() > mSampleMemoriesBefore)
+        mSampleMemories.resize(mSampleMemoriesBefore);
     if (mRoot)
         mRoot->RemoveRelativeChildrenFrom(rootChildren);
 }
@@ -259,6 +264,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
 
         // A failed build leaves the tree as it was before it.
         const std::size_t rootChildren = mRoot ? mRoot->GetRelativeChildren().size() : 0;
+        mSampleMemoriesBefore = mSampleMemories.size();
         const auto namedBefore = mShared.namedComponents;
         std::vector<std::string> actionsBefore;
         for (const auto& entry : mShared.namedActions)
@@ -865,6 +871,14 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     Creators()[elementName] = std::move(creator);
 }
 
+MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
+{
+    for (const auto& binding : mSampleMemories)
+        if (binding->GetMemory().GetMemoryIndex() == memoryIndex)
+            return &binding->GetMemory();
+    return nullptr;
+}
+
 SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, const std::string& title,
                                            bool& buildChildren)
 {
@@ -919,6 +933,13 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
         BuildXMLFileComponentNode(parent, depth, node);
         return;
     }
+    // Not a component: the builder keeps it for the sample views.
+    if (name == "multi_sample_memory")
+    {
+        const std::string title = UIBuilderUtils::GetMandatoryAttributeString(name, "title", node, nullptr, mShared);
+        mSampleMemories.push_back(SampleMemoryBinding::Create(node, title, mShared, mRoot));
+        return;
+    }
     int64_t start = NowMicros();
     const auto* titleAttribute = node->first_attribute("title");
     if (!titleAttribute)
@@ -933,6 +954,9 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
                              std::to_string(depth) + ") Node not existing " + name + " title = " + title,
                          "BuildComponentNode", 1700);
     AddComponent(parent, component, node);
+    // Every bound widget reads the binding's own attributes the same way.
+    if (auto* view = dynamic_cast<IViewControlled*>(component))
+        view->ReadAttributes(node, title, mShared, {}, false);
     AddMicros(mComponentTimes[name], NowMicros() - start);
     if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
         throw CException("[XML] Error to build children of node " + name + " title = " + title, "BuildComponentNode",

@@ -21,6 +21,8 @@ namespace Quarvin::JuceQuarvinLib
 class IPresetManager;
 class IMidiAssignmentManager;
 class ColorSelector;
+class MultiSampleMemory;
+class SampleMemoryBinding;
 namespace Debug
 {
 class DebugWindow;
@@ -132,6 +134,8 @@ public:
     JuceQuarvinLib::ColorSelector* GetColorSelector() const { return mColorSelector.get(); }
 
     SmartComponent* FindWidget(const std::string& name) const;
+    // The memory of a "multi_sample_memory" element by its "memory-index"; null when none.
+    JuceQuarvinLib::MultiSampleMemory* FindSampleMemory(int64_t memoryIndex) const;
     SmartComponent* GetWidgetFromAttribute(xml_tools::Attribute* attribute, const std::string& attributeName,
                                            const std::string& context, bool required) const;
 
@@ -185,6 +189,9 @@ private:
     // Copies of style elements (expanded loops, inherited styles) live with the builder.
     std::vector<std::unique_ptr<xml_tools::Document>> mStyleCopies;
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    std::vector<std::unique_ptr<JuceQuarvinLib::SampleMemoryBinding>> mSampleMemories;
+    // How many memories a failed build leaves.
+    std::size_t mSampleMemoriesBefore = 0;
     std::vector<IWindowResizer*> mResolutionListeners;
     std::unique_ptr<IParameterController> mSizeParamController;
     bool mResolutionBusy = false;

@@ -146,4 +146,18 @@ void GetDrawableLineAttribute(const xml_tools::Node* node, DrawableLine& line, c
         straight && xml_tools::GetBoolAttributeWithConstants(straight, node->name(), context.mNumericConstants);
 }
 
+std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* source)
+{
+    if (source == nullptr)
+        return nullptr;
+    if (const auto* image = dynamic_cast<const DrawableImage*>(source))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* plain = dynamic_cast<const ADrawable*>(source))
+        return std::make_unique<ADrawable>(*plain);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(source))
+        return std::make_unique<DrawableLine>(*line);
+    throw CException("Can't copy drawable " + source->GetTitle() + ": Unknown drawable type.", "CopyDrawable",
+                     __LINE__);
+}
+
 }  // namespace Quarvin::JuceQuarvinLib

@@ -4,6 +4,7 @@
 #include "Drawables/IDrawable.h"
 #include "LookAndFeel/StyleContext.h"
 
+#include <memory>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib
@@ -55,6 +56,10 @@ public:
     float mRelArrowWidth = 0.0f;
     float mRelArrowLength = 0.0f;
 };
+
+// An independent copy of an image, a plain drawable or a line (null for no
+// source); throws for any other kind.
+std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* source);
 
 void GetDrawableImageAttribute(const xml_tools::Node* node, DrawableImage& image, const SStyleContext& context);
 void GetDrawableLineAttribute(const xml_tools::Node* node, DrawableLine& line, const SStyleContext& context);

@@ -1,5 +1,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 
+#include "DeclarativeXml/SShared.h"
+
 #include "CException.h"
 #include "math/ExpressionEvaluator.h"
 
@@ -9,6 +11,19 @@
 
 namespace Quarvin::JuceQuarvinLib::StyleAttributes
 {
+
+SStyleContext StyleContextOf(const SShared& shared)
+{
+    SStyleContext context;
+    for (const auto& [constant, value] : shared.colourConstants)
+        context.mColourConstants.emplace(constant, juce::Colour(value));
+    context.mTextConstants = shared.stringConstants;
+    context.mNumericConstants = shared.numericConstants;
+    for (const auto& [styleName, styleNode] : shared.predefinedStyles)
+        context.mPredefinedStyles.emplace(styleName, styleNode);
+    context.mSkin = shared.skinName;
+    return context;
+}
 
 namespace
 {

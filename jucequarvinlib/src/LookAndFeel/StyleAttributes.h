@@ -5,8 +5,16 @@
 #include <string>
 #include <string_view>
 
+namespace Quarvin::JuceQuarvinLib
+{
+struct SShared;
+}
+
 namespace Quarvin::JuceQuarvinLib::StyleAttributes
 {
+
+// The readers' view of a build context: its constants, styles and skin.
+SStyleContext StyleContextOf(const SShared& shared);
 
 // The element's attribute of that name, else the fallback's (its predefined
 // style), else null. A null element throws.

@@ -25,7 +25,7 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
     if (mIsMidiAssignable)
         Repaint();
     mIsMappingSource = controller->IsMappingSource();
-    mIsMappingDestination = controller->IsMappingDestination();
+    mIsMappingDestination = controller->CanBeMappingDestination();
     mIsMappingTarget = false;
     mIsSelected = false;
 }
@@ -40,7 +40,7 @@ void MidiAssignable::AttachControl(DeclarativeUI::IParameterController* controll
     if (mIsMidiAssignable)
         Repaint();
     mIsMappingSource = controller != nullptr && controller->IsMappingSource();
-    mIsMappingDestination = controller != nullptr && controller->IsMappingDestination();
+    mIsMappingDestination = controller != nullptr && controller->CanBeMappingDestination();
     mIsMappingTarget = false;
     mIsSelected = false;
 }

@@ -60,9 +60,10 @@ void RegisterBasicWidgets()
         UIBuilder::RegisterComponentCreator(
             "message-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                                 bool&) -> SmartComponent* { return MessagePopup::Create(node, title, shared); });
-        UIBuilder::RegisterComponentCreator(
-            "textbox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
-                          bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); });
+        const auto textBox = [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                bool&) -> SmartComponent* { return TextBoxControlled::Create(node, title, shared); };
+        UIBuilder::RegisterComponentCreator("textbox", textBox);
+        UIBuilder::RegisterComponentCreator("data_message_textbox", textBox);
         UIBuilder::RegisterComponentCreator(
             "combobox", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                            bool&) -> SmartComponent* { return Combobox::Create(node, title, shared); });

@@ -166,6 +166,17 @@ void Button::SetToggleAttributes(const SToggleAttributes& record)
     mHoverActive = record.hoverActive;
 }
 
+void Button::SetTextColours(uint32_t off, uint32_t on, uint32_t hover)
+{
+    mTextColourOff = off;
+    mTextColourOn = on;
+    mTextColoursGiven = true;
+    if (hover != DeclarativeUI::kColourNotSet)
+        mTextColourHover = hover;
+    SetTextColour(GetCurrentTextColour());
+    repaint();
+}
+
 void Button::UpdateAfterChildrenLoading()
 {
     mTextColourOff = GetTextColour();
@@ -447,6 +458,11 @@ bool Button::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(int)>(name, e_void_int, [this](int v) { SetToggleState(v == 0); });
     else if (name == "ChangeToggleStateBasedOnMiddle")
         RegisterSlot<void(double)>(name, e_void_double, [this](double v) { SetToggleState(!(v <= 0.5)); });
+    else if (name == "DisplayHoverImage")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int v) {
+            SetForcedHover(v > 0);
+            repaint();
+        });
     else if (name == "SetTextActive")
         RegisterSlot<void(S)>(name, e_void_string, [this](S s) {
             mOnText = s;

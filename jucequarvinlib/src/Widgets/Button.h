@@ -85,6 +85,10 @@ public:
     const std::string& GetOffText() const { return mOffText; }
     uint32_t GetCurrentBackground() const;
     uint32_t GetCurrentTextColour() const;
+    // Text colours given by code for both states; a hover colour of
+    // kColourNotSet keeps the current one.
+    void SetTextColours(uint32_t off, uint32_t on, uint32_t hover);
+    uint32_t GetTextColourHover() const { return mTextColourHover; }
     // Colours given by code (a part's accent colours): while custom colours
     // are on, the colour draws the label and icon in every state and the
     // second colour fills the whole face.

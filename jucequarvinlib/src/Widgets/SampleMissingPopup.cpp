@@ -1,5 +1,7 @@
 #include "Widgets/SampleMissingPopup.h"
 
+#include "LookAndFeel/StyleAttributes.h"
+
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
@@ -33,17 +35,6 @@ constexpr const char* kBottomName = "SampleMissingPopup Bottom";
 constexpr const char* kOkButtonName = "SampleMissingPopup Ok Button";
 // A row is 100 units high at the width the popup was loaded with.
 constexpr float kRowUnits = 100.0f;
-
-SStyleContext StyleContextOf(const SShared& shared)
-{
-    SStyleContext context;
-    for (const auto& [name, value] : shared.colourConstants)
-        context.mColourConstants.emplace(name, juce::Colour(value));
-    context.mTextConstants = shared.stringConstants;
-    context.mNumericConstants = shared.numericConstants;
-    context.mSkin = shared.skinName;
-    return context;
-}
 
 int Truncated(float value)
 {
@@ -82,7 +73,7 @@ SmartComponent* SampleMissingPopup::Create(xml_tools::Node* node, const std::str
                          "widgets/SampleMissingPopup", 346);
     auto popup = std::make_unique<SampleMissingPopup>(name);
     xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
-    const SStyleContext context = StyleContextOf(shared);
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     const auto colour = [&](const char* attribute) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
         return found ? AColour::GetColourFromAttribute(found, context) : juce::Colour(0u);

@@ -2,6 +2,8 @@
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -165,6 +167,21 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(xml_tools::Node* node, S
     record.discreteOffset = GetBoundedAttribute<int>("discrete-offset", node, style, 0, shared.numericConstants, 2147483647);
     record.ellipsize = flag("ellipsize", false);
     record.hideEditorIfNotFocused = flag("hide-editor-if-not-focused", false);
+    // Transparent white means "not given": a box cannot ask for it.
+    const SStyleContext styleContext = StyleAttributes::StyleContextOf(shared);
+    const auto colour = [&](const char* attribute, int line, uint32_t& field) {
+        const auto* found = Utils::GetAttribute(attribute, node, style);
+        if (found == nullptr)
+            return;
+        field = AColour::GetColourFromAttribute(found, styleContext).getARGB();
+        if (field == kColourNotSet)
+            throw CException(std::string("Cannot use transparentwhite colour for attribute ") + attribute +
+                                 " on component " + name + " as it is the default value",
+                             "GetTextBoxAttribute", line);
+    };
+    colour("highlight-color", 910, record.highlightColour);
+    colour("highlighted-text-color", 919, record.highlightedTextColour);
+    colour("focused-border-color", 928, record.focusedBorderColour);
     return record;
 }
 
@@ -182,6 +199,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
       mDontEditOnSimpleClick(attributes.dontEditOnSimpleClick),
       mShowScrollbar(attributes.showScrollbar),
       mFitToText(attributes.fitToText),
+      mFocusedBorderColour(attributes.focusedBorderColour),
       mEditor(juce::String::fromUTF8((name + " TextEditor").c_str()), attributes.passwordChar)
 {
     mEditor.setMultiLine(attributes.multiline);
@@ -193,6 +211,10 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
     mEditor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(0xFFE8ECF4u));
+    if (attributes.highlightColour != kColourNotSet)
+        mEditor.setColour(juce::TextEditor::highlightColourId, juce::Colour(attributes.highlightColour));
+    if (attributes.highlightedTextColour != kColourNotSet)
+        mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(attributes.highlightedTextColour));
     mEditor.addListener(this);
     addChildComponent(mEditor);
     ShowEditor(!mHideEditorIfNotFocused);
@@ -292,6 +314,79 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     NotifyTextValidated(true);
 }
 
+void TextBox::SetEditable(bool editable)
+{
+    if (!editable)
+    {
+        SetCommittedText(mEditor.getText().toStdString());
+        SetFocusState(false);
+    }
+    mEditor.setReadOnly(!editable);
+    mEditable = editable;
+    enablementChanged();
+    repaint();
+}
+
+void TextBox::SetFocusState(bool editing)
+{
+    if (editing)
+    {
+        StartEditing();
+        return;
+    }
+    mEditing = false;
+    if (mHideEditorIfNotFocused)
+        ShowEditor(false);
+    repaint();
+}
+
+void TextBox::SetEmptyText(const std::string& text)
+{
+    mEmptyText = text;
+    const uint32_t colour = GetTextColour();
+    mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(text.c_str()),
+                                   juce::Colour(colour == kColourNotSet ? 0xFFE8ECF4u : colour).withAlpha(juce::uint8(0xB2)));
+}
+
+void TextBox::SetInputRestriction(int maxLength, const std::string& allowedCharacters)
+{
+    mEditor.setInputFilter(new juce::TextEditor::LengthAndCharacterRestriction(
+                               maxLength, juce::String::fromUTF8(allowedCharacters.c_str())),
+                           true);
+}
+
+void TextBox::SelectAll()
+{
+    mEditor.setCaretPosition(0);
+    mEditor.moveCaretToEnd(true);
+}
+
+void TextBox::MoveCaretToEnd()
+{
+    if (!mEditable || !isEnabled())
+        return;
+    mEditor.moveCaretToEnd(false);
+    repaint();
+}
+
+void TextBox::CloseEditorIfFocused()
+{
+    if (!mEditor.hasKeyboardFocus(true))
+        return;
+    SetCommittedText(mEditor.getText().toStdString());
+    SetFocusState(false);
+}
+
+void TextBox::GrabEditorFocus()
+{
+    mEditor.grabKeyboardFocus();
+}
+
+void TextBox::AddEditorListener(juce::TextEditor::Listener* listener)
+{
+    mEditor.addListener(listener);
+}
+
 void TextBox::StartEditing()
 {
     if (!mEditable || !isEnabled())
@@ -327,7 +422,8 @@ void TextBox::paint(juce::Graphics& g)
     const uint32_t background = GetBackgroundColour();
     g.setColour(background == kColourNotSet ? juce::Colour(0xFF111015u) : juce::Colour(background));
     g.fillRoundedRectangle(bounds, 3.0f);
-    g.setColour(mEditing ? juce::Colour(0xFF2E9BFFu) : juce::Colour(0xFF3A3D46u));
+    const juce::Colour focused(mFocusedBorderColour == kColourNotSet ? 0xFF2E9BFFu : mFocusedBorderColour);
+    g.setColour(mEditing ? focused : juce::Colour(0xFF3A3D46u));
     g.drawRoundedRectangle(bounds, 3.0f, 1.0f);
     if (mEditor.isVisible())
         return;
@@ -361,10 +457,15 @@ bool TextBox::RegisterSignalImpl(const std::string& name)
 
 bool TextBox::RegisterSlotImpl(const std::string& name)
 {
-    if (name != "SetTextBoxText")
+    if (name == "SetTextBoxText")
+        RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                               [this](const std::string& text) { SetCommittedText(text); });
+    else if (name == "SetEditable")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int editable) { SetEditable(editable != 0); });
+    else if (name == "OpenEditor")
+        RegisterSlot<void(int)>(name, e_void_int, [this](int editing) { SetFocusState(editing != 0); });
+    else
         return SmartComponent::RegisterSlotImpl(name);
-    RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                           [this](const std::string& text) { SetCommittedText(text); });
     return true;
 }
 

@@ -44,6 +44,10 @@ public:
         bool dontEditOnSimpleClick = false;
         bool showScrollbar = false;
         bool fitToText = false;
+        // kColourNotSet: the editor's own colours, the default border.
+        uint32_t highlightColour = DeclarativeUI::kColourNotSet;
+        uint32_t highlightedTextColour = DeclarativeUI::kColourNotSet;
+        uint32_t focusedBorderColour = DeclarativeUI::kColourNotSet;
     };
 
     TextBox(const std::string& name, const STextBoxAttribute& attributes);
@@ -70,6 +74,21 @@ public:
 
     virtual void EncodeText() {}
     virtual void NotifyTextValidated(bool validated);
+
+    // Leaving editability commits what the editor holds and ends the edit.
+    void SetEditable(bool editable);
+    bool IsEditable() const { return mEditable; }
+    // Enters (when editable and enabled) or leaves the editing state.
+    void SetFocusState(bool editing);
+    void SetEmptyText(const std::string& text);
+    void SetInputRestriction(int maxLength, const std::string& allowedCharacters);
+    void SelectAll();
+    void MoveCaretToEnd();
+    // Commits and leaves editing when the editor has the keyboard focus.
+    void CloseEditorIfFocused();
+    void GrabEditorFocus();
+    void AddEditorListener(juce::TextEditor::Listener* listener);
+    uint32_t GetFocusedBorderColour() const { return mFocusedBorderColour; }
 
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
@@ -102,6 +121,7 @@ protected:
     bool mEditing = false;
     bool mShowScrollbar;
     bool mFitToText;
+    uint32_t mFocusedBorderColour;
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
     juce::TextEditor mEditor;

@@ -1,11 +1,16 @@
 #include "Widgets/TopLevel.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/ALookAndFeel.h"
+#include "LookAndFeel/StyleAttributes.h"
+#include "Widgets/Button.h"
 
 #include "CException.h"
 #include "CLog.h"
 #include "math/ExpressionEvaluator.h"
+#include "math/SaturatingCast.h"
 #include "xml_tools.h"
 
 namespace Quarvin::JuceQuarvinLib
@@ -184,45 +189,142 @@ void ATopLevelComponent::onSmartComponentResized(SmartComponent* component)
 
 // ---- Window -----------------------------------------------------------------------------
 
-AWindow::AWindow(const std::string& name, const std::string& title)
-    : ATopLevelComponent(name, kCloseOnClick | kCloseOnEscape | kDarkenParent | kCenterOnOpening), mTitle(title)
+namespace
 {
-    mClose.onClick = [this] { CloseComponent({}); };
-    addAndMakeVisible(mClose);
+// The close button's glyph in the icon font.
+constexpr const char* kCloseGlyph = "\xEE\xA4\x85";
+constexpr int kSeparatorInset = 16;
+
+juce::Colour SkinColour(const char* name)
+{
+    return AColour::GetInstance()->GetSkinColour(QuarvinImageManager::GetInstance()->GetSkin(), name);
+}
+}  // namespace
+
+AWindow::AWindow(const std::string& name, const AWindowAttributes& attributes)
+    : ATopLevelComponent(name, kCenterOnOpening),
+      mTitle(attributes.title),
+      mTitleHeight(attributes.titleHeight),
+      mShowCloseButton(attributes.showCloseButton),
+      mTitleTextX(attributes.titleTextX),
+      mTitleBackground(attributes.titleBackground),
+      mTitleText(attributes.titleText),
+      mTitleSeparator(attributes.titleSeparator),
+      mCloseOwned(std::make_unique<Button>(name + "_Close", false)),
+      mClose(mCloseOwned.get())
+{
+    const int size = attributes.closeButtonSize != 0 ? attributes.closeButtonSize
+                                                     : std::max(attributes.titleHeight, 50) - 10;
+    mClose->setBounds(mClose->getX(), mClose->getY(), size, size);
+    mClose->SetTextColour(mTitleText);
+    mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(),
+                           mTitleText.getAlpha() != 0 ? attributes.closeButtonHover.getARGB() : kColourNotSet);
+    auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel());
+    mClose->SetFont(lookAndFeel ? lookAndFeel->GetIconFont() : juce::Font(15.0f));
+    mClose->SetText(kCloseGlyph);
+    mClose->mBackgroundColour = mTitleBackground;
+    mClose->setVisible(mShowCloseButton);
+    addChildComponent(mClose);
+    mClose->AddListener(this);
+    mBackgroundColour = SkinColour(ColourNames::kWindowBg);
+    RegisterSlot<void(int)>("CloseOrOpenCloseButton", e_void_int, [this](int hidden) {
+        mClose->setVisible(hidden == 0);
+    });
+}
+
+AWindow::~AWindow()
+{
+    mClose->RemoveListener(this);
+}
+
+AWindowAttributes AWindow::GetWindowAttributes(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    AWindowAttributes record;
+    record.titleBackground = SkinColour(ColourNames::kWindowTitleBg);
+    record.titleText = SkinColour(ColourNames::kWindowTitleText);
+    record.titleSeparator = SkinColour(ColourNames::kWindowTitleTextInactive);
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    record.title = ReplaceConstants(Utils::GetMandatoryAttributeString(name, "window-title", node, style, shared),
+                                    shared.stringConstants);
+    const auto& constants = shared.numericConstants;
+    record.titleHeight = GetBoundedAttribute<int32_t>("title-height", node, style, 26, constants,
+                                                      std::numeric_limits<int32_t>::max());
+    if (const auto* show = Utils::GetAttribute("show-close-button", node, style))
+        record.showCloseButton = xml_tools::GetBoolAttributeWithConstants(show, name, constants);
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    auto colour = [&](const char* attribute, juce::Colour& field) {
+        if (const auto* found = Utils::GetAttribute(attribute, node, style))
+            field = AColour::GetColourFromAttribute(found, context);
+    };
+    colour("title-bg-color", record.titleBackground);
+    colour("title-text-color", record.titleText);
+    colour("title-separator-color", record.titleSeparator);
+    record.titleTextX = static_cast<float>(
+        Utils::GetAttributeDouble("title-text-x", node, style, -1.0, constants, std::numeric_limits<float>::max()));
+    colour("close-button-hover-color", record.closeButtonHover);
+    record.closeButtonSize = GetBoundedAttribute<int32_t>("close-button-size", node, style, 0, constants,
+                                                          std::numeric_limits<int32_t>::max());
+    return record;
 }
 
 SmartComponent* AWindow::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
-    const auto* title = Utils::GetAttribute("window-title", node, style);
-    if (title == nullptr)
-        throw CException("Attribute (window-title) required not defined for " + name, __FILE__, __LINE__);
-    auto window = std::make_unique<AWindow>(name, ReplaceConstants(Utils::AttributeText(title), shared.stringConstants));
+    auto window = std::make_unique<AWindow>(name, GetWindowAttributes(node, name, shared));
     window->ReadTopLevelAttributes(node, shared);
     return window.release();
 }
 
-void AWindow::resized()
+void AWindow::UpdateAfterChildrenLoading()
 {
-    ATopLevelComponent::resized();
-    mClose.setBounds(getWidth() - mTitleBarHeight, 0, mTitleBarHeight, mTitleBarHeight);
+    ATopLevelComponent::UpdateAfterChildrenLoading();
+    mClose->setVisible(mShowCloseButton);
+    // The glyph as high as the window's text, in points.
+    const juce::Font windowFont = GetCurrentFont();
+    juce::Font closeFont = mClose->GetCurrentFont();
+    closeFont.setHeight(windowFont.getHeight() * windowFont.getTypefacePtr()->getHeightToPointsFactor());
+    mClose->SetFont(closeFont);
+    mClose->SetIgnoreAlphaInHitTest(true);
+    addChildComponent(mClose);
+    const int margin = (mTitleHeight - mClose->getHeight()) / 2;
+    mClose->setBounds(getWidth() - mClose->getWidth() - margin, margin, mClose->getWidth(), mClose->getHeight());
+    if (mCloseOwned)
+        AddRelativeChild(mCloseOwned.release());
+    mTitleFraction = getHeight() > 0 ? static_cast<float>(mTitleHeight) / static_cast<float>(getHeight()) : 0.0f;
 }
 
-void AWindow::paint(juce::Graphics& g)
+void AWindow::PaintSmartComponent(juce::Graphics& g)
 {
-    const uint32_t background = GetBackgroundColour();
-    g.fillAll(background == kColourNotSet ? juce::Colour(0xFF27272Du) : juce::Colour(background));
-    g.setColour(juce::Colour(0xFF1B1D22u));
-    g.fillRect(0, 0, getWidth(), mTitleBarHeight);
-    if (mSeparator)
+    ATopLevelComponent::PaintSmartComponent(g);
+    const float titleBottom = static_cast<float>(getHeight()) * mTitleFraction;
+    const int titleHeight = static_cast<int>(titleBottom);
+    g.setColour(mTitleBackground);
+    g.fillRect(0, 0, getWidth(), titleHeight);
+    if (mTitleSeparator.getAlpha() != 0)
     {
-        g.setColour(juce::Colour(0xFF2E9BFFu));
-        g.fillRect(0, mTitleBarHeight - 1, getWidth(), 1);
+        g.setColour(mTitleSeparator);
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(kSeparatorInset), titleBottom,
+                                          static_cast<float>(getWidth() - 2 * kSeparatorInset), 1.0f));
     }
-    g.setColour(juce::Colour(0xFFE8ECF4u));
-    g.setFont(juce::Font(13.0f));
-    g.drawText(juce::String::fromUTF8(mTitle.c_str()), 8, 0, getWidth() - mTitleBarHeight - 8, mTitleBarHeight,
-               juce::Justification::centredLeft, true);
+    g.setColour(mTitleText);
+    g.setFont(GetCurrentFont());
+    const juce::String title = juce::String::fromUTF8(mTitle.c_str());
+    if (mTitleTextX < 0.0f)
+    {
+        g.drawText(title, 0, 0, getWidth(), titleHeight, juce::Justification::centred, false);
+        return;
+    }
+    const int x = SaturatingCast<int>(mTitleTextX * GetGlobalScale());
+    g.drawText(title, x, 0, getWidth() - x, titleHeight, juce::Justification::centredLeft, false);
+}
+
+void AWindow::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
+{
+    if (component == mClose)
+    {
+        CloseComponent({});
+        return;
+    }
+    ATopLevelComponent::onSmartComponentClicked(component, event);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

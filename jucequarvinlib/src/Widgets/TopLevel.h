@@ -54,24 +54,59 @@ protected:
     std::unique_ptr<OpenGLRenderedSmartComponent> mPanel;
 };
 
+class Button;
+
+// How a window draws its title bar and its close button.
+struct AWindowAttributes
+{
+    std::string title;
+    int titleHeight = 26;
+    bool showCloseButton = true;
+    juce::Colour titleBackground;
+    juce::Colour titleText;
+    juce::Colour closeButtonHover{0x00FFFFFFu};
+    juce::Colour titleSeparator;
+    // Negative: the title is centred.
+    float titleTextX = -1.0f;
+    // 0: derived from the title height.
+    int closeButtonSize = 0;
+};
+
+// A popup drawn as a small window: a title bar with its title, a separator
+// under it and a close button at its right end. Not movable.
 class AWindow : public ATopLevelComponent
 {
 public:
-    AWindow(const std::string& name, const std::string& title);
+    AWindow(const std::string& name, const AWindowAttributes& attributes);
+    ~AWindow() override;
 
     // The XML factory of "window"; "window-title" is required.
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // The record with the skin's colours, then the element's attributes.
+    static AWindowAttributes GetWindowAttributes(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     const std::string& GetWindowTitle() const { return mTitle; }
-    int GetTitleBarHeight() const { return mTitleBarHeight; }
-    void paint(juce::Graphics& g) override;
-    void resized() override;
+    int GetTitleBarHeight() const { return mTitleHeight; }
+    // The title bar's share of the window's height; 0 until the children are loaded.
+    float GetTitleFraction() const { return mTitleFraction; }
+    Button& GetCloseButton() const { return *mClose; }
+
+    void UpdateAfterChildrenLoading() override;
+    void PaintSmartComponent(juce::Graphics& g) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
 
 private:
     std::string mTitle;
-    int mTitleBarHeight = 24;
-    bool mSeparator = true;
-    juce::TextButton mClose{"x"};
+    int mTitleHeight;
+    float mTitleFraction = 0.0f;
+    bool mShowCloseButton;
+    float mTitleTextX;
+    juce::Colour mTitleBackground;
+    juce::Colour mTitleText;
+    juce::Colour mTitleSeparator;
+    // Owned here until the window records it as a relative child.
+    std::unique_ptr<Button> mCloseOwned;
+    Button* mClose;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -300,10 +300,12 @@ protected:
         JuceTestSupport::UseRepoResources();
         parent.setBounds(0, 0, 200, 200);
     }
+    // Shown before its attributes are read, as the builder does.
     SmartComponent* Read(const std::string& xml)
     {
         XmlFragment fragment(xml);
         auto child = std::make_unique<SmartComponent>("child");
+        child->setVisible(true);
         parent.addChildComponent(child.get());
         SmartComponent::GetSmartComponentAttribute(fragment.Root(), child.get(), shared);
         parent.AddRelativeChild(child.get());
@@ -345,6 +347,35 @@ TEST_F(ComponentReader, DrawingAttributesAndGraphics)
     const auto image = Paint(*child);
     EXPECT_EQ(Pixel(image, 5, 5), kRed) << "the extra drawable paints over the background";
     EXPECT_EQ(Pixel(image, 38, 2), kBlue);
+}
+
+TEST_F(ComponentReader, TooltipOffsetsDefaultToOne)
+{
+    auto* plain = Read(R"(<e x="0" y="0" w="5" h="5" tooltip="Tip"/>)");
+    EXPECT_EQ(plain->GetTooltipText(), "Tip");
+    EXPECT_EQ(plain->GetTooltipOffsetX(), 1);
+    EXPECT_EQ(plain->GetTooltipOffsetXLeft(), 1);
+    EXPECT_EQ(plain->GetTooltipOffsetY(), 1);
+    auto* moved = Read(R"(<e x="0" y="0" w="5" h="5" tooltip-offset-x="12" tooltip-offset-x-left="-4"
+                            tooltip-offset-y="7"/>)");
+    EXPECT_EQ(moved->GetTooltipOffsetX(), 12);
+    EXPECT_EQ(moved->GetTooltipOffsetXLeft(), -4);
+    EXPECT_EQ(moved->GetTooltipOffsetY(), 7);
+}
+
+TEST_F(ComponentReader, HostedSwitchesActOnlyInsideAHost)
+{
+    const std::string xml = R"(<e x="0" y="0" w="5" h="5" hide-if-hosted="1" disable-if-hosted="1"/>)";
+    auto* standalone = Read(xml);
+    EXPECT_TRUE(standalone->isVisible());
+    EXPECT_TRUE(standalone->isEnabled());
+    // Outside a host the value is not even examined.
+    EXPECT_TRUE(Read(R"(<e x="0" y="0" w="5" h="5" hide-if-hosted="yes"/>)")->isVisible());
+    shared.hosted = true;
+    auto* hosted = Read(xml);
+    EXPECT_FALSE(hosted->isVisible());
+    EXPECT_FALSE(hosted->isEnabled());
+    EXPECT_TRUE(Read(R"(<e x="0" y="0" w="5" h="5" hide-if-hosted="0" disable-if-hosted="0"/>)")->isEnabled());
 }
 
 TEST_F(ComponentReader, BackgroundImageGivesTheSize)

@@ -3,6 +3,8 @@
 #include "DeclarativeUI/BuilderWidgets.h"
 #include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "GUI/JucedBaseView.h"
+#include "Widgets/TextBox.h"
 
 #include "Resources.h"
 #include "TestSupport.h"
@@ -69,6 +71,24 @@ TEST_F(BuilderTools, AboutPanelFillsOnlyEmptyTextsAndOpens)
     builder.OpenAboutBox();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(builder.FindWidget("AboutPanel_Content")->GetListenerCount(), 1u) << "a click on it closes the panel";
+}
+
+TEST_F(BuilderTools, EditorViewOpensTheAboutPanel)
+{
+    auto* panel = builder.FindWidget("AboutPanel");
+    ASSERT_NE(panel, nullptr);
+    Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
+    view.OpenAbout();
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(BuilderTools, DataMessageTextBoxIsATextBox)
+{
+    JuceTestSupport::XmlFragment xml(R"(<data_message_textbox title="m"/>)");
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> box(builder.CreateComponent(xml.Root(), "data_message_textbox", "m", buildChildren));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(dynamic_cast<TextBox*>(box.get()), nullptr) << typeid(*box).name();
 }
 
 TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)

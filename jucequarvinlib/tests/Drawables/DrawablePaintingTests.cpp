@@ -217,4 +217,52 @@ TEST_F(DrawablePainting, ImageDrawableShowsItsPictureUnderTheForeground)
     EXPECT_TRUE(image.GetImagePath().empty());
 }
 
+TEST_F(DrawablePainting, CopiesKeepTheirKindAndLiveApart)
+{
+    DrawableImage image("picture");
+    image.SetSize(64, 32);
+    XmlFragment xml(R"(<drawable-image x="32" w="32" bg-image="images/knob3.png"/>)");
+    GetDrawableImageAttribute(xml.Root(), image, mContext);
+    const auto imageCopy = CopyDrawable(&image);
+    const auto* copiedImage = dynamic_cast<const DrawableImage*>(imageCopy.get());
+    ASSERT_NE(copiedImage, nullptr);
+    EXPECT_EQ(copiedImage->GetImagePath(), image.GetImagePath());
+    EXPECT_EQ(copiedImage->GetTitle(), "picture");
+
+    ADrawable plain("plain");
+    plain.mBackgroundColour = juce::Colour(0xFF0000FFu);
+    const auto plainCopy = CopyDrawable(&plain);
+    plain.mBackgroundColour = juce::Colour(0xFFFF0000u);
+    ASSERT_NE(dynamic_cast<const ADrawable*>(plainCopy.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<const DrawableImage*>(plainCopy.get()), nullptr);
+    EXPECT_EQ(static_cast<const ADrawable&>(*plainCopy).mBackgroundColour.getARGB(), 0xFF0000FFu);
+
+    DrawableLine line("rule");
+    line.SetSize(40, 20);
+    line.mThickness = 3.0f;
+    line.mArrow = true;
+    const auto lineCopy = CopyDrawable(&line);
+    const auto* copiedLine = dynamic_cast<const DrawableLine*>(lineCopy.get());
+    ASSERT_NE(copiedLine, nullptr);
+    EXPECT_EQ(copiedLine->mThickness, 3.0f);
+    EXPECT_TRUE(copiedLine->mArrow);
+    EXPECT_EQ(copiedLine->GetBounds(), line.GetBounds());
+
+    EXPECT_EQ(CopyDrawable(nullptr), nullptr);
+    struct Other : IDrawable
+    {
+        Other() : IDrawable("odd") {}
+        void Draw(juce::Graphics&) override {}
+    } other;
+    try
+    {
+        CopyDrawable(&other);
+        FAIL() << "no exception";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Can't copy drawable odd: Unknown drawable type.", 0), 0u);
+    }
+}
+
 }  // namespace

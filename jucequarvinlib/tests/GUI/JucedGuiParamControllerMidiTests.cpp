@@ -94,5 +94,38 @@ TEST(MidiLearnOverlay, MacroAssignModeTakesTheSourcesPress)
     c->terminate();
 }
 
+// The GUI description can select a widget's parameter for learn through the
+// binding's slots.
+TEST(MidiLearnOverlay, AssignmentSlotsSelectAndReleaseTheParameter)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    if (c->GetMidiAssignParamId() == -1)
+        GTEST_SKIP() << "no MIDI learn switch in this instrument";
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        Widget widget(&builder, id);
+        IParameterController* controller = widget.GetParameterController(IViewControlled::kNoParam);
+        EXPECT_TRUE(controller->CanBeMappingDestination());
+        EXPECT_TRUE(controller->AffectsPresetState());
+        EXPECT_FALSE(controller->IsBypass());
+
+        SSignalSlotEntry select, unselect;
+        ASSERT_TRUE(widget.GetSlot("SelectControllerForAssignment", select));
+        ASSERT_TRUE(widget.GetSlot("UnselectControllerForAssignment", unselect));
+        boost::any_cast<std::function<void()>>(select.value)();
+        EXPECT_TRUE(c->IsMidiLearnActive());
+        EXPECT_TRUE(controller->IsSelectedForMidiAssignment());
+        EXPECT_EQ(c->GetSelectedParamIdForMidiLearn(), static_cast<int32_t>(id));
+        boost::any_cast<std::function<void()>>(unselect.value)();
+        EXPECT_FALSE(c->IsMidiLearnActive());
+        EXPECT_FALSE(controller->IsSelectedForMidiAssignment());
+    }
+    c->terminate();
+}
+
 }  // namespace
 }  // namespace Quarvin::WrapperLib::Testing

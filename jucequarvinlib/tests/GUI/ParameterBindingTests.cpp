@@ -27,6 +27,8 @@ namespace
 
 const std::string kFixtures = std::string(SOLVANE_TEST_DIR) + "/data/gui_xml/";
 constexpr uint32_t kCutoffId = 7;
+constexpr uint32_t kResonanceId = 8;
+constexpr uint32_t kDriveId = 9;
 
 class TestParam : public BaseParameter
 {
@@ -123,7 +125,9 @@ public:
     uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool& internal) override
     {
         internal = false;
-        return name == "Cutoff" ? kCutoffId : 0xFFFFFFFFu;
+        const std::map<std::string, uint32_t> ids{{"Cutoff", kCutoffId}, {"Resonance", kResonanceId}, {"Drive", kDriveId}};
+        const auto it = ids.find(name);
+        return it == ids.end() ? 0xFFFFFFFFu : it->second;
     }
 };
 
@@ -162,12 +166,16 @@ protected:
     {
         Quarvin::Resources::GetInstance()->AddNewResourcesPath(kFixtures);
         manager.params[kCutoffId] = &cutoff;
+        manager.params[kResonanceId] = &resonance;
+        manager.params[kDriveId] = &drive;
         ASSERT_TRUE(builder.BuildUI(kFixtures + "binding_gui.xml", "", true)) << builder.GetLastError();
         knob = dynamic_cast<TestKnob*>(builder.FindWidget("Cutoff"));
         ASSERT_NE(knob, nullptr);
     }
 
     TestParam cutoff{kCutoffId, "Cutoff"};
+    TestParam resonance{kResonanceId, "Resonance"};
+    TestParam drive{kDriveId, "Drive"};
     Manager manager;
     SmartComponent root{"View Component"};
     TestBuilder builder{&root, &manager};
@@ -234,6 +242,63 @@ TEST_F(Binding, DestroyedWidgetStopsListening)
     EXPECT_EQ(cutoff.GetListenerCount(), 2u);
     root.RemoveRelativeChildrenFrom(0);
     EXPECT_EQ(cutoff.GetListenerCount(), 0u);
+}
+
+TEST_F(Binding, ElementNamesTheMacroAndTheTooltipName)
+{
+    auto* res = dynamic_cast<TestKnob*>(builder.FindWidget("Resonance"));
+    ASSERT_NE(res, nullptr);
+    EXPECT_EQ(res->GetMacroParamId(), kDriveId);
+    EXPECT_EQ(res->GetTooltipName(IViewControlled::kNoParam), "Res");
+    EXPECT_EQ(knob->GetMacroParamId(), IViewControlled::kNoParam);
+    EXPECT_EQ(knob->GetTooltipName(IViewControlled::kNoParam), "Cutoff");
+
+    std::vector<STooltipEntry> entries(3);
+    res->GetDisplayedParamInfo(entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].paramId, kResonanceId);
+    EXPECT_EQ(entries[0].name, "Res");
+    EXPECT_EQ(entries[0].value, "0.500000");
+    EXPECT_EQ(entries[0].paramName, "Resonance");
+    EXPECT_EQ(entries[0].colour.getARGB(), 0x00FFFFFFu);
+}
+
+TEST_F(Binding, LearnedControllerOnTheMacroMovesTheWidgetsParameters)
+{
+    auto* res = dynamic_cast<TestKnob*>(builder.FindWidget("Resonance"));
+    ASSERT_NE(res, nullptr);
+    manager.performEdit(kOriginMidiAssignment, kDriveId, ParamValue(0.8f));
+    EXPECT_EQ(resonance.GetValue().GetFloat(), 0.8f);
+    // Other origins leave them alone.
+    manager.performEdit(kOriginExternal, kDriveId, ParamValue(0.2f));
+    EXPECT_EQ(resonance.GetValue().GetFloat(), 0.8f);
+}
+
+// A widget over three parameters.
+class TripleKnob : public SmartComponent, public IViewControlled
+{
+public:
+    TripleKnob(IParameterControllerGenerator* generator)
+        : SmartComponent("Triple"), IViewControlled(generator, {kCutoffId, kResonanceId, kDriveId}, this)
+    {
+    }
+    void UpdateViewFromModel(uint32_t) override {}
+};
+
+TEST_F(Binding, OnlyEnabledBindingsAnswerTheListQuestions)
+{
+    TripleKnob triple(&builder);
+    resonance.ApplyValue(ParamValue(0.25f), kOriginExternal);
+    EXPECT_EQ(triple.GetEnabledValues(), (std::vector<float>{0.5f}));
+    EXPECT_EQ(triple.GetEnabledParamNames(), (std::vector<std::string>{"Cutoff"}));
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(triple.GetSlot("Parameter_NotifyAll", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    EXPECT_EQ(triple.GetEnabledValues(), (std::vector<float>{0.5f, 0.25f, 0.5f}));
+    EXPECT_EQ(triple.GetEnabledParamNames(), (std::vector<std::string>{"Cutoff", "Resonance", "Drive"}));
+    const uint8_t bytes[2] = {1, 2};
+    triple.SetValueDataOnAll(bytes, sizeof(bytes), false);
+    EXPECT_TRUE(drive.GetValue().IsData());
 }
 
 // ---- Value texts ---------------------------------------------------------------------

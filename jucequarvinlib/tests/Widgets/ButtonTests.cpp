@@ -103,6 +103,19 @@ TEST(ButtonState, ActiveTextRestoresTheTextShownBefore)
     EXPECT_EQ(button.GetText(), "OFF");
 }
 
+TEST(ButtonState, HoverImageSlotForcesTheHoverLook)
+{
+    Button button("b", true);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(button.GetSlot("DisplayHoverImage", entry));
+    auto slot = boost::any_cast<std::function<void(int)>>(entry.value);
+    EXPECT_FALSE(button.IsHovered());
+    slot(1);
+    EXPECT_TRUE(button.IsHovered());
+    slot(0);
+    EXPECT_FALSE(button.IsHovered());
+}
+
 TEST(ButtonAttributes, RefusedCombinations)
 {
     SShared shared;

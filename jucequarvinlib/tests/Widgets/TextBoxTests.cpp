@@ -6,6 +6,8 @@
 
 #include "../TestSupport.h"
 
+#include "CException.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,6 +103,59 @@ TEST(TextBoxRules, UnknownDataTypeAndLongPasswordCharAreRefused)
         JuceTestSupport::XmlFragment xml(text);
         EXPECT_THROW(TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"), std::exception) << text;
     }
+}
+
+TEST(TextBoxColours, HighlightAndFocusedBorderReachTheEditor)
+{
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(R"(<textbox title="t" highlight-color="FF112233" highlighted-text-color="FF445566"
+                                        focused-border-color="FFAA0000"/>)");
+    TextBox box("t", TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"));
+    EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::highlightColourId).getARGB(), 0xFF112233u);
+    EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::highlightedTextColourId).getARGB(), 0xFF445566u);
+    EXPECT_EQ(box.GetFocusedBorderColour(), 0xFFAA0000u);
+
+    JuceTestSupport::XmlFragment white(R"(<textbox title="w" focused-border-color="00FFFFFF"/>)");
+    try
+    {
+        TextBox::GetTextBoxAttribute(white.Root(), shared, "w");
+        FAIL() << "no exception";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot use transparentwhite colour for attribute focused-border-color on "
+                                              "component w as it is the default value",
+                                              0),
+                  0u);
+    }
+}
+
+TEST(TextBoxEditing, SlotsSwitchEditabilityAndOpenTheEditor)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.immediateTextUpdate = false;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 120, 20);
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry open, editable;
+    ASSERT_TRUE(box.GetSlot("OpenEditor", open));
+    ASSERT_TRUE(box.GetSlot("SetEditable", editable));
+    boost::any_cast<std::function<void(int)>>(open.value)(1);
+    EXPECT_TRUE(box.IsEditing());
+    box.GetEditor().setText("typed", juce::dontSendNotification);
+    // Taking editability away commits the typed text and ends the edit.
+    boost::any_cast<std::function<void(int)>>(editable.value)(0);
+    EXPECT_FALSE(box.IsEditing());
+    EXPECT_FALSE(box.IsEditable());
+    EXPECT_EQ(box.GetCommittedText(), "typed");
+    EXPECT_TRUE(box.GetEditor().isReadOnly());
+    boost::any_cast<std::function<void(int)>>(open.value)(1);
+    EXPECT_FALSE(box.IsEditing()) << "a box that is not editable does not open";
+    boost::any_cast<std::function<void(int)>>(editable.value)(1);
+    boost::any_cast<std::function<void(int)>>(open.value)(1);
+    EXPECT_TRUE(box.IsEditing());
+    boost::any_cast<std::function<void(int)>>(open.value)(0);
+    EXPECT_FALSE(box.IsEditing());
 }
 
 // "fit-to-text" sizes the box to its text plus 30 pixels; "show-scrollbar"

@@ -2,6 +2,10 @@
 // panel or Escape closes it, and the flags follow their attributes.
 #include "Widgets/TopLevel.h"
 
+#include "Widgets/Button.h"
+
+#include "WidgetTestSupport.h"
+
 #include "../TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,25 +23,37 @@ public:
     void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xFF808080u)); }
 };
 
+// A window element read from XML, 200 x 100, loaded over a 400 x 300 page.
+std::unique_ptr<AWindow> LoadWindow(Page& page, const std::string& attributes)
+{
+    SShared shared;
+    JuceTestSupport::XmlFragment xml("<window title=\"w\" window-title=\"Settings\" " + attributes + "/>");
+    std::unique_ptr<AWindow> window(dynamic_cast<AWindow*>(AWindow::Create(xml.Root(), "w", shared)));
+    page.addChildComponent(*window);
+    window->setBounds(0, 0, 200, 100);
+    window->UpdateAfterChildrenLoading();
+    return window;
+}
+
 class WindowOverPage : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         page.setBounds(0, 0, 400, 300);
-        page.addChildComponent(window);
-        window.setBounds(0, 0, 200, 100);
-        window.UpdateAfterChildrenLoading();
+        owned = LoadWindow(page, R"(close-on-click="1" close-on-escape="1" darkening-parent="1")");
+        window = owned.get();
     }
     Page page{"page"};
-    AWindow window{"w", "Settings"};
+    std::unique_ptr<AWindow> owned;
+    AWindow* window = nullptr;
 };
 
 TEST_F(WindowOverPage, OpensCentredOverTheDarkenedParent)
 {
-    window.OpenComponent({});
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(window.getBounds(), juce::Rectangle<int>(100, 100, 200, 100));
+    window->OpenComponent({});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(100, 100, 200, 100));
     const juce::Image shown = page.createComponentSnapshot(page.getLocalBounds(), true, 1.0f);
     // Grey 0x80 under black at half alpha, and the window's own colour inside.
     const juce::Colour outside = shown.getPixelAt(20, 20);
@@ -47,17 +63,64 @@ TEST_F(WindowOverPage, OpensCentredOverTheDarkenedParent)
 
 TEST_F(WindowOverPage, PanelClickAndEscapeClose)
 {
-    window.OpenComponent({});
-    window.GetPanel().mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5},
+    window->OpenComponent({});
+    window->GetPanel().mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5, 5},
                                                  juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0,
-                                                 &window.GetPanel(), &window.GetPanel(), juce::Time::getCurrentTime(),
+                                                 &window->GetPanel(), &window->GetPanel(), juce::Time::getCurrentTime(),
                                                  {5, 5}, juce::Time::getCurrentTime(), 1, false));
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_FALSE(window.GetPanel().isVisible());
-    window.OpenComponent({});
-    EXPECT_FALSE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_TRUE(window.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->GetPanel().isVisible());
+    window->OpenComponent({});
+    EXPECT_FALSE(window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_TRUE(window->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST(WindowCloseButton, SitsAtTheRightEndOfTheTitleBar)
+{
+    Page page{"page"};
+    page.setBounds(0, 0, 400, 300);
+    auto window = LoadWindow(page, "");
+    EXPECT_EQ(window->GetFlags(), ATopLevelComponent::kCenterOnOpening);
+    // 40 x 40 over a 26 pixel title bar: 7 pixels out above and below.
+    EXPECT_EQ(window->GetCloseButton().getBounds(), juce::Rectangle<int>(167, -7, 40, 40));
+    EXPECT_FLOAT_EQ(window->GetTitleFraction(), 0.26f);
+    auto small = LoadWindow(page, R"(close-button-size="20" title-height="30")");
+    EXPECT_EQ(small->GetCloseButton().getBounds(), juce::Rectangle<int>(175, 5, 20, 20));
+}
+
+TEST(WindowCloseButton, ClosesTheWindowAndFollowsItsSlot)
+{
+    Page page{"page"};
+    page.setBounds(0, 0, 400, 300);
+    auto window = LoadWindow(page, "");
+    window->OpenComponent({});
+    ASSERT_TRUE(window->isVisible());
+    // The panel does not close it (no close-on-click); the close button does.
+    window->onSmartComponentClicked(&window->GetPanel(), WidgetTests::MouseAt(window->GetPanel(), {5, 5}));
+    EXPECT_TRUE(window->isVisible());
+    Button& close = window->GetCloseButton();
+    close.mouseDown(WidgetTests::MouseAt(close, {5, 5}));
+    close.mouseUp(WidgetTests::MouseAt(close, {5, 5}));
+    EXPECT_FALSE(window->isVisible());
+
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(window->GetSlot("CloseOrOpenCloseButton", entry));
+    auto slot = boost::any_cast<std::function<void(int)>>(entry.value);
+    slot(-1);
+    EXPECT_FALSE(close.isVisible());
+    slot(0);
+    EXPECT_TRUE(close.isVisible());
+}
+
+TEST(WindowCloseButton, TransparentTitleTextLeavesTheHoverColourUnset)
+{
+    Page page{"page"};
+    page.setBounds(0, 0, 400, 300);
+    auto shown = LoadWindow(page, R"(title-text-color="FFFFFFFF" close-button-hover-color="FFFF0000")");
+    EXPECT_EQ(shown->GetCloseButton().GetTextColourHover(), 0xFFFF0000u);
+    auto hidden = LoadWindow(page, R"(title-text-color="00FFFFFF" close-button-hover-color="FFFF0000")");
+    EXPECT_EQ(hidden->GetCloseButton().GetTextColourHover(), kColourNotSet);
 }
 
 TEST(TopLevelAttributes, FlagsAndRequiredTitle)

@@ -540,6 +540,19 @@ void ControllerEditor::RaiseGuiBuildInvalid()
         mRoot->mCurrentGuiBuildInvalid();
 }
 
+void ControllerEditor::OpenAbout()
+{
+    if (mView != nullptr)
+        mView->OpenAbout();
+}
+
+void ControllerEditor::SetGuiResolution(const std::string& name)
+{
+    // The builder tells its resolution listeners, the host window among them.
+    if (mBuilder != nullptr)
+        mBuilder->SetResolution(name);
+}
+
 bool ControllerEditor::ShowSampleRateWarning()
 {
     if (mBuilder == nullptr)

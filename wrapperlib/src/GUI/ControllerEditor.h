@@ -48,6 +48,8 @@ public:
     void RaiseSlotLoaded() override;
     void RaiseGuiBuildInvalid() override;
     bool ShowSampleRateWarning() override;
+    void OpenAbout() override;
+    void SetGuiResolution(const std::string& name) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
 

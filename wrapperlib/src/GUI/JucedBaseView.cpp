@@ -213,7 +213,8 @@ void JucedBaseView::ResizeHostWindow(bool forced)
 
 void JucedBaseView::OpenAbout()
 {
-    // The about box is the builder's; this builder has none.
+    if (DUI::UIBuilder* builder = GetBuilder())
+        builder->OpenAboutBox();
 }
 
 void JucedBaseView::Rebuild()

@@ -73,6 +73,18 @@ void JucedGuiParamController::Rebind(uint32_t paramId, const ParamDescriptor* de
     ChangeParamId(paramId);
 }
 
+void JucedGuiParamController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin)
+{
+    // A learned controller moving the widget's macro moves the widget's own
+    // parameters with it.
+    if (origin == kOriginMidiAssignment && mView != nullptr && mManager != nullptr &&
+        mView->GetMacroParamId() == paramId)
+        for (std::size_t i = 0; i < mView->GetBindingCount(); ++i)
+            if (mView->IsParamEnabled(static_cast<int32_t>(i)))
+                mManager->performEdit(kOriginInternal, mView->GetParamIdFromIdx(static_cast<int32_t>(i)), value);
+    GuiParamController::OnParamChanged(paramId, value, origin);
+}
+
 void JucedGuiParamController::UpdateViewFromModel(const ParamValue&)
 {
     if (mView)
@@ -188,6 +200,44 @@ std::string JucedGuiParamController::GetValueText() const
     if (FormatTimeUnit(unit, value, timed))
         return timed;
     return unit.empty() ? value : value + " " + unit;
+}
+
+std::string JucedGuiParamController::GetMidiPrefixName() const
+{
+    return mDescriptor ? mDescriptor->mMidiPrefixName : std::string();
+}
+
+const std::string& JucedGuiParamController::GetTextDesc() const
+{
+    return mDescriptor ? mDescriptor->mTextDescription : kEmpty;
+}
+
+const std::string& JucedGuiParamController::GetUnit() const
+{
+    return mDescriptor ? mDescriptor->mUnit : kEmpty;
+}
+
+bool JucedGuiParamController::AffectsPresetState() const
+{
+    if (mDescriptor == nullptr)
+        return true;
+    return !mDescriptor->HasFlag(kNotSetModified) || mDescriptor->HasFlag(kSavedInState) ||
+           mDescriptor->HasFlag(kSavedInPreset);
+}
+
+bool JucedGuiParamController::IsBypass() const
+{
+    return mDescriptor != nullptr && (mDescriptor->mVstFlags & kVstIsBypass) != 0;
+}
+
+bool JucedGuiParamController::IsAudioSamplePath() const
+{
+    return mDescriptor != nullptr && mDescriptor->HasFlag(kAudioSamplePath);
+}
+
+bool JucedGuiParamController::IsAudioSampleObject() const
+{
+    return mDescriptor != nullptr && mDescriptor->HasFlag(kAudioSampleObject);
 }
 
 bool JucedGuiParamController::BeginEdit()

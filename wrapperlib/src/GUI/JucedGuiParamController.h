@@ -30,6 +30,7 @@ public:
     void Rebind(uint32_t paramId, const ParamDescriptor* descriptor);
 
     // GuiParamController
+    void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
     void UpdateViewFromModel(const ParamValue& value) override;
     void SetGhostValue(const ParamValue& value) override;
 
@@ -52,9 +53,22 @@ public:
     bool IsDataParameter() const override;
     std::size_t GetDataSize() const override;
     std::vector<uint8_t> GetValueData() const override;
+    std::string GetMidiPrefixName() const override;
+    const std::string& GetTextDesc() const override;
+    const std::string& GetUnit() const override;
+    bool AffectsPresetState() const override;
+    bool IsBypass() const override;
+    bool IsAudioSamplePath() const override;
+    bool IsAudioSampleObject() const override;
     bool HandleMouseDown(bool popupClick, bool learnMode) override;
+    bool SelectForAssignment(bool removeAssignment, bool switchLearn) override;
+    bool IsSelectedForMidiAssignment() const override;
+    void ClearMidiAssignmentSelection() override;
+    bool IsControllerBusy() const override;
     bool IsMidiAssignable() const override;
+    bool IsMappable() const override;
     bool IsMappingSource() const override;
+    bool CanBeMappingDestination() const override;
     bool IsResetable() const override;
     void SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay) override;
 

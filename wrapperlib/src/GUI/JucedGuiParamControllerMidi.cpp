@@ -3,6 +3,8 @@
 // into the binding's overlay.
 #include "GUI/JucedGuiParamController.h"
 
+#include "DeclarativeUI/IViewControlled.h"
+
 #include "Macros/ParamMappingMgr.h"
 #include "Midi/MidiAssignable.h"
 #include "VST3/BaseController.h"
@@ -120,14 +122,64 @@ bool JucedGuiParamController::HandleMouseDown(bool popupClick, bool learnMode)
     return mapping && IsMappingSource();
 }
 
+bool JucedGuiParamController::SelectForAssignment(bool removeAssignment, bool switchLearn)
+{
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    if (controller == nullptr)
+        return false;
+    const uint32_t macroId = mView ? mView->GetMacroParamId() : JuceQuarvinLib::DeclarativeUI::IViewControlled::kNoParam;
+    const bool hasMacro = macroId != JuceQuarvinLib::DeclarativeUI::IViewControlled::kNoParam;
+    bool mapMode = false;
+    if (const int32_t modeId = controller->GetSpecialParamId(0, kRoleMapAssignModeOn); modeId != -1)
+        if (BaseParameter* mode = controller->FindParameter(static_cast<uint32_t>(modeId)))
+            mapMode = mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f;
+    // A widget with a macro of its own is not a mapping destination itself.
+    if (mapMode && hasMacro)
+        return false;
+    const uint32_t target = hasMacro ? macroId : mParamId;
+    controller->SetLastSelectedParameterId(static_cast<int32_t>(target), removeAssignment, switchLearn);
+    if (controller->IsMidiLearnActive())
+        return static_cast<int32_t>(mParamId) != controller->GetMidiAssignParamId();
+    return mapMode && CanBeMappingDestination();
+}
+
+bool JucedGuiParamController::IsSelectedForMidiAssignment() const
+{
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    return controller != nullptr && controller->IsMidiLearnActive() &&
+           controller->GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mParamId);
+}
+
+void JucedGuiParamController::ClearMidiAssignmentSelection()
+{
+    if (auto* controller = dynamic_cast<BaseController*>(mManager))
+        controller->ClearMidiLearnSelection();
+}
+
+bool JucedGuiParamController::IsControllerBusy() const
+{
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    return controller != nullptr && controller->IsBuildingGui();
+}
+
 bool JucedGuiParamController::IsMidiAssignable() const
 {
     return mDescriptor != nullptr && mDescriptor->HasFlag(kMidiAssignable);
 }
 
+bool JucedGuiParamController::IsMappable() const
+{
+    return mDescriptor != nullptr && (mDescriptor->mMappingFlags & kMappable) != 0;
+}
+
 bool JucedGuiParamController::IsMappingSource() const
 {
     return mDescriptor != nullptr && (mDescriptor->mMappingFlags & (kMappable | kMappingParam)) != 0;
+}
+
+bool JucedGuiParamController::CanBeMappingDestination() const
+{
+    return mDescriptor != nullptr && (mDescriptor->mVstFlags & kVstCanAutomate) != 0 && mDescriptor->mNbMapping < 2;
 }
 
 bool JucedGuiParamController::IsResetable() const

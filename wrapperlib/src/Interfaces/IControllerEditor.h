@@ -49,6 +49,10 @@ public:
     virtual void AdoptSamplesManager(uint32_t /*slot*/) {}
     // Opens the sample-rate warning; false without a built interface.
     virtual bool ShowSampleRateWarning() { return false; }
+    // The open view's about panel; nothing without a view.
+    virtual void OpenAbout() {}
+    // The main interface takes the resolution of that name.
+    virtual void SetGuiResolution(const std::string& /*name*/) {}
 };
 
 using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseController& controller);

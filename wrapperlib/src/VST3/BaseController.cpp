@@ -652,6 +652,24 @@ void BaseController::editorDestroyed(Vst::EditorView* view)
     CLog::Log("exit", CLog::kDebug, "Out : ", SourceBaseName(__FILE__), ":", __LINE__, " [ editorDestroyed ] ");
 }
 
+tresult PLUGIN_API BaseController::openAboutBox(TBool onlyCheck)
+{
+    if (onlyCheck)
+        return kResultOk;
+    ScopedMessageThreadAccess access;
+    try
+    {
+        // The editor opens it only while its view exists.
+        if (mEditor)
+            mEditor->OpenAbout();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "openAboutBox failed: ", e.what());
+    }
+    return kResultOk;
+}
+
 tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType, Vst::BusDirection, int32, int32,
                                                 Vst::UnitID& unitId)
 {

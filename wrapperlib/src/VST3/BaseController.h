@@ -160,6 +160,8 @@ public:
     void editorAttached(Steinberg::Vst::EditorView* view) override;
     void editorRemoved(Steinberg::Vst::EditorView* view) override;
     void editorDestroyed(Steinberg::Vst::EditorView* view) override;
+    // The built interface's about panel; OK with or without a view.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool onlyCheck) override;
     Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir,
                                                Steinberg::int32 busIndex, Steinberg::int32 channel,
                                                Steinberg::Vst::UnitID& unitId) override;
@@ -384,6 +386,22 @@ public:
     int32_t ScaleEncoderSteps(int32_t delta);
     static float ToggleMomentaryValue(const OutputMidiManager* manager, uint32_t id, float value);
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin) override;
+
+    // Split-point learn from the keyboard while slot 0's part flag is set.
+    struct SplitLearnState
+    {
+        bool mSet = false;
+        uint8_t mLastKey = 255;
+        float mLastVelocity = 0.f;
+    };
+    const SplitLearnState& GetSplitLearnState() const { return mSplitLearn; }
+    void ResetSplitLearn() { mSplitLearn = SplitLearnState(); }
+    // A key of the "KeyboardNote1" block went down (value > 0) or up.
+    void OnKeyboardNote(uint32_t key, float value);
+    // The host keyboard's light guide after a change of that parameter.
+    void UpdateKeyColours(int32_t changedId);
+    // Part 1 or 2 one octave down (-1) or up (+1), shown and spoken.
+    void ChangePartOctave(uint32_t part, int32_t step);
 
     // ---- Services for the interface
     JuceQuarvinLib::PresetData GetCurrentPresetData() override;
@@ -638,6 +656,8 @@ protected:
     std::unique_ptr<NKSColorUpdaterTimer> mNKSColorTimer;
     std::vector<int32_t> mPendingPartChanges;
     float mEncoderAccumulator = 0.f;
+    SplitLearnState mSplitLearn;
+    bool mLatencyChangedFlag = false;
     std::string mDumpFolder;
     std::shared_ptr<BaseController*> mLiveness;
     // Set by initialize when it ran to the end; a second call changes nothing.

@@ -1076,22 +1076,70 @@ float BaseController::ToggleMomentaryValue(const OutputMidiManager* manager, uin
     return 1.f;
 }
 
-void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin)
+void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin origin)
 {
+    // A takeover preview moves nothing.
+    if (origin == kOriginGhost)
+        return;
     const auto id = static_cast<int32_t>(paramId);
+    const bool isController = id == mSpecialParamIds.mReservedInternal[0][kReservedMidiController];
+    // While learning, only the choice of hardware controller goes on.
+    if (!isController && IsMidiLearnActive())
+        return;
+    const auto& special = mSpecialParamIds.mSpecial[0];
+    const bool isFloat = value.IsFloat();
+    const float v = isFloat ? value.GetFloat() : 0.f;
+
+    if (const int32_t keyBase = special[kSpecialKeyboardNote1];
+        keyBase != -1 && id >= keyBase && id < keyBase + 128)
+        OnKeyboardNote(static_cast<uint32_t>(id - keyBase), v);
     // The hardware controller chosen by name: its configuration and its definition.
-    if (id == mSpecialParamIds.mReservedInternal[0][kReservedMidiController] && value.IsFloat())
-        SelectMidiControllerByValue(value.GetFloat());
+    else if (isController && isFloat)
+        SelectMidiControllerByValue(v);
     // Hook (1) and scale (2) are the user's takeover choices; anything else applies at once.
-    if (id == mSpecialParamIds.mSpecial[0][kSpecialMidiTakeOverMode] && value.IsFloat())
+    else if (id == special[kSpecialMidiTakeOverMode] && isFloat)
+    {
         if (BaseParameter* p = FindParameter(paramId))
         {
-            const int32_t index = ItemIndex(value.GetFloat(), p->GetItemCount());
+            const int32_t index = ItemIndex(v, p->GetItemCount());
             SetGlobalTakeoverMode(index == 1 || index == 2 ? index : 0);
         }
-    if (id == mSpecialParamIds.mSpecial[0][kSpecialTextToSpeech] && value.IsFloat())
+    }
+    else if (id == special[kSpecialTextToSpeech] && isFloat)
+    {
         if (ISpeechOutput* speech = GetSpeechOutput())
-            speech->SetEnabled(value.GetFloat() > 0.5f);
+            speech->SetEnabled(v > 0.5f);
+    }
+    else if (const auto& vst = mSpecialParamIds.mReservedVst[0];
+             origin == kOriginMidiAssignment && id != -1 &&
+             (id == vst[kReservedVstOctMinus] || id == vst[kReservedVstOctPlus]))
+    {
+        // The octave buttons move the selected parts.
+        if (v > 0.f)
+            for (uint32_t part : {1u, 2u})
+                if (mParamMappingMgr.mPartSelected[part])
+                    ChangePartOctave(part, id == vst[kReservedVstOctMinus] ? -1 : 1);
+    }
+    else if (id == special[kSpecialMultiCore] && id != -1)
+        mMultiCore.exchange(v > 0.5f);
+    else if (id == special[kSpecialLatencyUpdated] && id != -1)
+    {
+        const bool raised = v > 0.5f;
+        if (raised && !mLatencyChangedFlag && componentHandler != nullptr)
+            componentHandler->restartComponent(Vst::kLatencyChanged);
+        mLatencyChangedFlag = raised;
+    }
+    else if (id == special[kSpecialGuiSize] && id != -1 && origin == kOriginInternal && mEditor)
+    {
+        if (BaseParameter* p = FindParameter(paramId))
+        {
+            const auto& items = p->GetItems();
+            if (!items.empty())
+                mEditor->SetGuiResolution(
+                    items[static_cast<std::size_t>(ItemIndex(v, static_cast<uint32_t>(items.size())))]);
+        }
+    }
+    UpdateKeyColours(id);
 }
 
 } // namespace Quarvin::WrapperLib

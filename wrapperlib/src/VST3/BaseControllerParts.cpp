@@ -167,6 +167,7 @@ void BaseController::SelectPart(uint32_t part)
     else if (part == 0)
     {
         ResetTakeoverStates();
+        ResetSplitLearn();
     }
 
     if (mPluginPresetManager != nullptr && mPluginPresetManager->GetCurrentPart() != 0)

@@ -37,6 +37,7 @@ inline constexpr std::array<const char*, 18> kReservedInternalParamNames = {
 enum SpecialParam : uint32_t
 {
     kSpecialKeyboardNote1 = 0,
+    kSpecialNoteColor1 = 1,
     kSpecialSlotActive1 = 2,
     kSpecialPresetLoading = 4,
     kSpecialGuiSize = 7,
@@ -46,14 +47,39 @@ enum SpecialParam : uint32_t
     kSpecialMapAssignModeOn = 13,
     kSpecialMacroEdited = 15,
     kSpecialMidiTakeOverMode = 19,
+    kSpecialFirstPlayableNote = 18,
     kSpecialMultiCore = 20,
     kSpecialTextToSpeech = 21,
+    kSpecialSplitMode = 22,
+    kSpecialSplitPoint = 23,
+    kSpecialBassOnOff = 24,
+    kSpecialGreyKeys = 25,
+    kSpecialLowerSplit = 26,
+    kSpecialUpperSplit = 27,
+    kSpecialMidiMode = 28,
+    kSpecialSlot1LowNote = 29,
+    kSpecialSlot1HighNote = 30,
+    kSpecialSlot1TransposeOctave = 33,
     kSpecialSlot1MidiChannel = 31,
+    kSpecialSlot2LowNote = 34,
+    kSpecialSlot2HighNote = 35,
     kSpecialSlot2MidiChannel = 36,
+    kSpecialSlot2TransposeOctave = 38,
     kSpecialMpeEnabled = 40,
     kSpecialMpeGlobalChannel = 41,
     kSpecialMpeNoteChannelsNb = 42,
     kSpecialMpeSlideCC = 43,
+    kSpecialLatencyUpdated = 45,
+};
+
+// Light-guide colour codes of the host keyboard.
+enum KeyColour : uint8_t
+{
+    kKeyColourLower = 1,
+    kKeyColourUpper = 6,
+    kKeyColourBass = 10,
+    kKeyColourPlain = 16,
+    kKeyColourUnused = 17,
 };
 
 enum ReservedVstParam : uint32_t
@@ -61,6 +87,8 @@ enum ReservedVstParam : uint32_t
     kReservedVstProgramChange = 3,
     kReservedVstBrowsePreset = 5,
     kReservedVstBrowseFilter = 7,
+    kReservedVstOctMinus = 17,
+    kReservedVstOctPlus = 18,
 };
 
 enum ReservedInternalParam : uint32_t

@@ -48,6 +48,7 @@ public:
     void ShowInstrumentSplash(const std::string& name) override { calls.push_back("CurrentGuiVariation " + name); }
     void RaiseSlotLoaded() override { calls.push_back("SlotLoaded"); }
     void RaiseGuiBuildInvalid() override { calls.push_back("CurrentGuiBuildInvalid"); }
+    void OpenAbout() override { calls.push_back("about"); }
     bool ShowSampleRateWarning() override
     {
         ++warnings;
@@ -275,6 +276,14 @@ TEST_F(PartsTest, WithoutRootNothingIsRaisedOrBuilt)
     c->OnPartInstrumentChanged(1);
     EXPECT_TRUE(editor->calls.empty());
     EXPECT_EQ(c->mPartChangeTimer, nullptr);
+}
+
+TEST_F(PartsTest, AboutBoxIsOpenedOnlyWhenAskedToOpen)
+{
+    EXPECT_EQ(c->openAboutBox(true), kResultOk);
+    EXPECT_TRUE(editor->calls.empty());
+    EXPECT_EQ(c->openAboutBox(false), kResultOk);
+    EXPECT_EQ(editor->calls, std::vector<std::string>{"about"});
 }
 
 TEST_F(PartsTest, SelectPartMovesToThePartThatHoldsAnInstrument)
