@@ -108,17 +108,12 @@ TEST_F(NKSHostNotifierTest, GetAndSizeQueries)
 
 TEST_F(NKSHostNotifierTest, SetViewModeAndHostVersion)
 {
-    struct Case
-    {
-        int32_t mode;
-        const char* line;
-    };
-    for (const Case& c : {Case{1, "Set the plugin to big view\n"}, Case{2, "Set the plugin to compact view\n"},
-                          Case{5, "Set the plugin to not embedded view\n"}})
+    // The notices go to the log: a plug-in never writes to the host's output.
+    for (int32_t mode : {1, 2, 5})
     {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(notifier.HandleHostVendorSpecific(Index(0x6E69, 13), 4, const_cast<int32_t*>(&c.mode)), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(notifier.HandleHostVendorSpecific(Index(0x6E69, 13), 4, &mode), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_TRUE(notifier.TakeViewModeChanged());
         EXPECT_FALSE(notifier.TakeViewModeChanged());
     }
@@ -130,7 +125,7 @@ TEST_F(NKSHostNotifierTest, SetViewModeAndHostVersion)
     uint64_t version = 1234567890123ull;
     testing::internal::CaptureStdout();
     EXPECT_EQ(notifier.HandleHostVendorSpecific(Index(0x6E69, 32), 8, &version), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Current host version is: 1234567890123\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     // Wrong counts, unknown selectors and missing pointers change nothing.
     int32_t mode = 1;
