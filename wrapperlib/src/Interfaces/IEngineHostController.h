@@ -61,6 +61,9 @@ public:
     // Message thread: an edit of origin 3 (the engine).
     virtual void PerformEngineEdit(uint32_t /*id*/, const ParamValue& /*value*/) {}
     virtual void ApplyEngineReportedValues() {}
+    // Message thread, after each drain: work that waits for the first
+    // processed block.
+    virtual void RunDeferredWork() {}
 
     virtual bool IsProcessing() const { return false; }
     virtual bool IsSlotGuiVisible(uint32_t /*slot*/) const { return false; }

@@ -425,6 +425,7 @@ public:
     bool GetParamValue(uint32_t id, ParamValue& value, bool& changed) const override;
     void PerformEngineEdit(uint32_t id, const ParamValue& value) override;
     void ApplyEngineReportedValues() override;
+    void RunDeferredWork() override;
     // One value the engine of a slot reported for its parameter at the
     // local index (bit 31 for an internal one): an edit of origin 3 when it
     // differs from the parameter's value.
@@ -463,6 +464,10 @@ public:
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.
     bool CreatePresetBrowser(const std::string& databasePath);
+    // Creation only notes the database: its browser is made after the first
+    // processed block, or at its first use, whichever comes first.
+    void DeferPresetBrowser(const std::string& databasePath) { mDeferredPresetDatabase = databasePath; }
+    bool CreateDeferredPresetBrowser();
     void DestroyPresetBrowser();
     JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
     // Throws std::runtime_error without a preset browser.
@@ -565,6 +570,7 @@ protected:
     std::unique_ptr<JuceQuarvinLib::PresetManagerBrowser> mManagerBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
+    std::string mDeferredPresetDatabase; // empty once its browser is made
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
