@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -17,16 +19,27 @@ using namespace InstanceDriver;
 namespace
 {
 
+// CPU time of the whole process (every thread), in ms: on a busy machine a
+// steadier figure than the wall clock.
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void Instances(benchmark::State& state, Entry entry)
 {
     const auto count = static_cast<size_t>(state.range(0));
     std::vector<double> ms;
-    double firstMs = 0, bytesPerInstance = 0;
+    double firstMs = 0, bytesPerInstance = 0, cpuMsPerInstance = 0;
     for (auto _ : state)
     {
         std::vector<std::unique_ptr<Running>> running;
         ms.clear();
         long afterFirst = 0;
+        double cpuAfterFirst = 0;
         for (size_t i = 0; i < count; ++i)
         {
             const auto start = std::chrono::steady_clock::now();
@@ -41,11 +54,13 @@ void Instances(benchmark::State& state, Entry entry)
             {
                 firstMs = took.count();
                 afterFirst = ResidentBytes();
+                cpuAfterFirst = ProcessCpuMs();
             }
             else
                 ms.push_back(took.count());
         }
         bytesPerInstance = double(ResidentBytes() - afterFirst) / double(count - 1);
+        cpuMsPerInstance = (ProcessCpuMs() - cpuAfterFirst) / double(count - 1);
         state.PauseTiming(); // closing is not part of it
         running.clear();
         state.ResumeTiming();
@@ -55,6 +70,7 @@ void Instances(benchmark::State& state, Entry entry)
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["max_ms"] = ms.back();
     state.counters["MB_per_instance"] = bytesPerInstance / 1e6;
+    state.counters["cpu_ms_per_instance"] = cpuMsPerInstance;
 }
 
 } // namespace
