@@ -135,8 +135,8 @@ tresult PLUGIN_API Events::addEvent(Event& e)
     return kResultOk;
 }
 
-Instance::Instance(int maxBlock, bool activate)
-    : mMaxBlock(maxBlock)
+Instance::Instance(int maxBlock, bool activate, double sampleRate)
+    : mMaxBlock(maxBlock), mSampleRate(sampleRate)
 {
     IPluginFactory* factory = GetBundle().mFactory;
     PClassInfo info;
@@ -153,7 +153,7 @@ Instance::Instance(int maxBlock, bool activate)
     mInitialized = mComponent->initialize(&mHost) == kResultOk;
     if (!mInitialized || !activate)
         return;
-    ProcessSetup setup{kOffline, kSample32, mMaxBlock, kSampleRate};
+    ProcessSetup setup{kOffline, kSample32, mMaxBlock, mSampleRate};
     mProcessor->setupProcessing(setup);
     SpeakerArrangement stereo = SpeakerArr::kStereo;
     const int32 ins = mComponent->getBusCount(kAudio, kInput);
@@ -221,7 +221,7 @@ tresult Instance::Process(int32 frames, Events* events, ParamChanges* changes, s
 std::vector<float> Instance::Render(double seconds, Events* first, ParamChanges* firstChanges, int32 block)
 {
     std::vector<float> out;
-    const auto total = static_cast<int64>(seconds * kSampleRate);
+    const auto total = static_cast<int64>(seconds * mSampleRate);
     for (int64 done = 0; done < total; done += block)
         Process(block, done == 0 ? first : nullptr, done == 0 ? firstChanges : nullptr, &out);
     return out;

@@ -91,7 +91,7 @@ class Instance
 public:
     static constexpr double kSampleRate = 44100.0;
 
-    explicit Instance(int maxBlock = 512, bool activate = true);
+    explicit Instance(int maxBlock = 512, bool activate = true, double sampleRate = kSampleRate);
     ~Instance();
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -121,6 +121,7 @@ private:
     bool mInitialized = false;
     bool mActive = false;
     int mMaxBlock;
+    double mSampleRate;
 };
 
 // Fundamental of a mono signal by autocorrelation, 0 when silent.

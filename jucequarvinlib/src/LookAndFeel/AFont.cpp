@@ -12,9 +12,12 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+// Only JUCE's placeholders name system typefaces: listing the installed
+// families opens every system font file (a third of a second here, seconds
+// on a desktop with thousands of fonts), and the interface's fonts are files
+// of the bundle.
 AFont::AFont()
 {
-    mAvailableNames = juce::Font::findAllTypefaceNames();
     mAvailableNames.add(juce::Font::getDefaultSansSerifFontName());
     mAvailableNames.add(juce::Font::getDefaultSerifFontName());
     mAvailableNames.add(juce::Font::getDefaultMonospacedFontName());

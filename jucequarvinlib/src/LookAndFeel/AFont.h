@@ -29,9 +29,8 @@ inline constexpr juce::juce_wchar kDropDown = 0xE908;
 inline constexpr juce::juce_wchar kInfo = 0xE90E;
 }  // namespace Glyphs
 
-// The process-wide font service: a name is an installed family (or one of
-// JUCE's placeholders) or a file of the resources' "fonts/" folder, loaded
-// once. Message thread only (creation is guarded).
+// The process-wide font service: a name is one of JUCE's placeholders or a
+// file of the resources' "fonts/" folder, loaded once. Message thread only (creation is guarded).
 class AFont : public CSingleton<AFont>
 {
     friend class CSingleton<AFont>;

@@ -76,6 +76,17 @@ TEST_F(Keyboard, HeldKeyPlaysOnceAndReleasesOnce)
     EXPECT_FALSE(keyboard.IsHeld(kA));
 }
 
+// An idle keyboard wakes nothing: it polls only while a key is held.
+TEST_F(Keyboard, PollsOnlyWhileAKeyIsHeld)
+{
+    EXPECT_FALSE(keyboard.isTimerRunning());
+    keyboard.KeyPressed(Key('a'), kA);
+    EXPECT_TRUE(keyboard.isTimerRunning());
+    keyboard.KeyStateChanged();
+    keyboard.timerCallback();
+    EXPECT_FALSE(keyboard.isTimerRunning());
+}
+
 TEST_F(Keyboard, OctaveChangeReleasesHeldNotesFirst)
 {
     keyboard.KeyPressed(Key('a'), kA);

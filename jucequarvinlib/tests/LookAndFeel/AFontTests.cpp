@@ -56,6 +56,8 @@ TEST_F(Fonts, PlaceholdersAreSystemTypefaces)
     EXPECT_EQ(sans.getTypefaceName(), "<Sans-Serif>");
     EXPECT_EQ(AFont::GetInstance()->GetRequestedName("<Sans-Serif>"), "<Sans-Serif>");
     EXPECT_THROW(AFont::GetInstance()->GetFont("<sans-serif>"), CException) << "names compare exactly";
+    // Installed families are not listed: that would open every system font file.
+    EXPECT_FALSE(AFont::GetInstance()->IsSystemTypeface("DejaVu Sans"));
 }
 
 TEST_F(Fonts, MissingAndEscapingNamesRaiseAndAreNotCached)

@@ -4,6 +4,7 @@
 
 #include "GUI/X11Keymap.h"
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace Quarvin::WrapperLib
@@ -74,7 +75,6 @@ ComputerKeyboard::ComputerKeyboard(IParamManager* manager, uint32_t noteBaseId, 
       mInstrument(instrument)
 {
     juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
-    startTimer(50);
 }
 
 ComputerKeyboard::~ComputerKeyboard()
@@ -156,6 +156,10 @@ bool ComputerKeyboard::KeyPressed(const juce::KeyPress& key, int physicalCode)
         entry.held = true;
         entry.keyCode = key.getKeyCode();
         SendNote(mOctave * 12 + entry.note, true, false);
+        // Key releases can go unseen while a modal window has the focus:
+        // polled only while some key is held.
+        if (!isTimerRunning())
+            startTimer(kHeldKeyPollMs);
         return true;
     }
     return false;
@@ -170,6 +174,11 @@ void ComputerKeyboard::KeyStateChanged()
 
 void ComputerKeyboard::timerCallback()
 {
+    if (std::none_of(mKeys.begin(), mKeys.end(), [](const Entry& entry) { return entry.held; }))
+    {
+        stopTimer();
+        return;
+    }
     if (!Active(juce::ModifierKeys::currentModifiers) ||
         juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
         return;

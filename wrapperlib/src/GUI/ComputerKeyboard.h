@@ -28,6 +28,8 @@ public:
 
     // noteBaseId: the id of "KeyboardNote1" (note n is that id + n), or
     // 0xFFFFFFFF when the instrument has none.
+    static constexpr int kHeldKeyPollMs = 50;
+
     ComputerKeyboard(IParamManager* manager, uint32_t noteBaseId, bool enabled, bool instrument);
     ~ComputerKeyboard() override;
 

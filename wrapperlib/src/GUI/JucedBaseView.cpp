@@ -51,7 +51,6 @@ JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView
 {
     setRect(RootRect(rootView));
     setWantsKeyboardFocus(true);
-    mKeyboard.startTimer(50);
     startTimer(kPollMs);
 }
 

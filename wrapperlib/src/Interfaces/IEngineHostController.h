@@ -61,7 +61,8 @@ public:
     // Message thread: an edit of origin 3 (the engine).
     virtual void PerformEngineEdit(uint32_t /*id*/, const ParamValue& /*value*/) {}
     virtual void ApplyEngineReportedValues() {}
-    // Message thread: work that host calls on other threads left for it.
+    // Message thread, after each drain: work that host calls on other threads
+    // left for it, and work that waits for the first processed block.
     virtual void RunDeferredWork() {}
 
     virtual bool IsProcessing() const { return false; }

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
+#include <mutex>
 #include <set>
 
 namespace Quarvin::JuceQuarvinLib
@@ -65,17 +66,57 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarg
 {
     mScope.mInstrumentId = kOwnInstrumentId;
     mScope.mInstrumentKeys = {std::to_string(kOwnInstrumentId)};
-    mRows.reserve(10000);
     OpenSchema();
     SetUpFilters();
 }
 
-PresetBrowserModel::~PresetBrowserModel()
+// One set-up of a database file. The last model that holds it stops it
+// and waits for its worker.
+struct PresetBrowserModel::SetupJob
 {
-    mStopRequested = true;
-    if (mSetupFuture.valid())
-        mSetupFuture.wait();
+    std::string mDatabasePath;
+    std::string mLibraryPath;
+    std::string mResourcesFolder;
+    std::vector<std::string> mInstrumentKeys;
+    std::atomic<bool> mRunning{true};
+    std::atomic<bool> mFinished{false};
+    std::atomic<bool> mStopRequested{false};
+    // Set by the indexer; turned into a count by the message thread so that
+    // every model sharing the job sees each change.
+    std::atomic<bool> mDatabaseChanged{false};
+    std::atomic<uint64_t> mChanges{0};
+    std::shared_future<void> mWorker;
+
+    ~SetupJob()
+    {
+        mStopRequested = true;
+        if (mWorker.valid())
+            mWorker.wait();
+    }
+};
+
+std::shared_ptr<PresetBrowserModel::SetupJob> PresetBrowserModel::SharedSetupJob()
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<SetupJob>> jobs;
+    std::string key = mDatabasePath + '\n' + mLibraryPath;
+    for (const std::string& instrument : mScope.mInstrumentKeys)
+        key += '\n' + instrument;
+    std::lock_guard lock(mutex);
+    if (std::shared_ptr<SetupJob> running = jobs[key].lock())
+        return running;
+    auto job = std::make_shared<SetupJob>();
+    job->mDatabasePath = mDatabasePath;
+    job->mLibraryPath = mLibraryPath;
+    job->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    job->mInstrumentKeys = mScope.mInstrumentKeys;
+    // The worker holds the job by reference: its last owner waits for it.
+    job->mWorker = std::async(std::launch::async, [raw = job.get()] { RunSetup(*raw, false); }).share();
+    jobs[key] = job;
+    return job;
 }
+
+PresetBrowserModel::~PresetBrowserModel() = default;
 
 void PresetBrowserModel::OpenSchema()
 {
@@ -202,37 +243,60 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
 
 void PresetBrowserModel::Initialize(bool useWorker)
 {
-    if (!mDatabase.IsLoaded() || mSetupRunning.load())
+    if (!mDatabase.IsLoaded() || IsSetupRunning())
         return;
-    mSetupRunning = true;
-    mSetupFinished = false;
-    mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mSeenChanges = 0;
+    mSeenFinished = false;
     if (useWorker)
-        mSetupFuture = std::async(std::launch::async, [this] { RunSetup(false); });
-    else
-        RunSetup(true);
+    {
+        // A job of its own that has finished goes: the file is read again.
+        mSetup.reset();
+        mSetup = SharedSetupJob();
+        return;
+    }
+    mSetup = std::make_shared<SetupJob>();
+    mSetup->mDatabasePath = mDatabasePath;
+    mSetup->mLibraryPath = mLibraryPath;
+    mSetup->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mSetup->mInstrumentKeys = mScope.mInstrumentKeys;
+    RunSetup(*mSetup, true);
+}
+
+bool PresetBrowserModel::IsSetupRunning() const
+{
+    return mSetup && mSetup->mRunning.load();
+}
+
+bool PresetBrowserModel::IsSetupSettled() const
+{
+    if (!mSetup)
+        return true;
+    return !mSetup->mRunning.load() && mSeenFinished && !mSetup->mDatabaseChanged.load() &&
+           mSetup->mChanges.load() == mSeenChanges;
 }
 
 void PresetBrowserModel::WaitForSetup()
 {
-    if (mSetupFuture.valid())
-        mSetupFuture.wait();
+    if (!mSetup)
+        return;
+    if (const std::shared_future<void> worker = mSetup->mWorker; worker.valid())
+        worker.wait();
 }
 
-void PresetBrowserModel::RunSetup(bool synchronous)
+void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
 {
     try
     {
         // The worker never shares the message thread's connection: its
         // transactions are its own.
-        Database db(mDatabasePath, mLibraryPath);
+        Database db(job.mDatabasePath, job.mLibraryPath);
         PresetIndexer indexer(db);
-        indexer.SetFlags(&mDatabaseChanged, &mStopRequested);
-        const std::string root = ParentFolder(mDatabasePath);
-        if (!mStopRequested.load() && !root.empty())
+        indexer.SetFlags(&job.mDatabaseChanged, &job.mStopRequested);
+        const std::string root = ParentFolder(job.mDatabasePath);
+        if (!job.mStopRequested.load() && !root.empty())
         {
             indexer.SetStatus("DBUpdate", "1");
-            indexer.RemoveMissingPresets(BuildInstrumentCondition(mScope.mInstrumentKeys, true));
+            indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
             ExistingPresetRows existing = indexer.ReadExistingRows();
             const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
             std::vector<fs::path> folders;
@@ -245,22 +309,22 @@ void PresetBrowserModel::RunSetup(bool synchronous)
             indexer.CheckVariationsOnDB();
             for (const fs::path& folder : folders)
             {
-                if (mStopRequested.load())
+                if (job.mStopRequested.load())
                     break;
                 if (indexer.ProcessPresetsFiles(GetCanonicalPath(folder.string(), true), synchronous, existing, {},
                                                 true, false))
                 {
                     indexer.BumpUpdateCounter();
-                    mDatabaseChanged = true;
+                    job.mDatabaseChanged = true;
                 }
             }
-            if (!mStopRequested.load())
+            if (!job.mStopRequested.load())
             {
                 indexer.RepairPresetsWithoutType();
                 ReadFeaturedPresets(db, root);
                 indexer.RefreshDefaultVariations();
-                if (!mResourcesFolder.empty())
-                    indexer.ReadDescriptions(GetCanonicalPath(mResourcesFolder, false) + "/descriptions.xml");
+                if (!job.mResourcesFolder.empty())
+                    indexer.ReadDescriptions(GetCanonicalPath(job.mResourcesFolder, false) + "/descriptions.xml");
             }
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
@@ -270,8 +334,8 @@ void PresetBrowserModel::RunSetup(bool synchronous)
     {
         CLog::Log(kDatabaseLogCategory, CLog::kError, "Error during populateDatabase: ", e.what());
     }
-    mSetupFinished = true;
-    mSetupRunning = false;
+    job.mFinished = true;
+    job.mRunning = false;
 }
 
 void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& root)
@@ -307,8 +371,15 @@ void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& ro
 
 bool PresetBrowserModel::ProcessDatabaseChanges()
 {
-    const bool finished = mSetupFinished.exchange(false);
-    const bool changed = mDatabaseChanged.exchange(false);
+    if (!mSetup)
+        return false;
+    if (mSetup->mDatabaseChanged.exchange(false))
+        ++mSetup->mChanges;
+    const uint64_t changes = mSetup->mChanges.load();
+    const bool changed = changes != mSeenChanges;
+    mSeenChanges = changes;
+    const bool finished = !mSeenFinished && mSetup->mFinished.load();
+    mSeenFinished = mSeenFinished || finished;
     if (!finished && !changed)
         return false;
     InvalidateCaches();

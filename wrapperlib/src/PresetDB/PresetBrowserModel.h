@@ -89,7 +89,9 @@ public:
     // Brings the database in line with the preset files, on a worker when
     // asked to; the first result list follows in ProcessDatabaseChanges.
     void Initialize(bool useWorker);
-    bool IsSetupRunning() const { return mSetupRunning.load(); }
+    bool IsSetupRunning() const;
+    // No set-up runs and ProcessDatabaseChanges has taken in all it did.
+    bool IsSetupSettled() const;
     void WaitForSetup();
     // Message thread (the browser's timer): takes in what the set-up
     // changed. True when the results were refreshed.
@@ -216,7 +218,13 @@ private:
     bool IsSoundDesignMode() const;
     PresetLoadResult EmptyPart(uint32_t slot);
     PresetDataId FillPresetId(const std::string& condition, const SqlValue& value);
-    void RunSetup(bool synchronous);
+    struct SetupJob;
+    // Brings the database in line with the preset files; sets the job's
+    // flags as it goes.
+    static void RunSetup(SetupJob& job, bool synchronous);
+    // The worker's job for this database: one per file and process, shared
+    // by every model that opens the file while it exists.
+    std::shared_ptr<SetupJob> SharedSetupJob();
     // The featured presets of the instrument, from the list in its folder.
     static void ReadFeaturedPresets(Database& db, const std::string& root);
     void ApplyRandomOrder();
@@ -255,14 +263,11 @@ private:
     std::mt19937 mRandom;
     int mSelectedBank = -1;
     std::string mLibraryPath;
-    // Read on the message thread for the set-up's descriptions.
-    std::string mResourcesFolder;
 
-    std::atomic<bool> mSetupRunning{false};
-    std::atomic<bool> mDatabaseChanged{false};
-    std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mSetupFinished{false};
-    std::future<void> mSetupFuture;
+    std::shared_ptr<SetupJob> mSetup;
+    // What this model has taken in of its job's progress.
+    uint64_t mSeenChanges = 0;
+    bool mSeenFinished = false;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

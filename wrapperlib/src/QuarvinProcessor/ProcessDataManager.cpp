@@ -50,10 +50,6 @@ SProcessQueues::SProcessQueues()
 {
     for (auto& q : mIndex)
     {
-        q.mParamEventStore.fill(Proc::SParameterEvent{});
-        q.mDataItemStore.fill(Proc::SDataItem{});
-        q.mMidiEventStore.fill(Proc::SMidiEvent{});
-        q.mOutMidiEventStore.fill(Proc::SMidiEvent{});
         q.mMessageArena.mBytes.reset(new uint8_t[SMessageArena::kSize]());
     }
 }
@@ -964,7 +960,17 @@ void ProcessDataManager::timerCallback()
         }
     }
     if (mIsSetUp.load()) mController->ApplyEngineReportedValues();
-    if (mIsSetUp.load()) mController->RunDeferredWork();
+    if (mIsSetUp.load())
+    {
+        try
+        {
+            mController->RunDeferredWork();
+        }
+        catch (...)
+        {
+            ENGINE_LOG_AT("message", CLog::kError, "timerCallback", "deferred work failed");
+        }
+    }
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size,

@@ -9,6 +9,7 @@
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/SpscQueue.h"
+#include "QuarvinProcessor/ZeroPagedArray.h"
 #include "VST3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
@@ -57,10 +58,12 @@ struct SProcessQueues
 
     struct PerIndex
     {
-        std::array<Processor::SParameterEvent, kParamStore> mParamEventStore;
-        std::array<Processor::SDataItem, kDataStore> mDataItemStore;
-        std::array<Processor::SMidiEvent, kMidiStore> mMidiEventStore;
-        std::array<Processor::SMidiEvent, kOutMidiStore> mOutMidiEventStore;
+        // A block's lists, filled from the start: memory only for what a
+        // block has held.
+        ZeroPagedArray<Processor::SParameterEvent> mParamEventStore{kParamStore};
+        ZeroPagedArray<Processor::SDataItem> mDataItemStore{kDataStore};
+        ZeroPagedArray<Processor::SMidiEvent> mMidiEventStore{kMidiStore};
+        ZeroPagedArray<Processor::SMidiEvent> mOutMidiEventStore{kOutMidiStore};
         SpscQueue<Processor::SDataItem, 4096> mMessageInputQueue;
         SpscQueue<Processor::SParameterEvent, 16384> mParamInputQueue;
         SpscQueue<Processor::SParameterEvent, 1792> mDeferredParamQueue;

@@ -59,10 +59,10 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     SizeChannels(mSideChainBuffers, mSideChainPointers, info.mSideChainNumber);
     SizeChannels(mFeedbackBuffers, mFeedbackPointers, info.mFeedbackNumber);
 
-    mBlockParams.assign(kEventCapacity, SParameterEvent{});
-    mCarry.assign(kEventCapacity, SParameterEvent{});
-    mBlockMidi.assign(kEventCapacity, SMidiEvent{});
-    mBlockData.assign(kEventCapacity, SDataItem{});
+    mBlockParams.Allocate(kEventCapacity);
+    mCarry.Allocate(kEventCapacity);
+    mBlockMidi.Allocate(kEventCapacity);
+    mBlockData.Allocate(kEventCapacity);
     mCarryCount = 0;
 
     mBlock.mInputs = mInputPointers.empty() ? nullptr : mInputPointers.data();
@@ -83,10 +83,10 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
 
 bool Rebufferizer::Terminate()
 {
-    std::vector<SParameterEvent>().swap(mBlockParams);
-    std::vector<SParameterEvent>().swap(mCarry);
-    std::vector<SMidiEvent>().swap(mBlockMidi);
-    std::vector<SDataItem>().swap(mBlockData);
+    mBlockParams.Release();
+    mCarry.Release();
+    mBlockMidi.Release();
+    mBlockData.Release();
     std::vector<float*>().swap(mOutputPointers);
     std::vector<float*>().swap(mInputPointers);
     std::vector<float*>().swap(mSideChainPointers);

@@ -6,6 +6,7 @@
 // allocates nothing.
 
 #include "QuarvinProcessor/ProcessorInterface.h"
+#include "QuarvinProcessor/ZeroPagedArray.h"
 
 #include <cstdint>
 #include <optional>
@@ -69,10 +70,11 @@ private:
     std::vector<float*> mFeedbackPointers;
 
     Processor::SProcessData mBlock;
-    std::vector<Processor::SParameterEvent> mBlockParams;
-    std::vector<Processor::SMidiEvent> mBlockMidi;
-    std::vector<Processor::SDataItem> mBlockData;
-    std::vector<Processor::SParameterEvent> mCarry;
+    // Sized for the fullest block; only what a block fills gets memory.
+    ZeroPagedArray<Processor::SParameterEvent> mBlockParams;
+    ZeroPagedArray<Processor::SMidiEvent> mBlockMidi;
+    ZeroPagedArray<Processor::SDataItem> mBlockData;
+    ZeroPagedArray<Processor::SParameterEvent> mCarry;
     uint32_t mCarryCount = 0;
 
     uint32_t mFillPosition = 0;

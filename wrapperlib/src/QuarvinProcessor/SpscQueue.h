@@ -1,10 +1,16 @@
 #pragma once
 // Single-producer single-consumer ring of fixed capacity, with one entry
 // always left empty. Never allocates after construction, never blocks.
+// Large rings live on zero pages: memory comes as the ring is first filled,
+// and a rarely used ring of thousands of entries costs almost nothing.
 
+#include "QuarvinProcessor/ZeroPagedArray.h"
+
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace Quarvin::WrapperLib
 {
@@ -14,6 +20,12 @@ class SpscQueue
 {
 public:
     static constexpr size_t kCapacity = Capacity;
+
+    SpscQueue()
+    {
+        if constexpr (kOnZeroPages)
+            mEntries.Allocate(Capacity + 1);
+    }
 
     bool Push(const T& item)
     {
@@ -46,7 +58,8 @@ public:
 private:
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
-    alignas(64) T mEntries[Capacity + 1]{};
+    static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 65536;
+    alignas(64) std::conditional_t<kOnZeroPages, ZeroPagedArray<T>, std::array<T, Capacity + 1>> mEntries{};
 };
 
 } // namespace Quarvin::WrapperLib

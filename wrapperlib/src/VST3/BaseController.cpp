@@ -266,7 +266,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // The database lives in the presets folder, once the preset manager knows one.
         if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
             presets.is_absolute() && std::filesystem::is_directory(presets))
-            CreatePresetBrowser((presets / "db.db3").string());
+            DeferPresetBrowser((presets / "db.db3").string());
         mSlots[0].mPreferences->Load();
 
         std::vector<std::string> controllerNames;
@@ -587,6 +587,7 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
             return nullptr;
         mEditor = factory(*this);
     }
+    CreateDeferredPresetBrowser();
     try
     {
         IPlugView* view = mEditor ? mEditor->CreateView() : nullptr;

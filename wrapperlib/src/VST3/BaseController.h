@@ -497,6 +497,11 @@ public:
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.
     bool CreatePresetBrowser(const std::string& databasePath);
+    // Creation only notes the database: its browser is made after the first
+    // processed block, or at its first use, whichever comes first.
+    void DeferPresetBrowser(const std::string& databasePath) { mDeferredPresetDatabase = databasePath; }
+    bool CreateDeferredPresetBrowser();
+    void CreatePresetBrowserAfterFirstBlock();
     void DestroyPresetBrowser();
     JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
     // Throws std::runtime_error without a preset browser.
@@ -601,6 +606,7 @@ protected:
     std::unique_ptr<JuceQuarvinLib::PresetManagerBrowser> mManagerBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
+    std::string mDeferredPresetDatabase; // empty once its browser is made
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

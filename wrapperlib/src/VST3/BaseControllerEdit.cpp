@@ -524,6 +524,7 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
 
 void BaseController::RunDeferredWork()
 {
+    CreatePresetBrowserAfterFirstBlock();
     const uint64_t packed = mPendingMidiLearn.exchange(0);
     if (packed == 0)
         return;

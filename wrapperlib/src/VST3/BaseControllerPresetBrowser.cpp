@@ -11,6 +11,8 @@
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
 
+#include <utility>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -39,8 +41,24 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     return true;
 }
 
+bool BaseController::CreateDeferredPresetBrowser()
+{
+    if (mDeferredPresetDatabase.empty())
+        return false;
+    const std::string path = std::exchange(mDeferredPresetDatabase, {});
+    return CreatePresetBrowser(path);
+}
+
+void BaseController::CreatePresetBrowserAfterFirstBlock()
+{
+    if (!mDeferredPresetDatabase.empty() && mProcessCalled.load())
+        CreateDeferredPresetBrowser();
+}
+
 JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 {
+    if (!mPresetBrowser)
+        CreateDeferredPresetBrowser();
     if (!mPresetBrowser)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return *mPresetBrowser;
@@ -48,6 +66,7 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 
 void BaseController::DestroyPresetBrowser()
 {
+    mDeferredPresetDatabase.clear();
     mPresetBrowserPump.reset();
     if (mPresetManager && mManagerBrowser)
     {

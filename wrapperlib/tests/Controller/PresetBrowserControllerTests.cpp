@@ -154,6 +154,42 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
     EXPECT_NEAR(Value(), 0.9f, 1e-6);
 }
 
+// Creating an instance opens no database: its browser is made after the
+// first processed block (by the drain) or at its first use.
+TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockOrItsFirstUse)
+{
+    ScopedMessageThreadAccess access;
+    c->DestroyPresetBrowser();
+    c->GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
+    c->DeferPresetBrowser(mFolder.DatabasePath());
+    c->ResetProcessCalled();
+    c->RunDeferredWork();
+    EXPECT_EQ(c->GetPresetBrowser(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(mFolder.DatabasePath()));
+
+    std::vector<float> left(64), right(64);
+    float* channels[2] = {left.data(), right.data()};
+    Vst::AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    Vst::ProcessData data{};
+    data.numSamples = 64;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    ASSERT_EQ(c->process(data), kResultOk);
+    c->RunDeferredWork();
+    ASSERT_NE(c->GetPresetBrowser(), nullptr);
+    c->GetPresetBrowser()->WaitForSetup();
+    c->GetPresetBrowser()->ProcessDatabaseChanges();
+    EXPECT_EQ(c->GetPresetBrowser()->GetRows().size(), 4u);
+
+    // Before any block, the first use makes it.
+    c->DestroyPresetBrowser();
+    c->ResetProcessCalled();
+    c->DeferPresetBrowser(mFolder.DatabasePath());
+    EXPECT_NO_THROW(c->CheckPresetBrowser());
+}
+
 TEST_F(PresetBrowserControllerTests, WithoutABrowserBankSelectIsRefused)
 {
     ScopedMessageThreadAccess access;

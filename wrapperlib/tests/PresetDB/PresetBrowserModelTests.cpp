@@ -82,6 +82,27 @@ TEST_F(PresetBrowserModelTests, SetUpOnAWorkerFillsTheResultList)
     EXPECT_EQ(second.GetRows().size(), 4u);
 }
 
+// Instances of one process share the set-up of their database: the files
+// are read once, not once per instance (a project opens many).
+TEST_F(PresetBrowserModelTests, ModelsOfOneDatabaseShareOneSetUpWhileAnyExists)
+{
+    auto first = MakeModel(true);
+    ASSERT_EQ(first->GetRows().size(), 4u);
+    WritePreset(mFolder.Path(), MakeId("Epsilon", "Bank B", false, "Pad", "Wide", "Ada"), 0.5f);
+
+    auto second = MakeModel(true);
+    EXPECT_EQ(second->GetRows().size(), 4u) << "the files were read a second time";
+    EXPECT_FALSE(second->ProcessDatabaseChanges());
+    // Nothing is left for the browser's timer to take in.
+    EXPECT_TRUE(first->IsSetupSettled());
+    EXPECT_TRUE(second->IsSetupSettled());
+
+    // Once no model holds it, the next one reads the files again.
+    first.reset();
+    second.reset();
+    EXPECT_EQ(MakeModel(true)->GetRows().size(), 5u);
+}
+
 TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsPreset)
 {
     auto model = MakeModel(false);

@@ -1,0 +1,74 @@
+#pragma once
+// A fixed number of elements on fresh anonymous pages. The kernel gives such
+// pages resident memory only when they are first written, so a capacity
+// sized for the worst block (thousands of events) costs an instance nothing
+// until it is used. The elements start as zero bytes: only for types whose
+// objects those bytes already are (trivially copyable and destructible).
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace Quarvin::WrapperLib
+{
+
+template <typename T>
+class ZeroPagedArray
+{
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    ZeroPagedArray() = default;
+    explicit ZeroPagedArray(size_t count) { Allocate(count); }
+    ~ZeroPagedArray() { Release(); }
+    ZeroPagedArray(ZeroPagedArray&& other) noexcept
+        : mData(std::exchange(other.mData, nullptr)), mSize(std::exchange(other.mSize, 0))
+    {
+    }
+    ZeroPagedArray& operator=(ZeroPagedArray&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            mData = std::exchange(other.mData, nullptr);
+            mSize = std::exchange(other.mSize, 0);
+        }
+        return *this;
+    }
+
+    // Replaces the elements with count zeroed ones; throws std::bad_alloc.
+    void Allocate(size_t count)
+    {
+        Release();
+        if (count == 0)
+            return;
+        void* pages = mmap(nullptr, count * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::bad_alloc();
+        mData = static_cast<T*>(pages);
+        mSize = count;
+    }
+    void Release() noexcept
+    {
+        if (mData != nullptr)
+            munmap(mData, mSize * sizeof(T));
+        mData = nullptr;
+        mSize = 0;
+    }
+
+    T* data() noexcept { return mData; }
+    const T* data() const noexcept { return mData; }
+    size_t size() const noexcept { return mSize; }
+    bool empty() const noexcept { return mSize == 0; }
+    T& operator[](size_t i) noexcept { return mData[i]; }
+    const T& operator[](size_t i) const noexcept { return mData[i]; }
+
+private:
+    T* mData = nullptr;
+    size_t mSize = 0;
+};
+
+} // namespace Quarvin::WrapperLib
