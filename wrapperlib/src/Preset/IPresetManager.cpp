@@ -116,6 +116,7 @@ IPresetParamWrapper& IPresetManager::CheckPresetParamWrapper()
 
 IPlaylistSelection& IPresetManager::GetPlaylistSelection()
 {
+    Browser();
     if (mPlaylist == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     return *mPlaylist;
@@ -381,7 +382,7 @@ bool IPresetManager::LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePa
 {
     const auto edited = static_cast<uint32_t>(std::max(mEditedPart, 0));
     PresetData d;
-    const std::string path = mBrowser ? mBrowser->FindPresetFile(id, true) : std::string();
+    const std::string path = Browser() ? Browser()->FindPresetFile(id, true) : std::string();
     // Without a stored preset there is nothing to load: the part keeps its sound.
     if (path.empty() || !ReadPresetFile(path, d, kReadCheckFileSystem | kReadConvert))
     {
@@ -449,8 +450,8 @@ bool IPresetManager::Load(const PresetData& preset, uint32_t slot)
     if (ok)
     {
         SetLoadedPreset(preset, slot);
-        if (mBrowser)
-            mBrowser->OnPresetLoaded(preset);
+        if (Browser())
+            Browser()->OnPresetLoaded(preset);
     }
     return ok;
 }
@@ -471,8 +472,8 @@ bool IPresetManager::SaveSlotPreset(const PresetData& preset, uint32_t slot, boo
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();
     wrapper.SelectPresetSaveFilter();
     PresetData built = wrapper.GetPresetData(slot);
-    if (mBrowser)
-        mBrowser->OnPresetBuilt(built);
+    if (Browser())
+        Browser()->OnPresetBuilt(built);
     built.mId = preset.mId;
     built.mChildren = preset.mChildren;
     built.mChildrenOfChildren = preset.mChildrenOfChildren;
@@ -516,7 +517,7 @@ std::vector<uint32_t> IPresetManager::GetParameterIdsForBitMode(uint32_t slot)
 
 std::string IPresetManager::GetPresetsFolderOfManager()
 {
-    return mBrowser ? mBrowser->GetDatabaseFolder() : GetPresetsFolder();
+    return Browser() ? Browser()->GetDatabaseFolder() : GetPresetsFolder();
 }
 
 bool IPresetManager::PresetFileExists(const PresetDataId& id)
@@ -529,9 +530,9 @@ bool IPresetManager::PresetFileExists(const PresetDataId& id)
 
 bool IPresetManager::ReadPresetDataFromBrowser(const PresetDataId& id, PresetData& out)
 {
-    if (!mBrowser)
+    if (!Browser())
         return false;
-    const std::string path = mBrowser->FindPresetFile(id, false);
+    const std::string path = Browser()->FindPresetFile(id, false);
     return !path.empty() && ReadPresetFile(path, out, kReadCheckFileSystem | kReadConvert);
 }
 
@@ -595,7 +596,7 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& source,
         else if (preset.mId.mPlaylistPreset != 0)
         {
             preset.mId.mPlaylistPresetMappingInitialized = true;
-            path = mBrowser ? mBrowser->GetCurrentPlaylistPresetPath() : std::string();
+            path = Browser() ? Browser()->GetCurrentPlaylistPresetPath() : std::string();
             ok = !path.empty() && WritePresetFile(path, preset);
         }
         else
@@ -604,8 +605,8 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& source,
             path = GetPresetFilePath(folder, preset.mId);
             ok = !path.empty() && WritePresetFile(path, preset);
         }
-        if (ok && mBrowser)
-            mBrowser->RegisterPreset(preset.mId, path);
+        if (ok && Browser())
+            Browser()->RegisterPreset(preset.mId, path);
     }
     if (!ok)
     {
@@ -613,10 +614,10 @@ bool IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& source,
                   preset.mId.ToString());
         return false;
     }
-    if (mBrowser && !mSuppressRefresh)
+    if (Browser() && !mSuppressRefresh)
     {
-        mBrowser->UpdateSmartFilledControllers(false);
-        mBrowser->RefreshView(viewOption);
+        Browser()->UpdateSmartFilledControllers(false);
+        Browser()->RefreshView(viewOption);
     }
     mSuppressRefresh = false;
     return true;
@@ -693,15 +694,15 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     if (presets.empty())
         return;
     std::string pack = presets.front().mId.mPackName;
-    if (mBrowser)
+    if (Browser())
     {
         const bool known = std::any_of(presets.begin(), presets.end(), [this](const PresetData& preset) {
-            return !mBrowser->FindPresetFile(preset.mId, false).empty();
+            return !Browser()->FindPresetFile(preset.mId, false).empty();
         });
         if (known)
         {
             std::string candidate = StripNumericSuffix(pack);
-            for (int n = 1; mBrowser->PackExists(candidate); ++n)
+            for (int n = 1; Browser()->PackExists(candidate); ++n)
                 candidate = pack + "_" + std::to_string(n);
             pack = candidate;
         }
@@ -709,11 +710,11 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
     for (PresetData& preset : presets)
     {
         preset.mId.mPackName = pack;
-        if (mBrowser && !mBrowser->FindPresetFile(preset.mId, true).empty())
+        if (Browser() && !Browser()->FindPresetFile(preset.mId, true).empty())
         {
             const std::string name = preset.mId.mName;
             std::string candidate = StripNumericSuffix(name);
-            for (int n = 1; mBrowser->PresetNameExists(candidate); ++n)
+            for (int n = 1; Browser()->PresetNameExists(candidate); ++n)
                 candidate = name + "_" + std::to_string(n);
             preset.mId.mName = candidate;
         }
@@ -724,8 +725,8 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
                       preset.mId.ToString());
     }
     mSuppressRefresh = false;
-    if (mBrowser)
-        mBrowser->UpdateSmartFilledControllers(true);
+    if (Browser())
+        Browser()->UpdateSmartFilledControllers(true);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

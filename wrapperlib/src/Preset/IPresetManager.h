@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -102,7 +104,11 @@ public:
 
     // The preset browser comes with its own controller; until one is
     // installed the playlist selection is refused with a runtime error.
-    bool IsPresetBrowserControllerCreated() const { return mPlaylist != nullptr; }
+    bool IsPresetBrowserControllerCreated() const
+    {
+        Browser();
+        return mPlaylist != nullptr;
+    }
     void SetPlaylistSelection(IPlaylistSelection* playlist) { mPlaylist = playlist; }
     IPlaylistSelection& GetPlaylistSelection();
 
@@ -111,7 +117,9 @@ public:
 
     // The preset browser and its database (not owned; null until one is connected).
     void SetPresetBrowser(IPresetBrowser* browser) { mBrowser = browser; }
-    IPresetBrowser* GetPresetBrowser() const { return mBrowser; }
+    IPresetBrowser* GetPresetBrowser() const { return Browser(); }
+    // The owner may make the browser on its first use rather than at creation.
+    void SetBrowserMaker(std::function<void()> maker) { mBrowserMaker = std::move(maker); }
     void SetSuppressRefresh(bool suppress) { mSuppressRefresh = suppress; }
     bool IsSuppressRefresh() const { return mSuppressRefresh; }
     int32_t GetEditedPart() const { return mEditedPart; }
@@ -231,7 +239,14 @@ private:
     void Deliver(int32_t code);
 
     std::set<IListener*> mListeners;
+    IPresetBrowser* Browser() const
+    {
+        if (mBrowser == nullptr && mBrowserMaker)
+            std::exchange(mBrowserMaker, {})();
+        return mBrowser;
+    }
     IPresetBrowser* mBrowser = nullptr;
+    mutable std::function<void()> mBrowserMaker;
     int32_t mEditedPart = 0;
     bool mSuppressRefresh = false;
     std::string mPresetsRoot = "./";

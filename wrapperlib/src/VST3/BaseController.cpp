@@ -266,7 +266,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         // The database lives in the presets folder, once the preset manager knows one.
         if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
             presets.is_absolute() && std::filesystem::is_directory(presets))
+        {
             DeferPresetBrowser((presets / "db.db3").string());
+            mPresetManager->SetBrowserMaker([this] { CreateDeferredPresetBrowser(); });
+        }
         mSlots[0].mPreferences->Load();
 
         std::vector<std::string> controllerNames;

@@ -492,7 +492,12 @@ public:
     StandaloneHostNotifier& GetStandaloneHostNotifier() { return *this; }
     RemoteController* GetRemoteController() { return mRemoteController.get(); }
     // What the console's preset commands use; none until the preset browser exists.
-    virtual IConsolePresetAccess* GetConsolePresetAccess() { return mConsolePresetAccess.get(); }
+    virtual IConsolePresetAccess* GetConsolePresetAccess()
+    {
+        if (!mConsolePresetAccess)
+            CreateDeferredPresetBrowser();
+        return mConsolePresetAccess.get();
+    }
     // The preset browser over the database at that path (db.db3 in the
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.

@@ -67,6 +67,8 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 void BaseController::DestroyPresetBrowser()
 {
     mDeferredPresetDatabase.clear();
+    if (mPresetManager)
+        mPresetManager->SetBrowserMaker({});
     mPresetBrowserPump.reset();
     if (mPresetManager && mManagerBrowser)
     {
