@@ -367,16 +367,26 @@ void ControllerActions::ShowParameterValue(uint32_t id, float value)
 
 void ControllerActions::ApplyLockedValues(uint32_t slot)
 {
+    ForEachLock(slot, [](PresetParametersLock& lock) {
+        if (lock.IsLocked())
+            lock.ApplyLockedValues();
+        else
+            lock.RememberCurrentValues();
+    });
+}
+
+void ControllerActions::RememberLockedValues(uint32_t slot)
+{
+    ForEachLock(slot, [](PresetParametersLock& lock) { lock.RememberCurrentValues(); });
+}
+
+void ControllerActions::ForEachLock(uint32_t slot, const std::function<void(PresetParametersLock&)>& visit)
+{
     if (slot >= kNbProcessorSlots)
         return;
     for (auto& action : mController.GetSlot(slot).mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
-        {
-            if (lock->IsLocked())
-                lock->ApplyLockedValues();
-            else
-                lock->RememberCurrentValues();
-        }
+            visit(*lock);
 }
 
 } // namespace Quarvin::WrapperLib
