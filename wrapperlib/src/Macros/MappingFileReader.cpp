@@ -3,6 +3,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "NumberText.h"
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "math/ExpressionEvaluator.h"
 
 #include <algorithm>
@@ -16,9 +18,6 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-constexpr const char* kOwnName = "Solvane";
-constexpr const char* kOwnDisplayName = "Solvane X3";
-constexpr int32_t kOwnIndex = 6;
 constexpr int32_t kInstrumentWithoutDefaults = 60;
 
 const xml_tools::Attribute* Attr(const xml_tools::Node* node, const char* name)
@@ -99,12 +98,14 @@ void ForEachIndex(const xml_tools::Node* loop, Visit&& visit)
 
 } // namespace
 
-InstrumentNames OwnInstrumentNames()
+InstrumentNames CatalogueInstrumentNames()
 {
     InstrumentNames names;
-    names.mIndexFromName = [](const std::string& name) { return name == kOwnName ? kOwnIndex : 0; };
-    names.mIndexFromDisplayName = [](const std::string& name) { return name == kOwnDisplayName ? kOwnIndex : 0; };
-    names.mNameFromIndex = [](int32_t index) { return index == kOwnIndex ? std::string(kOwnName) : std::string(); };
+    names.mIndexFromName = [](const std::string& name) { return JuceQuarvinLib::GetInstrumentIndexFromName(name); };
+    names.mIndexFromDisplayName = [](const std::string& name) {
+        return JuceQuarvinLib::GetInstrumentIndexFromDisplayName(name);
+    };
+    names.mNameFromIndex = [](int32_t index) { return JuceQuarvinLib::GetInstrumentName(index); };
     return names;
 }
 

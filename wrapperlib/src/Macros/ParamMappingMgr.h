@@ -268,7 +268,7 @@ private:
     InstrumentParamDescProxy* mDescProxy;
     IMappingHost* mHost = nullptr;
     IMacroPanel* mPanel = nullptr;
-    InstrumentNames mInstrumentNames = OwnInstrumentNames();
+    InstrumentNames mInstrumentNames = CatalogueInstrumentNames();
     MappingConfig mConfig;
     bool mConfigLoaded = false;
     bool mMappingInProgress = false;

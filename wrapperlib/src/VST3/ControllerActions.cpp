@@ -15,6 +15,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetTables.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/BaseController.h"
@@ -239,8 +240,7 @@ void ControllerActions::SetPresetModified(uint32_t id, uint32_t slot, int32_t pa
 
 int32_t ControllerActions::GetInstrumentIndexFromDisplayName(const std::string& name)
 {
-    // Until the instrument catalogue is in, the plug-in knows its own instrument.
-    return name == kPluginName ? kOwnInstrumentId : 0;
+    return JuceQuarvinLib::GetInstrumentIndexFromDisplayName(name);
 }
 
 int32_t ControllerActions::FindProcessorIdByFullName(const std::string& name)

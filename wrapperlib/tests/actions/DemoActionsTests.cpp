@@ -91,6 +91,15 @@ TEST_F(DemoActions, EverySlotGetsTheActionsOfItsFileAndItsIncludes)
     }
 }
 
+// The polyphony limiter names instruments by their display names in the
+// catalogue, the plug-in's own and any other.
+TEST_F(DemoActions, InstrumentsAreFoundInTheCatalogue)
+{
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Solvane X3"), 6);
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Instrument 12"), 12);
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Nowhere"), 0);
+}
+
 TEST_F(DemoActions, MixModeResetsThePartLevels)
 {
     const uint32_t mode = Id(0, "Mix Mode"), level1 = Id(0, "part1_level"), level2 = Id(0, "part2_level");
