@@ -131,6 +131,10 @@ struct ParamDescriptor
     float mResetValueNorm = 0.5f;
     uint32_t mVstFlags = kVstCanAutomate;
     std::string mName;
+    // Another name presets and hardware profiles may know the parameter by.
+    std::string mSecondName;
+    // The part (1, 2) a main-slot parameter belongs to; 0 for none.
+    int32_t mPartNumber = 0;
     std::string mDisplayName;
     std::string mUnit;
     std::string mTextDescription;

@@ -273,7 +273,8 @@ public:
     virtual void ApplyParameterFromPreset(const PresetData& /*preset*/, uint32_t /*id*/) {}
     // Brings a value stored by an older instrument version to the current one.
     virtual void ConvertVersionedParameter(PresetData& /*preset*/, uint32_t /*id*/) {}
-    virtual void RunPresetConverter(PresetData& /*preset*/, uint32_t /*part*/) {}
+    // The instrument's own conversion of a slot's values; true when it ran.
+    virtual bool RunPresetConverter(PresetData& /*preset*/, uint32_t /*slot*/) { return false; }
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -18,7 +18,7 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
 {
     std::array<InstrumentEntry, kInstrumentCount> rows;
     for (int32_t id = 1; id < kInstrumentCount; ++id)
-        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0};
+        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0, "Instrument " + std::to_string(id)};
     for (const int32_t id : kEffectIds)
         rows[id].mKind = kEffectKind;
     // Products that went through several generations carry their version.
@@ -28,11 +28,8 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
         rows[id].mVersion = version;
         rows[id].mQualifier = " V";
     }
-    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0};
-    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0};
-    for (auto& row : rows)
-        row.mDisplayName = row.mName;
-    rows[kOwnInstrumentId].mDisplayName = "Solvane X3";
+    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3"};
+    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60"};
     return rows;
 }
 

@@ -66,6 +66,8 @@ PresetManager::PresetManager(BaseController* controller) : mController(controlle
     {
         auto wrapper = std::make_unique<PresetParamWrapper>(*mController, mController->GetParamDescProxy());
         wrapper->SetInstrumentVersion(JuceQuarvinLib::kOwnInstrumentId, mController->GetResourcesVersion());
+        BaseController* controller = mController;
+        wrapper->SetMappingEditedSource([controller] { return controller->GetParamMappingMgr().IsMappingEdited(); });
         mWrapper = wrapper.get();
         SetPresetParamWrapper(std::move(wrapper));
         mUndoRecorder = std::make_unique<PresetUndoRecorder>(mController->GetUndoSystem(), *this);
