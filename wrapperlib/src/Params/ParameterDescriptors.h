@@ -263,6 +263,10 @@ struct ParamDescRange
     const ParamDescriptor* end() const { return mEnd; }
 };
 
+// The first descriptor of the range with that second name (an empty text
+// finds the first without one); null when none.
+const ParamDescriptor* FindBySecondName(const ParamDescRange& range, const std::string& secondName);
+
 // One controller's view of the tables: slot to table, global id to
 // descriptor, name or engine id to global id.
 class InstrumentParamDescProxy

@@ -214,6 +214,8 @@ public:
     {
     }
     virtual std::string GetParameterSecondName(uint32_t id);
+    // The name of the main slot's parameter known by that second name.
+    virtual std::string FindParameterNameBySecondName(const std::string& secondName) { return secondName; }
     virtual std::string GetParameterName(uint32_t id);
     virtual std::vector<uint32_t> GetParameterIds(uint32_t slot);
     virtual std::vector<uint32_t> GetParameterIdsForBitMode(uint32_t slot);

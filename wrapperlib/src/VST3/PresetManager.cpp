@@ -273,6 +273,17 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     return ok && bound;
 }
 
+std::string PresetManager::FindParameterNameBySecondName(const std::string& secondName)
+{
+    if (mController == nullptr)
+        return {};
+    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    if (proxy.GetSlotDescriptorsIndex(0) < 0)
+        return {};
+    const ParamDescriptor* found = FindBySecondName(proxy.GetVstParamRange(0), secondName);
+    return found != nullptr ? found->mName : std::string();
+}
+
 void PresetManager::GiveLoadFeedback(uint32_t slot)
 {
     JuceQuarvinLib::IPresetBrowser* browser = GetPresetBrowser();
