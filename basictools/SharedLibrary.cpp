@@ -15,6 +15,7 @@ bool SharedLibrary::LoadLib(const char* path, bool bundle)
     mBundle = bundle;
     if (path == nullptr)
         return false;
+    mPath = path;
     mHandle = dlopen(path, RTLD_LAZY);
     if (mHandle == nullptr)
     {
@@ -37,6 +38,20 @@ void* SharedLibrary::GetSharedLibraryFunction(const char* name, bool /*callEntry
         mLastError = error ? error : std::string("symbol not found: ") + name;
     }
     return function;
+}
+
+bool SharedLibrary::KeepLoadedForGood()
+{
+    if (mHandle == nullptr)
+        return false;
+    // Another reference, marked never to unload, that is never closed.
+    void* pinned = dlopen(mPath.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    if (pinned == nullptr)
+    {
+        const char* error = dlerror();
+        mLastError = error ? error : "dlopen failed";
+    }
+    return pinned != nullptr;
 }
 
 void SharedLibrary::UnloadSharedLibrary()

@@ -19,12 +19,16 @@ public:
     // Null when nothing is loaded or the library lacks the name.
     void* GetSharedLibraryFunction(const char* name, bool callEntry);
     void UnloadSharedLibrary();
+    // Keeps the loaded library in the process for good: a later unload only
+    // drops this handle. For libraries whose state outlives their handles.
+    bool KeepLoadedForGood();
     const std::string& GetLastError() const { return mLastError; }
     bool IsLoaded() const { return mHandle != nullptr; }
 
 private:
     void* mHandle = nullptr;
     bool mBundle = false;
+    std::string mPath;
     std::string mLastError;
 };
 

@@ -3,6 +3,8 @@
 
 #include "TestHost.h"
 
+#include <pluginterfaces/base/ustring.h>
+
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 
@@ -10,7 +12,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <random>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace TestHost;
 
@@ -93,7 +98,9 @@ TEST(Actions, PartVolumeFollowsTheExpressionPedal)
         << controller->getParamNormalized(volume);
 }
 
-TEST(Actions, KeepMasterVolumeHoldsItThroughAStateLoad)
+// The keep switch holds the volume through the plug-in's own preset loads
+// only: a host's state brings back the volume and the switch as saved.
+TEST(Actions, AHostStateBringsBackTheMasterVolumeAndTheKeepSwitch)
 {
     Instance instance;
     ASSERT_TRUE(instance.Ok());
@@ -105,21 +112,24 @@ TEST(Actions, KeepMasterVolumeHoldsItThroughAStateLoad)
     IEditController* controller = instance.Controller();
 
     HostEdit(instance, master, 0.8);
+    HostEdit(instance, keep, 1.0);
     HostEdit(instance, witness, 0.4);
     ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
     const std::vector<char> state = instance.GetState();
     HostEdit(instance, master, 0.3);
-    HostEdit(instance, witness, 0.6);
-    HostEdit(instance, keep, 1.0);
-    ASSERT_TRUE(WaitFor([&] { return controller->getParamNormalized(keep) == 1.0; }));
-
-    ASSERT_EQ(instance.SetState(state), kResultOk);
-    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
-    EXPECT_NEAR(controller->getParamNormalized(master), 0.3, 1e-6);
-
     HostEdit(instance, keep, 0.0);
     HostEdit(instance, witness, 0.6);
     ASSERT_TRUE(WaitFor([&] { return controller->getParamNormalized(keep) == 0.0; }));
+
+    ASSERT_EQ(instance.SetState(state), kResultOk);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
+    EXPECT_NEAR(controller->getParamNormalized(master), 0.8, 1e-6);
+    EXPECT_EQ(controller->getParamNormalized(keep), 1.0);
+
+    // With the switch on, a restore does not hold the volume either.
+    HostEdit(instance, master, 0.3);
+    HostEdit(instance, witness, 0.6);
+    ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.6) < 1e-6; }));
     ASSERT_EQ(instance.SetState(state), kResultOk);
     ASSERT_TRUE(WaitFor([&] { return std::abs(controller->getParamNormalized(witness) - 0.4) < 1e-6; }));
     EXPECT_NEAR(controller->getParamNormalized(master), 0.8, 1e-6);
@@ -151,5 +161,111 @@ TEST(Actions, PolyphonyLimiterCapsTheVoicesAPartPlays)
     EXPECT_GT(eight / four, 1.2) << "below the limit more notes sound louder";
     EXPECT_LT(twelve / eight, 1.0) << "beyond eight voices the oldest notes give way";
 }
+
+// What a host's state restore compares: every automatable parameter.
+std::vector<ParamID> AutomatableParams(IEditController& controller)
+{
+    std::vector<ParamID> ids;
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        ParameterInfo info{};
+        if (controller.getParameterInfo(i, info) == kResultOk && (info.flags & ParameterInfo::kCanAutomate) != 0 &&
+            (info.flags & ParameterInfo::kIsReadOnly) == 0)
+            ids.push_back(info.id);
+    }
+    return ids;
+}
+
+void Randomise(Instance& instance, const std::vector<ParamID>& ids, std::mt19937& random)
+{
+    std::uniform_real_distribution<double> value(0.0, 1.0);
+    for (ParamID id : ids)
+        HostEdit(instance, id, value(random));
+}
+
+std::vector<double> Values(IEditController& controller, const std::vector<ParamID>& ids)
+{
+    std::vector<double> values;
+    for (ParamID id : ids)
+        values.push_back(controller.getParamNormalized(id));
+    return values;
+}
+
+// Edits reach the message thread's actions a little later: wait until every
+// value holds still for a while.
+std::vector<double> SettledValues(Instance& instance, const std::vector<ParamID>& ids)
+{
+    std::vector<double> last = Values(*instance.Controller(), ids);
+    int still = 0;
+    for (int round = 0; round < 300 && still < 10; ++round)
+    {
+        instance.Process(64);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<double> now = Values(*instance.Controller(), ids);
+        still = now == last ? still + 1 : 0;
+        last = std::move(now);
+    }
+    return last;
+}
+
+std::string Title(IEditController& controller, ParamID id)
+{
+    ParameterInfo info{};
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+        if (controller.getParameterInfo(i, info) == kResultOk && info.id == id)
+        {
+            char text[256] = {};
+            UString(info.title, 128).toAscii(text, 256);
+            return text;
+        }
+    return std::to_string(id);
+}
+
+// A host restores a state to bring a project, an undo step or a compare slot
+// back: randomise, save, randomise again, restore, and every value is back,
+// whatever the locks and the parameters that drive others say.
+class StateRestore : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(StateRestore, BringsBackEveryAutomatableParameter)
+{
+    Instance instance;
+    ASSERT_TRUE(instance.Ok());
+    IEditController& controller = *instance.Controller();
+    const std::vector<ParamID> ids = AutomatableParams(controller);
+    ASSERT_GT(ids.size(), 10u);
+    std::mt19937 random(GetParam());
+
+    Randomise(instance, ids, random);
+    const std::vector<double> saved = SettledValues(instance, ids);
+    const std::vector<char> state = instance.GetState();
+    ASSERT_FALSE(state.empty());
+    Randomise(instance, ids, random);
+    SettledValues(instance, ids);
+
+    ASSERT_EQ(instance.SetState(state), kResultOk);
+    const auto restored = [&] {
+        instance.Process(64);
+        const std::vector<double> now = Values(controller, ids);
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (std::abs(now[i] - saved[i]) > 1e-4)
+                return false;
+        return true;
+    };
+    if (WaitFor(restored))
+        return;
+    const std::vector<double> now = Values(controller, ids);
+    std::ostringstream wrong;
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (std::abs(now[i] - saved[i]) > 1e-4)
+            wrong << "\n  " << Title(controller, ids[i]) << ": saved " << saved[i] << ", restored " << now[i];
+    ADD_FAILURE() << "not restored:" << wrong.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, StateRestore, ::testing::Values(1u, 7u, 1234u),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Seed" + std::to_string(info.param);
+                         });
 
 } // namespace

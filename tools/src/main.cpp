@@ -5,9 +5,13 @@
 //       runs as the standalone host in real time (until interrupted, or for n
 //       seconds) with the command console started under the name (the
 //       plug-in's default otherwise); solvane-console [--server name] drives it.
-//   solvane-demo --screenshot out.png [--bundle path]
+//   solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]...
+//                [--size WxH] [--bundle path]
 //       opens the editor (an X server is needed, e.g. under xvfb-run) and
-//       writes what its window shows.
+//       writes what its window shows. --gui builds that interface file in
+//       place of the instrument's (exit 1 with the builder's message when it
+//       does not build); --set gives a parameter a value, as the plug-in
+//       writes it, before the shot; --size sets the window's size.
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -16,8 +20,10 @@
 
 #include <atomic>
 #include <csignal>
-
+#include <cstdlib>
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -26,12 +32,28 @@ constexpr int kBlockSize = 256;
 
 std::atomic<bool> gStop{false};
 
+// Read by the plug-in's editor (see its ControllerEditor): the interface
+// file to build, and where it reports the build.
+constexpr const char* kGuiFileVariable = "SOLVANE_GUI_FILE";
+constexpr const char* kGuiReportVariable = "SOLVANE_GUI_REPORT";
+constexpr int kMaxWindowSide = 16384;
+
+struct ScreenshotOptions
+{
+    juce::String out;
+    juce::String gui;
+    std::vector<std::pair<juce::String, juce::String>> values;
+    int width = 0;
+    int height = 0;
+};
+
 int Usage()
 {
     std::cerr << "usage: solvane-demo <out.wav> [--midi file.mid] [--bundle path] [--seconds n]\n"
                  "       solvane-demo --list [--bundle path]\n"
                  "       solvane-demo --standalone [out.wav] [--seconds n] [--bundle path] [--console name]\n"
-                 "       solvane-demo --screenshot out.png [--bundle path]\n";
+                 "       solvane-demo --screenshot out.png [--gui file.xml] [--set name=value]... [--size WxH]"
+                 " [--bundle path]\n";
     return 2;
 }
 
@@ -66,8 +88,61 @@ int Standalone(const juce::File& bundle, const juce::String& out, double seconds
     return 0;
 }
 
-int Screenshot(const juce::File& bundle, const juce::String& out)
+// "WxH", both sides from 1 to kMaxWindowSide.
+bool ParseSize(const juce::String& text, int& width, int& height)
 {
+    const juce::String w = text.upToFirstOccurrenceOf("x", false, false);
+    const juce::String h = text.fromFirstOccurrenceOf("x", false, false);
+    const auto side = [](const juce::String& digits, int& value) {
+        if (digits.isEmpty() || digits.length() > 5 || !digits.containsOnly("0123456789"))
+            return false;
+        value = digits.getIntValue();
+        return value >= 1 && value <= kMaxWindowSide;
+    };
+    return side(w, width) && side(h, height);
+}
+
+juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& instance, const juce::String& name)
+{
+    for (auto* parameter : instance.getParameters())
+        if (parameter->getName(256) == name)
+            return parameter;
+    return nullptr;
+}
+
+// The first line of the editor's report says whether the interface built.
+bool ReadGuiReport(const juce::File& report, juce::String& error)
+{
+    juce::StringArray lines;
+    report.readLines(lines);
+    if (lines.isEmpty() || (lines[0] != "built" && lines[0] != "failed"))
+    {
+        error = "the plug-in did not report on the interface file";
+        return false;
+    }
+    if (lines[0] == "built")
+        return true;
+    lines.remove(0);
+    lines.removeEmptyStrings();
+    error = "the interface file does not build: " + lines.joinIntoString("\n");
+    return false;
+}
+
+int Screenshot(const juce::File& bundle, const ScreenshotOptions& options)
+{
+    const juce::File cwd = juce::File::getCurrentWorkingDirectory();
+    juce::TemporaryFile report(".txt");
+    if (options.gui.isNotEmpty())
+    {
+        const juce::File gui = cwd.getChildFile(options.gui);
+        if (!gui.existsAsFile())
+        {
+            std::cerr << "no interface file " << gui.getFullPathName() << "\n";
+            return 1;
+        }
+        setenv(kGuiFileVariable, gui.getFullPathName().toRawUTF8(), 1);
+        setenv(kGuiReportVariable, report.getFile().getFullPathName().toRawUTF8(), 1);
+    }
     juce::String error;
     auto instance = Quarvin::Tools::CreateInstance(bundle, "Solvane X3", kSampleRate, kBlockSize, error);
     if (!instance)
@@ -75,24 +150,44 @@ int Screenshot(const juce::File& bundle, const juce::String& out)
         std::cerr << error << "\n";
         return 1;
     }
+    for (const auto& [name, value] : options.values)
+        if (FindParameter(*instance, name) == nullptr)
+        {
+            std::cerr << "no parameter named " << name << " (see --list)\n";
+            return 2;
+        }
     auto window = Quarvin::Tools::OpenEditor(*instance, error);
     bool written = false;
+    bool built = true;
     if (window)
     {
+        for (const auto& [name, value] : options.values)
+        {
+            auto* parameter = FindParameter(*instance, name);
+            parameter->setValueNotifyingHost(parameter->getValueForText(value));
+            std::cout << "set " << name << " = " << parameter->getCurrentValueAsText() << "\n";
+        }
+        if (options.width > 0)
+            window->setSize(options.width, options.height);
         // Long enough for the first paint and the interface's timers.
         Quarvin::Tools::PumpMessages(1500);
-        written = Quarvin::Tools::WriteWindowScreenshot(
-            window->GetWindowId(), juce::File::getCurrentWorkingDirectory().getChildFile(out), error);
+        if (options.gui.isNotEmpty())
+            built = ReadGuiReport(report.getFile(), error);
+        juce::String writeError;
+        written = Quarvin::Tools::WriteWindowScreenshot(window->GetWindowId(), cwd.getChildFile(options.out),
+                                                        writeError);
+        if (built && !written)
+            error = writeError;
         window.reset();
     }
     instance->releaseResources();
     instance.reset();
-    if (!written)
+    if (!built || !written)
     {
         std::cerr << error << "\n";
         return 1;
     }
-    std::cout << "wrote " << out << "\n";
+    std::cout << "wrote " << options.out << "\n";
     return 0;
 }
 
@@ -130,7 +225,7 @@ int main(int argc, char* argv[])
     juce::String out, midiPath;
     bool list = false;
     bool standalone = false;
-    juce::String screenshot;
+    ScreenshotOptions screenshot;
     juce::String consoleName;
     double seconds = 0;
     for (int i = 1; i < argc; ++i)
@@ -143,7 +238,22 @@ int main(int argc, char* argv[])
         else if (arg == "--console" && i + 1 < argc)
             consoleName = argv[++i];
         else if (arg == "--screenshot" && i + 1 < argc)
-            screenshot = argv[++i];
+            screenshot.out = argv[++i];
+        else if (arg == "--gui" && i + 1 < argc)
+            screenshot.gui = argv[++i];
+        else if (arg == "--set" && i + 1 < argc)
+        {
+            const juce::String assignment(argv[++i]);
+            if (!assignment.containsChar('='))
+                return Usage();
+            screenshot.values.emplace_back(assignment.upToFirstOccurrenceOf("=", false, false),
+                                           assignment.fromFirstOccurrenceOf("=", false, false));
+        }
+        else if (arg == "--size" && i + 1 < argc)
+        {
+            if (!ParseSize(argv[++i], screenshot.width, screenshot.height))
+                return Usage();
+        }
         else if (arg == "--midi" && i + 1 < argc)
             midiPath = argv[++i];
         else if (arg == "--bundle" && i + 1 < argc)
@@ -159,7 +269,10 @@ int main(int argc, char* argv[])
         return List(bundle);
     if (standalone)
         return Standalone(bundle, out, seconds, consoleName);
-    if (screenshot.isNotEmpty())
+    const bool screenshotOptions = screenshot.gui.isNotEmpty() || !screenshot.values.empty() || screenshot.width > 0;
+    if (screenshot.out.isEmpty() && screenshotOptions)
+        return Usage();
+    if (screenshot.out.isNotEmpty())
         return Screenshot(bundle, screenshot);
     if (out.isEmpty())
         return Usage();

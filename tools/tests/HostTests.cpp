@@ -306,3 +306,72 @@ TEST(Demo, LoadsWithoutAnErrorInTheLogAndPrintsOnlyItsOwnLine)
             errors += line + "\n", ++count;
     EXPECT_EQ(count, 0) << errors;
 }
+
+// Interface authors' shots: an interface file of their own, built with the
+// instrument's resources, at a chosen window size.
+class DemoScreenshot : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mDir.createDirectory()); }
+    void TearDown() override { mDir.deleteRecursively(); }
+    juce::File Write(const juce::String& name, const juce::String& components)
+    {
+        const juce::File file = mDir.getChildFile(name);
+        file.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+                             "  <components x=\"0\" y=\"0\" w=\"320\" h=\"200\">\n" +
+                             components + "\n  </components>\n</rootnode>\n");
+        return file;
+    }
+    int Shot(const juce::StringArray& arguments, juce::String& output)
+    {
+        juce::StringArray all{"--screenshot", Png().getFullPathName(), "--bundle", Bundle().getFullPathName()};
+        all.addArray(arguments);
+        return RunDemo(all, output);
+    }
+    juce::File Png() const { return mDir.getChildFile("shot.png"); }
+
+    juce::File mDir = juce::File::createTempFile("solvane-shot");
+};
+
+TEST_F(DemoScreenshot, BuildsTheAuthorsFileWithTheInstrumentsImagesAtTheChosenSize)
+{
+    const juce::File gui = Write("page.xml", R"(
+    <label title="Banner" x="0" y="0" w="320" h="40" text="" bg-color="FF20C040"/>
+    <knob title="Master Volume" x="40" y="100" w="56" h="56" param="master_volume"
+          image="images/synth/dial.png" image-nb="64"/>)");
+    juce::String output;
+    ASSERT_EQ(Shot({"--gui", gui.getFullPathName(), "--set", "Mix Mode=Part 2 Solo", "--size", "500x400"}, output), 0)
+        << output;
+    EXPECT_TRUE(output.contains("set Mix Mode = Part 2 Solo")) << output;
+    const juce::Image image = juce::ImageFileFormat::loadFrom(Png());
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.getWidth(), 500);
+    EXPECT_EQ(image.getHeight(), 400);
+    EXPECT_EQ(image.getPixelAt(160, 20).getARGB(), 0xFF20C040u) << "the author's banner, not the instrument's page";
+}
+
+TEST_F(DemoScreenshot, AFileThatDoesNotBuildFailsWithTheBuildersMessage)
+{
+    const juce::File gui = Write("broken.xml", R"(<no_such_widget title="X" x="0" y="0" w="10" h="10"/>)");
+    juce::String output;
+    EXPECT_EQ(Shot({"--gui", gui.getFullPathName()}, output), 1);
+    EXPECT_TRUE(output.contains("does not build")) << output;
+    EXPECT_TRUE(output.contains("no_such_widget")) << output;
+
+    EXPECT_EQ(Shot({"--gui", mDir.getChildFile("missing.xml").getFullPathName()}, output), 1);
+    EXPECT_TRUE(output.contains("no interface file")) << output;
+}
+
+TEST_F(DemoScreenshot, RefusesUnknownParametersAndSizes)
+{
+    juce::String output;
+    EXPECT_EQ(Shot({"--set", "No Such Parameter=1"}, output), 2);
+    EXPECT_TRUE(output.contains("no parameter named No Such Parameter")) << output;
+    for (const char* size : {"0x100", "100x", "x100", "-5x100", "100x100000", "1e3x100"})
+    {
+        EXPECT_EQ(Shot({"--size", size}, output), 2) << size;
+        EXPECT_TRUE(output.contains("usage")) << size;
+    }
+    EXPECT_EQ(RunDemo({"--gui", "page.xml"}, output), 2) << "no shot to take";
+    EXPECT_FALSE(Png().exists());
+}

@@ -26,6 +26,8 @@
 #include "Widgets/SampleMissingPopup.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 
 namespace Quarvin::WrapperLib
@@ -34,6 +36,31 @@ namespace Quarvin::WrapperLib
 namespace
 {
 constexpr const char* kStandaloneHostName = "Standalone Quarvin";
+// Interface authors preview a gui_xml of their own in place of the
+// instrument's (solvane-demo --gui): the file, and where the build's result
+// goes ("built", or "failed" and the builder's message on the next line).
+constexpr const char* kAuthorGuiFileVariable = "SOLVANE_GUI_FILE";
+constexpr const char* kAuthorGuiReportVariable = "SOLVANE_GUI_REPORT";
+
+std::string AuthorGuiFile()
+{
+    const char* file = std::getenv(kAuthorGuiFileVariable);
+    return file != nullptr ? file : "";
+}
+
+void ReportAuthorGuiBuild(bool built, const std::string& message)
+{
+    const char* report = std::getenv(kAuthorGuiReportVariable);
+    if (report == nullptr || *report == '\0')
+        return;
+    std::ofstream out(report, std::ios::trunc);
+    if (built)
+        out << "built\n";
+    else
+        out << "failed\n" << (message.empty() ? std::string("the interface file did not build") : message) << "\n";
+    if (!out)
+        CLog::Log("gui", CLog::kError, "cannot write the interface build report ", report);
+}
 
 namespace DUI = JuceQuarvinLib::DeclarativeUI;
 
@@ -167,7 +194,10 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
 {
     CreateRootViewComp();
     CreateSlotUIBuilder();
-    std::string path = mController.GetGUIXML();
+    const std::string authorFile = AuthorGuiFile();
+    std::string path = authorFile.empty() ? mController.GetGUIXML() : authorFile;
+    if (!authorFile.empty())
+        CLog::Log("gui", CLog::kNotice, "Interface file from ", kAuthorGuiFileVariable, ": ", authorFile);
     if (path.empty())
         CLog::Log("description", CLog::kError, "[XML] File not found ", "_gui.xml");
     mBuilder->SetBuilderFlags(2u + 4u * (keepImages ? 1u : 0u));
@@ -179,6 +209,8 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
         KeptImagesScope keptImages(keepImages);
         built = mBuilder->BuildUI(path, "", true);
     }
+    if (!authorFile.empty())
+        ReportAuthorGuiBuild(built, mBuilder->GetLastError());
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
     if (!mismatch.empty())
         CLog::Log("init", CLog::kError, mismatch);

@@ -3,6 +3,8 @@
 #include "CException.h"
 #include "CLog.h"
 #include "NumberText.h"
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "ReadBudget.h"
 #include "math/ExpressionEvaluator.h"
 
@@ -18,9 +20,6 @@ namespace Quarvin::WrapperLib
 namespace
 {
 
-constexpr const char* kOwnName = "Solvane";
-constexpr const char* kOwnDisplayName = "Solvane X3";
-constexpr int32_t kOwnIndex = 6;
 constexpr int32_t kInstrumentWithoutDefaults = 60;
 // Pages of a per-slot family: far more slots than the plug-in has.
 constexpr int64_t kMaxSlotPages = 1024;
@@ -117,12 +116,14 @@ void ForEachIndex(const xml_tools::Node* loop, ReadBudget& budget, Visit&& visit
 
 } // namespace
 
-InstrumentNames OwnInstrumentNames()
+InstrumentNames CatalogueInstrumentNames()
 {
     InstrumentNames names;
-    names.mIndexFromName = [](const std::string& name) { return name == kOwnName ? kOwnIndex : 0; };
-    names.mIndexFromDisplayName = [](const std::string& name) { return name == kOwnDisplayName ? kOwnIndex : 0; };
-    names.mNameFromIndex = [](int32_t index) { return index == kOwnIndex ? std::string(kOwnName) : std::string(); };
+    names.mIndexFromName = [](const std::string& name) { return JuceQuarvinLib::GetInstrumentIndexFromName(name); };
+    names.mIndexFromDisplayName = [](const std::string& name) {
+        return JuceQuarvinLib::GetInstrumentIndexFromDisplayName(name);
+    };
+    names.mNameFromIndex = [](int32_t index) { return JuceQuarvinLib::GetInstrumentName(index); };
     return names;
 }
 

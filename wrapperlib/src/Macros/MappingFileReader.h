@@ -29,8 +29,8 @@ struct InstrumentNames
     std::function<std::string(int32_t)> mNameFromIndex;
 };
 
-// The plug-in's own table: it knows its own instrument only.
-InstrumentNames OwnInstrumentNames();
+// The instrument catalogue's names.
+InstrumentNames CatalogueInstrumentNames();
 
 // Sets the range texts that the element carries and appends its "env_step1",
 // "env_step2", ... Returns the number of steps; throws at 32 or more.

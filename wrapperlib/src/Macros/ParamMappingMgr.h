@@ -150,6 +150,9 @@ public:
     }
     const std::vector<std::pair<int32_t, float>>& GetBaseValues() const { return mBaseValues; }
     bool IsModulationApplied() const { return mMappingModified; }
+    // Set once a macro destination, a mapped amount or a macro name is edited;
+    // parameters stored only after such an edit ask it.
+    bool IsMappingEdited() const { return mMappingModified; }
 
     // ---- Display names and widgets
     void BuildDisplayName(uint32_t id, std::string& name, std::string& prefix, uint32_t depth = 0);
@@ -268,7 +271,7 @@ private:
     InstrumentParamDescProxy* mDescProxy;
     IMappingHost* mHost = nullptr;
     IMacroPanel* mPanel = nullptr;
-    InstrumentNames mInstrumentNames = OwnInstrumentNames();
+    InstrumentNames mInstrumentNames = CatalogueInstrumentNames();
     MappingConfig mConfig;
     bool mConfigLoaded = false;
     bool mMappingInProgress = false;

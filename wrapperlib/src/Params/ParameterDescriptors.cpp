@@ -48,6 +48,14 @@ InstrumentVersion InstrumentVersion::FromString(const std::string& text)
     return version;
 }
 
+const ParamDescriptor* FindBySecondName(const ParamDescRange& range, const std::string& secondName)
+{
+    for (const ParamDescriptor& descriptor : range)
+        if (descriptor.mSecondName == secondName)
+            return &descriptor;
+    return nullptr;
+}
+
 const std::vector<std::string>& ParamDescriptor::GetItems() const
 {
     static const std::vector<std::string> empty;

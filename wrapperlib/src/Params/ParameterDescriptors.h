@@ -131,6 +131,10 @@ struct ParamDescriptor
     float mResetValueNorm = 0.5f;
     uint32_t mVstFlags = kVstCanAutomate;
     std::string mName;
+    // Another name presets and hardware profiles may know the parameter by.
+    std::string mSecondName;
+    // The part (1, 2) a main-slot parameter belongs to; 0 for none.
+    int32_t mPartNumber = 0;
     std::string mDisplayName;
     std::string mUnit;
     std::string mTextDescription;
@@ -258,6 +262,10 @@ struct ParamDescRange
     const ParamDescriptor* begin() const { return mBegin; }
     const ParamDescriptor* end() const { return mEnd; }
 };
+
+// The first descriptor of the range with that second name (an empty text
+// finds the first without one); null when none.
+const ParamDescriptor* FindBySecondName(const ParamDescRange& range, const std::string& secondName);
 
 // One controller's view of the tables: slot to table, global id to
 // descriptor, name or engine id to global id.

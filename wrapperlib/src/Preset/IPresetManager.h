@@ -222,6 +222,8 @@ public:
     {
     }
     virtual std::string GetParameterSecondName(uint32_t id);
+    // The name of the main slot's parameter known by that second name.
+    virtual std::string FindParameterNameBySecondName(const std::string& secondName) { return secondName; }
     virtual std::string GetParameterName(uint32_t id);
     virtual std::vector<uint32_t> GetParameterIds(uint32_t slot);
     virtual std::vector<uint32_t> GetParameterIdsForBitMode(uint32_t slot);
@@ -288,7 +290,8 @@ public:
     virtual void ApplyParameterFromPreset(const PresetData& /*preset*/, uint32_t /*id*/) {}
     // Brings a value stored by an older instrument version to the current one.
     virtual void ConvertVersionedParameter(PresetData& /*preset*/, uint32_t /*id*/) {}
-    virtual void RunPresetConverter(PresetData& /*preset*/, uint32_t /*part*/) {}
+    // The instrument's own conversion of a slot's values; true when it ran.
+    virtual bool RunPresetConverter(PresetData& /*preset*/, uint32_t /*slot*/) { return false; }
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

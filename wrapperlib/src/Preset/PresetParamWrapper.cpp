@@ -5,12 +5,42 @@
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
 
+#include "Preset/PresetInstruments.h"
+
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Quarvin::WrapperLib
 {
 
 using JuceQuarvinLib::PresetData;
+
+namespace
+{
+VersionedPresetConverter* gInstalledConverter = nullptr;
+
+// The version text a slot's values were saved with; empty reads as 0.0.0.
+std::string PresetVersionText(const PresetData& preset, uint32_t slot)
+{
+    if (slot == 0)
+        return preset.mId.mInstrumentVersion;
+    if (slot - 1 < preset.mChildren.size())
+        return preset.mChildren[slot - 1].mInstrumentVersion;
+    return {};
+}
+} // namespace
+
+VersionedPresetConverter& VersionedPresetConverter::Get()
+{
+    static VersionedPresetConverter base;
+    return gInstalledConverter != nullptr ? *gInstalledConverter : base;
+}
+
+void VersionedPresetConverter::Install(VersionedPresetConverter* converter)
+{
+    gInstalledConverter = converter;
+}
 
 PresetParamWrapper::PresetParamWrapper(IParamManager& controller, const InstrumentParamDescProxy& descriptors)
     : mController(controller), mDescriptors(descriptors)
@@ -76,6 +106,21 @@ bool PresetParamWrapper::ApplyPresetData(PresetData& preset, uint32_t slot)
     const int32_t instrument = preset.mId.mInstrumentId;
     if ((instrument == 1 || instrument == 50 || instrument == 60) && preset.mId.mMode == 0)
         slot = 0;
+    if (ConversionGateOpen(preset, slot))
+    {
+        for (const uint32_t s : SlotList(slot))
+        {
+            if (mDescriptors.GetSlotDescriptorsIndex(s) < 0)
+                continue;
+            for (const ParamDescRange& range :
+                 {mDescriptors.GetInternalParamRange(s), mDescriptors.GetVstParamRange(s)})
+                for (const ParamDescriptor& descriptor : range)
+                    if (!descriptor.mVersionedMappings.empty())
+                        ConvertVersionedValue(preset, descriptor, PresetKey(s, descriptor.mName), s);
+        }
+        RunPresetConverter(preset, slot);
+        JuceQuarvinLib::StampInstrumentVersions(*this, preset);
+    }
     ForEachFilteredParameter(slot, [&](uint32_t s, uint32_t id, const ParamDescriptor& descriptor) {
         ApplyParameter(preset, id, descriptor, PresetKey(s, descriptor.mName));
     });
@@ -158,8 +203,7 @@ void PresetParamWrapper::StoreParameter(PresetData& preset, uint32_t id, const P
         return;
     const ParamValue& value = parameter->GetValue();
     const ParamValue& defaultValue = descriptor.mDefaultValue;
-    // Without a macro editor nothing marks mappings as edited yet.
-    const bool mappingEdited = false;
+    const bool mappingEdited = mMappingEdited && mMappingEdited();
 
     if (defaultValue.IsFloat())
     {
@@ -221,6 +265,109 @@ void PresetParamWrapper::ApplyParameterFromPreset(const PresetData& preset, uint
     if (descriptor == nullptr || descriptor->mIsStream)
         return;
     ApplyParameter(preset, id, *descriptor, PresetKey(GetSlotFromParamId(id), descriptor->mName));
+}
+
+std::string PresetParamWrapper::GetParameterSecondName(uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    return descriptor ? descriptor->mSecondName : std::string();
+}
+
+int32_t PresetParamWrapper::GetParameterPart(uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    return descriptor ? descriptor->mPartNumber : 0;
+}
+
+bool PresetParamWrapper::ConversionGateOpen(const PresetData& preset, uint32_t slot) const
+{
+    // A part that holds a stored preset of its own converts; an empty one does not.
+    if (slot == 0 || preset.mChildren.size() < slot)
+        return true;
+    const JuceQuarvinLib::PresetDataId& part = preset.mChildren[slot - 1];
+    return !part.mName.empty() && !part.mPackName.empty();
+}
+
+void PresetParamWrapper::ConvertVersionedParameter(PresetData& preset, uint32_t id)
+{
+    const ParamDescriptor* descriptor = FindDescriptor(id);
+    if (descriptor == nullptr || descriptor->mVersionedMappings.empty())
+        return;
+    const uint32_t slot = GetSlotFromParamId(id);
+    ConvertVersionedValue(preset, *descriptor, PresetKey(slot, descriptor->mName), slot);
+}
+
+void PresetParamWrapper::ConvertVersionedValue(PresetData& preset, const ParamDescriptor& descriptor,
+                                               const std::string& key, uint32_t slot)
+{
+    const auto found = preset.mValues.find(key);
+    if (found == preset.mValues.end())
+        return;
+    float& stored = found->second;
+    if (descriptor.HasFlag(kResetOnLoad))
+        stored = descriptor.mResetValueNorm;
+    const std::string versionText = PresetVersionText(preset, slot);
+    const InstrumentVersion version = InstrumentVersion::FromString(versionText);
+    const auto& entries = descriptor.mVersionedMappings;
+    // The last entry not newer than the preset says what the value meant.
+    const VersionedMapping* meant = nullptr;
+    for (const VersionedMapping& entry : entries)
+        if (!(version < entry.mVersion) && (entry.mItemList == nullptr || !entry.mItemList->mItems.empty()))
+            meant = &entry;
+    if (meant == nullptr)
+    {
+        CLog::Log("preset", CLog::kError, "Preset [", preset.mId.mName, "] was saved with version '",
+                  versionText.empty() ? std::string("0.0.0") : versionText,
+                  "', which is not found in versionned descriptor for param ", descriptor.mName);
+        return;
+    }
+    const VersionedMapping& current = entries.back();
+    if (current.mItemList != nullptr)
+    {
+        if (meant->mItemList == nullptr)
+            return;
+        const std::vector<std::string>& oldItems = meant->mItemList->mItems;
+        const std::vector<std::string>& items = current.mItemList->mItems;
+        const double scaled = std::floor(static_cast<double>(oldItems.size()) * static_cast<double>(stored));
+        // NaN and values below 0 read as the first item, those beyond 1 as the last.
+        const std::size_t index =
+            scaled >= 0.0 ? std::min(static_cast<std::size_t>(std::min(scaled, 1e9)), oldItems.size() - 1) : 0;
+        const std::string& item = oldItems[index];
+        const auto position = std::find(items.begin(), items.end(), item);
+        if (position == items.end())
+        {
+            CLog::Log("preset", CLog::kError, "This preset [", preset.mId.mName, "] Had value [", item,
+                      "] for parameter [", descriptor.mName, "] which does not exist anymore.");
+            stored = descriptor.mDefaultValue.GetFloat();
+            return;
+        }
+        const std::size_t k = static_cast<std::size_t>(position - items.begin());
+        stored = items.size() > 1 ? static_cast<float>(k) / static_cast<float>(items.size() - 1) : 0.f;
+        return;
+    }
+    if (meant->mItemList != nullptr || meant->mMapping.mMappingPtr == nullptr ||
+        current.mMapping.mMappingPtr == nullptr)
+        return;
+    const float real = meant->mMapping.PositionToValue(std::isnan(stored) ? 0.f : stored);
+    const auto& now = current.mMapping;
+    stored = now.ValueToPosition(std::clamp(real, std::min(now.mMin, now.mMax), std::max(now.mMin, now.mMax)));
+}
+
+bool PresetParamWrapper::RunPresetConverter(PresetData& preset, uint32_t slot)
+{
+    const bool hasTable = slot < kNbProcessorSlots && mDescriptors.GetSlotDescriptorsIndex(slot) >= 0;
+    VersionedPresetConverter::Context context{mDescriptors,
+                                              hasTable ? mDescriptors.GetInternalParamRange(slot) : ParamDescRange{},
+                                              hasTable ? mDescriptors.GetVstParamRange(slot) : ParamDescRange{},
+                                              PresetKey(slot, ""),
+                                              slot,
+                                              preset,
+                                              nullptr};
+    if (slot == 0)
+        context.mId = &preset.mId;
+    else if (slot - 1 < preset.mChildren.size())
+        context.mId = &preset.mChildren[slot - 1];
+    return VersionedPresetConverter::Get().Convert(context);
 }
 
 }  // namespace Quarvin::WrapperLib

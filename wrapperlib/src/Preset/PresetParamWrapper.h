@@ -2,7 +2,10 @@
 
 #include "Preset/IPresetManager.h"
 
+#include "Params/ParameterDescriptors.h"
+
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,8 +14,30 @@ namespace Quarvin::WrapperLib
 {
 
 class IParamManager;
-class InstrumentParamDescProxy;
-struct ParamDescriptor;
+
+// Conversions of stored values that the versioned descriptors cannot express.
+// One converter serves the process; the base changes nothing.
+class VersionedPresetConverter
+{
+public:
+    struct Context
+    {
+        const InstrumentParamDescProxy& mDescriptors;
+        ParamDescRange mInternal; // the slot's tables (empty without one)
+        ParamDescRange mHost;
+        std::string mPartPrefix;  // before the slot's keys
+        uint32_t mSlot = 0;
+        JuceQuarvinLib::PresetData& mPreset;
+        JuceQuarvinLib::PresetDataId* mId = nullptr; // the slot's identity in the preset, null when absent
+    };
+    virtual ~VersionedPresetConverter() = default;
+    // True when the preset was converted.
+    virtual bool Convert(Context& /*context*/) { return false; }
+
+    static VersionedPresetConverter& Get();
+    // An instrument's own converter (kept, not owned); null brings the base back.
+    static void Install(VersionedPresetConverter* converter);
+};
 
 // Moves values between presets and the live parameters: the parameters are
 // enumerated from the descriptor tables (internal ones first), filtered by
@@ -35,6 +60,13 @@ public:
     std::string GetParameterName(uint32_t id) override;
     void StoreParameterInPreset(JuceQuarvinLib::PresetData& preset, uint32_t id) override;
     void ApplyParameterFromPreset(const JuceQuarvinLib::PresetData& preset, uint32_t id) override;
+    std::string GetParameterSecondName(uint32_t id) override;
+    int32_t GetParameterPart(uint32_t id) override;
+    void ConvertVersionedParameter(JuceQuarvinLib::PresetData& preset, uint32_t id) override;
+    bool RunPresetConverter(JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
+
+    // Parameters stored only after a mapping edit ask this whether there was one.
+    void SetMappingEditedSource(std::function<bool()> source) { mMappingEdited = std::move(source); }
 
     // The version text presets of an instrument get when saved.
     void SetInstrumentVersion(int32_t instrumentId, const std::string& version)
@@ -61,6 +93,10 @@ private:
                         const std::string& key);
     void StoreParameter(JuceQuarvinLib::PresetData& preset, uint32_t id, const ParamDescriptor& descriptor,
                         const std::string& key);
+    // Brings the value stored under key from the preset's version to the current one.
+    void ConvertVersionedValue(JuceQuarvinLib::PresetData& preset, const ParamDescriptor& descriptor,
+                               const std::string& key, uint32_t slot);
+    bool ConversionGateOpen(const JuceQuarvinLib::PresetData& preset, uint32_t slot) const;
 
     IParamManager& mController;
     const InstrumentParamDescProxy& mDescriptors;
@@ -69,6 +105,7 @@ private:
     uint64_t mMask = 0;
     int32_t mOrigin = 0;
     std::map<int32_t, std::string> mVersions;
+    std::function<bool()> mMappingEdited;
 };
 
 }  // namespace Quarvin::WrapperLib

@@ -18,7 +18,7 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
 {
     std::array<InstrumentEntry, kInstrumentCount> rows;
     for (int32_t id = 1; id < kInstrumentCount; ++id)
-        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0};
+        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0, "Instrument " + std::to_string(id)};
     for (const int32_t id : kEffectIds)
         rows[id].mKind = kEffectKind;
     // Products that went through several generations carry their version.
@@ -28,8 +28,8 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
         rows[id].mVersion = version;
         rows[id].mQualifier = " V";
     }
-    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0};
-    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0};
+    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3"};
+    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60"};
     return rows;
 }
 
@@ -58,6 +58,31 @@ const InstrumentEntry* FindInstrument(int64_t id)
     if (id < 0 || id >= kInstrumentCount)
         return nullptr;
     return &InstrumentCatalogue()[static_cast<std::size_t>(id)];
+}
+
+namespace
+{
+template <typename Field>
+int32_t FindInstrumentBy(const std::string& text, Field field)
+{
+    if (text.empty())
+        return 0;
+    const auto& rows = InstrumentCatalogue();
+    for (int32_t id = 1; id < kInstrumentCount; ++id)
+        if (rows[static_cast<std::size_t>(id)].*field == text)
+            return id;
+    return 0;
+}
+}  // namespace
+
+int32_t GetInstrumentIndexFromName(const std::string& name)
+{
+    return FindInstrumentBy(name, &InstrumentEntry::mName);
+}
+
+int32_t GetInstrumentIndexFromDisplayName(const std::string& displayName)
+{
+    return FindInstrumentBy(displayName, &InstrumentEntry::mDisplayName);
 }
 
 bool IsMultiPartHost(int32_t instrumentId)

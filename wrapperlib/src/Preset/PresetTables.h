@@ -24,12 +24,18 @@ struct InstrumentEntry
     int32_t mVersion = 0;
     std::string mQualifier;
     int32_t mKind = 0;
+    // The name shown to the user ("Solvane X3").
+    std::string mDisplayName;
 };
 
 // 77 rows indexed by instrument id.
 const std::array<InstrumentEntry, kInstrumentCount>& InstrumentCatalogue();
 // The row of an id, or null outside 0 to 76.
 const InstrumentEntry* FindInstrument(int64_t id);
+// The lowest id (1 to 76) whose name, or display name, equals the text; 0
+// (no instrument) when none does.
+int32_t GetInstrumentIndexFromName(const std::string& name);
+int32_t GetInstrumentIndexFromDisplayName(const std::string& displayName);
 bool IsMultiPartHost(int32_t instrumentId);
 bool IsEffectInstrument(int32_t instrumentId);
 

@@ -80,7 +80,6 @@ Database::Database(std::string path, const std::string& libraryPath) : mApi(std:
 Database::~Database()
 {
     CloseDatabase();
-    mLibrary.UnloadSharedLibrary();
 }
 
 void Database::LoadLibrary(const std::string& libraryPath)
@@ -124,6 +123,10 @@ void Database::LoadLibrary(const std::string& libraryPath)
         mLibrary.UnloadSharedLibrary();
         return;
     }
+    // SQLite keeps process-wide state (its allocator, caches, a connection
+    // that failed to close) that must not vanish with an unload.
+    if (!mLibrary.KeepLoadedForGood())
+        CLog::Log(kDatabaseLogCategory, CLog::kWarning, "sqlite library may be unloaded: ", mLibrary.GetLastError());
     mLoaded = true;
 }
 
@@ -151,16 +154,25 @@ void Database::OpenDatabase()
     Execute("PRAGMA temp_store=MEMORY");
 }
 
-void Database::CloseDatabase()
+bool Database::CloseDatabase()
 {
     if (!mLoaded)
-        return;
+        return true;
     for (auto& entry : mStatements)
         mApi->finalize(entry.second);
     mStatements.clear();
-    if (mConnection)
-        mApi->close_v2(mConnection);
+    if (!mConnection)
+        return true;
+    const int code = mApi->close_v2(mConnection);
+    if (code != kSqlOk)
+    {
+        // The connection stays open: keep its handle rather than lose it.
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "Failed to close database : ", mPath, " : error code ", code, " (",
+                  LastMessage(), ")");
+        return false;
+    }
     mConnection = nullptr;
+    return true;
 }
 
 bool Database::CheckIntegrity()
@@ -183,7 +195,9 @@ bool Database::ReCreateDatabase()
     if (!mLoaded)
         return false;
     CLog::Log(kDatabaseLogCategory, CLog::kNotice, "ReCreateDatabase");
-    CloseDatabase();
+    // Files are never removed under a connection that is still open.
+    if (!CloseDatabase())
+        return false;
     bool removed = true;
     for (const char* suffix : {"", "-wal", "-shm"})
     {

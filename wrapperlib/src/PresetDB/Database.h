@@ -151,7 +151,8 @@ private:
 
     void LoadLibrary(const std::string& libraryPath);
     void OpenDatabase();
-    void CloseDatabase();
+    // False when the connection stays open (logged).
+    bool CloseDatabase();
     bool CheckIntegrity();
     sqlite3_stmt* Prepare(std::string_view sql, int& code);
     int Run(sqlite3_stmt* statement, const SqlValue* values, size_t count, const SqlRowCallback& onRow,

@@ -541,10 +541,31 @@ std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)
 
 // ---- loading
 
+namespace
+{
+// Sets one mark for the length of a load, then puts the marks back.
+class ScopedBrowseMark
+{
+public:
+    ScopedBrowseMark(PresetBrowseMarks& marks, bool PresetBrowseMarks::*mark) : mMarks(marks), mSaved(marks)
+    {
+        mMarks.*mark = true;
+    }
+    ~ScopedBrowseMark() { mMarks = mSaved; }
+    ScopedBrowseMark(const ScopedBrowseMark&) = delete;
+    ScopedBrowseMark& operator=(const ScopedBrowseMark&) = delete;
+
+private:
+    PresetBrowseMarks& mMarks;
+    PresetBrowseMarks mSaved;
+};
+} // namespace
+
 PresetLoadResult PresetBrowserModel::LoadPresetFromIndex(int index, uint32_t slot)
 {
     if (index < 0 || static_cast<size_t>(index) >= mRows.size())
         return PresetLoadResult::kCannotOpen;
+    const ScopedBrowseMark browsing(mBrowseMarks, &PresetBrowseMarks::mBrowse);
     const std::string path = mRows[static_cast<size_t>(index)].mFilePath;
     return LoadPresetFromPath(path, slot);
 }
@@ -636,6 +657,7 @@ void PresetBrowserModel::SelectPresetByPath(const std::string& path)
 
 int PresetBrowserModel::LoadNextPreset()
 {
+    const ScopedBrowseMark step(mBrowseMarks, &PresetBrowseMarks::mNextStep);
     for (int index = mCurrentIndex + 1; index < static_cast<int>(mRows.size()); ++index)
         if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
             return index;
@@ -644,6 +666,7 @@ int PresetBrowserModel::LoadNextPreset()
 
 int PresetBrowserModel::LoadPreviousPreset()
 {
+    const ScopedBrowseMark step(mBrowseMarks, &PresetBrowseMarks::mPreviousStep);
     const int start = mCurrentIndex < 0 ? static_cast<int>(mRows.size()) : mCurrentIndex;
     for (int index = start - 1; index >= 0; --index)
         if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)

@@ -9,6 +9,7 @@
 #include "PresetDB/FilterControllers.h"
 #include "PresetDB/FilterFacets.h"
 #include "PresetDB/PresetQuery.h"
+#include "Preset/IPresetBrowser.h"
 
 #include <atomic>
 #include <cstdint>
@@ -143,6 +144,9 @@ public:
     int LoadNextPreset();
     int LoadPreviousPreset();
     int GetCurrentIndex() const { return mCurrentIndex; }
+    // How the load under way was asked for (a step, a pick from the list);
+    // all clear outside the model's own loads.
+    const PresetBrowseMarks& GetBrowseMarks() const { return mBrowseMarks; }
     // Makes the row of that file current without loading it.
     void SelectPresetByPath(const std::string& path);
 
@@ -259,6 +263,7 @@ private:
     bool mMatchingStale = true;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
+    PresetBrowseMarks mBrowseMarks;
     bool mRandomOrder = false;
     std::mt19937 mRandom;
     int mSelectedBank = -1;

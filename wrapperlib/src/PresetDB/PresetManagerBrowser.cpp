@@ -53,4 +53,28 @@ void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/)
 // Without playlists there is no current playlist row.
 std::string PresetManagerBrowser::GetCurrentPlaylistPresetPath() { return {}; }
 
+void PresetManagerBrowser::OnPresetLoaded(const PresetData& preset)
+{
+    mLoadedName = preset.mId.mName;
+    mLoadedPack = preset.mId.mPackName;
+}
+
+std::string PresetManagerBrowser::GetDisplayText()
+{
+    return "Preset:\n" + mLoadedName;
+}
+
+TwoLineDisplay PresetManagerBrowser::GetDisplayLines()
+{
+    TwoLineDisplay lines;
+    lines.mLower = mLoadedName;
+    lines.mUpper = mLoadedPack;
+    return lines;
+}
+
+PresetBrowseMarks PresetManagerBrowser::GetBrowseMarks()
+{
+    return mModel.GetBrowseMarks();
+}
+
 } // namespace Quarvin::JuceQuarvinLib

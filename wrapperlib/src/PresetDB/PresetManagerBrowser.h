@@ -28,11 +28,19 @@ public:
     void RefreshView(int32_t viewOption) override;
     std::string GetCurrentPlaylistPresetPath() override;
 
+    // Feedback after a load: what was loaded, and how it was asked for.
+    void OnPresetLoaded(const PresetData& preset) override;
+    std::string GetDisplayText() override;
+    TwoLineDisplay GetDisplayLines() override;
+    PresetBrowseMarks GetBrowseMarks() override;
+
     std::string GetCurrentPresetName() override { return {}; }
     void SelectPresetByName(const std::string& /*name*/) override {}
 
 private:
     PresetBrowserModel& mModel;
+    std::string mLoadedName;
+    std::string mLoadedPack;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -38,7 +38,7 @@ enum Attr
     aSavedInPreset, aSavedInPrefFile, aSavedInPresetIfUserChangeMacro, aTransmittedToProcessor,
     aHistoryIgnoreFromUI, aHistoryIgnoreFromProcessor, aIsFileIndexer, aIndexerMaxPathsCount,
     aIsAudioSampleObject, aIsAudioSamplePath, aRpnScaleFactor, aRealTimeMidi, aMapping, aMappingMin, aMappingMax,
-    aMappingPrecision, aMappingPrecisionFinetune, aMappingFlipped, aMappingTable, kAttrCount
+    aMappingPrecision, aMappingPrecisionFinetune, aMappingFlipped, aMappingTable, aSecondName, aPartNumber, kAttrCount
 };
 
 constexpr std::array<const char*, kAttrCount> kAttrNames = {
@@ -54,7 +54,8 @@ constexpr std::array<const char*, kAttrCount> kAttrNames = {
     "savedinpreset", "savedinpreffile", "savedinpresetifuserchangemacro", "transmittedtoprocessor",
     "historyignorefromUI", "historyignorefromprocessor", "is_file_indexer", "indexer_max_paths_count",
     "is_audio_sample_object", "is_audio_sample_path", "rpnscalefactor", "realtimemidi", "mapping", "mapping-min",
-    "mapping-max", "mapping-precision", "mapping-precision-finetune", "mapping-flipped", "mapping-table"};
+    "mapping-max", "mapping-precision", "mapping-precision-finetune", "mapping-flipped", "mapping-table",
+    "second_name", "part_number"};
 
 const std::unordered_map<std::string_view, int>& AttributeSlots()
 {
@@ -333,6 +334,15 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
     }
     if (tag.Has(aMidiPrefixName))
         d.mMidiPrefixName = tag.Text(aMidiPrefixName);
+    if (tag.Has(aSecondName))
+        d.mSecondName = tag.Text(aSecondName);
+    if (tag.Has(aPartNumber))
+    {
+        const long part = std::strtol(tag[aPartNumber]->value(), nullptr, 10);
+        if (part < 0 || part >= static_cast<long>(kNbProcessorSlots))
+            Throw("part_number must be 0, 1 or 2 : " + fullName, __LINE__);
+        d.mPartNumber = static_cast<int32_t>(part);
+    }
 
     // 9. Macro targets.
     if (tag.Has(aMappable))

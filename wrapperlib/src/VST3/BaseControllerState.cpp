@@ -79,8 +79,9 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
                                                 [this](const std::string& text) { ShowHardwareDisplayText(text); });
     mParamMappingMgr.SetApplyingState(false);
     mParamMappingMgr.SelectSlot(0);
+    // The host's state is restored exactly: the locks take up its values.
     for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
-        mActions->ApplyLockedValues(slot);
+        mActions->RememberLockedValues(slot);
     // State edits stay in the controller: bring the engines and the host in line.
     mSendingSlotValues.store(true);
     SendSlotValuesToEngines(0);

@@ -15,6 +15,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/PresetTables.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/BaseController.h"
@@ -239,8 +240,7 @@ void ControllerActions::SetPresetModified(uint32_t id, uint32_t slot, int32_t pa
 
 int32_t ControllerActions::GetInstrumentIndexFromDisplayName(const std::string& name)
 {
-    // Until the instrument catalogue is in, the plug-in knows its own instrument.
-    return name == kPluginName ? kOwnInstrumentId : 0;
+    return JuceQuarvinLib::GetInstrumentIndexFromDisplayName(name);
 }
 
 int32_t ControllerActions::FindProcessorIdByFullName(const std::string& name)
@@ -367,16 +367,26 @@ void ControllerActions::ShowParameterValue(uint32_t id, float value)
 
 void ControllerActions::ApplyLockedValues(uint32_t slot)
 {
+    ForEachLock(slot, [](PresetParametersLock& lock) {
+        if (lock.IsLocked())
+            lock.ApplyLockedValues();
+        else
+            lock.RememberCurrentValues();
+    });
+}
+
+void ControllerActions::RememberLockedValues(uint32_t slot)
+{
+    ForEachLock(slot, [](PresetParametersLock& lock) { lock.RememberCurrentValues(); });
+}
+
+void ControllerActions::ForEachLock(uint32_t slot, const std::function<void(PresetParametersLock&)>& visit)
+{
     if (slot >= kNbProcessorSlots)
         return;
     for (auto& action : mController.GetSlot(slot).mParamActions)
         if (auto* lock = dynamic_cast<PresetParametersLock*>(action.get()))
-        {
-            if (lock->IsLocked())
-                lock->ApplyLockedValues();
-            else
-                lock->RememberCurrentValues();
-        }
+            visit(*lock);
 }
 
 } // namespace Quarvin::WrapperLib

@@ -8,6 +8,7 @@
 #include "VST3/ActionsNodeBuilder.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,14 +85,18 @@ public:
     // Selects each slot's instrument in its limiter.
     void SelectInstruments();
     void SelectInstrument(uint32_t slot);
-    // Re-applies the locked values of a slot after a preset or state load.
+    // Re-applies the locked values of a slot after one of the plug-in's own
+    // preset loads (browser, program change, console).
     void ApplyLockedValues(uint32_t slot);
+    // The locks of a slot take up the current values (after a host's state).
+    void RememberLockedValues(uint32_t slot);
     void SetSlotSetUp(bool on) { mSettingUpSlots = on; }
     // Name and value of a parameter a hardware control moved, for its display.
     void ShowParameterValue(uint32_t id, float value);
     OutputHWDisplay* GetHardwareDisplay() const { return mHardwareDisplay.get(); }
 
 private:
+    void ForEachLock(uint32_t slot, const std::function<void(PresetParametersLock&)>& visit);
     struct SlotRecords
     {
         std::unique_ptr<IParamAction> mSamplesManager;

@@ -66,6 +66,8 @@ PresetManager::PresetManager(BaseController* controller) : mController(controlle
     {
         auto wrapper = std::make_unique<PresetParamWrapper>(*mController, mController->GetParamDescProxy());
         wrapper->SetInstrumentVersion(JuceQuarvinLib::kOwnInstrumentId, mController->GetResourcesVersion());
+        BaseController* controller = mController;
+        wrapper->SetMappingEditedSource([controller] { return controller->GetParamMappingMgr().IsMappingEdited(); });
         mWrapper = wrapper.get();
         SetPresetParamWrapper(std::move(wrapper));
         mUndoRecorder = std::make_unique<PresetUndoRecorder>(mController->GetUndoSystem(), *this);
@@ -269,6 +271,17 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     if (ok)
         GiveLoadFeedback(slot);
     return ok && bound;
+}
+
+std::string PresetManager::FindParameterNameBySecondName(const std::string& secondName)
+{
+    if (mController == nullptr)
+        return {};
+    const InstrumentParamDescProxy& proxy = mController->GetParamDescProxy();
+    if (proxy.GetSlotDescriptorsIndex(0) < 0)
+        return {};
+    const ParamDescriptor* found = FindBySecondName(proxy.GetVstParamRange(0), secondName);
+    return found != nullptr ? found->mName : std::string();
 }
 
 void PresetManager::GiveLoadFeedback(uint32_t slot)

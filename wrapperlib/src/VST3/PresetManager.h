@@ -43,6 +43,8 @@ public:
     void UpdatePresetModeParameter(uint32_t slot) override;
     void SetLoadedPreset(const JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
     bool Load(const JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
+    // Among the main slot's host parameters; empty when none has it.
+    std::string FindParameterNameBySecondName(const std::string& secondName) override;
     bool SaveSlotPreset(const JuceQuarvinLib::PresetData& preset, uint32_t slot, bool makeCurrent) override;
     JuceQuarvinLib::PresetData GetCurrentPresetData() override;
     void ExportPresetSamples(JuceQuarvinLib::PresetData& preset, std::vector<JuceQuarvinLib::FileToExport>& files,

@@ -53,7 +53,10 @@ void PresetParametersLock::OnParamChanged(uint32_t paramId, const ParamValue& va
         return;
     const float x = value.GetFloat();
     const auto it = mRemembered.find(paramId);
-    if (IsLocked() && mHost->IsPresetLoading() && it != mRemembered.end() && !std::isnan(x) &&
+    // A host restoring its state gets every value back as saved: the lock
+    // only holds against the plug-in's own preset loads.
+    const bool presetLoad = mHost->IsPresetLoading() && !mHost->IsApplyingState();
+    if (IsLocked() && presetLoad && it != mRemembered.end() && !std::isnan(x) &&
         !std::isnan(it->second) && x != it->second)
     {
         const uint32_t slot = IsValidSlotParamId(paramId) ? GetSlotFromParamId(paramId) : 0;

@@ -373,6 +373,9 @@ TEST_F(ParamTagTest, RefusedCombinations)
          "x: can't have versionned item_list and normal items in the same param."},
         {R"(<param name="s" singleid="abc"/>)", true, "stoi"},
         {R"(<param name="r"><item from="0" to="1000000000*1000000000*1000"/></param>)", true, "r: 'from' or 'to' out of range"},
+        {R"(<param name="q" part_number="3"/>)", true, "part_number must be 0, 1 or 2 : q"},
+        {R"(<param name="q" part_number="-1"/>)", true, "part_number must be 0, 1 or 2 : q"},
+        {R"(<param name="q" part_number="4294967297"/>)", true, "part_number must be 0, 1 or 2 : q"},
     };
     for (const auto& c : cases)
         EXPECT_NE(Error(c.xml, c.isVst).find(c.message), std::string::npos) << c.xml << " -> " << Error(c.xml, c.isVst);
@@ -399,6 +402,16 @@ TEST_F(ParamTagTest, NumbersBeyondTheIntegerRange)
     EXPECT_EQ(d.mMappingIndex, INT32_MAX);
     d = Read(R"(<param name="a" automatable="0/0"/>)");
     EXPECT_EQ(d.mVstFlags & 1u, 0u);
+}
+
+TEST_F(ParamTagTest, SecondNameAndPartNumber)
+{
+    const ParamDescriptor d = Read(R"(<param name="Level" second_name="Part Level" part_number="2"/>)");
+    EXPECT_EQ(d.mSecondName, "Part Level");
+    EXPECT_EQ(d.mPartNumber, 2);
+    const ParamDescriptor plain = Read(R"(<param name="Plain"/>)");
+    EXPECT_EQ(plain.mSecondName, "");
+    EXPECT_EQ(plain.mPartNumber, 0);
 }
 
 TEST_F(ParamTagTest, NamesFlagsAndDefaults)

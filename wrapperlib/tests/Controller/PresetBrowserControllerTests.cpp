@@ -86,6 +86,30 @@ TEST_F(PresetBrowserControllerTests, ASearchPicksAPresetAndItsValuesReachThePara
     EXPECT_EQ(c->GetPresetManager()->GetState().mPresetData.mId.mName, "Bright Keys");
 }
 
+// The hardware display after a load from the real browser: a step shows the
+// bank and the preset on two lines; a load asked for elsewhere only the label.
+TEST_F(PresetBrowserControllerTests, LoadFeedbackComesFromTheBrowser)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    const auto display = c->GetReservedInternalParamIdEntry(kReservedHardwareDisplay, 0);
+    ASSERT_TRUE(display.has_value());
+    const auto shown = [&] {
+        uint32_t size = 0;
+        const uint8_t* data = nullptr;
+        EXPECT_TRUE(c->GetInternalParamData(*display, size, data));
+        const std::string held(reinterpret_cast<const char*>(data), size);
+        return held.substr(0, held.find('\0'));
+    };
+    ASSERT_EQ(browser.LoadNextPreset(), 0);
+    EXPECT_NE(shown().find("Bank A"), std::string::npos) << shown();
+    EXPECT_NE(shown().find("Bright Keys"), std::string::npos) << shown();
+    EXPECT_FALSE(c->GetPresetManager()->GetPresetBrowser()->GetBrowseMarks().mNextStep) << "marks last one load";
+
+    ASSERT_EQ(browser.LoadPresetFromPath(browser.GetRows()[1].mFilePath), J::PresetLoadResult::kLoaded);
+    EXPECT_EQ(shown(), "Preset:\nDark Keys");
+}
+
 TEST_F(PresetBrowserControllerTests, APresetSavedThroughTheManagerIsInTheResultsAtOnce)
 {
     ScopedMessageThreadAccess access;

@@ -358,6 +358,25 @@ TEST(ControllerPresets, ReservedParametersAnswerThroughTheManager)
     EXPECT_FALSE(presets.CanImportSysEx("bank.syx"));
 }
 
+TEST(ControllerPresets, ParametersAreFoundByTheirSecondName)
+{
+    ControllerPtr c = MakeController();
+    PresetManager& presets = *c->GetPluginPresetManager();
+    const ParamDescRange hosts = c->GetParamDescProxy().GetVstParamRange(0);
+    ASSERT_GT(hosts.size(), 0u);
+    // The demo gives none a second name: the empty one finds the first.
+    EXPECT_EQ(presets.FindParameterNameBySecondName(""), hosts.begin()->mName);
+    EXPECT_EQ(presets.FindParameterNameBySecondName("No Such Name"), "");
+
+    ParamDescriptor named[2];
+    named[1].mName = "Shape";
+    named[1].mSecondName = "Wave";
+    const ParamDescRange range{named, 0, named + 2, 2};
+    ASSERT_NE(FindBySecondName(range, "Wave"), nullptr);
+    EXPECT_EQ(FindBySecondName(range, "Wave")->mName, "Shape");
+    EXPECT_EQ(FindBySecondName(range, ""), &named[0]);
+}
+
 // ---- Feedback after a load
 
 namespace

@@ -99,6 +99,24 @@ TEST(MappingFileReader, SlotAndInstrumentFamiliesGetTheirPages)
     EXPECT_TRUE(config.mInstrumentMacros[3][1].mDestinations.empty());
 }
 
+// The plug-in reads its mapping files with the catalogue's names: any
+// instrument of the catalogue, by name or display name, gets its page.
+TEST(MappingFileReader, CatalogueNamesFindEveryInstrument)
+{
+    MappingConfig config;
+    Xml xml(R"(<rootnode><param name="I" dest_slot="any">
+          <instrument name="Solvane X3"><dest name="own"/></instrument>
+          <instrument name="Instrument 12"><dest name="other"/></instrument></param></rootnode>)");
+    ASSERT_TRUE(LoadMappedParams(xml.node, {}, 0, config, 6, CatalogueInstrumentNames()));
+    const SMappingFamily& family = config.mFamilies.at(0);
+    ASSERT_EQ(family.mPages.size(), 77u);
+    ASSERT_FALSE(family.mPages[6].empty());
+    EXPECT_EQ(family.mPages[6].at(0).mName, "own");
+    ASSERT_FALSE(family.mPages[12].empty());
+    EXPECT_EQ(family.mPages[12].at(0).mName, "other");
+    EXPECT_EQ(CatalogueInstrumentNames().mNameFromIndex(12), "Instrument 12");
+}
+
 struct ReadCase
 {
     const char* name;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <stdexcept>
 
@@ -21,6 +22,35 @@ TEST(PresetTables, CatalogueHasOneRowPerIdAndNamesThisPlugIn)
     EXPECT_FALSE(IsEffectInstrument(6));
     EXPECT_FALSE(IsEffectInstrument(77));
 }
+
+struct LookupCase
+{
+    const char* mText;
+    int32_t mByName;
+    int32_t mByDisplayName;
+};
+
+class InstrumentLookups : public ::testing::TestWithParam<LookupCase>
+{
+};
+
+TEST_P(InstrumentLookups, FindTheLowestIdOfANameOrDisplayName)
+{
+    EXPECT_EQ(GetInstrumentIndexFromName(GetParam().mText), GetParam().mByName);
+    EXPECT_EQ(GetInstrumentIndexFromDisplayName(GetParam().mText), GetParam().mByDisplayName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, InstrumentLookups,
+                         ::testing::Values(LookupCase{"Solvane", 6, 0}, LookupCase{"Solvane X3", 0, 6},
+                                           LookupCase{"Instrument 12", 12, 12}, LookupCase{"Instrument 76", 76, 76},
+                                           LookupCase{"", 0, 0}, LookupCase{"Instrument 77", 0, 0},
+                                           LookupCase{"solvane x3", 0, 0}),
+                         [](const ::testing::TestParamInfo<LookupCase>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.mText))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return "Case" + std::to_string(info.index) + "_" + name;
+                         });
 
 struct DisplayNameCase
 {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <fstream>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -18,6 +20,22 @@ TEST(DatabaseTests, MissingLibraryLeavesAnUnloadedDatabaseThatAnswersNotLoaded)
     EXPECT_EQ(db.Execute("SELECT 1"), kSqlNotLoaded);
     EXPECT_FALSE(db.QueryString("SELECT 1").has_value());
     EXPECT_FALSE(fs::exists(folder.DatabasePath()));
+}
+
+// SQLite's process-wide state (allocator, page cache) outlives any one
+// connection: unloading it under a live one, or at all, loses that memory.
+TEST(DatabaseTests, TheLibraryStaysLoadedAfterTheLastDatabaseGoes)
+{
+    ScopedFolder folder("unload");
+    {
+        Database db(folder.DatabasePath());
+        ASSERT_TRUE(db.IsLoaded());
+        ASSERT_EQ(db.Execute("CREATE TABLE t (a INTEGER)"), kSqlOk);
+    }
+    void* handle = dlopen(kSqliteLibrary, RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(handle, nullptr);
+    if (handle != nullptr)
+        dlclose(handle);
 }
 
 TEST(DatabaseTests, OpensInWalModeAndRoundTripsBoundTexts)

@@ -64,6 +64,15 @@ protected:
         return c->setState(&stream);
     }
 
+    // The live parameters as a preset the browser could load.
+    Quarvin::JuceQuarvinLib::PresetData NamedLivePreset()
+    {
+        auto preset = c->GetPresetManager()->GetLivePresetData(0);
+        preset.mId.mName = "Live";
+        preset.mId.mPackName = "Tests";
+        return preset;
+    }
+
     ControllerPtr c;
     std::unique_ptr<ScopedMessageThreadAccess> access;
 };
@@ -80,6 +89,15 @@ TEST_F(DemoActions, EverySlotGetsTheActionsOfItsFileAndItsIncludes)
         EXPECT_EQ(c->GetSlot(part).mParamActions.size(), 2u) << part;
         ASSERT_NE(c->GetActions().GetPolyLimiter(part), nullptr) << part;
     }
+}
+
+// The polyphony limiter names instruments by their display names in the
+// catalogue, the plug-in's own and any other.
+TEST_F(DemoActions, InstrumentsAreFoundInTheCatalogue)
+{
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Solvane X3"), 6);
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Instrument 12"), 12);
+    EXPECT_EQ(c->GetActions().GetInstrumentIndexFromDisplayName("Nowhere"), 0);
 }
 
 TEST_F(DemoActions, MixModeResetsThePartLevels)
@@ -105,23 +123,48 @@ TEST_F(DemoActions, BalancePresetsWriteLevelsAndAHandEditMovesToCustom)
     EXPECT_FLOAT_EQ(Value(level2), 0.25f);
 }
 
-TEST_F(DemoActions, KeepMasterHoldsTheVolumeThroughAStateLoad)
+TEST_F(DemoActions, KeepMasterHoldsTheVolumeThroughAPresetLoad)
 {
     const uint32_t keep = Id(0, "Keep Master"), volume = Id(0, "master_volume");
+    auto* presets = c->GetPresetManager();
+    ASSERT_NE(presets, nullptr);
     ASSERT_EQ(c->setParamNormalized(volume, 0.8), kResultOk);
-    const std::string loud = StateOf();
+    const auto loud = NamedLivePreset();
     ASSERT_EQ(c->setParamNormalized(volume, 0.3), kResultOk);
 
     ASSERT_EQ(c->setParamNormalized(keep, 1.0), kResultOk);
-    ASSERT_EQ(SetState(loud), kResultOk);
+    presets->Load(loud, 0);
     EXPECT_NEAR(c->getParamNormalized(volume), 0.3, 1e-6);
 
     ASSERT_EQ(c->setParamNormalized(keep, 0.0), kResultOk);
-    ASSERT_EQ(SetState(loud), kResultOk);
+    presets->Load(loud, 0);
     EXPECT_NEAR(c->getParamNormalized(volume), 0.8, 1e-6);
     ASSERT_EQ(c->setParamNormalized(keep, 1.0), kResultOk);
-    ASSERT_EQ(SetState(loud), kResultOk);
+    presets->Load(loud, 0);
     EXPECT_NEAR(c->getParamNormalized(volume), 0.8, 1e-6) << "the lock took up the loaded value";
+}
+
+// A host's state comes back exactly, the switch included; the lock then
+// holds what the state brought.
+TEST_F(DemoActions, AHostStateIsRestoredWhateverTheKeepSwitchSays)
+{
+    const uint32_t keep = Id(0, "Keep Master"), volume = Id(0, "master_volume");
+    ASSERT_EQ(c->setParamNormalized(volume, 0.8), kResultOk);
+    ASSERT_EQ(c->setParamNormalized(keep, 1.0), kResultOk);
+    const std::string saved = StateOf();
+    ASSERT_EQ(c->setParamNormalized(volume, 0.3), kResultOk);
+    const auto quiet = NamedLivePreset();
+
+    ASSERT_EQ(c->setParamNormalized(keep, 0.0), kResultOk);
+    ASSERT_EQ(SetState(saved), kResultOk);
+    EXPECT_NEAR(c->getParamNormalized(volume), 0.8, 1e-6);
+    EXPECT_EQ(c->getParamNormalized(keep), 1.0);
+
+    ASSERT_EQ(c->setParamNormalized(volume, 0.3), kResultOk);
+    ASSERT_EQ(SetState(saved), kResultOk);
+    EXPECT_NEAR(c->getParamNormalized(volume), 0.8, 1e-6) << "no lock writes back over a host's state";
+    c->GetPresetManager()->Load(quiet, 0);
+    EXPECT_NEAR(c->getParamNormalized(volume), 0.8, 1e-6) << "the lock holds the restored value";
 }
 
 TEST_F(DemoActions, ModulationMatrixFeedsTheEngineAmounts)

@@ -1,0 +1,189 @@
+// The bridge between stored presets and live parameters: values saved by an
+// older version of the instrument, the instrument's own converter, and the
+// parameters stored only after a mapping edit.
+
+#include "Params/ParameterDescriptors.h"
+#include "Preset/PresetParamWrapper.h"
+
+#include "../State/StateTestFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::WrapperLib;
+using Quarvin::JuceQuarvinLib::PresetData;
+using Quarvin::JuceQuarvinLib::PresetDataId;
+
+namespace
+{
+
+VersionedMapping ItemsSince(const char* version, ItemList& items)
+{
+    VersionedMapping entry;
+    entry.mVersion = InstrumentVersion::FromString(version);
+    entry.mItemList = &items;
+    return entry;
+}
+
+VersionedMapping RangeSince(const char* version, float min, float max, bool flipped = false)
+{
+    VersionedMapping entry;
+    entry.mVersion = InstrumentVersion::FromString(version);
+    entry.mMapping.mMin = min;
+    entry.mMapping.mMax = max;
+    entry.mMapping.mFlipped = flipped;
+    return entry;
+}
+
+// One main-slot table: a list whose items changed in 2.0, a range that grew
+// in 2.0, and a parameter stored only after a mapping edit.
+class WrapperTest : public ::testing::Test
+{
+protected:
+    WrapperTest() : proxy(kNbProcessorSlots)
+    {
+        oldItems.mItems = {"Saw", "Square", "Noise"};
+        newItems.mItems = {"Saw", "Sine", "Square"};
+        auto* array = InstrumentParamDescArray::GetInstance();
+        const size_t index = array->GetNbInstrumentParamDesc();
+        array->Resize(index + 1);
+        InstrumentParamDesc& table = array->At(index);
+        ParamDescriptor wave;
+        wave.mName = "Wave";
+        wave.mSecondName = "Oscillator Shape";
+        wave.mPartNumber = 2;
+        wave.mDefaultValue = ParamValue(0.25f);
+        wave.mVersionedMappings = {ItemsSince("1.0.0", oldItems), ItemsSince("2.0.0", newItems)};
+        ParamDescriptor cutoff;
+        cutoff.mName = "Cutoff";
+        cutoff.mVersionedMappings = {RangeSince("1.0", 0.f, 10.f), RangeSince("2.0", 0.f, 20.f)};
+        ParamDescriptor amount;
+        amount.mName = "Amount";
+        amount.mFlags = kDefaultDescriptorFlags | kSavedInPresetIfUserChangeMacro;
+        for (ParamDescriptor* d : {&wave, &cutoff, &amount})
+            table.mVstParamDescriptors.push_back(*d);
+        proxy.SetInstrumentIndexForSlot(0, static_cast<int32_t>(index));
+        for (uint32_t i = 0; i < 3; ++i)
+            controller.Add(MakeParamId(0, i, false), table.mVstParamDescriptors[i].mName, ParamValue(0.5f));
+        wrapper.SetInstrumentVersion(6, "2.1.0");
+        wrapper.SelectPresetLoadFilter();
+    }
+    PresetData Saved(const char* version)
+    {
+        PresetData preset;
+        preset.mId.mName = "Old";
+        preset.mId.mPackName = "Bank";
+        preset.mId.mInstrumentId = 6;
+        preset.mId.mInstrumentVersion = version;
+        return preset;
+    }
+    float Applied(PresetData preset, uint32_t index)
+    {
+        EXPECT_TRUE(wrapper.ApplyPresetData(preset, 0));
+        return controller.Value(MakeParamId(0, index, false));
+    }
+
+    ItemList oldItems, newItems;
+    InstrumentParamDescProxy proxy;
+    StateTest::FakeController controller;
+    PresetParamWrapper wrapper{controller, proxy};
+};
+
+TEST_F(WrapperTest, AListItemSavedByAnOlderVersionKeepsItsName)
+{
+    PresetData preset = Saved("1.5.0");
+    preset.mValues["Wave"] = 0.5f; // "Square" of three items
+    EXPECT_FLOAT_EQ(Applied(preset, 0), 1.f);
+    preset.mValues["Wave"] = 0.9f; // "Noise", gone since 2.0
+    EXPECT_FLOAT_EQ(Applied(preset, 0), 0.25f) << "an item that no longer exists gives the default";
+    // Saved by the current version: positions already mean the new list.
+    preset = Saved("2.0.0");
+    preset.mValues["Wave"] = 0.5f;
+    EXPECT_FLOAT_EQ(Applied(preset, 0), 0.5f);
+}
+
+TEST_F(WrapperTest, ARangeValueSavedByAnOlderVersionKeepsItsPlainValue)
+{
+    PresetData preset = Saved("1.2");
+    preset.mValues["Cutoff"] = 0.5f; // 5 of 0..10
+    EXPECT_FLOAT_EQ(Applied(preset, 1), 0.25f);
+    preset.mValues["Cutoff"] = 1.f;
+    EXPECT_FLOAT_EQ(Applied(preset, 1), 0.5f);
+    // Before every versioned entry nothing converts (and it is logged).
+    PresetData ancient = Saved("0.9.0");
+    ancient.mValues["Cutoff"] = 0.5f;
+    EXPECT_FLOAT_EQ(Applied(ancient, 1), 0.5f);
+}
+
+TEST_F(WrapperTest, ApplyingStampsTheCurrentVersions)
+{
+    PresetData preset = Saved("1.0.0");
+    PresetDataId part;
+    part.mInstrumentId = 6;
+    preset.mChildren.push_back(part);
+    ASSERT_TRUE(wrapper.ApplyPresetData(preset, 0));
+    EXPECT_EQ(preset.mId.mInstrumentVersion, "2.1.0");
+    EXPECT_EQ(preset.mChildren[0].mInstrumentVersion, "2.1.0");
+}
+
+struct RecordingConverter : VersionedPresetConverter
+{
+    bool Convert(Context& context) override
+    {
+        slots.push_back(context.mSlot);
+        prefixes.push_back(context.mPartPrefix);
+        hosts.push_back(context.mHost.size());
+        if (context.mId != nullptr)
+            context.mPreset.mValues[context.mPartPrefix + "Cutoff"] = 0.75f;
+        return true;
+    }
+    std::vector<uint32_t> slots;
+    std::vector<std::string> prefixes;
+    std::vector<size_t> hosts;
+};
+
+TEST_F(WrapperTest, TheInstrumentsConverterRunsBeforeTheValuesAreApplied)
+{
+    RecordingConverter converter;
+    VersionedPresetConverter::Install(&converter);
+    PresetData preset = Saved("2.1.0");
+    preset.mValues["Cutoff"] = 0.1f;
+    EXPECT_FLOAT_EQ(Applied(preset, 1), 0.75f);
+    EXPECT_TRUE(wrapper.RunPresetConverter(preset, 1));
+    VersionedPresetConverter::Install(nullptr);
+    EXPECT_FALSE(wrapper.RunPresetConverter(preset, 0)) << "the base converter changes nothing";
+    EXPECT_EQ(converter.slots, (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(converter.prefixes, (std::vector<std::string>{"", "_Slot1_"}));
+    EXPECT_EQ(converter.hosts, (std::vector<size_t>{3, 0})) << "slot 1 has no table";
+}
+
+TEST_F(WrapperTest, AnEmptyPartIsNeitherConvertedNorStamped)
+{
+    RecordingConverter converter;
+    VersionedPresetConverter::Install(&converter);
+    PresetData preset = Saved("1.0.0");
+    preset.mChildren.resize(2); // parts without a stored preset
+    preset.mChildren[1].mInstrumentVersion = "1.0.0";
+    wrapper.ApplyPresetData(preset, 2);
+    VersionedPresetConverter::Install(nullptr);
+    EXPECT_TRUE(converter.slots.empty());
+    EXPECT_EQ(preset.mChildren[1].mInstrumentVersion, "1.0.0");
+}
+
+TEST_F(WrapperTest, MacroOnlyParametersAreStoredOnceAMappingWasEdited)
+{
+    bool edited = false;
+    wrapper.SetMappingEditedSource([&edited] { return edited; });
+    EXPECT_EQ(wrapper.GetPresetData(0).mValues.count("Amount"), 0u);
+    edited = true;
+    EXPECT_EQ(wrapper.GetPresetData(0).mValues.count("Amount"), 1u);
+}
+
+TEST_F(WrapperTest, SecondNameAndPartComeFromTheDescriptor)
+{
+    EXPECT_EQ(wrapper.GetParameterSecondName(MakeParamId(0, 0, false)), "Oscillator Shape");
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 0, false)), 2);
+    EXPECT_EQ(wrapper.GetParameterSecondName(MakeParamId(0, 1, false)), "");
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 9, false)), 0) << "no such parameter";
+}
+
+} // namespace
