@@ -253,3 +253,26 @@ TEST_F(PresetFilesTest, MutatedPresetFilesAreSafe)
         ReadPresetId(path.string(), id, kReadCheckFileSystem | kReadConvert);
     }
 }
+
+// A bank folder that is a link out of the presets folder: saves and name
+// corrections never write through it.
+TEST_F(PresetFilesTest, LinkedBankFoldersLeadingOutAreNotWrittenThrough)
+{
+    const fs::path outside = mRoot / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(mRoot / "presets" / "User");
+    fs::create_directory_symlink(outside, mRoot / "presets" / "User" / "Escape");
+    PresetDataId id;
+    id.mPackName = "Escape";
+    id.mName = "A";
+    EXPECT_EQ(GetPresetFilePath((mRoot / "presets").string(), id), "");
+    id.mPackName = "Plain";
+    EXPECT_EQ(GetPresetFilePath((mRoot / "presets").string(), id), (mRoot / "presets" / "User" / "Plain" / "A").string());
+
+    PresetData inside = Sample("Inside", "Stored");
+    const std::string stored = WritePresetDataToString(inside);
+    WriteAll(outside / "File", stored);
+    PresetData read;
+    ReadPresetFile((mRoot / "presets" / "User" / "Escape" / "File").string(), read, kReadCheckFileSystem);
+    EXPECT_EQ(ReadAll(outside / "File"), stored) << "the correction wrote outside the presets folder";
+}
