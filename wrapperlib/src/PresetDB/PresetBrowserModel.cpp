@@ -9,6 +9,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetParts.h"
 #include "Preset/PresetTables.h"
 #include "PresetDB/IPresetLoadTarget.h"
@@ -60,7 +61,7 @@ bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesig
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
-    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath),
+    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath, kPresetSchemaVersion),
       mRandom(std::random_device("/dev/urandom")()), mLibraryPath(libraryPath)
 {
     mScope.mInstrumentId = kOwnInstrumentId;
@@ -82,6 +83,16 @@ void PresetBrowserModel::OpenSchema()
     if (!mDatabase.IsLoaded())
         return;
     mOpenedVersion = PrepareSchema(mDatabase);
+    if (mDatabase.IsReadOnly())
+    {
+        const std::string missing = FindMissingColumn(mDatabase);
+        if (!missing.empty())
+            mUnavailableReason = "The preset list was made by a newer version of this plug-in and lacks " + missing +
+                                 ": update the plug-in to see its presets.";
+        CLog::Log(kDatabaseLogCategory, CLog::kWarning, "preset database of version ", mOpenedVersion,
+                  " opened read-only", missing.empty() ? std::string() : "; it lacks " + missing);
+        return;
+    }
     PresetIndexer indexer(mDatabase);
     indexer.RegisterInstrument(kOwnInstrumentId);
     indexer.GetVariationKeyId(0, kOwnInstrumentId, true);
@@ -207,6 +218,8 @@ void PresetBrowserModel::Initialize(bool useWorker)
     mSetupRunning = true;
     mSetupFinished = false;
     mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mSetupRequest = mRequest;
+    mSetupScope = mScope;
     if (useWorker)
         mSetupFuture = std::async(std::launch::async, [this] { RunSetup(false); });
     else
@@ -219,17 +232,47 @@ void PresetBrowserModel::WaitForSetup()
         mSetupFuture.wait();
 }
 
+namespace
+{
+// The request of the sorted list of every visible preset that requests of
+// this order pick from.
+ResultRequest BaseRequestOf(const ResultRequest& r)
+{
+    ResultRequest base;
+    base.mSortKind = r.mSortKind;
+    base.mDescending = r.mDescending;
+    base.mSecondSortKind = r.mSecondSortKind;
+    base.mSecondDescending = r.mSecondDescending;
+    base.mFavoritesFirst = r.mFavoritesFirst;
+    base.mFeaturedFirst = r.mFeaturedFirst;
+    return base;
+}
+
+bool SameOrder(const ResultRequest& a, const ResultRequest& b)
+{
+    return a.mSortKind == b.mSortKind && a.mDescending == b.mDescending && a.mSecondSortKind == b.mSecondSortKind &&
+           a.mSecondDescending == b.mSecondDescending && a.mFavoritesFirst == b.mFavoritesFirst &&
+           a.mFeaturedFirst == b.mFeaturedFirst;
+}
+
+bool SameScope(const BrowserScope& a, const BrowserScope& b)
+{
+    return a.mInstrumentKeys == b.mInstrumentKeys && a.mInstrumentId == b.mInstrumentId &&
+           a.mVariationKey == b.mVariationKey;
+}
+} // namespace
+
 void PresetBrowserModel::RunSetup(bool synchronous)
 {
     try
     {
         // The worker never shares the message thread's connection: its
         // transactions are its own.
-        Database db(mDatabasePath, mLibraryPath);
+        Database db(mDatabasePath, mLibraryPath, kPresetSchemaVersion);
         PresetIndexer indexer(db);
         indexer.SetFlags(&mDatabaseChanged, &mStopRequested);
         const std::string root = ParentFolder(mDatabasePath);
-        if (!mStopRequested.load() && !root.empty())
+        if (!db.IsReadOnly() && !mStopRequested.load() && !root.empty())
         {
             indexer.SetStatus("DBUpdate", "1");
             indexer.RemoveMissingPresets(BuildInstrumentCondition(mScope.mInstrumentKeys, true));
@@ -264,6 +307,17 @@ void PresetBrowserModel::RunSetup(bool synchronous)
             }
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
+        }
+        // The first list is read here, not on the message thread.
+        if (!synchronous && !mStopRequested.load())
+        {
+            PreparedBase prepared;
+            prepared.mRequest = BaseRequestOf(mSetupRequest);
+            prepared.mScope = mSetupScope;
+            QueryResultRows(db, prepared.mRequest, FilterSelection(), prepared.mScope, prepared.mRows);
+            prepared.mFacets.Load(db, prepared.mScope);
+            std::lock_guard<std::mutex> lock(mPreparedMutex);
+            mPrepared = std::move(prepared);
         }
     }
     catch (const std::exception& e)
@@ -312,6 +366,8 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
     if (!finished && !changed)
         return false;
     InvalidateCaches();
+    if (finished)
+        AdoptPreparedBase();
     // The set-up may have brought descriptions.
     if (finished)
         SetUpFilters();
@@ -390,6 +446,24 @@ void PresetBrowserModel::InvalidateCaches()
     mMatchingStale = true;
 }
 
+
+void PresetBrowserModel::AdoptPreparedBase()
+{
+    std::optional<PreparedBase> prepared;
+    {
+        std::lock_guard<std::mutex> lock(mPreparedMutex);
+        prepared.swap(mPrepared);
+    }
+    if (!prepared || !SameOrder(prepared->mRequest, mRequest) || !SameScope(prepared->mScope, mScope))
+        return;
+    mBaseRows = std::move(prepared->mRows);
+    mBaseKeys.resize(mBaseRows.size());
+    for (size_t i = 0; i < mBaseRows.size(); ++i)
+        mBaseKeys[i] = mBaseRows[i].mKey;
+    mBaseRequest = prepared->mRequest;
+    mFacets = std::move(prepared->mFacets);
+}
+
 bool PresetBrowserModel::PickRowsFromBase()
 {
     const ResultRequest& r = mRequest;
@@ -400,20 +474,9 @@ bool PresetBrowserModel::PickRowsFromBase()
     if (BuildSortOrder(primaryKind, false).empty() || r.mRecentOnly || r.mSingleResult || !mDatabase.IsLoaded())
         return false;
     const bool ranked = !r.mSearchText.empty() && !BuildSortOrder(secondaryKind, false).empty();
-    const auto sameOrder = [&](const ResultRequest& base) {
-        return base.mSortKind == r.mSortKind && base.mDescending == r.mDescending &&
-               base.mSecondSortKind == r.mSecondSortKind && base.mSecondDescending == r.mSecondDescending &&
-               base.mFavoritesFirst == r.mFavoritesFirst && base.mFeaturedFirst == r.mFeaturedFirst;
-    };
-    if (!mBaseRequest || !sameOrder(*mBaseRequest))
+    if (!mBaseRequest || !SameOrder(*mBaseRequest, r))
     {
-        ResultRequest base;
-        base.mSortKind = r.mSortKind;
-        base.mDescending = r.mDescending;
-        base.mSecondSortKind = r.mSecondSortKind;
-        base.mSecondDescending = r.mSecondDescending;
-        base.mFavoritesFirst = r.mFavoritesFirst;
-        base.mFeaturedFirst = r.mFeaturedFirst;
+        const ResultRequest base = BaseRequestOf(r);
         QueryResultRows(mDatabase, base, FilterSelection(), mScope, mBaseRows);
         mBaseKeys.resize(mBaseRows.size());
         for (size_t i = 0; i < mBaseRows.size(); ++i)
@@ -650,6 +713,8 @@ bool PresetBrowserModel::SelectProgram(int program)
 PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
                                                     bool applyCharacteristics, bool applyTags)
 {
+    if (mDatabase.IsReadOnly())
+        return PresetUpdateResult::kReadOnly;
     std::string storedPath;
     int64_t storedDesigner = 0;
     bool found = false;
@@ -666,6 +731,15 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         return PresetUpdateResult::kNotFound;
     }
     const std::string path = GetCanonicalPath(storedPath, true);
+    // A copied presets folder brings rows that name the original's files:
+    // an edit here never changes a file of another folder.
+    const fs::path root = GetCanonicalPath(ParentFolder(mDatabasePath), true);
+    if (!Quarvin::ResolveUnder(root, fs::path(path).lexically_relative(root)))
+    {
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "the preset lies outside the presets folder: ",
+                  QuotePath(path));
+        return PresetUpdateResult::kNotFound;
+    }
 
     PresetData preset;
     try
@@ -719,8 +793,6 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         {key});
 
     if (renamed)
-        fs::rename(path, renamedPath);
-    if (renamed)
         id.mName = edit.mName;
     if (!edit.mDesigner.empty())
         id.mSoundDesigner = edit.mDesigner;
@@ -737,22 +809,21 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         id.mComment = edit.mComment;
     if (!edit.mPackName.empty())
         id.mPackName = edit.mPackName;
-    if (packChanged)
+
+    // The new file is written and checked before the old one goes, so a
+    // crash or a failed write leaves the preset where the row says it is.
+    if (!WritePresetFile(target.string(), preset))
     {
-        fs::create_directories(target.parent_path(), error);
-        if (error)
-            CLog::Log("preset", CLog::kError, error.message());
-    }
-    {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << WritePresetDataToString(preset);
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "could not write ", QuotePath(target.string()));
+        return PresetUpdateResult::kWriteFailed;
     }
     const std::string targetPath = GetCanonicalPath(target.string(), true);
-    if (packChanged && targetPath != GetCanonicalPath(renamedPath.string(), true))
+    if (!fs::equivalent(target, path, error) && !error)
     {
-        fs::remove(renamedPath, error);
+        fs::remove(path, error);
         if (error)
-            CLog::Log("preset", CLog::kError, error.message());
+            CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "could not remove ", QuotePath(path), ": ",
+                      error.message());
     }
     if (current)
     {

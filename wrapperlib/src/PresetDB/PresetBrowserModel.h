@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,6 +53,10 @@ enum class PresetUpdateResult : int
     kUnsafeName,
     // Another preset file already has the new name or place.
     kTargetExists,
+    // The new file could not be written; the old one and its row stay.
+    kWriteFailed,
+    // The database belongs to a newer version and is not changed.
+    kReadOnly,
 };
 
 // Result codes of a load.
@@ -84,6 +89,11 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     // The user version the file had when it was opened.
     int GetOpenedSchemaVersion() const { return mOpenedVersion; }
+    // A file made by a newer version is only read, never indexed nor edited.
+    bool IsReadOnly() const { return mDatabase.IsReadOnly(); }
+    // Why the browser shows nothing although the file exists (a newer file
+    // without the columns this version reads); empty otherwise.
+    const std::string& GetUnavailableReason() const { return mUnavailableReason; }
 
     // ---- set-up
     // Brings the database in line with the preset files, on a worker when
@@ -222,6 +232,9 @@ private:
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();
+    // Takes in the base list and facets the set-up's worker read, when they
+    // fit the current order and scope: the message thread then reads nothing.
+    void AdoptPreparedBase();
     void InvalidateCaches();
     // The rows of the program list in bank order.
     std::vector<int> ProgramRows();
@@ -230,6 +243,7 @@ private:
     std::string mDatabasePath;
     Database mDatabase;
     int mOpenedVersion = 0;
+    std::string mUnavailableReason;
     BrowserScope mScope;
     ResultRequest mRequest;
     FilterSelection mFilters;
@@ -240,6 +254,19 @@ private:
     std::vector<int64_t> mBaseKeys;
     std::optional<ResultRequest> mBaseRequest;
     FilterFacets mFacets;
+    struct PreparedBase
+    {
+        ResultRequest mRequest;
+        BrowserScope mScope;
+        std::vector<PresetResultRow> mRows;
+        FilterFacets mFacets;
+    };
+    // Written by the set-up's worker, taken by the message thread.
+    std::mutex mPreparedMutex;
+    std::optional<PreparedBase> mPrepared;
+    // The request and scope when the set-up began, for the worker.
+    ResultRequest mSetupRequest;
+    BrowserScope mSetupScope;
     SmartFilledController mPacks;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;
