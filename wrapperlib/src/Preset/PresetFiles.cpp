@@ -183,6 +183,13 @@ std::string GetPresetFilePath(const std::string& folder, const PresetDataId& id)
                   QuotePath(id.mName));
         return {};
     }
+    // The browser never lists hidden files: such a preset would be saved and lost.
+    if (id.mPackName.front() == '.' || id.mName.front() == '.')
+    {
+        CLog::Log("preset", CLog::kError, " [ GetPresetFilePath ] ", "refused a name starting with '.': ",
+                  QuotePath(id.mPackName), " - ", QuotePath(id.mName));
+        return {};
+    }
     const fs::path relative = fs::path(id.mIsFactory ? kFactoryBank : kUserBank) / id.mPackName / id.mName;
     // A linked bank folder must not carry a save out of the presets folder.
     if (!ResolveUnder(folder, relative))

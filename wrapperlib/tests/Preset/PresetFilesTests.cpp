@@ -124,7 +124,22 @@ TEST_P(UnsafeNames, NeverBecomeAPath)
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
                          ::testing::Values(std::make_pair("..", "A"), std::make_pair("Pack", "../../etc"),
                                            std::make_pair("Pack", "a/b"), std::make_pair("", "A"),
-                                           std::make_pair("Pack", "."), std::make_pair("Pack", "..")));
+                                           std::make_pair("Pack", "."), std::make_pair("Pack", ".."),
+                                           std::make_pair("Pack", ".hidden"), std::make_pair(".pack", "A")));
+
+// A name as long as a file name may be: the temporary file beside it must
+// fit too.
+TEST_F(PresetFilesTest, NamesUpToTheFileNameLimitAreSaved)
+{
+    for (const size_t length : {size_t(200), size_t(244), size_t(255)})
+    {
+        PresetData preset = Sample("Long", std::string(length, 'n'));
+        const std::string path = GetPresetFilePath(mRoot.string(), preset.mId);
+        ASSERT_FALSE(path.empty());
+        EXPECT_TRUE(WritePresetFile(path, preset)) << length;
+        EXPECT_TRUE(fs::is_regular_file(path)) << length;
+    }
+}
 
 TEST_F(PresetFilesTest, NamesOnDiskWinOverTheNamesInside)
 {
