@@ -430,6 +430,7 @@ void PresetBrowserModel::ApplyRandomOrder()
 {
     if (!mRandomOrder)
         return;
+    mPicked.reset();
     // Favourites only: the leading favourites and the rest each by itself.
     auto split = mRows.begin();
     if (mRequest.mFavoritesOnly)
@@ -461,6 +462,7 @@ void PresetBrowserModel::AdoptPreparedBase()
     for (size_t i = 0; i < mBaseRows.size(); ++i)
         mBaseKeys[i] = mBaseRows[i].mKey;
     mBaseRequest = prepared->mRequest;
+    mPicked.reset();
     mFacets = std::move(prepared->mFacets);
 }
 
@@ -482,6 +484,7 @@ bool PresetBrowserModel::PickRowsFromBase()
         for (size_t i = 0; i < mBaseRows.size(); ++i)
             mBaseKeys[i] = mBaseRows[i].mKey;
         mBaseRequest = base;
+        mPicked.reset();
     }
     if (!mFacets.IsLoaded())
         mFacets.Load(mDatabase, mScope);
@@ -499,19 +502,48 @@ bool PresetBrowserModel::PickRowsFromBase()
     // within each rank.
     if (ranked)
         std::stable_sort(picked.begin(), picked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-    mRows.resize(picked.size());
-    for (size_t i = 0; i < picked.size(); ++i)
+    // Typing narrows the list: rows already shown are moved into place, only
+    // the others are copied from the base.
+    if (!TakeShownRows(picked))
     {
-        mRows[i] = mBaseRows[picked[i]];
-        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+        mRows.resize(picked.size());
+        for (size_t i = 0; i < picked.size(); ++i)
+            mRows[i] = mBaseRows[picked[i]];
     }
+    for (size_t i = 0; i < picked.size(); ++i)
+        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+    mPicked = std::move(picked);
+    return true;
+}
+
+bool PresetBrowserModel::TakeShownRows(const std::vector<size_t>& picked)
+{
+    if (!mPicked || mPicked->size() != mRows.size())
+        return false;
+    std::vector<int> shownAt(mBaseRows.size(), -1);
+    for (size_t i = 0; i < mPicked->size(); ++i)
+        shownAt[(*mPicked)[i]] = static_cast<int>(i);
+    std::vector<PresetResultRow> rows;
+    rows.reserve(picked.size());
+    for (const size_t index : picked)
+    {
+        const int at = shownAt[index];
+        if (at >= 0)
+            rows.push_back(std::move(mRows[static_cast<size_t>(at)]));
+        else
+            rows.push_back(mBaseRows[index]);
+    }
+    mRows.swap(rows);
     return true;
 }
 
 void PresetBrowserModel::RefreshResults()
 {
     if (!PickRowsFromBase())
+    {
         QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
+        mPicked.reset();
+    }
     ApplyRandomOrder();
     mCurrentIndex = -1;
     for (size_t i = 0; i < mRows.size(); ++i)

@@ -232,6 +232,9 @@ private:
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();
+    // Makes the picked base rows the shown ones, moving those already shown;
+    // false (nothing changed) when the shown rows' base rows are unknown.
+    bool TakeShownRows(const std::vector<size_t>& picked);
     // Takes in the base list and facets the set-up's worker read, when they
     // fit the current order and scope: the message thread then reads nothing.
     void AdoptPreparedBase();
@@ -253,6 +256,9 @@ private:
     std::vector<PresetResultRow> mBaseRows;
     std::vector<int64_t> mBaseKeys;
     std::optional<ResultRequest> mBaseRequest;
+    // The base rows mRows holds, in its order; none when unknown (a list
+    // read by a statement, shuffled, or from an older base).
+    std::optional<std::vector<size_t>> mPicked;
     FilterFacets mFacets;
     struct PreparedBase
     {

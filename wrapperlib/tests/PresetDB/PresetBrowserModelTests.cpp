@@ -634,3 +634,42 @@ TEST_F(PresetBrowserModelTests, TheFirstResultListIsReadByTheSetUpsWorker)
     EXPECT_TRUE(model.ProcessDatabaseChanges());
     EXPECT_EQ(Names(model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 }
+
+// Typing narrows the shown rows in place and erasing reads them again: at
+// each keystroke the rows are the statement's, whole.
+TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatementsRows)
+{
+    ScopedFolder folder("model-typing");
+    WriteGeneratedPresets(folder.Path(), 300, 5);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.ProcessDatabaseChanges();
+    ResultRequest request;
+    request.mSortKind = 1;
+    request.mSecondSortKind = 3;
+    model.SetRequest(request);
+    const std::string word = "deep pad";
+    std::vector<std::string> typed;
+    for (size_t length = 1; length <= word.size(); ++length)
+        typed.push_back(word.substr(0, length));
+    for (size_t length = word.size() - 1; length > 0; --length)
+        typed.push_back(word.substr(0, length));
+    typed.push_back("dark");
+    for (const std::string& search : typed)
+    {
+        model.SetSearchText(search);
+        request.mSearchText = search;
+        const auto expected = QueryResultRows(model.GetDatabase(), request, FilterSelection(), model.GetScope());
+        const auto& rows = model.GetRows();
+        ASSERT_EQ(rows.size(), expected.size()) << search;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            ASSERT_EQ(rows[i].mKey, expected[i].mKey) << search;
+            ASSERT_EQ(rows[i].mSearchRank, expected[i].mSearchRank) << search;
+            ASSERT_EQ(rows[i].mId.mName, expected[i].mId.mName) << search;
+            ASSERT_EQ(rows[i].mId.mComment, expected[i].mId.mComment) << search;
+            ASSERT_EQ(rows[i].mFilePath, expected[i].mFilePath) << search;
+        }
+    }
+}
