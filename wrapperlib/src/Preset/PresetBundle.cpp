@@ -32,8 +32,9 @@ void TrimTrailingBlanks(std::string& text)
         text.pop_back();
 }
 
-// Appends the files the hook listed as a second archive.
-void AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files)
+// Appends the files the hook listed as a second archive; false when they
+// are more than an import would read back.
+bool AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files)
 {
     std::vector<FileToImport> records;
     for (const FileToExport& file : files)
@@ -55,8 +56,22 @@ void AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files
                       file.mSourcePath);
         }
     }
-    if (!records.empty())
-        entry += WriteFileListToString(records);
+    if (records.empty())
+        return true;
+    std::string list = WriteFileListToString(records);
+    records.clear();
+    // One limit on both sides: the list is read back as an import reads it.
+    try
+    {
+        std::vector<FileToImport> readBack;
+        ReadFileListFromString(list, readBack);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    entry += list;
+    return true;
 }
 
 constexpr std::size_t kMaxFileNameBytes = 255;
@@ -192,8 +207,12 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
         if (hook)
             hook(preset, files);
         std::string entry = WritePresetDataToString(preset);
-        if (!files.empty())
-            AddFilesToStream(entry, files);
+        if (!files.empty() && !AddFilesToStream(entry, files))
+        {
+            CLog::Log("preset", CLog::kError, " [ Export ] ", "the samples of ", preset.mId.ToString(),
+                      " are more than a bundle may carry: nothing written");
+            return false;
+        }
         std::istringstream input(entry);
         if (!zip.AddFile(name, input))
             CLog::Log("preset", CLog::kWarning, " [ Export ] ", "entry refused by the bundle: ", name);

@@ -108,6 +108,21 @@ TEST_F(PresetBundleTest, ExportThatCannotWriteFailsAndKeepsTheOldBundle)
     EXPECT_TRUE(back.empty()) << "a preset whose pack is not a plain name is left out";
 }
 
+// A bundle the import would refuse is never written: the export fails.
+TEST_F(PresetBundleTest, ExportOfMoreSamplesThanAnImportReadsFails)
+{
+    const std::string chunk(std::size_t(33) << 20, 'x');
+    for (const char* name : {"a.wav", "b.wav"})
+        std::ofstream(mRoot / name, std::ios::binary) << chunk;
+    std::vector<PresetData> presets = {Preset("Pads", "Heavy", 0.1f)};
+    const fs::path bundle = mRoot / "heavy.bundle";
+    EXPECT_FALSE(Export(bundle.string(), presets, [&](PresetData&, std::vector<FileToExport>& files) {
+        files.push_back({(mRoot / "a.wav").string(), "User/Pads/a.wav", ""});
+        files.push_back({(mRoot / "b.wav").string(), "User/Pads/b.wav", ""});
+    }));
+    EXPECT_FALSE(fs::exists(bundle));
+}
+
 struct EscapeCase
 {
     const char* mName;
