@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 //   Overwrite.bundle carrying "Factory/sine_c4.wav" (a factory sample of the
 //                    bundle) and "User/Evil/notes.txt"
 //   Junk.bundle      one entry that is not a preset
+//   Nested.bundle    an entry whose data holds a second entry the directory
+//                    also names (a small file that would read many times its size)
 // The bundles whose entries carry a path also hold the preset "Carrier" of
 // bank "Evil".
 namespace
@@ -209,6 +211,8 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
     EXPECT_EQ(ReadFile(factorySample), factorySampleBytes) << "a bundle replaced a factory sample";
     EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Overwrite.bundle").string()), output), 1);
     EXPECT_NE(output.find("Factory/sine_c4.wav"), std::string::npos) << "the refusal names the file: " << output;
+    EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Nested.bundle").string()), output), 1);
+    EXPECT_NE(output.find("overlaps"), std::string::npos) << "nested entries are refused as such: " << output;
     EXPECT_EQ(Console("get master_volume", output), 0);
     EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << "the loaded preset stays: " << output;
     EXPECT_EQ(Console("get1 noise_level", output), 0);

@@ -260,7 +260,8 @@ ImportReport Import(const std::string& path, std::vector<PresetData>& presets, c
     }
     catch (const std::exception& e)
     {
-        report.mRefused.push_back(QuotePath(path) + ": not a bundle");
+        const std::string why = e.what();
+        report.mRefused.push_back(QuotePath(path) + ": not a bundle: " + why.substr(0, why.find('\n')));
         CLog::Log("preset", CLog::kError, " [ Import ] ", "not a bundle: ", QuotePath(path), " ", e.what());
         return report;
     }
