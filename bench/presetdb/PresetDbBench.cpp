@@ -1,6 +1,6 @@
 // Goals: indexing 20,000 preset files from scratch under 1 s (files already
-// read once), a keystroke's search with active filters under 5 ms, a filter
-// list with counts under 10 ms.
+// read once), each keystroke's search under 5 ms (BM_BrowserEachKeystroke
+// reports them one by one), a filter list with counts under 10 ms.
 
 #include "PresetDB/Database.h"
 #include "PresetDB/FilterFacets.h"
@@ -147,6 +147,40 @@ void BM_BrowserKeystrokeWithFilters(benchmark::State& state) { BrowserKeystroke(
 BENCHMARK(BM_BrowserKeystrokeWithFilters)->Unit(benchmark::kMillisecond);
 void BM_BrowserKeystrokeNoFilters(benchmark::State& state) { BrowserKeystroke(state, false); }
 BENCHMARK(BM_BrowserKeystrokeNoFilters)->Unit(benchmark::kMillisecond);
+
+// Each keystroke of a typed word on its own, from the list the keystroke
+// before left: the first argument is the length typed so far, the second
+// whether filters are active. Every one must stay under 5 ms, not only
+// their mean.
+void BM_BrowserEachKeystroke(benchmark::State& state)
+{
+    Corpus& corpus = GetCorpus();
+    PresetBrowserModel model(corpus.mFolder.DatabasePath(), nullptr);
+    if (state.range(1) != 0)
+    {
+        const FilterSelection filters = ActiveFilters();
+        for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics})
+            for (const std::string& name : filters.Of(kind))
+                model.SetFilterItemSelected(kind, name, true);
+    }
+    const std::string typed = "deep pad";
+    const auto length = static_cast<size_t>(state.range(0));
+    size_t rows = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        model.SetSearchText(typed.substr(0, length - 1));
+        state.ResumeTiming();
+        model.SetSearchText(typed.substr(0, length));
+        rows += model.GetRows().size();
+    }
+    state.SetLabel("\"" + typed.substr(0, length) + "\"");
+    state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BrowserEachKeystroke)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {0, 1}})
+    ->ArgNames({"typed", "filters"})
+    ->Unit(benchmark::kMillisecond);
 
 // The whole unfiltered list, sorted: what a cleared search shows.
 void BM_FullList(benchmark::State& state)

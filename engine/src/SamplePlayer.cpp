@@ -150,13 +150,15 @@ SampleData* SampleLoader::Decode(const char* path)
     if (file == nullptr)
         return nullptr;
     std::unique_ptr<SampleData> data;
-    if (info.channels >= 1 && info.channels <= kMaxChannels && info.samplerate >= 1000 &&
-        info.samplerate <= 768000)
+    if (info.channels >= 1 && info.channels <= kMaxChannels && info.samplerate >= kMinRate &&
+        info.samplerate <= kMaxRate)
     {
         data = std::make_unique<SampleData>();
         data->mRate = static_cast<float>(info.samplerate);
         const auto channels = static_cast<size_t>(info.channels);
-        const auto limit = static_cast<uint64_t>(kMaxSeconds * info.samplerate);
+        const uint64_t keptChannels = channels > 1 ? 2 : 1;
+        const auto limit = std::min(static_cast<uint64_t>(kMaxSeconds * info.samplerate),
+                                    kMaxDecodedBytes / (keptChannels * sizeof(float)));
         std::vector<float> block(static_cast<size_t>(kDecodeBlock) * channels);
         // Grows with what is read: a header that promises more costs nothing.
         uint64_t total = 0;

@@ -54,6 +54,11 @@ class SampleLoader
 public:
     static constexpr size_t kMaxPath = 260;
     static constexpr double kMaxSeconds = 60.0;
+    // Whatever the file's size and header say, decoding stops at this many
+    // bytes of samples kept, and rates outside this range are refused.
+    static constexpr uint64_t kMaxDecodedBytes = 64ull << 20;
+    static constexpr int kMinRate = 1000;
+    static constexpr int kMaxRate = 768000;
 
     SampleLoader();
     ~SampleLoader();

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 #include <string>
 #include <thread>
@@ -139,9 +142,19 @@ TEST(BundleSamples, MissingOrEscapingSamplesLeaveThePartSilent)
 {
     Instance instance;
     ASSERT_TRUE(instance.Ok());
+    // A playable wave outside every samples folder, once under a sample
+    // name and once under another: neither may reach the engine.
+    namespace fs = std::filesystem;
+    const fs::path outside = fs::temp_directory_path() / ("solvane-outside-" + std::to_string(::getpid()));
+    fs::create_directories(outside);
+    const fs::path wave =
+        fs::path(SOLVANE_TEST_BUNDLE) / "Contents" / "Resources" / "Samples" / "Solvane" / "Factory" / "sine_c4.wav";
+    fs::copy_file(wave, outside / "copy.wav", fs::copy_options::overwrite_existing);
+    fs::copy_file(wave, outside / "notes.txt", fs::copy_options::overwrite_existing);
     for (const AudioSample& sample :
          {AudioSample("Factory/none.wav", 0, 0), AudioSample("../../../../../../etc/passwd", 0, 0),
-          AudioSample("Factory/sine_c4.wav", 9, 0), AudioSample("/nonexistent/x.wav", 0, -1)})
+          AudioSample("Factory/sine_c4.wav", 9, 0), AudioSample("/nonexistent/x.wav", 0, -1),
+          AudioSample((outside / "copy.wav").string(), 0, -1), AudioSample((outside / "notes.txt").string(), 0, -1)})
     {
         ASSERT_EQ(instance.SetState(StateWithSample(instance, sample)), kResultOk);
         ASSERT_TRUE(WaitForApplied(instance, false)) << sample.GetPath();
@@ -152,6 +165,7 @@ TEST(BundleSamples, MissingOrEscapingSamplesLeaveThePartSilent)
         }
         EXPECT_LT(Peak(Note(instance, 60, 0.3)), 1e-4) << sample.GetPath();
     }
+    fs::remove_all(outside);
 }
 
 } // namespace

@@ -27,7 +27,13 @@ namespace fs = std::filesystem;
 //   DotDot.bundle    entry "../../../escaped" carrying "../../../dotdot.txt"
 //                    and "Samples/../../../../deep.txt"
 //   Absolute.bundle  carrying "/tmp/solvane-absolute-escape.txt"
+//   Overwrite.bundle carrying "Factory/sine_c4.wav" (a factory sample of the
+//                    bundle) and "User/Evil/notes.txt"
 //   Junk.bundle      one entry that is not a preset
+//   Nested.bundle    an entry whose data holds a second entry the directory
+//                    also names (a small file that would read many times its size)
+// The bundles whose entries carry a path also hold the preset "Carrier" of
+// bank "Evil".
 namespace
 {
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data";
@@ -190,12 +196,23 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
         EXPECT_EQ(LoadOnceIndexed(run, std::string("load ") + name + " E2E", output), 1) << name;
         EXPECT_EQ(output, "Error: failed to load preset\n") << name;
     }
+    const fs::path factorySample = run.Bundle() / "Contents" / "Resources" / "Samples" / "Solvane" / "Factory" /
+                                   "sine_c4.wav";
+    const std::string factorySampleBytes = ReadFile(factorySample);
     for (const fs::path& bundle : {kData / "bundles" / "DotDot.bundle", kData / "bundles" / "Absolute.bundle",
-                                   kData / "bundles" / "Junk.bundle", random})
+                                   kData / "bundles" / "Overwrite.bundle", kData / "bundles" / "Junk.bundle", random})
     {
         EXPECT_EQ(Console("import " + Quoted(bundle.string()), output), 1) << bundle;
-        EXPECT_EQ(output, "Error: An error occured while importing " + bundle.string() + "\n") << output;
+        EXPECT_EQ(output.rfind("Error: An error occured while importing " + bundle.string() + "\n", 0), 0u)
+            << output;
     }
+    // A refused bundle imports nothing at all: no preset, no file.
+    EXPECT_FALSE(fs::exists(run.Presets() / "Solvane X3" / "User" / "Evil"));
+    EXPECT_EQ(ReadFile(factorySample), factorySampleBytes) << "a bundle replaced a factory sample";
+    EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Overwrite.bundle").string()), output), 1);
+    EXPECT_NE(output.find("Factory/sine_c4.wav"), std::string::npos) << "the refusal names the file: " << output;
+    EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Nested.bundle").string()), output), 1);
+    EXPECT_NE(output.find("overlaps"), std::string::npos) << "nested entries are refused as such: " << output;
     EXPECT_EQ(Console("get master_volume", output), 0);
     EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << "the loaded preset stays: " << output;
     EXPECT_EQ(Console("get1 noise_level", output), 0);

@@ -3,6 +3,7 @@
 #include "CException.h"
 #include "CLog.h"
 
+#include <algorithm>
 #include <array>
 #include <ctime>
 #include <limits>
@@ -359,18 +360,24 @@ ZipFile& ZipFile::Read(std::istream& input)
         mEntries.push_back(std::move(e));
     }
 
-    // Each local entry is read once: directory entries naming the same one
-    // would make a small file expand into its data many times over.
-    std::set<uint32_t> readOffsets;
+    // Each entry's header and data must lie apart from every other's and
+    // before the directory: entries nested in another's data would make a
+    // small file expand into its data many times over. So all the data read
+    // together never exceeds the file's size.
+    struct LocalSpan
+    {
+        uint64_t mStart;
+        uint64_t mDataStart;
+        uint64_t mEnd;
+        const ZipDirectoryEntry* mEntry;
+    };
+    std::vector<LocalSpan> spans;
+    spans.reserve(mEntries.size());
     for (const ZipDirectoryEntry& e : mEntries)
     {
         const uint64_t local = e.mLocalHeaderOffset;
         if (!in.Fits(local, 4))
             ThrowZipError("incorrect file format, local header offset outside the zip file", __LINE__);
-        if (!readOffsets.insert(e.mLocalHeaderOffset).second)
-            ThrowZipError("incorrect file format, two directory entries name the local entry at " +
-                              std::to_string(local),
-                          __LINE__);
         const uint32_t sig = in.U32(local, __LINE__);
         if (sig != kLocalHeaderSignature)
             ThrowZipError("incorrect file format, signature of local header in zip file is " + std::to_string(sig),
@@ -399,10 +406,26 @@ ZipFile& ZipFile::Read(std::istream& input)
             text += name + "[" + e.mName + "]\n";
             ThrowZipError(text, __LINE__);
         }
-
-        std::string bytes = in.Text(dataStart, compressedSize, __LINE__);
-        mDatas.emplace(e.mName, std::move(bytes));
+        const uint64_t end = dataStart + compressedSize;
+        if (end > directoryStart)
+            ThrowZipError("incorrect file format, the entry at " + std::to_string(local) +
+                              " runs into the central directory",
+                          __LINE__);
+        spans.push_back({local, dataStart, end, &e});
     }
+    std::sort(spans.begin(), spans.end(), [](const LocalSpan& a, const LocalSpan& b) { return a.mStart < b.mStart; });
+    for (std::size_t i = 1; i < spans.size(); ++i)
+        if (spans[i].mStart == spans[i - 1].mStart)
+            ThrowZipError("incorrect file format, two directory entries name the local entry at " +
+                              std::to_string(spans[i].mStart),
+                          __LINE__);
+        else if (spans[i].mStart < spans[i - 1].mEnd)
+            ThrowZipError("incorrect file format, the entry at " + std::to_string(spans[i].mStart) +
+                              " overlaps the one at " + std::to_string(spans[i - 1].mStart),
+                          __LINE__);
+
+    for (const LocalSpan& span : spans)
+        mDatas.emplace(span.mEntry->mName, in.Text(span.mDataStart, span.mEnd - span.mDataStart, __LINE__));
     return *this;
 }
 

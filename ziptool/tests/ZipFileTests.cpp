@@ -182,6 +182,35 @@ TEST(ZipFile, DamagedArchivesAreRefused)
     cases.push_back({"two records, one entry", sameEntry,
                      "incorrect file format, two directory entries name the local entry at 0"});
 
+    // A directory record naming a local entry stored inside another entry's
+    // data: nested entries would be read once each, the data many times.
+    {
+        ZipFile inner;
+        std::istringstream content("xyz");
+        inner.AddFile("in", content);
+        std::stringstream innerOut;
+        inner.Write(innerOut);
+        const std::string innerBytes = innerOut.str();
+        const std::string innerLocal = innerBytes.substr(0, 30 + 2 + 3);
+        std::string innerRecord = innerBytes.substr(innerLocal.size(), 46 + 2);
+        ZipFile outer;
+        std::istringstream nested(innerLocal);
+        outer.AddFile("out", nested);
+        std::stringstream outerOut;
+        outer.Write(outerOut);
+        const std::string outerBytes = outerOut.str();
+        const size_t outerLocal = 30 + 3 + innerLocal.size();
+        PutU32At(innerRecord, 42, 30 + 3);
+        std::string bomb = outerBytes.substr(0, outerLocal + 46 + 3) + innerRecord;
+        std::string end = outerBytes.substr(outerLocal + 46 + 3);
+        PutU16At(end, 8, 2);
+        PutU16At(end, 10, 2);
+        PutU32At(end, 12, 46 + 3 + 46 + 2);
+        bomb += end;
+        cases.push_back({"entry inside another's data", bomb,
+                         "incorrect file format, the entry at 33 overlaps the one at 0"});
+    }
+
     for (const Case& c : cases)
     {
         const std::string error = ReadError(c.bytes);

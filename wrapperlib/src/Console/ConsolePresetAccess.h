@@ -39,8 +39,9 @@ public:
     virtual bool ImportPlaylist(const std::string& path) = 0;
     // Number of presets made from the file.
     virtual size_t ConvertSysExFile(const std::string& path, const std::string& destination) = 0;
-    // Imports a preset or bank bundle and adds what it collected to the preset database.
-    virtual bool ImportPresets(const std::string& path) = 0;
+    // Imports a preset or bank bundle and adds its presets to the preset
+    // database, all or none; refusals gets one line per refused entry or file.
+    virtual bool ImportPresets(const std::string& path, std::vector<std::string>* refusals = nullptr) = 0;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -123,7 +123,14 @@ std::string RemoteController::Import(const std::vector<std::string>& words, bool
         return access->ImportPlaylist(path) ? std::string() : failure;
     try
     {
-        return access->ImportPresets(path) ? std::string() : failure;
+        std::vector<std::string> refusals;
+        if (access->ImportPresets(path, &refusals))
+            return {};
+        // Nothing was imported: say which entries stopped it.
+        std::string answer = failure;
+        for (const std::string& refusal : refusals)
+            answer += "\n    " + refusal;
+        return answer;
     }
     catch (const std::exception&)
     {

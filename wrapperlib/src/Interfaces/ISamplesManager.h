@@ -27,6 +27,8 @@ public:
         kNoParentIndexer = 8,
         kNoSample = 9,
         kPathTooLong = 10,
+        // The file lies outside the factory and user samples folders.
+        kOutsideSamplesFolders = 11,
     };
 
     // A reference to a sample file, stored as the bytes of a data parameter.

@@ -654,16 +654,33 @@ bool IPresetManager::WriteFilePartToTempFile(std::string& path, uint32_t part, c
 
 // ---- Bundles
 
-bool IPresetManager::Import(const std::string& path, std::vector<PresetData>& presets)
+ImportReport IPresetManager::Import(const std::string& path, std::vector<PresetData>& presets)
 {
-    const bool result = JuceQuarvinLib::Import(
-        path, presets,
-        [this](PresetData& preset, std::vector<FileToImport>& files, std::string& root) {
-            ImportPresetSamples(preset, files, 0, root);
+    std::vector<PresetData> taken;
+    ImportReport report = JuceQuarvinLib::Import(
+        path, taken,
+        [this](PresetData& preset, std::vector<FileToImport>& files, ImportFileRules& rules) {
+            ImportPresetSamples(preset, files, 0, rules);
+            return std::string();
         },
-        GetPresetsFolderOfManager());
-    AddPresetsToDataBase(presets, true);
-    return result;
+        ImportFileRules());
+    if (!report)
+        return report;
+    // Saving may number a name that is taken: the report gives the saved names.
+    const std::vector<std::string> failed = AddPresetsToDataBase(taken, true);
+    report.mImported.clear();
+    for (PresetData& preset : taken)
+    {
+        const std::string name = preset.mId.mPackName + "/" + preset.mId.mName;
+        if (std::find(failed.begin(), failed.end(), name) != failed.end())
+            report.mRefused.push_back(name + ": could not be saved");
+        else
+        {
+            report.mImported.push_back(name);
+            presets.push_back(std::move(preset));
+        }
+    }
+    return report;
 }
 
 bool IPresetManager::Export(const std::string& path, std::vector<PresetData> presets)
@@ -689,10 +706,11 @@ bool IPresetManager::Export(const std::string& path, std::vector<PresetData> pre
         });
 }
 
-void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)
+std::vector<std::string> IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions)
 {
+    std::vector<std::string> failed;
     if (presets.empty())
-        return;
+        return failed;
     std::string pack = presets.front().mId.mPackName;
     if (Browser())
     {
@@ -721,12 +739,16 @@ void IPresetManager::AddPresetsToDataBase(std::vector<PresetData>& presets, bool
         preset.mId.mIsFactory = false;
         mSuppressRefresh = true;
         if (!SavePresetFileAndUpdatePresetList(preset, 0, keepVersions, 0))
+        {
             CLog::Log("preset", CLog::kError, " [ AddPresetsToDataBase ] ", "Import : could not save to file ",
                       preset.mId.ToString());
+            failed.push_back(preset.mId.mPackName + "/" + preset.mId.mName);
+        }
     }
     mSuppressRefresh = false;
     if (Browser())
         Browser()->UpdateSmartFilledControllers(true);
+    return failed;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -134,10 +134,13 @@ public:
                                            int32_t viewOption);
 
     // ---- Bundles
-    bool Import(const std::string& path, std::vector<PresetData>& presets);
+    // Nothing is saved when any entry of the bundle is refused; the report
+    // lists the presets taken and each refusal.
+    ImportReport Import(const std::string& path, std::vector<PresetData>& presets);
     // Unsaved edits of the current preset travel with it.
     bool Export(const std::string& path, std::vector<PresetData> presets);
-    void AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
+    // The presets that could not be saved ("pack/name"); empty when all were.
+    std::vector<std::string> AddPresetsToDataBase(std::vector<PresetData>& presets, bool keepVersions);
 
     // ---- The edited preset
     std::string GetModifiedMarker() const { return mState.mModified ? "*" : ""; }
@@ -216,9 +219,10 @@ public:
     virtual int32_t ControllerHook2() { return 0; }
     // The files a preset needs besides its values, for a bundle.
     virtual void ExportPresetSamples(PresetData& /*preset*/, std::vector<FileToExport>& /*files*/, int32_t /*flag*/) {}
-    // Places the files of an imported preset; may choose the folder they go under.
+    // Places the files of an imported preset and gives the rules of the
+    // folder they may go to (none by default: no file is taken).
     virtual void ImportPresetSamples(PresetData& /*preset*/, std::vector<FileToImport>& /*files*/, int32_t /*flag*/,
-                                     std::string& /*fileRoot*/)
+                                     ImportFileRules& /*rules*/)
     {
     }
     virtual std::string GetParameterSecondName(uint32_t id);

@@ -11,6 +11,7 @@
 #include "SafePath.h"
 #include "ZipFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -31,8 +32,9 @@ void TrimTrailingBlanks(std::string& text)
         text.pop_back();
 }
 
-// Appends the files the hook listed as a second archive.
-void AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files)
+// Appends the files the hook listed as a second archive; false when they
+// are more than an import would read back.
+bool AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files)
 {
     std::vector<FileToImport> records;
     for (const FileToExport& file : files)
@@ -54,32 +56,103 @@ void AddFilesToStream(std::string& entry, const std::vector<FileToExport>& files
                       file.mSourcePath);
         }
     }
-    if (!records.empty())
-        entry += WriteFileListToString(records);
+    if (records.empty())
+        return true;
+    std::string list = WriteFileListToString(records);
+    records.clear();
+    // One limit on both sides: the list is read back as an import reads it.
+    try
+    {
+        std::vector<FileToImport> readBack;
+        ReadFileListFromString(list, readBack);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+    entry += list;
+    return true;
 }
 
-bool WriteAdditionalFile(const FileToImport& file, const std::string& fileRoot)
+constexpr std::size_t kMaxFileNameBytes = 255;
+
+std::string LowerExtension(const fs::path& path)
 {
+    std::string extension = path.extension().string();
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension;
+}
+
+bool HoldsExactly(const fs::path& path, const std::string& bytes)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != bytes.size() || ec)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string content(bytes.size(), '\0');
+    in.read(content.data(), static_cast<std::streamsize>(content.size()));
+    return in && content == bytes;
+}
+
+// One carried file, checked before anything is written.
+struct PlannedFile
+{
+    fs::path mTarget;
+    const std::string* mData = nullptr;
+    bool mAlreadyThere = false;
+};
+
+// Why the file cannot be written as the rules say; empty when it can.
+std::string PlanFile(const FileToImport& file, const ImportFileRules& rules, std::vector<PlannedFile>& planned)
+{
+    if (rules.mRoot.empty())
+        return "no samples folder takes its files";
     const fs::path relative(file.mFilePath);
     if (relative.parent_path().empty())
-    {
-        CLog::Log("preset", CLog::kError, " [ Import ] ", "Additional file: ", file.mFilePath,
-                  " has an empty parent directory");
-        return false;
-    }
-    const auto target = ResolveUnder(fileRoot, relative);
-    if (!target || target->filename().empty())
-    {
-        CLog::Log("preset", CLog::kError, " [ Import ] ", "Additional file: ", QuotePath(file.mFilePath),
-                  " is outside the folder it belongs to: refused");
-        return false;
-    }
+        return "a file name without a folder";
+    const std::string extension = LowerExtension(relative);
+    if (std::find(rules.mExtensions.begin(), rules.mExtensions.end(), extension) == rules.mExtensions.end())
+        return "not a sample file";
+    const auto target = ResolveUnder(rules.mRoot, relative);
+    const auto owned = ResolveUnder(rules.mRoot, rules.mOwnedFolder);
+    if (!target || !owned || target->filename().empty() || *target == *owned ||
+        !ResolveUnder(*owned, target->lexically_relative(*owned)))
+        return "outside the folder it belongs to";
+    for (const PlannedFile& other : planned)
+        if (other.mTarget == *target)
+        {
+            if (*other.mData != file.mFileData)
+                return "carried twice with different contents";
+            return {};
+        }
     std::error_code ec;
-    fs::create_directories(target->parent_path(), ec);
-    if (ec || !WriteFileAtomically(target->string(), file.mFileData))
+    const bool exists = fs::exists(fs::symlink_status(*target, ec));
+    if (exists && !HoldsExactly(*target, file.mFileData))
+        return "would replace an existing file";
+    planned.push_back({*target, &file.mFileData, exists});
+    return {};
+}
+
+// Writes the planned files; on a failure removes the ones it made.
+bool WritePlannedFiles(const std::vector<PlannedFile>& planned, std::string& failure)
+{
+    std::vector<fs::path> written;
+    for (const PlannedFile& file : planned)
     {
-        CLog::Log("preset", CLog::kError, " [ Import ] ", "Couldn't import additional file: ", file.mFilePath);
-        return false;
+        if (file.mAlreadyThere)
+            continue;
+        std::error_code ec;
+        fs::create_directories(file.mTarget.parent_path(), ec);
+        if (ec || !CreateFileAtomically(file.mTarget.string(), *file.mData))
+        {
+            failure = QuotePath(file.mTarget.string()) + ": could not be written";
+            for (const fs::path& made : written)
+                fs::remove(made, ec);
+            return false;
+        }
+        written.push_back(file.mTarget);
     }
     return true;
 }
@@ -134,8 +207,12 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
         if (hook)
             hook(preset, files);
         std::string entry = WritePresetDataToString(preset);
-        if (!files.empty())
-            AddFilesToStream(entry, files);
+        if (!files.empty() && !AddFilesToStream(entry, files))
+        {
+            CLog::Log("preset", CLog::kError, " [ Export ] ", "the samples of ", preset.mId.ToString(),
+                      " are more than a bundle may carry: nothing written");
+            return false;
+        }
         std::istringstream input(entry);
         if (!zip.AddFile(name, input))
             CLog::Log("preset", CLog::kWarning, " [ Export ] ", "entry refused by the bundle: ", name);
@@ -150,23 +227,56 @@ bool Export(const std::string& path, std::vector<PresetData>& presets, const Exp
     return true;
 }
 
-bool Import(const std::string& path, std::vector<PresetData>& presets, const ImportHook& hook,
-            const std::string& fileRoot)
+std::string PresetNameProblem(const PresetDataId& id)
 {
+    if (!IsSafePathComponent(id.mName) || !IsSafePathComponent(id.mPackName))
+        return "its names are not plain file names";
+    if (id.mName.size() > kMaxFileNameBytes || id.mPackName.size() > kMaxFileNameBytes)
+        return "a name longer than 255 bytes";
+    // Hidden files are never listed by the browser.
+    if (id.mName.front() == '.' || id.mPackName.front() == '.')
+        return "a name starting with '.'";
+    if (id.mPlaylistPreset != 0)
+        return "a playlist's preset";
+    return {};
+}
+
+ImportReport Import(const std::string& path, std::vector<PresetData>& presets, const ImportHook& hook,
+                    const ImportFileRules& rules)
+{
+    ImportReport report;
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
     {
+        report.mRefused.push_back(QuotePath(path) + ": not a regular file");
         CLog::Log("preset", CLog::kError, " [ Import ] ", "can only import regular files : ", path);
-        return false;
+        return report;
     }
-    std::ifstream in(path, std::ios::binary);
     ZipFile zip;
-    zip.Read(in);
+    try
+    {
+        std::ifstream in(path, std::ios::binary);
+        zip.Read(in);
+    }
+    catch (const std::exception& e)
+    {
+        const std::string why = e.what();
+        report.mRefused.push_back(QuotePath(path) + ": not a bundle: " + why.substr(0, why.find('\n')));
+        CLog::Log("preset", CLog::kError, " [ Import ] ", "not a bundle: ", QuotePath(path), " ", e.what());
+        return report;
+    }
+    report.mRead = true;
 
-    bool result = true;
-    std::vector<PresetData> output = presets;
+    // Every entry and file is checked before the first byte is written.
+    std::vector<PresetData> taken;
+    std::vector<std::vector<FileToImport>> carried;
+    carried.reserve(zip.mDatas.size());
+    std::vector<PlannedFile> planned;
     for (const auto& [name, data] : zip.mDatas)
     {
+        const auto refuse = [&report, &entry = name](const std::string& why) {
+            report.mRefused.push_back(entry + ": " + why);
+        };
         try
         {
             PresetData preset;
@@ -175,39 +285,54 @@ bool Import(const std::string& path, std::vector<PresetData>& presets, const Imp
             TrimTrailingBlanks(preset.mId.mPackName);
             if (preset.mId.mName.empty() && preset.mId.mPackName.empty())
                 continue;
-            std::vector<FileToImport> files;
+            std::vector<FileToImport>& files = carried.emplace_back();
             if (used + 1 < data.size())
+                ReadFileListFromString(std::string_view(data).substr(used), files);
+            // An imported preset is the user's, and so are the files it brings.
+            preset.mId.mIsFactory = false;
+            ImportFileRules entryRules = rules;
+            if (const std::string why = hook ? hook(preset, files, entryRules) : std::string(); !why.empty())
             {
-                try
-                {
-                    ReadFileListFromString(std::string_view(data).substr(used), files);
-                }
-                catch (const std::exception& e)
-                {
-                    CLog::Log("preset", CLog::kError, " [ Import ] ",
-                              "Failed to read additional files in imported archive. With error : ", e.what());
-                    result = false;
-                }
+                refuse(why);
+                continue;
             }
-            std::string root = fileRoot;
-            if (hook)
-                hook(preset, files, root);
-            for (const FileToImport& file : files)
-                if (!WriteAdditionalFile(file, root))
-                    result = false;
             ConvertPresetTypeNames(preset.mId);
-            output.push_back(std::move(preset));
+            if (const std::string why = PresetNameProblem(preset.mId); !why.empty())
+            {
+                refuse(why);
+                continue;
+            }
+            bool filesFit = true;
+            for (const FileToImport& file : files)
+                if (const std::string why = PlanFile(file, entryRules, planned); !why.empty())
+                {
+                    refuse(QuotePath(file.mFilePath) + " " + why);
+                    filesFit = false;
+                }
+            if (!filesFit)
+                continue;
+            report.mImported.push_back(preset.mId.mPackName + "/" + preset.mId.mName);
+            taken.push_back(std::move(preset));
         }
         catch (const std::exception& e)
         {
             const std::string text = e.what();
-            CLog::Log("preset", CLog::kError, " [ Import ] ", "Couldn't import file: ", name,
-                      text.empty() ? std::string() : " With error : " + text);
-            result = false;
+            refuse(text.empty() ? std::string("not a preset") : text);
         }
     }
-    presets = std::move(output);
-    return result;
+    std::string failure;
+    if (report.mRefused.empty() && !WritePlannedFiles(planned, failure))
+        report.mRefused.push_back(failure);
+    if (!report.mRefused.empty())
+    {
+        for (const std::string& refusal : report.mRefused)
+            CLog::Log("preset", CLog::kError, " [ Import ] ", QuotePath(path), " refused: ", refusal);
+        report.mImported.clear();
+        return report;
+    }
+    for (PresetData& preset : taken)
+        presets.push_back(std::move(preset));
+    return report;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

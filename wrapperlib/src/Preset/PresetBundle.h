@@ -19,18 +19,42 @@ struct FileToExport
 };
 
 using ExportHook = std::function<void(PresetData&, std::vector<FileToExport>&)>;
-// May move the files elsewhere: they are written under fileRoot, which the
-// hook may change (it starts as the root given to Import).
-using ImportHook = std::function<void(PresetData&, std::vector<FileToImport>&, std::string& fileRoot)>;
+
+// Where the files carried by a bundle may be written: their names are
+// relative to mRoot, and only new files below mRoot/mOwnedFolder (mRoot
+// itself when empty) whose extension (lower case, with its dot) is listed are
+// taken. No root, no files.
+struct ImportFileRules
+{
+    std::string mRoot;
+    std::string mOwnedFolder;
+    std::vector<std::string> mExtensions;
+};
+
+// May rename and move the files and change the rules (they start as the ones
+// given to Import); returns why the preset is refused, empty to take it.
+using ImportHook = std::function<std::string(PresetData&, std::vector<FileToImport>&, ImportFileRules&)>;
+
+// What an import took and what it refused, entry by entry.
+struct ImportReport
+{
+    std::vector<std::string> mImported;  // "pack/name"
+    std::vector<std::string> mRefused;   // "entry: reason"
+    bool mRead = false;                  // the file was a bundle at all
+    explicit operator bool() const { return mRead && mRefused.empty(); }
+};
 
 // Presets are changed in place (host presets in single mode become their
 // slot 1, factory presets user presets). False when the bundle could not be
 // written; the previous file at path then stays as it was.
 bool Export(const std::string& path, std::vector<PresetData>& presets, const ExportHook& hook);
-// Appends the imported presets; additional files go under fileRoot and
-// never outside it. False when any entry or file failed.
-bool Import(const std::string& path, std::vector<PresetData>& presets, const ImportHook& hook,
-            const std::string& fileRoot);
+// All or nothing: every entry and file is checked first, and one refusal
+// leaves the disk and presets untouched. Files are created, never replace
+// one (an identical file already there is kept). Appends the presets.
+ImportReport Import(const std::string& path, std::vector<PresetData>& presets, const ImportHook& hook,
+                    const ImportFileRules& rules);
+// Why a preset's names cannot become a file and its folder; empty when they can.
+std::string PresetNameProblem(const PresetDataId& id);
 // The bundle entry name of a preset; empty when its names are not safe.
 std::string BundleEntryName(const PresetDataId& id);
 // "Bass_12" -> "Bass"; "Bass_x" and "2024" stay.

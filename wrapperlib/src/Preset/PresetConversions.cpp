@@ -152,7 +152,11 @@ void MigrateGrids(PresetData& preset, const PartView& view)
     {
         if (rule.mInstrument != view.mInstrument)
             continue;
-        float& value = preset.mValues.at(view.mPrefix + rule.mName);
+        // A preset saved without the value has nothing to bring over.
+        const auto found = preset.mValues.find(view.mPrefix + rule.mName);
+        if (found == preset.mValues.end())
+            continue;
+        float& value = found->second;
         const float original = value;
         const float step = 1.f / static_cast<float>(rule.mTo);
         if (IsWhole(original * static_cast<float>(rule.mFrom)))

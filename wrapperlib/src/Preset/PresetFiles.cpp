@@ -60,9 +60,12 @@ bool Exists(const std::string& path)
 std::string TemporarySibling(const std::string& path)
 {
     static std::atomic<uint64_t> counter{0};
+    // Only the start of a long name: the suffix must fit a 255-byte file name.
+    constexpr std::size_t kKeptNameBytes = 200;
     const fs::path target(path);
-    return (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                    std::to_string(counter.fetch_add(1))))
+    const std::string name = target.filename().string().substr(0, kKeptNameBytes);
+    return (target.parent_path() /
+            ("." + name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1))))
         .string();
 }
 
@@ -180,7 +183,22 @@ std::string GetPresetFilePath(const std::string& folder, const PresetDataId& id)
                   QuotePath(id.mName));
         return {};
     }
-    return (fs::path(folder) / (id.mIsFactory ? kFactoryBank : kUserBank) / id.mPackName / id.mName).string();
+    // The browser never lists hidden files: such a preset would be saved and lost.
+    if (id.mPackName.front() == '.' || id.mName.front() == '.')
+    {
+        CLog::Log("preset", CLog::kError, " [ GetPresetFilePath ] ", "refused a name starting with '.': ",
+                  QuotePath(id.mPackName), " - ", QuotePath(id.mName));
+        return {};
+    }
+    const fs::path relative = fs::path(id.mIsFactory ? kFactoryBank : kUserBank) / id.mPackName / id.mName;
+    // A linked bank folder must not carry a save out of the presets folder.
+    if (!ResolveUnder(folder, relative))
+    {
+        CLog::Log("preset", CLog::kError, " [ GetPresetFilePath ] ", "refused a path that leaves ", QuotePath(folder),
+                  ": ", QuotePath(relative.string()));
+        return {};
+    }
+    return (fs::path(folder) / relative).string();
 }
 
 bool PresetsReadBackEqual(const PresetData& read, const PresetData& written)
@@ -241,6 +259,29 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
         return false;
     }
     return true;
+}
+
+bool CreateFileAtomically(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = TemporarySibling(path);
+    {
+        std::ofstream out;
+        OpenPresetOutputFile(out, temp, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return false;
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out)
+        {
+            std::error_code ignored;
+            fs::remove(temp, ignored);
+            return false;
+        }
+    }
+    // A hard link is made only where no file is, where a rename would replace it.
+    const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+    ::unlink(temp.c_str());
+    return linked;
 }
 
 bool WritePresetFile(const std::string& path, PresetData& data)
@@ -327,6 +368,14 @@ void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
     const std::string pack = file.parent_path().filename().string();
     if (id.mName == name && id.mPackName == pack)
         return;
+    // The correction writes the file: never through a link that leads out
+    // of the bank's parent folder.
+    if (!IsSafePathComponent(pack) || !ResolveUnder(file.parent_path().parent_path(), fs::path(pack) / name))
+    {
+        CLog::Log("preset", CLog::kError, " [ CheckPresetDataAgainstFileSystem ] ", "not corrected through a link: ",
+                  QuotePath(path));
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
     PresetData corrected;
     ReadPresetDataFromStream(in, corrected);

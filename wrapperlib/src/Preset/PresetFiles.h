@@ -35,6 +35,8 @@ bool WriteFactoryModifiedInfo(const std::string& presetPath, const PresetDataId&
 void OpenPresetOutputFile(std::ofstream& out, const std::string& path, std::ios::openmode mode);
 // Writes bytes to path through a temporary sibling and a rename.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// The same for a new file: false, and nothing changed, when path exists.
+bool CreateFileAtomically(const std::string& path, const std::string& bytes);
 
 struct SpecialModes
 {

@@ -163,16 +163,17 @@ size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const
     return 0;
 }
 
-bool BrowserConsoleAccess::ImportPresets(const std::string& path)
+bool BrowserConsoleAccess::ImportPresets(const std::string& path, std::vector<std::string>* refusals)
 {
     std::error_code error;
     if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
         return false;
-    // The import adds what it collected to the database, also after a failure.
     std::vector<PresetData> presets;
-    const bool imported = mManager.Import(path, presets);
+    const ImportReport report = mManager.Import(path, presets);
+    if (refusals != nullptr)
+        *refusals = report.mRefused;
     // A file that holds no preset (not a bundle at all) imported nothing.
-    return imported && !presets.empty();
+    return static_cast<bool>(report) && !presets.empty();
 }
 
 } // namespace Quarvin::JuceQuarvinLib

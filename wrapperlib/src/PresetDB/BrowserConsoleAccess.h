@@ -34,7 +34,7 @@ public:
     bool ImportPlaylist(const std::string& path) override;
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override;
     // Only an absolute path of a regular file is read.
-    bool ImportPresets(const std::string& path) override;
+    bool ImportPresets(const std::string& path, std::vector<std::string>* refusals = nullptr) override;
 
 private:
     PresetBrowserModel& mModel;

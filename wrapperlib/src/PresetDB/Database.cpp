@@ -13,6 +13,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 namespace
 {
+constexpr int kOpenReadOnly = 0x00000001;
 constexpr int kOpenReadWrite = 0x00000002;
 constexpr int kOpenCreate = 0x00000004;
 // Each connection is used by one thread at a time.
@@ -67,11 +68,31 @@ int64_t SqlRow::Integer(int column) const { return mDb.mApi->column_int64(mState
 
 // ---- Database
 
-Database::Database(std::string path, const std::string& libraryPath) : mApi(std::make_unique<Api>()), mPath(std::move(path))
+Database::Database(std::string path, const std::string& libraryPath, int newestWritableVersion)
+    : mApi(std::make_unique<Api>()), mPath(std::move(path))
 {
     LoadLibrary(libraryPath);
     if (!mLoaded)
         return;
+    std::error_code error;
+    if (newestWritableVersion != std::numeric_limits<int>::max() && std::filesystem::is_regular_file(mPath, error))
+    {
+        // The version is read without the write-ahead switch an ordinary open makes.
+        try
+        {
+            OpenDatabase(true);
+            if (QueryInteger("PRAGMA user_version") > newestWritableVersion)
+            {
+                CLog::Log(kDatabaseLogCategory, CLog::kWarning, "opened read-only, made by a newer version: ", mPath);
+                return;
+            }
+        }
+        catch (const DatabaseError&)
+        {
+            // The ordinary open below reports what is wrong.
+        }
+        CloseDatabase();
+    }
     OpenDatabase();
     if (!CheckIntegrity())
         ReCreateDatabase();
@@ -130,11 +151,12 @@ void Database::LoadLibrary(const std::string& libraryPath)
     mLoaded = true;
 }
 
-void Database::OpenDatabase()
+void Database::OpenDatabase(bool readOnly)
 {
     CLog::Log(kDatabaseLogCategory, CLog::kNotice, "openDatabase");
     sqlite3* connection = nullptr;
-    const int code = mApi->open_v2(mPath.c_str(), &connection, kOpenReadWrite | kOpenCreate | kOpenNoMutex, nullptr);
+    const int flags = (readOnly ? kOpenReadOnly : kOpenReadWrite | kOpenCreate) | kOpenNoMutex;
+    const int code = mApi->open_v2(mPath.c_str(), &connection, flags, nullptr);
     if (code != kSqlOk)
     {
         const std::string message = connection ? mApi->errmsg(connection) : "out of memory";
@@ -142,9 +164,10 @@ void Database::OpenDatabase()
         throw DatabaseError("Failed to open/create database : " + mPath + " : " + message, code);
     }
     mConnection = connection;
+    mReadOnly = readOnly;
     mApi->busy_timeout(mConnection, mBusyTimeout);
     const auto mode = QueryString("PRAGMA journal_mode");
-    if (mode && *mode != "wal" && *mode != "WAL")
+    if (!readOnly && mode && *mode != "wal" && *mode != "WAL")
         Execute("PRAGMA journal_mode=WAL");
     Execute("PRAGMA cache_size=-10000");
     // In WAL mode a commit without its own sync is still atomic and
@@ -190,11 +213,48 @@ bool Database::CheckIntegrity()
     return answer == "ok";
 }
 
+bool Database::DropAllObjects()
+{
+    std::vector<std::pair<std::string, std::string>> objects;
+    const int listed = Execute("SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' AND type IN "
+                               "('table', 'view')",
+                               {}, [&](const SqlRow& row) { objects.emplace_back(row.String(0), row.String(1)); });
+    if (listed != kSqlOk)
+        return false;
+    bool dropped = true;
+    for (const auto& [type, name] : objects)
+    {
+        // Names come from the file: quoted as identifiers, never pasted raw.
+        std::string quoted = "\"";
+        for (const char c : name)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += "\"";
+        // Tables take their indexes and triggers with them.
+        const std::string sql = (type == "view" ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") + quoted;
+        dropped = Execute(sql) == kSqlOk && dropped;
+        if (auto cached = mStatements.find(sql); cached != mStatements.end())
+        {
+            mApi->finalize(cached->second);
+            mStatements.erase(cached);
+        }
+    }
+    return dropped;
+}
+
 bool Database::ReCreateDatabase()
 {
     if (!mLoaded)
         return false;
     CLog::Log(kDatabaseLogCategory, CLog::kNotice, "ReCreateDatabase");
+    if (Execute("BEGIN EXCLUSIVE") == kSqlOk)
+    {
+        if (DropAllObjects() && Execute("PRAGMA user_version = 0") == kSqlOk && Execute("COMMIT") == kSqlOk)
+        {
+            mRecreated = true;
+            return true;
+        }
+        Execute("ROLLBACK");
+    }
     // Files are never removed under a connection that is still open.
     if (!CloseDatabase())
         return false;

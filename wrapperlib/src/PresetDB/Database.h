@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -106,18 +107,26 @@ class Database
 public:
     // Loads the library, opens (creating) the file and checks it. Throws
     // DatabaseError when the file cannot be opened; a missing library leaves
-    // the object unloaded and every statement answers kSqlNotLoaded.
-    explicit Database(std::string path, const std::string& libraryPath = kSqliteLibrary);
+    // the object unloaded and every statement answers kSqlNotLoaded. A file
+    // whose user version is above newestWritableVersion is opened read-only
+    // and left exactly as it is.
+    explicit Database(std::string path, const std::string& libraryPath = kSqliteLibrary,
+                      int newestWritableVersion = std::numeric_limits<int>::max());
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     bool IsLoaded() const { return mLoaded; }
+    bool IsReadOnly() const { return mReadOnly; }
     const std::string& GetPath() const { return mPath; }
 
     void SetBusyTimeout(int milliseconds);
-    // Closes, deletes the file with its WAL side files and opens it again.
+    // Empties the file in place (another connection may hold it); deletes it
+    // with its WAL side files and opens it again only when it is unreadable.
     bool ReCreateDatabase();
+    // Drops every table, index, trigger and view, inside the caller's
+    // transaction; false when one could not be dropped.
+    bool DropAllObjects();
     // Mode 0 passive, 1 full.
     void Checkpoint(int mode);
     // True when the open file passed its integrity check at construction
@@ -150,7 +159,7 @@ private:
     struct Api;
 
     void LoadLibrary(const std::string& libraryPath);
-    void OpenDatabase();
+    void OpenDatabase(bool readOnly = false);
     // False when the connection stays open (logged).
     bool CloseDatabase();
     bool CheckIntegrity();
@@ -166,6 +175,7 @@ private:
     int mBusyTimeout = 1000;
     bool mLoaded = false;
     bool mRecreated = false;
+    bool mReadOnly = false;
     std::map<std::string, sqlite3_stmt*, std::less<>> mStatements;
 };
 

@@ -9,6 +9,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetParts.h"
 #include "Preset/PresetTables.h"
 #include "PresetDB/IPresetLoadTarget.h"
@@ -61,7 +62,7 @@ bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesig
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
-    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath),
+    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath, kPresetSchemaVersion),
       mRandom(std::random_device("/dev/urandom")()), mLibraryPath(libraryPath)
 {
     mScope.mInstrumentId = kOwnInstrumentId;
@@ -72,6 +73,36 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarg
 
 // One set-up of a database file. The last model that holds it stops it
 // and waits for its worker.
+namespace
+{
+// The request of the sorted list of every visible preset that requests of
+// this order pick from.
+ResultRequest BaseRequestOf(const ResultRequest& r)
+{
+    ResultRequest base;
+    base.mSortKind = r.mSortKind;
+    base.mDescending = r.mDescending;
+    base.mSecondSortKind = r.mSecondSortKind;
+    base.mSecondDescending = r.mSecondDescending;
+    base.mFavoritesFirst = r.mFavoritesFirst;
+    base.mFeaturedFirst = r.mFeaturedFirst;
+    return base;
+}
+
+bool SameOrder(const ResultRequest& a, const ResultRequest& b)
+{
+    return a.mSortKind == b.mSortKind && a.mDescending == b.mDescending && a.mSecondSortKind == b.mSecondSortKind &&
+           a.mSecondDescending == b.mSecondDescending && a.mFavoritesFirst == b.mFavoritesFirst &&
+           a.mFeaturedFirst == b.mFeaturedFirst;
+}
+
+bool SameScope(const BrowserScope& a, const BrowserScope& b)
+{
+    return a.mInstrumentKeys == b.mInstrumentKeys && a.mInstrumentId == b.mInstrumentId &&
+           a.mVariationKey == b.mVariationKey;
+}
+} // namespace
+
 struct PresetBrowserModel::SetupJob
 {
     std::string mDatabasePath;
@@ -85,6 +116,13 @@ struct PresetBrowserModel::SetupJob
     // every model sharing the job sees each change.
     std::atomic<bool> mDatabaseChanged{false};
     std::atomic<uint64_t> mChanges{0};
+    // The order and scope of the first list, which the worker reads after
+    // indexing so that the message thread need not; the first model of that
+    // order and scope to finish takes it.
+    ResultRequest mRequest;
+    BrowserScope mScope;
+    std::mutex mPreparedMutex;
+    std::optional<PreparedBase> mPrepared;
     std::shared_future<void> mWorker;
 
     ~SetupJob()
@@ -110,6 +148,8 @@ std::shared_ptr<PresetBrowserModel::SetupJob> PresetBrowserModel::SharedSetupJob
     job->mLibraryPath = mLibraryPath;
     job->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     job->mInstrumentKeys = mScope.mInstrumentKeys;
+    job->mRequest = BaseRequestOf(mRequest);
+    job->mScope = mScope;
     // The worker holds the job by reference: its last owner waits for it.
     job->mWorker = std::async(std::launch::async, [raw = job.get()] { RunSetup(*raw, false); }).share();
     jobs[key] = job;
@@ -123,6 +163,16 @@ void PresetBrowserModel::OpenSchema()
     if (!mDatabase.IsLoaded())
         return;
     mOpenedVersion = PrepareSchema(mDatabase);
+    if (mDatabase.IsReadOnly())
+    {
+        const std::string missing = FindMissingColumn(mDatabase);
+        if (!missing.empty())
+            mUnavailableReason = "The preset list was made by a newer version of this plug-in and lacks " + missing +
+                                 ": update the plug-in to see its presets.";
+        CLog::Log(kDatabaseLogCategory, CLog::kWarning, "preset database of version ", mOpenedVersion,
+                  " opened read-only", missing.empty() ? std::string() : "; it lacks " + missing);
+        return;
+    }
     PresetIndexer indexer(mDatabase);
     indexer.RegisterInstrument(kOwnInstrumentId);
     indexer.GetVariationKeyId(0, kOwnInstrumentId, true);
@@ -289,11 +339,11 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
     {
         // The worker never shares the message thread's connection: its
         // transactions are its own.
-        Database db(job.mDatabasePath, job.mLibraryPath);
+        Database db(job.mDatabasePath, job.mLibraryPath, kPresetSchemaVersion);
         PresetIndexer indexer(db);
         indexer.SetFlags(&job.mDatabaseChanged, &job.mStopRequested);
         const std::string root = ParentFolder(job.mDatabasePath);
-        if (!job.mStopRequested.load() && !root.empty())
+        if (!db.IsReadOnly() && !job.mStopRequested.load() && !root.empty())
         {
             indexer.SetStatus("DBUpdate", "1");
             indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
@@ -328,6 +378,17 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
             }
             indexer.SetStatus("DBUpdate", "0");
             db.Checkpoint(0);
+        }
+        // The first list is read here, not on the message thread.
+        if (!synchronous && !job.mStopRequested.load())
+        {
+            PreparedBase prepared;
+            prepared.mRequest = job.mRequest;
+            prepared.mScope = job.mScope;
+            QueryResultRows(db, prepared.mRequest, FilterSelection(), prepared.mScope, prepared.mRows);
+            prepared.mFacets.Load(db, prepared.mScope);
+            std::lock_guard<std::mutex> lock(job.mPreparedMutex);
+            job.mPrepared = std::move(prepared);
         }
     }
     catch (const std::exception& e)
@@ -383,6 +444,8 @@ bool PresetBrowserModel::ProcessDatabaseChanges()
     if (!finished && !changed)
         return false;
     InvalidateCaches();
+    if (finished)
+        AdoptPreparedBase();
     // The set-up may have brought descriptions.
     if (finished)
         SetUpFilters();
@@ -445,6 +508,7 @@ void PresetBrowserModel::ApplyRandomOrder()
 {
     if (!mRandomOrder)
         return;
+    mPicked.reset();
     // Favourites only: the leading favourites and the rest each by itself.
     auto split = mRows.begin();
     if (mRequest.mFavoritesOnly)
@@ -461,6 +525,27 @@ void PresetBrowserModel::InvalidateCaches()
     mMatchingStale = true;
 }
 
+
+void PresetBrowserModel::AdoptPreparedBase()
+{
+    if (!mSetup)
+        return;
+    std::optional<PreparedBase> prepared;
+    {
+        std::lock_guard<std::mutex> lock(mSetup->mPreparedMutex);
+        prepared.swap(mSetup->mPrepared);
+    }
+    if (!prepared || !SameOrder(prepared->mRequest, mRequest) || !SameScope(prepared->mScope, mScope))
+        return;
+    mBaseRows = std::move(prepared->mRows);
+    mBaseKeys.resize(mBaseRows.size());
+    for (size_t i = 0; i < mBaseRows.size(); ++i)
+        mBaseKeys[i] = mBaseRows[i].mKey;
+    mBaseRequest = prepared->mRequest;
+    mPicked.reset();
+    mFacets = std::move(prepared->mFacets);
+}
+
 bool PresetBrowserModel::PickRowsFromBase()
 {
     const ResultRequest& r = mRequest;
@@ -471,25 +556,15 @@ bool PresetBrowserModel::PickRowsFromBase()
     if (BuildSortOrder(primaryKind, false).empty() || r.mRecentOnly || r.mSingleResult || !mDatabase.IsLoaded())
         return false;
     const bool ranked = !r.mSearchText.empty() && !BuildSortOrder(secondaryKind, false).empty();
-    const auto sameOrder = [&](const ResultRequest& base) {
-        return base.mSortKind == r.mSortKind && base.mDescending == r.mDescending &&
-               base.mSecondSortKind == r.mSecondSortKind && base.mSecondDescending == r.mSecondDescending &&
-               base.mFavoritesFirst == r.mFavoritesFirst && base.mFeaturedFirst == r.mFeaturedFirst;
-    };
-    if (!mBaseRequest || !sameOrder(*mBaseRequest))
+    if (!mBaseRequest || !SameOrder(*mBaseRequest, r))
     {
-        ResultRequest base;
-        base.mSortKind = r.mSortKind;
-        base.mDescending = r.mDescending;
-        base.mSecondSortKind = r.mSecondSortKind;
-        base.mSecondDescending = r.mSecondDescending;
-        base.mFavoritesFirst = r.mFavoritesFirst;
-        base.mFeaturedFirst = r.mFeaturedFirst;
+        const ResultRequest base = BaseRequestOf(r);
         QueryResultRows(mDatabase, base, FilterSelection(), mScope, mBaseRows);
         mBaseKeys.resize(mBaseRows.size());
         for (size_t i = 0; i < mBaseRows.size(); ++i)
             mBaseKeys[i] = mBaseRows[i].mKey;
         mBaseRequest = base;
+        mPicked.reset();
     }
     if (!mFacets.IsLoaded())
         mFacets.Load(mDatabase, mScope);
@@ -507,19 +582,48 @@ bool PresetBrowserModel::PickRowsFromBase()
     // within each rank.
     if (ranked)
         std::stable_sort(picked.begin(), picked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-    mRows.resize(picked.size());
-    for (size_t i = 0; i < picked.size(); ++i)
+    // Typing narrows the list: rows already shown are moved into place, only
+    // the others are copied from the base.
+    if (!TakeShownRows(picked))
     {
-        mRows[i] = mBaseRows[picked[i]];
-        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+        mRows.resize(picked.size());
+        for (size_t i = 0; i < picked.size(); ++i)
+            mRows[i] = mBaseRows[picked[i]];
     }
+    for (size_t i = 0; i < picked.size(); ++i)
+        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
+    mPicked = std::move(picked);
+    return true;
+}
+
+bool PresetBrowserModel::TakeShownRows(const std::vector<size_t>& picked)
+{
+    if (!mPicked || mPicked->size() != mRows.size())
+        return false;
+    std::vector<int> shownAt(mBaseRows.size(), -1);
+    for (size_t i = 0; i < mPicked->size(); ++i)
+        shownAt[(*mPicked)[i]] = static_cast<int>(i);
+    std::vector<PresetResultRow> rows;
+    rows.reserve(picked.size());
+    for (const size_t index : picked)
+    {
+        const int at = shownAt[index];
+        if (at >= 0)
+            rows.push_back(std::move(mRows[static_cast<size_t>(at)]));
+        else
+            rows.push_back(mBaseRows[index]);
+    }
+    mRows.swap(rows);
     return true;
 }
 
 void PresetBrowserModel::RefreshResults()
 {
     if (!PickRowsFromBase())
+    {
         QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
+        mPicked.reset();
+    }
     ApplyRandomOrder();
     mCurrentIndex = -1;
     for (size_t i = 0; i < mRows.size(); ++i)
@@ -744,6 +848,8 @@ bool PresetBrowserModel::SelectProgram(int program)
 PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, int64_t key, bool applyComment,
                                                     bool applyCharacteristics, bool applyTags)
 {
+    if (mDatabase.IsReadOnly())
+        return PresetUpdateResult::kReadOnly;
     std::string storedPath;
     int64_t storedDesigner = 0;
     bool found = false;
@@ -760,6 +866,15 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         return PresetUpdateResult::kNotFound;
     }
     const std::string path = GetCanonicalPath(storedPath, true);
+    // A copied presets folder brings rows that name the original's files:
+    // an edit here never changes a file of another folder.
+    const fs::path root = GetCanonicalPath(ParentFolder(mDatabasePath), true);
+    if (!Quarvin::ResolveUnder(root, fs::path(path).lexically_relative(root)))
+    {
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "the preset lies outside the presets folder: ",
+                  QuotePath(path));
+        return PresetUpdateResult::kNotFound;
+    }
 
     PresetData preset;
     try
@@ -813,8 +928,6 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         {key});
 
     if (renamed)
-        fs::rename(path, renamedPath);
-    if (renamed)
         id.mName = edit.mName;
     if (!edit.mDesigner.empty())
         id.mSoundDesigner = edit.mDesigner;
@@ -831,22 +944,21 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
         id.mComment = edit.mComment;
     if (!edit.mPackName.empty())
         id.mPackName = edit.mPackName;
-    if (packChanged)
+
+    // The new file is written and checked before the old one goes, so a
+    // crash or a failed write leaves the preset where the row says it is.
+    if (!WritePresetFile(target.string(), preset))
     {
-        fs::create_directories(target.parent_path(), error);
-        if (error)
-            CLog::Log("preset", CLog::kError, error.message());
-    }
-    {
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        out << WritePresetDataToString(preset);
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "could not write ", QuotePath(target.string()));
+        return PresetUpdateResult::kWriteFailed;
     }
     const std::string targetPath = GetCanonicalPath(target.string(), true);
-    if (packChanged && targetPath != GetCanonicalPath(renamedPath.string(), true))
+    if (!fs::equivalent(target, path, error) && !error)
     {
-        fs::remove(renamedPath, error);
+        fs::remove(path, error);
         if (error)
-            CLog::Log("preset", CLog::kError, error.message());
+            CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "could not remove ", QuotePath(path), ": ",
+                      error.message());
     }
     if (current)
     {

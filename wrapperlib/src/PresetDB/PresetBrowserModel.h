@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,10 @@ enum class PresetUpdateResult : int
     kUnsafeName,
     // Another preset file already has the new name or place.
     kTargetExists,
+    // The new file could not be written; the old one and its row stay.
+    kWriteFailed,
+    // The database belongs to a newer version and is not changed.
+    kReadOnly,
 };
 
 // Result codes of a load.
@@ -85,6 +90,11 @@ public:
     const std::string& GetDatabasePath() const { return mDatabasePath; }
     // The user version the file had when it was opened.
     int GetOpenedSchemaVersion() const { return mOpenedVersion; }
+    // A file made by a newer version is only read, never indexed nor edited.
+    bool IsReadOnly() const { return mDatabase.IsReadOnly(); }
+    // Why the browser shows nothing although the file exists (a newer file
+    // without the columns this version reads); empty otherwise.
+    const std::string& GetUnavailableReason() const { return mUnavailableReason; }
 
     // ---- set-up
     // Brings the database in line with the preset files, on a worker when
@@ -234,6 +244,12 @@ private:
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();
+    // Makes the picked base rows the shown ones, moving those already shown;
+    // false (nothing changed) when the shown rows' base rows are unknown.
+    bool TakeShownRows(const std::vector<size_t>& picked);
+    // Takes in the base list and facets the set-up's worker read, when they
+    // fit the current order and scope: the message thread then reads nothing.
+    void AdoptPreparedBase();
     void InvalidateCaches();
     // The rows of the program list in bank order.
     std::vector<int> ProgramRows();
@@ -242,6 +258,7 @@ private:
     std::string mDatabasePath;
     Database mDatabase;
     int mOpenedVersion = 0;
+    std::string mUnavailableReason;
     BrowserScope mScope;
     ResultRequest mRequest;
     FilterSelection mFilters;
@@ -251,7 +268,17 @@ private:
     std::vector<PresetResultRow> mBaseRows;
     std::vector<int64_t> mBaseKeys;
     std::optional<ResultRequest> mBaseRequest;
+    // The base rows mRows holds, in its order; none when unknown (a list
+    // read by a statement, shuffled, or from an older base).
+    std::optional<std::vector<size_t>> mPicked;
     FilterFacets mFacets;
+    struct PreparedBase
+    {
+        ResultRequest mRequest;
+        BrowserScope mScope;
+        std::vector<PresetResultRow> mRows;
+        FilterFacets mFacets;
+    };
     SmartFilledController mPacks;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;

@@ -6,6 +6,7 @@
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
+#include "SafePath.h"
 #include "XMLReader.h"
 #include "xml_tools.h"
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -44,6 +46,23 @@ std::optional<uint64_t> ParseUnsigned(std::string_view text)
 }
 
 bool IsHiddenFileName(const std::string& name) { return name.size() >= 2 && name[0] == '.'; }
+
+// ".<name>.tmp<pid>-<count>": what a write leaves behind when it is cut off.
+bool IsTemporaryFileName(const std::string& name)
+{
+    const size_t tmp = name.rfind(".tmp");
+    if (name.empty() || name[0] != '.' || tmp == std::string::npos || tmp == 0)
+        return false;
+    const std::string tail = name.substr(tmp + 4);
+    const size_t dash = tail.find('-');
+    const auto digits = [](const std::string& text) {
+        return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return dash != std::string::npos && digits(tail.substr(0, dash)) && digits(tail.substr(dash + 1));
+}
+
+// Older than any write in progress.
+constexpr uint64_t kStaleTemporarySeconds = 3600;
 
 bool EqualsIgnoringCase(const std::string& a, const std::string& b)
 {
@@ -569,12 +588,21 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
 
     std::vector<WorkItem> changed;
     std::vector<WorkItem> added;
-    const auto subfolders = [](const fs::path& folder) {
+    // Links are followed only while they stay below the root: a linked bank
+    // folder must not bring files from elsewhere into the list.
+    const fs::path rootPath(root);
+    const auto staysInRoot = [&rootPath](const fs::path& path) {
+        return Quarvin::ResolveUnder(rootPath, path.lexically_relative(rootPath)).has_value();
+    };
+    const auto subfolders = [&staysInRoot](const fs::path& folder) {
         std::vector<fs::path> result;
         std::error_code listError;
         for (fs::directory_iterator it(folder, listError), end; !listError && it != end; it.increment(listError))
-            if (it->is_directory(listError))
+        {
+            std::error_code typeError;
+            if (it->is_directory(typeError) && (!it->is_symlink(typeError) || staysInRoot(it->path())))
                 result.push_back(it->path());
+        }
         return result;
     };
     for (const fs::path& level1 : subfolders(root))
@@ -594,16 +622,31 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
                     continue;
                 const std::string fileName = it->path().filename().string();
                 if (IsHiddenFileName(fileName))
+                {
+                    const auto age = FileModificationSeconds(it->path().string());
+                    const auto now = static_cast<uint64_t>(std::time(nullptr));
+                    if (IsTemporaryFileName(fileName) && !it->is_symlink(typeError) && age &&
+                        *age + kStaleTemporarySeconds < now)
+                        fs::remove(it->path(), typeError);
                     continue;
+                }
                 // Stored paths are canonical: the folder is resolved once,
                 // a file only when it is a link itself.
                 std::string path = folderPath + "/" + fileName;
                 if (it->is_symlink(typeError))
+                {
+                    if (!staysInRoot(it->path()))
+                        continue;
                     path = GetCanonicalPath(path, true);
+                }
+                // A file another instance renames away meanwhile waits for the next run.
                 const auto time = FileModificationSeconds(path);
                 if (!time)
-                    throw fs::filesystem_error("cannot read the modification time", path,
-                                               std::make_error_code(std::errc::io_error));
+                {
+                    CLog::Log("preset", CLog::kWarning, " [ processPresetsFiles ] ", "skipped a file that went away: ",
+                              path);
+                    continue;
+                }
                 const auto found = existing.find(path);
                 if (found != existing.end())
                 {

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "PresetDB/Database.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Quarvin::JuceQuarvinLib
@@ -147,31 +148,60 @@ const std::vector<std::string>& GetPresetTableNames()
     return names;
 }
 
+namespace
+{
+// The tables and the version, inside the caller's transaction.
+void CreateTablesInTransaction(Database& db)
+{
+    for (const auto& [table, statement] : TableStatements())
+    {
+        CLog::Log(kDatabaseLogCategory, CLog::kNotice, "Creating table ", table, " : ");
+        const int code = db.Execute(statement);
+        CLog::Log(kDatabaseLogCategory, CLog::kNotice, code == kSqlOk ? "-> success" : "-> fail");
+    }
+    db.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion));
+}
+
+bool HasTables(Database& db)
+{
+    return db.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") > 0;
+}
+
+// Another instance may open the same file at the same moment: the file is
+// rebuilt under the write lock, after reading its version again, and inside
+// the file (never by deleting it under another connection).
+void MigrateUnderLock(Database& db)
+{
+    // An instance migrating and filling a large file may hold the lock a while.
+    constexpr int kMigrationWaitMs = 30000;
+    constexpr int kNormalWaitMs = 1000;
+    db.SetBusyTimeout(kMigrationWaitMs);
+    if (db.Execute("BEGIN EXCLUSIVE") != kSqlOk)
+    {
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "the preset database stayed locked: not migrated");
+        db.SetBusyTimeout(kNormalWaitMs);
+        return;
+    }
+    const int version = static_cast<int>(db.QueryInteger("PRAGMA user_version"));
+    const bool tables = HasTables(db);
+    bool done = true;
+    if (version < kPresetSchemaVersion || !tables)
+    {
+        if (tables)
+            done = db.DropAllObjects();
+        if (done)
+            CreateTablesInTransaction(db);
+    }
+    db.Execute(done ? "COMMIT" : "ROLLBACK");
+    db.SetBusyTimeout(kNormalWaitMs);
+}
+} // namespace
+
 void CreateTables(Database& db)
 {
-    db.Execute("BEGIN");
-    try
-    {
-        for (const auto& [table, statement] : TableStatements())
-        {
-            CLog::Log(kDatabaseLogCategory, CLog::kNotice, "Creating table ", table, " : ");
-            const int code = db.Execute(statement);
-            CLog::Log(kDatabaseLogCategory, CLog::kNotice, code == kSqlOk ? "-> success" : "-> fail");
-        }
-        db.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion));
-    }
-    catch (const std::runtime_error&)
-    {
-        db.Execute("ROLLBACK");
-        CLog::Log(kDatabaseLogCategory, CLog::kNotice, "-> fail");
-        throw;
-    }
-    catch (...)
-    {
-        db.Execute("ROLLBACK");
-        throw;
-    }
-    db.Execute("COMMIT");
+    TransactionGuard transaction(db);
+    CreateTablesInTransaction(db);
+    transaction.Commit();
 }
 
 void CreateSpeedStructures(Database& db)
@@ -190,19 +220,43 @@ void CreateSpeedStructures(Database& db)
 int PrepareSchema(Database& db)
 {
     const int version = static_cast<int>(db.QueryInteger("PRAGMA user_version"));
-    if (version < kPresetSchemaVersion)
+    // A file of a newer version belongs to a newer build: never written.
+    if (version > kPresetSchemaVersion)
     {
-        const bool fresh = version == 0 || db.ReCreateDatabase();
-        if (fresh && db.IsLoaded())
-        {
-            db.SetBusyTimeout(1000);
-            CreateTables(db);
-        }
+        CLog::Log(kDatabaseLogCategory, CLog::kWarning, "the preset database has the newer version ", version,
+                  ": left as it is");
+        return version;
     }
-    if (db.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") == 0)
-        CreateTables(db);
+    if (version < kPresetSchemaVersion || !HasTables(db))
+        MigrateUnderLock(db);
     CreateSpeedStructures(db);
     return version;
+}
+
+std::string FindMissingColumn(Database& db)
+{
+    Database reference(":memory:");
+    if (!reference.IsLoaded())
+        return {};
+    CreateTables(reference);
+    CreateSpeedStructures(reference);
+    const auto columnsOf = [](Database& from, const std::string& table) {
+        std::vector<std::string> columns;
+        from.Execute("SELECT name FROM pragma_table_info(?)", {table},
+                     [&](const SqlRow& row) { columns.push_back(row.String(0)); });
+        return columns;
+    };
+    for (const std::string& table :
+         reference.QueryStringList("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
+    {
+        const std::vector<std::string> present = columnsOf(db, table);
+        if (present.empty())
+            return table;
+        for (const std::string& column : columnsOf(reference, table))
+            if (std::find(present.begin(), present.end(), column) == present.end())
+                return table + "." + column;
+    }
+    return {};
 }
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -22,9 +22,14 @@ void CreateTables(Database& db);
 // safe to run on every open (a file made elsewhere may lack them).
 void CreateSpeedStructures(Database& db);
 
-// The opening rule: a file below the schema version is recreated (version 0:
-// just filled), a file without tables gets them, then the speed structures.
-// Returns the user version read before anything was done.
+// The opening rule: a file below the schema version is rebuilt in place
+// under the write lock, a file without tables gets them, then the speed
+// structures; a file of a newer version is left alone. Returns the user
+// version read before anything was done.
 int PrepareSchema(Database& db);
+
+// The first table or column this version reads that the file lacks, as
+// "table" or "table.column"; empty when it has them all.
+std::string FindMissingColumn(Database& db);
 
 } // namespace Quarvin::JuceQuarvinLib

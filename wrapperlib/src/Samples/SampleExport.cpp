@@ -125,18 +125,33 @@ void SamplesManager::ExportSamples(JuceQuarvinLib::PresetData& preset, std::vect
         if (ignoredExtension && !exportAll)
             continue;
         ExportRecord record;
-        if (fs::path(path).has_root_directory())
-            record.mSource = path;
-        else
+        // A reference comes from a preset: only a file of the samples folder
+        // goes into a bundle, never one it merely names.
+        const auto base = Quarvin::ResolveUnder(settings.mSamplesFolder, "");
+        std::optional<fs::path> source;
+        if (base && fs::path(path).has_root_directory())
+        {
+            std::error_code error;
+            const fs::path inside = fs::weakly_canonical(path, error).lexically_relative(*base);
+            if (!error && !inside.empty() && *inside.begin() != "..")
+                source = Quarvin::ResolveUnder(*base, inside);
+        }
+        else if (base)
         {
             const bool ignoredFolder =
                 std::any_of(settings.mIgnoredExportFolders.begin(), settings.mIgnoredExportFolders.end(),
                             [&](const std::string& folder) { return path.find(folder) != std::string::npos; });
             if (ignoredFolder && !exportAll)
                 continue;
-            record.mSource = (fs::path(settings.mSamplesFolder) / path).generic_string();
+            source = Quarvin::ResolveUnder(*base, NormalizePath(path));
             record.mBaseFolder = settings.mSamplesFolder;
         }
+        if (!source)
+        {
+            CLog::Log("internal", CLog::kError, "Sample outside the samples folder left out of the export: ", path);
+            continue;
+        }
+        record.mSource = source->generic_string();
         record.mDestination = StandardDestination(preset, settings, m, path);
         StoreReference(preset, key, AudioSample(record.mDestination, 0, 0));
         records.push_back(std::move(record));

@@ -142,7 +142,12 @@ bool ReadSampleFrames(SampleFile& file, std::vector<float>& first, std::vector<f
     const SF_INFO& info = file.GetInfo();
     if (info.channels != 1 && info.channels != 2)
         return false;
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+        return false;
     uint64_t wanted = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+    const bool same = &first == &second;
+    const uint64_t keptChannels = same ? 1 : static_cast<uint64_t>(info.channels);
+    wanted = std::min<uint64_t>(wanted, kMaxDecodedSampleBytes / (keptChannels * sizeof(float)));
     if (maxMs != 0 && info.samplerate > 0)
     {
         const uint64_t rate = static_cast<uint64_t>(info.samplerate);
@@ -150,7 +155,6 @@ bool ReadSampleFrames(SampleFile& file, std::vector<float>& first, std::vector<f
         const uint64_t limit = maxMs <= (UINT64_MAX / rate) ? maxMs * rate / 1000 : UINT64_MAX;
         wanted = std::min(wanted, limit);
     }
-    const bool same = &first == &second;
     const size_t channels = static_cast<size_t>(info.channels);
     first.clear();
     if (!same && channels == 2)

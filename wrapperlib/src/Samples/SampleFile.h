@@ -83,6 +83,12 @@ private:
 // channel; the two may be the same vector. Mono and stereo only. The
 // vectors grow with what is read, so a header that promises more frames than
 // the file holds allocates nothing beyond the data.
+// Whatever a file's header says, no more than kMaxDecodedSampleBytes of
+// samples are kept, and a rate outside kMinSampleRate..kMaxSampleRate makes
+// the read fail.
 bool ReadSampleFrames(SampleFile& file, std::vector<float>& first, std::vector<float>& second, uint64_t maxMs);
+inline constexpr uint64_t kMaxDecodedSampleBytes = 64ull << 20;
+inline constexpr int kMinSampleRate = 1000;
+inline constexpr int kMaxSampleRate = 768000;
 
 } // namespace Quarvin::WrapperLib

@@ -6,6 +6,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "LogAssert.h"
+#include "SafePath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -178,6 +179,7 @@ SamplesManager::~SamplesManager()
 void SamplesManager::RegisterUserSamplesFolder(const std::string& root)
 {
     const std::string folder = root + "/Samples/" + GetSamplesInstrumentName(mInstrumentId);
+    mUserFolder = folder;
     if (mUserFolderNode == -1)
         AddPathToIndexer(0, folder, mUserFolderNode, -1);
     else
@@ -429,7 +431,7 @@ int32_t SamplesManager::ResolveSamplePath(const AudioSample& sample, std::string
     if (relative.empty())
         return kNoSample;
     if (sample.mNodeIndex == -1 && SamplePathExists(relative))
-        return kSampleOk;
+        return CheckSampleFile(relative);
     const FilePathIndexer* indexer = FindIndexer(sample.mIndexerId);
     if (indexer == nullptr)
         return kIndexerMissing;
@@ -458,10 +460,33 @@ int32_t SamplesManager::ResolveSamplePath(const AudioSample& sample, std::string
     }
     if (!SamplePathExists(path))
         return kSampleFileMissing;
+    return CheckSampleFile(path);
+}
+
+int32_t SamplesManager::CheckSampleFile(const std::string& path) const
+{
     const std::string extension = LowerExtension(path);
     if (std::find(mExtensions.begin(), mExtensions.end(), extension) == mExtensions.end())
         return kExtensionRefused;
-    return kSampleOk;
+    // References and indexer folders come from presets and states: whatever
+    // they say, only files of the samples folders are played.
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error)
+        return kOutsideSamplesFolders;
+    for (const std::string* folder : {&mFactoryFolder, &mUserFolder})
+    {
+        if (folder->empty())
+            continue;
+        const auto base = Quarvin::ResolveUnder(*folder, "");
+        if (!base)
+            continue;
+        const fs::path inside = file.lexically_relative(*base);
+        if (!inside.empty() && *inside.begin() != ".." && Quarvin::ResolveUnder(*base, inside))
+            return kSampleOk;
+    }
+    LogInternal(__LINE__, "Sample outside the samples folders refused: " + path);
+    return kOutsideSamplesFolders;
 }
 
 int32_t SamplesManager::ApplyAudioSample(const AudioSample& sample, uint32_t sampleParamId, bool storeReference,
@@ -553,6 +578,12 @@ int32_t SamplesManager::SetProcessorPath(const std::string& path, uint32_t param
         WriteParameterData(paramId, nullptr, 0);
         return kPathTooLong;
     }
+    // The engine plays what this names: only a sample of the samples folders.
+    if (const int32_t status = CheckSampleFile(path); status != kSampleOk)
+    {
+        WriteParameterData(paramId, nullptr, 0);
+        return status;
+    }
     WriteParameterData(paramId, path.c_str(), path.size() + 1);
     return kSampleOk;
 }
@@ -606,6 +637,12 @@ void SamplesManager::OnProcessorPathChanged(size_t k)
     const bool relative = !text.empty() && text.front() != '/';
     if (relative)
         text = JoinSamplePath(mFactoryFolder, text);
+    // A host or a state may name any file: the engine gets none outside the samples folders.
+    if (!text.empty() && CheckSampleFile(text) != kSampleOk)
+    {
+        WriteParameterData(processorParam, nullptr, 0);
+        return;
+    }
     std::string resolved;
     const int32_t status = ResolveSamplePath(reference, resolved);
     if (status != kSampleOk || WeaklyCanonicalPath(resolved) != WeaklyCanonicalPath(text))

@@ -133,6 +133,9 @@ private:
     int32_t SampleIndex(uint32_t sampleParamId) const;
     int32_t ProcessorIndex(uint32_t processorParamId) const;
     void TellListeners(uint32_t sampleParamId, int32_t status, const std::string& path);
+    // kSampleOk for an existing file with a sample extension inside the
+    // factory or the user samples folder.
+    int32_t CheckSampleFile(const std::string& path) const;
     void OnProcessorPathChanged(size_t k);
 
     std::unique_ptr<ISamplesHost> mOwnedHost;
@@ -149,6 +152,7 @@ private:
     std::vector<std::string> mIgnoredExportFolders;
     bool mFullInAppExport = false;
     std::string mFactoryFolder;
+    std::string mUserFolder;
     int32_t mUserFolderNode = -1;
     int32_t mInstrumentId = 0;
     bool mFactoryFollowsInstallation = true;

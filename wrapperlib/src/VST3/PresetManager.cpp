@@ -394,19 +394,28 @@ void PresetManager::ExportPresetSamples(PresetData& preset, std::vector<JuceQuar
 }
 
 void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuarvinLib::FileToImport>& files,
-                                        int32_t /*flag*/, std::string& fileRoot)
+                                        int32_t /*flag*/, JuceQuarvinLib::ImportFileRules& rules)
 {
     if (mController == nullptr || files.empty())
         return;
+    // Imported samples are user content: they go below the samples folder's
+    // user folder, where the reference logic places them, and nowhere else.
+    const auto allow = [&rules](const std::string& folder, const std::vector<std::string>& extensions) {
+        rules.mRoot = folder;
+        rules.mOwnedFolder = JuceQuarvinLib::kUserBank;
+        for (const std::string& extension : extensions)
+            if (std::find(rules.mExtensions.begin(), rules.mExtensions.end(), extension) == rules.mExtensions.end())
+                rules.mExtensions.push_back(extension);
+    };
     if (!UsesPartSamples(preset.mId.mInstrumentId))
     {
         SampleExportHelper settings;
-        // Without a samples folder the files stay where the bundle puts them.
+        // Without a samples folder no file is taken.
         if (!mController->GetSampleExportSettings(preset.mId.mInstrumentId, settings) ||
             settings.mSamplesFolder.empty())
             return;
         SamplesManager::ImportSamplesIntoBundleFiles(preset, files, settings, std::string());
-        fileRoot = settings.mSamplesFolder;
+        allow(settings.mSamplesFolder, {".wav"});
         return;
     }
     std::vector<JuceQuarvinLib::FileToImport> placed;
@@ -417,8 +426,8 @@ void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuar
         if (samples == nullptr)
             continue;
         const SampleExportHelper settings = samples->GetExportSettings();
-        // Without a samples folder the files stay where the bundle puts them.
-        if (settings.mSamplesFolder.empty() || (any && settings.mSamplesFolder != fileRoot))
+        // Without a samples folder no file is taken.
+        if (settings.mSamplesFolder.empty() || (any && settings.mSamplesFolder != rules.mRoot))
             continue;
         std::vector<JuceQuarvinLib::FileToImport> copy = files;
         SamplesManager::ImportSamplesIntoBundleFiles(preset, copy, settings, PartPrefix(slot));
@@ -426,7 +435,7 @@ void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuar
             if (std::none_of(placed.begin(), placed.end(),
                              [&](const auto& p) { return p.mFilePath == file.mFilePath; }))
                 placed.push_back(std::move(file));
-        fileRoot = settings.mSamplesFolder;
+        allow(settings.mSamplesFolder, samples->GetSampleExtensions());
         any = true;
     }
     if (any)

@@ -50,7 +50,7 @@ public:
     void ExportPresetSamples(JuceQuarvinLib::PresetData& preset, std::vector<JuceQuarvinLib::FileToExport>& files,
                              int32_t flag) override;
     void ImportPresetSamples(JuceQuarvinLib::PresetData& preset, std::vector<JuceQuarvinLib::FileToImport>& files,
-                             int32_t flag, std::string& fileRoot) override;
+                             int32_t flag, JuceQuarvinLib::ImportFileRules& rules) override;
     JuceQuarvinLib::IUndoSystem* GetUndoSystem() override;
     void BeginPresetUndo(uint32_t slot) override;
     void EndPresetUndo() override;

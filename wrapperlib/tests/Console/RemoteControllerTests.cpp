@@ -92,7 +92,7 @@ public:
         mImports.push_back("sysex:" + path + ":" + destination);
         return 2;
     }
-    bool ImportPresets(const std::string& path) override { return mImports.emplace_back("presets:" + path), true; }
+    bool ImportPresets(const std::string& path, std::vector<std::string>* /*refusals*/) override { return mImports.emplace_back("presets:" + path), true; }
 
     struct Preset
     {

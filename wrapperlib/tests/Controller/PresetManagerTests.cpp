@@ -682,8 +682,7 @@ TEST(ControllerPresets, SampleExportSettingsOfOtherInstruments)
         PresetData preset = SampledPreset(15, "WithSample", sample.string());
         std::vector<Quarvin::JuceQuarvinLib::FileToExport> files;
         c->GetPluginPresetManager()->ExportPresetSamples(preset, files, 0);
-        ASSERT_EQ(files.size(), 1u);
-        EXPECT_EQ(fs::path(files[0].mSourcePath), sample);
+        EXPECT_TRUE(files.empty()) << "a file outside the samples folder is never read into a bundle";
     }
 }
 

@@ -60,6 +60,9 @@ protected:
         return path;
     }
 
+    // New .wav files below files/.
+    ImportFileRules Rules() const { return {(mRoot / "files").string(), "", {".wav"}}; }
+
     fs::path mRoot;
 };
 
@@ -80,7 +83,7 @@ TEST_F(PresetBundleTest, ExportThenImportGivesThePresetsAndTheirFiles)
     EXPECT_EQ(presets[0].mId.mOriginalPackName, "Pads");
 
     std::vector<PresetData> imported;
-    ASSERT_TRUE(Import(bundle, imported, nullptr, (mRoot / "files").string()));
+    ASSERT_TRUE(Import(bundle, imported, nullptr, Rules()));
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(imported[0].mId.mName, "One");
     EXPECT_EQ(imported[1].mValues.at("cutoff"), 0.2f);
@@ -96,13 +99,28 @@ TEST_F(PresetBundleTest, ExportThatCannotWriteFailsAndKeepsTheOldBundle)
     std::ofstream(existing) << "old";
     ASSERT_TRUE(Export(existing.string(), presets, nullptr));
     std::vector<PresetData> back;
-    EXPECT_TRUE(Import(existing.string(), back, nullptr, (mRoot / "files").string()));
+    EXPECT_TRUE(Import(existing.string(), back, nullptr, Rules()));
     EXPECT_EQ(back.size(), 1u);
     std::vector<PresetData> unsafe = {Preset("..", "One", 0.1f)};
     ASSERT_TRUE(Export(existing.string(), unsafe, nullptr));
     back.clear();
-    EXPECT_TRUE(Import(existing.string(), back, nullptr, (mRoot / "files").string()));
+    EXPECT_TRUE(Import(existing.string(), back, nullptr, Rules()));
     EXPECT_TRUE(back.empty()) << "a preset whose pack is not a plain name is left out";
+}
+
+// A bundle the import would refuse is never written: the export fails.
+TEST_F(PresetBundleTest, ExportOfMoreSamplesThanAnImportReadsFails)
+{
+    const std::string chunk(std::size_t(33) << 20, 'x');
+    for (const char* name : {"a.wav", "b.wav"})
+        std::ofstream(mRoot / name, std::ios::binary) << chunk;
+    std::vector<PresetData> presets = {Preset("Pads", "Heavy", 0.1f)};
+    const fs::path bundle = mRoot / "heavy.bundle";
+    EXPECT_FALSE(Export(bundle.string(), presets, [&](PresetData&, std::vector<FileToExport>& files) {
+        files.push_back({(mRoot / "a.wav").string(), "User/Pads/a.wav", ""});
+        files.push_back({(mRoot / "b.wav").string(), "User/Pads/b.wav", ""});
+    }));
+    EXPECT_FALSE(fs::exists(bundle));
 }
 
 struct EscapeCase
@@ -115,15 +133,18 @@ class BundleFileEscapes : public PresetBundleTest, public ::testing::WithParamIn
 {
 };
 
-TEST_P(BundleFileEscapes, AreRefusedAndNothingIsWrittenOutside)
+TEST_P(BundleFileEscapes, AreRefusedAndNothingIsWritten)
 {
     const std::string bundle = WriteBundle(
-        {{"Solvane/User/Pack/Evil", Preset("Pack", "Evil", 0.5f), {{GetParam().mPath, "payload"}}},
-         {"Solvane/User/Pack/Fine", Preset("Pack", "Fine", 0.6f), {{"Samples/ok.wav", "ok"}}}});
+        {{"Solvane/User/Pack/Fine", Preset("Pack", "Fine", 0.6f), {{"Samples/ok.wav", "ok"}}},
+         {"Solvane/User/Pack/Evil", Preset("Pack", "Evil", 0.5f), {{GetParam().mPath, "payload"}}}});
     std::vector<PresetData> imported;
-    EXPECT_FALSE(Import(bundle, imported, nullptr, (mRoot / "files").string()));
-    ASSERT_EQ(imported.size(), 2u) << "the preset itself still imports";
-    EXPECT_TRUE(fs::exists(mRoot / "files" / "Samples" / "ok.wav"));
+    const ImportReport report = Import(bundle, imported, nullptr, Rules());
+    EXPECT_FALSE(report);
+    ASSERT_EQ(report.mRefused.size(), 1u);
+    EXPECT_EQ(report.mRefused[0].rfind("Solvane/User/Pack/Evil: ", 0), 0u) << report.mRefused[0];
+    EXPECT_TRUE(imported.empty()) << "all or nothing";
+    EXPECT_FALSE(fs::exists(mRoot / "files" / "Samples" / "ok.wav")) << "all or nothing";
     std::size_t outside = 0;
     for (const auto& entry : fs::recursive_directory_iterator(mRoot))
         if (entry.is_regular_file() && entry.path().filename() != "hand.bundle" &&
@@ -137,7 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Paths, BundleFileEscapes,
                          ::testing::Values(EscapeCase{"DotDot", "../escape.txt"},
                                            EscapeCase{"DeepDotDot", "Samples/../../escape.txt"},
                                            EscapeCase{"Absolute", "/tmp/solvane-escape.txt"},
-                                           EscapeCase{"BareName", "bare.txt"}),
+                                           EscapeCase{"BareName", "bare.txt"},
+                                           EscapeCase{"DotDotSample", "../escape.wav"},
+                                           EscapeCase{"AbsoluteSample", "/tmp/solvane-escape.wav"},
+                                           EscapeCase{"BareSample", "bare.wav"}),
                          [](const auto& info) { return std::string(info.param.mName); });
 
 TEST_F(PresetBundleTest, EntriesAreTrimmedSkippedOrReportedOneByOne)
@@ -146,7 +170,7 @@ TEST_F(PresetBundleTest, EntriesAreTrimmedSkippedOrReportedOneByOne)
     PresetData empty = Preset("", "", 0.2f);
     const std::string bundle = WriteBundle({{"a", blanks, {}}, {"b", empty, {}}});
     std::vector<PresetData> imported;
-    EXPECT_TRUE(Import(bundle, imported, nullptr, (mRoot / "files").string()));
+    EXPECT_TRUE(Import(bundle, imported, nullptr, Rules()));
     ASSERT_EQ(imported.size(), 1u);
     EXPECT_EQ(imported[0].mId.mName, "Name");
     EXPECT_EQ(imported[0].mId.mPackName, "Pack");
@@ -162,10 +186,112 @@ TEST_F(PresetBundleTest, EntriesAreTrimmedSkippedOrReportedOneByOne)
         zip.Write(out);
     }
     imported.clear();
-    EXPECT_FALSE(Import(path, imported, nullptr, (mRoot / "files").string()));
-    EXPECT_EQ(imported.size(), 1u) << "entries after a bad one still import";
-    EXPECT_FALSE(Import((mRoot / "files").string(), imported, nullptr, mRoot.string())) << "a folder";
+    EXPECT_FALSE(Import(path, imported, nullptr, Rules()));
+    EXPECT_TRUE(imported.empty()) << "one bad entry stops the whole bundle";
+    EXPECT_FALSE(Import((mRoot / "files").string(), imported, nullptr, Rules())) << "a folder";
 }
+
+// A carried file, the file already at its place, and the rules: refused
+// files stop the import and leave the disk as it was.
+namespace
+{
+struct CarriedFileCase
+{
+    const char* mLabel;
+    const char* mPath;
+    const char* mExisting;  // nullptr: no file there
+    const char* mOwnedFolder;
+    bool mTaken;
+};
+
+class BundleCarriedFiles : public PresetBundleTest, public ::testing::WithParamInterface<CarriedFileCase>
+{
+};
+} // namespace
+
+TEST_P(BundleCarriedFiles, AreNewSampleFilesInTheOwnedFolderOnly)
+{
+    const CarriedFileCase& c = GetParam();
+    const fs::path target = mRoot / "files" / c.mPath;
+    if (c.mExisting != nullptr)
+    {
+        fs::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << c.mExisting;
+    }
+    const std::string bundle = WriteBundle({{"Solvane/User/Pack/One", Preset("Pack", "One", 0.5f),
+                                             {{"User/Pack/new.wav", "new"}, {c.mPath, "carried"}}}});
+    ImportFileRules rules = Rules();
+    rules.mOwnedFolder = c.mOwnedFolder;
+    std::vector<PresetData> imported;
+    const ImportReport report = Import(bundle, imported, nullptr, rules);
+    EXPECT_EQ(static_cast<bool>(report), c.mTaken) << (report.mRefused.empty() ? "" : report.mRefused[0]);
+    EXPECT_EQ(imported.size(), c.mTaken ? 1u : 0u);
+    EXPECT_EQ(fs::exists(mRoot / "files" / "User" / "Pack" / "new.wav"), c.mTaken);
+    std::ifstream in(target, std::ios::binary);
+    const std::string content(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(content, c.mExisting != nullptr ? std::string(c.mExisting) : std::string(c.mTaken ? "carried" : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BundleCarriedFiles,
+    ::testing::Values(CarriedFileCase{"NewSample", "User/Pack/a.wav", nullptr, "User", true},
+                      CarriedFileCase{"UpperCaseExtension", "User/Pack/b.WAV", nullptr, "User", true},
+                      CarriedFileCase{"SameFileAlreadyThere", "User/Pack/c.wav", "carried", "User", true},
+                      CarriedFileCase{"OtherFileAlreadyThere", "User/Pack/d.wav", "mine", "User", false},
+                      CarriedFileCase{"TheDatabase", "User/db.db3", "tables", "User", false},
+                      CarriedFileCase{"APresetFile", "User/Pack/Preset", nullptr, "User", false},
+                      CarriedFileCase{"AFactorySample", "Factory/Pack/e.wav", "factory", "User", false},
+                      CarriedFileCase{"ANewFileBesideTheOwnedFolder", "Factory/Pack/f.wav", nullptr, "User", false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(PresetBundleTest, WithoutAFolderForThemCarriedFilesAreRefused)
+{
+    const std::string bundle = WriteBundle({{"a", Preset("Pack", "One", 0.5f), {{"User/a.wav", "data"}}}});
+    std::vector<PresetData> imported;
+    EXPECT_FALSE(Import(bundle, imported, nullptr, ImportFileRules()));
+    EXPECT_TRUE(imported.empty());
+}
+
+// Presets whose names cannot become files the browser lists are refused,
+// and with them the whole bundle.
+namespace
+{
+struct NameCase
+{
+    const char* mLabel;
+    std::string mPack;
+    std::string mName;
+    int32_t mPlaylist;
+};
+
+class BundlePresetNames : public PresetBundleTest, public ::testing::WithParamInterface<NameCase>
+{
+};
+} // namespace
+
+TEST_P(BundlePresetNames, AreRefusedWithTheWholeBundle)
+{
+    const NameCase& c = GetParam();
+    PresetData bad = Preset(c.mPack, c.mName, 0.5f);
+    bad.mId.mPlaylistPreset = c.mPlaylist;
+    const std::string bundle = WriteBundle({{"good", Preset("Pack", "Good", 0.5f), {}}, {"bad", bad, {}}});
+    std::vector<PresetData> imported;
+    const ImportReport report = Import(bundle, imported, nullptr, Rules());
+    EXPECT_FALSE(report);
+    EXPECT_TRUE(imported.empty());
+    EXPECT_TRUE(report.mImported.empty());
+    ASSERT_EQ(report.mRefused.size(), 1u);
+    EXPECT_EQ(report.mRefused[0].rfind("bad: ", 0), 0u) << report.mRefused[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, BundlePresetNames,
+                         ::testing::Values(NameCase{"Separator", "Pack", "a/b", 0},
+                                           NameCase{"DotDotPack", "..", "Name", 0},
+                                           NameCase{"LongerThanAFileName", "Pack", std::string(256, 'n'), 0},
+                                           NameCase{"Hidden", "Pack", ".hidden", 0},
+                                           NameCase{"HiddenPack", ".pack", "Name", 0},
+                                           NameCase{"PlaylistPreset", "Pack", "Name", 1}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
 
 TEST(PresetBundle, NumericSuffixes)
 {
@@ -200,7 +326,7 @@ TEST_F(PresetBundleTest, MutatedBundlesAreSafe)
         std::vector<PresetData> presets;
         try
         {
-            Import(path.string(), presets, nullptr, (mRoot / "files").string());
+            Import(path.string(), presets, nullptr, Rules());
         }
         catch (const std::exception&)
         {

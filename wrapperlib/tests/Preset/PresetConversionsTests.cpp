@@ -149,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         MigrationCase{"GridHalf", 25, "9", false, {{"Algorithm", 0.5f}}, {{"Algorithm", 16.f / 31.f}}},
         MigrationCase{"GridOne", 25, "9", false, {{"Algorithm", 1.f}}, {{"Algorithm", 1.f}}},
         MigrationCase{"GridAlreadyNew", 25, "9", false, {{"Algorithm", 5.f / 31.f}}, {{"Algorithm", 5.f / 31.f}}},
+        MigrationCase{"GridValueAbsent", 25, "9", false, {{"Other", 0.5f}}, {{"Other", 0.5f}}},
         MigrationCase{"GainsOld",
                       51,
                       "0.90.0.B",
@@ -314,11 +315,10 @@ TEST(PresetMigration, RouteRuleAddsNothingWhenNoSlotIsFree)
     EXPECT_EQ(preset.mValues, before);
 }
 
-TEST(PresetMigration, RequiredValueMissingAndPartBeyondAreErrors)
+// A value a rule needs that the preset lacks is left alone (the table's
+// GridValueAbsent); a part the preset does not have is an error.
+TEST(PresetMigration, PartBeyondThePresetIsAnError)
 {
-    PresetData preset;
-    preset.mId.mInstrumentId = 25;
-    EXPECT_THROW(MigratePresetParameterNames(preset, 0), std::out_of_range);
     PresetData plain;
     EXPECT_THROW(MigratePresetParameterNames(plain, 1), std::out_of_range);
 }

@@ -124,7 +124,22 @@ TEST_P(UnsafeNames, NeverBecomeAPath)
 INSTANTIATE_TEST_SUITE_P(Names, UnsafeNames,
                          ::testing::Values(std::make_pair("..", "A"), std::make_pair("Pack", "../../etc"),
                                            std::make_pair("Pack", "a/b"), std::make_pair("", "A"),
-                                           std::make_pair("Pack", "."), std::make_pair("Pack", "..")));
+                                           std::make_pair("Pack", "."), std::make_pair("Pack", ".."),
+                                           std::make_pair("Pack", ".hidden"), std::make_pair(".pack", "A")));
+
+// A name as long as a file name may be: the temporary file beside it must
+// fit too.
+TEST_F(PresetFilesTest, NamesUpToTheFileNameLimitAreSaved)
+{
+    for (const size_t length : {size_t(200), size_t(244), size_t(255)})
+    {
+        PresetData preset = Sample("Long", std::string(length, 'n'));
+        const std::string path = GetPresetFilePath(mRoot.string(), preset.mId);
+        ASSERT_FALSE(path.empty());
+        EXPECT_TRUE(WritePresetFile(path, preset)) << length;
+        EXPECT_TRUE(fs::is_regular_file(path)) << length;
+    }
+}
 
 TEST_F(PresetFilesTest, NamesOnDiskWinOverTheNamesInside)
 {
@@ -252,4 +267,27 @@ TEST_F(PresetFilesTest, MutatedPresetFilesAreSafe)
         PresetDataId id;
         ReadPresetId(path.string(), id, kReadCheckFileSystem | kReadConvert);
     }
+}
+
+// A bank folder that is a link out of the presets folder: saves and name
+// corrections never write through it.
+TEST_F(PresetFilesTest, LinkedBankFoldersLeadingOutAreNotWrittenThrough)
+{
+    const fs::path outside = mRoot / "outside";
+    fs::create_directories(outside);
+    fs::create_directories(mRoot / "presets" / "User");
+    fs::create_directory_symlink(outside, mRoot / "presets" / "User" / "Escape");
+    PresetDataId id;
+    id.mPackName = "Escape";
+    id.mName = "A";
+    EXPECT_EQ(GetPresetFilePath((mRoot / "presets").string(), id), "");
+    id.mPackName = "Plain";
+    EXPECT_EQ(GetPresetFilePath((mRoot / "presets").string(), id), (mRoot / "presets" / "User" / "Plain" / "A").string());
+
+    PresetData inside = Sample("Inside", "Stored");
+    const std::string stored = WritePresetDataToString(inside);
+    WriteAll(outside / "File", stored);
+    PresetData read;
+    ReadPresetFile((mRoot / "presets" / "User" / "Escape" / "File").string(), read, kReadCheckFileSystem);
+    EXPECT_EQ(ReadAll(outside / "File"), stored) << "the correction wrote outside the presets folder";
 }

@@ -2,11 +2,17 @@
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetSchema.h"
+#include "Preset/PresetFiles.h"
 #include "Preset/PresetTables.h"
 
 #include "PresetDbFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
@@ -481,4 +487,212 @@ TEST_F(PresetBrowserModelTests, InSoundDesignModeAMovedPresetGoesBelowFactory)
     PresetDataId written;
     ASSERT_TRUE(ReadPresetId(moved.string(), written));
     EXPECT_TRUE(written.mIsFactory);
+}
+
+namespace
+{
+// An edit whose new file cannot be written: a truncated temporary file (a
+// crash during the write) or a bank folder that cannot be made.
+struct FailedEditCase
+{
+    const char* mLabel;
+    const char* mName;
+    const char* mPack;
+    bool mBlockBankFolder;
+};
+
+class PresetBrowserModelFailedEditTests : public PresetBrowserModelTests,
+                                          public ::testing::WithParamInterface<FailedEditCase>
+{
+protected:
+    ~PresetBrowserModelFailedEditTests() override { Testing::SetBeforeCommitHook(nullptr); }
+};
+
+std::vector<std::string> RegularFiles(const fs::path& root)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST_P(PresetBrowserModelFailedEditTests, AFailedWriteLeavesTheOldFileAndItsRow)
+{
+    const FailedEditCase& c = GetParam();
+    const std::string path = WritePreset(mFolder.Path(), MakeId("Solo", "Bank A", false, "Bass", "Sub", "Ada"));
+    const std::string before = FileBytes(path);
+    auto model = MakeModel(false);
+    const std::string canonical = GetCanonicalPath(path, true);
+    const int64_t key = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonical});
+    ASSERT_GT(key, 0);
+
+    const fs::path bankFolder = mFolder.Path() / "Solvane X3" / "User" / c.mPack;
+    if (c.mBlockBankFolder)
+        std::ofstream(bankFolder) << "not a folder";
+    else
+        Testing::SetBeforeCommitHook([&](const std::string& temp) {
+            EXPECT_EQ(FileBytes(path), before) << "the old file was touched before the new one was checked";
+            fs::resize_file(temp, fs::file_size(temp) / 2);
+        });
+    const std::vector<std::string> filesBefore = RegularFiles(mFolder.Path() / "Solvane X3");
+
+    PresetInfoEdit edit;
+    edit.mName = c.mName;
+    edit.mPackName = c.mPack;
+    edit.mComment = "edited";
+    EXPECT_EQ(model->UpdatePreset(edit, key, true, false, false), PresetUpdateResult::kWriteFailed);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(model->GetDatabase().QueryStringList("SELECT file_path FROM Preset_Id WHERE key_id = ?", {key}),
+              std::vector<std::string>{canonical});
+    EXPECT_EQ(RegularFiles(mFolder.Path() / "Solvane X3"), filesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, PresetBrowserModelFailedEditTests,
+    ::testing::Values(FailedEditCase{"InPlace", "", "", false}, FailedEditCase{"Renamed", "Solo Two", "", false},
+                      FailedEditCase{"MovedToAnotherBank", "", "Bank Z", false},
+                      FailedEditCase{"MovedWhereNoFolderCanBeMade", "", "Bank Z", true}),
+    [](const ::testing::TestParamInfo<FailedEditCase>& info) { return std::string(info.param.mLabel); });
+
+namespace
+{
+// A database written by a newer version: one more column, one trigger of
+// ours gone, and optionally a column this version reads dropped.
+struct NewerFileCase
+{
+    const char* mLabel;
+    const char* mDroppedColumn;  // nullptr: none
+};
+
+class PresetBrowserModelNewerFileTests : public PresetBrowserModelTests,
+                                         public ::testing::WithParamInterface<NewerFileCase>
+{
+};
+} // namespace
+
+TEST_P(PresetBrowserModelNewerFileTests, IsOnlyReadAndAnEmptyBrowserSaysWhy)
+{
+    const NewerFileCase& c = GetParam();
+    MakeModel(false).reset();
+    std::vector<std::string> objects;
+    {
+        Database newer(mFolder.DatabasePath());
+        newer.Execute("ALTER TABLE Preset_Id ADD COLUMN rating_v2 INTEGER DEFAULT 0");
+        newer.Execute("DROP TRIGGER trg_Preset_Search_delete");
+        if (c.mDroppedColumn != nullptr)
+            ASSERT_EQ(newer.Execute(std::string("ALTER TABLE Preset_Id DROP COLUMN ") + c.mDroppedColumn), kSqlOk);
+        newer.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion + 1));
+        objects = newer.QueryStringList("SELECT name FROM sqlite_master ORDER BY name");
+    }
+    WritePreset(mFolder.Path(), MakeId("Unindexed", "Bank A", true, "Bass", "Sub", "Ada"));
+
+    auto model = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+    model->Initialize(false);
+    model->WaitForSetup();
+    model->ProcessDatabaseChanges();
+    EXPECT_TRUE(model->IsReadOnly());
+    EXPECT_EQ(model->UpdatePreset({}, 1, false, false, false), PresetUpdateResult::kReadOnly);
+    if (c.mDroppedColumn == nullptr)
+    {
+        EXPECT_EQ(Names(*model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+        EXPECT_EQ(model->GetUnavailableReason(), "");
+    }
+    else
+        EXPECT_NE(model->GetUnavailableReason().find(std::string("Preset_Id.") + c.mDroppedColumn), std::string::npos)
+            << model->GetUnavailableReason();
+    model.reset();
+
+    Database after(mFolder.DatabasePath());
+    EXPECT_EQ(after.QueryInteger("PRAGMA user_version"), kPresetSchemaVersion + 1);
+    EXPECT_EQ(after.QueryStringList("SELECT name FROM sqlite_master ORDER BY name"), objects);
+    EXPECT_EQ(after.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Unindexed'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PresetBrowserModelNewerFileTests,
+                         ::testing::Values(NewerFileCase{"WithEveryColumn", nullptr},
+                                           NewerFileCase{"WithoutAColumnThisVersionReads", "hide_in_browser"}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A presets folder copied with its database: the copy's rows still name the
+// original's files, and an edit in the copy leaves the original alone.
+TEST_F(PresetBrowserModelTests, AnEditNeverChangesAFileOfAnotherFolder)
+{
+    const std::string original = WritePreset(mFolder.Path(), MakeId("Solo", "Bank A", false, "Bass", "Sub", "Ada"));
+    MakeModel(false).reset();
+    const std::string before = FileBytes(original);
+    ScopedFolder copy("copy");
+    fs::copy(mFolder.Path(), copy.Path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    PresetBrowserModel model(copy.DatabasePath(), &mTarget);
+    const int64_t key = model.GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                         {GetCanonicalPath(original, true)});
+    ASSERT_GT(key, 0) << "the copied rows name the original files";
+    PresetInfoEdit edit;
+    edit.mName = "Renamed";
+    edit.mComment = "edited";
+    EXPECT_NE(model.UpdatePreset(edit, key, true, false, false), PresetUpdateResult::kUpdated);
+    EXPECT_EQ(FileBytes(original), before);
+}
+
+// The set-up's worker reads the first result list; the message thread only
+// takes it in (here the rows are gone from the file by then, so a list read
+// on the message thread would be empty).
+TEST_F(PresetBrowserModelTests, TheFirstResultListIsReadByTheSetUpsWorker)
+{
+    PresetBrowserModel model(mFolder.DatabasePath(), &mTarget);
+    model.Initialize(true);
+    model.WaitForSetup();
+    {
+        Database other(mFolder.DatabasePath());
+        other.Execute("DELETE FROM Preset_Id");
+    }
+    EXPECT_TRUE(model.ProcessDatabaseChanges());
+    EXPECT_EQ(Names(model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+}
+
+// Typing narrows the shown rows in place and erasing reads them again: at
+// each keystroke the rows are the statement's, whole.
+TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatementsRows)
+{
+    ScopedFolder folder("model-typing");
+    WriteGeneratedPresets(folder.Path(), 300, 5);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.ProcessDatabaseChanges();
+    ResultRequest request;
+    request.mSortKind = 1;
+    request.mSecondSortKind = 3;
+    model.SetRequest(request);
+    const std::string word = "deep pad";
+    std::vector<std::string> typed;
+    for (size_t length = 1; length <= word.size(); ++length)
+        typed.push_back(word.substr(0, length));
+    for (size_t length = word.size() - 1; length > 0; --length)
+        typed.push_back(word.substr(0, length));
+    typed.push_back("dark");
+    for (const std::string& search : typed)
+    {
+        model.SetSearchText(search);
+        request.mSearchText = search;
+        const auto expected = QueryResultRows(model.GetDatabase(), request, FilterSelection(), model.GetScope());
+        const auto& rows = model.GetRows();
+        ASSERT_EQ(rows.size(), expected.size()) << search;
+        for (size_t i = 0; i < rows.size(); ++i)
+        {
+            ASSERT_EQ(rows[i].mKey, expected[i].mKey) << search;
+            ASSERT_EQ(rows[i].mSearchRank, expected[i].mSearchRank) << search;
+            ASSERT_EQ(rows[i].mId.mName, expected[i].mId.mName) << search;
+            ASSERT_EQ(rows[i].mId.mComment, expected[i].mId.mComment) << search;
+            ASSERT_EQ(rows[i].mFilePath, expected[i].mFilePath) << search;
+        }
+    }
 }

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 #include <optional>
 
 #include <sys/stat.h>
@@ -274,4 +277,43 @@ TEST_F(PresetIndexerTests, DescriptionsAreStoredAsWrittenAndReadAgainReplaceThei
     // No file: nothing changes.
     mIndexer.ReadDescriptions((mFolder.Path() / "none.xml").string());
     EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Descriptions"), 2);
+}
+
+// Linked bank folders and preset files are listed only while they stay
+// below the root: files elsewhere never show up in the browser.
+TEST_F(PresetIndexerTests, LinksOutOfTheRootAreNotFollowed)
+{
+    WritePreset(mFolder.Path(), MakeId("Inside", "Bank A", false, "Lead", "", ""));
+    const fs::path elsewhere = mFolder.Path() / "elsewhere";
+    WritePreset(elsewhere, MakeId("Outside", "Bank B", false, "Lead", "", ""));
+    const fs::path outsideBank = elsewhere / "Solvane X3" / "User" / "Bank B";
+    const fs::path user = fs::path(Root()) / "User";
+    fs::create_directory_symlink(outsideBank, user / "Linked Bank");
+    fs::create_symlink(outsideBank / "Outside.preset", user / "Bank A" / "Linked File.preset");
+    fs::create_directory_symlink(user / "Bank A", user / "Alias Bank");
+
+    Sync();
+    const std::vector<std::string> names = Names();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Outside"), 0) << "a file outside the root was listed";
+    EXPECT_GE(std::count(names.begin(), names.end(), "Inside"), 1);
+}
+
+// A write cut off by a crash leaves its temporary file beside the preset:
+// the next walk removes it once it is old, and never a fresh one or a
+// hidden file that is not ours.
+TEST_F(PresetIndexerTests, StaleTemporaryFilesAreRemoved)
+{
+    const fs::path bank = fs::path(WritePreset(mFolder.Path(), MakeId("Kept", "Bank A", false, "Lead", "", ""))).parent_path();
+    const auto touch = [&](const std::string& name, time_t age) {
+        std::ofstream(bank / name) << "x";
+        SetTime((bank / name).string(), std::time(nullptr) - age);
+        return bank / name;
+    };
+    const fs::path stale = touch(".Kept.tmp123-4", 7200);
+    const fs::path fresh = touch(".Kept.tmp123-5", 10);
+    const fs::path other = touch(".hidden-notes", 7200);
+    Sync();
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(other));
 }

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace Quarvin::JuceQuarvinLib;
 using TestSupport::ScopedFolder;
 
@@ -67,3 +73,62 @@ INSTANTIATE_TEST_SUITE_P(Versions, PresetSchemaVersionTests,
                              return "v" + std::to_string(info.param.mVersion) +
                                     (info.param.mWithTables ? "WithTables" : "Empty");
                          });
+
+// Another instance holds the file while this one upgrades it: the file is
+// upgraded in place, so the other connection sees the new tables and no
+// instance is left on a deleted file.
+TEST(PresetSchemaTests, AnUpgradeKeepsTheFileAnotherConnectionHolds)
+{
+    ScopedFolder folder("held");
+    {
+        Database old(folder.DatabasePath());
+        CreateTables(old);
+        old.Execute("INSERT INTO Tags (name) VALUES ('old')");
+        old.Execute("PRAGMA user_version = 34");
+    }
+    Database other(folder.DatabasePath());
+    struct stat before{};
+    ASSERT_EQ(::stat(folder.DatabasePath().c_str(), &before), 0);
+
+    Database db(folder.DatabasePath());
+    EXPECT_EQ(PrepareSchema(db), 34);
+    struct stat after{};
+    ASSERT_EQ(::stat(folder.DatabasePath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced under the other connection";
+    EXPECT_EQ(other.QueryInteger("PRAGMA user_version"), kPresetSchemaVersion);
+    EXPECT_EQ(other.QueryInteger("SELECT COUNT(*) FROM Tags"), 0);
+    EXPECT_EQ(other.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'Preset_Search'"),
+              1);
+}
+
+// Instances opening an old file at once: each ends with every table and the
+// file with the current version.
+TEST(PresetSchemaTests, UpgradesAtOnceEndWithOneCompleteFile)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        ScopedFolder folder("race");
+        {
+            Database old(folder.DatabasePath());
+            CreateTables(old);
+            old.Execute("PRAGMA user_version = 34");
+        }
+        std::vector<std::thread> threads;
+        std::atomic<int> complete{0};
+        for (int t = 0; t < 4; ++t)
+            threads.emplace_back([&] {
+                Database db(folder.DatabasePath());
+                PrepareSchema(db);
+                db.Execute("INSERT OR IGNORE INTO Tags (name) VALUES ('t')");
+                if (db.QueryInteger("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'") >=
+                    static_cast<int64_t>(GetPresetTableNames().size()))
+                    ++complete;
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(complete.load(), 4) << "round " << round;
+        Database db(folder.DatabasePath());
+        EXPECT_EQ(db.QueryInteger("PRAGMA user_version"), kPresetSchemaVersion);
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Tags"), 1) << "round " << round;
+    }
+}

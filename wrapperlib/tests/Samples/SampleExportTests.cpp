@@ -68,14 +68,38 @@ TEST_F(SampleExportFixture, FactoryReferenceIsExportedUnderItsStandardName)
 TEST_F(SampleExportFixture, AbsoluteUserReferenceIgnoresTheFolderFilter)
 {
     mPreset.mId.mIsFactory = false;
-    SetReference("Osc2 Sample", AudioSample("/home/me/Private/hit.wav", 0, -1));
+    SetReference("Osc2 Sample", AudioSample(Under("Private/hit.wav"), 0, -1));
     std::vector<Record> records;
     W::SamplesManager::ExportSamples(mPreset, records, mSettings, "", false);
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].mSource, "/home/me/Private/hit.wav");
+    EXPECT_EQ(records[0].mSource, Under("Private/hit.wav"));
     EXPECT_EQ(records[0].mDestination, "User/Pads/hit.wav") << "position 1 has no export subfolder";
     EXPECT_EQ(records[0].mBaseFolder, "");
 }
+
+// A preset names the file: one outside the samples folder is never read
+// into a bundle, and its reference stays as it was.
+class SampleExportOutside : public SampleExportFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SampleExportOutside, IsLeftOut)
+{
+    const fs::path outside = mFolder.parent_path() / (mFolder.filename().string() + "-secret");
+    fs::create_directories(outside);
+    std::ofstream(outside / "key.wav") << "private";
+    const std::string path = std::string(GetParam()) == "absolute" ? (outside / "key.wav").generic_string()
+                                                                   : "../" + outside.filename().string() + "/key.wav";
+    SetReference("Osc1 Sample", AudioSample(path, 0, std::string(GetParam()) == "absolute" ? -1 : 0));
+    std::vector<Record> records;
+    W::SamplesManager::ExportSamples(mPreset, records, mSettings, "", true);
+    EXPECT_TRUE(records.empty());
+    EXPECT_EQ(Reference("Osc1 Sample").GetPath(), path);
+    fs::remove_all(outside);
+}
+
+INSTANTIATE_TEST_SUITE_P(References, SampleExportOutside, ::testing::Values("absolute", "relative"),
+                         [](const auto& info) { return std::string(info.param); });
 
 struct FilterCase
 {

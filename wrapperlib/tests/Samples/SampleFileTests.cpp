@@ -190,3 +190,51 @@ TEST(LibSndFileBinding, ClosingAClosedFileDoesNothing)
 }
 
 } // namespace
+
+// The rate a header states decides how much a duration limit reads: a rate
+// outside the sane range is refused whatever the file holds.
+class SampleFileRates : public SampleFileFixture, public ::testing::WithParamInterface<std::pair<uint32_t, bool>>
+{
+};
+
+TEST_P(SampleFileRates, OutsideTheRangeAreRefused)
+{
+    ASSERT_TRUE(mWriter.Write(Path("r.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, Fixture(1, 100)));
+    std::ifstream in(Path("r.wav"), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint32_t rate = GetParam().first;
+    const uint32_t byteRate = rate * 2;
+    std::memcpy(&bytes[24], &rate, 4);
+    std::memcpy(&bytes[28], &byteRate, 4);
+    std::ofstream(Path("rate.wav"), std::ios::binary) << bytes;
+    W::SampleFile file;
+    if (!file.Open(Path("rate.wav")))
+    {
+        EXPECT_FALSE(GetParam().second) << "a sane rate must open";
+        return;
+    }
+    std::vector<float> samples;
+    EXPECT_EQ(W::ReadSampleFrames(file, samples, samples, 0), GetParam().second);
+    EXPECT_EQ(samples.size(), GetParam().second ? 100u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, SampleFileRates,
+                         ::testing::Values(std::make_pair(1u, false), std::make_pair(999u, false),
+                                           std::make_pair(1000u, true), std::make_pair(768000u, true),
+                                           std::make_pair(768001u, false), std::make_pair(0x7FFFFFFFu, false)),
+                         [](const auto& info) { return "Rate" + std::to_string(info.param.first); });
+
+// A small compressed file can decode to far more than it weighs: the kept
+// samples stop at the budget.
+TEST_F(SampleFileFixture, DecodingStopsAtTheBudget)
+{
+    const uint64_t budgetFrames = W::kMaxDecodedSampleBytes / sizeof(float);
+    const std::vector<float> silence(budgetFrames + 4096, 0.f);
+    ASSERT_TRUE(mWriter.Write(Path("long.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000, silence));
+    EXPECT_LT(fs::file_size(Path("long.flac")), W::kMaxDecodedSampleBytes / 16) << "the file itself is small";
+    W::SampleFile file;
+    ASSERT_TRUE(file.Open(Path("long.flac")));
+    std::vector<float> samples;
+    W::ReadSampleFrames(file, samples, samples, 0);
+    EXPECT_EQ(samples.size(), budgetFrames);
+}

@@ -37,16 +37,23 @@ TEST_P(ReferenceRoundTrip, StoresAPortableReferenceAndResolvesItBack)
     const std::string file = mRootName + "/" + c.mFile;
     WriteFile(file, "x");
 
-    EXPECT_EQ(mManager->SetSampleFromPath(file, kSampleParam, true), 0);
+    // A file outside the samples folders is stored as chosen but never played.
+    const bool outside = c.mNode == -1;
+    const int32_t expected = outside ? Quarvin::JuceQuarvinLib::ISamplesManager::kOutsideSamplesFolders : 0;
+    EXPECT_EQ(mManager->SetSampleFromPath(file, kSampleParam, true), expected);
     const AudioSample stored = mManager->GetAudioSample(kSampleParam);
     EXPECT_EQ(stored.mIndexerId, 0);
     EXPECT_EQ(stored.mNodeIndex, c.mNode);
     EXPECT_EQ(stored.GetPath(), std::string(c.mRelative).empty() ? file : c.mRelative);
-    EXPECT_EQ(mHost.Bytes(kPathParam), Terminated(file));
+    if (outside)
+        EXPECT_EQ(mHost.Bytes(kPathParam).find_first_not_of('\0'), std::string::npos) << "the engine gets no path";
+    else
+        EXPECT_EQ(mHost.Bytes(kPathParam), Terminated(file));
 
     std::string resolved;
-    EXPECT_EQ(mManager->ResolveSamplePath(stored, resolved), 0);
-    EXPECT_EQ(fs::weakly_canonical(resolved), fs::weakly_canonical(file));
+    EXPECT_EQ(mManager->ResolveSamplePath(stored, resolved), expected);
+    if (!outside)
+        EXPECT_EQ(fs::weakly_canonical(resolved), fs::weakly_canonical(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +88,10 @@ TEST_P(SampleStatus, ReportsWhyASampleCannotBeUsed)
     WriteFile(fs::path(mFactory) / "Factory/notes.txt", "text");
     WriteFile(fs::path(mFactory) / "Factory/LOUD.WAV", "caps");
     WriteFile(fs::path(mFactory) / "../beside.wav", "outside the folder");
+    WriteFile(mRoot / "elsewhere/private.wav", "outside every folder");
+    WriteFile(mRoot / "elsewhere/wave.txt", "a wave under another name");
+    fs::create_directories(fs::path(mUser) / "User");
+    fs::create_symlink(mRoot / "elsewhere", fs::path(mUser) / "User/linked");
     const StatusCase& c = GetParam();
     std::string path = c.mPath;
     if (path.rfind("ROOT", 0) == 0)
@@ -103,7 +114,11 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{"LeavesItsFolder", "../beside.wav", 0, 0, 6},
                       StatusCase{"LeavesThroughItsSubfolder", "Factory/../../beside.wav", 0, 0, 6},
                       StatusCase{"AbsoluteExisting", "ROOT/res/Samples/Solvane/Factory/sine.wav", 0, -1, 0},
-                      StatusCase{"AbsoluteMissing", "ROOT/gone.wav", 0, -1, 3}),
+                      StatusCase{"AbsoluteMissing", "ROOT/gone.wav", 0, -1, 3},
+                      StatusCase{"AbsoluteInTheUserFolder", "ROOT/user/Samples/Solvane/User/mine.wav", 0, -1, 0},
+                      StatusCase{"AbsoluteOutsideEveryFolder", "ROOT/elsewhere/private.wav", 0, -1, 11},
+                      StatusCase{"AbsoluteWithARefusedExtension", "ROOT/elsewhere/wave.txt", 0, -1, 7},
+                      StatusCase{"ThroughALinkOutOfTheUserFolder", "User/linked/private.wav", 0, 0, 11}),
     [](const auto& info) { return std::string(info.param.mName); });
 
 TEST_F(SamplesFixture, RootFolderMissingOrAFileIsReported)
@@ -351,8 +366,12 @@ TEST_F(SamplesFixture, RefreshTellsEveryListenerAndWritesNothing)
 TEST_F(SamplesFixture, ProcessorPathLengthLimits)
 {
     CreateWithUserFolder();
-    EXPECT_EQ(mManager->SetProcessorPath(std::string(259, 'p'), kPathParam), 0);
-    EXPECT_EQ(mManager->SetProcessorPath(std::string(260, 'p'), kPathParam), 10);
+    const std::string folder = mFactory + "/";
+    const auto sampleOfLength = [&](size_t length) {
+        return folder + std::string(length - folder.size() - 4, 'p') + ".wav";
+    };
+    EXPECT_EQ(mManager->SetProcessorPath(sampleOfLength(259), kPathParam), 0);
+    EXPECT_EQ(mManager->SetProcessorPath(sampleOfLength(260), kPathParam), 10);
     EXPECT_EQ(mHost.Bytes(kPathParam), "");
     EXPECT_EQ(mManager->SetSampleFromPath("", kSampleParam, true), 9);
     std::string path;
