@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // export (all of pack "E2E", instrument 6; dB values as normalised -60..+12):
 //   Silent     master_volume 0 dB, part_volume -60 dB and noise_level 0.25 in both parts
 //   Audible    a single part: part_volume 0 dB, noise_level 0.75
-//   Legacy     saved by version 1.0.2: master_vol +3 dB, part 1 noise_level 0.2
+//   Legacy     saved by version 1.0.2: master_vol 0.875 (+3 dB as -60..+12, but
+//              that version's range is -48..+6: -0.75 dB), part 1 noise_level 0.2
 //   Kept       master_volume +3 dB, part 1 noise_level 0.5
 //   Truncated  a whole preset less its last 8 bytes
 //   Future     saved by version 99.0.0
@@ -162,7 +163,8 @@ TEST(PresetBundle, AnOldVersionPresetIsMigratedOnLoadAndPlays)
     EXPECT_EQ(Console("get1 noise_level", output), 0);
     EXPECT_NEAR(Normalised(output), 0.4, 1e-4) << "the part noise doubles: " << output;
     EXPECT_EQ(Console("get master_volume", output), 0);
-    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << "the renamed value arrives: " << output;
+    // Renamed, then read in the range of the version that saved it.
+    EXPECT_EQ(output.rfind("master_volume: -0.75", 0), 0u) << "the renamed value arrives: " << output;
     EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
     const double noteAt = run.Since();
 
