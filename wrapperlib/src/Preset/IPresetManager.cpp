@@ -506,8 +506,13 @@ bool IPresetManager::InitSound(const LoadRunner& run)
     {
         undo->SetEnabled(true);
         if (ok)
+        {
+            // A step of its own, even right after another edit.
+            undo->BeginTransaction("Init Sound", true);
             undo->AddLambdaChange([apply] { return apply(PresetData{}); }, [apply, before] { return apply(before); },
                                   "Init Sound");
+            undo->EndTransaction(false);
+        }
     }
     return ok;
 }
