@@ -45,6 +45,12 @@ int Ignore(Display*, XErrorEvent*)
 
 } // namespace
 
+unsigned long RootX11Window()
+{
+    Display* display = OwnDisplay();
+    return display == nullptr ? 0ul : static_cast<unsigned long>(DefaultRootWindow(display));
+}
+
 void InstallLenientX11ErrorHandler()
 {
     XSetErrorHandler(Ignore);

@@ -12,6 +12,10 @@ namespace Quarvin::Tools
 // a window that is not viewable or an area outside it.
 bool CaptureX11Window(unsigned long window, int x, int y, int& width, int& height, std::vector<uint32_t>& pixels);
 
+// The screen's root window, 0 without an X server: popup menus and dialogs are
+// windows of their own, read through it.
+unsigned long RootX11Window();
+
 // Keeps harmless X errors (a window manager's property missing under Xvfb)
 // from ending the process: Xlib's default handler exits. A JUCE application
 // installs its own; a plain main() with the GUI initialiser has none.

@@ -1,12 +1,18 @@
 // The editor through JUCE's VST3 hosting under an X server: it opens at its
 // size, a mouse drag on a knob reaches the host as one undoable gesture and
 // changes the sound, host automation moves the knob, and opening and closing
-// it again and again loses nothing.
+// it again and again loses nothing. Its menus and dialogs wear its look and
+// every text reads against what is under it.
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace
 {
@@ -49,6 +55,43 @@ bool Xdotool(const juce::StringArray& arguments)
         return false;
     process.waitForProcessToFinish(5000);
     return process.getExitCode() == 0;
+}
+
+// Runs xdotool and gives what it printed; empty when it failed.
+juce::String XdotoolOutput(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    const juce::String output = process.readAllProcessOutput();
+    return process.getExitCode() == 0 ? output : juce::String();
+}
+
+// Where a top-level window of that exact title is on the screen; empty when
+// none is shown.
+juce::Rectangle<int> WindowOnScreen(const juce::String& title, unsigned long& id)
+{
+    const juce::String found = XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$"});
+    id = static_cast<unsigned long>(found.trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue());
+    if (id == 0)
+        return {};
+    std::map<juce::String, int> values;
+    for (const auto& line : juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(id)})))
+        values[line.upToFirstOccurrenceOf("=", false, false)] = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+// How many pixels of a screen area have exactly that colour, -1 when the
+// screen cannot be read.
+int CountScreenPixels(juce::Rectangle<int> area, juce::uint32 argb)
+{
+    int width = area.getWidth(), height = area.getHeight();
+    std::vector<uint32_t> pixels;
+    if (!CaptureX11Window(RootX11Window(), area.getX(), area.getY(), width, height, pixels))
+        return -1;
+    return static_cast<int>(std::count(pixels.begin(), pixels.end(), argb));
 }
 
 double PlayRms(juce::AudioPluginInstance& instance)
@@ -177,6 +220,75 @@ TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
     EXPECT_EQ(closed, before);
 }
 
+// The interface's menu background, and its dialogs' title bar.
+constexpr juce::uint32 kMenuBackground = 0xFF1B1D22u;
+constexpr juce::uint32 kTitleBar = 0xFF111015u;
+
+TEST_F(Editor, ComboboxMenuWearsTheInterfacesLook)
+{
+    Open();
+    const juce::Rectangle<int> velocity{660, 130, 84, 22};
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(velocity.getCentreX()),
+                         juce::String(velocity.getCentreY())}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    // The menu opens under its combobox: most of its face is the background.
+    const juce::Rectangle<int> menuFace{velocity.getX() + 4, velocity.getBottom() + 4, 60, 40};
+    EXPECT_GT(CountScreenPixels(menuFace, kMenuBackground), menuFace.getWidth() * menuFace.getHeight() / 2);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(200);
+}
+
+TEST_F(Editor, InitDialogOpensCentredOverTheDarkenedPageInTheInterfacesLook)
+{
+    Open();
+    juce::Colour before, after;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, before));
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "702", "235"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    unsigned long dialogId = 0;
+    const auto dialog = WindowOnScreen("Init Sound", dialogId);
+    ASSERT_FALSE(dialog.isEmpty()) << "the dialog's window";
+    const auto editor = window->getScreenBounds();
+    EXPECT_TRUE(editor.contains(dialog)) << dialog.toString() << " in " << editor.toString();
+    EXPECT_NEAR(dialog.getCentreX(), editor.getCentreX(), 2);
+    EXPECT_NEAR(dialog.getCentreY(), editor.getCentreY(), 2);
+    juce::Colour bar;
+    ASSERT_TRUE(ReadWindowPixel(dialogId, dialog.getWidth() / 2, 4, bar));
+    EXPECT_EQ(bar.getARGB(), kTitleBar) << bar.toDisplayString(true);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 10, 10, after));
+    EXPECT_LT(after.getBrightness(), before.getBrightness() * 0.75f);
+}
+
+TEST_F(Editor, InitOkSetsTheSoundBack)
+{
+    const int mixMode = FindParameter(*instance, "Mix Mode");
+    ASSERT_GE(mixMode, 0);
+    auto& parameter = *instance->getParameters()[mixMode];
+    parameter.setValueNotifyingHost(1.0f);
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "702", "235"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    unsigned long dialogId = 0;
+    const auto dialog = WindowOnScreen("Init Sound", dialogId);
+    ASSERT_FALSE(dialog.isEmpty());
+    // Ok is the last button of the row along the dialog's bottom right.
+    ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    EXPECT_FLOAT_EQ(parameter.getValue(), parameter.getDefaultValue());
+    EXPECT_TRUE(WindowOnScreen("Init Sound", dialogId).isEmpty()) << "the dialog closed";
+}
+
 TEST_F(Editor, PartTabsShowEachPartsOwnPage)
 {
     Open();
@@ -216,6 +328,91 @@ TEST_F(Editor, OpensAndClosesManyTimes)
     EXPECT_TRUE(ArcTopLit(*window));
     EXPECT_FLOAT_EQ(Volume().getValue(), 0.75f);
 }
+
+// WCAG's relative luminance and contrast ratio.
+double Luminance(juce::Colour colour)
+{
+    const auto channel = [](juce::uint8 value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+           0.0722 * channel(colour.getBlue());
+}
+
+double Contrast(juce::Colour a, juce::Colour b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+struct TextArea
+{
+    const char* name;
+    juce::Rectangle<int> bounds;
+};
+
+// A text of the demo interface: where it is drawn, inside its frame.
+class TextContrast : public ::testing::TestWithParam<TextArea>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        auto instance = Create();
+        if (!instance)
+            return;
+        juce::String error;
+        auto window = OpenEditor(*instance, error);
+        if (!window)
+            return;
+        PumpMessages(600);
+        int width = 0, height = 0;
+        if (!CaptureX11Window(window->GetWindowId(), 0, 0, width, height, sPixels))
+            sPixels.clear();
+        sWidth = width;
+        window.reset();
+        instance->releaseResources();
+    }
+    static void TearDownTestSuite() { sPixels.clear(); }
+
+    static juce::Colour At(int x, int y) { return juce::Colour(sPixels[size_t(y) * size_t(sWidth) + size_t(x)]); }
+
+    static inline std::vector<uint32_t> sPixels;
+    static inline int sWidth = 0;
+};
+
+// What is under the text is the area's commonest colour; the text is its
+// pixel farthest from it (the core of a glyph, past the smoothing).
+TEST_P(TextContrast, TextReadsAgainstWhatIsUnderIt)
+{
+    ASSERT_FALSE(sPixels.empty()) << "no screenshot of the editor";
+    const auto area = GetParam().bounds.reduced(3);
+    std::map<juce::uint32, int> counts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[At(x, y).getARGB()];
+    const auto background = juce::Colour(
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+    double best = 1.0;
+    for (const auto& [argb, count] : counts)
+        best = std::max(best, Contrast(juce::Colour(argb), background));
+    EXPECT_GE(best, 4.5) << "on " << background.toDisplayString(false);
+}
+
+// Areas of the demo interface (its GUI file) that hold text.
+const TextArea kTextAreas[] = {
+    {"Master", {24, 64, 120, 20}},        {"Parts", {260, 64, 120, 20}},
+    {"Performance", {600, 64, 140, 20}},  {"Transpose", {600, 194, 56, 22}},
+    {"Macros", {24, 226, 120, 20}},       {"SampleName", {24, 204, 240, 18}},
+    {"MasterValue", {32, 160, 72, 18}},   {"Part1Solo", {470, 100, 96, 24}},
+    {"Part2Solo", {470, 134, 96, 24}},    {"Both", {470, 168, 96, 24}},
+    {"Sample", {130, 180, 84, 24}},       {"Init", {660, 224, 84, 22}},
+    {"Part1Tab", {24, 332, 84, 28}},      {"Part2Tab", {114, 332, 84, 28}},
+    {"Limit", {130, 112, 84, 24}},        {"Keep", {130, 146, 84, 24}},
+};
+
+INSTANTIATE_TEST_SUITE_P(DemoInterface, TextContrast, ::testing::ValuesIn(kTextAreas),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EditorInstances, SeveralInstancesOpenTheirEditors)
 {

@@ -28,6 +28,8 @@ public:
     virtual const std::string& GetName() const = 0;
     virtual const std::string& GetDisplayName() const = 0;
     virtual std::string GetValueText() const = 0;
+    // The unit values are shown in ("dB", "Hz", "%"), empty for none.
+    virtual std::string GetUnit() const { return {}; }
     virtual bool IsItemList() const = 0;
     virtual const std::vector<std::string>& GetItemList() const = 0;
     virtual int32_t GetNbDiscreteValues() const = 0;
@@ -66,10 +68,15 @@ public:
     virtual bool IsControllerBusy() const { return false; }
     virtual bool IsMidiAssignable() const { return false; }
     virtual bool IsMappable() const { return false; }
+    // Turns MIDI learn on for this parameter: the next controller moved
+    // drives it. False when the parameter cannot learn.
+    virtual bool StartMidiLearn() { return false; }
     virtual bool IsMappingSource() const { return false; }
     virtual bool CanBeMappingDestination() const { return false; }
     // Whether a double click may restore the reset value.
     virtual bool IsResetable() const { return true; }
+    // A value only the engine writes (a meter): shown, never edited.
+    virtual bool IsReadOnly() const { return false; }
     // Whether the controller is bound to a parameter.
     virtual bool IsValid() const { return true; }
     // The overlay of the binding, which the controller keeps informed.

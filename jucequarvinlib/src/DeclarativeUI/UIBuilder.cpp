@@ -10,6 +10,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/ALookAndFeel.h"
 #include "Widgets/BasicWidgets.h"
 
 #include "CException.h"
@@ -288,6 +289,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
 
             const bool constantsRead = BuildConstantsAndMacrosNode(FirstChild(root, "constants"), true);
+            BuildLookAndFeelNode(FirstChild(root, "lookandfeel"));
             BuildResolutionsNode(FirstChild(root, "resolutions"));
             BuildPredefinedStylesNode(FirstChild(root, "predefined-styles"));
             {
@@ -981,6 +983,20 @@ void UIBuilder::AddComponent(SmartComponent* parent, SmartComponent* component, 
         throw CException("Component " + name + " already found.", __FILE__, __LINE__);
     // The child just added: a search among its siblings by name made building quadratic.
     mShared.namedComponents.emplace(name, component);
+}
+
+void UIBuilder::BuildLookAndFeelNode(Node* element)
+{
+    if (element == nullptr)
+        return;
+    ALookAndFeel* look = ALookAndFeel::GetInstance();
+    SStyleContext context;
+    for (const auto& [name, value] : mShared.colourConstants)
+        context.mColourConstants.emplace(name, juce::Colour(value));
+    context.mTextConstants = mShared.stringConstants;
+    context.mNumericConstants = mShared.numericConstants;
+    context.mSkin = mShared.skinName;
+    look->InitFromXML(element, context);
 }
 
 void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Node* node)

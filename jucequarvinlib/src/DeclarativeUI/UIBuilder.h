@@ -72,6 +72,9 @@ public:
     bool BuildConstantsAndMacrosNode(xml_tools::Node* element, bool reset);
     void ResetGeometryConstants();
     void BuildPredefinedStylesNode(xml_tools::Node* element);
+    // Applies the interface's "lookandfeel" element (may be null) to the
+    // process-wide look.
+    void BuildLookAndFeelNode(xml_tools::Node* element);
     void BuildPredefinedStyle(xml_tools::Node* element);
     void ReadPredefXmlFile(xml_tools::Node* element);
     void CleanPredefinedStylesFromNode(xml_tools::Node* element);

@@ -37,6 +37,12 @@ float LeadingLafNumber(std::string_view text)
     return result.ec == std::errc() ? value : 0.0f;
 }
 
+// Never brings JUCE's desktop back once JUCE has shut down.
+bool JuceIsRunning()
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
 bool IsLafDisabled(const juce::Component& component)
 {
     return !component.isEnabled();  // isEnabled already looks at the parents
@@ -81,6 +87,11 @@ ALookAndFeel::~ALookAndFeel()
     // process-wide one takes the shared colours and fonts with it.
     if (mProcessWide)
     {
+        if (JuceIsRunning() && &juce::LookAndFeel::getDefaultLookAndFeel() == this)
+        {
+            juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+            juce::Typeface::clearTypefaceCache();
+        }
         if (AColour::IsCreated())
             AColour::DestroyInstance();
         if (AFont::IsCreated())
@@ -199,6 +210,45 @@ juce::Font ALookAndFeel::GetGlyphFont()
         CLog::Log("description", CLog::kError, error.what());
         return juce::Font(15.0f);
     }
+}
+
+juce::Typeface::Ptr ALookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    try
+    {
+        AFont* fonts = AFont::GetInstance();
+        const juce::String name = font.getTypefaceName();
+        const char* file = font.isBold() ? FontNames::kTextSemiBoldFont : FontNames::kTextFont;
+        if (name == fonts->GetFont(FontNames::kGlyphFont).getTypefaceName())
+            file = FontNames::kGlyphFont;
+        else if (name == fonts->GetFont(FontNames::kIconFont).getTypefaceName())
+            file = FontNames::kIconFont;
+        if (juce::Typeface::Ptr typeface = fonts->GetFont(file).getTypefacePtr())
+            return typeface;
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "No bundled font for ", font.getTypefaceName().toStdString(), ": ",
+                  error.what());
+    }
+    return juce::LookAndFeel_V3::getTypefaceForFont(font);
+}
+
+void ALookAndFeel::InstallAsDefault()
+{
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == this)
+        return;
+    juce::LookAndFeel::setDefaultLookAndFeel(this);
+    // Fonts resolved before belong to the previous look.
+    juce::Typeface::clearTypefaceCache();
+}
+
+void ALookAndFeel::UninstallDefault()
+{
+    if (!JuceIsRunning() || !IsCreated() || &juce::LookAndFeel::getDefaultLookAndFeel() != GetInstance())
+        return;
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    juce::Typeface::clearTypefaceCache();
 }
 
 juce::Font ALookAndFeel::GetDefaultPopupMenuFont()

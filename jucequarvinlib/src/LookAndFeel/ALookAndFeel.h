@@ -82,6 +82,15 @@ public:
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
+    // Every font by name resolves to a bundled one: the glyph and icon fonts
+    // by their names, any other (the system's sans, serif, mono included) to
+    // Inter, semi-bold when bold. Text looks the same on every machine.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font&) override;
+
+    // Makes this the look of every window the interface opens (menus,
+    // dialogs, file choosers) and of fonts made by name; Uninstall undoes it.
+    void InstallAsDefault();
+    static void UninstallDefault();
 
     // Applies a "lookandfeel" element (may be null); returns true.
     virtual bool InitFromXML(const xml_tools::Node* node, const SStyleContext& context);

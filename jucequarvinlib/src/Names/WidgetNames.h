@@ -93,6 +93,10 @@ namespace Attributes
 inline constexpr const char* kWindowTitle = "window-title";
 inline constexpr const char* kLabel = "label";
 }  // namespace Attributes
+namespace Signals
+{
+inline constexpr const char* kOkPressed = "OkPressed";
+}  // namespace Signals
 }  // namespace OkCancelDialog
 
 // SampleMissingPopup
@@ -342,6 +346,8 @@ inline constexpr const char* kSelectorName = "selector-name";
 namespace Signals
 {
 inline constexpr const char* kFileChanged = "FileChanged";
+// The chosen file's name, without its folder: what a label shows.
+inline constexpr const char* kFileNameChanged = "FileNameChanged";
 inline constexpr const char* kMultiFileChanged = "MultiFileChanged";
 inline constexpr const char* kFolderChanged = "FolderChanged";
 inline constexpr const char* kFileChangedVoid = "FileChangedVoid";

@@ -422,6 +422,11 @@ std::vector<Combobox::Entry> Combobox::GetMenuEntries()
     return entries;
 }
 
+int Combobox::MenuColumns(int itemCount)
+{
+    return std::max(1, (itemCount + kMenuItemsPerColumn - 1) / kMenuItemsPerColumn);
+}
+
 void Combobox::ShowPopupMenu()
 {
     const int countBefore = mOrder.Count();
@@ -457,9 +462,13 @@ void Combobox::ShowPopupMenu()
     }
     mMenu.setLookAndFeel(&getLookAndFeel());
     auto options = juce::PopupMenu::Options().withTargetComponent(this);
+    const int columns = MenuColumns(mMenu.getNumItems());
     if (mItemHeight >= 1)
-        options = options.withMaximumNumColumns(1).withStandardItemHeight(
+        options = options.withMaximumNumColumns(columns).withStandardItemHeight(
             static_cast<int>(GetGlobalScale() * static_cast<float>(mItemHeight)));
+    else
+        options = options.withMaximumNumColumns(columns);
+    options = options.withMinimumNumColumns(columns);
     juce::Component::SafePointer<Combobox> self(this);
     mMenu.showMenuAsync(options, [self](int result) {
         if (self != nullptr)

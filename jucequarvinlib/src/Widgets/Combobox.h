@@ -80,6 +80,10 @@ public:
     static float ValueOfIndex(int index, int count);
     // The first bytes of a UTF-8 text, at most maxBytes, never cutting a character.
     static std::string CutUtf8(const std::string& text, std::size_t maxBytes);
+    // Long lists open in columns of at most this many items, never one tall
+    // column off the screen.
+    static constexpr int kMenuItemsPerColumn = 12;
+    static int MenuColumns(int itemCount);
 
     void UpdateViewFromModel(uint32_t paramId) override;
     virtual void UpdateTextValue();

@@ -361,9 +361,15 @@ void ComboboxCustom::ChooseItem(int index)
 {
     const int n = ParamCount();
     const float value = n <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(n - 1);
+    IParameterController* controller = GetParameterController(kNoParam);
+    // A pick is one edit for the host's undo and automation.
+    if (controller != nullptr)
+        controller->BeginEdit();
     SetValueOnAll(true, value);
-    if (mValueChangedWithId)
-        (*mValueChangedWithId)(static_cast<int>(GetParameterController(kNoParam)->GetParamId()), value);
+    if (controller != nullptr)
+        controller->EndEdit();
+    if (mValueChangedWithId && controller != nullptr)
+        (*mValueChangedWithId)(static_cast<int>(controller->GetParamId()), value);
 }
 
 void ComboboxCustom::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)

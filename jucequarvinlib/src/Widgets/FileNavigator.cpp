@@ -6,6 +6,7 @@
 
 #include "CLog.h"
 #include "PathUtils.h"
+#include "Resources.h"
 #include "math/ExpressionEvaluator.h"
 #include "xml_tools.h"
 
@@ -51,6 +52,7 @@ FileNavigator::FileNavigator(const std::string& name, IParameterControllerGenera
     RegisterSlot<void(int)>(NavigatorNames::Slots::kUseDefaultPath, e_void_int,
                             [this](int value) { SetUseDefaultPath(value > 0); });
     RegisterSignal(NavigatorNames::Signals::kFileChanged, e_void_string, &mFileChanged);
+    RegisterSignal(NavigatorNames::Signals::kFileNameChanged, e_void_string, &mFileNameChanged);
     RegisterSignal(NavigatorNames::Signals::kMultiFileChanged, e_void_string, &mMultiFileChanged);
     RegisterSignal(NavigatorNames::Signals::kFolderChanged, e_void_string, &mFolderChanged);
     RegisterSignal(NavigatorNames::Signals::kFileChangedVoid, e_void_void, &mFileChangedVoid);
@@ -78,6 +80,7 @@ SmartComponent* FileNavigator::Create(xml_tools::Node* node, const std::string& 
     std::string programData;
     GetSpecialFolderPath(0, programData);
     shared.stringConstants[kProgramDataConstant] = programData;
+    shared.stringConstants[kResourcesConstant] = Resources::GetInstance()->GetResourcesFolder();
 
     for (Utils::XmlAttributeIterator path(node, Attributes::kDefaultPath); path; ++path)
     {
@@ -253,6 +256,8 @@ bool FileNavigator::ApplyChoice(Mode mode, const juce::Array<juce::File>& chosen
     if (emit)
     {
         (mode == Mode::kFolder ? mFolderChanged : mFileChanged)(first);
+        if (mode != Mode::kFolder)
+            mFileNameChanged(file.getFileName().toStdString());
         mFileChangedVoid();
     }
     return true;

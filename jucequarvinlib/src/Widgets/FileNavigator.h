@@ -33,6 +33,8 @@ public:
     // The bytes the folder of the last choice takes in the bound parameter.
     static constexpr std::size_t kFolderBlockSize = 256;
     static constexpr const char* kProgramDataConstant = "__PROGRAM_DATA__";
+    // The instrument's own resources folder (its bundled samples are there).
+    static constexpr const char* kResourcesConstant = "__RESOURCES__";
 
     FileNavigator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId,
                   const std::string& wildcard);
@@ -89,6 +91,7 @@ private:
     std::string mWildcard;
     std::string mLastChosenPath;
     boost::signals2::signal<void(const std::string&)> mFileChanged;
+    boost::signals2::signal<void(const std::string&)> mFileNameChanged;
     boost::signals2::signal<void(const std::string&)> mMultiFileChanged;
     boost::signals2::signal<void(const std::string&)> mFolderChanged;
     boost::signals2::signal<void()> mFileChangedVoid;

@@ -30,11 +30,12 @@ OkCancelDialog::OkCancelDialog(const std::string& name, const std::string& descr
     AddButton(cancelText.empty() ? "Cancel" : cancelText, ReturnTrue);
     AddButton(okText.empty() ? "Ok" : okText, std::move(okCallback));
     GetButton(kDontShowButton)->setVisible(showDontShow);
+    RegisterSignal(Names::OkCancelDialog::Signals::kOkPressed, e_void_void, &mOkPressed);
 }
 
 OkCancelDialog::~OkCancelDialog() = default;
 
-SmartComponent* OkCancelDialog::Create(xml_tools::Node* node, const std::string& name, SShared&)
+SmartComponent* OkCancelDialog::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
     namespace Attributes = Names::OkCancelDialog::Attributes;
     const auto* title = Utils::GetAttribute(Attributes::kWindowTitle, node);
@@ -44,6 +45,8 @@ SmartComponent* OkCancelDialog::Create(xml_tools::Node* node, const std::string&
                                                    ReturnTrue, std::string(), std::string(), false, ReturnTrue,
                                                    std::string());
     dialog->SetWindowTitle(Utils::AttributeText(title));
+    // A question about the sound asks over the page it is about.
+    dialog->ReadWindowPlacement(node, shared, true);
     return dialog.release();
 }
 
@@ -82,6 +85,11 @@ void OkCancelDialog::buttonClicked(juce::Button* button)
         for (const auto& [editor, callback] : mTextFields)
             if (!CheckText(editor->getText().toStdString()))
                 return;
+        if (!RunCallback(mButtons[kOkButton].second, *this))
+            return;
+        ExitModal(static_cast<int>(kOkButton));
+        mOkPressed();
+        return;
     }
     QuarvinDialog::buttonClicked(button);
 }

@@ -48,6 +48,9 @@ public:
 
 private:
     bool CheckText(const std::string& text);
+
+    // Emitted once OK has been accepted and the dialog has closed.
+    boost::signals2::signal<void()> mOkPressed;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

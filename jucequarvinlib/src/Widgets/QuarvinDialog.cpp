@@ -130,15 +130,20 @@ SmartComponent* QuarvinDialog::Create(xml_tools::Node* node, const std::string& 
         dialog->mFieldPadding = LeadingInteger(Utils::AttributeText(padding));
     if (const auto* length = Utils::GetAttribute(DialogNames::Attributes::kEditLength, node))
         dialog->mEditLength = LeadingInteger(Utils::AttributeText(length));
+    dialog->ReadWindowPlacement(node, shared, false);
     const std::string context = Utils::NodeName(node);
-    if (const auto* darken = Utils::GetAttribute(DialogNames::Attributes::kDarkeningParent, node))
-        dialog->mPanel->mBackgroundColour =
-            juce::Colour(xml_tools::GetBoolAttributeWithConstants(darken, context, shared.numericConstants)
-                             ? 0x80000000u
-                             : kColourNotSet);
     if (const auto* modal = Utils::GetAttribute(DialogNames::Attributes::kModal, node))
         dialog->mModal = xml_tools::GetBoolAttributeWithConstants(modal, context, shared.numericConstants);
     return dialog.release();
+}
+
+void QuarvinDialog::ReadWindowPlacement(xml_tools::Node* node, SShared& shared, bool darkenByDefault)
+{
+    mCentreAround = shared.rootComponent;
+    bool darken = darkenByDefault;
+    if (const auto* attribute = Utils::GetAttribute(DialogNames::Attributes::kDarkeningParent, node))
+        darken = xml_tools::GetBoolAttributeWithConstants(attribute, Utils::NodeName(node), shared.numericConstants);
+    mPanel->mBackgroundColour = juce::Colour(darken ? 0x80000000u : kColourNotSet);
 }
 
 bool QuarvinDialog::RegisterSignalImpl(const std::string& name)

@@ -108,6 +108,10 @@ public:
 protected:
     static bool RunCallback(const Callback& callback, QuarvinDialog& dialog) { return !callback || callback(dialog); }
     void CollectValues();
+    // What a dialog element says of its window: it opens centred over the
+    // interface, over a darkened page unless "darkening-parent" says
+    // otherwise (darkenByDefault when it says nothing).
+    void ReadWindowPlacement(xml_tools::Node* node, SShared& shared, bool darkenByDefault);
     // Ends the modal state of the window that shows the dialog, if any.
     void ExitModal(int result);
 

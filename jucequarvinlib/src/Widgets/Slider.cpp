@@ -126,6 +126,19 @@ float Slider::DragTarget(float dragPosition, float delta, int discretizationStep
     return target;
 }
 
+float Slider::WheelTarget(float position, float wheelDeltaY, bool reversedWheel, bool fine, int discreteSteps)
+{
+    if (!(wheelDeltaY != 0.0f) || !std::isfinite(wheelDeltaY))
+        return position;
+    const int direction = (wheelDeltaY > 0.0f) != reversedWheel ? 1 : -1;
+    if (discreteSteps > 1)
+    {
+        const int index = std::clamp(IndexOf(position, discreteSteps) + direction, 0, discreteSteps - 1);
+        return static_cast<float>(index) / static_cast<float>(discreteSteps - 1);
+    }
+    return Clamp01(position + static_cast<float>(direction) * (fine ? kFineWheelStep : kWheelStep));
+}
+
 // ---- Creation ----------------------------------------------------------------------------
 
 SSliderAttribute Slider::GetSliderAttribute(xml_tools::Node* node, SShared& shared)
@@ -391,7 +404,10 @@ std::string Slider::GetValueText(int32_t index)
     }
     if (!mMappingGiven)
         return controller->GetValueText();
-    return Utils::FloatToString(mPrecision, DisplayValue(controller->GetValue()));
+    std::string text = Utils::FloatToString(mPrecision, DisplayValue(controller->GetValue()));
+    if (const std::string unit = controller->GetUnit(); !unit.empty())
+        text += " " + unit;
+    return text;
 }
 
 void Slider::UpdateViewFromModel(uint32_t)
@@ -445,11 +461,20 @@ float Slider::GetDragSensitivity(const juce::MouseEvent& event)
     return kSensitivity;
 }
 
+bool Slider::IsReadOnly()
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    return controller != nullptr && controller->IsReadOnly();
+}
+
 void Slider::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
+    if (!isEnabled() || IsReadOnly())
         return;
-    SetEditGesture(true);
+    // A right click opens the menu; only a right drag (fine) edits, and opens
+    // its gesture when it moves.
+    if (!event.mods.isRightButtonDown())
+        SetEditGesture(true);
     if (IParameterController* controller = GetParameterController(kNoParam))
         controller->HandleMouseDown(event.mods.isCtrlDown() || event.mods.isRightButtonDown(), false);
     if (IsMidiLearnGuardActive())
@@ -478,7 +503,7 @@ void Slider::mouseDown(const juce::MouseEvent& event)
 
 void Slider::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
+    if (!isEnabled() || IsReadOnly())
         return;
     if (mDragDisabled || IsMidiLearnGuardActive())
     {
@@ -497,6 +522,7 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
         mDragPosition = mUnboundedMouse ? Clamp01(target) : target;
         mLastMouseX = screen.x;
         mLastMouseY = screen.y;
+        SetEditGesture(true);
         SetValueFromGui(Clamp01(target));
     }
     SmartComponent::mouseDrag(event);
@@ -504,9 +530,24 @@ void Slider::mouseDrag(const juce::MouseEvent& event)
 
 void Slider::mouseUp(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
+    if (!isEnabled() || IsReadOnly())
         return;
     SetEditGesture(false);
+    if (event.mods.isRightButtonDown())
+    {
+        const bool dragged = mDragged;
+        mDragged = false;
+        if (mUnboundedMouse && event.source.isMouse())
+            event.source.enableUnboundedMouseMovement(false, false);
+        if (!dragged && !IsMidiLearnGuardActive())
+            CreateContextMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
+                                              [self = juce::Component::SafePointer<Slider>(this)](int item) {
+                                                  if (self != nullptr)
+                                                      self->RunContextMenuItem(item);
+                                              });
+        SmartComponent::mouseUp(event);
+        return;
+    }
     if (mDiscretizationSteps == 2 && !mDragged)
         SetValueFromGui(GetPosition() > 0.0f ? 0.0f : 1.0f);
     if (mUnboundedMouse && event.source.isMouse())
@@ -529,7 +570,7 @@ void Slider::mouseUp(const juce::MouseEvent& event)
 
 void Slider::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    if (IsMidiLearnGuardActive())
+    if (IsMidiLearnGuardActive() || IsReadOnly())
         return;
     IParameterController* controller = GetParameterController(kNoParam);
     const bool typed = mStyle == kDraggableText && mTextEditor &&
@@ -544,9 +585,90 @@ void Slider::mouseDoubleClick(const juce::MouseEvent& event)
             mFineMode = false;
             target = controller->GetValue();
         }
+        // JUCE reports the double-click after the second release: the reset
+        // is a gesture of its own.
+        const bool ownGesture = !mEditOpen;
+        SetEditGesture(true);
         SetValueFromGui(PositionOf(target, mDiscreteSteps, mReverse));
+        if (ownGesture)
+            SetEditGesture(false);
     }
     SmartComponent::mouseDoubleClick(event);
+}
+
+void Slider::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    if (!isEnabled() || mDragDisabled || IsMidiLearnGuardActive() || GetParameterController(kNoParam) == nullptr ||
+        IsReadOnly())
+    {
+        SmartComponent::mouseWheelMove(event, wheel);
+        return;
+    }
+    const bool fine = event.mods.isShiftDown() || event.mods.isCommandDown();
+    const float position = GetPosition();
+    const float target = WheelTarget(position, wheel.deltaY, wheel.isReversed, fine, mDiscreteSteps);
+    if (target == position)
+        return;
+    // Each notch is an edit of its own, unless a drag holds the gesture.
+    const bool ownGesture = !mEditOpen;
+    SetEditGesture(true);
+    SetValueFromGui(target);
+    if (ownGesture)
+        SetEditGesture(false);
+}
+
+juce::PopupMenu Slider::CreateContextMenu()
+{
+    juce::PopupMenu menu;
+    IParameterController* controller = GetParameterController(kNoParam);
+    if (controller == nullptr)
+        return menu;
+    if (controller->IsMidiAssignable())
+        menu.addItem(kMenuMidiLearn, "MIDI Learn");
+    if (controller->IsResetable())
+        menu.addItem(kMenuReset, "Reset to Default");
+    if (!controller->IsDataParameter())
+        menu.addItem(kMenuTypeValue, "Type a Value...");
+    return menu;
+}
+
+void Slider::RunContextMenuItem(int item)
+{
+    // A menu callback: nothing may escape into the host.
+    try
+    {
+        IParameterController* controller = GetParameterController(kNoParam);
+        if (controller == nullptr)
+            return;
+        switch (item)
+        {
+        case kMenuMidiLearn: controller->StartMidiLearn(); break;
+        case kMenuReset:
+        {
+            const bool ownGesture = !mEditOpen;
+            SetEditGesture(true);
+            SetValueFromGui(PositionOf(controller->GetDefaultValue(), mDiscreteSteps, mReverse));
+            if (ownGesture)
+                SetEditGesture(false);
+            break;
+        }
+        case kMenuTypeValue:
+            if (!mTextEditor)
+            {
+                // Knobs and faders type into a strip across their middle.
+                mTextEditor = std::make_unique<juce::TextEditor>(getName() + " TextEditor");
+                addChildComponent(*mTextEditor);
+                UpdateLayout();
+            }
+            OpenTextEditor();
+            break;
+        default: break;
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Slider ", getName().toStdString(), ": menu item failed: ", error.what());
+    }
 }
 
 void Slider::TimerReset::Start(int resetMs, float from)
@@ -918,8 +1040,9 @@ void Slider::UpdateLayout()
     SmartComponent::UpdateLayout();
     if (!mTextEditor)
         return;
-    mTextEditor->setBounds(getLocalBounds());
-    const float height = std::clamp(static_cast<float>(getHeight()) + 2.0f, 0.1f, 10000.0f);
+    const int editorHeight = mStyle == kDraggableText ? getHeight() : std::min(getHeight(), 20);
+    mTextEditor->setBounds(getLocalBounds().withSizeKeepingCentre(getWidth(), editorHeight));
+    const float height = std::clamp(static_cast<float>(editorHeight) + 2.0f, 0.1f, 10000.0f);
     mTextEditor->applyFontToAllText(GetCurrentFont().withHeight(std::min(GetCurrentFont().getHeight(), height)));
 }
 

@@ -91,6 +91,11 @@ public:
     static float PositionOf(float value, int discreteSteps, bool reverse);
     // The position a drag reaches, before clamping; steps of -1 mean none.
     static float DragTarget(float dragPosition, float delta, int discretizationSteps, bool circular, bool& moved);
+    // The position one wheel notch reaches: a value of a discrete
+    // parameter, else 2 % (0.2 % when fine), clamped; a still wheel moves nothing.
+    static float WheelTarget(float position, float wheelDeltaY, bool reversedWheel, bool fine, int discreteSteps);
+    static constexpr float kWheelStep = 0.02f;
+    static constexpr float kFineWheelStep = 0.002f;
     static bool IsHorizontal(int style) { return style >= kHorizontalFader && style <= kHorizontalFaderAndBar; }
 
     void UpdateViewFromModel(uint32_t paramId) override;
@@ -99,6 +104,8 @@ public:
     virtual float GetDragSensitivity(const juce::MouseEvent& event);
     std::string GetValueText(int32_t index);
     void SetEditGesture(bool open);
+    // The bound parameter is one the engine writes: the mouse edits nothing.
+    bool IsReadOnly();
     // The value typed in the inline editor: a normalized position, or
     // nothing when the text is no number.
     bool PositionFromText(const std::string& text, float& position);
@@ -107,6 +114,17 @@ public:
     void SetEditorAttributes(const SSliderEditorAttribute& attributes);
     void OpenTextEditor();
     void CloseTextEditor();
+
+    // The right-click menu: what the parameter allows of MIDI learn, reset
+    // and typing a value.
+    enum ContextMenuItem
+    {
+        kMenuMidiLearn = 1,
+        kMenuReset = 2,
+        kMenuTypeValue = 3,
+    };
+    juce::PopupMenu CreateContextMenu();
+    void RunContextMenuItem(int item);
 
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
@@ -138,6 +156,7 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void UpdateAfterChildrenLoading() override;
 
     bool RegisterSignalImpl(const std::string& name) override;

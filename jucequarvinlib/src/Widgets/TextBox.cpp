@@ -32,7 +32,7 @@ bool AllowedInType(juce::juce_wchar c, int dataType)
     {
         case TextBox::kFilename: return c > 127 || std::strchr(kTextBoxFilenameRefused, static_cast<int>(c)) == nullptr;
         case TextBox::kLimitedString: return c < 128 && c != 0 && std::strchr(kTextBoxNameCharacters, static_cast<int>(c));
-        case TextBox::kDec: return c >= '0' && c <= '9';
+        case TextBox::kDec: return (c >= '0' && c <= '9') || c == '-';
         case TextBox::kHex:
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x';
         default: return true;
@@ -101,6 +101,24 @@ bool TextBox::ParseUnsigned(const std::string& text, bool hex, uint32_t& value)
     if (result.ec != std::errc())
         return false;
     value = static_cast<uint32_t>(parsed);
+    return true;
+}
+
+bool TextBox::ParseInteger(const std::string& text, bool hex, int64_t& value)
+{
+    if (hex)
+    {
+        uint32_t unsignedValue = 0;
+        if (!ParseUnsigned(text, true, unsignedValue))
+            return false;
+        value = unsignedValue;
+        return true;
+    }
+    int64_t parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    value = parsed;
     return true;
 }
 
@@ -215,6 +233,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
         mEditor.setColour(juce::TextEditor::highlightColourId, juce::Colour(attributes.highlightColour));
     if (attributes.highlightedTextColour != kColourNotSet)
         mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(attributes.highlightedTextColour));
+    // A click into the box selects its text: typing replaces it.
+    mEditor.setSelectAllWhenFocused(true);
     mEditor.addListener(this);
     addChildComponent(mEditor);
     ShowEditor(!mHideEditorIfNotFocused);
@@ -275,15 +295,34 @@ void TextBox::NotifyTextValidated(bool validated)
         mTextValidatedSuccessfully(GetText());
 }
 
+void TextBox::ShowRefused(bool refused)
+{
+    if (refused == mRefused)
+        return;
+    mRefused = refused;
+    const juce::Colour normal = mEditor.findColour(juce::TextEditor::textColourId);
+    mEditor.applyColourToAllText(refused ? juce::Colour(kRefusedTextColour) : normal, false);
+}
+
 void TextBox::textEditorTextChanged(juce::TextEditor& editor)
 {
-    if (mImmediateTextUpdate)
-        SetCommittedText(editor.getText().toStdString());
+    const std::string text = editor.getText().toStdString();
+    if (mRefused)
+        ShowRefused(false);
+    if (mImmediateTextUpdate && Accepts(text))
+        SetCommittedText(text);
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    SetCommittedText(editor.getText().toStdString());
+    const std::string text = editor.getText().toStdString();
+    if (!Accepts(text))
+    {
+        ShowRefused(true);
+        editor.selectAll();
+        return;
+    }
+    SetCommittedText(text);
     mEditing = false;
     if (mHideEditorIfNotFocused)
         ShowEditor(false);
@@ -295,6 +334,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
     editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
+    ShowRefused(false);
     mEditing = false;
     if (mHideEditorIfNotFocused)
         ShowEditor(false);
@@ -307,7 +347,13 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
 {
     if (!mEditing)
         return;
-    SetCommittedText(editor.getText().toStdString());
+    const std::string text = editor.getText().toStdString();
+    // Leaving a refused text puts the committed one back.
+    if (Accepts(text))
+        SetCommittedText(text);
+    else
+        editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
+    ShowRefused(false);
     mEditing = false;
     if (mHideEditorIfNotFocused)
         ShowEditor(false);
@@ -394,6 +440,7 @@ void TextBox::StartEditing()
     mEditing = true;
     ShowEditor(true);
     mEditor.grabKeyboardFocus();
+    mEditor.selectAll();
 }
 
 void TextBox::mouseDown(const juce::MouseEvent& event)
@@ -528,7 +575,8 @@ std::string TextBoxControlled::ModelText()
         const double scaled = std::trunc(static_cast<double>(controller->GetValue()) * n);
         index = !(scaled > 0.0) ? 0 : scaled >= n - 1 ? n - 1 : static_cast<int>(scaled);
     }
-    return FormatUnsigned(static_cast<uint32_t>(index + mDiscreteOffset), hex);
+    const int64_t shown = static_cast<int64_t>(index) + mDiscreteOffset;
+    return hex || shown >= 0 ? FormatUnsigned(static_cast<uint32_t>(shown), hex) : std::to_string(shown);
 }
 
 void TextBoxControlled::EncodeText()
@@ -565,19 +613,34 @@ void TextBoxControlled::EncodeText()
         UpdateViewFromModel(kNoParam);
         return;
     }
-    uint32_t typed = 0;
-    if (!ParseUnsigned(text, hex, typed))
+    int64_t typed = 0;
+    if (!ParseInteger(text, hex, typed))
     {
         // Keep the previous text: a number that does not parse writes nothing.
         CLog::Log("gui", CLog::kError, "TextBox [ EncodeText ] not a number: ", text);
         UpdateViewFromModel(kNoParam);
         return;
     }
-    const int64_t v = static_cast<int64_t>(typed) - mDiscreteOffset;
+    const int64_t v = typed - mDiscreteOffset;
     const int64_t n = controller->GetNbDiscreteValues();
     const int64_t index = v >= n ? n - 1 : v;
     const float value = n - 1 == 0 ? 0.0f : static_cast<float>(std::max<int64_t>(index, 0)) / static_cast<float>(n - 1);
     SetValueOnAll(v >= n || index < 0, value);
+}
+
+bool TextBoxControlled::Accepts(const std::string& text)
+{
+    IParameterController* controller = GetParameterController(kNoParam);
+    if (controller == nullptr || (mDataType != kDec && mDataType != kHex))
+        return true;
+    int64_t typed = 0;
+    if (!ParseInteger(text, mDataType == kHex, typed))
+        return false;
+    if (controller->IsDataParameter())
+        return typed >= 0 && typed <= 0xFFFFFFFFll;
+    const int64_t first = mDiscreteOffset;
+    const int64_t last = first + controller->GetNbDiscreteValues() - 1;
+    return typed >= first && typed <= last;
 }
 
 void TextBoxControlled::NotifyTextValidated(bool validated)

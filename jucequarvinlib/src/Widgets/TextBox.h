@@ -62,6 +62,11 @@ public:
     // 4294967295 saturate.
     static bool ParseUnsigned(const std::string& text, bool hex, uint32_t& value);
     static std::string FormatUnsigned(uint32_t value, bool hex);
+    // A whole number as typed: decimal with an optional sign, or hexadecimal
+    // as ParseUnsigned reads it; false for anything else or out of range.
+    static bool ParseInteger(const std::string& text, bool hex, int64_t& value);
+    // The colour of a text the box refuses.
+    static constexpr juce::uint32 kRefusedTextColour = 0xFFFF5A5Au;
     // What the box shows for a text: the password character once per character.
     static std::string DisplayText(const std::string& text, juce::juce_wchar passwordChar);
 
@@ -73,6 +78,10 @@ public:
     juce::TextEditor& GetEditor() { return mEditor; }
 
     virtual void EncodeText() {}
+    // Whether the box takes a text when an edit ends; a refused text stays in
+    // the editor, selected and red, and nothing is written.
+    virtual bool Accepts(const std::string&) { return true; }
+    bool IsShowingRefusal() const { return mRefused; }
     virtual void NotifyTextValidated(bool validated);
 
     // Leaving editability commits what the editor holds and ends the edit.
@@ -107,6 +116,8 @@ protected:
     void StartEditing();
     void ShowEditor(bool show);
     void FitWidthToText(const std::string& text);
+    // Shows the editor's text as refused (or as normal again).
+    void ShowRefused(bool refused);
 
     int mDataType;
     bool mEditable;
@@ -124,6 +135,7 @@ protected:
     uint32_t mFocusedBorderColour;
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
+    bool mRefused = false;
     juce::TextEditor mEditor;
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeyPressed;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;
@@ -143,6 +155,9 @@ public:
     // The text of the parameter's value.
     std::string ModelText();
     void EncodeText() override;
+    // A discrete parameter takes its numbers only; a numeric data parameter
+    // any number the type can hold.
+    bool Accepts(const std::string& text) override;
     void NotifyTextValidated(bool validated) override;
     void UpdateViewFromModel(uint32_t paramId) override;
 

@@ -286,6 +286,32 @@ TEST_F(LookAndFeel, FontsFromTheResources)
     EXPECT_FLOAT_EQ(mLaf->getPopupMenuFont().getHeight(), 10.0f);
 }
 
+TEST_F(LookAndFeel, InstalledLookDrawsEveryNamedFontWithTheBundledOnes)
+{
+    mLaf->InstallAsDefault();
+    AFont* fonts = AFont::GetInstance();
+    const auto typeface = [](const juce::Font& font) { return font.getTypefacePtr().get(); };
+    const auto inter = typeface(fonts->GetFont(FontNames::kTextFont));
+    EXPECT_EQ(typeface(juce::Font(14.0f)), inter) << "the system's sans";
+    EXPECT_EQ(typeface(juce::Font(juce::Font::getDefaultSerifFontName(), 14.0f, 0)), inter);
+    EXPECT_EQ(typeface(juce::Font("DejaVu Sans", 14.0f, 0)), inter);
+    EXPECT_EQ(typeface(juce::Font(14.0f, juce::Font::bold)), typeface(fonts->GetFont(FontNames::kTextSemiBoldFont)));
+    EXPECT_EQ(typeface(juce::Font(mLaf->GetGlyphFont().getTypefaceName(), 14.0f, 0)), typeface(mLaf->GetGlyphFont()));
+    EXPECT_EQ(typeface(juce::Font(mLaf->GetIconFont().getTypefaceName(), 14.0f, 0)), typeface(mLaf->GetIconFont()));
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), mLaf) << "menus and dialogs take it";
+    ALookAndFeel::UninstallDefault();
+    EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(), mLaf);
+    EXPECT_NE(typeface(juce::Font(14.0f)), inter);
+}
+
+TEST_F(LookAndFeel, GoingWhileInstalledLeavesJucesOwnLook)
+{
+    mLaf->InstallAsDefault();
+    Reset();
+    EXPECT_NE(dynamic_cast<juce::LookAndFeel_V4*>(&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+    EXPECT_FALSE(juce::Font(14.0f).getTypefaceName().isEmpty());
+}
+
 }  // namespace
 
 namespace
@@ -295,7 +321,7 @@ TEST_F(LookAndFeel, DemoLookLoads)
 {
     auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
-    const auto* root = xml_tools::LoadXmlFileRootNode(std::string(SOLVANE_RESOURCES_DIR) + "/gui_xml/SolvaneX3_lookandfeel.xml",
+    const auto* root = xml_tools::LoadXmlFileRootNode(std::string(SOLVANE_RESOURCES_DIR) + "/Solvane X3_gui.xml",
                                                       document, buffer);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(mLaf->InitFromXML(root->first_node("lookandfeel"), mContext));

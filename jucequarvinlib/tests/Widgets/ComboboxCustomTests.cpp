@@ -174,6 +174,8 @@ TEST_F(CustomComboboxWidget, ChoiceWritesClosesLater)
     square->mouseDown(MouseAt(*square, {5, 5}));
     square->mouseUp(MouseAt(*square, {5, 5}));
     EXPECT_FLOAT_EQ(generator.params[kId].value, 2.0f / 3.0f);
+    const std::vector<std::string> edit{"begin", "set 0.666667", "end"};
+    EXPECT_EQ(generator.params[kId].log, edit) << "the pick is one gesture";
     EXPECT_EQ(clicked, 2);
     EXPECT_FALSE(combobox->IsOpen());
     EXPECT_TRUE(panel->isVisible());

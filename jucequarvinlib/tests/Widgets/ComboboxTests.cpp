@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace WidgetTests;
 
@@ -129,6 +132,47 @@ TEST_F(ComboboxWidget, DisplayOrderFaceAndChoice)
     generator.params[kId].log.clear();
     combobox->OnMenuResult(4);
     EXPECT_EQ(generator.params[kId].log, (std::vector<std::string>{"begin", "end"}));
+}
+
+// The height of the menu a combobox of that many values opens on the screen.
+int OpenedMenuHeight(int values)
+{
+    FakeGenerator generator;
+    auto& param = generator.params[1];
+    param.discreteCount = values;
+    for (int i = 1; i <= values; ++i)
+        param.items.push_back(std::to_string(i));
+    JuceTestSupport::XmlFragment xml(R"(<combobox title="Voices" param="voices"/>)");
+    SShared shared;
+    shared.generator = &generator;
+    shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 1u; };
+    std::unique_ptr<Combobox> combobox(dynamic_cast<Combobox*>(Combobox::Create(xml.Root(), "Voices", shared)));
+    combobox->setBounds(100, 40, 60, 22);
+    combobox->addToDesktop(0);
+    combobox->setVisible(true);
+    combobox->ShowPopupMenu();
+    juce::Component* menu = nullptr;
+    JuceTestSupport::PumpMessagesUntil([&] {
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent(i); c != combobox.get() && c->isShowing())
+                menu = c;
+        return menu != nullptr;
+    });
+    const int height = menu != nullptr ? menu->getHeight() : -1;
+    juce::PopupMenu::dismissAllActiveMenus();
+    JuceTestSupport::PumpMessagesUntil([] { return juce::Desktop::getInstance().getNumComponents() <= 1; }, 2000);
+    return height;
+}
+
+TEST(ComboboxMenu, LongListOpensInColumns)
+{
+    const int six = OpenedMenuHeight(6);
+    const int many = OpenedMenuHeight(32);
+    ASSERT_GT(six, 0);
+    ASSERT_GT(many, 0);
+    // 32 values in three columns of at most 12: twice the six's rows at most.
+    EXPECT_LE(many, six * 2 + 10);
 }
 
 TEST_F(ComboboxWidget, NotDisplayedValueAndSteps)

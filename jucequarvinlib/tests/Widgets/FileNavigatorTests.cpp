@@ -7,6 +7,8 @@
 #include "../TestSupport.h"
 #include "WidgetTestSupport.h"
 
+#include "Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,7 +45,7 @@ protected:
     {
         generator.params[kParam].isData = true;
         navigator = std::make_unique<FileNavigator>("nav", &generator, kParam, "*.wav");
-        for (const char* name : {"FileChanged", "MultiFileChanged", "FolderChanged"})
+        for (const char* name : {"FileChanged", "FileNameChanged", "MultiFileChanged", "FolderChanged"})
         {
             SSignalSlotEntry entry;
             ASSERT_TRUE(navigator->GetSignal(name, entry));
@@ -117,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Choice,
     ::testing::Values(
         ChoiceCase{"OneFile", Mode::kFile, {"Samples/kick.wav"}, true, "$/Samples",
-                   {"FileChanged $/Samples/kick.wav", "void"}, "$/Samples/kick.wav"},
+                   {"FileChanged $/Samples/kick.wav", "FileNameChanged kick.wav", "void"}, "$/Samples/kick.wav"},
         ChoiceCase{"Folder", Mode::kFolder, {"Samples"}, true, "$", {"FolderChanged $/Samples", "void"}, "$/Samples"},
         ChoiceCase{"SeveralFiles", Mode::kMultipleFiles, {"Samples/kick.wav", "Samples/snare.wav"}, true, "$/Samples",
                    {"MultiFileChanged $/Samples/kick.wav;$/Samples/snare.wav;", "void"}, ""},
@@ -214,6 +216,8 @@ TEST(NavigatorXml, AttributesAndTheProgramDataConstant)
     EXPECT_EQ(navigator.GetTitle(Mode::kFolder), "Pick");
     ASSERT_EQ(shared.stringConstants.count("__PROGRAM_DATA__"), 1u);
     EXPECT_FALSE(shared.stringConstants["__PROGRAM_DATA__"].empty());
+    // The bundled samples are a start folder the file can name.
+    EXPECT_EQ(shared.stringConstants["__RESOURCES__"], Quarvin::Resources::GetInstance()->GetResourcesFolder());
     // No "param": bound to id 0.
     EXPECT_EQ(navigator.GetParamIdFromIdx(0), 0u);
 }

@@ -97,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(Drags, SliderDrag,
                                            DragCase{0.5f, 0.2f, 5, false, 0.75f, true},
                                            DragCase{0.0f, -0.2f, 5, false, 0.0f, true}));
 
+struct WheelCase
+{
+    const char* name;
+    float position;
+    float deltaY;
+    bool reversed;
+    bool fine;
+    int steps;
+    float target;
+};
+
+class SliderWheel : public ::testing::TestWithParam<WheelCase>
+{
+};
+
+TEST_P(SliderWheel, Target)
+{
+    const auto& c = GetParam();
+    EXPECT_NEAR(Slider::WheelTarget(c.position, c.deltaY, c.reversed, c.fine, c.steps), c.target, 1e-6f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notches, SliderWheel,
+                         ::testing::Values(WheelCase{"Up", 0.5f, 0.2f, false, false, 0, 0.52f},
+                                           WheelCase{"Down", 0.5f, -0.2f, false, false, 0, 0.48f},
+                                           WheelCase{"ReversedWheel", 0.5f, 0.2f, true, false, 0, 0.48f},
+                                           WheelCase{"Fine", 0.5f, 0.2f, false, true, 0, 0.502f},
+                                           WheelCase{"ClampedAtTheTop", 0.99f, 0.2f, false, false, 0, 1.0f},
+                                           WheelCase{"Still", 0.5f, 0.0f, false, false, 0, 0.5f},
+                                           WheelCase{"NotANumber", 0.5f, std::nanf(""), false, false, 0, 0.5f},
+                                           // 5 values: one value per notch, whatever the fine key.
+                                           WheelCase{"NextValue", 0.25f, 0.01f, false, true, 5, 0.5f},
+                                           WheelCase{"LastValueStays", 1.0f, 0.2f, false, false, 5, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(SliderAttributes, StyleAndImageCount)
 {
     bool known = true;
@@ -253,6 +287,93 @@ TEST_F(SliderGesture, DoubleClickResetsAndDiscreteValuesSnap)
     discrete->SetValueFromGui(0.3f);
     EXPECT_FLOAT_EQ(Param().value, 0.25f);
     EXPECT_EQ(discrete->GetValueText(-1), "1");
+}
+
+TEST_F(SliderGesture, WheelNotchIsOneEditFineWithShift)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.5f);
+    juce::MouseWheelDetails wheel{0.0f, 0.2f, false, false, false};
+    slider->mouseWheelMove(MouseAt(*slider, {20, 100}, juce::ModifierKeys()), wheel);
+    EXPECT_NEAR(Param().value, 0.52f, 1e-5f);
+    slider->mouseWheelMove(MouseAt(*slider, {20, 100}, juce::ModifierKeys(juce::ModifierKeys::shiftModifier)), wheel);
+    EXPECT_NEAR(Param().value, 0.522f, 1e-5f);
+    const std::vector<std::string> expected{"begin", "set 0.520000", "end", "begin", "set 0.522000", "end"};
+    EXPECT_EQ(Param().log, expected);
+}
+
+TEST_F(SliderGesture, DoubleClickResetIsInsideItsGesture)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.9f);
+    // JUCE's order: both clicks, then the double-click.
+    for (int click = 1; click <= 2; ++click)
+    {
+        slider->mouseDown(MouseAt(*slider, {20, 100}, juce::ModifierKeys::leftButtonModifier, click));
+        slider->mouseUp(MouseAt(*slider, {20, 100}, juce::ModifierKeys::leftButtonModifier, click));
+    }
+    Param().log.clear();
+    slider->mouseDoubleClick(MouseAt(*slider, {20, 100}, juce::ModifierKeys::leftButtonModifier, 2));
+    const std::vector<std::string> expected{"begin", "set 0.250000", "end"};
+    EXPECT_EQ(Param().log, expected);
+    EXPECT_FALSE(slider->IsEditOpen());
+}
+
+TEST_F(SliderGesture, RightClickSendsNoGestureAndRightDragIsOne)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.5f);
+    const auto right = juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, right));
+    slider->mouseUp(MouseAt(*slider, {20, 100}, right));
+    EXPECT_TRUE(Param().log.empty()) << Param().log.front();
+    slider->mouseDown(MouseAt(*slider, {20, 100}, right));
+    slider->mouseDrag(MouseAt(*slider, {20, 75}, right));
+    slider->mouseUp(MouseAt(*slider, {20, 75}, right));
+    ASSERT_GE(Param().log.size(), 3u);
+    EXPECT_EQ(Param().log.front(), "begin");
+    EXPECT_EQ(Param().log.back(), "end");
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+TEST_F(SliderGesture, ContextMenuOffersWhatTheParameterAllows)
+{
+    auto slider = Make(Slider::kRotaryKnob, 0.5f);
+    const juce::PopupMenu menu = slider->CreateContextMenu();
+    std::vector<std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        items.push_back(it.getItem().text.toStdString());
+    const std::vector<std::string> expected{"Reset to Default", "Type a Value..."};
+    EXPECT_EQ(items, expected);
+    slider->RunContextMenuItem(Slider::kMenuReset);
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);
+    const std::vector<std::string> log{"begin", "set 0.250000", "end"};
+    EXPECT_EQ(Param().log, log);
+    // A knob types its value in a strip across its middle.
+    slider->RunContextMenuItem(Slider::kMenuTypeValue);
+    juce::TextEditor* editor = slider->GetTextEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(0, 90, 40, 20));
+    editor->setText("0.5");
+    slider->textEditorReturnKeyPressed(*editor);
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+
+    Param().midiAssignable = true;
+    const juce::PopupMenu learnable = slider->CreateContextMenu();
+    juce::PopupMenu::MenuItemIterator first(learnable);
+    ASSERT_TRUE(first.next());
+    EXPECT_EQ(first.getItem().text, "MIDI Learn");
+}
+
+TEST_F(SliderGesture, MeterTakesNoEdit)
+{
+    auto meter = Make(Slider::kVerticalBar, 0.3f);
+    Param().readOnly = true;
+    meter->mouseDown(MouseAt(*meter, {20, 100}));
+    meter->mouseDrag(MouseAt(*meter, {20, 20}));
+    meter->mouseUp(MouseAt(*meter, {20, 20}));
+    meter->mouseDoubleClick(MouseAt(*meter, {20, 20}, juce::ModifierKeys::leftButtonModifier, 2));
+    meter->mouseWheelMove(MouseAt(*meter, {20, 20}, juce::ModifierKeys()), {0.0f, 0.2f, false, false, false});
+    EXPECT_TRUE(Param().log.empty());
+    EXPECT_FLOAT_EQ(Param().value, 0.3f);
 }
 
 TEST_F(SliderGesture, ReleaseGlidesToTheResetValue)
@@ -440,6 +561,24 @@ INSTANTIATE_TEST_SUITE_P(Texts, SliderTypedValue,
                                            TypedCase{"99999999999999999999", 5, false, 0.0f},
                                            TypedCase{"-24", 0, true, 0.5f}, TypedCase{"100", 0, true, 1.0f},
                                            TypedCase{"1e999", 0, false, 0.0f}, TypedCase{"", 0, false, 0.0f}));
+
+TEST(SliderTextEntry, MappedValueShowsItsUnitAndTypesBackWithIt)
+{
+    FakeGenerator generator;
+    generator.params[1].value = 0.25f;
+    SSliderAttribute record;
+    record.style = Slider::kDraggableText;
+    record.mappingGiven = true;
+    record.mappingMin = -60.0f;
+    record.mappingMax = 12.0f;
+    Slider slider("t", record, &generator, 1);
+    const std::string bare = slider.GetValueText(-1);
+    generator.params[1].unit = "dB";
+    EXPECT_EQ(slider.GetValueText(-1), bare + " dB");
+    float position = -1.0f;
+    ASSERT_TRUE(slider.PositionFromText(slider.GetValueText(-1), position));
+    EXPECT_NEAR(position, 0.25f, 0.01f);
+}
 
 // The draggable text opens its editor on double click; return writes the
 // typed value in one edit, escape keeps the value.

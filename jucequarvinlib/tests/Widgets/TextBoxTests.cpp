@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
     Types, TextBoxFilter,
     ::testing::Values(FilterCase{"My/Preset:1", TextBox::kFilename, 0, "MyPreset1"},
                       FilterCase{"Caf\xC3\xA9 (2)!", TextBox::kLimitedString, 0, "Caf (2)"},
-                      FilterCase{"12a3", TextBox::kDec, 0, "123"}, FilterCase{"0xFfG", TextBox::kHex, 0, "0xFf"},
+                      FilterCase{"12a3", TextBox::kDec, 0, "123"}, FilterCase{"-7", TextBox::kDec, 0, "-7"}, FilterCase{"0xFfG", TextBox::kHex, 0, "0xFf"},
                       // Cut by characters, never inside one.
                       FilterCase{"\xC3\xA9t\xC3\xA9s", TextBox::kString, 3, "\xC3\xA9t\xC3\xA9"},
                       FilterCase{"anything", TextBox::kString, 0, "anything"}));
@@ -210,6 +210,71 @@ TEST_F(BoundTextBox, DiscreteValueWithOffsetAndClamping)
     box->NotifyTextValidated(true);
     EXPECT_EQ(Param().log.front(), "begin");
     EXPECT_EQ(Param().log.back(), "end");
+}
+
+TEST_F(BoundTextBox, ClickSelectsTheTextSoTypingReplacesIt)
+{
+    Param().discreteCount = 24;
+    Param().value = 1.0f / 23.0f;
+    auto box = Make(R"(data-type="dec" discrete-offset="1" editable="1" immediate-text-update="0")");
+    box->setBounds(0, 0, 100, 22);
+    EXPECT_EQ(box->GetCommittedText(), "2");
+    box->mouseDown(MouseAt(*box, {50, 11}));
+    box->GetEditor().insertTextAtCaret("5");
+    EXPECT_EQ(box->GetEditor().getText(), "5");
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(box->GetCommittedText(), "5");
+    EXPECT_NEAR(Param().value, 4.0f / 23.0f, 1e-6f);
+}
+
+struct RefusedCase
+{
+    const char* name;
+    const char* typed;
+};
+
+class BoundTextBoxRefusal : public BoundTextBox, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+// 24 values from 1: what lies outside or is no number stays in the box, red
+// and selected, and the parameter keeps its value.
+TEST_P(BoundTextBoxRefusal, KeepsTheValueAndShowsTheRefusal)
+{
+    Param().discreteCount = 24;
+    Param().value = 1.0f / 23.0f;
+    auto box = Make(R"(data-type="dec" discrete-offset="1" editable="1" immediate-text-update="0")");
+    box->GetEditor().setText(GetParam().typed, false);
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_TRUE(box->IsShowingRefusal());
+    EXPECT_EQ(box->GetCommittedText(), "2");
+    EXPECT_FLOAT_EQ(Param().value, 1.0f / 23.0f);
+    EXPECT_EQ(box->GetEditor().getText(), juce::String(GetParam().typed));
+    EXPECT_EQ(box->GetEditor().getHighlightedRegion().getLength(), box->GetEditor().getTotalNumChars());
+    // Typing again takes the red away; leaving a refused text puts the value back.
+    box->GetEditor().insertTextAtCaret("99");
+    box->textEditorTextChanged(box->GetEditor());  // JUCE calls it asynchronously
+    EXPECT_FALSE(box->IsShowingRefusal());
+    box->textEditorEscapeKeyPressed(box->GetEditor());
+    EXPECT_EQ(box->GetEditor().getText(), "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, BoundTextBoxRefusal,
+                         ::testing::Values(RefusedCase{"AboveTheRange", "25"}, RefusedCase{"BelowTheRange", "0"},
+                                           RefusedCase{"Negative", "-3"}, RefusedCase{"LoneMinus", "-"},
+                                           RefusedCase{"Huge", "99999999999999999999"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoundTextBox, NegativeOffsetShowsAndTakesSignedNumbers)
+{
+    Param().discreteCount = 49;
+    Param().value = 0.0f;
+    auto box = Make(R"(data-type="dec" discrete-offset="-24" editable="1" immediate-text-update="0")");
+    EXPECT_EQ(box->GetCommittedText(), "-24");
+    box->GetEditor().setText("-3", false);
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_FALSE(box->IsShowingRefusal());
+    EXPECT_NEAR(Param().value, 21.0f / 48.0f, 1e-6f);
 }
 
 TEST_F(BoundTextBox, DataParameterStoresTextOrNumberBytes)

@@ -28,6 +28,8 @@ struct FakeParam
     bool takesClicks = false;
     bool midiAssignable = false;
     bool resetable = true;
+    std::string unit;
+    bool readOnly = false;
     int pressesSeen = 0;
     std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*> views;
 };
@@ -46,6 +48,7 @@ public:
     const std::string& GetName() const override { return mName; }
     const std::string& GetDisplayName() const override { return mName; }
     std::string GetValueText() const override { return std::to_string(mParam.value); }
+    std::string GetUnit() const override { return mParam.unit; }
     bool IsItemList() const override { return !mParam.items.empty(); }
     const std::vector<std::string>& GetItemList() const override { return mParam.items; }
     int32_t GetNbDiscreteValues() const override { return mParam.discreteCount; }
@@ -84,6 +87,7 @@ public:
     }
     bool IsMidiAssignable() const override { return mParam.midiAssignable; }
     bool IsResetable() const override { return mParam.resetable; }
+    bool IsReadOnly() const override { return mParam.readOnly; }
 
 private:
     uint32_t mId;

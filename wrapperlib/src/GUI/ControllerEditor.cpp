@@ -19,6 +19,7 @@
 
 #include "DeclarativeUI/RootViews.h"
 #include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/ALookAndFeel.h"
 #include "Names/WidgetNames.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -26,6 +27,7 @@
 #include "Widgets/SampleMissingPopup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -146,10 +148,19 @@ private:
 };
 }  // namespace
 
-ControllerEditor::ControllerEditor(BaseController& controller) : mController(controller) {}
+// Editors of all instances share the one look installed for JUCE's windows;
+// the last to go takes it away while JUCE still lives.
+static std::atomic<int> sLiveEditors{0};
+
+ControllerEditor::ControllerEditor(BaseController& controller) : mController(controller)
+{
+    ++sLiveEditors;
+}
 
 ControllerEditor::~ControllerEditor()
 {
+    if (--sLiveEditors == 0)
+        JuceQuarvinLib::ALookAndFeel::UninstallDefault();
     UnloadAllParts();
     // A host that keeps the view past terminate keeps an empty view.
     if (mView != nullptr && mRoot != nullptr)
@@ -192,6 +203,9 @@ std::string ControllerEditor::VersionMismatchMessage(const std::string& pluginVe
 
 bool ControllerEditor::LoadGuiDescription(bool keepImages)
 {
+    // Menus, dialogs and file choosers take the default look when they are
+    // made: it is in place before anything is built.
+    JuceQuarvinLib::ALookAndFeel::GetInstance()->InstallAsDefault();
     CreateRootViewComp();
     CreateSlotUIBuilder();
     const std::string authorFile = AuthorGuiFile();

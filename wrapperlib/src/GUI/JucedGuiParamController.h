@@ -41,6 +41,7 @@ public:
     const std::string& GetName() const override;
     const std::string& GetDisplayName() const override;
     std::string GetValueText() const override;
+    std::string GetUnit() const override { return mDescriptor ? mDescriptor->mUnit : std::string(); }
     bool IsItemList() const override;
     const std::vector<std::string>& GetItemList() const override { return Items(); }
     int32_t GetNbDiscreteValues() const override;
@@ -67,9 +68,11 @@ public:
     bool IsControllerBusy() const override;
     bool IsMidiAssignable() const override;
     bool IsMappable() const override;
+    bool StartMidiLearn() override;
     bool IsMappingSource() const override;
     bool CanBeMappingDestination() const override;
     bool IsResetable() const override;
+    bool IsReadOnly() const override { return mDescriptor && (mDescriptor->mVstFlags & kVstIsReadOnly) != 0; }
     void SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay) override;
 
 private:

@@ -172,6 +172,16 @@ bool JucedGuiParamController::IsMappable() const
     return mDescriptor != nullptr && (mDescriptor->mMappingFlags & kMappable) != 0;
 }
 
+bool JucedGuiParamController::StartMidiLearn()
+{
+    auto* controller = dynamic_cast<BaseController*>(mManager);
+    if (controller == nullptr || !IsMidiAssignable())
+        return false;
+    controller->SetMidiLearnActive(true);
+    controller->SelectParameterForMidiLearn(static_cast<int32_t>(mParamId));
+    return true;
+}
+
 bool JucedGuiParamController::IsMappingSource() const
 {
     return mDescriptor != nullptr && (mDescriptor->mMappingFlags & (kMappable | kMappingParam)) != 0;

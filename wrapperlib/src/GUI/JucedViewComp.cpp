@@ -4,6 +4,9 @@
 #include "VST3/BaseController.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "Preset/IPresetManager.h"
+
+#include "CLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +36,24 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
     RegisterSlot<void()>("OpenAbout", e_void_void, [this] {
         if (JucedBaseView* view = GetEditorView())
             view->OpenAbout();
+    });
+    RegisterSlot<void()>("InitSound", e_void_void, [this] {
+        JucedBaseView* view = GetEditorView();
+        BaseController* controller = view ? view->GetController() : nullptr;
+        auto* presets = controller ? controller->GetPresetManager() : nullptr;
+        try
+        {
+            // As a preset load: the engines and the host take every value after it.
+            const auto asLoad = [controller](const std::function<bool()>& apply) {
+                controller->RunPresetLoad(0, apply);
+            };
+            if (presets == nullptr || !presets->InitSound(asLoad))
+                CLog::Log("gui", CLog::kError, "The sound could not be set back to its initial state");
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Setting the sound back to its initial state failed: ", error.what());
+        }
     });
     RegisterSlot<void()>("OptimizeSize", e_void_void, [this] {
         mFitHeightPending = true;

@@ -456,6 +456,68 @@ bool IPresetManager::Load(const PresetData& preset, uint32_t slot)
     return ok;
 }
 
+bool IPresetManager::InitSound(const LoadRunner& run)
+{
+    IPresetParamWrapper& wrapper = CheckPresetParamWrapper();
+    wrapper.SelectPresetSaveFilter();
+    const PresetData before = wrapper.GetPresetData(0);
+    // A preset that says nothing gives every parameter its default.
+    const auto apply = [this, run](const PresetData& values) {
+        bool ok = false;
+        const std::function<bool()> body = [this, &values, &ok] {
+            IPresetParamWrapper& target = CheckPresetParamWrapper();
+            target.SelectPresetLoadFilter();
+            PresetData copy = values;
+            mLoading = true;
+            try
+            {
+                ok = target.ApplyPresetData(copy, 0);
+            }
+            catch (...)
+            {
+                mLoading = false;
+                throw;
+            }
+            mLoading = false;
+            return ok;
+        };
+        if (run)
+            run(body);
+        else
+            body();
+        return ok;
+    };
+    // One step for the whole reset, not one per value.
+    IUndoSystem* undo = GetUndoSystem();
+    const bool recording = undo != nullptr && undo->IsEnabled() && !undo->IsBusy();
+    if (recording)
+        undo->SetEnabled(false);
+    bool ok = false;
+    try
+    {
+        ok = apply(PresetData{});
+    }
+    catch (...)
+    {
+        if (recording)
+            undo->SetEnabled(true);
+        throw;
+    }
+    if (recording)
+    {
+        undo->SetEnabled(true);
+        if (ok)
+        {
+            // A step of its own, even right after another edit.
+            undo->BeginTransaction("Init Sound", true);
+            undo->AddLambdaChange([apply] { return apply(PresetData{}); }, [apply, before] { return apply(before); },
+                                  "Init Sound");
+            undo->EndTransaction(false);
+        }
+    }
+    return ok;
+}
+
 PresetData IPresetManager::GetLivePresetData(uint32_t /*slot*/)
 {
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -179,6 +180,12 @@ public:
     virtual void MarkPartModified(uint32_t paramId, uint32_t slot, uint32_t part);
     // Applies the preset to the slot's parameters; false when refused.
     virtual bool Load(const PresetData& preset, uint32_t slot);
+    // Runs a function that applies values, as a preset load does (the
+    // controller holds the engines around it and tells the host after it).
+    using LoadRunner = std::function<void(const std::function<bool()>&)>;
+    // Sets every preset parameter of every part back to its default, as one
+    // step of the undo history; undo and redo apply through run as well.
+    virtual bool InitSound(const LoadRunner& run = {});
     // Saves the live values of a slot under the preset's identity.
     virtual bool SaveSlotPreset(const PresetData& preset, uint32_t slot, bool makeCurrent);
     virtual bool ConvertSingleOnSlot1ToMulti();

@@ -219,6 +219,31 @@ TEST(ControllerPresets, APartPresetLoadsIntoPartTwoOnlyAndUndoBringsBackTheSound
     presets.SetPlaylistSelection(nullptr);
 }
 
+TEST(ControllerPresets, InitSoundSetsEveryPartBackInOneUndoStep)
+{
+    ControllerPtr c = MakeController();
+    const uint32_t cutoff1 = ParamId(*c, 1, "filter_cutoff");
+    const uint32_t cutoff2 = ParamId(*c, 2, "filter_cutoff");
+    const uint32_t main = ParamId(*c, 0, "Arp Gate");
+    const float initialCutoff = c->GetParamValue(cutoff1);
+    const float initialMain = c->GetParamValue(main);
+    Set(*c, cutoff1, 0.11f);
+    Set(*c, cutoff2, 0.12f);
+    Set(*c, main, 0.93f);
+    UndoSystem& undo = c->GetUndoSystem();
+    const auto before = undo.GetCurrentTransactionNumber();
+
+    {
+        ScopedMessageThreadAccess access;
+        ASSERT_TRUE(c->GetPresetManager()->InitSound());
+    }
+    EXPECT_FLOAT_EQ(c->GetParamValue(cutoff1), initialCutoff);
+    EXPECT_FLOAT_EQ(c->GetParamValue(cutoff2), initialCutoff);
+    EXPECT_FLOAT_EQ(c->GetParamValue(main), initialMain);
+    EXPECT_EQ(undo.GetCurrentTransactionNumber(), before + 1);
+    EXPECT_TRUE(undo.CanUndo());
+}
+
 TEST(ControllerPresets, BadPresetsAreRefusedAndTheInstanceKeepsItsSound)
 {
     ControllerPtr c = MakeController();
