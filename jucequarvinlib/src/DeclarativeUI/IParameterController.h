@@ -28,8 +28,6 @@ public:
     virtual const std::string& GetName() const = 0;
     virtual const std::string& GetDisplayName() const = 0;
     virtual std::string GetValueText() const = 0;
-    // The unit values are shown in ("dB", "Hz", "%"), empty for none.
-    virtual std::string GetUnit() const { return {}; }
     virtual bool IsItemList() const = 0;
     virtual const std::vector<std::string>& GetItemList() const = 0;
     virtual int32_t GetNbDiscreteValues() const = 0;
@@ -49,6 +47,7 @@ public:
     bool HasName() const { return !GetName().empty(); }
     virtual std::string GetMidiPrefixName() const { return {}; }
     virtual const std::string& GetTextDesc() const;
+    // The unit values are shown in ("dB", "Hz", "%"), empty for none.
     virtual const std::string& GetUnit() const;
     // Whether an edit marks the preset as modified or is saved with it.
     virtual bool AffectsPresetState() const { return true; }

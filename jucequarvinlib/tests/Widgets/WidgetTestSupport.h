@@ -48,7 +48,7 @@ public:
     const std::string& GetName() const override { return mName; }
     const std::string& GetDisplayName() const override { return mName; }
     std::string GetValueText() const override { return std::to_string(mParam.value); }
-    std::string GetUnit() const override { return mParam.unit; }
+    const std::string& GetUnit() const override { return mParam.unit; }
     bool IsItemList() const override { return !mParam.items.empty(); }
     const std::vector<std::string>& GetItemList() const override { return mParam.items; }
     int32_t GetNbDiscreteValues() const override { return mParam.discreteCount; }

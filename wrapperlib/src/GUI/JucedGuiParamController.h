@@ -41,7 +41,6 @@ public:
     const std::string& GetName() const override;
     const std::string& GetDisplayName() const override;
     std::string GetValueText() const override;
-    std::string GetUnit() const override { return mDescriptor ? mDescriptor->mUnit : std::string(); }
     bool IsItemList() const override;
     const std::vector<std::string>& GetItemList() const override { return Items(); }
     int32_t GetNbDiscreteValues() const override;
