@@ -486,6 +486,9 @@ TEST(SocketTransport, SessionsAreCappedAndQuietOrUnfinishedOnesClosed)
 
 TEST(SocketTransport, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' runtimes need descriptors of their own";
+#endif
     EchoServer echo;
     const std::string path = *SocketPathForName(echo.server.name);
     std::vector<int> peers;
