@@ -234,23 +234,34 @@ void OpenPresetOutputFile(std::ofstream& out, const std::string& path, std::ios:
     out.open(path, mode | std::ios::out);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+namespace
+{
+// Writes the bytes to a new temporary sibling of the path: its name, or empty
+// when it could not be written (nothing is left behind then).
+std::string WriteTemporarySibling(const std::string& path, const std::string& bytes)
 {
     const std::string temp = TemporarySibling(path);
+    std::ofstream out;
+    OpenPresetOutputFile(out, temp, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return {};
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
     {
-        std::ofstream out;
-        OpenPresetOutputFile(out, temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return {};
     }
+    return temp;
+}
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = WriteTemporarySibling(path, bytes);
+    if (temp.empty())
+        return false;
     std::error_code ec;
     fs::rename(temp, path, ec);
     if (ec)
@@ -263,21 +274,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes)
 
 bool CreateFileAtomically(const std::string& path, const std::string& bytes)
 {
-    const std::string temp = TemporarySibling(path);
-    {
-        std::ofstream out;
-        OpenPresetOutputFile(out, temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out)
-        {
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return false;
-        }
-    }
+    const std::string temp = WriteTemporarySibling(path, bytes);
+    if (temp.empty())
+        return false;
     // A hard link is made only where no file is, where a rename would replace it.
     const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
     ::unlink(temp.c_str());

@@ -55,26 +55,6 @@ public:
     std::vector<std::string> resolutions;
 };
 
-struct Handler : Vst::IComponentHandler
-{
-    tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent(int32 flags) override
-    {
-        restarts.push_back(flags);
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-    std::vector<int32> restarts;
-};
-
 class KeysController : public TestController
 {
 public:
@@ -295,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, KeysMidiMode,
 TEST_F(KeysTest, LatencySwitchAsksTheHostOncePerRise)
 {
     ScopedMessageThreadAccess access;
-    Handler handler;
+    RecordingComponentHandler handler;
     c->setComponentHandler(&handler);
     const int32_t latency = Lend(kSpecialLatencyUpdated);
     for (float v : {1.f, 1.f, 0.f, 1.f})

@@ -225,25 +225,7 @@ TEST_F(ControllerTest, MainControllerParametersArePassedOnToLoadedParts)
 
 TEST_F(ControllerTest, ChannelSettingTellsTheHostToAskForAssignmentsAgain)
 {
-    struct Handler : Vst::IComponentHandler
-    {
-        tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-        tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API restartComponent(int32 flags) override
-        {
-            restarts.push_back(flags);
-            return kResultOk;
-        }
-        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-        std::vector<int32> restarts;
-    } handler;
+    RecordingComponentHandler handler;
     ScopedMessageThreadAccess access;
     c->setComponentHandler(&handler);
     const int32_t channel = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel];

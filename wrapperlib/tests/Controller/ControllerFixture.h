@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quarvin::WrapperLib::Testing
 {
@@ -101,5 +102,31 @@ inline uint32_t FindPresetFloatParam(BaseController& c)
     }
     return kInvalidParamId;
 }
+
+// A host's component handler that takes every edit and records the restart
+// flags it is asked for.
+struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
+{
+    using tresult = Steinberg::tresult;
+    tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    {
+        return Steinberg::kResultOk;
+    }
+    tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
+    tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
+    {
+        restarts.push_back(flags);
+        return Steinberg::kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    std::vector<Steinberg::int32> restarts;
+};
 
 } // namespace Quarvin::WrapperLib::Testing

@@ -206,25 +206,7 @@ TEST_F(MidiController, LearnOnTheHostsAudioThreadWaitsForTheMessageThread)
 {
     if (!c->HasReservedInternalParam(kReservedMidiAssign, 0))
         GTEST_SKIP() << "instrument without MIDI learn parameters";
-    struct Handler : Vst::IComponentHandler
-    {
-        tresult PLUGIN_API beginEdit(Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API performEdit(Vst::ParamID, Vst::ParamValue) override { return kResultOk; }
-        tresult PLUGIN_API endEdit(Vst::ParamID) override { return kResultOk; }
-        tresult PLUGIN_API restartComponent(int32 flags) override
-        {
-            restarts.push_back(flags);
-            return kResultOk;
-        }
-        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-        std::vector<int32> restarts;
-    } handler;
+    RecordingComponentHandler handler;
     const uint32_t param = FindPresetFloatParam(*c);
     ASSERT_NE(param, kInvalidParamId);
     ScopedMessageThreadAccess access;
