@@ -53,6 +53,11 @@ public:
         return mText;
     }
     bool Logged(const std::string& part) { return Text().find(part) != std::string::npos; }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mText.clear();
+    }
 
 private:
     std::mutex mMutex;
