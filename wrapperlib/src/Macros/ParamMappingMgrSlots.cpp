@@ -405,6 +405,15 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
             else if (loadMacros || (onlyFamilyIndex && static_cast<int64_t>(*onlyFamilyIndex) == F->mIndex))
                 LoadDefaultMacroMapping(S, G, *F, k, d, links);
 
+            // Saved states and presets are outside input: a loop among them is broken as an assignment is refused.
+            if (d != -1 && s != -1 && WouldMakeCycle(static_cast<uint32_t>(s), d))
+            {
+                CLog::Log("macro", CLog::kError, "Refused loaded mapping of ", s, " onto ", d,
+                          ": the destination drives its source");
+                SetInt(2, m, -1);
+                d = -1;
+            }
+
             if (!linkIt)
                 continue;
             try

@@ -256,6 +256,25 @@ INSTANTIATE_TEST_SUITE_P(
                          nullptr}),
     [](const testing::TestParamInfo<DefaultMacroLoop>& info) { return std::string(info.param.name); });
 
+TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
+{
+    ControllerPtr a = MakeController();
+    ControllerPtr b = MakeController();
+    ScopedMessageThreadAccess access;
+    a->GetParamMappingMgr().SetMappedParameterModel(IdOf(*a, "Macro6"), static_cast<int32_t>(IdOf(*a, "Macro7")), 0);
+    // Macro 7 driving macro 6 back, as a crafted state would have it.
+    const int32_t back = static_cast<int32_t>(IdOf(*a, "Macro6"));
+    a->PerformEdit(kOriginInternal, IdOf(*a, "Macro7_Mapped1"), ParamValue(&back, 4));
+    ASSERT_EQ(HolderOf(*a, "Macro7_Mapped1"), back);
+
+    ErrorLogCapture log({"macro"});
+    SetStateFrom(*b, StateOf(*a));
+    const bool sixDrivesSeven = HolderOf(*b, "Macro6_Mapped1") == static_cast<int32_t>(IdOf(*b, "Macro7"));
+    const bool sevenDrivesSix = HolderOf(*b, "Macro7_Mapped1") == back;
+    EXPECT_TRUE(sixDrivesSeven != sevenDrivesSix) << "one link of the loop is kept, the other refused";
+    EXPECT_TRUE(log.Logged("Refused loaded mapping")) << log.Text();
+}
+
 TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
 {
     if (!EngineBuilt())
