@@ -131,6 +131,7 @@ struct SDefaultMacro
     std::vector<SDestinationDefinition> mDestinations;
     std::string mDefaultName;
     std::string mNameParam;
+    std::string mFile; // the mapping file it came from, for messages
 };
 
 // A mapping family: the destinations a group of mappings may take.

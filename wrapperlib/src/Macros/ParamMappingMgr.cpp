@@ -407,8 +407,11 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
         mSlots[s].mSlot = static_cast<int32_t>(s);
     InitMacroParameters(0);
 
-    const std::string resources = folder.empty() ? Resources::GetInstance()->GetResourcesFolder() : folder;
-    const std::string mainPath = resources + "/mapping.pref.xml";
+    std::string resources = folder.empty() ? Resources::GetInstance()->GetResourcesFolder() : folder;
+    // Messages name these files: one separator, whether the folder ends with one or not.
+    if (resources.empty() || resources.back() != '/')
+        resources += '/';
+    const std::string mainPath = resources + "mapping.pref.xml";
     bool result = true;
     if (!std::ifstream(mainPath))
         CLog::Log("parameters", CLog::kInfo, "ParamMappingMgr [ LoadConfig ] ", " No param mapping file : ", mainPath);
@@ -426,17 +429,23 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                 {
                     const std::string name = mInstrumentNames.mNameFromIndex ? mInstrumentNames.mNameFromIndex(i)
                                                                              : std::string();
-                    const std::string path = resources + "/" + name + "/resources/mapping.pref.xml";
+                    const std::string path = resources + name + "/resources/mapping.pref.xml";
                     if (!std::ifstream(path))
                         continue;
                     std::unique_ptr<xml_tools::XmlFileDocument> document;
                     const xml_tools::Node* root = open(path, document);
                     ReadDefaultMacros(root->first_node("defaultmappingmacro"), mConfig, i, mInstrumentNames);
+                    for (SDefaultMacro& macro : mConfig.mInstrumentMacros[static_cast<size_t>(i)])
+                        macro.mFile = path;
                 }
             std::unique_ptr<xml_tools::XmlFileDocument> document;
             const xml_tools::Node* root = open(mainPath, document);
             if (!LoadMappedParams(root, {}, 0, mConfig, instrumentId, mInstrumentNames))
                 THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);
+            for (auto& macros : mConfig.mInstrumentMacros)
+                for (SDefaultMacro& macro : macros)
+                    if (macro.mFile.empty())
+                        macro.mFile = mainPath;
             if (!IsMultiInstrument(instrumentId))
                 for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
                 {

@@ -67,9 +67,22 @@ void ParamMappingMgr::LoadDefaultMacroMapping(SSlotMappings& S, SMappingGroup& G
     if (!resolved.mName.empty())
     {
         uint32_t index = 0;
-        if (mDescProxy->FindParamIndex(mCurrentSlot, resolved.mName, index))
-        {
+        const int32_t macro = F.mIndex >= 0 && static_cast<size_t>(F.mIndex) < S.mMacroParamIds.size()
+                                  ? S.mMacroParamIds[static_cast<size_t>(F.mIndex)]
+                                  : -1;
+        const bool found = mDescProxy->FindParamIndex(mCurrentSlot, resolved.mName, index);
+        if (found)
             d = static_cast<int32_t>(mCurrentSlot * kParamIdsPerSlot + index);
+        // Files are outside input: a macro that would end up driving itself is refused as an assignment is.
+        if (found && macro != -1 && WouldMakeCycle(static_cast<uint32_t>(macro), d))
+        {
+            CLog::Log("macro", CLog::kError, "Mapping file ", D->mFile, ": default macro ", F.mIndex + 1, " '",
+                      D->mDefaultName, "' refused destination '", resolved.mName, "': it drives the macro");
+            SetInt(2, m, -1);
+            d = -1;
+        }
+        else if (found)
+        {
             // A destination is driven by one macro mapping only.
             BaseParameter* edited = Internal(kRoleMacroEdited);
             const uint32_t count = ItemCountOf(edited);
@@ -391,6 +404,15 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
             }
             else if (loadMacros || (onlyFamilyIndex && static_cast<int64_t>(*onlyFamilyIndex) == F->mIndex))
                 LoadDefaultMacroMapping(S, G, *F, k, d, links);
+
+            // Saved states and presets are outside input: a loop among them is broken as an assignment is refused.
+            if (d != -1 && s != -1 && WouldMakeCycle(static_cast<uint32_t>(s), d))
+            {
+                CLog::Log("macro", CLog::kError, "Refused loaded mapping of ", s, " onto ", d,
+                          ": the destination drives its source");
+                SetInt(2, m, -1);
+                d = -1;
+            }
 
             if (!linkIt)
                 continue;

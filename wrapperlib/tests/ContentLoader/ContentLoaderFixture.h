@@ -1,16 +1,14 @@
 #pragma once
 
-#include "CLog.h"
+#include "../Support/ErrorLogCapture.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <mutex>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace ContentLoaderTests
 {
@@ -29,41 +27,25 @@ inline fs::path ResourcesFolder()
 
 // Fresh process-wide tables for every test, and the error lines of the
 // "description" category captured.
-class ContentLoaderTest : public ::testing::Test, public CLog::Output
+class ContentLoaderTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ResetTables();
-        // One folder per process: ctest may run several test processes at once.
-        mLogFolder = fs::temp_directory_path() / ("solvane-contentloader-log-" + std::to_string(::getpid()));
-        fs::create_directories(mLogFolder);
-        const fs::path conf = mLogFolder / "log.conf";
-        std::ofstream(conf) << "OutputFile " << (mLogFolder / "log.txt").string() << "\nExtendedFilename 0\n"
-                            << "description error\n";
-        CLog::LoadConf(conf.string(), false, false);
-        CLog::GetInstance()->mOutput = this;
+        mLogCapture.emplace(std::initializer_list<const char*>{"description"});
     }
 
     void TearDown() override
     {
-        CLog::GetInstance()->mOutput = nullptr;
-        CLog::DestroyInstance();
+        mLogCapture.reset();
         ResetTables();
-        std::error_code ignored;
-        fs::remove_all(mLogFolder, ignored);
     }
 
     static void ResetTables()
     {
         ProcessorDescriptors::DestroyInstance();
         InstrumentParamDescArray::DestroyInstance();
-    }
-
-    void Print(const std::string& line) override
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mLog += line;
     }
 
     int Read(const fs::path& file, uint32_t slot = 0)
@@ -82,15 +64,10 @@ protected:
         return Table(table).GetDescriptor(id.value_or(0xFFFFFFF0u));
     }
 
-    bool Logged(const std::string& text)
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        return mLog.find(text) != std::string::npos;
-    }
+    bool Logged(const std::string& text) { return mLogCapture->Logged(text); }
+    std::string Log() { return mLogCapture->Text(); }
 
-    std::mutex mMutex;
-    std::string mLog;
-    fs::path mLogFolder;
+    std::optional<Quarvin::WrapperLib::Testing::ErrorLogCapture> mLogCapture;
 };
 
 } // namespace ContentLoaderTests

@@ -178,14 +178,14 @@ TEST_F(ContentLoaderTest, NumbersReadTheSameUnderACommaDecimalLocale)
     CommaDecimalLocale locale;
     SKIP_WITHOUT_COMMA_LOCALE(locale);
     ContentLoader loader(0, {});
-    ASSERT_EQ(loader.ReadFile((DataFolder() / "lists.xml").string()), 1) << mLog;
+    ASSERT_EQ(loader.ReadFile((DataFolder() / "lists.xml").string()), 1) << Log();
     const auto& lists = loader.GetContents().mItemLists;
     EXPECT_EQ(lists.at("Steps")->mItems, (std::vector<std::string>{"s0", "s0.1", "s0.2"}));
     EXPECT_EQ(lists.count("__From0.000000_Step0.100000_Nb3_s"), 1u);
     EXPECT_FLOAT_EQ(ByName("Tabled").mMapping.mMappingPtr->Map(0.5f), 0.5f); // table "0, 0.5f,1"
 
     ResetTables();
-    ASSERT_EQ(ReadFixture("mappings.xml"), 1) << mLog;
+    ASSERT_EQ(ReadFixture("mappings.xml"), 1) << Log();
     EXPECT_FLOAT_EQ(ByName("Flipped").mDefaultValue.GetFloat(), 0.75f); // defaultvalmapped="2.5"
 }
 
@@ -245,9 +245,9 @@ TEST_F(ContentLoaderTest, BadFilesFailWithTheirMessage)
     for (const auto& c : cases)
     {
         ResetTables();
-        mLog.clear();
+        mLogCapture->Clear();
         EXPECT_EQ(ReadFixture(c.file), 2) << c.file;
-        EXPECT_TRUE(Logged(c.message)) << c.file << "\n" << mLog;
+        EXPECT_TRUE(Logged(c.message)) << c.file << "\n" << Log();
     }
     ContentLoader empty(0, {});
     EXPECT_EQ(empty.ReadFile(""), 2);

@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         ContentLoaderTest::SetUp();
-        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3.xml", 0), 1) << mLog;
-        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part1.xml", 1), 1) << mLog;
-        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part2.xml", 2), 1) << mLog;
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3.xml", 0), 1) << Log();
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part1.xml", 1), 1) << Log();
+        ASSERT_EQ(Read(ResourcesFolder() / "Solvane X3 Part2.xml", 2), 1) << Log();
         mProxy = std::make_unique<InstrumentParamDescProxy>(3);
         mProxy->SetInstrumentIndexForSlot(1, 1);
         mProxy->SetInstrumentIndexForSlot(2, 2);

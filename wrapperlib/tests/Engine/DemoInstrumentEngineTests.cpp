@@ -29,9 +29,9 @@ protected:
 TEST_F(DemoInstrumentEngine, LoadsTheEngineFromTheContentsFileAndPlays)
 {
     const std::filesystem::path resources = SOLVANE_RESOURCES_DIR;
-    ASSERT_EQ(Read(resources / "Solvane X3.xml", 0), 1) << mLog;
-    ASSERT_EQ(Read(resources / "Solvane X3 Part1.xml", 1), 1) << mLog;
-    ASSERT_EQ(Read(resources / "Solvane X3 Part2.xml", 2), 1) << mLog;
+    ASSERT_EQ(Read(resources / "Solvane X3.xml", 0), 1) << Log();
+    ASSERT_EQ(Read(resources / "Solvane X3 Part1.xml", 1), 1) << Log();
+    ASSERT_EQ(Read(resources / "Solvane X3 Part2.xml", 2), 1) << Log();
     mProxy = std::make_unique<W::InstrumentParamDescProxy>(3);
     mProxy->SetInstrumentIndexForSlot(1, 1);
     mProxy->SetInstrumentIndexForSlot(2, 2);
@@ -54,7 +54,7 @@ TEST_F(DemoInstrumentEngine, LoadsTheEngineFromTheContentsFileAndPlays)
         mixer.SetSampleRate(48000.f);
         for (uint32_t s = 0; s < 3; ++s)
         {
-            EXPECT_TRUE(manager.BindVst3AndEngineParameters(s, 0)) << "slot " << s << mLog;
+            EXPECT_TRUE(manager.BindVst3AndEngineParameters(s, 0)) << "slot " << s << Log();
             processData.InitSlotValueCache(s);
         }
         mixer.SetActive(true);

@@ -1,13 +1,16 @@
 // The demo instrument's macros through a whole plug-in instance: default
 // macros from its mapping file, macro moves, assignments with undo, state.
 #include "MacroRig.h"
+#include "../Support/ErrorLogCapture.h"
 
 #include "Macros/IMappingHost.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
 #include <cstring>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,6 +72,36 @@ struct MacroMove
 };
 
 class DefaultMacro : public testing::TestWithParam<MacroMove>
+{
+};
+
+// The demo's mapping file replaced by other default macros while it lives.
+struct MappingFile
+{
+    explicit MappingFile(const std::string& macros) : path(TestRoot() / "resources" / "mapping.pref.xml")
+    {
+        std::ifstream in(path);
+        std::ostringstream old;
+        old << in.rdbuf();
+        saved = old.str();
+        std::ofstream(path) << "<?xml version=\"1.0\"?>\n<rootnode><defaultmappingmacro name=\"Test\">" << macros
+                            << "</defaultmappingmacro></rootnode>\n";
+    }
+    ~MappingFile() { std::ofstream(path) << saved; }
+    std::filesystem::path path;
+    std::string saved;
+};
+
+struct DefaultMacroLoop
+{
+    const char* name;
+    const char* macros;
+    // What the first target of macros 1 to 3 holds ("" for nothing).
+    std::vector<std::string> held;
+    const char* refusal; // the error naming the refused macro, or null
+};
+
+class DefaultMacroLoops : public testing::TestWithParam<DefaultMacroLoop>
 {
 };
 
@@ -178,6 +211,68 @@ TEST(MacroAssignment, OneDestinationHasOneMacroAndCyclesAreRefused)
     // Indices beyond the macro's targets change nothing.
     mgr.SetMappedParameterModel(IdOf(*c, "Macro8"), static_cast<int32_t>(volume), 4);
     EXPECT_EQ(HolderOf(*c, "Macro5_Mapped1"), static_cast<int32_t>(volume));
+}
+
+TEST_P(DefaultMacroLoops, AreRefusedAsAssignmentsAre)
+{
+    const DefaultMacroLoop& loop = GetParam();
+    const MappingFile file(loop.macros);
+    ErrorLogCapture log({"macro"});
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    for (size_t n = 0; n < loop.held.size(); ++n)
+    {
+        const std::string holder = "Macro" + std::to_string(n + 1) + "_Mapped1";
+        const int32_t expected = loop.held[n].empty() ? -1 : static_cast<int32_t>(IdOf(*c, loop.held[n]));
+        EXPECT_EQ(HolderOf(*c, holder), expected) << holder;
+    }
+    if (loop.refusal)
+    {
+        EXPECT_TRUE(log.Logged(file.path.string())) << log.Text();
+        EXPECT_TRUE(log.Logged(loop.refusal)) << log.Text();
+    }
+    else
+        EXPECT_FALSE(log.Logged("refused")) << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MappingFile, DefaultMacroLoops,
+    testing::Values(
+        DefaultMacroLoop{"Itself", R"(<macro name="A"><dest name="Macro1"/></macro>)",
+                         {"", "", ""},
+                         "default macro 1 'A' refused destination 'Macro1'"},
+        DefaultMacroLoop{"EachOther",
+                         R"(<macro name="A"><dest name="Macro2"/></macro><macro name="B"><dest name="Macro1"/></macro>)",
+                         {"Macro2", "", ""},
+                         "default macro 2 'B' refused destination 'Macro1'"},
+        DefaultMacroLoop{"ThroughAThird",
+                         R"(<macro name="A"><dest name="Macro2"/></macro><macro name="B"><dest name="Macro3"/></macro>
+                            <macro name="C"><dest name="Macro1"/></macro>)",
+                         {"Macro2", "Macro3", ""},
+                         "default macro 3 'C' refused destination 'Macro1'"},
+        DefaultMacroLoop{"AChainWithoutLoop",
+                         R"(<macro name="A"><dest name="Macro2"/></macro><macro name="B"><dest name="master_volume"/></macro>)",
+                         {"Macro2", "master_volume", ""},
+                         nullptr}),
+    [](const testing::TestParamInfo<DefaultMacroLoop>& info) { return std::string(info.param.name); });
+
+TEST(MacroAssignment, ALoopInAStateIsBrokenWhenItLoads)
+{
+    ControllerPtr a = MakeController();
+    ControllerPtr b = MakeController();
+    ScopedMessageThreadAccess access;
+    a->GetParamMappingMgr().SetMappedParameterModel(IdOf(*a, "Macro6"), static_cast<int32_t>(IdOf(*a, "Macro7")), 0);
+    // Macro 7 driving macro 6 back, as a crafted state would have it.
+    const int32_t back = static_cast<int32_t>(IdOf(*a, "Macro6"));
+    a->PerformEdit(kOriginInternal, IdOf(*a, "Macro7_Mapped1"), ParamValue(&back, 4));
+    ASSERT_EQ(HolderOf(*a, "Macro7_Mapped1"), back);
+
+    ErrorLogCapture log({"macro"});
+    SetStateFrom(*b, StateOf(*a));
+    const bool sixDrivesSeven = HolderOf(*b, "Macro6_Mapped1") == static_cast<int32_t>(IdOf(*b, "Macro7"));
+    const bool sevenDrivesSix = HolderOf(*b, "Macro7_Mapped1") == back;
+    EXPECT_TRUE(sixDrivesSeven != sevenDrivesSix) << "one link of the loop is kept, the other refused";
+    EXPECT_TRUE(log.Logged("Refused loaded mapping")) << log.Text();
 }
 
 TEST(MacroAutomation, AHostMovedMacroChangesTheSound)
