@@ -3,8 +3,11 @@
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
@@ -68,6 +71,56 @@ TEST(EditorView, UndoMessageIsCutAt150Characters)
     const std::string name(199, 'x');
     const std::string expected = "\"" + std::string(146, 'x') + "...\" Undone !";
     EXPECT_EQ(JucedBaseView::UndoMessage(name, " Undone !"), expected);
+}
+
+// An editor opened in a host window, as a host attaches it.
+class OpenEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHost.setBounds(40, 40, 320, 240);
+        mHost.addToDesktop(0);
+        mHost.setVisible(true);
+        mRoot.setSize(320, 240);
+        mView = std::make_unique<JucedBaseView>(nullptr, &mRoot, nullptr, true);
+        mRoot.SetBaseView(mView.get());
+        ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultTrue);
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    }
+
+    void TearDown() override
+    {
+        if (mView)
+            mView->removed();
+        mView.reset();
+    }
+
+    bool Showing() const { return mView->IsShowingInHost(); }
+
+    juce::Component mHost;
+    JucedViewComp mRoot;
+    std::unique_ptr<JucedBaseView> mView;
+};
+
+TEST_F(OpenEditor, IdleEditorRunsNoTimer)
+{
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    // Polling the host window or the screen would keep a timer running.
+    const auto* timer = dynamic_cast<const juce::Timer*>(mView.get());
+    EXPECT_TRUE(timer == nullptr || !timer->isTimerRunning());
+    EXPECT_FALSE(mView->GetComputerKeyboard().isTimerRunning());
+}
+
+TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
+{
+    mHost.setVisible(false);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
+    mHost.setVisible(true);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    mView->setVisible(false);
+    EXPECT_FALSE(Showing());
 }
 
 TEST(EditorView, VersionMismatchMessage)
