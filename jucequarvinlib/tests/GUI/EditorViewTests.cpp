@@ -113,6 +113,28 @@ TEST_F(OpenEditor, IdleEditorRunsNoTimer)
     EXPECT_FALSE(mView->GetComputerKeyboard().isTimerRunning());
 }
 
+struct PaintCounter : juce::Component
+{
+    void paint(juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+TEST_F(OpenEditor, IdleEditorPaintsNothing)
+{
+    // A size poll would repaint the whole view each time it runs.
+    PaintCounter counter;
+    counter.setBounds(0, 0, 20, 20);
+    mRoot.addAndMakeVisible(counter);
+    mRoot.SetRepaintOnSizeUpdate();
+    JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 1000);
+    // The events of opening may still paint once.
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    counter.paints = 0;
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
+    EXPECT_EQ(counter.paints, 0);
+    mRoot.removeChildComponent(&counter);
+}
+
 TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
 {
     mHost.setVisible(false);
