@@ -111,6 +111,8 @@ TEST_F(OpenEditor, IdleEditorRunsNoTimer)
     const auto* timer = dynamic_cast<const juce::Timer*>(mView.get());
     EXPECT_TRUE(timer == nullptr || !timer->isTimerRunning());
     EXPECT_FALSE(mView->GetComputerKeyboard().isTimerRunning());
+    // Without OpenGL components there is no context to drive.
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
 }
 
 struct PaintCounter : juce::Component
@@ -143,6 +145,27 @@ TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
     mView->setVisible(false);
     EXPECT_FALSE(Showing());
+}
+
+TEST_F(OpenEditor, OpenGLFramesStopWhileTheHostWindowIsHidden)
+{
+    mRoot.GetRenderContext().RegisterOpenGLUse();
+    mRoot.UpdateRootViewFromParent();
+    ASSERT_TRUE(mRoot.IsFrameTimerRunning());
+    mHost.setVisible(false);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    mHost.setVisible(true);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    // Closed and opened again: the new view draws frames.
+    mView->removed();
+    mView = std::make_unique<JucedBaseView>(nullptr, &mRoot, nullptr, true);
+    mRoot.SetBaseView(mView.get());
+    ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+              Steinberg::kResultTrue);
+    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    mRoot.DetachOpenGLContext();
 }
 
 TEST(EditorView, VersionMismatchMessage)

@@ -432,11 +432,15 @@ void JucedBaseView::UpdateShowing()
     if (showing && mNativeView != nullptr)
         showing = QueryHostWindowMapState(reinterpret_cast<unsigned long>(mNativeView)) !=
                   HostWindowMapState::kUnmapped;
-    if (mShowing.exchange(showing) == showing)
-        return;
-    if (mController != nullptr)
+    const bool changed = mShowing.exchange(showing) != showing;
+    if (changed && mController != nullptr)
         mController->SetGuiVisible(showing);
-    if (JucedViewComp* root = GetJucedRoot(); root != nullptr && showing)
+    JucedViewComp* root = GetJucedRoot();
+    if (root == nullptr || root->GetRenderTarget() != this)
+        return;
+    // Also when unchanged: a new view must not inherit the last one's pause.
+    root->SetFramesPaused(!showing);
+    if (changed && showing)
         root->RequestSizeUpdate();
 }
 
