@@ -107,4 +107,10 @@ bool DrainHostWindowEvents()
     return changed;
 }
 
+bool HostWindowEventsQueued()
+{
+    Display* display = OwnDisplay();
+    return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
+}
+
 }  // namespace Quarvin::WrapperLib

@@ -24,5 +24,8 @@ int HostWindowEventFd();
 void WatchHostWindow(unsigned long window);
 // Reads the waiting events; true when one of them may change a map state.
 bool DrainHostWindowEvents();
+// True when our own queries left events in Xlib's queue: the socket no
+// longer shows them, so they must be drained without waiting for it.
+bool HostWindowEventsQueued();
 
 }  // namespace Quarvin::WrapperLib

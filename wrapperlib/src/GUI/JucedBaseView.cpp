@@ -43,7 +43,7 @@ bool IsStandalone(const BaseController* controller)
 
 // The open editors that watch their host window: one read callback on our X
 // connection serves them all.
-class HostWindowEvents
+class HostWindowEvents : private juce::AsyncUpdater
 {
 public:
     static HostWindowEvents& Get()
@@ -74,28 +74,42 @@ public:
         }
     }
 
+    // Events our own queries read off the socket are handled from the queue.
+    void ProcessQueuedSoon()
+    {
+        if (!mViews.empty() && HostWindowEventsQueued())
+            triggerAsyncUpdate();
+    }
+
 private:
     void Register()
     {
         mFd = HostWindowEventFd();
-        if (mFd < 0)
-            return;
-        juce::LinuxEventLoop::registerFdCallback(mFd, [this](int) {
-            try
+        if (mFd >= 0)
+            juce::LinuxEventLoop::registerFdCallback(mFd, [this](int) { Process(); });
+    }
+
+    void handleAsyncUpdate() override { Process(); }
+
+    void Process()
+    {
+        try
+        {
+            // Bounded: each view's query may queue further events.
+            constexpr int kMaxRounds = 8;
+            for (int round = 0; round < kMaxRounds && DrainHostWindowEvents(); ++round)
             {
-                if (!DrainHostWindowEvents())
-                    return;
                 // A view may close its editor while told.
                 const auto views = mViews;
                 for (JucedBaseView* view : views)
                     if (std::find(mViews.begin(), mViews.end(), view) != mViews.end())
                         view->HostWindowChanged();
             }
-            catch (const std::exception& error)
-            {
-                CLog::Log("gui", CLog::kError, "Reading the host window's events failed: ", error.what());
-            }
-        });
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Reading the host window's events failed: ", error.what());
+        }
     }
 
     std::vector<JucedBaseView*> mViews;
@@ -432,6 +446,7 @@ void JucedBaseView::UpdateShowing()
     if (showing && mNativeView != nullptr)
         showing = QueryHostWindowMapState(reinterpret_cast<unsigned long>(mNativeView)) !=
                   HostWindowMapState::kUnmapped;
+    HostWindowEvents::Get().ProcessQueuedSoon();
     const bool changed = mShowing.exchange(showing) != showing;
     if (changed && mController != nullptr)
         mController->SetGuiVisible(showing);
