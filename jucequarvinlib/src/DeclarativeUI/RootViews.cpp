@@ -295,10 +295,19 @@ void ViewComp::SetFrameLimit(int framesPerSecond)
         StartFrameTimer();
 }
 
+void ViewComp::SetFramesPaused(bool paused)
+{
+    mFramesPaused = paused;
+    if (paused)
+        mFrameTimer.stopTimer();
+    else if (mContext)
+        StartFrameTimer();
+}
+
 void ViewComp::StartFrameTimer()
 {
     const int interval = RepaintIntervalMs(mFrameLimit);
-    if (interval > 0)
+    if (interval > 0 && !mFramesPaused)
         mFrameTimer.startTimer(interval);
     else
         mFrameTimer.stopTimer();

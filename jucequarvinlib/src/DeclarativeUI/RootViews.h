@@ -111,6 +111,9 @@ public:
     static int RepaintIntervalMs(int framesPerSecond);
     void SetOpenGLRendering(bool on) { mRenderingOn = on; }
     void DetachOpenGLContext();
+    // Frames stop while the editor cannot be seen: no tick without work.
+    void SetFramesPaused(bool paused);
+    bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
     RenderContext* GetOwnRenderContext() override { return &mRenderContext; }
@@ -137,6 +140,7 @@ private:
     std::atomic<bool> mRenderingOn{true};
     bool mAntiAliasing = false;
     int mFrameLimit = 50;
+    bool mFramesPaused = false;
     std::atomic<bool> mFrameDrawn{false};
     std::atomic<bool> mContextToAnnounce{false};
     BaseView* mRenderTarget = nullptr;

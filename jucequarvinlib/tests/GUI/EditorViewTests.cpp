@@ -3,8 +3,11 @@
 #include "GUI/ControllerEditor.h"
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
@@ -68,6 +71,101 @@ TEST(EditorView, UndoMessageIsCutAt150Characters)
     const std::string name(199, 'x');
     const std::string expected = "\"" + std::string(146, 'x') + "...\" Undone !";
     EXPECT_EQ(JucedBaseView::UndoMessage(name, " Undone !"), expected);
+}
+
+// An editor opened in a host window, as a host attaches it.
+class OpenEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHost.setBounds(40, 40, 320, 240);
+        mHost.addToDesktop(0);
+        mHost.setVisible(true);
+        mRoot.setSize(320, 240);
+        mView = std::make_unique<JucedBaseView>(nullptr, &mRoot, nullptr, true);
+        mRoot.SetBaseView(mView.get());
+        ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+                  Steinberg::kResultTrue);
+        ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    }
+
+    void TearDown() override
+    {
+        if (mView)
+            mView->removed();
+        mView.reset();
+    }
+
+    bool Showing() const { return mView->IsShowingInHost(); }
+
+    juce::Component mHost;
+    JucedViewComp mRoot;
+    std::unique_ptr<JucedBaseView> mView;
+};
+
+TEST_F(OpenEditor, IdleEditorRunsNoTimer)
+{
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    // Polling the host window or the screen would keep a timer running.
+    const auto* timer = dynamic_cast<const juce::Timer*>(mView.get());
+    EXPECT_TRUE(timer == nullptr || !timer->isTimerRunning());
+    EXPECT_FALSE(mView->GetComputerKeyboard().isTimerRunning());
+    // Without OpenGL components there is no context to drive.
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+}
+
+struct PaintCounter : juce::Component
+{
+    void paint(juce::Graphics&) override { ++paints; }
+    int paints = 0;
+};
+
+TEST_F(OpenEditor, IdleEditorPaintsNothing)
+{
+    // A size poll would repaint the whole view each time it runs.
+    PaintCounter counter;
+    counter.setBounds(0, 0, 20, 20);
+    mRoot.addAndMakeVisible(counter);
+    mRoot.SetRepaintOnSizeUpdate();
+    JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 1000);
+    // The events of opening may still paint once.
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    counter.paints = 0;
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
+    EXPECT_EQ(counter.paints, 0);
+    mRoot.removeChildComponent(&counter);
+}
+
+TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
+{
+    mHost.setVisible(false);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
+    mHost.setVisible(true);
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    mView->setVisible(false);
+    EXPECT_FALSE(Showing());
+}
+
+TEST_F(OpenEditor, OpenGLFramesStopWhileTheHostWindowIsHidden)
+{
+    mRoot.GetRenderContext().RegisterOpenGLUse();
+    mRoot.UpdateRootViewFromParent();
+    ASSERT_TRUE(mRoot.IsFrameTimerRunning());
+    mHost.setVisible(false);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    mHost.setVisible(true);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
+    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    // Closed and opened again: the new view draws frames.
+    mView->removed();
+    mView = std::make_unique<JucedBaseView>(nullptr, &mRoot, nullptr, true);
+    mRoot.SetBaseView(mView.get());
+    ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+              Steinberg::kResultTrue);
+    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    mRoot.DetachOpenGLContext();
 }
 
 TEST(EditorView, VersionMismatchMessage)

@@ -47,4 +47,70 @@ HostWindowMapState QueryHostWindowMapState(unsigned long window)
     return attributes.map_state == IsViewable ? HostWindowMapState::kViewable : HostWindowMapState::kUnmapped;
 }
 
+int HostWindowEventFd()
+{
+    Display* display = OwnDisplay();
+    return display == nullptr ? -1 : ConnectionNumber(display);
+}
+
+void WatchHostWindow(unsigned long window)
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr || window == 0)
+        return;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(RecordError);
+    // Bounded: a broken tree must not keep the editor walking.
+    constexpr int kMaxDepth = 64;
+    Window current = static_cast<Window>(window);
+    for (int depth = 0; depth < kMaxDepth && current != 0; ++depth)
+    {
+        gQueryFailed = false;
+        XSelectInput(display, current, StructureNotifyMask);
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        const Status status = XQueryTree(display, current, &root, &parent, &children, &count);
+        if (children != nullptr)
+            XFree(children);
+        if (status == 0 || gQueryFailed || parent == root)
+            break;
+        current = parent;
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+}
+
+bool DrainHostWindowEvents()
+{
+    Display* display = OwnDisplay();
+    if (display == nullptr)
+        return false;
+    bool changed = false;
+    while (XPending(display) > 0)
+    {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type)
+        {
+            case MapNotify:
+            case UnmapNotify:
+            case ReparentNotify:
+            case DestroyNotify:
+                changed = true;
+                break;
+            default:
+                break;
+        }
+    }
+    return changed;
+}
+
+bool HostWindowEventsQueued()
+{
+    Display* display = OwnDisplay();
+    return display != nullptr && XEventsQueued(display, QueuedAlready) > 0;
+}
+
 }  // namespace Quarvin::WrapperLib

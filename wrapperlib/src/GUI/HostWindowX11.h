@@ -14,4 +14,18 @@ enum class HostWindowMapState
 // The map state of a window of the host (an X11 window id).
 HostWindowMapState QueryHostWindowMapState(unsigned long window);
 
+// Map changes of a host window and of its ancestors are reported to our own
+// X connection, so the editor learns of a hidden host window without polling.
+// The socket of that connection (-1 without an X server): readable when
+// events wait.
+int HostWindowEventFd();
+// Asks for the map, unmap, reparent and destroy events of the window and of
+// every ancestor up to the root; again after a reparent.
+void WatchHostWindow(unsigned long window);
+// Reads the waiting events; true when one of them may change a map state.
+bool DrainHostWindowEvents();
+// True when our own queries left events in Xlib's queue: the socket no
+// longer shows them, so they must be drained without waiting for it.
+bool HostWindowEventsQueued();
+
 }  // namespace Quarvin::WrapperLib

@@ -10,7 +10,9 @@
 
 #include "CLog.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
@@ -39,6 +41,81 @@ bool IsStandalone(const BaseController* controller)
     return controller && controller->GetHostName() == kStandaloneHost;
 }
 
+// The open editors that watch their host window: one read callback on our X
+// connection serves them all.
+class HostWindowEvents : private juce::AsyncUpdater
+{
+public:
+    static HostWindowEvents& Get()
+    {
+        static HostWindowEvents events;
+        return events;
+    }
+
+    void Add(JucedBaseView* view)
+    {
+        if (std::find(mViews.begin(), mViews.end(), view) != mViews.end())
+            return;
+        if (mViews.empty())
+            Register();
+        mViews.push_back(view);
+    }
+
+    void Remove(JucedBaseView* view)
+    {
+        const auto found = std::find(mViews.begin(), mViews.end(), view);
+        if (found == mViews.end())
+            return;
+        mViews.erase(found);
+        if (mViews.empty() && mFd >= 0)
+        {
+            juce::LinuxEventLoop::unregisterFdCallback(mFd);
+            mFd = -1;
+        }
+    }
+
+    // Events our own queries read off the socket are handled from the queue.
+    void ProcessQueuedSoon()
+    {
+        if (!mViews.empty() && HostWindowEventsQueued())
+            triggerAsyncUpdate();
+    }
+
+private:
+    void Register()
+    {
+        mFd = HostWindowEventFd();
+        if (mFd >= 0)
+            juce::LinuxEventLoop::registerFdCallback(mFd, [this](int) { Process(); });
+    }
+
+    void handleAsyncUpdate() override { Process(); }
+
+    void Process()
+    {
+        try
+        {
+            // Bounded: each view's query may queue further events.
+            constexpr int kMaxRounds = 8;
+            for (int round = 0; round < kMaxRounds && DrainHostWindowEvents(); ++round)
+            {
+                // A view may close its editor while told.
+                const auto views = mViews;
+                for (JucedBaseView* view : views)
+                    if (std::find(mViews.begin(), mViews.end(), view) != mViews.end())
+                        view->HostWindowChanged();
+            }
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "Reading the host window's events failed: ", error.what());
+        }
+    }
+
+    std::vector<JucedBaseView*> mViews;
+    int mFd = -1;
+};
+
 }  // namespace
 
 JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView, DUI::UIBuilder* builder,
@@ -51,12 +128,11 @@ JucedBaseView::JucedBaseView(BaseController* controller, JucedViewComp* rootView
 {
     setRect(RootRect(rootView));
     setWantsKeyboardFocus(true);
-    startTimer(kPollMs);
 }
 
 JucedBaseView::~JucedBaseView()
 {
-    stopTimer();
+    HostWindowEvents::Get().Remove(this);
     mKeyboard.stopTimer();
     // The root view belongs to the controller and outlives this view.
     JucedViewComp* root = GetJucedRoot();
@@ -67,6 +143,14 @@ JucedBaseView::~JucedBaseView()
         root->SetBaseView(nullptr);
     }
     SetRootView(nullptr);
+    LeaveDesktop();
+}
+
+void JucedBaseView::LeaveDesktop()
+{
+    if (mScalePeer != nullptr && mScalePeer == getPeer())
+        mScalePeer->removeScaleFactorListener(this);
+    mScalePeer = nullptr;
     if (isOnDesktop())
         removeFromDesktop();
 }
@@ -103,14 +187,19 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         return kResultFalse;
     }
     CLog::Log("gui", CLog::kNotice, "In : ", "JucedBaseView::attached");
-    if (isOnDesktop())
-        removeFromDesktop();
+    mAttaching = true;
+    LeaveDesktop();
     mPlatformType = type;
     setOpaque(true);
     setVisible(false);
     // The host's X11 window becomes the parent of our own window.
     addToDesktop(0, parent);
+    mScalePeer = getPeer();
+    if (mScalePeer != nullptr)
+        mScalePeer->addScaleFactorListener(this);
     mNativeView = parent;
+    WatchHostWindow(reinterpret_cast<unsigned long>(parent));
+    HostWindowEvents::Get().Add(this);
     EditorView::attached(parent, type);
     setVisible(true);
     if (JucedViewComp* root = GetJucedRoot())
@@ -120,6 +209,8 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
         setRect(ViewRect(0, 0, getWidth(), getHeight()));
         root->SetFitHeightPending();
     }
+    mAttaching = false;
+    UpdateShowing();
     CLog::Log("gui", CLog::kNotice, "Out : ", "JucedBaseView::attached");
     if (IsStandalone(mController))
         ResizeHostWindow(true);
@@ -134,10 +225,11 @@ tresult PLUGIN_API JucedBaseView::removed()
         root->DetachOpenGLContext();
         root->setVisible(false);
     }
+    HostWindowEvents::Get().Remove(this);
     setVisible(false);
-    if (isOnDesktop())
-        removeFromDesktop();
+    LeaveDesktop();
     mNativeView = nullptr;
+    UpdateShowing();
     EditorView::removed();
     return kResultTrue;
 }
@@ -196,6 +288,38 @@ void JucedBaseView::resized()
         ResizeHostWindow(false);
     else if (JucedViewComp* root = GetJucedRoot())
         root->setBounds(0, 0, getWidth(), getHeight());
+}
+
+void JucedBaseView::moved()
+{
+    // The room below the editor depends on where it sits.
+    if (JucedViewComp* root = GetJucedRoot())
+        root->RequestSizeUpdate();
+}
+
+void JucedBaseView::parentSizeChanged()
+{
+    // A display was added, removed or resized.
+    if (JucedViewComp* root = GetJucedRoot())
+        root->RequestSizeUpdate();
+}
+
+void JucedBaseView::nativeScaleFactorChanged(double)
+{
+    if (JucedViewComp* root = GetJucedRoot())
+        root->RequestSizeUpdate();
+}
+
+void JucedBaseView::visibilityChanged()
+{
+    UpdateShowing();
+}
+
+void JucedBaseView::HostWindowChanged()
+{
+    if (mNativeView != nullptr)
+        WatchHostWindow(reinterpret_cast<unsigned long>(mNativeView));
+    UpdateShowing();
 }
 
 void JucedBaseView::ResizeHostWindow(bool forced)
@@ -314,16 +438,25 @@ void JucedBaseView::focusLost(FocusChangeType)
     mKeyboard.ReleaseAll();
 }
 
-void JucedBaseView::timerCallback()
+void JucedBaseView::UpdateShowing()
 {
+    if (mAttaching)
+        return;
     bool showing = isShowing();
     if (showing && mNativeView != nullptr)
         showing = QueryHostWindowMapState(reinterpret_cast<unsigned long>(mNativeView)) !=
                   HostWindowMapState::kUnmapped;
-    if (mShowing.exchange(showing) != showing && mController != nullptr)
+    HostWindowEvents::Get().ProcessQueuedSoon();
+    const bool changed = mShowing.exchange(showing) != showing;
+    if (changed && mController != nullptr)
         mController->SetGuiVisible(showing);
-    const bool keyWindow = hasKeyboardFocus(true);
-    mKeyWindow.exchange(keyWindow);
+    JucedViewComp* root = GetJucedRoot();
+    if (root == nullptr || root->GetRenderTarget() != this)
+        return;
+    // Also when unchanged: a new view must not inherit the last one's pause.
+    root->SetFramesPaused(!showing);
+    if (changed && showing)
+        root->RequestSizeUpdate();
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -2,7 +2,8 @@
 // The plug-in's editor: the VST3 view the host receives and the top component
 // of the interface. It embeds itself in the host's window, sizes the host
 // window to the root view, reports visibility to the controller, handles the
-// editor's shortcuts and owns the computer keyboard.
+// editor's shortcuts and owns the computer keyboard. It runs no timer:
+// visibility and size follow component, peer and X map events.
 
 #include "GUI/ComputerKeyboard.h"
 #include "DeclarativeUI/RootViews.h"
@@ -25,11 +26,9 @@ class JucedViewComp;
 
 class JucedBaseView : public Steinberg::Vst::EditorView,
                       public JuceQuarvinLib::DeclarativeUI::BaseView,
-                      public juce::Timer
+                      private juce::ComponentPeer::ScaleFactorListener
 {
 public:
-    static constexpr int kPollMs = 100;
-
     JucedBaseView(BaseController* controller, JucedViewComp* rootView, JuceQuarvinLib::DeclarativeUI::UIBuilder* builder,
                   bool guiValid);
     ~JucedBaseView() override;
@@ -60,13 +59,17 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     bool keyStateChanged(bool isKeyDown) override;
     void focusLost(FocusChangeType cause) override;
-    void timerCallback() override;
     void resized() override;
+    void moved() override;
+    void parentSizeChanged() override;
+    void visibilityChanged() override;
 
     bool MayRender() override { return mShowing.load(); }
     void Rebuild() override;
     void ResizeHostWindow(bool forced);
     void OpenAbout();
+    // A map change of the host's window or of one of its ancestors.
+    void HostWindowChanged();
 
     JucedViewComp* GetJucedRoot() const;
     BaseController* GetController() const { return mController; }
@@ -82,13 +85,20 @@ public:
     static std::string UndoMessage(const std::string& changeName, const char* suffix);
 
 private:
+    void nativeScaleFactorChanged(double newScaleFactor) override;
+    // Reads whether the editor can be seen and tells the controller on change.
+    void UpdateShowing();
+    void LeaveDesktop();
+
     BaseController* mController;
     void* mNativeView = nullptr;
     bool mResizing = false;
     int mHeightBeforeResize = 0;
     std::string mPlatformType;
     std::atomic<bool> mShowing{true};
-    std::atomic<bool> mKeyWindow{true};
+    juce::ComponentPeer* mScalePeer = nullptr;
+    // Set while attached() hides and shows the view: no flicker to report.
+    bool mAttaching = false;
     ComputerKeyboard mKeyboard;
 };
 

@@ -93,8 +93,8 @@ void JucedViewComp::SetBaseView(DUI::BaseView* baseView)
     ViewComp::SetBaseView(baseView);
     if (GetEditorView() != nullptr)
     {
-        mSizeUpdater = std::make_unique<SizeUpdaterTimer>(*this);
-        mSizeUpdater->startTimer(kSizePollMs);
+        mSizeUpdater = std::make_unique<SizeUpdateRequest>(*this);
+        mSizeUpdater->triggerAsyncUpdate();
     }
     else
     {
@@ -102,6 +102,24 @@ void JucedViewComp::SetBaseView(DUI::BaseView* baseView)
     }
     if (baseView != nullptr)
         mBaseViewLoaded();
+}
+
+void JucedViewComp::RequestSizeUpdate()
+{
+    if (mSizeUpdater != nullptr)
+        mSizeUpdater->triggerAsyncUpdate();
+}
+
+void JucedViewComp::SizeUpdateRequest::handleAsyncUpdate()
+{
+    try
+    {
+        mOwner.UpdateSize();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "Updating the editor's size failed: ", error.what());
+    }
 }
 
 std::string JucedViewComp::GuiVariationPath(const std::string& name)

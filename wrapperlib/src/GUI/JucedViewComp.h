@@ -20,7 +20,6 @@ class JucedViewComp : public JuceQuarvinLib::DeclarativeUI::ViewComp
 {
 public:
     static constexpr int kUnlimitedHeight = INT_MAX;
-    static constexpr int kSizePollMs = 100;
 
     JucedViewComp();
     ~JucedViewComp() override;
@@ -30,6 +29,9 @@ public:
     // The splash path fired for a variation name ("" for none).
     static std::string GuiVariationPath(const std::string& name);
     void UpdateSize();
+    // Runs UpdateSize once from the message queue (no-op without an editor
+    // view): asked for by the events that may change the size.
+    void RequestSizeUpdate();
 
     void UpdateRootViewFromParent() override;
     void SizeRenderTarget() override;
@@ -42,9 +44,17 @@ public:
     static int AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost);
 
     JucedBaseView* GetEditorView() const;
-    void SetFitHeightPending() { mFitHeightPending = true; }
+    void SetFitHeightPending()
+    {
+        mFitHeightPending = true;
+        RequestSizeUpdate();
+    }
     void SetRepaintOnSizeUpdate() { mRepaintOnSizeUpdate = true; }
-    void SetRequestedHeight(int height) { mRequestedHeight = height; }
+    void SetRequestedHeight(int height)
+    {
+        mRequestedHeight = height;
+        RequestSizeUpdate();
+    }
     int GetRequestedHeight() const { return mRequestedHeight; }
     bool CanOptimize() const { return mCanOptimize; }
     bool HasSizeUpdater() const { return mSizeUpdater != nullptr; }
@@ -61,17 +71,17 @@ public:
     boost::signals2::signal<void()> mBaseViewLoaded;
 
 private:
-    class SizeUpdaterTimer : public juce::Timer
+    class SizeUpdateRequest : public juce::AsyncUpdater
     {
     public:
-        explicit SizeUpdaterTimer(JucedViewComp& owner) : mOwner(owner) {}
-        void timerCallback() override { mOwner.UpdateSize(); }
+        explicit SizeUpdateRequest(JucedViewComp& owner) : mOwner(owner) {}
+        void handleAsyncUpdate() override;
 
     private:
         JucedViewComp& mOwner;
     };
 
-    std::unique_ptr<SizeUpdaterTimer> mSizeUpdater;
+    std::unique_ptr<SizeUpdateRequest> mSizeUpdater;
     int mLastAvailableHeight = kUnlimitedHeight;
     float mLastDisplayScale = 0.0f;
     bool mFitHeightPending = false;
