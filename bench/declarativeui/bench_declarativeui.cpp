@@ -115,9 +115,10 @@ std::string WriteGeneratedGui()
     return path.string();
 }
 
-void BM_BuildGeneratedGui2000(benchmark::State& state)
+// Builds the interface file again and again into a fresh tree, then removes
+// the file.
+void BenchmarkBuilds(benchmark::State& state, const std::string& path, double elements)
 {
-    const std::string path = WriteGeneratedGui();
     Manager manager;
     std::unique_ptr<SmartComponent> root;
     std::unique_ptr<BenchBuilder> builder;
@@ -139,7 +140,12 @@ void BM_BuildGeneratedGui2000(benchmark::State& state)
     builder.reset();
     root.reset();
     std::filesystem::remove(path);
-    state.counters["elements"] = kPanels * (kWidgetsPerPanel + 1);
+    state.counters["elements"] = elements;
+}
+
+void BM_BuildGeneratedGui2000(benchmark::State& state)
+{
+    BenchmarkBuilds(state, WriteGeneratedGui(), kPanels * (kWidgetsPerPanel + 1));
 }
 BENCHMARK(BM_BuildGeneratedGui2000)->Unit(benchmark::kMillisecond);
 
@@ -160,28 +166,7 @@ std::string WriteSiblingsGui(int64_t count)
 
 void BM_BuildSiblings(benchmark::State& state)
 {
-    const std::string path = WriteSiblingsGui(state.range(0));
-    Manager manager;
-    std::unique_ptr<SmartComponent> root;
-    std::unique_ptr<BenchBuilder> builder;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        builder.reset();
-        root = std::make_unique<SmartComponent>("View Component");
-        builder = std::make_unique<BenchBuilder>(root.get(), &manager);
-        state.ResumeTiming();
-        if (!builder->BuildUI(path, "", false))
-        {
-            state.SkipWithError(builder->GetLastError().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(root->getNumChildComponents());
-    }
-    builder.reset();
-    root.reset();
-    std::filesystem::remove(path);
-    state.counters["elements"] = static_cast<double>(state.range(0));
+    BenchmarkBuilds(state, WriteSiblingsGui(state.range(0)), static_cast<double>(state.range(0)));
 }
 BENCHMARK(BM_BuildSiblings)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
