@@ -103,6 +103,26 @@ inline uint32_t FindPresetFloatParam(BaseController& c)
     return kInvalidParamId;
 }
 
+// A block of stereo output for process calls.
+struct StereoOutputBlock
+{
+    explicit StereoOutputBlock(Steinberg::int32 frames) : left(static_cast<size_t>(frames)), right(left.size())
+    {
+        out.numChannels = 2;
+        out.channelBuffers32 = channels;
+        data.numSamples = frames;
+        data.numOutputs = 1;
+        data.outputs = &out;
+    }
+    StereoOutputBlock(const StereoOutputBlock&) = delete;
+    StereoOutputBlock& operator=(const StereoOutputBlock&) = delete;
+
+    std::vector<float> left, right;
+    float* channels[2] = {left.data(), right.data()};
+    Steinberg::Vst::AudioBusBuffers out{};
+    Steinberg::Vst::ProcessData data{};
+};
+
 // A host's component handler that takes every edit and records the restart
 // flags it is asked for.
 struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler

@@ -191,16 +191,8 @@ TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockOrItsFirstUs
     EXPECT_EQ(c->GetPresetBrowser(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(mFolder.DatabasePath()));
 
-    std::vector<float> left(64), right(64);
-    float* channels[2] = {left.data(), right.data()};
-    Vst::AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
-    Vst::ProcessData data{};
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &out;
-    ASSERT_EQ(c->process(data), kResultOk);
+    StereoOutputBlock block(64);
+    ASSERT_EQ(c->process(block.data), kResultOk);
     c->RunDeferredWork();
     ASSERT_NE(c->GetPresetBrowser(), nullptr);
     c->GetPresetBrowser()->WaitForSetup();

@@ -46,15 +46,7 @@ TEST_P(SlotCommit, WaitsForAnotherThreadHoldingTheSlot)
     ASSERT_NE(manager, nullptr);
     manager->SetSmoothTransition(true);
 
-    std::vector<float> left(64), right(64);
-    float* channels[2] = {left.data(), right.data()};
-    Vst::AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
-    Vst::ProcessData data{};
-    data.numSamples = 64;
-    data.numOutputs = 1;
-    data.outputs = &out;
+    StereoOutputBlock output(64);
 
     // Another thread (the message thread) works with slot 2's engines.
     const bool active = GetParam() == HeldLock::kActive;
@@ -63,7 +55,7 @@ TEST_P(SlotCommit, WaitsForAnotherThreadHoldingTheSlot)
     ASSERT_NE(engine, nullptr);
     c->RequestSlotSwitch(2, 7);
     for (int block = 0; block < 4; ++block)
-        ASSERT_EQ(c->process(data), kResultOk);
+        ASSERT_EQ(c->process(output.data), kResultOk);
     EXPECT_EQ(manager->GetActiveHandler(2), engine);
     EXPECT_EQ(manager->GetPendingHandler(2), nullptr);
     EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
