@@ -1,4 +1,5 @@
 #include "ReadBudget.h"
+#include "ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@ using namespace Quarvin;
 
 namespace
 {
-
-template <typename F>
-std::string ThrownText(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "<no throw>";
-}
 
 TEST(ReadBudgetTest, WorkIsSharedAndBoundedWithoutOverflow)
 {

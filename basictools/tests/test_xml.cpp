@@ -1,5 +1,6 @@
 #include "CException.h"
 #include "LogTestSupport.h"
+#include "ThrownText.h"
 #include "XMLReader.h"
 #include "XmlLimits.h"
 #include "xml_tools.h"
@@ -24,20 +25,6 @@ std::string Attr(const xml_tools::Node* node, const char* name)
 {
     const auto* a = node->first_attribute(name);
     return a ? a->value() : "<none>";
-}
-
-template <typename F>
-std::string ThrownText(F&& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    return "<no throw>";
 }
 
 TEST(XmlLoadTest, GoodFileAndItsRootNode)
