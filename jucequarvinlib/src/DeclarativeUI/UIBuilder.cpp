@@ -62,6 +62,12 @@ std::map<std::string, UIBuilder::ComponentCreator>& Creators()
     return creators;
 }
 
+std::map<std::string, UIBuilder::ActionCreator>& ActionCreators()
+{
+    static std::map<std::string, UIBuilder::ActionCreator> creators;
+    return creators;
+}
+
 class SmartComponentOver : public SmartComponent
 {
 public:
@@ -873,6 +879,11 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     Creators()[elementName] = std::move(creator);
 }
 
+void UIBuilder::RegisterActionCreator(const std::string& elementName, ActionCreator creator)
+{
+    ActionCreators()[elementName] = std::move(creator);
+}
+
 MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
 {
     for (const auto& binding : mSampleMemories)
@@ -1084,6 +1095,8 @@ void UIBuilder::BuildActionsNode(Node* child)
         Connect(child);
     else if (name == "multi_connect")
         MultiConnect(child);
+    else if (const auto it = ActionCreators().find(name); it != ActionCreators().end())
+        action = it->second(child, title, mShared);
     else
         action = BuildCustomAction(child, title);
     std::unique_ptr<ISmartComponentListener> owned(action);

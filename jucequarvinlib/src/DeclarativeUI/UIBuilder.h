@@ -51,6 +51,9 @@ public:
     using ComponentCreator =
         std::function<SmartComponent*(xml_tools::Node* element, const std::string& title, SShared& shared,
                                       bool& buildChildren)>;
+    // An action creator of the actions node: element, title, build context.
+    using ActionCreator =
+        std::function<ISmartComponentListener*(xml_tools::Node* element, const std::string& title, SShared& shared)>;
 
     UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
               SmartComponent* root, int32_t slotIndex);
@@ -109,6 +112,9 @@ public:
 
     // Actions.
     void BuildActionsNode(xml_tools::Node* child);
+    // Adds or replaces the creator of an actions-node element name (action
+    // families register theirs here).
+    static void RegisterActionCreator(const std::string& elementName, ActionCreator creator);
     Signals* FindSource(const std::string& name) const;
     Slots* FindDestination(const std::string& name) const;
 

@@ -1,5 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
+#include "UIActions/RegisterUIActions.h"
+
 #include "GUI/JucedGuiParamController.h"
 #include "Params/ParameterDescriptors.h"
 
@@ -25,6 +27,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
                                const InstrumentParamDescProxy* descriptors)
     : UIBuilder(presetManager, midiManager, root, slotIndex), mParamManager(paramManager), mDescriptors(descriptors)
 {
+    JuceQuarvinLib::Actions::RegisterUIActions();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -1,0 +1,16 @@
+#include "UIActions/RegisterUIActions.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Actions
+{
+
+void RegisterUIActions()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Each family adds its registration call here.
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Actions
