@@ -459,8 +459,9 @@ bool IPresetManager::Load(const PresetData& preset, uint32_t slot)
 bool IPresetManager::InitSound(const LoadRunner& run)
 {
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();
-    wrapper.SelectPresetSaveFilter();
-    const PresetData before = wrapper.GetPresetData(0);
+    // The undo snapshot carries the live versions, so restoring it converts nothing.
+    PresetData before = GetLivePresetData(0);
+    StampInstrumentVersions(wrapper, before);
     // A preset that says nothing gives every parameter its default.
     const auto apply = [this, run](const PresetData& values) {
         bool ok = false;
