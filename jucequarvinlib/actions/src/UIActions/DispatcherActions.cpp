@@ -1,0 +1,33 @@
+#include "UIActions/DispatcherActions.h"
+
+#include "UIActions/DiscreteConverters.h"
+#include "UIActions/DiscreteParamConverter.h"
+#include "UIActions/SignalDispatcher.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+namespace Quarvin::JuceQuarvinLib::Actions
+{
+
+void RegisterDispatchers()
+{
+    using DeclarativeUI::UIBuilder;
+    UIBuilder::RegisterActionCreator("signal_dispatcher", [](xml_tools::Node* element, const std::string& title,
+                                                             SShared& shared) {
+        return SignalDispatcher::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("discrete_signal_converter", [](xml_tools::Node* element,
+                                                                     const std::string& title, SShared& shared) {
+        return DiscreteSignalConverter::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("discrete_constant_converter", [](xml_tools::Node* element,
+                                                                       const std::string& title, SShared& shared) {
+        return DiscreteConstantConverter::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("discrete_param_converter", [](xml_tools::Node* element,
+                                                                    const std::string& title, SShared& shared) {
+        return DiscreteParamConverter::Create(element, title, shared);
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Actions
