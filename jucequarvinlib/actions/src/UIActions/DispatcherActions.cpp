@@ -2,6 +2,7 @@
 
 #include "UIActions/DiscreteConverters.h"
 #include "UIActions/DiscreteParamConverter.h"
+#include "UIActions/Positionners.h"
 #include "UIActions/SignalDispatcher.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -27,6 +28,14 @@ void RegisterDispatchers()
     UIBuilder::RegisterActionCreator("discrete_param_converter", [](xml_tools::Node* element,
                                                                     const std::string& title, SShared& shared) {
         return DiscreteParamConverter::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("positionner", [](xml_tools::Node* element, const std::string& title,
+                                                       SShared& shared) {
+        return PositionnerControlled::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("relative-positionner", [](xml_tools::Node* element, const std::string& title,
+                                                                SShared& shared) {
+        return RelativePositionner::Create(element, title, shared);
     });
 }
 
