@@ -1,5 +1,7 @@
 #include "UIActions/DiscreteConverters.h"
 
+#include "UIActions/ActionLookup.h"
+
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -30,23 +32,8 @@ std::string ColourText(juce::Colour colour)
     return text;
 }
 
-Signals* FindSignals(const SShared& shared, const std::string& name)
-{
-    if (const auto it = shared.namedComponents.find(name); it != shared.namedComponents.end() && it->second)
-        return it->second;
-    if (const auto it = shared.namedActions.find(name); it != shared.namedActions.end())
-        return dynamic_cast<Signals*>(it->second);
-    return nullptr;
-}
-
-Slots* FindSlots(const SShared& shared, const std::string& name)
-{
-    if (const auto it = shared.namedComponents.find(name); it != shared.namedComponents.end() && it->second)
-        return it->second;
-    if (const auto it = shared.namedActions.find(name); it != shared.namedActions.end())
-        return dynamic_cast<Slots*>(it->second);
-    return nullptr;
-}
+using Actions::FindSignals;
+using Actions::FindSlots;
 
 }  // namespace
 

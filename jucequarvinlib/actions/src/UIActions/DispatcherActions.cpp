@@ -2,6 +2,7 @@
 
 #include "UIActions/DiscreteConverters.h"
 #include "UIActions/DiscreteParamConverter.h"
+#include "UIActions/MouseDispatcher.h"
 #include "UIActions/Positionners.h"
 #include "UIActions/SignalDispatcher.h"
 
@@ -36,6 +37,14 @@ void RegisterDispatchers()
     UIBuilder::RegisterActionCreator("relative-positionner", [](xml_tools::Node* element, const std::string& title,
                                                                 SShared& shared) {
         return RelativePositionner::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("mouse_dispatcher", [](xml_tools::Node* element, const std::string& title,
+                                                            SShared& shared) {
+        return MouseDispatcher::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("multicomponentlistener", [](xml_tools::Node* element, const std::string& title,
+                                                                  SShared& shared) {
+        return MultiComponentListener::Create(element, title, shared);
     });
 }
 

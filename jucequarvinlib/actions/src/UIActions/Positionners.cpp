@@ -1,6 +1,8 @@
 #include "UIActions/Positionners.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIActions/ActionLookup.h"
+
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -20,11 +22,7 @@ using namespace DeclarativeUI;
 namespace
 {
 
-SmartComponent* FindComponent(const SShared& shared, const std::string& name)
-{
-    const auto it = shared.namedComponents.find(name);
-    return it != shared.namedComponents.end() ? it->second : nullptr;
-}
+using Actions::FindComponent;
 
 int32_t Near(float value)
 {
