@@ -7,9 +7,11 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "TestSupport.h"
+#include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +62,28 @@ private:
     void Add(const std::string& call) { mCalls.push_back(mTag + call); }
     std::vector<std::string>& mCalls;
     std::string mTag;
+};
+
+// Controllers whose discrete index follows the value, as the plug-in's do.
+class IndexedController : public WidgetTests::FakeController
+{
+public:
+    using FakeController::FakeController;
+    int32_t GetDiscreteIndex() const override
+    {
+        const int32_t n = GetNbDiscreteValues();
+        return n < 1 ? 0 : std::clamp(static_cast<int32_t>(GetValue() * static_cast<float>(n)), 0, n - 1);
+    }
+};
+
+class IndexedGenerator : public WidgetTests::FakeGenerator
+{
+public:
+    IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled* view) override
+    {
+        params[id].views.push_back(view);
+        return new IndexedController(id, params[id], view);
+    }
 };
 
 // Calls the slot of that name and signature; fails the test when it is missing

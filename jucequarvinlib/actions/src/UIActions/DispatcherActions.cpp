@@ -2,6 +2,7 @@
 
 #include "UIActions/DiscreteConverters.h"
 #include "UIActions/DiscreteParamConverter.h"
+#include "UIActions/GroupVoiceManager.h"
 #include "UIActions/MouseDispatcher.h"
 #include "UIActions/Positionners.h"
 #include "UIActions/SignalDispatcher.h"
@@ -45,6 +46,11 @@ void RegisterDispatchers()
     UIBuilder::RegisterActionCreator("multicomponentlistener", [](xml_tools::Node* element, const std::string& title,
                                                                   SShared& shared) {
         return MultiComponentListener::Create(element, title, shared);
+    });
+    UIBuilder::RegisterActionCreator("groupvoicemanager", [](xml_tools::Node* element, const std::string& title,
+                                                             SShared& shared) {
+        auto* builder = dynamic_cast<UIBuilder*>(shared.generator);
+        return GroupVoiceManager::Create(element, title, builder ? builder->GetPresetManager() : nullptr, shared);
     });
 }
 

@@ -25,8 +25,15 @@ public:
     void CheckRequiredParameter(const std::string& prefix, std::size_t role) const;
     void OnParamIdChanged(int32_t position, uint32_t paramId) override;
 
-    uint32_t GetParamIdByName(std::size_t role) const { return mParamIdByName.at(role); }
-    std::size_t GetControllerIdxByName(std::size_t role) const { return mControllerIdxByName.at(role); }
+    // kNoParam and 0 for a role outside the list.
+    uint32_t GetParamIdByName(std::size_t role) const
+    {
+        return role < mParamIdByName.size() ? mParamIdByName[role] : kNoParam;
+    }
+    std::size_t GetControllerIdxByName(std::size_t role) const
+    {
+        return role < mControllerIdxByName.size() ? mControllerIdxByName[role] : 0;
+    }
 
 protected:
     // Per role: the parameter that fills it (kNoParam when none) and its

@@ -25,28 +25,6 @@ private:
     juce::Colour mColour;
 };
 
-// Controllers whose discrete index follows the value, as the plug-in's do.
-class IndexedController : public WidgetTests::FakeController
-{
-public:
-    using FakeController::FakeController;
-    int32_t GetDiscreteIndex() const override
-    {
-        const int32_t n = GetNbDiscreteValues();
-        return n < 1 ? 0 : std::clamp(static_cast<int32_t>(GetValue() * static_cast<float>(n)), 0, n - 1);
-    }
-};
-
-class IndexedGenerator : public WidgetTests::FakeGenerator
-{
-public:
-    IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        params[id].views.push_back(view);
-        return new IndexedController(id, params[id], view);
-    }
-};
-
 class PositionnerTest : public ::testing::Test
 {
 protected:
