@@ -37,9 +37,9 @@ public:
         });
         RegisterSlot<void(const std::string&)>("string", e_void_string,
                                                [this](const std::string& s) { Add("string(" + s + ")"); });
-        RegisterSlot<void(const std::string&, int)>("stringint", e_void_string_int, [this](const std::string& s, int a) {
-            Add("stringint(" + s + "," + std::to_string(a) + ")");
-        });
+        RegisterSlot<void(const std::string&, int)>(
+            "stringint", e_void_string_int,
+            [this](const std::string& s, int a) { Add("stringint(" + s + "," + std::to_string(a) + ")"); });
         RegisterSlot<void(double)>("double", e_void_double, [this](double a) { Add("double(" + Number(a) + ")"); });
         RegisterSlot<void(double, double)>("doubledouble", e_void_double_double, [this](double a, double b) {
             Add("doubledouble(" + Number(a) + "," + Number(b) + ")");

@@ -22,8 +22,8 @@ namespace
 {
 
 constexpr std::array<const char*, 5> kTypeNames = {"string", "color", "int", "string_int", "int_int"};
-constexpr std::array<const char*, 5> kSignalNames = {"StringChanged", "ColorChanged", "IntChanged",
-                                                     "StringIntChanged", "IntIntChanged"};
+constexpr std::array<const char*, 5> kSignalNames = {"StringChanged", "ColorChanged", "IntChanged", "StringIntChanged",
+                                                     "IntIntChanged"};
 
 std::string ColourText(juce::Colour colour)
 {
@@ -37,8 +37,8 @@ using Actions::FindSlots;
 
 }  // namespace
 
-void DiscreteSignalConverter::GetTypeAndChildrenInfo(xml_tools::Node* element, const std::string& name,
-                                                     SShared& shared, EType& type, std::vector<SChildInfo>& children)
+void DiscreteSignalConverter::GetTypeAndChildrenInfo(xml_tools::Node* element, const std::string& name, SShared& shared,
+                                                     EType& type, std::vector<SChildInfo>& children)
 {
     using namespace UIBuilderUtils;
     children.clear();
@@ -127,8 +127,8 @@ void DiscreteSignalConverter::Wire(DiscreteSignalConverter& converter, xml_tools
         if (!source)
             throw CException("Connector src (" + src + ") not found on component or listener", __FILE__, __LINE__);
         if (!converter.ConnectInput(source, signal))
-            throw CException("Cannot connect signal " + signal + " from component  (" + src + ") to discrete converter (" +
-                                 name + ")",
+            throw CException("Cannot connect signal " + signal + " from component  (" + src +
+                                 ") to discrete converter (" + name + ")",
                              __FILE__, __LINE__);
     }
     if (hasDest)
@@ -165,9 +165,8 @@ DiscreteSignalConverter::DiscreteSignalConverter(const std::string& name, EType 
     if (mType == kString || mType == kColor)
         RegisterSlot<void(const std::string&, int)>(
             "ChangeChildValue", e_void_string_int, [this](const std::string& value, int index) {
-                ChangeChild(index, "ChangeChildValue", [&](SChildInfo& entry) {
-                    (mType == kString ? entry.text : entry.colour) = value;
-                });
+                ChangeChild(index, "ChangeChildValue",
+                            [&](SChildInfo& entry) { (mType == kString ? entry.text : entry.colour) = value; });
             });
     else if (mType == kInt)
         RegisterSlot<void(int, int)>("ChangeChildValue", e_void_int_int, [this](int value, int index) {

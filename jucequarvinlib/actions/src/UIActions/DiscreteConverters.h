@@ -43,8 +43,8 @@ public:
     // Reads the element and wires "src"/"signal" and "dest"/"slot".
     static DiscreteSignalConverter* Create(xml_tools::Node* element, const std::string& name, SShared& shared);
     // Reads "type" and the "child" entries; kind names the element in messages.
-    static void GetTypeAndChildrenInfo(xml_tools::Node* element, const std::string& name, SShared& shared,
-                                       EType& type, std::vector<SChildInfo>& children);
+    static void GetTypeAndChildrenInfo(xml_tools::Node* element, const std::string& name, SShared& shared, EType& type,
+                                       std::vector<SChildInfo>& children);
     static const char* GetSignalName(int32_t type);
     // The "src"/"signal" and "dest"/"slot" attributes of a converter element.
     static void Wire(DiscreteSignalConverter& converter, xml_tools::Node* element, SShared& shared);

@@ -17,16 +17,14 @@ using namespace DeclarativeUI;
 DiscreteParamConverter* DiscreteParamConverter::Create(xml_tools::Node* element, const std::string& name,
                                                        SShared& shared)
 {
-    std::vector<uint32_t> ids{ParametersAttributes::ReadParameter(element, name, element->first_attribute("param"),
-                                                                  shared)
-                                  .paramId};
+    std::vector<uint32_t> ids{
+        ParametersAttributes::ReadParameter(element, name, element->first_attribute("param"), shared).paramId};
     if (auto* second = element->first_attribute("param2"))
         ids.push_back(ParametersAttributes::ReadParameter(element, name, second, shared).paramId);
     EType type = kString;
     std::vector<SChildInfo> children;
     GetTypeAndChildrenInfo(element, name, shared, type, children);
-    auto converter =
-        std::make_unique<DiscreteParamConverter>(name, type, std::move(children), shared.generator, ids);
+    auto converter = std::make_unique<DiscreteParamConverter>(name, type, std::move(children), shared.generator, ids);
     converter->BindParameters();
     if (const auto* signal = element->first_attribute("signal_on_param_changed"))
         converter->mSignalOnParamChanged =
@@ -82,7 +80,7 @@ void DiscreteParamConverter::BindParameters()
                 // A list shorter than the item count names the rest by number.
                 if (GetType() == kString)
                     entry.text = static_cast<std::size_t>(i) < names.size() ? names[static_cast<std::size_t>(i)]
-                                                                           : std::to_string(i);
+                                                                            : std::to_string(i);
             }
             SetChildren(std::move(entries));
         }

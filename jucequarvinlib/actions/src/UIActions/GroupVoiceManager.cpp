@@ -16,8 +16,8 @@ namespace Quarvin::JuceQuarvinLib
 
 using namespace DeclarativeUI;
 
-GroupVoiceManager* GroupVoiceManager::Create(xml_tools::Node* element, const std::string& name,
-                                             IPresetManager* presets, SShared& shared)
+GroupVoiceManager* GroupVoiceManager::Create(xml_tools::Node* element, const std::string& name, IPresetManager* presets,
+                                             SShared& shared)
 {
     using namespace UIBuilderUtils;
     const auto* voicesAttribute = GetAttribute("nb-voices", element);

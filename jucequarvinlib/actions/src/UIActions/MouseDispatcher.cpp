@@ -156,8 +156,8 @@ void MultiComponentListener::AddComponent(SmartComponent* component)
 
 void MultiComponentListener::onSmartComponentShowingChanged(SmartComponent*, bool)
 {
-    const auto first = std::find_if(mComponents.begin(), mComponents.end(),
-                                    [](const SmartComponent* c) { return c->isVisible(); });
+    const auto first =
+        std::find_if(mComponents.begin(), mComponents.end(), [](const SmartComponent* c) { return c->isVisible(); });
     if (first != mComponents.end())
         mSendFirstVisible(static_cast<int>(first - mComponents.begin()));
 }

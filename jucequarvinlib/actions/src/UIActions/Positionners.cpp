@@ -162,7 +162,8 @@ ISmartComponentListener* PositionnerControlled::Create(xml_tools::Node* element,
 PositionnerControlled::PositionnerControlled(const std::string& name, std::vector<SLayout> layouts,
                                              std::vector<std::string> layoutNames, SmartComponent* parent,
                                              IParameterControllerGenerator* generator, uint32_t paramId)
-    : Positionner(name, std::move(layouts), std::move(layoutNames), parent), IViewControlled(generator, paramId, nullptr)
+    : Positionner(name, std::move(layouts), std::move(layoutNames), parent),
+      IViewControlled(generator, paramId, nullptr)
 {
 }
 

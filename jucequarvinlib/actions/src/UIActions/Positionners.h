@@ -64,8 +64,8 @@ public:
                                                           SShared& shared);
 
     PositionnerControlled(const std::string& name, std::vector<SLayout> layouts, std::vector<std::string> layoutNames,
-                          DeclarativeUI::SmartComponent* parent, DeclarativeUI::IParameterControllerGenerator* generator,
-                          uint32_t paramId);
+                          DeclarativeUI::SmartComponent* parent,
+                          DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
 
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
     void onAllGUILoaded() override;

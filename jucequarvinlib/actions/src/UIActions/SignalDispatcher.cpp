@@ -99,8 +99,7 @@ DeclarativeUI::Slots* FindTargetSlots(const SShared& shared, const std::string& 
         return it->second;
     const auto it = shared.namedActions.find(title);
     if (it == shared.namedActions.end())
-        throw CException("The SignalDispatcher target component " + title + " has not been found.", __FILE__,
-                         __LINE__);
+        throw CException("The SignalDispatcher target component " + title + " has not been found.", __FILE__, __LINE__);
     auto* slots = dynamic_cast<DeclarativeUI::Slots*>(it->second);
     if (!slots)
         throw CException("The SignalDispatcher target component " + title + " has no slots.", __FILE__, __LINE__);
@@ -213,7 +212,8 @@ void SignalDispatcher::ParseArguments(const SKind& kind)
             continue;
         }
         int32_t value = 0;
-        const bool digits = !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !item.empty() && std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
         const auto result = std::from_chars(item.data(), item.data() + item.size(), value);
         // Digits that overflow an int are refused like any other bad item.
         if (!digits || result.ec != std::errc() || result.ptr != item.data() + item.size())
@@ -243,7 +243,8 @@ void SignalDispatcher::CheckAndRecordSlots()
     };
     const auto noGenerated = [&] {
         if (mNbGeneratedSlots != 0)
-            Refuse("SignalDispatcher " + Name() + ": slot " + kind.name + " doesn't use 'nb-generated-slots' attribute.",
+            Refuse("SignalDispatcher " + Name() + ": slot " + kind.name +
+                       " doesn't use 'nb-generated-slots' attribute.",
                    __LINE__);
     };
     switch (kind.family)
@@ -413,14 +414,13 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
                     });
                 });
             else
-                RegisterSlot<void(const std::string&, int)>(name, e_void_string_int,
-                                                            [this](const std::string& text, int index) {
-                                                                Guarded("TransfertStringToChildren", [&] {
-                                                                    if (const auto* target = TargetAt(index))
-                                                                        CallTarget<void(const std::string&)>(*target,
-                                                                                                             text);
-                                                                });
-                                                            });
+                RegisterSlot<void(const std::string&, int)>(
+                    name, e_void_string_int, [this](const std::string& text, int index) {
+                        Guarded("TransfertStringToChildren", [&] {
+                            if (const auto* target = TargetAt(index))
+                                CallTarget<void(const std::string&)>(*target, text);
+                        });
+                    });
             break;
         case Family::AddIdx:
             for (int32_t i = 0; i < mNbGeneratedSlots; ++i)
@@ -434,14 +434,13 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
                         });
                     });
                 else if (name == "String_AddIdx")
-                    RegisterSlot<void(const std::string&)>(slotName, e_void_string,
-                                                           [this, slotName, i](const std::string& text) {
-                                                               Guarded("String_AddIdx", [&] {
-                                                                   if (const auto* target = FirstTarget(slotName))
-                                                                       CallTarget<void(const std::string&, int)>(
-                                                                           *target, text, i);
-                                                               });
-                                                           });
+                    RegisterSlot<void(const std::string&)>(
+                        slotName, e_void_string, [this, slotName, i](const std::string& text) {
+                            Guarded("String_AddIdx", [&] {
+                                if (const auto* target = FirstTarget(slotName))
+                                    CallTarget<void(const std::string&, int)>(*target, text, i);
+                            });
+                        });
                 else
                     RegisterSlot<void(double)>(slotName, e_void_double, [this, slotName, i](double value) {
                         Guarded("Double_AddIdx", [&] {
@@ -454,7 +453,8 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
         case Family::SignalAll:
             if (name == "SignalAllVoid")
             {
-                RegisterSlot<void()>(name, e_void_void, [this] { Guarded("SignalAllVoid", [&] { CallAll<void()>(); }); });
+                RegisterSlot<void()>(name, e_void_void,
+                                     [this] { Guarded("SignalAllVoid", [&] { CallAll<void()>(); }); });
                 break;
             }
             if (name == "SignalAllInt")
@@ -511,9 +511,7 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
                 });
             }
             break;
-        case Family::Logic:
-            RegisterLogicSlots(kind);
-            break;
+        case Family::Logic: RegisterLogicSlots(kind); break;
         case Family::Reindex:
             if (name == "ReindexVoid")
                 RegisterSlot<void(int)>(name, e_void_int, [this](int index) {
@@ -547,8 +545,9 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
             break;
         case Family::Drop:
             if (name == "DropInt")
-                RegisterSlot<void(int)>(name, e_void_int,
-                                        [this](int) { Guarded("DropInt", [&] { CallTarget<void()>(mTargets.front()); }); });
+                RegisterSlot<void(int)>(name, e_void_int, [this](int) {
+                    Guarded("DropInt", [&] { CallTarget<void()>(mTargets.front()); });
+                });
             else if (name == "DropIntInt")
                 RegisterSlot<void(int, int)>(name, e_void_int_int, [this](int, int) {
                     Guarded("DropIntInt", [&] { CallTarget<void()>(mTargets.front()); });
@@ -562,9 +561,10 @@ void SignalDispatcher::RegisterKindSlots(const SKind& kind)
             // One registration per target; the registry keeps the first and
             // warns about the others.
             for (std::size_t i = 0; i < mTargets.size(); ++i)
-                RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this, i](const std::string&, int) {
-                    Guarded("DropStringInt", [&] { CallTarget<void()>(mTargets[i]); });
-                });
+                RegisterSlot<void(const std::string&, int)>(
+                    name, e_void_string_int, [this, i](const std::string&, int) {
+                        Guarded("DropStringInt", [&] { CallTarget<void()>(mTargets[i]); });
+                    });
             break;
     }
 }

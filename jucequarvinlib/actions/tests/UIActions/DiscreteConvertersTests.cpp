@@ -57,12 +57,12 @@ protected:
     {
         JuceTestSupport::XmlFragment fragment(xml);
         std::unique_ptr<T> converter(T::Create(fragment.Root(), "C", shared));
-        for (const auto& [signal, slot] : std::vector<std::pair<std::string, std::string>>{
-                 {"IntIntChanged", "intint"},
-                 {"StringIntChanged", "stringint"},
-                 {"StringChanged", "string"},
-                 {"ColorChanged", "string"},
-                 {"IntChanged", "int"}})
+        for (const auto& [signal, slot] :
+             std::vector<std::pair<std::string, std::string>>{{"IntIntChanged", "intint"},
+                                                              {"StringIntChanged", "stringint"},
+                                                              {"StringChanged", "string"},
+                                                              {"ColorChanged", "string"},
+                                                              {"IntChanged", "int"}})
             SignalConnector(converter.get(), &out).Connect(signal, slot);
         return converter;
     }
@@ -99,15 +99,19 @@ const char* const kInts = "<discrete_signal_converter type=\"int\"><child int=\"
 INSTANTIATE_TEST_SUITE_P(
     DiscreteSignalConverter, ConverterCases,
     ::testing::Values(
-        ConvertCase{"IntInRangeOnly", kInts,
+        ConvertCase{"IntInRangeOnly",
+                    kInts,
                     [](Slots& c) {
                         for (int index : {1, 3, -1})
                             CallSlot<void(int)>(c, "Convert", index);
                     },
                     {"int(20)"}},
-        ConvertCase{"ConvertVoidEmitsAllInOrder", kInts, [](Slots& c) { CallSlot<void()>(c, "ConvertVoid"); },
+        ConvertCase{"ConvertVoidEmitsAllInOrder",
+                    kInts,
+                    [](Slots& c) { CallSlot<void()>(c, "ConvertVoid"); },
                     {"int(10)", "int(20)", "int(30)"}},
-        ConvertCase{"StringWithoutChildrenEmitsTheNumber", "<discrete_signal_converter type=\"string\"/>",
+        ConvertCase{"StringWithoutChildrenEmitsTheNumber",
+                    "<discrete_signal_converter type=\"string\"/>",
                     [](Slots& c) {
                         CallSlot<void(int)>(c, "Convert", 7);
                         CallSlot<void()>(c, "ConvertVoid");
@@ -115,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {"string(7)"}},
         ConvertCase{"StringWithChildrenEmitsOnlyTheEntry",
                     "<discrete_signal_converter type=\"string\"><child string=\"a\"/></discrete_signal_converter>",
-                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); }, {"string(a)"}},
+                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); },
+                    {"string(a)"}},
         ConvertCase{"IgnoredEntriesAreSkipped",
                     "<discrete_signal_converter type=\"string\"><child string=\"a\"/><child ignore=\"1\"/>"
                     "<child string=\"c\"/></discrete_signal_converter>",
@@ -124,16 +129,21 @@ INSTANTIATE_TEST_SUITE_P(
                         CallSlot<void()>(c, "ConvertVoid");
                     },
                     {"string(a)", "string(c)"}},
-        ConvertCase{"ColourAsUpperCaseArgb",
-                    "<discrete_signal_converter type=\"color\"><child color=\"0x80ff0a0b\"/></discrete_signal_converter>",
-                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); }, {"string(80FF0A0B)"}},
-        ConvertCase{"IntInt",
-                    "<discrete_signal_converter type=\"int_int\"><child int1=\"3\" int2=\"4\"/></discrete_signal_converter>",
-                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); }, {"intint(3,4)"}},
+        ConvertCase{
+            "ColourAsUpperCaseArgb",
+            "<discrete_signal_converter type=\"color\"><child color=\"0x80ff0a0b\"/></discrete_signal_converter>",
+            [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); },
+            {"string(80FF0A0B)"}},
+        ConvertCase{
+            "IntInt",
+            "<discrete_signal_converter type=\"int_int\"><child int1=\"3\" int2=\"4\"/></discrete_signal_converter>",
+            [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); },
+            {"intint(3,4)"}},
         ConvertCase{"StringInt",
                     "<discrete_signal_converter type=\"string_int\"><child string=\"s\" int=\"2*3\"/>"
                     "</discrete_signal_converter>",
-                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); }, {"stringint(s,6)"}},
+                    [](Slots& c) { CallSlot<void(int)>(c, "Convert", 0); },
+                    {"stringint(s,6)"}},
         ConvertCase{"ChangeChildValueEmitsNothingAndIsUsedNext",
                     "<discrete_signal_converter type=\"string\"><child string=\"a\"/><child string=\"b\"/>"
                     "</discrete_signal_converter>",
@@ -142,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
                         CallSlot<void(int)>(c, "Convert", 1);
                     },
                     {"string(x)"}},
-        ConvertCase{"ChangeChildValueOutOfRangeTouchesNothing", kInts,
+        ConvertCase{"ChangeChildValueOutOfRangeTouchesNothing",
+                    kInts,
                     [](Slots& c) {
                         ErrorLogCapture log({"gui"});
                         CallSlot<void(int, int)>(c, "ChangeChildValue", 99, 3);
@@ -242,8 +253,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"BadIgnore",
                     "<discrete_signal_converter type=\"string\"><child ignore=\"yes\"/></discrete_signal_converter>",
                     "Invalid argument for attribute "},
-        RefusalCase{"MissingValue", "<discrete_signal_converter type=\"int_int\"><child int1=\"1\"/>"
-                                    "</discrete_signal_converter>",
+        RefusalCase{"MissingValue",
+                    "<discrete_signal_converter type=\"int_int\"><child int1=\"1\"/>"
+                    "</discrete_signal_converter>",
                     "Attribute (int2) required not defined"},
         RefusalCase{"MissingColour", "<discrete_signal_converter type=\"color\"><child/></discrete_signal_converter>",
                     "Attribute (color) required not defined"},
@@ -260,13 +272,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot connect signal string from component  (Source) to discrete converter (C)"},
         RefusalCase{"UnregisteredSignal", "<discrete_signal_converter type=\"int\" src=\"Source\" signal=\"nope\"/>",
                     "this signal is not registered: nope"},
-        RefusalCase{"SlotOfAnotherSignature",
-                    "<discrete_signal_converter type=\"int\" dest=\"Out\" slot=\"string\"/>",
+        RefusalCase{"SlotOfAnotherSignature", "<discrete_signal_converter type=\"int\" dest=\"Out\" slot=\"string\"/>",
                     "Cannot connect discrete converter (C) to slot string for component (Out)"},
         RefusalCase{"ConstantTooBig",
                     "<discrete_constant_converter type=\"int\" constant=\"2\"><child int=\"1\"/>"
                     "</discrete_constant_converter>",
-                     ": attribute constant too big: 2 (max 1)"},
+                    ": attribute constant too big: 2 (max 1)"},
         RefusalCase{"ConstantNegative",
                     "<discrete_constant_converter type=\"int\" constant=\"-1\"><child int=\"1\"/>"
                     "</discrete_constant_converter>",
@@ -308,7 +319,8 @@ TEST_P(ItemIndices, TruncateAndClamp)
 INSTANTIATE_TEST_SUITE_P(DiscreteParamConverter, ItemIndices,
                          ::testing::Values(IndexCase{0.5f, 4, 2}, IndexCase{1.0f, 4, 3}, IndexCase{0.999f, 4, 3},
                                            IndexCase{0.4f, 3, 1}, IndexCase{-0.5f, 4, 0}, IndexCase{0.5f, 0, 0},
-                                           IndexCase{1e30f, 4, 3}, IndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
+                                           IndexCase{1e30f, 4, 3},
+                                           IndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
                                            IndexCase{-std::numeric_limits<float>::infinity(), 4, 0}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
@@ -366,7 +378,8 @@ TEST_F(ParamConverterTest, TwoParametersPickThePair)
     EXPECT_FLOAT_EQ(Value(3), 0.5f);
 
     calls.clear();
-    auto strings = Build<DiscreteParamConverter>("<discrete_param_converter type=\"string\" param=\"3\" param2=\"13\"/>");
+    auto strings =
+        Build<DiscreteParamConverter>("<discrete_param_converter type=\"string\" param=\"3\" param2=\"13\"/>");
     CallSlot<void()>(*strings, "ConvertAndSignalParam");
     EXPECT_TRUE(calls.empty());
 }

@@ -66,14 +66,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IViewControlledWithParamList, RefusesBadListsAndMissingRoles)
 {
     WidgetTests::FakeGenerator generator;
-    EXPECT_EQ(ThrownText([&] { Roles(generator, {1}, {}, nullptr, 2); }).rfind(
-                  "IViewControlledWithParamList : param count and param name incompatible", 0),
+    EXPECT_EQ(ThrownText([&] {
+                  Roles(generator, {1}, {}, nullptr, 2);
+              }).rfind("IViewControlledWithParamList : param count and param name incompatible", 0),
               0u);
     SmartComponent owner("Owner");
-    EXPECT_EQ(ThrownText([&] { Roles(generator, {1}, {"B"}, &owner); }).rfind("Owner : unsupported parameter B", 0), 0u);
-    Roles roles(generator, {1}, {"b"});
-    EXPECT_EQ(ThrownText([&] { roles.CheckRequiredParameter("Knob", 0); }).rfind("Knob: Missing required parameter .", 0),
+    EXPECT_EQ(ThrownText([&] { Roles(generator, {1}, {"B"}, &owner); }).rfind("Owner : unsupported parameter B", 0),
               0u);
+    Roles roles(generator, {1}, {"b"});
+    EXPECT_EQ(
+        ThrownText([&] { roles.CheckRequiredParameter("Knob", 0); }).rfind("Knob: Missing required parameter .", 0),
+        0u);
     EXPECT_EQ(ThrownText([&] { roles.CheckRequiredParameter("Knob", 1); }), "");
 }
 

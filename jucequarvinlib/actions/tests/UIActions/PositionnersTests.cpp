@@ -126,7 +126,8 @@ TEST_F(PositionnerTest, TheMovedComponentShowsAtItsNewPlace)
 TEST_F(PositionnerTest, ABoundPositionnerFollowsTheParameter)
 {
     auto positionner = Build<PositionnerControlled>(
-        "<positionner parent=\"Panel\" param=\"3\"><layout name=\"a\"><component name=\"Box\" x=\"0\" y=\"0\"/></layout>"
+        "<positionner parent=\"Panel\" param=\"3\"><layout name=\"a\"><component name=\"Box\" x=\"0\" "
+        "y=\"0\"/></layout>"
         "<layout name=\"b\"><component name=\"Box\" x=\"200\" y=\"0\"/></layout>"
         "<layouts><item name=\"a\"/><item name=\"b\"/><item name=\"a\"/></layouts></positionner>");
     ASSERT_NE(positionner, nullptr);
@@ -180,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Layouts("<layout name=\"a\"><component name=\"Box\" x=\"0\" y=\"0\"/><component name=\"Box\" "
                             "x=\"0\" y=\"0\"/></layout>"),
                     "[Positionner] P - layout a - component Box already found"},
-        RefusalCase{"ComponentNotFound", Layouts("<layout name=\"a\"><component name=\"Zz\" x=\"0\" y=\"0\"/></layout>"),
+        RefusalCase{"ComponentNotFound",
+                    Layouts("<layout name=\"a\"><component name=\"Zz\" x=\"0\" y=\"0\"/></layout>"),
                     "Component Zz not found for Positionner P"},
         RefusalCase{"MissingY", Layouts("<layout name=\"a\"><component name=\"Box\" x=\"0\"/></layout>"),
                     "Attribute (y) required not defined"},
@@ -190,11 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid argument for attribute hide"},
         RefusalCase{"NotDiscrete", Layouts("<layouts/>", "parent=\"Panel\" param=\"40\""),
                     "[Positionner] P : associated parameter should be discrete"},
-        RefusalCase{"ItemCountDiffers",
-                    Layouts("<layout name=\"a\"/><layouts><item name=\"a\"/></layouts>", "parent=\"Panel\" param=\"4\""),
-                    "[Positionner] P : expected 4 layouts children"},
-        RefusalCase{"RelativeWithoutReference", "<relative-positionner comp=\"Box\"><condition offset=\"1\"/>"
-                                                "</relative-positionner>",
+        RefusalCase{
+            "ItemCountDiffers",
+            Layouts("<layout name=\"a\"/><layouts><item name=\"a\"/></layouts>", "parent=\"Panel\" param=\"4\""),
+            "[Positionner] P : expected 4 layouts children"},
+        RefusalCase{"RelativeWithoutReference",
+                    "<relative-positionner comp=\"Box\"><condition offset=\"1\"/>"
+                    "</relative-positionner>",
                     "reference_comp is mandatory for repositionner P"},
         RefusalCase{"RelativeComponentNotFound", "<relative-positionner comp=\"Zz\" reference_comp=\"Ref\"/>",
                     "Component Zz not found for Positionner P"},
@@ -241,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" direction=\"bottom\" offset=\"0.25\"/>",
                      {10, 130, 40, 40}},
         RelativeCase{"TopTouches", "<relative-positionner comp=\"Box\" reference_comp=\"Ref\"/>", {10, 60, 40, 40}},
-        RelativeCase{"TopOverlaps", "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" offset=\"0.5\"/>",
+        RelativeCase{"TopOverlaps",
+                     "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" offset=\"0.5\"/>",
                      {10, 80, 40, 40}},
         RelativeCase{"LeftAdaptsHeight",
                      "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" direction=\"left\" adapt_size=\"1\"/>",
@@ -249,9 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
         RelativeCase{"RightNegativeOffset",
                      "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" direction=\"right\" offset=\"-0.5\"/>",
                      {140, 10, 40, 40}},
-        RelativeCase{"BottomAdaptsWidth",
-                     "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" direction=\"bottom\" adapt_size=\"1\"/>",
-                     {100, 120, 60, 40}}),
+        RelativeCase{
+            "BottomAdaptsWidth",
+            "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" direction=\"bottom\" adapt_size=\"1\"/>",
+            {100, 120, 60, 40}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PositionnerTest, ConditionsAndVisibilityFollowNotifications)
@@ -277,8 +283,8 @@ TEST_F(PositionnerTest, ARelativePositionnerStopsWhenAWatchedComponentGoes)
     auto gate = std::make_unique<Swatch>("Gate", juce::Colours::white);
     panel.addAndMakeVisible(*gate);
     shared.namedComponents["Gate"] = gate.get();
-    auto positionner = Build<RelativePositionner>(
-        "<relative-positionner comp=\"Box\" reference_comp=\"Ref\" if_comp=\"Gate\"/>");
+    auto positionner =
+        Build<RelativePositionner>("<relative-positionner comp=\"Box\" reference_comp=\"Ref\" if_comp=\"Gate\"/>");
     gate.reset();
     shared.namedComponents.erase("Gate");
     const auto before = box.getBounds();

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"TransfertVoid",
                  "<signal_dispatcher slot_transfered=\"TransfertVoidToChildren\"><target title=\"A\" slot=\"void\"/>"
                  "<target title=\"B\" slot=\"void\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(int)>(d, "TransfertVoidToChildren", 1); }, {"B.void()"}},
+                 [](Slots& d) { CallSlot<void(int)>(d, "TransfertVoidToChildren", 1); },
+                 {"B.void()"}},
         KindCase{"TransfertString",
                  "<signal_dispatcher slot_transfered=\"TransfertStringToChildren\"><target title=\"A\" "
                  "slot=\"string\"/></signal_dispatcher>",
@@ -96,14 +97,17 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"StringAndDoubleAddIdx",
                  "<signal_dispatcher slot_transfered=\"String_AddIdx\" nb-generated-slots=\"3\">"
                  "<target title=\"A\" slot=\"stringint\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(const std::string&)>(d, "String_AddIdx_2", "s"); }, {"A.stringint(s,2)"}},
+                 [](Slots& d) { CallSlot<void(const std::string&)>(d, "String_AddIdx_2", "s"); },
+                 {"A.stringint(s,2)"}},
         KindCase{"DoubleAddIdx",
                  "<signal_dispatcher slot_transfered=\"Double_AddIdx\" nb-generated-slots=\"1\">"
                  "<target title=\"A\" slot=\"doubleint\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(double)>(d, "Double_AddIdx_0", 0.5); }, {"A.doubleint(0.5,0)"}},
+                 [](Slots& d) { CallSlot<void(double)>(d, "Double_AddIdx_0", 0.5); },
+                 {"A.doubleint(0.5,0)"}},
         KindCase{"AddIdxWithoutTargetCallsNothing",
                  "<signal_dispatcher slot_transfered=\"Void_AddIdx\" nb-generated-slots=\"1\"/>",
-                 [](Slots& d) { CallSlot<void()>(d, "Void_AddIdx_0"); }, {}},
+                 [](Slots& d) { CallSlot<void()>(d, "Void_AddIdx_0"); },
+                 {}},
         KindCase{"SignalAllIntSkipsPlaceholderAndReemits",
                  "<signal_dispatcher slot_transfered=\"SignalAllInt\"><target title=\"A\" slot=\"int\"/>"
                  "<target/><target title=\"B\" slot=\"int\"/></signal_dispatcher>",
@@ -133,11 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SignalAllDoubleAndVoid",
                  "<signal_dispatcher slot_transfered=\"SignalAllDouble\"><target title=\"A\" slot=\"double\"/>"
                  "<target title=\"B\" slot=\"double\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(double)>(d, "SignalAllDouble", 0.25); }, {"A.double(0.25)", "B.double(0.25)"}},
+                 [](Slots& d) { CallSlot<void(double)>(d, "SignalAllDouble", 0.25); },
+                 {"A.double(0.25)", "B.double(0.25)"}},
         KindCase{"SignalAllVoid",
                  "<signal_dispatcher slot_transfered=\"SignalAllVoid\"><target title=\"A\" slot=\"void\"/>"
                  "<target title=\"B\" slot=\"void\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void()>(d, "SignalAllVoid"); }, {"A.void()", "B.void()"}},
+                 [](Slots& d) { CallSlot<void()>(d, "SignalAllVoid"); },
+                 {"A.void()", "B.void()"}},
         KindCase{"ReindexVoidMapsAndDropsUnderscore",
                  "<signal_dispatcher slot_transfered=\"ReindexVoid\" arguments=\"10,_,30\"><target title=\"A\" "
                  "slot=\"int\"/></signal_dispatcher>",
@@ -149,11 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ReindexInt1MapsTheFirstArgument",
                  "<signal_dispatcher slot_transfered=\"ReindexInt1\" arguments=\"4,_,7\"><target title=\"A\" "
                  "slot=\"intint\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(int, int)>(d, "ReindexInt1", 2, 9); }, {"A.intint(7,9)"}},
+                 [](Slots& d) { CallSlot<void(int, int)>(d, "ReindexInt1", 2, 9); },
+                 {"A.intint(7,9)"}},
         KindCase{"ReindexInt2MapsTheSecondArgument",
                  "<signal_dispatcher slot_transfered=\"ReindexInt2\" arguments=\"4,5\"><target title=\"A\" "
                  "slot=\"intint\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(int, int)>(d, "ReindexInt2", 9, 1); }, {"A.intint(9,5)"}},
+                 [](Slots& d) { CallSlot<void(int, int)>(d, "ReindexInt2", 9, 1); },
+                 {"A.intint(9,5)"}},
         KindCase{"ReindexString",
                  "<signal_dispatcher slot_transfered=\"ReindexString\" arguments=\"3\"><target title=\"A\" "
                  "slot=\"stringint\"/></signal_dispatcher>",
@@ -161,15 +169,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {"A.stringint(q,3)"}},
         KindCase{"ReindexWithoutTargetCallsNothing",
                  "<signal_dispatcher slot_transfered=\"ReindexVoid\" arguments=\"1\"/>",
-                 [](Slots& d) { CallSlot<void(int)>(d, "ReindexVoid", 0); }, {}},
+                 [](Slots& d) { CallSlot<void(int)>(d, "ReindexVoid", 0); },
+                 {}},
         KindCase{"DropKinds",
                  "<signal_dispatcher slot_transfered=\"DropIntInt\"><target title=\"A\" slot=\"void\"/>"
                  "</signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(int, int)>(d, "DropIntInt", 1, 2); }, {"A.void()"}},
+                 [](Slots& d) { CallSlot<void(int, int)>(d, "DropIntInt", 1, 2); },
+                 {"A.void()"}},
         KindCase{"DropStringIntCallsTheFirstTargetOnly",
                  "<signal_dispatcher slot_transfered=\"DropStringInt\" arguments=\"ignored\"><target title=\"A\" "
                  "slot=\"void\"/><target title=\"B\" slot=\"void\"/></signal_dispatcher>",
-                 [](Slots& d) { CallSlot<void(const std::string&, int)>(d, "DropStringInt", "x", 3); }, {"A.void()"}}),
+                 [](Slots& d) { CallSlot<void(const std::string&, int)>(d, "DropStringInt", "x", 3); },
+                 {"A.void()"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // And/Or: each step's input slot and value, and what the targets get.
@@ -191,10 +202,9 @@ TEST_P(DispatcherLogic, NotifiesOnTheFirstEvaluationAndOnChanges)
     const auto& param = GetParam();
     const std::string kind = param.kind;
     const bool isVoid = kind.find("Void") != std::string::npos;
-    auto dispatcher =
-        Build("<signal_dispatcher slot_transfered=\"" + kind + "\" nb-generated-slots=\"" +
-              std::to_string(param.inputs) + "\"><target title=\"A\" slot=\"" + (isVoid ? "void" : "int") +
-              "\"/></signal_dispatcher>");
+    auto dispatcher = Build("<signal_dispatcher slot_transfered=\"" + kind + "\" nb-generated-slots=\"" +
+                            std::to_string(param.inputs) + "\"><target title=\"A\" slot=\"" +
+                            (isVoid ? "void" : "int") + "\"/></signal_dispatcher>");
     for (const auto& [slot, value] : param.steps)
     {
         calls.push_back(slot + "=" + std::to_string(value));
@@ -205,15 +215,26 @@ TEST_P(DispatcherLogic, NotifiesOnTheFirstEvaluationAndOnChanges)
 
 INSTANTIATE_TEST_SUITE_P(
     SignalDispatcher, DispatcherLogic,
-    ::testing::Values(
-        LogicCase{"Or", "Or", 2, {{"Or_0", 0}, {"Or_1", 0}, {"Or_1", 2}, {"OrNot_0", 0}},
-                  {"Or_0=0", "A.int(0)", "Or_1=0", "Or_1=2", "A.int(1)", "OrNot_0=0"}},
-        LogicCase{"And", "And", 2, {{"And_0", 1}, {"And_1", 1}, {"And_1", 1}, {"AndNot_0", 1}},
-                  {"And_0=1", "A.int(0)", "And_1=1", "A.int(1)", "And_1=1", "AndNot_0=1", "A.int(0)"}},
-        LogicCase{"AndVoidCallsOnlyOnBecomingTrue", "AndVoid", 2, {{"And_0", 1}, {"And_1", 1}, {"And_1", 1}},
-                  {"And_0=1", "And_1=1", "A.void()", "And_1=1"}},
-        LogicCase{"OrVoidFirstFalseCallsNothing", "OrVoid", 1, {{"Or_0", 0}, {"Or_0", 2}, {"Or_0", 3}, {"Or_0", -1}, {"Or_0", 1}},
-                  {"Or_0=0", "Or_0=2", "A.void()", "Or_0=3", "Or_0=-1", "Or_0=1", "A.void()"}}),
+    ::testing::Values(LogicCase{"Or",
+                                "Or",
+                                2,
+                                {{"Or_0", 0}, {"Or_1", 0}, {"Or_1", 2}, {"OrNot_0", 0}},
+                                {"Or_0=0", "A.int(0)", "Or_1=0", "Or_1=2", "A.int(1)", "OrNot_0=0"}},
+                      LogicCase{"And",
+                                "And",
+                                2,
+                                {{"And_0", 1}, {"And_1", 1}, {"And_1", 1}, {"AndNot_0", 1}},
+                                {"And_0=1", "A.int(0)", "And_1=1", "A.int(1)", "And_1=1", "AndNot_0=1", "A.int(0)"}},
+                      LogicCase{"AndVoidCallsOnlyOnBecomingTrue",
+                                "AndVoid",
+                                2,
+                                {{"And_0", 1}, {"And_1", 1}, {"And_1", 1}},
+                                {"And_0=1", "And_1=1", "A.void()", "And_1=1"}},
+                      LogicCase{"OrVoidFirstFalseCallsNothing",
+                                "OrVoid",
+                                1,
+                                {{"Or_0", 0}, {"Or_0", 2}, {"Or_0", 3}, {"Or_0", -1}, {"Or_0", 1}},
+                                {"Or_0=0", "Or_0=2", "A.void()", "Or_0=3", "Or_0=-1", "Or_0=1", "A.void()"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DispatcherTest, BadIndicesAreLoggedWithTheirIndex)
@@ -325,8 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "SignalDispatcher D: bad argument \" 2\"  for ReindexVoid. Expected integer or \"_\"."},
         RefusalCase{"ReindexNegative", "<signal_dispatcher slot_transfered=\"ReindexVoid\" arguments=\"-1\"/>",
                     "SignalDispatcher D: bad argument \"-1\""},
-        RefusalCase{"ReindexOverflow",
-                    "<signal_dispatcher slot_transfered=\"ReindexVoid\" arguments=\"99999999999\"/>",
+        RefusalCase{"ReindexOverflow", "<signal_dispatcher slot_transfered=\"ReindexVoid\" arguments=\"99999999999\"/>",
                     "SignalDispatcher D: bad argument \"99999999999\""},
         RefusalCase{"DropNeedsOneTarget", "<signal_dispatcher slot_transfered=\"DropString\"/>",
                     "The SignalDispatcher D must have exactly one child for slot DropString"},
@@ -336,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "SignalDispatcher D: slot DropInt doesn't use 'nb-generated-slots' attribute."},
         RefusalCase{"NegativeCount", "<signal_dispatcher slot_transfered=\"Void_AddIdx\" nb-generated-slots=\"-2\"/>",
                     "SignalDispatcher D: 'nb-generated-slots' must be between 0 and 4096"},
-        RefusalCase{"HugeCount", "<signal_dispatcher slot_transfered=\"Void_AddIdx\" nb-generated-slots=\"99999*99999*99\"/>",
+        RefusalCase{"HugeCount",
+                    "<signal_dispatcher slot_transfered=\"Void_AddIdx\" nb-generated-slots=\"99999*99999*99\"/>",
                     "attribute nb-generated-slots out of range"},
         RefusalCase{"BadCountExpression",
                     "<signal_dispatcher slot_transfered=\"Void_AddIdx\" nb-generated-slots=\"2#\"/>",
@@ -345,8 +366,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DispatcherTest, DropStringIntWarnsOncePerExtraTarget)
 {
-    auto dispatcher = Build("<signal_dispatcher slot_transfered=\"DropStringInt\"><target title=\"A\" slot=\"void\"/>"
-                            "<target title=\"B\" slot=\"void\"/><target title=\"B\" slot=\"void\"/></signal_dispatcher>");
+    auto dispatcher =
+        Build("<signal_dispatcher slot_transfered=\"DropStringInt\"><target title=\"A\" slot=\"void\"/>"
+              "<target title=\"B\" slot=\"void\"/><target title=\"B\" slot=\"void\"/></signal_dispatcher>");
     CallSlot<void(const std::string&, int)>(*dispatcher, "DropStringInt", "", 0);
     EXPECT_EQ(calls, std::vector<std::string>{"A.void()"});
     auto none = Build("<signal_dispatcher slot_transfered=\"DropStringInt\"/>");
