@@ -71,6 +71,12 @@ struct ButtonCase
     std::vector<std::string> expected;
 };
 
+// By name: the bytes of the case include padding.
+void PrintTo(const ButtonCase& value, std::ostream* out)
+{
+    *out << value.name;
+}
+
 class MouseDispatcherButtons : public MouseDispatcherTest, public ::testing::WithParamInterface<ButtonCase>
 {
 };
