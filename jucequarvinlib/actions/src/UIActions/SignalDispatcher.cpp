@@ -159,6 +159,11 @@ void SignalDispatcher::RecordSlot(DeclarativeUI::Slots* target, const std::strin
 {
     SDispatchTarget record;
     record.slots = target;
+    if (auto* owner = dynamic_cast<juce::Component*>(target))
+    {
+        record.isComponent = true;
+        record.owner = owner;
+    }
     record.component = component;
     record.slot = slot;
     mTargets.push_back(std::move(record));
@@ -312,6 +317,8 @@ void SignalDispatcher::Guarded(const char* slotName, F&& body) const
 template <typename Sig, typename... Args>
 void SignalDispatcher::CallTarget(const SDispatchTarget& target, Args&&... args)
 {
+    if (target.isComponent && !target.owner)
+        return;
     // A record of another signature is skipped without a word.
     if (const auto* function = boost::any_cast<std::function<Sig>>(&target.function); function && *function)
         (*function)(std::forward<Args>(args)...);

@@ -40,6 +40,10 @@ public:
         std::string slot;
         DeclarativeUI::ESignalSlotType type = DeclarativeUI::e_void_void;
         boost::any function;
+        // A component target may go before the dispatcher (a list that
+        // shrinks): its copied function is then never called.
+        bool isComponent = false;
+        juce::Component::SafePointer<juce::Component> owner;
     };
 
     // The And/Or result before the first evaluation.

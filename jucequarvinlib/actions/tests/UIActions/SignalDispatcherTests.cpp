@@ -375,6 +375,34 @@ TEST_F(DispatcherTest, DropStringIntWarnsOncePerExtraTarget)
     EXPECT_FALSE(none->HasRegisteredSlot("DropStringInt"));
 }
 
+// A component that counts the calls of its int slot.
+class CountingComponent : public SmartComponent
+{
+public:
+    explicit CountingComponent(int& calls) : SmartComponent("Counter")
+    {
+        RegisterSlot<void(int)>("int", e_void_int, [this, &calls](int) { calls += mWeight; });
+    }
+
+private:
+    int mWeight = 1;
+};
+
+TEST_F(DispatcherTest, AComponentTargetThatIsGoneIsNotCalled)
+{
+    int count = 0;
+    auto counter = std::make_unique<CountingComponent>(count);
+    shared.namedComponents["Counter"] = counter.get();
+    auto dispatcher = Build("<signal_dispatcher slot_transfered=\"SignalAllInt\"><target title=\"Counter\" "
+                            "slot=\"int\"/><target title=\"A\" slot=\"int\"/></signal_dispatcher>");
+    CallSlot<void(int)>(*dispatcher, "SignalAllInt", 1);
+    counter.reset();
+    shared.namedComponents.erase("Counter");
+    CallSlot<void(int)>(*dispatcher, "SignalAllInt", 2);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.int(1)", "A.int(2)"}));
+}
+
 TEST_F(DispatcherTest, NameAndTargetsTakeConstants)
 {
     shared.stringConstants["WHO"] = "B";
