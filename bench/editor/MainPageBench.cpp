@@ -6,6 +6,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "GUI/JucedViewComp.h"
+#include "UIActions/RegisterUIActions.h"
 
 #include "Resources.h"
 
@@ -73,6 +74,8 @@ void RepaintMainPage(benchmark::State& state)
     auto* resources = Quarvin::Resources::GetInstance();
     resources->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
     resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
+    // The page's actions node uses the action elements.
+    Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
     // The plug-in's root: the page connects to its signals.
     Quarvin::WrapperLib::JucedViewComp root;
     Builder builder(&root);

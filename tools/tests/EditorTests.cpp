@@ -314,6 +314,46 @@ TEST_F(Editor, PartTabsShowEachPartsOwnPage)
     EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
 }
 
+// The filter mode of the part page is a row of buttons lit from the filter
+// type; the mix buttons have a marker that follows the host's mix mode.
+TEST_F(Editor, ModeRowAndMixMarkerFollowTheirParameters)
+{
+    const int mixMode = FindParameter(*instance, "Mix Mode");
+    ASSERT_GE(mixMode, 0);
+    Open();
+    const auto pixel = [this](int x, int y) {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), x, y, colour));
+        return colour.getARGB();
+    };
+    constexpr juce::uint32 kLit = 0xFF1E63B5u;
+    constexpr juce::uint32 kMarker = 0xFF2E9BFFu;
+    // Inner top-left corners of the LP and BP buttons, away from their text.
+    const juce::Point<int> lp{396, 411};
+    const juce::Point<int> bp{450, 411};
+    EXPECT_EQ(pixel(lp.x, lp.y), kLit);
+    EXPECT_NE(pixel(bp.x, bp.y), kLit);
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "472", "418"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    EXPECT_EQ(pixel(bp.x, bp.y), kLit);
+    EXPECT_NE(pixel(lp.x, lp.y), kLit);
+    // Pressed again, the lit button stays lit.
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    EXPECT_EQ(pixel(bp.x, bp.y), kLit);
+
+    // The marker beside BOTH, then beside PART 1 SOLO.
+    EXPECT_EQ(pixel(463, 180), kMarker);
+    EXPECT_NE(pixel(463, 112), kMarker);
+    instance->getParameters()[mixMode]->setValueNotifyingHost(0.5f);
+    PumpMessages(400);
+    EXPECT_EQ(pixel(463, 112), kMarker);
+    EXPECT_NE(pixel(463, 180), kMarker);
+}
+
 TEST_F(Editor, OpensAndClosesManyTimes)
 {
     Volume().setValueNotifyingHost(0.75f);
