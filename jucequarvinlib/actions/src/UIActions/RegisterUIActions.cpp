@@ -1,5 +1,7 @@
 #include "UIActions/RegisterUIActions.h"
 
+#include "UIActions/TabbedGroupFactory.h"
+
 #include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Actions
@@ -10,6 +12,7 @@ void RegisterUIActions()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each family adds its registration call here.
+        RegisterTabbedGroups();
     });
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// Small helpers shared by the action classes.
+
+#include "CLog.h"
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace Quarvin::JuceQuarvinLib::Actions
+{
+
+// A slot body that logs what it throws: slots run inside mouse handlers and
+// parameter notifications, where nothing may reach the host.
+template <typename Sig, typename F>
+std::function<Sig> Guarded(std::string where, F body)
+{
+    return [where = std::move(where), body = std::move(body)](auto... args) {
+        try
+        {
+            body(args...);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kError, "[", where, "] ", error.what());
+        }
+    };
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Actions
