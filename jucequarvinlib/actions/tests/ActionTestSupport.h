@@ -95,3 +95,105 @@ inline void Click(juce::Component& component)
 }
 
 }  // namespace ActionTests
+
+#include "Interfaces/IUndoSystem.h"
+#include "Preset/IPresetManager.h"
+
+namespace ActionTests
+{
+
+// An undo history that records its transactions as text.
+class RecordingUndo : public Quarvin::JuceQuarvinLib::IUndoSystem
+{
+public:
+    void AddLambdaChange(std::function<bool()>, std::function<bool()>, const std::string&) override {}
+    bool IsEnabled() const override { return true; }
+    void SetEnabled(bool) override {}
+    int32_t GetCurrentTransactionNumber() const override { return 0; }
+    std::size_t GetTransactionCount() const override { return 0; }
+    std::string GetTransactionName(uint32_t) const override { return {}; }
+    void Undo() override {}
+    bool CanUndo() const override { return false; }
+    void Redo() override {}
+    bool CanRedo() const override { return false; }
+    bool IsBusy() const override { return false; }
+    void Clear() override {}
+    void GoToTransaction(uint32_t) override {}
+    void BeginTransaction(const std::string& name, bool reverse) override
+    {
+        log.push_back("begin " + name + (reverse ? " reverse" : ""));
+    }
+    void EndTransaction(bool keep) override { log.push_back(keep ? "end keep" : "end"); }
+    void SetNextTransactionName(const std::string&) override {}
+    void StartGrouping() override {}
+    void TouchLastChangeTime() override {}
+    bool IsGrouping() const override { return false; }
+    bool IsNextNameFresh() const override { return false; }
+    bool WillStartNewTransaction() const override { return false; }
+    void SetReverseUndo(bool) override {}
+    void AddListener(Listener*) override {}
+    void RemoveListener(Listener*) override {}
+
+    std::vector<std::string> log;
+};
+
+class PresetsWithUndo : public Quarvin::JuceQuarvinLib::IPresetManager
+{
+public:
+    Quarvin::JuceQuarvinLib::IUndoSystem* GetUndoSystem() override { return &undo; }
+    bool IsPresetLoading() override { return loading; }
+
+    RecordingUndo undo;
+    bool loading = false;
+};
+
+// "Name(args)" of every emission of an action's signals.
+class SignalLog
+{
+public:
+    void Int(Quarvin::JuceQuarvinLib::DeclarativeUI::Signals& signals, const std::string& name)
+    {
+        Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+        if (!signals.GetSignal(name, entry))
+            throw std::runtime_error("no signal " + name);
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+            [this, name](int v) { lines.push_back(name + "(" + std::to_string(v) + ")"); });
+    }
+    void Void(Quarvin::JuceQuarvinLib::DeclarativeUI::Signals& signals, const std::string& name)
+    {
+        Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+        if (!signals.GetSignal(name, entry))
+            throw std::runtime_error("no signal " + name);
+        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
+            [this, name] { lines.push_back(name); });
+    }
+    std::vector<std::string> lines;
+};
+
+template <typename... Args>
+void CallSlot(Quarvin::JuceQuarvinLib::DeclarativeUI::Slots& slots, const std::string& name, Args... args)
+{
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    if (!slots.GetSlot(name, entry))
+        throw std::runtime_error("no slot " + name);
+    boost::any_cast<std::function<void(Args...)>>(entry.value)(args...);
+}
+
+// "<params><multiple_params param="id"/>...</params>"
+inline std::string ParamList(const std::vector<uint32_t>& ids)
+{
+    std::string text = "<params>";
+    for (uint32_t id : ids)
+        text += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
+    return text + "</params>";
+}
+
+template <typename T>
+T* Action(Builder& builder, const std::string& name)
+{
+    const auto& actions = builder.GetShared().namedActions;
+    const auto it = actions.find(name);
+    return it == actions.end() ? nullptr : dynamic_cast<T*>(it->second);
+}
+
+}  // namespace ActionTests

@@ -1,5 +1,6 @@
 #include "UIActions/RegisterUIActions.h"
 
+#include "UIActions/ParameterActions.h"
 #include "UIActions/TabbedGroupFactory.h"
 
 #include <mutex>
@@ -13,6 +14,7 @@ void RegisterUIActions()
     std::call_once(once, [] {
         // Each family adds its registration call here.
         RegisterTabbedGroups();
+        RegisterParameterActions();
     });
 }
 
