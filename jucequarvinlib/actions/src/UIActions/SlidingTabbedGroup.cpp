@@ -68,7 +68,7 @@ void SlidingTabbedGroupControlled::ShowOnly(int32_t index)
                 if (page->isVisible())
                     page->CloseComponent({});
                 // A page cut off mid-slide comes back at home.
-                page->setTopLeftPosition(0, 0);
+                page->setTopLeftPosition(mHome);
             }
         }
 }
@@ -118,6 +118,10 @@ void SlidingTabbedGroupControlled::Select(int32_t index)
         CLog::Log("gui", CLog::kError, "Idx ", index, " not valid for sliding tabbed group ", GetName());
         return;
     }
+    // Pages share one place in their parent: where the shown page rests.
+    if (!running)
+        if (auto* page = PageOf(mCurrentIndex))
+            mHome = page->getPosition();
     mTargetIndex = index;
     ShowOnly(mCurrentIndex);
     mStepCounter = 0;
@@ -168,13 +172,13 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
         const auto offset = Tabs::SlideOffsetAt(eased, w, h, mBackward);
         if (mHorizontalSliding)
         {
-            leaving->setTopLeftPosition(mBackward ? offset.dx : offset.dx - w, 0);
-            coming->setTopLeftPosition(mBackward ? offset.dx - w : offset.dx, 0);
+            leaving->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx : offset.dx - w, 0));
+            coming->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx - w : offset.dx, 0));
         }
         else
         {
-            leaving->setTopLeftPosition(0, mBackward ? offset.dy : offset.dy - h);
-            coming->setTopLeftPosition(0, mBackward ? offset.dy - h : offset.dy);
+            leaving->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy : offset.dy - h));
+            coming->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy - h : offset.dy));
         }
         if (!leaving->isVisible())
             leaving->OpenComponent({});
@@ -190,7 +194,7 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
         if (leaving != coming)
         {
             leaving->CloseComponent({});
-            leaving->setTopLeftPosition(0, 0);
+            leaving->setTopLeftPosition(mHome);
         }
         // A one-step slide never opened the new page.
         if (coming && !coming->isVisible())
@@ -200,7 +204,7 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
     stopTimer();
     if (coming)
     {
-        coming->setTopLeftPosition(0, 0);
+        coming->setTopLeftPosition(mHome);
         coming->repaint();
         mCurrentIndex = mTargetIndex;
     }

@@ -8,6 +8,7 @@
 #include "math/Easing.h"
 
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -51,6 +52,7 @@ private:
     bool mFirstDone = false;
     bool mCircularOrder = false;
     bool mHorizontalSliding = false;
+    juce::Point<int> mHome;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

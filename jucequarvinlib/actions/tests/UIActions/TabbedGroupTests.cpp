@@ -88,7 +88,7 @@ TEST(Tabs, ValuesOfIndicesAndSteps)
 const char* const kPageColours[] = {"FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00"};
 const juce::uint32 kPageArgb[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
 
-// Tabs buttons in a row at y 0, pages of 200 x 100 at (0, 0) inside a frame at (0, 40).
+// Tab buttons in a row at y 0, pages of 180 x 90 at (10, 5) inside a frame at (0, 40).
 std::string TabComponents(int count)
 {
     std::string text;
@@ -97,7 +97,7 @@ std::string TabComponents(int count)
                 "\" y=\"0\" w=\"40\" h=\"30\" toggle=\"1\"/>";
     text += "<smartcomponent title=\"frame\" x=\"0\" y=\"40\" w=\"200\" h=\"100\">";
     for (int i = 0; i < count; ++i)
-        text += "<smartcomponent title=\"page" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" bg-color=\"" +
+        text += "<smartcomponent title=\"page" + std::to_string(i) + "\" x=\"10\" y=\"5\" w=\"180\" h=\"90\" bg-color=\"" +
                 kPageColours[i] + "\"/>";
     return text + "</smartcomponent>";
 }
@@ -356,8 +356,8 @@ TEST_F(TabGroups, SlidingGroupShowsTwoOffsetPagesMidSlideThenOnlyTheTarget)
         group->OnAnimationStep();
     // Linear at 3/6: the old page half out to the left, the new half in.
     EXPECT_TRUE(Page(0)->isVisible() && Page(2)->isVisible());
-    EXPECT_EQ(Page(0)->getX(), -100);
-    EXPECT_EQ(Page(2)->getX(), 100);
+    EXPECT_EQ(Page(0)->getPosition(), juce::Point<int>(10 - 90, 5));
+    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(10 + 90, 5));
     EXPECT_EQ(PixelAt(50, 90), kPageArgb[0]);
     EXPECT_EQ(PixelAt(150, 90), kPageArgb[2]);
     EXPECT_TRUE(emitted.empty());
@@ -369,7 +369,7 @@ TEST_F(TabGroups, SlidingGroupShowsTwoOffsetPagesMidSlideThenOnlyTheTarget)
     group->OnAnimationStep();
     EXPECT_FALSE(group->IsSliding());
     EXPECT_EQ(group->GetCurrentIndex(), 2);
-    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(10, 5));
     EXPECT_EQ(emitted.back(), "ChangeFinished");
     EXPECT_EQ(PixelAt(50, 90), kPageArgb[2]);
 }
