@@ -308,10 +308,25 @@ TEST_F(Editor, PartTabsShowEachPartsOwnPage)
     const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
     const auto teal = [](juce::Colour c) { return c.getRed() < 120 && c.getGreen() > 150 && c.getBlue() > 140; };
     EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
+    // The tabs are bound to a host parameter: a click writes it as one gesture.
+    const int editPart = FindParameter(*instance, "Edit Part");
+    ASSERT_GE(editPart, 0);
+    auto& parameter = *instance->getParameters()[editPart];
+    GestureRecorder gestures;
+    parameter.addListener(&gestures);
     click(kPart2Tab);
+    parameter.removeListener(&gestures);
     EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
+    EXPECT_FLOAT_EQ(parameter.getValue(), 1.0f);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
     click({kPart2Tab.x - 90, kPart2Tab.y});
     EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
+    EXPECT_FLOAT_EQ(parameter.getValue(), 0.0f);
+    // And the host turns the page.
+    parameter.setValueNotifyingHost(1.0f);
+    PumpMessages(400);
+    EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
 }
 
 TEST_F(Editor, OpensAndClosesManyTimes)
