@@ -329,6 +329,41 @@ TEST_F(Editor, PartTabsShowEachPartsOwnPage)
     EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
 }
 
+// The part page's envelope panel: its tabs and its copy and paste buttons
+// on the plate, the faders of the shown envelope below.
+const juce::Rectangle<int> kEnvFaders{16, 564, 176, 104};
+const juce::Point<int> kEnvFilterTab{83, 554}, kEnvAmpTab{121, 554}, kEnvCopy{157, 554}, kEnvPaste{177, 554};
+
+TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
+{
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto click = [&](juce::Point<int> at) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+    };
+    const auto faders = [&] {
+        int width = kEnvFaders.getWidth(), height = kEnvFaders.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kEnvFaders.getX(), kEnvFaders.getY(), width, height, pixels));
+        return pixels;
+    };
+    const auto filter = faders();
+    click(kEnvAmpTab);
+    const auto amp = faders();
+    ASSERT_NE(amp, filter) << "the amp envelope's page shows";
+    click(kEnvFilterTab);
+    EXPECT_EQ(faders(), filter);
+
+    click(kEnvCopy);
+    click(kEnvAmpTab);
+    EXPECT_EQ(faders(), amp);
+    click(kEnvPaste);
+    EXPECT_EQ(faders(), filter) << "the amp envelope took the filter envelope's values";
+}
+
 TEST_F(Editor, OpensAndClosesManyTimes)
 {
     Volume().setValueNotifyingHost(0.75f);
