@@ -364,6 +364,34 @@ TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
     EXPECT_EQ(faders(), filter) << "the amp envelope took the filter envelope's values";
 }
 
+TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)
+{
+    const int part1 = FindParameter(*instance, "Part 1 Level"), part2 = FindParameter(*instance, "Part 2 Level");
+    ASSERT_GE(part1, 0);
+    ASSERT_GE(part2, 0);
+    auto& level1 = *instance->getParameters()[part1];
+    auto& level2 = *instance->getParameters()[part2];
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto clickLink = [&] {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "335", "231"}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+    };
+    level1.setValueNotifyingHost(0.6f);
+    PumpMessages(200);
+    EXPECT_FLOAT_EQ(level2.getValue(), 1.0f) << "no link yet";
+    clickLink();
+    level1.setValueNotifyingHost(0.3f);
+    PumpMessages(300);
+    EXPECT_NEAR(level2.getValue(), 0.3f, 1e-4f);
+    clickLink();
+    level1.setValueNotifyingHost(0.8f);
+    PumpMessages(300);
+    EXPECT_NEAR(level2.getValue(), 0.3f, 1e-4f);
+}
+
 TEST_F(Editor, OpensAndClosesManyTimes)
 {
     Volume().setValueNotifyingHost(0.75f);
