@@ -330,7 +330,7 @@ TEST_F(Editor, PartTabsShowEachPartsOwnPage)
 }
 
 // The part page's envelope panel: its tabs and its copy and paste buttons
-// on the plate, the faders of the shown envelope below.
+// on the plate, the faders of the shown envelope below, sliding in.
 const juce::Rectangle<int> kEnvFaders{16, 564, 176, 104};
 const juce::Point<int> kEnvFilterTab{83, 554}, kEnvAmpTab{121, 554}, kEnvCopy{157, 554}, kEnvPaste{177, 554};
 
@@ -342,7 +342,8 @@ TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
         ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
         PumpMessages(100);
         ASSERT_TRUE(Xdotool({"click", "1"}));
-        PumpMessages(300);
+        // The pages slide for a quarter second.
+        PumpMessages(600);
     };
     const auto faders = [&] {
         int width = kEnvFaders.getWidth(), height = kEnvFaders.getHeight();

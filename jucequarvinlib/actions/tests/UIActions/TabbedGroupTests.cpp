@@ -421,3 +421,64 @@ TEST_F(TabGroups, ResizableGroupFitsTheBaseComponentToTheShownPage)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(TabGroups, SelectOnMouseEntryIgnoresClicks)
+{
+    ASSERT_TRUE(Build("<tabbed_group title=\"tabs\" select-on-mouse-entry=\"1\">" + Controllers(3) + "</tabbed_group>"))
+        << builder.GetLastError();
+    ActionTests::Click(*TabButton(1));
+    // The click toggled the button itself, but the group chose nothing.
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_FALSE(Page(1)->isVisible());
+    TabButton(2)->mouseEnter(WidgetTests::MouseAt(*TabButton(2), {5.0f, 5.0f}));
+    EXPECT_EQ(ShownTab(3), 2);
+}
+
+TEST_F(TabGroups, OneTabWithAnOffComponentSizesTheBaseToWhatShows)
+{
+    const std::string components =
+        "<button title=\"tab0\" x=\"0\" y=\"0\" w=\"40\" h=\"30\" toggle=\"1\"/>"
+        "<smartcomponent title=\"page0\" x=\"0\" y=\"40\" w=\"200\" h=\"120\"/>"
+        "<smartcomponent title=\"off\" x=\"0\" y=\"40\" w=\"200\" h=\"50\"/>"
+        "<smartcomponent title=\"base\" x=\"250\" y=\"10\" w=\"50\" h=\"50\"/>";
+    root.setSize(400, 300);
+    ASSERT_TRUE(builder.BuildText(Interface(components, "<resizable_tabbed_group title=\"tabs\" base-component=\"base\" "
+                                                        "base-h=\"10\"><controller control=\"tab0\" component=\"page0\" "
+                                                        "component_off=\"off\"/><default component=\"off\"/>"
+                                                        "</resizable_tabbed_group>")))
+        << builder.GetLastError();
+    auto* group = Group<ResizableTabbedGroup>();
+    Record(*group);
+    auto* base = builder.FindWidget("base");
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_TRUE(builder.FindWidget("off")->isVisible());
+    EXPECT_EQ(base->getHeight(), 60);
+    CallSlot(*group, "SetActivePage_1");
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_FALSE(builder.FindWidget("off")->isVisible());
+    EXPECT_TRUE(TabButton(0)->GetToggleState());
+    EXPECT_EQ(base->getBounds(), juce::Rectangle<int>(250, 10, 50, 130));
+    EXPECT_EQ(emitted, (std::vector<std::string>{"ChangeFinished"}));
+    // The one-toggle form's "HidePage_1" names no tab: logged, nothing hidden.
+    CallSlot(*group, "HidePage_1");
+    EXPECT_TRUE(Page(0)->isVisible());
+}
+
+TEST_F(TabGroups, BoundResizableGroupFollowsItsParameter)
+{
+    builder.Discrete(7, 2);
+    const std::string components = TabComponents(2) + "<smartcomponent title=\"base\" x=\"250\" y=\"10\" w=\"50\" h=\"50\"/>";
+    root.setSize(400, 300);
+    ASSERT_TRUE(builder.BuildText(Interface(components, "<resizable_tabbed_group title=\"tabs\" base-component=\"base\">" +
+                                                            Controllers(2) + "<default param=\"7\"/></resizable_tabbed_group>")))
+        << builder.GetLastError();
+    Page(1)->setSize(180, 70);
+    builder.Change(7, 1.0f);
+    EXPECT_EQ(ShownTab(2), 1);
+    EXPECT_EQ(builder.FindWidget("base")->getHeight(), 70);
+}
+
+}  // namespace
