@@ -28,4 +28,18 @@ std::function<Sig> Guarded(std::string where, F body)
     };
 }
 
+// Sets a re-entrance flag for the lifetime of the scope: parameter writes of
+// an action come back to it through its own controllers.
+class UpdatingScope
+{
+public:
+    explicit UpdatingScope(bool& flag) : mFlag(flag) { mFlag = true; }
+    ~UpdatingScope() { mFlag = false; }
+    UpdatingScope(const UpdatingScope&) = delete;
+    UpdatingScope& operator=(const UpdatingScope&) = delete;
+
+private:
+    bool& mFlag;
+};
+
 }  // namespace Quarvin::JuceQuarvinLib::Actions

@@ -1,6 +1,7 @@
 #include "UIActions/DataDispatcher.h"
 
 #include "UIActions/ActionAttributes.h"
+#include "UIActions/ActionSupport.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -61,16 +62,6 @@ bool ToNormalised(float raw, float& value)
     return true;
 }
 
-class UpdatingScope
-{
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = false; }
-
-private:
-    bool& mFlag;
-};
-
 }  // namespace
 
 DataDispatcher::DataDispatcher(const std::string& name, IParameterControllerGenerator* generator,
@@ -126,7 +117,7 @@ void DataDispatcher::UpdateViewFromModel(uint32_t paramId)
 {
     if (mUpdating)
         return;
-    UpdatingScope scope(mUpdating);
+    Actions::UpdatingScope scope(mUpdating);
     try
     {
         if (paramId == mSourceParamId)

@@ -33,16 +33,6 @@ ViewLinked::Mode ReadMode(xml_tools::Node* node, const SShared& shared)
     throw CException("Unknown mode " + *text + " for ViewLinked", __FILE__, __LINE__);
 }
 
-class UpdatingScope
-{
-public:
-    explicit UpdatingScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~UpdatingScope() { mFlag = false; }
-
-private:
-    bool& mFlag;
-};
-
 }  // namespace
 
 ViewLinked::ViewLinked(const std::string& name, IPresetManager* presets, IParameterControllerGenerator* generator,
@@ -162,7 +152,7 @@ void ViewLinked::Propagate(uint32_t paramId)
     if (!mActive || (mIgnoreUpdatesCondition && mConditionMet) || mUpdating ||
         (mPresetManager && mPresetManager->IsPresetLoading()))
         return;
-    UpdatingScope scope(mUpdating);
+    Actions::UpdatingScope scope(mUpdating);
     const int32_t changed = GetParamIdxFromId(paramId);
     CLog::Log("gui", CLog::kInfo, "Update view for param ", paramId, ", (idx:", changed, ") on component ",
               GetListenerName());
@@ -228,7 +218,7 @@ void ViewLinked::SetLinkActive(int32_t state)
         case Affinity::Reset:
         {
             // Each parameter goes to its own default, not carried by the others'.
-            UpdatingScope scope(mUpdating);
+            Actions::UpdatingScope scope(mUpdating);
             for (uint32_t id : mLinkedParamIds)
                 SetValue(id, true, GetParamDefaultValue(id));
             break;
