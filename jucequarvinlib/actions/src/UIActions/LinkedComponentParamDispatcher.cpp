@@ -109,6 +109,12 @@ void LinkedComponentParamDispatcher::OnMasterChanged(uint32_t paramId, float val
 {
     if (!mHasMaster || paramId != mMasterParamId)
         return;
+    if (!std::isfinite(value))
+    {
+        CLog::Log("gui", CLog::kError, "[LinkedComponentParamDispatcher ", GetListenerName(), "] master value ", value,
+                  " ignored");
+        return;
+    }
     const float old = mMasterValue;
     mMasterValue = value;
     const float delta = old == -1.0f ? 0.0f : value - old;

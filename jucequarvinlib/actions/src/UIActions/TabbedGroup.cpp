@@ -279,7 +279,9 @@ TabbedGroupControlled::TabbedGroupControlled(const std::string& name, IParameter
                                 if (WriteIndex(index))
                                     SelectTabBase(index, false);
                             }));
-    const int32_t count = Controller()->GetNbDiscreteValues();
+    // One slot per value: a parameter of thousands of values gets the first ones.
+    constexpr int32_t kMaxIndexSlots = 1024;
+    const int32_t count = std::min(Controller()->GetNbDiscreteValues(), kMaxIndexSlots);
     for (int32_t k = 0; k < count; ++k)
         RegisterSlot<void()>("ActivateParameterIdx_" + std::to_string(k), e_void_void,
                              Actions::Guarded<void()>(where, [this, k] {

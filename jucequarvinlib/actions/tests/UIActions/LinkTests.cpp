@@ -95,6 +95,11 @@ TEST_F(Links, FamilyLinkIgnoresIndicesOutsideTheFamily)
     CallSlot(link, "lcpdParamChanged", 20, 0.1f);
     CallSlot(link, "lcpdParamChanged", -1, 0.1f);
     EXPECT_EQ(Values(), (std::vector<float>{0.5f, 0.2f, 0.9f}));
+    // A master value that is no number moves nobody, now or at the next step.
+    CallSlot(link, "LinkedComponentParamDispatcherStatus", 2, 1);
+    CallSlot(link, "lcpdParamChanged", 20, std::nanf(""));
+    CallSlot(link, "lcpdParamChanged", 20, 0.3f);
+    EXPECT_EQ(Values(), (std::vector<float>{0.5f, 0.2f, 1.0f}));
 }
 
 TEST_F(Links, FollowerEditedOnItsOwnKeepsItsNewDistance)
