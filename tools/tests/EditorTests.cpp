@@ -308,10 +308,89 @@ TEST_F(Editor, PartTabsShowEachPartsOwnPage)
     const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
     const auto teal = [](juce::Colour c) { return c.getRed() < 120 && c.getGreen() > 150 && c.getBlue() > 140; };
     EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
+    // The tabs are bound to a host parameter: a click writes it as one gesture.
+    const int editPart = FindParameter(*instance, "Edit Part");
+    ASSERT_GE(editPart, 0);
+    auto& parameter = *instance->getParameters()[editPart];
+    GestureRecorder gestures;
+    parameter.addListener(&gestures);
     click(kPart2Tab);
+    parameter.removeListener(&gestures);
     EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
+    EXPECT_FLOAT_EQ(parameter.getValue(), 1.0f);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
     click({kPart2Tab.x - 90, kPart2Tab.y});
     EXPECT_TRUE(amber(plate())) << plate().toDisplayString(false);
+    EXPECT_FLOAT_EQ(parameter.getValue(), 0.0f);
+    // And the host turns the page.
+    parameter.setValueNotifyingHost(1.0f);
+    PumpMessages(400);
+    EXPECT_TRUE(teal(plate())) << plate().toDisplayString(false);
+}
+
+// The part page's envelope panel: its tabs and its copy and paste buttons
+// on the plate, the faders of the shown envelope below, sliding in.
+const juce::Rectangle<int> kEnvFaders{16, 564, 176, 104};
+const juce::Point<int> kEnvFilterTab{83, 554}, kEnvAmpTab{121, 554}, kEnvCopy{157, 554}, kEnvPaste{177, 554};
+
+TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
+{
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto click = [&](juce::Point<int> at) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        // The pages slide for a quarter second.
+        PumpMessages(600);
+    };
+    const auto faders = [&] {
+        int width = kEnvFaders.getWidth(), height = kEnvFaders.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kEnvFaders.getX(), kEnvFaders.getY(), width, height, pixels));
+        return pixels;
+    };
+    const auto filter = faders();
+    click(kEnvAmpTab);
+    const auto amp = faders();
+    ASSERT_NE(amp, filter) << "the amp envelope's page shows";
+    click(kEnvFilterTab);
+    EXPECT_EQ(faders(), filter);
+
+    click(kEnvCopy);
+    click(kEnvAmpTab);
+    EXPECT_EQ(faders(), amp);
+    click(kEnvPaste);
+    EXPECT_EQ(faders(), filter) << "the amp envelope took the filter envelope's values";
+}
+
+TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)
+{
+    const int part1 = FindParameter(*instance, "Part 1 Level"), part2 = FindParameter(*instance, "Part 2 Level");
+    ASSERT_GE(part1, 0);
+    ASSERT_GE(part2, 0);
+    auto& level1 = *instance->getParameters()[part1];
+    auto& level2 = *instance->getParameters()[part2];
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto clickLink = [&] {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "335", "231"}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+    };
+    level1.setValueNotifyingHost(0.6f);
+    PumpMessages(200);
+    EXPECT_FLOAT_EQ(level2.getValue(), 1.0f) << "no link yet";
+    clickLink();
+    level1.setValueNotifyingHost(0.3f);
+    PumpMessages(300);
+    EXPECT_NEAR(level2.getValue(), 0.3f, 1e-4f);
+    clickLink();
+    level1.setValueNotifyingHost(0.8f);
+    PumpMessages(300);
+    EXPECT_NEAR(level2.getValue(), 0.3f, 1e-4f);
 }
 
 // The filter mode of the part page is a row of buttons lit from the filter

@@ -182,6 +182,7 @@ void Combobox::ResetForCount(int count)
 {
     mOrder.Reset(count);
     mDisabled.assign(static_cast<std::size_t>(std::max(count, 0)), false);
+    mExcluded.assign(static_cast<std::size_t>(std::max(count, 0)), false);
 }
 
 void Combobox::SetComboboxAttributes(xml_tools::Node* node, SShared& shared)
@@ -319,8 +320,21 @@ const std::vector<std::string>& Combobox::Texts()
 
 bool Combobox::IsDisabled(int paramIndex) const
 {
-    return paramIndex >= 0 && paramIndex < static_cast<int>(mDisabled.size()) &&
-           mDisabled[static_cast<std::size_t>(paramIndex)];
+    return (paramIndex >= 0 && paramIndex < static_cast<int>(mDisabled.size()) &&
+            mDisabled[static_cast<std::size_t>(paramIndex)]) ||
+           IsExcluded(paramIndex);
+}
+
+bool Combobox::IsExcluded(int paramIndex) const
+{
+    return paramIndex >= 0 && paramIndex < static_cast<int>(mExcluded.size()) &&
+           mExcluded[static_cast<std::size_t>(paramIndex)];
+}
+
+void Combobox::SetExcluded(int paramIndex, bool excluded)
+{
+    if (paramIndex >= 0 && paramIndex < static_cast<int>(mExcluded.size()))
+        mExcluded[static_cast<std::size_t>(paramIndex)] = excluded;
 }
 
 std::string Combobox::EntryText(int paramIndex)

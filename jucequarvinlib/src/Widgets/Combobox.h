@@ -96,7 +96,13 @@ public:
 
     int GetDisplayValue() const { return mDisplayValue; }
     const ComboboxDisplayOrder& GetDisplayOrder() const { return mOrder; }
+    // Disabled by the element, or excluded because another parameter of an
+    // exclusive group holds the item; the current item stays selectable.
     bool IsDisabled(int paramIndex) const;
+    // Exclusion flags, one per item, set by an exclusive group.
+    int GetExclusionCount() const { return static_cast<int>(mExcluded.size()); }
+    void SetExcluded(int paramIndex, bool excluded);
+    bool IsExcluded(int paramIndex) const;
     const std::string& GetFaceText() const { return mFaceText; }
     // The entries the drop-down would show: text, enabled, ticked (main list).
     struct Entry
@@ -131,6 +137,7 @@ protected:
     ComboboxDisplayOrder mOrder;
     int mDisplayValue = 0;
     std::vector<bool> mDisabled;
+    std::vector<bool> mExcluded;
     std::map<int, std::string> mItemTexts;
     std::map<std::string, std::string> mFaceReplacements;
     int mMaxCharacters = -1;

@@ -1,6 +1,8 @@
 #include "UIActions/RegisterUIActions.h"
 
 #include "UIActions/DispatcherActions.h"
+#include "UIActions/ParameterActions.h"
+#include "UIActions/TabbedGroupFactory.h"
 
 #include <mutex>
 
@@ -13,6 +15,8 @@ void RegisterUIActions()
     std::call_once(once, [] {
         // Each family adds its registration call here.
         RegisterDispatchers();
+        RegisterTabbedGroups();
+        RegisterParameterActions();
     });
 }
 

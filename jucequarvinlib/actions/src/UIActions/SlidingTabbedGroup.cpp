@@ -1,0 +1,223 @@
+#include "UIActions/SlidingTabbedGroup.h"
+
+#include "UIActions/TabMaths.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "math/SaturatingCast.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+using DeclarativeUI::SmartComponent;
+
+SlidingTabbedGroupControlled::SlidingTabbedGroupControlled(const std::string& name,
+                                                           DeclarativeUI::IParameterControllerGenerator* generator,
+                                                           uint32_t paramId)
+    : TabbedGroupControlled(name, generator, paramId)
+{
+}
+
+SlidingTabbedGroupControlled::~SlidingTabbedGroupControlled()
+{
+    // The timer goes before the tabs it moves.
+    stopTimer();
+}
+
+void SlidingTabbedGroupControlled::ReadAttributes(xml_tools::Node* node, SShared& shared)
+{
+    TabbedGroupControlled::ReadAttributes(node, shared);
+    using namespace UIBuilderUtils;
+    const Node* style = GetPredefinedStyle(node, shared);
+    const auto number = [&](const char* name) -> std::optional<double> {
+        if (const auto* attribute = GetAttribute(name, node, style))
+            return EvaluateAttribute(attribute, shared.numericConstants);
+        return std::nullopt;
+    };
+    if (const auto value = number("circular-order"))
+        mCircularOrder = *value != 0.0;
+    if (const auto value = number("horizontal-sliding"))
+        mHorizontalSliding = *value != 0.0;
+    if (const auto value = number("time-ms"))
+    {
+        mTimeMs = SaturatingCast<int32_t>(*value);
+        mSteps = Tabs::SlideSteps(mTimeMs);
+    }
+    if (const auto* attribute = GetAttribute("easing", node, style))
+        mEasing = Easing::EasingTypeFromString(AttributeText(attribute));
+}
+
+SmartComponent* SlidingTabbedGroupControlled::PageOf(int32_t index) const
+{
+    if (!HasTab(index))
+        return nullptr;
+    const auto& pages = mTabs[static_cast<std::size_t>(index)].pages;
+    return pages.empty() ? nullptr : pages.front();
+}
+
+void SlidingTabbedGroupControlled::ShowOnly(int32_t index)
+{
+    for (int32_t i = 0; i < static_cast<int32_t>(mTabs.size()); ++i)
+        if (auto* page = PageOf(i))
+        {
+            if (i == index)
+                page->OpenComponent({});
+            else
+            {
+                if (page->isVisible())
+                    page->CloseComponent({});
+                // A page cut off mid-slide comes back at home.
+                page->setTopLeftPosition(mHome);
+            }
+        }
+}
+
+void SlidingTabbedGroupControlled::SelectTab(int32_t, bool)
+{
+    if (!IsFrozen())
+        Select(IndexFromParameter());
+}
+
+void SlidingTabbedGroupControlled::SelectTabFromParameter()
+{
+    SelectTab(0, false);
+}
+
+void SlidingTabbedGroupControlled::UpdateViewFromModel(uint32_t)
+{
+    try
+    {
+        SelectTab(0, false);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "[SlidingTabbedGroupControlled ", GetName(), "] ", error.what());
+    }
+}
+
+void SlidingTabbedGroupControlled::Select(int32_t index)
+{
+    const bool running = isTimerRunning();
+    if (running)
+    {
+        if (index == mTargetIndex)
+        {
+            mFirstDone = true;
+            return;
+        }
+        mCurrentIndex = mTargetIndex;
+    }
+    else if (index == mCurrentIndex)
+    {
+        mFirstDone = true;
+        return;
+    }
+    if (!HasTab(index) || !HasTab(mCurrentIndex))
+    {
+        CLog::Log("gui", CLog::kError, "Idx ", index, " not valid for sliding tabbed group ", GetName());
+        return;
+    }
+    // Pages share one place in their parent: where the shown page rests.
+    if (!running)
+        if (auto* page = PageOf(mCurrentIndex))
+            mHome = page->getPosition();
+    mTargetIndex = index;
+    ShowOnly(mCurrentIndex);
+    mStepCounter = 0;
+    mBackward = Tabs::SlidesBackward(mCurrentIndex, mTargetIndex, static_cast<int32_t>(mTabs.size()), mCircularOrder);
+    if (running)
+        return;
+    if (mFirstDone)
+    {
+        startTimer(kStepMs);
+        return;
+    }
+    mFirstDone = true;
+    ShowOnly(mTargetIndex);
+    mCurrentIndex = mTargetIndex;
+}
+
+void SlidingTabbedGroupControlled::timerCallback()
+{
+    try
+    {
+        OnAnimationStep();
+    }
+    catch (const std::exception& error)
+    {
+        stopTimer();
+        CLog::Log("gui", CLog::kError, "[SlidingTabbedGroupControlled ", GetName(), "] ", error.what());
+    }
+}
+
+void SlidingTabbedGroupControlled::OnAnimationStep()
+{
+    ++mStepCounter;
+    SmartComponent* leaving = PageOf(mCurrentIndex);
+    if (!leaving)
+    {
+        stopTimer();
+        return;
+    }
+    SmartComponent* coming = PageOf(mTargetIndex);
+    if (mStepCounter < mSteps)
+    {
+        if (!coming)
+            return;
+        const float eased =
+            Easing::Ease(mEasing, static_cast<float>(mStepCounter) / static_cast<float>(mSteps));
+        const int32_t w = leaving->getWidth();
+        const int32_t h = leaving->getHeight();
+        const auto offset = Tabs::SlideOffsetAt(eased, w, h, mBackward);
+        if (mHorizontalSliding)
+        {
+            leaving->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx : offset.dx - w, 0));
+            coming->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx - w : offset.dx, 0));
+        }
+        else
+        {
+            leaving->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy : offset.dy - h));
+            coming->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy - h : offset.dy));
+        }
+        if (!leaving->isVisible())
+            leaving->OpenComponent({});
+        if (!coming->isVisible())
+            coming->OpenComponent({});
+        return;
+    }
+    if (mStepCounter == mSteps)
+    {
+        // The tab that becomes visible, as the plain group reports it.
+        mSwitchVisible(mTargetIndex);
+        mChangeFinishedForComponent(mTargetIndex);
+        if (leaving != coming)
+        {
+            leaving->CloseComponent({});
+            leaving->setTopLeftPosition(mHome);
+        }
+        // A one-step slide never opened the new page.
+        if (coming && !coming->isVisible())
+            coming->OpenComponent({});
+        return;
+    }
+    stopTimer();
+    if (coming)
+    {
+        coming->setTopLeftPosition(mHome);
+        coming->repaint();
+        mCurrentIndex = mTargetIndex;
+    }
+    mChangeFinished();
+}
+
+void SlidingTabbedGroupControlled::onAllGUILoaded()
+{
+    TabbedGroupControlled::onAllGUILoaded();
+    if (HasTabWithSeveralPages())
+        throw CException("SlidingTabbedGroupControlled can only deal with 1 component per controller. Name:" +
+                             GetName(),
+                         "onAllGUILoaded", __LINE__);
+}
+
+}  // namespace Quarvin::JuceQuarvinLib
