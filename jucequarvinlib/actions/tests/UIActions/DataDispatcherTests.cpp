@@ -149,18 +149,18 @@ struct Refusal
     std::string message;
 };
 
-class DispatcherRefusals : public Dispatcher, public ::testing::WithParamInterface<Refusal>
+class DataDispatcherRefusals : public Dispatcher, public ::testing::WithParamInterface<Refusal>
 {
 };
 
-TEST_P(DispatcherRefusals, AtBuild)
+TEST_P(DataDispatcherRefusals, AtBuild)
 {
     EXPECT_FALSE(builder.BuildText(Interface("", GetParam().element)));
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Dispatcher, DispatcherRefusals,
+    Dispatcher, DataDispatcherRefusals,
     ::testing::Values(
         Refusal{"UnknownChild", "<data_dispatcher title=\"dd\" param=\"1\"><data_blok skip=\"1\"/></data_dispatcher>",
                 "[DATA DISPATCHER] Unknown node data_blok"},
