@@ -589,7 +589,9 @@ TEST_P(PresetBrowserModelNewerFileTests, IsOnlyReadAndAnEmptyBrowserSaysWhy)
         newer.Execute("ALTER TABLE Preset_Id ADD COLUMN rating_v2 INTEGER DEFAULT 0");
         newer.Execute("DROP TRIGGER trg_Preset_Search_delete");
         if (c.mDroppedColumn != nullptr)
+        {
             ASSERT_EQ(newer.Execute(std::string("ALTER TABLE Preset_Id DROP COLUMN ") + c.mDroppedColumn), kSqlOk);
+        }
         newer.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion + 1));
         objects = newer.QueryStringList("SELECT name FROM sqlite_master ORDER BY name");
     }
