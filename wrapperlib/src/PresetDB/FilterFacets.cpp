@@ -1,6 +1,7 @@
 #include "PresetDB/FilterFacets.h"
 
 #include "PresetDB/Database.h"
+#include "PresetDB/SearchFold.h"
 
 #include <algorithm>
 #include <optional>
@@ -79,7 +80,7 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
     db.Execute("SELECT pi.key_id, pi.pack, pi.type_v2, pi.subtype_v2, pi.instrument_variation_key_id, "
                "pi.sound_designer, (pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0), (" +
                    BuildInstrumentCondition(scope.mInstrumentKeys, true) +
-                   "), ps.name_s, ps.comment_s FROM Preset_Id pi LEFT JOIN Preset_Search ps ON ps.key_id = pi.key_id" +
+                   "), pi.name, pi.comment FROM Preset_Id pi" +
                    where,
                values, [&](const SqlRow& row) {
                    Entry& entry = mEntries.emplace_back();
@@ -91,8 +92,8 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
                    entry.mDesigner = row.Integer(5);
                    entry.mMultiParts = row.Integer(6) != 0;
                    entry.mInInstruments = row.Integer(7) != 0;
-                   entry.mNameSearch = row.String(8);
-                   entry.mCommentSearch = row.String(9);
+                   FoldForSearch(row.Text(8), entry.mNameSearch);
+                   FoldForSearch(row.Text(9), entry.mCommentSearch);
                    index.emplace(entry.mKey, mEntries.size() - 1);
                });
     db.Execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics", {}, [&](const SqlRow& row) {
@@ -126,8 +127,8 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
               "ct.key_id = c.type_key",
               mCharacteristics);
     readNames("SELECT key_id, name FROM Tags", mTags);
-    db.Execute("SELECT key_id, REPLACE(LOWER(name), ' ', '') FROM Tags", {},
-               [&](const SqlRow& row) { mTagSearch[row.Integer(0)] = row.String(1); });
+    db.Execute("SELECT key_id, name FROM Tags", {},
+               [&](const SqlRow& row) { mTagSearch[row.Integer(0)] = FoldForSearch(row.Text(1)); });
 }
 
 FilterFacets::Resolved FilterFacets::Resolve(const FilterSelection& filters) const

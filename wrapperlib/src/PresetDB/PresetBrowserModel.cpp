@@ -1225,7 +1225,7 @@ std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, 
         values.emplace_back(*mScope.mVariationKey);
     }
     const std::string pattern = MakeSearchPattern(searchText);
-    sql += " AND REPLACE(LOWER(t.name), ' ', '') LIKE ? ESCAPE '\\' LIMIT ?";
+    sql += " AND search_fold(t.name) LIKE ? ESCAPE '\\' LIMIT ?";
     values.emplace_back(pattern);
     values.emplace_back(limit);
     std::vector<std::string> names;

@@ -698,3 +698,57 @@ TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatemen
         }
     }
 }
+
+namespace
+{
+struct FoldedSearchCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    std::vector<std::string> mExpected;
+};
+
+class PresetBrowserModelFoldedSearchTests : public PresetBrowserModelTests,
+                                            public ::testing::WithParamInterface<FoldedSearchCase>
+{
+};
+} // namespace
+
+// Case is ignored beyond ASCII, in the rows picked in memory and in those a
+// statement reads (no sort) alike, and in the filter names a search offers.
+TEST_P(PresetBrowserModelFoldedSearchTests, CaseIsIgnoredBeyondAscii)
+{
+    WritePreset(mFolder.Path(), MakeId("Éclair", "Bank C", false, "Keys", "EP", "Zoë"));
+    WritePreset(mFolder.Path(), MakeId("Straße", "Bank C", false, "Lead", "Saw", "Bo"));
+    WritePreset(mFolder.Path(), MakeId("Жар", "Bank C", false, "Pad", "Wide", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("Ωmega", "Bank C", false, "Pad", "Wide", "Ada"));
+    auto model = MakeModel(false);
+    const FoldedSearchCase& c = GetParam();
+    model->SetSearchText(c.mTyped);
+    EXPECT_EQ(Names(*model), c.mExpected) << "picked in memory";
+    ResultRequest unsorted;
+    unsorted.mSortKind = 0;
+    model->SetRequest(unsorted);
+    std::vector<std::string> names = Names(*model);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.mExpected) << "read by a statement";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetBrowserModelFoldedSearchTests,
+    ::testing::Values(FoldedSearchCase{"AccentedCapital", "É", {"Éclair"}},
+                      FoldedSearchCase{"AccentedSmall", "écl", {"Éclair"}},
+                      FoldedSearchCase{"Unaccented", "e", {"Beta", "Delta", "Straße", "Ωmega"}},
+                      FoldedSearchCase{"SharpSTypedAsTwo", "STRASSE", {"Straße"}},
+                      FoldedSearchCase{"SharpSTyped", "straße", {"Straße"}},
+                      FoldedSearchCase{"Cyrillic", "жАР", {"Жар"}},
+                      FoldedSearchCase{"Greek", "ωME", {"Ωmega"}}),
+    [](const ::testing::TestParamInfo<FoldedSearchCase>& info) { return info.param.mLabel; });
+
+TEST_F(PresetBrowserModelTests, FilterNamesAreFoundWhateverTheirCase)
+{
+    WritePreset(mFolder.Path(), MakeId("Éclair", "Übungen", false, "Keys", "EP", "Zoë"));
+    auto model = MakeModel(false);
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kPacks, "übu", 10), std::vector<std::string>{"Übungen"});
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "ZOË", 10), std::vector<std::string>{"Zoë"});
+}
