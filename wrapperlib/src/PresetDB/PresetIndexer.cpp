@@ -679,6 +679,9 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
                 item.mRead = ReadPresetId(item.mPath, item.mId);
                 if (isNew && item.mRead && item.mId.mSoundDesigner.empty())
                     item.mId.mSoundDesigner = fs::path(item.mPath).filename().string();
+                // A preset without a name inside shows its file's.
+                if (item.mRead && item.mId.mName.empty())
+                    item.mId.mName = fs::path(item.mPath).stem().string();
             }
         };
         std::vector<std::thread> helpers;
@@ -720,23 +723,36 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
     };
     // Shutting down ends the walk after the presets written so far.
     const auto stopping = [this] { return mStopRequested && mStopRequested->load(); };
+    // A file that cannot be read or is not a preset gets no row: a changed
+    // one keeps its row as it was (its old time, so the next run reads it
+    // again), a new one is left out until it can be read.
+    bool written = false;
     for (const WorkItem& item : changed)
     {
         if (stopping())
             break;
+        if (!item.mRead)
+        {
+            CLog::Log("preset", CLog::kWarning, " [ processPresetsFiles ] ", "kept the row of an unreadable file: ",
+                      item.mPath);
+            continue;
+        }
         UpdatePresetFromFile(item.mId, item.mKey, item.mTime, hidden);
+        written = true;
         afterItem();
     }
     for (const WorkItem& item : added)
     {
         if (stopping())
             break;
-        AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true);
+        if (!item.mRead)
+            continue;
+        written = AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true) > 0 || written;
         afterItem();
     }
     transaction.Commit();
     ClearCaches();
-    return true;
+    return written;
 }
 
 // ---- maintenance
