@@ -909,19 +909,23 @@ void PresetIndexer::RepairPresetsWithoutType()
         std::string mPath;
         bool mHidden = false;
         PresetDataId mId;
+        bool mRead = false;
     };
     std::vector<Repair> repairs;
     mDb.Execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi WHERE (pi.type_v2 = 0 OR "
                 "pi.subtype_v2 = 0)",
                 {}, [&](const SqlRow& row) {
-                    repairs.push_back({row.Integer(0), row.String(1), row.Integer(2) != 0, PresetDataId()});
+                    repairs.push_back({row.Integer(0), row.String(1), row.Integer(2) != 0, PresetDataId(), false});
                 });
     if (repairs.empty())
         return;
     std::vector<const PresetDataId*> read;
     for (Repair& repair : repairs)
-        if (ReadPresetId(repair.mPath, repair.mId))
+    {
+        repair.mRead = ReadPresetId(repair.mPath, repair.mId);
+        if (repair.mRead)
             read.push_back(&repair.mId);
+    }
     ClearCaches();
     {
         TransactionGuard transaction(mDb);
@@ -932,10 +936,10 @@ void PresetIndexer::RepairPresetsWithoutType()
     int count = 0;
     for (const Repair& repair : repairs)
     {
+        // A file that went away or no longer reads keeps its row as it is.
         const auto time = FileModificationSeconds(repair.mPath);
-        if (!time)
-            throw fs::filesystem_error("cannot read the modification time", repair.mPath,
-                                       std::make_error_code(std::errc::io_error));
+        if (!repair.mRead || !time)
+            continue;
         UpdatePresetFromFile(repair.mId, repair.mKey, *time, repair.mHidden);
         if (++count % kPresetsPerRepairCommit == 0)
         {

@@ -256,6 +256,24 @@ TEST_F(PresetIndexerTests, PresetsStoredWithoutATypeAreReadAgain)
     EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE type_v2 = 0 OR subtype_v2 = 0"), 0);
 }
 
+// A row to repair whose file no longer reads, or went away, stays as it is
+// (not blanked), and the others are still repaired.
+TEST_F(PresetIndexerTests, RepairLeavesRowsWhoseFilesDoNotRead)
+{
+    const std::string broken = WritePreset(mFolder.Path(), MakeId("Broken", "Bank A", true, "Keys", "EP", "Ada"));
+    const std::string gone = WritePreset(mFolder.Path(), MakeId("Gone", "Bank A", true, "Keys", "EP", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("Lost", "Bank A", true, "Pad", "Wide", "Bo"));
+    ASSERT_TRUE(Sync());
+    mDb.Execute("UPDATE Preset_Id SET type_v2 = 0");
+    std::ofstream(broken, std::ios::trunc) << "<half";
+    fs::remove(gone);
+    mIndexer.RepairPresetsWithoutType();
+    EXPECT_EQ(mDb.QueryStringList("SELECT pi.name || '/' || sd.name || '/' || pi.type_v2 FROM Preset_Id pi JOIN "
+                                  "Sound_Designers sd ON sd.key_id = pi.sound_designer ORDER BY pi.name"),
+              (std::vector<std::string>{"Broken/Ada/0", "Gone/Ada/0", "Lost/Bo/" + std::to_string(mDb.QueryInteger(
+                                            "SELECT key_id FROM Types_V2 WHERE name = 'Pad'"))}));
+}
+
 TEST_F(PresetIndexerTests, PresetsOnTheDefaultVariationGetTheOneTheirFileSelects)
 {
     // Key 1 belongs to another instrument, as when the browser's own comes first.
