@@ -61,6 +61,10 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
     mCharacteristics.clear();
     mTags.clear();
     mTagSearch.clear();
+    mLastSearch.clear();
+    mLastHits.clear();
+    mLastKeys.clear();
+    mLastEntries.clear();
     mLoaded = db.IsLoaded();
     if (!mLoaded)
         return;
@@ -220,8 +224,10 @@ std::vector<bool> FilterFacets::SearchHits(const std::string& searchText, std::v
     hits.resize(mEntries.size());
     if (ranks)
         ranks->assign(mEntries.size(), 0);
-    for (size_t i = 0; i < mEntries.size(); ++i)
-    {
+    // Whatever holds the text holds every part of it.
+    const bool narrowing = !mLastSearch.empty() && text.find(mLastSearch) != std::string::npos;
+    std::vector<uint32_t> found;
+    const auto test = [&](size_t i) {
         const Entry& entry = mEntries[i];
         int rank = 0;
         if (entry.mNameSearch.find(text) != std::string::npos)
@@ -231,11 +237,36 @@ std::vector<bool> FilterFacets::SearchHits(const std::string& searchText, std::v
         else if (std::any_of(entry.mTags.begin(), entry.mTags.end(),
                              [&](int64_t key) { return tagHits.count(key) > 0; }))
             rank = 3;
-        hits[i] = rank != 0;
+        if (rank == 0)
+            return;
+        hits[i] = true;
+        found.push_back(static_cast<uint32_t>(i));
         if (ranks)
             (*ranks)[i] = rank;
-    }
+    };
+    if (narrowing)
+        for (const uint32_t i : mLastHits)
+            test(i);
+    else
+        for (size_t i = 0; i < mEntries.size(); ++i)
+            test(i);
+    mLastSearch = text;
+    mLastHits = std::move(found);
     return hits;
+}
+
+const std::vector<size_t>& FilterFacets::EntriesOf(const std::vector<int64_t>& keys) const
+{
+    if (keys == mLastKeys && mLastEntries.size() == keys.size())
+        return mLastEntries;
+    mLastKeys = keys;
+    mLastEntries.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const auto found = mIndexByKey.find(keys[i]);
+        mLastEntries[i] = found == mIndexByKey.end() ? kNoEntry : found->second;
+    }
+    return mLastEntries;
 }
 
 std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, const std::string& searchText,
@@ -247,12 +278,12 @@ std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, con
     const Resolved resolved = Resolve(filters);
     std::vector<int> ranks;
     const std::vector<bool> hits = SearchHits(searchText, &ranks);
+    const std::vector<size_t>& entries = EntriesOf(keys);
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        const auto found = mIndexByKey.find(keys[i]);
-        if (found == mIndexByKey.end())
+        const size_t index = entries[i];
+        if (index == kNoEntry || (!hits.empty() && !hits[index]))
             continue;
-        const size_t index = found->second;
         if (Passes(mEntries[index], resolved, std::nullopt, hits, index))
             result[i] = ranks.empty() ? 0 : ranks[index];
     }

@@ -64,12 +64,22 @@ private:
     bool Passes(const Entry& entry, const Resolved& resolved, std::optional<FilterKind> skip,
                 const std::vector<bool>& hits, size_t index) const;
     std::vector<bool> SearchHits(const std::string& text, std::vector<int>* ranks) const;
+    // The entries of those keys (kNoEntry for none), kept while the same
+    // keys come again.
+    const std::vector<size_t>& EntriesOf(const std::vector<int64_t>& keys) const;
+    static constexpr size_t kNoEntry = static_cast<size_t>(-1);
 
     bool mLoaded = false;
     std::vector<Entry> mEntries;
     std::unordered_map<int64_t, size_t> mIndexByKey;
     std::map<int64_t, Named> mPacks, mTypes, mSubtypes, mVariations, mDesigners, mCharacteristics, mTags;
     std::map<int64_t, std::string> mTagSearch;
+    // Typing narrows: a text that holds the last one is only looked for
+    // among the entries the last one found. Used by one thread at a time.
+    mutable std::string mLastSearch;
+    mutable std::vector<uint32_t> mLastHits;
+    mutable std::vector<int64_t> mLastKeys;
+    mutable std::vector<size_t> mLastEntries;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -681,6 +681,9 @@ TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatemen
     for (size_t length = word.size() - 1; length > 0; --length)
         typed.push_back(word.substr(0, length));
     typed.push_back("dark");
+    // A text holding the last one inside, not at its start, narrows too.
+    typed.push_back("ep");
+    typed.push_back("deep");
     for (const std::string& search : typed)
     {
         model.SetSearchText(search);
