@@ -79,7 +79,16 @@ void SearchFoldFunction(sqlite3_context* context, int count, sqlite3_value** val
     }
     const auto bytes = static_cast<size_t>(api.value_bytes(values[0]));
     thread_local std::string folded;
-    FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), bytes), folded);
+    // Nothing may be thrown through the library's frames.
+    try
+    {
+        FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), bytes), folded);
+    }
+    catch (...)
+    {
+        api.result_null(context);
+        return;
+    }
     api.result_text(context, folded.data(), static_cast<int>(folded.size()), kTransient);
 }
 
@@ -98,7 +107,15 @@ void SearchHasFunction(sqlite3_context* context, int count, sqlite3_value** valu
     const auto textBytes = static_cast<size_t>(api.value_bytes(values[0]));
     const auto needleBytes = static_cast<size_t>(api.value_bytes(values[1]));
     thread_local std::string folded;
-    FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), textBytes), folded);
+    try
+    {
+        FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), textBytes), folded);
+    }
+    catch (...)
+    {
+        api.result_int(context, 0);
+        return;
+    }
     const std::string_view wanted(reinterpret_cast<const char*>(needle), needleBytes);
     api.result_int(context, folded.find(wanted) != std::string::npos ? 1 : 0);
 }
