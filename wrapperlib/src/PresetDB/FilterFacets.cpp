@@ -290,6 +290,153 @@ std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, con
     return result;
 }
 
+namespace
+{
+// Keys of one lookup table seen during a walk: a flag per key while the
+// keys are small (they are row ids), a set otherwise.
+class KeyMarks
+{
+public:
+    explicit KeyMarks(int64_t largestKey)
+    {
+        constexpr int64_t kDenseLimit = 1 << 20;
+        if (largestKey >= 0 && largestKey < kDenseLimit)
+            mDense.assign(static_cast<size_t>(largestKey) + 1, 0);
+        else
+            mSparse.emplace();
+    }
+    void Mark(int64_t key)
+    {
+        if (mSparse)
+            mSparse->insert(key);
+        else if (key >= 0 && static_cast<size_t>(key) < mDense.size())
+            mDense[static_cast<size_t>(key)] = 1;
+    }
+    bool IsMarked(int64_t key) const
+    {
+        if (mSparse)
+            return mSparse->count(key) > 0;
+        return key >= 0 && static_cast<size_t>(key) < mDense.size() && mDense[static_cast<size_t>(key)] != 0;
+    }
+
+private:
+    std::vector<char> mDense;
+    std::optional<std::set<int64_t>> mSparse;
+};
+
+template <class Map>
+int64_t LargestKey(const Map& table)
+{
+    return table.empty() ? 0 : table.rbegin()->first;
+}
+} // namespace
+
+std::map<FilterKind, std::set<std::string>> FilterFacets::MatchingNames(const std::vector<FilterKind>& kinds,
+                                                                        const std::string& searchText,
+                                                                        const FilterSelection& filters) const
+{
+    std::map<FilterKind, std::set<std::string>> result;
+    for (FilterKind kind : kinds)
+        result[kind];
+    if (!mLoaded || kinds.empty())
+        return result;
+    const Resolved resolved = Resolve(filters);
+    const std::vector<bool> hits = SearchHits(searchText, nullptr);
+    const auto tableOf = [this](FilterKind kind) -> const std::map<int64_t, Named>& {
+        switch (kind)
+        {
+        case FilterKind::kPacks: return mPacks;
+        case FilterKind::kTypes: return mTypes;
+        case FilterKind::kSubtypes: return mSubtypes;
+        case FilterKind::kCharacteristics: return mCharacteristics;
+        case FilterKind::kVariations: return mVariations;
+        case FilterKind::kDesigners: return mDesigners;
+        case FilterKind::kTags: break;
+        }
+        return mTags;
+    };
+    std::vector<KeyMarks> marks;
+    marks.reserve(kinds.size());
+    for (FilterKind kind : kinds)
+        marks.emplace_back(LargestKey(tableOf(kind)));
+
+    for (size_t i = 0; i < mEntries.size(); ++i)
+    {
+        const Entry& entry = mEntries[i];
+        if (!mPacks.count(entry.mPack))
+            continue;
+        // The search and the characteristics hold for every filter.
+        if (!hits.empty() && !hits[i])
+            continue;
+        if (resolved.mCharacteristicCount > 0)
+        {
+            size_t found = 0;
+            for (int64_t key : entry.mCharacteristics)
+                found += resolved.mCharacteristics.count(key);
+            if (found != resolved.mCharacteristicCount)
+                continue;
+        }
+        // Each other condition is left out for its own filter only.
+        const bool packFails = resolved.mPacks && !resolved.mPacks->count(entry.mPack);
+        const bool typeFails = resolved.mTypesActive && !resolved.mTypes->count(entry.mType) &&
+                               !resolved.mSubtypes.count(entry.mSubtype);
+        bool variationFails = false;
+        if (resolved.mVariations)
+        {
+            const auto variation = mVariations.find(entry.mVariation);
+            const bool multi = resolved.mMulti && entry.mMultiParts && variation != mVariations.end() &&
+                               variation->second.mName == kHostProductName;
+            variationFails = !resolved.mVariations->count(entry.mVariation) && !multi;
+        }
+        const bool designerFails = resolved.mDesigners && !resolved.mDesigners->count(entry.mDesigner);
+        const bool tagFails = resolved.mTags && std::none_of(entry.mTags.begin(), entry.mTags.end(), [&](int64_t key) {
+                                  return resolved.mTags->count(key);
+                              });
+        const bool knownVariation = mVariations.count(entry.mVariation) > 0;
+        for (size_t k = 0; k < kinds.size(); ++k)
+        {
+            const FilterKind kind = kinds[k];
+            if (kind != FilterKind::kSubtypes && !entry.mInInstruments)
+                continue;
+            if (kind != FilterKind::kVariations && resolved.mMulti && !knownVariation)
+                continue;
+            if ((packFails && kind != FilterKind::kPacks) ||
+                (typeFails && kind != FilterKind::kTypes && kind != FilterKind::kSubtypes) ||
+                (variationFails && kind != FilterKind::kVariations) ||
+                (designerFails && kind != FilterKind::kDesigners) || (tagFails && kind != FilterKind::kTags))
+                continue;
+            KeyMarks& marked = marks[k];
+            switch (kind)
+            {
+            case FilterKind::kPacks: marked.Mark(entry.mPack); break;
+            case FilterKind::kTypes: marked.Mark(entry.mType); break;
+            case FilterKind::kSubtypes:
+                if (mTypes.count(entry.mType))
+                    marked.Mark(entry.mSubtype);
+                break;
+            case FilterKind::kCharacteristics:
+                for (int64_t key : entry.mCharacteristics)
+                    marked.Mark(key);
+                break;
+            case FilterKind::kVariations: marked.Mark(entry.mVariation); break;
+            case FilterKind::kDesigners: marked.Mark(entry.mDesigner); break;
+            case FilterKind::kTags:
+                for (int64_t key : entry.mTags)
+                    marked.Mark(key);
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < kinds.size(); ++k)
+    {
+        std::set<std::string>& names = result[kinds[k]];
+        for (const auto& [key, named] : tableOf(kinds[k]))
+            if (marks[k].IsMarked(key))
+                names.insert(named.mName);
+    }
+    return result;
+}
+
 std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& searchText,
                                             const FilterSelection& filters) const
 {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ public:
     void Invalidate() { mLoaded = false; }
 
     std::vector<FilterItem> Count(FilterKind kind, const std::string& searchText, const FilterSelection& filters) const;
+
+    // For each of those filters, the names that still lead to a preset
+    // under the search and the other filters (a filter's own choice counts
+    // only for characteristics): the names Count gives a count above 0, in
+    // one walk for all of them.
+    std::map<FilterKind, std::set<std::string>> MatchingNames(const std::vector<FilterKind>& kinds,
+                                                              const std::string& searchText,
+                                                              const FilterSelection& filters) const;
 
     // For rows of the result list, by preset key: -1 when the preset does
     // not pass the search and every filter, else its search rank (1 name,

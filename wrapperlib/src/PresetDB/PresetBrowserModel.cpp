@@ -268,24 +268,22 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
 {
     if (!mFacets.IsLoaded())
         mFacets.Load(mDatabase, mScope);
-    const auto matching = [&](FilterKind kind) {
-        std::set<std::string> names;
-        for (const FilterItem& item : mFacets.Count(kind, mRequest.mSearchText, mFilters))
-            if (item.mCount > 0)
-                names.insert(item.mName);
-        return names;
-    };
+    std::vector<FilterKind> kinds;
     for (FilterKind kind : {FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kTypes,
                             FilterKind::kPacks, FilterKind::kDesigners})
     {
-        SmartFilledController& filter = FilterOf(kind);
+        const SmartFilledController& filter = FilterOf(kind);
         if (!filter.IsEnabled() || !filter.IsMatchingEnabled())
             continue;
-        filter.SetMatchingNames(matching(kind));
+        kinds.push_back(kind);
         // Subtypes follow with the types.
         if (kind == FilterKind::kTypes && mSubtypes.IsEnabled())
-            mSubtypes.SetMatchingNames(matching(FilterKind::kSubtypes));
+            kinds.push_back(FilterKind::kSubtypes);
     }
+    // One walk over the presets for every filter shown: this runs at each keystroke.
+    const auto matching = mFacets.MatchingNames(kinds, mRequest.mSearchText, mFilters);
+    for (const FilterKind kind : kinds)
+        FilterOf(kind).SetMatchingNames(matching.at(kind));
     mMatchingStale = false;
 }
 
