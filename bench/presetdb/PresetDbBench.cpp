@@ -1,6 +1,7 @@
 // Goals: indexing 20,000 preset files from scratch under 1 s (files already
 // read once), each keystroke's search under 5 ms (BM_BrowserEachKeystroke
-// reports them one by one), a filter list with counts under 10 ms.
+// reports them one by one, with the filter lists shown or not), a filter list
+// with counts under 10 ms.
 
 #include "PresetDB/Database.h"
 #include "PresetDB/FilterFacets.h"
