@@ -867,7 +867,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     // file and folder names, and no other preset's file is overwritten.
     const bool renamed = !edit.mName.empty() && edit.mName != fs::path(path).filename().string();
     const bool packChanged = !edit.mPackName.empty() && edit.mPackName != id.mPackName;
-    if ((renamed && !IsSafePathComponent(edit.mName)) || (packChanged && !IsSafePathComponent(edit.mPackName)))
+    if ((renamed && !IsPresetFileName(edit.mName)) || (packChanged && !IsPresetFileName(edit.mPackName)))
         return PresetUpdateResult::kUnsafeName;
     const fs::path renamedPath = renamed ? fs::path(path).parent_path() / edit.mName : fs::path(path);
     const std::string finalName = renamed ? edit.mName : renamedPath.filename().string();

@@ -291,6 +291,9 @@ TEST_F(PresetBrowserModelTests, EditingRenamesAndMovesTheFileButNeverOntoAnother
     const Refused refused[] = {{edit("Duo", ""), PresetUpdateResult::kTargetExists},
                                {edit("../../Escaped", ""), PresetUpdateResult::kUnsafeName},
                                {edit("", "a/b"), PresetUpdateResult::kUnsafeName},
+                               // Hidden files are never listed: the preset would be lost.
+                               {edit(".Hidden", ""), PresetUpdateResult::kUnsafeName},
+                               {edit("", ".Bank"), PresetUpdateResult::kUnsafeName},
                                {edit("", "Bank B"), PresetUpdateResult::kTargetExists}};
     for (const Refused& r : refused)
         EXPECT_EQ(model->UpdatePreset(r.mEdit, key, false, false, false), r.mResult) << r.mEdit.mName << r.mEdit.mPackName;
