@@ -1,6 +1,7 @@
 // Goals: indexing 20,000 preset files from scratch under 1 s (files already
 // read once), each keystroke's search under 5 ms (BM_BrowserEachKeystroke
-// reports them one by one), a filter list with counts under 10 ms.
+// reports them one by one, with the filter lists shown or not), a filter list
+// with counts under 10 ms.
 
 #include "PresetDB/Database.h"
 #include "PresetDB/FilterFacets.h"
@@ -148,14 +149,28 @@ BENCHMARK(BM_BrowserKeystrokeWithFilters)->Unit(benchmark::kMillisecond);
 void BM_BrowserKeystrokeNoFilters(benchmark::State& state) { BrowserKeystroke(state, false); }
 BENCHMARK(BM_BrowserKeystrokeNoFilters)->Unit(benchmark::kMillisecond);
 
+// A filter list on screen: the browser then works out, at each keystroke,
+// which of its names still lead to presets.
+class ShownFilterList : public IFilterItemView
+{
+public:
+    void Fill(const std::vector<std::string>& names) override { benchmark::DoNotOptimize(names.data()); }
+};
+
 // Each keystroke of a typed word on its own, from the list the keystroke
 // before left: the first argument is the length typed so far, the second
-// whether filters are active. Every one must stay under 5 ms, not only
-// their mean.
+// whether filters are active, the third whether the filter lists are shown.
+// Every one must stay under 5 ms, not only their mean.
 void BM_BrowserEachKeystroke(benchmark::State& state)
 {
     Corpus& corpus = GetCorpus();
     PresetBrowserModel model(corpus.mFolder.DatabasePath(), nullptr);
+    ShownFilterList shown;
+    if (state.range(2) != 0)
+        for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes,
+                                FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kDesigners,
+                                FilterKind::kTags})
+            model.GetFilter(kind).AddView(&shown);
     if (state.range(1) != 0)
     {
         const FilterSelection filters = ActiveFilters();
@@ -178,8 +193,8 @@ void BM_BrowserEachKeystroke(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BrowserEachKeystroke)
-    ->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {0, 1}})
-    ->ArgNames({"typed", "filters"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {0, 1}, {0, 1}})
+    ->ArgNames({"typed", "filters", "lists"})
     ->Unit(benchmark::kMillisecond);
 
 // The whole unfiltered list, sorted: what a cleared search shows.

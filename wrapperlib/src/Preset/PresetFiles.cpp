@@ -174,6 +174,8 @@ std::string GetPresetsFolder()
     return result;
 }
 
+bool IsPresetFileName(const std::string& name) { return IsSafePathComponent(name) && name.front() != '.'; }
+
 std::string GetPresetFilePath(const std::string& folder, const PresetDataId& id)
 {
     if (!IsSafePathComponent(id.mPackName) || !IsSafePathComponent(id.mName))

@@ -24,6 +24,9 @@ std::string GetPresetsFolder();
 // folder / "Factory" or "User" / pack / name; empty (with a log line) when the
 // pack or the name is not a single safe path component.
 std::string GetPresetFilePath(const std::string& folder, const PresetDataId& id);
+// A name a preset or bank file may take: one path component, not hidden
+// (the browser never lists hidden files, so such a preset would be lost).
+bool IsPresetFileName(const std::string& name);
 bool WritePresetFile(const std::string& path, PresetData& data);
 bool ReadPresetFile(const std::string& path, PresetData& out, uint32_t flags);
 bool ReadPresetId(const std::string& path, PresetDataId& out, uint32_t flags);

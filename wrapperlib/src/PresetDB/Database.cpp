@@ -1,10 +1,12 @@
 #include "PresetDB/Database.h"
 
 #include "CLog.h"
+#include "PresetDB/SearchFold.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
+#include <mutex>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -47,7 +49,77 @@ struct Database::Api
     int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
     int64_t (*last_insert_rowid)(sqlite3*) = nullptr;
     int (*changes)(sqlite3*) = nullptr;
+    int (*create_function_v2)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
+                              void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*),
+                              void (*)(void*)) = nullptr;
+    const unsigned char* (*value_text)(sqlite3_value*) = nullptr;
+    int (*value_bytes)(sqlite3_value*) = nullptr;
+    void (*result_text)(sqlite3_context*, const char*, int, void (*)(void*)) = nullptr;
+    void (*result_null)(sqlite3_context*) = nullptr;
+    void (*result_int)(sqlite3_context*, int) = nullptr;
 };
+
+namespace
+{
+// The library's entry points as search_fold sees them: SQLite stays loaded
+// for good, so a copy made once serves every connection.
+const Database::Api* gFoldApi = nullptr;
+std::once_flag gFoldApiOnce;
+constexpr int kUtf8Deterministic = 1 | 0x000000800;
+
+// search_fold(text): the text as the preset search compares it (SearchFold.h).
+void SearchFoldFunction(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Database::Api& api = *gFoldApi;
+    const unsigned char* text = count == 1 ? api.value_text(values[0]) : nullptr;
+    if (text == nullptr)
+    {
+        api.result_null(context);
+        return;
+    }
+    const auto bytes = static_cast<size_t>(api.value_bytes(values[0]));
+    thread_local std::string folded;
+    // Nothing may be thrown through the library's frames.
+    try
+    {
+        FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), bytes), folded);
+    }
+    catch (...)
+    {
+        api.result_null(context);
+        return;
+    }
+    api.result_text(context, folded.data(), static_cast<int>(folded.size()), kTransient);
+}
+
+// search_has(text, needle): 1 when the folded text holds the needle (folded
+// already); NULL text holds nothing. Spares copying a folded text per row.
+void SearchHasFunction(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const Database::Api& api = *gFoldApi;
+    const unsigned char* text = count == 2 ? api.value_text(values[0]) : nullptr;
+    const unsigned char* needle = count == 2 ? api.value_text(values[1]) : nullptr;
+    if (text == nullptr || needle == nullptr)
+    {
+        api.result_int(context, 0);
+        return;
+    }
+    const auto textBytes = static_cast<size_t>(api.value_bytes(values[0]));
+    const auto needleBytes = static_cast<size_t>(api.value_bytes(values[1]));
+    thread_local std::string folded;
+    try
+    {
+        FoldForSearch(std::string_view(reinterpret_cast<const char*>(text), textBytes), folded);
+    }
+    catch (...)
+    {
+        api.result_int(context, 0);
+        return;
+    }
+    const std::string_view wanted(reinterpret_cast<const char*>(needle), needleBytes);
+    api.result_int(context, folded.find(wanted) != std::string::npos ? 1 : 0);
+}
+} // namespace
 
 // ---- SqlRow
 
@@ -138,6 +210,12 @@ void Database::LoadLibrary(const std::string& libraryPath)
     resolve(api.column_int64, "sqlite3_column_int64");
     resolve(api.last_insert_rowid, "sqlite3_last_insert_rowid");
     resolve(api.changes, "sqlite3_changes");
+    resolve(api.create_function_v2, "sqlite3_create_function_v2");
+    resolve(api.value_text, "sqlite3_value_text");
+    resolve(api.value_bytes, "sqlite3_value_bytes");
+    resolve(api.result_text, "sqlite3_result_text");
+    resolve(api.result_null, "sqlite3_result_null");
+    resolve(api.result_int, "sqlite3_result_int");
     if (!complete)
     {
         CLog::Log(kDatabaseLogCategory, CLog::kError, "Failed to load sqlite functions");
@@ -166,6 +244,7 @@ void Database::OpenDatabase(bool readOnly)
     mConnection = connection;
     mReadOnly = readOnly;
     mApi->busy_timeout(mConnection, mBusyTimeout);
+    RegisterFunctions();
     const auto mode = QueryString("PRAGMA journal_mode");
     if (!readOnly && mode && *mode != "wal" && *mode != "WAL")
         Execute("PRAGMA journal_mode=WAL");
@@ -175,6 +254,20 @@ void Database::OpenDatabase(bool readOnly)
     Execute("PRAGMA synchronous=NORMAL");
     // Statement journals and sorts stay in memory instead of temporary files.
     Execute("PRAGMA temp_store=MEMORY");
+}
+
+void Database::RegisterFunctions()
+{
+    std::call_once(gFoldApiOnce, [this] { gFoldApi = new Api(*mApi); });
+    // Another library in the same process: its values are not ours to read.
+    const bool sameLibrary = gFoldApi->value_text == mApi->value_text;
+    const auto add = [&](const char* name, int arguments, void (*function)(sqlite3_context*, int, sqlite3_value**)) {
+        if (!sameLibrary || mApi->create_function_v2(mConnection, name, arguments, kUtf8Deterministic, nullptr,
+                                                      function, nullptr, nullptr, nullptr) != kSqlOk)
+            CLog::Log(kDatabaseLogCategory, CLog::kError, name, " not registered: searches will fail : ", mPath);
+    };
+    add("search_fold", 1, SearchFoldFunction);
+    add("search_has", 2, SearchHasFunction);
 }
 
 bool Database::CloseDatabase()

@@ -20,6 +20,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -154,12 +156,17 @@ public:
 
     static std::string NotLoadedMessage() { return "sqlite library not loaded"; }
 
+    // The library's entry points (defined in Database.cpp).
+    struct Api;
+
 private:
     friend class SqlRow;
-    struct Api;
 
     void LoadLibrary(const std::string& libraryPath);
     void OpenDatabase(bool readOnly = false);
+    // The statements' own functions (search_fold, search_has), on every
+    // connection.
+    void RegisterFunctions();
     // False when the connection stays open (logged).
     bool CloseDatabase();
     bool CheckIntegrity();

@@ -1,6 +1,7 @@
 #include "PresetDB/FilterFacets.h"
 
 #include "PresetDB/Database.h"
+#include "PresetDB/SearchFold.h"
 
 #include <algorithm>
 #include <optional>
@@ -60,6 +61,10 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
     mCharacteristics.clear();
     mTags.clear();
     mTagSearch.clear();
+    mLastSearch.clear();
+    mLastHits.clear();
+    mLastKeys.clear();
+    mLastEntries.clear();
     mLoaded = db.IsLoaded();
     if (!mLoaded)
         return;
@@ -79,7 +84,7 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
     db.Execute("SELECT pi.key_id, pi.pack, pi.type_v2, pi.subtype_v2, pi.instrument_variation_key_id, "
                "pi.sound_designer, (pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0), (" +
                    BuildInstrumentCondition(scope.mInstrumentKeys, true) +
-                   "), ps.name_s, ps.comment_s FROM Preset_Id pi LEFT JOIN Preset_Search ps ON ps.key_id = pi.key_id" +
+                   "), pi.name, pi.comment FROM Preset_Id pi" +
                    where,
                values, [&](const SqlRow& row) {
                    Entry& entry = mEntries.emplace_back();
@@ -91,8 +96,8 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
                    entry.mDesigner = row.Integer(5);
                    entry.mMultiParts = row.Integer(6) != 0;
                    entry.mInInstruments = row.Integer(7) != 0;
-                   entry.mNameSearch = row.String(8);
-                   entry.mCommentSearch = row.String(9);
+                   FoldForSearch(row.Text(8), entry.mNameSearch);
+                   FoldForSearch(row.Text(9), entry.mCommentSearch);
                    index.emplace(entry.mKey, mEntries.size() - 1);
                });
     db.Execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics", {}, [&](const SqlRow& row) {
@@ -126,8 +131,8 @@ void FilterFacets::Load(Database& db, const BrowserScope& scope)
               "ct.key_id = c.type_key",
               mCharacteristics);
     readNames("SELECT key_id, name FROM Tags", mTags);
-    db.Execute("SELECT key_id, REPLACE(LOWER(name), ' ', '') FROM Tags", {},
-               [&](const SqlRow& row) { mTagSearch[row.Integer(0)] = row.String(1); });
+    db.Execute("SELECT key_id, name FROM Tags", {},
+               [&](const SqlRow& row) { mTagSearch[row.Integer(0)] = FoldForSearch(row.Text(1)); });
 }
 
 FilterFacets::Resolved FilterFacets::Resolve(const FilterSelection& filters) const
@@ -219,8 +224,10 @@ std::vector<bool> FilterFacets::SearchHits(const std::string& searchText, std::v
     hits.resize(mEntries.size());
     if (ranks)
         ranks->assign(mEntries.size(), 0);
-    for (size_t i = 0; i < mEntries.size(); ++i)
-    {
+    // Whatever holds the text holds every part of it.
+    const bool narrowing = !mLastSearch.empty() && text.find(mLastSearch) != std::string::npos;
+    std::vector<uint32_t> found;
+    const auto test = [&](size_t i) {
         const Entry& entry = mEntries[i];
         int rank = 0;
         if (entry.mNameSearch.find(text) != std::string::npos)
@@ -230,11 +237,36 @@ std::vector<bool> FilterFacets::SearchHits(const std::string& searchText, std::v
         else if (std::any_of(entry.mTags.begin(), entry.mTags.end(),
                              [&](int64_t key) { return tagHits.count(key) > 0; }))
             rank = 3;
-        hits[i] = rank != 0;
+        if (rank == 0)
+            return;
+        hits[i] = true;
+        found.push_back(static_cast<uint32_t>(i));
         if (ranks)
             (*ranks)[i] = rank;
-    }
+    };
+    if (narrowing)
+        for (const uint32_t i : mLastHits)
+            test(i);
+    else
+        for (size_t i = 0; i < mEntries.size(); ++i)
+            test(i);
+    mLastSearch = text;
+    mLastHits = std::move(found);
     return hits;
+}
+
+const std::vector<size_t>& FilterFacets::EntriesOf(const std::vector<int64_t>& keys) const
+{
+    if (keys == mLastKeys && mLastEntries.size() == keys.size())
+        return mLastEntries;
+    mLastKeys = keys;
+    mLastEntries.resize(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const auto found = mIndexByKey.find(keys[i]);
+        mLastEntries[i] = found == mIndexByKey.end() ? kNoEntry : found->second;
+    }
+    return mLastEntries;
 }
 
 std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, const std::string& searchText,
@@ -246,14 +278,161 @@ std::vector<int> FilterFacets::RankPresets(const std::vector<int64_t>& keys, con
     const Resolved resolved = Resolve(filters);
     std::vector<int> ranks;
     const std::vector<bool> hits = SearchHits(searchText, &ranks);
+    const std::vector<size_t>& entries = EntriesOf(keys);
     for (size_t i = 0; i < keys.size(); ++i)
     {
-        const auto found = mIndexByKey.find(keys[i]);
-        if (found == mIndexByKey.end())
+        const size_t index = entries[i];
+        if (index == kNoEntry || (!hits.empty() && !hits[index]))
             continue;
-        const size_t index = found->second;
         if (Passes(mEntries[index], resolved, std::nullopt, hits, index))
             result[i] = ranks.empty() ? 0 : ranks[index];
+    }
+    return result;
+}
+
+namespace
+{
+// Keys of one lookup table seen during a walk: a flag per key while the
+// keys are small (they are row ids), a set otherwise.
+class KeyMarks
+{
+public:
+    explicit KeyMarks(int64_t largestKey)
+    {
+        constexpr int64_t kDenseLimit = 1 << 20;
+        if (largestKey >= 0 && largestKey < kDenseLimit)
+            mDense.assign(static_cast<size_t>(largestKey) + 1, 0);
+        else
+            mSparse.emplace();
+    }
+    void Mark(int64_t key)
+    {
+        if (mSparse)
+            mSparse->insert(key);
+        else if (key >= 0 && static_cast<size_t>(key) < mDense.size())
+            mDense[static_cast<size_t>(key)] = 1;
+    }
+    bool IsMarked(int64_t key) const
+    {
+        if (mSparse)
+            return mSparse->count(key) > 0;
+        return key >= 0 && static_cast<size_t>(key) < mDense.size() && mDense[static_cast<size_t>(key)] != 0;
+    }
+
+private:
+    std::vector<char> mDense;
+    std::optional<std::set<int64_t>> mSparse;
+};
+
+template <class Map>
+int64_t LargestKey(const Map& table)
+{
+    return table.empty() ? 0 : table.rbegin()->first;
+}
+} // namespace
+
+std::map<FilterKind, std::set<std::string>> FilterFacets::MatchingNames(const std::vector<FilterKind>& kinds,
+                                                                        const std::string& searchText,
+                                                                        const FilterSelection& filters) const
+{
+    std::map<FilterKind, std::set<std::string>> result;
+    for (FilterKind kind : kinds)
+        result[kind];
+    if (!mLoaded || kinds.empty())
+        return result;
+    const Resolved resolved = Resolve(filters);
+    const std::vector<bool> hits = SearchHits(searchText, nullptr);
+    const auto tableOf = [this](FilterKind kind) -> const std::map<int64_t, Named>& {
+        switch (kind)
+        {
+        case FilterKind::kPacks: return mPacks;
+        case FilterKind::kTypes: return mTypes;
+        case FilterKind::kSubtypes: return mSubtypes;
+        case FilterKind::kCharacteristics: return mCharacteristics;
+        case FilterKind::kVariations: return mVariations;
+        case FilterKind::kDesigners: return mDesigners;
+        case FilterKind::kTags: break;
+        }
+        return mTags;
+    };
+    std::vector<KeyMarks> marks;
+    marks.reserve(kinds.size());
+    for (FilterKind kind : kinds)
+        marks.emplace_back(LargestKey(tableOf(kind)));
+
+    for (size_t i = 0; i < mEntries.size(); ++i)
+    {
+        const Entry& entry = mEntries[i];
+        if (!mPacks.count(entry.mPack))
+            continue;
+        // The search and the characteristics hold for every filter.
+        if (!hits.empty() && !hits[i])
+            continue;
+        if (resolved.mCharacteristicCount > 0)
+        {
+            size_t found = 0;
+            for (int64_t key : entry.mCharacteristics)
+                found += resolved.mCharacteristics.count(key);
+            if (found != resolved.mCharacteristicCount)
+                continue;
+        }
+        // Each other condition is left out for its own filter only.
+        const bool packFails = resolved.mPacks && !resolved.mPacks->count(entry.mPack);
+        const bool typeFails = resolved.mTypesActive && !resolved.mTypes->count(entry.mType) &&
+                               !resolved.mSubtypes.count(entry.mSubtype);
+        bool variationFails = false;
+        if (resolved.mVariations)
+        {
+            const auto variation = mVariations.find(entry.mVariation);
+            const bool multi = resolved.mMulti && entry.mMultiParts && variation != mVariations.end() &&
+                               variation->second.mName == kHostProductName;
+            variationFails = !resolved.mVariations->count(entry.mVariation) && !multi;
+        }
+        const bool designerFails = resolved.mDesigners && !resolved.mDesigners->count(entry.mDesigner);
+        const bool tagFails = resolved.mTags && std::none_of(entry.mTags.begin(), entry.mTags.end(), [&](int64_t key) {
+                                  return resolved.mTags->count(key);
+                              });
+        const bool knownVariation = mVariations.count(entry.mVariation) > 0;
+        for (size_t k = 0; k < kinds.size(); ++k)
+        {
+            const FilterKind kind = kinds[k];
+            if (kind != FilterKind::kSubtypes && !entry.mInInstruments)
+                continue;
+            if (kind != FilterKind::kVariations && resolved.mMulti && !knownVariation)
+                continue;
+            if ((packFails && kind != FilterKind::kPacks) ||
+                (typeFails && kind != FilterKind::kTypes && kind != FilterKind::kSubtypes) ||
+                (variationFails && kind != FilterKind::kVariations) ||
+                (designerFails && kind != FilterKind::kDesigners) || (tagFails && kind != FilterKind::kTags))
+                continue;
+            KeyMarks& marked = marks[k];
+            switch (kind)
+            {
+            case FilterKind::kPacks: marked.Mark(entry.mPack); break;
+            case FilterKind::kTypes: marked.Mark(entry.mType); break;
+            case FilterKind::kSubtypes:
+                if (mTypes.count(entry.mType))
+                    marked.Mark(entry.mSubtype);
+                break;
+            case FilterKind::kCharacteristics:
+                for (int64_t key : entry.mCharacteristics)
+                    marked.Mark(key);
+                break;
+            case FilterKind::kVariations: marked.Mark(entry.mVariation); break;
+            case FilterKind::kDesigners: marked.Mark(entry.mDesigner); break;
+            case FilterKind::kTags:
+                for (int64_t key : entry.mTags)
+                    marked.Mark(key);
+                break;
+            }
+        }
+    }
+    for (size_t k = 0; k < kinds.size(); ++k)
+    {
+        std::set<std::string>& names = result[kinds[k]];
+        for (const auto& [key, named] : tableOf(kinds[k]))
+            if (marks[k].IsMarked(key))
+                names.insert(named.mName);
     }
     return result;
 }

@@ -268,24 +268,22 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
 {
     if (!mFacets.IsLoaded())
         mFacets.Load(mDatabase, mScope);
-    const auto matching = [&](FilterKind kind) {
-        std::set<std::string> names;
-        for (const FilterItem& item : mFacets.Count(kind, mRequest.mSearchText, mFilters))
-            if (item.mCount > 0)
-                names.insert(item.mName);
-        return names;
-    };
+    std::vector<FilterKind> kinds;
     for (FilterKind kind : {FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kTypes,
                             FilterKind::kPacks, FilterKind::kDesigners})
     {
-        SmartFilledController& filter = FilterOf(kind);
+        const SmartFilledController& filter = FilterOf(kind);
         if (!filter.IsEnabled() || !filter.IsMatchingEnabled())
             continue;
-        filter.SetMatchingNames(matching(kind));
+        kinds.push_back(kind);
         // Subtypes follow with the types.
         if (kind == FilterKind::kTypes && mSubtypes.IsEnabled())
-            mSubtypes.SetMatchingNames(matching(FilterKind::kSubtypes));
+            kinds.push_back(FilterKind::kSubtypes);
     }
+    // One walk over the presets for every filter shown: this runs at each keystroke.
+    const auto matching = mFacets.MatchingNames(kinds, mRequest.mSearchText, mFilters);
+    for (const FilterKind kind : kinds)
+        FilterOf(kind).SetMatchingNames(matching.at(kind));
     mMatchingStale = false;
 }
 
@@ -508,13 +506,14 @@ void PresetBrowserModel::ApplyRandomOrder()
 {
     if (!mRandomOrder)
         return;
-    mPicked.reset();
     // Favourites only: the leading favourites and the rest each by itself.
-    auto split = mRows.begin();
+    std::vector<uint32_t>& order = mRows.mOrder;
+    auto split = order.begin();
     if (mRequest.mFavoritesOnly)
-        split = std::find_if(mRows.begin(), mRows.end(), [](const PresetResultRow& row) { return !row.mId.mIsFavorite; });
-    std::shuffle(mRows.begin(), split, mRandom);
-    std::shuffle(split, mRows.end(), mRandom);
+        split = std::find_if(order.begin(), order.end(),
+                             [&](uint32_t row) { return !(*mRows.mSource)[row].mId.mIsFavorite; });
+    std::shuffle(order.begin(), split, mRandom);
+    std::shuffle(split, order.end(), mRandom);
 }
 
 void PresetBrowserModel::InvalidateCaches()
@@ -537,12 +536,14 @@ void PresetBrowserModel::AdoptPreparedBase()
     }
     if (!prepared || !SameOrder(prepared->mRequest, mRequest) || !SameScope(prepared->mScope, mScope))
         return;
+    // The shown positions belong to the old list.
+    if (mRows.mSource == &mBaseRows)
+        mRows.Clear();
     mBaseRows = std::move(prepared->mRows);
     mBaseKeys.resize(mBaseRows.size());
     for (size_t i = 0; i < mBaseRows.size(); ++i)
         mBaseKeys[i] = mBaseRows[i].mKey;
     mBaseRequest = prepared->mRequest;
-    mPicked.reset();
     mFacets = std::move(prepared->mFacets);
 }
 
@@ -564,56 +565,27 @@ bool PresetBrowserModel::PickRowsFromBase()
         for (size_t i = 0; i < mBaseRows.size(); ++i)
             mBaseKeys[i] = mBaseRows[i].mKey;
         mBaseRequest = base;
-        mPicked.reset();
     }
     if (!mFacets.IsLoaded())
         mFacets.Load(mDatabase, mScope);
     const std::vector<int> ranks = mFacets.RankPresets(mBaseKeys, r.mSearchText, mFilters);
-    std::vector<size_t> picked;
+    std::vector<uint32_t> picked;
     picked.reserve(mBaseRows.size());
     for (size_t i = 0; i < mBaseRows.size(); ++i)
     {
         if (ranks[i] < 0 || (r.mFavoritesOnly && !mBaseRows[i].mId.mIsFavorite) ||
             (r.mUserPresetsOnly && mBaseRows[i].mId.mIsFactory))
             continue;
-        picked.push_back(i);
+        picked.push_back(static_cast<uint32_t>(i));
     }
     // The search rank sorts before everything else; the base order stays
     // within each rank.
     if (ranked)
-        std::stable_sort(picked.begin(), picked.end(), [&](size_t a, size_t b) { return ranks[a] < ranks[b]; });
-    // Typing narrows the list: rows already shown are moved into place, only
-    // the others are copied from the base.
-    if (!TakeShownRows(picked))
-    {
-        mRows.resize(picked.size());
-        for (size_t i = 0; i < picked.size(); ++i)
-            mRows[i] = mBaseRows[picked[i]];
-    }
-    for (size_t i = 0; i < picked.size(); ++i)
-        mRows[i].mSearchRank = r.mSearchText.empty() ? 0 : ranks[picked[i]];
-    mPicked = std::move(picked);
-    return true;
-}
-
-bool PresetBrowserModel::TakeShownRows(const std::vector<size_t>& picked)
-{
-    if (!mPicked || mPicked->size() != mRows.size())
-        return false;
-    std::vector<int> shownAt(mBaseRows.size(), -1);
-    for (size_t i = 0; i < mPicked->size(); ++i)
-        shownAt[(*mPicked)[i]] = static_cast<int>(i);
-    std::vector<PresetResultRow> rows;
-    rows.reserve(picked.size());
-    for (const size_t index : picked)
-    {
-        const int at = shownAt[index];
-        if (at >= 0)
-            rows.push_back(std::move(mRows[static_cast<size_t>(at)]));
-        else
-            rows.push_back(mBaseRows[index]);
-    }
-    mRows.swap(rows);
+        std::stable_sort(picked.begin(), picked.end(), [&](uint32_t a, uint32_t b) { return ranks[a] < ranks[b]; });
+    // A base row is shown at most once: its rank is the one of this search.
+    for (const uint32_t row : picked)
+        mBaseRows[row].mSearchRank = r.mSearchText.empty() ? 0 : ranks[row];
+    mRows.Show(mBaseRows, std::move(picked));
     return true;
 }
 
@@ -621,8 +593,8 @@ void PresetBrowserModel::RefreshResults()
 {
     if (!PickRowsFromBase())
     {
-        QueryResultRows(mDatabase, mRequest, mFilters, mScope, mRows);
-        mPicked.reset();
+        QueryResultRows(mDatabase, mRequest, mFilters, mScope, mQueriedRows);
+        mRows.ShowAll(mQueriedRows);
     }
     ApplyRandomOrder();
     mCurrentIndex = -1;
@@ -895,7 +867,7 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     // file and folder names, and no other preset's file is overwritten.
     const bool renamed = !edit.mName.empty() && edit.mName != fs::path(path).filename().string();
     const bool packChanged = !edit.mPackName.empty() && edit.mPackName != id.mPackName;
-    if ((renamed && !IsSafePathComponent(edit.mName)) || (packChanged && !IsSafePathComponent(edit.mPackName)))
+    if ((renamed && !IsPresetFileName(edit.mName)) || (packChanged && !IsPresetFileName(edit.mPackName)))
         return PresetUpdateResult::kUnsafeName;
     const fs::path renamedPath = renamed ? fs::path(path).parent_path() / edit.mName : fs::path(path);
     const std::string finalName = renamed ? edit.mName : renamedPath.filename().string();
@@ -1251,7 +1223,7 @@ std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, 
         values.emplace_back(*mScope.mVariationKey);
     }
     const std::string pattern = MakeSearchPattern(searchText);
-    sql += " AND REPLACE(LOWER(t.name), ' ', '') LIKE ? ESCAPE '\\' LIMIT ?";
+    sql += " AND search_fold(t.name) LIKE ? ESCAPE '\\' LIMIT ?";
     values.emplace_back(pattern);
     values.emplace_back(limit);
     std::vector<std::string> names;
@@ -1289,7 +1261,7 @@ void PresetBrowserModel::SetFavorite(int index, bool favorite)
 {
     if (index < 0 || static_cast<size_t>(index) >= mRows.size())
         return;
-    PresetResultRow& row = mRows[static_cast<size_t>(index)];
+    PresetResultRow& row = mRows.At(static_cast<size_t>(index));
     mDatabase.Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id = ?", {favorite, row.mKey});
     row.mId.mIsFavorite = favorite;
     mBaseRequest.reset();

@@ -12,8 +12,10 @@
 #include "Preset/IPresetBrowser.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <future>
+#include <iterator>
 #include <mutex>
 #include <map>
 #include <memory>
@@ -69,6 +71,63 @@ enum class PresetLoadResult : int
     kRefused = 3,
 };
 
+// The result list as the browser shows it: positions in a list of rows the
+// model owns (every visible preset in sort order, or what a statement read),
+// so that a keystroke orders numbers instead of copying rows.
+class ResultRowList
+{
+public:
+    class const_iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PresetResultRow;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const PresetResultRow*;
+        using reference = const PresetResultRow&;
+        const_iterator(const ResultRowList& list, size_t at) : mList(&list), mAt(at) {}
+        reference operator*() const { return (*mList)[mAt]; }
+        pointer operator->() const { return &(*mList)[mAt]; }
+        const_iterator& operator++()
+        {
+            ++mAt;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return mAt == other.mAt; }
+        bool operator!=(const const_iterator& other) const { return mAt != other.mAt; }
+
+    private:
+        const ResultRowList* mList;
+        size_t mAt;
+    };
+
+    size_t size() const { return mOrder.size(); }
+    bool empty() const { return mOrder.empty(); }
+    const PresetResultRow& operator[](size_t i) const { return (*mSource)[mOrder[i]]; }
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, mOrder.size()}; }
+
+private:
+    friend class PresetBrowserModel;
+    PresetResultRow& At(size_t i) { return (*mSource)[mOrder[i]]; }
+    void Show(std::vector<PresetResultRow>& source, std::vector<uint32_t> order)
+    {
+        mSource = &source;
+        mOrder = std::move(order);
+    }
+    void ShowAll(std::vector<PresetResultRow>& source)
+    {
+        mSource = &source;
+        mOrder.resize(source.size());
+        for (size_t i = 0; i < mOrder.size(); ++i)
+            mOrder[i] = static_cast<uint32_t>(i);
+    }
+    void Clear() { mOrder.clear(); }
+
+    std::vector<PresetResultRow>* mSource = nullptr;
+    std::vector<uint32_t> mOrder;
+};
+
 // The lists concatenated in key order.
 std::vector<std::string> FlattenNameLists(const std::map<std::string, std::vector<std::string>>& lists);
 
@@ -121,7 +180,7 @@ public:
     void SetRandomOrder(bool random);
     void SeedRandom(uint32_t seed) { mRandom.seed(seed); }
     void RefreshResults();
-    const std::vector<PresetResultRow>& GetRows() const { return mRows; }
+    const ResultRowList& GetRows() const { return mRows; }
     // The filter's items with their counts under the current query.
     std::vector<FilterItem> GetFilterItems(FilterKind kind);
 
@@ -244,9 +303,6 @@ private:
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();
-    // Makes the picked base rows the shown ones, moving those already shown;
-    // false (nothing changed) when the shown rows' base rows are unknown.
-    bool TakeShownRows(const std::vector<size_t>& picked);
     // Takes in the base list and facets the set-up's worker read, when they
     // fit the current order and scope: the message thread then reads nothing.
     void AdoptPreparedBase();
@@ -262,15 +318,14 @@ private:
     BrowserScope mScope;
     ResultRequest mRequest;
     FilterSelection mFilters;
-    std::vector<PresetResultRow> mRows;
+    ResultRowList mRows;
     // Every visible preset in the order of the current sort settings, read
     // once; a keystroke or filter click picks its rows from it.
     std::vector<PresetResultRow> mBaseRows;
     std::vector<int64_t> mBaseKeys;
     std::optional<ResultRequest> mBaseRequest;
-    // The base rows mRows holds, in its order; none when unknown (a list
-    // read by a statement, shuffled, or from an older base).
-    std::optional<std::vector<size_t>> mPicked;
+    // The rows of a request the base list cannot answer.
+    std::vector<PresetResultRow> mQueriedRows;
     FilterFacets mFacets;
     struct PreparedBase
     {

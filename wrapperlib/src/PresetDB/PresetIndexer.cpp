@@ -679,6 +679,9 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
                 item.mRead = ReadPresetId(item.mPath, item.mId);
                 if (isNew && item.mRead && item.mId.mSoundDesigner.empty())
                     item.mId.mSoundDesigner = fs::path(item.mPath).filename().string();
+                // A preset without a name inside shows its file's.
+                if (item.mRead && item.mId.mName.empty())
+                    item.mId.mName = fs::path(item.mPath).stem().string();
             }
         };
         std::vector<std::thread> helpers;
@@ -720,23 +723,36 @@ bool PresetIndexer::ProcessPresetsFiles(const std::string& root, bool doNotWait,
     };
     // Shutting down ends the walk after the presets written so far.
     const auto stopping = [this] { return mStopRequested && mStopRequested->load(); };
+    // A file that cannot be read or is not a preset gets no row: a changed
+    // one keeps its row as it was (its old time, so the next run reads it
+    // again), a new one is left out until it can be read.
+    bool written = false;
     for (const WorkItem& item : changed)
     {
         if (stopping())
             break;
+        if (!item.mRead)
+        {
+            CLog::Log("preset", CLog::kWarning, " [ processPresetsFiles ] ", "kept the row of an unreadable file: ",
+                      item.mPath);
+            continue;
+        }
         UpdatePresetFromFile(item.mId, item.mKey, item.mTime, hidden);
+        written = true;
         afterItem();
     }
     for (const WorkItem& item : added)
     {
         if (stopping())
             break;
-        AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true);
+        if (!item.mRead)
+            continue;
+        written = AddPresetFromFile(item.mId, item.mPath, item.mTime, false, hidden, true) > 0 || written;
         afterItem();
     }
     transaction.Commit();
     ClearCaches();
-    return true;
+    return written;
 }
 
 // ---- maintenance
@@ -893,19 +909,23 @@ void PresetIndexer::RepairPresetsWithoutType()
         std::string mPath;
         bool mHidden = false;
         PresetDataId mId;
+        bool mRead = false;
     };
     std::vector<Repair> repairs;
     mDb.Execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi WHERE (pi.type_v2 = 0 OR "
                 "pi.subtype_v2 = 0)",
                 {}, [&](const SqlRow& row) {
-                    repairs.push_back({row.Integer(0), row.String(1), row.Integer(2) != 0, PresetDataId()});
+                    repairs.push_back({row.Integer(0), row.String(1), row.Integer(2) != 0, PresetDataId(), false});
                 });
     if (repairs.empty())
         return;
     std::vector<const PresetDataId*> read;
     for (Repair& repair : repairs)
-        if (ReadPresetId(repair.mPath, repair.mId))
+    {
+        repair.mRead = ReadPresetId(repair.mPath, repair.mId);
+        if (repair.mRead)
             read.push_back(&repair.mId);
+    }
     ClearCaches();
     {
         TransactionGuard transaction(mDb);
@@ -916,10 +936,10 @@ void PresetIndexer::RepairPresetsWithoutType()
     int count = 0;
     for (const Repair& repair : repairs)
     {
+        // A file that went away or no longer reads keeps its row as it is.
         const auto time = FileModificationSeconds(repair.mPath);
-        if (!time)
-            throw fs::filesystem_error("cannot read the modification time", repair.mPath,
-                                       std::make_error_code(std::errc::io_error));
+        if (!repair.mRead || !time)
+            continue;
         UpdatePresetFromFile(repair.mId, repair.mKey, *time, repair.mHidden);
         if (++count % kPresetsPerRepairCommit == 0)
         {

@@ -49,7 +49,8 @@ public:
     ExistingPresetRows ReadExistingRows();
 
     // Walks root/<instrument>/<bank>/<file>; adds new files and refreshes
-    // changed ones. Returns true when any was new or changed.
+    // changed ones, skipping files that are not presets. Returns true when
+    // a row was written.
     bool ProcessPresetsFiles(const std::string& root, bool doNotWait, ExistingPresetRows& existing,
                              const std::string& bankFilter, bool useTransactions, bool hidden);
 

@@ -2,6 +2,7 @@
 
 #include "PresetDB/Database.h"
 #include "PresetDB/InstrumentCatalogue.h"
+#include "PresetDB/SearchFold.h"
 
 #include <algorithm>
 #include <map>
@@ -196,25 +197,24 @@ Condition TagsKeySet(const std::set<std::string>& names)
     return condition;
 }
 
-// The rank of the first place the search text (bound as ?1, already without
-// blanks and in lower case, like the stored forms) was found: a substring
-// test on the stored forms answers what LIKE '%text%' answers on the joined
-// rows, and the tag test runs once per statement, not once per tag row.
+// The rank of the first place the search text (bound as ?1, already
+// folded like search_fold's answers) was found: a substring test on the
+// folded forms (search_has) answers what LIKE '%text%' answers on the
+// joined rows, and the tag test runs once per statement, not per tag row.
 const char* const kFastSearchColumn =
-    ", CASE WHEN instr(ps.name_s, ?1) > 0 THEN 1 WHEN instr(ps.comment_s, ?1) > 0 THEN 2 WHEN pi.key_id IN (SELECT "
-    "pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN (SELECT key_id FROM Tags WHERE "
-    "instr(REPLACE(LOWER(name), ' ', ''), ?1) > 0)) THEN 3 END AS search_found";
+    ", CASE WHEN search_has(pi.name, ?1) THEN 1 WHEN search_has(pi.comment, ?1) THEN 2 WHEN pi.key_id IN (SELECT "
+    "pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN (SELECT key_id FROM Tags WHERE search_has(name, ?1))) "
+    "THEN 3 END AS search_found";
 
 // The presets the search text finds, for the grouped filter statements.
 const char* const kSearchTable =
-    "WITH search(key_id) AS (SELECT ps.key_id FROM Preset_Search ps WHERE instr(ps.name_s, ?1) > 0 OR "
-    "instr(ps.comment_s, ?1) > 0 OR ps.key_id IN (SELECT pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN "
-    "(SELECT key_id FROM Tags WHERE instr(REPLACE(LOWER(name), ' ', ''), ?1) > 0))) ";
+    "WITH search(key_id) AS (SELECT s.key_id FROM Preset_Id s WHERE search_has(s.name, ?1) OR "
+    "search_has(s.comment, ?1) OR s.key_id IN (SELECT pt.preset_key FROM Preset_Tags pt WHERE pt.tag_key IN "
+    "(SELECT key_id FROM Tags WHERE search_has(name, ?1)))) ";
 
 const char* const kPlainSearchColumn =
-    ", CASE WHEN REPLACE(LOWER(pi.name), ' ', '') LIKE ?1 ESCAPE '\\' THEN 1 WHEN REPLACE(LOWER(pi.comment), ' ', "
-    "'') LIKE ?1 ESCAPE '\\' THEN 2 WHEN REPLACE(LOWER(ta.name), ' ', '') LIKE ?1 ESCAPE '\\' THEN 3 END "
-    "search_found ";
+    ", CASE WHEN search_fold(pi.name) LIKE ?1 ESCAPE '\\' THEN 1 WHEN search_fold(pi.comment) LIKE ?1 ESCAPE '\\' "
+    "THEN 2 WHEN search_fold(ta.name) LIKE ?1 ESCAPE '\\' THEN 3 END search_found ";
 
 const char* const kResultColumns =
     " pi.name AS pName, t.name AS typeName, p.name AS pkName, pi.key_id AS pKey, pi.file_path AS pPath, sd.name "
@@ -320,29 +320,16 @@ int BoundQuery::Run(Database& db, const std::function<void(const SqlRow&)>& onRo
 std::string MakeSearchPattern(const std::string& searchText)
 {
     std::string pattern = "%";
-    for (char c : searchText)
+    for (char c : FoldForSearch(searchText))
     {
-        // A NUL would end the pattern inside the library: it counts as a blank.
-        if (c == ' ' || c == '\0')
-            continue;
         if (c == '%' || c == '_' || c == '\\')
             pattern += '\\';
-        pattern += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        pattern += c;
     }
     return pattern + "%";
 }
 
-std::string MakeSearchText(const std::string& searchText)
-{
-    std::string text;
-    for (char c : searchText)
-    {
-        if (c == ' ' || c == '\0')
-            continue;
-        text += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return text;
-}
+std::string MakeSearchText(const std::string& searchText) { return FoldForSearch(searchText); }
 
 std::string BuildSortOrder(int kind, bool descending)
 {
@@ -467,8 +454,6 @@ BoundQuery BuildResultQuery(Database& db, const ResultRequest& request, const Fi
     {
         query.mText = std::string("SELECT pi.key_id,") + kResultColumns + ", pi.time_last_open" +
                       (searching ? kFastSearchColumn : "");
-        if (searching)
-            from += "INNER JOIN Preset_Search ps ON ps.key_id = pi.key_id ";
         from += std::string(kJoinsBeforeTags) + kFeaturedJoin + std::to_string(scope.mInstrumentId);
         stream.Add(packs);
         stream.Add(types);

@@ -119,12 +119,12 @@ enum class QueryShape
     // The straightforward statement over every join, tags included: the
     // reference the fast shape must agree with.
     kPlain,
-    // Search ranks from the search side table, filters as key lists, no
+    // Search ranks from the folded names, filters as key lists, no
     // tag join: the same rows in the same order.
     kFast,
 };
 
-// The search pattern: lower case (ASCII), blanks removed, the LIKE wildcards
+// The search pattern: folded (SearchFold.h), the LIKE wildcards
 // of the text taken literally (escape character '\').
 std::string MakeSearchPattern(const std::string& searchText);
 // The same text without the wildcards around it and without escapes.

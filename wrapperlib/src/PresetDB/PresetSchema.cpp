@@ -113,8 +113,9 @@ const std::vector<std::pair<std::string, std::string>>& TableStatements()
     return statements;
 }
 
-// The search compares names without blanks and in lower case; keeping that
-// form in a side table spares every keystroke recomputing it for every row.
+// Indexes for the filters. The search side table (ASCII lower case, no
+// blanks) is kept for files that older builds share; searches now fold the
+// names themselves beyond ASCII (search_has, FilterFacets).
 const char* const kSpeedStatements[] = {
     "CREATE INDEX IF NOT EXISTS `idx_Preset_Id_pack` ON `Preset_Id` (pack)",
     "CREATE INDEX IF NOT EXISTS `idx_Preset_Id_type_v2` ON `Preset_Id` (type_v2)",

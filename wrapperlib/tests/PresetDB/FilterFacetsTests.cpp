@@ -42,7 +42,7 @@ TEST(FilterFacetsTests, CountsAgreeWithTheGroupedQueries)
     FilterFacets facets;
     facets.Load(db, scope);
 
-    std::vector<FilterSelection> selections(6);
+    std::vector<FilterSelection> selections(7);
     selections[1].mPacks = {"Bank 2", "Bank 10"};
     selections[2].mTypes = {"Pad", "Lead"};
     selections[2].mSubtypes = {"Pad 2"};
@@ -52,15 +52,30 @@ TEST(FilterFacetsTests, CountsAgreeWithTheGroupedQueries)
     selections[4].mVariations = {"Solvane X3"};
     selections[5].mPacks = {"Bank 9"};
     selections[5].mTags = {"unknown tag"};
+    selections[6].mVariations = {kMultiVariation};
+    selections[6].mTypes = {"Bass"};
+    std::vector<FilterKind> kinds;
+    for (int kind = 0; kind <= static_cast<int>(FilterKind::kTags); ++kind)
+        kinds.push_back(static_cast<FilterKind>(kind));
     int nonEmpty = 0;
     for (const std::string search : {"", "a", "deep", "layers", "glassy"})
         for (const auto& filters : selections)
-            for (int kind = 0; kind <= static_cast<int>(FilterKind::kTags); ++kind)
+        {
+            // What the browser's lists show as still leading somewhere, all in one walk.
+            const auto matching = facets.MatchingNames(kinds, search, filters);
+            for (const FilterKind kind : kinds)
             {
-                const auto facetItems = facets.Count(static_cast<FilterKind>(kind), search, filters);
-                const auto sqlItems = QueryFilterItems(db, static_cast<FilterKind>(kind), search, filters, scope);
-                ASSERT_EQ(Flat(facetItems), Flat(sqlItems)) << "kind " << kind << " search '" << search << "'";
+                const auto facetItems = facets.Count(kind, search, filters);
+                const auto sqlItems = QueryFilterItems(db, kind, search, filters, scope);
+                ASSERT_EQ(Flat(facetItems), Flat(sqlItems))
+                    << "kind " << static_cast<int>(kind) << " search '" << search << "'";
                 nonEmpty += facetItems.empty() ? 0 : 1;
+                std::set<std::string> counted;
+                for (const FilterItem& item : facetItems)
+                    if (item.mCount > 0)
+                        counted.insert(item.mName);
+                ASSERT_EQ(matching.at(kind), counted) << "kind " << static_cast<int>(kind) << " search '" << search << "'";
             }
+        }
     EXPECT_GT(nonEmpty, 150);
 }

@@ -291,6 +291,9 @@ TEST_F(PresetBrowserModelTests, EditingRenamesAndMovesTheFileButNeverOntoAnother
     const Refused refused[] = {{edit("Duo", ""), PresetUpdateResult::kTargetExists},
                                {edit("../../Escaped", ""), PresetUpdateResult::kUnsafeName},
                                {edit("", "a/b"), PresetUpdateResult::kUnsafeName},
+                               // Hidden files are never listed: the preset would be lost.
+                               {edit(".Hidden", ""), PresetUpdateResult::kUnsafeName},
+                               {edit("", ".Bank"), PresetUpdateResult::kUnsafeName},
                                {edit("", "Bank B"), PresetUpdateResult::kTargetExists}};
     for (const Refused& r : refused)
         EXPECT_EQ(model->UpdatePreset(r.mEdit, key, false, false, false), r.mResult) << r.mEdit.mName << r.mEdit.mPackName;
@@ -589,7 +592,9 @@ TEST_P(PresetBrowserModelNewerFileTests, IsOnlyReadAndAnEmptyBrowserSaysWhy)
         newer.Execute("ALTER TABLE Preset_Id ADD COLUMN rating_v2 INTEGER DEFAULT 0");
         newer.Execute("DROP TRIGGER trg_Preset_Search_delete");
         if (c.mDroppedColumn != nullptr)
+        {
             ASSERT_EQ(newer.Execute(std::string("ALTER TABLE Preset_Id DROP COLUMN ") + c.mDroppedColumn), kSqlOk);
+        }
         newer.Execute("PRAGMA user_version = " + std::to_string(kPresetSchemaVersion + 1));
         objects = newer.QueryStringList("SELECT name FROM sqlite_master ORDER BY name");
     }
@@ -679,6 +684,9 @@ TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatemen
     for (size_t length = word.size() - 1; length > 0; --length)
         typed.push_back(word.substr(0, length));
     typed.push_back("dark");
+    // A text holding the last one inside, not at its start, narrows too.
+    typed.push_back("ep");
+    typed.push_back("deep");
     for (const std::string& search : typed)
     {
         model.SetSearchText(search);
@@ -695,4 +703,58 @@ TEST(PresetBrowserModelGeneratedTests, EachKeystrokeOfATypedWordGivesTheStatemen
             ASSERT_EQ(rows[i].mFilePath, expected[i].mFilePath) << search;
         }
     }
+}
+
+namespace
+{
+struct FoldedSearchCase
+{
+    const char* mLabel;
+    const char* mTyped;
+    std::vector<std::string> mExpected;
+};
+
+class PresetBrowserModelFoldedSearchTests : public PresetBrowserModelTests,
+                                            public ::testing::WithParamInterface<FoldedSearchCase>
+{
+};
+} // namespace
+
+// Case is ignored beyond ASCII, in the rows picked in memory and in those a
+// statement reads (no sort) alike, and in the filter names a search offers.
+TEST_P(PresetBrowserModelFoldedSearchTests, CaseIsIgnoredBeyondAscii)
+{
+    WritePreset(mFolder.Path(), MakeId("Éclair", "Bank C", false, "Keys", "EP", "Zoë"));
+    WritePreset(mFolder.Path(), MakeId("Straße", "Bank C", false, "Lead", "Saw", "Bo"));
+    WritePreset(mFolder.Path(), MakeId("Жар", "Bank C", false, "Pad", "Wide", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("Ωmega", "Bank C", false, "Pad", "Wide", "Ada"));
+    auto model = MakeModel(false);
+    const FoldedSearchCase& c = GetParam();
+    model->SetSearchText(c.mTyped);
+    EXPECT_EQ(Names(*model), c.mExpected) << "picked in memory";
+    ResultRequest unsorted;
+    unsorted.mSortKind = 0;
+    model->SetRequest(unsorted);
+    std::vector<std::string> names = Names(*model);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, c.mExpected) << "read by a statement";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetBrowserModelFoldedSearchTests,
+    ::testing::Values(FoldedSearchCase{"AccentedCapital", "É", {"Éclair"}},
+                      FoldedSearchCase{"AccentedSmall", "écl", {"Éclair"}},
+                      FoldedSearchCase{"Unaccented", "e", {"Beta", "Delta", "Straße", "Ωmega"}},
+                      FoldedSearchCase{"SharpSTypedAsTwo", "STRASSE", {"Straße"}},
+                      FoldedSearchCase{"SharpSTyped", "straße", {"Straße"}},
+                      FoldedSearchCase{"Cyrillic", "жАР", {"Жар"}},
+                      FoldedSearchCase{"Greek", "ωME", {"Ωmega"}}),
+    [](const ::testing::TestParamInfo<FoldedSearchCase>& info) { return info.param.mLabel; });
+
+TEST_F(PresetBrowserModelTests, FilterNamesAreFoundWhateverTheirCase)
+{
+    WritePreset(mFolder.Path(), MakeId("Éclair", "Übungen", false, "Keys", "EP", "Zoë"));
+    auto model = MakeModel(false);
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kPacks, "übu", 10), std::vector<std::string>{"Übungen"});
+    EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "ZOË", 10), std::vector<std::string>{"Zoë"});
 }

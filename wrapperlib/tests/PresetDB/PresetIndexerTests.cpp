@@ -70,11 +70,11 @@ TEST_F(PresetIndexerTests, WalkAddsPresetsTwoFoldersDownWithTheirLookupAndLinkRo
     // Not two folders down: ignored.
     std::ofstream(fs::path(Root()) / "loose.preset") << "x";
     std::ofstream(fs::path(Root()) / "Factory" / "loose.preset") << "x";
-    // Not a preset: its row is still written so the next walk skips it.
+    // Not a preset: no row (it would be a blank one in the browser).
     std::ofstream(fs::path(Root()) / "Factory" / "Bank A" / "broken.preset") << "not an archive";
 
     EXPECT_TRUE(Sync());
-    EXPECT_EQ(Names(), (std::vector<std::string>{"", "Lead One", "Pad"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Lead One", "Pad"}));
     // A preset without designer is credited to its file name.
     EXPECT_EQ(mDb.QueryString("SELECT sd.name FROM Preset_Id pi JOIN Sound_Designers sd ON sd.key_id = "
                               "pi.sound_designer WHERE pi.name = 'Lead One'")
@@ -126,6 +126,45 @@ TEST_F(PresetIndexerTests, ChangedFileKeepsItsKeyAndLinksFollowTheFile)
                                   {key}),
               std::vector<std::string>{"new"});
     EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {key}), 1);
+}
+
+// A preset file cut short (a crash, another instance writing it) keeps the
+// row it had, links and all, and is read again once it is whole; a new one
+// gets a row only then.
+TEST_F(PresetIndexerTests, AFileThatNoLongerReadsKeepsItsRowUntilItReadsAgain)
+{
+    PresetDataId id = MakeId("Keys", "Bank A", true, "Keys", "EP", "Bo");
+    id.mComment = "whole";
+    const std::string path = WritePreset(mFolder.Path(), id);
+    SetTime(path, 1000000);
+    ASSERT_TRUE(Sync());
+    const int64_t key = KeyOf("Keys");
+    const std::string newPath = (fs::path(path).parent_path() / "New.preset").string();
+    for (const std::string& broken : {path, newPath})
+        std::ofstream(broken, std::ios::trunc) << "<half";
+    SetTime(path, 1000001);
+
+    EXPECT_FALSE(Sync()) << "nothing was written";
+    EXPECT_EQ(Names(), std::vector<std::string>{"Keys"});
+    EXPECT_EQ(mDb.QueryStringList("SELECT pi.comment, sd.name, pi.time_last_save FROM Preset_Id pi JOIN "
+                                  "Sound_Designers sd ON sd.key_id = pi.sound_designer WHERE pi.key_id = ?",
+                                  {key}),
+              (std::vector<std::string>{"whole", "Bo", "1000000"}));
+
+    id.mComment = "again";
+    WritePreset(mFolder.Path(), id);
+    SetTime(path, 1000002);
+    EXPECT_TRUE(Sync());
+    EXPECT_EQ(KeyOf("Keys"), key);
+    EXPECT_EQ(mDb.QueryString("SELECT comment FROM Preset_Id WHERE key_id = ?", {key}).value_or(""), "again");
+}
+
+// A preset whose name inside is empty shows its file's name, never a blank.
+TEST_F(PresetIndexerTests, APresetWithoutANameShowsItsFileName)
+{
+    WritePreset(mFolder.Path(), MakeId("", "Bank A", true, "Keys", "EP", "Bo"), 0.5f, "Nameless.preset");
+    ASSERT_TRUE(Sync());
+    EXPECT_EQ(Names(), std::vector<std::string>{"Nameless"});
 }
 
 TEST_F(PresetIndexerTests, RemovedFilesLoseEveryRowThatHangsOffThem)
@@ -215,6 +254,24 @@ TEST_F(PresetIndexerTests, PresetsStoredWithoutATypeAreReadAgain)
                                   "JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 WHERE pi.name = 'Lost'"),
               (std::vector<std::string>{"Keys", "Bells"}));
     EXPECT_EQ(mDb.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE type_v2 = 0 OR subtype_v2 = 0"), 0);
+}
+
+// A row to repair whose file no longer reads, or went away, stays as it is
+// (not blanked), and the others are still repaired.
+TEST_F(PresetIndexerTests, RepairLeavesRowsWhoseFilesDoNotRead)
+{
+    const std::string broken = WritePreset(mFolder.Path(), MakeId("Broken", "Bank A", true, "Keys", "EP", "Ada"));
+    const std::string gone = WritePreset(mFolder.Path(), MakeId("Gone", "Bank A", true, "Keys", "EP", "Ada"));
+    WritePreset(mFolder.Path(), MakeId("Lost", "Bank A", true, "Pad", "Wide", "Bo"));
+    ASSERT_TRUE(Sync());
+    mDb.Execute("UPDATE Preset_Id SET type_v2 = 0");
+    std::ofstream(broken, std::ios::trunc) << "<half";
+    fs::remove(gone);
+    mIndexer.RepairPresetsWithoutType();
+    EXPECT_EQ(mDb.QueryStringList("SELECT pi.name || '/' || sd.name || '/' || pi.type_v2 FROM Preset_Id pi JOIN "
+                                  "Sound_Designers sd ON sd.key_id = pi.sound_designer ORDER BY pi.name"),
+              (std::vector<std::string>{"Broken/Ada/0", "Gone/Ada/0", "Lost/Bo/" + std::to_string(mDb.QueryInteger(
+                                            "SELECT key_id FROM Types_V2 WHERE name = 'Pad'"))}));
 }
 
 TEST_F(PresetIndexerTests, PresetsOnTheDefaultVariationGetTheOneTheirFileSelects)
