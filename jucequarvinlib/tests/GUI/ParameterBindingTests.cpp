@@ -301,6 +301,21 @@ TEST_F(Binding, OnlyEnabledBindingsAnswerTheListQuestions)
     EXPECT_TRUE(drive.GetValue().IsData());
 }
 
+TEST_F(Binding, ControllerGivesTheDescriptorsMapping)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = "Cutoff";
+    descriptor.mMapping.mMin = 20.f;
+    descriptor.mMapping.mMax = 20000.f;
+    JucedGuiParamController bound(&manager, kCutoffId, nullptr, nullptr, &descriptor);
+    const IParameterController& view = bound;
+    EXPECT_EQ(&view.GetMapping(), &descriptor.mMapping);
+    EXPECT_FLOAT_EQ(view.GetMapping().PositionToValue(1.f), 20000.f);
+    // Unbound: the position is the value.
+    JucedGuiParamController unbound(&manager, kCutoffId, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<const IParameterController&>(unbound).GetMapping().PositionToValue(0.25f), 0.25f);
+}
+
 // ---- Value texts ---------------------------------------------------------------------
 
 struct IndexCase

@@ -217,6 +217,11 @@ const std::string& JucedGuiParamController::GetUnit() const
     return mDescriptor ? mDescriptor->mUnit : kEmpty;
 }
 
+const MappingTools::PotardMappingVariant& JucedGuiParamController::GetMapping() const
+{
+    return mDescriptor ? mDescriptor->mMapping : IParameterController::GetMapping();
+}
+
 bool JucedGuiParamController::AffectsPresetState() const
 {
     if (mDescriptor == nullptr)

@@ -56,6 +56,7 @@ public:
     std::string GetMidiPrefixName() const override;
     const std::string& GetTextDesc() const override;
     const std::string& GetUnit() const override;
+    const MappingTools::PotardMappingVariant& GetMapping() const override;
     bool AffectsPresetState() const override;
     bool IsBypass() const override;
     bool IsAudioSamplePath() const override;
