@@ -53,6 +53,9 @@ public:
     virtual void OpenAbout() {}
     // The main interface takes the resolution of that name.
     virtual void SetGuiResolution(const std::string& /*name*/) {}
+    // The root view's OpenGL multisampling and its frames per second.
+    virtual void SetAntiAliasing(bool /*on*/) {}
+    virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
 };
 
 using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseController& controller);
