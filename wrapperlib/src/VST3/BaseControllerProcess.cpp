@@ -406,6 +406,12 @@ bool BaseController::ReleaseSwitchedSlots()
     return pending;
 }
 
+void BaseController::ReleaseFinishedSwitches()
+{
+    if (!ReleaseSwitchedSlots() && mMessageListener)
+        mMessageListener->stopTimer(BaseControllerMessageListener::kReleaseSlotsTimer);
+}
+
 void BaseController::SetSlotsLoading(bool loading, uint32_t slot)
 {
     if (slot == 0 && !loading)
