@@ -196,6 +196,8 @@ public:
     void RequestSwitchAll(int32_t id0, int32_t id1, int32_t id2);
     void RequestSlotSwitch(uint32_t slot, int32_t id);
     int32_t GetSlotSwitchRequest(uint32_t slot) const;
+    // Takes back a request the audio thread has not taken yet; true when it did.
+    bool WithdrawSlotSwitch(uint32_t slot);
     void SetSlotsLoading(bool loading, uint32_t slot);
     // Message thread, every 10 ms while a switch is pending.
     bool ReleaseSwitchedSlots();

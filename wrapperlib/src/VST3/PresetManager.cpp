@@ -246,8 +246,23 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
         part2 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 2);
     }
     // With smooth transitions the audio thread switches the engines itself.
-    const bool switching =
+    bool switching =
         c.GetPlugInsManager() != nullptr && c.GetPlugInsManager()->GetSmoothTransition() && c.IsProcessCalled();
+    if (switching)
+    {
+        c.ReleaseFinishedSwitches();
+        if (slot == 0)
+            c.RequestSwitchAll(instrument, part1, part2);
+        else
+            c.RequestSlotSwitch(slot, instrument);
+        WaitBriefly([&] { return c.GetSlotSwitchRequest(slot) != 1; });
+        // A switch carried out after the engines below are put in would swap
+        // them out again: a request the audio thread did not take is withdrawn
+        // and the load goes on as without switching.
+        if (c.WithdrawSlotSwitch(slot))
+            switching = false;
+        c.ReleaseFinishedSwitches();
+    }
     if (!switching)
     {
         if (c.GetSlotFadeState(slot) == 0 && !IsApplyingState())
@@ -258,16 +273,6 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
             c.ShiftInstrumentIds(instrument, part1, part2);
         else
             c.ShiftSlotInstrumentId(slot, multi ? JuceQuarvinLib::GetInstrumentOfSlot(preset, slot) : instrument);
-    }
-    else
-    {
-        c.ReleaseFinishedSwitches();
-        if (slot == 0)
-            c.RequestSwitchAll(instrument, part1, part2);
-        else
-            c.RequestSlotSwitch(slot, instrument);
-        WaitBriefly([&] { return c.GetSlotSwitchRequest(slot) != 1; });
-        c.ReleaseFinishedSwitches();
     }
 
     SetPresetLoading(true, slot);

@@ -119,3 +119,33 @@ INSTANTIATE_TEST_SUITE_P(Loads, EngineSwitch,
                          testing::Values(SwitchCase{"Direct", false, false}, SwitchCase{"DirectWhileProcessing", false, true},
                                          SwitchCase{"Smooth", true, false}, SwitchCase{"SmoothWhileProcessing", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineSwitchStalled, LoadWaitsBrieflyAndTheNextBlocksFinishTheSwitch)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, 64, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), kResultOk);
+    ASSERT_EQ(c->setActive(true), kResultOk);
+    PlugInsManager* manager = c->GetPlugInsManager();
+    manager->SetSmoothTransition(true);
+    const int32_t fm = ProcessorDescriptors::GetInstance()->FindByInstanceName("fm").mProcessorId;
+    StereoOutputBlock output(64);
+    // The host processed once, then its audio thread stalled.
+    ASSERT_EQ(c->process(output.data), kResultOk);
+
+    const auto start = std::chrono::steady_clock::now();
+    c->GetPluginPresetManager()->Load(MultiPreset(kFm, kOwn), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(c->mSwitchStates[0].mSwitchRequest.load(), 0) << "a request not taken in time is withdrawn";
+
+    // The audio thread comes back; nothing of the load is swapped out again.
+    for (int block = 0; block < 4; ++block)
+        ASSERT_EQ(c->process(output.data), kResultOk);
+    c->ReleaseSwitchedSlots();
+    EXPECT_EQ(c->mSwitchStates[1].mCurrentInstrumentId, kFm);
+    EXPECT_EQ(manager->GetActiveProcessorId(1), fm) << "the part keeps the engine its preset named";
+    c->setActive(false);
+}
