@@ -81,6 +81,7 @@ private:
     std::shared_ptr<MidiLearnFeed> mMidiLearnFeed;  // shared: complete only in its own file
 
     const std::vector<std::string>& Items() const;
+    void RefreshAfterOwnEdit();
 
     JuceQuarvinLib::DeclarativeUI::IViewControlled* mView;
     const ParamDescriptor* mDescriptor;

@@ -372,6 +372,10 @@ public:
     using SingleComponentEffect::performEdit;
     void BeginEdit(int32_t origin, uint32_t id) override;
     void EndEdit(int32_t origin, uint32_t id) override;
+    // Forwarded to the editor's view when there is one.
+    void NotifyEditBegun(uint32_t id, void* component) override;
+    void NotifyEditEnded(uint32_t id, void* component) override;
+    void NotifyValueSetFromGui(uint32_t id, void* component) override;
     void SendInternalParamToProcessor(uint32_t id, const ParamValue& value);
     void PostControllerMessage(int32_t type, int32_t argument, float value);
     void RequestListenersRefresh(int32_t kind, uint32_t slot);

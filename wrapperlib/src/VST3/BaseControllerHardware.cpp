@@ -54,6 +54,24 @@ JuceQuarvinLib::HardwareBrowser& BaseController::CheckHardwareBrowser()
     return *mHardwareBrowser;
 }
 
+void BaseController::NotifyEditBegun(uint32_t id, void* component)
+{
+    if (mEditor)
+        mEditor->NotifyEditBegun(id, component);
+}
+
+void BaseController::NotifyEditEnded(uint32_t id, void* component)
+{
+    if (mEditor)
+        mEditor->NotifyEditEnded(id, component);
+}
+
+void BaseController::NotifyValueSetFromGui(uint32_t id, void* component)
+{
+    if (mEditor)
+        mEditor->NotifyValueSetFromGui(id, component);
+}
+
 // ---------------------------------------------------------------------------
 // Dispatch
 
