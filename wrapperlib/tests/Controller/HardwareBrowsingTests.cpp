@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 #include <map>
 
 using namespace Steinberg;
@@ -349,3 +350,67 @@ TEST_F(HardwareBrowsing, TabButtonsSpeakAndMarkTheirPart)
     c->OnParamChanged(mParam + 2, ParamValue(1.f), kOriginInternal);
     EXPECT_FALSE(Hardware().GetState().mPartSelect[2]);
 }
+
+namespace
+{
+struct RecordingView : J::IHardwareBrowserView
+{
+    void OnSpeechSettingsEntered() override { events.push_back("entered"); }
+    void OnSpeechSettingsLeft() override { events.push_back("left"); }
+    bool ShowsOverlay() const override { return overlay; }
+    std::vector<std::string> events;
+    bool overlay = false;
+};
+} // namespace
+
+TEST_F(HardwareBrowsing, TheViewHearsSpeechSettingsAndItsOverlayHoldsTheControls)
+{
+    ScopedMessageThreadAccess access;
+    RecordingView view;
+    Hardware().AttachView(&view);
+    view.overlay = true;
+    Send(kReservedVstBrowsePreset, kUp);
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), -1) << "an overlay panel holds hardware browsing";
+    view.overlay = false;
+
+    Send(kReservedVstActiveFilterCategory, 1.f);
+    Send(kReservedVstActiveFilterPreset, 1.f);
+    Send(kReservedVstActiveFilterPreset, 0.f);
+    Send(kReservedVstActiveFilterCategory, 0.f);
+    // A filter button pressed in speech settings leaves them.
+    Click(kReservedVstActiveFilterPreset);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"entered", "left"}));
+    EXPECT_FALSE(c->IsInSpeechSettings());
+    Hardware().AttachView(nullptr);
+}
+
+struct FractionCase
+{
+    const char* name;
+    int start;
+    std::vector<float> fractions;
+    int browsed;
+};
+
+class KnobFractions : public HardwareBrowsing, public ::testing::WithParamInterface<FractionCase>
+{
+};
+
+TEST_P(KnobFractions, AddUpToAStepAtFiftyFiveHundredths)
+{
+    ScopedMessageThreadAccess access;
+    Hardware().BrowsePresets(GetParam().start, 0.f);
+    for (float fraction : GetParam().fractions)
+        Hardware().BrowsePresets(0, fraction);
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), GetParam().browsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardwareBrowsing, KnobFractions,
+    ::testing::Values(FractionCase{"BelowAStep", 1, {0.5f}, 1}, FractionCase{"TwoHalvesMakeAStep", 1, {0.3f, 0.3f}, 2},
+                      FractionCase{"AtTheThreshold", 1, {0.55f}, 2},
+                      FractionCase{"TheRemainderCountsAgainst", 1, {0.6f, 0.6f}, 2},
+                      FractionCase{"Backwards", 2, {-0.3f, -0.3f}, 1},
+                      FractionCase{"NotANumberIsNothing", 1, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, 1},
+                      FractionCase{"StopsAtTheLastRow", 3, {0.9f}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });
