@@ -149,3 +149,27 @@ TEST(EngineSwitchStalled, LoadWaitsBrieflyAndTheNextBlocksFinishTheSwitch)
     EXPECT_EQ(manager->GetActiveProcessorId(1), fm) << "the part keeps the engine its preset named";
     c->setActive(false);
 }
+
+TEST(EngineSwitchParts, EachPartTakesTheInstrumentOfItsEntry)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    PresetManager& presets = *c->GetPluginPresetManager();
+    const std::string secondPart = c->GetSlot(2).mInstrumentName;
+
+    // One entry only: the second part is left as it is and counts as holding nothing.
+    J::PresetData single = MultiPreset(kFm, kOwn);
+    single.mChildren.pop_back();
+    presets.Load(single, 0);
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
+    EXPECT_EQ(c->GetSlot(2).mInstrumentName, secondPart);
+    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, 0);
+
+    // Loaded on a part, the preset's entry for that part decides.
+    presets.Load(MultiPreset(kOwn, kFm), 2);
+    EXPECT_EQ(c->GetSlot(2).mInstrumentName, "Solvane FM");
+    EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, kFm);
+    EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM") << "the other part is not touched";
+}
