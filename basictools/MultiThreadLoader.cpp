@@ -44,6 +44,17 @@ LogConfigurationCount& GetLogConfigurationCount()
 
 } // namespace
 
+void MultiThreadLoader::ForgetOutcomes()
+{
+    LoadTable& table = GetLoadTable();
+    std::lock_guard<std::mutex> tableLock(table.mutex);
+    for (auto& [name, entry] : table.entries)
+    {
+        std::lock_guard<std::mutex> entryLock(entry->mutex);
+        entry->status = kNotLoaded;
+    }
+}
+
 int MultiThreadLoader::LoadOnce(const std::string& fileName, void* context)
 {
     LoadTable& table = GetLoadTable();

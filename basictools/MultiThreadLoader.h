@@ -21,6 +21,9 @@ public:
     // Runs Load at most once per file name for the whole process; concurrent
     // callers for the same name wait for the first. Returns 1 or 2.
     int LoadOnce(const std::string& fileName, void* context);
+    // Every file is read again at its next LoadOnce: for readers whose
+    // tables were thrown away. No load may be running.
+    static void ForgetOutcomes();
 
 protected:
     // Reads mFileName; returns 1 on success and 2 on failure (never 0).

@@ -2,6 +2,8 @@
 // One bound parameter as a widget sees it, and the factory of such
 // controllers that the build context hands to widgets.
 
+#include "math/mapping/PotardMapping.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -49,6 +51,8 @@ public:
     virtual const std::string& GetTextDesc() const;
     // The unit values are shown in ("dB", "Hz", "%"), empty for none.
     virtual const std::string& GetUnit() const;
+    // How a position (0..1) becomes the plain value the widget shows.
+    virtual const MappingTools::PotardMappingVariant& GetMapping() const;
     // Whether an edit marks the preset as modified or is saved with it.
     virtual bool AffectsPresetState() const { return true; }
     virtual bool IsBypass() const { return false; }

@@ -46,6 +46,13 @@ const std::string& IParameterController::GetUnit() const
     return kEmptyText;
 }
 
+const MappingTools::PotardMappingVariant& IParameterController::GetMapping() const
+{
+    // Linear over 0..1: the position is the value.
+    static const MappingTools::PotardMappingVariant kLinear;
+    return kLinear;
+}
+
 IViewControlled::IViewControlled(IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds,
                                  SmartComponent* component)
     : mGenerator(generator), mComponent(component)

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include "Preset/PresetTables.h"
+
 #include <fstream>
 
 using namespace Quarvin::WrapperLib;
@@ -90,6 +92,23 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     for (const auto& [key, connection] : root->GetConnections())
         EXPECT_NE(key.destination, accentSlots) << key.signalName;
     root->mSlotLoaded();
+}
+
+TEST(ControllerEditorParts, FmPartShowsItsOwnPage)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    if (c->GetSlot(1).mInstrumentName.empty())
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    ASSERT_TRUE(c->LoadPartInstrument(1, Quarvin::JuceQuarvinLib::kFmInstrumentId));
+    ASSERT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM");
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    ASSERT_TRUE(editor.BuildSlotGui(1, "Solvane FM", false));
+    for (const char* knob : {"FM Ratio", "FM Index", "FM Attack", "FM Release", "FM Level"})
+        EXPECT_NE(editor.GetSlotBuilder(1)->FindWidget(knob), nullptr) << knob;
+    EXPECT_NE(editor.GetBuilder()->FindWidget("Slot 1 Toolbar_Specific")->FindChild("Toolbar_Specific"), nullptr);
 }
 
 TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)

@@ -78,6 +78,14 @@ public:
         UnregisterParamListener(oldId, listener);
         RegisterParamListener(newId, listener);
     }
+    void NotifyEditBegun(uint32_t id, void* component) override { Notified("begun", id, component); }
+    void NotifyEditEnded(uint32_t id, void* component) override { Notified("ended", id, component); }
+    void NotifyValueSetFromGui(uint32_t id, void* component) override { Notified("set", id, component); }
+    void Notified(const std::string& what, uint32_t id, void* component)
+    {
+        notified.push_back(what + " " + std::to_string(id));
+        components.push_back(component);
+    }
     BaseParameter* GetParamInterface(uint32_t id) override
     {
         const auto it = params.find(id);
@@ -87,6 +95,8 @@ public:
     std::map<uint32_t, BaseParameter*> params;
     SourceNumberCounter counter;
     std::vector<std::string> log;
+    std::vector<std::string> notified;
+    std::vector<void*> components;
 };
 
 // A widget that shows its parameter's value and reports where it was told.
@@ -203,6 +213,22 @@ TEST_F(Binding, WidgetEditReachesTheControllerWithItsOwnSource)
     EXPECT_TRUE(knob->shown.empty());
 }
 
+TEST_F(Binding, GesturesAndOwnValuesAreToldWithTheWidget)
+{
+    knob->Drag(0.25f);
+    const std::string id = std::to_string(kCutoffId);
+    EXPECT_EQ(manager.notified, (std::vector<std::string>{"begun " + id, "ended " + id}));
+    // A value set with a refresh is told before the widget shows it; without one only the edit goes.
+    auto* controller = knob->GetParameterController(kCutoffId);
+    controller->SetValueFromGui(false, 0.3f);
+    EXPECT_EQ(manager.notified.size(), 2u);
+    controller->SetValueFromGui(true, 0.4f);
+    EXPECT_EQ(manager.notified.back(), "set " + id);
+    EXPECT_EQ(knob->shown, (std::vector<float>{0.4f}));
+    for (void* component : manager.components)
+        EXPECT_EQ(component, static_cast<SmartComponent*>(knob));
+}
+
 TEST_F(Binding, GhostValuesDoNotMoveTheWidget)
 {
     manager.performEdit(kOriginGhost, kCutoffId, ParamValue(0.9f));
@@ -299,6 +325,21 @@ TEST_F(Binding, OnlyEnabledBindingsAnswerTheListQuestions)
     const uint8_t bytes[2] = {1, 2};
     triple.SetValueDataOnAll(bytes, sizeof(bytes), false);
     EXPECT_TRUE(drive.GetValue().IsData());
+}
+
+TEST_F(Binding, ControllerGivesTheDescriptorsMapping)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = "Cutoff";
+    descriptor.mMapping.mMin = 20.f;
+    descriptor.mMapping.mMax = 20000.f;
+    JucedGuiParamController bound(&manager, kCutoffId, nullptr, nullptr, &descriptor);
+    const IParameterController& view = bound;
+    EXPECT_EQ(&view.GetMapping(), &descriptor.mMapping);
+    EXPECT_FLOAT_EQ(view.GetMapping().PositionToValue(1.f), 20000.f);
+    // Unbound: the position is the value.
+    JucedGuiParamController unbound(&manager, kCutoffId, nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(static_cast<const IParameterController&>(unbound).GetMapping().PositionToValue(0.25f), 0.25f);
 }
 
 // ---- Value texts ---------------------------------------------------------------------

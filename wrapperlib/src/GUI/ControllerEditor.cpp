@@ -599,6 +599,18 @@ void ControllerEditor::SetGuiResolution(const std::string& name)
         mBuilder->SetResolution(name);
 }
 
+void ControllerEditor::SetAntiAliasing(bool on)
+{
+    if (mRoot)
+        mRoot->SetAntiAliasing(on);
+}
+
+void ControllerEditor::SetFrameLimit(int32_t framesPerSecond)
+{
+    if (mRoot)
+        mRoot->SetFrameLimit(framesPerSecond);
+}
+
 bool ControllerEditor::ShowSampleRateWarning()
 {
     if (mBuilder == nullptr)

@@ -50,6 +50,8 @@ public:
     bool ShowSampleRateWarning() override;
     void OpenAbout() override;
     void SetGuiResolution(const std::string& name) override;
+    void SetAntiAliasing(bool on) override;
+    void SetFrameLimit(int32_t framesPerSecond) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
 

@@ -217,6 +217,11 @@ const std::string& JucedGuiParamController::GetUnit() const
     return mDescriptor ? mDescriptor->mUnit : kEmpty;
 }
 
+const MappingTools::PotardMappingVariant& JucedGuiParamController::GetMapping() const
+{
+    return mDescriptor ? mDescriptor->mMapping : IParameterController::GetMapping();
+}
+
 bool JucedGuiParamController::AffectsPresetState() const
 {
     if (mDescriptor == nullptr)
@@ -243,12 +248,16 @@ bool JucedGuiParamController::IsAudioSampleObject() const
 bool JucedGuiParamController::BeginEdit()
 {
     GuiParamController::BeginEdit();
+    if (mManager)
+        mManager->NotifyEditBegun(mParamId, GetContext());
     return true;
 }
 
 bool JucedGuiParamController::EndEdit()
 {
     GuiParamController::EndEdit();
+    if (mManager)
+        mManager->NotifyEditEnded(mParamId, GetContext());
     return true;
 }
 
@@ -258,7 +267,16 @@ void JucedGuiParamController::SetValueFromGui(bool refresh, float value)
         CLog::Log("gui", CLog::kInfo, "Gui change to ", value, " - update value for parameter ", GetName(),
                   " id:", mParamId);
     PerformEdit(ParamValue(value));
-    if (refresh && mView)
+    if (refresh)
+        RefreshAfterOwnEdit();
+}
+
+// The widget does not hear its own edit: it is told once the value is set.
+void JucedGuiParamController::RefreshAfterOwnEdit()
+{
+    if (mManager)
+        mManager->NotifyValueSetFromGui(mParamId, GetContext());
+    if (mView)
         mView->UpdateViewFromModel(mParamId);
 }
 
@@ -267,8 +285,8 @@ void JucedGuiParamController::SetValueData(const uint8_t* bytes, std::size_t len
     ParamValue value;
     value.SetData(bytes, static_cast<uint32_t>(length));
     PerformEdit(value);
-    if (refresh && mView)
-        mView->UpdateViewFromModel(mParamId);
+    if (refresh)
+        RefreshAfterOwnEdit();
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -56,6 +56,7 @@ public:
     std::string GetMidiPrefixName() const override;
     const std::string& GetTextDesc() const override;
     const std::string& GetUnit() const override;
+    const MappingTools::PotardMappingVariant& GetMapping() const override;
     bool AffectsPresetState() const override;
     bool IsBypass() const override;
     bool IsAudioSamplePath() const override;
@@ -80,6 +81,7 @@ private:
     std::shared_ptr<MidiLearnFeed> mMidiLearnFeed;  // shared: complete only in its own file
 
     const std::vector<std::string>& Items() const;
+    void RefreshAfterOwnEdit();
 
     JuceQuarvinLib::DeclarativeUI::IViewControlled* mView;
     const ParamDescriptor* mDescriptor;

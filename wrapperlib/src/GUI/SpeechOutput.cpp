@@ -15,6 +15,7 @@ public:
     bool IsEnabled() const override { return mManager.IsEnabled(); }
     void Speak(const std::string& text) override { mManager.Speak(text); }
     void SpeakDelayed(const std::string& text, int32_t delayMs) override { mManager.SpeakDelayed(text, delayMs); }
+    void SetPrefix(const std::string& prefix) override { mManager.SetPrefix(prefix); }
 
 private:
     Accessibility::EspeakTextToSpeechManager mManager;

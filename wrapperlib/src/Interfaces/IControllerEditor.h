@@ -53,6 +53,13 @@ public:
     virtual void OpenAbout() {}
     // The main interface takes the resolution of that name.
     virtual void SetGuiResolution(const std::string& /*name*/) {}
+    // The root view's OpenGL multisampling and its frames per second.
+    virtual void SetAntiAliasing(bool /*on*/) {}
+    virtual void SetFrameLimit(int32_t /*framesPerSecond*/) {}
+    // The view's hooks for widget edits (none act on them yet).
+    virtual void NotifyEditBegun(uint32_t /*paramId*/, void* /*component*/) {}
+    virtual void NotifyEditEnded(uint32_t /*paramId*/, void* /*component*/) {}
+    virtual void NotifyValueSetFromGui(uint32_t /*paramId*/, void* /*component*/) {}
 };
 
 using ControllerEditorFactory = std::unique_ptr<IControllerEditor> (*)(BaseController& controller);

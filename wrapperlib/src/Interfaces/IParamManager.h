@@ -27,6 +27,11 @@ public:
     virtual void UnregisterParamListener(uint32_t paramId, IParamListener* listener) = 0;
     virtual void ChangeRegisteredController(IParamListener* listener, uint32_t oldParamId, uint32_t newParamId) = 0;
     virtual BaseParameter* GetParamInterface(uint32_t paramId) = 0;
+    // A widget's gesture began or ended, or it set a value itself; the
+    // component is the widget's own (opaque here).
+    virtual void NotifyEditBegun(uint32_t /*paramId*/, void* /*component*/) {}
+    virtual void NotifyEditEnded(uint32_t /*paramId*/, void* /*component*/) {}
+    virtual void NotifyValueSetFromGui(uint32_t /*paramId*/, void* /*component*/) {}
 };
 
 // Hands out listener source numbers: 10, 12, 14, ...; a value that wraps

@@ -21,6 +21,8 @@ public:
     // After delayMs, once the announcement before it had time to end; a later
     // call replaces a text still waiting.
     virtual void SpeakDelayed(const std::string& text, int32_t delayMs) = 0;
+    // Context said once before the next text; pending only when it changed.
+    virtual void SetPrefix(const std::string& /*prefix*/) {}
 };
 
 using SpeechOutputFactory = std::unique_ptr<ISpeechOutput> (*)();

@@ -29,6 +29,7 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
         rows[id].mQualifier = " V";
     }
     rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3"};
+    rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM"};
     rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60"};
     return rows;
 }

@@ -16,6 +16,8 @@ namespace Quarvin::JuceQuarvinLib
 inline constexpr int32_t kInstrumentCount = 77;
 inline constexpr int32_t kOwnInstrumentId = 6;
 inline constexpr int32_t kHostInstrumentId = 60;
+// The demo's part instrument on its second engine (FM synthesis).
+inline constexpr int32_t kFmInstrumentId = 7;
 inline constexpr int32_t kEffectKind = 5;
 
 struct InstrumentEntry

@@ -731,6 +731,12 @@ void PresetBrowserModel::SelectPresetByPath(const std::string& path)
         }
 }
 
+PresetLoadResult PresetBrowserModel::LoadBrowsedFromHardware(int index)
+{
+    const ScopedBrowseMark hardware(mBrowseMarks, &PresetBrowseMarks::mHardwareBrowse);
+    return LoadPresetFromIndex(index);
+}
+
 int PresetBrowserModel::LoadNextPreset()
 {
     const ScopedBrowseMark step(mBrowseMarks, &PresetBrowseMarks::mNextStep);

@@ -209,6 +209,8 @@ public:
     // as its first part); 1 and 2 the parts of a host preset, where a file
     // that cannot be opened empties the part.
     PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
+    // A row browsed with a hardware controller's knob (its load feedback differs).
+    PresetLoadResult LoadBrowsedFromHardware(int index);
     // Step through the result list; the index loaded, -1 when none.
     int LoadNextPreset();
     int LoadPreviousPreset();

@@ -41,8 +41,11 @@ void PresetManagerBrowser::RegisterPreset(const PresetDataId& id, const std::str
     mModel.AddOrUpdatePreset(id, path);
 }
 
-// The browser has no controllers filled from the database's lists.
-void PresetManagerBrowser::UpdateSmartFilledControllers(bool /*all*/) {}
+void PresetManagerBrowser::UpdateSmartFilledControllers(bool all)
+{
+    ScopedMessageThreadAccess access;
+    mModel.UpdateSmartFilledControllers(all);
+}
 
 void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/)
 {

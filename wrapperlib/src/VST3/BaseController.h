@@ -53,6 +53,7 @@ struct SShared;
 
 namespace Quarvin::JuceQuarvinLib
 {
+class HardwareBrowser;
 class IPresetLoadTarget;
 class ISysExConverter;
 class PresetManagerBrowser;
@@ -195,9 +196,13 @@ public:
     void RequestSwitchAll(int32_t id0, int32_t id1, int32_t id2);
     void RequestSlotSwitch(uint32_t slot, int32_t id);
     int32_t GetSlotSwitchRequest(uint32_t slot) const;
+    // Takes back a request the audio thread has not taken yet; true when it did.
+    bool WithdrawSlotSwitch(uint32_t slot);
     void SetSlotsLoading(bool loading, uint32_t slot);
     // Message thread, every 10 ms while a switch is pending.
     bool ReleaseSwitchedSlots();
+    // The same from a preset load; the release timer stops when nothing is pending.
+    void ReleaseFinishedSwitches();
     void ForwardEngineValuesToController();
     void ResetProcessCalled() { mProcessCalled.store(false); }
     bool IsProcessCalled() const { return mProcessCalled.load(); }
@@ -244,6 +249,9 @@ public:
     // or 2 (an empty name empties the part); false when the part has no
     // working engine afterwards.
     bool LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName);
+    // The instrument a preset names for part 1 or 2: this instrument's own id
+    // gives its own part description, 0 empties the part.
+    bool LoadPartInstrument(uint32_t slot, int32_t instrumentId);
     // A reader of description files into the descriptor table of that index.
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t tableIndex,
                                                                const std::vector<std::string>& names);
@@ -364,6 +372,10 @@ public:
     using SingleComponentEffect::performEdit;
     void BeginEdit(int32_t origin, uint32_t id) override;
     void EndEdit(int32_t origin, uint32_t id) override;
+    // Forwarded to the editor's view when there is one.
+    void NotifyEditBegun(uint32_t id, void* component) override;
+    void NotifyEditEnded(uint32_t id, void* component) override;
+    void NotifyValueSetFromGui(uint32_t id, void* component) override;
     void SendInternalParamToProcessor(uint32_t id, const ParamValue& value);
     void PostControllerMessage(int32_t type, int32_t argument, float value);
     void RequestListenersRefresh(int32_t kind, uint32_t slot);
@@ -402,6 +414,23 @@ public:
     void UpdateKeyColours(int32_t changedId);
     // Part 1 or 2 one octave down (-1) or up (+1), shown and spoken.
     void ChangePartOctave(uint32_t part, int32_t step);
+
+    // ---- Hardware controller: display, speech settings and preset rating
+    // To the "Hardware Display" parameter and the interface's hook.
+    void ShowOnHardwareDisplay(const std::string& text);
+    // Speech-settings mode: both active-filter buttons held together.
+    void EnterSpeechSettings();
+    void LeaveSpeechSettings();
+    bool IsInSpeechSettings() const { return mSpeechSettingsMode; }
+    bool IsSpeechToggleArmed() const { return mSpeechToggleArmed; }
+    // The browse knob switches speech while the toggle is armed.
+    void ToggleSpeechFromKnob(int32_t steps);
+    // A validate button: a press held over a second toggles the preset's like.
+    void OnValidateButton(float value);
+    // The browsed preset on the display, and spoken.
+    void ShowBrowsedPreset();
+    // The interface size chosen last ("GUI Size"), kept without an editor too.
+    const std::string& GetGuiSizePreference() const { return mGuiSizePreference; }
 
     // ---- Services for the interface
     JuceQuarvinLib::PresetData GetCurrentPresetData() override;
@@ -511,6 +540,9 @@ public:
     JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
     // Throws std::runtime_error without a preset browser.
     JuceQuarvinLib::PresetBrowserModel& CheckPresetBrowser();
+    // The browser as the hardware drives it; throws as CheckPresetBrowser.
+    JuceQuarvinLib::HardwareBrowser& CheckHardwareBrowser();
+    JuceQuarvinLib::HardwareBrowser* GetHardwareBrowser() { return mHardwareBrowser.get(); }
     // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
     bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
     void ClearTransferredIds() { mTransferredIds.clear(); }
@@ -611,6 +643,7 @@ protected:
     std::unique_ptr<JuceQuarvinLib::PresetManagerBrowser> mManagerBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
+    std::unique_ptr<JuceQuarvinLib::HardwareBrowser> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
@@ -669,6 +702,21 @@ protected:
     float mEncoderAccumulator = 0.f;
     SplitLearnState mSplitLearn;
     bool mLatencyChangedFlag = false;
+    // Hardware reactions (OnParamChanged).
+    bool ReactToParameter(int32_t id, ParamChangeOrigin origin, const std::function<float()>& value);
+    bool ReactToHardwareAction(int32_t id, ParamChangeOrigin origin, const std::function<float()>& value);
+    void OnMidiControllerChanged(float value, ParamChangeOrigin origin);
+    void BrowseFromKnob(uint32_t id, float value, bool filters);
+    void ValidateFromButton(uint32_t id, float value, bool filters);
+    void PressActiveFilter(bool presetButton, float value);
+    bool mSpeechSettingsMode = false;
+    bool mFilterPresetHeld = false;
+    bool mFilterCategoryHeld = false;
+    float mLastMpeEnabled = 0.f;
+    // The clock of the validate buttons' long press; tests replace it.
+    virtual std::chrono::steady_clock::time_point Now() const { return std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::time_point mValidatePressTime{};
+    std::string mGuiSizePreference;
     std::string mDumpFolder;
     std::shared_ptr<BaseController*> mLiveness;
     // Set by initialize when it ran to the end; a second call changes nothing.

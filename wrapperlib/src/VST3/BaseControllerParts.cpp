@@ -7,6 +7,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
+#include "PresetDB/HardwareBrowser.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -172,6 +173,8 @@ void BaseController::SelectPart(uint32_t part)
 
     if (mPluginPresetManager != nullptr && mPluginPresetManager->GetCurrentPart() != 0)
     {
+        // A knob's delayed load must not land in the part being left.
+        CheckHardwareBrowser().StopTimer(JuceQuarvinLib::HardwareBrowser::kSelectionTimer);
         // Which parts hold an instrument: the current multi preset's entries,
         // the loaded slots where it has none.
         const auto& entries = mPluginPresetManager->GetState().mPresetData.mChildren;
@@ -186,8 +189,8 @@ void BaseController::SelectPart(uint32_t part)
             choice = 2;
         mPluginPresetManager->SetCurrentPart(choice);
     }
-    if (mPresetBrowser)
-        mPresetBrowser->RefreshResults();
+    if (mPluginPresetManager != nullptr)
+        CheckHardwareBrowser().NotifyPresetLoaded(part);
 }
 
 void BaseController::OnPartInstrumentChanged(int32_t part)
@@ -257,8 +260,12 @@ void BaseController::ContinuePartInstrumentChange(int32_t part)
 void BaseController::OnEditorOpened()
 {
     // While its set-up runs, the browser refreshes itself when the set-up ends.
-    if (mPresetBrowser && !mPresetBrowser->IsSetupRunning())
-        mPresetBrowser->RefreshResults();
+    if (mPresetBrowser && mHardwareBrowser && !mHardwareBrowser->IsSetupRunning() &&
+        !mHardwareBrowser->IsListModeActive())
+    {
+        mHardwareBrowser->UpdateSmartFilledControllers(false);
+        mHardwareBrowser->RefreshView(true, true);
+    }
     // The loaded parts show their interfaces in the new main interface.
     for (int32_t part = 1; part <= 2; ++part)
         if (!mSlots[part].mInstrumentName.empty())

@@ -6,6 +6,7 @@
 
 #include "CLog.h"
 #include "PresetDB/BrowserConsoleAccess.h"
+#include "PresetDB/HardwareBrowser.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
@@ -36,6 +37,10 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
+    JuceQuarvinLib::HardwareBrowser::Services services;
+    services.mShowOnDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
+    services.mSpeech = [this] { return GetSpeechOutput(); };
+    mHardwareBrowser = std::make_unique<JuceQuarvinLib::HardwareBrowser>(*mPresetBrowser, std::move(services));
     mPresetBrowser->Initialize(true);
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
@@ -79,6 +84,7 @@ void BaseController::DestroyPresetBrowser()
             mPresetManager->SetPlaylistSelection(nullptr);
     }
     mManagerBrowser.reset();
+    mHardwareBrowser.reset();
     mConsolePresetAccess.reset();
     mPresetBrowser.reset();
     mPresetLoadTarget.reset();

@@ -390,6 +390,14 @@ int32_t BaseController::GetSlotSwitchRequest(uint32_t slot) const
     return slot < kNbProcessorSlots ? mSwitchStates[slot].mSwitchRequest.load() : 0;
 }
 
+bool BaseController::WithdrawSlotSwitch(uint32_t slot)
+{
+    if (slot >= kNbProcessorSlots)
+        return false;
+    int32_t requested = 1;
+    return mSwitchStates[slot].mSwitchRequest.compare_exchange_strong(requested, 0);
+}
+
 bool BaseController::ReleaseSwitchedSlots()
 {
     bool pending = false;
@@ -404,6 +412,12 @@ bool BaseController::ReleaseSwitchedSlots()
         pending = pending || mSwitchStates[k].mSwitchRequest.load() != 0;
     }
     return pending;
+}
+
+void BaseController::ReleaseFinishedSwitches()
+{
+    if (!ReleaseSwitchedSlots() && mMessageListener)
+        mMessageListener->stopTimer(BaseControllerMessageListener::kReleaseSlotsTimer);
 }
 
 void BaseController::SetSlotsLoading(bool loading, uint32_t slot)

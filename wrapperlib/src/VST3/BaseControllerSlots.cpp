@@ -7,6 +7,7 @@
 #include "PathUtils.h"
 #include "Resources.h"
 #include "Params/Preferences.h"
+#include "Preset/PresetInstruments.h"
 #include "xml_tools.h"
 
 #include "QuarvinProcessor/ContentLoader.h"
@@ -92,6 +93,16 @@ std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t tabl
                                                                   const std::vector<std::string>& names)
 {
     return std::make_unique<ContentLoader>(tableIndex, names);
+}
+
+bool BaseController::LoadPartInstrument(uint32_t slot, int32_t instrumentId)
+{
+    std::string name;
+    if (instrumentId == kOwnInstrumentId)
+        name = RemoveExtension(GetFileName(mParamXML)) + " Part" + std::to_string(slot);
+    else if (instrumentId != 0)
+        name = JuceQuarvinLib::GetInstrumentNameFromId(instrumentId);
+    return LoadSlotContent(slot, instrumentId, name);
 }
 
 bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const std::string& instrumentName)

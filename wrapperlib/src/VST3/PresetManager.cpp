@@ -1,4 +1,5 @@
 #include "VST3/PresetManager.h"
+#include "QuarvinProcessor/PlugInsManager.h"
 
 #include "Interfaces/ISamplesManager.h"
 #include "Interfaces/ISpeechOutput.h"
@@ -236,23 +237,43 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     BaseController& c = *mController;
 
     const int32_t instrument = preset.mId.mInstrumentId;
+    const bool multi = JuceQuarvinLib::IsMultiPartHost(instrument);
     int32_t part1 = 0;
     int32_t part2 = 0;
-    if (JuceQuarvinLib::IsMultiPartHost(instrument))
+    if (multi)
     {
         part1 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 1);
         part2 = JuceQuarvinLib::GetInstrumentOfSlot(preset, 2);
     }
-    if (c.GetSlotFadeState(slot) == 0 && !IsApplyingState())
-        c.SetSlotFadeOut(slot);
-    if (c.IsProcessCalled())
-        WaitBriefly([&] { return c.GetSlotFadeState(slot) != 1; });
-    if (slot == 0)
-        c.ShiftInstrumentIds(instrument, part1, part2);
-    else
-        c.ShiftSlotInstrumentId(slot, JuceQuarvinLib::IsMultiPartHost(instrument)
-                                          ? JuceQuarvinLib::GetInstrumentOfSlot(preset, slot)
-                                          : instrument);
+    // With smooth transitions the audio thread switches the engines itself.
+    bool switching =
+        c.GetPlugInsManager() != nullptr && c.GetPlugInsManager()->GetSmoothTransition() && c.IsProcessCalled();
+    if (switching)
+    {
+        c.ReleaseFinishedSwitches();
+        if (slot == 0)
+            c.RequestSwitchAll(instrument, part1, part2);
+        else
+            c.RequestSlotSwitch(slot, instrument);
+        WaitBriefly([&] { return c.GetSlotSwitchRequest(slot) != 1; });
+        // A switch carried out after the engines below are put in would swap
+        // them out again: a request the audio thread did not take is withdrawn
+        // and the load goes on as without switching.
+        if (c.WithdrawSlotSwitch(slot))
+            switching = false;
+        c.ReleaseFinishedSwitches();
+    }
+    if (!switching)
+    {
+        if (c.GetSlotFadeState(slot) == 0 && !IsApplyingState())
+            c.SetSlotFadeOut(slot);
+        if (c.IsProcessCalled())
+            WaitBriefly([&] { return c.GetSlotFadeState(slot) != 1; });
+        if (slot == 0)
+            c.ShiftInstrumentIds(instrument, part1, part2);
+        else
+            c.ShiftSlotInstrumentId(slot, multi ? JuceQuarvinLib::GetInstrumentOfSlot(preset, slot) : instrument);
+    }
 
     SetPresetLoading(true, slot);
     if (slot == 0)
@@ -262,7 +283,20 @@ bool PresetManager::Load(const PresetData& preset, uint32_t slot)
     // so nothing here waits on a slot the audio thread holds.
     bool ok = false;
     const bool bound = c.RunPresetLoad(slot, [&] {
-        c.ClearSlotFade(slot);
+        if (!switching)
+            c.ClearSlotFade(slot);
+        // A multi preset names the instruments of its parts: their engines and parameters come first.
+        if (multi && slot != 0)
+            c.LoadPartInstrument(slot, JuceQuarvinLib::GetInstrumentOfSlot(preset, slot));
+        else if (multi)
+        {
+            if (switching)
+                c.LoadSlotContent(0, JuceQuarvinLib::kOwnInstrumentId, {});
+            if (!preset.mChildren.empty())
+                c.LoadPartInstrument(1, part1);
+            if (preset.mChildren.size() >= 2)
+                c.LoadPartInstrument(2, part2);
+        }
         ok = IPresetManager::Load(preset, slot);
         return ok;
     });

@@ -3,6 +3,7 @@
 #include "../Support/ErrorLogCapture.h"
 #include "QuarvinProcessor/ContentLoader.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
+#include "../Support/DescriptionTables.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,7 @@ protected:
         ResetTables();
     }
 
-    static void ResetTables()
-    {
-        ProcessorDescriptors::DestroyInstance();
-        InstrumentParamDescArray::DestroyInstance();
-    }
+    static void ResetTables() { Quarvin::WrapperLib::Testing::ResetDescriptionTables(); }
 
     int Read(const fs::path& file, uint32_t slot = 0)
     {

@@ -46,10 +46,13 @@ protected:
 TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
 {
     const ProcessorDescriptors* processors = ProcessorDescriptors::GetInstance();
-    ASSERT_EQ(processors->Size(), 3u);
+    ASSERT_EQ(processors->Size(), 4u);
     EXPECT_EQ(processors->GetMainProcessor().mProcessorInstanceName, "main");
     EXPECT_EQ(processors->GetDescriptor(0).mType, "./libsolvanex3engine.so");
     EXPECT_EQ(processors->GetDescriptor(2).mProcessorInstanceName, "part2");
+    // The second engine, which a part switches to when a preset names its instrument.
+    EXPECT_EQ(processors->GetDescriptor(3).mProcessorInstanceName, "fm");
+    EXPECT_EQ(processors->GetDescriptor(3).mType, "./libsolvanex3fm.so");
 
     struct Count
     {

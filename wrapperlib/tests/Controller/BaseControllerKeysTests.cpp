@@ -52,7 +52,12 @@ public:
     bool RebuildGui() override { return false; }
     void OnViewDestroyed() override {}
     void SetGuiResolution(const std::string& name) override { resolutions.push_back(name); }
+    bool HasRootView() const override { return true; }
+    void SetAntiAliasing(bool on) override { antiAliasing.push_back(on); }
+    void SetFrameLimit(int32_t frames) override { frameLimits.push_back(frames); }
     std::vector<std::string> resolutions;
+    std::vector<bool> antiAliasing;
+    std::vector<int32_t> frameLimits;
 };
 
 class KeysController : public TestController
@@ -353,6 +358,70 @@ TEST_F(KeysTest, OctaveButtonsMoveTheSelectedPartsOnly)
     press(minus, kOriginMidiAssignment);
     press(minus, kOriginMidiAssignment);
     EXPECT_FLOAT_EQ(Get(list), 0.f) << "the first item is the lowest";
+}
+
+TEST_F(KeysTest, DrawingSettingsReachTheRootViewFromThePlugInOnly)
+{
+    ScopedMessageThreadAccess access;
+    const auto& proxy = c->GetParamDescProxy();
+    int32_t list = -1;
+    for (uint32_t i = 0; i < proxy.GetNbVstParams(0) && list == -1; ++i)
+        if (BaseParameter* p = c->FindParameterQuiet(i); p && p->GetItems().size() >= 3)
+            list = static_cast<int32_t>(i);
+    ASSERT_NE(list, -1);
+    const auto count = static_cast<int32_t>(c->FindParameterQuiet(static_cast<uint32_t>(list))->GetItems().size());
+    c->mSpecialParamIds.mSpecial[0][kSpecialFrameLimiter] = list;
+    const int32_t smooth = Lend(kSpecialAntiAliasing);
+    auto owned = std::make_unique<SizeEditor>();
+    SizeEditor* editor = owned.get();
+    c->mEditor = std::move(owned);
+
+    Set(smooth, 1.f);
+    Changed(smooth, kOriginExternal);
+    EXPECT_TRUE(editor->antiAliasing.empty());
+    Changed(smooth, kOriginInternal);
+    Set(smooth, 0.4f);
+    Changed(smooth, kOriginInternal);
+    EXPECT_EQ(editor->antiAliasing, (std::vector<bool>{true, false}));
+
+    // The first item would be no frames at all: at least one a second.
+    for (float v : {0.f, 1.f})
+    {
+        Set(list, v);
+        Changed(list, kOriginInternal);
+    }
+    Changed(list, kOriginMidiAssignment);
+    EXPECT_EQ(editor->frameLimits, (std::vector<int32_t>{1, count - 1}));
+}
+
+TEST_F(KeysTest, InterfaceSizeIsKeptWithoutAnEditor)
+{
+    ScopedMessageThreadAccess access;
+    const auto& proxy = c->GetParamDescProxy();
+    int32_t list = -1;
+    for (uint32_t i = 0; i < proxy.GetNbVstParams(0) && list == -1; ++i)
+        if (BaseParameter* p = c->FindParameterQuiet(i); p && p->GetItems().size() >= 2)
+            list = static_cast<int32_t>(i);
+    ASSERT_NE(list, -1);
+    c->mSpecialParamIds.mSpecial[0][kSpecialGuiSize] = list;
+    Set(list, 0.f);
+    Changed(list, kOriginInternal);
+    EXPECT_EQ(c->GetGuiSizePreference(), c->FindParameterQuiet(static_cast<uint32_t>(list))->GetItems().front());
+}
+
+TEST_F(KeysTest, MpeSwitchAsksTheHostToReadItsControllersOnEveryChange)
+{
+    ScopedMessageThreadAccess access;
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    const int32_t mpe = Lend(kSpecialMpeEnabled);
+    for (float v : {1.f, 1.f, 0.f, 0.f, 1.f})
+    {
+        Set(mpe, v);
+        Changed(mpe);
+    }
+    EXPECT_EQ(std::count(handler.restarts.begin(), handler.restarts.end(), Vst::kMidiCCAssignmentChanged), 3);
+    c->setComponentHandler(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Params/ParameterDescriptors.h"
 
+#include "../Support/DescriptionTables.h"
+
 #include "CException.h"
 #include "math/mapping/TablePotardMapping.h"
 
@@ -21,8 +23,8 @@ ParamDescriptor Named(const std::string& name)
 class DescriptorTables : public ::testing::Test
 {
 protected:
-    void SetUp() override { InstrumentParamDescArray::DestroyInstance(); }
-    void TearDown() override { InstrumentParamDescArray::DestroyInstance(); }
+    void SetUp() override { Testing::ResetDescriptionTables(); }
+    void TearDown() override { Testing::ResetDescriptionTables(); }
 };
 } // namespace
 

@@ -1,0 +1,340 @@
+// The demo's second engine library: a two-operator FM voice, a synthesis
+// model other than the subtractive synth, so that a preset whose part names
+// the FM instrument switches that part's engine.
+
+#include <QuarvinProcessor/ProcessorInterface.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+using namespace Quarvin::Processor;
+
+constexpr uint32_t kBlockSize = 64;
+constexpr uint32_t kMaxBlockEvents = 1024;
+constexpr int kVoiceCount = 8;
+constexpr float kTwoPi = 6.28318530718f;
+constexpr float kMinus60Db = -6.90775528f; // ln(0.001)
+
+enum FmParam : uint32_t
+{
+    kRatio,
+    kIndex,
+    kAttack,
+    kRelease,
+    kLevel,
+    kFmParamCount
+};
+
+enum class FmCurve : uint8_t
+{
+    Linear,
+    Log
+};
+
+struct FmParamSpec
+{
+    const char* mName;
+    FmCurve mCurve;
+    float mMin;
+    float mMax;
+    float mDefault; // plain
+};
+
+// Names as in the instrument's description (SolvaneX3_fm.xml).
+constexpr std::array<FmParamSpec, kFmParamCount> kFmSpecs = {{
+    {"fm_ratio", FmCurve::Linear, 0.5f, 8.f, 2.f},
+    {"fm_index", FmCurve::Linear, 0.f, 10.f, 3.f},
+    {"fm_attack", FmCurve::Log, 0.001f, 5.f, 0.005f},
+    {"fm_release", FmCurve::Log, 0.001f, 5.f, 0.4f},
+    {"fm_level", FmCurve::Linear, 0.f, 1.f, 0.8f},
+}};
+
+float ToPlain(const FmParamSpec& spec, float normalized)
+{
+    const float v = std::clamp(std::isfinite(normalized) ? normalized : 0.f, 0.f, 1.f);
+    if (spec.mCurve == FmCurve::Log)
+        return spec.mMin * std::pow(spec.mMax / spec.mMin, v);
+    return spec.mMin + v * (spec.mMax - spec.mMin);
+}
+
+float ToNormalized(const FmParamSpec& spec, float plain)
+{
+    if (spec.mCurve == FmCurve::Log)
+        return std::log(plain / spec.mMin) / std::log(spec.mMax / spec.mMin);
+    return (plain - spec.mMin) / (spec.mMax - spec.mMin);
+}
+
+struct FmVoice
+{
+    enum class Stage : uint8_t
+    {
+        Idle,
+        Attack,
+        Release,
+    };
+    Stage mStage = Stage::Idle;
+    int mNote = -1;
+    float mVelocity = 0.f;
+    float mCarrierPhase = 0.f;
+    float mModulatorPhase = 0.f;
+    float mLevel = 0.f;
+};
+
+class FmProcessor final : public IProcessor_V4
+{
+public:
+    FmProcessor()
+    {
+        SProcessorInfo info;
+        info.mParameterNumber = kFmParamCount;
+        info.mOutputNumber = 2;
+        info.mInputNumber = 0;
+        info.mFeedbackNumber = 0;
+        info.mBlockSize = kBlockSize;
+        info.mInterfaceVersion = kCurrentInterfaceVersion;
+        info.mSideChainNumber = 0;
+        WriteInfoToObject(this, kCurrentInterfaceVersion, info);
+        for (uint32_t i = 0; i < kFmParamCount; ++i)
+        {
+            mPlain[i] = kFmSpecs[i].mDefault;
+            mNorm[i] = ToNormalized(kFmSpecs[i], mPlain[i]);
+        }
+    }
+
+    const SProcessorInfo* GetInfo() override
+    {
+        ReadInfoFromObject(this, kCurrentInterfaceVersion, mInfoCopy);
+        return &mInfoCopy;
+    }
+
+    bool Process(SProcessData* data) override
+    {
+        if (!data)
+            return false;
+        BeginBlock();
+        for (uint32_t i = 0; data->mParamEvents && i < data->mParamEventNumber; ++i)
+            SetParameterValue(data->mParamEvents[i].mId, data->mParamEvents[i].mValue);
+        for (uint32_t i = 0; data->mMidiEvents && i < data->mMidiEventNumber; ++i)
+            ProcessMidiEvent(&data->mMidiEvents[i]);
+        return Render(data);
+    }
+
+    bool SetUpProcessing(const SProcessSetup* setup) override
+    {
+        if (!setup || !(setup->mSampleRate > 0.f))
+            return false;
+        mSampleRate = setup->mSampleRate;
+        return true;
+    }
+
+    bool Init(IProcessorHandler* handler) override
+    {
+        mHandler = handler;
+        mVoices = {};
+        mEventCount = 0;
+        return true;
+    }
+
+    bool Terminate() override
+    {
+        mVoices = {};
+        return true;
+    }
+
+    bool GetParameterValue(uint32_t id, float* value) override
+    {
+        if (!value || id >= kFmParamCount)
+            return false;
+        *value = mNorm[id];
+        return true;
+    }
+
+    bool SetParameterValue(uint32_t id, float value) override
+    {
+        if (id >= kFmParamCount || !std::isfinite(value))
+            return false;
+        mNorm[id] = std::clamp(value, 0.f, 1.f);
+        mPlain[id] = ToPlain(kFmSpecs[id], mNorm[id]);
+        return true;
+    }
+
+    bool GetData(uint32_t, void*, uint32_t* size) override
+    {
+        if (size)
+            *size = 0;
+        return false;
+    }
+
+    bool SetData(uint32_t, const void*, uint32_t*) override { return false; }
+
+    bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
+    {
+        if (!id || !info || index >= kFmParamCount)
+            return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kFmSpecs[index].mName, sizeof(info->mName) - 1);
+        info->mMinValue = kFmSpecs[index].mMin;
+        info->mMaxValue = kFmSpecs[index].mMax;
+        info->mValuesNb = 0;
+        return true;
+    }
+
+    void Release() override { delete this; }
+
+    void ProcessMidiEvent(const SMidiEvent* event) override
+    {
+        if (event && mEventCount < kMaxBlockEvents)
+            mEvents[mEventCount++] = *event;
+    }
+
+    void BeginBlock() override { mEventCount = 0; }
+    void EndParameterChanges() override {}
+
+    bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
+    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override { return NoOutput(list, count); }
+    bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override { return NoOutput(list, count); }
+
+    uint32_t GetBlockSize(const SProcessSetup*) override { return kBlockSize; }
+    bool ProcessBlock_V3(SProcessData* data) override { return ProcessBlock(data); }
+    bool ProcessBlock(SProcessData* data) override { return Render(data); }
+
+    uint32_t GetLatency() override
+    {
+        ReadInfoFromObject(this, kCurrentInterfaceVersion, mInfoCopy);
+        return mInfoCopy.mBlockSize;
+    }
+
+private:
+    template <class T>
+    static bool NoOutput(T** list, uint32_t* count)
+    {
+        if (!list || !count)
+            return false;
+        *list = nullptr;
+        *count = 0;
+        return true;
+    }
+
+    void HandleMidi(const uint8_t bytes[3])
+    {
+        const uint8_t status = bytes[0] & 0xF0;
+        if (status == 0x90 && bytes[2] > 0)
+        {
+            FmVoice* voice = &mVoices[0];
+            for (FmVoice& v : mVoices)
+                if (v.mStage == FmVoice::Stage::Idle)
+                {
+                    voice = &v;
+                    break;
+                }
+            *voice = FmVoice();
+            voice->mStage = FmVoice::Stage::Attack;
+            voice->mNote = bytes[1];
+            voice->mVelocity = static_cast<float>(bytes[2]) / 127.f;
+        }
+        else if (status == 0x80 || status == 0x90)
+        {
+            for (FmVoice& v : mVoices)
+                if (v.mNote == bytes[1] && v.mStage == FmVoice::Stage::Attack)
+                    v.mStage = FmVoice::Stage::Release;
+        }
+        else if (status == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+            mVoices = {};
+    }
+
+    void RenderVoices(float* left, float* right, int n)
+    {
+        const float attackStep = 1.f / std::max(mPlain[kAttack] * mSampleRate, 1.f);
+        // The release time is the fall to -60 dB.
+        const float releaseCoef = std::exp(kMinus60Db / std::max(mPlain[kRelease] * mSampleRate, 1.f));
+        for (FmVoice& v : mVoices)
+        {
+            if (v.mStage == FmVoice::Stage::Idle)
+                continue;
+            const float frequency = 440.f * std::exp2((static_cast<float>(v.mNote) - 69.f) / 12.f);
+            const float carrierStep = frequency / mSampleRate;
+            const float modulatorStep = carrierStep * mPlain[kRatio];
+            const float gain = mPlain[kLevel] * v.mVelocity * 0.25f;
+            for (int i = 0; i < n; ++i)
+            {
+                if (v.mStage == FmVoice::Stage::Attack)
+                    v.mLevel = std::min(v.mLevel + attackStep, 1.f);
+                else
+                    v.mLevel *= releaseCoef;
+                const float modulator = std::sin(kTwoPi * v.mModulatorPhase) * mPlain[kIndex];
+                const float sample = std::sin(kTwoPi * v.mCarrierPhase + modulator) * v.mLevel * gain;
+                left[i] += sample;
+                right[i] += sample;
+                v.mCarrierPhase += carrierStep;
+                v.mCarrierPhase -= std::floor(v.mCarrierPhase);
+                v.mModulatorPhase += modulatorStep;
+                v.mModulatorPhase -= std::floor(v.mModulatorPhase);
+            }
+            if (v.mStage == FmVoice::Stage::Release && v.mLevel < 1e-5f)
+                v = FmVoice();
+        }
+    }
+
+    bool Render(SProcessData* data)
+    {
+        if (!data || !data->mOutputs || data->mOutputNumber < 1 || !data->mOutputs[0])
+            return false;
+        const int n = static_cast<int>(std::min<uint32_t>(data->mBlockLength, kMaxEngineBlockSize));
+        float* left = data->mOutputs[0];
+        float* right = data->mOutputNumber > 1 && data->mOutputs[1] ? data->mOutputs[1] : mScratch;
+        std::memset(left, 0, sizeof(float) * static_cast<size_t>(n));
+        std::memset(right, 0, sizeof(float) * static_cast<size_t>(n));
+        // Render between events so that each lands on its sample.
+        int pos = 0;
+        for (uint32_t i = 0; i < mEventCount; ++i)
+        {
+            const int at = std::clamp(mEvents[i].mOffset, 0, n > 0 ? n - 1 : 0);
+            if (at > pos)
+            {
+                RenderVoices(left + pos, right + pos, at - pos);
+                pos = at;
+            }
+            HandleMidi(mEvents[i].mBytes);
+        }
+        if (n > pos)
+            RenderVoices(left + pos, right + pos, n - pos);
+        mEventCount = 0;
+        return true;
+    }
+
+    SProcessorInfo mInfoCopy;
+    float mSampleRate = 44100.f;
+    float mNorm[kFmParamCount];
+    float mPlain[kFmParamCount];
+    std::array<FmVoice, kVoiceCount> mVoices{};
+    SMidiEvent mEvents[kMaxBlockEvents];
+    uint32_t mEventCount = 0;
+    float mScratch[kMaxEngineBlockSize];
+};
+
+class FmFactory final : public IProcessorFactory
+{
+public:
+    FmFactory()
+    {
+        std::strncpy(mVersion, "1.0.0", sizeof(mVersion) - 1);
+        std::strncpy(mVendor, "Solvane", sizeof(mVendor) - 1);
+        std::strncpy(mName, "Solvane X3 FM Engine", sizeof(mName) - 1);
+    }
+
+    IProcessor* CreateProcessor() override { return new (std::nothrow) FmProcessor(); }
+    void Release() override { delete this; }
+};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) Quarvin::Processor::IProcessorFactory* GetProcessorFactory()
+{
+    return new (std::nothrow) FmFactory();
+}

@@ -1,0 +1,416 @@
+// A hardware controller's browse knobs and buttons reaching the preset
+// browser through the controller's parameters: browsing without loading,
+// validating, filter pages, speech settings and the long press that likes a
+// preset; and the part selection that brings the browser in line.
+
+#include "ControllerFixture.h"
+
+#include "../PresetDB/PresetDbFixture.h"
+
+#include "Interfaces/ISpeechOutput.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
+#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "VST3/ControllerTables.h"
+#include "VST3/HardwareDisplayText.h"
+#include "VST3/PresetManager.h"
+
+#include <chrono>
+#include <fstream>
+#include <limits>
+#include <map>
+
+using namespace Steinberg;
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+namespace J = Quarvin::JuceQuarvinLib;
+
+namespace
+{
+
+class HardwareController : public TestController
+{
+public:
+    void ShowHardwareDisplayText(const std::string& text) override { shown.push_back(text); }
+    std::chrono::steady_clock::time_point Now() const override { return now; }
+    std::vector<std::string> shown;
+    std::chrono::steady_clock::time_point now{};
+};
+
+struct HardwareDeleter
+{
+    void operator()(HardwareController* c) const
+    {
+        if (c != nullptr)
+            c->release();
+    }
+};
+
+// Speech is on; what is said and when speech is switched, in order.
+struct LoggingSpeaker : ISpeechOutput
+{
+    void SetEnabled(bool on) override { sLog.push_back(on ? "(on)" : "(off)"); }
+    bool IsEnabled() const override { return true; }
+    void Speak(const std::string& text) override { sLog.push_back(text); }
+    void SpeakDelayed(const std::string& text, int32_t) override { sLog.push_back(text); }
+    void SetPrefix(const std::string& prefix) override { sLog.push_back("prefix " + prefix); }
+    static inline std::vector<std::string> sLog;
+};
+
+// One notch of a relative encoder either way.
+constexpr float kUp = 65.f / 127.f;
+constexpr float kDown = 63.f / 127.f;
+
+class HardwareBrowsing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestRoot();
+        SetSpeechOutputFactory([]() -> std::unique_ptr<ISpeechOutput> { return std::make_unique<LoggingSpeaker>(); });
+        LoggingSpeaker::sLog.clear();
+        c.reset(new HardwareController());
+        ASSERT_EQ(c->initialize(nullptr), kResultOk);
+        mParam = FindPresetFloatParam(*c);
+        ASSERT_NE(mParam, kInvalidParamId);
+        const std::string name = c->GetParamDescProxy().GetDescriptor(0, mParam).mName;
+        const struct
+        {
+            const char* mName;
+            const char* mBank;
+            float mValue;
+        } presets[] = {{"Bright Keys", "Bank A", 0.9f},
+                       {"Dark Keys", "Bank A", 0.1f},
+                       {"Soft Pad", "Bank B", 0.3f},
+                       {"Wide Pad", "Bank B", 0.7f}};
+        for (const auto& p : presets)
+        {
+            const auto folder = mFolder.Path() / "Solvane X3" / "Factory" / p.mBank;
+            std::filesystem::create_directories(folder);
+            J::PresetData preset;
+            preset.mId = J::TestSupport::MakeId(p.mName, p.mBank, true, "Keys", "", "Ada");
+            preset.mValues[name] = p.mValue;
+            std::ofstream(folder / (std::string(p.mName) + ".preset")) << J::WritePresetDataToString(preset);
+            mValues[p.mName] = p.mValue;
+        }
+        c->GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
+        ASSERT_TRUE(c->CreatePresetBrowser(mFolder.DatabasePath()));
+        Model().WaitForSetup();
+        Model().ProcessDatabaseChanges();
+        ASSERT_EQ(Model().GetRows().size(), 4u);
+        ASSERT_NE(c->GetHardwareBrowser(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (c)
+        {
+            c->DestroyPresetBrowser();
+            c->terminate();
+        }
+        c.reset();
+        SetSpeechOutputFactory(nullptr);
+    }
+
+    J::PresetBrowserModel& Model() { return *c->GetPresetBrowser(); }
+    J::HardwareBrowser& Hardware() { return *c->GetHardwareBrowser(); }
+    int32_t IdOf(uint32_t control) { return c->mSpecialParamIds.mReservedVst[0][control]; }
+    // A hardware control moved; its value comes through the host's MIDI controller path.
+    void Send(uint32_t control, float value, ParamChangeOrigin origin = kOriginMidiAssignment)
+    {
+        const int32_t id = IdOf(control);
+        ASSERT_NE(id, -1) << "control " << control;
+        c->OnParamChanged(static_cast<uint32_t>(id), ParamValue(value), origin);
+    }
+    void Click(uint32_t control)
+    {
+        Send(control, 1.f);
+        Send(control, 0.f);
+    }
+    std::string RowName(int index) { return Model().GetRows().at(static_cast<std::size_t>(index)).mId.mName; }
+    float Value() { return static_cast<float>(c->getParamNormalized(mParam)); }
+    std::string Shown() { return c->shown.empty() ? std::string() : c->shown.back(); }
+
+    J::TestSupport::ScopedFolder mFolder{"hardware"};
+    std::unique_ptr<HardwareController, HardwareDeleter> c;
+    uint32_t mParam = kInvalidParamId;
+    std::map<std::string, float> mValues;
+};
+
+} // namespace
+
+TEST_F(HardwareBrowsing, KnobBrowsesWithoutLoadingAndValidateLoadsTheBrowsedPreset)
+{
+    ScopedMessageThreadAccess access;
+    const float before = Value();
+    Send(kReservedVstBrowsePreset, kUp);
+    const std::string browsed = RowName(1);
+    EXPECT_EQ(Shown(), "Preset:\n " + browsed);
+    ASSERT_GE(LoggingSpeaker::sLog.size(), 2u);
+    EXPECT_EQ(LoggingSpeaker::sLog.back(), browsed);
+    EXPECT_EQ(LoggingSpeaker::sLog[LoggingSpeaker::sLog.size() - 2], "prefix Browsing presets, ");
+    EXPECT_FLOAT_EQ(Value(), before) << "browsing loads nothing";
+
+    // The same knob moved by the plug-in itself is no hardware action.
+    c->shown.clear();
+    Send(kReservedVstBrowsePreset, kUp, kOriginInternal);
+    EXPECT_TRUE(c->shown.empty());
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), 1);
+
+    Send(kReservedVstValidatePreset, 1.f);
+    EXPECT_EQ(Model().GetCurrentIndex(), 1);
+    EXPECT_FLOAT_EQ(Value(), mValues[browsed]);
+    EXPECT_TRUE(Hardware().GetState().mValidateHeld);
+    Send(kReservedVstValidatePreset, 0.f);
+    EXPECT_EQ(Shown(), "Preset:\n*" + browsed);
+    EXPECT_FALSE(Hardware().GetState().mValidateHeld);
+}
+
+TEST_F(HardwareBrowsing, SelectTimeoutIsARelativeEncoderThatLoadsAfterAPause)
+{
+    ScopedMessageThreadAccess access;
+    const int32_t timeout = IdOf(kReservedVstSelectPresetTimeout);
+    for (float still : {0.f, 64.f / 127.f})
+    {
+        Send(kReservedVstSelectPresetTimeout, still);
+        EXPECT_FALSE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer)) << still;
+    }
+    Send(kReservedVstSelectPresetTimeout, 70.f / 127.f);
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), 1);
+    EXPECT_TRUE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
+    EXPECT_NEAR(c->GetParamValue(static_cast<uint32_t>(timeout)), 64.f / 127.f, 1e-6f);
+    EXPECT_EQ(Model().GetCurrentIndex(), -1);
+
+    // Selecting a part stops the pending load and follows the loaded preset.
+    c->GetPluginPresetManager()->SetCurrentPart(1);
+    c->SelectPart(1);
+    EXPECT_FALSE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), Model().GetCurrentIndex());
+
+    Send(kReservedVstSelectPresetTimeout, 1.f);
+    // What the timer does when it fires.
+    Hardware().OnSelectionTimer();
+    Hardware().StopTimer(J::HardwareBrowser::kSelectionTimer);
+    EXPECT_EQ(Model().GetCurrentIndex(), 1);
+    EXPECT_FLOAT_EQ(Value(), mValues[RowName(1)]);
+}
+
+TEST_F(HardwareBrowsing, CategoryButtonOpensTheFiltersAndValidateChoosesAValue)
+{
+    ScopedMessageThreadAccess access;
+    Click(kReservedVstActiveFilterCategory);
+    EXPECT_TRUE(Hardware().GetState().mFilterBrowsing);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Bank", "Category", false}, true));
+    Send(kReservedVstBrowseFilter, kUp);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Type", "Category", false}, true));
+    // The filter opens on its values; a second press chooses the browsed one.
+    Click(kReservedVstValidateFilter);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Type", false}, true));
+    Send(kReservedVstValidateFilter, 1.f);
+    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Type", true}, true));
+    Send(kReservedVstValidateFilter, 0.f);
+
+    Send(kReservedVstBrowseBack, 1.f);
+    EXPECT_EQ(Hardware().GetCurrentPageKind(), J::HardwareBrowser::kCategoryPage);
+    Send(kReservedVstClearFilters, 1.f);
+    EXPECT_TRUE(Model().GetFilterSelection().Empty());
+
+    // The preset button leaves the filters and shows the browsed preset.
+    Click(kReservedVstActiveFilterPreset);
+    EXPECT_FALSE(Hardware().GetState().mFilterBrowsing);
+    Send(kReservedVstBrowsePreset, kUp);
+    Click(kReservedVstActiveFilterPreset);
+    EXPECT_EQ(Shown(), "Preset:\n " + RowName(1));
+}
+
+TEST_F(HardwareBrowsing, BothFilterButtonsEnterSpeechSettingsWhereTheKnobSwitchesSpeech)
+{
+    ScopedMessageThreadAccess access;
+    const int32_t speech = c->mSpecialParamIds.mSpecial[0][kSpecialTextToSpeech];
+    ASSERT_NE(speech, -1);
+    c->PerformEdit(kOriginInternal, static_cast<uint32_t>(speech), ParamValue(1.f));
+    Send(kReservedVstActiveFilterPreset, 1.f);
+    Send(kReservedVstActiveFilterCategory, 1.f);
+    EXPECT_TRUE(c->IsInSpeechSettings());
+    EXPECT_EQ(Shown(), "TQ Settings\nSpeech");
+    Send(kReservedVstActiveFilterPreset, 0.f);
+    Send(kReservedVstActiveFilterCategory, 0.f);
+
+    // The knob does nothing until validate arms the switch; nothing loads.
+    Send(kReservedVstBrowsePreset, kDown);
+    EXPECT_FLOAT_EQ(c->GetParamValue(static_cast<uint32_t>(speech)), 1.f);
+    Click(kReservedVstValidatePreset);
+    EXPECT_EQ(Model().GetCurrentIndex(), -1);
+    EXPECT_TRUE(c->IsSpeechToggleArmed());
+    EXPECT_EQ(Shown(), "TQ Settings\nSpeech: On");
+
+    // Turned left, "Off" is said while speech is still on.
+    LoggingSpeaker::sLog.clear();
+    Send(kReservedVstBrowsePreset, kDown);
+    EXPECT_FLOAT_EQ(c->GetParamValue(static_cast<uint32_t>(speech)), 0.f);
+    ASSERT_GE(LoggingSpeaker::sLog.size(), 2u);
+    EXPECT_EQ(LoggingSpeaker::sLog[0], "TQ Settings\nSpeech: Off");
+    EXPECT_EQ(LoggingSpeaker::sLog[1], "(off)");
+    EXPECT_EQ(Shown(), "TQ Settings\nSpeech: Off");
+    Send(kReservedVstBrowsePreset, kUp);
+    EXPECT_FLOAT_EQ(c->GetParamValue(static_cast<uint32_t>(speech)), 1.f);
+
+    // Validate again leaves the settings.
+    Click(kReservedVstValidatePreset);
+    EXPECT_FALSE(c->IsInSpeechSettings());
+    EXPECT_FALSE(c->IsSpeechToggleArmed());
+}
+
+struct LikeCase
+{
+    const char* name;
+    int heldMs;
+    bool liked;
+};
+
+class LongPress : public HardwareBrowsing, public ::testing::WithParamInterface<LikeCase>
+{
+};
+
+TEST_P(LongPress, OverASecondTogglesTheLike)
+{
+    ScopedMessageThreadAccess access;
+    ASSERT_EQ(Model().LoadPresetFromIndex(2), J::PresetLoadResult::kLoaded);
+    LoggingSpeaker::sLog.clear();
+    c->now = std::chrono::steady_clock::time_point(std::chrono::seconds(100));
+    Send(kReservedVstValidatePreset, 1.f);
+    c->now += std::chrono::milliseconds(GetParam().heldMs);
+    Send(kReservedVstValidatePreset, 0.f);
+    EXPECT_EQ(Model().GetRows()[2].mId.mIsFavorite, GetParam().liked);
+    EXPECT_EQ(c->GetPluginPresetManager()->GetState().mPresetData.mId.mIsFavorite, GetParam().liked);
+    const bool said = std::find(LoggingSpeaker::sLog.begin(), LoggingSpeaker::sLog.end(),
+                                "Preset " + RowName(2) + " liked") != LoggingSpeaker::sLog.end();
+    EXPECT_EQ(said, GetParam().liked);
+}
+
+INSTANTIATE_TEST_SUITE_P(HardwareBrowsing, LongPress,
+                         ::testing::Values(LikeCase{"Short", 999, false}, LikeCase{"Long", 1001, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HardwareBrowsing, EditorOpeningRefreshesTheBrowserOutsideItsListModes)
+{
+    ScopedMessageThreadAccess access;
+    // A bank chosen without a refilter: the result list still shows every preset.
+    Model().GetFilter(J::FilterKind::kPacks).SetSelectedItems({"Bank B"}, false);
+    Hardware().GetState().mListModes[1] = true;
+    c->OnEditorOpened();
+    EXPECT_EQ(Model().GetRows().size(), 4u);
+    Hardware().GetState().mListModes[1] = false;
+    c->OnEditorOpened();
+    EXPECT_EQ(Model().GetRows().size(), 2u);
+}
+
+TEST_F(HardwareBrowsing, WithoutABrowserTheHardwareControlsThrow)
+{
+    ScopedMessageThreadAccess access;
+    c->DestroyPresetBrowser();
+    EXPECT_THROW(Send(kReservedVstBrowsePreset, kUp), std::runtime_error);
+    // Other origins are no hardware action and need no browser.
+    EXPECT_NO_THROW(Send(kReservedVstBrowsePreset, kUp, kOriginInternal));
+}
+
+TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
+{
+    ScopedMessageThreadAccess access;
+    // Odd positions are the nine buttons; snapshot 2 stands for the second type.
+    Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
+    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    // The result list follows shortly after.
+    EXPECT_TRUE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
+    Hardware().StopTimer(J::HardwareBrowser::kSelectionTimer);
+    // Even positions are releases.
+    Send(kReservedVstSelectTastrelFilter, 4.5f / 128.f);
+    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+
+    const int32_t multi = IdOf(kReservedVstSelectMultiFilter);
+    c->PerformEdit(kOriginInternal, static_cast<uint32_t>(multi), ParamValue(1.f));
+    Send(kReservedVstSelectMultiFilter, 1.f);
+    EXPECT_FLOAT_EQ(c->GetParamValue(static_cast<uint32_t>(multi)), 0.f);
+}
+
+TEST_F(HardwareBrowsing, TabButtonsSpeakAndMarkTheirPart)
+{
+    ScopedMessageThreadAccess access;
+    // The demo declares no tab buttons: a plain parameter lends its id to the first.
+    c->mSpecialParamIds.mSpecial[0][kSpecialControllerTabSelect1] = static_cast<int32_t>(mParam);
+    ASSERT_NE(c->GetSpeechOutput(), nullptr);
+    LoggingSpeaker::sLog.clear();
+    c->OnParamChanged(mParam + 1, ParamValue(1.f), kOriginMidiAssignment);
+    EXPECT_TRUE(Hardware().GetState().mPartSelect[1]);
+    EXPECT_EQ(LoggingSpeaker::sLog, std::vector<std::string>{"Select Part 1"});
+    c->OnParamChanged(mParam + 1, ParamValue(0.f), kOriginMidiAssignment);
+    EXPECT_FALSE(Hardware().GetState().mPartSelect[1]);
+    // Only the hardware's buttons act.
+    c->OnParamChanged(mParam + 2, ParamValue(1.f), kOriginInternal);
+    EXPECT_FALSE(Hardware().GetState().mPartSelect[2]);
+}
+
+namespace
+{
+struct RecordingView : J::IHardwareBrowserView
+{
+    void OnSpeechSettingsEntered() override { events.push_back("entered"); }
+    void OnSpeechSettingsLeft() override { events.push_back("left"); }
+    bool ShowsOverlay() const override { return overlay; }
+    std::vector<std::string> events;
+    bool overlay = false;
+};
+} // namespace
+
+TEST_F(HardwareBrowsing, TheViewHearsSpeechSettingsAndItsOverlayHoldsTheControls)
+{
+    ScopedMessageThreadAccess access;
+    RecordingView view;
+    Hardware().AttachView(&view);
+    view.overlay = true;
+    Send(kReservedVstBrowsePreset, kUp);
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), -1) << "an overlay panel holds hardware browsing";
+    view.overlay = false;
+
+    Send(kReservedVstActiveFilterCategory, 1.f);
+    Send(kReservedVstActiveFilterPreset, 1.f);
+    Send(kReservedVstActiveFilterPreset, 0.f);
+    Send(kReservedVstActiveFilterCategory, 0.f);
+    // A filter button pressed in speech settings leaves them.
+    Click(kReservedVstActiveFilterPreset);
+    EXPECT_EQ(view.events, (std::vector<std::string>{"entered", "left"}));
+    EXPECT_FALSE(c->IsInSpeechSettings());
+    Hardware().AttachView(nullptr);
+}
+
+struct FractionCase
+{
+    const char* name;
+    int start;
+    std::vector<float> fractions;
+    int browsed;
+};
+
+class KnobFractions : public HardwareBrowsing, public ::testing::WithParamInterface<FractionCase>
+{
+};
+
+TEST_P(KnobFractions, AddUpToAStepAtFiftyFiveHundredths)
+{
+    ScopedMessageThreadAccess access;
+    Hardware().BrowsePresets(GetParam().start, 0.f);
+    for (float fraction : GetParam().fractions)
+        Hardware().BrowsePresets(0, fraction);
+    EXPECT_EQ(Hardware().GetBrowsedIndex(), GetParam().browsed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HardwareBrowsing, KnobFractions,
+    ::testing::Values(FractionCase{"BelowAStep", 1, {0.5f}, 1}, FractionCase{"TwoHalvesMakeAStep", 1, {0.3f, 0.3f}, 2},
+                      FractionCase{"AtTheThreshold", 1, {0.55f}, 2},
+                      FractionCase{"TheRemainderCountsAgainst", 1, {0.6f, 0.6f}, 2},
+                      FractionCase{"Backwards", 2, {-0.3f, -0.3f}, 1},
+                      FractionCase{"NotANumberIsNothing", 1, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, 1},
+                      FractionCase{"StopsAtTheLastRow", 3, {0.9f}, 3}),
+    [](const auto& info) { return std::string(info.param.name); });

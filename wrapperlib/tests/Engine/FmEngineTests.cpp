@@ -1,0 +1,120 @@
+// The demo's second engine library: a two-operator FM voice that sounds
+// while a key is held, fades after its release, and refuses values that are
+// not numbers.
+
+#include "QuarvinProcessor/ProcessorInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace P = Quarvin::Processor;
+
+namespace
+{
+
+std::string FmEngineFile()
+{
+    return (std::filesystem::path(SOLVANE_ENGINE_FILE).parent_path() / "libsolvanex3fm.so").string();
+}
+
+class FmEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mLibrary = dlopen(FmEngineFile().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (mLibrary == nullptr)
+            GTEST_SKIP() << "FM engine not built: " << dlerror();
+        using Entry = P::IProcessorFactory* (*)();
+        auto entry = reinterpret_cast<Entry>(dlsym(mLibrary, "GetProcessorFactory"));
+        ASSERT_NE(entry, nullptr);
+        mFactory = entry();
+        ASSERT_NE(mFactory, nullptr);
+        mProcessor = static_cast<P::IProcessor_V4*>(mFactory->CreateProcessor());
+        ASSERT_NE(mProcessor, nullptr);
+        ASSERT_TRUE(mProcessor->Init(nullptr));
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        ASSERT_TRUE(mProcessor->SetUpProcessing(&setup));
+    }
+    void TearDown() override
+    {
+        if (mProcessor)
+            mProcessor->Release();
+        if (mFactory)
+            mFactory->Release();
+        if (mLibrary)
+            dlclose(mLibrary);
+    }
+    // Peak of the next blocks of 64 samples, with the MIDI message at the start.
+    float Peak(int blocks, std::vector<P::SMidiEvent> events = {})
+    {
+        float peak = 0.f;
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<float> left(64), right(64);
+            float* outputs[2] = {left.data(), right.data()};
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = 64;
+            data.mMidiEvents = b == 0 && !events.empty() ? events.data() : nullptr;
+            data.mMidiEventNumber = b == 0 ? static_cast<uint32_t>(events.size()) : 0;
+            EXPECT_TRUE(mProcessor->Process(&data));
+            for (float v : left)
+                peak = std::max(peak, std::fabs(v));
+        }
+        return peak;
+    }
+    static P::SMidiEvent Midi(uint8_t status, uint8_t note, uint8_t velocity)
+    {
+        P::SMidiEvent event;
+        event.mBytes[0] = status;
+        event.mBytes[1] = note;
+        event.mBytes[2] = velocity;
+        event.mSize = 3;
+        return event;
+    }
+
+    void* mLibrary = nullptr;
+    P::IProcessorFactory* mFactory = nullptr;
+    P::IProcessor_V4* mProcessor = nullptr;
+};
+
+} // namespace
+
+TEST_F(FmEngine, KeySoundsAndFadesAfterItsRelease)
+{
+    EXPECT_EQ(Peak(4), 0.f) << "silent without a key";
+    EXPECT_GT(Peak(20, {Midi(0x90, 60, 100)}), 0.05f);
+    Peak(1, {Midi(0x80, 60, 0)});
+    // The release (0.4 s by default) has ended after a second.
+    Peak(750);
+    EXPECT_LT(Peak(4), 1e-4f);
+}
+
+TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
+{
+    uint32_t id = 0;
+    P::SParameterInfo info;
+    ASSERT_TRUE(mProcessor->GetParameterInfo(0, &id, &info));
+    EXPECT_STREQ(info.mName, "fm_ratio");
+    EXPECT_FALSE(mProcessor->GetParameterInfo(5, &id, &info));
+    float before = 0.f;
+    ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
+    EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
+    float after = -1.f;
+    ASSERT_TRUE(mProcessor->GetParameterValue(1, &after));
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(mProcessor->SetParameterValue(1, 7.f));
+    ASSERT_TRUE(mProcessor->GetParameterValue(1, &after));
+    EXPECT_EQ(after, 1.f) << "values are clamped to the normalized range";
+}
