@@ -127,7 +127,12 @@ protected:
         Send(control, 1.f);
         Send(control, 0.f);
     }
-    std::string RowName(int index) { return Model().GetRows().at(static_cast<std::size_t>(index)).mId.mName; }
+    std::string RowName(int index)
+    {
+        const auto& rows = Model().GetRows();
+        const auto at = static_cast<std::size_t>(index);
+        return at < rows.size() ? rows[at].mId.mName : std::string();
+    }
     float Value() { return static_cast<float>(c->getParamNormalized(mParam)); }
     std::string Shown() { return c->shown.empty() ? std::string() : c->shown.back(); }
 
