@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +158,18 @@ protected:
             return {};
         return std::vector<char>(static_cast<char*>(data), static_cast<char*>(data) + size);
     }
+    // The parameters whose values are not the expected ones, by index and name.
+    static std::string Differences(AEffect* effect, const std::vector<float>& expected)
+    {
+        std::ostringstream text;
+        text.precision(9);
+        const std::vector<float> values = Parameters(effect);
+        for (std::size_t i = 0; i < values.size() && i < expected.size(); ++i)
+            if (values[i] != expected[i])
+                text << i << " " << Text(effect, effGetParamName, static_cast<int>(i)) << ": " << values[i]
+                     << " instead of " << expected[i] << "\n";
+        return text.str();
+    }
     // States are applied on the plug-in's message thread: wait for them.
     static bool WaitForParameters(AEffect* effect, const std::vector<float>& expected)
     {
@@ -244,6 +257,9 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     const float automated[] = {0.75f, 0.8f, 0.6f, 0.25f, 0.5f};
     for (int i = 0; i < std::min(first->numParams, 5); ++i)
         first->setParameter(first, i, automated[i]);
+    // The last parameters are the parts' own.
+    first->setParameter(first, first->numParams - 1, 0.3f);
+    first->setParameter(first, first->numParams - 20, 0.6f);
     const std::vector<float> values = Parameters(first);
     const std::vector<char> chunk = Chunk(first);
     ASSERT_GT(chunk.size(), 16u);
@@ -261,7 +277,7 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Call(second, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), const_cast<char*>(chunk.data())),
               1);
-    EXPECT_TRUE(WaitForParameters(second, values));
+    EXPECT_TRUE(WaitForParameters(second, values)) << Differences(second, values);
 
     std::vector<float> audio[2];
     for (int i = 0; i < 2; ++i)

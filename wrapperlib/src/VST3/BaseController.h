@@ -218,6 +218,10 @@ public:
 
     // ---- Parameter creation (per slot)
     bool CreateAndAddAllParameters(uint32_t slot, std::optional<int32_t> tableIndex = std::nullopt);
+    // Appends the parts' musical parameters to the host's list, after every
+    // main-slot parameter, so the ids and indices hosts stored keep their meaning.
+    void PublishPartParameters();
+    bool IsPublishedPartParam(uint32_t id) const { return mPublishedPartParams.count(id) != 0; }
     void ApplySavedValuesToSlot(uint32_t slot);
     bool SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId = std::nullopt);
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
@@ -568,6 +572,8 @@ protected:
     std::unique_ptr<IControllerEditor> mEditor;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
+    // Part parameter ids in the host's list, with the name each stands for.
+    std::map<uint32_t, std::string> mPublishedPartParams;
     SSlotSwitchState mSwitch;
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
     // Audio thread: the per-block slot switch machinery of process.

@@ -773,6 +773,11 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             CLog::Log("message", CLog::kWarning, "host refused performEdit of ", id);
         return true;
     }
+    // A part parameter the host lists is recorded by the host as well; the
+    // engine gets it directly, since the host only echoes main-slot changes.
+    if (!IsInternalParamId(id) && IsPublishedPartParam(id) && componentHandler != nullptr && current.IsFloat() &&
+        SingleComponentEffect::performEdit(id, current.GetFloat()) != kResultOk)
+        CLog::Log("message", CLog::kWarning, "host refused performEdit of ", id);
     SendInternalParamToProcessor(id, current);
     return true;
 }
