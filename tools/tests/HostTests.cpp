@@ -2,6 +2,7 @@
 // headless host solvane-demo load it.
 
 #include "HeadlessHost.h"
+#include "HostileGuiFiles.h"
 #include "StandaloneRun.h"
 #include "X11Capture.h"
 
@@ -514,3 +515,37 @@ TEST_F(DemoScreenshot, RefusesUnknownParametersAndSizes)
     EXPECT_FALSE(Png().exists());
 }
 
+// The builder's hostile files through the bundle: the screenshot run ends
+// with the builder's message, neither crashing nor hanging.
+class DemoHostileGui : public ::testing::TestWithParam<SolvaneTest::HostileCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mDir.getChildFile("res").createDirectory()); }
+    void TearDown() override { mDir.deleteRecursively(); }
+
+    juce::File mDir = juce::File::createTempFile("solvane-hostile");
+};
+
+TEST_P(DemoHostileGui, FailsWithTheBuildersMessage)
+{
+    const juce::File res = mDir.getChildFile("res");
+    for (const auto& [name, text] : GetParam().files)
+        ASSERT_TRUE(res.getChildFile(juce::String(name)).replaceWithText(juce::String(text)));
+    juce::ChildProcess child;
+    const juce::StringArray command{SOLVANE_DEMO_EXE, "--screenshot", mDir.getChildFile("shot.png").getFullPathName(),
+                                    "--bundle", Bundle().getFullPathName(), "--gui",
+                                    res.getChildFile(juce::String(GetParam().files.front().first)).getFullPathName()};
+    ASSERT_TRUE(child.start(command));
+    const bool finished = child.waitForProcessToFinish(60000);
+    if (!finished)
+        child.kill();
+    ASSERT_TRUE(finished) << "the run hung";
+    const juce::String output = child.readAllProcessOutput();
+    // 1 is a refused file; a crash ends with a signal instead.
+    EXPECT_EQ(child.getExitCode(), 1u) << output;
+    EXPECT_TRUE(output.contains("does not build")) << output;
+    EXPECT_TRUE(output.contains(juce::String(GetParam().message))) << output.substring(0, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoHostileGui, ::testing::ValuesIn(SolvaneTest::HostileGuiCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
