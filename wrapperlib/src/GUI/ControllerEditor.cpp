@@ -181,6 +181,34 @@ void ControllerEditor::CreateRootViewComp()
     UnloadAllParts();
     mBuilder.reset();
     mRoot = std::make_unique<JucedViewComp>();
+    mRoot->RegisterSlot<void(const std::string&)>(
+        "LoadSampleInShownPart", DUI::e_void_string, [this](const std::string& path) {
+            try
+            {
+                const int32_t status = LoadSampleInShownPart(path);
+                if (status != JuceQuarvinLib::ISamplesManager::kSampleOk)
+                    CLog::Log("gui", CLog::kWarning, "The sample ", path, " was not loaded (status ", status, ")");
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Log("gui", CLog::kError, "Loading the sample ", path, " failed: ", error.what());
+            }
+        });
+}
+
+int32_t ControllerEditor::LoadSampleInShownPart(const std::string& path)
+{
+    for (uint32_t slot = 1; slot < mParts.size() && mRoot != nullptr; ++slot)
+    {
+        const DUI::SmartComponent* page = mRoot->FindChild(PartName("Slot ", slot, " View"), true);
+        if (page == nullptr || !page->isVisible())
+            continue;
+        SamplesManager* manager = FindSlotSamplesManager(mController, slot);
+        if (manager == nullptr || manager->GetSampleParameters().empty())
+            continue;
+        return manager->SetSampleFromPath(path, manager->GetSampleParameters().front(), true);
+    }
+    return JuceQuarvinLib::ISamplesManager::kNoSample;
 }
 
 void ControllerEditor::CreateSlotUIBuilder()

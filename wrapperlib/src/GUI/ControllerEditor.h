@@ -52,6 +52,10 @@ public:
     void SetGuiResolution(const std::string& name) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
+    // The part whose page is on show takes a sample file chosen in the main
+    // page, in its first sample parameter, and plays it: a status of
+    // ISamplesManager (kNoSample when no part with samples is on show).
+    int32_t LoadSampleInShownPart(const std::string& path);
 
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }
