@@ -30,7 +30,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <set>
 
 namespace Quarvin::WrapperLib
@@ -250,13 +249,6 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     bool built = false;
     {
         KeptImagesScope keptImages(keepImages);
-        // An author's file includes files beside it: its folder is searched first.
-        std::optional<ScopedResourcesFront> authorFolderFirst;
-        if (!authorFile.empty())
-        {
-            authorFolderFirst.emplace();
-            Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(authorFile));
-        }
         built = mBuilder->BuildUI(path, "", true);
     }
     if (!authorFile.empty())
