@@ -152,8 +152,9 @@ TEST(Host, ListsParametersWithTitlesRangesAndDefaults)
     EXPECT_TRUE(output.contains("param\tMaster Volume\t-60")) << output;
 }
 
-// The parts' musical settings a host automates and undoes, with their titles,
-// units and the texts of both ends of their ranges.
+// The musical settings a host automates and undoes, the parts' and those
+// shared by both, with their titles, units and the texts of both ends of
+// their ranges.
 struct PublishedCase
 {
     const char* test;
@@ -174,6 +175,14 @@ const PublishedCase kPublishedPartParameters[] = {
     {"Part1Velocity", "Part 1 Velocity Sensitivity", "", "0", "1"},
     {"Part2Voices", "Part 2 Voices", "", "1", "32"},
     {"Part1Volume", "Part 1 Volume", "dB", "-60", "12"},
+    {"Transpose", "Transpose", "st", "-24", "24"},
+    {"VelocityCurve", "Velocity Curve", "", "Soft", "Custom"},
+    {"ArpMode", "Arp Mode", "", "Off", "Random"},
+    {"ArpRate", "Arp Rate", "", "1/4", "1/32"},
+    {"ArpOctaves", "Arp Octaves", "oct", "1", "4"},
+    {"ArpGate", "Arp Gate", "%", "5", "100"},
+    {"ArpSwing", "Arp Swing", "%", "0", "75"},
+    {"Limiter", "Master Limiter", "", "Off", "On"},
 };
 
 void PrintTo(const PublishedCase& c, std::ostream* os)
@@ -211,8 +220,9 @@ TEST_P(PublishedParameter, HostSeesItWithTitleUnitAndRange)
 INSTANTIATE_TEST_SUITE_P(Demo, PublishedParameter, ::testing::ValuesIn(kPublishedPartParameters),
                          [](const ::testing::TestParamInfo<PublishedCase>& info) { return info.param.test; });
 
-// Hosts keep parameters by index or id: the parts' parameters come after
-// every parameter published before them, which keep their places.
+// Hosts keep parameters by index or id: the shared settings and the parts'
+// parameters come after every parameter published before them, which keep
+// their places.
 TEST(Host, PartParametersFollowEveryEarlierParameter)
 {
     auto instance = Create();
@@ -226,8 +236,11 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);
+    constexpr int kSettings = 8;
+    EXPECT_EQ(FindParameter(*instance, "Master Limiter"), kEarlierCount);
+    EXPECT_EQ(FindParameter(*instance, "Arp Swing"), kEarlierCount + kSettings - 1);
     int partOne = 0, partTwo = 0;
-    for (int i = kEarlierCount; i < parameters.size(); ++i)
+    for (int i = kEarlierCount + kSettings; i < parameters.size(); ++i)
     {
         const juce::String name = parameters[i]->getName(64);
         partOne += name.startsWith("Part 1 ") ? 1 : 0;
@@ -235,7 +248,7 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     }
     EXPECT_EQ(partOne, partTwo);
     EXPECT_GE(partOne, 30);
-    EXPECT_EQ(partOne + partTwo, parameters.size() - kEarlierCount) << "only the parts' parameters follow";
+    EXPECT_EQ(partOne + partTwo, parameters.size() - kEarlierCount - kSettings) << "only the parts' parameters follow";
 }
 
 TEST(Host, AutomationOfAPartParameterChangesThatPartsSound)
@@ -268,7 +281,8 @@ TEST(Host, PartParametersComeBackExactlyFromTheState)
     auto first = Create();
     ASSERT_TRUE(first);
     const std::pair<const char*, float> edits[] = {
-        {"Part 1 Filter Cutoff", 0.3f}, {"Part 2 Pan", 0.2f}, {"Part 1 Osc 1 Wave", 0.8f}, {"Part 2 Amp Attack", 0.37f}};
+        {"Part 1 Filter Cutoff", 0.3f}, {"Part 2 Pan", 0.2f},  {"Part 1 Osc 1 Wave", 0.8f},
+        {"Part 2 Amp Attack", 0.37f},   {"Arp Mode", 0.5f},    {"Arp Gate", 0.3f}};
     for (const auto& [name, value] : edits)
     {
         const int index = FindParameter(*first, name);

@@ -188,11 +188,32 @@ bool IsMusicalPartParameter(const ParamDescriptor& d)
 }
 } // namespace
 
-void BaseController::PublishPartParameters()
+void BaseController::PublishExtraHostParameters()
 {
     for (const auto& published : mPublishedPartParams)
         parameters.removeParameter(published.first);
+    for (const auto& published : mPublishedSettings)
+        parameters.removeParameter(published.first);
     mPublishedPartParams.clear();
+    mPublishedSettings.clear();
+    mSettingHostIds.clear();
+    if (mParamDescProxy.GetSlotDescriptorsIndex(0) >= 0)
+    {
+        const ParamDescRange range = mParamDescProxy.GetInternalParamRange(0);
+        uint32_t id = range.mFirstId;
+        for (const ParamDescriptor& d : range)
+        {
+            const uint32_t internalId = id++;
+            if (!d.mHostVisible || !d.mDefaultValue.IsFloat())
+                continue;
+            // The host's copy formats values; the internal parameter holds them.
+            const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
+            mPublishedSettings.emplace(hostId, internalId);
+            mSettingHostIds.emplace(internalId, hostId);
+            parameters.addParameter(new VstParam(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
+                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping));
+        }
+    }
     for (uint32_t slot = 1; slot < kNbProcessorSlots; ++slot)
     {
         if (mSlots[slot].mInstrumentId == 0 || mParamDescProxy.GetSlotDescriptorsIndex(slot) < 0)
@@ -223,6 +244,15 @@ void BaseController::PublishPartParameters()
             }));
         }
     }
+}
+
+std::optional<uint32_t> BaseController::PublishedHostId(uint32_t id) const
+{
+    if (mPublishedPartParams.count(id) != 0)
+        return id;
+    if (const auto setting = mSettingHostIds.find(id); setting != mSettingHostIds.end())
+        return setting->second;
+    return std::nullopt;
 }
 
 void BaseController::ApplySavedValuesToSlot(uint32_t slot)

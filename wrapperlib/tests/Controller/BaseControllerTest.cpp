@@ -111,6 +111,40 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.75);
 }
 
+// The main slot's internal settings marked host_visible are in the host's
+// list too, under ids past every slot's: the internal parameter holds the
+// value either side sets.
+TEST_F(ControllerTest, PublishedSettingsStandForTheirInternalParameters)
+{
+    ScopedMessageThreadAccess access;
+    uint32_t mode = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Arp Mode", mode));
+    ASSERT_TRUE(IsInternalParamId(mode));
+    const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(mode);
+    Vst::ParameterInfo info{};
+    bool listed = false;
+    for (int32 i = static_cast<int32>(c->GetParamDescProxy().GetNbVstParams(0)); i < c->getParameterCount(); ++i)
+        if (c->getParameterInfo(i, info) == kResultOk && info.id == hostId)
+            listed = Utf16ToUtf8(info.title, 128) == "Arp Mode" && info.stepCount == 4;
+    EXPECT_TRUE(listed);
+
+    ASSERT_EQ(c->setParamNormalized(hostId, 0.5), kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParameter(mode).GetValue().GetFloat(), 0.5f);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(hostId), 0.5);
+    Vst::String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(hostId, 1.0, text), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "Random");
+
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    c->PerformEdit(kFirstSourceId, mode, ParamValue(0.25f));
+    c->setComponentHandler(nullptr);
+    ASSERT_FALSE(handler.edits.empty());
+    EXPECT_EQ(handler.edits.back().first, hostId);
+    EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.25);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(hostId), 0.25);
+}
+
 TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)
 {
     ScopedMessageThreadAccess access;
