@@ -299,7 +299,7 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
 }
 
 // SAMPLE... of the main page: the part on show takes the chosen file and
-// plays it; the other part keeps what it had.
+// plays it, and the page shows its name; the other part keeps what it had.
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();
@@ -346,6 +346,20 @@ TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
     while (after < 0.01f && std::chrono::steady_clock::now() < end)
         after = PlayNote(*c);
     EXPECT_GT(after, 0.01f);
+    SmartComponent* shown = editor.GetBuilder()->FindWidget("Sample File");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetText(), "saw_c4.wav");
+
+    // A file outside the samples folders is refused: the part keeps its
+    // sample and the page says why.
+    const std::filesystem::path outside = TestRoot() / "outside.wav";
+    std::filesystem::copy_file(sample, outside, std::filesystem::copy_options::overwrite_existing);
+    chosen.clearQuick();
+    chosen.add(juce::File(outside.string()));
+    navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true);
+    EXPECT_EQ(shown->GetText(), "Not in the samples folders: outside.wav");
+    EXPECT_EQ(DataText(*c, 2, "Layer Sample Path"), played);
+    EXPECT_GT(PlayNote(*c), 0.01f);
     c->setActive(false);
 }
 
