@@ -19,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -170,6 +171,20 @@ protected:
                      << " instead of " << expected[i] << "\n";
         return text.str();
     }
+    // The values once they have held still for a while.
+    static std::vector<float> SettledParameters(AEffect* effect)
+    {
+        std::vector<float> last = Parameters(effect);
+        for (int round = 0, still = 0; round < 300 && still < 10; ++round)
+        {
+            Call(effect, effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<float> now = Parameters(effect);
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
+    }
     // States are applied on the plug-in's message thread: wait for them.
     static bool WaitForParameters(AEffect* effect, const std::vector<float>& expected)
     {
@@ -260,7 +275,8 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     // The last parameters are the parts' own.
     first->setParameter(first, first->numParams - 1, 0.3f);
     first->setParameter(first, first->numParams - 20, 0.6f);
-    const std::vector<float> values = Parameters(first);
+    // The macros drive settings the host sees too, on the plug-in's message thread.
+    const std::vector<float> values = SettledParameters(first);
     const std::vector<char> chunk = Chunk(first);
     ASSERT_GT(chunk.size(), 16u);
 

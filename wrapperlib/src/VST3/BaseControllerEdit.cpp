@@ -109,8 +109,6 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
         // A published setting: the main slot's internal parameter takes the value.
         if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
         {
-            if (Vst::Parameter* shown = getParameterObject(id))
-                shown->setNormalized(value);
             PerformEdit(kOriginExternal, setting->second, ParamValue(static_cast<float>(value)));
             return kResultOk;
         }
