@@ -171,7 +171,8 @@ protected:
                      << " instead of " << expected[i] << "\n";
         return text.str();
     }
-    // The values once they have held still for a while.
+    // The values once they have held still for a while: the macros move the
+    // settings they drive on the plug-in's message thread.
     static std::vector<float> SettledParameters(AEffect* effect)
     {
         std::vector<float> last = Parameters(effect);
@@ -275,7 +276,6 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     // The last parameters are the parts' own.
     first->setParameter(first, first->numParams - 1, 0.3f);
     first->setParameter(first, first->numParams - 20, 0.6f);
-    // The macros drive settings the host sees too, on the plug-in's message thread.
     const std::vector<float> values = SettledParameters(first);
     const std::vector<char> chunk = Chunk(first);
     ASSERT_GT(chunk.size(), 16u);
@@ -318,7 +318,7 @@ TEST_F(Vst2Host, MalformedChunksAreRefused)
     ASSERT_NE(effect, nullptr);
     for (int i = 0; i < std::min(effect->numParams, 4); ++i)
         effect->setParameter(effect, i, 0.3f);
-    const std::vector<float> before = Parameters(effect);
+    const std::vector<float> before = SettledParameters(effect);
     const std::vector<char> good = Chunk(effect);
     ASSERT_GT(good.size(), 16u);
     int64_t firstSize = 0;
