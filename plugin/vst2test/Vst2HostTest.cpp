@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -157,6 +159,33 @@ protected:
             return {};
         return std::vector<char>(static_cast<char*>(data), static_cast<char*>(data) + size);
     }
+    // The parameters whose values are not the expected ones, by index and name.
+    static std::string Differences(AEffect* effect, const std::vector<float>& expected)
+    {
+        std::ostringstream text;
+        text.precision(9);
+        const std::vector<float> values = Parameters(effect);
+        for (std::size_t i = 0; i < values.size() && i < expected.size(); ++i)
+            if (values[i] != expected[i])
+                text << i << " " << Text(effect, effGetParamName, static_cast<int>(i)) << ": " << values[i]
+                     << " instead of " << expected[i] << "\n";
+        return text.str();
+    }
+    // The values once they have held still for a while: the macros move the
+    // settings they drive on the plug-in's message thread.
+    static std::vector<float> SettledParameters(AEffect* effect)
+    {
+        std::vector<float> last = Parameters(effect);
+        for (int round = 0, still = 0; round < 300 && still < 10; ++round)
+        {
+            Call(effect, effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::vector<float> now = Parameters(effect);
+            still = now == last ? still + 1 : 0;
+            last = std::move(now);
+        }
+        return last;
+    }
     // States are applied on the plug-in's message thread: wait for them.
     static bool WaitForParameters(AEffect* effect, const std::vector<float>& expected)
     {
@@ -244,7 +273,10 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     const float automated[] = {0.75f, 0.8f, 0.6f, 0.25f, 0.5f};
     for (int i = 0; i < std::min(first->numParams, 5); ++i)
         first->setParameter(first, i, automated[i]);
-    const std::vector<float> values = Parameters(first);
+    // The last parameters are the parts' own.
+    first->setParameter(first, first->numParams - 1, 0.3f);
+    first->setParameter(first, first->numParams - 20, 0.6f);
+    const std::vector<float> values = SettledParameters(first);
     const std::vector<char> chunk = Chunk(first);
     ASSERT_GT(chunk.size(), 16u);
 
@@ -261,7 +293,7 @@ TEST_F(Vst2Host, ChunkRestoresAnotherInstance)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(Call(second, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), const_cast<char*>(chunk.data())),
               1);
-    EXPECT_TRUE(WaitForParameters(second, values));
+    EXPECT_TRUE(WaitForParameters(second, values)) << Differences(second, values);
 
     std::vector<float> audio[2];
     for (int i = 0; i < 2; ++i)
@@ -286,7 +318,7 @@ TEST_F(Vst2Host, MalformedChunksAreRefused)
     ASSERT_NE(effect, nullptr);
     for (int i = 0; i < std::min(effect->numParams, 4); ++i)
         effect->setParameter(effect, i, 0.3f);
-    const std::vector<float> before = Parameters(effect);
+    const std::vector<float> before = SettledParameters(effect);
     const std::vector<char> good = Chunk(effect);
     ASSERT_GT(good.size(), 16u);
     int64_t firstSize = 0;

@@ -199,6 +199,37 @@ TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
     EXPECT_LT(PlayRms(*instance), loud / 4.0);
 }
 
+// A part's knob is a host parameter too: its drag is one gesture the host
+// records, and the host's value follows it.
+TEST_F(Editor, DragOnAPartKnobReachesTheHost)
+{
+    const int cutoff = FindParameter(*instance, "Part 1 Filter Cutoff");
+    ASSERT_GE(cutoff, 0);
+    auto& parameter = *instance->getParameters()[cutoff];
+    const float before = parameter.getValue();
+    GestureRecorder gestures;
+    parameter.addListener(&gestures);
+    Open();
+    // Part 1's page: the filter panel's cutoff knob.
+    const juce::Point<int> centre{384 + 10 + 22, 368 + 12 + 62 + 22};
+    const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 6; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y + 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    parameter.removeListener(&gestures);
+    EXPECT_LT(parameter.getValue(), before - 0.1f);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
+}
+
 TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
 {
     Open();

@@ -2,6 +2,7 @@
 // headless host solvane-demo load it.
 
 #include "HeadlessHost.h"
+#include "HostileGuiFiles.h"
 #include "StandaloneRun.h"
 #include "X11Capture.h"
 
@@ -149,6 +150,158 @@ TEST(Host, ListsParametersWithTitlesRangesAndDefaults)
     ASSERT_EQ(RunDemo({"--list", "--bundle", Bundle().getFullPathName()}, output), 0) << output;
     EXPECT_TRUE(output.contains("class\tSolvane X3\tInstrument|Synth")) << output;
     EXPECT_TRUE(output.contains("param\tMaster Volume\t-60")) << output;
+}
+
+// The musical settings a host automates and undoes, the parts' and those
+// shared by both, with their titles, units and the texts of both ends of
+// their ranges.
+struct PublishedCase
+{
+    const char* test;
+    const char* title;
+    const char* unit;
+    const char* lowest;
+    const char* highest;
+};
+
+const PublishedCase kPublishedPartParameters[] = {
+    {"Part1Cutoff", "Part 1 Filter Cutoff", "Hz", "20", "20000"},
+    {"Part2Resonance", "Part 2 Filter Resonance", "", "0", "1"},
+    {"Part1FilterType", "Part 1 Filter Type", "", "Low Pass", "High Pass"},
+    {"Part1AmpAttack", "Part 1 Amp Attack", "s", "0.001", "10"},
+    {"Part2FilterRelease", "Part 2 Filter Release", "s", "0.001", "10"},
+    {"Part2LfoRate", "Part 2 LFO Rate", "Hz", "0.05", "20"},
+    {"Part1LfoWave", "Part 1 LFO Wave", "", "Sine", "Sample & Hold"},
+    {"Part1Velocity", "Part 1 Velocity Sensitivity", "", "0", "1"},
+    {"Part2Voices", "Part 2 Voices", "", "1", "32"},
+    {"Part1Volume", "Part 1 Volume", "dB", "-60", "12"},
+    {"Transpose", "Transpose", "st", "-24", "24"},
+    {"VelocityCurve", "Velocity Curve", "", "Soft", "Custom"},
+    {"ArpMode", "Arp Mode", "", "Off", "Random"},
+    {"ArpRate", "Arp Rate", "", "1/4", "1/32"},
+    {"ArpOctaves", "Arp Octaves", "oct", "1", "4"},
+    {"ArpGate", "Arp Gate", "%", "5", "100"},
+    {"ArpSwing", "Arp Swing", "%", "0", "75"},
+    {"Limiter", "Master Limiter", "", "Off", "On"},
+};
+
+void PrintTo(const PublishedCase& c, std::ostream* os)
+{
+    *os << c.title;
+}
+
+class PublishedParameter : public ::testing::TestWithParam<PublishedCase>
+{
+protected:
+    static void SetUpTestSuite() { sInstance = Create().release(); }
+    static void TearDownTestSuite()
+    {
+        delete sInstance;
+        sInstance = nullptr;
+    }
+    static juce::AudioPluginInstance* sInstance;
+};
+
+juce::AudioPluginInstance* PublishedParameter::sInstance = nullptr;
+
+TEST_P(PublishedParameter, HostSeesItWithTitleUnitAndRange)
+{
+    ASSERT_TRUE(sInstance);
+    const PublishedCase& c = GetParam();
+    const int index = FindParameter(*sInstance, c.title);
+    ASSERT_GE(index, 0) << c.title << " is not a host parameter";
+    auto* parameter = sInstance->getParameters()[index];
+    EXPECT_TRUE(parameter->isAutomatable());
+    EXPECT_EQ(parameter->getLabel(), c.unit);
+    EXPECT_TRUE(parameter->getText(0.f, 32).startsWith(c.lowest)) << parameter->getText(0.f, 32);
+    EXPECT_TRUE(parameter->getText(1.f, 32).startsWith(c.highest)) << parameter->getText(1.f, 32);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, PublishedParameter, ::testing::ValuesIn(kPublishedPartParameters),
+                         [](const ::testing::TestParamInfo<PublishedCase>& info) { return info.param.test; });
+
+// Hosts keep parameters by index or id: the shared settings and the parts'
+// parameters come after every parameter published before them, which keep
+// their places.
+TEST(Host, PartParametersFollowEveryEarlierParameter)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    const auto& parameters = instance->getParameters();
+    EXPECT_EQ(FindParameter(*instance, "Master Volume"), 0);
+    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 20);
+    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 21);
+    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 101);
+    constexpr int kEarlierCount = 21 + 81 + 16 * 130;
+    ASSERT_GT(parameters.size(), kEarlierCount);
+    EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
+        << parameters[kEarlierCount - 1]->getName(64);
+    constexpr int kSettings = 8;
+    EXPECT_EQ(FindParameter(*instance, "Master Limiter"), kEarlierCount);
+    EXPECT_EQ(FindParameter(*instance, "Arp Swing"), kEarlierCount + kSettings - 1);
+    int partOne = 0, partTwo = 0;
+    for (int i = kEarlierCount + kSettings; i < parameters.size(); ++i)
+    {
+        const juce::String name = parameters[i]->getName(64);
+        partOne += name.startsWith("Part 1 ") ? 1 : 0;
+        partTwo += name.startsWith("Part 2 ") ? 1 : 0;
+    }
+    EXPECT_EQ(partOne, partTwo);
+    EXPECT_GE(partOne, 30);
+    EXPECT_EQ(partOne + partTwo, parameters.size() - kEarlierCount - kSettings) << "only the parts' parameters follow";
+}
+
+TEST(Host, AutomationOfAPartParameterChangesThatPartsSound)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    const double open = Rms(Render(*instance, OneNote(57, 0.5), 0.6, kBlock), 4410, 22050);
+    ASSERT_GT(open, 1e-3);
+    const int cutoff[] = {FindParameter(*instance, "Part 1 Filter Cutoff"),
+                          FindParameter(*instance, "Part 2 Filter Cutoff")};
+    ASSERT_GE(cutoff[0], 0);
+    ASSERT_GE(cutoff[1], 0);
+    // Each part's filter closed in turn: the first leaves the other part sounding.
+    std::vector<double> levels;
+    for (const int index : cutoff)
+    {
+        auto audio = Render(*instance, OneNote(57, 0.5), 0.6, kBlock, [&](juce::AudioPluginInstance& p, juce::int64 at) {
+            if (at == 0)
+                p.getParameters()[index]->setValueNotifyingHost(0.f); // 20 Hz
+        });
+        levels.push_back(Rms(audio, 4410, 22050));
+    }
+    EXPECT_LT(levels[0], open * 0.9);
+    EXPECT_GT(levels[0], open * 0.2);
+    EXPECT_LT(levels[1], open * 0.05);
+}
+
+TEST(Host, PartParametersComeBackExactlyFromTheState)
+{
+    auto first = Create();
+    ASSERT_TRUE(first);
+    const std::pair<const char*, float> edits[] = {
+        {"Part 1 Filter Cutoff", 0.3f}, {"Part 2 Pan", 0.2f},  {"Part 1 Osc 1 Wave", 0.8f},
+        {"Part 2 Amp Attack", 0.37f},   {"Arp Mode", 0.5f},    {"Arp Gate", 0.3f}};
+    for (const auto& [name, value] : edits)
+    {
+        const int index = FindParameter(*first, name);
+        ASSERT_GE(index, 0) << name;
+        first->getParameters()[index]->setValueNotifyingHost(value);
+    }
+    Render(*first, {}, 0.05, kBlock);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+
+    auto second = Create();
+    ASSERT_TRUE(second);
+    second->setStateInformation(state.getData(), int(state.getSize()));
+    const auto& parameters = first->getParameters();
+    const int pan = FindParameter(*second, "Part 2 Pan");
+    for (int i = 0; i < 200 && second->getParameters()[pan]->getValue() != parameters[pan]->getValue(); ++i)
+        PumpHost(10);
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_EQ(second->getParameters()[i]->getValue(), parameters[i]->getValue()) << parameters[i]->getName(64);
 }
 
 TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
@@ -375,3 +528,38 @@ TEST_F(DemoScreenshot, RefusesUnknownParametersAndSizes)
     EXPECT_EQ(RunDemo({"--gui", "page.xml"}, output), 2) << "no shot to take";
     EXPECT_FALSE(Png().exists());
 }
+
+// The builder's hostile files through the bundle: the screenshot run ends
+// with the builder's message, neither crashing nor hanging.
+class DemoHostileGui : public ::testing::TestWithParam<SolvaneTest::HostileCase>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mDir.getChildFile("res").createDirectory()); }
+    void TearDown() override { mDir.deleteRecursively(); }
+
+    juce::File mDir = juce::File::createTempFile("solvane-hostile");
+};
+
+TEST_P(DemoHostileGui, FailsWithTheBuildersMessage)
+{
+    const juce::File res = mDir.getChildFile("res");
+    for (const auto& [name, text] : GetParam().files)
+        ASSERT_TRUE(res.getChildFile(juce::String(name)).replaceWithText(juce::String(text)));
+    juce::ChildProcess child;
+    const juce::StringArray command{SOLVANE_DEMO_EXE, "--screenshot", mDir.getChildFile("shot.png").getFullPathName(),
+                                    "--bundle", Bundle().getFullPathName(), "--gui",
+                                    res.getChildFile(juce::String(GetParam().files.front().first)).getFullPathName()};
+    ASSERT_TRUE(child.start(command));
+    const bool finished = child.waitForProcessToFinish(60000);
+    if (!finished)
+        child.kill();
+    ASSERT_TRUE(finished) << "the run hung";
+    const juce::String output = child.readAllProcessOutput();
+    // 1 is a refused file; a crash ends with a signal instead.
+    EXPECT_EQ(child.getExitCode(), 1u) << output;
+    EXPECT_TRUE(output.contains("does not build")) << output;
+    EXPECT_TRUE(output.contains(juce::String(GetParam().message))) << output.substring(0, 600);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoHostileGui, ::testing::ValuesIn(SolvaneTest::HostileGuiCases()),
+                         [](const auto& info) { return std::string(info.param.name); });

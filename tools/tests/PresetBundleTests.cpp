@@ -65,11 +65,13 @@ double Normalised(const std::string& reply)
     return value;
 }
 
-// The database is filled on a worker: the first load may come too early.
+// The database is filled on a worker: the first load may come too early,
+// before the preset or its whole bank is indexed.
 int LoadOnceIndexed(const StandaloneRun& run, const std::string& words, std::string& output)
 {
     int status = -1;
-    while ((status = Console(words, output)) != 0 && output.find("not found") != std::string::npos &&
+    while ((status = Console(words, output)) != 0 &&
+           (output.find("not found") != std::string::npos || output.find("unknown bank") != std::string::npos) &&
            run.Since() < 3.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return status;

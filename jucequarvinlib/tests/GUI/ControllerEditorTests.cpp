@@ -11,15 +11,22 @@
 #include "Samples/SamplesManager.h"
 #include "Images/QuarvinImageManager.h"
 #include "Widgets/Button.h"
+#include "Widgets/FileNavigator.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
 
 #include <gtest/gtest.h>
 
+#include <pluginterfaces/vst/ivstevents.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include "Preset/PresetTables.h"
 
 #include <fstream>
+#include <thread>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::WrapperLib::Testing;
@@ -33,7 +40,7 @@ namespace
 void CopyResourceFolders()
 {
     namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml"})
+    for (const char* folder : {"images", "fonts", "gui_xml", "Samples"})
     {
         const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
         const fs::path to = TestRoot() / "resources" / folder;
@@ -237,6 +244,142 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
     EXPECT_EQ(popup->GetManagerCount(), managers - 1);
     editor.AdoptSamplesManager(1);
     EXPECT_EQ(popup->GetManagerCount(), managers);
+}
+
+
+// A note's start or end for one process call.
+struct NoteEvents final : Steinberg::Vst::IEventList
+{
+    NoteEvents(Steinberg::int16 pitch, bool on)
+    {
+        if (on)
+        {
+            event.type = Steinberg::Vst::Event::kNoteOnEvent;
+            event.noteOn = {0, pitch, 0.f, 0.9f, 0, -1};
+        }
+        else
+        {
+            event.type = Steinberg::Vst::Event::kNoteOffEvent;
+            event.noteOff = {0, pitch, 0.f, -1, 0.f};
+        }
+    }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return 1; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Steinberg::Vst::Event& e) override
+    {
+        if (index != 0)
+            return Steinberg::kResultFalse;
+        e = event;
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    Steinberg::Vst::Event event{};
+};
+
+// The loudest sample of a note held for a fifth of a second.
+float PlayNote(BaseController& c)
+{
+    StereoOutputBlock block(256);
+    NoteEvents on(60, true), off(60, false);
+    float peak = 0.f;
+    for (int i = 0; i < 40; ++i)
+    {
+        block.data.inputEvents = i == 0 ? &on : nullptr;
+        c.process(block.data);
+        for (const float v : block.left)
+            peak = std::max(peak, std::abs(v));
+    }
+    // Released, and the release over before the next note.
+    block.data.inputEvents = &off;
+    for (int i = 0; i < 100; ++i)
+    {
+        c.process(block.data);
+        block.data.inputEvents = nullptr;
+    }
+    return peak;
+}
+
+std::string DataText(BaseController& c, uint32_t slot, const char* name)
+{
+    uint32_t id = 0;
+    if (!c.GetParamDescProxy().FindParamId(slot, name, id))
+        return "(no parameter)";
+    const ParamValue& value = c.GetParameter(id).GetValue();
+    if (!value.IsData() || value.GetData() == nullptr)
+        return {};
+    const char* text = reinterpret_cast<const char*>(value.GetData());
+    return std::string(text, strnlen(text, value.GetSize()));
+}
+
+// SAMPLE... of the main page: the part on show takes the chosen file and
+// plays it, and the page shows its name; the other part keeps what it had.
+TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    if (!EngineBuilt() || FindSlotSamplesManager(*c, 2) == nullptr)
+        GTEST_SKIP() << "the demo engine is not built: no parts";
+    ScopedMessageThreadAccess access;
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, 256, 48000.};
+    ASSERT_EQ(c->setupProcessing(setup), Steinberg::kResultOk);
+    ASSERT_EQ(c->setActive(true), Steinberg::kResultOk);
+    // Only the sample sounds: every oscillator is off.
+    for (uint32_t slot : {1u, 2u})
+        for (const char* name : {"osc1_level", "osc2_level"})
+        {
+            uint32_t id = 0;
+            ASSERT_TRUE(c->GetParamDescProxy().FindParamId(slot, name, id)) << name;
+            c->performEdit(kOriginInternal, id, ParamValue(0.f));
+        }
+    const float before = PlayNote(*c);
+    EXPECT_LT(before, 1e-4f);
+
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false));
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_NE(root->FindChild("Slot 1 View", true), nullptr);
+    ASSERT_NE(root->FindChild("Slot 2 View", true), nullptr);
+    root->FindChild("Slot 1 View", true)->setVisible(false);
+    root->FindChild("Slot 2 View", true)->setVisible(true);
+    auto* navigator =
+        dynamic_cast<Quarvin::JuceQuarvinLib::FileNavigator*>(editor.GetBuilder()->FindWidget("Sample Navigator"));
+    ASSERT_NE(navigator, nullptr);
+    const std::filesystem::path sample = TestRoot() / "resources" / "Samples" / "Solvane" / "Factory" / "saw_c4.wav";
+    ASSERT_TRUE(std::filesystem::exists(sample));
+    juce::Array<juce::File> chosen;
+    chosen.add(juce::File(sample.string()));
+    ASSERT_TRUE(navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true));
+
+    const std::string played = DataText(*c, 2, "Layer Sample Path");
+    EXPECT_EQ(std::filesystem::path(played).filename(), "saw_c4.wav") << played;
+    EXPECT_EQ(DataText(*c, 1, "Layer Sample Path"), "");
+    // The engine reads the file on a thread of its own.
+    float after = 0.f;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (after < 0.01f && std::chrono::steady_clock::now() < end)
+        after = PlayNote(*c);
+    EXPECT_GT(after, 0.01f);
+    SmartComponent* shown = editor.GetBuilder()->FindWidget("Sample File");
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetText(), "saw_c4.wav");
+
+    // A file outside the samples folders is refused: the part keeps its
+    // sample and the page says why.
+    const std::filesystem::path outside = TestRoot() / "outside.wav";
+    std::filesystem::copy_file(sample, outside, std::filesystem::copy_options::overwrite_existing);
+    chosen.clearQuick();
+    chosen.add(juce::File(outside.string()));
+    navigator->ApplyChoice(Quarvin::JuceQuarvinLib::FileNavigator::Mode::kFile, chosen, true);
+    EXPECT_EQ(shown->GetText(), "Not in the samples folders: outside.wav");
+    EXPECT_EQ(DataText(*c, 2, "Layer Sample Path"), played);
+    EXPECT_GT(PlayNote(*c), 0.01f);
+    c->setActive(false);
 }
 
 } // namespace

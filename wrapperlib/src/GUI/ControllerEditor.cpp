@@ -180,6 +180,54 @@ void ControllerEditor::CreateRootViewComp()
     UnloadAllParts();
     mBuilder.reset();
     mRoot = std::make_unique<JucedViewComp>();
+    mRoot->RegisterSlot<void(const std::string&)>(
+        "LoadSampleInShownPart", DUI::e_void_string, [this](const std::string& path) {
+            try
+            {
+                const int32_t status = LoadSampleInShownPart(path);
+                if (status != JuceQuarvinLib::ISamplesManager::kSampleOk)
+                    CLog::Log("gui", CLog::kWarning, "The sample ", path, " was not loaded (status ", status, ")");
+                if (mRoot != nullptr)
+                    mRoot->mSampleShown(SampleShownText(path, status));
+            }
+            catch (const std::exception& error)
+            {
+                CLog::Log("gui", CLog::kError, "Loading the sample ", path, " failed: ", error.what());
+            }
+        });
+}
+
+std::string ControllerEditor::SampleShownText(const std::string& path, int32_t status)
+{
+    using Samples = JuceQuarvinLib::ISamplesManager;
+    const std::string name = GetFileName(path);
+    switch (status)
+    {
+        case Samples::kSampleOk: return name;
+        case Samples::kOutsideSamplesFolders: return "Not in the samples folders: " + name;
+        case Samples::kExtensionRefused: return "Not a sample file: " + name;
+        case Samples::kNoSample: return "No part to play " + name;
+        default: return "Cannot play " + name;
+    }
+}
+
+int32_t ControllerEditor::LoadSampleInShownPart(const std::string& path)
+{
+    using Samples = JuceQuarvinLib::ISamplesManager;
+    for (uint32_t slot = 1; slot < mParts.size() && mRoot != nullptr; ++slot)
+    {
+        const DUI::SmartComponent* page = mRoot->FindChild(PartName("Slot ", slot, " View"), true);
+        if (page == nullptr || !page->isVisible())
+            continue;
+        SamplesManager* manager = FindSlotSamplesManager(mController, slot);
+        if (manager == nullptr || manager->GetSampleParameters().empty())
+            continue;
+        // A file the part may not play changes nothing: the part keeps its sample.
+        if (const int32_t status = manager->CheckSampleFile(path); status != Samples::kSampleOk)
+            return status;
+        return manager->SetSampleFromPath(path, manager->GetSampleParameters().front(), true);
+    }
+    return Samples::kNoSample;
 }
 
 void ControllerEditor::CreateSlotUIBuilder()

@@ -54,6 +54,13 @@ public:
     void SetFrameLimit(int32_t framesPerSecond) override;
     void ForgetSamplesManager(uint32_t slot) override;
     void AdoptSamplesManager(uint32_t slot) override;
+    // The part whose page is on show takes a sample file chosen in the main
+    // page, in its first sample parameter, and plays it: a status of
+    // ISamplesManager (kNoSample when no part with samples is on show).
+    int32_t LoadSampleInShownPart(const std::string& path);
+    // What the main page shows for a chosen sample: its name, or why the part
+    // does not play it.
+    static std::string SampleShownText(const std::string& path, int32_t status);
 
     JucedViewComp* GetRootView() const { return mRoot.get(); }
     JucedUIBuilder* GetBuilder() const { return mBuilder.get(); }

@@ -28,6 +28,7 @@ JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
     RegisterSignal("GuiLoaded", e_void_void, &mGuiLoaded);
     RegisterSignal("CanOptimizeSize", e_void_int, &mCanOptimizeSize);
     RegisterSignal("BaseViewLoaded", e_void_void, &mBaseViewLoaded);
+    RegisterSignal("SampleShown", e_void_string, &mSampleShown);
 
     RegisterSlot<void()>("OpenAudioSettings", e_void_void, [this] {
         if (JucedBaseView* view = GetEditorView(); view && view->GetController())

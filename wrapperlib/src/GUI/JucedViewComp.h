@@ -69,6 +69,9 @@ public:
     boost::signals2::signal<void()> mGuiLoaded;
     boost::signals2::signal<void(int)> mCanOptimizeSize;
     boost::signals2::signal<void()> mBaseViewLoaded;
+    // What became of a sample chosen for the part on show: its name, or why it
+    // does not play.
+    boost::signals2::signal<void(const std::string&)> mSampleShown;
 
 private:
     class SizeUpdateRequest : public juce::AsyncUpdater

@@ -12,6 +12,9 @@ inline constexpr uint32_t kParamIdsPerSlot = 1000000;
 inline constexpr uint32_t kInternalParamFlag = 0x80000000u;
 inline constexpr uint32_t kNbProcessorSlots = 3;
 inline constexpr uint32_t kInvalidParamId = 0xFFFFFFFFu;
+// Host ids of the main slot's internal parameters that the host lists too:
+// past every slot's ids, this number + the parameter's internal index.
+inline constexpr uint32_t kFirstPublishedSettingId = kNbProcessorSlots * kParamIdsPerSlot;
 
 constexpr uint32_t MakeParamId(uint32_t slot, uint32_t index, bool internal)
 {

@@ -150,6 +150,8 @@ struct ParamDescriptor
     std::string mProcessorParamName;
     uint32_t mEngineParamId = kUnsetIndex;
     bool mTransmittedToProcessor = true;
+    // An internal parameter of the main slot that the host lists as well.
+    bool mHostVisible = false;
 
     bool HasFlag(uint64_t flag) const { return (mFlags & flag) != 0; }
     void SetFlag(uint64_t flag, bool on) { mFlags = on ? (mFlags | flag) : (mFlags & ~flag); }

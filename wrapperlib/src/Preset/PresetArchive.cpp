@@ -69,9 +69,12 @@ public:
     void Byte(uint8_t value) { UInt(value); }
     void Float(float value)
     {
+        // The shortest text that reads back as the same float, whatever the
+        // locale: eight digits lost the last bit of some values.
         char buffer[32];
-        const int length = std::snprintf(buffer, sizeof(buffer), "%.8g", static_cast<double>(value));
-        Token(std::string_view(buffer, static_cast<std::size_t>(length)));
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+        Token(error == std::errc() ? std::string_view(buffer, static_cast<std::size_t>(end - buffer))
+                                   : std::string_view("0"));
     }
     void Text(std::string_view text)
     {

@@ -38,7 +38,8 @@ enum Attr
     aSavedInPreset, aSavedInPrefFile, aSavedInPresetIfUserChangeMacro, aTransmittedToProcessor,
     aHistoryIgnoreFromUI, aHistoryIgnoreFromProcessor, aIsFileIndexer, aIndexerMaxPathsCount,
     aIsAudioSampleObject, aIsAudioSamplePath, aRpnScaleFactor, aRealTimeMidi, aMapping, aMappingMin, aMappingMax,
-    aMappingPrecision, aMappingPrecisionFinetune, aMappingFlipped, aMappingTable, aSecondName, aPartNumber, kAttrCount
+    aMappingPrecision, aMappingPrecisionFinetune, aMappingFlipped, aMappingTable, aSecondName, aPartNumber,
+    aHostVisible, kAttrCount
 };
 
 constexpr std::array<const char*, kAttrCount> kAttrNames = {
@@ -55,7 +56,7 @@ constexpr std::array<const char*, kAttrCount> kAttrNames = {
     "historyignorefromUI", "historyignorefromprocessor", "is_file_indexer", "indexer_max_paths_count",
     "is_audio_sample_object", "is_audio_sample_path", "rpnscalefactor", "realtimemidi", "mapping", "mapping-min",
     "mapping-max", "mapping-precision", "mapping-precision-finetune", "mapping-flipped", "mapping-table",
-    "second_name", "part_number"};
+    "second_name", "part_number", "host_visible"};
 
 const std::unordered_map<std::string_view, int>& AttributeSlots()
 {
@@ -497,6 +498,12 @@ ParamDescriptor ContentLoader::ReadParamTag(xml_tools::Node* node, ProcessorCont
         if (exclusive == 1)
             Throw("Internal parameter " + fullName + " can't have vst flags.", __LINE__);
         d.mVstFlags = 0;
+    }
+    if (tag.Has(aHostVisible) && tag.Bool(aHostVisible))
+    {
+        if (isVst)
+            Throw("Parameter " + fullName + ": host_visible is for internal parameters", __LINE__);
+        d.mHostVisible = true;
     }
     if (tag.Has(aVstNoFlag))
     {

@@ -532,6 +532,8 @@ bool ProcessDataManager::SetUpParams(Vst::IParameterChanges* changes, Proc::SPro
         Vst::IParamValueQueue* queue = changes->getParameterData(qi);
         if (!queue || queue->getPointCount() <= 0) continue;
         const uint32_t h = queue->getParameterId();
+        // Published settings live in the controller alone.
+        if (!IsInternalParamId(h) && h >= kFirstPublishedSettingId) continue;
         const bool isHelper = mIsSetUp.load() && !IsInternalParamId(h) && GetSlotFromParamId(h) == 0 &&
                               InstrumentParamDescProxy::IsMidiCCHelperIndex(first, GetIndexFromParamId(h));
         int32_t assigned = -1, ccNumber = 0, ccChannel = 0, takeover = 0;

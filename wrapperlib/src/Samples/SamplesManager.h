@@ -120,6 +120,10 @@ public:
                                              std::vector<JuceQuarvinLib::FileToImport>& files,
                                              const SampleExportHelper& settings, const std::string& namePrefix);
 
+    // kSampleOk for an existing file with a sample extension inside the
+    // factory or the user samples folder.
+    int32_t CheckSampleFile(const std::string& path) const;
+
     // Read access for tests and the export.
     const std::vector<std::unique_ptr<FilePathIndexer>>& GetIndexers() const { return mIndexers; }
     const std::vector<uint32_t>& GetProcessorPathParameters() const { return mProcessorParams; }
@@ -133,9 +137,6 @@ private:
     int32_t SampleIndex(uint32_t sampleParamId) const;
     int32_t ProcessorIndex(uint32_t processorParamId) const;
     void TellListeners(uint32_t sampleParamId, int32_t status, const std::string& path);
-    // kSampleOk for an existing file with a sample extension inside the
-    // factory or the user samples folder.
-    int32_t CheckSampleFile(const std::string& path) const;
     void OnProcessorPathChanged(size_t k);
 
     std::unique_ptr<ISamplesHost> mOwnedHost;

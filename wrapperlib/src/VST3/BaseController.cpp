@@ -323,6 +323,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 if (!LoadSlotContent(part, kOwnInstrumentId, base + " Part" + std::to_string(part)))
                     CLog::Log("init", CLog::kError, "part ", part, " of ", base, " could not be loaded");
         }
+        PublishExtraHostParameters();
 
         if (!mDefaultPreset.mId.mName.empty() && !mDefaultPreset.mId.mPackName.empty())
             mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true);

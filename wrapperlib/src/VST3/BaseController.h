@@ -223,6 +223,12 @@ public:
 
     // ---- Parameter creation (per slot)
     bool CreateAndAddAllParameters(uint32_t slot, std::optional<int32_t> tableIndex = std::nullopt);
+    // Appends the main slot's settings marked host_visible and the parts'
+    // musical parameters to the host's list, after every main-slot host
+    // parameter, so the ids and indices hosts stored keep their meaning.
+    void PublishExtraHostParameters();
+    // The id the host knows a published part parameter or setting by.
+    std::optional<uint32_t> PublishedHostId(uint32_t id) const;
     void ApplySavedValuesToSlot(uint32_t slot);
     bool SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId = std::nullopt);
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
@@ -600,6 +606,11 @@ protected:
     std::unique_ptr<IControllerEditor> mEditor;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
+    // Part parameter ids in the host's list, with the name each stands for.
+    std::map<uint32_t, std::string> mPublishedPartParams;
+    // Published settings: host id to internal id, and back.
+    std::map<uint32_t, uint32_t> mPublishedSettings;
+    std::map<uint32_t, uint32_t> mSettingHostIds;
     SSlotSwitchState mSwitch;
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
     // Audio thread: the per-block slot switch machinery of process.

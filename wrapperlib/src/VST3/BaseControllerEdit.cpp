@@ -85,9 +85,12 @@ bool IsOnMessageThread()
 Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
 {
     Vst::Parameter* p = GetHostParameterObject(id);
-    if (p == nullptr)
-        return 0.;
-    return static_cast<VstParam*>(p)->GetValue().GetFloat();
+    if (p != nullptr)
+        return static_cast<VstParam*>(p)->GetValue().GetFloat();
+    if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
+        if (BaseParameter* internal = FindParameterQuiet(setting->second); internal != nullptr)
+            return internal->GetValue().GetFloat();
+    return 0.;
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::ParamValue value)
@@ -103,6 +106,12 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
 
     try
     {
+        // A published setting: the main slot's internal parameter takes the value.
+        if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
+        {
+            PerformEdit(kOriginExternal, setting->second, ParamValue(static_cast<float>(value)));
+            return kResultOk;
+        }
         int32_t channelFilter = 0;
         if (HasReservedInternalParam(kReservedMidiChannel, 0))
         {
@@ -773,6 +782,12 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
             CLog::Log("message", CLog::kWarning, "host refused performEdit of ", id);
         return true;
     }
+    // A part parameter or setting the host lists is recorded by the host as
+    // well; the engine gets it directly, since the host only echoes main-slot
+    // host parameters.
+    if (const auto hostId = PublishedHostId(id); hostId && componentHandler != nullptr && current.IsFloat() &&
+        SingleComponentEffect::performEdit(*hostId, current.GetFloat()) != kResultOk)
+        CLog::Log("message", CLog::kWarning, "host refused performEdit of ", *hostId);
     SendInternalParamToProcessor(id, current);
     return true;
 }
@@ -808,7 +823,7 @@ bool UndoGestureApplies(const ParamDescriptor& d, int32_t origin)
 
 void BaseController::BeginEdit(int32_t origin, uint32_t id)
 {
-    SingleComponentEffect::beginEdit(id);
+    SingleComponentEffect::beginEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;
@@ -819,7 +834,7 @@ void BaseController::BeginEdit(int32_t origin, uint32_t id)
 
 void BaseController::EndEdit(int32_t origin, uint32_t id)
 {
-    SingleComponentEffect::endEdit(id);
+    SingleComponentEffect::endEdit(PublishedHostId(id).value_or(id));
     UndoSystem& undo = *mUndoSystem;
     if (!undo.IsEnabled() || undo.IsBusy() || mApplyingPresetData.load())
         return;

@@ -1,5 +1,6 @@
 // Parameter creation, actions creation and lookups of the controller.
 #include "VST3/BaseController.h"
+#include "Params/PartHostParam.h"
 
 #include "VST3/ControllerTables.h"
 
@@ -15,6 +16,7 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -173,6 +175,86 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     return true;
 }
 
+namespace
+{
+// What a host may automate of a part: not hidden, read-only or a program
+// change, and part of the sound (the controller pass-throughs and meters are
+// not saved in the state).
+bool IsMusicalPartParameter(const ParamDescriptor& d)
+{
+    constexpr uint32_t kNotForHost = kVstIsReadOnly | kVstIsHidden | kVstIsProgramChange;
+    return (d.mVstFlags & kVstCanAutomate) != 0 && (d.mVstFlags & kNotForHost) == 0 && d.HasFlag(kSavedInState) &&
+           !d.mName.empty();
+}
+} // namespace
+
+void BaseController::PublishExtraHostParameters()
+{
+    for (const auto& published : mPublishedPartParams)
+        parameters.removeParameter(published.first);
+    for (const auto& published : mPublishedSettings)
+        parameters.removeParameter(published.first);
+    mPublishedPartParams.clear();
+    mPublishedSettings.clear();
+    mSettingHostIds.clear();
+    if (mParamDescProxy.GetSlotDescriptorsIndex(0) >= 0)
+    {
+        const ParamDescRange range = mParamDescProxy.GetInternalParamRange(0);
+        uint32_t id = range.mFirstId;
+        for (const ParamDescriptor& d : range)
+        {
+            const uint32_t internalId = id++;
+            if (!d.mHostVisible || !d.mDefaultValue.IsFloat())
+                continue;
+            // The host's copy formats values; the internal parameter holds them.
+            const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(internalId);
+            mPublishedSettings.emplace(hostId, internalId);
+            mSettingHostIds.emplace(internalId, hostId);
+            parameters.addParameter(new VstParam(hostId, d.mIsList, d.mDisplayName, d.mUnit, kVstCanAutomate,
+                                                 DefaultFloatOf(d, false), &d.GetItems(), 0, d.mMapping));
+        }
+    }
+    for (uint32_t slot = 1; slot < kNbProcessorSlots; ++slot)
+    {
+        if (mSlots[slot].mInstrumentId == 0 || mParamDescProxy.GetSlotDescriptorsIndex(slot) < 0)
+            continue;
+        const std::string prefix = "Part " + std::to_string(slot) + " ";
+        const ParamDescRange range = mParamDescProxy.GetVstParamRange(slot);
+        uint32_t id = range.mFirstId;
+        for (const ParamDescriptor& d : range)
+        {
+            const uint32_t paramId = id++;
+            const uint32_t index = paramId - range.mFirstId;
+            if (!IsMusicalPartParameter(d) || index >= mSlots[slot].mVstParameters.size())
+                continue;
+            Vst::ParameterInfo info = mSlots[slot].mVstParameters[index].getInfo();
+            Utf8ToUtf16(prefix + d.mDisplayName, info.title, std::size(info.title));
+            Utf8ToUtf16(prefix + d.mDisplayName, info.shortTitle, std::size(info.shortTitle));
+            mPublishedPartParams.emplace(paramId, d.mName);
+            parameters.addParameter(new PartHostParam(info, [this](Vst::ParamID hostId) -> Vst::Parameter* {
+                const auto published = mPublishedPartParams.find(hostId);
+                if (published == mPublishedPartParams.end())
+                    return nullptr;
+                const uint32_t part = hostId / kParamIdsPerSlot;
+                // Another instrument in the part: its parameter at that index is not this one.
+                const auto current = mParamDescProxy.GetParamIndex(part, published->second);
+                if (!current || *current != hostId - part * kParamIdsPerSlot)
+                    return nullptr;
+                return GetHostParameterObject(hostId);
+            }));
+        }
+    }
+}
+
+std::optional<uint32_t> BaseController::PublishedHostId(uint32_t id) const
+{
+    if (mPublishedPartParams.count(id) != 0)
+        return id;
+    if (const auto setting = mSettingHostIds.find(id); setting != mSettingHostIds.end())
+        return setting->second;
+    return std::nullopt;
+}
+
 void BaseController::ApplySavedValuesToSlot(uint32_t slot)
 {
     if (slot >= kNbProcessorSlots || (slot != 0 && mSlots[slot].mInstrumentId == 0))
@@ -273,8 +355,12 @@ Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
     if (IsInternalParamId(id))
         return nullptr;
     if (id < kParamIdsPerSlot)
-        return id < static_cast<uint32_t>(parameters.getParameterCount()) ? parameters.getParameterByIndex(id)
-                                                                           : nullptr;
+    {
+        // The parts' published parameters follow the main slot's in the host's list.
+        const auto mainCount = std::min<uint32_t>(static_cast<uint32_t>(parameters.getParameterCount()),
+                                                  mParamDescProxy.GetNbVstParams(0));
+        return id < mainCount ? parameters.getParameterByIndex(static_cast<int32>(id)) : nullptr;
+    }
     const uint32_t slot = id / kParamIdsPerSlot;
     if (slot >= kNbProcessorSlots)
         return nullptr;

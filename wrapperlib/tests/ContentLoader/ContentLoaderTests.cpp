@@ -376,6 +376,7 @@ TEST_F(ParamTagTest, RefusedCombinations)
         {R"(<param name="q" part_number="3"/>)", true, "part_number must be 0, 1 or 2 : q"},
         {R"(<param name="q" part_number="-1"/>)", true, "part_number must be 0, 1 or 2 : q"},
         {R"(<param name="q" part_number="4294967297"/>)", true, "part_number must be 0, 1 or 2 : q"},
+        {R"(<param name="h" host_visible="1"/>)", true, "h: host_visible is for internal parameters"},
     };
     for (const auto& c : cases)
         EXPECT_NE(Error(c.xml, c.isVst).find(c.message), std::string::npos) << c.xml << " -> " << Error(c.xml, c.isVst);

@@ -39,7 +39,9 @@ protected:
 TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
 {
     ScopedMessageThreadAccess access;
-    const int32 count = c->getParameterCount();
+    // The main slot's parameters; the parts' published ones follow them.
+    const int32 count = static_cast<int32>(c->GetParamDescProxy().GetNbVstParams(0));
+    ASSERT_LE(count, c->getParameterCount());
     for (int32 i = 0; i < count; i += std::max<int32>(1, count / 17))
     {
         Vst::ParameterInfo info{};
@@ -65,6 +67,82 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
                   static_cast<uint32_t>(c->mSpecialParamIds.mReservedVst[0][kReservedVstProgramChange]));
     }
     EXPECT_THROW(c->GetReservedInternalParam(10, 0), std::logic_error); // index without a name
+}
+
+// A part's musical parameters are in the host's list after the main slot's,
+// under their part ids: the host reads, sets and is told of the part's own
+// parameter through them.
+TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built: no parts";
+    ScopedMessageThreadAccess access;
+    const int32 mainCount = static_cast<int32>(c->GetParamDescProxy().GetNbVstParams(0));
+    ASSERT_GT(c->getParameterCount(), mainCount);
+    Vst::ParameterInfo info{};
+    ASSERT_EQ(c->getParameterInfo(c->getParameterCount() - 1, info), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Pan");
+    uint32_t pan = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));
+    EXPECT_EQ(info.id, pan);
+    for (int32 i = mainCount; i < c->getParameterCount(); ++i)
+    {
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        EXPECT_GE(info.id, kParamIdsPerSlot) << i;
+        EXPECT_NE(info.flags & Vst::ParameterInfo::kCanAutomate, 0) << i;
+    }
+    // No main-slot id reaches a part's parameter.
+    EXPECT_EQ(c->FindParameter(static_cast<uint32_t>(mainCount)), nullptr);
+
+    ASSERT_EQ(c->setParamNormalized(pan, 0.25), kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParameter(pan).GetValue().GetFloat(), 0.25f);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(pan), 0.25);
+    Vst::String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(pan, 0.0, text), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(text, 128).rfind("-1", 0), 0u) << Utf16ToUtf8(text, 128);
+
+    // An interface edit is performed towards the host too.
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    c->PerformEdit(kFirstSourceId, pan, ParamValue(0.75f));
+    c->setComponentHandler(nullptr);
+    ASSERT_FALSE(handler.edits.empty());
+    EXPECT_EQ(handler.edits.back().first, pan);
+    EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.75);
+}
+
+// The main slot's internal settings marked host_visible are in the host's
+// list too, under ids past every slot's: the internal parameter holds the
+// value either side sets.
+TEST_F(ControllerTest, PublishedSettingsStandForTheirInternalParameters)
+{
+    ScopedMessageThreadAccess access;
+    uint32_t mode = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(0, "Arp Mode", mode));
+    ASSERT_TRUE(IsInternalParamId(mode));
+    const uint32_t hostId = kFirstPublishedSettingId + GetIndexFromParamId(mode);
+    Vst::ParameterInfo info{};
+    bool listed = false;
+    for (int32 i = static_cast<int32>(c->GetParamDescProxy().GetNbVstParams(0)); i < c->getParameterCount(); ++i)
+        if (c->getParameterInfo(i, info) == kResultOk && info.id == hostId)
+            listed = Utf16ToUtf8(info.title, 128) == "Arp Mode" && info.stepCount == 4;
+    EXPECT_TRUE(listed);
+
+    ASSERT_EQ(c->setParamNormalized(hostId, 0.5), kResultOk);
+    EXPECT_FLOAT_EQ(c->GetParameter(mode).GetValue().GetFloat(), 0.5f);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(hostId), 0.5);
+    Vst::String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(hostId, 1.0, text), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "Random");
+
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    c->PerformEdit(kFirstSourceId, mode, ParamValue(0.25f));
+    c->setComponentHandler(nullptr);
+    ASSERT_FALSE(handler.edits.empty());
+    EXPECT_EQ(handler.edits.back().first, hostId);
+    EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.25);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(hostId), 0.25);
 }
 
 TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::WrapperLib::Testing
@@ -123,14 +124,15 @@ struct StereoOutputBlock
     Steinberg::Vst::ProcessData data{};
 };
 
-// A host's component handler that takes every edit and records the restart
-// flags it is asked for.
+// A host's component handler that takes every edit and records the edits and
+// the restart flags it is asked for.
 struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
 {
     using tresult = Steinberg::tresult;
     tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
+    tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) override
     {
+        edits.emplace_back(id, value);
         return Steinberg::kResultOk;
     }
     tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
@@ -146,6 +148,7 @@ struct RecordingComponentHandler : Steinberg::Vst::IComponentHandler
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
+    std::vector<std::pair<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>> edits;
     std::vector<Steinberg::int32> restarts;
 };
 

@@ -181,7 +181,8 @@ TEST(PresetArchive, RoundTripKeepsEveryStoredField)
     part.mTags = {"t"};
     data.mChildren = {part, PresetDataId()};
     data.mChildrenOfChildren = {{part}, {}};
-    data.mValues = {{"Cutoff", 0.125f}, {"", 1.f}, {"Neg", -3.5f}};
+    // The attack needs nine digits to come back as the same float.
+    data.mValues = {{"Cutoff", 0.125f}, {"", 1.f}, {"Neg", -3.5f}, {"Attack", 0.11928026378154755f}};
     data.mStringValues = {{"Blob", std::string("\0\x01 \n\xff", 5)}, {"Empty", ""}};
 
     const std::string written = WritePresetDataToString(data);
