@@ -236,9 +236,10 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);
-    constexpr int kSettings = 8;
+    constexpr int kSettings = 9;
     EXPECT_EQ(FindParameter(*instance, "Master Limiter"), kEarlierCount);
-    EXPECT_EQ(FindParameter(*instance, "Arp Swing"), kEarlierCount + kSettings - 1);
+    EXPECT_EQ(FindParameter(*instance, "Arp Swing"), kEarlierCount + kSettings - 2);
+    EXPECT_EQ(FindParameter(*instance, "Edit Part"), kEarlierCount + kSettings - 1);
     int partOne = 0, partTwo = 0;
     for (int i = kEarlierCount + kSettings; i < parameters.size(); ++i)
     {

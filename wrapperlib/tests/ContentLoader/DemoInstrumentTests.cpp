@@ -59,13 +59,13 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 22 + 2161, 251 - 8 + 8 * 4 * 13 + 5 + 2 + 56}, {1, 40 + 81, 10 + 56}, {2, 40 + 81, 10 + 56}};
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56}, {1, 40 + 81, 10 + 56}, {2, 40 + 81, 10 + 56}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
         EXPECT_EQ(mProxy->GetNbInternalParams(c.slot), c.internal) << c.slot;
     }
-    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 22u + 81u);
+    EXPECT_EQ(mProxy->GetFirstMIDICCHelperVstIndex(0), 21u + 81u);
     EXPECT_EQ(Table(0).mContentsVersionMinor, 1);
 }
 
@@ -79,8 +79,8 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"part1_level", 1},
                {"part2_level", 2},
                {"Macro1", 3},
-               {"output_peak", 21},
-               {"VST_ProgramChange_0", 22},
+               {"output_peak", 20},
+               {"VST_ProgramChange_0", 21},
                {"_Slot1_osc1_wave", 1000000},
                {"_Slot2_part_pan", 2000033},
                {"_Slot1_VST3_PitchBend", 1000034},

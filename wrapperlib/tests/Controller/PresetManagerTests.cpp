@@ -242,7 +242,10 @@ TEST(ControllerPresets, InitSoundSetsEveryPartBackInOneUndoStep)
     EXPECT_FLOAT_EQ(c->GetParamValue(main), initialMain);
     EXPECT_EQ(undo.GetCurrentTransactionNumber(), before + 1);
     ASSERT_TRUE(undo.CanUndo());
-    undo.Undo();
+    {
+        ScopedMessageThreadAccess access;
+        undo.Undo();
+    }
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff1), 0.11f);
     EXPECT_FLOAT_EQ(c->GetParamValue(cutoff2), 0.12f);
     EXPECT_FLOAT_EQ(c->GetParamValue(main), 0.93f);
