@@ -36,6 +36,12 @@ void EditorWindow::resized()
         mEditor->setBounds(getLocalBounds());
 }
 
+void EditorWindow::childBoundsChanged(juce::Component* child)
+{
+    if (mEditor && child == mEditor.get())
+        setSize(std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
+}
+
 unsigned long EditorWindow::GetWindowId() const
 {
     return reinterpret_cast<unsigned long>(getWindowHandle());
@@ -66,6 +72,22 @@ void PumpMessages(int milliseconds)
     while (std::chrono::steady_clock::now() < end)
         if (!juce::dispatchNextMessageOnSystemQueue(true))
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void RunMessageLoop(int milliseconds)
+{
+    struct Stop : juce::Timer
+    {
+        bool done = false;
+        void timerCallback() override
+        {
+            done = true;
+            stopTimer();
+        }
+    } stop;
+    stop.startTimer(milliseconds);
+    while (!stop.done)
+        juce::dispatchNextMessageOnSystemQueue(false);
 }
 
 bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce::String& error)
