@@ -117,8 +117,9 @@ void IdleEditor(benchmark::State& state)
             return;
         }
     }
-    // Opening and its first paints settle first.
-    IdleFor(1000);
+    // Opening and its first paints settle first (JUCE keeps its repaint
+    // timer three seconds after the last paint).
+    IdleFor(4000);
     constexpr int kMeasuredMs = 3000;
     Usage usage;
     for (auto _ : state)
