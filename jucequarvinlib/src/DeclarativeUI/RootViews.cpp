@@ -485,11 +485,23 @@ void BaseView::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xEE2A2A2Au));
 }
 
+namespace
+{
+constexpr float kErrorFontHeight = 13.0f;
+constexpr int kErrorMaxLines = 7;
+}  // namespace
+
 juce::Rectangle<int> BaseView::ErrorBounds() const
 {
     if (mGuiValid || !mBuilder || mBuilder->GetLastError().empty())
         return {};
-    return getLocalBounds().reduced(8).withHeight(std::min(getHeight() - 16, 120));
+    // As tall as the text needs, so that most of the interface stays in view.
+    const auto area = getLocalBounds().reduced(8);
+    const juce::String text = juce::String::fromUTF8(mBuilder->GetLastError().c_str());
+    const float width = juce::Font(kErrorFontHeight).getStringWidthFloat(text);
+    const int wrapped = static_cast<int>(width / static_cast<float>(std::max(1, area.getWidth() - 16))) + 1;
+    const int lines = std::clamp(wrapped + text.containsChar('\n'), 1, kErrorMaxLines);
+    return area.withHeight(std::min(area.getHeight(), 16 + lines * 17));
 }
 
 void BaseView::paintOverChildren(juce::Graphics& g)
@@ -504,9 +516,9 @@ void BaseView::paintOverChildren(juce::Graphics& g)
     g.setColour(juce::Colour(0xFFFF5A5Au));
     g.drawRect(box);
     g.setColour(juce::Colours::white);
-    g.setFont(13.0f);
+    g.setFont(kErrorFontHeight);
     g.drawFittedText(juce::String::fromUTF8(mBuilder->GetLastError().c_str()), box.reduced(8),
-                     juce::Justification::topLeft, 7);
+                     juce::Justification::topLeft, kErrorMaxLines);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI
