@@ -36,12 +36,6 @@ void EditorWindow::resized()
         mEditor->setBounds(getLocalBounds());
 }
 
-void EditorWindow::childBoundsChanged(juce::Component* child)
-{
-    if (mEditor && child == mEditor.get())
-        setSize(std::max(1, mEditor->getWidth()), std::max(1, mEditor->getHeight()));
-}
-
 unsigned long EditorWindow::GetWindowId() const
 {
     return reinterpret_cast<unsigned long>(getWindowHandle());

@@ -21,8 +21,6 @@ public:
     // The X11 window id of this window.
     unsigned long GetWindowId() const;
     void resized() override;
-    // The window follows the size the plug-in asks for, as a host's does.
-    void childBoundsChanged(juce::Component* child) override;
 
 private:
     std::unique_ptr<juce::AudioProcessorEditor> mEditor;
