@@ -349,6 +349,25 @@ TEST_F(Editor, HostResizeZoomsTheInterface)
     EXPECT_NE(colour, juce::Colours::black);
 }
 
+TEST_F(Editor, SizeMenuResizesTheHostWindow)
+{
+    Open();
+    // The size menu at the header's right: under its title, the first item is 75 %.
+    const juce::Rectangle<int> menu{676, 17, 60, 22};
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(menu.getCentreX()), juce::String(menu.getCentreY())}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(menu.getCentreX()), juce::String(menu.getBottom() + 38)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(600);
+    // The plug-in asked its host for the new size.
+    EXPECT_EQ(window->GetEditor().getWidth(), 570);
+    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+}
+
 TEST_F(Editor, SharpAtTwiceTheSize)
 {
     Open();

@@ -1130,8 +1130,10 @@ void BaseController::OnParamChanged(uint32_t paramId, const ParamValue& value, P
             componentHandler->restartComponent(Vst::kLatencyChanged);
         mLatencyChangedFlag = raised;
     }
-    else if (id == special[kSpecialGuiSize] && id != -1 && origin == kOriginInternal && mEditor)
+    else if (id == special[kSpecialGuiSize] && id != -1 && (origin == kOriginInternal || origin >= kFirstSourceId) &&
+             mEditor)
     {
+        // The size parameter's own widgets (a size menu) resize the editor too.
         if (BaseParameter* p = FindParameter(paramId))
         {
             const auto& items = p->GetItems();
