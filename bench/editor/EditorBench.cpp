@@ -1,6 +1,7 @@
 // Opening the editor as a host does: create the view, attach it to a window
-// and wait for its first paint (the master knob's pixels on the screen).
-// Goal: under 300 ms. Needs an X server (xvfb-run).
+// and wait for its first paint (the master knob's pixels on the screen), the
+// first time in the process and again; and what an idle open editor costs
+// against a closed one. Needs an X server (xvfb-run).
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -9,6 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -25,15 +29,49 @@ bool Painted(EditorWindow& window)
     return ReadWindowPixel(window.GetWindowId(), kProbeX, kProbeY, colour) && colour != juce::Colours::black;
 }
 
-void OpenEditorToFirstPaint(benchmark::State& state)
+std::unique_ptr<juce::AudioPluginInstance> Instance(benchmark::State& state)
 {
     juce::String error;
     auto instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", 44100.0, 256, error);
     if (!instance)
-    {
         state.SkipWithError(error.toRawUTF8());
+    return instance;
+}
+
+// Runs the host's message loop as a host does, asleep until an event, for
+// milliseconds; gives the process's CPU time (ms) and wake-ups (voluntary
+// context switches of all its threads) meanwhile.
+struct Usage
+{
+    double cpuMs = 0;
+    long wakeUps = 0;
+};
+
+Usage IdleFor(int milliseconds)
+{
+    const auto now = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+        return Usage{ms(u.ru_utime) + ms(u.ru_stime), u.ru_nvcsw};
+    };
+    const Usage start = now();
+    RunMessageLoop(milliseconds);
+    const Usage end = now();
+    return {end.cpuMs - start.cpuMs, end.wakeUps - start.wakeUps};
+}
+
+// The first open in the process: fonts, pictures and the interface file are
+// read for the first time. Registered first, so nothing ran before it.
+// Goal: under 150 ms.
+void FirstOpenToFirstPaint(benchmark::State& state);
+
+void OpenEditorToFirstPaint(benchmark::State& state)
+{
+    auto instance = Instance(state);
+    if (!instance)
         return;
-    }
+    juce::String error;
     for (auto _ : state)
     {
         auto window = OpenEditor(*instance, error);
@@ -52,7 +90,46 @@ void OpenEditorToFirstPaint(benchmark::State& state)
     }
     instance->releaseResources();
 }
+void FirstOpenToFirstPaint(benchmark::State& state)
+{
+    OpenEditorToFirstPaint(state);
+}
+BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Warm opens, once the process has opened the editor before. Goal: under 50 ms.
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What an instance costs while the host idles, with its editor closed
+// (argument 0) and open and untouched (1): CPU ms and wake-ups per second.
+// Goal: the open editor within 10 % of the closed one.
+void IdleEditor(benchmark::State& state)
+{
+    auto instance = Instance(state);
+    if (!instance)
+        return;
+    std::unique_ptr<EditorWindow> window;
+    if (state.range(0) == 1)
+    {
+        juce::String error;
+        window = OpenEditor(*instance, error);
+        if (!window)
+        {
+            state.SkipWithError(error.toRawUTF8());
+            return;
+        }
+    }
+    // Opening and its first paints settle first (JUCE keeps its repaint
+    // timer three seconds after the last paint).
+    IdleFor(4000);
+    constexpr int kMeasuredMs = 3000;
+    Usage usage;
+    for (auto _ : state)
+        usage = IdleFor(kMeasuredMs);
+    state.counters["cpu_ms_per_s"] = usage.cpuMs * 1000.0 / kMeasuredMs;
+    state.counters["wakeups_per_s"] = double(usage.wakeUps) * 1000.0 / kMeasuredMs;
+    window.reset();
+    instance->releaseResources();
+}
+BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -68,6 +68,22 @@ void PumpMessages(int milliseconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+void RunMessageLoop(int milliseconds)
+{
+    struct Stop : juce::Timer
+    {
+        bool done = false;
+        void timerCallback() override
+        {
+            done = true;
+            stopTimer();
+        }
+    } stop;
+    stop.startTimer(milliseconds);
+    while (!stop.done)
+        juce::dispatchNextMessageOnSystemQueue(false);
+}
+
 bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce::String& error)
 {
     int width = 0, height = 0;

@@ -32,6 +32,8 @@ std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, ju
 // Runs the host's messages (and with them the plug-in's run-loop timers)
 // for a while.
 void PumpMessages(int milliseconds);
+// The same, asleep between events as a host's loop is (PumpMessages polls).
+void RunMessageLoop(int milliseconds);
 
 // Writes what the screen shows of a window, its children included, as PNG.
 bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce::String& error);

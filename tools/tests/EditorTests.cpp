@@ -464,6 +464,133 @@ TEST_F(Editor, ModeRowAndMixMarkerFollowTheirParameters)
     EXPECT_NE(pixel(463, 180), kMarker);
 }
 
+// Pixels of an area of the editor's window; empty when the screen cannot be read.
+std::vector<uint32_t> Capture(EditorWindow& window, juce::Rectangle<int> area)
+{
+    int width = area.getWidth(), height = area.getHeight();
+    std::vector<uint32_t> pixels;
+    if (!CaptureX11Window(window.GetWindowId(), area.getX(), area.getY(), width, height, pixels))
+        pixels.clear();
+    return pixels;
+}
+
+int ChannelDistance(juce::Colour a, juce::Colour b)
+{
+    return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                     std::abs(a.getBlue() - b.getBlue())});
+}
+
+TEST_F(Editor, HostResizeZoomsTheInterface)
+{
+    Open();
+    juce::Colour colour;
+    // The host asks for a size near 125 %: the view takes exactly 125 %.
+    window->setSize(960, 890);
+    PumpMessages(600);
+    EXPECT_EQ(window->GetEditor().getWidth(), 950);
+    EXPECT_EQ(window->GetEditor().getHeight(), 885);
+    const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x * 5 / 4, kPartPlate.y * 5 / 4, colour));
+    EXPECT_TRUE(amber(colour)) << colour.toDisplayString(false);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
+    EXPECT_FALSE(amber(colour)) << "the page did not move: " << colour.toDisplayString(false);
+    // The whole window is the editor's: its far corner is the page, not black.
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 940, 790, colour));
+    EXPECT_NE(colour, juce::Colours::black);
+}
+
+TEST_F(Editor, SizeMenuResizesTheHostWindow)
+{
+    Open();
+    // The size menu at the header's right: under its title, the first item is 75 %.
+    const juce::Rectangle<int> menu{676, 17, 60, 22};
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(menu.getCentreX()), juce::String(menu.getCentreY())}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(menu.getCentreX()), juce::String(menu.getBottom() + 38)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(600);
+    // The plug-in asked its host for the new size.
+    EXPECT_EQ(window->GetEditor().getWidth(), 570);
+    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+}
+
+TEST_F(Editor, SharpAtTwiceTheSize)
+{
+    Open();
+    window->setSize(1520, 1416);
+    PumpMessages(800);
+    ASSERT_EQ(window->GetEditor().getWidth(), 1520);
+    // The master knob at 200 %: its picture pixel for pixel (a stretched
+    // 56-pixel picture would blur every edge), whichever frame it shows.
+    const auto shown = Capture(*window, {kMasterKnob.getX() * 2, kMasterKnob.getY() * 2, 112, 112});
+    ASSERT_EQ(shown.size(), 112u * 112u);
+    const auto strip = juce::File(SOLVANE_TEST_BUNDLE).getChildFile("Contents/Resources/images/synth");
+    double best = 1e9;
+    for (int frame = 1; frame <= 64; ++frame)
+    {
+        const auto image = juce::ImageFileFormat::loadFrom(strip.getChildFile("dial" + juce::String(frame) + ".png"));
+        ASSERT_EQ(image.getWidth(), 112) << "frame " << frame;
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < 112; ++y)
+            for (int x = 0; x < 112; ++x)
+                if (const auto pixel = image.getPixelAt(x, y); pixel.getAlpha() == 255)
+                {
+                    sum += ChannelDistance(pixel, juce::Colour(shown[size_t(y) * 112 + size_t(x)]));
+                    ++count;
+                }
+        best = std::min(best, sum / std::max(count, 1));
+    }
+    EXPECT_LT(best, 4.0);
+}
+
+TEST_F(Editor, ChosenSizeComesBackWithTheState)
+{
+    Open();
+    window->setSize(570, 531);
+    PumpMessages(600);
+    ASSERT_EQ(window->GetEditor().getWidth(), 570);
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    window.reset();
+    instance->releaseResources();
+    instance = Create();
+    ASSERT_TRUE(instance);
+    instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    Open();
+    EXPECT_EQ(window->GetEditor().getWidth(), 570);
+    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+}
+
+TEST_F(Editor, KnobsAreRoundAndTheBalanceShowsBothLevels)
+{
+    Open();
+    // Under the master knob, beside its lowest point: the page, not a bar
+    // joining the ends of the arc.
+    const auto knob = Capture(*window, kMasterKnob);
+    ASSERT_EQ(knob.size(), 56u * 56u);
+    const juce::Colour page = juce::Colour(knob[55 * 56 + 28]);
+    for (int y : {46, 47})
+        for (int x : {14, 16, 18, 38, 40, 42})
+            EXPECT_LT(ChannelDistance(juce::Colour(knob[size_t(y) * 56 + size_t(x)]), page), 16)
+                << "at " << x << "," << y << ": " << juce::Colour(knob[size_t(y) * 56 + size_t(x)]).toDisplayString(false);
+    // Part Balance: both parts at the same level give one mark on a groove,
+    // not a bar filled from the bottom.
+    const juce::Rectangle<int> balance{420, 96, 16, 120};
+    const auto bar = Capture(*window, balance);
+    ASSERT_EQ(bar.size(), size_t(balance.getWidth() * balance.getHeight()));
+    const auto accent = std::count_if(bar.begin(), bar.end(), [](uint32_t argb) {
+        const juce::Colour c(argb);
+        return c.getBlue() > 200 && c.getRed() < 90;
+    });
+    EXPECT_GT(accent, 0);
+    EXPECT_LT(accent, static_cast<long>(bar.size() / 8));
+}
+
 TEST_F(Editor, OpensAndClosesManyTimes)
 {
     Volume().setValueNotifyingHost(0.75f);

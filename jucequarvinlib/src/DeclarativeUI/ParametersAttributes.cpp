@@ -1,5 +1,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 
+#include "DeclarativeXml/AttributeReads.h"
+
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -100,7 +102,9 @@ SParameterAttribute GetParameterAttribute(xml_tools::Node* node, const std::stri
     UIBuilderUtils::ForEachChildNode(node, shared, [&](xml_tools::Node* child) {
         AddMultipleParameterNodes(child, title, shared, ids, names);
     });
-    if (auto* single = node->first_attribute(attributeName.c_str()))
+    auto* single = node->first_attribute(attributeName.c_str());
+    UIBuilderUtils::NoteAttributeRead(single);
+    if (single)
         record = ReadParameter(node, title, single, shared);
     else if (!ids.empty())
         record.paramId = ids.front();

@@ -4,6 +4,7 @@
 
 #include "CLog.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -231,6 +232,26 @@ ViewComp::~ViewComp()
 {
     mFrameTimer.stopTimer();
     DetachOpenGLContext();
+    mFrameTimerUpdate.cancelPendingUpdate();
+}
+
+void ViewComp::newOpenGLContextCreated()
+{
+    mContextToAnnounce = true;
+    mContextLive = true;
+    mFrameTimerUpdate.triggerAsyncUpdate();
+}
+
+void ViewComp::SetOpenGLRendering(bool on)
+{
+    mRenderingOn = on;
+    StartFrameTimer();
+}
+
+void ViewComp::visibilityChanged()
+{
+    SmartComponent::visibilityChanged();
+    StartFrameTimer();
 }
 
 int ViewComp::RepaintIntervalMs(int framesPerSecond)
@@ -307,7 +328,9 @@ void ViewComp::SetFramesPaused(bool paused)
 void ViewComp::StartFrameTimer()
 {
     const int interval = RepaintIntervalMs(mFrameLimit);
-    if (interval > 0 && !mFramesPaused)
+    const bool work = mContext && mContextLive.load() && mRenderingOn.load() && mRenderTarget &&
+                      mRenderTarget->isShowing() && isVisible();
+    if (interval > 0 && !mFramesPaused && work)
         mFrameTimer.startTimer(interval);
     else
         mFrameTimer.stopTimer();
@@ -335,6 +358,7 @@ void ViewComp::DetachOpenGLContext()
         mContext.reset();
     }
     mRenderContext.SetContext(nullptr);
+    mContextLive = false;
     mFrameDrawn = false;
 }
 
@@ -371,6 +395,8 @@ void ViewComp::openGLContextClosing()
     // The context closes while the message thread waits for it (detach), so
     // the tree holds still.
     mContextToAnnounce = false;
+    mContextLive = false;
+    mFrameTimerUpdate.triggerAsyncUpdate();
     OpenGLContextClosing();
     mRenderContext.DeleteShaderPrograms();
     mFrameDrawn = false;
@@ -457,12 +483,42 @@ void BaseView::paint(juce::Graphics& g)
     if (!ShouldPaintNatively())
         return;
     g.fillAll(juce::Colour(0xEE2A2A2Au));
-    if (!mGuiValid && mBuilder && !mBuilder->GetLastError().empty())
-    {
-        g.setColour(juce::Colours::white);
-        g.drawFittedText(juce::String::fromUTF8(mBuilder->GetLastError().c_str()), getLocalBounds().reduced(10),
-                         juce::Justification::topLeft, 40);
-    }
+}
+
+namespace
+{
+constexpr float kErrorFontHeight = 13.0f;
+constexpr int kErrorMaxLines = 7;
+}  // namespace
+
+juce::Rectangle<int> BaseView::ErrorBounds() const
+{
+    if (mGuiValid || !mBuilder || mBuilder->GetLastError().empty())
+        return {};
+    // As tall as the text needs, so that most of the interface stays in view.
+    const auto area = getLocalBounds().reduced(8);
+    const juce::String text = juce::String::fromUTF8(mBuilder->GetLastError().c_str());
+    const float width = juce::Font(kErrorFontHeight).getStringWidthFloat(text);
+    const int wrapped = static_cast<int>(width / static_cast<float>(std::max(1, area.getWidth() - 16))) + 1;
+    const int lines = std::clamp(wrapped + text.containsChar('\n'), 1, kErrorMaxLines);
+    return area.withHeight(std::min(area.getHeight(), 16 + lines * 17));
+}
+
+void BaseView::paintOverChildren(juce::Graphics& g)
+{
+    // Over whatever could be built: the error stays readable and the rest of
+    // the interface stays usable below it.
+    const auto box = ErrorBounds();
+    if (box.isEmpty())
+        return;
+    g.setColour(juce::Colour(0xF0401418u));
+    g.fillRect(box);
+    g.setColour(juce::Colour(0xFFFF5A5Au));
+    g.drawRect(box);
+    g.setColour(juce::Colours::white);
+    g.setFont(kErrorFontHeight);
+    g.drawFittedText(juce::String::fromUTF8(mBuilder->GetLastError().c_str()), box.reduced(8),
+                     juce::Justification::topLeft, kErrorMaxLines);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

@@ -96,7 +96,7 @@ public:
 
     // Render thread, without the message manager lock: the tree hears of the
     // context at the next frame that holds the lock.
-    void newOpenGLContextCreated() override { mContextToAnnounce = true; }
+    void newOpenGLContextCreated() override;
     void renderOpenGL() override;
     void openGLContextClosing() override;
     virtual bool MayRender();
@@ -109,10 +109,13 @@ public:
     int GetFrameLimit() const { return mFrameLimit; }
     // The repaint interval of a frame limit.
     static int RepaintIntervalMs(int framesPerSecond);
-    void SetOpenGLRendering(bool on) { mRenderingOn = on; }
+    void SetOpenGLRendering(bool on);
     void DetachOpenGLContext();
     // Frames stop while the editor cannot be seen: no tick without work.
+    // The frame timer runs only while the context lives (created on the
+    // render thread), rendering is on and the render target is showing.
     void SetFramesPaused(bool paused);
+    void visibilityChanged() override;
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
@@ -133,7 +136,20 @@ private:
         ViewComp& mOwner;
     };
 
+    // Starts or stops the frame timer on the message thread, for the
+    // render thread's context events.
+    class FrameTimerUpdate : public juce::AsyncUpdater
+    {
+    public:
+        explicit FrameTimerUpdate(ViewComp& owner) : mOwner(owner) {}
+        void handleAsyncUpdate() override { mOwner.StartFrameTimer(); }
+
+    private:
+        ViewComp& mOwner;
+    };
+
     void ApplyOpenGLSettings();
+    // Starts the frame timer when frames have work, stops it otherwise.
     void StartFrameTimer();
 
     std::unique_ptr<juce::OpenGLContext> mContext;
@@ -143,9 +159,11 @@ private:
     bool mFramesPaused = false;
     std::atomic<bool> mFrameDrawn{false};
     std::atomic<bool> mContextToAnnounce{false};
+    std::atomic<bool> mContextLive{false};
     BaseView* mRenderTarget = nullptr;
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};
+    FrameTimerUpdate mFrameTimerUpdate{*this};
 };
 
 class BaseView : public SmartComponent
@@ -171,6 +189,9 @@ public:
     // software paint would only be drawn over.
     bool ShouldPaintNatively() const;
     void paint(juce::Graphics& g) override;
+    // A build error is drawn over the interface, in this box at the top.
+    void paintOverChildren(juce::Graphics& g) override;
+    juce::Rectangle<int> ErrorBounds() const;
 
     std::string openGLVersion;
 

@@ -161,6 +161,8 @@ public:
     virtual int GetAvailableScreenHeight();
     void SetRotation(float degrees);
     float GetRotation() const { return mRotation; }
+    // A transform applied after the rotation (the editor's zoom of the root).
+    void SetViewTransform(const juce::AffineTransform& transform);
     int GetScaleMode() const { return mResizeMode; }
     void SetScaleMode(int mode) { mResizeMode = mode; }
 
@@ -393,6 +395,7 @@ private:
     bool mInsideSnapshot = false;
     bool mOpenGLRendered = false;
     float mRotation = 0.0f;
+    juce::AffineTransform mViewTransform;
     bool mIgnoreAlphaInHitTest = false;
     float mAlphaHitTestThreshold = 64.0f / 255.0f;
     bool mClickOnMouseDown = false;

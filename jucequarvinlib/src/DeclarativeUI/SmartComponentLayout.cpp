@@ -296,8 +296,15 @@ void SmartComponent::SetRotation(float degrees)
     ApplyRotation();
 }
 
+void SmartComponent::SetViewTransform(const juce::AffineTransform& transform)
+{
+    mViewTransform = transform;
+    ApplyRotation();
+}
+
 void SmartComponent::ApplyRotation()
 {
+    juce::AffineTransform transform;
     if (mRotation != 0.0f)
     {
         const float a = mRotation * 0.017453294f;
@@ -305,12 +312,11 @@ void SmartComponent::ApplyRotation()
         const float cy = static_cast<float>(getHeight()) * 0.5f;
         const float c = std::cos(a);
         const float s = std::sin(a);
-        setTransform(juce::AffineTransform(c, -s, cx - cx * c + cy * s, s, c, cy - (cx * s + cy * c)));
+        transform = juce::AffineTransform(c, -s, cx - cx * c + cy * s, s, c, cy - (cx * s + cy * c));
     }
-    else if (isTransformed())
-    {
-        setTransform(juce::AffineTransform());
-    }
+    transform = transform.followedBy(mViewTransform);
+    if (!transform.isIdentity() || isTransformed())
+        setTransform(transform);
 }
 
 juce::Rectangle<int> SmartComponent::TransformRectangle(juce::Rectangle<int> rect, const juce::AffineTransform& transform)

@@ -9,6 +9,7 @@
 #include "Samples/SampleMemoryBinding.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/SmartComponentMouseGroup.h"
+#include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Widgets/BasicWidgets.h"
@@ -29,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -191,6 +193,86 @@ std::string UIBuilder::CurrentFile() const
     return open.empty() ? mMainFilePath : open.back();
 }
 
+UIBuilder::SourceScope::SourceScope(UIBuilder& builder, const std::string& path, const std::string& text)
+    : mBuilder(builder)
+{
+    mBuilder.mSources.push_back({path, &text});
+}
+
+UIBuilder::SourceScope::~SourceScope()
+{
+    mBuilder.mSources.pop_back();
+}
+
+std::string UIBuilder::PlaceOf(const xml_tools::Node* node) const
+{
+    const char* at = node ? node->name() : nullptr;
+    for (auto it = mSources.rbegin(); it != mSources.rend(); ++it)
+    {
+        const std::string& text = *it->text;
+        if (at != nullptr && at >= text.data() && at < text.data() + text.size())
+        {
+            // The loader joins the file's lines without their ends: count
+            // them again from the file (only for a message).
+            const auto offset = static_cast<std::size_t>(at - text.data());
+            std::ifstream file(it->path, std::ios::in | std::ios::binary);
+            std::string line;
+            std::size_t read = 0;
+            int number = 0;
+            while (std::getline(file, line))
+            {
+                ++number;
+                read += line.size();
+                if (read > offset)
+                    return it->path + ", line " + std::to_string(number);
+            }
+            return it->path;
+        }
+    }
+    return CurrentFile();
+}
+
+void UIBuilder::WarnUnreadAttributes(const xml_tools::Node* node, const std::string& element)
+{
+    // Read directly off the element by the builder itself.
+    static const std::unordered_set<std::string_view> kBuilderAttributes = {
+        "title", "filename", "name", "value", "path", "param", "internal", "multi-param", "param-idx-min",
+        "param-idx-max", "macro-param-id", "predefined-style", "display-order", "ignore-if-exists", "subname",
+        "self_connection", "color"};
+    for (const auto* attribute = node->first_attribute(); attribute; attribute = attribute->next_attribute())
+    {
+        if (mAttributeReads.erase(attribute) > 0)
+            continue;
+        const std::string_view name(attribute->name(), attribute->name_size());
+        if (kBuilderAttributes.count(name) > 0)
+            continue;
+        const std::string entry = CutForMessage(std::string(name)) + " on " + element + " (in " + PlaceOf(node) + ")";
+        CLog::Log("gui", CLog::kWarning, "[XML] Unknown attribute ", entry);
+        mUnreadAttributes.push_back(entry);
+    }
+}
+
+void UIBuilder::SkipFaultyElement(const xml_tools::Node* node, SmartComponent* parent, std::size_t siblings,
+                                  const std::string& why)
+{
+    const auto& children = parent->GetRelativeChildren();
+    for (std::size_t i = siblings; i < children.size(); ++i)
+    {
+        const SmartComponent* gone = children[i].child.get();
+        for (auto it = mShared.namedComponents.begin(); it != mShared.namedComponents.end();)
+        {
+            if (it->second == gone || (gone && it->second && gone->isParentOf(it->second)))
+                it = mShared.namedComponents.erase(it);
+            else
+                ++it;
+        }
+    }
+    parent->RemoveRelativeChildrenFrom(siblings);
+    const std::string entry = CutForMessage(why) + " (in " + PlaceOf(node) + ")";
+    CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ BuildComponentNode ] Element left out: ", entry);
+    mSkippedElements.push_back(entry);
+}
+
 void UIBuilder::ResetGeometryConstants()
 {
     for (const char* name : {"PW", "PH", "PXB", "PXE", "PYB", "PYE", "FILL"})
@@ -269,6 +351,14 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
         if (addResourceFolder && instrumentBaseName.empty())
             Resources::GetInstance()->AddNewResourcesPath(GetParentFolder(mainFilePath));
 
+        mSkippedElements.clear();
+        mUnreadAttributes.clear();
+        mAttributeReads.clear();
+        struct WatchReads
+        {
+            UIBuilderUtils::AttributeReads* previous;
+            ~WatchReads() { UIBuilderUtils::WatchAttributeReads(previous); }
+        } watchReads{UIBuilderUtils::WatchAttributeReads(&mAttributeReads)};
         // A failed build leaves the tree as it was before it.
         const std::size_t rootChildren = mRoot ? mRoot->GetRelativeChildren().size() : 0;
         mSampleMemoriesBefore = mSampleMemories.size();
@@ -290,6 +380,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             Node* root = nullptr;
             if (xml_tools::LoadXmlFile(mainFilePath, document, buffer) && document)
                 root = document->first_node("rootnode");
+            const SourceScope source(*this, mainFilePath, buffer);
             if (!root)
                 logError(" Error on opening XML document " + mainFilePath);
             xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
@@ -365,6 +456,15 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             CLog::Log("timing", CLog::kInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", sum / 1000, " ms.");
             CLog::Log("timing", CLog::kNotice, "[XML] Parse file OK. (", mShared.namedComponents.size(),
                       " Components)");
+            if (!mSkippedElements.empty())
+            {
+                // The rest stands; the editor shows what was left out over it.
+                mLastError = "[XML] Error on parse file " + mainFilePath + " : " + mSkippedElements.front();
+                if (mSkippedElements.size() > 1)
+                    mLastError += "\n(and " + std::to_string(mSkippedElements.size() - 1) + " more elements left out)";
+                logError(mLastError);
+                result = false;
+            }
         }
         catch (const std::exception& e)
         {
@@ -515,10 +615,7 @@ void UIBuilder::ReadXmlFileNode(Node* node)
         BuildResolutionsNode(resolutions);
 }
 
-namespace
-{
-// The percentage at the start of a resolution name or path ("90%" gives 90).
-bool ReadPercentage(const std::string& text, int& percent)
+bool UIBuilder::ReadPercentage(const std::string& text, int& percent)
 {
     if (text.size() < 2)
         return false;
@@ -526,7 +623,6 @@ bool ReadPercentage(const std::string& text, int& percent)
     const auto parsed = std::from_chars(text.data(), end, percent);
     return parsed.ec == std::errc();
 }
-}  // namespace
 
 void UIBuilder::BuildResolutionsNode(Node* element)
 {
@@ -954,28 +1050,51 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
         return;
     }
     int64_t start = NowMicros();
-    const auto* titleAttribute = node->first_attribute("title");
-    if (!titleAttribute)
-        throw CException(name + ": Attribute (title) required not defined. Parent: " +
-                             (parent ? parent->getName().toStdString() : std::string()),
-                         __FILE__, __LINE__);
-    const std::string title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+    // An element that cannot be made (unknown, a bad value, a missing
+    // picture) is left out with its children and the build goes on; what
+    // bounds the whole read (nesting, includes, loops) still ends it.
+    const std::size_t siblings = parent->GetRelativeChildren().size();
+    SmartComponent* component = nullptr;
     bool buildChildren = true;
-    SmartComponent* component = CreateComponent(node, name, title, buildChildren);
-    if (!component)
-        throw CException("[XML] " + std::string(static_cast<std::size_t>(4 * std::max(depth, 0)), ' ') + "(" +
-                             std::to_string(depth) + ") Node not existing " + name + " title = " + title,
-                         "BuildComponentNode", 1700);
-    AddComponent(parent, component, node);
-    // Every bound widget reads the binding's own attributes the same way.
-    if (auto* view = dynamic_cast<IViewControlled*>(component))
-        view->ReadAttributes(node, title, mShared, {}, false);
+    std::string title;
+    try
+    {
+        const auto* titleAttribute = node->first_attribute("title");
+        if (!titleAttribute)
+            throw CException(name + ": Attribute (title) required not defined. Parent: " +
+                                 (parent ? parent->getName().toStdString() : std::string()),
+                             __FILE__, __LINE__);
+        title = ReplaceConstants(AttributeText(titleAttribute), mShared.stringConstants);
+        component = CreateComponent(node, name, title, buildChildren);
+        if (!component)
+            throw CException("[XML] " + std::string(static_cast<std::size_t>(4 * std::max(depth, 0)), ' ') + "(" +
+                                 std::to_string(depth) + ") Node not existing " + name + " title = " + title,
+                             "BuildComponentNode", 1700);
+        AddComponent(parent, component, node);
+        // Every bound widget reads the binding's own attributes the same way.
+        if (auto* view = dynamic_cast<IViewControlled*>(component))
+            view->ReadAttributes(node, title, mShared, {}, false);
+    }
+    catch (const std::exception& error)
+    {
+        SkipFaultyElement(node, parent, siblings, error.what());
+        return;
+    }
     AddMicros(mComponentTimes[name], NowMicros() - start);
     if (buildChildren && !BuildComponentsNode(node, component, depth + 1))
         throw CException("[XML] Error to build children of node " + name + " title = " + title, "BuildComponentNode",
                          1713);
     start = NowMicros();
-    component->UpdateAfterChildrenLoading();
+    try
+    {
+        component->UpdateAfterChildrenLoading();
+    }
+    catch (const std::exception& error)
+    {
+        SkipFaultyElement(node, parent, siblings, error.what());
+        return;
+    }
+    WarnUnreadAttributes(node, name);
     AddMicros(mComponentTimes[name], NowMicros() - start);
 }
 
@@ -1032,6 +1151,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int depth, Nod
     std::string buffer;
     Node* root = xml_tools::LoadXmlFile(path, document, buffer) && document ? document->first_node("rootnode") : nullptr;
     xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode in file " + path);
+    const SourceScope source(*this, path, buffer);
     if (Node* constants = root->first_node("constants"))
         BuildConstantsAndMacrosNode(constants, false);
     Node* styles = root->first_node("predefined-styles");

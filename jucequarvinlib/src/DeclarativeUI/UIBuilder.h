@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -157,10 +158,18 @@ public:
     void SetSamplesManager(JuceQuarvinLib::ISamplesManager* manager) { mShared.samplesManager = manager; }
     void SetBuilderFlags(uint64_t flags);
     const std::vector<Resolution>& GetResolutions() const { return mShared.resolutions; }
+    // The percentage at the start of a resolution name or path ("90%" gives 90).
+    static bool ReadPercentage(const std::string& text, int& percent);
     const std::string& GetCurrentResolution() const { return mShared.currentResolution; }
 
     SShared& GetShared() { return mShared; }
     const std::string& GetLastError() const { return mLastError; }
+    // The elements the last build left out, each "message (in file, line n)":
+    // a faulty element is skipped and the rest of the interface is built.
+    const std::vector<std::string>& GetSkippedElements() const { return mSkippedElements; }
+    // The attributes of built elements that no reader took, each
+    // "name on element (in file, line n)", also logged as warnings.
+    const std::vector<std::string>& GetUnreadAttributes() const { return mUnreadAttributes; }
     SmartComponent* GetRootComponent() const { return mRoot; }
     const std::map<std::string, int32_t>& GetComponentTimes() const { return mComponentTimes; }
 
@@ -185,6 +194,37 @@ private:
     };
     // The file being read: the innermost include, else the main file.
     std::string CurrentFile() const;
+    // "file, line n" of an element of an open file (the line only when the
+    // element is the file's own text, not a copy made by a loop).
+    std::string PlaceOf(const xml_tools::Node* node) const;
+    // Takes out the components an element added after the parent's first
+    // `siblings` children, with their names, and records why.
+    void SkipFaultyElement(const xml_tools::Node* node, SmartComponent* parent, std::size_t siblings,
+                           const std::string& why);
+    // The text of an open file, for the lines of its elements.
+    class SourceScope
+    {
+    public:
+        SourceScope(UIBuilder& builder, const std::string& path, const std::string& text);
+        ~SourceScope();
+        SourceScope(const SourceScope&) = delete;
+        SourceScope& operator=(const SourceScope&) = delete;
+
+    private:
+        UIBuilder& mBuilder;
+    };
+    struct Source
+    {
+        std::string path;
+        const std::string* text;
+    };
+    // Warns once for each attribute of a built element that no reader took.
+    void WarnUnreadAttributes(const xml_tools::Node* node, const std::string& element);
+
+    std::vector<Source> mSources;
+    std::vector<std::string> mSkippedElements;
+    std::vector<std::string> mUnreadAttributes;
+    std::unordered_set<const xml_tools::Attribute*> mAttributeReads;
     void RollBack(std::size_t rootChildren, const std::map<std::string, SmartComponent*>& namedBefore,
                   const std::vector<std::string>& actionsBefore);
     xml_tools::Node* KeepStyleCopy(xml_tools::Node* source, const std::map<std::string, std::string>& constants,

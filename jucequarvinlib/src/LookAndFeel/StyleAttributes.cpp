@@ -1,5 +1,6 @@
 #include "LookAndFeel/StyleAttributes.h"
 
+#include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/SShared.h"
 
 #include "CException.h"
@@ -51,7 +52,10 @@ const xml_tools::Attribute* GetAttribute(std::string_view name, const xml_tools:
     if (!node)
         throw CException("Node null when accessing to attribute " + std::string(name), kLocation, __LINE__);
     if (const auto* own = node->first_attribute(name.data(), name.size()))
+    {
+        UIBuilderUtils::NoteAttributeRead(own);
         return own;
+    }
     if (fallback)
         return fallback->first_attribute(name.data(), name.size());
     return nullptr;

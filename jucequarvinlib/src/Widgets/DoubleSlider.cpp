@@ -1,16 +1,20 @@
 #include "Widgets/DoubleSlider.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "Widgets/WidgetValues.h"
 
 #include "CException.h"
 #include "CLog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Quarvin::JuceQuarvinLib
 {
 
 using namespace DeclarativeUI;
+using Widgets::Clamp01;
 
 DeclarativeUI::SmartComponent* DoubleSlider::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
@@ -71,6 +75,50 @@ void DoubleSlider::mouseUp(const juce::MouseEvent& event)
 void DoubleSlider::mouseDoubleClick(const juce::MouseEvent&)
 {
     ResetAllToDefault(true);
+}
+
+float DoubleSlider::GetPositionOf(int index)
+{
+    IParameterController* controller = GetParameterController(GetParamIdFromIdx(index));
+    const float value = controller ? controller->GetValue() : 0.0f;
+    int32_t steps = controller ? controller->GetNbDiscreteValues() : 0;
+    return PositionOf(value, steps > 0 ? steps : -1, mReverse);
+}
+
+void DoubleSlider::paint(juce::Graphics& g)
+{
+    const bool vertical = mStyle == kVerticalBar;
+    if (!vertical && mStyle != kHorizontalBar)
+    {
+        Slider::paint(g);
+        return;
+    }
+    // Along the bar: 0 at the bottom (vertical) or the left (horizontal).
+    const float length = static_cast<float>(vertical ? getHeight() : getWidth());
+    const float across = static_cast<float>(vertical ? getWidth() : getHeight());
+    const float inner = mInnerWidth < 1.0f ? std::ceil(mInnerWidth * across) : across;
+    const float groove = std::max(2.0f, std::round(inner * 0.375f));
+    const float side = (across - groove) * 0.5f;
+    const auto area = [&](float from, float to, float offset, float thickness) {
+        return vertical ? juce::Rectangle<float>(offset, length - to, thickness, to - from)
+                        : juce::Rectangle<float>(from, offset, to - from, thickness);
+    };
+    g.setColour(ColourOr(GetBackgroundColour(), juce::Colour(0xFF0E0F12u)));
+    g.fillRoundedRectangle(area(0.0f, length, side, groove), groove * 0.5f);
+
+    const float first = Clamp01(GetPositionOf(0)) * length;
+    const float second = Clamp01(GetPositionOf(1)) * length;
+    const juce::Colour foreground = ColourOr(GetForegroundColour(), juce::Colour(0xFF2E9BFFu));
+    g.setColour(foreground.withMultipliedAlpha(0.45f));
+    g.fillRect(area(std::min(first, second), std::max(first, second), side, groove));
+    constexpr float kMark = 3.0f;
+    const float inset = (across - inner) * 0.5f;
+    g.setColour(foreground);
+    for (float at : {first, second})
+    {
+        const float from = std::clamp(at - kMark * 0.5f, 0.0f, length - kMark);
+        g.fillRect(area(from, from + kMark, inset, inner));
+    }
 }
 
 float DoubleSlider::GetDragSensitivity(const juce::MouseEvent& event)

@@ -1,6 +1,7 @@
 #pragma once
 // A slider bound to two parameters: Shift, Ctrl or the right button at mouse
 // down switch a gesture to the second one; a double click resets both.
+// Bar styles draw the range between the two values.
 
 #include "Widgets/Slider.h"
 
@@ -23,6 +24,11 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     float GetDragSensitivity(const juce::MouseEvent& event) override;
+    // The bar styles show both values: the span between them over a groove,
+    // with a mark at each end (one bar would show the first value only).
+    void paint(juce::Graphics& g) override;
+    // The positions of both parameters, through the steps and reverse.
+    float GetPositionOf(int index);
 
 private:
     void SwitchForGesture(const juce::ModifierKeys& mods);

@@ -279,6 +279,8 @@ void Slider::Init(const SSliderAttribute& record)
     {
         setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
         mTextEditor = std::make_unique<juce::TextEditor>(getName() + " TextEditor");
+        // A caret blinks on a timer even while its editor is hidden: it comes with the editor's opening.
+        mTextEditor->setCaretVisible(false);
         addChildComponent(*mTextEditor);
     }
     RefreshDiscreteSteps();

@@ -1,4 +1,5 @@
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/UIBuilder.h"
 
 #include "../JuceTestEnvironment.h"
 
@@ -110,6 +111,42 @@ TEST(BaseView, PaintsNativelyUntilAnOpenGLFrameWasDrawn)
     EXPECT_EQ(root.getParentComponent(), &view);
     BaseView empty(nullptr, nullptr, true);
     EXPECT_TRUE(empty.ShouldPaintNatively());
+}
+
+class ErrorBuilder : public UIBuilder
+{
+public:
+    explicit ErrorBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+};
+
+// A build error is drawn over what could be built, in a box only as tall as
+// its text: the interface below stays in view.
+TEST(BaseView, DrawsTheBuildErrorOverTheInterface)
+{
+    ViewComp root("root");
+    root.setBounds(0, 0, 400, 300);
+    ErrorBuilder builder(&root);
+    ASSERT_FALSE(builder.BuildUI("/nonexistent/none_gui.xml", "", false));
+    BaseView view(&builder, &root, true);
+    view.setBounds(0, 0, 400, 300);
+    root.SetBaseView(&view);
+    ASSERT_FALSE(view.IsGuiValid());
+    const auto box = view.ErrorBounds();
+    EXPECT_EQ(box.getY(), 8);
+    EXPECT_LT(box.getHeight(), 80);
+    // The root paints its page opaque; the box is drawn on top of it.
+    const auto shot = view.createComponentSnapshot(view.getLocalBounds(), true, 1.0f);
+    const auto inBox = shot.getPixelAt(box.getX() + 4, box.getY() + 4);
+    const auto below = shot.getPixelAt(200, 250);
+    EXPECT_NE(inBox, below);
+    EXPECT_GT(inBox.getRed(), inBox.getBlue());
+    view.SetGuiValid(true);
+    EXPECT_TRUE(view.ErrorBounds().isEmpty());
 }
 
 }  // namespace

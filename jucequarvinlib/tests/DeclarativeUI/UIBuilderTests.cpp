@@ -128,13 +128,66 @@ TEST_P(BuildFailures, FailWithTheirMessageAndLeaveNoTree)
 
 INSTANTIATE_TEST_SUITE_P(
     UIBuilder, BuildFailures,
-    ::testing::Values(FailureCase{"BadElement", "bad_element_gui.xml", "[XML]     (1) Node not existing knobz title = k"},
-                      FailureCase{"BadAttribute", "bad_attribute_gui.xml",
-                                  "Height is negative or null for component Broken (h=0.000000)"},
-                      FailureCase{"MissingInclude", "missing_include_gui.xml",
+    ::testing::Values(FailureCase{"MissingInclude", "missing_include_gui.xml",
                                   "File \"not_there_gui.xml\" not found (included by Nowhere in "},
                       FailureCase{"Cycle", "cycle_gui.xml", "Include cycle: "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A faulty element is left out with its children; the rest of the
+// interface is built, and the error names the element's file and line.
+struct SkippedCase
+{
+    const char* name;
+    const char* file;
+    std::vector<std::string> kept;  // components still built
+    std::string gone;               // the component left out
+    std::string message;            // part of the error
+    int line;                       // the faulty element's line
+};
+
+class FaultyElements : public Builder, public ::testing::WithParamInterface<SkippedCase>
+{
+};
+
+TEST_P(FaultyElements, AreLeftOutAndTheRestIsBuilt)
+{
+    const auto& c = GetParam();
+    EXPECT_FALSE(Build(c.file));
+    for (const auto& name : c.kept)
+        EXPECT_NE(builder.FindWidget(name), nullptr) << name;
+    EXPECT_EQ(builder.FindWidget(c.gone), nullptr);
+    EXPECT_EQ(builder.FindWidget("Under " + c.gone), nullptr);
+    EXPECT_EQ(root.FindChild(c.gone, true), nullptr);
+    ASSERT_EQ(builder.GetSkippedElements().size(), 1u);
+    const std::string& error = builder.GetLastError();
+    EXPECT_EQ(error.rfind("[XML] Error on parse file " + kFixtures + c.file + " : ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    EXPECT_NE(error.find(kFixtures + c.file + ", line " + std::to_string(c.line)), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UIBuilder, FaultyElements,
+    ::testing::Values(SkippedCase{"UnknownElement", "bad_element_gui.xml", {"Outer", "After"}, "k",
+                                  "(1) Node not existing knobz title = k", 4},
+                      SkippedCase{"BadAttributeValue", "bad_attribute_gui.xml", {"Fine", "Last"}, "Broken",
+                                  "Height is negative or null for component Broken (h=0.000000)", 4},
+                      SkippedCase{"MissingImage", "missing_image_gui.xml", {"Before", "Panel", "Inside"}, "Pictured",
+                                  "Can't find background image images/nothing_there.png", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Builder, UnreadAttributesAreWarnedOfOnceEach)
+{
+    ASSERT_TRUE(Build("unknown_attribute_gui.xml")) << builder.GetLastError();
+    const std::string file = kFixtures + "unknown_attribute_gui.xml";
+    EXPECT_EQ(builder.GetUnreadAttributes(),
+              (std::vector<std::string>{"txet-color on label (in " + file + ", line 3)",
+                                        "widht on smartcomponent (in " + file + ", line 4)"}));
+    // Rebuilt, the same file gives the same warnings, not twice as many.
+    SmartComponent other{"View Component"};
+    TestBuilder again{&other};
+    ASSERT_TRUE(again.BuildUI(file, "", true));
+    EXPECT_EQ(again.GetUnreadAttributes().size(), 2u);
+}
 
 // Interface files are outside input: each hostile file fails with a message
 // that names what is wrong, quickly, and leaves no tree behind.
@@ -184,7 +237,7 @@ TEST_F(Builder, UsedNamesFileIsWrittenAlsoAfterAFailure)
     std::string content;
     std::getline(in, content);
     std::filesystem::remove(file);
-    EXPECT_EQ(content, "knobz,smartcomponent,");
+    EXPECT_EQ(content, "knobz,label,smartcomponent,");
 }
 
 // ---- Resolutions -------------------------------------------------------------------

@@ -131,6 +131,41 @@ TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
     EXPECT_EQ(editor.GetSlotBuilder(2), nullptr);
 }
 
+TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    EXPECT_EQ(editor.GetBuilder()->GetUnreadAttributes(), std::vector<std::string>());
+    for (uint32_t slot : {1u, 2u})
+        if (const auto* part = editor.GetSlotBuilder(slot))
+            EXPECT_EQ(part->GetUnreadAttributes(), std::vector<std::string>()) << "part " << slot;
+}
+
+TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
+{
+    CopyResourceFolders();
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ControllerEditor editor(*c);
+    ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
+    JucedViewComp* root = editor.GetRootView();
+    ASSERT_EQ(editor.GetBuilder()->GetResolutions().size(), 5u);
+    editor.SetGuiResolution("150%");
+    EXPECT_FLOAT_EQ(root->GetViewScale(), 1.5f);
+    EXPECT_EQ(root->getWidth(), 760);
+    EXPECT_EQ(root->getHeight(), 708);
+    EXPECT_EQ(root->GetScaledWidth(), 1140);
+    EXPECT_EQ(root->GetScaledHeight(), 1062);
+    // Laid out once, drawn larger: no child moved.
+    EXPECT_EQ(root->FindChild("Part Strip", true)->getBounds(), juce::Rectangle<int>(0, 326, 760, 40));
+    EXPECT_TRUE(root->getTransform() == juce::AffineTransform::scale(1.5f));
+    editor.SetGuiResolution("100%");
+    EXPECT_TRUE(root->getTransform().isIdentity());
+}
+
 // A part's accent colours: its toolbar buttons take the second, and the main
 // interface's close button of its view takes both as custom colours.
 class ControllerEditorColours : public ::testing::Test

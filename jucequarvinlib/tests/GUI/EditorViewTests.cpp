@@ -98,6 +98,11 @@ protected:
     }
 
     bool Showing() const { return mView->IsShowingInHost(); }
+    // The context is made on the render thread; the timer follows it.
+    bool FrameTimerStarts()
+    {
+        return JuceTestSupport::PumpMessagesUntil([this] { return mRoot.IsFrameTimerRunning(); }, 3000);
+    }
 
     juce::Component mHost;
     JucedViewComp mRoot;
@@ -151,7 +156,7 @@ TEST_F(OpenEditor, OpenGLFramesStopWhileTheHostWindowIsHidden)
 {
     mRoot.GetRenderContext().RegisterOpenGLUse();
     mRoot.UpdateRootViewFromParent();
-    ASSERT_TRUE(mRoot.IsFrameTimerRunning());
+    ASSERT_TRUE(FrameTimerStarts());
     mHost.setVisible(false);
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
     EXPECT_FALSE(mRoot.IsFrameTimerRunning());
@@ -164,8 +169,37 @@ TEST_F(OpenEditor, OpenGLFramesStopWhileTheHostWindowIsHidden)
     mRoot.SetBaseView(mView.get());
     ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
               Steinberg::kResultTrue);
-    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    EXPECT_TRUE(FrameTimerStarts());
     mRoot.DetachOpenGLContext();
+}
+
+TEST_F(OpenEditor, OpenGLFramesTickOnlyWithWork)
+{
+    mRoot.GetRenderContext().RegisterOpenGLUse();
+    mRoot.UpdateRootViewFromParent();
+    ASSERT_TRUE(FrameTimerStarts());
+    // Rendering switched off by the interface: nothing to drive.
+    mRoot.SetOpenGLRendering(false);
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    mRoot.SetOpenGLRendering(true);
+    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    // The context goes with the editor's window: so do the frames.
+    mRoot.DetachOpenGLContext();
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+}
+
+TEST(EditorRootView, OpenGLFramesWaitForAShownEditor)
+{
+    // A view that is on no screen: the context cannot draw, the timer must not tick.
+    JucedViewComp root;
+    root.setSize(100, 80);
+    JucedBaseView view(nullptr, &root, nullptr, true);
+    root.SetBaseView(&view);
+    root.GetRenderContext().RegisterOpenGLUse();
+    root.UpdateRootViewFromParent();
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 200);
+    EXPECT_FALSE(root.IsFrameTimerRunning());
 }
 
 TEST(EditorView, VersionMismatchMessage)

@@ -447,8 +447,10 @@ TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
     record.image = "images/synth/dial.png";
     record.imageCount = 64;
     Slider knob("k", record, &generator, 1);
+    // The strip is drawn at twice its size on screen; an unsized knob takes the picture's.
     ASSERT_TRUE(knob.LoadImages());
-    ASSERT_EQ(knob.getWidth(), 56);
+    ASSERT_EQ(knob.getWidth(), 112);
+    knob.setSize(56, 56);
     EXPECT_EQ(knob.GetCurrentFrame(), 33);
     const juce::Image shown = knob.createComponentSnapshot(knob.getLocalBounds(), false, 1.0f);
     const juce::Image& middle = QuarvinImageManager::GetInstance()->GetImageFromStrip("images/synth/dial.png", 33);
@@ -456,8 +458,8 @@ TEST(SliderPainting, KnobShowsTheFrameOfItsValue)
     ASSERT_TRUE(middle.isValid());
     // The top of the arc is lit at 0.5 and dark at 0.
     const int x = 28, y = 5;
-    EXPECT_EQ(shown.getPixelAt(x, y).getARGB(), middle.getPixelAt(x, y).getARGB());
-    EXPECT_NE(middle.getPixelAt(x, y).getARGB(), first.getPixelAt(x, y).getARGB());
+    EXPECT_EQ(shown.getPixelAt(x, y).getARGB(), middle.getPixelAt(2 * x, 2 * y).getARGB());
+    EXPECT_NE(middle.getPixelAt(2 * x, 2 * y).getARGB(), first.getPixelAt(2 * x, 2 * y).getARGB());
     // Transparent corners take no clicks.
     EXPECT_FALSE(knob.hitTest(0, 0));
     EXPECT_TRUE(knob.hitTest(28, 28));

@@ -1,5 +1,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 
+#include "DeclarativeXml/AttributeReads.h"
+
 #include "CLog.h"
 #include "CTiming.h"
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::UIBuilderUtils
 {
@@ -47,7 +50,9 @@ std::string IndexedName(std::string_view base, int index)
 
 Attribute* FindAttribute(const Node* node, std::string_view name)
 {
-    return node->first_attribute(name.data(), name.size());
+    auto* attribute = node->first_attribute(name.data(), name.size());
+    NoteAttributeRead(attribute);
+    return attribute;
 }
 
 bool IsSingleLetter(const std::string& text)
@@ -597,7 +602,10 @@ Attribute* GetAttribute(std::string_view name, const Node* node, const Node* sty
     if (!node)
         throw CException("Node null when accessing to attribute " + std::string(name), __FILE__, __LINE__);
     if (auto* attribute = node->first_attribute(name.data(), name.size()))
+    {
+        NoteAttributeRead(attribute);
         return attribute;
+    }
     if (style)
         return style->first_attribute(name.data(), name.size());
     return nullptr;
@@ -730,13 +738,34 @@ XmlAttributeIterator::XmlAttributeIterator(const Node* node, std::string_view na
 {
     if (node)
         mCurrent = mName.empty() ? node->first_attribute() : node->first_attribute(mName.data(), mName.size());
+    // Walking all attributes reads none in particular.
+    if (!mName.empty())
+        NoteAttributeRead(mCurrent);
 }
 
 XmlAttributeIterator& XmlAttributeIterator::operator++()
 {
     if (mCurrent)
         mCurrent = mName.empty() ? mCurrent->next_attribute() : mCurrent->next_attribute(mName.data(), mName.size());
+    if (!mName.empty())
+        NoteAttributeRead(mCurrent);
     return *this;
+}
+
+namespace
+{
+AttributeReads* sAttributeReads = nullptr;
+}
+
+AttributeReads* WatchAttributeReads(AttributeReads* reads)
+{
+    return std::exchange(sAttributeReads, reads);
+}
+
+void NoteAttributeRead(const Attribute* attribute)
+{
+    if (sAttributeReads != nullptr && attribute != nullptr)
+        sAttributeReads->insert(attribute);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::UIBuilderUtils

@@ -281,6 +281,8 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
         mView->SetBuilder(mBuilder.get());
         mView->SetRootView(mRoot.get());
         mRoot->SetBaseView(mView);
+        // A rebuilt root starts at its own size: zoom it as before.
+        mBuilder->FitResolutionToDisplay();
         if (auto* listener = mController.GetMessageListener())
             listener->NotifyParameterListeners(0, kOriginInternal);
         mView->setSize(mView->getWidth(), mView->getHeight());

@@ -1,5 +1,6 @@
 #include "GUI/JucedBaseView.h"
 
+#include "GUI/EditorZoom.h"
 #include "GUI/HostWindowX11.h"
 #include "GUI/JucedViewComp.h"
 #include "VST3/BaseController.h"
@@ -27,7 +28,12 @@ constexpr const char* kStandaloneHost = "Standalone Quarvin";
 
 ViewRect RootRect(const JucedViewComp* root)
 {
-    return root ? ViewRect(0, 0, root->getWidth(), root->getHeight()) : ViewRect();
+    return root ? ViewRect(0, 0, root->GetScaledWidth(), root->GetScaledHeight()) : ViewRect();
+}
+
+std::vector<EditorZoom::Step> ZoomSteps(const DUI::UIBuilder* builder)
+{
+    return builder ? EditorZoom::Steps(builder->GetResolutions()) : std::vector<EditorZoom::Step>();
 }
 
 uint32_t KeyboardNoteBase(BaseController* controller)
@@ -249,10 +255,45 @@ tresult PLUGIN_API JucedBaseView::onSize(ViewRect* size)
     ScopedMessageThreadAccess access;
     if (size != nullptr)
     {
+        const juce::ScopedValueSetter<bool> inOnSize(mInOnSize, true);
+        ZoomToHostSize(size->getWidth(), size->getHeight());
         setRect(*size);
         setBounds(getX(), getY(), size->getWidth(), size->getHeight());
     }
     return kResultTrue;
+}
+
+tresult PLUGIN_API JucedBaseView::canResize()
+{
+    ScopedMessageThreadAccess access;
+    int width = 0, height = 0;
+    return ZoomUnits(width, height) ? kResultTrue : kResultFalse;
+}
+
+bool JucedBaseView::ZoomUnits(int& width, int& height) const
+{
+    const DUI::UIBuilder* builder = GetBuilder();
+    return GetJucedRoot() != nullptr && builder != nullptr && !ZoomSteps(builder).empty() &&
+           EditorZoom::UnitSize(builder->GetResolutions(), width, height);
+}
+
+void JucedBaseView::ZoomToHostSize(int width, int height)
+{
+    int unitWidth = 0, unitHeight = 0;
+    if (!ZoomUnits(unitWidth, unitHeight))
+        return;
+    DUI::UIBuilder* builder = GetBuilder();
+    const auto steps = ZoomSteps(builder);
+    const float scale = EditorZoom::FitScale(width, height, unitWidth, unitHeight, steps);
+    if (const EditorZoom::Step* step = EditorZoom::AtScale(steps, scale))
+    {
+        if (step->name != builder->GetCurrentResolution())
+            builder->SetResolution(step->name);
+    }
+    else
+    {
+        GetJucedRoot()->SetViewScale(scale);
+    }
 }
 
 tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
@@ -264,7 +305,7 @@ tresult PLUGIN_API JucedBaseView::setFrame(IPlugFrame* frame)
         mController->GetMessageThread()->AttachPlugFrame(frame);
     if (JucedViewComp* root = GetJucedRoot())
     {
-        setSize(root->getWidth(), root->getHeight());
+        setSize(root->GetScaledWidth(), root->GetScaledHeight());
         root->resized();
     }
     return kResultTrue;
@@ -276,8 +317,19 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(ViewRect* rect)
     JucedViewComp* root = GetJucedRoot();
     if (rect == nullptr || root == nullptr)
         return kResultFalse;
-    rect->right = rect->left + root->getWidth();
-    rect->bottom = rect->top + root->getHeight();
+    int unitWidth = 0, unitHeight = 0;
+    if (!ZoomUnits(unitWidth, unitHeight))
+    {
+        rect->right = rect->left + root->GetScaledWidth();
+        rect->bottom = rect->top + root->GetScaledHeight();
+        return kResultTrue;
+    }
+    // The nearest listed resolution to what fits in the asked size.
+    const auto steps = ZoomSteps(GetBuilder());
+    const EditorZoom::Step* step =
+        EditorZoom::Nearest(steps, EditorZoom::FitScale(rect->getWidth(), rect->getHeight(), unitWidth, unitHeight, steps));
+    rect->right = rect->left + EditorZoom::Scaled(unitWidth, step->scale);
+    rect->bottom = rect->top + EditorZoom::Scaled(unitHeight, step->scale);
     return kResultTrue;
 }
 
@@ -287,7 +339,26 @@ void JucedBaseView::resized()
     if (mResizing)
         ResizeHostWindow(false);
     else if (JucedViewComp* root = GetJucedRoot())
-        root->setBounds(0, 0, getWidth(), getHeight());
+    {
+        // The root covers the view in its own units: a window larger than
+        // the interface shows the interface's background, not the host's.
+        const juce::ScopedValueSetter<bool> following(mFollowingHost, true);
+        const float scale = root->GetViewScale();
+        root->setBounds(0, 0, EditorZoom::Units(getWidth(), scale), EditorZoom::Units(getHeight(), scale));
+    }
+}
+
+void JucedBaseView::paint(juce::Graphics& g)
+{
+    JucedViewComp* root = GetJucedRoot();
+    if (root == nullptr || !IsGuiValid() || !ShouldPaintNatively())
+    {
+        BaseView::paint(g);
+        return;
+    }
+    // Only seen around a root that does not reach the edges.
+    const uint32_t background = root->GetBackgroundColour();
+    g.fillAll(background == DUI::kColourNotSet ? juce::Colour(0xFF1B1D22u) : juce::Colour(background));
 }
 
 void JucedBaseView::moved()
@@ -325,7 +396,7 @@ void JucedBaseView::HostWindowChanged()
 void JucedBaseView::ResizeHostWindow(bool forced)
 {
     JucedViewComp* root = GetJucedRoot();
-    if ((!mResizing && !forced) || root == nullptr)
+    if ((!mResizing && !forced) || root == nullptr || mInOnSize)
         return;
     const auto size = getLocalArea(root, root->getLocalBounds());
     if (plugFrame == nullptr)

@@ -42,7 +42,9 @@ public:
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* size) override;
     Steinberg::tresult PLUGIN_API setFrame(Steinberg::IPlugFrame* frame) override;
-    Steinberg::tresult PLUGIN_API canResize() override { return Steinberg::kResultFalse; }
+    // Resizable when the interface lists its resolutions: a host's size
+    // snaps to the nearest one, and a window larger than that is filled.
+    Steinberg::tresult PLUGIN_API canResize() override;
     Steinberg::tresult PLUGIN_API checkSizeConstraint(Steinberg::ViewRect* rect) override;
     Steinberg::tresult PLUGIN_API onWheel(float) override { return Steinberg::kResultFalse; }
     Steinberg::tresult PLUGIN_API onKeyDown(Steinberg::char16, Steinberg::int16, Steinberg::int16) override
@@ -63,6 +65,7 @@ public:
     void moved() override;
     void parentSizeChanged() override;
     void visibilityChanged() override;
+    void paint(juce::Graphics& g) override;
 
     bool MayRender() override { return mShowing.load(); }
     void Rebuild() override;
@@ -76,6 +79,8 @@ public:
     ComputerKeyboard& GetComputerKeyboard() { return mKeyboard; }
     bool IsShowingInHost() const { return mShowing.load(); }
     bool IsResizing() const { return mResizing; }
+    // Set while the root takes the size the host gave the view.
+    bool IsFollowingHost() const { return mFollowingHost; }
     void SetResizing(bool resizing) { mResizing = resizing; }
     void* GetNativeView() const { return mNativeView; }
     const std::string& GetPlatformType() const { return mPlatformType; }
@@ -89,10 +94,18 @@ private:
     // Reads whether the editor can be seen and tells the controller on change.
     void UpdateShowing();
     void LeaveDesktop();
+    // The zoom the host's size asks for: a listed resolution becomes the
+    // current one (the size parameter follows); another size scales the
+    // interface to fit, the rest filled.
+    void ZoomToHostSize(int width, int height);
+    bool ZoomUnits(int& width, int& height) const;
 
     BaseController* mController;
     void* mNativeView = nullptr;
     bool mResizing = false;
+    bool mFollowingHost = false;
+    // A size the host gives is never asked back of it.
+    bool mInOnSize = false;
     int mHeightBeforeResize = 0;
     std::string mPlatformType;
     std::atomic<bool> mShowing{true};

@@ -2,7 +2,9 @@
 
 #include "UIActions/RegisterUIActions.h"
 
+#include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
+#include "GUI/JucedViewComp.h"
 #include "Params/ParameterDescriptors.h"
 
 #include "Interfaces/IParamManager.h"
@@ -12,6 +14,7 @@
 #include "CLog.h"
 #include "PathUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <locale>
@@ -119,6 +122,30 @@ void JucedUIBuilder::WriteParameterInfos(std::ostream& out, bool includeAll)
         }
     }
     CLog::Log("gui", CLog::kNotice, "Parameters Infos Done");
+}
+
+void JucedUIBuilder::UpdateRootCompSize()
+{
+    auto* root = dynamic_cast<JucedViewComp*>(mRoot);
+    if (mShared.slotIndex != 0 || root == nullptr)
+    {
+        UIBuilder::UpdateRootCompSize();
+        return;
+    }
+    const auto& list = mShared.resolutions;
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [&](const JuceQuarvinLib::Resolution& r) { return r.name == mShared.currentResolution; });
+    if (it == list.end())
+        return;
+    int percent = 0;
+    if (!ReadPercentage(it->name, percent) || percent <= 0)
+    {
+        CLog::Log("gui", CLog::kError, "JucedUIBuilder.cpp:", __LINE__, " [ UpdateRootCompSize ] ", "Resolution ",
+                  mShared.currentResolution, " Invalid name, should be of type 90% ");
+        return;
+    }
+    const float scale = static_cast<float>(percent) / 100.0f;
+    root->SetViewScale(scale, EditorZoom::Scaled(it->width, 1.0f / scale), EditorZoom::Scaled(it->height, 1.0f / scale));
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -32,6 +32,9 @@ public:
     // Writes "param.txt" on the desktop: every parameter of the slot with its value and items.
     void WriteParameterInfos(int includeAll) override;
     void WriteParameterInfos(std::ostream& out, bool includeAll);
+    // The main interface is zoomed, not laid out again: the root keeps its
+    // units and the editor view scales it to the resolution's percentage.
+    void UpdateRootCompSize() override;
 
 private:
     const ParamDescriptor* DescriptorOf(uint32_t paramId) const;

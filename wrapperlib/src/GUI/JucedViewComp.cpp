@@ -1,5 +1,6 @@
 #include "GUI/JucedViewComp.h"
 
+#include "GUI/EditorZoom.h"
 #include "GUI/JucedBaseView.h"
 #include "VST3/BaseController.h"
 
@@ -156,11 +157,42 @@ void JucedViewComp::UpdateRootViewFromParent()
 void JucedViewComp::SizeRenderTarget()
 {
     JucedBaseView* view = GetEditorView();
-    if (view == nullptr)
+    // While the root follows a size the host gave, the view keeps that size.
+    if (view == nullptr || view->IsFollowingHost())
         return;
     view->SetResizing(true);
-    view->setBounds(0, 0, getWidth(), getHeight());
+    view->setBounds(0, 0, GetScaledWidth(), GetScaledHeight());
     view->SetResizing(false);
+}
+
+void JucedViewComp::SetViewScale(float scale)
+{
+    SetViewScale(scale, getWidth(), getHeight());
+}
+
+void JucedViewComp::SetViewScale(float scale, int width, int height)
+{
+    if (!std::isfinite(scale) || scale < EditorZoom::kMinScale || scale > EditorZoom::kMaxScale)
+        return;
+    const bool rescaled = scale != mViewScale;
+    mViewScale = scale;
+    if (rescaled)
+        SetViewTransform(scale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
+    if (width > 0 && height > 0)
+        setSize(width, height);
+    SizeRenderTarget();
+    if (rescaled)
+        repaint();
+}
+
+int JucedViewComp::GetScaledWidth() const
+{
+    return EditorZoom::Scaled(getWidth(), mViewScale);
+}
+
+int JucedViewComp::GetScaledHeight() const
+{
+    return EditorZoom::Scaled(getHeight(), mViewScale);
 }
 
 int JucedViewComp::AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost)

@@ -34,7 +34,18 @@ public:
     void RequestSizeUpdate();
 
     void UpdateRootViewFromParent() override;
+    // Sizes the editor view to the root at the view scale.
     void SizeRenderTarget() override;
+    // The interface's zoom in the editor: the root keeps its own units and is
+    // drawn through a scale transform, so text, paths and large pictures stay
+    // sharp. Out-of-range or non-finite scales are ignored.
+    void SetViewScale(float scale);
+    // The same, and the root takes that size in its own units.
+    void SetViewScale(float scale, int width, int height);
+    float GetViewScale() const { return mViewScale; }
+    // The root's size on screen at the view scale.
+    int GetScaledWidth() const;
+    int GetScaledHeight() const;
     void paint(juce::Graphics& g) override;
     // Screen room below the editor's top; never less than 1150 units at the
     // global scale outside NKS hosts.
@@ -91,6 +102,7 @@ private:
     bool mCanOptimize = false;
     bool mRepaintOnSizeUpdate = false;
     int mRequestedHeight = 0;
+    float mViewScale = 1.0f;
 };
 
 }  // namespace Quarvin::WrapperLib

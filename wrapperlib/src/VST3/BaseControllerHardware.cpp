@@ -156,7 +156,8 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
     }
     else if (id == special[kSpecialGuiSize])
     {
-        if (origin != kOriginInternal)
+        // The size parameter's own widgets (a size menu) resize the editor too.
+        if (origin != kOriginInternal && origin < kFirstSourceId)
             return true;
         const auto* items = itemsOf();
         if (items == nullptr || items->empty())

@@ -128,7 +128,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
     std::set<std::string> prefFile;
     for (const auto& [id, d] : Table(0).GetPrefFileParams())
         prefFile.insert(d->mName);
-    EXPECT_EQ(prefFile, (std::set<std::string>{"GUI Zoom", "Show Tooltips", "Reference Pitch", "Last Browsed Folder",
+    EXPECT_EQ(prefFile, (std::set<std::string>{"Show Tooltips", "Reference Pitch", "Last Browsed Folder",
                                                "MIDI Channel", "MIDITakeOverMode", "TextToSpeech"}));
 }
 

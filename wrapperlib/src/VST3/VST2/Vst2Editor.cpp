@@ -1,5 +1,7 @@
 #include "VST3/VST2/Vst2Editor.h"
 
+#include "math/SaturatingCast.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -51,8 +53,8 @@ bool Vst2Editor::GetRect(ERect** rect)
         return false;
     mRect.top = 0;
     mRect.left = 0;
-    mRect.bottom = static_cast<short>(size.getHeight());
-    mRect.right = static_cast<short>(size.getWidth());
+    mRect.bottom = SaturatingCast<short>(size.getHeight());
+    mRect.right = SaturatingCast<short>(size.getWidth());
     *rect = &mRect;
     return true;
 }
