@@ -2,6 +2,7 @@
 
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
+#include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
@@ -701,6 +702,31 @@ TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
     };
     EXPECT_FLOAT_EQ(valueOf("Reference Pitch"), 0.75f);
     EXPECT_NE(valueOf(other), 0.123f);
+}
+
+// The demo's parts keep their preferences file beside their descriptions, in
+// the main slot's folder: the value set on the main slot is the one that the
+// next start finds.
+TEST(ControllerPreferences, MainValueSurvivesPartsSavingToTheSameFile)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const float channel = 3.f / 16.f;
+    uint32_t id = 0;
+    {
+        ControllerPtr first = MakeController();
+        ASSERT_FALSE(first->GetSlot(1).mInstrumentName.empty());
+        ASSERT_TRUE(first->GetParamDescProxy().FindParamId(0, "MIDI Channel", id));
+        ASSERT_TRUE(first->PerformEdit(kOriginInternal, id, ParamValue(channel)));
+        first->terminate();
+    }
+    ControllerPtr next = MakeController();
+    const std::string file = next->GetSlot(0).mPreferences->GetPath();
+    BaseParameter* p = next->GetParamInterface(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetValue().GetFloat(), channel);
+    next.reset();
+    std::filesystem::remove(file);
 }
 
 // The controller's program list registers it with the SDK's update handler,
