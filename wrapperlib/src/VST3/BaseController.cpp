@@ -513,7 +513,9 @@ tresult PLUGIN_API BaseController::terminate()
         const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
         if (!resources.empty())
             SaveMIDIConfigs(GetParentFolder(resources) + "/tmp/plugin.prefmidi.xml");
-        for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        // Parts first: a part whose file is the main slot's (its description
+        // beside the main one) must not overwrite the main slot's values.
+        for (uint32_t slot = kNbProcessorSlots; slot-- > 0;)
             SaveParamValueForSlot(slot);
 
         mActions->Terminate();

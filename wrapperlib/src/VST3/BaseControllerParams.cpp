@@ -298,8 +298,9 @@ bool BaseController::SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t
     {
         try
         {
-            for (const auto& [id, d] : mParamDescProxy.GetInstrumentParamDesc(slot).GetPrefFileParams())
-                store(id, *d, true);
+            // The table holds the slot's own ids: a part's value is read from the part.
+            for (const auto& [tableId, d] : mParamDescProxy.GetInstrumentParamDesc(slot).GetPrefFileParams())
+                store(slot * kParamIdsPerSlot + tableId, *d, true);
         }
         catch (const std::exception&)
         {

@@ -6,6 +6,7 @@
 
 #include "CException.h"
 #include "Params/ParameterDescriptors.h"
+#include "Params/Preferences.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "VST3/ControllerTables.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +157,55 @@ TEST_F(PartsTest, EmptiedPartHasNoTargetsAndReloadingRestoresThem)
     c->GetForwardTargets(mainBend, targets);
     EXPECT_NE(std::find(targets.begin(), targets.end(), static_cast<int32_t>(bend)), targets.end());
 }
+
+// Saving a slot's preferences reads that slot's parameters. Every slot has a
+// "MIDI Channel", at a table index that differs from slot to slot; the main
+// slot's parameter at a part's index is some other one.
+class SlotPreferencesTest : public PartsTest, public ::testing::WithParamInterface<uint32_t>
+{
+protected:
+    // Here the slots share one preferences file: later controllers must not
+    // start with the channel set here.
+    void TearDown() override
+    {
+        PartsTest::TearDown();
+        std::error_code ignored;
+        for (uint32_t slot = 0; c && slot < kNbProcessorSlots; ++slot)
+            if (const auto& prefs = c->GetSlot(slot).mPreferences)
+                std::filesystem::remove(prefs->GetPath(), ignored);
+    }
+};
+
+TEST_P(SlotPreferencesTest, SavedValueIsTheSlotsOwn)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t slot = GetParam();
+    const auto tableId = c->GetParamDescProxy().GetParamIndex(slot, "MIDI Channel");
+    ASSERT_TRUE(tableId);
+    // A channel that the main slot's parameter at the same index does not hold.
+    float value = 5.f / 16.f;
+    if (BaseParameter* sameIndex = c->FindParameterQuiet(*tableId);
+        sameIndex != nullptr && sameIndex->GetValue().IsFloat() && sameIndex->GetValue().GetFloat() == value)
+        value = 9.f / 16.f;
+    ASSERT_TRUE(c->PerformEdit(kOriginInternal, slot * kParamIdsPerSlot + *tableId, ParamValue(value)));
+    ASSERT_TRUE(c->SaveParamValueForSlot(slot));
+
+    Preferences& prefs = *c->GetSlot(slot).mPreferences;
+    ASSERT_TRUE(prefs.Load());
+    std::optional<float> saved;
+    prefs.ForEachStoredValue(c->GetParamDescProxy().GetInstrumentParamDesc(slot),
+                             [&](uint32_t id, const ParamValue& v) {
+                                 if (id == *tableId && v.IsFloat())
+                                     saved = v.GetFloat();
+                             });
+    ASSERT_TRUE(saved);
+    EXPECT_FLOAT_EQ(*saved, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, SlotPreferencesTest, ::testing::Values(0u, 1u, 2u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                             return info.param == 0 ? std::string("Main") : "Part" + std::to_string(info.param);
+                         });
 
 class StreamsTest : public PartsTest
 {

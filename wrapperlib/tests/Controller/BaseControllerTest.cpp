@@ -2,6 +2,7 @@
 
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
+#include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
@@ -13,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace Steinberg;
@@ -780,6 +784,126 @@ TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
     EXPECT_FLOAT_EQ(valueOf("Reference Pitch"), 0.75f);
     EXPECT_NE(valueOf(other), 0.123f);
 }
+
+// The demo's parts keep their preferences file beside their descriptions, in
+// the main slot's folder: the value set on the main slot is the one that the
+// next start finds.
+TEST(ControllerPreferences, MainValueSurvivesPartsSavingToTheSameFile)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const float channel = 3.f / 16.f;
+    uint32_t id = 0;
+    {
+        ControllerPtr first = MakeController();
+        ASSERT_FALSE(first->GetSlot(1).mInstrumentName.empty());
+        ASSERT_TRUE(first->GetParamDescProxy().FindParamId(0, "MIDI Channel", id));
+        ASSERT_TRUE(first->PerformEdit(kOriginInternal, id, ParamValue(channel)));
+        first->terminate();
+    }
+    ControllerPtr next = MakeController();
+    const std::string file = next->GetSlot(0).mPreferences->GetPath();
+    BaseParameter* p = next->GetParamInterface(id);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->GetValue().GetFloat(), channel);
+    next.reset();
+    std::filesystem::remove(file);
+}
+
+namespace
+{
+
+// A description file of the test root's copy, edited for one test and put
+// back afterwards.
+class EditedResource
+{
+public:
+    EditedResource(const std::string& name, const std::string& before, const std::string& insert)
+        : mPath(TestRoot() / "resources" / name)
+    {
+        std::ifstream in(mPath);
+        mOriginal.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        std::string edited = mOriginal;
+        const size_t at = edited.find(before);
+        mEdited = at != std::string::npos;
+        if (mEdited)
+            std::ofstream(mPath, std::ios::trunc) << edited.insert(at, insert);
+    }
+    ~EditedResource()
+    {
+        if (mEdited)
+            std::ofstream(mPath, std::ios::trunc) << mOriginal;
+    }
+    EditedResource(const EditedResource&) = delete;
+    EditedResource& operator=(const EditedResource&) = delete;
+    bool Edited() const { return mEdited; }
+
+private:
+    std::filesystem::path mPath;
+    std::string mOriginal;
+    bool mEdited = false;
+};
+
+struct ExtraParamCase
+{
+    const char* name;
+    uint32_t slot;
+    const char* file;
+    const char* before; // the new parameter goes in front of this text
+    const char* param;
+};
+
+class ExtraParameters : public ::testing::TestWithParam<ExtraParamCase>
+{
+};
+
+} // namespace
+
+// One more parameter moves every table index after it; the instrument still
+// plays when it starts again with what its first start saved.
+TEST_P(ExtraParameters, InstrumentStillPlaysAfterARestart)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const ExtraParamCase& row = GetParam();
+    if (row.slot == 0 && InstrumentParamDescArray::GetInstance()->GetNbInstrumentParamDesc() != 0)
+        GTEST_SKIP() << "the main description is read once per process: this case needs a process of its own";
+    EditedResource edit(row.file, row.before, row.param);
+    ASSERT_TRUE(edit.Edited()) << row.file;
+    const auto prefs = TestRoot() / "tmp" / "plugin.pref.xml";
+    std::error_code ignored;
+    std::filesystem::remove(prefs, ignored);
+    {
+        ControllerPtr first = MakeController();
+        ASSERT_FALSE(first->GetSlot(1).mInstrumentName.empty()) << "the parts load";
+        uint32_t extra = 0;
+        ASSERT_TRUE(first->GetParamDescProxy().FindParamId(row.slot, "Extra", extra));
+        ASSERT_EQ(first->GetSlot(0).mPreferences->GetPath(), prefs.string());
+        first->terminate();
+    }
+    ControllerPtr next = MakeController();
+    double energy = 0.;
+    for (float v : RenderNote(*next))
+        energy += double(v) * v;
+    next->terminate();
+    std::filesystem::remove(prefs, ignored);
+    EXPECT_GT(energy, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Slots, ExtraParameters,
+    ::testing::Values(
+        ExtraParamCase{"PartInternal", 1, "SolvaneX3_part_internal.xml", "<param name=\"PresetLoading\"",
+                       "<param name=\"Extra\" transmittedtoprocessor=\"0\" defaultvalnorm=\"0\"/>\n  "},
+        ExtraParamCase{"PartHost", 1, "SolvaneX3_part.xml", "<param name=\"VST3_PitchBend\"",
+                       "<param name=\"Extra\" display_name=\"Extra\" transmittedtoprocessor=\"0\" "
+                       "defaultvalnorm=\"0.5\"/>\n  "},
+        ExtraParamCase{"MainInternal", 0, "Solvane X3.xml", "<param name=\"PresetLoading\"",
+                       "<param name=\"Extra\" transmittedtoprocessor=\"0\" defaultvalnorm=\"0\"/>\n    "},
+        ExtraParamCase{"MainHost", 0, "Solvane X3.xml", "<param name=\"master_volume\"",
+                       "<param name=\"Extra\" display_name=\"Extra\" transmittedtoprocessor=\"0\" "
+                       "defaultvalnorm=\"0.5\"/>\n    "}),
+    [](const ::testing::TestParamInfo<ExtraParamCase>& info) { return std::string(info.param.name); });
 
 // The controller's program list registers it with the SDK's update handler,
 // which keys dependents by address: a controller that goes, with or without

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstevents.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include <filesystem>
@@ -123,6 +125,49 @@ struct StereoOutputBlock
     Steinberg::Vst::AudioBusBuffers out{};
     Steinberg::Vst::ProcessData data{};
 };
+
+// One note rendered for 20 blocks of 256 samples, left channel.
+inline std::vector<float> RenderNote(BaseController& c)
+{
+    Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kOffline, Steinberg::Vst::kSample32, 256, 48000.};
+    EXPECT_EQ(c.setupProcessing(setup), Steinberg::kResultOk);
+    EXPECT_EQ(c.setActive(true), Steinberg::kResultOk);
+    c.setProcessing(true);
+    struct OneNote : Steinberg::Vst::IEventList
+    {
+        bool sent = false;
+        Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** obj) override
+        {
+            *obj = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+        Steinberg::uint32 PLUGIN_API release() override { return 1; }
+        Steinberg::int32 PLUGIN_API getEventCount() override { return sent ? 0 : 1; }
+        Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32, Steinberg::Vst::Event& e) override
+        {
+            e = {};
+            e.type = Steinberg::Vst::Event::kNoteOnEvent;
+            e.noteOn.pitch = 60;
+            e.noteOn.velocity = 1.f;
+            e.noteOn.noteId = -1;
+            return Steinberg::kResultOk;
+        }
+        Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event&) override { return Steinberg::kResultFalse; }
+    } events;
+    StereoOutputBlock block(256);
+    block.data.inputEvents = &events;
+    std::vector<float> all;
+    for (int i = 0; i < 20; ++i)
+    {
+        EXPECT_EQ(c.process(block.data), Steinberg::kResultOk);
+        events.sent = true;
+        all.insert(all.end(), block.left.begin(), block.left.end());
+    }
+    c.setProcessing(false);
+    c.setActive(false);
+    return all;
+}
 
 // A host's component handler that takes every edit and records the edits and
 // the restart flags it is asked for.

@@ -76,56 +76,6 @@ struct NoSelection : Quarvin::JuceQuarvinLib::IPlaylistSelection
     void SelectPresetByName(const std::string&) override {}
 };
 
-// One note rendered for 20 blocks of 256 samples, left channel.
-std::vector<float> RenderNote(BaseController& c)
-{
-    Vst::ProcessSetup setup{Vst::kOffline, Vst::kSample32, 256, 48000.};
-    EXPECT_EQ(c.setupProcessing(setup), kResultOk);
-    EXPECT_EQ(c.setActive(true), kResultOk);
-    c.setProcessing(true);
-    struct OneNote : Vst::IEventList
-    {
-        bool sent = false;
-        tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 PLUGIN_API addRef() override { return 1; }
-        uint32 PLUGIN_API release() override { return 1; }
-        int32 PLUGIN_API getEventCount() override { return sent ? 0 : 1; }
-        tresult PLUGIN_API getEvent(int32, Vst::Event& e) override
-        {
-            e = {};
-            e.type = Vst::Event::kNoteOnEvent;
-            e.noteOn.pitch = 60;
-            e.noteOn.velocity = 1.f;
-            e.noteOn.noteId = -1;
-            return kResultOk;
-        }
-        tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
-    } events;
-    std::vector<float> left(256), right(256), all;
-    float* channels[2] = {left.data(), right.data()};
-    Vst::AudioBusBuffers out{};
-    out.numChannels = 2;
-    out.channelBuffers32 = channels;
-    Vst::ProcessData data{};
-    data.numSamples = 256;
-    data.numOutputs = 1;
-    data.outputs = &out;
-    data.inputEvents = &events;
-    for (int block = 0; block < 20; ++block)
-    {
-        EXPECT_EQ(c.process(data), kResultOk);
-        events.sent = true;
-        all.insert(all.end(), left.begin(), left.end());
-    }
-    c.setProcessing(false);
-    c.setActive(false);
-    return all;
-}
-
 } // namespace
 
 TEST(ControllerPresets, SavedPresetLoadsIntoAFreshInstanceWithTheSameSound)
