@@ -73,7 +73,11 @@ std::string RemoteController::Load(uint32_t part, const std::vector<std::string>
     }
     const auto found = access->FindPresetFiles(preset, bank, instrument);
     if (found.empty())
-        return "Error: preset not found.";
+    {
+        // A list that cannot be whole says why, or the user would search on.
+        const std::string notice = access->GetBrowserNotice();
+        return "Error: preset not found." + (notice.empty() ? std::string() : "\n" + notice);
+    }
     if (found.size() > 1)
     {
         std::string reply = "Error: ambiguous preset. Could be:";

@@ -13,6 +13,7 @@
 #include "CLog.h"
 #include "CTiming.h"
 #include "SafePath.h"
+#include "Preset/UserDataFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -579,7 +580,7 @@ std::vector<uint32_t> IPresetManager::GetParameterIdsForBitMode(uint32_t slot)
 
 std::string IPresetManager::GetPresetsFolderOfManager()
 {
-    return Browser() ? Browser()->GetDatabaseFolder() : GetPresetsFolder();
+    return Browser() ? Browser()->GetDatabaseFolder() : GetUserPresetsFolder();
 }
 
 bool IPresetManager::PresetFileExists(const PresetDataId& id)

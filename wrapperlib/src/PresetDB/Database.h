@@ -110,8 +110,11 @@ public:
     // the object unloaded and every statement answers kSqlNotLoaded. A file
     // whose user version is above newestWritableVersion is opened read-only
     // and left exactly as it is.
+    // With immutable set the file is only read, as SQLite's "immutable"
+    // URI parameter reads it: no journal switch, no side files, so a file in
+    // a folder that cannot be written still opens.
     explicit Database(std::string path, const std::string& libraryPath = kSqliteLibrary,
-                      int newestWritableVersion = std::numeric_limits<int>::max());
+                      int newestWritableVersion = std::numeric_limits<int>::max(), bool immutable = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -129,6 +132,8 @@ public:
     bool DropAllObjects();
     // Mode 0 passive, 1 full.
     void Checkpoint(int mode);
+    // Writes a consistent copy of the file to target, which must not exist.
+    bool CopyInto(const std::string& target);
     // True when the open file passed its integrity check at construction
     // (or was recreated because it did not).
     bool WasRecreated() const { return mRecreated; }
@@ -159,7 +164,7 @@ private:
     struct Api;
 
     void LoadLibrary(const std::string& libraryPath);
-    void OpenDatabase(bool readOnly = false);
+    void OpenDatabase(bool readOnly = false, bool immutable = false);
     // False when the connection stays open (logged).
     bool CloseDatabase();
     bool CheckIntegrity();

@@ -26,6 +26,8 @@
 
 #include "Params/Preferences.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/UserDataFolder.h"
+#include "PresetDB/PresetSchema.h"
 #include "Preset/PresetParamWrapper.h"
 #include "VST3/PresetManager.h"
 #include "QuarvinProcessor/ContentLoader.h"
@@ -253,21 +255,19 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CLog::Log("description", CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             resources->SetResourcesFolder(resourcesFolder);
-        mSlots[0].mPreferences->SetFolder(resources->GetResourcesFolder());
-        const std::string tmpFolder = GetParentFolder(RemoveTrailingSeparators(resources->GetResourcesFolder())) + "/tmp";
-        if (!std::filesystem::exists(tmpFolder))
-            std::filesystem::create_directory(tmpFolder);
+        SetUpUserDataFolder();
 
         auto presetManager = std::make_unique<PresetManager>(this);
         mPluginPresetManager = presetManager.get();
         mPresetManager = std::move(presetManager);
-        mPresetManager->SetPresetsRoot(JuceQuarvinLib::GetPresetsFolder());
+        mPresetManager->SetPresetsRoot(JuceQuarvinLib::GetUserPresetsFolder());
         mPresetManager->AddListener(this);
-        // The database lives in the presets folder, once the preset manager knows one.
+        // The database and the user's presets live in the user's data
+        // folder; the factory presets are indexed where they ship.
         if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
             presets.is_absolute() && std::filesystem::is_directory(presets))
         {
-            DeferPresetBrowser((presets / "db.db3").string());
+            DeferPresetBrowser((presets / JuceQuarvinLib::kPresetDatabaseFileName).string());
             mPresetManager->SetBrowserMaker([this] { CreateDeferredPresetBrowser(); });
         }
         mSlots[0].mPreferences->Load();
@@ -508,9 +508,7 @@ tresult PLUGIN_API BaseController::terminate()
         mPendingPartChanges.clear();
         mEditor.reset();
 
-        const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
-        if (!resources.empty())
-            SaveMIDIConfigs(GetParentFolder(resources) + "/tmp/plugin.prefmidi.xml");
+        SaveMIDIConfigs(JuceQuarvinLib::GetUserSettingsFolder() + "/plugin.prefmidi.xml");
         for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
             SaveParamValueForSlot(slot);
 
@@ -800,11 +798,38 @@ void BaseController::CreateOutputMidiManager()
 namespace Quarvin::WrapperLib
 {
 
+void BaseController::SetUpUserDataFolder()
+{
+    namespace fs = std::filesystem;
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    const std::string presets = JuceQuarvinLib::GetUserPresetsFolder();
+    std::error_code error;
+    for (const std::string& folder : {settings, presets})
+    {
+        fs::create_directories(folder, error);
+        if (error)
+            CLog::Log("init", CLog::kError, "could not make the folder ", folder, ": ", error.message());
+    }
+    // Preferences::SetFolder keeps the parent of the folder it is given.
+    mSlots[0].mPreferences->SetFolder(settings);
+
+    const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
+    mFactoryPresetsFolder = resources.empty() ? std::string() : JuceQuarvinLib::GetPresetsFolder();
+    if (resources.empty())
+        return;
+    const std::string oldSettings = GetParentFolder(resources) + "/tmp";
+    for (const char* name : {"plugin.pref.xml", "plugin.prefmidi.xml"})
+        JuceQuarvinLib::CopyFileIfMissing(oldSettings + "/" + name, settings + "/" + name);
+    JuceQuarvinLib::CopyOldPresetDatabase(mFactoryPresetsFolder + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
+                                          presets + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
+                                          JuceQuarvinLib::kSqliteLibrary);
+}
+
 void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 {
     if (CanOpen(resourcesFolder + "/plugin.prefmidi.xml"))
         LoadUserMIDIConfigs(resourcesFolder + "/plugin.prefmidi.xml");
-    const std::string savedMidi = GetParentFolder(resourcesFolder) + "/tmp/plugin.prefmidi.xml";
+    const std::string savedMidi = JuceQuarvinLib::GetUserSettingsFolder() + "/plugin.prefmidi.xml";
     if (CanOpen(savedMidi))
         LoadUserMIDIConfigs(savedMidi);
     if (mControllersMidiXML.empty() || !mOutputMidiManager)

@@ -414,6 +414,10 @@ public:
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);
+    // Makes the user's data folder (preferences, MIDI configurations, the
+    // preset database, user presets) and copies into it what an older
+    // version kept beside the resources, which may be read-only.
+    void SetUpUserDataFolder();
     bool WasDefaultPresetApplied() const override { return mDefaultPresetApplied; }
     void ClearProcessingCalled() override { mProcessCalled.store(false); }
     bool IsSlotGuiVisible(uint32_t slot) const override
@@ -612,6 +616,8 @@ protected:
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::string mDeferredPresetDatabase; // empty once its browser is made
+    // The presets shipped beside the resources, indexed where they are.
+    std::string mFactoryPresetsFolder;
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

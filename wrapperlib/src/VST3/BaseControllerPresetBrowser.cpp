@@ -25,6 +25,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     {
         mPresetLoadTarget = std::make_unique<JuceQuarvinLib::PresetManagerLoadTarget>(*mPresetManager);
         mPresetBrowser = std::make_unique<JuceQuarvinLib::PresetBrowserModel>(databasePath, mPresetLoadTarget.get());
+        mPresetBrowser->AddPresetsFolder(mFactoryPresetsFolder);
     }
     catch (const std::exception& e)
     {
