@@ -264,10 +264,11 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         mPresetManager->AddListener(this);
         // The database and the user's presets live in the user's data
         // folder; the factory presets are indexed where they ship.
-        if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
-            presets.is_absolute() && std::filesystem::is_directory(presets))
+        if (const std::string database = PresetDatabasePath(); !database.empty())
         {
-            DeferPresetBrowser((presets / JuceQuarvinLib::kPresetDatabaseFileName).string());
+            if (std::filesystem::path(database).parent_path() != mPresetManager->GetPresetsRoot())
+                mExtraPresetsFolders.push_back(mPresetManager->GetPresetsRoot());
+            DeferPresetBrowser(database);
             mPresetManager->SetBrowserMaker([this] { CreateDeferredPresetBrowser(); });
         }
         mSlots[0].mPreferences->Load();
@@ -814,15 +815,46 @@ void BaseController::SetUpUserDataFolder()
     mSlots[0].mPreferences->SetFolder(settings);
 
     const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
-    mFactoryPresetsFolder = resources.empty() ? std::string() : JuceQuarvinLib::GetPresetsFolder();
+    mExtraPresetsFolders.clear();
     if (resources.empty())
         return;
+    const std::string factory = JuceQuarvinLib::GetPresetsFolder();
+    mExtraPresetsFolders.push_back(factory);
     const std::string oldSettings = GetParentFolder(resources) + "/tmp";
     for (const char* name : {"plugin.pref.xml", "plugin.prefmidi.xml"})
         JuceQuarvinLib::CopyFileIfMissing(oldSettings + "/" + name, settings + "/" + name);
-    JuceQuarvinLib::CopyOldPresetDatabase(mFactoryPresetsFolder + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
+    JuceQuarvinLib::CopyOldPresetDatabase(factory + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
                                           presets + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
                                           JuceQuarvinLib::kSqliteLibrary);
+}
+
+std::string BaseController::PresetDatabasePath() const
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = JuceQuarvinLib::GetUserPresetsFolder();
+    const fs::path database = presets / JuceQuarvinLib::kPresetDatabaseFileName;
+    std::error_code error;
+    if (presets.is_absolute() && fs::is_directory(presets, error) &&
+        (fs::exists(database, error) || JuceQuarvinLib::IsFolderWritable(presets.string())))
+        return database.string();
+    // Nowhere to keep the index: one for this session in the user's private
+    // runtime folder keeps the browser whole (it is made again next time).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/')
+    {
+        CLog::Log("database", CLog::kError, "no writable folder for the preset database: ", presets.string());
+        return {};
+    }
+    const fs::path session = fs::path(runtime) / "quarvin" / "Solvane X3" / "preset";
+    fs::create_directories(session, error);
+    if (error)
+    {
+        CLog::Log("database", CLog::kError, "could not make ", session.string(), ": ", error.message());
+        return {};
+    }
+    CLog::Log("database", CLog::kWarning, presets.string(), " cannot be written: the preset list is kept in ",
+              session.string(), " for this session");
+    return (session / JuceQuarvinLib::kPresetDatabaseFileName).string();
 }
 
 void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)

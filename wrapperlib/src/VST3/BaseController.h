@@ -418,6 +418,9 @@ public:
     // preset database, user presets) and copies into it what an older
     // version kept beside the resources, which may be read-only.
     void SetUpUserDataFolder();
+    // The database in the user's presets folder; when that folder cannot
+    // hold one, a database for this session only; empty when none can be made.
+    std::string PresetDatabasePath() const;
     bool WasDefaultPresetApplied() const override { return mDefaultPresetApplied; }
     void ClearProcessingCalled() override { mProcessCalled.store(false); }
     bool IsSlotGuiVisible(uint32_t slot) const override
@@ -616,8 +619,10 @@ protected:
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::string mDeferredPresetDatabase; // empty once its browser is made
-    // The presets shipped beside the resources, indexed where they are.
-    std::string mFactoryPresetsFolder;
+    // Preset folders the browser indexes besides its database's: the presets
+    // shipped beside the resources, and the user's when the database had to
+    // be kept elsewhere.
+    std::vector<std::string> mExtraPresetsFolders;
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

@@ -1,5 +1,7 @@
 #include "ControllerFixture.h"
 
+#include "../PresetDB/PresetDbFixture.h"
+
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "VST3/ControllerTables.h"
@@ -20,6 +22,7 @@
 #include <functional>
 #include <iterator>
 #include <future>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -775,4 +778,47 @@ TEST(BaseControllerDataFolder, AnInstanceWritesInTheUserDataFolderAndKeepsTheOld
 
     fs::remove_all(oldDatabase.parent_path());
     ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+}
+
+// A data folder nobody may write (a shared home mounted read-only): the
+// index lives in the user's runtime folder for the session, and the browser
+// still lists the shipped presets and the user's own.
+TEST(BaseControllerDataFolder, WithoutAWritableDataFolderTheBrowserKeepsASessionIndex)
+{
+    namespace fs = std::filesystem;
+    namespace J = Quarvin::JuceQuarvinLib;
+    const fs::path data = TestRoot() / "read-only-data";
+    const fs::path runtime = TestRoot() / "runtime";
+    fs::remove_all(data);
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    const std::string previous = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const char* previousRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restoreRuntime = previousRuntime ? previousRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path own = data / "Quarvin" / "Solvane X3";
+    J::TestSupport::WritePreset(own / "preset", J::TestSupport::MakeId("Mine", "Bank U", false, "Pad", "", "Me"));
+    J::TestSupport::WritePreset(TestRoot() / "preset", J::TestSupport::MakeId("Shipped", "Bank F", true, "Pad", "", "Us"));
+    {
+        J::TestSupport::ScopedReadOnlyFolder readOnly(data);
+        ControllerPtr c = MakeController();
+        ScopedMessageThreadAccess access;
+        J::PresetBrowserModel& browser = c->CheckPresetBrowser();
+        EXPECT_EQ(fs::path(browser.GetDatabasePath()).parent_path().parent_path().parent_path(), runtime / "quarvin");
+        // The set-up hands each folder's changes to the message thread (this one) before the next.
+        for (int tries = 0; tries < 500 && !browser.IsSetupSettled(); ++tries)
+        {
+            browser.ProcessDatabaseChanges();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<std::string> names;
+        for (const auto& row : browser.GetRows())
+            names.push_back(row.mId.mName);
+        EXPECT_EQ(names, (std::vector<std::string>{"Mine", "Shipped"}));
+    }
+    EXPECT_FALSE(fs::exists(own / "preset" / "db.db3"));
+    fs::remove_all(TestRoot() / "preset");
+    ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    restoreRuntime.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", restoreRuntime.c_str(), 1);
 }
