@@ -845,9 +845,11 @@ std::string BaseController::PresetDatabasePath() const
         CLog::Log("database", CLog::kError, "no writable folder for the preset database: ", presets.string());
         return {};
     }
-    const fs::path session = fs::path(runtime) / "quarvin" / "Solvane X3" / "preset";
-    fs::create_directories(session, error);
-    if (error)
+    // A folder of its own: the console's "quarvin" folder there must stay private.
+    const fs::path session = fs::path(runtime) / "Solvane X3 presets";
+    if (fs::create_directory(session, error) && !error)
+        fs::permissions(session, fs::perms::owner_all, error);
+    if (error || fs::is_symlink(session, error) || !fs::is_directory(session, error))
     {
         CLog::Log("database", CLog::kError, "could not make ", session.string(), ": ", error.message());
         return {};

@@ -805,7 +805,7 @@ TEST(BaseControllerDataFolder, WithoutAWritableDataFolderTheBrowserKeepsASession
         ControllerPtr c = MakeController();
         ScopedMessageThreadAccess access;
         J::PresetBrowserModel& browser = c->CheckPresetBrowser();
-        EXPECT_EQ(fs::path(browser.GetDatabasePath()).parent_path().parent_path().parent_path(), runtime / "quarvin");
+        EXPECT_EQ(fs::path(browser.GetDatabasePath()).parent_path(), runtime / "Solvane X3 presets");
         // The set-up hands each folder's changes to the message thread (this one) before the next.
         for (int tries = 0; tries < 500 && !browser.IsSetupSettled(); ++tries)
         {
