@@ -75,7 +75,8 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarg
       mDatabase(mDatabasePath, libraryPath, kPresetSchemaVersion, OpensImmutable(mDatabasePath)),
       mRandom(std::random_device("/dev/urandom")()), mLibraryPath(libraryPath)
 {
-    mPresetsFolders.push_back(ParentFolder(mDatabasePath));
+    if (const std::string own = ParentFolder(mDatabasePath); !own.empty())
+        mPresetsFolders.push_back(own);
     mScope.mInstrumentId = kOwnInstrumentId;
     mScope.mInstrumentKeys = {std::to_string(kOwnInstrumentId)};
     OpenSchema();
@@ -1151,7 +1152,7 @@ std::string PresetBrowserModel::GetDefaultPresetPath() const
     for (const std::string& folder : mPresetsFolders)
         if (fs::is_directory(folder + relative, error))
             return folder + relative + "/Default";
-    return mPresetsFolders.front() + relative + "/Default";
+    return ParentFolder(mDatabasePath) + relative + "/Default";
 }
 
 // ---- lists
