@@ -345,6 +345,7 @@ TEST_F(ConsoleTest, PresetCommandsFindLoadAndImportThroughTheBrowser)
     // A list that cannot be whole says why.
     presets.mNotice = "The preset list was made by a newer version.";
     EXPECT_EQ(Run("load Nosuch"), "Error: preset not found.\nThe preset list was made by a newer version.");
+    EXPECT_EQ(Run("load Saw Nobank"), "Error: unknown bank Nobank\nThe preset list was made by a newer version.");
     presets.mNotice.clear();
     EXPECT_EQ(Run("load Saw Nobank"), "Error: unknown bank Nobank");
     EXPECT_EQ(Run("load Saw \"\" Noinstrument"), "Error: unknown instrument Noinstrument");
