@@ -580,7 +580,10 @@ std::vector<uint32_t> IPresetManager::GetParameterIdsForBitMode(uint32_t slot)
 
 std::string IPresetManager::GetPresetsFolderOfManager()
 {
-    return Browser() ? Browser()->GetDatabaseFolder() : GetUserPresetsFolder();
+    if (Browser())
+        return Browser()->GetDatabaseFolder();
+    const std::string user = GetUserPresetsFolder();
+    return user.empty() ? mPresetsRoot : user;
 }
 
 bool IPresetManager::PresetFileExists(const PresetDataId& id)

@@ -6,10 +6,12 @@
 #include "CLog.h"
 #include "PathUtils.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <mutex>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -55,12 +57,29 @@ std::string GetUserDataFolder()
 {
     std::string data;
     GetSpecialFolderPath(0u, data);
+    // Without HOME the lookup gives "~/...", which names a folder in the
+    // host's working directory: the account's home instead.
+    if (data.empty() || data[0] != '/')
+    {
+        passwd account{};
+        passwd* found = nullptr;
+        std::vector<char> buffer(16384);
+        if (::getpwuid_r(::geteuid(), &account, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+            found->pw_dir == nullptr || found->pw_dir[0] != '/')
+            return {};
+        data = std::string(found->pw_dir) + "/.local/share";
+    }
     return RemoveTrailingSeparators(data) + "/Quarvin/" + GetInstrumentNameFromId(kOwnInstrumentId);
 }
 
-std::string GetUserPresetsFolder() { return GetUserDataFolder() + "/preset"; }
+namespace
+{
+std::string Below(const std::string& folder, const char* name) { return folder.empty() ? folder : folder + name; }
+} // namespace
 
-std::string GetUserSettingsFolder() { return GetUserDataFolder() + "/tmp"; }
+std::string GetUserPresetsFolder() { return Below(GetUserDataFolder(), "/preset"); }
+
+std::string GetUserSettingsFolder() { return Below(GetUserDataFolder(), "/tmp"); }
 
 bool IsFolderWritable(const std::string& folder)
 {

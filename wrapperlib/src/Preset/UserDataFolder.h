@@ -10,7 +10,9 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-// Read from the environment at each call; never ends with "/".
+// Read from the environment at each call; never ends with "/". Empty when
+// no absolute folder can be found (no data home, no home); so are the
+// folders below it.
 std::string GetUserDataFolder();
 // The preset database and the user's presets (<instrument>/User/<bank>).
 std::string GetUserPresetsFolder();

@@ -260,7 +260,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         auto presetManager = std::make_unique<PresetManager>(this);
         mPluginPresetManager = presetManager.get();
         mPresetManager = std::move(presetManager);
-        mPresetManager->SetPresetsRoot(JuceQuarvinLib::GetUserPresetsFolder());
+        // Without a home (no data folder at all) saves go beside the factory presets, as they used to.
+        const std::string userPresets = JuceQuarvinLib::GetUserPresetsFolder();
+        mPresetManager->SetPresetsRoot(userPresets.empty() ? JuceQuarvinLib::GetPresetsFolder() : userPresets);
         mPresetManager->AddListener(this);
         // The database and the user's presets live in the user's data
         // folder; the factory presets are indexed where they ship.
@@ -509,7 +511,8 @@ tresult PLUGIN_API BaseController::terminate()
         mPendingPartChanges.clear();
         mEditor.reset();
 
-        SaveMIDIConfigs(JuceQuarvinLib::GetUserSettingsFolder() + "/plugin.prefmidi.xml");
+        if (const std::string settings = JuceQuarvinLib::GetUserSettingsFolder(); !settings.empty())
+            SaveMIDIConfigs(settings + "/plugin.prefmidi.xml");
         for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
             SaveParamValueForSlot(slot);
 
@@ -807,12 +810,14 @@ void BaseController::SetUpUserDataFolder()
     std::error_code error;
     for (const std::string& folder : {settings, presets})
     {
-        fs::create_directories(folder, error);
-        if (error)
+        if (!folder.empty())
+            fs::create_directories(folder, error);
+        if (folder.empty() || error)
             CLog::Log("init", CLog::kError, "could not make the folder ", folder, ": ", error.message());
     }
     // Preferences::SetFolder keeps the parent of the folder it is given.
-    mSlots[0].mPreferences->SetFolder(settings);
+    if (!settings.empty())
+        mSlots[0].mPreferences->SetFolder(settings);
 
     const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
     mExtraPresetsFolders.clear();
@@ -821,6 +826,8 @@ void BaseController::SetUpUserDataFolder()
     const std::string factory = JuceQuarvinLib::GetPresetsFolder();
     mExtraPresetsFolders.push_back(factory);
     const std::string oldSettings = GetParentFolder(resources) + "/tmp";
+    if (settings.empty() || presets.empty())
+        return;
     for (const char* name : {"plugin.pref.xml", "plugin.prefmidi.xml"})
         JuceQuarvinLib::CopyFileIfMissing(oldSettings + "/" + name, settings + "/" + name);
     JuceQuarvinLib::CopyOldPresetDatabase(factory + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
@@ -863,8 +870,9 @@ void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 {
     if (CanOpen(resourcesFolder + "/plugin.prefmidi.xml"))
         LoadUserMIDIConfigs(resourcesFolder + "/plugin.prefmidi.xml");
-    const std::string savedMidi = JuceQuarvinLib::GetUserSettingsFolder() + "/plugin.prefmidi.xml";
-    if (CanOpen(savedMidi))
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    const std::string savedMidi = settings + "/plugin.prefmidi.xml";
+    if (!settings.empty() && CanOpen(savedMidi))
         LoadUserMIDIConfigs(savedMidi);
     if (mControllersMidiXML.empty() || !mOutputMidiManager)
         return;

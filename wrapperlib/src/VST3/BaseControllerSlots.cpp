@@ -238,7 +238,10 @@ void BaseController::SetPartPreferencesFolder(uint32_t slot, const std::string& 
     }
     if (descriptionPath.empty())
         return;
-    const std::string tmp = JuceQuarvinLib::GetUserDataFolder() + "/parts/" + instrumentName + "/tmp";
+    const std::string data = JuceQuarvinLib::GetUserDataFolder();
+    if (data.empty())
+        return;
+    const std::string tmp = data + "/parts/" + instrumentName + "/tmp";
     mSlots[slot].mPreferences->SetFolder(tmp);
     if (!std::filesystem::exists(tmp, error))
         std::filesystem::create_directories(tmp, error);

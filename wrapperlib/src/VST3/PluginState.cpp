@@ -28,7 +28,8 @@ bool StateDebugEnabled()
 // Beside the settings: the resources may be read-only.
 std::string StateDebugPath(const std::string& fileName)
 {
-    return JuceQuarvinLib::GetUserSettingsFolder() + "/" + fileName;
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    return settings.empty() ? fileName : settings + "/" + fileName;
 }
 
 // For streams that cannot seek: reads to the end, one byte over the limit at most.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -117,4 +118,15 @@ TEST(UserDataFolderWritable, AReadOnlyMountIsNotWritableEvenForRoot)
     if (exited && WEXITSTATUS(status) == kNoNamespaces)
         GTEST_SKIP() << "no user and mount namespaces here";
     EXPECT_TRUE(exited && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+// Without HOME the account's home is used: never a folder named "~" in the
+// host's working directory.
+TEST(UserDataFolderWithoutHome, IsTheAccountsHomeNeverARelativeFolder)
+{
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv data("XDG_DATA_HOME", nullptr);
+    const passwd* account = ::getpwuid(::geteuid());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(GetUserDataFolder(), std::string(account->pw_dir) + "/.local/share/Quarvin/Solvane X3");
 }
