@@ -134,16 +134,16 @@ function(solvane_test name)
     endif()
     add_dependencies(thread_tests ${name})
   endif()
-  set(_props "")
+  # Nothing a test writes lands in the user's data folder: a folder per test
+  # binary, unless the test sets one of its own.
+  set(_props ENVIRONMENT "XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/test-data/${name}")
   if(T_LABELS)
     list(APPEND _props LABELS "${T_LABELS}")
   endif()
   if(T_SERIAL)
     list(APPEND _props RUN_SERIAL TRUE)
   endif()
-  if(_props)
-    list(PREPEND _props PROPERTIES)
-  endif()
+  list(PREPEND _props PROPERTIES)
   # NO_PRETTY_VALUES: parameterised cases are named by their name generator,
   # not by a dump of the parameter's bytes.
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

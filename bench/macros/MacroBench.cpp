@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,8 @@ fs::path MakeResources()
     const fs::path root = fs::temp_directory_path() / ("solvane-macrobench-" + std::to_string(::getpid()));
     const fs::path dir = root / "resources";
     fs::create_directories(dir);
+    // The instances' database and settings stay with the bench's files.
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     for (const auto& entry : fs::directory_iterator(fs::path(SOLVANE_RESOURCES_DIR)))
         if (entry.is_regular_file())
             fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -26,6 +27,8 @@ struct Instance
     {
         root = fs::temp_directory_path() / ("solvane-presetbench-" + std::to_string(::getpid()));
         fs::create_directories(root / "resources");
+        // The instance's database and settings stay with the bench's files.
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         for (const auto& entry : fs::directory_iterator(fs::path(SOLVANE_RESOURCES_DIR)))
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), root / "resources" / entry.path().filename(),

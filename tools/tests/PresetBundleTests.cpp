@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -65,14 +66,15 @@ double Normalised(const std::string& reply)
     return value;
 }
 
-// The database is filled on a worker: the first load may come too early,
-// before the preset or its whole bank is indexed.
+// The database is filled on a worker: the first load may come too early
+// (its preset or bank is not known yet).
 int LoadOnceIndexed(const StandaloneRun& run, const std::string& words, std::string& output)
 {
     int status = -1;
-    while ((status = Console(words, output)) != 0 &&
-           (output.find("not found") != std::string::npos || output.find("unknown bank") != std::string::npos) &&
-           run.Since() < 3.0)
+    const auto early = [&] {
+        return output.find("not found") != std::string::npos || output.find("unknown bank") != std::string::npos;
+    };
+    while ((status = Console(words, output)) != 0 && early() && run.Since() < 3.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return status;
 }
@@ -133,7 +135,7 @@ TEST(PresetBundle, AnExportedBundleImportsAndItsPresetLoadsWithTheSameValues)
     std::string output;
     EXPECT_EQ(Console("import " + Quoted(bundle.string()), output), 0) << output;
     EXPECT_EQ(output, "");
-    const fs::path saved = run.Presets() / "Solvane X3" / "User" / "Shared" / "Imported";
+    const fs::path saved = run.UserPresets() / "Solvane X3" / "User" / "Shared" / "Imported";
     ASSERT_TRUE(fs::is_regular_file(saved));
 
     ASSERT_EQ(LoadOnceIndexed(run, "load Imported Shared", output), 0) << output;
@@ -211,7 +213,7 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
             << output;
     }
     // A refused bundle imports nothing at all: no preset, no file.
-    EXPECT_FALSE(fs::exists(run.Presets() / "Solvane X3" / "User" / "Evil"));
+    EXPECT_FALSE(fs::exists(run.UserPresets() / "Solvane X3" / "User" / "Evil"));
     EXPECT_EQ(ReadFile(factorySample), factorySampleBytes) << "a bundle replaced a factory sample";
     EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Overwrite.bundle").string()), output), 1);
     EXPECT_NE(output.find("Factory/sine_c4.wav"), std::string::npos) << "the refusal names the file: " << output;
@@ -228,11 +230,12 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
     for (const fs::path& file : FilesUnder(run.Dir()))
     {
         // The instance's own settings and the console's lock are its business.
-        const bool own = file.parent_path() == run.Bundle() / "Contents" / "tmp" ||
+        const bool settings = file.filename() == "plugin.pref.xml" || file.filename() == "plugin.prefmidi.xml";
+        const bool own = (settings && file.string().rfind(run.UserData().string() + "/", 0) == 0) ||
                          file.string().rfind((run.Dir() / "run").string() + "/", 0) == 0;
         if (before.count(file) == 0 && file != run.Wav() && !own)
         {
-            EXPECT_EQ(file.string().rfind(run.Presets().string() + "/", 0), 0u) << "written outside: " << file;
+            EXPECT_EQ(file.string().rfind(run.UserPresets().string() + "/", 0), 0u) << "written outside: " << file;
         }
     }
     EXPECT_FALSE(fs::exists(kAbsoluteEscape));
@@ -240,4 +243,33 @@ TEST(PresetBundle, BadPresetsAndEscapingBundlesAreRefusedAndTheSoundStays)
     const auto audio = ReadWav(run.Wav());
     ASSERT_EQ(audio.getNumChannels(), 2);
     EXPECT_GT(Rms(audio, noteAt + 0.2, noteAt + 1.0), 0.01f) << "the instance keeps its sound";
+}
+
+// An installation nobody may write: the copied bundle is mounted read-only in
+// a mount namespace of the host's own (as root, permission bits would stop
+// nothing). Its factory presets are indexed into the database in the user's
+// data folder and load, an imported preset lands there too, and the bundle
+// is left exactly as it was.
+TEST(PresetBundle, AReadOnlyBundleKeepsTheBrowserWholeAndIsNeverWritten)
+{
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no mount namespace for a read-only bundle here";
+    StandaloneRun run("solvane-read-only");
+    AddFactoryPreset(run, "Kept");
+    const std::set<fs::path> shipped = FilesUnder(run.Bundle());
+    run.SetCommandPrefix(R"(unshare -rm sh -c 'mount --bind -o ro "$0" "$0" && exec "$@"' )" +
+                         Quoted(run.Bundle().string()) + " ");
+    ASSERT_EQ(run.Start(4), "console ready: Solvane X3.control\n");
+
+    std::string output;
+    ASSERT_EQ(LoadOnceIndexed(run, "load Kept E2E", output), 0) << output;
+    EXPECT_EQ(Console("get master_volume", output), 0);
+    EXPECT_EQ(output.rfind("master_volume: 3.0", 0), 0u) << output;
+    EXPECT_EQ(Console("import " + Quoted((kData / "bundles" / "Shared.bundle").string()), output), 0) << output;
+    EXPECT_EQ(LoadOnceIndexed(run, "load Imported Shared", output), 0) << output;
+
+    ASSERT_TRUE(run.Finish());
+    EXPECT_EQ(FilesUnder(run.Bundle()), shipped) << "the bundle was written";
+    EXPECT_TRUE(fs::is_regular_file(run.UserPresets() / "db.db3"));
+    EXPECT_TRUE(fs::is_regular_file(run.UserPresets() / "Solvane X3" / "User" / "Shared" / "Imported"));
 }

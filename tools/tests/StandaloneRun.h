@@ -58,8 +58,9 @@ inline float Rms(const juce::AudioBuffer<float>& audio, double from, double to)
     return b > a ? audio.getRMSLevel(0, a, b - a) : -1.f;
 }
 
-// A per-process folder with a runtime folder of its own (the console's name
-// is fixed) and a copy of the built bundle whose presets folder is empty.
+// A per-process folder with runtime and data folders of its own (the
+// console's name is fixed) and a copy of the built bundle whose presets
+// folder is empty.
 class StandaloneRun
 {
 public:
@@ -73,6 +74,7 @@ public:
         fs::create_directories(mDir / "run");
         fs::permissions(mDir / "run", fs::perms::owner_all);
         ::setenv("XDG_RUNTIME_DIR", (mDir / "run").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (mDir / "data").c_str(), 1);
         fs::create_directories(Bundle() / "Contents");
         for (const char* part : {"x86_64-linux", "Resources"})
             fs::copy(fs::path(SOLVANE_TEST_BUNDLE) / "Contents" / part, Bundle() / "Contents" / part,
@@ -90,8 +92,11 @@ public:
 
     const std::filesystem::path& Dir() const { return mDir; }
     std::filesystem::path Bundle() const { return mDir / "Solvane X3.vst3"; }
-    // The presets folder sits beside the resources.
+    // The factory presets sit beside the resources.
     std::filesystem::path Presets() const { return Bundle() / "Contents" / "preset"; }
+    // What the instance writes: settings, the preset database, user presets.
+    std::filesystem::path UserData() const { return mDir / "data" / "Quarvin" / "Solvane X3"; }
+    std::filesystem::path UserPresets() const { return UserData() / "preset"; }
     std::filesystem::path Wav() const { return mDir / "out.wav"; }
     // What the host printed after its first line, once it has finished.
     const std::string& Rest() const { return mRest; }
@@ -100,10 +105,13 @@ public:
     // arguments; a host that hangs is killed well after its end.
     std::string Command(int seconds, const std::string& more = {}) const
     {
-        return "timeout -s KILL " + std::to_string(seconds + 20) + " " + Quoted(SOLVANE_DEMO_EXE) +
+        return mPrefix + "timeout -s KILL " + std::to_string(seconds + 20) + " " + Quoted(SOLVANE_DEMO_EXE) +
                " --standalone " + Quoted(Wav().string()) + " --seconds " + std::to_string(seconds) + " --bundle " +
                Quoted(Bundle().string()) + more;
     }
+
+    // Words run before the host's command (which they get as arguments).
+    void SetCommandPrefix(const std::string& prefix) { mPrefix = prefix; }
 
     // Starts the host for the given seconds; the answer is its first line.
     std::string Start(int seconds, const std::string& more = {})
@@ -138,6 +146,7 @@ public:
 
 private:
     std::filesystem::path mDir;
+    std::string mPrefix;
     FILE* mHost = nullptr;
     std::string mRest;
     Clock::time_point mReady;

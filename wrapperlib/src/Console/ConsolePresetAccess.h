@@ -33,6 +33,9 @@ public:
     virtual std::vector<std::string> ListInstrumentNames(const std::string& prefix, const std::string& preset,
                                                          const std::string& bank) = 0;
     virtual bool LoadPresetFromPath(uint32_t part, const std::string& path, int32_t flags) = 0;
+    // Why the preset list is empty or no longer kept up to date (a database
+    // of a newer version, a folder that cannot be written); empty otherwise.
+    virtual std::string GetBrowserNotice() { return {}; }
 
     // Each false on failure. A project or playlist importer that does not exist counts as a failure.
     virtual bool ImportProject(const std::string& path) = 0;

@@ -26,6 +26,14 @@ std::string JoinLines(const std::vector<std::string>& lines)
     return text;
 }
 
+// A lookup that failed in a list that cannot be whole says why, or the
+// user would search on.
+std::string WithBrowserNotice(IConsolePresetAccess& access, const std::string& error)
+{
+    const std::string notice = access.GetBrowserNotice();
+    return notice.empty() ? error : error + "\n" + notice;
+}
+
 int32_t InstrumentIndex(IConsolePresetAccess& access, const std::string& instrument)
 {
     if (instrument.empty())
@@ -65,7 +73,7 @@ std::string RemoteController::Load(uint32_t part, const std::vector<std::string>
     if (!instrumentWord.empty() && instrument == 0)
         return "Error: unknown instrument " + instrumentWord;
     if (!bank.empty() && !access->BankExists(bank))
-        return "Error: unknown bank " + bank;
+        return WithBrowserNotice(*access, "Error: unknown bank " + bank);
     if (part != 0 && preset.empty() && bank.empty() && instrumentWord.empty())
     {
         access->LoadPresetFromPath(part, {}, kLoadFlags);
@@ -73,7 +81,7 @@ std::string RemoteController::Load(uint32_t part, const std::vector<std::string>
     }
     const auto found = access->FindPresetFiles(preset, bank, instrument);
     if (found.empty())
-        return "Error: preset not found.";
+        return WithBrowserNotice(*access, "Error: preset not found.");
     if (found.size() > 1)
     {
         std::string reply = "Error: ambiguous preset. Could be:";

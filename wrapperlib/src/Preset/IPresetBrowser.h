@@ -44,6 +44,9 @@ public:
     // The file of the current playlist row; empty without one.
     virtual std::string GetCurrentPlaylistPresetPath() = 0;
     virtual bool IsReady() { return true; }
+    // Why the preset list is empty or no longer kept up to date; empty
+    // when it is whole. The browser's views show it in place of the list.
+    virtual std::string GetNotice() { return {}; }
     virtual void OnPresetLoaded(const PresetData& /*preset*/) {}
     virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
 

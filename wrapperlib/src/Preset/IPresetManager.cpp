@@ -13,6 +13,7 @@
 #include "CLog.h"
 #include "CTiming.h"
 #include "SafePath.h"
+#include "Preset/UserDataFolder.h"
 
 #include <juce_events/juce_events.h>
 
@@ -580,7 +581,10 @@ std::vector<uint32_t> IPresetManager::GetParameterIdsForBitMode(uint32_t slot)
 
 std::string IPresetManager::GetPresetsFolderOfManager()
 {
-    return Browser() ? Browser()->GetDatabaseFolder() : GetPresetsFolder();
+    if (Browser())
+        return Browser()->GetDatabaseFolder();
+    const std::string user = GetUserPresetsFolder();
+    return user.empty() ? mPresetsRoot : user;
 }
 
 bool IPresetManager::PresetFileExists(const PresetDataId& id)

@@ -162,13 +162,13 @@ std::string GetPresetsFolder()
     const std::string candidateA =
         GetParentFolder(RemoveTrailingSeparators(resources->GetResourcesFolder())) + "/preset";
     std::string result = candidateA;
+    // Never made here: the bundle may be read-only, and saves go to the
+    // user's presets folder.
     if (!Exists(candidateA))
     {
         const std::string candidateB = resources->GetProgramDataPath() + "/Quarvin/Presets";
         if (Exists(candidateB))
             result = candidateB;
-        else
-            fs::create_directories(candidateA);
     }
     CLog::Log("description", CLog::kInfo, "[CONF] Presets located on ", result);
     return result;

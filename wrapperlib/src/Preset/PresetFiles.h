@@ -19,7 +19,8 @@ namespace Quarvin::JuceQuarvinLib
 inline constexpr uint32_t kReadCheckFileSystem = 1u << 0;
 inline constexpr uint32_t kReadConvert = 1u << 1;
 
-// Created when missing.
+// The presets shipped beside the resources (the factory presets); not
+// created when missing. Saves go to GetUserPresetsFolder.
 std::string GetPresetsFolder();
 // folder / "Factory" or "User" / pack / name; empty (with a log line) when the
 // pack or the name is not a single safe path component.

@@ -149,6 +149,11 @@ std::vector<std::string> BrowserConsoleAccess::ListInstrumentNames(const std::st
     return Names(mModel.GetDatabase(), "i.name", lookup, "i.name");
 }
 
+std::string BrowserConsoleAccess::GetBrowserNotice()
+{
+    return mModel.GetNotice();
+}
+
 bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& path, int32_t /*flags*/)
 {
     return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;

@@ -30,6 +30,7 @@ public:
     std::vector<std::string> ListInstrumentNames(const std::string& prefix, const std::string& preset,
                                                  const std::string& bank) override;
     bool LoadPresetFromPath(uint32_t part, const std::string& path, int32_t flags) override;
+    std::string GetBrowserNotice() override;
     bool ImportProject(const std::string& path) override;
     bool ImportPlaylist(const std::string& path) override;
     size_t ConvertSysExFile(const std::string& path, const std::string& destination) override;

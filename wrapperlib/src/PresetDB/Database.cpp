@@ -20,6 +20,29 @@ constexpr int kOpenReadWrite = 0x00000002;
 constexpr int kOpenCreate = 0x00000004;
 // Each connection is used by one thread at a time.
 constexpr int kOpenNoMutex = 0x00008000;
+constexpr int kOpenUri = 0x00000040;
+
+// "file:" and the path with every byte outside the unreserved set and '/'
+// percent-encoded ('?' and '#' would end the path).
+std::string FileUri(const std::string& path)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char c : path)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alphanumeric || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri += c;
+        else
+        {
+            uri += '%';
+            uri += kHex[byte >> 4];
+            uri += kHex[byte & 15];
+        }
+    }
+    return uri;
+}
 constexpr int kBusyRetries = 3;
 constexpr auto kBusyWait = std::chrono::milliseconds(50);
 constexpr int kColumnNull = 5;
@@ -140,12 +163,17 @@ int64_t SqlRow::Integer(int column) const { return mDb.mApi->column_int64(mState
 
 // ---- Database
 
-Database::Database(std::string path, const std::string& libraryPath, int newestWritableVersion)
+Database::Database(std::string path, const std::string& libraryPath, int newestWritableVersion, bool immutable)
     : mApi(std::make_unique<Api>()), mPath(std::move(path))
 {
     LoadLibrary(libraryPath);
     if (!mLoaded)
         return;
+    if (immutable)
+    {
+        OpenDatabase(true, true);
+        return;
+    }
     std::error_code error;
     if (newestWritableVersion != std::numeric_limits<int>::max() && std::filesystem::is_regular_file(mPath, error))
     {
@@ -229,12 +257,13 @@ void Database::LoadLibrary(const std::string& libraryPath)
     mLoaded = true;
 }
 
-void Database::OpenDatabase(bool readOnly)
+void Database::OpenDatabase(bool readOnly, bool immutable)
 {
     CLog::Log(kDatabaseLogCategory, CLog::kNotice, "openDatabase");
     sqlite3* connection = nullptr;
-    const int flags = (readOnly ? kOpenReadOnly : kOpenReadWrite | kOpenCreate) | kOpenNoMutex;
-    const int code = mApi->open_v2(mPath.c_str(), &connection, flags, nullptr);
+    const int flags = (readOnly ? kOpenReadOnly : kOpenReadWrite | kOpenCreate) | kOpenNoMutex | (immutable ? kOpenUri : 0);
+    const std::string name = immutable ? FileUri(mPath) + "?immutable=1" : mPath;
+    const int code = mApi->open_v2(name.c_str(), &connection, flags, nullptr);
     if (code != kSqlOk)
     {
         const std::string message = connection ? mApi->errmsg(connection) : "out of memory";
@@ -380,6 +409,16 @@ void Database::Checkpoint(int mode)
 {
     if (mLoaded && mConnection)
         mApi->wal_checkpoint_v2(mConnection, nullptr, mode, nullptr, nullptr);
+}
+
+bool Database::CopyInto(const std::string& target)
+{
+    if (!mLoaded || !mConnection)
+        return false;
+    const int code = Execute("VACUUM INTO ?", {target});
+    if (code != kSqlOk)
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "could not copy ", mPath, " to ", target, ": ", LastMessage());
+    return code == kSqlOk;
 }
 
 std::string Database::LastMessage() const

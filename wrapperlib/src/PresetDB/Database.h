@@ -112,8 +112,11 @@ public:
     // the object unloaded and every statement answers kSqlNotLoaded. A file
     // whose user version is above newestWritableVersion is opened read-only
     // and left exactly as it is.
+    // With immutable set the file is only read, as SQLite's "immutable"
+    // URI parameter reads it: no journal switch, no side files, so a file in
+    // a folder that cannot be written still opens.
     explicit Database(std::string path, const std::string& libraryPath = kSqliteLibrary,
-                      int newestWritableVersion = std::numeric_limits<int>::max());
+                      int newestWritableVersion = std::numeric_limits<int>::max(), bool immutable = false);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -131,6 +134,8 @@ public:
     bool DropAllObjects();
     // Mode 0 passive, 1 full.
     void Checkpoint(int mode);
+    // Writes a consistent copy of the file to target, which must not exist.
+    bool CopyInto(const std::string& target);
     // True when the open file passed its integrity check at construction
     // (or was recreated because it did not).
     bool WasRecreated() const { return mRecreated; }
@@ -163,7 +168,7 @@ private:
     friend class SqlRow;
 
     void LoadLibrary(const std::string& libraryPath);
-    void OpenDatabase(bool readOnly = false);
+    void OpenDatabase(bool readOnly = false, bool immutable = false);
     // The statements' own functions (search_fold, search_has), on every
     // connection.
     void RegisterFunctions();

@@ -12,6 +12,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetParts.h"
 #include "Preset/PresetTables.h"
+#include "Preset/UserDataFolder.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PresetIndexer.h"
@@ -34,6 +35,14 @@ namespace
 {
 
 std::string ParentFolder(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// An existing file in a folder that cannot be written is only read: an
+// ordinary open would fail on the journal's side files, or change the file.
+bool OpensImmutable(const std::string& databasePath)
+{
+    std::error_code error;
+    return fs::is_regular_file(databasePath, error) && !IsFolderWritable(ParentFolder(databasePath));
+}
 
 
 // The major version of a dotted version text; nullopt when it has no dot,
@@ -62,9 +71,12 @@ bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesig
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
-    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)), mDatabase(mDatabasePath, libraryPath, kPresetSchemaVersion),
+    : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)),
+      mDatabase(mDatabasePath, libraryPath, kPresetSchemaVersion, OpensImmutable(mDatabasePath)),
       mRandom(std::random_device("/dev/urandom")()), mLibraryPath(libraryPath)
 {
+    if (const std::string own = ParentFolder(mDatabasePath); !own.empty())
+        mPresetsFolders.push_back(own);
     mScope.mInstrumentId = kOwnInstrumentId;
     mScope.mInstrumentKeys = {std::to_string(kOwnInstrumentId)};
     OpenSchema();
@@ -108,6 +120,7 @@ struct PresetBrowserModel::SetupJob
     std::string mDatabasePath;
     std::string mLibraryPath;
     std::string mResourcesFolder;
+    std::vector<std::string> mPresetsFolders;
     std::vector<std::string> mInstrumentKeys;
     std::atomic<bool> mRunning{true};
     std::atomic<bool> mFinished{false};
@@ -140,6 +153,8 @@ std::shared_ptr<PresetBrowserModel::SetupJob> PresetBrowserModel::SharedSetupJob
     std::string key = mDatabasePath + '\n' + mLibraryPath;
     for (const std::string& instrument : mScope.mInstrumentKeys)
         key += '\n' + instrument;
+    for (const std::string& folder : mPresetsFolders)
+        key += '\n' + folder;
     std::lock_guard lock(mutex);
     if (std::shared_ptr<SetupJob> running = jobs[key].lock())
         return running;
@@ -147,6 +162,7 @@ std::shared_ptr<PresetBrowserModel::SetupJob> PresetBrowserModel::SharedSetupJob
     job->mDatabasePath = mDatabasePath;
     job->mLibraryPath = mLibraryPath;
     job->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    job->mPresetsFolders = mPresetsFolders;
     job->mInstrumentKeys = mScope.mInstrumentKeys;
     job->mRequest = BaseRequestOf(mRequest);
     job->mScope = mScope;
@@ -162,6 +178,17 @@ void PresetBrowserModel::OpenSchema()
 {
     if (!mDatabase.IsLoaded())
         return;
+    if (mDatabase.IsReadOnly() && !IsFolderWritable(ParentFolder(mDatabasePath)))
+    {
+        mOpenedVersion = static_cast<int>(mDatabase.QueryInteger("PRAGMA user_version"));
+        mReadOnlyReason = "The preset folder " + ParentFolder(mDatabasePath) +
+                          " cannot be written: the preset list is shown as it was last made.";
+        if (mOpenedVersion < kPresetSchemaVersion || !FindMissingColumn(mDatabase).empty())
+            mUnavailableReason = "The preset list in the read-only folder " + ParentFolder(mDatabasePath) +
+                                 " was made by another version of this plug-in and cannot be shown.";
+        CLog::Log(kDatabaseLogCategory, CLog::kWarning, mReadOnlyReason);
+        return;
+    }
     mOpenedVersion = PrepareSchema(mDatabase);
     if (mDatabase.IsReadOnly())
     {
@@ -169,6 +196,8 @@ void PresetBrowserModel::OpenSchema()
         if (!missing.empty())
             mUnavailableReason = "The preset list was made by a newer version of this plug-in and lacks " + missing +
                                  ": update the plug-in to see its presets.";
+        mReadOnlyReason = "The preset list was made by a newer version of this plug-in: it is only read, and "
+                          "presets saved or changed since do not appear in it.";
         CLog::Log(kDatabaseLogCategory, CLog::kWarning, "preset database of version ", mOpenedVersion,
                   " opened read-only", missing.empty() ? std::string() : "; it lacks " + missing);
         return;
@@ -176,6 +205,34 @@ void PresetBrowserModel::OpenSchema()
     PresetIndexer indexer(mDatabase);
     indexer.RegisterInstrument(kOwnInstrumentId);
     indexer.GetVariationKeyId(0, kOwnInstrumentId, true);
+}
+
+std::string PresetBrowserModel::GetNotice() const
+{
+    return mUnavailableReason.empty() ? mReadOnlyReason : mUnavailableReason;
+}
+
+void PresetBrowserModel::AddPresetsFolder(const std::string& folder)
+{
+    std::error_code error;
+    if (folder.empty() || !fs::is_directory(folder, error))
+        return;
+    const std::string canonical = GetCanonicalPath(folder, true);
+    for (const std::string& known : mPresetsFolders)
+        if (GetCanonicalPath(known, true) == canonical)
+            return;
+    mPresetsFolders.push_back(folder);
+}
+
+std::string PresetBrowserModel::FolderHolding(const std::string& canonicalPath) const
+{
+    for (const std::string& folder : mPresetsFolders)
+    {
+        const fs::path root = GetCanonicalPath(folder, true);
+        if (Quarvin::ResolveUnder(root, fs::path(canonicalPath).lexically_relative(root)))
+            return root.string();
+    }
+    return {};
 }
 
 void PresetBrowserModel::SetUpFilters()
@@ -306,6 +363,7 @@ void PresetBrowserModel::Initialize(bool useWorker)
     mSetup->mDatabasePath = mDatabasePath;
     mSetup->mLibraryPath = mLibraryPath;
     mSetup->mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
+    mSetup->mPresetsFolders = mPresetsFolders;
     mSetup->mInstrumentKeys = mScope.mInstrumentKeys;
     RunSetup(*mSetup, true);
 }
@@ -337,23 +395,25 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
     {
         // The worker never shares the message thread's connection: its
         // transactions are its own.
-        Database db(job.mDatabasePath, job.mLibraryPath, kPresetSchemaVersion);
+        Database db(job.mDatabasePath, job.mLibraryPath, kPresetSchemaVersion, OpensImmutable(job.mDatabasePath));
         PresetIndexer indexer(db);
         indexer.SetFlags(&job.mDatabaseChanged, &job.mStopRequested);
-        const std::string root = ParentFolder(job.mDatabasePath);
-        if (!db.IsReadOnly() && !job.mStopRequested.load() && !root.empty())
+        if (!db.IsReadOnly() && !job.mStopRequested.load() && !job.mPresetsFolders.empty())
         {
             indexer.SetStatus("DBUpdate", "1");
             indexer.RemoveMissingPresets(BuildInstrumentCondition(job.mInstrumentKeys, true));
             ExistingPresetRows existing = indexer.ReadExistingRows();
-            const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
             std::vector<fs::path> folders;
-            std::error_code error;
-            if (fs::is_directory(own, error))
-                folders.push_back(own);
-            for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
-                if (it->path() != own && it->is_directory())
-                    folders.push_back(it->path());
+            for (const std::string& root : job.mPresetsFolders)
+            {
+                const fs::path own = fs::path(root) / GetInstrumentInfo(kOwnInstrumentId).mName;
+                std::error_code error;
+                if (fs::is_directory(own, error))
+                    folders.push_back(own);
+                for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+                    if (it->path() != own && it->is_directory())
+                        folders.push_back(it->path());
+            }
             indexer.CheckVariationsOnDB();
             for (const fs::path& folder : folders)
             {
@@ -369,7 +429,7 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
             if (!job.mStopRequested.load())
             {
                 indexer.RepairPresetsWithoutType();
-                ReadFeaturedPresets(db, root);
+                ReadFeaturedPresets(db, job.mPresetsFolders);
                 indexer.RefreshDefaultVariations();
                 if (!job.mResourcesFolder.empty())
                     indexer.ReadDescriptions(GetCanonicalPath(job.mResourcesFolder, false) + "/descriptions.xml");
@@ -397,13 +457,22 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
     job.mRunning = false;
 }
 
-void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::string& root)
+void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::vector<std::string>& folders)
 {
+    // The list ships with the factory presets, in whichever folder has it.
     // Stored paths are canonical, so the listed ones are made so too.
-    const std::string base = GetCanonicalPath(root, true);
-    const std::string file = base + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/presets.featured.xml";
+    std::string base;
+    std::string file;
     std::error_code error;
-    if (!fs::exists(file, error))
+    for (const std::string& folder : folders)
+    {
+        base = GetCanonicalPath(folder, true);
+        file = base + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/presets.featured.xml";
+        if (fs::exists(file, error))
+            break;
+        file.clear();
+    }
+    if (file.empty())
         return;
     XMLReader reader(file);
     if (!reader.IsOpen())
@@ -846,12 +915,12 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     const std::string path = GetCanonicalPath(storedPath, true);
     // A copied presets folder brings rows that name the original's files:
     // an edit here never changes a file of another folder.
-    const fs::path root = GetCanonicalPath(ParentFolder(mDatabasePath), true);
-    if (!Quarvin::ResolveUnder(root, fs::path(path).lexically_relative(root)))
+    const std::string root = FolderHolding(path);
+    if (root.empty())
     {
-        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "the preset lies outside the presets folder: ",
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "the preset lies outside the presets folders: ",
                   QuotePath(path));
-        return PresetUpdateResult::kNotFound;
+        return PresetUpdateResult::kOutsideFolders;
     }
 
     PresetData preset;
@@ -878,9 +947,16 @@ PresetUpdateResult PresetBrowserModel::UpdatePreset(const PresetInfoEdit& edit, 
     const fs::path renamedPath = renamed ? fs::path(path).parent_path() / edit.mName : fs::path(path);
     const std::string finalName = renamed ? edit.mName : renamedPath.filename().string();
     fs::path target = renamedPath;
+    // A bank move stays in the presets folder that holds the file.
     if (packChanged)
-        target = fs::path(ParentFolder(mDatabasePath)) / GetInstrumentInfo(id.mInstrumentId).mName /
-                 (id.mIsFactory ? "Factory" : "User") / edit.mPackName / finalName;
+        target = fs::path(root) / GetInstrumentInfo(id.mInstrumentId).mName / (id.mIsFactory ? "Factory" : "User") /
+                 edit.mPackName / finalName;
+    if (!IsFolderWritable(fs::path(path).parent_path().string()) || !IsFolderWritable(target.parent_path().string()))
+    {
+        CLog::Log("preset", CLog::kError, " [ updatePreset ] ", "the preset's folder cannot be written: ",
+                  QuotePath(target.parent_path().string()));
+        return PresetUpdateResult::kFolderReadOnly;
+    }
     const auto takenByAnother = [&](const fs::path& candidate) {
         std::error_code ignored;
         return fs::exists(candidate, ignored) && !fs::equivalent(candidate, path, ignored);
@@ -1048,7 +1124,13 @@ std::string PresetBrowserModel::GetPresetFilePath(int64_t key)
 
 std::string PresetBrowserModel::GetDefaultPresetPath() const
 {
-    return ParentFolder(mDatabasePath) + "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/Factory/Factory/Default";
+    // The factory bank ships in one of the folders (the bundle's when there is one).
+    const std::string relative = "/" + GetInstrumentInfo(kOwnInstrumentId).mName + "/Factory/Factory";
+    std::error_code error;
+    for (const std::string& folder : mPresetsFolders)
+        if (fs::is_directory(folder + relative, error))
+            return folder + relative + "/Default";
+    return ParentFolder(mDatabasePath) + relative + "/Default";
 }
 
 // ---- lists

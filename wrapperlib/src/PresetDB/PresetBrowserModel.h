@@ -60,6 +60,12 @@ enum class PresetUpdateResult : int
     kWriteFailed,
     // The database belongs to a newer version and is not changed.
     kReadOnly,
+    // The preset's folder cannot be written (an installation shared by
+    // every user); nothing changed.
+    kFolderReadOnly,
+    // The row names a file in none of the browser's presets folders (a row
+    // of a copied database): another folder's file is never edited.
+    kOutsideFolders,
 };
 
 // Result codes of a load.
@@ -154,6 +160,16 @@ public:
     // Why the browser shows nothing although the file exists (a newer file
     // without the columns this version reads); empty otherwise.
     const std::string& GetUnavailableReason() const { return mUnavailableReason; }
+    // What the browser tells the user about its list: why it is empty or
+    // only read; empty when it is whole and kept up to date.
+    std::string GetNotice() const;
+
+    // Another folder of preset files (<instrument>/<Factory|User>/<bank>)
+    // the set-up indexes besides the database's own, such as the factory
+    // presets shipped in a bundle that may be read-only. Before Initialize.
+    void AddPresetsFolder(const std::string& folder);
+    // The database's folder first, then the added ones.
+    const std::vector<std::string>& GetPresetsFolders() const { return mPresetsFolders; }
 
     // ---- set-up
     // Brings the database in line with the preset files, on a worker when
@@ -301,7 +317,9 @@ private:
     // by every model that opens the file while it exists.
     std::shared_ptr<SetupJob> SharedSetupJob();
     // The featured presets of the instrument, from the list in its folder.
-    static void ReadFeaturedPresets(Database& db, const std::string& root);
+    static void ReadFeaturedPresets(Database& db, const std::vector<std::string>& folders);
+    // The presets folder that holds the file (canonical), empty when none.
+    std::string FolderHolding(const std::string& canonicalPath) const;
     void ApplyRandomOrder();
     // False when the request needs the statement itself.
     bool PickRowsFromBase();
@@ -317,6 +335,8 @@ private:
     Database mDatabase;
     int mOpenedVersion = 0;
     std::string mUnavailableReason;
+    std::string mReadOnlyReason;
+    std::vector<std::string> mPresetsFolders;
     BrowserScope mScope;
     ResultRequest mRequest;
     FilterSelection mFilters;

@@ -62,6 +62,12 @@ void PresetManagerBrowser::OnPresetLoaded(const PresetData& preset)
     mLoadedPack = preset.mId.mPackName;
 }
 
+std::string PresetManagerBrowser::GetNotice()
+{
+    ScopedMessageThreadAccess access;
+    return mModel.GetNotice();
+}
+
 std::string PresetManagerBrowser::GetDisplayText()
 {
     return "Preset:\n" + mLoadedName;

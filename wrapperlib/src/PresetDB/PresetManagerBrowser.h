@@ -30,6 +30,7 @@ public:
 
     // Feedback after a load: what was loaded, and how it was asked for.
     void OnPresetLoaded(const PresetData& preset) override;
+    std::string GetNotice() override;
     std::string GetDisplayText() override;
     TwoLineDisplay GetDisplayLines() override;
     PresetBrowseMarks GetBrowseMarks() override;

@@ -2,8 +2,13 @@
 
 #include "CLog.h"
 #include "PresetDB/Database.h"
+#include "Preset/UserDataFolder.h"
+
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <limits>
 #include <utility>
 
 namespace Quarvin::JuceQuarvinLib
@@ -258,6 +263,43 @@ std::string FindMissingColumn(Database& db)
                 return table + "." + column;
     }
     return {};
+}
+
+} // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+bool CopyOldPresetDatabase(const std::string& oldPath, const std::string& newPath, const std::string& libraryPath)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (oldPath == newPath || fs::exists(newPath, error) || !fs::is_regular_file(oldPath, error))
+        return false;
+    const fs::path target(newPath);
+    fs::create_directories(target.parent_path(), error);
+    const fs::path partial = target.parent_path() / (target.filename().string() + ".copy-" + std::to_string(::getpid()));
+    fs::remove(partial, error);
+    bool copied = false;
+    try
+    {
+        // A writable old folder is read through the journal an older
+        // instance may have left; a read-only one as it is.
+        const bool immutable = !IsFolderWritable(fs::path(oldPath).parent_path().string());
+        Database old(oldPath, libraryPath, immutable ? std::numeric_limits<int>::max() : 0, immutable);
+        copied = old.IsLoaded() && old.IsReadOnly() && old.QueryInteger("PRAGMA user_version") > 0 &&
+                 old.CopyInto(partial.string());
+    }
+    catch (const DatabaseError& e)
+    {
+        CLog::Log(kDatabaseLogCategory, CLog::kError, "the old preset database ", oldPath, " was not read: ", e.what());
+    }
+    // link() never replaces a file another instance has put there meanwhile.
+    copied = copied && ::link(partial.c_str(), target.c_str()) == 0;
+    fs::remove(partial, error);
+    if (copied)
+        CLog::Log(kDatabaseLogCategory, CLog::kNotice, "preset database copied from ", oldPath, " to ", newPath);
+    return copied;
 }
 
 } // namespace Quarvin::JuceQuarvinLib

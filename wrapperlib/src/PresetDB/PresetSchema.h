@@ -28,6 +28,12 @@ void CreateSpeedStructures(Database& db);
 // version read before anything was done.
 int PrepareSchema(Database& db);
 
+// Copies the database an older installation kept at oldPath (inside the
+// bundle) to newPath when newPath has none, so that favourites, playlists
+// and the other rows the preset files do not hold are kept. The old file is
+// only read. False when nothing was copied.
+bool CopyOldPresetDatabase(const std::string& oldPath, const std::string& newPath, const std::string& libraryPath);
+
 // The first table or column this version reads that the file lacks, as
 // "table" or "table.column"; empty when it has them all.
 std::string FindMissingColumn(Database& db);

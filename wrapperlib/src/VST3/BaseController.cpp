@@ -27,6 +27,8 @@
 
 #include "Params/Preferences.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/UserDataFolder.h"
+#include "PresetDB/PresetSchema.h"
 #include "Preset/PresetParamWrapper.h"
 #include "VST3/PresetManager.h"
 #include "QuarvinProcessor/ContentLoader.h"
@@ -254,21 +256,22 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         CLog::Log("description", CLog::kNotice, "Set Resources Folder to : ", resourcesFolder);
         if (!resourcesFolder.empty())
             resources->SetResourcesFolder(resourcesFolder);
-        mSlots[0].mPreferences->SetFolder(resources->GetResourcesFolder());
-        const std::string tmpFolder = GetParentFolder(RemoveTrailingSeparators(resources->GetResourcesFolder())) + "/tmp";
-        if (!std::filesystem::exists(tmpFolder))
-            std::filesystem::create_directory(tmpFolder);
+        SetUpUserDataFolder();
 
         auto presetManager = std::make_unique<PresetManager>(this);
         mPluginPresetManager = presetManager.get();
         mPresetManager = std::move(presetManager);
-        mPresetManager->SetPresetsRoot(JuceQuarvinLib::GetPresetsFolder());
+        // Without a home (no data folder at all) saves go beside the factory presets, as they used to.
+        const std::string userPresets = JuceQuarvinLib::GetUserPresetsFolder();
+        mPresetManager->SetPresetsRoot(userPresets.empty() ? JuceQuarvinLib::GetPresetsFolder() : userPresets);
         mPresetManager->AddListener(this);
-        // The database lives in the presets folder, once the preset manager knows one.
-        if (const std::filesystem::path presets = mPresetManager->GetPresetsRoot();
-            presets.is_absolute() && std::filesystem::is_directory(presets))
+        // The database and the user's presets live in the user's data
+        // folder; the factory presets are indexed where they ship.
+        if (const std::string database = PresetDatabasePath(); !database.empty())
         {
-            DeferPresetBrowser((presets / "db.db3").string());
+            if (std::filesystem::path(database).parent_path() != mPresetManager->GetPresetsRoot())
+                mExtraPresetsFolders.push_back(mPresetManager->GetPresetsRoot());
+            DeferPresetBrowser(database);
             mPresetManager->SetBrowserMaker([this] { CreateDeferredPresetBrowser(); });
         }
         mSlots[0].mPreferences->Load();
@@ -510,9 +513,8 @@ tresult PLUGIN_API BaseController::terminate()
         mPendingPartChanges.clear();
         mEditor.reset();
 
-        const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
-        if (!resources.empty())
-            SaveMIDIConfigs(GetParentFolder(resources) + "/tmp/plugin.prefmidi.xml");
+        if (const std::string settings = JuceQuarvinLib::GetUserSettingsFolder(); !settings.empty())
+            SaveMIDIConfigs(settings + "/plugin.prefmidi.xml");
         // Parts first: a part whose file is the main slot's (its description
         // beside the main one) must not overwrite the main slot's values.
         for (uint32_t slot = kNbProcessorSlots; slot-- > 0;)
@@ -804,12 +806,77 @@ void BaseController::CreateOutputMidiManager()
 namespace Quarvin::WrapperLib
 {
 
+void BaseController::SetUpUserDataFolder()
+{
+    namespace fs = std::filesystem;
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    const std::string presets = JuceQuarvinLib::GetUserPresetsFolder();
+    std::error_code error;
+    for (const std::string& folder : {settings, presets})
+    {
+        if (!folder.empty())
+            fs::create_directories(folder, error);
+        if (folder.empty() || error)
+            CLog::Log("init", CLog::kError, "could not make the folder ", folder, ": ", error.message());
+    }
+    // Preferences::SetFolder keeps the parent of the folder it is given.
+    if (!settings.empty())
+        mSlots[0].mPreferences->SetFolder(settings);
+
+    const std::string resources = RemoveTrailingSeparators(Resources::GetInstance()->GetResourcesFolder());
+    mExtraPresetsFolders.clear();
+    if (resources.empty())
+        return;
+    const std::string factory = JuceQuarvinLib::GetPresetsFolder();
+    mExtraPresetsFolders.push_back(factory);
+    const std::string oldSettings = GetParentFolder(resources) + "/tmp";
+    if (settings.empty() || presets.empty())
+        return;
+    for (const char* name : {"plugin.pref.xml", "plugin.prefmidi.xml"})
+        JuceQuarvinLib::CopyFileIfMissing(oldSettings + "/" + name, settings + "/" + name);
+    JuceQuarvinLib::CopyOldPresetDatabase(factory + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
+                                          presets + "/" + JuceQuarvinLib::kPresetDatabaseFileName,
+                                          JuceQuarvinLib::kSqliteLibrary);
+}
+
+std::string BaseController::PresetDatabasePath() const
+{
+    namespace fs = std::filesystem;
+    const fs::path presets = JuceQuarvinLib::GetUserPresetsFolder();
+    const fs::path database = presets / JuceQuarvinLib::kPresetDatabaseFileName;
+    std::error_code error;
+    if (presets.is_absolute() && fs::is_directory(presets, error) &&
+        (fs::exists(database, error) || JuceQuarvinLib::IsFolderWritable(presets.string())))
+        return database.string();
+    // Nowhere to keep the index: one for this session in the user's private
+    // runtime folder keeps the browser whole (it is made again next time).
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime == nullptr || runtime[0] != '/')
+    {
+        CLog::Log("database", CLog::kError, "no writable folder for the preset database: ", presets.string());
+        return {};
+    }
+    // A folder of its own: the console's "quarvin" folder there must stay private.
+    const fs::path session = fs::path(runtime) / "Solvane X3 presets";
+    if (fs::create_directory(session, error) && !error)
+        fs::permissions(session, fs::perms::owner_all, error);
+    if (error || fs::is_symlink(session, error) || !fs::is_directory(session, error))
+    {
+        CLog::Log("database", CLog::kError, "could not make ", session.string(), ": ", error.message());
+        return {};
+    }
+    CLog::Log("database", CLog::kWarning, presets.string(), " cannot be written: the preset list is kept in ",
+              session.string(), " for this session");
+    return (session / JuceQuarvinLib::kPresetDatabaseFileName).string();
+}
+
 void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 {
     if (CanOpen(resourcesFolder + "/plugin.prefmidi.xml"))
         LoadUserMIDIConfigs(resourcesFolder + "/plugin.prefmidi.xml");
-    const std::string savedMidi = GetParentFolder(resourcesFolder) + "/tmp/plugin.prefmidi.xml";
-    if (CanOpen(savedMidi))
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    const std::string savedMidi = settings + "/plugin.prefmidi.xml";
+    if (!settings.empty() && CanOpen(savedMidi))
         LoadUserMIDIConfigs(savedMidi);
     if (mControllersMidiXML.empty() || !mOutputMidiManager)
         return;

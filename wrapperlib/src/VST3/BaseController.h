@@ -449,6 +449,13 @@ public:
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);
+    // Makes the user's data folder (preferences, MIDI configurations, the
+    // preset database, user presets) and copies into it what an older
+    // version kept beside the resources, which may be read-only.
+    void SetUpUserDataFolder();
+    // The database in the user's presets folder; when that folder cannot
+    // hold one, a database for this session only; empty when none can be made.
+    std::string PresetDatabasePath() const;
     bool WasDefaultPresetApplied() const override { return mDefaultPresetApplied; }
     void ClearProcessingCalled() override { mProcessCalled.store(false); }
     bool IsSlotGuiVisible(uint32_t slot) const override
@@ -656,6 +663,10 @@ protected:
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::unique_ptr<JuceQuarvinLib::HardwareBrowser> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
+    // Preset folders the browser indexes besides its database's: the presets
+    // shipped beside the resources, and the user's when the database had to
+    // be kept elsewhere.
+    std::vector<std::string> mExtraPresetsFolders;
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};

@@ -26,6 +26,8 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     {
         mPresetLoadTarget = std::make_unique<JuceQuarvinLib::PresetManagerLoadTarget>(*mPresetManager);
         mPresetBrowser = std::make_unique<JuceQuarvinLib::PresetBrowserModel>(databasePath, mPresetLoadTarget.get());
+        for (const std::string& folder : mExtraPresetsFolders)
+            mPresetBrowser->AddPresetsFolder(folder);
     }
     catch (const std::exception& e)
     {

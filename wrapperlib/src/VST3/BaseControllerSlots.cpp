@@ -5,6 +5,7 @@
 #include "CLog.h"
 #include "CTiming.h"
 #include "PathUtils.h"
+#include "Preset/UserDataFolder.h"
 #include "Resources.h"
 #include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
@@ -237,7 +238,8 @@ void BaseController::SetPartPreferencesFolder(uint32_t slot, const std::string& 
                                               const std::string& descriptionPath)
 {
     // The preferences file is "tmp/plugin.pref.xml" in the instrument's
-    // folder: the installed one when it exists, else the description's.
+    // folder: the installed one when it exists, else one of the user's data
+    // folder (the description's folder may be read-only).
     const std::string installed = Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/" + instrumentName;
     std::error_code error;
     if (std::filesystem::is_directory(installed, error))
@@ -247,9 +249,11 @@ void BaseController::SetPartPreferencesFolder(uint32_t slot, const std::string& 
     }
     if (descriptionPath.empty())
         return;
-    const std::string folder = GetParentFolder(descriptionPath);
-    mSlots[slot].mPreferences->SetFolder(folder);
-    const std::string tmp = GetParentFolder(RemoveTrailingSeparators(folder)) + "/tmp";
+    const std::string data = JuceQuarvinLib::GetUserDataFolder();
+    if (data.empty())
+        return;
+    const std::string tmp = data + "/parts/" + instrumentName + "/tmp";
+    mSlots[slot].mPreferences->SetFolder(tmp);
     if (!std::filesystem::exists(tmp, error))
         std::filesystem::create_directories(tmp, error);
 }

@@ -5,7 +5,7 @@
 #include "LogLines.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetConversions.h"
-#include "Resources.h"
+#include "Preset/UserDataFolder.h"
 
 #include <fstream>
 #include <utility>
@@ -25,9 +25,11 @@ bool StateDebugEnabled()
     return CLog::IsEnabled("state", CLog::kDebug);
 }
 
+// Beside the settings: the resources may be read-only.
 std::string StateDebugPath(const std::string& fileName)
 {
-    return Quarvin::Resources::GetInstance()->GetResourcesFolder() + "/" + fileName;
+    const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
+    return settings.empty() ? fileName : settings + "/" + fileName;
 }
 
 // For streams that cannot seek: reads to the end, one byte over the limit at most.

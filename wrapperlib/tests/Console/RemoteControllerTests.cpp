@@ -93,6 +93,7 @@ public:
         return 2;
     }
     bool ImportPresets(const std::string& path, std::vector<std::string>* /*refusals*/) override { return mImports.emplace_back("presets:" + path), true; }
+    std::string GetBrowserNotice() override { return mNotice; }
 
     struct Preset
     {
@@ -104,6 +105,7 @@ public:
                                     {"Multi", "Factory", "/p/Factory/Multi.qpreset", 60}};
     std::vector<std::string> mLoads;
     std::vector<std::string> mImports;
+    std::string mNotice;
 };
 
 class ConsoleController : public TestController
@@ -340,6 +342,11 @@ TEST_F(ConsoleTest, PresetCommandsFindLoadAndImportThroughTheBrowser)
     EXPECT_EQ(Run("load Saw"), "Error: ambiguous preset. Could be:\n/p/Factory/Saw.qpreset\n/p/User/Saw.qpreset");
     EXPECT_EQ(Run("load Saw Factory"), "");
     EXPECT_EQ(Run("load Nosuch"), "Error: preset not found.");
+    // A list that cannot be whole says why.
+    presets.mNotice = "The preset list was made by a newer version.";
+    EXPECT_EQ(Run("load Nosuch"), "Error: preset not found.\nThe preset list was made by a newer version.");
+    EXPECT_EQ(Run("load Saw Nobank"), "Error: unknown bank Nobank\nThe preset list was made by a newer version.");
+    presets.mNotice.clear();
     EXPECT_EQ(Run("load Saw Nobank"), "Error: unknown bank Nobank");
     EXPECT_EQ(Run("load Saw \"\" Noinstrument"), "Error: unknown instrument Noinstrument");
     EXPECT_EQ(Run("load2 Multi"), "Error: can't load an Tonehall preset in a part.");

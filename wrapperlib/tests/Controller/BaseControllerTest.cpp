@@ -1,10 +1,15 @@
 #include "ControllerFixture.h"
 
+#include "../PresetDB/PresetDbFixture.h"
+
 #include "QuarvinProcessor/PlugInHandler.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
+#include "PresetDB/Database.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetSchema.h"
 
 #include <base/source/updatehandler.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -17,9 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
@@ -540,7 +547,7 @@ TEST_F(ControllerTest, TerminateDetachesTheViewAndSavesDespiteAFailedDatabaseTas
     std::promise<void> failed;
     failed.set_exception(std::make_exception_ptr(std::runtime_error("database locked")));
     c->mDatabaseTask = failed.get_future();
-    const auto saved = TestRoot() / "tmp" / "plugin.prefmidi.xml";
+    const auto saved = SettingsFolder() / "plugin.prefmidi.xml";
     std::filesystem::remove(saved);
 
     EXPECT_EQ(c->terminate(), kResultOk);
@@ -767,7 +774,7 @@ TEST(ControllerPreferences, StoredValuesApplyAtStartToFlaggedParametersOnly)
         other = first->GetParamDescProxy().GetDescriptor(0, index).mName;
         ASSERT_FALSE(first->GetParamDescProxy().GetDescriptor(0, index).HasFlag(kSavedInPrefFile)) << other;
     }
-    const auto file = TestRoot() / "tmp" / "plugin.pref.xml";
+    const auto file = SettingsFolder() / "plugin.pref.xml";
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file) << "<?xml version=\"1.0\"?><rootnode>"
                         << "<param name=\"Reference Pitch\" value=\"0.75\"/>"
@@ -928,3 +935,92 @@ INSTANTIATE_TEST_SUITE_P(Ends, ControllerLifetime, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Terminated" : "DestroyedOnly";
                          });
+
+// The bundle may be installed read-only: an instance keeps its settings,
+// database and user presets in the user's data folder, and takes over the
+// database an older version kept beside the resources without changing it.
+TEST(BaseControllerDataFolder, AnInstanceWritesInTheUserDataFolderAndKeepsTheOldDatabase)
+{
+    namespace fs = std::filesystem;
+    namespace J = Quarvin::JuceQuarvinLib;
+    const fs::path data = TestRoot() / "fresh-data";
+    fs::remove_all(data);
+    const char* previous = std::getenv("XDG_DATA_HOME");
+    const std::string restore = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const fs::path oldDatabase = TestRoot() / "preset" / "db.db3";
+    fs::create_directories(oldDatabase.parent_path());
+    {
+        J::Database old(oldDatabase.string());
+        J::PrepareSchema(old);
+        old.Execute("INSERT INTO Playlists (name) VALUES ('Live set')");
+    }
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string oldBytes = bytes(oldDatabase);
+
+    ControllerPtr c = MakeController();
+    const fs::path own = data / "Quarvin" / "Solvane X3";
+    {
+        ScopedMessageThreadAccess access;
+        J::PresetBrowserModel& browser = c->CheckPresetBrowser();
+        EXPECT_EQ(fs::path(browser.GetDatabasePath()), own / "preset" / "db.db3");
+        EXPECT_EQ(browser.GetDatabase().QueryStringList("SELECT name FROM Playlists"),
+                  std::vector<std::string>{"Live set"});
+        browser.WaitForSetup();
+    }
+    EXPECT_EQ(c->GetPresetManager()->GetPresetsRoot(), (own / "preset").string());
+    EXPECT_EQ(c->terminate(), kResultOk);
+    c.reset();
+    EXPECT_TRUE(fs::exists(own / "tmp" / "plugin.prefmidi.xml"));
+    EXPECT_FALSE(fs::exists(TestRoot() / "tmp")) << "written beside the resources";
+    EXPECT_EQ(bytes(oldDatabase), oldBytes);
+
+    fs::remove_all(oldDatabase.parent_path());
+    ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+}
+
+// A data folder nobody may write (a shared home mounted read-only): the
+// index lives in the user's runtime folder for the session, and the browser
+// still lists the shipped presets and the user's own.
+TEST(BaseControllerDataFolder, WithoutAWritableDataFolderTheBrowserKeepsASessionIndex)
+{
+    namespace fs = std::filesystem;
+    namespace J = Quarvin::JuceQuarvinLib;
+    const fs::path data = TestRoot() / "read-only-data";
+    const fs::path runtime = TestRoot() / "runtime";
+    fs::remove_all(data);
+    fs::remove_all(runtime);
+    fs::create_directories(runtime);
+    const std::string previous = std::getenv("XDG_DATA_HOME");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    const char* previousRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restoreRuntime = previousRuntime ? previousRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    const fs::path own = data / "Quarvin" / "Solvane X3";
+    J::TestSupport::WritePreset(own / "preset", J::TestSupport::MakeId("Mine", "Bank U", false, "Pad", "", "Me"));
+    J::TestSupport::WritePreset(TestRoot() / "preset", J::TestSupport::MakeId("Shipped", "Bank F", true, "Pad", "", "Us"));
+    {
+        J::TestSupport::ScopedReadOnlyFolder readOnly(data);
+        ControllerPtr c = MakeController();
+        ScopedMessageThreadAccess access;
+        J::PresetBrowserModel& browser = c->CheckPresetBrowser();
+        EXPECT_EQ(fs::path(browser.GetDatabasePath()).parent_path(), runtime / "Solvane X3 presets");
+        // The set-up hands each folder's changes to the message thread (this one) before the next.
+        for (int tries = 0; tries < 500 && !browser.IsSetupSettled(); ++tries)
+        {
+            browser.ProcessDatabaseChanges();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<std::string> names;
+        for (const auto& row : browser.GetRows())
+            names.push_back(row.mId.mName);
+        EXPECT_EQ(names, (std::vector<std::string>{"Mine", "Shipped"}));
+    }
+    EXPECT_FALSE(fs::exists(own / "preset" / "db.db3"));
+    fs::remove_all(TestRoot() / "preset");
+    ::setenv("XDG_DATA_HOME", previous.c_str(), 1);
+    restoreRuntime.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", restoreRuntime.c_str(), 1);
+}

@@ -1,7 +1,7 @@
 #pragma once
-// A controller over a private copy of the demo instrument's resources (so
-// that its "tmp" folder never lands in the source tree), with the demo
-// engine found in the build folder when it has been built.
+// A controller over a private copy of the demo instrument's resources and a
+// data folder of its own (nothing lands in the source tree or the user's
+// home), with the demo engine found in the build folder when it has been built.
 
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
@@ -46,6 +46,8 @@ inline std::filesystem::path TestRoot()
         namespace fs = std::filesystem;
         const fs::path dir = fs::temp_directory_path() / ("solvane-controller-" + std::to_string(::getpid()));
         fs::create_directories(dir / "resources");
+        // The user's data folder (database, presets, settings) of this process.
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
         for (const auto& entry : fs::directory_iterator(fs::path(SOLVANE_RESOURCES_DIR)))
             if (entry.is_regular_file())
                 fs::copy_file(entry.path(), dir / "resources" / entry.path().filename(),
@@ -64,6 +66,12 @@ inline std::filesystem::path TestRoot()
         }
     } cleanup;
     return root;
+}
+
+// Where the controller keeps its preferences and MIDI configurations.
+inline std::filesystem::path SettingsFolder()
+{
+    return TestRoot() / "data" / "Quarvin" / "Solvane X3" / "tmp";
 }
 
 inline bool EngineBuilt()

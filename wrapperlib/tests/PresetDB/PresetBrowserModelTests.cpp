@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
@@ -521,11 +522,6 @@ std::vector<std::string> RegularFiles(const fs::path& root)
     return files;
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST_P(PresetBrowserModelFailedEditTests, AFailedWriteLeavesTheOldFileAndItsRow)
@@ -605,6 +601,7 @@ TEST_P(PresetBrowserModelNewerFileTests, IsOnlyReadAndAnEmptyBrowserSaysWhy)
     model->WaitForSetup();
     model->ProcessDatabaseChanges();
     EXPECT_TRUE(model->IsReadOnly());
+    EXPECT_NE(model->GetNotice(), "") << "the browser says why its list is not kept up to date";
     EXPECT_EQ(model->UpdatePreset({}, 1, false, false, false), PresetUpdateResult::kReadOnly);
     if (c.mDroppedColumn == nullptr)
     {
@@ -643,7 +640,7 @@ TEST_F(PresetBrowserModelTests, AnEditNeverChangesAFileOfAnotherFolder)
     PresetInfoEdit edit;
     edit.mName = "Renamed";
     edit.mComment = "edited";
-    EXPECT_NE(model.UpdatePreset(edit, key, true, false, false), PresetUpdateResult::kUpdated);
+    EXPECT_EQ(model.UpdatePreset(edit, key, true, false, false), PresetUpdateResult::kOutsideFolders);
     EXPECT_EQ(FileBytes(original), before);
 }
 
@@ -718,6 +715,29 @@ class PresetBrowserModelFoldedSearchTests : public PresetBrowserModelTests,
                                             public ::testing::WithParamInterface<FoldedSearchCase>
 {
 };
+
+// A preset moved to another bank, with the factory presets in a folder of
+// their own beside the database's (a bundle's).
+struct FolderEditCase
+{
+    const char* mLabel;
+    const char* mPreset;
+    bool mFactoryFolderReadOnly;
+    PresetUpdateResult mResult;
+    int mNewFolder; // 0 the database's, 1 the factory folder, -1 none
+};
+
+class PresetBrowserModelFolderEditTests : public PresetBrowserModelTests,
+                                          public ::testing::WithParamInterface<FolderEditCase>
+{
+protected:
+    PresetBrowserModelFolderEditTests() : mFactory("factory")
+    {
+        mShipped = WritePreset(mFactory.Path(), MakeId("Shipped", "Bank F", true, "Keys", "EP", "Bo"));
+    }
+    ScopedFolder mFactory;
+    std::string mShipped;
+};
 } // namespace
 
 // Case is ignored beyond ASCII, in the rows picked in memory and in those a
@@ -757,4 +777,71 @@ TEST_F(PresetBrowserModelTests, FilterNamesAreFoundWhateverTheirCase)
     auto model = MakeModel(false);
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kPacks, "übu", 10), std::vector<std::string>{"Übungen"});
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "ZOË", 10), std::vector<std::string>{"Zoë"});
+
+
+TEST_P(PresetBrowserModelFolderEditTests, AnEditChangesTheFileInTheFolderThatHoldsIt)
+{
+    const FolderEditCase& c = GetParam();
+    PresetBrowserModel model(mFolder.DatabasePath(), &mTarget);
+    model.AddPresetsFolder(mFactory.Path().string());
+    model.Initialize(false);
+    model.ProcessDatabaseChanges();
+    ASSERT_EQ(Names(model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma", "Shipped"}));
+
+    const bool shipped = std::string(c.mPreset) == "Shipped";
+    const fs::path old = shipped ? fs::path(mShipped) : mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Gamma.preset";
+    const std::string before = FileBytes(old);
+    const int64_t key = model.GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE name = ?", {c.mPreset});
+    std::optional<ScopedReadOnlyFolder> readOnly;
+    if (c.mFactoryFolderReadOnly)
+        readOnly.emplace(mFactory.Path());
+    PresetInfoEdit edit;
+    edit.mPackName = "Bank Z";
+    EXPECT_EQ(model.UpdatePreset(edit, key, false, false, false), c.mResult);
+
+    const fs::path roots[] = {mFolder.Path(), mFactory.Path()};
+    const fs::path moved = fs::path("Solvane X3") / (shipped ? "Factory" : "User") / "Bank Z" / old.filename();
+    for (int root = 0; root < 2; ++root)
+        EXPECT_EQ(fs::exists(roots[root] / moved), root == c.mNewFolder) << roots[root];
+    if (c.mNewFolder < 0)
+        EXPECT_EQ(FileBytes(old), before);
+    else
+    {
+        EXPECT_FALSE(fs::exists(old));
+        EXPECT_EQ(model.GetPresetFilePath(key), GetCanonicalPath((roots[c.mNewFolder] / moved).string(), true));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, PresetBrowserModelFolderEditTests,
+    ::testing::Values(
+        FolderEditCase{"AUserPresetMovesInTheDatabasesFolder", "Gamma", false, PresetUpdateResult::kUpdated, 0},
+        FolderEditCase{"AShippedPresetMovesWhereItShips", "Shipped", false, PresetUpdateResult::kUpdated, 1},
+        FolderEditCase{"AShippedPresetInAReadOnlyFolderIsRefused", "Shipped", true,
+                       PresetUpdateResult::kFolderReadOnly, -1}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A database in a folder that cannot be written (a shared installation) is
+// read as it is: its presets are listed, nothing is indexed or written, no
+// journal files appear, and the browser says why.
+TEST_F(PresetBrowserModelTests, AnIndexInAFolderThatCannotBeWrittenIsOnlyRead)
+{
+    MakeModel(false).reset();
+    WritePreset(mFolder.Path(), MakeId("Unindexed", "Bank A", true, "Bass", "Sub", "Ada"));
+    const std::string before = FileBytes(mFolder.DatabasePath());
+    {
+        ScopedReadOnlyFolder readOnly(mFolder.Path());
+        PresetBrowserModel model(mFolder.DatabasePath(), &mTarget);
+        model.Initialize(true);
+        model.WaitForSetup();
+        model.ProcessDatabaseChanges();
+        EXPECT_TRUE(model.IsReadOnly());
+        EXPECT_EQ(Names(model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+        EXPECT_NE(model.GetNotice().find(mFolder.Path().string()), std::string::npos) << model.GetNotice();
+        EXPECT_EQ(model.UpdatePreset({}, model.GetRows().front().mKey, false, false, false),
+                  PresetUpdateResult::kReadOnly);
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(fs::exists(mFolder.DatabasePath() + side)) << side;
+    }
+    EXPECT_EQ(FileBytes(mFolder.DatabasePath()), before);
 }

@@ -5,12 +5,14 @@
 
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetData.h"
+#include "Preset/UserDataFolder.h"
 
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +47,29 @@ public:
 private:
     fs::path mPath;
 };
+
+// Within the scope the folder and everything below it answer the writable
+// check as a read-only mount would (as root, permission bits stop nothing).
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder(const fs::path& folder)
+    {
+        Testing::SetFolderWritableCheck([folder](const std::string& path) {
+            const fs::path relative = fs::path(path).lexically_relative(folder);
+            return relative.empty() || *relative.begin() == "..";
+        });
+    }
+    ~ScopedReadOnlyFolder() { Testing::SetFolderWritableCheck(nullptr); }
+    ScopedReadOnlyFolder(const ScopedReadOnlyFolder&) = delete;
+    ScopedReadOnlyFolder& operator=(const ScopedReadOnlyFolder&) = delete;
+};
+
+inline std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline PresetDataId MakeId(const std::string& name, const std::string& pack, bool factory, const std::string& type,
                            const std::string& subtype, const std::string& designer)

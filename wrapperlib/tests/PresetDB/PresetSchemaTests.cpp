@@ -8,11 +8,15 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <filesystem>
+#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
 using namespace Quarvin::JuceQuarvinLib;
 using TestSupport::ScopedFolder;
+namespace fs = std::filesystem;
 
 TEST(PresetSchemaTests, NewFileGetsEveryTableAndTheVersion)
 {
@@ -132,3 +136,49 @@ TEST(PresetSchemaTests, UpgradesAtOnceEndWithOneCompleteFile)
         EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Tags"), 1) << "round " << round;
     }
 }
+
+namespace
+{
+// The database an older version kept inside the bundle, copied to the
+// user's data folder at start-up.
+struct OldDatabaseCase
+{
+    const char* mLabel;
+    bool mOldFolderReadOnly;
+};
+
+class PresetSchemaOldDatabaseTests : public ::testing::TestWithParam<OldDatabaseCase>
+{
+};
+} // namespace
+
+TEST_P(PresetSchemaOldDatabaseTests, IsCopiedWholeOnceAndNeverChanged)
+{
+    ScopedFolder bundle("old-place");
+    ScopedFolder data("new-place");
+    {
+        Database old(bundle.DatabasePath());
+        PrepareSchema(old);
+        // A row no preset file holds: lost if the new file were indexed afresh.
+        old.Execute("INSERT INTO Playlists (name, idx, instrument_id, factory, notes) VALUES ('Live set', 0, 6, 0, '')");
+    }
+    const std::string oldBytes = TestSupport::FileBytes(bundle.DatabasePath());
+    const std::string target = (data.Path() / "preset" / "db.db3").string();
+    {
+        std::optional<TestSupport::ScopedReadOnlyFolder> readOnly;
+        if (GetParam().mOldFolderReadOnly)
+            readOnly.emplace(bundle.Path());
+        ASSERT_TRUE(CopyOldPresetDatabase(bundle.DatabasePath(), target, kSqliteLibrary));
+        EXPECT_FALSE(CopyOldPresetDatabase(bundle.DatabasePath(), target, kSqliteLibrary)) << "copied over itself";
+    }
+    EXPECT_EQ(TestSupport::FileBytes(bundle.DatabasePath()), oldBytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data.Path() / "preset"), fs::directory_iterator()), 1)
+        << "no partial copy is left";
+    Database copy(target);
+    EXPECT_EQ(copy.QueryInteger("PRAGMA user_version"), kPresetSchemaVersion);
+    EXPECT_EQ(copy.QueryStringList("SELECT name FROM Playlists"), std::vector<std::string>{"Live set"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PresetSchemaOldDatabaseTests,
+                         ::testing::Values(OldDatabaseCase{"Writable", false}, OldDatabaseCase{"ReadOnly", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
