@@ -777,7 +777,7 @@ TEST_F(PresetBrowserModelTests, FilterNamesAreFoundWhateverTheirCase)
     auto model = MakeModel(false);
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kPacks, "übu", 10), std::vector<std::string>{"Übungen"});
     EXPECT_EQ(model->SearchFilterNames(FilterKind::kDesigners, "ZOË", 10), std::vector<std::string>{"Zoë"});
-
+}
 
 TEST_P(PresetBrowserModelFolderEditTests, AnEditChangesTheFileInTheFolderThatHoldsIt)
 {
@@ -838,7 +838,7 @@ TEST_F(PresetBrowserModelTests, AnIndexInAFolderThatCannotBeWrittenIsOnlyRead)
         EXPECT_TRUE(model.IsReadOnly());
         EXPECT_EQ(Names(model), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
         EXPECT_NE(model.GetNotice().find(mFolder.Path().string()), std::string::npos) << model.GetNotice();
-        EXPECT_EQ(model.UpdatePreset({}, model.GetRows().front().mKey, false, false, false),
+        EXPECT_EQ(model.UpdatePreset({}, model.GetRows()[0].mKey, false, false, false),
                   PresetUpdateResult::kReadOnly);
         for (const char* side : {"-wal", "-shm", "-journal"})
             EXPECT_FALSE(fs::exists(mFolder.DatabasePath() + side)) << side;
