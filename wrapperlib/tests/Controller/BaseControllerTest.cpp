@@ -877,15 +877,16 @@ TEST_P(ExtraParameters, InstrumentStillPlaysAfterARestart)
         GTEST_SKIP() << "the main description is read once per process: this case needs a process of its own";
     EditedResource edit(row.file, row.before, row.param);
     ASSERT_TRUE(edit.Edited()) << row.file;
-    const auto prefs = TestRoot() / "tmp" / "plugin.pref.xml";
+    std::filesystem::path prefs;
     std::error_code ignored;
-    std::filesystem::remove(prefs, ignored);
     {
         ControllerPtr first = MakeController();
         ASSERT_FALSE(first->GetSlot(1).mInstrumentName.empty()) << "the parts load";
         uint32_t extra = 0;
         ASSERT_TRUE(first->GetParamDescProxy().FindParamId(row.slot, "Extra", extra));
-        ASSERT_EQ(first->GetSlot(0).mPreferences->GetPath(), prefs.string());
+        // Each test process has a data folder of its own: nothing is left from another run.
+        prefs = first->GetSlot(0).mPreferences->GetPath();
+        ASSERT_EQ(prefs, SettingsFolder() / "plugin.pref.xml");
         first->terminate();
     }
     ControllerPtr next = MakeController();
