@@ -1,6 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "UIActions/RegisterUIActions.h"
+#include "UIControls/RegisterUIControls.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
@@ -31,6 +32,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     : UIBuilder(presetManager, midiManager, root, slotIndex), mParamManager(paramManager), mDescriptors(descriptors)
 {
     JuceQuarvinLib::Actions::RegisterUIActions();
+    JuceQuarvinLib::Controls::RegisterUIControls();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const
