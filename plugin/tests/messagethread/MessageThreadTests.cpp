@@ -392,3 +392,29 @@ TEST_P(MessageThreadModes, AccessesAndMessagesNeverOverlap)
 
 INSTANTIATE_TEST_SUITE_P(MessageThread, MessageThreadModes, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "HostDriven" : "Fallback"); });
+
+// JUCE opens a descriptor (an editor's X connection) between the host's
+// offer of its loop and its first callback: the host still takes over, and
+// our thread stops dispatching.
+TEST(MessageThread, ANewDescriptorBeforeTheFirstCallbackKeepsTheTakeOver)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    MessageThreadAttachment attachment;
+    attachment.AttachHostContext(&loop);
+    ASSERT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        ScopedMessageThreadAccess access;
+        juce::LinuxEventLoop::registerFdCallback(fds[0], [](int) {});
+    }
+    loop.Tick();
+    EXPECT_TRUE(MessageThreadAttachment::IsHostDriven());
+    EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    attachment.DetachHostContext();
+}

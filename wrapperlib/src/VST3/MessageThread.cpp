@@ -368,9 +368,13 @@ private:
         if (mActiveLoop)
         {
             // No way to drop one descriptor: register the whole set again.
+            // A take-over still to come stays pending: the fallback thread
+            // must not go on dispatching beside the host's.
             Linux::IRunLoop* loop = mActiveLoop;
+            const bool pending = mTakeOverPending;
             DetachActiveLoop();
             AttachLoop(loop);
+            mTakeOverPending = pending;
         }
     }
 
@@ -387,7 +391,7 @@ private:
             std::lock_guard lock(mMutex);
             if (!mActiveLoop)
                 return false;
-            if (!mTakeOverPending)
+            if (!mTakeOverPending && !mFallback.joinable())
                 return true;
             if (CallerParksDispatcher())
                 return false;
