@@ -32,10 +32,7 @@ run_tests() {
 xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
 
 "$root/scripts/build.sh" "$root/build"
-# A test that crashes is run again, at most twice: opening the editor under a
-# loaded machine still races with the plug-in's own message thread now and
-# then (a known fault). Every failure is printed.
-run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600 --repeat until-pass:3
+run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600
 # Opening and closing the editor again and again leaks nothing: the leak
 # checker's runtime is preloaded, so the GUI needs no sanitizer build.
 run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" \

@@ -4,13 +4,18 @@
 
 #include <dlfcn.h>
 
+#include <semaphore.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 
 namespace Solvane::Engine
 {
@@ -59,25 +64,99 @@ float Clamp01(float v)
 // ---------------------------------------------------------------------------
 // Loader
 
+// One thread decodes for every loader of the process: it starts with the
+// first loader and serves all of them at each wake-up.
+class LoaderThread
+{
+public:
+    static LoaderThread& Get()
+    {
+        static LoaderThread thread;
+        return thread;
+    }
+
+    void Add(SampleLoader* loader)
+    {
+        std::lock_guard lock(mMutex);
+        mLoaders.push_back(loader);
+        if (!mThread.joinable())
+            mThread = std::thread([this] { Run(); });
+    }
+
+    // On return the thread does not touch the loader.
+    void Remove(SampleLoader* loader)
+    {
+        std::unique_lock lock(mMutex);
+        mIdle.wait(lock, [&] { return mServing != loader; });
+        std::erase(mLoaders, loader);
+        // The round under way may skip the loader that moved into its place.
+        Wake();
+    }
+
+    // Any thread, the audio thread included.
+    void Wake() noexcept { sem_post(&mWake); }
+
+private:
+    LoaderThread() { sem_init(&mWake, 0, 0); }
+    ~LoaderThread()
+    {
+        {
+            std::lock_guard lock(mMutex);
+            mStop = true;
+        }
+        Wake();
+        if (mThread.joinable())
+            mThread.join();
+        sem_destroy(&mWake);
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(mMutex);
+        while (!mStop)
+        {
+            lock.unlock();
+            while (sem_wait(&mWake) != 0 && errno == EINTR)
+            {
+            }
+            lock.lock();
+            // A decode runs without the mutex: creating or removing another
+            // loader does not wait for it.
+            for (std::size_t i = 0; i < mLoaders.size() && !mStop; ++i)
+            {
+                mServing = mLoaders[i];
+                lock.unlock();
+                mServing->Serve();
+                lock.lock();
+                mServing = nullptr;
+                mIdle.notify_all();
+            }
+        }
+    }
+
+    std::mutex mMutex;
+    std::condition_variable mIdle;
+    std::vector<SampleLoader*> mLoaders;
+    SampleLoader* mServing = nullptr;
+    bool mStop = false;
+    sem_t mWake;
+    std::thread mThread;
+};
+
 SampleLoader::SampleLoader()
 {
     for (auto& word : mWords)
         word.store(0, std::memory_order_relaxed);
     for (auto& slot : mRetired)
         slot.store(nullptr, std::memory_order_relaxed);
-    sem_init(&mWake, 0, 0);
-    mThread = std::thread([this] { Run(); });
+    LoaderThread::Get().Add(this);
 }
 
 SampleLoader::~SampleLoader()
 {
-    mStop.store(true, std::memory_order_release);
-    sem_post(&mWake);
-    if (mThread.joinable())
-        mThread.join();
+    LoaderThread::Get().Remove(this);
     delete mPending.exchange(nullptr);
     FreeRetired();
-    sem_destroy(&mWake);
 }
 
 void SampleLoader::Request(const void* bytes, size_t size) noexcept
@@ -110,7 +189,7 @@ void SampleLoader::Request(const void* bytes, size_t size) noexcept
     }
     mLength.store(static_cast<uint32_t>(length), std::memory_order_relaxed);
     mSeq.store(seq + 2, std::memory_order_release);
-    sem_post(&mWake);
+    LoaderThread::Get().Wake();
 }
 
 bool SampleLoader::ReadRequest(char (&path)[kMaxPath + 1], uint32_t& seen)
@@ -185,36 +264,27 @@ SampleData* SampleLoader::Decode(const char* path)
     return data.release();
 }
 
-void SampleLoader::Run()
+void SampleLoader::Serve()
 {
-    uint32_t seen = 0;
+    FreeRetired();
     char path[kMaxPath + 1] = {};
-    while (!mStop.load(std::memory_order_acquire))
+    if (!ReadRequest(path, mSeen))
+        return;
+    SampleData* loaded = nullptr;
+    try
     {
-        while (sem_wait(&mWake) != 0 && errno == EINTR)
-        {
-        }
-        FreeRetired();
-        if (mStop.load(std::memory_order_acquire))
-            break;
-        if (!ReadRequest(path, seen))
-            continue;
-        SampleData* loaded = nullptr;
-        try
-        {
-            loaded = Decode(path);
-        }
-        catch (...)
-        {
-            loaded = nullptr;
-        }
-        // An empty sample stands for "play nothing" (no path, or a file that cannot be used).
-        if (loaded == nullptr)
-            loaded = new (std::nothrow) SampleData();
-        if (loaded)
-            delete mPending.exchange(loaded, std::memory_order_acq_rel);
-        mLoadsDone.fetch_add(1, std::memory_order_release);
+        loaded = Decode(path);
     }
+    catch (...)
+    {
+        loaded = nullptr;
+    }
+    // An empty sample stands for "play nothing" (no path, or a file that cannot be used).
+    if (loaded == nullptr)
+        loaded = new (std::nothrow) SampleData();
+    if (loaded)
+        delete mPending.exchange(loaded, std::memory_order_acq_rel);
+    mLoadsDone.fetch_add(1, std::memory_order_release);
 }
 
 SampleData* SampleLoader::TakeLoaded() noexcept
@@ -233,7 +303,7 @@ bool SampleLoader::Retire(SampleData* sample) noexcept
         SampleData* expected = nullptr;
         if (slot.compare_exchange_strong(expected, sample, std::memory_order_acq_rel))
         {
-            sem_post(&mWake);
+            LoaderThread::Get().Wake();
             return true;
         }
     }

@@ -1,17 +1,15 @@
 #pragma once
 // The sample voice source of a part: plays the sample file whose full path
 // the shell sends as the "sample_path" data parameter, pitched by the note
-// against a root key. The file is read by a loader thread of its own and
-// handed to the audio thread through atomics: the audio thread never locks,
-// allocates or touches the file system.
+// against a root key. The file is read by the process's one loader thread,
+// shared by every part of every instance, and handed to the audio thread
+// through atomics: the audio thread never locks, allocates or touches the
+// file system.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
 #include <vector>
-
-#include <semaphore.h>
 
 namespace Solvane::Engine
 {
@@ -81,7 +79,9 @@ private:
     static constexpr size_t kWords = (kMaxPath + 7) / 8;
     static constexpr size_t kRetireSlots = 8;
 
-    void Run();
+    friend class LoaderThread;
+    // Loader thread: frees what was handed back, decodes a new request.
+    void Serve();
     bool ReadRequest(char (&path)[kMaxPath + 1], uint32_t& seen);
     void FreeRetired();
 
@@ -91,10 +91,8 @@ private:
     std::atomic<uint32_t> mLength{0};
     std::atomic<SampleData*> mPending{nullptr};
     std::atomic<SampleData*> mRetired[kRetireSlots];
-    std::atomic<bool> mStop{false};
     std::atomic<uint32_t> mLoadsDone{0};
-    sem_t mWake;
-    std::thread mThread;
+    uint32_t mSeen = 0; // loader thread only
 };
 
 class SamplePlayer

@@ -66,15 +66,15 @@ double Normalised(const std::string& reply)
     return value;
 }
 
-// The database is filled on a worker: the first load may come too early
-// (its preset or bank is not known yet).
+// The database is set up after the first block and filled on a worker: the
+// first load may come before its bank or preset is known.
 int LoadOnceIndexed(const StandaloneRun& run, const std::string& words, std::string& output)
 {
-    int status = -1;
-    const auto early = [&] {
+    const auto tooEarly = [&] {
         return output.find("not found") != std::string::npos || output.find("unknown bank") != std::string::npos;
     };
-    while ((status = Console(words, output)) != 0 && early() && run.Since() < 3.0)
+    int status = -1;
+    while ((status = Console(words, output)) != 0 && tooEarly() && run.Since() < 3.0)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return status;
 }

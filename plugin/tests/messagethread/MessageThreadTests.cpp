@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -266,5 +267,154 @@ TEST(MessageThread, TimersRunOnTheMessageThreadInBothModes)
     loop.Tick();
     EXPECT_EQ(runs.load(), hostBefore + 1);
     EXPECT_TRUE(onMessageThread.load());
+    attachment.DetachHostContext();
+}
+
+namespace
+{
+
+// Where the fallback thread starts: with no host loop at all, or when the
+// host's loop goes away (the editor's frame is dropped while the editor
+// is being torn down).
+struct HandOver
+{
+    const char* name;
+    bool fromHostLoop;
+    friend std::ostream& operator<<(std::ostream& out, const HandOver& handOver) { return out << handOver.name; }
+};
+
+class MessageThreadHandOver : public ::testing::TestWithParam<HandOver>
+{
+};
+
+} // namespace
+
+// A fallback thread started inside a host call waits for the call to end
+// before it dispatches anything or becomes the message thread.
+TEST_P(MessageThreadHandOver, FallbackStartedInsideAnAccessWaitsForItsEnd)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    std::unique_ptr<MessageThreadAttachment> attachment;
+    if (GetParam().fromHostLoop)
+    {
+        attachment = std::make_unique<MessageThreadAttachment>();
+        attachment->AttachHostContext(&loop);
+        loop.Tick();
+        ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
+    }
+    Probe probe;
+    {
+        ScopedMessageThreadAccess access;
+        if (attachment)
+            attachment->DetachHostContext();
+        else
+            attachment = std::make_unique<MessageThreadAttachment>();
+        ASSERT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+        probe.Post();
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        EXPECT_EQ(probe.mRuns, 0);
+        EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    }
+    ASSERT_TRUE(WaitFor([&] { return probe.mRuns == 1; }));
+    EXPECT_NE(probe.mThread.load(), std::this_thread::get_id());
+    attachment.reset();
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageThread, MessageThreadHandOver,
+                         ::testing::Values(HandOver{"NoHostLoop", false}, HandOver{"HostLoopGoes", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+class MessageThreadModes : public ::testing::TestWithParam<bool>
+{
+};
+
+} // namespace
+
+// Host calls on two threads and the messages the message thread runs never
+// overlap, whichever thread drives.
+TEST_P(MessageThreadModes, AccessesAndMessagesNeverOverlap)
+{
+    const bool hostDriven = GetParam();
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    MessageThreadAttachment attachment;
+    if (hostDriven)
+    {
+        attachment.AttachHostContext(&loop);
+        loop.Tick();
+        ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
+    }
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    const auto occupy = [&] {
+        if (inside.fetch_add(1) != 0)
+            ++overlaps;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        inside.fetch_sub(1);
+    };
+    constexpr int kRounds = 40;
+    std::atomic<int> messages{0};
+    std::thread worker([&] {
+        for (int i = 0; i < kRounds; ++i)
+        {
+            ScopedMessageThreadAccess access;
+            occupy();
+        }
+    });
+    for (int i = 0; i < kRounds; ++i)
+    {
+        juce::MessageManager::callAsync([&] {
+            occupy();
+            ++messages;
+        });
+        {
+            ScopedMessageThreadAccess access;
+            occupy();
+        }
+        if (hostDriven)
+            loop.Tick();
+    }
+    worker.join();
+    EXPECT_TRUE(WaitFor([&] {
+        if (hostDriven)
+            loop.Tick();
+        return messages == kRounds;
+    }));
+    EXPECT_EQ(overlaps, 0);
+    if (hostDriven)
+        attachment.DetachHostContext();
+}
+
+INSTANTIATE_TEST_SUITE_P(MessageThread, MessageThreadModes, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "HostDriven" : "Fallback"); });
+
+// JUCE opens a descriptor (an editor's X connection) between the host's
+// offer of its loop and its first callback: the host still takes over, and
+// our thread stops dispatching.
+TEST(MessageThread, ANewDescriptorBeforeTheFirstCallbackKeepsTheTakeOver)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    MessageThreadAttachment attachment;
+    attachment.AttachHostContext(&loop);
+    ASSERT_TRUE(MessageThreadAttachment::IsFallbackRunning());
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+        ScopedMessageThreadAccess access;
+        juce::LinuxEventLoop::registerFdCallback(fds[0], [](int) {});
+    }
+    loop.Tick();
+    EXPECT_TRUE(MessageThreadAttachment::IsHostDriven());
+    EXPECT_FALSE(MessageThreadAttachment::IsFallbackRunning());
+    EXPECT_TRUE(juce::MessageManager::getInstance()->isThisTheMessageThread());
+    juce::LinuxEventLoop::unregisterFdCallback(fds[0]);
+    ::close(fds[0]);
+    ::close(fds[1]);
     attachment.DetachHostContext();
 }

@@ -230,6 +230,9 @@ private:
     BaseParameter* Internal(uint32_t role) const;
     // The preset manager's browser; null (logged) when the manager has none yet.
     JuceQuarvinLib::IPresetBrowser* Browser() const;
+    // Part changes are news only for a browser that exists: one made later
+    // reads the part then.
+    JuceQuarvinLib::IPresetBrowser* MadeBrowser() const;
     BaseParameter* Controller(uint32_t index) const;
     uint32_t ItemCountOf(const BaseParameter* p) const;
     int32_t DiscreteIndex(int32_t id) const;

@@ -571,7 +571,7 @@ void ParamMappingMgr::SelectSlot(uint32_t hint)
     {
         mParamManager->performEdit(kOriginMappingUpdate, tab->GetId(),
                                    ParamValue(static_cast<float>(mSelectedSlot) * 0.33333334f));
-        if (JuceQuarvinLib::IPresetBrowser* browser = Browser())
+        if (JuceQuarvinLib::IPresetBrowser* browser = MadeBrowser())
             browser->OnSelectedPartChanged(mSelectedSlot);
     }
     mMappingModified = anyMacroUsed;
@@ -592,6 +592,11 @@ JuceQuarvinLib::IPresetBrowser* ParamMappingMgr::Browser() const
     if (browser == nullptr)
         CLog::Log("gui", CLog::kError, kNoBrowser);
     return browser;
+}
+
+JuceQuarvinLib::IPresetBrowser* ParamMappingMgr::MadeBrowser() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetMadePresetBrowser() : nullptr;
 }
 
 void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, ParamChangeOrigin origin)
@@ -662,7 +667,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
             {
                 mSelectedSlot = mCurrentSlot = static_cast<uint32_t>(n);
                 LoadCurrentSlot(2, false, false, 0, false);
-                if (JuceQuarvinLib::IPresetBrowser* browser = Browser())
+                if (JuceQuarvinLib::IPresetBrowser* browser = MadeBrowser())
                     browser->OnCurrentPartChanged(static_cast<uint32_t>(n));
                 RefreshMacroPanel();
                 SetMappingInProgress(false);

@@ -119,6 +119,8 @@ public:
     // The preset browser and its database (not owned; null until one is connected).
     void SetPresetBrowser(IPresetBrowser* browser) { mBrowser = browser; }
     IPresetBrowser* GetPresetBrowser() const { return Browser(); }
+    // The browser if one was made, without making it.
+    IPresetBrowser* GetMadePresetBrowser() const { return mBrowser; }
     // The owner may make the browser on its first use rather than at creation.
     void SetBrowserMaker(std::function<void()> maker) { mBrowserMaker = std::move(maker); }
     void SetSuppressRefresh(bool suppress) { mSuppressRefresh = suppress; }

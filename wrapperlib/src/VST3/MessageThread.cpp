@@ -15,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // JUCE's own plug-in wrappers reach these internals the same way; they are
@@ -51,11 +52,11 @@ constexpr Linux::TimerInterval kRunLoopTimerMs = 20;
 // hold the host's UI thread.
 constexpr int kMaxMessagesPerTick = 512;
 
-// Held by the message thread around every message it dispatches, and by host
-// calls that touch message-thread state from another thread
-// (ScopedMessageThreadAccess). Unlike the message manager lock it never
-// needs the message thread to run: a host thread that waits for a worker in
-// getState does not hold it.
+// Held by whoever dispatches around every step, by a thread while it
+// becomes the message thread, and by host calls that touch message-thread
+// state (ScopedMessageThreadAccess). Unlike the message manager lock it
+// never needs the message thread to run: a host thread that waits for a
+// worker in getState does not hold it.
 std::recursive_mutex& DispatchMutex()
 {
     static std::recursive_mutex mutex;
@@ -84,6 +85,21 @@ public:
 bool CallerHoldsDispatch()
 {
     return tDispatchDepth > 0;
+}
+
+// The caller holds the message manager lock from another thread: whoever
+// dispatches is parked in the lock's message, inside its dispatch step.
+bool CallerParksDispatcher()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->currentThreadHasLockedMessageManager() && !mm->isThisTheMessageThread();
+}
+
+void JoinAll(std::vector<std::thread>& threads)
+{
+    for (std::thread& thread : threads)
+        if (thread.joinable())
+            thread.join();
 }
 
 bool DispatchOneMessage()
@@ -154,9 +170,7 @@ public:
     ~Driver() override
     {
         StopFallback();
-        for (std::thread& thread : mStopped)
-            if (thread.joinable())
-                thread.join();
+        JoinAll(mStopped);
         if (mWakeFd >= 0)
             ::close(mWakeFd);
     }
@@ -213,47 +227,72 @@ public:
         return next;
     }
 
+    // Threads that stopped are joined after mMutex is let go: a stopped
+    // thread may still be finishing a step that asks for it.
     void AddUser()
     {
-        std::lock_guard lock(mMutex);
-        if (mUsers++ == 0)
-            juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
-        Refresh();
+        std::vector<std::thread> stopped;
+        {
+            std::lock_guard lock(mMutex);
+            if (mUsers++ == 0)
+                juce::LinuxEventLoopInternal::registerLinuxEventLoopListener(*this);
+            Refresh();
+            stopped = TakeStoppedLocked();
+        }
+        JoinAll(stopped);
     }
 
     void RemoveUser()
     {
-        std::lock_guard lock(mMutex);
-        if (mUsers == 0)
-            return;
-        if (--mUsers == 0)
+        std::vector<std::thread> stopped;
+        bool last = false;
         {
-            juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
-            DetachActiveLoop();
-            StopFallback();
-            // shutdown of JUCE follows on the caller's thread
-            MakeCallerMessageThread();
+            std::lock_guard lock(mMutex);
+            if (mUsers == 0)
+                return;
+            last = --mUsers == 0;
+            if (last)
+            {
+                juce::LinuxEventLoopInternal::deregisterLinuxEventLoopListener(*this);
+                DetachActiveLoop();
+                StopFallback();
+            }
+            else
+            {
+                Refresh();
+            }
+            stopped = TakeStoppedLocked();
         }
-        else
-        {
-            Refresh();
-        }
+        // shutdown of JUCE follows on the caller's thread
+        if (last)
+            BecomeMessageThread();
+        JoinAll(stopped);
     }
 
     void AddLoop(Linux::IRunLoop* loop)
     {
-        std::lock_guard lock(mMutex);
-        mLoops.insert(loop);
-        Refresh();
+        std::vector<std::thread> stopped;
+        {
+            std::lock_guard lock(mMutex);
+            mLoops.insert(loop);
+            Refresh();
+            stopped = TakeStoppedLocked();
+        }
+        JoinAll(stopped);
     }
 
     void RemoveLoop(Linux::IRunLoop* loop)
     {
-        std::lock_guard lock(mMutex);
-        auto it = mLoops.find(loop);
-        if (it != mLoops.end())
-            mLoops.erase(it);
-        Refresh();
+        std::vector<std::thread> stopped;
+        {
+            std::lock_guard lock(mMutex);
+            auto it = mLoops.find(loop);
+            if (it != mLoops.end())
+                mLoops.erase(it);
+            Refresh();
+            stopped = TakeStoppedLocked();
+        }
+        JoinAll(stopped);
     }
 
     bool IsHostDriven()
@@ -330,9 +369,13 @@ private:
         if (mActiveLoop)
         {
             // No way to drop one descriptor: register the whole set again.
+            // A take-over still to come stays pending: the fallback thread
+            // must not go on dispatching beside the host's.
             Linux::IRunLoop* loop = mActiveLoop;
+            const bool pending = mTakeOverPending;
             DetachActiveLoop();
             AttachLoop(loop);
+            mTakeOverPending = pending;
         }
     }
 
@@ -344,24 +387,41 @@ private:
     // and the host's callbacks do nothing.
     bool TakeOver()
     {
-        std::lock_guard lock(mMutex);
-        if (!mActiveLoop)
-            return false;
-        if (!mTakeOverPending)
-            return true;
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm && mm->currentThreadHasLockedMessageManager())
-            return false;
-        StopFallback();
-        MakeCallerMessageThread();
-        mTakeOverPending = false;
+        std::vector<std::thread> stopped;
+        {
+            std::lock_guard lock(mMutex);
+            if (!mActiveLoop)
+                return false;
+            if (!mTakeOverPending && !mFallback.joinable())
+                return true;
+            if (CallerParksDispatcher())
+                return false;
+            StopFallback();
+            mTakeOverPending = false;
+            stopped = TakeStoppedLocked();
+        }
+        // The fallback's step in progress ends first; it takes no other.
+        BecomeMessageThread();
+        JoinAll(stopped);
         CLog::Log("gui", CLog::kInfo, "message thread driven by the host's run loop");
         return true;
     }
 
+    // Outside mMutex: a dispatch step may ask for it.
+    static void BecomeMessageThread()
+    {
+        // The dispatcher the caller parks holds the dispatch mutex for it.
+        if (CallerParksDispatcher())
+        {
+            MakeCallerMessageThread();
+            return;
+        }
+        DispatchGuard guard;
+        MakeCallerMessageThread();
+    }
+
     void Refresh()
     {
-        JoinStoppedThreads();
         Linux::IRunLoop* wanted = mUsers > 0 && !mLoops.empty() ? *mLoops.begin() : nullptr;
         if (wanted != mActiveLoop)
         {
@@ -405,24 +465,49 @@ private:
         // each thread has its own flag: a stopped one that still waits to
         // end must not be revived by the next start
         mStop = std::make_shared<std::atomic<bool>>(false);
-        std::promise<void> started;
-        std::future<void> ready = started.get_future();
-        mFallback = std::thread([this, stop = mStop, &started] {
-            juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-            started.set_value();
-            // Sleeps until a message, a due timer or a stop: nothing wakes
-            // it for nothing.
-            while (!stop->load())
-            {
-                const int nextTimerMs = RunDueTimers();
-                if (!stop->load() && !DispatchOneMessage())
-                    WaitForEvents(mWakeFd, nextTimerMs);
-            }
-        });
-        ready.wait();
+        auto started = std::make_shared<std::promise<void>>();
+        std::future<void> ready = started->get_future();
+        mFallback = std::thread([this, stop = mStop, started] { FallbackMain(*stop, *started); });
+        // It becomes the message thread at its first step, which waits for
+        // whoever holds the dispatch mutex: never for the caller, and only
+        // a while for another thread (nothing depends on the wait).
+        if (!CallerHoldsDispatch() && !CallerParksDispatcher())
+            ready.wait_for(std::chrono::milliseconds(250));
         CLog::Log("gui", CLog::kInfo, "message thread driven by the plug-in's own thread");
     }
 
+    // Each step (becoming the message thread, due timers, one round of
+    // messages and X events) holds the dispatch mutex, so a thread that
+    // holds it knows nothing of JUCE runs elsewhere. Sleeps until a
+    // message, a due timer or a stop: nothing wakes it for nothing.
+    void FallbackMain(const std::atomic<bool>& stop, std::promise<void>& started)
+    {
+        bool isMessageThread = false;
+        while (true)
+        {
+            int nextTimerMs = -1;
+            bool dispatched = false;
+            {
+                DispatchGuard guard;
+                if (stop.load())
+                    break;
+                if (!isMessageThread)
+                {
+                    MakeCallerMessageThread();
+                    isMessageThread = true;
+                    started.set_value();
+                }
+                nextTimerMs = RunDueTimers();
+                dispatched = !stop.load() && DispatchOneMessage();
+            }
+            if (!dispatched && !stop.load())
+                WaitForEvents(mWakeFd, nextTimerMs);
+        }
+        if (!isMessageThread)
+            started.set_value();
+    }
+
+    // The thread ends at its next step; the caller joins it.
     void StopFallback()
     {
         if (!mFallback.joinable())
@@ -430,22 +515,19 @@ private:
         mStop->store(true);
         mStop.reset();
         Wake();
-        // A caller that holds the message manager lock parks the fallback
-        // thread inside a message: it ends once the lock is given back.
         mStopped.push_back(std::move(mFallback));
         mFallback = std::thread();
-        JoinStoppedThreads();
     }
 
-    void JoinStoppedThreads()
+    // Stopped threads the caller may join once it lets go of mMutex. None
+    // while one may wait for what the caller holds: a caller with the
+    // message manager lock parks it inside a message, one with the
+    // dispatch mutex keeps it from its next step.
+    std::vector<std::thread> TakeStoppedLocked()
     {
-        // A stopped thread may be waiting for what the caller holds.
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if ((mm && mm->currentThreadHasLockedMessageManager()) || CallerHoldsDispatch())
-            return;
-        for (std::thread& thread : mStopped)
-            thread.join();
-        mStopped.clear();
+        if (CallerHoldsDispatch() || CallerParksDispatcher())
+            return {};
+        return std::exchange(mStopped, {});
     }
 
     std::recursive_mutex mMutex;
@@ -575,26 +657,50 @@ void MessageThreadTimer::Stop()
 ScopedMessageThreadAccess::ScopedMessageThreadAccess()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
+    if (mm == nullptr)
+        return;
+    // Nested, or on the message thread: the dispatch mutex keeps every
+    // other thread from dispatching, a fallback thread that starts now
+    // from becoming the message thread among them.
+    if (CallerHoldsDispatch() || mm->isThisTheMessageThread())
+    {
+        LockDispatch();
+        if (tDispatchDepth > 1 || mm->isThisTheMessageThread())
+            return;
+        // The fallback thread became the message thread meanwhile.
+        UnlockDispatch();
+    }
+    // The dispatcher the caller parks holds the dispatch mutex for it.
+    if (mm->currentThreadHasLockedMessageManager())
         return;
     if (GetDriver().IsFallbackRunning())
     {
-        // Our own thread runs the messages and always comes round.
-        if (!mm->isThisTheMessageThread())
-            mLock = std::make_unique<juce::MessageManagerLock>();
+        // Our own thread runs the messages and always comes round: park it,
+        // so that the caller counts as holding the message manager lock.
+        mLock = std::make_unique<juce::MessageManagerLock>();
         return;
     }
     // The host's thread runs them, and may be waiting for the caller: take
     // only what it holds while it dispatches.
+    LockDispatch();
+}
+
+ScopedMessageThreadAccess::~ScopedMessageThreadAccess()
+{
+    if (mLocked)
+        UnlockDispatch();
+}
+
+void ScopedMessageThreadAccess::LockDispatch()
+{
     DispatchMutex().lock();
     ++tDispatchDepth;
     mLocked = true;
 }
 
-ScopedMessageThreadAccess::~ScopedMessageThreadAccess()
+void ScopedMessageThreadAccess::UnlockDispatch()
 {
-    if (!mLocked)
-        return;
+    mLocked = false;
     --tDispatchDepth;
     DispatchMutex().unlock();
 }

@@ -9,12 +9,14 @@
 //
 // Host calls that touch message-thread state from another thread take a
 // ScopedMessageThreadAccess, so that state is only ever used by one thread
-// at a time. While our fallback thread is the message thread it blocks that
-// thread for the caller's duration (a no-op on the message thread). While
-// the host's thread drives it, it takes a mutex of ours that the host's
-// thread holds around each message it dispatches: it never waits for that
-// thread to come round, so a host whose UI thread waits for a worker in
-// getState cannot deadlock.
+// at a time. Whoever dispatches (our fallback thread or the host's thread)
+// holds a dispatch mutex of ours around each step, and a thread becomes the
+// message thread only while holding it. An access takes that mutex (on the
+// message thread, or while the host's thread drives: it never waits for
+// that thread to come round, so a host whose UI thread waits for a worker
+// in getState cannot deadlock); while our fallback thread drives, it takes
+// the message manager lock from another thread, which parks the fallback
+// inside a step.
 //
 // Use: the controller holds one MessageThreadAttachment, declared after its
 // juce::ScopedJuceInitialiser_GUI (so it goes first), gives it the host
@@ -97,6 +99,9 @@ public:
     ScopedMessageThreadAccess& operator=(const ScopedMessageThreadAccess&) = delete;
 
 private:
+    void LockDispatch();
+    void UnlockDispatch();
+
     std::unique_ptr<juce::MessageManagerLock> mLock;
     bool mLocked = false;
 };

@@ -183,6 +183,7 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
 TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockOrItsFirstUse)
 {
     ScopedMessageThreadAccess access;
+    EXPECT_EQ(c->GetPresetBrowser(), nullptr) << "made by initialize";
     c->DestroyPresetBrowser();
     c->GetPresetManager()->SetPresetsRoot(mFolder.Path().string());
     c->DeferPresetBrowser(mFolder.DatabasePath());

@@ -81,6 +81,12 @@ void ParamValueTransfer::Clear()
     }
 }
 
+void HostParamValueQueue::SetStorage(int32* offsets, ParamValue* values)
+{
+    mOffsets = offsets;
+    mValues = values;
+}
+
 void HostParamValueQueue::Reset(ParamID id)
 {
     mId = id;
@@ -132,8 +138,14 @@ tresult PLUGIN_API HostParamValueQueue::queryInterface(const TUID iid, void** ob
     return QueryOwnInterface<IParamValueQueue>(this, iid, obj);
 }
 
-HostParameterChanges::HostParameterChanges(int32 maxParameters) : mQueues(static_cast<std::size_t>(maxParameters))
+HostParameterChanges::HostParameterChanges(int32 maxParameters)
+    : mOffsets(static_cast<std::size_t>(maxParameters) * HostParamValueQueue::kMaxPoints),
+      mValues(mOffsets.size()),
+      mQueues(static_cast<std::size_t>(maxParameters))
 {
+    for (std::size_t i = 0; i < mQueues.size(); ++i)
+        mQueues[i].SetStorage(&mOffsets[i * HostParamValueQueue::kMaxPoints],
+                              &mValues[i * HostParamValueQueue::kMaxPoints]);
 }
 
 bool HostParameterChanges::Add(ParamID id, int32 sampleOffset, ParamValue value)

@@ -1,9 +1,13 @@
 #pragma once
 // Host-side VST3 containers of fixed capacity for the VST 2.4 adapter: all
 // memory is taken at construction, nothing allocates on the audio thread.
+// Points and events live on fresh pages: an instance pays resident memory
+// only for what its blocks use.
 
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include "QuarvinProcessor/ZeroPagedArray.h"
 
 #include <atomic>
 #include <cstddef>
@@ -43,6 +47,8 @@ class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 public:
     static constexpr Steinberg::int32 kMaxPoints = 64;
 
+    // Room for kMaxPoints points, owned by the changes list.
+    void SetStorage(Steinberg::int32* offsets, Steinberg::Vst::ParamValue* values);
     void Reset(Steinberg::Vst::ParamID id);
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
@@ -60,8 +66,8 @@ public:
 private:
     Steinberg::Vst::ParamID mId = 0;
     Steinberg::int32 mCount = 0;
-    Steinberg::int32 mOffsets[kMaxPoints] = {};
-    Steinberg::Vst::ParamValue mValues[kMaxPoints] = {};
+    Steinberg::int32* mOffsets = nullptr;
+    Steinberg::Vst::ParamValue* mValues = nullptr;
 };
 
 class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
@@ -84,6 +90,8 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
+    ZeroPagedArray<Steinberg::int32> mOffsets;
+    ZeroPagedArray<Steinberg::Vst::ParamValue> mValues;
     std::vector<HostParamValueQueue> mQueues;
     Steinberg::int32 mCount = 0;
 };
@@ -104,7 +112,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
-    std::vector<Steinberg::Vst::Event> mEvents;
+    ZeroPagedArray<Steinberg::Vst::Event> mEvents;
     Steinberg::int32 mCount = 0;
 };
 } // namespace Quarvin::WrapperLib::Vst2
