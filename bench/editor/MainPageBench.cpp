@@ -7,6 +7,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "GUI/JucedViewComp.h"
 #include "UIActions/RegisterUIActions.h"
+#include "UISliders/RegisterUISliders.h"
 
 #include "Resources.h"
 
@@ -76,6 +77,7 @@ void RepaintMainPage(benchmark::State& state)
     resources->SetResourcesFolder(SOLVANE_RESOURCES_DIR);
     // The page's actions node uses the action elements.
     Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
+    Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
     // The plug-in's root: the page connects to its signals.
     Quarvin::WrapperLib::JucedViewComp root;
     Builder builder(&root);

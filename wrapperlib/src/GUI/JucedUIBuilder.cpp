@@ -1,6 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "UIActions/RegisterUIActions.h"
+#include "UISliders/RegisterUISliders.h"
 
 #include "GUI/JucedGuiParamController.h"
 #include "Params/ParameterDescriptors.h"
@@ -28,6 +29,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     : UIBuilder(presetManager, midiManager, root, slotIndex), mParamManager(paramManager), mDescriptors(descriptors)
 {
     JuceQuarvinLib::Actions::RegisterUIActions();
+    JuceQuarvinLib::Sliders::RegisterUISliders();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

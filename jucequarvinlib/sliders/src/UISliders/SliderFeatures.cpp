@@ -1,0 +1,343 @@
+#include "UISliders/SliderFeatures.h"
+
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/ALookAndFeel.h"
+#include "LookAndFeel/AColour.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "math/SaturatingCast.h"
+#include "xml_tools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib::Sliders
+{
+
+using namespace DeclarativeUI;
+namespace Utils = UIBuilderUtils;
+
+namespace
+{
+
+// The fine-tune modifiers: control key or right button.
+constexpr int kFineModifiers = 0x22;
+
+// "AARRGGBB" as base-16 digits; text that does not parse is transparent white.
+juce::Colour HexColour(const std::string& text)
+{
+    uint32_t argb = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), argb, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return juce::Colour(kColourNotSet);
+    return juce::Colour(argb);
+}
+
+bool ReadBool(const xml_tools::Node* node, const xml_tools::Node* style, const char* name, const SShared& shared,
+              bool fallback)
+{
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    return attribute ? xml_tools::GetBoolAttributeWithConstants(attribute, Utils::NodeName(node), shared.numericConstants)
+                     : fallback;
+}
+
+float ReadFloat(const xml_tools::Node* node, const xml_tools::Node* style, const char* name, const SShared& shared,
+                float fallback)
+{
+    return static_cast<float>(Utils::GetAttributeDouble(name, node, style, fallback, shared.numericConstants));
+}
+
+juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* style, const char* name,
+                        juce::Colour fallback)
+{
+    const auto* attribute = Utils::GetAttribute(name, node, style);
+    return attribute ? AColour::ParseColour(Utils::AttributeText(attribute)) : fallback;
+}
+
+juce::Colour LearnTint(ISlider& slider, uint32_t paramId)
+{
+    if (!slider.isEnabled())
+        return juce::Colours::transparentBlack;
+    const int32_t index = std::max(slider.GetParamIdxFromId(paramId), 0);
+    if (static_cast<std::size_t>(index) >= slider.GetBindingCount())
+        return juce::Colours::transparentBlack;
+    auto* overlay = slider.GetMidiOverlay();
+    const uint32_t colour = overlay ? overlay->GetOverlayColour() : kColourNotSet;
+    return colour == kColourNotSet ? juce::Colours::transparentBlack : juce::Colour(colour);
+}
+
+}  // namespace
+
+// ---- WithFader ------------------------------------------------------------------------------
+
+WithFader::SShape WithFader::ParseShape(const std::string& text, const std::string& sliderName)
+{
+    if (text == "rectangle")
+        return kRectangle;
+    if (text == "circle")
+        return kCircle;
+    if (text == "moustache-box")
+        return kMoustacheBox;
+    throw CException(sliderName + ": Fader shape " + text + " doesn't exists.", __FILE__, __LINE__);
+}
+
+void WithFader::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithFader;
+    map.DefAccessors<ISlider>(
+        kImageKey, [](const ISlider& s) { return s.HasImage(kImageKey) ? s.GetImageName(kImageKey) : std::string(); },
+        [](ISlider& s, const std::string& name) {
+            s.LoadImage(kImageKey, name, true);
+            s.repaint();
+        },
+        AttributeValue(std::string()));
+    map.DefReadWrite<C>("fader-size", &C::mSize, AttributeValue(0.0f));
+    map.DefReadWrite<C>("fader-moustache-box-external-size", &C::mMoustacheBoxExternalSize, AttributeValue(0.0f));
+    map.DefAccessors<C>(
+        "fader-shape", [](const C& c) { return static_cast<int32_t>(c.mShape); },
+        [](C& c, int32_t shape) { c.mShape = static_cast<SShape>(std::clamp(shape, 0, 2)); },
+        AttributeValue(int32_t{kRectangle}));
+    map.SetParser("fader-shape", [](const std::string& text, const std::string& owner) {
+        return AttributeValue(static_cast<int32_t>(ParseShape(text, owner)));
+    });
+    map.DefReadWrite<C>("fader-hover-size-ratio", &C::mHoverSizeRatio, AttributeValue(1.0f));
+    map.DefReadWrite<C>("fader-color", &C::mColour, AttributeValue(juce::Colour(0x00000000u)));
+    map.DefReadWrite<C>("fader-border-color", &C::mBorderColour, AttributeValue(juce::Colour(0x00000000u)));
+    map.DefReadWrite<C>("fader-glow", &C::mGlow, AttributeValue(false));
+    map.DefReadWrite<C>("fader-glow-size", &C::mGlowSize, AttributeValue(17.0f));
+    map.DefReadWrite<C>("fader-inner-shadow-radius", &C::mInnerShadowRadius, AttributeValue(0.0f));
+    map.DefReadWrite<C>("fader-border-thickness", &C::mBorderThickness, AttributeValue(0.0f));
+    map.DefReadWrite<C>("fader-corners-size", &C::mCornersSize, AttributeValue(0.0f));
+    map.DefReadWrite<C>("jump-to-mouse", &C::mJumpToMouse, AttributeValue(true));
+    map.DefReadWrite<C>("fader-with-text", &C::mWithText, AttributeValue(false));
+    map.DefReadWrite<C>("enable-hit-test", &C::mEnableHitTest, AttributeValue(false));
+}
+
+void WithFader::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                              SParameterAttribute&)
+{
+    ISlider& slider = *GetSlider();
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const std::string image = Utils::GetAttributeString(kImageKey, node, style, std::string(), shared);
+    mSize = ReadFloat(node, style, "fader-size", shared, mSize);
+    mMoustacheBoxExternalSize =
+        ReadFloat(node, style, "fader-moustache-box-external-size", shared, mMoustacheBoxExternalSize);
+    mShape = ParseShape(Utils::GetAttributeString("fader-shape", node, style, "rectangle", shared), name);
+    if (!image.empty())
+    {
+        if (!slider.LoadImage(kImageKey, image, true))
+            throw CException("Fader image " + image + " doesn't exists.", __FILE__, __LINE__);
+    }
+    else if (mSize == 0.0f)
+        throw CException("Fader " + name + " needs a " + kImageKey + " or a fader-size", __FILE__, __LINE__);
+    if (mSize == 0.0f)
+    {
+        int width = 0;
+        int height = 0;
+        if (!slider.GetImageSize(kImageKey, width, height))
+            throw CException("Can't get size of image: " + image, __FILE__, __LINE__);
+        mSize = static_cast<float>(slider.IsHorizontal() ? width : height);
+    }
+    mColour = ReadColour(node, style, "fader-color", mColour);
+    mJumpToMouse = ReadBool(node, style, "jump-to-mouse", shared, mJumpToMouse);
+    const float glowSize = ReadFloat(node, style, "fader-glow-size", shared, -1.0f);
+    if (glowSize != -1.0f)
+    {
+        mGlow = true;
+        mGlowSize = glowSize;
+    }
+    else
+        mGlowSize = 17.0f;
+    mGlow = ReadBool(node, style, "fader-glow", shared, mGlow);
+    mInnerShadowRadius = ReadFloat(node, style, "fader-inner-shadow-radius", shared, mInnerShadowRadius);
+    mHoverSizeRatio = ReadFloat(node, style, "fader-hover-size-ratio", shared, mHoverSizeRatio);
+    mCornersSize = ReadFloat(node, style, "fader-corners-size", shared, mCornersSize);
+    mWithText = ReadBool(node, style, "fader-with-text", shared, mWithText);
+    mEnableHitTest = ReadBool(node, style, "enable-hit-test", shared, mEnableHitTest);
+    mBorderThickness = ReadFloat(node, style, "fader-border-thickness", shared, mBorderThickness);
+    mBorderColour = ReadColour(node, style, "fader-border-color", mBorderColour);
+    if (mGlow && mInnerShadowRadius > 0.0f)
+        throw CException(name + ": fader-glow and fader-inner-shadow-radius are exclusive.", __FILE__, __LINE__);
+    // A styled fader without its own release position puts the pointer on
+    // the handle, or in the middle when the value glides back.
+    if (style && !Utils::GetAttribute("drag-release-pos", node, style))
+        slider.mDragReleasePos = static_cast<int32_t>(slider.mAutomaticResetMs == -1 ? DragReleasePos::kValue
+                                                                                     : DragReleasePos::kMiddle);
+    slider.RegisterSlot<void(const std::string&)>("SetFaderColor", e_void_string, [this](const std::string& text) {
+        mColour = HexColour(text);
+        GetSlider()->repaint();
+    });
+}
+
+float WithFader::PaintedValue() const
+{
+    auto& slider = const_cast<ISlider&>(*GetSlider());
+    return slider.GetNormalizedValue(slider.GetParamIdToPaint());
+}
+
+bool WithFader::HasImage() const
+{
+    return GetSlider()->HasImage(kImageKey);
+}
+
+juce::Rectangle<float> WithFader::HandleBounds() const
+{
+    const ISlider& slider = *GetSlider();
+    const int size = SaturatingCast<int>(mSize * slider.GetLengthScale());
+    return slider.GetThumbBounds(size, PaintedValue());
+}
+
+juce::Path WithFader::ShapePath(juce::Rectangle<float> handle, float scale) const
+{
+    juce::Path path;
+    const float corner = mCornersSize * scale;
+    const auto addBox = [&path, corner](juce::Rectangle<float> box) {
+        if (corner > 0.0f)
+            path.addRoundedRectangle(box, corner);
+        else
+            path.addRectangle(box);
+    };
+    switch (mShape)
+    {
+        case kCircle:
+        {
+            const float diameter = mSize * scale;
+            path.addEllipse(juce::Rectangle<float>(diameter, diameter).withCentre(handle.getCentre()));
+            break;
+        }
+        case kMoustacheBox:
+        {
+            const ISlider& slider = *GetSlider();
+            const int outer = SaturatingCast<int>(mMoustacheBoxExternalSize * scale);
+            const auto box = slider.GetThumbBounds(outer, PaintedValue());
+            addBox(juce::Rectangle<float>(box.getWidth(), box.getHeight()).withCentre(handle.getCentre()));
+            addBox({handle.getX() + handle.getWidth() / 4.0f, handle.getY(), std::max(0.0f, handle.getWidth() / 2.0f),
+                    handle.getHeight()});
+            break;
+        }
+        default:
+            addBox(handle);
+    }
+    return path;
+}
+
+void WithFader::Paint(juce::Graphics& g)
+{
+    ISlider& slider = *GetSlider();
+    const float scale = slider.GetLengthScale();
+    const bool grown = slider.IsHovered() || slider.IsDragging();
+    const int size = SaturatingCast<int>(mSize * (grown ? mHoverSizeRatio : 1.0f) * scale);
+    const auto handle = slider.GetThumbBounds(size, PaintedValue());
+    const auto disabledColour = slider.GetBackgroundDisableColour();
+    const bool paintDisabled = !slider.isEnabled() && disabledColour.getARGB() != kColourNotSet;
+    const uint32_t painted = slider.GetParamIdToPaint();
+    if (HasImage())
+    {
+        const auto area = handle.getSmallestIntegerContainer();
+        const juce::Image& image = slider.GetImage(kImageKey);
+        g.setColour(juce::Colours::white);
+        g.drawImage(image, area.toFloat());
+        if (auto* overlay = slider.GetMidiOverlay(); overlay && overlay->PaintOverlay(g))
+            g.drawImage(image, area.toFloat(), juce::RectanglePlacement::stretchToFit, true);
+        if (paintDisabled)
+        {
+            g.setColour(disabledColour);
+            g.fillRect(area);
+        }
+        return;
+    }
+    if (mColour.getARGB() == 0)
+        return;
+    const juce::Path path = ShapePath(handle, scale);
+    if (mGlow)
+        ALookAndFeel::GetInstance()->StrokeGlowingPath(g, path, mColour, 1.0f, mGlowSize * scale);
+    // Overlaying a transparent tint still shifts the colour by a step.
+    const juce::Colour tint = LearnTint(slider, painted);
+    g.setColour(tint.getAlpha() == 0 ? mColour : mColour.overlaidWith(tint));
+    g.fillPath(path);
+    if (mInnerShadowRadius > 0.0f)
+    {
+        // The shadow of everything outside the path, seen through the path.
+        juce::Graphics::ScopedSaveState state(g);
+        g.reduceClipRegion(path);
+        juce::Path outside;
+        outside.addRectangle(path.getBounds().expanded(mInnerShadowRadius * scale * 2.0f + 2.0f));
+        outside.addPath(path);
+        outside.setUsingNonZeroWinding(false);
+        juce::DropShadow(juce::Colour(0x4C000000u), SaturatingCast<int>(mInnerShadowRadius * scale), {})
+            .drawForPath(g, outside);
+    }
+    if (mShape == kRectangle && mBorderThickness > 0.0f)
+    {
+        const float thickness = std::max(mBorderThickness * slider.GetGlobalScale(), 0.1f);
+        const auto inner = handle.reduced(std::min(thickness / 2.0f, handle.getWidth() / 2.0f),
+                                          std::min(thickness / 2.0f, handle.getHeight() / 2.0f));
+        g.setColour(mBorderColour);
+        if (mCornersSize > 0.0f)
+            g.drawRoundedRectangle(inner, mCornersSize * scale, thickness);
+        else
+            g.drawRect(inner, thickness);
+    }
+    if (paintDisabled)
+    {
+        g.setColour(disabledColour);
+        g.fillRect(mGlow ? handle.expanded(mGlowSize * scale) : handle);
+    }
+    if (mWithText)
+    {
+        g.setFont(slider.GetCurrentFont());
+        g.setColour(juce::Colour(slider.GetTextColour()));
+        g.drawText(slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetValueText(),
+                   handle.getSmallestIntegerContainer(), juce::Justification::centred, true);
+    }
+}
+
+void WithFader::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (kind != kFeatureDown || !mJumpToMouse || paramId != slider.GetParamIdToPaint())
+        return;
+    const int32_t index = std::max(slider.GetParamIdxFromId(paramId), 0);
+    if (static_cast<std::size_t>(index) < slider.GetBindingCount())
+        if (auto* overlay = slider.GetMidiOverlay(); overlay && overlay->IsAssignModeActive())
+            return;
+    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    const auto handle = slider.GetThumbBounds(SaturatingCast<int>(mSize * slider.GetLengthScale()), value);
+    const auto x = event.position.x;
+    const auto y = event.position.y;
+    if (handle.getX() <= x && x < handle.getRight() && handle.getY() <= y && y < handle.getBottom())
+        return;
+    float target = 0.0f;
+    if (slider.IsHorizontal())
+        target = slider.getWidth() > 0 ? x / static_cast<float>(slider.getWidth()) : 0.0f;
+    else
+        target = slider.getHeight() > 0 ? std::clamp(1.0f - y / static_cast<float>(slider.getHeight()), 0.0f, 1.0f)
+                                        : 0.0f;
+    const SDragDelta reached = slider.ApplyDragDelta(paramId, target, 0.0f);
+    slider.SetValueFromGui(paramId, slider.MappingOf(paramId), false, reached.value);
+}
+
+float WithFader::GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    if ((event.mods.getRawFlags() & kFineModifiers) == 0 &&
+        slider.GetParameterController(paramId)->GetNbDiscreteValues() > 0 && !slider.IsHorizontal() &&
+        slider.getHeight() > 0)
+        return 0.5f / static_cast<float>(slider.getHeight());
+    return kNoSensitivity;
+}
+
+bool WithFader::HitTest(int x, int y) const
+{
+    if (!HasImage() && mColour.getARGB() == 0)
+        return false;
+    const auto handle = HandleBounds();
+    const auto px = static_cast<float>(x);
+    const auto py = static_cast<float>(y);
+    return handle.getX() <= px && px < handle.getRight() && handle.getY() <= py && py < handle.getBottom();
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Sliders

@@ -1,0 +1,87 @@
+#pragma once
+// The feature mixins of composed sliders. A mixin holds its own settings,
+// reaches its slider through GetSlider and has only the hooks it needs,
+// plain members called by the composed slider in tag order:
+//   Paint(g), OnParamChanged(id), FillTooltipEntries(entries),
+//   HandleMouseEvent(kind, event, id&) (bool when it can consume),
+//   HandleMouseWheel(event, wheel, id&), GetDragSensitivity(event, id)
+//   (1000: no opinion), ApplyDragDelta(id, value, delta) (value -1: no
+//   opinion), and WithFader's HitTest(x, y).
+// Set-up: static AddAttributesToMap(map) and SetAttributes(node, name,
+// shared, parameters), called once by the factory.
+
+#include "UISliders/FeatureTags.h"
+#include "UISliders/ISlider.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib::Sliders
+{
+
+class SliderFeature
+{
+public:
+    virtual ~SliderFeature() = default;
+    virtual ISlider* GetSlider() = 0;
+    virtual const ISlider* GetSlider() const = 0;
+};
+
+// The mixin of the tag without features: no data, no attributes, no hooks.
+class WithNoFeature : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
+    void SetAttributes(const xml_tools::Node*, const std::string&, const SShared&, SParameterAttribute&) {}
+};
+
+// A fader handle drawn at the value: an image or a shape with glow, inner
+// shadow, border and text; a click beside it jumps the value to the pointer.
+class WithFader : public SliderFeature
+{
+public:
+    enum SShape : int32_t
+    {
+        kRectangle = 0,
+        kCircle = 1,
+        kMoustacheBox = 2,
+    };
+    static constexpr const char* kImageKey = "fader-image";
+
+    // "rectangle", "circle", "moustache-box"; throws naming the slider otherwise.
+    static SShape ParseShape(const std::string& text, const std::string& sliderName);
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+
+    void Paint(juce::Graphics& g);
+    void HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+    bool HitTest(int x, int y) const;
+    bool IsHitTestEnabled() const { return mEnableHitTest; }
+
+    // The handle at the painted value, without the hover factor.
+    juce::Rectangle<float> HandleBounds() const;
+    bool HasImage() const;
+
+    SShape mShape = kRectangle;
+    float mSize = 0.0f;
+    float mHoverSizeRatio = 1.0f;
+    float mMoustacheBoxExternalSize = 0.0f;
+    juce::Colour mColour{0x00000000u};
+    juce::Colour mBorderColour{0x00000000u};
+    bool mGlow = false;
+    float mGlowSize = 17.0f;
+    float mInnerShadowRadius = 0.0f;
+    float mCornersSize = 0.0f;
+    float mBorderThickness = 0.0f;
+    bool mJumpToMouse = true;
+    bool mWithText = false;
+    bool mEnableHitTest = false;
+
+private:
+    float PaintedValue() const;
+    juce::Path ShapePath(juce::Rectangle<float> handle, float scale) const;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::Sliders
