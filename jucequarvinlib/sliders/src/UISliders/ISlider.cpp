@@ -238,6 +238,15 @@ void ISlider::SetEditGesture(uint32_t paramId, bool begin)
         controller->EndEdit();
 }
 
+void ISlider::BeginPressEdit(uint32_t paramId)
+{
+    auto* controller = GetParameterController(paramId);
+    if (mPressEditId == controller->GetParamId())
+        return;
+    controller->BeginEdit();
+    mPressEditId = controller->GetParamId();
+}
+
 void ISlider::UpdateViewFromModel(uint32_t paramId)
 {
     const bool validIndex = mParamIdxToPaint < GetBindingCount();
@@ -467,7 +476,7 @@ float ISlider::ComputeDragSensitivity(const juce::MouseEvent& event, uint32_t pa
 void ISlider::StartDrag(const juce::MouseEvent& event, uint32_t paramId, float value)
 {
     auto* controller = GetParameterController(paramId);
-    controller->BeginEdit();
+    BeginPressEdit(paramId);
     const auto& mapping = MappingOf(paramId);
     mFineRemainder = FineTuneRemainder(mapping, DisplayValue(mapping, value));
     controller->HandleMouseDown(FineHeld(event), false);
@@ -578,7 +587,8 @@ void ISlider::ReleasePointer(const juce::MouseEvent& event)
         case DragReleasePos::kValue:
         {
             const float value = GetNormalizedValue(GetParamIdToPaint());
-            const int size = SaturatingCast<int>(getHeight() * 8.0f / static_cast<float>(mReferenceHeight), 0);
+            // height * 8 / reference height, without dividing by a reference not yet stored.
+            const int size = SaturatingCast<int>(8.0f * GetLengthScale(), 0);
             const auto thumb = GetThumbBounds(size, value);
             local = {SaturatingCast<int>(thumb.getX() + thumb.getWidth() * 0.5f),
                      SaturatingCast<int>(thumb.getY() + thumb.getHeight() * 0.5f)};
@@ -603,13 +613,20 @@ void ISlider::mouseUp(const juce::MouseEvent& event)
         mHoverTimer.Fade(false);
     mIsDragging = false;
     if (!isEnabled())
+    {
+        // Disabled mid-drag: the host's gesture still ends.
+        if (mPressEditId != kNoParam)
+            GetParameterController(mPressEditId)->EndEdit();
+        mPressEditId = kNoParam;
         return;
+    }
     uint32_t id = GetParameterController(kNoParam)->GetParamId();
     if (!HandleFeatureMouseEvent(kFeatureUp, event, id))
     {
         GetParameterController(id)->EndEdit();
         mResetTimer.Start();
     }
+    mPressEditId = kNoParam;
     mWheelOffset = 0.0f;
     if (mUseWheel)
         mDragParamId = kNoParam;

@@ -62,6 +62,12 @@ struct ISliderAttribute
 // style) into the record. Throws CException for malformed values.
 void ReadISliderAttributes(const xml_tools::Node* node, const SShared& shared, ISliderAttribute& record);
 
+// Transparent white stands for a colour that is not set.
+inline bool IsColourSet(juce::Colour colour)
+{
+    return colour.getARGB() != DeclarativeUI::kColourNotSet;
+}
+
 // Kinds of mouse events offered to the features.
 enum FeatureMouseKind : int
 {
@@ -141,6 +147,10 @@ public:
     float GetNormalizedValue(uint32_t paramId);
     void SetNormalizedValue(float value);
     void SetEditGesture(uint32_t paramId, bool begin);
+    // Begins the press's edit on a parameter unless it is already open, so a
+    // feature writing at the press (a fader's jump) and the drag after it
+    // are one gesture.
+    void BeginPressEdit(uint32_t paramId);
     int32_t GetDragDirection() const { return mDragDirection; }
     bool IsHorizontal() const { return mDragDirection == kHorizontal; }
     void SetUnboundedDrag(bool value) { mUnboundedDrag = value; }
@@ -231,6 +241,7 @@ protected:
     float mDisplayedValue = -1.0f;
     int32_t mValueDisplayState = 0;
     uint32_t mCurrentParamId = kNoParam;
+    uint32_t mPressEditId = kNoParam;
     std::unique_ptr<boost::signals2::signal<void(double, double)>> mValueScaledChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mMouseWheelMove;
 };

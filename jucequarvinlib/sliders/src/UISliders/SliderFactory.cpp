@@ -51,6 +51,8 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
         return MakeComposedISlider(type, node, name, midiManager, shared);
     if (SameText(view, "softbar"))
         return MakeComposedSoftBar(type, node, name, midiManager, shared);
+    if (SameText(view, "softknob"))
+        return MakeComposedSoftKnob(type, node, name, midiManager, shared);
     // The other views arrive with their classes.
     return nullptr;
 }

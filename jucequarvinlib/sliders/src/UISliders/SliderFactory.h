@@ -36,6 +36,7 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
                                 IMidiAssignmentManager* midiManager, SShared& shared);
 SOLVANE_DECLARE_VIEW_FACTORY(ISlider, "slider")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftBar, "softbar")
+SOLVANE_DECLARE_VIEW_FACTORY(SoftKnob, "softknob")
 #undef SOLVANE_DECLARE_VIEW_FACTORY
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

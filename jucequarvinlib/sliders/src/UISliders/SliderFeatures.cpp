@@ -26,16 +26,6 @@ namespace
 // The fine-tune modifiers: control key or right button.
 constexpr int kFineModifiers = 0x22;
 
-// "AARRGGBB" as base-16 digits; text that does not parse is transparent white.
-juce::Colour HexColour(const std::string& text)
-{
-    uint32_t argb = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), argb, 16);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return juce::Colour(kColourNotSet);
-    return juce::Colour(argb);
-}
-
 bool ReadBool(const xml_tools::Node* node, const xml_tools::Node* style, const char* name, const SShared& shared,
               bool fallback)
 {
@@ -167,7 +157,7 @@ void WithFader::SetAttributes(const xml_tools::Node* node, const std::string& na
         slider.mDragReleasePos = static_cast<int32_t>(slider.mAutomaticResetMs == -1 ? DragReleasePos::kValue
                                                                                      : DragReleasePos::kMiddle);
     slider.RegisterSlot<void(const std::string&)>("SetFaderColor", e_void_string, [this](const std::string& text) {
-        mColour = HexColour(text);
+        mColour = juce::Colour(ParseHexColour(text));
         GetSlider()->repaint();
     });
 }
@@ -317,6 +307,8 @@ void WithFader::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32
         target = slider.getHeight() > 0 ? std::clamp(1.0f - y / static_cast<float>(slider.getHeight()), 0.0f, 1.0f)
                                         : 0.0f;
     const SDragDelta reached = slider.ApplyDragDelta(paramId, target, 0.0f);
+    // The jump opens the press's gesture; the drag that follows continues it.
+    slider.BeginPressEdit(paramId);
     slider.SetValueFromGui(paramId, slider.MappingOf(paramId), false, reached.value);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace Quarvin::JuceQuarvinLib::Sliders
 {
@@ -73,6 +74,18 @@ uint32_t ParseMouseModifiers(const std::string& text)
         begin = end + 1;
     }
     return flags;
+}
+
+uint32_t ParseHexColour(const std::string& text)
+{
+    std::string_view digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
+        digits.remove_prefix(2);
+    uint64_t value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || result.ec != std::errc())
+        return 0x00FFFFFFu;
+    return static_cast<uint32_t>(value & 0xFFFFFFFFu);
 }
 
 float DisplayValue(const MappingTools::PotardMappingVariant& mapping, float position)

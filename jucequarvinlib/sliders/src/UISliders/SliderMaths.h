@@ -28,6 +28,10 @@ DragReleasePos ParseDragReleasePos(const std::string& text, const std::string& e
 // came before; throws CException for an unknown item.
 uint32_t ParseMouseModifiers(const std::string& text);
 
+// A colour slot's text: hexadecimal ARGB, "0x" allowed; text that does not
+// parse gives transparent white (0x00FFFFFF, "not set").
+uint32_t ParseHexColour(const std::string& text);
+
 // Normalized value to display value, and back (clamped to [0, 1]; a
 // degenerate range gives 0).
 float DisplayValue(const MappingTools::PotardMappingVariant& mapping, float position);

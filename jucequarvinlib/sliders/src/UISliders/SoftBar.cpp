@@ -17,29 +17,6 @@ namespace Quarvin::JuceQuarvinLib::Sliders
 using namespace DeclarativeUI;
 namespace Utils = UIBuilderUtils;
 
-namespace
-{
-
-bool IsSet(juce::Colour colour)
-{
-    return colour.getARGB() != kColourNotSet;
-}
-
-// Hexadecimal ARGB, "0x" allowed; anything else is transparent white.
-juce::Colour SlotColour(const std::string& text)
-{
-    std::string_view digits = text;
-    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-        digits.remove_prefix(2);
-    uint64_t value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-    if (digits.empty() || result.ec != std::errc())
-        return juce::Colour(kColourNotSet);
-    return juce::Colour(static_cast<uint32_t>(value & 0xFFFFFFFFu));
-}
-
-}  // namespace
-
 // ---- Geometry -----------------------------------------------------------------------------
 
 float InnerFraction(float value, float length)
@@ -185,7 +162,7 @@ void SoftBar::SetSpecificAttributes(const xml_tools::Node* node, const SShared& 
                          __FILE__, __LINE__);
     mFeatureBarFirst = readBool("is-feature-bar-first", mFeatureBarFirst);
     RegisterSlot<void(const std::string&)>("SetBorderHoverColor", e_void_string, [this](const std::string& text) {
-        mBorderHoverColour = SlotColour(text);
+        mBorderHoverColour = juce::Colour(ParseHexColour(text));
         repaint();
     });
 }
@@ -203,7 +180,7 @@ void SoftBar::UpdateAfterChildrenLoading()
     if (mFeatureBarMargin > 1.0f)
         mFeatureBarMargin = InnerFraction(mFeatureBarMargin, w);
     RegisterSlot<void(const std::string&)>("SetCenterColor", e_void_string, [this](const std::string& text) {
-        mCenterColour = SlotColour(text);
+        mCenterColour = juce::Colour(ParseHexColour(text));
         repaint();
     });
 }
@@ -232,13 +209,13 @@ void SoftBar::PaintSmartComponent(juce::Graphics& g)
     const bool hovered = mHoverBehavior == 0   ? mHoverPart == 1
                          : mHoverBehavior == 1 ? mHoverPart == 2
                                                : IsHovered() || mIsDragging;
-    g.setColour(hovered && IsSet(hover) ? hover : background);
+    g.setColour(hovered && IsColourSet(hover) ? hover : background);
     g.fillRoundedRectangle(bar, corner);
     const auto& feature = layout.featureBar;
     const bool hasFeatureBar = feature.getWidth() > 0.0f && feature.getHeight() > 0.0f;
     if (hasFeatureBar)
     {
-        g.setColour(mHoverPart == 2 && IsSet(hover) ? hover : background);
+        g.setColour(mHoverPart == 2 && IsColourSet(hover) ? hover : background);
         g.fillRoundedRectangle(feature, corner);
     }
     const float value = GetNormalizedValue(GetParamIdToPaint());
@@ -257,15 +234,15 @@ void SoftBar::PaintSmartComponent(juce::Graphics& g)
     const juce::Colour border(GetBorderColour());
     if (thickness > 0.0f)
     {
-        DrawOutline(g, mHoverPart == 1 && IsSet(mBorderHoverColour) ? mBorderHoverColour : border, thickness,
+        DrawOutline(g, mHoverPart == 1 && IsColourSet(mBorderHoverColour) ? mBorderHoverColour : border, thickness,
                     bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight());
         if (hasFeatureBar)
-            DrawOutline(g, mHoverPart == 2 && IsSet(mBorderHoverColour) ? mBorderHoverColour : border, thickness,
+            DrawOutline(g, mHoverPart == 2 && IsColourSet(mBorderHoverColour) ? mBorderHoverColour : border, thickness,
                         feature.getX(), feature.getY(), feature.getWidth(), feature.getHeight());
     }
     if (auto* overlay = GetMidiOverlay(); overlay && overlay->PaintOverlay(g))
         g.fillRect(bar);
-    if (!isEnabled() && IsSet(GetDisableColour()))
+    if (!isEnabled() && IsColourSet(GetDisableColour()))
     {
         g.setColour(GetDisableColour());
         g.fillRect(bar);

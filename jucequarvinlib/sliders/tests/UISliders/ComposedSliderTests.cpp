@@ -4,6 +4,7 @@
 #include "UISliders/SliderFactory.h"
 #include "UISliders/SliderFeatures.h"
 #include "UISliders/SoftBar.h"
+#include "UISliders/SoftKnob.h"
 
 #include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -120,7 +122,8 @@ TEST_P(ComposedMember, DoubleClickResetsToTheDefault)
 INSTANTIATE_TEST_SUITE_P(
     Views, ComposedMember,
     ::testing::Values(MemberCase{"slider", "", "slider"}, MemberCase{"slider", "fader", "slider"},
-                      MemberCase{"softbar", "", "softbar"}, MemberCase{"softbar", "fader", "softbar"}),
+                      MemberCase{"softbar", "", "softbar"}, MemberCase{"softbar", "fader", "softbar"},
+                      MemberCase{"softknob", "", "softknob"}, MemberCase{"softknob", "fader", "softknob"}),
     [](const auto& info) {
         return std::string(info.param.element) + (info.param.type[0] ? "_fader" : "_plain");
     });
@@ -284,6 +287,16 @@ TEST_F(ComposedSlider, FaderJumpsToAClickBesideItsHandle)
     EXPECT_EQ(Param().log.back(), "end");
 }
 
+TEST_F(ComposedSlider, DisabledDuringADragStillEndsTheGesture)
+{
+    auto slider = Build("<slider param='7' unbounded-drag='0'/>");
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseDrag(MouseAt(*slider, {20, 90}));
+    slider->setEnabled(false);
+    slider->mouseUp(MouseAt(*slider, {20, 90}));
+    EXPECT_EQ(Param().log.back(), "end");
+}
+
 TEST_F(ComposedSlider, FaderHitTestOnlyOnAVisibleHandle)
 {
     auto invisible = Build("<softbar param='7' type='fader' fader-size='20' enable-hit-test='1'/>");
@@ -343,6 +356,96 @@ TEST_F(ComposedSlider, FaderHandlePaintsOverTheBar)
     const auto image = Paint(*bar);
     EXPECT_EQ(image.getPixelAt(10, 95).getARGB(), 0xFF00FF00u);  // handle: rows 90..99
     EXPECT_EQ(image.getPixelAt(10, 85).getARGB(), 0xFF000000u);
+}
+
+// ---- Knob ----------------------------------------------------------------------------------------
+
+TEST_F(ComposedSlider, KnobArcEndsAtTheValueAngle)
+{
+    const auto red = 0xFFFF0000u;
+    // Ring from 30 to 50 px around (50, 50); the probes sit at radius 40.
+    const auto probe = [](const juce::Image& image, float angle) {
+        return image.getPixelAt(juce::roundToInt(50.0f + 40.0f * std::sin(angle)),
+                                juce::roundToInt(50.0f - 40.0f * std::cos(angle)))
+            .getARGB();
+    };
+    Param().value = 0.5f;
+    auto knob = Build("<softknob param='7' fg-color='FFFF0000'/>", 100, 100);
+    auto image = Paint(*knob);
+    EXPECT_EQ(probe(image, -0.1f), red);
+    EXPECT_NE(probe(image, 0.1f), red);
+    EXPECT_EQ(probe(image, -2.6f), red);
+    Param().value = 1.0f;
+    image = Paint(*knob);
+    EXPECT_EQ(probe(image, 2.6f), red);
+    EXPECT_NE(probe(image, 2.8f), red);  // the gap below the knob
+    Param().value = 0.3f;
+    auto bipolar = Build("<softknob param='7' fg-color='FFFF0000' bipolar='1'/>", 100, 100);
+    image = Paint(*bipolar);
+    EXPECT_EQ(probe(image, -0.5f), red);  // from the middle back to the angle of 0.3 (-1.07)
+    EXPECT_NE(probe(image, -1.3f), red);
+    EXPECT_NE(probe(image, 0.3f), red);
+}
+
+TEST_F(ComposedSlider, KnobSizesAndThumb)
+{
+    auto knob = Build("<softknob param='7' center-color='FF202020'/>", 100, 100);
+    auto& soft = dynamic_cast<SoftKnob&>(*knob);
+    EXPECT_TRUE(soft.mCenterVisible);
+    EXPECT_FLOAT_EQ(soft.mCenterSize, 0.54f);
+    EXPECT_FLOAT_EQ(soft.mRingThickness, 0.4f);
+    EXPECT_EQ(soft.mCenterHoverColour, soft.mCenterColour);
+    EXPECT_EQ(soft.GetThumbBounds(10, 0.5f), juce::Rectangle<float>(45.0f, 5.0f, 10.0f, 10.0f));
+}
+
+struct KnobSizeCase
+{
+    const char* name;
+    float centre;
+    float ring;
+    float centreAfter;
+    float ringAfter;
+};
+
+class KnobSizes : public ::testing::TestWithParam<KnobSizeCase>
+{
+};
+
+TEST_P(KnobSizes, CompleteEachOther)
+{
+    float centre = GetParam().centre;
+    float ring = GetParam().ring;
+    CompleteKnobSizes(centre, ring);
+    EXPECT_FLOAT_EQ(centre, GetParam().centreAfter);
+    EXPECT_FLOAT_EQ(ring, GetParam().ringAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnobSizes,
+                         ::testing::Values(KnobSizeCase{"Neither", 0.0f, 0.0f, 0.54f, 0.4f},
+                                           KnobSizeCase{"RingOnly", 0.0f, 0.3f, 0.64f, 0.3f},
+                                           KnobSizeCase{"CentreOnly", 0.5f, 0.0f, 0.5f, 0.44f},
+                                           KnobSizeCase{"BothKept", 0.7f, 0.5f, 0.7f, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KnobZones, CentreRingAndTheGapBelow)
+{
+    const SKnobFactors factors{1.0f, 0.4f, 0.54f};
+    // Halfway between the ring's inner edge (30) and the disc's edge (27).
+    EXPECT_EQ(KnobZoneAt(0.0f, -28.0f, 50.0f, factors, 2.6703539f), SoftKnob::kCentreZone);
+    EXPECT_EQ(KnobZoneAt(0.0f, -29.0f, 50.0f, factors, 2.6703539f), SoftKnob::kRingZone);
+    EXPECT_EQ(KnobZoneAt(40.0f, 0.0f, 50.0f, factors, 2.6703539f), SoftKnob::kRingZone);
+    EXPECT_EQ(KnobZoneAt(0.0f, 40.0f, 50.0f, factors, 2.6703539f), SoftKnob::kCentreZone);
+}
+
+TEST_F(ComposedSlider, KnobWithoutClaimingFeatureKeepsTheWholeKnobZone)
+{
+    auto knob = Build("<softknob param='7' center-color='FF202020' type='fader' fader-size='6'/>", 100, 100);
+    auto& soft = dynamic_cast<SoftKnob&>(*knob);
+    for (const auto point : {juce::Point<float>(50, 50), juce::Point<float>(50, 10), juce::Point<float>(50, 95)})
+    {
+        knob->mouseMove(MouseAt(*knob, point));
+        EXPECT_EQ(soft.GetPointerZone(), SoftKnob::kWholeKnob);
+    }
 }
 
 }  // namespace
