@@ -53,6 +53,8 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
         return MakeComposedSoftBar(type, node, name, midiManager, shared);
     if (SameText(view, "softknob"))
         return MakeComposedSoftKnob(type, node, name, midiManager, shared);
+    if (SameText(view, "textslider"))
+        return MakeComposedTextSlider(type, node, name, midiManager, shared);
     // The other views arrive with their classes.
     return nullptr;
 }

@@ -37,6 +37,7 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
 SOLVANE_DECLARE_VIEW_FACTORY(ISlider, "slider")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftBar, "softbar")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftKnob, "softknob")
+SOLVANE_DECLARE_VIEW_FACTORY(TextSlider, "textslider")
 #undef SOLVANE_DECLARE_VIEW_FACTORY
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders
