@@ -55,6 +55,10 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
         return MakeComposedSoftKnob(type, node, name, midiManager, shared);
     if (SameText(view, "textslider"))
         return MakeComposedTextSlider(type, node, name, midiManager, shared);
+    if (SameText(view, "imageslider"))
+        return MakeComposedImageSlider(type, node, name, midiManager, shared);
+    if (SameText(view, "imagetextslider"))
+        return MakeComposedImageTextSlider(type, node, name, midiManager, shared);
     // The other views arrive with their classes.
     return nullptr;
 }

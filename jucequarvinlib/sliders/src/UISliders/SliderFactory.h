@@ -38,6 +38,8 @@ SOLVANE_DECLARE_VIEW_FACTORY(ISlider, "slider")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftBar, "softbar")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftKnob, "softknob")
 SOLVANE_DECLARE_VIEW_FACTORY(TextSlider, "textslider")
+SOLVANE_DECLARE_VIEW_FACTORY(ImageSlider, "imageslider")
+SOLVANE_DECLARE_VIEW_FACTORY(ImageTextSlider, "imagetextslider")
 #undef SOLVANE_DECLARE_VIEW_FACTORY
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders
