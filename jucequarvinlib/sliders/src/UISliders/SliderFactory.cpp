@@ -59,7 +59,10 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
         return MakeComposedImageSlider(type, node, name, midiManager, shared);
     if (SameText(view, "imagetextslider"))
         return MakeComposedImageTextSlider(type, node, name, midiManager, shared);
-    // The other views arrive with their classes.
+    if (SameText(view, "softimageknob"))
+        return MakeComposedSoftImageKnob(type, node, name, midiManager, shared);
+    if (SameText(view, "slidingknob"))
+        return MakeComposedSlidingKnob(type, node, name, midiManager, shared);
     return nullptr;
 }
 

@@ -37,6 +37,8 @@ ISlider* MakeComposedSlider(std::string_view view, std::string_view type, xml_to
 SOLVANE_DECLARE_VIEW_FACTORY(ISlider, "slider")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftBar, "softbar")
 SOLVANE_DECLARE_VIEW_FACTORY(SoftKnob, "softknob")
+SOLVANE_DECLARE_VIEW_FACTORY(SoftImageKnob, "softimageknob")
+SOLVANE_DECLARE_VIEW_FACTORY(SlidingKnob, "slidingknob")
 SOLVANE_DECLARE_VIEW_FACTORY(TextSlider, "textslider")
 SOLVANE_DECLARE_VIEW_FACTORY(ImageSlider, "imageslider")
 SOLVANE_DECLARE_VIEW_FACTORY(ImageTextSlider, "imagetextslider")

@@ -83,7 +83,7 @@ void WithFader::AddAttributesToMap(AttributesMap& map)
             s.LoadImage(kImageKey, name, true);
             s.repaint();
         },
-        AttributeValue(std::string()));
+        AttributeValue(std::string()), Image);
     map.DefReadWrite<C>("fader-size", &C::mSize, AttributeValue(0.0f));
     map.DefReadWrite<C>("fader-moustache-box-external-size", &C::mMoustacheBoxExternalSize, AttributeValue(0.0f));
     map.DefAccessors<C>(

@@ -1,6 +1,7 @@
 // Composed sliders built from XML through the factory, driven by synthesized
 // mouse events on fake parameters, and painted into images.
 #include "UISliders/ISlider.h"
+#include "UISliders/KnobVariants.h"
 #include "UISliders/SliderFactory.h"
 #include "UISliders/SliderFeatures.h"
 #include "UISliders/SoftBar.h"
@@ -14,9 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -87,46 +90,81 @@ struct MemberCase
 {
     const char* element;
     const char* type;
-    const char* mapName;
+    const char* extra;  // what the view itself requires
 };
 
 class ComposedMember : public ComposedSlider, public ::testing::WithParamInterface<MemberCase>
 {
+protected:
+    std::unique_ptr<ISlider> BuildMember(const std::string& more = {})
+    {
+        JuceTestSupport::UseRepoResources();
+        const auto& c = GetParam();
+        return Build(std::string("<") + c.element + " param='7' unbounded-drag='0' type='" + c.type + "' " + c.extra +
+                     " fader-size='10' fader-color='FFFFFFFF' " + more + "/>");
+    }
 };
+
+TEST_P(ComposedMember, MapIsTheViewsWithTheReadOnlyType)
+{
+    auto slider = BuildMember();
+    const auto& map = slider->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), GetParam().element);
+    const auto& type = map.At("type");
+    EXPECT_EQ(type.getter(*slider).To<std::string>(), GetParam().type);
+    type.setter(*slider, DeclarativeUI::AttributeValue(std::string("ghost")));
+    EXPECT_EQ(type.getter(*slider).To<std::string>(), GetParam().type);
+    EXPECT_EQ(map.Contains("fader-size"), std::string(GetParam().type) == "fader");
+    // No feature hook answers: the slider's own sensitivity and value + delta.
+    EXPECT_FLOAT_EQ(slider->GetDragSensitivity(MouseAt(*slider, {20, 20}), kId), 1000.0f);
+    const auto reached = slider->ApplyDragDelta(kId, 0.25f, 0.5f);
+    EXPECT_FLOAT_EQ(reached.value, 0.75f);
+    EXPECT_FALSE(reached.reanchor);
+}
 
 TEST_P(ComposedMember, DragIsOneGestureThatMovesTheValue)
 {
-    const auto& c = GetParam();
-    auto slider = Build(std::string("<") + c.element + " param='7' unbounded-drag='0' type='" + c.type +
-                        "' fader-size='10' fader-color='FFFFFFFF'/>");
-    EXPECT_EQ(slider->GetAttributesMap().GetName(), c.mapName);
-    EXPECT_EQ(slider->GetAttributesMap().At("type").getter(*slider).To<std::string>(), c.type);
-    // A press on the handle (centred at 0.5) keeps the value; 25 px up of 250.
+    auto slider = BuildMember();
+    // A press on a fader's handle (centred at 0.5) keeps the value; 25 px up of 250.
     slider->mouseDown(MouseAt(*slider, {20, 100}));
     slider->mouseDrag(MouseAt(*slider, {20, 75}));
     slider->mouseUp(MouseAt(*slider, {20, 75}));
     ASSERT_GE(Param().log.size(), 3u);
     EXPECT_EQ(Param().log.front(), "begin");
     EXPECT_EQ(Param().log.back(), "end");
+    EXPECT_EQ(std::count(Param().log.begin(), Param().log.end(), "begin"), 1);
     EXPECT_NEAR(Param().value, 0.6f, 1e-5f);
 }
 
 TEST_P(ComposedMember, DoubleClickResetsToTheDefault)
 {
-    const auto& c = GetParam();
-    auto slider = Build(std::string("<") + c.element + " param='7' type='" + c.type + "' fader-size='10'/>");
+    auto slider = BuildMember();
     slider->mouseDoubleClick(MouseAt(*slider, {20, 100}, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_FLOAT_EQ(Param().value, 0.25f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Views, ComposedMember,
-    ::testing::Values(MemberCase{"slider", "", "slider"}, MemberCase{"slider", "fader", "slider"},
-                      MemberCase{"softbar", "", "softbar"}, MemberCase{"softbar", "fader", "softbar"},
-                      MemberCase{"softknob", "", "softknob"}, MemberCase{"softknob", "fader", "softknob"}),
-    [](const auto& info) {
-        return std::string(info.param.element) + (info.param.type[0] ? "_fader" : "_plain");
-    });
+std::vector<MemberCase> EveryViewPlainAndFader()
+{
+    const std::vector<std::pair<const char*, const char*>> views = {
+        {"slider", ""},
+        {"softbar", ""},
+        {"softknob", ""},
+        {"softimageknob", "center-image='images/synth/dial1.png'"},
+        {"slidingknob", ""},
+        {"imageslider", "image='images/synth/dial.png' image-nb='64'"},
+        {"textslider", ""},
+        {"imagetextslider", "image='images/synth/dial.png'"},
+    };
+    std::vector<MemberCase> cases;
+    for (const auto& [element, extra] : views)
+        for (const char* type : {"", "fader"})
+            cases.push_back({element, type, extra});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ComposedMember, ::testing::ValuesIn(EveryViewPlainAndFader()), [](const auto& info) {
+    return std::string(info.param.element) + (info.param.type[0] ? "_fader" : "_plain");
+});
 
 // ---- Factory entry -------------------------------------------------------------------------------
 
@@ -185,6 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "slider: unknown drag-release-pos : 'Value'"},
         ErrorCase{"BarInnerAndMargin", "<softbar param='7' inner-width='4' margin-width='2'/>",
                   "Can't have both inner-width and margin-width for slider s"},
+        ErrorCase{"ImageKnobWithoutImages", "<softimageknob param='7'/>",
+                  "Can't find center-hover-image  for component s"},
+        ErrorCase{"BipolarSlidingKnob", "<slidingknob param='7' bipolar='1'/>", "s: SlidingKnob can't be bipolar."},
         ErrorCase{"BarMarginWithoutBar", "<softbar param='7' feature-bar-margin='2'/>",
                   "Can't have feature-bar-margin if feature-bar-thickness is zero (no feature bar) for slider s"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -446,6 +487,33 @@ TEST_F(ComposedSlider, KnobWithoutClaimingFeatureKeepsTheWholeKnobZone)
         knob->mouseMove(MouseAt(*knob, point));
         EXPECT_EQ(soft.GetPointerZone(), SoftKnob::kWholeKnob);
     }
+}
+
+}  // namespace
+
+namespace
+{
+
+using namespace Quarvin::JuceQuarvinLib::Sliders;
+
+TEST(SlidingKnobRules, ThumbPositions)
+{
+    EXPECT_EQ(SlidingKnob::ParseThumbPosition("centered", "k"), SlidingKnob::kCentered);
+    try
+    {
+        SlidingKnob::ParseThumbPosition("Left", "k");
+        FAIL() << "no error";
+    }
+    catch (const Quarvin::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("k: thumb-position unknown: 'Left'.", 0), 0u);
+    }
+    const float size = 0.15707964f / (2.0f * 2.6703539f);
+    EXPECT_NEAR(size, 0.0294f, 1e-4f);
+    EXPECT_NEAR(SlidingKnob::ThumbStart(1.0f, size, SlidingKnob::kStandard), 1.0f - size, 1e-6f);
+    EXPECT_FLOAT_EQ(SlidingKnob::ThumbStart(0.0f, size, SlidingKnob::kStandard), 0.0f);
+    EXPECT_FLOAT_EQ(SlidingKnob::ThumbStart(0.5f, size, SlidingKnob::kLeft), 0.5f - size);
+    EXPECT_FLOAT_EQ(SlidingKnob::ThumbStart(0.5f, size, SlidingKnob::kRight), 0.5f);
 }
 
 }  // namespace
