@@ -347,8 +347,8 @@ bool ImageSlider::hitTest(int x, int y)
     const juce::Image& frame = Frame("image", mCurrentFrame);
     if (!frame.isValid() || getWidth() <= 0 || getHeight() <= 0)
         return true;
-    const int px = static_cast<int>(std::floor(static_cast<double>(x) * frame.getWidth() / getWidth()));
-    const int py = static_cast<int>(std::floor(static_cast<double>(y) * frame.getHeight() / getHeight()));
+    const int px = SaturatingCast<int>(std::floor(static_cast<double>(x) * frame.getWidth() / getWidth()));
+    const int py = SaturatingCast<int>(std::floor(static_cast<double>(y) * frame.getHeight() / getHeight()));
     return frame.getPixelAt(px, py).getAlpha() > 63;
 }
 

@@ -4,8 +4,10 @@
 #include "LookAndFeel/AColour.h"
 
 #include "CException.h"
+#include "math/SaturatingCast.h"
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -149,10 +151,12 @@ juce::Rectangle<int> SoftImageKnob::CenterImageArea() const
     const float m = GetLengthScale();
     const float x = mCenterImageX * m;
     const float y = mCenterImageY * m;
-    const auto left = static_cast<int>(std::floor(x));
-    const auto top = static_cast<int>(std::floor(y));
-    return {left, top, static_cast<int>(std::ceil(x + mCenterImageW * m)) - left,
-            static_cast<int>(std::ceil(y + mCenterImageH * m)) - top};
+    // Sizes come from the file: saturate rather than overflow.
+    const auto left = SaturatingCast<int>(std::floor(x));
+    const auto top = SaturatingCast<int>(std::floor(y));
+    const auto right = SaturatingCast<int>(std::ceil(x + static_cast<float>(mCenterImageW) * m));
+    const auto bottom = SaturatingCast<int>(std::ceil(y + static_cast<float>(mCenterImageH) * m));
+    return juce::Rectangle<int>::leftTopRightBottom(left, top, std::max(left, right), std::max(top, bottom));
 }
 
 void SoftImageKnob::PaintCenter(juce::Graphics& g, bool centreHover, bool)

@@ -215,7 +215,7 @@ float TextSlider::ArrowsBoxSize()
 void TextSlider::NarrowTextForArrows()
 {
     const float size = ArrowsBoxSize();
-    SetTextWPixels(static_cast<float>(getWidth() - static_cast<int>(size * 0.5f) - GetTextXPixels()));
+    SetTextWPixels(static_cast<float>(getWidth() - SaturatingCast<int>(size * 0.5f) - GetTextXPixels()));
 }
 
 void TextSlider::UpdateAfterChildrenLoading()
@@ -347,7 +347,7 @@ void TextSlider::PaintSmartComponent(juce::Graphics& g)
         const float size = ArrowsBoxSize();
         g.setFont(mArrowsFont.withHeight(size));
         g.setColour(mArrowsColour);
-        const int box = static_cast<int>(size);
+        const int box = SaturatingCast<int>(size);
         g.drawText(juce::String::fromUTF8(mArrowIcon.c_str()), width - box, 0, box, getHeight(),
                    juce::Justification::centredLeft, false);
     }

@@ -313,6 +313,34 @@ TEST_F(ComposedSlider, SlotsOfTheBase)
     EXPECT_FLOAT_EQ(slider->GetDisplayedValue(), 0.5f);
 }
 
+TEST_F(ComposedSlider, WheelMovesTwentyPixelsPerUnitAfterAnAnchoringEvent)
+{
+    auto slider = Build("<slider param='7' use-wheel='1' unbounded-drag='0'/>");
+    const auto event = MouseAt(*slider, {20, 100}, juce::ModifierKeys());
+    juce::MouseWheelDetails wheel{0.0f, 0.5f, false, false, false};
+    slider->mouseEnter(event);
+    slider->mouseWheelMove(event, wheel);
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);  // the first event only anchors
+    slider->mouseWheelMove(event, wheel);
+    EXPECT_NEAR(Param().value, 0.54f, 1e-5f);  // 10 px of 0.004
+    wheel.isInertial = true;
+    slider->mouseWheelMove(event, wheel);
+    EXPECT_NEAR(Param().value, 0.54f, 1e-5f);
+}
+
+TEST_F(ComposedSlider, DiscreteWheelStepsOneValue)
+{
+    Param().discreteCount = 5;
+    Param().value = 0.5f;
+    auto slider = Build("<slider param='7' use-wheel='1' discrete-wheel='1'/>");
+    const auto event = MouseAt(*slider, {20, 100}, juce::ModifierKeys());
+    slider->mouseWheelMove(event, juce::MouseWheelDetails{0.0f, -0.1f, false, false, false});
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);
+    auto still = Build("<slider param='7'/>");
+    still->mouseWheelMove(event, juce::MouseWheelDetails{0.0f, 1.0f, false, false, false});
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);  // the wheel is off by default
+}
+
 // ---- Fader ---------------------------------------------------------------------------------------
 
 TEST_F(ComposedSlider, FaderJumpsToAClickBesideItsHandle)
