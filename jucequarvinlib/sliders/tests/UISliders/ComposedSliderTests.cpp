@@ -341,6 +341,28 @@ TEST_F(ComposedSlider, DiscreteWheelStepsOneValue)
     EXPECT_FLOAT_EQ(Param().value, 0.25f);  // the wheel is off by default
 }
 
+TEST_F(ComposedSlider, HoverFadesInOnEnterAndOutOnExit)
+{
+    auto slider = Build("<slider param='7' hover-animation='1'/>");
+    slider->mouseEnter(MouseAt(*slider, {20, 100}));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return slider->GetHoverAmount() == 1.0f; }, 2000));
+    slider->mouseExit(MouseAt(*slider, {20, 100}));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return slider->GetHoverAmount() == 0.0f; }, 2000));
+}
+
+TEST_F(ComposedSlider, TooltipMarksTheParameterBeingEdited)
+{
+    auto slider = Build("<slider param='7' unbounded-drag='0'/>");
+    std::vector<DeclarativeUI::STooltipEntry> entries;
+    slider->GetDisplayedParamInfo(entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FALSE(entries[0].flag);  // nothing chosen yet
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->GetDisplayedParamInfo(entries);
+    EXPECT_TRUE(entries[0].flag);
+    slider->mouseUp(MouseAt(*slider, {20, 100}));
+}
+
 // ---- Fader ---------------------------------------------------------------------------------------
 
 TEST_F(ComposedSlider, FaderJumpsToAClickBesideItsHandle)
