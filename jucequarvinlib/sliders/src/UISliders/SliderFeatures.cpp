@@ -8,11 +8,13 @@
 #include "CException.h"
 #include "CLog.h"
 #include "math/SaturatingCast.h"
+#include "math/mapping/PotardMappingUtils.h"
 #include "xml_tools.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace Quarvin::JuceQuarvinLib::Sliders
 {
@@ -330,6 +332,124 @@ bool WithFader::HitTest(int x, int y) const
     const auto px = static_cast<float>(x);
     const auto py = static_cast<float>(y);
     return handle.getX() <= px && px < handle.getRight() && handle.getY() <= py && py < handle.getBottom();
+}
+
+// ---- Discretisation, mapped sensitivity, custom reset ------------------------------------
+
+SDragDelta DiscretizedDrag(const MappingTools::PotardMappingVariant& mapping, int32_t steps, float value, float delta)
+{
+    if (delta == 0.0f)
+        return {value, false};
+    if (steps <= 1)
+        return {value + delta, false};
+    const float range = DisplayValue(mapping, 1.0f) - DisplayValue(mapping, 0.0f);
+    if (!(range != 0.0f) || !std::isfinite(range))
+        return {value + delta, false};
+    const float perUnit = static_cast<float>(steps - 1) / range;
+    const float reached = std::clamp(value + delta, 0.0f, 1.0f);
+    const float display = std::round(DisplayValue(mapping, reached) * perUnit) / perUnit;
+    const float stepped = PositionOfDisplay(mapping, display);
+    return {stepped, stepped != value};
+}
+
+float MappedDragSensitivity(const MappingTools::PotardMappingVariant& mapping, bool bipolar, bool hasDefault,
+                        float defaultValue, float value, bool fine)
+{
+    if (bipolar && hasDefault)
+    {
+        // A default at an end leaves no room on that side: no distance, not NaN.
+        if (defaultValue <= value)
+            value = defaultValue < 1.0f ? (value - defaultValue) / (1.0f - defaultValue) : 0.0f;
+        else
+            value = defaultValue > 0.0f ? (defaultValue - value) / defaultValue : 0.0f;
+    }
+    if (mapping.mFlipped)
+        value = 1.0f - value;
+    value = value >= 0.0f ? std::min(value, 1.0f) : 0.0f;
+    const float mapped = mapping.mMappingPtr ? mapping.mMappingPtr->Map(value) : value;
+    const float sensitivity = mapping.mMappingPtr && mapping.mMappingPtr->IsNonLinearScale()
+                                  ? mapped
+                                  : mapping.mMin + (mapping.mMax - mapping.mMin) * mapped;
+    return fine ? sensitivity * 0.0625f : sensitivity;
+}
+
+void WithDiscretization::AddAttributesToMap(AttributesMap& map)
+{
+    map.DefReadWrite<WithDiscretization>("steps", &WithDiscretization::mNbSteps, AttributeValue(int32_t{-1}));
+}
+
+void WithDiscretization::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+                                       SParameterAttribute&)
+{
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mNbSteps = GetBoundedAttribute<int32_t>("steps", node, style, -1, shared.numericConstants,
+                                            std::numeric_limits<int32_t>::max());
+    GetSlider()->RegisterSlot<void(int)>("SetNbDiscretizationSteps", e_void_int,
+                                         [this](int steps) { mNbSteps = steps; });
+}
+
+SDragDelta WithDiscretization::ApplyDragDelta(uint32_t, float value, float delta)
+{
+    ISlider& slider = *GetSlider();
+    static const MappingTools::PotardMappingVariant kPlain;
+    const auto* mapping = slider.GetParameterController(slider.GetParamIdToPaint())->GetMapping();
+    return DiscretizedDrag(mapping ? *mapping : kPlain, mNbSteps, value, delta);
+}
+
+void WithMappedSensitivity::AddAttributesToMap(AttributesMap& map)
+{
+    map.DefReadWrite<WithMappedSensitivity>("bipolar-sensitivity", &WithMappedSensitivity::mBipolar,
+                                            AttributeValue(false));
+}
+
+void WithMappedSensitivity::SetAttributes(const xml_tools::Node* node, const std::string& name,
+                                          const SShared& shared, SParameterAttribute&)
+{
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const float min = ReadFloat(node, style, "min-sensitivity", shared, 0.004f);
+    if (!(min > 0.0f))
+        throw CException("(" + name + ") WithMappedSensitivity: Invalid min sensitivity", __FILE__, __LINE__);
+    const float max = ReadFloat(node, style, "max-sensitivity", shared, 0.004f);
+    if (!(max > 0.0f))
+        throw CException("(" + name + ") WithMappedSensitivity: Invalid max sensitivity", __FILE__, __LINE__);
+    const std::string tag = Utils::GetAttributeString("sensitivity-mapping", node, style, "linear", shared);
+    mSensitivityMapping = MappingTools::ParseMappingTag(tag, -1, min, max);
+    mBipolar = ReadBool(node, style, "bipolar-sensitivity", shared, mBipolar);
+}
+
+float WithMappedSensitivity::GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    auto* controller = slider.GetParameterController(paramId);
+    const bool fine = (event.mods.getRawFlags() & kFineModifiers) != 0;
+    const float defaultValue = controller->GetDefaultValue();
+    return MappedDragSensitivity(mSensitivityMapping, mBipolar, controller->IsResetable(), defaultValue,
+                             slider.GetNormalizedValue(paramId), fine);
+}
+
+void WithCustomResetValue::AddAttributesToMap(AttributesMap& map)
+{
+    map.DefReadWrite<WithCustomResetValue>("custom-reset-value", &WithCustomResetValue::mCustomResetValue,
+                                           AttributeValue(0.5f));
+}
+
+void WithCustomResetValue::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+                                         SParameterAttribute&)
+{
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mCustomResetValue = ReadFloat(node, style, "custom-reset-value", shared, 0.5f);
+    GetSlider()->RegisterSlot<void(int)>("UseCustomReset", e_void_int, [this](int on) { mUseCustomReset = on > 0; });
+}
+
+bool WithCustomResetValue::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (kind != kFeatureDoubleClick || !mUseCustomReset || event.mods.isCtrlDown() ||
+        !slider.GetParameterController(paramId)->IsResetable())
+        return false;
+    // The write path clamps: a value from the file beyond [0, 1] lands on an end.
+    slider.SetValueFromGui(paramId, slider.MappingOf(paramId), false, mCustomResetValue);
+    return true;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

@@ -84,4 +84,60 @@ private:
     juce::Path ShapePath(juce::Rectangle<float> handle, float scale) const;
 };
 
+// The step a discretised drag reaches: the display range cut into steps - 1
+// equal parts anchored at display value 0; a range without width or fewer
+// than two steps leaves value + delta.
+SDragDelta DiscretizedDrag(const MappingTools::PotardMappingVariant& mapping, int32_t steps, float value, float delta);
+
+// The drag sensitivity a value maps to; with bipolar, by its distance from
+// the default on each side (a default at an end of the range counts as no
+// distance there).
+float MappedDragSensitivity(const MappingTools::PotardMappingVariant& mapping, bool bipolar, bool hasDefault,
+                        float defaultValue, float value, bool fine);
+
+// A drag in equal steps of the painted parameter's display range.
+class WithDiscretization : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
+
+    int32_t mNbSteps = -1;
+};
+
+// A drag sensitivity that follows the value through a mapping.
+class WithMappedSensitivity : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+
+    bool mBipolar = false;
+    MappingTools::PotardMappingVariant mSensitivityMapping;
+};
+
+// A double-click sets a value given in the element instead of the default.
+class WithCustomResetValue : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+
+    float mCustomResetValue = 0.5f;
+    bool mUseCustomReset = true;
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithDiscretization> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithMappedSensitivity> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithCustomResetValue> = true;
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

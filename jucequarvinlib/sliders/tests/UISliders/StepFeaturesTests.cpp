@@ -1,0 +1,166 @@
+// Discretised drags, mapped sensitivity and the custom reset: their rules as
+// tables and their composed sliders driven by mouse events.
+#include "UISliders/SliderFactory.h"
+#include "UISliders/SliderFeatures.h"
+
+#include "TestSupport.h"
+#include "Widgets/WidgetTestSupport.h"
+
+#include "CException.h"
+#include "DeclarativeXml/SShared.h"
+#include "math/mapping/PotardMappingUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::Sliders;
+using Quarvin::MappingTools::ParseMappingTag;
+using JuceTestSupport::XmlFragment;
+using WidgetTests::MouseAt;
+
+struct StepCase
+{
+    const char* name;
+    float min;
+    float max;
+    int32_t steps;
+    float value;
+    float delta;
+    float reached;
+    bool reanchor;
+};
+
+class DiscretizedDragCase : public ::testing::TestWithParam<StepCase>
+{
+};
+
+TEST_P(DiscretizedDragCase, LandsOnTheGrid)
+{
+    const auto& c = GetParam();
+    const auto result = DiscretizedDrag(ParseMappingTag("linear", -1, c.min, c.max), c.steps, c.value, c.delta);
+    EXPECT_NEAR(result.value, c.reached, 1e-6f);
+    EXPECT_EQ(result.reanchor, c.reanchor);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiscretizedDragCase,
+    ::testing::Values(StepCase{"SmallStepStays", 0.0f, 1.0f, 5, 0.5f, 0.1f, 0.5f, false},
+                      StepCase{"HalfStepRoundsUp", 0.0f, 1.0f, 5, 0.5f, 0.125f, 0.75f, true},
+                      StepCase{"BipolarGrid", -1.0f, 1.0f, 3, 0.5f, 0.2f, 0.5f, false},
+                      StepCase{"BipolarTop", -1.0f, 1.0f, 3, 0.5f, 0.3f, 1.0f, true},
+                      StepCase{"OneStepIsPlain", 0.0f, 1.0f, 1, 0.5f, 0.1f, 0.6f, false},
+                      StepCase{"NoDelta", 0.0f, 1.0f, 5, 0.3f, 0.0f, 0.3f, false},
+                      StepCase{"FlatRangeIsPlain", 2.0f, 2.0f, 5, 0.5f, 0.1f, 0.6f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MappedDragSensitivity, FollowsTheDistanceFromTheDefault)
+{
+    const auto mapping = ParseMappingTag("linear", -1, 0.001f, 0.01f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 0.5f, 0.5f, false), 0.001f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 0.5f, 0.0f, false), 0.01f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 0.5f, 1.0f, false), 0.01f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 0.5f, 1.0f, true), 0.01f * 0.0625f);
+    // A default at the top: no distance above it, not NaN.
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 1.0f, 1.0f, false), 0.001f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, true, true, 0.0f, 0.0f, false), 0.001f);
+    EXPECT_FLOAT_EQ(MappedDragSensitivity(mapping, false, true, 0.5f, 1.0f, false), 0.01f);
+}
+
+class StepFeatures : public ::testing::Test
+{
+protected:
+    StepFeatures()
+    {
+        shared.generator = &generator;
+        shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 0xFFFFFFFFu; };
+        Param().value = 0.5f;
+        Param().defaultValue = 0.25f;
+    }
+    std::unique_ptr<ISlider> Build(const std::string& attributes)
+    {
+        mXml = std::make_unique<XmlFragment>("<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' " +
+                                             attributes + "/>");
+        std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "s", nullptr, shared));
+        DeclarativeUI::SmartComponent::GetSmartComponentAttribute(mXml->Root(), slider.get(), shared);
+        slider->UpdateAfterChildrenLoading();
+        return slider;
+    }
+    std::string Error(const std::string& attributes)
+    {
+        try
+        {
+            Build(attributes);
+        }
+        catch (const Quarvin::CException& error)
+        {
+            const std::string text = error.what();
+            return text.substr(0, text.rfind('('));
+        }
+        return "no error";
+    }
+    void DoubleClick(ISlider& slider, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        slider.mouseDoubleClick(MouseAt(slider, {20, 100}, mods, 2));
+    }
+    WidgetTests::FakeParam& Param() { return generator.params[7]; }
+
+    WidgetTests::FakeGenerator generator;
+    SShared shared;
+    std::unique_ptr<XmlFragment> mXml;
+};
+
+TEST_F(StepFeatures, DiscretizedDragAccumulatesToTheNextStep)
+{
+    auto slider = Build("type='discretized' steps='5'");
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseDrag(MouseAt(*slider, {20, 80}));  // +0.08: still 0.5
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    slider->mouseDrag(MouseAt(*slider, {20, 68}));  // +0.128: the next step
+    EXPECT_FLOAT_EQ(Param().value, 0.75f);
+    slider->mouseUp(MouseAt(*slider, {20, 68}));
+}
+
+TEST_F(StepFeatures, CustomResetSetsItsValueUnlessSwitchedOffOrCtrl)
+{
+    auto slider = Build("type='customreset' custom-reset-value='0.2'");
+    DoubleClick(*slider);
+    EXPECT_FLOAT_EQ(Param().value, 0.2f);
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    Param().value = 0.5f;
+    DoubleClick(*slider, ctrl);  // ctrl only rounds to the display precision
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("UseCustomReset", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(0);
+    DoubleClick(*slider);
+    EXPECT_FLOAT_EQ(Param().value, 0.25f);
+
+    auto reversed = Build("type='customreset' custom-reset-value='0.2' reverse='1'");
+    DoubleClick(*reversed);
+    EXPECT_FLOAT_EQ(Param().value, 0.8f);
+    // A value beyond the range from the file lands on its end.
+    auto beyond = Build("type='customreset' custom-reset-value='1.7'");
+    DoubleClick(*beyond);
+    EXPECT_FLOAT_EQ(Param().value, 1.0f);
+}
+
+TEST_F(StepFeatures, MappedSensitivityDrivesTheDrag)
+{
+    auto slider = Build("type='mapped_sensitivity' min-sensitivity='0.001' max-sensitivity='0.001'");
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseDrag(MouseAt(*slider, {20, 50}));
+    slider->mouseUp(MouseAt(*slider, {20, 50}));
+    EXPECT_NEAR(Param().value, 0.55f, 1e-5f);
+    EXPECT_EQ(Error("type='mapped_sensitivity' min-sensitivity='0'"), "(s) WithMappedSensitivity: Invalid min sensitivity");
+    EXPECT_EQ(Error("type='discretizedmappedsensitivity' max-sensitivity='-1'"),
+              "(s) WithMappedSensitivity: Invalid max sensitivity");
+}
+
+}  // namespace
