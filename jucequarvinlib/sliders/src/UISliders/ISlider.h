@@ -68,6 +68,13 @@ inline bool IsColourSet(juce::Colour colour)
     return colour.getARGB() != DeclarativeUI::kColourNotSet;
 }
 
+// over drawn on base; a transparent over leaves base exactly (JUCE's
+// overlaidWith shifts it by a step).
+inline juce::Colour Overlaid(juce::Colour base, juce::Colour over)
+{
+    return over.getAlpha() == 0 ? base : base.overlaidWith(over);
+}
+
 // Kinds of mouse events offered to the features.
 enum FeatureMouseKind : int
 {

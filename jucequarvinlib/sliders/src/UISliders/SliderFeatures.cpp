@@ -246,9 +246,7 @@ void WithFader::Paint(juce::Graphics& g)
     const juce::Path path = ShapePath(handle, scale);
     if (mGlow)
         ALookAndFeel::GetInstance()->StrokeGlowingPath(g, path, mColour, 1.0f, mGlowSize * scale);
-    // Overlaying a transparent tint still shifts the colour by a step.
-    const juce::Colour tint = LearnTint(slider, painted);
-    g.setColour(tint.getAlpha() == 0 ? mColour : mColour.overlaidWith(tint));
+    g.setColour(Overlaid(mColour, LearnTint(slider, painted)));
     g.fillPath(path);
     if (mInnerShadowRadius > 0.0f)
     {
@@ -332,6 +330,30 @@ bool WithFader::HitTest(int x, int y) const
     const auto px = static_cast<float>(x);
     const auto py = static_cast<float>(y);
     return handle.getX() <= px && px < handle.getRight() && handle.getY() <= py && py < handle.getBottom();
+}
+
+// ---- Ghost -----------------------------------------------------------------------------------
+
+void WithGhost::AddAttributesToMap(AttributesMap& map)
+{
+    map.DefReadWrite<WithGhost>("ghost-color", &WithGhost::mGhostColour, AttributeValue(juce::Colour(0x3FFFFFFFu)));
+}
+
+void WithGhost::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+                              SParameterAttribute&)
+{
+    mGhostColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "ghost-color", mGhostColour);
+}
+
+void WithGhost::Paint(juce::Graphics& g)
+{
+    ISlider& slider = *GetSlider();
+    const float ghost = slider.GetGhostValue();
+    if (!(ghost >= 0.0f))
+        return;
+    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    const uint32_t id = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId();
+    slider.PaintValueSpan(g, mGhostColour, LearnTint(slider, id), false, value, ghost - value);
 }
 
 // ---- Discretisation, mapped sensitivity, custom reset ------------------------------------

@@ -133,6 +133,20 @@ public:
     bool mUseCustomReset = true;
 };
 
+// The stretch from the value to the ghost value the parameter side reports.
+class WithGhost : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void Paint(juce::Graphics& g);
+
+    juce::Colour mGhostColour{0x3FFFFFFFu};
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithGhost> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithDiscretization> = true;
 template <>

@@ -305,7 +305,7 @@ void SoftBar::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, 
         PaintValueMarker(g, a, b, kNoParam, start);
         return;
     }
-    g.setColour(a.overlaidWith(b));
+    g.setColour(Overlaid(a, b));
     g.fillRect(SpanRect(start, length, mSpanThickness));
     if (twoSided)
         g.fillRect(SpanRect(start, -length, mBipolarEqualThickness ? mSpanThickness : mSpanThickness / 2.0f));
@@ -321,9 +321,9 @@ void SoftBar::PaintValueRegion(juce::Graphics& g, juce::Colour a, juce::Colour b
     const auto target = Target();
     if (target.isEmpty())
         return;
-    juce::Colour colour = a.overlaidWith(b);
+    juce::Colour colour = Overlaid(a, b);
     if (!isEnabled())
-        colour = colour.overlaidWith(GetDisableColour());
+        colour = Overlaid(colour, GetDisableColour());
     g.setColour(colour);
     const float thickness = GetEffectiveBorderThickness() > 0.0f ? GetEffectiveBorderThickness() : 1.0f;
     if (IsHorizontal())
@@ -338,7 +338,7 @@ void SoftBar::PaintValueRegion(juce::Graphics& g, juce::Colour a, juce::Colour b
 
 void SoftBar::PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colour b, uint32_t, float value)
 {
-    g.setColour(a.overlaidWith(b));
+    g.setColour(Overlaid(a, b));
     g.fillRect(MarkerRect(value));
 }
 

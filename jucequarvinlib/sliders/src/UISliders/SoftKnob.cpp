@@ -239,7 +239,7 @@ juce::Colour SoftKnob::Disabled(juce::Colour colour) const
 {
     if (isEnabled() || GetDisableColour().getAlpha() == 0)
         return colour;
-    return colour.overlaidWith(GetDisableColour());
+    return Overlaid(colour, GetDisableColour());
 }
 
 void SoftKnob::PaintArc(juce::Graphics& g, juce::Colour colour, bool fill, bool clamp, float start, float length,
@@ -301,9 +301,9 @@ void SoftKnob::PaintCenter(juce::Graphics& g, bool centreHover, bool enabled)
     const juce::Colour base = centreHover ? mCenterHoverColour : mCenterColour;
     if (base.getAlpha() != 0)
     {
-        juce::Colour colour = tint.getAlpha() ? base.overlaidWith(tint) : base;
+        juce::Colour colour = Overlaid(base, tint);
         if (!enabled && GetDisableColour().getAlpha() != 0)
-            colour = colour.overlaidWith(GetDisableColour());
+            colour = Overlaid(colour, GetDisableColour());
         const float r = BaseRadius() * CurrentFactors().radius * CurrentFactors().centre;
         const auto centre = Centre();
         const juce::Rectangle<float> disc(centre.x - r, centre.y - r, 2.0f * r, 2.0f * r);
@@ -371,7 +371,7 @@ void SoftKnob::PaintCenterValue(juce::Graphics& g, juce::Colour tint)
     juce::Colour colour = u >= 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * u - 1.0f)
                                      : mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * u);
     if (tint.getAlpha() != 0)
-        colour = colour.overlaidWith(tint);
+        colour = Overlaid(colour, tint);
     colour = Disabled(colour);
     juce::Path line;
     line.startNewSubPath(at((1.0f - mCenterValueStart) * length));
@@ -416,9 +416,9 @@ void SoftKnob::PaintSmartComponent(juce::Graphics& g)
     }
     juce::Colour overlay = LearnTint();
     if (enabled && active && (mPointerZone == kWholeKnob || (mPointerZone == kRingZone && mHoverColourOnRing)))
-        overlay = GetHoverBackgroundColour().overlaidWith(overlay);
+        overlay = Overlaid(GetHoverBackgroundColour(), overlay);
     if (!enabled && GetDisableColour().getAlpha() != 0)
-        overlay = overlay.overlaidWith(GetDisableColour());
+        overlay = Overlaid(overlay, GetDisableColour());
     if (overlay.getAlpha() != 0 && (foreground.getAlpha() != 0 || background.getAlpha() != 0))
         PaintArc(g, overlay, true, true, 0.0f, 1.0f, 1.0f, t, 1.0f, 0.0f);
 }
@@ -426,7 +426,7 @@ void SoftKnob::PaintSmartComponent(juce::Graphics& g)
 void SoftKnob::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, bool twoSided, float start,
                               float length)
 {
-    const juce::Colour colour = Disabled(a.overlaidWith(b));
+    const juce::Colour colour = Disabled(Overlaid(a, b));
     const float glow = isEnabled() && mPointerZone == kRingZone ? mSpanHoverGlow : mSpanGlow;
     const float t = CurrentFactors().ring;
     const float radius = 1.0f - (t - mInnerRingThickness) / 2.0f;
@@ -468,7 +468,7 @@ void SoftKnob::PaintValueRegion(juce::Graphics& g, juce::Colour a, juce::Colour 
 {
     if (from > to)
         return;
-    const juce::Colour colour = Disabled(a.overlaidWith(b));
+    const juce::Colour colour = Disabled(Overlaid(a, b));
     const auto factors = CurrentFactors();
     const float t = factors.ring;
     if (flags[1])
@@ -502,7 +502,7 @@ juce::Path SoftKnob::MarkerArc(float value) const
 void SoftKnob::PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colour b, uint32_t, float value)
 {
     const auto factors = CurrentFactors();
-    g.setColour(Disabled(a.overlaidWith(b)));
+    g.setColour(Disabled(Overlaid(a, b)));
     g.strokePath(MarkerArc(value), juce::PathStrokeType(BaseRadius() * factors.radius * factors.ring,
                                                         juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

@@ -363,7 +363,7 @@ void TextSlider::PaintSmartComponent(juce::Graphics& g)
 void TextSlider::PaintValueSpan(juce::Graphics& g, juce::Colour a, juce::Colour b, bool mirrored, float,
                                 float length)
 {
-    g.setColour(a.getAlpha() == 0 ? b : a.overlaidWith(b));
+    g.setColour(a.getAlpha() == 0 ? b : Overlaid(a, b));
     const float half = getWidth() * 0.5f;
     const auto height = static_cast<float>(getHeight());
     const float h1 = mSpanHeight * height;
@@ -382,7 +382,7 @@ void TextSlider::PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colou
     if (!mValueMarker)
         return;
     g.setFont(GetCurrentFont());
-    g.setColour(a.getAlpha() == 0 ? b : a.overlaidWith(b));
+    g.setColour(a.getAlpha() == 0 ? b : Overlaid(a, b));
     std::string text;
     if (paramId != kNoParam && mDisplayMapping)
     {

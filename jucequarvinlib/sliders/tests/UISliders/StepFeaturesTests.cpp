@@ -163,4 +163,25 @@ TEST_F(StepFeatures, MappedSensitivityDrivesTheDrag)
               "(s) WithMappedSensitivity: Invalid max sensitivity");
 }
 
+TEST_F(StepFeatures, GhostSpansFromTheValueToTheGhostOnABar)
+{
+    mXml = std::make_unique<XmlFragment>(
+        "<softbar x='0' y='0' w='20' h='100' param='7' type='ghostfader' fader-size='4' ghost-color='FF00FF00'/>");
+    std::unique_ptr<ISlider> bar(CreateSlider(mXml->Root(), "g", nullptr, shared));
+    DeclarativeUI::SmartComponent::GetSmartComponentAttribute(mXml->Root(), bar.get(), shared);
+    bar->UpdateAfterChildrenLoading();
+    const auto paint = [&bar] {
+        juce::Image image(juce::Image::ARGB, 20, 100, true);
+        juce::Graphics g(image);
+        bar->PaintSmartComponent(g);
+        return image;
+    };
+    EXPECT_EQ(paint().getPixelAt(10, 30).getARGB(), 0u);  // no ghost yet (-1)
+    bar->SetGhostValue(7, 0.8f);
+    const auto image = paint();
+    EXPECT_EQ(image.getPixelAt(10, 30).getARGB(), 0xFF00FF00u);  // between 0.5 and 0.8
+    EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0u);           // above the ghost
+    EXPECT_EQ(bar->GetAttributesMap().At("steps").defaultValue.To<int32_t>(), -1);
+}
+
 }  // namespace
