@@ -474,4 +474,86 @@ bool WithCustomResetValue::HandleMouseEvent(int kind, const juce::MouseEvent& ev
     return true;
 }
 
+// ---- Mouse-up notification and mouse-down parameter -------------------------------------------
+
+int32_t ParamTitleIndex(const SParameterAttribute& parameters, const std::string& title)
+{
+    const auto& titles = parameters.paramNames;
+    const auto found = std::find(titles.begin(), titles.end(), title);
+    return found == titles.end() ? -1 : static_cast<int32_t>(found - titles.begin());
+}
+
+namespace
+{
+
+// A write to a parameter other than the dragged one is its own gesture, so
+// the host records it.
+void WriteAsGesture(ISlider& slider, uint32_t paramId, float value)
+{
+    slider.SetEditGesture(paramId, true);
+    slider.SetValueFromGui(paramId, slider.MappingOf(paramId), false, value);
+    slider.SetEditGesture(paramId, false);
+}
+
+}  // namespace
+
+void WithNotifyOnMouseUp::SetAttributes(const xml_tools::Node*, const std::string& name, const SShared&,
+                                        SParameterAttribute& parameters)
+{
+    mNotifyIndex = ParamTitleIndex(parameters, "secondary");
+    if (mNotifyIndex < 0)
+        throw CException("(" + name + ") WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ",
+                         __FILE__, __LINE__);
+}
+
+bool WithNotifyOnMouseUp::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    const uint32_t notified = slider.GetParamIdFromIdx(mNotifyIndex);
+    if (kind == kFeatureUp)
+    {
+        WriteAsGesture(slider, notified, slider.GetNormalizedValue(paramId));
+        slider.GetParameterController(paramId)->EndEdit();
+        return true;
+    }
+    if (kind == kFeatureDoubleClick)
+    {
+        float target = slider.GetParameterController(paramId)->GetDefaultValue();
+        if (slider.mReverse)
+            target = 1.0f - target;
+        WriteAsGesture(slider, notified, target);
+    }
+    return false;
+}
+
+void WithMouseDownParam::SetAttributes(const xml_tools::Node*, const std::string& name, const SShared&,
+                                       SParameterAttribute& parameters)
+{
+    mMouseDownIndex = ParamTitleIndex(parameters, "mouse-down-param");
+    if (mMouseDownIndex < 0)
+        throw CException("(" + name + ") WithMouseDownParam requires a multiple-param with title \"mouse-down-param\"",
+                         __FILE__, __LINE__);
+}
+
+void WithMouseDownParam::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t&)
+{
+    if (kind != kFeatureDown && kind != kFeatureUp)
+        return;
+    ISlider& slider = *GetSlider();
+    uint32_t target = slider.GetParamIdFromIdx(mMouseDownIndex);
+    if (target == DeclarativeUI::IViewControlled::kNoParam)
+        target = slider.GetParamIdToPaint();
+    const float pressed = kind == kFeatureDown ? 1.0f : 0.0f;
+    const float value = slider.ApplyDragDelta(target, pressed, 0.0f).value;
+    if (target == slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId())
+    {
+        // The dragged parameter itself: the write belongs to the press's gesture.
+        if (kind == kFeatureDown)
+            slider.BeginPressEdit(target);
+        slider.SetValueFromGui(target, slider.MappingOf(target), false, value);
+        return;
+    }
+    WriteAsGesture(slider, target, value);
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

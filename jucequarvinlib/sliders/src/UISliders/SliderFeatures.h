@@ -145,6 +145,38 @@ public:
     juce::Colour mGhostColour{0x3FFFFFFFu};
 };
 
+// The position of a title among the multi-param titles; -1 when absent.
+int32_t ParamTitleIndex(const SParameterAttribute& parameters, const std::string& title);
+
+// When a drag ends, its value is copied to the "secondary" parameter: that
+// parameter changes once per gesture.
+class WithNotifyOnMouseUp : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+
+    int32_t mNotifyIndex = -1;
+};
+
+// The "mouse-down-param" parameter is 1 while the button is down on the slider.
+class WithMouseDownParam : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+
+    int32_t mMouseDownIndex = -1;
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithNotifyOnMouseUp> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithMouseDownParam> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithGhost> = true;
 template <>

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -182,6 +183,49 @@ TEST_F(StepFeatures, GhostSpansFromTheValueToTheGhostOnABar)
     EXPECT_EQ(image.getPixelAt(10, 30).getARGB(), 0xFF00FF00u);  // between 0.5 and 0.8
     EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0u);           // above the ghost
     EXPECT_EQ(bar->GetAttributesMap().At("steps").defaultValue.To<int32_t>(), -1);
+}
+
+TEST_F(StepFeatures, NotifyOnMouseUpCopiesTheValueOnceAtRelease)
+{
+    Param().value = 0.2f;
+    mXml = std::make_unique<XmlFragment>("<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' "
+                                         "type='mouseupnotifier'><multiple_params param='8' title='secondary'/>"
+                                         "</slider>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "n", nullptr, shared));
+    slider->setBounds(0, 0, 40, 200);
+    auto& notified = generator.params[8];
+    notified.value = 0.1f;
+    slider->mouseDown(MouseAt(*slider, {20, 150}));
+    slider->mouseDrag(MouseAt(*slider, {20, 25}));  // +0.5
+    EXPECT_FLOAT_EQ(notified.value, 0.1f);
+    slider->mouseUp(MouseAt(*slider, {20, 25}));
+    EXPECT_NEAR(notified.value, 0.7f, 1e-5f);
+    EXPECT_EQ(Param().log.back(), "end");
+    EXPECT_EQ(std::count(Param().log.begin(), Param().log.end(), "end"), 1);
+    // The copy is a gesture of its own.
+    ASSERT_EQ(notified.log.size(), 3u);
+    EXPECT_EQ(notified.log.front(), "begin");
+    EXPECT_EQ(notified.log.back(), "end");
+    EXPECT_EQ(Error("type='mouseupnotifier'"),
+              "(s) WithNotifyOnMouseUp requires a multiple-param with title \"secondary\" ");
+}
+
+TEST_F(StepFeatures, MouseDownParameterIsOneWhileTheButtonIsDown)
+{
+    mXml = std::make_unique<XmlFragment>("<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' "
+                                         "type='mousedownparam'><multiple_params param='9' title='mouse-down-param'/>"
+                                         "</slider>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "d", nullptr, shared));
+    slider->setBounds(0, 0, 40, 200);
+    auto& pressed = generator.params[9];
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    EXPECT_FLOAT_EQ(pressed.value, 1.0f);
+    slider->mouseDrag(MouseAt(*slider, {20, 75}));
+    EXPECT_NEAR(Param().value, 0.6f, 1e-5f);
+    slider->mouseUp(MouseAt(*slider, {20, 75}));
+    EXPECT_FLOAT_EQ(pressed.value, 0.0f);
+    EXPECT_EQ(Param().log.front(), "begin");
+    EXPECT_EQ(Param().log.back(), "end");
 }
 
 }  // namespace
