@@ -556,4 +556,138 @@ void WithMouseDownParam::HandleMouseEvent(int kind, const juce::MouseEvent&, uin
     WriteAsGesture(slider, target, value);
 }
 
+// ---- Constrainer, hidden on default, varying colour --------------------------------------------
+
+uint32_t WithParamConstrainer::IdAt(int32_t index) const
+{
+    return index < 0 ? DeclarativeUI::IViewControlled::kNoParam : GetSlider()->GetParamIdFromIdx(index);
+}
+
+void WithParamConstrainer::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithParamConstrainer;
+    map.DefReadWrite<C>("constrain-upper-margin", &C::mUpperMargin, AttributeValue(0.0f));
+    map.DefReadWrite<C>("constrain-lower-margin", &C::mLowerMargin, AttributeValue(0.0f));
+}
+
+void WithParamConstrainer::SetAttributes(const xml_tools::Node* node, const std::string& name,
+                                         const SShared& shared, SParameterAttribute& parameters)
+{
+    mUpperIndex = ParamTitleIndex(parameters, "constrain-upper");
+    mLowerIndex = ParamTitleIndex(parameters, "constrain-lower");
+    if (mUpperIndex < 0 && mLowerIndex < 0)
+        throw CException("(" + name +
+                             ") WithParamConstrainer requires at least a multiple-param with title "
+                             "\"constrain-upper\" or \"constrain-lower\"",
+                         __FILE__, __LINE__);
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mUpperMargin = ReadFloat(node, style, "constrain-upper-margin", shared, 0.0f);
+    mLowerMargin = ReadFloat(node, style, "constrain-lower-margin", shared, 0.0f);
+    // The bounds hold from the start, not only once the other parameters move.
+    if (mUpperIndex >= 0)
+        OnParamChanged(IdAt(mUpperIndex));
+    if (mLowerIndex >= 0)
+        OnParamChanged(IdAt(mLowerIndex));
+}
+
+void WithParamConstrainer::OnParamChanged(uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId == DeclarativeUI::IViewControlled::kNoParam)
+        return;
+    if (paramId == IdAt(mUpperIndex))
+        mUpperBound = slider.GetNormalizedValue(paramId) - mUpperMargin;
+    else if (paramId == IdAt(mLowerIndex))
+        mLowerBound = slider.GetNormalizedValue(paramId) + mLowerMargin;
+}
+
+SDragDelta WithParamConstrainer::ApplyDragDelta(uint32_t paramId, float value, float delta)
+{
+    if (paramId == IdAt(mUpperIndex) || paramId == IdAt(mLowerIndex))
+        return {};
+    return {std::max(std::min(mUpperBound, value + delta), mLowerBound), false};
+}
+
+void WithHideOnDefaultValue::AddAttributesToMap(AttributesMap& map)
+{
+    map.DefReadWrite<WithHideOnDefaultValue>("hidding-color", &WithHideOnDefaultValue::mHiddingColour,
+                                             AttributeValue(juce::Colour(0xFF555555u)));
+}
+
+void WithHideOnDefaultValue::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+                                           SParameterAttribute&)
+{
+    mHiddingColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "hidding-color", mHiddingColour);
+}
+
+void WithHideOnDefaultValue::Paint(juce::Graphics& g)
+{
+    ISlider& slider = *GetSlider();
+    const uint32_t painted = slider.GetParamIdToPaint();
+    auto* controller = slider.GetParameterController(painted);
+    const float value = slider.GetNormalizedValue(painted);
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    bool inUse = focused != nullptr && focused != &slider && slider.isParentOf(focused);
+    for (const auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.getComponentUnderMouse() == &slider && source.isDragging())
+            inUse = true;
+    if (value != controller->GetDefaultValue() || inUse)
+        return;
+    auto area = slider.getLocalBounds().toFloat();
+    if (slider.IsBorderShown())
+        area = area.reduced(slider.GetEffectiveBorderThickness());
+    g.setColour(mHiddingColour);
+    if (slider.mCornerSize > 0.0f)
+        g.fillRoundedRectangle(area, slider.mCornerSize);
+    else
+        g.fillRect(area);
+}
+
+float VaryingAlpha(float value, float origin, float minAlpha, float maxAlpha, float range)
+{
+    float closeness = std::fabs(value - origin) / range;
+    if (std::isnan(closeness))
+        closeness = 0.0f;
+    closeness = std::clamp(closeness, 0.0f, 1.0f);
+    return minAlpha + (maxAlpha - minAlpha) * closeness;
+}
+
+void WithVaryingColor::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithVaryingColor;
+    map.DefReadWrite<C>("min-alpha", &C::mMinAlpha, AttributeValue(0.5f));
+    map.DefReadWrite<C>("max-alpha", &C::mMaxAlpha, AttributeValue(1.0f));
+    map.DefReadWrite<C>("alpha-origin", &C::mAlphaOrigin, AttributeValue(0.5f));
+}
+
+void WithVaryingColor::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                                     SParameterAttribute&)
+{
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mMinAlpha = ReadFloat(node, style, "min-alpha", shared, 0.5f);
+    if (!(mMinAlpha >= 0.0f && mMinAlpha <= 1.0f))
+        throw CException("(" + name + ") WithVaryingColor: Invalid min alpha", __FILE__, __LINE__);
+    mMaxAlpha = ReadFloat(node, style, "max-alpha", shared, 1.0f);
+    if (!(mMaxAlpha >= mMinAlpha && mMaxAlpha <= 1.0f))
+        throw CException("(" + name + ") WithVaryingColor: Invalid max alpha", __FILE__, __LINE__);
+    mAlphaOrigin = ReadFloat(node, style, "alpha-origin", shared, 0.5f);
+    if (!(mAlphaOrigin >= 0.0f && mAlphaOrigin <= 1.0f))
+        throw CException("(" + name + ") WithVaryingColor: Invalid alpha origin", __FILE__, __LINE__);
+    mAlphaRange = std::max(mAlphaOrigin - mMinAlpha, mMaxAlpha - mAlphaOrigin);
+}
+
+void WithVaryingColor::OnParamChanged(uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId != slider.GetParamIdToPaint())
+        return;
+    const float alpha =
+        VaryingAlpha(slider.GetNormalizedValue(paramId), mAlphaOrigin, mMinAlpha, mMaxAlpha, mAlphaRange);
+    const auto level = static_cast<juce::uint8>(alpha >= 1.0f   ? 255
+                                                : alpha <= 0.0f ? 0
+                                                                : std::nearbyint(alpha * 255.0f));
+    slider.mBackgroundColour = slider.mBackgroundColour.withAlpha(level);
+    slider.repaint();
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

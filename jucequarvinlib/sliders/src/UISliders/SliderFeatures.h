@@ -173,6 +173,64 @@ public:
     int32_t mMouseDownIndex = -1;
 };
 
+// A drag bounded by the "constrain-upper" and "constrain-lower" parameters,
+// each kept at a margin.
+class WithParamConstrainer : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+    SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
+
+    float mUpperMargin = 0.0f;
+    float mLowerMargin = 0.0f;
+    int32_t mUpperIndex = -1;
+    int32_t mLowerIndex = -1;
+    float mUpperBound = 1.0f;
+    float mLowerBound = 0.0f;
+
+private:
+    uint32_t IdAt(int32_t index) const;
+};
+
+// Covers the slider with a colour while its value is the default.
+class WithHideOnDefaultValue : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void Paint(juce::Graphics& g);
+
+    juce::Colour mHiddingColour{0xFF555555u};
+};
+
+// The background grows more opaque the further the value is from an origin.
+class WithVaryingColor : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+
+    float mAlphaOrigin = 0.5f;
+    float mMinAlpha = 0.5f;
+    float mMaxAlpha = 1.0f;
+    float mAlphaRange = 1.0f;
+};
+
+// The background alpha of a value (0..1).
+float VaryingAlpha(float value, float origin, float minAlpha, float maxAlpha, float range);
+
+template <>
+inline constexpr bool kFeatureBuilt<WithParamConstrainer> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithHideOnDefaultValue> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithVaryingColor> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithNotifyOnMouseUp> = true;
 template <>

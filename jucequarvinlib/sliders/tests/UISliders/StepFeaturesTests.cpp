@@ -228,4 +228,64 @@ TEST_F(StepFeatures, MouseDownParameterIsOneWhileTheButtonIsDown)
     EXPECT_EQ(Param().log.back(), "end");
 }
 
+TEST_F(StepFeatures, ConstrainedDragStaysBetweenItsNeighbours)
+{
+    generator.params[8].value = 0.7f;
+    generator.params[9].value = 0.2f;
+    mXml = std::make_unique<XmlFragment>(
+        "<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' type='constrained' "
+        "constrain-upper-margin='0.1' constrain-lower-margin='0.05'>"
+        "<multiple_params param='8' title='constrain-upper'/><multiple_params param='9' title='constrain-lower'/>"
+        "</slider>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "c", nullptr, shared));
+    slider->setBounds(0, 0, 40, 200);
+    const auto drag = [&](int pixelsUp) {
+        slider->mouseDown(MouseAt(*slider, {20, 100}));
+        slider->mouseDrag(MouseAt(*slider, {20, 100.0f - static_cast<float>(pixelsUp)}));
+        slider->mouseUp(MouseAt(*slider, {20, 100.0f - static_cast<float>(pixelsUp)}));
+        return Param().value;
+    };
+    // Bounded from the start, before the neighbours move.
+    EXPECT_NEAR(drag(100), 0.6f, 1e-5f);
+    EXPECT_NEAR(drag(-200), 0.25f, 1e-5f);
+    generator.Change(8, 0.5f);
+    EXPECT_NEAR(drag(200), 0.4f, 1e-5f);
+    EXPECT_EQ(Error("type='constrained'"), "(s) WithParamConstrainer requires at least a multiple-param with title "
+                                           "\"constrain-upper\" or \"constrain-lower\"");
+}
+
+TEST(VaryingAlpha, GrowsWithTheDistanceFromTheOrigin)
+{
+    EXPECT_FLOAT_EQ(VaryingAlpha(0.5f, 0.5f, 0.5f, 1.0f, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(VaryingAlpha(0.0f, 0.5f, 0.5f, 1.0f, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(VaryingAlpha(1.0f, 0.5f, 0.5f, 1.0f, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(VaryingAlpha(0.5f, 0.5f, 0.2f, 0.2f, 0.0f), 0.2f);  // no range: no NaN
+}
+
+TEST_F(StepFeatures, HiddenAtDefaultAndVaryingBackground)
+{
+    Param().value = 0.25f;  // the default
+    auto slider = Build("type='hiddenandvarying' hidding-color='FF123456' bg-color='FF000000'");
+    juce::Image image(juce::Image::ARGB, 40, 200, true);
+    {
+        juce::Graphics g(image);
+        slider->PaintSmartComponent(g);
+    }
+    EXPECT_EQ(image.getPixelAt(20, 100).getARGB(), 0xFF123456u);
+    generator.params[7].views.push_back(slider.get());
+    generator.Change(7, 0.5f);
+    EXPECT_EQ(juce::Colour(slider->GetBackgroundColour()).getAlpha(), 128);
+    generator.Change(7, 0.0f);
+    EXPECT_EQ(juce::Colour(slider->GetBackgroundColour()).getAlpha(), 255);
+    juce::Image other(juce::Image::ARGB, 40, 200, true);
+    {
+        juce::Graphics g(other);
+        slider->PaintSmartComponent(g);
+    }
+    EXPECT_EQ(other.getPixelAt(20, 100).getARGB(), 0u);
+    EXPECT_EQ(Error("type='hiddenandvarying' min-alpha='-0.1'"), "(s) WithVaryingColor: Invalid min alpha");
+    EXPECT_EQ(Error("type='hiddenandvarying' max-alpha='1.2'"), "(s) WithVaryingColor: Invalid max alpha");
+    EXPECT_EQ(Error("type='hiddenandvarying' alpha-origin='2'"), "(s) WithVaryingColor: Invalid alpha origin");
+}
+
 }  // namespace
