@@ -623,7 +623,9 @@ void ISlider::mouseUp(const juce::MouseEvent& event)
     uint32_t id = GetParameterController(kNoParam)->GetParamId();
     if (!HandleFeatureMouseEvent(kFeatureUp, event, id))
     {
-        GetParameterController(id)->EndEdit();
+        // End the gesture the press opened, even when a feature pointed the
+        // release elsewhere (a secondary edit released without its modifier).
+        GetParameterController(mPressEditId != kNoParam ? mPressEditId : id)->EndEdit();
         mResetTimer.Start();
     }
     mPressEditId = kNoParam;

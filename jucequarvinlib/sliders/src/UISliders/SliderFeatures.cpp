@@ -690,4 +690,94 @@ void WithVaryingColor::OnParamChanged(uint32_t paramId)
     slider.repaint();
 }
 
+// ---- Secondary parameter ---------------------------------------------------------------------
+
+void WithSecondaryParam::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithSecondaryParam;
+    map.DefReadWrite<C>("show-both-params", &C::mShowBothParams, AttributeValue(false));
+    map.DefReadWrite<C>("secondary-color", &C::mSecondaryColour, AttributeValue(juce::Colour(0xFFFFFFFFu)));
+    map.DefReadWrite<C>("hide-secondary-tooltip", &C::mHideSecondaryTooltip, AttributeValue(false));
+}
+
+void WithSecondaryParam::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                                       SParameterAttribute& parameters)
+{
+    mSecondaryIndex = ParamTitleIndex(parameters, "secondary");
+    if (mSecondaryIndex < 0)
+        throw CException("(" + name + ") WithSecondaryParam requires a multiple-param with title \"secondary\" ",
+                         __FILE__, __LINE__);
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mHideSecondaryTooltip = ReadBool(node, style, "hide-secondary-tooltip", shared, mHideSecondaryTooltip);
+    mShowBothParams = ReadBool(node, style, "show-both-params", shared, mShowBothParams);
+    mSecondaryColour = ReadColour(node, style, "secondary-color", mSecondaryColour);
+}
+
+void WithSecondaryParam::OnParamChanged(uint32_t paramId)
+{
+    if (!mShowBothParams || paramId != SecondaryId())
+        return;
+    ISlider& slider = *GetSlider();
+    const float value = slider.GetNormalizedValue(paramId);
+    if (value != mShownSecondaryValue)
+    {
+        slider.RepaintValue(mShownSecondaryValue, value);
+        mShownSecondaryValue = value;
+    }
+}
+
+void WithSecondaryParam::Paint(juce::Graphics& g)
+{
+    if (!mShowBothParams)
+        return;
+    ISlider& slider = *GetSlider();
+    const uint32_t id = SecondaryId();
+    slider.PaintValueMarker(g, mSecondaryColour, LearnTint(slider, id), id, slider.GetNormalizedValue(id));
+}
+
+void WithSecondaryParam::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId != slider.GetParamIdFromIdx(0))
+        return;
+    const bool modifier = (event.mods.getRawFlags() & 0x23) != 0;
+    if (kind == kFeatureUp)
+    {
+        if (mEditingSecondary && !mShowBothParams)
+            slider.SetParamIdxToPaint(0);
+        mEditingSecondary = false;
+    }
+    else if (kind == kFeatureDown && modifier)
+    {
+        mEditingSecondary = true;
+        if (!mShowBothParams)
+            slider.SetParamIdxToPaint(static_cast<std::size_t>(mSecondaryIndex));
+    }
+    if (mEditingSecondary || ((kind == kFeatureUp || kind == kFeatureDoubleClick) && modifier))
+        paramId = SecondaryId();
+}
+
+void WithSecondaryParam::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries)
+{
+    if (mHideSecondaryTooltip)
+        return;
+    ISlider& slider = *GetSlider();
+    const uint32_t id = SecondaryId();
+    auto* controller = slider.GetParameterController(id);
+    DeclarativeUI::STooltipEntry entry;
+    entry.paramId = id;
+    entry.name = controller->GetDisplayName();
+    entry.valueText = controller->GetValueText();
+    entry.colour = juce::Colour(DeclarativeUI::kColourNotSet);
+    entry.flag = mEditingSecondary;
+    entries.push_back(std::move(entry));
+}
+
+float WithSecondaryParam::GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
+{
+    if (paramId == SecondaryId() && !event.mods.isCtrlDown())
+        return GetSlider()->mSensitivity;
+    return kNoSensitivity;
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

@@ -225,6 +225,33 @@ public:
 // The background alpha of a value (0..1).
 float VaryingAlpha(float value, float origin, float minAlpha, float maxAlpha, float range);
 
+// A second parameter on the slider, edited with shift, ctrl or the right
+// button held at the press, optionally shown beside the main one.
+class WithSecondaryParam : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+    void Paint(juce::Graphics& g);
+    void HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    void FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries);
+    float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+
+    juce::Colour mSecondaryColour{0xFFFFFFFFu};
+    bool mShowBothParams = false;
+    bool mHideSecondaryTooltip = false;
+    int32_t mSecondaryIndex = 0;
+    bool mEditingSecondary = false;
+    float mShownSecondaryValue = -1.0f;
+
+private:
+    uint32_t SecondaryId() const { return GetSlider()->GetParamIdFromIdx(mSecondaryIndex); }
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithSecondaryParam> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithParamConstrainer> = true;
 template <>

@@ -288,4 +288,43 @@ TEST_F(StepFeatures, HiddenAtDefaultAndVaryingBackground)
     EXPECT_EQ(Error("type='hiddenandvarying' alpha-origin='2'"), "(s) WithVaryingColor: Invalid alpha origin");
 }
 
+TEST_F(StepFeatures, ShiftPressEditsTheSecondaryParameterThroughoutTheDrag)
+{
+    const auto build = [this](const std::string& more) {
+        mXml = std::make_unique<XmlFragment>("<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' "
+                                             "type='double' " + more +
+                                             "><multiple_params param='8' title='secondary'/></slider>");
+        std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "d", nullptr, shared));
+        slider->setBounds(0, 0, 40, 200);
+        return slider;
+    };
+    auto& secondary = generator.params[8];
+    secondary.value = 0.2f;
+    auto slider = build("");
+    const auto shift =
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, shift));
+    EXPECT_EQ(slider->GetParamIdToPaint(), 8u);
+    slider->mouseDrag(MouseAt(*slider, {20, 75}));  // shift released: still the secondary
+    slider->mouseUp(MouseAt(*slider, {20, 75}));
+    EXPECT_NEAR(secondary.value, 0.3f, 1e-5f);
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    EXPECT_EQ(slider->GetParamIdToPaint(), 7u);
+    EXPECT_EQ(secondary.log.front(), "begin");
+    EXPECT_EQ(secondary.log.back(), "end");
+    EXPECT_TRUE(Param().log.empty());  // no gesture ended on the main parameter
+    std::vector<DeclarativeUI::STooltipEntry> entries;
+    slider->GetDisplayedParamInfo(entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].paramId, 8u);
+
+    auto both = build("show-both-params='1' hide-secondary-tooltip='1'");
+    both->mouseDown(MouseAt(*both, {20, 100}, shift));
+    EXPECT_EQ(both->GetParamIdToPaint(), 7u);
+    both->mouseUp(MouseAt(*both, {20, 100}));
+    both->GetDisplayedParamInfo(entries);
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(Error("type='double'"), "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" ");
+}
+
 }  // namespace
