@@ -370,7 +370,7 @@ void ISlider::RepaintValue(float, float)
 
 void ISlider::SetSpecificAttributes(const xml_tools::Node*, const SShared&) {}
 
-void ISlider::SetFeatureAttributes(const xml_tools::Node*, const std::string&, const SShared&, SParameterAttribute&) {}
+void ISlider::SetFeatureAttributes(xml_tools::Node*, const std::string&, SShared&, SParameterAttribute&) {}
 
 bool ISlider::HandleFeatureMouseEvent(int, const juce::MouseEvent&, uint32_t&)
 {

@@ -133,7 +133,7 @@ public:
     // A view reads its own attributes after construction.
     virtual void SetSpecificAttributes(const xml_tools::Node* node, const SShared& shared);
     // The composed slider reads its features' attributes here.
-    virtual void SetFeatureAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    virtual void SetFeatureAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                                       SParameterAttribute& parameters);
     virtual bool IsValueIndicatorShown() const { return true; }
 

@@ -141,7 +141,7 @@ public:
         return answer;
     }
 
-    void SetFeatureAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetFeatureAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                               SParameterAttribute& parameters) override
     {
         (static_cast<Mixins&>(*this).SetAttributes(node, name, shared, parameters), ...);

@@ -108,7 +108,7 @@ void WithFader::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<C>("enable-hit-test", &C::mEnableHitTest, AttributeValue(false));
 }
 
-void WithFader::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+void WithFader::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                               SParameterAttribute&)
 {
     ISlider& slider = *GetSlider();
@@ -339,7 +339,7 @@ void WithGhost::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<WithGhost>("ghost-color", &WithGhost::mGhostColour, AttributeValue(juce::Colour(0x3FFFFFFFu)));
 }
 
-void WithGhost::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+void WithGhost::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                               SParameterAttribute&)
 {
     mGhostColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "ghost-color", mGhostColour);
@@ -400,7 +400,7 @@ void WithDiscretization::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<WithDiscretization>("steps", &WithDiscretization::mNbSteps, AttributeValue(int32_t{-1}));
 }
 
-void WithDiscretization::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+void WithDiscretization::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                                        SParameterAttribute&)
 {
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
@@ -424,8 +424,8 @@ void WithMappedSensitivity::AddAttributesToMap(AttributesMap& map)
                                             AttributeValue(false));
 }
 
-void WithMappedSensitivity::SetAttributes(const xml_tools::Node* node, const std::string& name,
-                                          const SShared& shared, SParameterAttribute&)
+void WithMappedSensitivity::SetAttributes(xml_tools::Node* node, const std::string& name,
+                                          SShared& shared, SParameterAttribute&)
 {
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const float min = ReadFloat(node, style, "min-sensitivity", shared, 0.004f);
@@ -455,7 +455,7 @@ void WithCustomResetValue::AddAttributesToMap(AttributesMap& map)
                                            AttributeValue(0.5f));
 }
 
-void WithCustomResetValue::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+void WithCustomResetValue::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                                          SParameterAttribute&)
 {
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
@@ -497,7 +497,7 @@ void WriteAsGesture(ISlider& slider, uint32_t paramId, float value)
 
 }  // namespace
 
-void WithNotifyOnMouseUp::SetAttributes(const xml_tools::Node*, const std::string& name, const SShared&,
+void WithNotifyOnMouseUp::SetAttributes(xml_tools::Node*, const std::string& name, SShared&,
                                         SParameterAttribute& parameters)
 {
     mNotifyIndex = ParamTitleIndex(parameters, "secondary");
@@ -526,7 +526,7 @@ bool WithNotifyOnMouseUp::HandleMouseEvent(int kind, const juce::MouseEvent&, ui
     return false;
 }
 
-void WithMouseDownParam::SetAttributes(const xml_tools::Node*, const std::string& name, const SShared&,
+void WithMouseDownParam::SetAttributes(xml_tools::Node*, const std::string& name, SShared&,
                                        SParameterAttribute& parameters)
 {
     mMouseDownIndex = ParamTitleIndex(parameters, "mouse-down-param");
@@ -570,8 +570,8 @@ void WithParamConstrainer::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<C>("constrain-lower-margin", &C::mLowerMargin, AttributeValue(0.0f));
 }
 
-void WithParamConstrainer::SetAttributes(const xml_tools::Node* node, const std::string& name,
-                                         const SShared& shared, SParameterAttribute& parameters)
+void WithParamConstrainer::SetAttributes(xml_tools::Node* node, const std::string& name,
+                                         SShared& shared, SParameterAttribute& parameters)
 {
     mUpperIndex = ParamTitleIndex(parameters, "constrain-upper");
     mLowerIndex = ParamTitleIndex(parameters, "constrain-lower");
@@ -614,7 +614,7 @@ void WithHideOnDefaultValue::AddAttributesToMap(AttributesMap& map)
                                              AttributeValue(juce::Colour(0xFF555555u)));
 }
 
-void WithHideOnDefaultValue::SetAttributes(const xml_tools::Node* node, const std::string&, const SShared& shared,
+void WithHideOnDefaultValue::SetAttributes(xml_tools::Node* node, const std::string&, SShared& shared,
                                            SParameterAttribute&)
 {
     mHiddingColour = ReadColour(node, Utils::GetPredefinedStyle(node, shared), "hidding-color", mHiddingColour);
@@ -660,7 +660,7 @@ void WithVaryingColor::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<C>("alpha-origin", &C::mAlphaOrigin, AttributeValue(0.5f));
 }
 
-void WithVaryingColor::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+void WithVaryingColor::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                                      SParameterAttribute&)
 {
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
@@ -700,7 +700,7 @@ void WithSecondaryParam::AddAttributesToMap(AttributesMap& map)
     map.DefReadWrite<C>("hide-secondary-tooltip", &C::mHideSecondaryTooltip, AttributeValue(false));
 }
 
-void WithSecondaryParam::SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+void WithSecondaryParam::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                                        SParameterAttribute& parameters)
 {
     mSecondaryIndex = ParamTitleIndex(parameters, "secondary");
@@ -778,6 +778,127 @@ float WithSecondaryParam::GetDragSensitivity(const juce::MouseEvent& event, uint
     if (paramId == SecondaryId() && !event.mods.isCtrlDown())
         return GetSlider()->mSensitivity;
     return kNoSensitivity;
+}
+
+// ---- Magnet zones ----------------------------------------------------------------------------------
+
+void WithMagnetism::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                                  SParameterAttribute&)
+{
+    std::vector<SMagnetZone> zones;
+    const std::string context = "zone (" + name + ")";
+    const auto read = [&](xml_tools::Node* zone) {
+        if (Utils::NodeName(zone) != "zone")
+            return;
+        const auto& constants = shared.numericConstants;
+        SMagnetZone z;
+        z.from = Utils::GetMandatoryAttributeFloat(context, "from", zone, nullptr, constants);
+        z.to = Utils::GetMandatoryAttributeFloat(context, "to", zone, nullptr, constants);
+        const float single = static_cast<float>(Utils::GetAttributeDouble("val", zone, nullptr, -100.0, constants));
+        if (single != -100.0f)
+            z.valFrom = z.valTo = single;
+        else
+        {
+            z.valFrom = Utils::GetMandatoryAttributeFloat(context, "val-from", zone, nullptr, constants);
+            z.valTo = Utils::GetMandatoryAttributeFloat(context, "val-to", zone, nullptr, constants);
+        }
+        z.skipAtDragStart = ReadBool(zone, nullptr, "skip-at-drag-start", shared, false);
+        z.tooltip = Utils::GetAttributeString("tooltip", zone, nullptr, std::string(), shared);
+        zones.push_back(std::move(z));
+    };
+    Utils::ForEachChildNode(node, shared, read);
+    if (auto* style = Utils::GetPredefinedStyle(node, shared))
+        Utils::ForEachChildNode(style, shared, read);
+    mZones.Set(std::move(zones), name);
+    const bool anyTooltip = std::any_of(mZones.Zones().begin(), mZones.Zones().end(),
+                                        [](const SMagnetZone& zone) { return !zone.tooltip.empty(); });
+    GetSlider()->mSliderTooltip = !anyTooltip;
+}
+
+bool WithMagnetism::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId != slider.GetParamIdToPaint())
+    {
+        mMouseDownValue = -1.0f;
+        return false;
+    }
+    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    if (kind == kFeatureDown)
+    {
+        mMouseDownValue = value;
+        mAtDragStart = true;
+        mLeftDragStart = false;
+    }
+    else if (kind == kFeatureDrag)
+    {
+        const bool was = mAtDragStart;
+        mAtDragStart = was && value == mMouseDownValue;
+        mLeftDragStart = was && value != mMouseDownValue;
+    }
+    return false;
+}
+
+SDragDelta WithMagnetism::ApplyDragDelta(uint32_t paramId, float value, float delta)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId != slider.GetParamIdToPaint())
+        return {};
+    const auto result = mZones.Drag(value, delta, mAtDragStart, mLeftDragStart, slider.mValueWrap);
+    return {result.value, result.reanchor};
+}
+
+bool WithMagnetism::HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, uint32_t&)
+{
+    if (wheel.isInertial)
+        return false;
+    const float delta =
+        event.mods.getRawFlags() == juce::ModifierKeys::shiftModifier ? wheel.deltaX : wheel.deltaY;
+    ISlider& slider = *GetSlider();
+    bool consumed = false;
+    const auto target = mZones.WheelTarget(slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam),
+                                           delta, consumed);
+    if (target)
+    {
+        const uint32_t id = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId();
+        slider.SetValueFromGui(id, slider.MappingOf(id), false, *target);
+    }
+    return consumed;
+}
+
+void WithMagnetism::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries)
+{
+    ISlider& slider = *GetSlider();
+    auto* controller = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam);
+    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    const int index = mZones.ValueZone(value);
+    if (index < 0 || mZones.Zones()[static_cast<std::size_t>(index)].tooltip.empty())
+    {
+        slider.ISlider::GetDisplayedParamInfo(entries);
+        return;
+    }
+    const auto& zone = mZones.Zones()[static_cast<std::size_t>(index)];
+    const int32_t n = controller->GetNbDiscreteValues();
+    double shown = 0.0;
+    if (n >= 1)
+        shown = DiscreteIndex(value, n) + slider.mDiscreteValueOffset;
+    else
+        shown = DisplayValue(slider.MappingOf(controller->GetParamId()), controller->GetValue());
+    const double inZone = zone.IsPoint() || zone.IsPunctual()
+                              ? 1.0
+                              : (value - zone.valFrom) / static_cast<double>(zone.valTo - zone.valFrom);
+    const std::map<std::string, double> variables = {{"nval", value}, {"zval", inZone}, {"mval", shown}};
+    const auto text = MagnetZones::ExpandTooltip(zone.tooltip, variables);
+    if (!text)
+    {
+        CLog::Log("gui", CLog::kError, slider.getName().toStdString(), "Failed to evaluate expression ", zone.tooltip);
+        return;
+    }
+    DeclarativeUI::STooltipEntry entry;
+    entry.paramId = controller->GetParamId();
+    entry.name = slider.GetParamDisplayName(DeclarativeUI::IViewControlled::kNoParam);
+    entry.valueText = *text;
+    entries.push_back(std::move(entry));
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

@@ -12,6 +12,7 @@
 
 #include "UISliders/FeatureTags.h"
 #include "UISliders/ISlider.h"
+#include "UISliders/MagnetZones.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +33,7 @@ class WithNoFeature : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
-    void SetAttributes(const xml_tools::Node*, const std::string&, const SShared&, SParameterAttribute&) {}
+    void SetAttributes(xml_tools::Node*, const std::string&, SShared&, SParameterAttribute&) {}
 };
 
 // A fader handle drawn at the value: an image or a shape with glow, inner
@@ -51,7 +52,7 @@ public:
     // "rectangle", "circle", "moustache-box"; throws naming the slider otherwise.
     static SShape ParseShape(const std::string& text, const std::string& sliderName);
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
 
     void Paint(juce::Graphics& g);
@@ -100,7 +101,7 @@ class WithDiscretization : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
 
@@ -112,7 +113,7 @@ class WithMappedSensitivity : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
 
@@ -125,7 +126,7 @@ class WithCustomResetValue : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
 
@@ -138,7 +139,7 @@ class WithGhost : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void Paint(juce::Graphics& g);
 
@@ -154,7 +155,7 @@ class WithNotifyOnMouseUp : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
 
@@ -166,7 +167,7 @@ class WithMouseDownParam : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
 
@@ -179,7 +180,7 @@ class WithParamConstrainer : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void OnParamChanged(uint32_t paramId);
     SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
@@ -200,7 +201,7 @@ class WithHideOnDefaultValue : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void Paint(juce::Graphics& g);
 
@@ -212,7 +213,7 @@ class WithVaryingColor : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void OnParamChanged(uint32_t paramId);
 
@@ -231,7 +232,7 @@ class WithSecondaryParam : public SliderFeature
 {
 public:
     static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
-    void SetAttributes(const xml_tools::Node* node, const std::string& name, const SShared& shared,
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
                        SParameterAttribute& parameters);
     void OnParamChanged(uint32_t paramId);
     void Paint(juce::Graphics& g);
@@ -250,6 +251,28 @@ private:
     uint32_t SecondaryId() const { return GetSlider()->GetParamIdFromIdx(mSecondaryIndex); }
 };
 
+// Magnet zones over the travel: the drag moves a hidden position that the
+// zones map to values; the wheel jumps between zones; a zone's tooltip
+// expression replaces the standard tooltip.
+class WithMagnetism : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap&) {}
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                       SParameterAttribute& parameters);
+    bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
+    bool HandleMouseWheel(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel, uint32_t& paramId);
+    void FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries);
+
+    MagnetZones mZones;
+    bool mAtDragStart = false;
+    bool mLeftDragStart = false;
+    float mMouseDownValue = -1.0f;
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithMagnetism> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithSecondaryParam> = true;
 template <>
