@@ -901,4 +901,165 @@ void WithMagnetism::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>
     entries.push_back(std::move(entry));
 }
 
+// ---- Switch ----------------------------------------------------------------------------------------
+
+void WithSwitch::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithSwitch;
+    map.DefAccessors<ISlider>(
+        "switch-img", [](const ISlider& s) { return s.HasImage("switch-img") ? s.GetImageName("switch-img") : std::string(); },
+        [](ISlider& s, const std::string& file) {
+            s.LoadImage("switch-img", file, true);
+            s.repaint();
+        },
+        AttributeValue(std::string()), Image);
+    map.DefReadWrite<C>("switch-sensitivity", &C::mSensitivity, AttributeValue(0.0f));
+    map.DefReadWrite<C>("switch-on-min", &C::mSwitchOnMin, AttributeValue(true));
+    map.DefAccessors<C>(
+        "switch-on-state", [](const C& c) { return c.mOnState; },
+        [](C& c, float state) {
+            c.mOnState = state != 0.0f ? 1.0f : 0.0f;
+            c.mOffState = 1.0f - c.mOnState;
+        },
+        AttributeValue(1.0f));
+    map.DefReadWrite<C>("tooltip-on", &C::mTooltipOn, AttributeValue(std::string()));
+    map.DefReadWrite<C>("tooltip-off", &C::mTooltipOff, AttributeValue(std::string()));
+}
+
+void WithSwitch::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                               SParameterAttribute& parameters)
+{
+    ISlider& slider = *GetSlider();
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    if (const auto* image = Utils::GetAttribute("switch-img", node, style))
+    {
+        const std::string file = ReplaceConstants(Utils::AttributeText(image), shared.stringConstants);
+        if (!slider.LoadImage("switch-img", file, true))
+            throw CException("Can't find switch image " + Utils::AttributeText(image) + " for component " + name,
+                             __FILE__, __LINE__);
+    }
+    const bool onMin = Utils::GetAttribute("switch-on-min", node, style) != nullptr;
+    const bool onMax = Utils::GetAttribute("switch-on-max", node, style) != nullptr;
+    if (onMin && onMax)
+        throw CException("Can't have both switch-on-min & switch-on-max in Switch Slider " + name, __FILE__, __LINE__);
+    if (onMin)
+        mSwitchOnMin = ReadBool(node, style, "switch-on-min", shared, true);
+    else if (onMax)
+        mSwitchOnMin = !ReadBool(node, style, "switch-on-max", shared, false);
+    mOnState = ReadFloat(node, style, "switch-on-state", shared, 1.0f);
+    mOffState = mOnState == 1.0f ? 0.0f : 1.0f;
+    mSensitivity = ReadFloat(node, style, "switch-sensitivity", shared, 0.15f);
+    mSwitchParamIndex = ParamTitleIndex(parameters, "Switch");
+    if (mSwitchParamIndex < 0)
+        throw CException("Can't find switch parameter for component " + name, __FILE__, __LINE__);
+    mTooltipOn = Utils::GetAttributeString("tooltip-on", node, style, mTooltipOn, shared);
+    mTooltipOff = Utils::GetAttributeString("tooltip-off", node, style, mTooltipOff, shared);
+}
+
+void WithSwitch::Toggle(bool on, float anchor)
+{
+    ISlider& slider = *GetSlider();
+    mAnchor = anchor;
+    mOn = on;
+    const uint32_t id = SwitchId();
+    slider.SetValueFromGui(id, slider.MappingOf(id), false, on ? mOnState : mOffState);
+    slider.SetValueDisplayState(mOn ? 1 : 0);
+}
+
+bool WithSwitch::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    const uint32_t switchId = SwitchId();
+    if (paramId == switchId)
+        return false;
+    const float position = slider.IsHorizontal() ? event.position.x : event.position.y;
+    switch (kind)
+    {
+        case kFeatureDown:
+            mAnchor = position;
+            slider.SetEditGesture(switchId, true);
+            return false;
+        case kFeatureUp:
+            if (!event.mouseWasDraggedSinceMouseDown())
+                Toggle(false, mAnchor);
+            slider.SetEditGesture(switchId, false);
+            return false;
+        case kFeatureDrag:
+        {
+            const float pixels = slider.IsHorizontal() ? position - mAnchor : mAnchor - position;
+            const float current = slider.GetNormalizedValue(paramId);
+            const float delta = pixels * slider.ComputeDragSensitivity(event, paramId);
+            const float candidate = std::clamp(slider.ApplyDragDelta(paramId, current, delta).value, 0.0f, 1.0f);
+            const float end = End();
+            if (!mOn)
+            {
+                bool written = false;
+                if (candidate != end || current != end)
+                {
+                    slider.SetValueFromGui(paramId, slider.MappingOf(paramId), false, candidate);
+                    written = true;
+                }
+                else if (std::fabs(delta) > mSensitivity)
+                    Toggle(true, position);
+                if (written && candidate != current)
+                    mAnchor = position;
+            }
+            else if ((mSwitchOnMin ? delta : -delta) > mSensitivity)
+                Toggle(false, position);
+            slider.repaint();
+            return true;
+        }
+        case kFeatureDoubleClick:
+            if (mOn)
+            {
+                mOn = false;
+                slider.SetValueFromGui(switchId, slider.MappingOf(switchId), false, mOffState);
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+void WithSwitch::OnParamChanged(uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    const uint32_t switchId = SwitchId();
+    if (paramId != switchId || switchId == DeclarativeUI::IViewControlled::kNoParam)
+        return;
+    mOn = slider.GetNormalizedValue(switchId) == mOnState;
+    const uint32_t main = slider.GetParamIdToPaint();
+    if (mOn && slider.GetNormalizedValue(main) != End())
+        WriteAsGesture(slider, main, End());
+    slider.SetValueDisplayState(mOn ? 1 : 0);
+    slider.repaint();
+}
+
+void WithSwitch::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries)
+{
+    if (mTooltipOn.empty() && mTooltipOff.empty())
+        return;
+    ISlider& slider = *GetSlider();
+    const uint32_t id = SwitchId();
+    const std::string& text = slider.GetNormalizedValue(id) != 0.0f ? mTooltipOn : mTooltipOff;
+    if (text.empty())
+        return;
+    if (!entries.empty())
+        entries.pop_back();
+    DeclarativeUI::STooltipEntry entry;
+    entry.paramId = id;
+    entry.name = slider.GetParamName(id);
+    entry.valueText = text;
+    entries.push_back(std::move(entry));
+}
+
+void WithSwitch::Paint(juce::Graphics& g)
+{
+    ISlider& slider = *GetSlider();
+    if (!mOn || !slider.HasImage("switch-img"))
+        return;
+    const juce::Image& image = slider.GetImage("switch-img");
+    g.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(), image.getHeight());
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

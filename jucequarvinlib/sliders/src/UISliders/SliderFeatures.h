@@ -271,6 +271,37 @@ public:
     float mMouseDownValue = -1.0f;
 };
 
+// A switch at one end of the travel: pushing beyond the end turns the
+// "Switch" parameter on, pulling back turns it off.
+class WithSwitch : public SliderFeature
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                       SParameterAttribute& parameters);
+    bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    void OnParamChanged(uint32_t paramId);
+    void FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries);
+    void Paint(juce::Graphics& g);
+
+    bool mOn = false;
+    bool mSwitchOnMin = true;
+    float mOnState = 1.0f;
+    float mOffState = 0.0f;
+    std::string mTooltipOn;
+    std::string mTooltipOff;
+    float mSensitivity = 0.0f;
+    int32_t mSwitchParamIndex = -1;
+    float mAnchor = 0.0f;
+
+private:
+    uint32_t SwitchId() const { return GetSlider()->GetParamIdFromIdx(mSwitchParamIndex); }
+    float End() const { return mSwitchOnMin ? 0.0f : 1.0f; }
+    void Toggle(bool on, float anchor);
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithSwitch> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithMagnetism> = true;
 template <>

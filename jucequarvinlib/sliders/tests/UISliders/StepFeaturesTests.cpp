@@ -327,4 +327,41 @@ TEST_F(StepFeatures, ShiftPressEditsTheSecondaryParameterThroughoutTheDrag)
     EXPECT_EQ(Error("type='double'"), "(s) WithSecondaryParam requires a multiple-param with title \"secondary\" ");
 }
 
+TEST_F(StepFeatures, SwitchTurnsOnBeyondTheEndAndOffWhenPulledBack)
+{
+    Param().value = 0.1f;
+    mXml = std::make_unique<XmlFragment>("<slider x='0' y='0' w='40' h='200' param='7' unbounded-drag='0' "
+                                         "type='switch' tooltip-on='on' tooltip-off='off'>"
+                                         "<multiple_params param='8' title='Switch'/></slider>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "w", nullptr, shared));
+    slider->setBounds(0, 0, 40, 200);
+    auto& switched = generator.params[8];
+    slider->mouseDown(MouseAt(*slider, {20, 100}));
+    slider->mouseDrag(MouseAt(*slider, {20, 125}));  // -0.1: the end
+    EXPECT_FLOAT_EQ(Param().value, 0.0f);
+    slider->mouseDrag(MouseAt(*slider, {20, 175}));  // 0.2 beyond the end
+    EXPECT_FLOAT_EQ(switched.value, 1.0f);
+    EXPECT_EQ(slider->GetValueDisplayState(), 1);
+    slider->mouseDrag(MouseAt(*slider, {20, 125}));  // pulled back by 0.2
+    EXPECT_FLOAT_EQ(switched.value, 0.0f);
+    EXPECT_FLOAT_EQ(Param().value, 0.0f);
+    slider->mouseUp(MouseAt(*slider, {20, 125}));
+    EXPECT_EQ(switched.log.front(), "begin");
+    EXPECT_EQ(switched.log.back(), "end");
+    std::vector<DeclarativeUI::STooltipEntry> entries;
+    slider->GetDisplayedParamInfo(entries);
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().valueText, "off");
+
+    // Automation turns it on: the main value goes to the end.
+    Param().value = 0.3f;
+    generator.params[8].views.push_back(slider.get());
+    generator.Change(8, 1.0f);
+    EXPECT_FLOAT_EQ(Param().value, 0.0f);
+    EXPECT_EQ(slider->GetValueDisplayState(), 1);
+    EXPECT_EQ(Error("type='switch' switch-on-min='1' switch-on-max='1'"),
+              "Can't have both switch-on-min & switch-on-max in Switch Slider s");
+    EXPECT_EQ(Error("type='switch'"), "Can't find switch parameter for component s");
+}
+
 }  // namespace
