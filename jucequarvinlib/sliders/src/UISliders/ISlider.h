@@ -130,6 +130,21 @@ public:
                                   float /*value*/)
     {
     }
+    // A value range with its mean (a feedback trace); the base marks the mean.
+    struct SZone
+    {
+        float min = -1.0f;
+        float max = -1.0f;
+        float mean = -1.0f;
+        float minPos = 0.0f;
+        float maxPos = 0.0f;
+        bool operator==(const SZone&) const = default;
+    };
+    virtual void PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, juce::Colour b, uint32_t paramId)
+    {
+        PaintValueMarker(g, a, b, paramId, zone.mean);
+    }
+    virtual void RepaintValueRanges(const float* /*rangeA*/, const float* /*rangeB*/) { repaint(); }
     // A view reads its own attributes after construction.
     virtual void SetSpecificAttributes(const xml_tools::Node* node, const SShared& shared);
     // The composed slider reads its features' attributes here.

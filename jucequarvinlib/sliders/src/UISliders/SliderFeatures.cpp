@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Quarvin::JuceQuarvinLib::Sliders
@@ -1060,6 +1061,238 @@ void WithSwitch::Paint(juce::Graphics& g)
         return;
     const juce::Image& image = slider.GetImage("switch-img");
     g.drawImage(image, 0, 0, slider.getWidth(), slider.getHeight(), 0, 0, image.getWidth(), image.getHeight());
+}
+
+// ---- Feedback --------------------------------------------------------------------------------------
+
+ISlider::SZone AnalyseFeedback(const std::vector<float>& history, std::size_t historySize, uint32_t smoothWindow,
+                               bool reverse)
+{
+    ISlider::SZone zone;
+    const std::size_t count = history.size();
+    if (count == 0)
+        return {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float min = 1.0f;
+    float max = 0.0f;
+    std::size_t minIndex = 0;
+    std::size_t maxIndex = 0;
+    for (std::size_t i = count; i-- > 0;)
+    {
+        if (history[i] < min)
+        {
+            min = history[i];
+            minIndex = i;
+        }
+        if (history[i] > max)
+        {
+            max = history[i];
+            maxIndex = i;
+        }
+    }
+    const auto slots = static_cast<double>(historySize > 0 ? historySize : count);
+    const auto position = [&](std::size_t index) {
+        return static_cast<float>((static_cast<double>(index) + 1.0 + slots - static_cast<double>(count)) / slots);
+    };
+    const std::size_t window = smoothWindow > 0 && count >= smoothWindow ? smoothWindow : count;
+    double sum = 0.0;
+    for (std::size_t i = count - window; i < count; ++i)
+        sum += history[i];
+    zone.min = min;
+    zone.max = max;
+    zone.mean = static_cast<float>(sum / static_cast<double>(window));
+    zone.minPos = position(minIndex);
+    zone.maxPos = position(maxIndex);
+    if (reverse)
+    {
+        zone.min = 1.0f - zone.min;
+        zone.max = 1.0f - zone.max;
+        zone.mean = 1.0f - zone.mean;
+    }
+    return zone;
+}
+
+WithFeedback::FeedbackDataType WithFeedback::ParseDataType(const std::string& text, const std::string& sliderName)
+{
+    if (text == "float")
+        return kFloat;
+    if (text == "byte")
+        return kByte;
+    throw CException(sliderName + ": feedback-data-type unknown: " + text, __FILE__, __LINE__);
+}
+
+void WithFeedback::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithFeedback;
+    map.DefReadWrite<C>("feedback-hide-main-param", &C::mHideMainParam, AttributeValue(false));
+    map.DefReadWrite<C>("feedback-color", &C::mColour, AttributeValue(juce::Colour(0xFFFF0000u)));
+    map.DefReadWrite<C>("feedback-reverse", &C::mReverse, AttributeValue(false));
+    map.DefReadWrite<C>("feedback-history-size", &C::mHistorySize, AttributeValue(uint64_t{0}));
+    map.DefReadWrite<C>("feedback-smooth-window", &C::mSmoothWindow, AttributeValue(uint32_t{0}));
+    map.DefReadWrite<C>("feedback-data-type", &C::mDataType, AttributeValue(int32_t{kFloat}));
+    map.SetParser("feedback-data-type", [](const std::string& text, const std::string& owner) {
+        return AttributeValue(static_cast<int32_t>(ParseDataType(text, owner)));
+    });
+    map.DefReadWrite<C>("feedback-data-offset", &C::mDataOffset, AttributeValue(uint64_t{0}));
+    map.DefReadWrite<C>("feedback-data-size", &C::mDataSize, AttributeValue(uint64_t{0}));
+    map.DefReadWrite<C>("feedback-over-modulation", &C::mOverModulation, AttributeValue(false));
+}
+
+void WithFeedback::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                                 SParameterAttribute& parameters)
+{
+    ISlider& slider = *GetSlider();
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const auto& constants = shared.numericConstants;
+    mColour = ReadColour(node, style, "feedback-color", mColour);
+    mOverModulation = ReadBool(node, style, "feedback-over-modulation", shared, mOverModulation);
+    mReverse = ReadBool(node, style, "feedback-reverse", shared, mReverse);
+    mHideMainParam = ReadBool(node, style, "feedback-hide-main-param", shared, mHideMainParam);
+    mFeedbackIndex = ParamTitleIndex(parameters, "feedback");
+    mAssignedIndex = ParamTitleIndex(parameters, "assigned");
+    mSmoothWindow = GetBoundedAttribute<uint32_t>("feedback-smooth-window", node, style, mSmoothWindow, constants,
+                                                  std::numeric_limits<uint32_t>::max());
+    mDataType = ParseDataType(Utils::GetAttributeString("feedback-data-type", node, style, "float", shared), name);
+    mDataOffset = GetBoundedAttribute<uint64_t>("feedback-data-offset", node, style, mDataOffset, constants,
+                                                std::numeric_limits<uint64_t>::max());
+    mCurrentDataOffset = mDataOffset;
+    mDataSize = GetBoundedAttribute<uint64_t>("feedback-data-size", node, style, mDataSize, constants,
+                                              std::numeric_limits<uint64_t>::max());
+    if (mDataType == kFloat && mDataSize % 4 != 0)
+        throw CException(name + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                             std::to_string(mDataSize) + " bytes.",
+                         __FILE__, __LINE__);
+    mHistorySize = GetBoundedAttribute<uint64_t>("feedback-history-size", node, style, mHistorySize, constants,
+                                                 std::numeric_limits<uint64_t>::max());
+    if (mFeedbackIndex >= 0)
+    {
+        auto* controller = slider.GetParameterController(slider.GetParamIdFromIdx(mFeedbackIndex));
+        if (controller->IsDataParameter())
+        {
+            const uint64_t size = controller->GetDataSize();
+            // Compared without adding: an offset near the top of the range must not wrap.
+            if (mCurrentDataOffset > size || size - mCurrentDataOffset < mDataSize)
+                throw CException(name + ": bad data size. Param has size " + std::to_string(size) +
+                                     ", feedback-data-offset is " + std::to_string(mCurrentDataOffset) +
+                                     ", feedback-data-size is " + std::to_string(mDataSize) + "(total: " +
+                                     std::to_string(mCurrentDataOffset + mDataSize) + ").",
+                                 __FILE__, __LINE__);
+            if (mHistorySize == 0)
+                mHistorySize = size - mCurrentDataOffset;
+            if (mDataSize == 0)
+                mDataSize = size - mCurrentDataOffset;
+        }
+    }
+    mStats = {};
+    slider.RegisterSlot<void(int)>("ShowHideFeedback", e_void_int, [this](int show) { ShowHide(show > 0); });
+}
+
+std::vector<float> WithFeedback::WindowSamples() const
+{
+    auto& slider = const_cast<ISlider&>(*GetSlider());
+    const auto bytes = slider.GetParameterController(slider.GetParamIdFromIdx(mFeedbackIndex))->GetValueData();
+    std::size_t begin = static_cast<std::size_t>(mCurrentDataOffset);
+    std::size_t length = static_cast<std::size_t>(mDataSize);
+    if (mCurrentDataOffset > bytes.size() || bytes.size() - begin < length)
+    {
+        begin = 0;
+        length = bytes.size();
+    }
+    std::vector<float> samples;
+    if (mDataType == kByte)
+        for (std::size_t i = 0; i < length; ++i)
+            samples.push_back(static_cast<float>(bytes[begin + i]) / 255.0f);
+    else
+        for (std::size_t i = 0; i + 4 <= length; i += 4)
+        {
+            float sample = 0.0f;
+            std::memcpy(&sample, bytes.data() + begin + i, sizeof(sample));
+            samples.push_back(sample);
+        }
+    return samples;
+}
+
+void WithFeedback::OnParamChanged(uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (mFeedbackIndex >= 0 && paramId == slider.GetParamIdFromIdx(mFeedbackIndex))
+    {
+        if (mHistorySize == 0)
+        {
+            float value = slider.GetNormalizedValue(paramId);
+            if (mReverse)
+                value = 1.0f - value;
+            if (value != mStats.mean)
+            {
+                slider.RepaintValue(mStats.mean, value);
+                mStats.mean = value;
+            }
+        }
+        else if (mVisible)
+        {
+            const auto samples = WindowSamples();
+            const std::size_t keep = static_cast<std::size_t>(std::min<uint64_t>(mHistorySize, samples.size()));
+            const std::size_t room = static_cast<std::size_t>(mHistorySize) - keep;
+            if (mHistory.size() > room)
+                mHistory.erase(mHistory.begin(), mHistory.begin() + static_cast<std::ptrdiff_t>(mHistory.size() - room));
+            mHistory.insert(mHistory.end(), samples.end() - static_cast<std::ptrdiff_t>(keep), samples.end());
+            const auto stats = AnalyseFeedback(mHistory, static_cast<std::size_t>(mHistorySize), mSmoothWindow, mReverse);
+            if (!(stats == mStats))
+            {
+                const float before[2] = {mStats.min, mStats.max};
+                const float after[2] = {stats.min, stats.max};
+                mStats = stats;
+                slider.RepaintValueRanges(before, after);
+            }
+        }
+    }
+    if (mAssignedIndex >= 0 && paramId == slider.GetParamIdFromIdx(mAssignedIndex))
+        ShowHide(slider.GetNormalizedValue(paramId) > 0.5f);
+}
+
+void WithFeedback::ShowHide(bool show)
+{
+    ISlider& slider = *GetSlider();
+    if (show != mVisible)
+    {
+        mVisible = show;
+        if (!show && mHistorySize > 0)
+        {
+            mHistory.clear();
+            mStats = {};
+        }
+        if (mHideMainParam)
+            slider.SetValueDisplayState(show ? 2 : 0);
+    }
+    slider.repaint();
+}
+
+void WithFeedback::Paint(juce::Graphics& g)
+{
+    if (mFeedbackIndex < 0 || !mVisible)
+        return;
+    ISlider& slider = *GetSlider();
+    const uint32_t id = slider.GetParamIdFromIdx(mFeedbackIndex);
+    const juce::Colour none(DeclarativeUI::kColourNotSet);
+    if (!slider.isEnabled())
+    {
+        slider.PaintValueMarker(g, mColour, none, id, slider.GetNormalizedValue(slider.GetParamIdToPaint()));
+        return;
+    }
+    if (mHistorySize > 0)
+    {
+        if (mStats.mean != -1.0f)
+        {
+            slider.PaintZone(g, mStats, mColour, none, id);
+            return;
+        }
+        const auto samples = WindowSamples();
+        if (samples.empty())
+            return;
+        slider.PaintValueMarker(g, mColour, none, id, mReverse ? 1.0f - samples.back() : samples.back());
+        return;
+    }
+    const float value = slider.GetNormalizedValue(id);
+    slider.PaintValueMarker(g, mColour, none, id, mReverse ? 1.0f - value : value);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

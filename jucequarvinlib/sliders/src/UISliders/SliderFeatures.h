@@ -300,6 +300,52 @@ private:
     void Toggle(bool on, float anchor);
 };
 
+// The range of a feedback history: extremes with their positions in a window
+// of historySize slots (newest at 1) and the mean of the newest smoothWindow
+// samples (all when 0); mirrored values when reversed.
+ISlider::SZone AnalyseFeedback(const std::vector<float>& history, std::size_t historySize, uint32_t smoothWindow,
+                               bool reverse);
+
+// A value reported by the "feedback" parameter: a marker, or for a data
+// parameter a rolling history of samples drawn as a range.
+class WithFeedback : public SliderFeature
+{
+public:
+    enum FeedbackDataType : int32_t
+    {
+        kFloat = 0,
+        kByte = 1,
+    };
+    static FeedbackDataType ParseDataType(const std::string& text, const std::string& sliderName);
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+    void Paint(juce::Graphics& g);
+    void ShowHide(bool show);
+
+    bool mReverse = false;
+    bool mHideMainParam = false;
+    uint32_t mSmoothWindow = 0;
+    bool mOverModulation = false;
+    int32_t mDataType = kFloat;
+    uint64_t mDataOffset = 0;
+    uint64_t mCurrentDataOffset = 0;
+    uint64_t mDataSize = 0;
+    uint64_t mHistorySize = 0;
+    juce::Colour mColour{0xFFFF0000u};
+    bool mVisible = true;
+    int32_t mFeedbackIndex = -1;
+    int32_t mAssignedIndex = -1;
+    ISlider::SZone mStats;
+    std::vector<float> mHistory;
+
+private:
+    std::vector<float> WindowSamples() const;
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithFeedback> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithSwitch> = true;
 template <>

@@ -364,4 +364,68 @@ TEST_F(StepFeatures, SwitchTurnsOnBeyondTheEndAndOffWhenPulledBack)
     EXPECT_EQ(Error("type='switch'"), "Can't find switch parameter for component s");
 }
 
+TEST(FeedbackAnalysis, ExtremesPositionsAndMean)
+{
+    const auto one = AnalyseFeedback({0.3f}, 4, 0, false);
+    EXPECT_FLOAT_EQ(one.min, 0.3f);
+    EXPECT_FLOAT_EQ(one.max, 0.3f);
+    EXPECT_FLOAT_EQ(one.mean, 0.3f);
+    EXPECT_FLOAT_EQ(one.minPos, 1.0f);  // the newest slot
+    const auto four = AnalyseFeedback({0.1f, 0.9f, 0.5f, 0.1f}, 4, 2, false);
+    EXPECT_FLOAT_EQ(four.min, 0.1f);
+    EXPECT_FLOAT_EQ(four.minPos, 1.0f);  // equal extremes: the newest wins
+    EXPECT_FLOAT_EQ(four.maxPos, 0.5f);
+    EXPECT_FLOAT_EQ(four.mean, 0.3f);  // the newest two
+    const auto reversed = AnalyseFeedback({0.1f, 0.2f}, 2, 0, true);
+    EXPECT_FLOAT_EQ(reversed.min, 0.9f);
+    EXPECT_FLOAT_EQ(reversed.mean, 0.85f);
+    EXPECT_FLOAT_EQ(reversed.minPos, 0.5f);
+    const auto empty = AnalyseFeedback({}, 4, 0, false);
+    EXPECT_FLOAT_EQ(empty.mean, 0.0f);
+}
+
+TEST_F(StepFeatures, FeedbackHistoryFromADataParameter)
+{
+    auto& data = generator.params[9];
+    data.isData = true;
+    const auto build = [this](const std::string& more) {
+        mXml = std::make_unique<XmlFragment>("<softbar x='0' y='0' w='20' h='100' param='7' type='feedback' " + more +
+                                             "><multiple_params param='9' title='feedback'/></softbar>");
+        std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "f", nullptr, shared));
+        slider->setBounds(0, 0, 20, 100);
+        return slider;
+    };
+    auto slider = build("");
+    auto& feedback = dynamic_cast<WithFeedback&>(*slider);
+    EXPECT_EQ(feedback.mHistorySize, 8u);  // the whole 8-byte block: 2 floats each time
+    const float block[2] = {0.2f, 0.6f};
+    data.data.assign(reinterpret_cast<const uint8_t*>(block), reinterpret_cast<const uint8_t*>(block) + 8);
+    generator.params[9].views.push_back(slider.get());
+    generator.Change(9, 0.0f);
+    EXPECT_FLOAT_EQ(feedback.mStats.min, 0.2f);
+    EXPECT_FLOAT_EQ(feedback.mStats.max, 0.6f);
+    EXPECT_FLOAT_EQ(feedback.mStats.mean, 0.4f);
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("ShowHideFeedback", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(0);
+    EXPECT_TRUE(feedback.mHistory.empty());
+    EXPECT_FLOAT_EQ(feedback.mStats.mean, -1.0f);
+
+    EXPECT_EQ(Error("type='feedback' feedback-data-type='int'"), "s: feedback-data-type unknown: int");
+    EXPECT_EQ(Error("type='feedback' feedback-data-size='6'"),
+              "s: feedback-data-size must be a multiple of 4 for float data-type. Got 6 bytes.");
+    try
+    {
+        build("feedback-data-offset='4' feedback-data-size='8'");
+        FAIL() << "no error";
+    }
+    catch (const Quarvin::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("f: bad data size. Param has size 8, feedback-data-offset is 4, "
+                                                  "feedback-data-size is 8(total: 12).",
+                                                  0),
+                  0u);
+    }
+}
+
 }  // namespace
