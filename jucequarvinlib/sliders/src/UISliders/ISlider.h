@@ -195,6 +195,8 @@ public:
     float MouseDrag(const juce::MouseEvent& event, uint32_t paramId, bool apply, bool restart, float value,
                     float sensitivity);
     float ComputeDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+    // Begins the edit on a parameter and anchors a drag at a value.
+    void StartDrag(const juce::MouseEvent& event, uint32_t paramId, float value);
 
     // JUCE and smart component ----------------------------------------------------
     void mouseMove(const juce::MouseEvent& event) override;
@@ -237,7 +239,6 @@ protected:
         bool mFadeIn = false;
     };
 
-    void StartDrag(const juce::MouseEvent& event, uint32_t paramId, float value);
     void MoveInParent(float value);
     float AxisLocal(const juce::MouseEvent& event) const;
     float AxisScreen(const juce::MouseEvent& event) const;

@@ -1295,4 +1295,222 @@ void WithFeedback::Paint(juce::Graphics& g)
     slider.PaintValueMarker(g, mColour, none, id, mReverse ? 1.0f - value : value);
 }
 
+// ---- Highlighted region ------------------------------------------------------------------------------
+
+std::pair<float, float> ReadRegion(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 8)
+        return {-1.0f, -1.0f};
+    float min = 0.0f;
+    float max = 0.0f;
+    std::memcpy(&min, bytes.data(), sizeof(min));
+    std::memcpy(&max, bytes.data() + 4, sizeof(max));
+    if (!std::isfinite(min) || !std::isfinite(max))
+        return {-1.0f, -1.0f};
+    return {min, max};
+}
+
+std::pair<float, float> DefaultRegion(float value)
+{
+    if (value + 0.25f >= 1.0f)
+        return value > 0.95f ? std::pair{0.95f, 1.0f} : std::pair{value, 1.0f};
+    return {value, value + 0.25f};
+}
+
+std::pair<float, float> MoveRegionEdge(std::pair<float, float> region, bool minEdge, float t)
+{
+    if (!minEdge)
+    {
+        region.second = t;
+        if (region.first > t - 0.05f)
+        {
+            region.first = std::max(t - 0.05f, 0.0f);
+            if (region.first == 0.0f)
+                region = {0.0f, std::max(t, 0.05f)};
+        }
+        return region;
+    }
+    region.first = t;
+    if (t > region.second - 0.05f)
+    {
+        region.second = std::min(t + 0.05f, 1.0f);
+        if (region.second == 1.0f)
+            region = {std::min(t, 0.95f), 1.0f};
+    }
+    return region;
+}
+
+void WithHighlightedRegion::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithHighlightedRegion;
+    map.DefReadWrite<C>("highlight-color", &C::mHighlightColour, AttributeValue(juce::Colour(0xFFFFFF00u)));
+    map.DefReadWrite<C>("highlight-edit-range", &C::mEditRange, AttributeValue(true));
+}
+
+void WithHighlightedRegion::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                                          SParameterAttribute& parameters)
+{
+    ISlider& slider = *GetSlider();
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mHighlightColour = ReadColour(node, style, "highlight-color", mHighlightColour);
+    mEditRange = ReadBool(node, style, "highlight-edit-range", shared, true);
+    mRegionIndex = ParamTitleIndex(parameters, "highlighted-region");
+    if (mRegionIndex < 0)
+        throw CException("WithHighlightedRegion: Can't find highlighted-region parameter for component " + name,
+                         __FILE__, __LINE__);
+    auto* region = slider.GetParameterController(slider.GetParamIdFromIdx(mRegionIndex));
+    if (!region->IsDataParameter() || region->GetValueData().size() != 8)
+        throw CException("WithHighlightedRegion: highlighted-region parameter must be a data of size 8. "
+                         "(min value & max value)" +
+                             name,
+                         __FILE__, __LINE__);
+    mOnIndex = ParamTitleIndex(parameters, "highlight-on");
+    mEditIndex = ParamTitleIndex(parameters, "highlight-edit");
+    mHoverIndex = ParamTitleIndex(parameters, "highlight-hover");
+    mHasHighlightSignal = std::make_unique<boost::signals2::signal<void(int)>>();
+    slider.RegisterSignal("HasHighlight", e_void_int, mHasHighlightSignal.get());
+    slider.RegisterSlot<void()>("RemoveHighlight", e_void_void, [this] { RemoveHighlight(); });
+    std::tie(mRegionMin, mRegionMax) = ReadRegion(region->GetValueData());
+}
+
+float WithHighlightedRegion::ValueAt(int32_t index)
+{
+    return GetSlider()->GetNormalizedValue(GetSlider()->GetParamIdFromIdx(index));
+}
+
+bool WithHighlightedRegion::IsHovered()
+{
+    return mHoverIndex >= 0 && ValueAt(mHoverIndex) != 0.0f;
+}
+
+bool WithHighlightedRegion::IsEditable()
+{
+    const bool on = mOnIndex < 0 || ValueAt(mOnIndex) > 0.5f || (mHoverIndex >= 0 && ValueAt(mHoverIndex) > 0.5f);
+    return on && mEditIndex >= 0 && ValueAt(mEditIndex) > 0.5f;
+}
+
+bool WithHighlightedRegion::IsShown()
+{
+    return mOnIndex < 0 || ValueAt(mOnIndex) > 0.5f || (mHoverIndex >= 0 && ValueAt(mHoverIndex) > 0.5f);
+}
+
+uint32_t WithHighlightedRegion::GetHighlightParamId()
+{
+    return GetSlider()->GetParamIdFromIdx(mRegionIndex);
+}
+
+void WithHighlightedRegion::WriteRegion(std::pair<float, float> region)
+{
+    ISlider& slider = *GetSlider();
+    std::tie(mRegionMin, mRegionMax) = region;
+    uint8_t bytes[8];
+    std::memcpy(bytes, &region.first, 4);
+    std::memcpy(bytes + 4, &region.second, 4);
+    slider.SetValueData(GetHighlightParamId(), bytes, sizeof(bytes), true);
+    slider.repaint();
+}
+
+void WithHighlightedRegion::AddHighlight()
+{
+    if (HasRegion())
+        return;
+    const auto region = DefaultRegion(GetSlider()->GetNormalizedValue(GetSlider()->GetParamIdToPaint()));
+    if (region != std::pair{mRegionMin, mRegionMax})
+        WriteRegion(region);
+}
+
+void WithHighlightedRegion::RemoveHighlight()
+{
+    if (HasRegion())
+        WriteRegion({-1.0f, -1.0f});
+}
+
+void WithHighlightedRegion::SendHasHighlight(bool has)
+{
+    if (has == mHasHighlight)
+        return;
+    mHasHighlight = has;
+    if (mHasHighlightSignal)
+        (*mHasHighlightSignal)(has ? 1 : 0);
+}
+
+void WithHighlightedRegion::OnParamChanged(uint32_t paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (paramId == DeclarativeUI::IViewControlled::kNoParam)
+        return;
+    const uint32_t regionId = GetHighlightParamId();
+    if (paramId == regionId)
+    {
+        const auto region = ReadRegion(slider.GetParameterController(regionId)->GetValueData());
+        if (region != std::pair{mRegionMin, mRegionMax})
+        {
+            std::tie(mRegionMin, mRegionMax) = region;
+            slider.repaint();
+        }
+    }
+    else if ((mOnIndex >= 0 && paramId == slider.GetParamIdFromIdx(mOnIndex)) ||
+             (mHoverIndex >= 0 && paramId == slider.GetParamIdFromIdx(mHoverIndex)) ||
+             (mEditIndex >= 0 && paramId == slider.GetParamIdFromIdx(mEditIndex)))
+        slider.repaint();
+    else
+        return;
+    if (!IsHovered() && !IsEditable())
+    {
+        if (mHasHighlight)
+            SendHasHighlight(false);
+        return;
+    }
+    SendHasHighlight(ReadRegion(slider.GetParameterController(regionId)->GetValueData()) !=
+                     std::pair{-1.0f, -1.0f});
+}
+
+void WithHighlightedRegion::Paint(juce::Graphics& g)
+{
+    if (!HasRegion() || !IsShown())
+        return;
+    const bool flags[2] = {IsEditable(), IsHovered()};
+    GetSlider()->PaintValueRegion(g, mHighlightColour, juce::Colours::transparentWhite, flags, mRegionMin, mRegionMax);
+}
+
+bool WithHighlightedRegion::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    ISlider& slider = *GetSlider();
+    if (!mEditRange || paramId != slider.GetParamIdToPaint() || !HasRegion() || !IsEditable())
+        return false;
+    const uint32_t regionId = GetHighlightParamId();
+    const bool minEdge = (event.mods.getRawFlags() & 0x23) != 0;
+    switch (kind)
+    {
+        case kFeatureDown:
+            slider.StartDrag(event, regionId, minEdge ? mRegionMin : mRegionMax);
+            mDragMinEdge = minEdge;
+            return true;
+        case kFeatureDrag:
+        case kFeatureWheelDrag:
+        {
+            const float t = slider.MouseDrag(event, regionId, false, minEdge != mDragMinEdge,
+                                             minEdge ? mRegionMin : mRegionMax, 0.004f);
+            mDragMinEdge = minEdge;
+            const auto region = MoveRegionEdge({mRegionMin, mRegionMax}, minEdge, t);
+            if (region != std::pair{mRegionMin, mRegionMax})
+                WriteRegion(region);
+            return true;
+        }
+        case kFeatureDoubleClick:
+        {
+            const auto region = DefaultRegion(slider.GetNormalizedValue(slider.GetParamIdToPaint()));
+            if (region != std::pair{mRegionMin, mRegionMax})
+                WriteRegion(region);
+            return true;
+        }
+        case kFeatureUp:
+        case kFeatureMove:
+            paramId = regionId;
+            return false;
+        default:
+            return false;
+    }
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Sliders

@@ -15,6 +15,9 @@
 #include "UISliders/MagnetZones.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib::Sliders
@@ -344,6 +347,66 @@ private:
     std::vector<float> WindowSamples() const;
 };
 
+// The region stored in 8 bytes (minimum, maximum); (-1, -1) for none, and
+// for data that is too short or not finite (it comes from presets and state).
+std::pair<float, float> ReadRegion(const std::vector<uint8_t>& bytes);
+// The region a new highlight gets at a value.
+std::pair<float, float> DefaultRegion(float value);
+// An edge dragged to t, the other edge kept at least 0.05 away.
+std::pair<float, float> MoveRegionEdge(std::pair<float, float> region, bool minEdge, float t);
+
+// The interface of a slider whose highlighted region other widgets reach.
+class Highlightable
+{
+public:
+    virtual ~Highlightable() = default;
+    virtual uint32_t GetHighlightParamId() = 0;
+    virtual void AddHighlight() = 0;
+    virtual void RemoveHighlight() = 0;
+};
+
+// A highlighted range of values stored in an 8-byte data parameter, created,
+// edited by its edges and removed with the mouse or from other widgets.
+class WithHighlightedRegion : public SliderFeature, public Highlightable
+{
+public:
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+    void Paint(juce::Graphics& g);
+    bool HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+
+    uint32_t GetHighlightParamId() override;
+    void AddHighlight() override;
+    void RemoveHighlight() override;
+
+    bool IsEditable();
+    bool IsShown();
+    bool IsHovered();
+
+    juce::Colour mHighlightColour{0xFFFFFF00u};
+    bool mEditRange = true;
+    int32_t mRegionIndex = -1;
+    int32_t mOnIndex = -1;
+    int32_t mEditIndex = -1;
+    int32_t mHoverIndex = -1;
+    float mRegionMin = -1.0f;
+    float mRegionMax = -1.0f;
+    bool mDragMinEdge = false;
+    bool mHasHighlight = false;
+
+private:
+    bool HasRegion() const { return !(mRegionMin == -1.0f && mRegionMax == -1.0f); }
+    float ValueAt(int32_t index);
+    void WriteRegion(std::pair<float, float> region);
+    void SendHasHighlight(bool has);
+    // Sent as an int (1 or 0): the signal kinds have no bool.
+    std::unique_ptr<boost::signals2::signal<void(int)>> mHasHighlightSignal;
+};
+
+template <>
+inline constexpr bool kFeatureBuilt<WithHighlightedRegion> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithFeedback> = true;
 template <>

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -426,6 +427,60 @@ TEST_F(StepFeatures, FeedbackHistoryFromADataParameter)
                                                   0),
                   0u);
     }
+}
+
+std::vector<uint8_t> RegionBytes(float min, float max)
+{
+    std::vector<uint8_t> bytes(8);
+    std::memcpy(bytes.data(), &min, 4);
+    std::memcpy(bytes.data() + 4, &max, 4);
+    return bytes;
+}
+
+TEST(HighlightedRegion, RegionRules)
+{
+    using Region = std::pair<float, float>;
+    EXPECT_EQ(ReadRegion(RegionBytes(0.2f, 0.4f)), Region(0.2f, 0.4f));
+    EXPECT_EQ(ReadRegion({1, 2, 3}), Region(-1.0f, -1.0f));  // too short
+    EXPECT_EQ(ReadRegion(RegionBytes(NAN, 0.4f)), Region(-1.0f, -1.0f));
+    EXPECT_EQ(DefaultRegion(0.3f), Region(0.3f, 0.55f));
+    EXPECT_EQ(DefaultRegion(0.9f), Region(0.9f, 1.0f));
+    EXPECT_EQ(DefaultRegion(0.97f), Region(0.95f, 1.0f));
+    const auto down = MoveRegionEdge({0.4f, 0.6f}, false, 0.42f);
+    EXPECT_NEAR(down.first, 0.37f, 1e-6f);
+    EXPECT_FLOAT_EQ(down.second, 0.42f);
+    EXPECT_EQ(MoveRegionEdge({0.4f, 0.6f}, false, 0.03f), Region(0.0f, 0.05f));
+    EXPECT_EQ(MoveRegionEdge({0.4f, 0.6f}, true, 0.97f), Region(0.95f, 1.0f));
+}
+
+TEST_F(StepFeatures, HighlightedRegionEdgeFollowsTheDrag)
+{
+    auto& region = generator.params[9];
+    region.isData = true;
+    region.data = RegionBytes(0.4f, 0.6f);
+    generator.params[10].value = 1.0f;  // editing allowed
+    mXml = std::make_unique<XmlFragment>(
+        "<softbar x='0' y='0' w='20' h='250' param='7' type='highlight'>"
+        "<multiple_params param='9' title='highlighted-region'/><multiple_params param='10' title='highlight-edit'/>"
+        "</softbar>");
+    std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "h", nullptr, shared));
+    slider->setBounds(0, 0, 20, 250);
+    slider->mouseDown(MouseAt(*slider, {10, 100}));
+    slider->mouseDrag(MouseAt(*slider, {10, 145}));  // 45 px down: the maximum edge to 0.42
+    slider->mouseUp(MouseAt(*slider, {10, 145}));
+    const auto moved = ReadRegion(region.data);
+    EXPECT_NEAR(moved.first, 0.37f, 1e-5f);
+    EXPECT_NEAR(moved.second, 0.42f, 1e-5f);
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);  // the slider's own value stays
+    EXPECT_EQ(region.log.front(), "begin");
+    EXPECT_EQ(region.log.back(), "end");
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(slider->GetSlot("RemoveHighlight", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    EXPECT_EQ(ReadRegion(region.data), std::make_pair(-1.0f, -1.0f));
+    region.data = {1, 2};
+    EXPECT_EQ(Error("type='highlight'"),
+              "WithHighlightedRegion: Can't find highlighted-region parameter for component s");
 }
 
 }  // namespace
