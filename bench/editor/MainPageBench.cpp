@@ -8,6 +8,7 @@
 #include "GUI/JucedViewComp.h"
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
+#include "UISliders/RegisterUISliders.h"
 
 #include "Resources.h"
 
@@ -78,6 +79,7 @@ void RepaintMainPage(benchmark::State& state)
     // The page's actions node uses the action elements.
     Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
     Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
+    Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
     // The plug-in's root: the page connects to its signals.
     Quarvin::WrapperLib::JucedViewComp root;
     Builder builder(&root);

@@ -230,6 +230,44 @@ TEST_F(Editor, DragOnAPartKnobReachesTheHost)
     EXPECT_EQ(gestures.ended, 1);
 }
 
+// The eighth macro of the demo page is a composed knob.
+TEST_F(Editor, DragOnTheComposedKnobIsOneHostGesture)
+{
+    int macro = FindParameter(*instance, "Macro 8");
+    if (macro < 0)
+        macro = FindParameter(*instance, "Macro8");
+    ASSERT_GE(macro, 0);
+    auto& parameter = *instance->getParameters()[macro];
+    parameter.setValueNotifyingHost(0.1f);
+    GestureRecorder gestures;
+    parameter.addListener(&gestures);
+    Open();
+    const juce::Point<int> centre{670 + 28, 250 + 28};
+    const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 10; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    parameter.removeListener(&gestures);
+    // 100 pixels at 0.004 per pixel.
+    EXPECT_NEAR(parameter.getValue(), 0.5f, 0.06f);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
+    // Macros are not resetable: a double-click leaves the value alone.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(400);
+    EXPECT_NEAR(parameter.getValue(), 0.5f, 0.06f);
+}
+
 TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
 {
     Open();

@@ -13,6 +13,10 @@ namespace Quarvin::JuceQuarvinLib
 {
 class MidiAssignable;
 }
+namespace Quarvin::MappingTools
+{
+class PotardMappingVariant;
+}
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -82,6 +86,9 @@ public:
     virtual bool IsReadOnly() const { return false; }
     // Whether the controller is bound to a parameter.
     virtual bool IsValid() const { return true; }
+    // The value mapping of the parameter (range, curve, display precision);
+    // null when the controller has none.
+    virtual const MappingTools::PotardMappingVariant* GetMapping() const { return nullptr; }
     // The overlay of the binding, which the controller keeps informed.
     virtual void SetMidiOverlay(MidiAssignable* /*overlay*/) {}
 };

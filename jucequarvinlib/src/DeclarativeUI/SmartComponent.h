@@ -210,6 +210,7 @@ public:
     void SetForcedHover(bool on) { mForcedHover = on; }
     // Every point of the bounds counts as a hit, whatever the image's alpha.
     void SetIgnoreAlphaInHitTest(bool ignore) { mIgnoreAlphaInHitTest = ignore; }
+    bool IsAlphaIgnoredInHitTest() const { return mIgnoreAlphaInHitTest; }
     void SetClickOnMouseDown(bool on) { mClickOnMouseDown = on; }
     juce::Colour GetDisableColour() const { return mDisableColour; }
     void SetDisableColour(juce::Colour colour) { mDisableColour = colour; }

@@ -2,6 +2,7 @@
 
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
+#include "UISliders/RegisterUISliders.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
@@ -33,6 +34,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
 {
     JuceQuarvinLib::Actions::RegisterUIActions();
     JuceQuarvinLib::Controls::RegisterUIControls();
+    JuceQuarvinLib::Sliders::RegisterUISliders();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -1,0 +1,20 @@
+// The composed sliders of the sliding knob view, one per feature tag.
+#include "UISliders/KnobVariants.h"
+#include "UISliders/SliderComposer.h"
+
+namespace Quarvin::JuceQuarvinLib::Sliders
+{
+
+// Knobs order the centre redirection with the feature hooks.
+template <>
+struct ViewTraits<SlidingKnob>
+{
+    static constexpr bool kKnobRule = true;
+    static constexpr bool kTextRule = false;
+};
+
+#define SOLVANE_COMPOSED_VIEW SlidingKnob
+SOLVANE_DEFINE_COMPOSED_FACTORY(SlidingKnob)
+#undef SOLVANE_COMPOSED_VIEW
+
+}  // namespace Quarvin::JuceQuarvinLib::Sliders
