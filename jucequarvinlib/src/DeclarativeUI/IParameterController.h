@@ -86,9 +86,6 @@ public:
     virtual bool IsReadOnly() const { return false; }
     // Whether the controller is bound to a parameter.
     virtual bool IsValid() const { return true; }
-    // The value mapping of the parameter (range, curve, display precision);
-    // null when the controller has none.
-    virtual const MappingTools::PotardMappingVariant* GetMapping() const { return nullptr; }
     // The overlay of the binding, which the controller keeps informed.
     virtual void SetMidiOverlay(MidiAssignable* /*overlay*/) {}
 };

@@ -74,10 +74,6 @@ public:
     bool IsResetable() const override;
     bool IsReadOnly() const override { return mDescriptor && (mDescriptor->mVstFlags & kVstIsReadOnly) != 0; }
     void SetMidiOverlay(JuceQuarvinLib::MidiAssignable* overlay) override;
-    const MappingTools::PotardMappingVariant* GetMapping() const override
-    {
-        return mDescriptor ? &mDescriptor->mMapping : nullptr;
-    }
 
 private:
     // Follows the MIDI-learn state of the plug-in for the binding's overlay.

@@ -117,8 +117,7 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
     : SmartComponent(name), IViewControlled(generator, paramIds, this), ISliderAttribute(record)
 {
     if (!mHasOwnMapping)
-        if (const auto* mapping = GetParameterController(kNoParam)->GetMapping())
-            mMapping = *mapping;
+        mMapping = GetParameterController(kNoParam)->GetMapping();
     mGuiOldValueNormalized = GetNormalizedValue(kNoParam);
     mFineRemainder = FineTuneRemainder(mMapping, DisplayValue(mMapping, mGuiOldValueNormalized));
     ISlider::UpdateViewFromModel(GetParameterController(kNoParam)->GetParamId());
@@ -225,8 +224,7 @@ const MappingTools::PotardMappingVariant& ISlider::MappingOf(uint32_t paramId)
 {
     if (mHasOwnMapping)
         return mMapping;
-    const auto* mapping = GetParameterController(paramId)->GetMapping();
-    return mapping ? *mapping : mMapping;
+    return GetParameterController(paramId)->GetMapping();
 }
 
 void ISlider::SetEditGesture(uint32_t paramId, bool begin)
@@ -278,10 +276,9 @@ void ISlider::OnParamIdChanged(int32_t index, uint32_t paramId)
 
 void ISlider::OnParameterValueChanged(std::size_t index, uint32_t paramId)
 {
-    if (index != mParamIdxToPaint)
+    if (index != mParamIdxToPaint || mHasOwnMapping)
         return;
-    if (const auto* mapping = GetParameterController(paramId)->GetMapping())
-        mMapping = *mapping;
+    mMapping = GetParameterController(paramId)->GetMapping();
 }
 
 void ISlider::SetParamIdxToPaint(std::size_t index)
@@ -324,8 +321,8 @@ std::string ISlider::GetParamValueText(uint32_t paramId)
     }
     const auto& mapping = MappingOf(paramId);
     const float display = DisplayValue(mapping, controller->GetValue());
-    const MappingTools::PotardMappingVariant* precision = controller->GetMapping();
-    if (mHasOwnPrecision || !precision)
+    const MappingTools::PotardMappingVariant* precision = &controller->GetMapping();
+    if (mHasOwnPrecision)
         precision = &mMapping;
     const float remainder = FineTuneRemainder(*precision, display);
     return UIBuilderUtils::FloatToString(remainder != 0.0f ? precision->mPrecisionFinetune : precision->mPrecision,

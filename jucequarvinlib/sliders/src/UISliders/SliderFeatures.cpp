@@ -414,9 +414,8 @@ void WithDiscretization::SetAttributes(xml_tools::Node* node, const std::string&
 SDragDelta WithDiscretization::ApplyDragDelta(uint32_t, float value, float delta)
 {
     ISlider& slider = *GetSlider();
-    static const MappingTools::PotardMappingVariant kPlain;
-    const auto* mapping = slider.GetParameterController(slider.GetParamIdToPaint())->GetMapping();
-    return DiscretizedDrag(mapping ? *mapping : kPlain, mNbSteps, value, delta);
+    const auto& mapping = slider.GetParameterController(slider.GetParamIdToPaint())->GetMapping();
+    return DiscretizedDrag(mapping, mNbSteps, value, delta);
 }
 
 void WithMappedSensitivity::AddAttributesToMap(AttributesMap& map)
