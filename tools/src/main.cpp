@@ -169,8 +169,13 @@ int Screenshot(const juce::File& bundle, const ScreenshotOptions& options)
         }
         if (options.width > 0)
             window->setSize(options.width, options.height);
-        // Long enough for the first paint and the interface's timers.
+        // Long enough for the interface's timers; then whatever is still
+        // waiting to be painted is painted now, so a loaded machine that
+        // has not reached the first paint yet gives the same picture.
         Quarvin::Tools::PumpMessages(1500);
+        if (auto* peer = window->getPeer())
+            peer->performAnyPendingRepaintsNow();
+        Quarvin::Tools::PumpMessages(50);
         if (options.gui.isNotEmpty())
             built = ReadGuiReport(report.getFile(), error);
         juce::String writeError;

@@ -144,12 +144,19 @@ protected:
         return QuarvinImageManager::GetInstance()->GetImageFromStrip(kStrip, static_cast<uint32_t>(frame));
     }
 
-    // Whether the painted area at x equals the strip's frame drawn at its own size.
+    // Whether the painted square at x equals the strip's frame drawn at the
+    // painted height (the art is drawn larger than it is shown).
     static bool ShowsFrame(const juce::Image& painted, int x, int frame)
     {
-        const juce::Image& expected = StripFrameImage(frame);
-        if (!expected.isValid())
+        const juce::Image& art = StripFrameImage(frame);
+        if (!art.isValid())
             return false;
+        const int size = painted.getHeight();
+        juce::Image expected(juce::Image::ARGB, size, size, true);
+        {
+            juce::Graphics g(expected);
+            g.drawImage(art, 0, 0, size, size, 0, 0, art.getWidth(), art.getHeight());
+        }
         for (int y = 0; y < expected.getHeight(); ++y)
             for (int i = 0; i < expected.getWidth(); ++i)
                 if (painted.getPixelAt(x + i, y).getARGB() != expected.getPixelAt(i, y).getARGB())
@@ -229,16 +236,16 @@ TEST_P(DigitPaint, GlyphsSitInTheirPlaces)
     auto& param = generator.params[kId];
     param.items = {GetParam().item};
     param.discreteCount = 1;
-    auto slider = Build("imagetextslider", std::string("image='") + kStrip + "'", 200, 56);
+    // The glyphs keep the art's height (112 pixels): a 400-pixel slider has margin 29, band 340.
+    auto slider = Build("imagetextslider", std::string("image='") + kStrip + "'", 400, 112);
     const juce::Image painted = Paint(*slider);
-    // 56-pixel glyphs on a 200-pixel slider: margin 14, band 170.
-    const std::array<int, 3> xs = {14, 71, 128};
+    const std::array<int, 3> xs = {29, 143, 257};
     for (std::size_t i = 0; i < xs.size(); ++i)
     {
         if (GetParam().frames[i] > 0)
             EXPECT_TRUE(ShowsFrame(painted, xs[i], GetParam().frames[i])) << i;
         else
-            EXPECT_EQ(painted.getPixelAt(xs[i] + 28, 28).getARGB(), 0u) << i;
+            EXPECT_EQ(painted.getPixelAt(xs[i] + 56, 56).getARGB(), 0u) << i;
     }
 }
 
