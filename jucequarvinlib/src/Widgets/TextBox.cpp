@@ -444,6 +444,16 @@ void TextBox::UpdateAfterChildrenLoading()
     mUnfocusedBorderColour = mBorder ? mBorderColour.getARGB() : kColourNotSet;
     mBorder = true;
     ApplyFocusColours(mEditing);
+    mEditableBackground = mBackgroundColour;
+    enablementChanged();
+}
+
+void TextBox::enablementChanged()
+{
+    SmartComponent::enablementChanged();
+    if (mEditableBackground)
+        mBackgroundColour = mEditable && isEnabled() ? *mEditableBackground : GetDisableColour();
+    repaint();
 }
 
 void TextBox::focusOfChildComponentChanged(juce::Component::FocusChangeType)

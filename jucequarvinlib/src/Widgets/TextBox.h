@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib
@@ -123,6 +124,8 @@ public:
 
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     void UpdateAfterChildrenLoading() override;
+    // Editable and enabled: the background of the XML; otherwise "disable-color".
+    void enablementChanged() override;
     void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override;
 
     void textEditorTextChanged(juce::TextEditor& editor) override;
@@ -165,6 +168,9 @@ protected:
     uint32_t mFocusedBorderColour;
     uint32_t mUnfocusedBorderColour = DeclarativeUI::kColourNotSet;
     bool mValidateOnFocusLoss = false;
+    // Known once the common attributes are read; until then the background is
+    // left as its owner set it.
+    std::optional<juce::Colour> mEditableBackground;
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
     bool mRefused = false;

@@ -265,6 +265,29 @@ INSTANTIATE_TEST_SUITE_P(
                       BorderCase{"XmlOnly", kColourNotSet, 0xFF445566u, 0xFF102030u}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A display (not editable) or a disabled box shows "disable-color".
+TEST(TextBoxColours, BackgroundIsTheDisableColourUnlessEditableAndEnabled)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    DeclarativeUI::SmartComponent parent("parent");
+    TextBox box("t", attributes);
+    parent.addAndMakeVisible(box);
+    const auto& map = box.GetAttributesMap();
+    map.At("bg-color").setter(box, DeclarativeUI::AttributeValue(juce::Colour(0xFF202428u)));
+    box.SetDisableColour(juce::Colour(0xFF555555u));
+    box.UpdateAfterChildrenLoading();
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+    box.SetEditable(false);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF555555u);
+    box.SetEditable(true);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+    parent.setEnabled(false);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF555555u) << "a disabled parent disables the box";
+    parent.setEnabled(true);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+}
+
 TEST(TextBoxAttributes, MapNamedTextboxReadsAndWritesTheBox)
 {
     using Quarvin::JuceQuarvinLib::DeclarativeUI::AttributeValue;
