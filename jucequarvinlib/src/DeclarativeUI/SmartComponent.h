@@ -50,6 +50,10 @@ public:
     virtual bool onSmartComponentVisibilityChanging(SmartComponent*, bool) { return true; }
     virtual void onSmartComponentShowingChanged(SmartComponent*, bool) {}
     virtual void onSmartComponentBeingDeleted(SmartComponent*) {}
+    // Text boxes: a commit, the end of an edit, and a commit by the return key.
+    virtual void onSmartComponentTextChanged(SmartComponent*) {}
+    virtual void onSmartComponentTextValidated(SmartComponent*, bool) {}
+    virtual void onSmartComponentReturnKeyPressed(SmartComponent*) {}
     virtual void onAllGUILoaded() {}
 
     const std::string& GetListenerName() const { return mListenerName; }
@@ -267,6 +271,7 @@ public:
     void AddListener(ISmartComponentListener* listener);
     void RemoveListener(ISmartComponentListener* listener);
     std::size_t GetListenerCount() const { return mListeners.size(); }
+    const std::set<ISmartComponentListener*>& GetListeners() const { return mListeners; }
     // Tells the listeners that the widget's state changed.
     void NotifyChanged();
     void SetURL(const std::string& url) { mUrl = url; }

@@ -58,15 +58,16 @@ Node* FirstChild(const Node* node, const char* name)
     return node ? node->first_node(name) : nullptr;
 }
 
-std::map<std::string, UIBuilder::ComponentCreator>& Creators()
+// Keyed by the hash of the element name (UIBuilder::ElementNameHash).
+std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
 {
-    static std::map<std::string, UIBuilder::ComponentCreator> creators;
+    static std::map<uint64_t, UIBuilder::ComponentCreator> creators;
     return creators;
 }
 
-std::map<std::string, UIBuilder::ActionCreator>& ActionCreators()
+std::map<uint64_t, UIBuilder::ActionCreator>& ActionCreators()
 {
-    static std::map<std::string, UIBuilder::ActionCreator> creators;
+    static std::map<uint64_t, UIBuilder::ActionCreator> creators;
     return creators;
 }
 
@@ -972,12 +973,12 @@ void UIBuilder::CleanPredefinedStylesFromNode(Node* element)
 
 void UIBuilder::RegisterComponentCreator(const std::string& elementName, ComponentCreator creator)
 {
-    Creators()[elementName] = std::move(creator);
+    Creators()[ElementNameHash(elementName)] = std::move(creator);
 }
 
 void UIBuilder::RegisterActionCreator(const std::string& elementName, ActionCreator creator)
 {
-    ActionCreators()[elementName] = std::move(creator);
+    ActionCreators()[ElementNameHash(elementName)] = std::move(creator);
 }
 
 MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
@@ -991,21 +992,33 @@ MultiSampleMemory* UIBuilder::FindSampleMemory(int64_t memoryIndex) const
 SmartComponent* UIBuilder::CreateComponent(Node* node, const std::string& name, const std::string& title,
                                            bool& buildChildren)
 {
-    if (name == "smartcomponent" || name == "label" || name == "tuto_title")
-        return new SmartComponent(title);
-    if (name == "smartcomponentover")
-        return new SmartComponentOver(title);
-    if (name == "dropcomponentmousegroup")
-        return new DropComponentMouseGroup(title);
-    if (name == "smartcomponentmousegroup")
-        return new SmartComponentMouseGroup(title);
-    if (name == "cpumeter")
-        return new CpuMeter(title, this, ParametersAttributes::GetParameterAttribute(node, title, mShared).paramId);
-    if (name == "aboutpanel")
-        return new AboutPanel(title);
-    const auto& creators = Creators();
-    if (const auto it = creators.find(name); it != creators.end() && it->second)
-        return it->second(node, title, mShared, buildChildren);
+    if (!name.empty())
+    {
+        const uint64_t hash = ElementNameHash(name);
+        switch (hash)
+        {
+            case ElementNameHash("smartcomponent"):
+            case ElementNameHash("label"):
+            case ElementNameHash("tuto_title"):
+                return new SmartComponent(title);
+            case ElementNameHash("smartcomponentover"):
+                return new SmartComponentOver(title);
+            case ElementNameHash("dropcomponentmousegroup"):
+                return new DropComponentMouseGroup(title);
+            case ElementNameHash("smartcomponentmousegroup"):
+                return new SmartComponentMouseGroup(title);
+            case ElementNameHash("cpumeter"):
+                return new CpuMeter(title, this,
+                                    ParametersAttributes::GetParameterAttribute(node, title, mShared).paramId);
+            case ElementNameHash("aboutpanel"):
+                return new AboutPanel(title);
+            default:
+                break;
+        }
+        const auto& creators = Creators();
+        if (const auto it = creators.find(hash); it != creators.end() && it->second)
+            return it->second(node, title, mShared, buildChildren);
+    }
     return BuildCustomComponent(node, title);
 }
 
@@ -1215,7 +1228,7 @@ void UIBuilder::BuildActionsNode(Node* child)
         Connect(child);
     else if (name == "multi_connect")
         MultiConnect(child);
-    else if (const auto it = ActionCreators().find(name); it != ActionCreators().end())
+    else if (const auto it = ActionCreators().find(ElementNameHash(name)); !name.empty() && it != ActionCreators().end())
         action = it->second(child, title, mShared);
     else
         action = BuildCustomAction(child, title);

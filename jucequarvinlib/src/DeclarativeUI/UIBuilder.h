@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -107,6 +108,15 @@ public:
     void AddComponent(SmartComponent* parent, SmartComponent* component, xml_tools::Node* node);
     SmartComponent* CreateComponent(xml_tools::Node* node, const std::string& name, const std::string& title,
                                     bool& buildChildren);
+    // Element names are told apart by this 64-bit hash (djb2 over signed
+    // chars), not compared again: names that collide create the same class.
+    static constexpr uint64_t ElementNameHash(std::string_view name)
+    {
+        uint64_t hash = 5381;
+        for (const char c : name)
+            hash = hash * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)));
+        return hash;
+    }
     // Adds or replaces the creator of an element name (widget families
     // register theirs here).
     static void RegisterComponentCreator(const std::string& elementName, ComponentCreator creator);

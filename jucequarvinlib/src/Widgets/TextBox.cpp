@@ -8,6 +8,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "math/ExpressionEvaluator.h"
+#include "math/SaturatingCast.h"
 #include "xml_tools.h"
 
 #include <charconv>
@@ -174,7 +175,12 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(xml_tools::Node* node, S
     record.fitToText = flag("fit-to-text", false);
     record.showScrollbar = flag("show-scrollbar", false);
     if (const auto* max = Utils::GetAttribute("max-length", node, style))
-        record.maxLength = static_cast<int>(Utils::EvaluateAttribute(max, shared.numericConstants));
+    {
+        const double length = Utils::EvaluateAttribute(max, shared.numericConstants);
+        if (std::isnan(length))
+            throw CException(name + ": max-length is not a number", "widgets/TextBox", 884);
+        record.maxLength = SaturatingCast<int>(length);
+    }
     record.multiline = flag("multiline", false);
     if (Utils::GetAttribute("multiline", node, style))
         record.returnStartsNewLine = flag("return-starts-new-line", false);
@@ -289,8 +295,19 @@ void TextBox::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWhe
     mWheelGuard = false;
 }
 
+// Listeners may stop listening from their callbacks: iterate over a copy.
+void TextBox::EncodeText()
+{
+    const auto listeners = GetListeners();
+    for (auto* listener : listeners)
+        listener->onSmartComponentTextChanged(this);
+}
+
 void TextBox::NotifyTextValidated(bool validated)
 {
+    const auto listeners = GetListeners();
+    for (auto* listener : listeners)
+        listener->onSmartComponentTextValidated(this, validated);
     if (validated)
         mTextValidatedSuccessfully(GetText());
 }
@@ -323,30 +340,38 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
         return;
     }
     SetCommittedText(text);
-    mEditing = false;
-    if (mHideEditorIfNotFocused)
-        ShowEditor(false);
+    SetFocusState(false);
     if (mReturnKeyPressed)
         (*mReturnKeyPressed)();
     NotifyTextValidated(true);
+    const auto listeners = GetListeners();
+    for (auto* listener : listeners)
+        listener->onSmartComponentReturnKeyPressed(this);
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& editor)
 {
     editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
     ShowRefused(false);
-    mEditing = false;
-    if (mHideEditorIfNotFocused)
-        ShowEditor(false);
+    SetFocusState(false);
+    EncodeText();
     if (mEscapeKeyPressed)
         (*mEscapeKeyPressed)();
     NotifyTextValidated(false);
 }
 
+// Only a mouse down elsewhere validates; tab or a focus taken by another
+// component commits alone.
 void TextBox::textEditorFocusLost(juce::TextEditor& editor)
 {
-    if (!mEditing)
-        return;
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != this && focused != &mEditor)
+    {
+        mEditing = false;
+        ApplyFocusColours(false);
+        if (mHideEditorIfNotFocused)
+            ShowEditor(GetText().empty());
+    }
     const std::string text = editor.getText().toStdString();
     // Leaving a refused text puts the committed one back.
     if (Accepts(text))
@@ -354,10 +379,11 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     else
         editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
     ShowRefused(false);
-    mEditing = false;
-    if (mHideEditorIfNotFocused)
-        ShowEditor(false);
-    NotifyTextValidated(true);
+    if (mValidateOnFocusLoss)
+    {
+        mValidateOnFocusLoss = false;
+        NotifyTextValidated(true);
+    }
 }
 
 void TextBox::SetEditable(bool editable)
@@ -381,9 +407,67 @@ void TextBox::SetFocusState(bool editing)
         return;
     }
     mEditing = false;
+    ApplyFocusColours(false);
     if (mHideEditorIfNotFocused)
-        ShowEditor(false);
+        ShowEditor(GetText().empty());
     repaint();
+    // The box takes the focus back, so that the editor's focus loss commits.
+    if (isShowing() && EditorHasFocus())
+    {
+        mEditor.setHighlightedRegion({});
+        mEditor.setCaretPosition(0);
+        const bool wanted = getWantsKeyboardFocus();
+        setWantsKeyboardFocus(true);
+        grabKeyboardFocus();
+        setWantsKeyboardFocus(wanted);
+    }
+}
+
+void TextBox::ApplyFocusColours(bool focused)
+{
+    if (focused)
+    {
+        // An unset focused colour leaves the border invisible while editing.
+        mBorderColour = juce::Colour(mFocusedBorderColour);
+        const uint32_t caret = mFocusedBorderColour != kColourNotSet ? mFocusedBorderColour : GetTextColour();
+        if (caret != kColourNotSet)
+            mEditor.setColour(juce::CaretComponent::caretColourId, juce::Colour(caret));
+    }
+    else
+        mBorderColour = juce::Colour(mUnfocusedBorderColour);
+    repaint();
+}
+
+void TextBox::UpdateAfterChildrenLoading()
+{
+    // Without a border in the XML the border shows only while editing.
+    mUnfocusedBorderColour = mBorder ? mBorderColour.getARGB() : kColourNotSet;
+    mBorder = true;
+    ApplyFocusColours(mEditing);
+    mEditableBackground = mBackgroundColour;
+    enablementChanged();
+}
+
+void TextBox::enablementChanged()
+{
+    SmartComponent::enablementChanged();
+    if (mEditableBackground)
+        mBackgroundColour = mEditable && isEnabled() ? *mEditableBackground : GetDisableColour();
+    repaint();
+}
+
+void TextBox::focusOfChildComponentChanged(juce::Component::FocusChangeType)
+{
+    if (mEditable && isEnabled() && EditorHasFocus())
+    {
+        setWantsKeyboardFocus(false);
+        ApplyFocusColours(true);
+        return;
+    }
+    setWantsKeyboardFocus(true);
+    ApplyFocusColours(false);
+    mEditor.setHighlightedRegion({});
+    mEditor.setCaretPosition(0);
 }
 
 void TextBox::SetEmptyText(const std::string& text)
@@ -438,6 +522,7 @@ void TextBox::StartEditing()
     if (!mEditable || !isEnabled())
         return;
     mEditing = true;
+    ApplyFocusColours(true);
     ShowEditor(true);
     mEditor.grabKeyboardFocus();
     mEditor.selectAll();
@@ -469,9 +554,12 @@ void TextBox::paint(juce::Graphics& g)
     const uint32_t background = GetBackgroundColour();
     g.setColour(background == kColourNotSet ? juce::Colour(0xFF111015u) : juce::Colour(background));
     g.fillRoundedRectangle(bounds, 3.0f);
-    const juce::Colour focused(mFocusedBorderColour == kColourNotSet ? 0xFF2E9BFFu : mFocusedBorderColour);
-    g.setColour(mEditing ? focused : juce::Colour(0xFF3A3D46u));
-    g.drawRoundedRectangle(bounds, 3.0f, 1.0f);
+    // The border follows the focus rule: unset colours draw nothing.
+    if (mBorder && mBorderColour.getAlpha() != 0)
+    {
+        g.setColour(mBorderColour);
+        g.drawRoundedRectangle(bounds, 3.0f, 1.0f);
+    }
     if (mEditor.isVisible())
         return;
     // Outside editing the box paints its text, masked for a password.
@@ -514,6 +602,77 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
     else
         return SmartComponent::RegisterSlotImpl(name);
     return true;
+}
+
+// ---- Mouse downs elsewhere ------------------------------------------------------------
+
+GlobalMouseHandler::GlobalMouseHandler(TextBox* owner) : mOwner(owner)
+{
+    juce::Desktop::getInstance().addGlobalMouseListener(this);
+}
+
+GlobalMouseHandler::~GlobalMouseHandler()
+{
+    mOwner = nullptr;
+    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+}
+
+void GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)
+{
+    try
+    {
+        // A press on the box itself (not its children) is the box's own.
+        if (mOwner == nullptr || event.eventComponent == mOwner)
+            return;
+        if (mOwner->GetEditor().hasKeyboardFocus(true))
+        {
+            mOwner->SetValidateOnFocusLoss();
+            mOwner->SetFocusState(false);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "GlobalMouseHandler [ mouseDown ] ", e.what());
+    }
+}
+
+// ---- Attributes by name ----------------------------------------------------------------
+
+const DeclarativeUI::AttributesMap& TextBox::GetAttributesMap() const
+{
+    using C = TextBox;
+    using juce::TextEditor;
+    // The base map is static: any object reaches it.
+    static const DeclarativeUI::AttributesMap map = [this] {
+        DeclarativeUI::AttributesMap m("textbox", SmartComponent::GetAttributesMap());
+        m.DefAccessors<C>("editable", [](const C& c) { return c.mEditable && c.isEnabled(); },
+                          [](C& c, bool v) { c.SetEditable(v); }, false);
+        m.DefAccessors<C>("show-scrollbar", [](const C& c) { return c.mShowScrollbar; },
+                          [](C& c, bool v) { c.mShowScrollbar = v; }, false);
+        const auto editorColour = [&m](const char* name, int id) {
+            m.DefAccessors<C>(name, [id](const C& c) { return c.mEditor.findColour(id); },
+                              [id](C& c, juce::Colour v) { c.mEditor.setColour(id, v); }, juce::Colour(kColourNotSet));
+        };
+        editorColour("highlight-color", TextEditor::highlightColourId);
+        editorColour("highlighted-text-color", TextEditor::highlightedTextColourId);
+        m.DefAccessors<C>("focused-border-color", [](const C& c) { return juce::Colour(c.mFocusedBorderColour); },
+                          [](C& c, juce::Colour v) { c.mFocusedBorderColour = v.getARGB(); },
+                          juce::Colour(kColourNotSet));
+        m.DefAccessors<C>("multiline", [](const C& c) { return c.mEditor.isMultiLine(); },
+                          [](C& c, bool v) { c.mEditor.setMultiLine(v, true); }, false);
+        m.DefAccessors<C>("return-starts-new-line", [](const C& c) { return c.mEditor.getReturnKeyStartsNewLine(); },
+                          [](C& c, bool v) { c.mEditor.setReturnKeyStartsNewLine(v); }, false);
+        m.DefAccessors<C>("immediate-text-update", [](const C& c) { return c.mImmediateTextUpdate; },
+                          [](C& c, bool v) { c.mImmediateTextUpdate = v; }, true);
+        m.DefAccessors<C>("empty-text", [](const C& c) -> const std::string& { return c.mEmptyText; },
+                          [](C& c, const std::string& v) { c.SetEmptyText(v); }, std::string());
+        m.DefAccessors<C>("discrete-offset", [](const C& c) { return c.mDiscreteOffset; },
+                          [](C& c, int v) { c.mDiscreteOffset = v; }, 0);
+        m.DefAccessors<C>("ellipsize", [](const C& c) { return c.mEllipsize; }, [](C& c, bool v) { c.mEllipsize = v; },
+                          false);
+        return m;
+    }();
+    return map;
 }
 
 // ---- Parameter-bound box ---------------------------------------------------------------
@@ -581,6 +740,7 @@ std::string TextBoxControlled::ModelText()
 
 void TextBoxControlled::EncodeText()
 {
+    TextBox::EncodeText();
     IParameterController* controller = GetParameterController(kNoParam);
     if (!mGestureOpen)
     {
@@ -647,6 +807,16 @@ void TextBoxControlled::NotifyTextValidated(bool validated)
 {
     TextBox::NotifyTextValidated(validated);
     if (mGestureOpen)
+    {
+        GetParameterController(kNoParam)->EndEdit();
+        mGestureOpen = false;
+    }
+}
+
+void TextBoxControlled::textEditorFocusLost(juce::TextEditor& editor)
+{
+    TextBox::textEditorFocusLost(editor);
+    if (mGestureOpen && !mEditing)
     {
         GetParameterController(kNoParam)->EndEdit();
         mGestureOpen = false;

@@ -11,10 +11,25 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
+
+class TextBox;
+
+// Ends a box's edit on a mouse down anywhere else in the application.
+class GlobalMouseHandler : public juce::MouseListener
+{
+public:
+    explicit GlobalMouseHandler(TextBox* owner);
+    ~GlobalMouseHandler() override;
+    void mouseDown(const juce::MouseEvent& event) override;
+
+private:
+    TextBox* mOwner;
+};
 
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
 {
@@ -53,6 +68,9 @@ public:
     TextBox(const std::string& name, const STextBoxAttribute& attributes);
     ~TextBox() override;
 
+    // Throws CException for an unknown data type, a password character that
+    // is not one UTF-16 unit, an unset colour named explicitly and a
+    // "max-length" that is not a number (out-of-range lengths saturate).
     static STextBoxAttribute GetTextBoxAttribute(xml_tools::Node* node, SShared& shared, const std::string& name);
     // The text as the data type lets it be typed, cut to maxLength characters
     // (0: no limit) on UTF-8 character boundaries.
@@ -77,7 +95,8 @@ public:
     bool IsEditing() const { return mEditing; }
     juce::TextEditor& GetEditor() { return mEditor; }
 
-    virtual void EncodeText() {}
+    // Tells the listeners of a commit; the bound box also writes its parameter.
+    virtual void EncodeText();
     // Whether the box takes a text when an edit ends; a refused text stays in
     // the editor, selected and red, and nothing is written.
     virtual bool Accepts(const std::string&) { return true; }
@@ -98,6 +117,16 @@ public:
     void GrabEditorFocus();
     void AddEditorListener(juce::TextEditor::Listener* listener);
     uint32_t GetFocusedBorderColour() const { return mFocusedBorderColour; }
+    uint32_t GetUnfocusedBorderColour() const { return mUnfocusedBorderColour; }
+    int GetDiscreteOffset() const { return mDiscreteOffset; }
+    // Set by the global mouse handler: the focus loss that follows validates.
+    void SetValidateOnFocusLoss() { mValidateOnFocusLoss = true; }
+
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
+    void UpdateAfterChildrenLoading() override;
+    // Editable and enabled: the background of the XML; otherwise "disable-color".
+    void enablementChanged() override;
+    void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override;
 
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
@@ -118,6 +147,10 @@ protected:
     void FitWidthToText(const std::string& text);
     // Shows the editor's text as refused (or as normal again).
     void ShowRefused(bool refused);
+    // Border and caret in the focused colours while editing, else the border
+    // of the XML (unset: no border).
+    void ApplyFocusColours(bool focused);
+    bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
 
     int mDataType;
     bool mEditable;
@@ -133,6 +166,11 @@ protected:
     bool mShowScrollbar;
     bool mFitToText;
     uint32_t mFocusedBorderColour;
+    uint32_t mUnfocusedBorderColour = DeclarativeUI::kColourNotSet;
+    bool mValidateOnFocusLoss = false;
+    // Known once the common attributes are read; until then the background is
+    // left as its owner set it.
+    std::optional<juce::Colour> mEditableBackground;
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
     bool mRefused = false;
@@ -140,6 +178,7 @@ protected:
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeyPressed;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;
     boost::signals2::signal<void(const std::string&)> mTextValidatedSuccessfully;
+    GlobalMouseHandler mGlobalMouse{this};
 };
 
 class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled
@@ -159,6 +198,9 @@ public:
     // any number the type can hold.
     bool Accepts(const std::string& text) override;
     void NotifyTextValidated(bool validated) override;
+    // An edit that ends without validation (tab, another component) still
+    // ends the host gesture it opened.
+    void textEditorFocusLost(juce::TextEditor& editor) override;
     void UpdateViewFromModel(uint32_t paramId) override;
 
 private:

@@ -4,6 +4,8 @@
 #include "HostileGuiFiles.h"
 #include "Resources.h"
 
+#include "../TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +34,13 @@ public:
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
     using UIBuilder::BuildConstantsAndMacrosNode;
+};
+
+class SmartComponentListenerStub : public ISmartComponentListener
+{
+public:
+    explicit SmartComponentListenerStub(const std::string& name) : ISmartComponentListener(name) {}
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
 };
 
 class Builder : public ::testing::Test
@@ -94,6 +103,50 @@ TEST_F(Builder, ActionsConnectSignalsToSlots)
     // self_connection="0": cell_a does not toggle itself.
     EXPECT_TRUE(a->isVisible());
     EXPECT_FALSE(b->isVisible());
+}
+
+// Names are told apart by their hash only: two names that collide ("ab" and
+// "bA" after the same prefix) create the same thing.
+TEST_F(Builder, ElementNamesDispatchOnTheirHash)
+{
+    static_assert(UIBuilder::ElementNameHash("lh-screen") == UIBuilder::ElementNameHash("lfoscreen"));
+    static_assert(UIBuilder::ElementNameHash("") == 5381);
+    // Bytes are signed: 0xFF counts as -1.
+    static_assert(UIBuilder::ElementNameHash("\xFF") == 5381 * 33 - 1);
+    bool children = true;
+    std::unique_ptr<SmartComponent> label(builder.CreateComponent(nullptr, "labfK", "Twin", children));
+    ASSERT_NE(label, nullptr) << "labfK has the hash of label";
+    EXPECT_EQ(label->getName(), "Twin");
+    EXPECT_EQ(builder.CreateComponent(nullptr, "", "Empty", children), nullptr);
+
+    UIBuilder::RegisterComponentCreator("hash-probe-xy", [](xml_tools::Node*, const std::string& title, SShared&,
+                                                            bool& buildChildren) -> SmartComponent* {
+        buildChildren = false;
+        return new SmartComponent("probe " + title);
+    });
+    std::unique_ptr<SmartComponent> probe(builder.CreateComponent(nullptr, "hash-probe-yX", "P", children));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->getName(), "probe P");
+    EXPECT_FALSE(children);
+
+    UIBuilder::RegisterActionCreator("hash-action-xy", [](xml_tools::Node*, const std::string& title, SShared&) {
+        return static_cast<ISmartComponentListener*>(new SmartComponentListenerStub(title));
+    });
+    JuceTestSupport::XmlFragment twin(R"(<hash-action-yX title="Twin action"/>)");
+    builder.BuildActionsNode(twin.Root());
+    EXPECT_EQ(builder.GetShared().namedActions.count("Twin action"), 1u);
+    JuceTestSupport::XmlFragment other(R"(<hash-action-xz title="Other"/>)");
+    try
+    {
+        builder.BuildActionsNode(other.Root());
+        FAIL() << "no exception";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("Actions - Node not existing hash-action-xz title = Other"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST_F(Builder, MissingMainFile)

@@ -342,6 +342,51 @@ TEST_F(Binding, ControllerGivesTheDescriptorsMapping)
     EXPECT_FLOAT_EQ(static_cast<const IParameterController&>(unbound).GetMapping().PositionToValue(0.25f), 0.25f);
 }
 
+struct DescriptorCase
+{
+    const char* name;
+    uint64_t flags;
+    uint32_t vstFlags;
+    bool affectsPreset;
+    bool bypass;
+    bool samplePath;
+    bool sampleObject;
+};
+
+class DescriptorQueries : public Binding, public ::testing::WithParamInterface<DescriptorCase>
+{
+};
+
+// What the widget asks of a parameter comes from its descriptor's flags.
+TEST_P(DescriptorQueries, FollowTheDescriptorFlags)
+{
+    const DescriptorCase& c = GetParam();
+    ParamDescriptor descriptor;
+    descriptor.mFlags = c.flags;
+    descriptor.mVstFlags = c.vstFlags;
+    descriptor.mMidiPrefixName = "Osc";
+    JucedGuiParamController bound(&manager, kCutoffId, nullptr, nullptr, &descriptor);
+    const IParameterController& view = bound;
+    EXPECT_EQ(view.AffectsPresetState(), c.affectsPreset);
+    EXPECT_EQ(view.IsBypass(), c.bypass);
+    EXPECT_EQ(view.IsAudioSamplePath(), c.samplePath);
+    EXPECT_EQ(view.IsAudioSampleObject(), c.sampleObject);
+    EXPECT_EQ(view.GetMidiPrefixName(), "Osc");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JucedGuiParamController, DescriptorQueries,
+    ::testing::Values(DescriptorCase{"Default", kDefaultDescriptorFlags, 0, true, false, false, false},
+                      DescriptorCase{"NotSetModifiedOnly", kNotSetModified, 0, false, false, false, false},
+                      DescriptorCase{"NotSetModifiedButInState", kNotSetModified | kSavedInState, 0, true, false,
+                                     false, false},
+                      DescriptorCase{"NotSetModifiedButInPreset", kNotSetModified | kSavedInPreset, 0, true, false,
+                                     false, false},
+                      DescriptorCase{"Bypass", kDefaultDescriptorFlags, kVstIsBypass, true, true, false, false},
+                      DescriptorCase{"SamplePath", kAudioSamplePath, 0, true, false, true, false},
+                      DescriptorCase{"SampleObject", kAudioSampleObject, 0, true, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Value texts ---------------------------------------------------------------------
 
 struct IndexCase

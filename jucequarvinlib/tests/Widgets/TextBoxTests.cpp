@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -177,6 +179,231 @@ TEST(TextBoxLayout, FitsItsTextAndShowsScrollbars)
     fixed.SetCommittedText("A rather long name");
     EXPECT_EQ(fixed.getWidth(), 10);
     EXPECT_FALSE(fixed.GetEditor().areScrollbarsShown());
+}
+
+struct MaxLengthCase
+{
+    const char* text;
+    int expected;
+};
+
+class TextBoxMaxLength : public ::testing::TestWithParam<MaxLengthCase>
+{
+};
+
+// Truncated toward zero; lengths beyond an int saturate instead of overflowing.
+TEST_P(TextBoxMaxLength, IsTruncatedAndSaturated)
+{
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(std::string("<textbox title=\"t\" max-length=\"") + GetParam().text + "\"/>");
+    EXPECT_EQ(TextBox::GetTextBoxAttribute(xml.Root(), shared, "t").maxLength, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, TextBoxMaxLength,
+                         ::testing::Values(MaxLengthCase{"12", 12}, MaxLengthCase{"3.9", 3}, MaxLengthCase{"99999999999", INT_MAX},
+                                           MaxLengthCase{"-99999999999", INT_MIN}, MaxLengthCase{"1/0", INT_MAX}));
+
+TEST(TextBoxRules, MaxLengthThatIsNoNumberIsRefused)
+{
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(R"(<textbox title="t" max-length="0/0"/>)");
+    try
+    {
+        TextBox::GetTextBoxAttribute(xml.Root(), shared, "t");
+        FAIL() << "no exception";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("t: max-length is not a number"), std::string::npos) << e.what();
+    }
+}
+
+using Quarvin::JuceQuarvinLib::DeclarativeUI::kColourNotSet;
+
+struct BorderCase
+{
+    const char* name;
+    uint32_t focused;     // focused-border-color, or unset
+    uint32_t xmlBorder;   // the XML's border colour, or unset for no border
+    uint32_t caret;       // caret colour while editing
+};
+
+class TextBoxBorder : public ::testing::TestWithParam<BorderCase>
+{
+};
+
+// Editing: the focused colour (unset: invisible), caret alike or the text
+// colour; otherwise the XML's border, or none.
+TEST_P(TextBoxBorder, FollowsTheEditingState)
+{
+    const BorderCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.focusedBorderColour = c.focused;
+    TextBox box("t", attributes);
+    box.SetTextColour(juce::Colour(0xFF102030u));
+    if (c.xmlBorder != kColourNotSet)
+    {
+        const auto& map = box.GetAttributesMap();
+        map.At("border").setter(box, Quarvin::JuceQuarvinLib::DeclarativeUI::AttributeValue(true));
+        map.At("border-color").setter(box, Quarvin::JuceQuarvinLib::DeclarativeUI::AttributeValue(juce::Colour(c.xmlBorder)));
+    }
+    box.UpdateAfterChildrenLoading();
+    EXPECT_TRUE(box.IsBorderShown());
+    EXPECT_EQ(box.GetBorderColour(), c.xmlBorder);
+    box.SetFocusState(true);
+    EXPECT_EQ(box.GetBorderColour(), c.focused);
+    EXPECT_EQ(box.GetEditor().findColour(juce::CaretComponent::caretColourId).getARGB(), c.caret);
+    box.SetFocusState(false);
+    EXPECT_EQ(box.GetBorderColour(), c.xmlBorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, TextBoxBorder,
+    ::testing::Values(BorderCase{"FocusedOnly", 0xFFAA0000u, kColourNotSet, 0xFFAA0000u},
+                      BorderCase{"FocusedAndXml", 0xFFAA0000u, 0xFF445566u, 0xFFAA0000u},
+                      BorderCase{"XmlOnly", kColourNotSet, 0xFF445566u, 0xFF102030u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A display (not editable) or a disabled box shows "disable-color".
+TEST(TextBoxColours, BackgroundIsTheDisableColourUnlessEditableAndEnabled)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    DeclarativeUI::SmartComponent parent("parent");
+    TextBox box("t", attributes);
+    parent.addAndMakeVisible(box);
+    const auto& map = box.GetAttributesMap();
+    map.At("bg-color").setter(box, DeclarativeUI::AttributeValue(juce::Colour(0xFF202428u)));
+    box.SetDisableColour(juce::Colour(0xFF555555u));
+    box.UpdateAfterChildrenLoading();
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+    box.SetEditable(false);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF555555u);
+    box.SetEditable(true);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+    parent.setEnabled(false);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF555555u) << "a disabled parent disables the box";
+    parent.setEnabled(true);
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF202428u);
+}
+
+TEST(TextBoxAttributes, MapNamedTextboxReadsAndWritesTheBox)
+{
+    using Quarvin::JuceQuarvinLib::DeclarativeUI::AttributeValue;
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    TextBox box("t", attributes);
+    const auto& map = box.GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "textbox");
+    EXPECT_TRUE(map.Contains("bg-color")) << "built on the component's map";
+    const std::pair<const char*, AttributeValue> writes[] = {
+        {"show-scrollbar", AttributeValue(true)},
+        {"highlight-color", AttributeValue(juce::Colour(0xFF112233u))},
+        {"highlighted-text-color", AttributeValue(juce::Colour(0xFF445566u))},
+        {"focused-border-color", AttributeValue(juce::Colour(0xFFAA0000u))},
+        {"multiline", AttributeValue(true)},
+        {"return-starts-new-line", AttributeValue(true)},
+        {"immediate-text-update", AttributeValue(false)},
+        {"empty-text", AttributeValue(std::string("Name"))},
+        {"discrete-offset", AttributeValue(-24)},
+        {"ellipsize", AttributeValue(true)},
+        {"editable", AttributeValue(false)},
+    };
+    for (const auto& [name, value] : writes)
+    {
+        map.At(name).setter(box, value);
+        EXPECT_TRUE(map.At(name).getter(box) == value) << name;
+    }
+    EXPECT_EQ(box.GetDiscreteOffset(), -24);
+    EXPECT_EQ(box.GetFocusedBorderColour(), 0xFFAA0000u);
+    EXPECT_TRUE(box.GetEditor().isMultiLine());
+    EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty(), "Name");
+    EXPECT_FALSE(box.IsEditable());
+    EXPECT_TRUE(box.GetEditor().isReadOnly());
+}
+
+// What the listeners of a box hear, in order.
+class TextListener : public Quarvin::JuceQuarvinLib::DeclarativeUI::ISmartComponentListener
+{
+public:
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentTextChanged(DeclarativeUI::SmartComponent*) override { log.push_back("changed"); }
+    void onSmartComponentTextValidated(DeclarativeUI::SmartComponent*, bool ok) override
+    {
+        log.push_back(ok ? "validated" : "cancelled");
+    }
+    void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent*) override { log.push_back("return"); }
+    std::vector<std::string> log;
+};
+
+TEST(TextBoxEditing, ListenersHearCommitsAndTheEndOfEachEdit)
+{
+    using Log = std::vector<std::string>;
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.immediateTextUpdate = false;
+    TextBox box("t", attributes);
+    TextListener listener;
+    box.AddListener(&listener);
+    box.SetCommittedText("a");
+    box.SetCommittedText("a");
+    EXPECT_EQ(listener.log, Log{"changed"}) << "an unchanged text is no commit";
+
+    listener.log.clear();
+    box.SetFocusState(true);
+    box.GetEditor().setText("b", false);
+    box.textEditorReturnKeyPressed(box.GetEditor());
+    EXPECT_EQ(listener.log, (Log{"changed", "validated", "return"}));
+    EXPECT_FALSE(box.IsEditing());
+
+    // Escape reverts and still encodes.
+    listener.log.clear();
+    box.SetFocusState(true);
+    box.GetEditor().setText("c", false);
+    box.textEditorEscapeKeyPressed(box.GetEditor());
+    EXPECT_EQ(listener.log, (Log{"changed", "cancelled"}));
+    EXPECT_EQ(box.GetCommittedText(), "b");
+    EXPECT_FALSE(box.IsEditing());
+    box.RemoveListener(&listener);
+}
+
+// A press on another component ends the edit and validates; on the box it does not.
+TEST(TextBoxEditing, MouseDownElsewhereValidatesTheEdit)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.immediateTextUpdate = false;
+    DeclarativeUI::SmartComponent window("window");
+    DeclarativeUI::SmartComponent other("other");
+    TextBox box("t", attributes);
+    window.setBounds(40, 40, 300, 100);
+    box.setBounds(10, 10, 120, 22);
+    other.setBounds(150, 10, 100, 22);
+    window.addAndMakeVisible(box);
+    window.addAndMakeVisible(other);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.toFront(true);
+    TextListener listener;
+    box.AddListener(&listener);
+    box.SetFocusState(true);
+    if (!JuceTestSupport::PumpMessagesUntil([&] { return box.GetEditor().hasKeyboardFocus(true); }, 3000))
+        GTEST_SKIP() << "the display gives no keyboard focus";
+    box.GetEditor().setText("typed", false);
+    // The desktop hands every press to its global listeners: do as it does.
+    const juce::MouseEvent onBox = MouseAt(box, {5, 5});
+    box.mouseDown(onBox);
+    EXPECT_TRUE(box.IsEditing());
+    const juce::MouseEvent elsewhere = MouseAt(other, {5, 5});
+    GlobalMouseHandler handler(&box);
+    handler.mouseDown(elsewhere);
+    EXPECT_FALSE(box.IsEditing());
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return std::find(listener.log.begin(), listener.log.end(), "validated") != listener.log.end(); }, 3000));
+    EXPECT_EQ(box.GetCommittedText(), "typed");
+    box.RemoveListener(&listener);
+    window.removeFromDesktop();
 }
 
 class BoundTextBox : public ::testing::Test
