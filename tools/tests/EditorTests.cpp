@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -432,6 +433,55 @@ TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
     EXPECT_EQ(faders(), amp);
     click(kEnvPaste);
     EXPECT_EQ(faders(), filter) << "the amp envelope took the filter envelope's values";
+}
+
+// What the host sees of one paste: each value of the shown envelope written
+// once, inside its own gesture, and nothing else touched.
+TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
+{
+    const char* const stages[] = {"Attack", "Decay", "Sustain", "Release"};
+    std::vector<juce::AudioProcessorParameter*> filter, amp;
+    for (const char* stage : stages)
+    {
+        const int f = FindParameter(*instance, juce::String("Part 1 Filter ") + stage);
+        const int a = FindParameter(*instance, juce::String("Part 1 Amp ") + stage);
+        ASSERT_GE(f, 0) << stage;
+        ASSERT_GE(a, 0) << stage;
+        filter.push_back(instance->getParameters()[f]);
+        amp.push_back(instance->getParameters()[a]);
+    }
+    const float filterValues[] = {0.2f, 0.35f, 0.6f, 0.45f};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        filter[i]->setValueNotifyingHost(filterValues[i]);
+        amp[i]->setValueNotifyingHost(0.9f - 0.1f * static_cast<float>(i));
+    }
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto click = [&](juce::Point<int> at) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(600);
+    };
+    click(kEnvCopy);
+    click(kEnvAmpTab);
+    std::vector<GestureRecorder> ampGestures(4), filterGestures(4);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        amp[i]->addListener(&ampGestures[i]);
+        filter[i]->addListener(&filterGestures[i]);
+    }
+    click(kEnvPaste);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        amp[i]->removeListener(&ampGestures[i]);
+        filter[i]->removeListener(&filterGestures[i]);
+        EXPECT_NEAR(amp[i]->getValue(), filter[i]->getValue(), 1e-4f) << stages[i];
+        EXPECT_EQ(ampGestures[i].begun, 1) << stages[i];
+        EXPECT_EQ(ampGestures[i].ended, 1) << stages[i];
+        EXPECT_EQ(filterGestures[i].begun, 0) << stages[i];
+    }
 }
 
 TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)
