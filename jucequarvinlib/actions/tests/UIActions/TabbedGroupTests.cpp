@@ -7,6 +7,8 @@
 #include "UIActions/TabbedGroup.h"
 #include "Widgets/Button.h"
 
+#include "Support/ErrorLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +19,7 @@ using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using XmlActionTests::Builder;
 using XmlActionTests::Interface;
+using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
 namespace
 {
@@ -263,6 +266,7 @@ TEST_F(TabGroups, BadIndicesAtRunTimeAreIgnored)
     auto* group = Group();
     CallSlot(*group, "SetActive", 1);
     ASSERT_EQ(ShownTab(3), 1);
+    ErrorLogCapture log({"gui"});
     for (int bad : {-1, 3, 1 << 30})
     {
         CallSlot(*group, "SetActive", bad);
@@ -270,6 +274,9 @@ TEST_F(TabGroups, BadIndicesAtRunTimeAreIgnored)
         CallSlot(*group, "ShowPage", bad);
         EXPECT_EQ(ShownTab(3), 1) << bad;
     }
+    EXPECT_TRUE(log.Logged("[ HidePage ] Inavlid index for TabbedGroup::HidePage \n[LOG] ## inIdx = 3\n"
+                           "[LOG] ## mName = tabs"))
+        << log.Text();
     // HidePage hides without changing the selection.
     CallSlot(*group, "HidePage", 1);
     EXPECT_FALSE(Page(1)->isVisible());
@@ -431,6 +438,11 @@ TEST_F(TabGroups, BlurablePagesBlurWhileTheyMoveAndTakeClicksAgainAfter)
                       3, "blurablecomponent"))
         << builder.GetLastError();
     auto* group = Group<SlidingTabbedGroupControlled>();
+    const auto takesClicks = [](juce::Component* component) {
+        bool self = false, children = false;
+        component->getInterceptsMouseClicks(self, children);
+        return self || children;
+    };
     auto* leaving = dynamic_cast<BlurableComponent*>(Page(0));
     auto* coming = dynamic_cast<BlurableComponent*>(Page(1));
     ASSERT_TRUE(leaving && coming);
@@ -440,18 +452,18 @@ TEST_F(TabGroups, BlurablePagesBlurWhileTheyMoveAndTakeClicksAgainAfter)
     EXPECT_EQ(leaving->GetBlurDirection(), Blur::Direction::Horizontal);
     EXPECT_FLOAT_EQ(leaving->GetBlurRadius(), 0.04f * 0.75f * 180.0f);
     EXPECT_EQ(coming->GetBlurDirection(), Blur::Direction::Horizontal);
-    EXPECT_FALSE(leaving->getInterceptsMouseClicks() || coming->getInterceptsMouseClicks());
+    EXPECT_FALSE(takesClicks(leaving) || takesClicks(coming));
     group->OnAnimationStep();
     EXPECT_FLOAT_EQ(coming->GetBlurRadius(), 0.04f * 0.25f * 180.0f);
     // A take-over clears the page that was sliding out.
     builder.Change(7, 1.0f);
     EXPECT_EQ(leaving->GetBlurDirection(), Blur::Direction::None);
-    EXPECT_TRUE(leaving->getInterceptsMouseClicks());
+    EXPECT_TRUE(takesClicks(leaving));
     for (int i = 0; i < 4; ++i)
         group->OnAnimationStep();
     EXPECT_EQ(coming->GetBlurDirection(), Blur::Direction::None);
     EXPECT_EQ(dynamic_cast<BlurableComponent*>(Page(2))->GetBlurDirection(), Blur::Direction::None);
-    EXPECT_TRUE(Page(2)->getInterceptsMouseClicks());
+    EXPECT_TRUE(takesClicks(Page(2)));
 }
 
 TEST_F(TabGroups, ShortSlideStillEndsAndATakeOverRestartsFromTheOldTarget)
