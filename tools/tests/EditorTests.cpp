@@ -162,6 +162,14 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
     int ended = 0;
 };
 
+// The order of gesture starts ('b') and ends ('e') over several parameters.
+struct SequenceRecorder : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { gestures += starting ? 'b' : 'e'; }
+    std::string gestures;
+};
+
 TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
 {
     Volume().setValueNotifyingHost(0.1f);
@@ -436,7 +444,8 @@ TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
 }
 
 // What the host sees of one paste: each value of the shown envelope written
-// once, inside its own gesture, and nothing else touched.
+// once, all inside one overlapping edit (every gesture begins before any
+// ends), and nothing else touched.
 TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
 {
     const char* const stages[] = {"Attack", "Decay", "Sustain", "Release"};
@@ -467,6 +476,9 @@ TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
     click(kEnvCopy);
     click(kEnvAmpTab);
     std::vector<GestureRecorder> ampGestures(4), filterGestures(4);
+    SequenceRecorder sequence;
+    for (auto* parameter : amp)
+        parameter->addListener(&sequence);
     for (std::size_t i = 0; i < 4; ++i)
     {
         amp[i]->addListener(&ampGestures[i]);
@@ -481,7 +493,10 @@ TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
         EXPECT_EQ(ampGestures[i].begun, 1) << stages[i];
         EXPECT_EQ(ampGestures[i].ended, 1) << stages[i];
         EXPECT_EQ(filterGestures[i].begun, 0) << stages[i];
+        amp[i]->removeListener(&sequence);
     }
+    ASSERT_EQ(sequence.gestures.size(), 8u);
+    EXPECT_EQ(std::string(sequence.gestures.begin(), sequence.gestures.begin() + 4), "bbbb") << sequence.gestures;
 }
 
 TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)
