@@ -499,6 +499,30 @@ TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
     EXPECT_EQ(std::string(sequence.gestures.begin(), sequence.gestures.begin() + 4), "bbbb") << sequence.gestures;
 }
 
+// The LFO panel's ROUTES toggle folds the routing depths: the inset behind
+// them shrinks to the summary line and grows back.
+TEST_F(Editor, LfoRoutesToggleFoldsTheInset)
+{
+    Open();
+    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 510};
+    const auto colourAt = [this](juce::Point<int> at) {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getARGB();
+    };
+    const juce::uint32 inset = 0xFF2E3038, panel = 0xFF26282F;
+    EXPECT_EQ(colourAt(belowTheDepthLabels), inset);
+    const juce::String id(juce::String(window->GetWindowId()));
+    for (const juce::uint32 expected : {panel, inset})
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(routesTab.x), juce::String(routesTab.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(400);
+        EXPECT_EQ(colourAt(belowTheDepthLabels), expected);
+    }
+}
+
 TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)
 {
     const int part1 = FindParameter(*instance, "Part 1 Level"), part2 = FindParameter(*instance, "Part 2 Level");
