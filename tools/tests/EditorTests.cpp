@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace
 {
@@ -159,6 +160,14 @@ struct GestureRecorder : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged(int, bool starting) override { (starting ? begun : ended)++; }
     int begun = 0;
     int ended = 0;
+};
+
+// The order of gesture starts ('b') and ends ('e') over several parameters.
+struct SequenceRecorder : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { gestures += starting ? 'b' : 'e'; }
+    std::string gestures;
 };
 
 TEST_F(Editor, DragOnTheKnobReachesTheHostAndTheSound)
@@ -432,6 +441,86 @@ TEST_F(Editor, EnvelopeTabsSwitchPagesAndPasteCopiesTheShownEnvelope)
     EXPECT_EQ(faders(), amp);
     click(kEnvPaste);
     EXPECT_EQ(faders(), filter) << "the amp envelope took the filter envelope's values";
+}
+
+// What the host sees of one paste: each value of the shown envelope written
+// once, all inside one overlapping edit (every gesture begins before any
+// ends), and nothing else touched.
+TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
+{
+    const char* const stages[] = {"Attack", "Decay", "Sustain", "Release"};
+    std::vector<juce::AudioProcessorParameter*> filter, amp;
+    for (const char* stage : stages)
+    {
+        const int f = FindParameter(*instance, juce::String("Part 1 Filter ") + stage);
+        const int a = FindParameter(*instance, juce::String("Part 1 Amp ") + stage);
+        ASSERT_GE(f, 0) << stage;
+        ASSERT_GE(a, 0) << stage;
+        filter.push_back(instance->getParameters()[f]);
+        amp.push_back(instance->getParameters()[a]);
+    }
+    const float filterValues[] = {0.2f, 0.35f, 0.6f, 0.45f};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        filter[i]->setValueNotifyingHost(filterValues[i]);
+        amp[i]->setValueNotifyingHost(0.9f - 0.1f * static_cast<float>(i));
+    }
+    Open();
+    const juce::String id(juce::String(window->GetWindowId()));
+    const auto click = [&](juce::Point<int> at) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(600);
+    };
+    click(kEnvCopy);
+    click(kEnvAmpTab);
+    std::vector<GestureRecorder> ampGestures(4), filterGestures(4);
+    SequenceRecorder sequence;
+    for (auto* parameter : amp)
+        parameter->addListener(&sequence);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        amp[i]->addListener(&ampGestures[i]);
+        filter[i]->addListener(&filterGestures[i]);
+    }
+    click(kEnvPaste);
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        amp[i]->removeListener(&ampGestures[i]);
+        filter[i]->removeListener(&filterGestures[i]);
+        EXPECT_NEAR(amp[i]->getValue(), filter[i]->getValue(), 1e-4f) << stages[i];
+        EXPECT_EQ(ampGestures[i].begun, 1) << stages[i];
+        EXPECT_EQ(ampGestures[i].ended, 1) << stages[i];
+        EXPECT_EQ(filterGestures[i].begun, 0) << stages[i];
+        amp[i]->removeListener(&sequence);
+    }
+    ASSERT_EQ(sequence.gestures.size(), 8u);
+    EXPECT_EQ(std::string(sequence.gestures.begin(), sequence.gestures.begin() + 4), "bbbb") << sequence.gestures;
+}
+
+// The LFO panel's ROUTES toggle folds the routing depths: the inset behind
+// them shrinks to the summary line and grows back.
+TEST_F(Editor, LfoRoutesToggleFoldsTheInset)
+{
+    Open();
+    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 510};
+    const auto colourAt = [this](juce::Point<int> at) {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getARGB();
+    };
+    const juce::uint32 inset = 0xFF2E3038, panel = 0xFF26282F;
+    EXPECT_EQ(colourAt(belowTheDepthLabels), inset);
+    const juce::String id(juce::String(window->GetWindowId()));
+    for (const juce::uint32 expected : {panel, inset})
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(routesTab.x), juce::String(routesTab.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(400);
+        EXPECT_EQ(colourAt(belowTheDepthLabels), expected);
+    }
 }
 
 TEST_F(Editor, LinkedPartLevelsMoveTogetherWhileTheLinkIsOn)

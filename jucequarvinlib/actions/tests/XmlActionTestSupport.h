@@ -130,7 +130,7 @@ public:
     bool IsGrouping() const override { return false; }
     bool IsNextNameFresh() const override { return false; }
     bool WillStartNewTransaction() const override { return false; }
-    void SetReverseUndo(bool) override {}
+    void SetReverseUndo(bool reverse) override { log.push_back(reverse ? "step reverse" : "step forward"); }
     void AddListener(Listener*) override {}
     void RemoveListener(Listener*) override {}
 

@@ -305,6 +305,14 @@ public:
     virtual void ConvertVersionedParameter(PresetData& /*preset*/, uint32_t /*id*/) {}
     // The instrument's own conversion of a slot's values; true when it ran.
     virtual bool RunPresetConverter(PresetData& /*preset*/, uint32_t /*slot*/) { return false; }
+    // Called right before the values of one voice group are copied into another.
+    virtual void PrepareGroupCopy() {}
+    // Applies the live values of a part's source voice group to its destination
+    // group; false when the instrument has no voice groups.
+    virtual bool GetPresetDataForSlot(int32_t /*sourceGroup*/, int32_t /*destinationGroup*/, uint32_t /*part*/)
+    {
+        return false;
+    }
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -169,10 +169,11 @@ void GroupVoiceManager::CopyEditedGroupInto(int32_t group)
     mPresetManager->SetPresetLoading(true, part);
     try
     {
-        mPresetManager->CheckPresetParamWrapper();
-        // The wrapper has no per-group layout of parameters to copy from.
-        CLog::Log("gui", CLog::kWarning, "GroupVoiceManager : the settings of group ", mCurrentGroup,
-                  " are not copied into group ", group, ": groups have no parameter layout here");
+        auto& wrapper = mPresetManager->CheckPresetParamWrapper();
+        wrapper.PrepareGroupCopy();
+        if (!wrapper.GetPresetDataForSlot(mCurrentGroup, group, part))
+            CLog::Log("gui", CLog::kWarning, "GroupVoiceManager : the settings of group ", mCurrentGroup,
+                      " are not copied into group ", group, ": the instrument has no voice groups");
     }
     catch (...)
     {

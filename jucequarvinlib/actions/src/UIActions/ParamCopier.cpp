@@ -9,6 +9,7 @@
 #include "Interfaces/IUndoSystem.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -205,6 +206,7 @@ void ParamCopier::PasteAtIndex(int32_t block, bool emitVoid)
     // holds zeros or an older copy's leftovers.
     if (copiedBlocks < 1)
         return;
+    std::vector<std::pair<int32_t, int32_t>> pastes;  // (block, copied block)
     for (int32_t i = 0; i < mOptions.selectors; ++i)
     {
         int32_t source = 0;
@@ -222,8 +224,29 @@ void ParamCopier::PasteAtIndex(int32_t block, bool emitVoid)
                 break;
             source = i - block;
         }
-        PasteBlock(i, source);
+        pastes.emplace_back(i, source);
     }
+    // Every written parameter's edit stays open until the last write: a host
+    // records the whole paste as one edit, as does the undo history.
+    std::vector<IParameterController*> edited;
+    for (const auto& paste : pastes)
+        for (int32_t j = 0; j < n; ++j)
+            if (auto* controller = ControllerAt(mOptions.selectors + paste.first * n + j))
+                if (controller->BeginEdit())
+                    edited.push_back(controller);
+    try
+    {
+        for (const auto& paste : pastes)
+            PasteBlock(paste.first, paste.second);
+    }
+    catch (...)
+    {
+        for (auto* controller : edited)
+            controller->EndEdit();
+        throw;
+    }
+    for (auto* controller : edited)
+        controller->EndEdit();
     if (emitVoid)
         mPasteSignalVoid();
 }

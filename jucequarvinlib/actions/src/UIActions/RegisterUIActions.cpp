@@ -1,8 +1,11 @@
 #include "UIActions/RegisterUIActions.h"
 
+#include "UIActions/BlurableComponent.h"
 #include "UIActions/DispatcherActions.h"
 #include "UIActions/ParameterActions.h"
 #include "UIActions/TabbedGroupFactory.h"
+
+#include "DeclarativeUI/UIBuilder.h"
 
 #include <mutex>
 
@@ -17,6 +20,11 @@ void RegisterUIActions()
         RegisterDispatchers();
         RegisterTabbedGroups();
         RegisterParameterActions();
+        // Pages that blur while a sliding tab group moves them.
+        DeclarativeUI::UIBuilder::RegisterComponentCreator(
+            "blurablecomponent", [](xml_tools::Node*, const std::string& title, SShared&, bool&) {
+                return static_cast<DeclarativeUI::SmartComponent*>(new BlurableComponent(title));
+            });
     });
 }
 

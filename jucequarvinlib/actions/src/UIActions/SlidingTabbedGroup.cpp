@@ -1,11 +1,14 @@
 #include "UIActions/SlidingTabbedGroup.h"
 
+#include "UIActions/BlurableComponent.h"
 #include "UIActions/TabMaths.h"
 
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "math/SaturatingCast.h"
+
+#include <cmath>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -73,6 +76,20 @@ void SlidingTabbedGroupControlled::ShowOnly(int32_t index)
         }
 }
 
+void SlidingTabbedGroupControlled::BlurPage(SmartComponent* page, float amount)
+{
+    auto* blurable = dynamic_cast<BlurableComponent*>(page);
+    if (!blurable)
+        return;
+    if (amount <= 0.0f)
+    {
+        blurable->SetBlur(0, 0.0f);
+        return;
+    }
+    const float size = static_cast<float>(mHorizontalSliding ? page->getWidth() : page->getHeight());
+    blurable->SetBlur(mHorizontalSliding ? 1 : 2, amount * size);
+}
+
 void SlidingTabbedGroupControlled::SelectTab(int32_t, bool)
 {
     if (!IsFrozen())
@@ -106,6 +123,7 @@ void SlidingTabbedGroupControlled::Select(int32_t index)
             mFirstDone = true;
             return;
         }
+        BlurPage(PageOf(mCurrentIndex), 0.0f);
         mCurrentIndex = mTargetIndex;
     }
     else if (index == mCurrentIndex)
@@ -130,6 +148,7 @@ void SlidingTabbedGroupControlled::Select(int32_t index)
         return;
     if (mFirstDone)
     {
+        mLastEased = mBackward ? 0.0f : 1.0f;
         startTimer(kStepMs);
         return;
     }
@@ -170,6 +189,11 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
         const int32_t w = leaving->getWidth();
         const int32_t h = leaving->getHeight();
         const auto offset = Tabs::SlideOffsetAt(eased, w, h, mBackward);
+        // Blur in proportion to the distance moved since the last step.
+        const float blur = 0.04f * std::abs(eased - mLastEased);
+        mLastEased = eased;
+        BlurPage(leaving, blur);
+        BlurPage(coming, blur);
         if (mHorizontalSliding)
         {
             leaving->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx : offset.dx - w, 0));
@@ -188,6 +212,8 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
     }
     if (mStepCounter == mSteps)
     {
+        BlurPage(leaving, 0.0f);
+        BlurPage(coming, 0.0f);
         // The tab that becomes visible, as the plain group reports it.
         mSwitchVisible(mTargetIndex);
         mChangeFinishedForComponent(mTargetIndex);

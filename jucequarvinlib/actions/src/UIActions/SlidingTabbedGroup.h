@@ -41,6 +41,8 @@ private:
     void Select(int32_t index);
     DeclarativeUI::SmartComponent* PageOf(int32_t index) const;
     void ShowOnly(int32_t index);
+    // Motion blur of a page while it moves; 0 clears it (blurable pages only).
+    void BlurPage(DeclarativeUI::SmartComponent* page, float amount);
 
     int32_t mTimeMs = 0;
     int32_t mSteps = 1;
@@ -48,6 +50,7 @@ private:
     int32_t mCurrentIndex = 0;
     int32_t mTargetIndex = 0;
     int32_t mStepCounter = 0;
+    float mLastEased = 0.0f;
     bool mBackward = true;
     bool mFirstDone = false;
     bool mCircularOrder = false;

@@ -203,8 +203,10 @@ void TabbedGroup::OpenOrCloseTab(int32_t index, bool open, const char* operation
 {
     if (!HasTab(index))
     {
-        CLog::Log("gui", CLog::kError, "TabbedGroup [ ", operation, " ] Invalid index for TabbedGroup::", operation,
-                  "\n[LOG] ## inIdx = ", index, "\n[LOG] ## mName = ", GetName());
+        // The misspelling is the text users search their logs for.
+        CLog::Log("gui", CLog::kError, "TabbedGroup:", __LINE__, " [ ", operation,
+                  " ] Inavlid index for TabbedGroup::", operation, " \n[LOG] ## inIdx = ", index,
+                  "\n[LOG] ## mName = ", GetName());
         return;
     }
     const auto& tab = mTabs[static_cast<std::size_t>(index)];

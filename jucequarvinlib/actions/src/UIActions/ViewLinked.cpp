@@ -6,10 +6,12 @@
 #include "CLog.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "Interfaces/IUndoSystem.h"
 #include "Preset/IPresetManager.h"
 #include "actions/ActionXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Quarvin::JuceQuarvinLib
@@ -34,6 +36,16 @@ ViewLinked::Mode ReadMode(xml_tools::Node* node, const SShared& shared)
 }
 
 }  // namespace
+
+float ViewLinked::ItemValue(int32_t item, int32_t items)
+{
+    // item / items lands inside the item's own band of the other parameter,
+    // whatever its item count.
+    if (items < 1)
+        return 0.0f;
+    const float value = static_cast<float>(item) / static_cast<float>(items);
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
+}
 
 ViewLinked::ViewLinked(const std::string& name, IPresetManager* presets, IParameterControllerGenerator* generator,
                        const std::vector<uint32_t>& paramIds, Mode mode)
@@ -182,8 +194,7 @@ void ViewLinked::Propagate(uint32_t paramId)
             {
                 const int32_t otherItem = controller->GetDiscreteIndex();
                 if ((index > changed && otherItem < item) || (index < changed && otherItem > item))
-                    SetDiscreteValue(other, std::clamp(item, 0, std::max(controller->GetNbDiscreteValues() - 1, 0)),
-                                     true);
+                    SetValue(other, true, ItemValue(item, controller->GetNbDiscreteValues()));
                 break;
             }
         }
@@ -253,6 +264,10 @@ void ViewLinkedControlled::UpdateViewFromModel(uint32_t paramId)
     }
     try
     {
+        // The switch and the alignment it brings are undone in the order they were made.
+        if (mPresetManager)
+            if (auto* undo = mPresetManager->GetUndoSystem())
+                undo->SetReverseUndo(false);
         SetLinkActive(GetParamValue(mControlParamId) > 0.0f ? 1 : 0);
     }
     catch (const std::exception& error)

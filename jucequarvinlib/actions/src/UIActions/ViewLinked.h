@@ -50,6 +50,9 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void UpdateViewFromModel(uint32_t paramId) override;
     void SetLinkActive(int32_t state);
+    // The value that "discrete-increasing" gives a parameter of that many
+    // items to put it on item: item / items, in 0..1.
+    static float ItemValue(int32_t item, int32_t items);
 
     bool IsActive() const { return mActive; }
     const std::vector<uint32_t>& GetLinkedParamIds() const { return mLinkedParamIds; }

@@ -4,6 +4,8 @@
 #include "Widgets/Button.h"
 #include "Widgets/Combobox.h"
 
+#include "Preset/IPresetManager.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -113,6 +115,55 @@ TEST_F(GroupVoiceTest, ANewGroupIsTheLowestFreeNumber)
     EXPECT_EQ(manager->GetCurrentGroup(), 1);
     EXPECT_EQ(ButtonStates(), (std::vector<bool>{false, false, false, true}));
     EXPECT_EQ(calls, std::vector<std::string>{"int(1)"});
+}
+
+// A wrapper that records the group copies it is asked for.
+class GroupCopyWrapper : public Quarvin::JuceQuarvinLib::IPresetParamWrapper
+{
+public:
+    explicit GroupCopyWrapper(std::vector<std::string>& log) : mLog(log) {}
+    void ClearFilter() override {}
+    void SelectStateFilter() override {}
+    void SelectPresetLoadFilter() override {}
+    void SelectPresetSaveFilter() override {}
+    void SelectPresetTransferFilter() override {}
+    void SelectFilterBit16() override {}
+    std::vector<uint32_t> GetParameterIds(uint32_t) override { return {}; }
+    bool ApplyPresetData(Quarvin::JuceQuarvinLib::PresetData&, uint32_t) override { return true; }
+    Quarvin::JuceQuarvinLib::PresetData GetPresetData(uint32_t) override { return {}; }
+    void PrepareGroupCopy() override { mLog.push_back("prepare"); }
+    bool GetPresetDataForSlot(int32_t source, int32_t destination, uint32_t part) override
+    {
+        mLog.push_back("copy " + std::to_string(source) + "->" + std::to_string(destination) + " part " +
+                       std::to_string(part));
+        return true;
+    }
+
+private:
+    std::vector<std::string>& mLog;
+};
+
+TEST_F(GroupVoiceTest, ANewGroupStartsAsACopyOfTheEditedGroup)
+{
+    std::vector<std::string> log;
+    Quarvin::JuceQuarvinLib::IPresetManager presets;
+    presets.SetPresetParamWrapper(std::make_unique<GroupCopyWrapper>(log));
+    SetGroups({0, 0, 2, 2});
+    JuceTestSupport::XmlFragment fragment(
+        "<groupvoicemanager nb-voices=\"4\" param=\"20\"><for src=\"N\" from=\"1\" to=\"4\">"
+        "<children group_component=\"Group N\" edit_component=\"Edit N\"/></for></groupvoicemanager>");
+    std::unique_ptr<GroupVoiceManager> manager(GroupVoiceManager::Create(fragment.Root(), "V", &presets, shared));
+    manager->onAllGUILoaded();
+    manager->onSmartComponentClicked(buttons[2].get(), WidgetTests::MouseAt(*buttons[2], {1, 1}));
+    ASSERT_EQ(manager->GetCurrentGroup(), 2);
+    manager->OnGroupMenuResult(0, 5);
+    EXPECT_EQ(log, (std::vector<std::string>{"prepare", "copy 2->1 part 0"}));
+    EXPECT_FALSE(presets.IsPresetLoading()) << "the copy ends the loading state it began";
+    EXPECT_EQ(manager->GetCurrentGroup(), 1);
+    // An existing group is joined, not copied into.
+    log.clear();
+    manager->OnGroupMenuResult(1, 3);
+    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(GroupVoiceTest, ADismissedMenuChangesNothing)

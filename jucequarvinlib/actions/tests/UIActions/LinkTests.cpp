@@ -154,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(
         LinkCase{"IncreasingDown", "mode=\"increasing\"", {0.2f, 0.5f, 0.9f}, 0, 20, 0.1f, {0.1f, 0.1f, 0.9f}},
         LinkCase{"DiscreteLowersBefore", "mode=\"discrete-increasing\"", {0.0f, 1.0f / 3, 1.0f}, 4, 30, 0.0f,
                  {0.0f, 0.0f, 0.0f}},
+        // The follower takes item / items: 2 / 4, inside item 2's band.
         LinkCase{"DiscreteRaisesAfter", "mode=\"discrete-increasing\"", {0.0f, 1.0f / 3, 1.0f}, 4, 10, 2.0f / 3,
-                 {2.0f / 3, 2.0f / 3, 1.0f}},
+                 {2.0f / 3, 0.5f, 1.0f}},
         LinkCase{"DiscreteInOrderMovesNothing", "mode=\"discrete-increasing\"", {0.0f, 1.0f / 3, 1.0f}, 4, 20, 1.0f,
                  {0.0f, 1.0f, 1.0f}},
         LinkCase{"StartUnlinked", "start-as-unlinked=\"1\"", {0.2f, 0.5f, 0.9f}, 0, 20, 0.7f, {0.2f, 0.7f, 0.9f}}),
@@ -247,12 +248,26 @@ TEST_F(Links, ControlledLinkFollowsItsControlParameter)
     EXPECT_EQ(link.GetLinkedParamIds(), (std::vector<uint32_t>{10, 20, 30}));
     builder.Change(10, 0.3f);
     EXPECT_FLOAT_EQ(Value(20), 0.5f);
+    presets.undo.log.clear();
     builder.Change(40, 1.0f);
     EXPECT_EQ(Values(), (std::vector<float>{0.9f, 0.9f, 0.9f}));
     EXPECT_FLOAT_EQ(Value(40), 1.0f);
+    // The switch and its alignment are undone first to last.
+    EXPECT_EQ(presets.undo.log, (std::vector<std::string>{"step forward"}));
     builder.Change(40, 0.0f);
     builder.Change(10, 0.1f);
     EXPECT_FLOAT_EQ(Value(20), 0.9f);
+}
+
+TEST(LinkItemValue, LandsInTheItemOfAnyItemCount)
+{
+    struct Case
+    {
+        int32_t item, items;
+        float value;
+    };
+    for (const Case c : {Case{2, 4, 0.5f}, Case{0, 4, 0.0f}, Case{3, 2, 1.0f}, Case{-1, 4, 0.0f}, Case{1, 0, 0.0f}})
+        EXPECT_FLOAT_EQ(ViewLinked::ItemValue(c.item, c.items), c.value) << c.item << "/" << c.items;
 }
 
 struct LinkRefusal

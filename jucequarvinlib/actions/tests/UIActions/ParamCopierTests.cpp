@@ -92,6 +92,35 @@ TEST_F(Copier3x3, CopySelectedBlocksThenPasteFromABlockOn)
     EXPECT_EQ(signals.lines, (std::vector<std::string>{"PasteSignal(1)", "PasteSignal(2)", "PasteSignalVoid"}));
 }
 
+TEST_F(Copier3x3, APasteOfSeveralBlocksIsOneEditOfEveryParameterItWrites)
+{
+    ASSERT_TRUE(Build()) << builder.GetLastError();
+    builder.params[1].value = 1.0f;
+    builder.params[2].value = 1.0f;
+    CallSlot(Copier(), "Copy");
+    for (auto& [id, param] : builder.params)
+        param.log.clear();
+    // When the first block is written, the edit of the last one is open already.
+    std::vector<std::string> lastWhenFirstDone;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(Copier().GetSignal("PasteSignal", entry));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([&](int block) {
+        if (block == 1)
+            lastWhenFirstDone = builder.params[Id(2, 2)].log;
+    });
+    CallSlot(Copier(), "PasteAtIndex", 1);
+    EXPECT_EQ(lastWhenFirstDone, std::vector<std::string>{"begin"});
+    for (int b = 1; b < 3; ++b)
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto& log = builder.params[Id(b, k)].log;
+            ASSERT_EQ(log.size(), 3u) << b << "," << k;
+            EXPECT_EQ(log.front(), "begin");
+            EXPECT_EQ(log.back(), "end");
+        }
+    EXPECT_TRUE(builder.params[Id(0, 0)].log.empty());
+}
+
 TEST_F(Copier3x3, NothingIsPastedBeforeAWholeBlockWasCopied)
 {
     ASSERT_TRUE(Build()) << builder.GetLastError();

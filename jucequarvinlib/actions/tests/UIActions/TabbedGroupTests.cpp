@@ -1,13 +1,17 @@
 #include "XmlActionTestSupport.h"
 
+#include "UIActions/BlurableComponent.h"
 #include "UIActions/ResizableTabbedGroup.h"
 #include "UIActions/SlidingTabbedGroup.h"
 #include "UIActions/TabMaths.h"
 #include "UIActions/TabbedGroup.h"
 #include "Widgets/Button.h"
 
+#include "Support/ErrorLogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@ using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using XmlActionTests::Builder;
 using XmlActionTests::Interface;
+using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
 namespace
 {
@@ -83,13 +88,60 @@ TEST(Tabs, ValuesOfIndicesAndSteps)
     EXPECT_EQ(Tabs::SlideSteps(0), 1);
 }
 
+struct BlurCase
+{
+    const char* name;
+    Blur::Direction direction;
+    int32_t radius;
+    // Grey levels of row 2 and of column 2 of a 5 x 5 black image with a white centre.
+    std::vector<int> row, column;
+};
+
+class BoxBlur : public ::testing::TestWithParam<BlurCase>
+{
+};
+
+TEST_P(BoxBlur, SpreadsAlongItsAxisOnly)
+{
+    const auto& c = GetParam();
+    juce::Image image(juce::Image::RGB, 5, 5, true);
+    image.setPixelAt(2, 2, juce::Colours::white);
+    Blur::BoxBlur(image, c.direction, c.radius);
+    std::vector<int> row, column;
+    for (int i = 0; i < 5; ++i)
+    {
+        row.push_back(image.getPixelAt(i, 2).getGreen());
+        column.push_back(image.getPixelAt(2, i).getGreen());
+    }
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blur, BoxBlur,
+    ::testing::Values(BlurCase{"Horizontal", Blur::Direction::Horizontal, 1, {0, 85, 85, 85, 0}, {0, 0, 85, 0, 0}},
+                      BlurCase{"Vertical", Blur::Direction::Vertical, 1, {0, 0, 85, 0, 0}, {0, 85, 85, 85, 0}},
+                      BlurCase{"WiderThanTheImage", Blur::Direction::Horizontal, 9, {13, 13, 13, 13, 13},
+                               {0, 0, 13, 0, 0}},
+                      BlurCase{"Ended", Blur::Direction::None, 3, {0, 0, 255, 0, 0}, {0, 0, 255, 0, 0}},
+                      BlurCase{"NoRadius", Blur::Direction::Vertical, 0, {0, 0, 255, 0, 0}, {0, 0, 255, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Blur, PixelRadiusOfOddValues)
+{
+    EXPECT_EQ(Blur::PixelRadius(2.4f), 2);
+    EXPECT_EQ(Blur::PixelRadius(0.4f), 0);
+    EXPECT_EQ(Blur::PixelRadius(std::nanf("")), 0);
+    EXPECT_EQ(Blur::PixelRadius(1e30f), 4096);
+}
+
 // ---- Groups built from XML -------------------------------------------------------------
 
 const char* const kPageColours[] = {"FFFF0000", "FF00FF00", "FF0000FF", "FFFFFF00"};
 const juce::uint32 kPageArgb[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
 
 // Tab buttons in a row at y 0, pages of 180 x 90 at (10, 5) inside a frame at (0, 40).
-std::string TabComponents(int count)
+std::string TabComponents(int count, const std::string& pageElement = "smartcomponent")
 {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -97,8 +149,8 @@ std::string TabComponents(int count)
                 "\" y=\"0\" w=\"40\" h=\"30\" toggle=\"1\"/>";
     text += "<smartcomponent title=\"frame\" x=\"0\" y=\"40\" w=\"200\" h=\"100\">";
     for (int i = 0; i < count; ++i)
-        text += "<smartcomponent title=\"page" + std::to_string(i) + "\" x=\"10\" y=\"5\" w=\"180\" h=\"90\" bg-color=\"" +
-                kPageColours[i] + "\"/>";
+        text += "<" + pageElement + " title=\"page" + std::to_string(i) +
+                "\" x=\"10\" y=\"5\" w=\"180\" h=\"90\" bg-color=\"" + kPageColours[i] + "\"/>";
     return text + "</smartcomponent>";
 }
 
@@ -113,10 +165,10 @@ std::string Controllers(int count)
 class TabGroups : public ::testing::Test
 {
 protected:
-    bool Build(const std::string& actions, int tabs = 3)
+    bool Build(const std::string& actions, int tabs = 3, const std::string& pageElement = "smartcomponent")
     {
         root.setSize(400, 300);
-        return builder.BuildText(Interface(TabComponents(tabs), actions));
+        return builder.BuildText(Interface(TabComponents(tabs, pageElement), actions));
     }
     template <typename T = TabbedGroup>
     T* Group(const std::string& name = "tabs")
@@ -214,6 +266,7 @@ TEST_F(TabGroups, BadIndicesAtRunTimeAreIgnored)
     auto* group = Group();
     CallSlot(*group, "SetActive", 1);
     ASSERT_EQ(ShownTab(3), 1);
+    ErrorLogCapture log({"gui"});
     for (int bad : {-1, 3, 1 << 30})
     {
         CallSlot(*group, "SetActive", bad);
@@ -221,6 +274,9 @@ TEST_F(TabGroups, BadIndicesAtRunTimeAreIgnored)
         CallSlot(*group, "ShowPage", bad);
         EXPECT_EQ(ShownTab(3), 1) << bad;
     }
+    EXPECT_TRUE(log.Logged("[ HidePage ] Inavlid index for TabbedGroup::HidePage \n[LOG] ## inIdx = 3\n"
+                           "[LOG] ## mName = tabs"))
+        << log.Text();
     // HidePage hides without changing the selection.
     CallSlot(*group, "HidePage", 1);
     EXPECT_FALSE(Page(1)->isVisible());
@@ -372,6 +428,42 @@ TEST_F(TabGroups, SlidingGroupShowsTwoOffsetPagesMidSlideThenOnlyTheTarget)
     EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(10, 5));
     EXPECT_EQ(emitted.back(), "ChangeFinished");
     EXPECT_EQ(PixelAt(50, 90), kPageArgb[2]);
+}
+
+TEST_F(TabGroups, BlurablePagesBlurWhileTheyMoveAndTakeClicksAgainAfter)
+{
+    builder.Discrete(7, 3);
+    ASSERT_TRUE(Build("<sliding_tabbed_group title=\"tabs\" time-ms=\"200\" horizontal-sliding=\"1\">" +
+                          Controllers(3) + "<default param=\"7\"/></sliding_tabbed_group>",
+                      3, "blurablecomponent"))
+        << builder.GetLastError();
+    auto* group = Group<SlidingTabbedGroupControlled>();
+    const auto takesClicks = [](juce::Component* component) {
+        bool self = false, children = false;
+        component->getInterceptsMouseClicks(self, children);
+        return self || children;
+    };
+    auto* leaving = dynamic_cast<BlurableComponent*>(Page(0));
+    auto* coming = dynamic_cast<BlurableComponent*>(Page(1));
+    ASSERT_TRUE(leaving && coming);
+    builder.Change(7, 0.5f);
+    // Forward from a last eased value of 1: linear 1/4 moved 3/4 of a page.
+    group->OnAnimationStep();
+    EXPECT_EQ(leaving->GetBlurDirection(), Blur::Direction::Horizontal);
+    EXPECT_FLOAT_EQ(leaving->GetBlurRadius(), 0.04f * 0.75f * 180.0f);
+    EXPECT_EQ(coming->GetBlurDirection(), Blur::Direction::Horizontal);
+    EXPECT_FALSE(takesClicks(leaving) || takesClicks(coming));
+    group->OnAnimationStep();
+    EXPECT_FLOAT_EQ(coming->GetBlurRadius(), 0.04f * 0.25f * 180.0f);
+    // A take-over clears the page that was sliding out.
+    builder.Change(7, 1.0f);
+    EXPECT_EQ(leaving->GetBlurDirection(), Blur::Direction::None);
+    EXPECT_TRUE(takesClicks(leaving));
+    for (int i = 0; i < 4; ++i)
+        group->OnAnimationStep();
+    EXPECT_EQ(coming->GetBlurDirection(), Blur::Direction::None);
+    EXPECT_EQ(dynamic_cast<BlurableComponent*>(Page(2))->GetBlurDirection(), Blur::Direction::None);
+    EXPECT_TRUE(takesClicks(Page(2)));
 }
 
 TEST_F(TabGroups, ShortSlideStillEndsAndATakeOverRestartsFromTheOldTarget)
