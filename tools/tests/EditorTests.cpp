@@ -138,7 +138,35 @@ TEST_F(Editor, OpensAtTheInterfaceSize)
 {
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 760);
-    EXPECT_EQ(window->GetEditor().getHeight(), 708);
+    EXPECT_EQ(window->GetEditor().getHeight(), 792);
+}
+
+// The keyboard strip: middle C (note 60) is the fifteenth white key from C2,
+// 24 pixels each from x 136; its lower part lies below the black keys.
+const juce::Point<int> kMiddleCLow{136 + 14 * 24 + 8, 776};
+
+double SilentRms(juce::AudioPluginInstance& instance, double seconds)
+{
+    const auto audio = Render(instance, juce::MidiMessageSequence(), seconds, kBlock);
+    return audio.getRMSLevel(0, 0, audio.getNumSamples());
+}
+
+TEST_F(Editor, ClickOnTheKeyboardPlaysTheNote)
+{
+    Open();
+    EXPECT_LT(SilentRms(*instance, 0.2), 1e-4);
+    const juce::String window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, juce::String(kMiddleCLow.x), juce::String(kMiddleCLow.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(200);
+    const double held = SilentRms(*instance, 0.3);
+    EXPECT_GT(held, 1e-3);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(200);
+    // Released: the voice fades out with its envelope.
+    SilentRms(*instance, 2.0);
+    EXPECT_LT(SilentRms(*instance, 0.2), held / 10.0);
 }
 
 TEST_F(Editor, HostAutomationMovesTheKnob)

@@ -88,7 +88,7 @@ SmartComponent* Keyboard::Create(xml_tools::Node* node, const std::string& name,
     xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto required = [&](const char* attributeName) {
         const auto* attribute = Utils::GetAttribute(attributeName, node, style);
-        xml_tools::ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, attributeName, name);
+        ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, attributeName, name);
         return Utils::AttributeText(attribute);
     };
     const auto positive = [&](const char* attributeName) {

@@ -37,7 +37,7 @@ SmartComponent* Ribbon::Create(xml_tools::Node* node, const std::string& name, S
     const SParameterAttribute parameters = ParametersAttributes::GetParameterAttribute(node, name, shared);
     xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto* attribute = Utils::GetAttribute("image", node, style);
-    xml_tools::ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, "image", name);
+    ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, "image", name);
     const std::string image = ReplaceConstants(Utils::AttributeText(attribute), shared.stringConstants);
     auto ribbon = std::make_unique<Ribbon>(name, shared.generator, parameters.paramId);
     if (!image.empty() && !ribbon->LoadImage(kImage, image, true))

@@ -51,7 +51,7 @@ SmartComponent* SoftKeyboard::Create(xml_tools::Node* node, const std::string& n
     const auto text = [&](const char* attributeName, bool mandatory) -> std::optional<std::string> {
         const auto* attribute = Utils::GetAttribute(attributeName, node, style);
         if (mandatory)
-            xml_tools::ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, attributeName, name);
+            ThrowRequiredAttributeMissing(attribute, __FILE__, __LINE__, attributeName, name);
         if (!attribute)
             return std::nullopt;
         return Utils::AttributeText(attribute);
@@ -144,6 +144,8 @@ void SoftKeyboard::PaintSmartComponent(juce::Graphics& g)
     if (const auto shade = KeyboardModel::SoftKeyShade(mLayout, mAttributes.firstNote, mAttributes.startOffset,
                                                        mAttributes.firstActiveNote, static_cast<int>(mParamIds.size())))
     {
+        // Images take their opacity from the current colour: keep the veil's to itself.
+        juce::Graphics::ScopedSaveState keep(g);
         g.setColour(juce::Colour(0x80000000u));
         g.fillRect(shade->first, 0, shade->second - shade->first, height);
     }

@@ -237,7 +237,7 @@ TEST_P(SoftKeyHitTest, BlackKeysFirst)
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoftKeyHitTest,
                          ::testing::Values(HitCase{"WhiteLow", 50, 90, 0}, HitCase{"BlackOverWhite", 100, 30, 1},
-                                           HitCase{"BelowBlackIsWhite", 100, 80, 2},
+                                           HitCase{"BelowBlackIsWhite", 110, 80, 2},
                                            HitCase{"LastWhite", 700, 100, 11}, HitCase{"Left", -1, 10, -1},
                                            HitCase{"Right", 701, 10, -1}, HitCase{"Below", 10, 101, -1}),
                          [](const auto& info) { return std::string(info.param.name); });

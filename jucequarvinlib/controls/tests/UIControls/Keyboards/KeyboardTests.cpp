@@ -6,6 +6,7 @@
 #include "Widgets/WidgetTestSupport.h"
 
 #include "CException.h"
+#include "Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ class KeyboardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // Images load only from the resource folders.
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(mFolder.Path());
         mFolder.Write("info.txt", "keys\n");
         // Two 40x100 white-ish keys side by side, note 61 drawn as a black key.
         mFolder.Write("key_up_60_bounds_0_40.png", Png(kUp, 40, 100));
@@ -49,6 +52,7 @@ protected:
         mKeyboard = std::make_unique<Keyboard>("kbd", &mGenerator,
                                                Keyboard::ReadKeyFolder(mFolder.Path(), 60, 2, 1.0f), attributes);
         mKeyboard->setBounds(0, 0, 80, 100);
+        mKeyboard->setVisible(true);
         mKeyboard->BuildDynamicChildren();
     }
 

@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
 
+#include "Resources.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -45,6 +47,8 @@ class SoftKeyboardTest : public ::testing::Test
 protected:
     void Make(int handled, int firstActive)
     {
+        // Images load only from the resource folders.
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(mFolder.Path());
         SoftKeyboard::SAttributes attributes;
         attributes.nbKeys = 12;
         attributes.firstNote = 60;
@@ -104,6 +108,7 @@ TEST_F(SoftKeyboardTest, UnplayableKeysIgnoreClicksAndAreShaded)
     EXPECT_TRUE(veiled(PixelAt(190, 90))) << PixelAt(190, 90).toString();
     EXPECT_EQ(PixelAt(100, 20), kBlack);
     EXPECT_EQ(PixelAt(250, 90), kWhite);
+    EXPECT_EQ(PixelAt(400, 20), kBlack);
 }
 
 TEST_F(SoftKeyboardTest, KeysBeyondTheHandledOnesCannotPlay)
