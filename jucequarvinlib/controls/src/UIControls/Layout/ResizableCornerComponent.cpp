@@ -72,6 +72,12 @@ void ResizableCornerComponent::onSmartComponentResized(SmartComponent* component
     setBounds(component->getWidth() - getWidth(), component->getHeight() - getHeight(), getWidth(), getHeight());
 }
 
+void ResizableCornerComponent::onSmartComponentBeingDeleted(SmartComponent* component)
+{
+    if (component == mWatched)
+        mWatched = nullptr;
+}
+
 int ResizableCornerComponent::RoomBelowParentTop(SmartComponent& parent) const
 {
     if (mRoomOverride >= 0)

@@ -26,6 +26,7 @@ public:
     void PaintSmartComponent(juce::Graphics& g) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;
+    void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
 
     const CornerModel::SSizeLimits& GetLimits() const { return mLimits; }
     // The room below the parent's top edge on the screens (tests set it).
