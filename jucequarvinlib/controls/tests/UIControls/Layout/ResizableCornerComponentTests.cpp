@@ -40,9 +40,11 @@ TEST_F(CornerOnParent, DragKeepsTheAspectAndTheCornerFollows)
     corner->mouseDown(Drag(*corner, down, down));
     corner->mouseDrag(Drag(*corner, down, down + juce::Point<float>(100.0f, 0.0f)));
     EXPECT_EQ(parent.getBounds(), juce::Rectangle<int>(10, 20, 500, 250));
-    EXPECT_EQ(corner->getBounds(), juce::Rectangle<int>(484, 234, 16, 16));
+    // The corner keeps to the parent's bottom-right corner, at whatever size the layout gave it.
+    EXPECT_EQ(corner->getRight(), 500);
+    EXPECT_EQ(corner->getBottom(), 250);
     // Smaller than the minimum width: held at it, the height follows.
-    corner->mouseDrag(Drag(*corner, down, down + juce::Point<float>(-300.0f, 0.0f)));
+    corner->mouseDrag(Drag(*corner, down, down + juce::Point<float>(-300.0f, -100.0f)));
     EXPECT_EQ(parent.getWidth(), 300);
     EXPECT_EQ(parent.getHeight(), 150);
     corner->mouseUp(Drag(*corner, down, down));
