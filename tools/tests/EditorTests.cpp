@@ -551,10 +551,10 @@ TEST_F(Editor, HostResizeZoomsTheInterface)
     Open();
     juce::Colour colour;
     // The host asks for a size near 125 %: the view takes exactly 125 %.
-    window->setSize(960, 890);
+    window->setSize(960, 1000);
     PumpMessages(600);
     EXPECT_EQ(window->GetEditor().getWidth(), 950);
-    EXPECT_EQ(window->GetEditor().getHeight(), 885);
+    EXPECT_EQ(window->GetEditor().getHeight(), 990);
     const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x * 5 / 4, kPartPlate.y * 5 / 4, colour));
     EXPECT_TRUE(amber(colour)) << colour.toDisplayString(false);
@@ -581,7 +581,7 @@ TEST_F(Editor, SizeMenuResizesTheHostWindow)
     PumpMessages(600);
     // The plug-in asked its host for the new size.
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
-    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+    EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
 TEST_F(Editor, SharpAtTwiceTheSize)
@@ -617,7 +617,7 @@ TEST_F(Editor, SharpAtTwiceTheSize)
 TEST_F(Editor, ChosenSizeComesBackWithTheState)
 {
     Open();
-    window->setSize(570, 531);
+    window->setSize(570, 594);
     PumpMessages(600);
     ASSERT_EQ(window->GetEditor().getWidth(), 570);
     juce::MemoryBlock state;
@@ -629,7 +629,7 @@ TEST_F(Editor, ChosenSizeComesBackWithTheState)
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
-    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+    EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
 TEST_F(Editor, KnobsAreRoundAndTheBalanceShowsBothLevels)
