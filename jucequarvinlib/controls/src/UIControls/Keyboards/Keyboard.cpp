@@ -12,6 +12,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+
 namespace Quarvin::JuceQuarvinLib
 {
 

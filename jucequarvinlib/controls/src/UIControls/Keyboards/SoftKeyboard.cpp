@@ -25,6 +25,8 @@ constexpr const char* kWhitePressed = "WhitePressed";
 constexpr const char* kWhiteReleased = "WhiteReleased";
 constexpr const char* kBlackPressed = "BlackPressed";
 constexpr const char* kBlackReleased = "BlackReleased";
+// Far beyond any piano, small enough that a typo cannot exhaust memory.
+constexpr int kMaxKeys = 4096;
 
 int ToIntChecked(double value, const char* name)
 {
@@ -60,11 +62,15 @@ SmartComponent* SoftKeyboard::Create(xml_tools::Node* node, const std::string& n
     attributes.nbKeys = KeyboardModel::ParseDecimal(*text("nb-keys", true));
     if (attributes.nbKeys < 0)
         throw CException("vector::_M_default_append", __FILE__, __LINE__);
+    if (attributes.nbKeys > kMaxKeys)
+        throw CException("attribute nb-keys too big: " + std::to_string(attributes.nbKeys), __FILE__, __LINE__);
     const int handled = ToIntChecked(
         Utils::GetAttributeDouble("nb-keys-handled", node, style, attributes.nbKeys, shared.numericConstants),
         "nb-keys-handled");
     if (handled < 0)
         throw CException("vector::_M_default_append", __FILE__, __LINE__);
+    if (handled > kMaxKeys)
+        throw CException("attribute nb-keys-handled too big: " + std::to_string(handled), __FILE__, __LINE__);
     attributes.firstNote = KeyboardModel::ParseDecimal(*text("first-midi-note", true));
     const auto active = text("first-active-midi-note", false);
     attributes.firstActiveNote =

@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Quarvin::JuceQuarvinLib
