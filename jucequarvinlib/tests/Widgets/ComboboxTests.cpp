@@ -252,7 +252,7 @@ namespace
 
 TEST_F(ComboboxWidget, SetItemTextReplacesTheShownTextOfThatItem)
 {
-    auto combobox = Make("", 0.5f);
+    auto combobox = Make(R"(exclude-elements="Noise")", 0.5f);
     EXPECT_EQ(combobox->GetText(), "Square");
     combobox->RegisterSlotImpl("SetItemText");
     Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
