@@ -141,22 +141,29 @@ TEST_F(Editor, OpensAtTheInterfaceSize)
     EXPECT_EQ(window->GetEditor().getHeight(), 792);
 }
 
-// The keyboard strip: middle C (note 60) is the fifteenth white key from C2,
-// 24 pixels each from x 136; its lower part lies below the black keys.
-const juce::Point<int> kMiddleCLow{136 + 14 * 24 + 8, 776};
-
 double SilentRms(juce::AudioPluginInstance& instance, double seconds)
 {
     const auto audio = Render(instance, juce::MidiMessageSequence(), seconds, kBlock);
     return audio.getRMSLevel(0, 0, audio.getNumSamples());
 }
 
-TEST_F(Editor, ClickOnTheKeyboardPlaysTheNote)
+struct KeyCase
+{
+    const char* name;
+    juce::Point<int> key;
+};
+
+class EditorKeys : public Editor, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(EditorKeys, ClickPlaysTheNote)
 {
     Open();
     EXPECT_LT(SilentRms(*instance, 0.2), 1e-4);
     const juce::String window_(juce::String(window->GetWindowId()));
-    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, juce::String(kMiddleCLow.x), juce::String(kMiddleCLow.y)}));
+    const auto at = GetParam().key;
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, juce::String(at.x), juce::String(at.y)}));
     PumpMessages(150);
     ASSERT_TRUE(Xdotool({"mousedown", "1"}));
     PumpMessages(200);
@@ -168,6 +175,14 @@ TEST_F(Editor, ClickOnTheKeyboardPlaysTheNote)
     SilentRms(*instance, 2.0);
     EXPECT_LT(SilentRms(*instance, 0.2), held / 10.0);
 }
+
+// The strip's middle C is the fifteenth white key from C2, 24 pixels each
+// from x 136; the part page's soft keys start at C3 on its voice panel. Both
+// points lie below the black keys.
+INSTANTIATE_TEST_SUITE_P(Keyboards, EditorKeys,
+                         ::testing::Values(KeyCase{"StripMiddleC", {136 + 14 * 24 + 8, 776}},
+                                           KeyCase{"PartSoftKeyC3", {408, 684}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Editor, HostAutomationMovesTheKnob)
 {
