@@ -7,17 +7,93 @@
   left half.
 - skins: dark/panel.png and light/panel.png (flat colours), for "__SKIN__/panel.png".
 - logo.svg: a vector picture (a blue square on a red square).
+- keys/: the bitmap keyboard's folder, info.txt and for each note of C2..F5
+  key_up_<note>_bounds_<x>_<xend>.png and key_down_...: white keys are
+  notched where black keys sit, black keys are full height and transparent
+  below their body, so no key covers another whatever the drawing order.
+- soft keyboard keys (soft_white_up/down, soft_black_up/down) and the
+  ribbon's indicator (ribbon_indicator.png).
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import os
 
-from PIL import Image
+from PIL import Image, ImageDraw
 
 KNOB_FRAMES = 8
 
 
 def knob_colour(frame):
     return (20 + 28 * frame, 40, 200, 255)
+
+
+KEY_FIRST = 36
+KEY_LAST = 77
+WHITE_W = 24
+BLACK_W = 14
+KEY_H = 70
+BLACK_H = 42
+BLACK_PITCHES = (1, 3, 6, 8, 10)
+
+
+def white_key(colour, edge, notch_left, notch_right):
+    img = Image.new("RGBA", (WHITE_W, KEY_H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, WHITE_W - 2, KEY_H - 1), fill=colour)
+    draw.rectangle((0, KEY_H - 6, WHITE_W - 2, KEY_H - 1), fill=edge)
+    half = BLACK_W // 2
+    if notch_left:
+        draw.rectangle((0, 0, half, BLACK_H), fill=(0, 0, 0, 0))
+    if notch_right:
+        draw.rectangle((WHITE_W - half - 1, 0, WHITE_W - 1, BLACK_H), fill=(0, 0, 0, 0))
+    return img
+
+
+def black_key(colour, top):
+    img = Image.new("RGBA", (BLACK_W, KEY_H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, BLACK_W - 1, BLACK_H - 1), fill=colour)
+    draw.rectangle((2, 0, BLACK_W - 3, BLACK_H - 8), fill=top)
+    return img
+
+
+def keys(out):
+    folder = os.path.join(out, "keys")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "info.txt"), "w", encoding="utf-8") as f:
+        f.write("Demo keyboard C2..F5: %d keys, white %d px, black %d px, height %d px\n"
+                % (KEY_LAST - KEY_FIRST + 1, WHITE_W, BLACK_W, KEY_H))
+    white = 0
+    for note in range(KEY_FIRST, KEY_LAST + 1):
+        pitch = note % 12
+        if pitch in BLACK_PITCHES:
+            x = white * WHITE_W - BLACK_W // 2
+            states = (("up", black_key((24, 24, 30, 255), (52, 52, 60, 255))),
+                      ("down", black_key((0, 88, 160, 255), (0, 120, 210, 255))))
+            width = BLACK_W
+        else:
+            x = white * WHITE_W
+            left = note > KEY_FIRST and (note - 1) % 12 in BLACK_PITCHES
+            right = note < KEY_LAST and (note + 1) % 12 in BLACK_PITCHES
+            states = (("up", white_key((236, 236, 240, 255), (200, 200, 208, 255), left, right)),
+                      ("down", white_key((150, 200, 248, 255), (0, 143, 247, 255), left, right)))
+            width = WHITE_W
+            white += 1
+        for state, img in states:
+            img.save(os.path.join(folder, f"key_{state}_{note}_bounds_{x}_{x + width}.png"), optimize=True)
+
+
+def soft_keys(out):
+    for name, colour, size in (("soft_white_up", (236, 236, 240, 255), (24, 120)),
+                               ("soft_white_down", (150, 200, 248, 255), (24, 120)),
+                               ("soft_black_up", (24, 24, 30, 255), (14, 72)),
+                               ("soft_black_down", (0, 110, 200, 255), (14, 72))):
+        img = Image.new("RGBA", size, colour)
+        ImageDraw.Draw(img).rectangle((0, size[1] - 4, size[0] - 1, size[1] - 1),
+                                      fill=tuple(max(0, c - 40) for c in colour[:3]) + (255,))
+        img.save(os.path.join(out, name + ".png"), optimize=True)
+    img = Image.new("RGBA", (12, 40), (0, 0, 0, 0))
+    ImageDraw.Draw(img).rounded_rectangle((1, 0, 10, 39), radius=4, fill=(0, 143, 247, 255))
+    img.save(os.path.join(out, "ribbon_indicator.png"), optimize=True)
 
 
 def main():
@@ -38,6 +114,8 @@ def main():
                 '  <rect x="0" y="0" width="20" height="20" fill="#ff0000"/>\n'
                 '  <rect x="5" y="5" width="10" height="10" fill="#0000ff"/>\n'
                 '</svg>\n')
+    keys(out)
+    soft_keys(out)
 
 
 if __name__ == "__main__":

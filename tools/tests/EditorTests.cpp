@@ -139,8 +139,51 @@ TEST_F(Editor, OpensAtTheInterfaceSize)
 {
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 760);
-    EXPECT_EQ(window->GetEditor().getHeight(), 708);
+    EXPECT_EQ(window->GetEditor().getHeight(), 792);
 }
+
+double SilentRms(juce::AudioPluginInstance& instance, double seconds)
+{
+    const auto audio = Render(instance, juce::MidiMessageSequence(), seconds, kBlock);
+    return audio.getRMSLevel(0, 0, audio.getNumSamples());
+}
+
+struct KeyCase
+{
+    const char* name;
+    juce::Point<int> key;
+};
+
+class EditorKeys : public Editor, public ::testing::WithParamInterface<KeyCase>
+{
+};
+
+TEST_P(EditorKeys, ClickPlaysTheNote)
+{
+    Open();
+    EXPECT_LT(SilentRms(*instance, 0.2), 1e-4);
+    const juce::String window_(juce::String(window->GetWindowId()));
+    const auto at = GetParam().key;
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, juce::String(at.x), juce::String(at.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(200);
+    const double held = SilentRms(*instance, 0.3);
+    EXPECT_GT(held, 1e-3);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(200);
+    // Released: the voice fades out with its envelope.
+    SilentRms(*instance, 2.0);
+    EXPECT_LT(SilentRms(*instance, 0.2), held / 10.0);
+}
+
+// The strip's middle C is the fifteenth white key from C2, 24 pixels each
+// from x 136; the part page's soft keys start at C3 on its voice panel. Both
+// points lie below the black keys.
+INSTANTIATE_TEST_SUITE_P(Keyboards, EditorKeys,
+                         ::testing::Values(KeyCase{"StripMiddleC", {136 + 14 * 24 + 8, 776}},
+                                           KeyCase{"PartSoftKeyC3", {408, 684}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Editor, HostAutomationMovesTheKnob)
 {
@@ -612,10 +655,10 @@ TEST_F(Editor, HostResizeZoomsTheInterface)
     Open();
     juce::Colour colour;
     // The host asks for a size near 125 %: the view takes exactly 125 %.
-    window->setSize(960, 890);
+    window->setSize(960, 1000);
     PumpMessages(600);
     EXPECT_EQ(window->GetEditor().getWidth(), 950);
-    EXPECT_EQ(window->GetEditor().getHeight(), 885);
+    EXPECT_EQ(window->GetEditor().getHeight(), 990);
     const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x * 5 / 4, kPartPlate.y * 5 / 4, colour));
     EXPECT_TRUE(amber(colour)) << colour.toDisplayString(false);
@@ -642,7 +685,7 @@ TEST_F(Editor, SizeMenuResizesTheHostWindow)
     PumpMessages(600);
     // The plug-in asked its host for the new size.
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
-    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+    EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
 TEST_F(Editor, SharpAtTwiceTheSize)
@@ -678,7 +721,7 @@ TEST_F(Editor, SharpAtTwiceTheSize)
 TEST_F(Editor, ChosenSizeComesBackWithTheState)
 {
     Open();
-    window->setSize(570, 531);
+    window->setSize(570, 594);
     PumpMessages(600);
     ASSERT_EQ(window->GetEditor().getWidth(), 570);
     juce::MemoryBlock state;
@@ -690,7 +733,7 @@ TEST_F(Editor, ChosenSizeComesBackWithTheState)
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
-    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+    EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
 TEST_F(Editor, KnobsAreRoundAndTheBalanceShowsBothLevels)

@@ -673,12 +673,34 @@ void Slider::RunContextMenuItem(int item)
     }
 }
 
+int SliderGlide::StepCount(int durationMs)
+{
+    return static_cast<int>(std::ceil(durationMs * 0.1));
+}
+
+float SliderGlide::StepValue(int stepsLeft, int stepCount, float from, float reset)
+{
+    if (stepCount <= 0)
+        return reset;
+    return reset + (from - reset) * static_cast<float>(stepsLeft - 1) / static_cast<float>(stepCount);
+}
+
+int SliderGlide::FirstInterval(int durationMs)
+{
+    return std::max(1, std::min(durationMs, 10));
+}
+
+int SliderGlide::NextInterval(int durationMs, int stepsLeft)
+{
+    return std::max(1, std::min(durationMs - 10 * stepsLeft, 10));
+}
+
 void Slider::TimerReset::Start(int resetMs, float from)
 {
-    mTicks = static_cast<int>(std::ceil(resetMs * 0.1));
+    mTicks = SliderGlide::StepCount(resetMs);
     mRemaining = mTicks;
     mFrom = from;
-    startTimer(std::max(1, std::min(resetMs, 10)));
+    startTimer(SliderGlide::FirstInterval(resetMs));
 }
 
 void Slider::TimerReset::timerCallback()
@@ -691,11 +713,11 @@ void Slider::TimerReset::timerCallback()
     if (mOwner.mReverse)
         reset = 1.0f - reset;
     const int k = mRemaining;
-    mOwner.SetValueFromGui(reset + (mFrom - reset) * static_cast<float>(k - 1) / static_cast<float>(mTicks));
+    mOwner.SetValueFromGui(SliderGlide::StepValue(k, mTicks, mFrom, reset));
     if (k >= 2)
     {
         mRemaining = k - 1;
-        startTimer(std::max(1, std::min(mResetMs - 10 * k, 10)));
+        startTimer(SliderGlide::NextInterval(mResetMs, k));
     }
 }
 

@@ -50,6 +50,18 @@ struct SSliderEditorAttribute
     bool typeValue = false;
 };
 
+// The steps of the glide back to the reset value after a release.
+namespace SliderGlide
+{
+// Steps of about 10 ms in a glide of that length.
+int StepCount(int durationMs);
+// The value of the step with stepsLeft steps to go (stepsLeft 1 gives reset).
+float StepValue(int stepsLeft, int stepCount, float from, float reset);
+// Milliseconds to the first step, and to the step after the one with stepsLeft to go.
+int FirstInterval(int durationMs);
+int NextInterval(int durationMs, int stepsLeft);
+}  // namespace SliderGlide
+
 class Slider : public DeclarativeUI::SmartComponent,
                public DeclarativeUI::IViewControlled,
                public juce::TextEditor::Listener

@@ -156,9 +156,9 @@ TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
     editor.SetGuiResolution("150%");
     EXPECT_FLOAT_EQ(root->GetViewScale(), 1.5f);
     EXPECT_EQ(root->getWidth(), 760);
-    EXPECT_EQ(root->getHeight(), 708);
+    EXPECT_EQ(root->getHeight(), 792);
     EXPECT_EQ(root->GetScaledWidth(), 1140);
-    EXPECT_EQ(root->GetScaledHeight(), 1062);
+    EXPECT_EQ(root->GetScaledHeight(), 1188);
     // Laid out once, drawn larger: no child moved.
     EXPECT_EQ(root->FindChild("Part Strip", true)->getBounds(), juce::Rectangle<int>(0, 326, 760, 40));
     EXPECT_TRUE(root->getTransform() == juce::AffineTransform::scale(1.5f));

@@ -180,3 +180,44 @@ TEST(BoundButton, ClickWritesAndParameterFollows)
 }
 
 }  // namespace
+
+namespace
+{
+
+struct TextColourSlotCase
+{
+    const char* name;
+    const char* slot;
+    const char* text;
+    bool on;
+    juce::uint32 shown;
+};
+
+class ButtonTextColourSlot : public ::testing::TestWithParam<TextColourSlotCase>
+{
+};
+
+TEST_P(ButtonTextColourSlot, SetsTheStateColour)
+{
+    const auto& c = GetParam();
+    Button button("b", true);
+    button.SetToggleState(c.on);
+    ASSERT_TRUE(button.RegisterSlotImpl(c.slot));
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(button.GetSlot(c.slot, entry));
+    boost::any_cast<std::function<void(const std::string&)>>(entry.value)(c.text);
+    EXPECT_EQ(button.GetTextColour(), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ButtonTextColourSlot,
+    ::testing::Values(TextColourSlotCase{"ActiveGreen", "SetTextColorActive", "ff00ff00", true, 0xFF00FF00u},
+                      TextColourSlotCase{"PrefixAndBlanks", "SetTextColorInactive", "  0xff102030", false, 0xFF102030u},
+                      TextColourSlotCase{"StopsAtNonDigit", "SetTextColorInactive", "ff0000ffzz", false, 0xFF0000FFu},
+                      TextColourSlotCase{"NotANumber", "SetTextColorInactive", "green", false, 0x00FFFFFFu},
+                      TextColourSlotCase{"LowBitsOfWideNumber", "SetTextColorInactive", "12ff00ff00", false,
+                                         0xFF00FF00u},
+                      TextColourSlotCase{"TooLarge", "SetTextColorActive", "1ffffffffffffffffff", true, 0x00FFFFFFu}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -246,3 +246,24 @@ TEST_F(ComboboxWidget, FaceShowsItsGlyph)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(ComboboxWidget, SetItemTextReplacesTheShownTextOfThatItem)
+{
+    auto combobox = Make(R"(exclude-elements="Noise")", 0.5f);
+    EXPECT_EQ(combobox->GetText(), "Square");
+    combobox->RegisterSlotImpl("SetItemText");
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(combobox->GetSlot("SetItemText", entry));
+    auto slot = boost::any_cast<std::function<void(const std::string&, int)>>(entry.value);
+    slot("Pulse", 1);
+    EXPECT_EQ(combobox->GetText(), "Square");
+    slot("Pulse", 2);
+    EXPECT_EQ(combobox->GetText(), "Pulse");
+    slot("PWM", 2);
+    EXPECT_EQ(combobox->GetText(), "PWM");
+}
+
+}  // namespace

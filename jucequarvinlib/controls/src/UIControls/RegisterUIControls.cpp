@@ -1,5 +1,7 @@
 #include "UIControls/RegisterUIControls.h"
 
+#include "UIControls/Keyboards/RegisterKeyboards.h"
+
 #include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Controls
@@ -10,6 +12,7 @@ void RegisterUIControls()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each family adds its registration call here.
+        RegisterKeyboards();
     });
 }
 

@@ -1,0 +1,133 @@
+#include "UIControls/Layout/ResizableCornerComponent.h"
+
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/ALookAndFeel.h"
+
+#include "CTiming.h"
+#include "CLog.h"
+#include "xml_tools.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+using namespace DeclarativeUI;
+namespace Utils = UIBuilderUtils;
+
+ResizableCornerComponent::ResizableCornerComponent(const std::string& name, CornerModel::EMode mode, int minWidth,
+                                                   int minHeight, int maxHeight)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mMode(mode),
+      mMinWidth(minWidth),
+      mMinHeight(minHeight),
+      mMaxHeight(maxHeight)
+{
+    mLimits = {minWidth, CornerModel::kNoLimit, minHeight, CornerModel::kNoLimit, 0.0};
+    setMouseCursor(juce::MouseCursor::BottomRightCornerResizeCursor);
+}
+
+ResizableCornerComponent::~ResizableCornerComponent()
+{
+    if (mWatched)
+        mWatched->RemoveListener(this);
+}
+
+SmartComponent* ResizableCornerComponent::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    const auto integer = [&](const char* attributeName, int defaultValue) {
+        const auto* attribute = Utils::GetAttribute(attributeName, node, style);
+        if (!attribute)
+            return defaultValue;
+        return Utils::ConvertEvaluated<int>(Utils::EvaluateAttribute(attribute, shared.numericConstants),
+                                            attributeName);
+    };
+    const std::string mode = Utils::GetAttributeString("mode", node, style, "", shared);
+    return new ResizableCornerComponent(name, CornerModel::ModeFromText(mode.c_str()), integer("min-width", 0),
+                                        integer("min-height", 0), integer("max-height", CornerModel::kNoLimit));
+}
+
+SmartComponent* ResizableCornerComponent::SmartParent() const
+{
+    return dynamic_cast<SmartComponent*>(getParentComponent());
+}
+
+void ResizableCornerComponent::UpdateAfterChildrenLoading()
+{
+    if (SmartComponent* parent = SmartParent(); parent && parent != mWatched)
+    {
+        if (mWatched)
+            mWatched->RemoveListener(this);
+        parent->AddListener(this);
+        mWatched = parent;
+    }
+}
+
+void ResizableCornerComponent::onSmartComponentResized(SmartComponent* component)
+{
+    if (component == nullptr || component != mWatched)
+        return;
+    setBounds(component->getWidth() - getWidth(), component->getHeight() - getHeight(), getWidth(), getHeight());
+}
+
+void ResizableCornerComponent::onSmartComponentBeingDeleted(SmartComponent* component)
+{
+    if (component == mWatched)
+        mWatched = nullptr;
+}
+
+int ResizableCornerComponent::RoomBelowParentTop(SmartComponent& parent) const
+{
+    if (mRoomOverride >= 0)
+        return mRoomOverride;
+    const auto& displays = juce::Desktop::getInstance().getDisplays().displays;
+    if (displays.isEmpty())
+        return CornerModel::kNoLimit;
+    juce::Rectangle<int> all = displays.getReference(0).userArea;
+    for (const auto& display : displays)
+        all = all.getUnion(display.userArea);
+    return all.getBottom() - parent.getScreenY();
+}
+
+void ResizableCornerComponent::mouseDown(const juce::MouseEvent&)
+{
+    SmartComponent* parent = SmartParent();
+    if (!parent)
+        return;
+    mStartBounds = parent->getBounds();
+    double ratio = mLimits.ratio;
+    if (mMode == CornerModel::EMode::kUniform)
+        ratio = mStartBounds.getHeight() > 0
+                    ? std::max(0.0, static_cast<double>(mStartBounds.getWidth()) / mStartBounds.getHeight())
+                    : 0.0;
+    mLimits = CornerModel::LimitsForDrag(mMinWidth, mMinHeight, mMaxHeight, GetGlobalScale(),
+                                         RoomBelowParentTop(*parent), ratio, mLimits);
+}
+
+void ResizableCornerComponent::mouseDrag(const juce::MouseEvent& event)
+{
+    SmartComponent* parent = SmartParent();
+    if (!parent)
+        return;
+    const auto offset = event.getOffsetFromDragStart();
+    const CornerModel::SSize size =
+        CornerModel::SizeForDrag(mMode, mLimits, {mStartBounds.getWidth(), mStartBounds.getHeight()},
+                                 {parent->getWidth(), parent->getHeight()}, offset.x, offset.y);
+    parent->setBounds(mStartBounds.getX(), mStartBounds.getY(), size.width, size.height);
+}
+
+void ResizableCornerComponent::mouseUp(const juce::MouseEvent&)
+{
+    if (SmartParent())
+        CTiming timing("Reload Cache after ResizableCornerComponent change", CLog::kNotice, true);
+}
+
+void ResizableCornerComponent::PaintSmartComponent(juce::Graphics& g)
+{
+    getLookAndFeel().drawCornerResizer(g, getWidth(), getHeight(), isMouseOver(), isMouseButtonDown());
+}
+
+}  // namespace Quarvin::JuceQuarvinLib
