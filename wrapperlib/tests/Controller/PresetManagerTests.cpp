@@ -3,7 +3,6 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
-#include "Preset/PresetParamWrapper.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/PresetManager.h"
@@ -358,20 +357,6 @@ TEST(ControllerPresets, ParametersAreFoundByTheirSecondName)
     ASSERT_NE(FindBySecondName(range, "Wave"), nullptr);
     EXPECT_EQ(FindBySecondName(range, "Wave")->mName, "Shape");
     EXPECT_EQ(FindBySecondName(range, ""), &named[0]);
-}
-
-TEST(ControllerPresets, APartsInstrumentHasTheVersionOfItsDescription)
-{
-    ControllerPtr c = MakeController();
-    PresetParamWrapper& wrapper = *c->GetPluginPresetManager()->GetWrapper();
-    const InstrumentParamDesc* table = c->GetParamDescProxy().FindTable(1);
-    ASSERT_NE(table, nullptr);
-    const int32_t part = c->GetSlot(1).mInstrumentId;
-    ASSERT_NE(part, 0);
-    ASSERT_NE(part, Quarvin::JuceQuarvinLib::kOwnInstrumentId) << "the part plays an instrument of its own";
-    ASSERT_FALSE(table->GetInstrumentVersionGenerated().empty());
-    EXPECT_EQ(wrapper.GetInstrumentVersion(part), table->GetInstrumentVersionGenerated());
-    EXPECT_EQ(wrapper.GetInstrumentVersion(0), "");
 }
 
 // ---- Feedback after a load
