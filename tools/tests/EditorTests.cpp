@@ -341,6 +341,28 @@ TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
     EXPECT_EQ(closed, before);
 }
 
+TEST_F(Editor, InfoButtonOpensTheAboutBoxAndAClickClosesIt)
+{
+    Open();
+    constexpr juce::uint32 kAboutBackground = 0xFF1B1D22u;
+    juce::Colour before, opened, closed;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 212, 192, before));
+    ASSERT_NE(before.getARGB(), kAboutBackground);
+    const juce::String id(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "654", "28"}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 212, 192, opened));
+    EXPECT_EQ(opened.getARGB(), kAboutBackground);
+    // Anywhere on the box closes it.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, "212", "192"}));
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(400);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), 212, 192, closed));
+    EXPECT_EQ(closed, before);
+}
+
 // The interface's menu background, and its dialogs' title bar.
 constexpr juce::uint32 kMenuBackground = 0xFF1B1D22u;
 constexpr juce::uint32 kTitleBar = 0xFF111015u;

@@ -524,10 +524,13 @@ PresetData IPresetManager::GetLivePresetData(uint32_t /*slot*/)
 {
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();
     wrapper.SelectPresetSaveFilter();
-    PresetData live = wrapper.GetPresetData(0);
-    live.mId = mState.mPresetData.mId;
-    live.mChildren = mState.mPresetData.mChildren;
-    live.mChildrenOfChildren = mState.mPresetData.mChildrenOfChildren;
+    // The current preset with the live values over it: what it holds for
+    // parameters this instrument does not have is kept, what the filter
+    // leaves out is dropped.
+    PresetData live = mState.mPresetData;
+    wrapper.RemoveFilteredParameters(live, 0);
+    for (const uint32_t id : wrapper.GetParameterIds(0))
+        wrapper.StoreParameterInPreset(live, id);
     return live;
 }
 

@@ -298,6 +298,8 @@ public:
     virtual int32_t GetParameterPart(uint32_t /*id*/) { return 0; }
     virtual std::string GetParameterName(uint32_t /*id*/) { return {}; }
     virtual std::string GetParameterSecondName(uint32_t /*id*/) { return {}; }
+    // Drops from the preset the slot's values of parameters outside the filter.
+    virtual void RemoveFilteredParameters(PresetData& /*preset*/, uint32_t /*slot*/) {}
     // One parameter, whatever the filter.
     virtual void StoreParameterInPreset(PresetData& /*preset*/, uint32_t /*id*/) {}
     virtual void ApplyParameterFromPreset(const PresetData& /*preset*/, uint32_t /*id*/) {}

@@ -97,6 +97,11 @@ void PresetParamWrapper::ForEachFilteredParameter(uint32_t slot, Visit visit)
 std::vector<uint32_t> PresetParamWrapper::GetParameterIds(uint32_t slot)
 {
     std::vector<uint32_t> ids;
+    std::size_t capacity = 0;
+    for (const uint32_t s : SlotList(slot))
+        if (s < kNbProcessorSlots && mDescriptors.GetSlotDescriptorsIndex(s) >= 0)
+            capacity += mDescriptors.GetInternalParamRange(s).size() + mDescriptors.GetVstParamRange(s).size();
+    ids.reserve(capacity);
     ForEachFilteredParameter(slot, [&ids](uint32_t, uint32_t id, const ParamDescriptor&) { ids.push_back(id); });
     return ids;
 }
@@ -241,8 +246,29 @@ const ParamDescriptor* PresetParamWrapper::FindDescriptor(uint32_t id) const
 
 std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId)
 {
+    if (instrumentId == 0)
+        return {};
     const auto found = mVersions.find(instrumentId);
-    return found != mVersions.end() ? found->second : std::string();
+    if (found != mVersions.end())
+        return found->second;
+    return mVersionSource ? mVersionSource(instrumentId) : std::string();
+}
+
+void PresetParamWrapper::RemoveFilteredParameters(PresetData& preset, uint32_t slot)
+{
+    if (mMask == 0 || slot >= kNbProcessorSlots || mDescriptors.GetSlotDescriptorsIndex(slot) < 0)
+        return;
+    // Plain names: a part slot's prefixed keys stay as they are.
+    for (const ParamDescRange& range : {mDescriptors.GetInternalParamRange(slot), mDescriptors.GetVstParamRange(slot)})
+        for (const ParamDescriptor& descriptor : range)
+        {
+            if (Passes(descriptor))
+                continue;
+            if (descriptor.mDefaultValue.IsFloat())
+                preset.mValues.erase(descriptor.mName);
+            else
+                preset.mStringValues.erase(descriptor.mName);
+        }
 }
 
 std::string PresetParamWrapper::GetParameterName(uint32_t id)
@@ -253,6 +279,9 @@ std::string PresetParamWrapper::GetParameterName(uint32_t id)
 
 void PresetParamWrapper::StoreParameterInPreset(PresetData& preset, uint32_t id)
 {
+    // Logs an id whose slot is out of range.
+    if (uint32_t slot = 0; !mDescriptors.GetSlotIdFromParamId(id, slot))
+        return;
     const ParamDescriptor* descriptor = FindDescriptor(id);
     if (descriptor == nullptr || descriptor->mIsStream)
         return;

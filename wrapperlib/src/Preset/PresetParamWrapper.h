@@ -58,6 +58,7 @@ public:
     JuceQuarvinLib::PresetData GetPresetData(uint32_t slot) override;
     std::string GetInstrumentVersion(int32_t instrumentId) override;
     std::string GetParameterName(uint32_t id) override;
+    void RemoveFilteredParameters(JuceQuarvinLib::PresetData& preset, uint32_t slot) override;
     void StoreParameterInPreset(JuceQuarvinLib::PresetData& preset, uint32_t id) override;
     void ApplyParameterFromPreset(const JuceQuarvinLib::PresetData& preset, uint32_t id) override;
     std::string GetParameterSecondName(uint32_t id) override;
@@ -72,6 +73,12 @@ public:
     void SetInstrumentVersion(int32_t instrumentId, const std::string& version)
     {
         mVersions[instrumentId] = version;
+    }
+    // Asked for instruments without a version of their own here (the parts'
+    // instruments, whose description files carry it).
+    void SetInstrumentVersionSource(std::function<std::string(int32_t)> source)
+    {
+        mVersionSource = std::move(source);
     }
 
     uint64_t GetMask() const { return mMask; }
@@ -106,6 +113,7 @@ private:
     int32_t mOrigin = 0;
     std::map<int32_t, std::string> mVersions;
     std::function<bool()> mMappingEdited;
+    std::function<std::string(int32_t)> mVersionSource;
 };
 
 }  // namespace Quarvin::WrapperLib

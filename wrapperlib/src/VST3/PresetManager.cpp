@@ -69,6 +69,15 @@ PresetManager::PresetManager(BaseController* controller) : mController(controlle
         wrapper->SetInstrumentVersion(JuceQuarvinLib::kOwnInstrumentId, mController->GetResourcesVersion());
         BaseController* controller = mController;
         wrapper->SetMappingEditedSource([controller] { return controller->GetParamMappingMgr().IsMappingEdited(); });
+        // Another instrument's version is that of its description file, known
+        // once a slot holds it.
+        wrapper->SetInstrumentVersionSource([controller](int32_t instrumentId) -> std::string {
+            for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+                if (controller->GetSlot(slot).mInstrumentId == instrumentId)
+                    if (const InstrumentParamDesc* table = controller->GetParamDescProxy().FindTable(slot))
+                        return table->GetInstrumentVersionGenerated();
+            return {};
+        });
         mWrapper = wrapper.get();
         SetPresetParamWrapper(std::move(wrapper));
         mUndoRecorder = std::make_unique<PresetUndoRecorder>(mController->GetUndoSystem(), *this);

@@ -5,6 +5,7 @@
 #include "ControllerFixture.h"
 
 #include "Preset/PresetData.h"
+#include "Preset/PresetParamWrapper.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "QuarvinProcessor/ProcessorDescriptors.h"
 #include "VST3/PresetManager.h"
@@ -172,4 +173,21 @@ TEST(EngineSwitchParts, EachPartTakesTheInstrumentOfItsEntry)
     EXPECT_EQ(c->GetSlot(2).mInstrumentName, "Solvane FM");
     EXPECT_EQ(c->mSwitchStates[2].mCurrentInstrumentId, kFm);
     EXPECT_EQ(c->GetSlot(1).mInstrumentName, "Solvane FM") << "the other part is not touched";
+}
+
+TEST(EngineSwitchParts, APartsInstrumentHasTheVersionOfItsDescription)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "engine library not built";
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    PresetManager& presets = *c->GetPluginPresetManager();
+    PresetParamWrapper& wrapper = *presets.GetWrapper();
+    EXPECT_EQ(wrapper.GetInstrumentVersion(kFm), "") << "no slot holds it yet";
+    presets.Load(MultiPreset(kFm, kOwn), 0);
+    const InstrumentParamDesc* table = c->GetParamDescProxy().FindTable(1);
+    ASSERT_NE(table, nullptr);
+    ASSERT_FALSE(table->GetInstrumentVersionGenerated().empty());
+    EXPECT_EQ(wrapper.GetInstrumentVersion(kFm), table->GetInstrumentVersionGenerated());
+    EXPECT_EQ(wrapper.GetInstrumentVersion(0), "");
 }

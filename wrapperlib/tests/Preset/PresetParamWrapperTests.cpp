@@ -1,11 +1,14 @@
 // The bridge between stored presets and live parameters: values saved by an
-// older version of the instrument, the instrument's own converter, and the
-// parameters stored only after a mapping edit.
+// older version of the instrument, the instrument's own converter, the
+// parameters stored only after a mapping edit, and what the filter leaves out.
 
 #include "Params/ParameterDescriptors.h"
 #include "Preset/PresetParamWrapper.h"
 
 #include "../State/StateTestFixtures.h"
+
+#include <memory>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -184,6 +187,124 @@ TEST_F(WrapperTest, SecondNameAndPartComeFromTheDescriptor)
     EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 0, false)), 2);
     EXPECT_EQ(wrapper.GetParameterSecondName(MakeParamId(0, 1, false)), "");
     EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 9, false)), 0) << "no such parameter";
+}
+
+// A main-slot table with a parameter every filter takes, one kept only in
+// the host's state (float and data), and a part slot with the same names.
+class FilterTest : public ::testing::Test
+{
+protected:
+    FilterTest() : proxy(kNbProcessorSlots)
+    {
+        auto* array = InstrumentParamDescArray::GetInstance();
+        const size_t index = array->GetNbInstrumentParamDesc();
+        array->Resize(index + 1);
+        InstrumentParamDesc& table = array->At(index);
+        ParamDescriptor cutoff;
+        cutoff.mName = "Cutoff";
+        ParamDescriptor voices;
+        voices.mName = "Voices";
+        voices.mFlags = kSavedInState;
+        ParamDescriptor wavetable;
+        wavetable.mName = "Wavetable";
+        wavetable.mFlags = kSavedInState;
+        wavetable.mDefaultValue = ParamValue("\0\0\0\0", 4);
+        for (ParamDescriptor* d : {&cutoff, &voices, &wavetable})
+            table.mVstParamDescriptors.push_back(*d);
+        for (uint32_t slot : {0u, 1u})
+        {
+            proxy.SetInstrumentIndexForSlot(slot, static_cast<int32_t>(index));
+            controller.Add(MakeParamId(slot, 0, false), "Cutoff", ParamValue(0.5f));
+            controller.Add(MakeParamId(slot, 1, false), "Voices", ParamValue(0.25f));
+            controller.Add(MakeParamId(slot, 2, false), "Wavetable", ParamValue("wxyz", 4));
+        }
+        stored.mValues = {{"Cutoff", 0.9f}, {"Voices", 0.2f}, {"Unknown", 0.3f}, {"_Slot1_Voices", 0.4f}};
+        stored.mStringValues = {{"Wavetable", "abcd"}, {"_Slot1_Wavetable", "efgh"}};
+    }
+    std::set<std::string> Keys(const PresetData& preset)
+    {
+        std::set<std::string> keys;
+        for (const auto& [key, value] : preset.mValues)
+            keys.insert(key);
+        for (const auto& [key, value] : preset.mStringValues)
+            keys.insert("data:" + key);
+        return keys;
+    }
+
+    InstrumentParamDescProxy proxy;
+    StateTest::FakeController controller;
+    PresetData stored;
+};
+
+TEST_F(FilterTest, RemovingFilteredParametersDropsOnlyTheSlotsValuesOutsideTheFilter)
+{
+    PresetParamWrapper wrapper{controller, proxy};
+    PresetData preset = stored;
+    wrapper.RemoveFilteredParameters(preset, 0);
+    EXPECT_EQ(Keys(preset), Keys(stored)) << "without a filter nothing is removed";
+
+    wrapper.SelectStateFilter();
+    wrapper.RemoveFilteredParameters(preset, 0);
+    EXPECT_EQ(Keys(preset), Keys(stored)) << "the state keeps every one of them";
+
+    wrapper.SelectPresetSaveFilter();
+    wrapper.RemoveFilteredParameters(preset, 0);
+    // Unknown keys and a part's prefixed keys are not the main slot's.
+    EXPECT_EQ(Keys(preset), (std::set<std::string>{"Cutoff", "Unknown", "_Slot1_Voices", "data:_Slot1_Wavetable"}));
+    EXPECT_FLOAT_EQ(preset.mValues.at("Cutoff"), 0.9f) << "a kept value is not replaced by the live one";
+
+    PresetData noTable = stored;
+    wrapper.RemoveFilteredParameters(noTable, 2);
+    EXPECT_EQ(Keys(noTable), Keys(stored)) << "a slot without a table removes nothing";
+}
+
+TEST_F(FilterTest, TheLivePresetIsTheCurrentOneWithTheLiveValuesOverIt)
+{
+    Quarvin::JuceQuarvinLib::IPresetManager manager;
+    manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(controller, proxy));
+    manager.GetState().mPresetData = stored;
+    manager.GetState().mPresetData.mId.mName = "Current";
+
+    const PresetData live = manager.GetLivePresetData(0);
+    EXPECT_EQ(live.mId.mName, "Current");
+    EXPECT_FLOAT_EQ(live.mValues.at("Cutoff"), 0.5f);
+    EXPECT_FLOAT_EQ(live.mValues.at("_Slot1_Cutoff"), 0.5f);
+    EXPECT_FLOAT_EQ(live.mValues.at("Unknown"), 0.3f) << "a value of a newer instrument survives a save";
+    EXPECT_EQ(live.mValues.count("Voices"), 0u);
+    EXPECT_EQ(live.mStringValues.count("Wavetable"), 0u);
+}
+
+TEST_F(FilterTest, StoringAnIdOfNoSlotStoresNothing)
+{
+    PresetParamWrapper wrapper{controller, proxy};
+    PresetData preset;
+    wrapper.StoreParameterInPreset(preset, MakeParamId(5, 0, false));
+    wrapper.StoreParameterInPreset(preset, 0xFFFFFFFFu);
+    EXPECT_TRUE(Keys(preset).empty());
+    wrapper.StoreParameterInPreset(preset, MakeParamId(1, 0, false));
+    EXPECT_EQ(Keys(preset), (std::set<std::string>{"_Slot1_Cutoff"}));
+}
+
+TEST_F(FilterTest, ThePartsInstrumentsAreStampedWithTheirOwnVersions)
+{
+    PresetParamWrapper wrapper{controller, proxy};
+    wrapper.SetInstrumentVersion(6, "3.0.0");
+    wrapper.SetInstrumentVersionSource([](int32_t id) { return id == 12 ? std::string("1.4.0") : std::string(); });
+    EXPECT_EQ(wrapper.GetInstrumentVersion(6), "3.0.0");
+    EXPECT_EQ(wrapper.GetInstrumentVersion(12), "1.4.0");
+    EXPECT_EQ(wrapper.GetInstrumentVersion(13), "");
+    EXPECT_EQ(wrapper.GetInstrumentVersion(0), "") << "no instrument has no version";
+
+    PresetData preset = stored;
+    preset.mId.mInstrumentId = 60;
+    preset.mId.mMode = 1;
+    preset.mChildren.resize(2);
+    preset.mChildren[0].mInstrumentId = 12;
+    preset.mChildren[1].mInstrumentId = 6;
+    wrapper.SelectPresetLoadFilter();
+    ASSERT_TRUE(wrapper.ApplyPresetData(preset, 0));
+    EXPECT_EQ(preset.mChildren[0].mInstrumentVersion, "1.4.0");
+    EXPECT_EQ(preset.mChildren[1].mInstrumentVersion, "3.0.0");
 }
 
 } // namespace
