@@ -35,6 +35,9 @@ enum ParamId : uint32_t
     kBend, kSustainPedal, kAllNotesOff, kAllSoundsOff, kOutputPeak,
     // Reported: the voices sounding, out of kMaxVoices.
     kActiveVoices,
+    // The interface asks for a description of the parameter whose id it
+    // writes into the request; the answer comes back as data.
+    kDescribeRequest, kDescribeAnswer,
     kParamCount
 };
 
@@ -82,6 +85,8 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"all_sounds_off", Curve::Linear, 0, 1, 0, 0},
     {"output_peak", Curve::Linear, 0, 1, 0, 0},
     {"active_voices", Curve::Linear, 0, 32, 0, 0},
+    {"describe_request", Curve::Linear, 0, 1, 0, 0},
+    {"describe_answer", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

@@ -10,6 +10,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -115,6 +116,7 @@ public:
 
     bool SetParameterValue(uint32_t id, float value) override
     {
+        if (id == kDescribeRequest) return RequestDescription(value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
         return mSynth.SetParameter(id, value);
     }
@@ -159,7 +161,19 @@ public:
 
     bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override { return NoOutput(list, count); }
+    // One answer per request; the text lives in static storage.
+    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
+    {
+        if (!list || !count) return false;
+        if (!mAnswerPending.exchange(false)) return NoOutput(list, count);
+        const char* text = DescriptionOf(mRequestedId.load());
+        mAnswer.mId = kDescribeAnswer;
+        mAnswer.mSize = std::strlen(text);
+        mAnswer.mData = const_cast<char*>(text);
+        *list = &mAnswer;
+        *count = 1;
+        return true;
+    }
 
     bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
@@ -187,6 +201,29 @@ public:
     }
 
 private:
+    // The shell's parameter ids carry the slot in their millions. The
+    // trailing "@" asks the interface to complete the text with its own
+    // line (name and value).
+    static const char* DescriptionOf(uint32_t shellId)
+    {
+        switch (shellId / 1000000u)
+        {
+        case 0: return "Master section@";
+        case 1: return "Part 1@";
+        case 2: return "Part 2@";
+        default: return "Solvane X3@";
+        }
+    }
+
+    bool RequestDescription(float value)
+    {
+        // Ids are exact in a float below 2^24; anything else is no request.
+        if (!(value >= 0.f && value < 16777216.f)) return false;
+        mRequestedId.store(uint32_t(value));
+        mAnswerPending.store(true);
+        return true;
+    }
+
     bool Render(SProcessData* data)
     {
         if (!data || !data->mOutputs || data->mOutputNumber < 1) return false;
@@ -246,6 +283,10 @@ private:
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
+    // Requests may arrive on any thread; answers go out on the audio thread.
+    std::atomic<uint32_t> mRequestedId{0};
+    std::atomic<bool> mAnswerPending{false};
+    SDataItem mAnswer;
 };
 
 class SolvaneFactory final : public IProcessorFactory

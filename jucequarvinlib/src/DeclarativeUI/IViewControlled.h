@@ -83,6 +83,11 @@ public:
     // The list becomes one entry for the tooltip display.
     virtual void GetDisplayedParamInfo(std::vector<STooltipEntry>& entries);
     virtual void GetDisplayedParamDescription(std::vector<STooltipEntry>& entries);
+    // Parameter tooltips: shown at all, and allowed to open the popup bubble.
+    bool GetShowParamTooltip() const { return mShowParamTooltip; }
+    void SetShowParamTooltip(bool on) { mShowParamTooltip = on; }
+    bool GetTooltipPopup() const { return mTooltipPopup; }
+    void SetTooltipPopup(bool on) { mTooltipPopup = on; }
     virtual void SetValueOnAll(bool refresh, float value);
     virtual void SetValueDataOnAll(const uint8_t* bytes, std::size_t length, bool refresh);
     virtual void SetValue(uint32_t paramId, bool refresh, float value);
@@ -139,6 +144,8 @@ protected:
     std::vector<SParamBinding> mBindings;
     std::unique_ptr<IParameterController> mMacroController;
     std::string mTooltipName;
+    bool mShowParamTooltip = true;
+    bool mTooltipPopup = false;
     IParameterControllerGenerator* mGenerator;
     SmartComponent* mComponent;
 };

@@ -69,6 +69,19 @@ SParameterAttribute ReadParameter(xml_tools::Node* node, const std::string& titl
     return record;
 }
 
+void ReadTooltipAttributes(xml_tools::Node* node, SShared& shared, SParameterAttribute& record)
+{
+    const auto* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    if (const auto* tooltip = UIBuilderUtils::GetAttribute("param-tooltip", node, style))
+        record.showTooltip =
+            LeadingIntegerOrZero(ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants)) > 0;
+    if (const auto* popup = UIBuilderUtils::GetAttribute("param-tooltip-popup", node, style))
+        record.tooltipPopup = xml_tools::GetBoolAttributeWithMacros(popup, UIBuilderUtils::NodeName(node),
+                                                                    shared.numericConstants, shared.stringConstants)
+                                  ? 1
+                                  : 0;
+}
+
 SParameterAttribute GetParameterAttribute(xml_tools::Node* node, const std::string& title, SShared& shared,
                                           const std::string& attributeName)
 {
@@ -108,15 +121,7 @@ SParameterAttribute GetParameterAttribute(xml_tools::Node* node, const std::stri
         record = ReadParameter(node, title, single, shared);
     else if (!ids.empty())
         record.paramId = ids.front();
-    const auto* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
-    if (const auto* tooltip = UIBuilderUtils::GetAttribute("param-tooltip", node, style))
-        record.showTooltip =
-            LeadingIntegerOrZero(ReplaceConstants(UIBuilderUtils::AttributeText(tooltip), shared.stringConstants)) > 0;
-    if (const auto* popup = UIBuilderUtils::GetAttribute("param-tooltip-popup", node, style))
-        record.tooltipPopup = xml_tools::GetBoolAttributeWithMacros(popup, UIBuilderUtils::NodeName(node),
-                                                                    shared.numericConstants, shared.stringConstants)
-                                  ? 1
-                                  : 0;
+    ReadTooltipAttributes(node, shared, record);
     record.paramIds = std::move(ids);
     record.paramNames = std::move(names);
     return record;

@@ -29,6 +29,8 @@ namespace ParametersAttributes
 
 SParameterAttribute GetParameterAttribute(xml_tools::Node* node, const std::string& title, SShared& shared,
                                           const std::string& attributeName = "param");
+// "param-tooltip" and "param-tooltip-popup" of the element or its style.
+void ReadTooltipAttributes(xml_tools::Node* node, SShared& shared, SParameterAttribute& record);
 SParameterAttribute ReadParameter(xml_tools::Node* node, const std::string& title, xml_tools::Attribute* attribute,
                                   SShared& shared);
 

@@ -65,6 +65,12 @@ std::map<uint64_t, UIBuilder::ComponentCreator>& Creators()
     return creators;
 }
 
+std::map<std::string, UIBuilder::ExtensionFactory>& ExtensionFactories()
+{
+    static std::map<std::string, UIBuilder::ExtensionFactory> factories;
+    return factories;
+}
+
 std::map<uint64_t, UIBuilder::ActionCreator>& ActionCreators()
 {
     static std::map<uint64_t, UIBuilder::ActionCreator> creators;
@@ -160,11 +166,25 @@ UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinL
     mShared.namedComponents["View Component"] = root;
 }
 
+void UIBuilder::MakeExtensions()
+{
+    // Families register from the derived builders' constructors: the
+    // extensions are made at the first build.
+    if (mExtensionsMade)
+        return;
+    mExtensionsMade = true;
+    for (const auto& entry : ExtensionFactories())
+        if (entry.second)
+            if (auto extension = entry.second())
+                mExtensions.push_back(std::move(extension));
+}
+
 UIBuilder::~UIBuilder()
 {
     // The tree may be gone already: the inspector unlinks itself from
     // whatever it still watches.
     mDebugWindow.reset();
+    mExtensions.clear();
     for (auto& entry : mShared.namedActions)
         entry.second = nullptr;
     mOwnedActions.clear();
@@ -333,6 +353,7 @@ void UIBuilder::RollBack(std::size_t rootChildren, const std::map<std::string, S
 bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& instrumentBaseName, bool addResourceFolder)
 {
     CTiming timing("BuildUI", 2, true);
+    MakeExtensions();
     mMainFilePath = mainFilePath;
     mInstrumentBaseName = instrumentBaseName;
     bool result = true;
@@ -408,6 +429,9 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                             continue;
                         else if (name == "color_selector")
                             BuildColorSelector();
+                        else if (std::any_of(mExtensions.begin(), mExtensions.end(),
+                                             [&](const auto& x) { return x->BuildSharedComponent(e, *this); }))
+                            continue;
                         else if (!BuildCustomSharedComponent(e))
                             throw CException("sharedcomponent - Node not existing " + name, __FILE__, __LINE__);
                     }
@@ -426,6 +450,8 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                 SmartComponent::GetSmartComponentAttribute(components, mRoot, mShared);
                 const bool built = BuildComponentsNode(components, mRoot, 0);
                 result = result && constantsRead && built;
+                for (const auto& extension : mExtensions)
+                    extension->OnComponentsBuilt(*this);
             }
             if (Node* actions = FirstChild(root, "actions"))
                 UIBuilderUtils::ForEachChildNode(
@@ -976,6 +1002,11 @@ void UIBuilder::RegisterComponentCreator(const std::string& elementName, Compone
     Creators()[ElementNameHash(elementName)] = std::move(creator);
 }
 
+void UIBuilder::RegisterExtension(const std::string& family, ExtensionFactory factory)
+{
+    ExtensionFactories()[family] = std::move(factory);
+}
+
 void UIBuilder::RegisterActionCreator(const std::string& elementName, ActionCreator creator)
 {
     ActionCreators()[ElementNameHash(elementName)] = std::move(creator);
@@ -1087,6 +1118,8 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
         // Every bound widget reads the binding's own attributes the same way.
         if (auto* view = dynamic_cast<IViewControlled*>(component))
             view->ReadAttributes(node, title, mShared, {}, false);
+        for (const auto& extension : mExtensions)
+            extension->OnComponentBuilt(component, node, *this);
     }
     catch (const std::exception& error)
     {

@@ -42,6 +42,21 @@ public:
     virtual void OnResolutionChanged() = 0;
 };
 
+class UIBuilder;
+
+// A family's part in every build: shared elements it makes, a look at each
+// component once built, a step once the components are built. Each builder
+// owns one instance per registered family and drops them first when it goes.
+class IBuilderExtension
+{
+public:
+    virtual ~IBuilderExtension() = default;
+    // True when the family makes this "sharedcomponents" element.
+    virtual bool BuildSharedComponent(xml_tools::Node*, UIBuilder&) { return false; }
+    virtual void OnComponentBuilt(SmartComponent*, xml_tools::Node*, UIBuilder&) {}
+    virtual void OnComponentsBuilt(UIBuilder&) {}
+};
+
 class UIBuilder : public IParameterControllerGenerator
 {
 public:
@@ -120,6 +135,10 @@ public:
     // Adds or replaces the creator of an element name (widget families
     // register theirs here).
     static void RegisterComponentCreator(const std::string& elementName, ComponentCreator creator);
+
+    // Every builder made after this call owns one extension from the factory.
+    using ExtensionFactory = std::function<std::unique_ptr<IBuilderExtension>()>;
+    static void RegisterExtension(const std::string& family, ExtensionFactory factory);
 
     // Actions.
     void BuildActionsNode(xml_tools::Node* child);
@@ -262,6 +281,9 @@ private:
     SmartComponent* mTutorialZoneSelection = nullptr;
     SmartComponent* mBaseView = nullptr;
     std::unique_ptr<JuceQuarvinLib::ColorSelector> mColorSelector;
+    void MakeExtensions();
+    std::vector<std::unique_ptr<IBuilderExtension>> mExtensions;
+    bool mExtensionsMade = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::DeclarativeUI

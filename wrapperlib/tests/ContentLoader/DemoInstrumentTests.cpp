@@ -59,7 +59,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56}, {1, 40 + 81, 10 + 56 + 128}, {2, 40 + 81, 10 + 56 + 128}};
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2}, {1, 40 + 81, 10 + 56 + 128}, {2, 40 + 81, 10 + 56 + 128}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -139,7 +139,7 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
     {
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
-                               name == "output_peak";
+                               name == "output_peak" || name == "describe_request" || name == "describe_answer";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},

@@ -1,11 +1,58 @@
 #include "UIControls/RegisterUIControls.h"
 
 #include "UIControls/Keyboards/RegisterKeyboards.h"
+#include "UIControls/Bars/StatusBars.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Indicators/Led.h"
+#include "UIControls/Indicators/ParamTextDisplay.h"
+#include "UIControls/Messages/LoggerOutputView.h"
+#include "UIControls/Messages/MessageBuilderExtension.h"
 
 #include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Controls
 {
+namespace
+{
+using DeclarativeUI::UIBuilder;
+
+void RegisterMessages()
+{
+    UIBuilder::RegisterExtension("messages", [] { return std::make_unique<MessageBuilderExtension>(); });
+    UIBuilder::RegisterComponentCreator("logger_output",
+                                        [](xml_tools::Node*, const std::string& title, SShared&, bool&) {
+                                            auto* view = new LoggerOutputView(title);
+                                            view->Install();
+                                            return view;
+                                        });
+}
+
+void RegisterBars()
+{
+    UIBuilder::RegisterComponentCreator(
+        "statusbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
+            return StatusBarControlled<StatusBar>::Create(node, title, shared);
+        });
+    UIBuilder::RegisterComponentCreator(
+        "progressbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
+            return StatusBarControlled<ProgressBar>::Create(node, title, shared);
+        });
+    UIBuilder::RegisterComponentCreator(
+        "circularstatusbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
+            return StatusBarControlled<CircularStatusBar>::Create(node, title, shared);
+        });
+}
+
+void RegisterIndicators()
+{
+    UIBuilder::RegisterComponentCreator(
+        "led", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                   -> DeclarativeUI::SmartComponent* { return Led::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "paramtext", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                         -> DeclarativeUI::SmartComponent* { return ParamTextDisplay::Create(node, title, shared); });
+}
+}  // namespace
 
 void RegisterUIControls()
 {
@@ -13,6 +60,9 @@ void RegisterUIControls()
     std::call_once(once, [] {
         // Each family adds its registration call here.
         RegisterKeyboards();
+        RegisterMessages();
+        RegisterBars();
+        RegisterIndicators();
     });
 }
 

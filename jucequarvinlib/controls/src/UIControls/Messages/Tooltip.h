@@ -1,0 +1,40 @@
+#pragma once
+// The floating tooltip bubble of the text tooltips ("text_tooltip"): a
+// desktop bubble pointing at the hovered widget, faded out once its hide
+// time has passed.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class Tooltip : public juce::BubbleComponent, public juce::Timer
+{
+public:
+    static constexpr int kCheckPeriodMs = 77;
+    static constexpr int kFadeMs = 150;
+    static constexpr float kFontHeight = 14.0f;
+    static constexpr float kMaxTextWidth = 256.0f;
+
+    Tooltip();
+
+    // Shows the text beside the widget at once.
+    void ShowText(const juce::String& text, juce::Component& widget);
+    // The bubble goes once the millisecond counter passes this time (0: never).
+    void SetHideTime(uint32_t time) { mHideTime = time; }
+    uint32_t GetHideTime() const { return mHideTime; }
+    const juce::TextLayout& GetLayout() const { return mLayout; }
+
+    void mouseDown(const juce::MouseEvent& event) override;
+    void getContentSize(int& width, int& height) override;
+    void paintContent(juce::Graphics& g, int width, int height) override;
+    void timerCallback() override;
+
+private:
+    juce::TextLayout mLayout;
+    uint32_t mHideTime = 0;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,217 @@
+// The message area and the tooltip managers as the interface builder sets
+// them up, over fake parameters.
+#include "UIControls/Messages/MessageManager.h"
+#include "UIControls/Messages/Tooltip.h"
+#include "UIControls/Messages/TooltipManagers.h"
+#include "UIControls/RegisterUIControls.h"
+
+#include "ControlsTestSupport.h"
+
+#include "CException.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using ControlsTests::FakeBuilder;
+using JuceTestSupport::PumpMessagesUntil;
+
+constexpr uint32_t kRequest = 90;
+constexpr uint32_t kAnswer = 91;
+
+juce::MouseEvent MouseAt(juce::Component& component)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent(source, {1.0f, 1.0f}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component,
+                            juce::Time::getCurrentTime(), {1.0f, 1.0f}, juce::Time::getCurrentTime(), 1, false);
+}
+
+class MessageArea : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        Controls::RegisterUIControls();
+        root.setSize(400, 300);
+        builder.generator.params[3].value = 0.25f;
+        builder.SetData(kAnswer, "");
+        ASSERT_TRUE(builder.BuildUI(ControlsTests::kData + "messages_gui.xml", "", false)) << builder.GetLastError();
+        area = builder.GetShared().messageManager;
+        ASSERT_NE(area, nullptr);
+        cutoff = builder.FindWidget("Cutoff");
+        ASSERT_NE(cutoff, nullptr);
+    }
+    void Answer(const std::string& text)
+    {
+        builder.SetData(kAnswer, text);
+        builder.generator.Change(kAnswer, 0.0f);
+    }
+    const std::string& Line() { return area->GetNotificationLine().GetText(); }
+    ParamTooltipManager* params() { return builder.GetShared().paramTooltipManager; }
+    TextTooltipManager* texts() { return builder.GetShared().textTooltipManager; }
+
+    SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+    MessageManagerControlled* area = nullptr;
+    SmartComponent* cutoff = nullptr;
+};
+
+TEST_F(MessageArea, BuilderRegistersWidgetsByTheirTooltipAttributes)
+{
+    auto* params = builder.GetShared().paramTooltipManager;
+    auto* texts = builder.GetShared().textTooltipManager;
+    ASSERT_NE(params, nullptr);
+    ASSERT_NE(texts, nullptr);
+    EXPECT_TRUE(params->IsRegistered(cutoff));
+    EXPECT_FALSE(params->IsRegistered(builder.FindWidget("Quiet")));
+    EXPECT_TRUE(texts->IsRegistered(builder.FindWidget("Help")));
+    EXPECT_FALSE(texts->IsRegistered(builder.FindWidget("Plain")));
+    EXPECT_TRUE(dynamic_cast<IViewControlled*>(cutoff)->GetTooltipPopup());
+    // The strip lives beside the area, in the area's parent.
+    EXPECT_EQ(area->GetNotificationLine().getParentComponent(), &root);
+}
+
+TEST_F(MessageArea, HoverAsksTheEngineAndShowsItsAnswer)
+{
+    params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    EXPECT_EQ(area->GetHoveredParamId(), 3u);
+    EXPECT_EQ(area->GetDescription(), "waitingforengine");
+    // The request parameter receives the hovered id on the 20 ms cycle.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return builder.generator.params[kRequest].value == 3.0f; }, 2000));
+    // The placeholder never reaches the line.
+    EXPECT_EQ(Line().find("waitingforengine"), std::string::npos);
+    Answer("Filter cutoff");
+    EXPECT_EQ(area->GetDescription(), "Filter cutoff");
+    // Popup active: the description goes to the bubble, the name to the line.
+    EXPECT_EQ(Line(), "param");
+    EXPECT_TRUE(area->GetNotificationLine().isVisible());
+
+    params()->onSmartComponentMouseExit(cutoff, MouseAt(*cutoff));
+    EXPECT_EQ(area->GetHoveredParamId(), IViewControlled::kNoParam);
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+    EXPECT_FALSE(area->GetPopup().isOnDesktop());
+    const float sent = builder.generator.params[kRequest].value;
+    builder.generator.params[kRequest].value = -1.0f;
+    juce::Thread::sleep(60);
+    PumpMessagesUntil([] { return false; }, 60);
+    EXPECT_EQ(builder.generator.params[kRequest].value, -1.0f) << "request cycle still running after " << sent;
+}
+
+TEST_F(MessageArea, AnswerEndingInAtIsCompletedByTheNextMessage)
+{
+    params()->onSmartComponentMouseEnter(cutoff, MouseAt(*cutoff));
+    Answer("Filter cutoff@");
+    area->ShowMessage("drag to change");
+    EXPECT_EQ(area->GetDescription(), "Filter cutoff, drag to change");
+    EXPECT_EQ(Line(), "Filter cutoff, drag to change");
+    // Completed once: a later message is dropped while the description stands.
+    area->ShowMessage("other");
+    EXPECT_EQ(Line(), "Filter cutoff, drag to change");
+}
+
+TEST_F(MessageArea, HeldMessageOutlastsOtherTextsAndHides)
+{
+    area->ShowMessageFor("Saved", 150);
+    area->ShowMessage("other");
+    area->HideMessage();
+    params()->HideTooltip(0);
+    EXPECT_EQ(Line(), "Saved");
+    EXPECT_TRUE(area->GetNotificationLine().isVisible());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !area->GetNotificationLine().isVisible(); }, 3000));
+    EXPECT_EQ(Line(), "");
+}
+
+TEST_F(MessageArea, SameTextTwiceLeavesTheLineAlone)
+{
+    area->ShowNotification("Hello");
+    auto& line = area->GetNotificationLine();
+    line.setBounds(1, 2, 3, 4);
+    area->ShowNotification("Hello");
+    EXPECT_EQ(line.getBounds(), juce::Rectangle<int>(1, 2, 3, 4));
+    area->ShowNotification("World");
+    EXPECT_EQ(line.getBounds(), area->getBounds());
+}
+
+TEST_F(MessageArea, LineFollowsTheParentWidth)
+{
+    area->ShowNotification("one");
+    const float before = area->GetNotificationLine().GetCurrentFont().getHeight();
+    const auto bounds = area->GetNotificationLine().getBounds();
+    root.setSize(800, 300);
+    // A new parent width counts at the next text change.
+    area->ShowNotification("two");
+    EXPECT_NEAR(area->GetNotificationLine().GetCurrentFont().getHeight(), 2.0f * before, 0.01f);
+    EXPECT_EQ(area->GetNotificationLine().getWidth(), 2 * bounds.getWidth());
+    EXPECT_EQ(area->GetNotificationLine().getY(), 2 * bounds.getY());
+}
+
+TEST_F(MessageArea, TextTooltipShowsTheAttribute)
+{
+    auto* help = builder.FindWidget("Help");
+    texts()->onSmartComponentMouseEnter(help, MouseAt(*help));
+    EXPECT_EQ(Line(), "Opens the manual");
+    texts()->onSmartComponentMouseExit(help, MouseAt(*help));
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+}
+
+TEST_F(MessageArea, DeletedWidgetLeavesTheManagers)
+{
+    auto* help = builder.FindWidget("Help");
+    texts()->onSmartComponentMouseEnter(help, MouseAt(*help));
+    root.RemoveRelativeChild(help);
+    EXPECT_FALSE(texts()->IsRegistered(help));
+    EXPECT_EQ(texts()->GetHovered(), nullptr);
+    EXPECT_FALSE(area->GetNotificationLine().isVisible());
+}
+
+TEST(MessageAreaBuild, RefusedAfterATooltipBubble)
+{
+    JuceTestSupport::UseRepoResources();
+    Controls::RegisterUIControls();
+    SmartComponent root{"View Component"};
+    FakeBuilder builder{&root};
+    EXPECT_FALSE(builder.BuildUI(ControlsTests::kData + "text_tooltip_first_gui.xml", "", false));
+    EXPECT_NE(builder.GetLastError().find("Can't have both \"text_tooltip\" and \"messagemanager\"."),
+              std::string::npos)
+        << builder.GetLastError();
+}
+
+TEST(MessageAreaPlain, ParameterLineInModeTwoCarriesTheDescriptions)
+{
+    JuceTestSupport::UseRepoResources();
+    SmartComponent root{"View Component"};
+    root.setSize(400, 300);
+    MessageManager area("Area");
+    area.setBounds(0, 280, 400, 20);
+    root.addAndMakeVisible(area);
+    area.UpdateAfterChildrenLoading();
+    area.SetShowDescription(2);
+    WidgetTests::FakeGenerator generator;
+    generator.params[3].value = 0.5f;
+    struct Knob : SmartComponent, IViewControlled
+    {
+        Knob(WidgetTests::FakeGenerator& g) : SmartComponent("Knob"), IViewControlled(&g, 3u, this) {}
+        void UpdateViewFromModel(uint32_t) override {}
+        const std::string& GetParamTextDesc(uint32_t) override { return kDesc; }
+        const std::string kDesc = "Low pass";
+    } knob(generator);
+    ParamTooltipManager manager(&area);
+    manager.AddComponent(&knob, &knob);
+    manager.onSmartComponentMouseEnter(&knob, MouseAt(knob));
+    EXPECT_EQ(area.GetNotificationLine().GetText(), "param: 0.500000 [Low pass]");
+    // No popup flag on the widget: the bubble stays away.
+    EXPECT_FALSE(area.GetPopup().isOnDesktop());
+}
+
+TEST(MessageAreaParent, NonSmartParentIsRefused)
+{
+    juce::Component plain;
+    MessageManager area("Area");
+    plain.addAndMakeVisible(area);
+    EXPECT_THROW(area.UpdateAfterChildrenLoading(), Quarvin::CException);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "UIControls/Text/RemoveCharactersFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Quarvin::JuceQuarvinLib::RemoveCharactersFilter;
+
+struct FilterCase
+{
+    const char* name;
+    const char* remove;
+    int maxLength;
+    const char* input;
+    int total;
+    int selected;
+    const char* expected;
+};
+
+class RemoveCharacters : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(RemoveCharacters, InsertsWhatIsLeft)
+{
+    const auto& c = GetParam();
+    const RemoveCharactersFilter filter(c.remove, c.maxLength);
+    EXPECT_EQ(filter.Filter(juce::String::fromUTF8(c.input), c.total, c.selected), juce::String::fromUTF8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RemoveCharacters,
+    ::testing::Values(
+        FilterCase{"SlashAndColonDropped", RemoveCharactersFilter::kFileNameCharacters, 0, "Pad/Warm:2", 0, 0, "PadWarm2"},
+        FilterCase{"EveryFileNameCharacter", RemoveCharactersFilter::kFileNameCharacters, 0, "a\\/:*?\"<>|b", 0, 0, "ab"},
+        FilterCase{"FullEditorTakesNothing", "", 10, "x", 10, 0, ""},
+        FilterCase{"SelectionMakesRoom", "", 10, "abcdefgh", 10, 4, "abcd"},
+        FilterCase{"RoomCountsAfterRemoval", "/", 4, "a/b/c/d/e", 0, 0, "abcd"},
+        FilterCase{"ZeroMeansNoLimit", "", 0, "a long name", 1000, 0, "a long name"},
+        FilterCase{"NegativeMeansNoLimit", "", -3, "abc", 5, 0, "abc"},
+        FilterCase{"EmptySetKeepsCharacters", "", 0, "a/b:c", 0, 0, "a/b:c"},
+        FilterCase{"OverfullEditorTakesNothing", "", 3, "abc", 7, 1, ""},
+        FilterCase{"NonAsciiKept", "/", 0, "Caf\xc3\xa9/1", 0, 0, "Caf\xc3\xa9" "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RemoveCharactersEditor, TypedAndPastedTextIsFiltered)
+{
+    juce::TextEditor editor;
+    editor.setInputFilter(new RemoveCharactersFilter(RemoveCharactersFilter::kFileNameCharacters, 10), true);
+    editor.insertTextAtCaret("my/preset:");
+    EXPECT_EQ(editor.getText(), "mypreset");
+    editor.insertTextAtCaret("12345");
+    EXPECT_EQ(editor.getText(), "mypreset12");
+    editor.setHighlightedRegion({0, 2});
+    editor.insertTextAtCaret("abcd");
+    EXPECT_EQ(editor.getText(), "abpreset12");
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// Tooltips through the bundle: the pointer resting on a knob puts the knob's
+// name and value on the page's message line, and the line follows the value.
+
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+#include "X11Capture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+// Part 1's filter cutoff knob (44 x 44) and the part page's message line at
+// the foot of the voice panel.
+const juce::Point<int> kCutoffKnob{384 + 10 + 22, 368 + 12 + 62 + 22};
+const juce::Rectangle<int> kPartLine{200 + 340, 368 + 176 + 112, 196, 20};
+// The master volume knob and the main page's message line in the part strip.
+const juce::Point<int> kMasterKnob{68, 128};
+const juce::Rectangle<int> kMainLine{212, 326 + 6, 220, 28};
+const juce::Point<int> kNowhere{740, 300};
+
+bool Xdotool(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    process.waitForProcessToFinish(5000);
+    return process.getExitCode() == 0;
+}
+
+// The pixels of a window area that stand out from its background as text
+// does, as one string of 0 and 1 (empty without an X server).
+juce::String TextMask(EditorWindow& window, juce::Rectangle<int> area)
+{
+    juce::String mask;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            juce::Colour colour;
+            if (!ReadWindowPixel(window.GetWindowId(), x, y, colour))
+                return {};
+            mask << (colour.getBrightness() > 0.45f ? "1" : "0");
+        }
+    return mask;
+}
+
+int Lit(const juce::String& mask)
+{
+    return mask.length() - mask.removeCharacters("1").length();
+}
+
+class Tooltips : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
+        ASSERT_TRUE(instance) << error;
+        window = OpenEditor(*instance, error);
+        ASSERT_TRUE(window) << error;
+        PumpMessages(600);
+        id = juce::String(window->GetWindowId());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (instance)
+            instance->releaseResources();
+        instance.reset();
+    }
+    // Rests the pointer on a point, nudging it as a hand does, while the
+    // host keeps processing.
+    void Hover(juce::Point<int> at, int rounds)
+    {
+        for (int i = 0; i < rounds; ++i)
+        {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x + i % 2), juce::String(at.y)}));
+            Render(*instance, {}, 0.02, kBlock);
+            PumpMessages(60);
+        }
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window;
+    juce::String id;
+};
+
+TEST_F(Tooltips, PartKnobShowsItsValueOnTheMessageLine)
+{
+    const int cutoff = FindParameter(*instance, "Part 1 Filter Cutoff");
+    ASSERT_GE(cutoff, 0);
+    auto& parameter = *instance->getParameters()[cutoff];
+    parameter.setValueNotifyingHost(0.2f);
+    PumpMessages(200);
+    const juce::String empty = TextMask(*window, kPartLine);
+    ASSERT_FALSE(empty.isEmpty());
+    EXPECT_EQ(Lit(empty), 0);
+
+    Hover(kCutoffKnob, 4);
+    const juce::String low = TextMask(*window, kPartLine);
+    EXPECT_GT(Lit(low), 20) << "no text on the message line";
+
+    // The line follows the value while the pointer rests.
+    parameter.setValueNotifyingHost(0.9f);
+    Hover(kCutoffKnob, 3);
+    const juce::String high = TextMask(*window, kPartLine);
+    EXPECT_GT(Lit(high), 20);
+    EXPECT_NE(low, high);
+
+    Hover(kNowhere, 2);
+    EXPECT_EQ(Lit(TextMask(*window, kPartLine)), 0);
+}
+
+// The main page's line also asks the engine for a description while the
+// pointer rests; the knob's own text shows from the first moment.
+TEST_F(Tooltips, MasterKnobShowsOnTheMainMessageLine)
+{
+    EXPECT_EQ(Lit(TextMask(*window, kMainLine)), 0);
+    Hover(kMasterKnob, 4);
+    EXPECT_GT(Lit(TextMask(*window, kMainLine)), 20) << "no text on the message line";
+    Hover(kNowhere, 2);
+    EXPECT_EQ(Lit(TextMask(*window, kMainLine)), 0);
+}
+
+}  // namespace
