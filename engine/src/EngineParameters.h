@@ -35,6 +35,8 @@ enum ParamId : uint32_t
     kBend, kSustainPedal, kAllNotesOff, kAllSoundsOff, kOutputPeak,
     // Reported: the voices sounding, out of kMaxVoices.
     kActiveVoices,
+    // Reported as data: recent LFO outputs (see Synth::LfoOutput).
+    kLfoTrace,
     kParamCount
 };
 
@@ -82,6 +84,7 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"all_sounds_off", Curve::Linear, 0, 1, 0, 0},
     {"output_peak", Curve::Linear, 0, 1, 0, 0},
     {"active_voices", Curve::Linear, 0, 32, 0, 0},
+    {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

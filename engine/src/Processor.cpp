@@ -159,7 +159,20 @@ public:
 
     bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override { return NoOutput(list, count); }
+    // The LFO trace, once per full window; the item points into this object.
+    bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
+    {
+        if (!mTraceReady) return NoOutput(list, count);
+        if (!list || !count) return false;
+        mTraceReady = false;
+        std::memcpy(mTraceSent, mTrace, sizeof(mTrace));
+        mTraceItem.mId = kLfoTrace;
+        mTraceItem.mSize = sizeof(mTraceSent);
+        mTraceItem.mData = mTraceSent;
+        *list = &mTraceItem;
+        *count = 1;
+        return true;
+    }
 
     bool GetOutputEvents(SMidiEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
@@ -223,6 +236,7 @@ private:
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
+        RecordLfo(n);
         mEventCount = 0;
         return true;
     }
@@ -240,12 +254,35 @@ private:
         return true;
     }
 
+    // One LFO sample every kTraceStep samples; a full window is sent.
+    void RecordLfo(int n) noexcept
+    {
+        mTraceClock += uint32_t(n);
+        if (mTraceClock < kTraceStep) return;
+        mTraceClock -= kTraceStep;
+        mTrace[mTraceFill++] = mSynth.LfoOutput();
+        if (mTraceFill == kTraceSamples)
+        {
+            mTraceFill = 0;
+            mTraceReady = true;
+        }
+    }
+
+    static constexpr uint32_t kTraceSamples = 8;
+    static constexpr uint32_t kTraceStep = 256;
+
     SProcessorInfo mInfoCopy;
     Synth mSynth;
     SamplePlayer mSampler;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
+    float mTrace[kTraceSamples] = {};
+    float mTraceSent[kTraceSamples] = {};
+    uint32_t mTraceFill = 0;
+    uint32_t mTraceClock = 0;
+    bool mTraceReady = false;
+    SDataItem mTraceItem;
 };
 
 class SolvaneFactory final : public IProcessorFactory
