@@ -1,6 +1,6 @@
 // One software repaint of the demo's main page, built from its GUI file with
 // every parameter a list of six values at its middle value (the mix mode, whose
-// custom list has a button per value, three).
+// custom list has a button per value, three; the editor size, one per resolution, five).
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
@@ -58,17 +58,21 @@ public:
         const uint32_t id = mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
         if (name == "Mix Mode")
             mThreeValues = id;
+        if (name == "GUI Size")
+            mSizeParam = id;
         return id;
     }
     IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
-        return new FixedController(id, id == mThreeValues ? 3 : 6);
+        // The size parameter has one value per resolution of the page.
+        return new FixedController(id, id == mThreeValues ? 3 : id == mSizeParam ? 5 : 6);
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
 
 private:
     std::map<std::string, uint32_t> mIds;
     uint32_t mThreeValues = UINT32_MAX;
+    uint32_t mSizeParam = UINT32_MAX;
 };
 
 void RepaintMainPage(benchmark::State& state)

@@ -96,8 +96,6 @@ protected:
                                              attributes + ">" + children + "</softbar>");
         std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "m", nullptr, shared));
         slider->setBounds(0, 0, 20, 100);
-        for (uint32_t id : {kMain, kAmount, kActivated})
-            generator.params[id].views.push_back(slider.get());
         return slider;
     }
     static WithModulationDisplay& Mod(ISlider& slider) { return dynamic_cast<WithModulationDisplay&>(slider); }
@@ -131,7 +129,8 @@ TEST_F(ModulationDisplay, EveryTagWithTheFeatureBuilds)
         P(10).data.assign(8, 0);
         const std::string children = "<multiple_params param='8' title='mod-amount'/>"
                                      "<multiple_params param='11' title='secondary'/>"
-                                     "<multiple_params param='10' title='highlighted-region'/>";
+                                     "<multiple_params param='10' title='highlighted-region'/>"
+                                     "<zone from='0' to='1' val-from='0' val-to='1'/>";
         std::unique_ptr<ISlider> slider;
         ASSERT_NO_THROW(slider = Build(std::string("type='") + type + "' fader-size='4'", children)) << type;
         ASSERT_NE(slider, nullptr) << type;
@@ -267,20 +266,21 @@ TEST_F(ModulationDisplay, TooltipListsTheAmountWithReversedSign)
 TEST_F(ModulationDisplay, DestinationIndexPicksItsFeedbackBlock)
 {
     P(12).isData = true;
-    P(12).data.assign(64, 0);
-    auto slider = Build("type='modulation' use-dest-index-as-feedback-offset='1' feedback-data-size='16' "
+    P(12).data.assign(8, 0);
+    // The data parameters of the fixture hold 8 bytes: two blocks of 4.
+    auto slider = Build("type='modulation' use-dest-index-as-feedback-offset='1' feedback-data-size='4' "
                         "feedback-data-type='byte'",
                         "<multiple_params param='8' title='mod-amount'/><multiple_params param='12' title='feedback'/>");
     auto& mod = Mod(*slider);
-    mod.SetDestIndex(2);
-    EXPECT_EQ(mod.mCurrentDataOffset, 32u);
+    mod.SetDestIndex(1);
+    EXPECT_EQ(mod.mCurrentDataOffset, 4u);
     EXPECT_FLOAT_EQ(mod.mStats.mean, -1.0f);
     mod.SetDestIndex(static_cast<std::size_t>(-1));  // no wrap to a small offset
-    EXPECT_GT(mod.mCurrentDataOffset, 64u);
+    EXPECT_GT(mod.mCurrentDataOffset, 8u);
 
-    auto plain = Build("type='modulation' feedback-data-size='16' feedback-data-type='byte'",
+    auto plain = Build("type='modulation' feedback-data-size='4' feedback-data-type='byte'",
                        "<multiple_params param='8' title='mod-amount'/><multiple_params param='12' title='feedback'/>");
-    Mod(*plain).SetDestIndex(2);
+    Mod(*plain).SetDestIndex(1);
     EXPECT_EQ(Mod(*plain).mCurrentDataOffset, 0u);
 }
 
