@@ -25,6 +25,7 @@ class FixedController : public IParameterController
 {
 public:
     FixedController(uint32_t id, std::size_t values) : mId(id) { mItems.resize(values); }
+    FixedController(uint32_t id, std::vector<std::string> items) : mId(id), mItems(std::move(items)) {}
     uint32_t GetParamId() const override { return mId; }
     float GetValue() const override { return 0.5f; }
     float GetDefaultValue() const override { return 0.5f; }
@@ -64,8 +65,10 @@ public:
     }
     IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
-        // The size parameter has one value per resolution of the page.
-        return new FixedController(id, id == mThreeValues ? 3 : id == mSizeParam ? 5 : 6);
+        // The size parameter names the resolutions of the page.
+        if (id == mSizeParam)
+            return new FixedController(id, {"75%", "100%", "125%", "150%", "200%"});
+        return new FixedController(id, id == mThreeValues ? 3 : 6);
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
 
