@@ -128,6 +128,8 @@ public:
     // The sample path may arrive on any thread, the audio thread included.
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
+        // The trace is ours to write: what the shell sends back is dropped.
+        if (id == kLfoTrace) return true;
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;
