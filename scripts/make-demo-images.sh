@@ -51,3 +51,15 @@ convert -size $((40 * k))x$((16 * k)) xc:none -fill '#C9CED8' -stroke '#5A5F6B' 
   -draw "roundrectangle $k,$k $((40 * k - k)),$((16 * k - k)) $((3 * k)),$((3 * k))" \
   -stroke '#2E9BFF' -strokewidth $((2 * k)) -draw "line $((3 * k)),$((8 * k)) $((37 * k)),$((8 * k))" \
   "PNG32:$out/fader_cap.png"
+# Digit strip for the transpose display: frames 0-9 the digits, 10 a dash
+# (the sign, and zero's centre mark), 11 a blank of the same size. Drawn at
+# the interface's size: the digit display sizes its glyphs by the blank's
+# height against its own (22 units).
+dw=14 dh=22
+for ((i = 0; i <= 11; ++i)); do
+  glyph=$i
+  ((i == 10)) && glyph="-"
+  ((i == 11)) && glyph=""
+  convert -size ${dw}x${dh} xc:none -font Inter-Semi-Bold -pointsize 21 -fill '#7FD0FF' -gravity center \
+    -annotate +0+0 "$glyph" "PNG32:$out/digit$i.png"
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes resources/fonts/Quarvin.ttf, the interface's own glyph font.
 
-Private-use glyphs: U+E905 close, U+E908 drop-down, U+E90E info.
+Private-use glyphs: U+E905 close, U+E908 drop-down, U+E90E info,
+U+EA4A up/down arrows (a text slider's step arrows).
 Run with Debian's python3-fonttools: /usr/bin/python3 scripts/make-glyph-font.py
 """
 import math
@@ -62,6 +63,14 @@ def info_glyph():
     return pen.glyph()
 
 
+def arrows_glyph():
+    # Two triangles, one above the other, with a gap at the text's middle.
+    pen = TTGlyphPen(None)
+    polygon(pen, [(150, 420), (850, 420), (500, 760)])
+    polygon(pen, [(150, 280), (500, -60), (850, 280)])
+    return pen.glyph()
+
+
 def empty_glyph():
     return TTGlyphPen(None).glyph()
 
@@ -69,14 +78,15 @@ def empty_glyph():
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "fonts", "Quarvin.ttf")
-    names = [".notdef", "space", "close", "dropdown", "info"]
+    names = [".notdef", "space", "close", "dropdown", "info", "arrows"]
     glyphs = {
         ".notdef": empty_glyph(), "space": empty_glyph(),
         "close": close_glyph(), "dropdown": dropdown_glyph(), "info": info_glyph(),
+        "arrows": arrows_glyph(),
     }
     fb = FontBuilder(UPM, isTTF=True)
     fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE908: "dropdown", 0xE90E: "info"})
+    fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE908: "dropdown", 0xE90E: "info", 0xEA4A: "arrows"})
     fb.setupGlyf(glyphs)
     metrics = {n: (1000, glyphs[n].xMin if hasattr(glyphs[n], "xMin") else 0) for n in names}
     metrics["space"] = (300, 0)

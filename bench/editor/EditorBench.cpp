@@ -131,6 +131,33 @@ void IdleEditor(benchmark::State& state)
 }
 BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One software repaint of the whole open editor: the main page with the
+// first part's page under it, as the host shows it first.
+void RepaintOpenEditor(benchmark::State& state)
+{
+    auto instance = Instance(state);
+    if (!instance)
+        return;
+    juce::String error;
+    auto window = OpenEditor(*instance, error);
+    if (!window)
+    {
+        state.SkipWithError(error.toRawUTF8());
+        return;
+    }
+    PumpMessages(500);
+    auto& editor = window->GetEditor();
+    juce::Image target(juce::Image::ARGB, editor.getWidth(), editor.getHeight(), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(target);
+        editor.paintEntireComponent(g, false);
+    }
+    window.reset();
+    instance->releaseResources();
+}
+BENCHMARK(RepaintOpenEditor)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,6 +1,6 @@
 // One software repaint of the demo's main page, built from its GUI file with
 // every parameter a list of six values at its middle value (the mix mode, whose
-// custom list has a button per value, three).
+// custom list has a button per value, three; the editor size, one per resolution, five).
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
@@ -25,6 +25,7 @@ class FixedController : public IParameterController
 {
 public:
     FixedController(uint32_t id, std::size_t values) : mId(id) { mItems.resize(values); }
+    FixedController(uint32_t id, std::vector<std::string> items) : mId(id), mItems(std::move(items)) {}
     uint32_t GetParamId() const override { return mId; }
     float GetValue() const override { return 0.5f; }
     float GetDefaultValue() const override { return 0.5f; }
@@ -58,10 +59,15 @@ public:
         const uint32_t id = mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
         if (name == "Mix Mode")
             mThreeValues = id;
+        if (name == "GUI Size")
+            mSizeParam = id;
         return id;
     }
     IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled*) override
     {
+        // The size parameter names the resolutions of the page.
+        if (id == mSizeParam)
+            return new FixedController(id, {"75%", "100%", "125%", "150%", "200%"});
         return new FixedController(id, id == mThreeValues ? 3 : 6);
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
@@ -69,6 +75,7 @@ public:
 private:
     std::map<std::string, uint32_t> mIds;
     uint32_t mThreeValues = UINT32_MAX;
+    uint32_t mSizeParam = UINT32_MAX;
 };
 
 void RepaintMainPage(benchmark::State& state)

@@ -38,6 +38,8 @@ enum ParamId : uint32_t
     // The interface asks for a description of the parameter whose id it
     // writes into the request; the answer comes back as data.
     kDescribeRequest, kDescribeAnswer,
+    // Reported as data: recent LFO outputs (see Synth::LfoOutput).
+    kLfoTrace,
     kParamCount
 };
 
@@ -87,6 +89,7 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"active_voices", Curve::Linear, 0, 32, 0, 0},
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

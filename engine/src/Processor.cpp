@@ -130,6 +130,8 @@ public:
     // The sample path may arrive on any thread, the audio thread included.
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
+        // The trace is ours to write: what the shell sends back is dropped.
+        if (id == kLfoTrace) return true;
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;
@@ -161,17 +163,32 @@ public:
 
     bool GetOutputParameterValues(SParameterEvent** list, uint32_t* count) override { return NoOutput(list, count); }
 
-    // One answer per request; the text lives in static storage.
+    // A description answer (one per request, its text in static storage)
+    // and the LFO trace once per full window; the items point into this object.
     bool GetOutputDataValues(SDataItem** list, uint32_t* count) override
     {
         if (!list || !count) return false;
-        if (!mAnswerPending.exchange(false)) return NoOutput(list, count);
-        const char* text = DescriptionOf(mRequestedId.load());
-        mAnswer.mId = kDescribeAnswer;
-        mAnswer.mSize = std::strlen(text);
-        mAnswer.mData = const_cast<char*>(text);
-        *list = &mAnswer;
-        *count = 1;
+        uint32_t n = 0;
+        if (mAnswerPending.exchange(false))
+        {
+            const char* text = DescriptionOf(mRequestedId.load());
+            SDataItem& answer = mOutputItems[n++];
+            answer.mId = kDescribeAnswer;
+            answer.mSize = std::strlen(text);
+            answer.mData = const_cast<char*>(text);
+        }
+        if (mTraceReady)
+        {
+            mTraceReady = false;
+            std::memcpy(mTraceSent, mTrace, sizeof(mTrace));
+            SDataItem& trace = mOutputItems[n++];
+            trace.mId = kLfoTrace;
+            trace.mSize = sizeof(mTraceSent);
+            trace.mData = mTraceSent;
+        }
+        if (n == 0) return NoOutput(list, count);
+        *list = mOutputItems;
+        *count = n;
         return true;
     }
 
@@ -260,6 +277,7 @@ private:
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
+        RecordLfo(n);
         mEventCount = 0;
         return true;
     }
@@ -277,6 +295,23 @@ private:
         return true;
     }
 
+    // One LFO sample every kTraceStep samples; a full window is sent.
+    void RecordLfo(int n) noexcept
+    {
+        mTraceClock += uint32_t(n);
+        if (mTraceClock < kTraceStep) return;
+        mTraceClock -= kTraceStep;
+        mTrace[mTraceFill++] = mSynth.LfoOutput();
+        if (mTraceFill == kTraceSamples)
+        {
+            mTraceFill = 0;
+            mTraceReady = true;
+        }
+    }
+
+    static constexpr uint32_t kTraceSamples = 8;
+    static constexpr uint32_t kTraceStep = 256;
+
     SProcessorInfo mInfoCopy;
     Synth mSynth;
     SamplePlayer mSampler;
@@ -286,7 +321,12 @@ private:
     // Requests may arrive on any thread; answers go out on the audio thread.
     std::atomic<uint32_t> mRequestedId{0};
     std::atomic<bool> mAnswerPending{false};
-    SDataItem mAnswer;
+    float mTrace[kTraceSamples] = {};
+    float mTraceSent[kTraceSamples] = {};
+    uint32_t mTraceFill = 0;
+    uint32_t mTraceClock = 0;
+    bool mTraceReady = false;
+    SDataItem mOutputItems[2];
 };
 
 class SolvaneFactory final : public IProcessorFactory

@@ -73,6 +73,8 @@ public:
     void Mix(float* const* inputs, uint32_t inputCount, float* left, float* right, int n);
 
     int ActiveVoices() const;
+    // The LFO's last output, 0..1 (0.5 at rest).
+    float LfoOutput() const noexcept { return 0.5f + 0.5f * mLfoValue; }
     void Reset();
 
 private:

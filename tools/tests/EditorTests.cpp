@@ -320,6 +320,69 @@ TEST_F(Editor, DragOnTheComposedKnobIsOneHostGesture)
     EXPECT_NEAR(parameter.getValue(), 0.5f, 0.06f);
 }
 
+// Part 1's pan is a composed bipolar knob: a drag is one host gesture that
+// moves the part's sound to the right; a double-click sets it back to the
+// centre.
+TEST_F(Editor, ComposedPanKnobDragsAndResets)
+{
+    const int pan = FindParameter(*instance, "Part 1 Pan");
+    ASSERT_GE(pan, 0);
+    auto& parameter = *instance->getParameters()[pan];
+    const float centreValue = parameter.getDefaultValue();
+    const double left = PlayRms(*instance);
+    GestureRecorder gestures;
+    parameter.addListener(&gestures);
+    Open();
+    // The voice panel's pan knob (44 x 44) on part 1's page.
+    const juce::Point<int> centre{200 + 480 + 22, 368 + 176 + 40 + 22};
+    const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 12; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    parameter.removeListener(&gestures);
+    EXPECT_GT(parameter.getValue(), centreValue + 0.2f);
+    EXPECT_EQ(gestures.begun, 1);
+    EXPECT_EQ(gestures.ended, 1);
+    EXPECT_LT(PlayRms(*instance), left * 0.9) << "the left channel loses part 1";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(600);
+    EXPECT_NEAR(parameter.getValue(), centreValue, 0.01f);
+}
+
+// The master value under the master knob is a text slider: a click arms it,
+// typed digits open its editor and return sets the value the host sees.
+TEST_F(Editor, TypedValueOnTheTextSliderReachesTheHost)
+{
+    Volume().setValueNotifyingHost(Volume().getDefaultValue());
+    Open();
+    const juce::String window_(juce::String(window->GetWindowId()));
+    // Without a window manager the editor gets the keyboard only when asked.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", window_}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, "68", "169"}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(200);
+    // Key by key: xdotool's "type" reads "-24" as an option.
+    ASSERT_TRUE(Xdotool({"key", "--delay", "60", "minus", "2", "4"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(400);
+    // -60 .. 12 dB: -24 dB is the middle.
+    EXPECT_NEAR(Volume().getValue(), 0.5f, 1e-3f);
+}
+
 TEST_F(Editor, ButtonOpensTheWindowOverTheDarkenedPage)
 {
     Open();

@@ -1077,7 +1077,7 @@ void UIBuilder::BuildComponentNode(Node* node, SmartComponent* parent, int depth
                          __FILE__, __LINE__);
     if (mShared.recordUsedNames)
         mShared.usedNames.insert(name);
-    for (const char* skipped : {"graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals",
+    for (const char* skipped : {"graphics", "multiple_params", "input-submenu", "output-submenu", "submenu", "signals", "zone",
                                 "point"})
         if (name == skipped)
             return;

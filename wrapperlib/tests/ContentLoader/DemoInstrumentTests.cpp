@@ -59,7 +59,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2}, {1, 40 + 81, 10 + 56 + 128}, {2, 40 + 81, 10 + 56 + 128}};
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2}, {1, 40 + 81, 11 + 56 + 128}, {2, 40 + 81, 11 + 56 + 128}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -145,7 +145,8 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
                                                                 {"all_notes_off", "VST3_CtrlAllNotesOff"},
                                                                 {"all_sounds_off", "VST3_CtrlAllSoundsOff"},
-                                                                {"active_voices", "Voices Playing"}};
+                                                                {"active_voices", "Voices Playing"},
+                                                                {"lfo_trace", "LFO Trace"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})

@@ -12,6 +12,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -1292,6 +1293,306 @@ void WithFeedback::Paint(juce::Graphics& g)
     }
     const float value = slider.GetNormalizedValue(id);
     slider.PaintValueMarker(g, mColour, none, id, mReverse ? 1.0f - value : value);
+}
+
+// ---- Modulation display ------------------------------------------------------------------------------
+
+float ModulationDepth(float amount, bool modReverse)
+{
+    const float depth = 2.0f * amount - 1.0f;
+    return modReverse ? -depth : depth;
+}
+
+SDragDelta ModulationDragStep(float v, float d, float deadZone, float m)
+{
+    const float n = v + d;
+    float r = n;
+    bool leave = false;
+    bool centre = true;
+    if (v > 0.5f && n <= 0.5f)
+    {
+        r = std::min(n + deadZone, 0.5f);
+        leave = r < 0.49f;
+    }
+    else if (v < 0.5f && n >= 0.5f)
+    {
+        r = std::max(n - deadZone, 0.5f);
+        leave = r > 0.51f;
+    }
+    else if (v == 0.5f)
+        leave = std::fabs(d) > 0.01f;
+    else
+        centre = false;
+    if (centre && (m < 0.02f || m > 0.98f))
+        return {r, leave};
+    // The ends of the span for an amount: m + 2x - 1.
+    const auto end = [m](float x) { return m + 2.0f * x - 1.0f; };
+    const float eo = end(v);
+    const float en = end(r);
+    bool below = en < 0.0f;
+    bool above = en > 1.0f;
+    if (eo >= 0.0f && en < 0.0f)
+    {
+        r = std::min(r + deadZone, (1.0f - m) / 2.0f);
+        below = end(r) + 0.02f < 0.0f;
+    }
+    else if (en >= 0.0f && eo < 0.0f)
+    {
+        r = std::max(r - deadZone, (1.0f - m) / 2.0f);
+        below = end(r) - 0.02f < 0.0f;
+    }
+    else if (eo <= 1.0f && en > 1.0f)
+    {
+        r = std::max(r - deadZone, 1.0f - m / 2.0f);
+        above = end(r) - 0.02f > 1.0f;
+    }
+    else if (en <= 1.0f && eo > 1.0f)
+    {
+        r = std::min(r + deadZone, 1.0f - m / 2.0f);
+        above = end(r) + 0.02f > 1.0f;
+    }
+    return {r, leave || (eo < 0.0f) != below || (eo > 1.0f) != above};
+}
+
+std::string FlipAmountSign(const std::string& text)
+{
+    if (!text.empty() && text.front() == '-')
+        return text.substr(1);
+    const char* begin = text.data();
+    if (!text.empty() && text.front() == '+')
+        ++begin;
+    double number = 0.0;
+    const auto result = std::from_chars(begin, text.data() + text.size(), number);
+    if (result.ec == std::errc() && result.ptr != begin && number > 0.0)
+        return "-" + text;
+    return text;
+}
+
+void WithModulationDisplay::AddAttributesToMap(AttributesMap& map)
+{
+    using C = WithModulationDisplay;
+    WithFeedback::AddAttributesToMap(map);
+    map.DefReadWrite<C>("mod-color", &C::mModColour, AttributeValue(juce::Colour(0xFFE88723u)));
+    map.DefReadWrite<C>("mod-inactive-color", &C::mModInactiveColour, AttributeValue(juce::Colour(0xFFA0A0A0u)));
+    map.DefReadWrite<C>("mod-no-amount-color", &C::mModNoAmountColour, AttributeValue(juce::Colour(0xFFA0A0A0u)));
+    map.DefReadWrite<C>("mod-hover-color", &C::mModHoverColour, AttributeValue(juce::Colour(0x00FFFFFFu)));
+    const auto modifiers = [](const std::string& text, const std::string&) {
+        return AttributeValue(ParseMouseModifiers(text));
+    };
+    map.DefReadWrite<C>("mod-amount-click", &C::mAmountClickModifiers, AttributeValue(uint32_t{0}));
+    map.SetParser("mod-amount-click", modifiers);
+    map.DefReadWrite<C>("mod-base-click", &C::mBaseClickModifiers, AttributeValue(uint32_t{1}));
+    map.SetParser("mod-base-click", modifiers);
+    map.DefReadWrite<C>("mod-reverse", &C::mModReverse, AttributeValue(false));
+    map.DefReadWrite<C>("mod-range-multiplier", &C::mRangeMultiplier, AttributeValue(1.0f));
+    map.DefReadWrite<C>("mod-dead-zone", &C::mDeadZone, AttributeValue(0.075f));
+    map.DefReadWrite<C>("show-empty-amount", &C::mShowEmptyAmount, AttributeValue(false));
+    map.DefReadWrite<C>("use-dest-index-as-feedback-offset", &C::mUseDestIndexAsFeedbackOffset,
+                        AttributeValue(false));
+    map.DefReadWrite<C>("mod-assign-always-on", &C::mAssignAlwaysOn, AttributeValue(false));
+}
+
+void WithModulationDisplay::SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                                          SParameterAttribute& parameters)
+{
+    WithFeedback::SetAttributes(node, name, shared, parameters);
+    ISlider& slider = *GetSlider();
+    const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
+    mModColour = ReadColour(node, style, "mod-color", mModColour);
+    mModInactiveColour = ReadColour(node, style, "mod-inactive-color", mModInactiveColour);
+    mModNoAmountColour = ReadColour(node, style, "mod-no-amount-color", mModNoAmountColour);
+    mModHoverColour = ReadColour(node, style, "mod-hover-color", mModHoverColour);
+    const std::string amountClick = Utils::GetAttributeString("mod-amount-click", node, style, std::string(), shared);
+    if (!amountClick.empty())
+        mAmountClickModifiers = ParseMouseModifiers(amountClick);
+    const std::string baseClick = Utils::GetAttributeString("mod-base-click", node, style, std::string(), shared);
+    if (!baseClick.empty())
+        mBaseClickModifiers = ParseMouseModifiers(baseClick);
+    mAmountIndex = ParamTitleIndex(parameters, "mod-amount");
+    if (mAmountIndex < 0)
+        throw CException("(" + name + ") : WithModulationDisplay requires a multiple-param with title \"mod-amount\" ",
+                         __FILE__, __LINE__);
+    mActivatedIndex = ParamTitleIndex(parameters, "mod-activated");
+    mModReverse = ReadBool(node, style, "mod-reverse", shared, mModReverse);
+    mRangeMultiplier = ReadFloat(node, style, "mod-range-multiplier", shared, mRangeMultiplier);
+    mDeadZone = ReadFloat(node, style, "mod-dead-zone", shared, mDeadZone);
+    if (!std::isfinite(mRangeMultiplier))
+        mRangeMultiplier = 1.0f;
+    if (!std::isfinite(mDeadZone) || mDeadZone < 0.0f)
+        mDeadZone = 0.075f;
+    mShowEmptyAmount = ReadBool(node, style, "show-empty-amount", shared, mShowEmptyAmount);
+    mUseDestIndexAsFeedbackOffset =
+        ReadBool(node, style, "use-dest-index-as-feedback-offset", shared, mUseDestIndexAsFeedbackOffset);
+    mAssignAlwaysOn = ReadBool(node, style, "mod-assign-always-on", shared, mAssignAlwaysOn);
+
+    mHasModulationSignal = std::make_unique<boost::signals2::signal<void(int)>>();
+    slider.RegisterSignal("HasModulation", e_void_int, mHasModulationSignal.get());
+    const auto repaintInAssignMode = [this] {
+        if (mAssignMode)
+            GetSlider()->repaint();
+    };
+    slider.RegisterSlot<void(const std::string&)>("SetModColor", e_void_string,
+                                                  [this, repaintInAssignMode](const std::string& text) {
+                                                      mModColour = juce::Colour(ParseHexColour(text));
+                                                      repaintInAssignMode();
+                                                  });
+    slider.RegisterSlot<void(const std::string&)>("SetModHoverColor", e_void_string,
+                                                  [this, repaintInAssignMode](const std::string& text) {
+                                                      mModHoverColour = juce::Colour(ParseHexColour(text));
+                                                      repaintInAssignMode();
+                                                  });
+    slider.RegisterSlot<void()>("SetAmountUnipolar", e_void_void, [this, repaintInAssignMode] {
+        mAmountBipolar = false;
+        repaintInAssignMode();
+    });
+    slider.RegisterSlot<void()>("SetAmountBipolar", e_void_void, [this, repaintInAssignMode] {
+        mAmountBipolar = true;
+        repaintInAssignMode();
+    });
+    SetAssignMode(mAssignAlwaysOn);
+}
+
+float WithModulationDisplay::Depth()
+{
+    return ModulationDepth(GetSlider()->GetNormalizedValue(AmountId()), mModReverse);
+}
+
+bool WithModulationDisplay::IsAmountActive()
+{
+    if (mActivatedIndex < 0)
+        return true;
+    ISlider& slider = *GetSlider();
+    return slider.GetNormalizedValue(slider.GetParamIdFromIdx(mActivatedIndex)) > 0.5f;
+}
+
+void WithModulationDisplay::UpdateDisplayState()
+{
+    const bool hideMain = mVisible && mHideMainParam;
+    GetSlider()->SetValueDisplayState(mAssignMode || hideMain ? 2 : 0);
+}
+
+void WithModulationDisplay::SendHasModulation(bool has)
+{
+    if (mHasModulationSignal)
+        (*mHasModulationSignal)(has ? 1 : 0);
+}
+
+void WithModulationDisplay::SetAssignMode(bool on)
+{
+    if (on == mAssignMode)
+        return;
+    mAssignMode = on;
+    GetSlider()->repaint();
+    SendHasModulation(mAssignMode && mAmountIndex >= 0 && Depth() != 0.0f);
+    UpdateDisplayState();
+}
+
+void WithModulationDisplay::SetDestIndex(std::size_t index)
+{
+    if (!mUseDestIndexAsFeedbackOffset)
+        return;
+    // Computed without wrapping: a huge index keeps the data read in bounds
+    // through WindowSamples' own check.
+    const uint64_t limit = std::numeric_limits<uint64_t>::max();
+    const uint64_t step = static_cast<uint64_t>(index);
+    if (mDataSize != 0 && step > (limit - mDataOffset) / mDataSize)
+        mCurrentDataOffset = limit;
+    else
+        mCurrentDataOffset = step * mDataSize + mDataOffset;
+    mHistory.clear();
+    mStats.min = -1.0f;
+    mStats.max = -1.0f;
+    mStats.mean = -1.0f;
+    if (mVisible)
+        GetSlider()->repaint();
+}
+
+void WithModulationDisplay::OnParamChanged(uint32_t paramId)
+{
+    WithFeedback::OnParamChanged(paramId);
+    if (mAssignedIndex >= 0)
+        UpdateDisplayState();
+    if (!mAssignMode || mAmountIndex < 0)
+        return;
+    ISlider& slider = *GetSlider();
+    const bool activation = mActivatedIndex >= 0 && paramId == slider.GetParamIdFromIdx(mActivatedIndex);
+    if (paramId != AmountId() && !activation)
+        return;
+    slider.repaint();
+    SendHasModulation(Depth() != 0.0f && IsAmountActive());
+}
+
+void WithModulationDisplay::Paint(juce::Graphics& g)
+{
+    if (!mOverModulation)
+        WithFeedback::Paint(g);
+    if (!mAssignMode)
+        return;
+    const float depth = Depth();
+    if (depth == 0.0f && !mShowEmptyAmount)
+        return;
+    ISlider& slider = *GetSlider();
+    juce::Colour colour = depth != 0.0f ? mModColour : mModNoAmountColour;
+    if (!IsAmountActive())
+        colour = mModInactiveColour;
+    else if (mModHoverColour.getAlpha() != 0 && slider.IsHoverHighlighted())
+        colour = mModHoverColour;
+    const uint32_t amountId = AmountId();
+    const float main = slider.GetNormalizedValue(slider.GetParamIdFromIdx(0));
+    slider.PaintValueSpan(g, colour, LearnTint(slider, amountId), mAmountBipolar, main, depth * mRangeMultiplier);
+    if (mOverModulation)
+        WithFeedback::Paint(g);
+}
+
+void WithModulationDisplay::HandleMouseEvent(int, const juce::MouseEvent& event, uint32_t& paramId)
+{
+    if (!mAssignMode)
+        return;
+    const uint32_t flags = static_cast<uint32_t>(event.mods.getRawFlags());
+    if ((flags & mAmountClickModifiers) != mAmountClickModifiers)
+        return;
+    const bool baseWins = (flags & mBaseClickModifiers) == mBaseClickModifiers &&
+                          std::popcount(mBaseClickModifiers) >= std::popcount(mAmountClickModifiers);
+    const uint32_t amountId = AmountId();
+    if (!baseWins && amountId != DeclarativeUI::IViewControlled::kNoParam)
+        paramId = amountId;
+}
+
+float WithModulationDisplay::GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
+{
+    if (!mAssignMode || paramId != AmountId())
+        return kNoSensitivity;
+    if ((event.mods.getRawFlags() & kFineModifiers) == 0)
+    {
+        // 1/375 rounded one unit up: a full swing of the amount in 375 pixels.
+        const float perPixel = std::bit_cast<float>(0x3B2EC33Fu);
+        return mModReverse ? -perPixel : perPixel;
+    }
+    return mModReverse ? -kNoSensitivity : kNoSensitivity;
+}
+
+SDragDelta WithModulationDisplay::ApplyDragDelta(uint32_t paramId, float value, float delta)
+{
+    if (paramId != AmountId() || mDeadZone == 0.0f)
+        return {};
+    ISlider& slider = *GetSlider();
+    return ModulationDragStep(value, delta, mDeadZone, slider.GetNormalizedValue(slider.GetParamIdFromIdx(0)));
+}
+
+void WithModulationDisplay::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries)
+{
+    if (!mAssignMode)
+        return;
+    ISlider& slider = *GetSlider();
+    const uint32_t id = AmountId();
+    auto* controller = slider.GetParameterController(id);
+    DeclarativeUI::STooltipEntry entry;
+    entry.paramId = id;
+    entry.name = controller->GetDisplayName();
+    entry.valueText = mModReverse ? FlipAmountSign(controller->GetValueText()) : controller->GetValueText();
+    entry.colour = mModColour;
+    entry.flag = false;
+    entries.push_back(std::move(entry));
 }
 
 // ---- Highlighted region ------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "UISliders/FeatureTags.h"
 #include "UISliders/ISlider.h"
 #include "UISliders/MagnetZones.h"
+#include "DeclarativeUI/ModulationManagerDest.h"
 
 #include <cstdint>
 #include <memory>
@@ -347,6 +348,72 @@ private:
     std::vector<float> WindowSamples() const;
 };
 
+// The depth a bipolar amount value stands for: -1..1, 0 at 0.5.
+float ModulationDepth(float amount, bool modReverse);
+// One drag step of a modulation amount from anchor v by delta d, with the
+// main value m: the amount sticks at the centre and where the span reaches
+// 0 or 1 until the drag has gone deadZone beyond, and re-anchors on leaving.
+SDragDelta ModulationDragStep(float v, float d, float deadZone, float m);
+// An amount's value text with its sign flipped ("-0.3" <-> "0.3", "0" kept).
+std::string FlipAmountSign(const std::string& text);
+
+// A slider that shows and edits the amount of modulation from the selected
+// source as a span starting at its value, while the modulation manager has
+// it in assign mode; outside it, a feedback display.
+class WithModulationDisplay : public WithFeedback, public ModulationManagerDest
+{
+public:
+    static constexpr float kNeutralAmount = 0.5f;
+    static void AddAttributesToMap(DeclarativeUI::AttributesMap& map);
+    void SetAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
+                       SParameterAttribute& parameters);
+    void OnParamChanged(uint32_t paramId);
+    void Paint(juce::Graphics& g);
+    void HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId);
+    void FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries);
+    float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+    SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta);
+
+    int32_t GetAmountParamIdx() override { return mAmountIndex; }
+    int32_t GetActivatedParamIdx() override { return mActivatedIndex; }
+    int32_t GetAssignedParamIdx() override { return mAssignedIndex; }
+    void SetDestIndex(std::size_t index) override;
+    float GetNeutralAmount() override { return kNeutralAmount; }
+    void SetAssignMode(bool on) override;
+
+    bool IsAssignMode() const { return mAssignMode; }
+    bool IsAmountBipolar() const { return mAmountBipolar; }
+    // The depth of the amount parameter (mod-reverse applied).
+    float Depth();
+    bool IsAmountActive();
+
+    juce::Colour mModColour{0xFFE88723u};
+    juce::Colour mModInactiveColour{0xFFA0A0A0u};
+    juce::Colour mModNoAmountColour{0xFFA0A0A0u};
+    juce::Colour mModHoverColour{0x00FFFFFFu};
+    uint32_t mAmountClickModifiers = 0;
+    uint32_t mBaseClickModifiers = 1;
+    bool mModReverse = false;
+    bool mShowEmptyAmount = false;
+    bool mUseDestIndexAsFeedbackOffset = false;
+    float mRangeMultiplier = 1.0f;
+    float mDeadZone = 0.075f;
+    int32_t mAmountIndex = -1;
+    int32_t mActivatedIndex = -1;
+    bool mAssignMode = false;
+    bool mAmountBipolar = false;
+    bool mAssignAlwaysOn = false;
+
+private:
+    uint32_t AmountId() const
+    {
+        return mAmountIndex < 0 ? DeclarativeUI::IViewControlled::kNoParam : GetSlider()->GetParamIdFromIdx(mAmountIndex);
+    }
+    void UpdateDisplayState();
+    void SendHasModulation(bool has);
+    std::unique_ptr<boost::signals2::signal<void(int)>> mHasModulationSignal;
+};
+
 // The region stored in 8 bytes (minimum, maximum); (-1, -1) for none, and
 // for data that is too short or not finite (it comes from presets and state).
 std::pair<float, float> ReadRegion(const std::vector<uint8_t>& bytes);
@@ -409,6 +476,8 @@ template <>
 inline constexpr bool kFeatureBuilt<WithHighlightedRegion> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithFeedback> = true;
+template <>
+inline constexpr bool kFeatureBuilt<WithModulationDisplay> = true;
 template <>
 inline constexpr bool kFeatureBuilt<WithSwitch> = true;
 template <>

@@ -28,6 +28,8 @@ using JuceTestSupport::XmlFragment;
 
 constexpr uint32_t kId = 7;
 constexpr const char* kStrip = "images/synth/dial.png";
+// 14 x 22 glyphs: digits 0-9, a dash, a blank.
+constexpr const char* kDigits = "images/synth/digit.png";
 
 std::string Message(const std::function<void()>& action)
 {
@@ -139,23 +141,22 @@ protected:
         return image;
     }
 
-    static const juce::Image& StripFrameImage(int frame)
+    // Whether the painted area at x equals the strip's frame drawn into a
+    // width x height box (its own size when 0): the art may be drawn larger
+    // than it shows.
+    static bool ShowsFrame(const juce::Image& painted, int x, int frame, const char* strip, int width = 0,
+                           int height = 0)
     {
-        return QuarvinImageManager::GetInstance()->GetImageFromStrip(kStrip, static_cast<uint32_t>(frame));
-    }
-
-    // Whether the painted square at x equals the strip's frame drawn at the
-    // painted height (the art is drawn larger than it is shown).
-    static bool ShowsFrame(const juce::Image& painted, int x, int frame)
-    {
-        const juce::Image& art = StripFrameImage(frame);
-        if (!art.isValid())
+        const juce::Image& source =
+            QuarvinImageManager::GetInstance()->GetImageFromStrip(strip, static_cast<uint32_t>(frame));
+        if (!source.isValid())
             return false;
-        const int size = painted.getHeight();
-        juce::Image expected(juce::Image::ARGB, size, size, true);
+        juce::Image expected(juce::Image::ARGB, width > 0 ? width : source.getWidth(),
+                             height > 0 ? height : source.getHeight(), true);
         {
             juce::Graphics g(expected);
-            g.drawImage(art, 0, 0, size, size, 0, 0, art.getWidth(), art.getHeight());
+            g.drawImage(source, 0, 0, expected.getWidth(), expected.getHeight(), 0, 0, source.getWidth(),
+                        source.getHeight());
         }
         for (int y = 0; y < expected.getHeight(); ++y)
             for (int i = 0; i < expected.getWidth(); ++i)
@@ -187,7 +188,7 @@ TEST_P(ImageStripPaint, ShowsTheFrameOfTheValue)
     auto slider = Build("imageslider", std::string("image='") + kStrip + "' image-nb='64' " + GetParam().attributes,
                         56, 56);
     EXPECT_EQ(slider->GetCurrentFrame(), GetParam().frame);
-    EXPECT_TRUE(ShowsFrame(Paint(*slider), 0, GetParam().frame));
+    EXPECT_TRUE(ShowsFrame(Paint(*slider), 0, GetParam().frame, kStrip, 56, 56));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -224,7 +225,7 @@ struct DigitCase
 {
     const char* name;
     const char* item;
-    std::array<int, 3> frames;  // 0: no glyph (frame 0 is not in the strip)
+    std::array<int, 3> frames;
 };
 
 class DigitPaint : public ImageView, public ::testing::WithParamInterface<DigitCase>
@@ -236,17 +237,12 @@ TEST_P(DigitPaint, GlyphsSitInTheirPlaces)
     auto& param = generator.params[kId];
     param.items = {GetParam().item};
     param.discreteCount = 1;
-    // The glyphs keep the art's height (112 pixels): a 400-pixel slider has margin 29, band 340.
-    auto slider = Build("imagetextslider", std::string("image='") + kStrip + "'", 400, 112);
+    auto slider = Build("imagetextslider", std::string("image='") + kDigits + "'", 200, 22);
     const juce::Image painted = Paint(*slider);
-    const std::array<int, 3> xs = {29, 143, 257};
+    // 14 x 22 glyphs on a 200 x 22 slider: margin 14, band 170.
+    const std::array<int, 3> xs = {14, 92, 170};
     for (std::size_t i = 0; i < xs.size(); ++i)
-    {
-        if (GetParam().frames[i] > 0)
-            EXPECT_TRUE(ShowsFrame(painted, xs[i], GetParam().frames[i])) << i;
-        else
-            EXPECT_EQ(painted.getPixelAt(xs[i] + 56, 56).getARGB(), 0u) << i;
-    }
+        EXPECT_TRUE(ShowsFrame(painted, xs[i], GetParam().frames[i], kDigits)) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, DigitPaint,
