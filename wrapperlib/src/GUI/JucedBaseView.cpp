@@ -181,11 +181,17 @@ tresult PLUGIN_API JucedBaseView::setContentScaleFactor(ScaleFactor factor)
 {
     ScopedMessageThreadAccess access;
     JucedViewComp* root = GetJucedRoot();
-    if (root == nullptr || !root->SetHostScale(factor))
+    if (root == nullptr)
         return kResultFalse;
-    CLog::Log("gui", CLog::kInfo, "host content scale ", factor);
-    // The host reads the new size back (getSize) or is asked for it.
-    ResizeHostWindow(true);
+    const float before = root->GetHostScale();
+    if (!root->SetHostScale(factor))
+        return kResultFalse;
+    if (root->GetHostScale() != before)
+    {
+        CLog::Log("gui", CLog::kInfo, "host content scale ", factor);
+        // The host reads the new size back (getSize) or is asked for it.
+        ResizeHostWindow(true);
+    }
     return kResultTrue;
 }
 

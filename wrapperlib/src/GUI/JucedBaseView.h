@@ -8,6 +8,7 @@
 #include "GUI/ComputerKeyboard.h"
 #include "DeclarativeUI/RootViews.h"
 
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
 
 #include <atomic>
