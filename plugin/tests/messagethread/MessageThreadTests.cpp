@@ -298,12 +298,14 @@ TEST(MessageThread, OnDemandTimerRunsOnlyWhenPoked)
     timer.StartOnDemand(50);
 
     const long wakeUpsBefore = OtherThreadWakeUps();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(runs.load(), 0);
-    EXPECT_LT(OtherThreadWakeUps() - wakeUpsBefore, 5); // a 50 ms period would give 6
+    EXPECT_LT(OtherThreadWakeUps() - wakeUpsBefore, 8); // its 50 ms period would give 10
 
-    // From another thread, as the audio thread does: a burst is one run.
+    // From another thread, as the audio thread does: a burst before the
+    // message thread comes round is one run.
     std::thread poker([&] {
+        ScopedMessageThreadAccess parked; // holds the message thread off
         for (int i = 0; i < 100; ++i)
             timer.Poke();
     });
