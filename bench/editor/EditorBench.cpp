@@ -99,7 +99,9 @@ BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // What an instance costs while the host idles, with its editor closed
-// (argument 0) and open and untouched (1): CPU ms and wake-ups per second.
+// (argument 0), open and untouched (1), and closed beside an empty host
+// window of the editor's size (2: what the host's own window costs, so
+// that 1 - 2 is what the open editor adds): CPU ms and wake-ups per second.
 // Goal: the open editor within 10 % of the closed one.
 void IdleEditor(benchmark::State& state)
 {
@@ -107,6 +109,14 @@ void IdleEditor(benchmark::State& state)
     if (!instance)
         return;
     std::unique_ptr<EditorWindow> window;
+    std::unique_ptr<juce::Component> hostWindow;
+    if (state.range(0) == 2)
+    {
+        hostWindow = std::make_unique<juce::Component>();
+        hostWindow->setSize(760, 708);
+        hostWindow->addToDesktop(juce::ComponentPeer::windowHasTitleBar);
+        hostWindow->setVisible(true);
+    }
     if (state.range(0) == 1)
     {
         juce::String error;
@@ -127,9 +137,10 @@ void IdleEditor(benchmark::State& state)
     state.counters["cpu_ms_per_s"] = usage.cpuMs * 1000.0 / kMeasuredMs;
     state.counters["wakeups_per_s"] = double(usage.wakeUps) * 1000.0 / kMeasuredMs;
     window.reset();
+    hostWindow.reset();
     instance->releaseResources();
 }
-BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One software repaint of the whole open editor: the main page with the
 // first part's page under it, as the host shows it first.

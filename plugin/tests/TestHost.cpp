@@ -2,6 +2,7 @@
 
 #include <pluginterfaces/base/ustring.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <dlfcn.h>
@@ -187,14 +188,18 @@ Instance::~Instance()
 tresult Instance::Process(int32 frames, Events* events, ParamChanges* changes, std::vector<float>* left,
                           std::vector<float>* right)
 {
-    std::vector<float> l(static_cast<size_t>(frames), 0.f), r(static_cast<size_t>(frames), 0.f);
-    std::vector<float> inL(static_cast<size_t>(frames), 0.f), inR(static_cast<size_t>(frames), 0.f);
+    const auto size = static_cast<size_t>(std::max(frames, 0));
+    for (auto* buffer : {&mOutL, &mOutR, &mInL, &mInR})
+        buffer->assign(size, 0.f);
+    std::vector<float>& l = mOutL;
+    std::vector<float>& r = mOutR;
     float* outs[2] = {l.data(), r.data()};
-    float* ins[2] = {inL.data(), inR.data()};
+    float* ins[2] = {mInL.data(), mInR.data()};
     AudioBusBuffers out{};
     out.numChannels = 2;
     out.channelBuffers32 = outs;
-    std::vector<AudioBusBuffers> inBuses(static_cast<size_t>(mComponent->getBusCount(kAudio, kInput)));
+    std::vector<AudioBusBuffers>& inBuses = mInBuses;
+    inBuses.resize(static_cast<size_t>(mComponent->getBusCount(kAudio, kInput)));
     for (auto& bus : inBuses)
     {
         bus.numChannels = 2;

@@ -122,6 +122,9 @@ private:
     bool mActive = false;
     int mMaxBlock;
     double mSampleRate;
+    // Buffers reused from block to block: a host allocates nothing per block.
+    std::vector<float> mOutL, mOutR, mInL, mInR;
+    std::vector<AudioBusBuffers> mInBuses;
 };
 
 // Fundamental of a mono signal by autocorrelation, 0 when silent.

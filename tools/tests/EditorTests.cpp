@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -819,6 +820,51 @@ TEST_F(Editor, ChosenSizeComesBackWithTheState)
     Open();
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
     EXPECT_EQ(window->GetEditor().getHeight(), 594);
+}
+
+TEST_F(Editor, StateRestoredWhileOpenResizesTheEditor)
+{
+    Open();
+    window->setSize(570, 531);
+    PumpMessages(600);
+    ASSERT_EQ(window->GetEditor().getWidth(), 570);
+    juce::MemoryBlock state;
+    instance->getStateInformation(state);
+    window->setSize(760, 708);
+    PumpMessages(600);
+    ASSERT_EQ(window->GetEditor().getWidth(), 760);
+    instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    PumpMessages(600);
+    EXPECT_EQ(window->GetEditor().getWidth(), 570);
+    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+}
+
+// The host's content scale (a HiDPI display) multiplies the chosen size;
+// a scale that is not a sane multiple changes nothing.
+TEST_F(Editor, HostContentScaleMultipliesTheSize)
+{
+    Open();
+    auto& editor = window->GetEditor();
+    editor.setScaleFactor(2.0f);
+    PumpMessages(600);
+    EXPECT_EQ(editor.getWidth(), 1520);
+    EXPECT_EQ(editor.getHeight(), 1416);
+    const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
+    juce::Colour colour;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
+    EXPECT_FALSE(amber(colour)) << "the page was not scaled: " << colour.toDisplayString(false);
+    for (float hostile : {100.0f, 0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        editor.setScaleFactor(hostile);
+        PumpMessages(200);
+        EXPECT_EQ(editor.getWidth(), 1520) << hostile;
+    }
+    editor.setScaleFactor(1.0f);
+    PumpMessages(600);
+    EXPECT_EQ(editor.getWidth(), 760);
+    EXPECT_EQ(editor.getHeight(), 708);
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
+    EXPECT_TRUE(amber(colour)) << colour.toDisplayString(false);
 }
 
 TEST_F(Editor, KnobsAreRoundAndTheBalanceShowsBothLevels)

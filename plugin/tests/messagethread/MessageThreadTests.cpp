@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace Quarvin::WrapperLib;
@@ -64,6 +65,18 @@ public:
     {
         for (auto* timer : std::vector<Linux::ITimerHandler*>(mTimers))
             timer->onTimer();
+    }
+
+    // What a host's event loop does between timer ticks: calls the handler
+    // of each readable descriptor.
+    void DeliverEvents()
+    {
+        for (const auto& [handler, fd] : std::vector(mHandlers))
+        {
+            pollfd entry{fd, POLLIN, 0};
+            if (::poll(&entry, 1, 0) == 1 && (entry.revents & POLLIN) != 0)
+                handler->onFDIsSet(fd);
+        }
     }
 
     std::vector<std::pair<Linux::IEventHandler*, Linux::FileDescriptor>> mHandlers;
@@ -267,6 +280,122 @@ TEST(MessageThread, TimersRunOnTheMessageThreadInBothModes)
     loop.Tick();
     EXPECT_EQ(runs.load(), hostBefore + 1);
     EXPECT_TRUE(onMessageThread.load());
+    attachment.DetachHostContext();
+}
+
+// An on-demand timer runs once per burst of pokes, no sooner than its
+// period after its last run, and wakes nothing while nobody pokes it.
+TEST(MessageThread, OnDemandTimerRunsOnlyWhenPoked)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    MessageThreadAttachment attachment;
+    std::atomic<int> runs{0};
+    std::vector<std::chrono::steady_clock::time_point> times; // message thread only
+    MessageThreadTimer timer([&] {
+        times.push_back(std::chrono::steady_clock::now());
+        ++runs;
+    });
+    timer.StartOnDemand(50);
+
+    const long wakeUpsBefore = OtherThreadWakeUps();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(runs.load(), 0);
+    EXPECT_LT(OtherThreadWakeUps() - wakeUpsBefore, 8); // its 50 ms period would give 10
+
+    // From another thread, as the audio thread does: a burst before the
+    // message thread comes round is one run.
+    std::thread poker([&] {
+        ScopedMessageThreadAccess parked; // holds the message thread off
+        for (int i = 0; i < 100; ++i)
+            timer.Poke();
+    });
+    poker.join();
+    EXPECT_TRUE(WaitFor([&] { return runs.load() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_FALSE(timer.IsPoked());
+
+    // Pokes soon after a run wait for the rest of the period, then run once.
+    timer.Poke();
+    ASSERT_TRUE(WaitFor([&] { return runs.load() == 2; }));
+    timer.Poke();
+    timer.Poke();
+    ASSERT_TRUE(WaitFor([&] { return runs.load() == 3; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(runs.load(), 3);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_GE(times[2] - times[1], std::chrono::milliseconds(45)); // 2 ms early is allowed
+
+    // A poke while it runs asks for one more run.
+    std::atomic<bool> pokeInside{true};
+    MessageThreadTimer self([&] {
+        ++runs;
+        if (pokeInside.exchange(false))
+            self.Poke();
+    });
+    self.StartOnDemand(10);
+    const int before = runs.load();
+    self.Poke();
+    EXPECT_TRUE(WaitFor([&] { return runs.load() == before + 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(runs.load(), before + 2);
+
+    // Stopped: pokes run nothing.
+    self.Stop();
+    timer.Stop();
+    const int stopped = runs.load();
+    timer.Poke();
+    self.Poke();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(runs.load(), stopped);
+}
+
+// Under a host's run loop the host timer is held only while a timer of ours
+// is due: pokes come through the event handler and run at once.
+TEST(MessageThread, HostTimerIsHeldOnlyWhileATimerIsDue)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeRunLoop loop;
+    MessageThreadAttachment attachment;
+    attachment.AttachHostContext(&loop);
+    loop.Tick(); // takes over
+    ASSERT_TRUE(MessageThreadAttachment::IsHostDriven());
+    loop.DeliverEvents();
+    EXPECT_TRUE(loop.mTimers.empty()) << "nothing is due, yet the host is asked to tick";
+
+    std::atomic<int> runs{0};
+    MessageThreadTimer timer([&] { ++runs; });
+    timer.StartOnDemand(100);
+    loop.DeliverEvents();
+    EXPECT_TRUE(loop.mTimers.empty());
+    EXPECT_EQ(runs.load(), 0);
+
+    timer.Poke();
+    loop.DeliverEvents();
+    EXPECT_EQ(runs.load(), 1); // at once, no tick needed
+    EXPECT_TRUE(loop.mTimers.empty());
+
+    // Poked again within its period: the host timer brings it back.
+    timer.Poke();
+    loop.DeliverEvents();
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_EQ(loop.mTimers.size(), 1u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(110));
+    loop.Tick();
+    EXPECT_EQ(runs.load(), 2);
+    loop.DeliverEvents();
+    EXPECT_TRUE(loop.mTimers.empty());
+
+    // A periodic timer holds it until stopped.
+    MessageThreadTimer periodic([&] { ++runs; });
+    periodic.Start(500);
+    loop.DeliverEvents();
+    EXPECT_EQ(loop.mTimers.size(), 1u);
+    periodic.Stop();
+    loop.Tick();
+    loop.DeliverEvents();
+    EXPECT_TRUE(loop.mTimers.empty());
+    timer.Stop();
     attachment.DetachHostContext();
 }
 

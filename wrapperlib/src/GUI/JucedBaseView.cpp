@@ -166,6 +166,35 @@ JucedViewComp* JucedBaseView::GetJucedRoot() const
     return dynamic_cast<JucedViewComp*>(GetRootView());
 }
 
+tresult PLUGIN_API JucedBaseView::queryInterface(const TUID iid, void** obj)
+{
+    if (obj != nullptr && FUnknownPrivate::iidEqual(iid, IPlugViewContentScaleSupport::iid))
+    {
+        addRef();
+        *obj = static_cast<IPlugViewContentScaleSupport*>(this);
+        return kResultOk;
+    }
+    return EditorView::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API JucedBaseView::setContentScaleFactor(ScaleFactor factor)
+{
+    ScopedMessageThreadAccess access;
+    JucedViewComp* root = GetJucedRoot();
+    if (root == nullptr)
+        return kResultFalse;
+    const float before = root->GetHostScale();
+    if (!root->SetHostScale(factor))
+        return kResultFalse;
+    if (root->GetHostScale() != before)
+    {
+        CLog::Log("gui", CLog::kInfo, "host content scale ", factor);
+        // The host reads the new size back (getSize) or is asked for it.
+        ResizeHostWindow(true);
+    }
+    return kResultTrue;
+}
+
 uint32 PLUGIN_API JucedBaseView::release()
 {
     // The last release destroys the view and its components.
@@ -284,7 +313,10 @@ void JucedBaseView::ZoomToHostSize(int width, int height)
         return;
     DUI::UIBuilder* builder = GetBuilder();
     const auto steps = ZoomSteps(builder);
-    const float scale = EditorZoom::FitScale(width, height, unitWidth, unitHeight, steps);
+    // the host's content scale stays: the zoom takes the rest
+    const float host = GetJucedRoot()->GetHostScale();
+    const float scale = EditorZoom::FitScale(EditorZoom::Units(width, host), EditorZoom::Units(height, host), unitWidth,
+                                             unitHeight, steps);
     if (const EditorZoom::Step* step = EditorZoom::AtScale(steps, scale))
     {
         if (step->name != builder->GetCurrentResolution())
@@ -326,10 +358,12 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(ViewRect* rect)
     }
     // The nearest listed resolution to what fits in the asked size.
     const auto steps = ZoomSteps(GetBuilder());
-    const EditorZoom::Step* step =
-        EditorZoom::Nearest(steps, EditorZoom::FitScale(rect->getWidth(), rect->getHeight(), unitWidth, unitHeight, steps));
-    rect->right = rect->left + EditorZoom::Scaled(unitWidth, step->scale);
-    rect->bottom = rect->top + EditorZoom::Scaled(unitHeight, step->scale);
+    const float host = root->GetHostScale();
+    const EditorZoom::Step* step = EditorZoom::Nearest(
+        steps, EditorZoom::FitScale(EditorZoom::Units(rect->getWidth(), host), EditorZoom::Units(rect->getHeight(), host),
+                                    unitWidth, unitHeight, steps));
+    rect->right = rect->left + EditorZoom::Scaled(unitWidth, step->scale * host);
+    rect->bottom = rect->top + EditorZoom::Scaled(unitHeight, step->scale * host);
     return kResultTrue;
 }
 

@@ -8,6 +8,7 @@
 #include "GUI/ComputerKeyboard.h"
 #include "DeclarativeUI/RootViews.h"
 
+#include <pluginterfaces/gui/iplugviewcontentscalesupport.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@ class BaseController;
 class JucedViewComp;
 
 class JucedBaseView : public Steinberg::Vst::EditorView,
+                      public Steinberg::IPlugViewContentScaleSupport,
                       public JuceQuarvinLib::DeclarativeUI::BaseView,
                       private juce::ComponentPeer::ScaleFactorListener
 {
@@ -35,7 +37,12 @@ public:
 
     // IPlugView. Host calls come on the host's UI thread, which may not be
     // the plug-in's message thread: each takes the message thread first.
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    Steinberg::uint32 PLUGIN_API addRef() override { return EditorView::addRef(); }
     Steinberg::uint32 PLUGIN_API release() override;
+    // The host's scale of the view's content (a HiDPI display): multiplies
+    // the zoom. Refused when not finite or beyond the zoom range.
+    Steinberg::tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) override;
     Steinberg::tresult PLUGIN_API isPlatformTypeSupported(Steinberg::FIDString type) override;
     Steinberg::tresult PLUGIN_API attached(void* parent, Steinberg::FIDString type) override;
     Steinberg::tresult PLUGIN_API removed() override;

@@ -177,7 +177,7 @@ void JucedViewComp::SetViewScale(float scale, int width, int height)
     const bool rescaled = scale != mViewScale;
     mViewScale = scale;
     if (rescaled)
-        SetViewTransform(scale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
+        ApplyViewTransform();
     if (width > 0 && height > 0)
         setSize(width, height);
     SizeRenderTarget();
@@ -185,14 +185,33 @@ void JucedViewComp::SetViewScale(float scale, int width, int height)
         repaint();
 }
 
+bool JucedViewComp::SetHostScale(float scale)
+{
+    if (!std::isfinite(scale) || scale < EditorZoom::kMinScale || scale > EditorZoom::kMaxScale)
+        return false;
+    if (scale == mHostScale)
+        return true;
+    mHostScale = scale;
+    ApplyViewTransform();
+    SizeRenderTarget();
+    repaint();
+    return true;
+}
+
+void JucedViewComp::ApplyViewTransform()
+{
+    const float scale = GetViewScale();
+    SetViewTransform(scale == 1.0f ? juce::AffineTransform() : juce::AffineTransform::scale(scale));
+}
+
 int JucedViewComp::GetScaledWidth() const
 {
-    return EditorZoom::Scaled(getWidth(), mViewScale);
+    return EditorZoom::Scaled(getWidth(), GetViewScale());
 }
 
 int JucedViewComp::GetScaledHeight() const
 {
-    return EditorZoom::Scaled(getHeight(), mViewScale);
+    return EditorZoom::Scaled(getHeight(), GetViewScale());
 }
 
 int JucedViewComp::AvailableHeight(int scaledMinimum, bool onDisplay, int space, bool nksHost)

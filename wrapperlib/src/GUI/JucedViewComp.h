@@ -42,7 +42,13 @@ public:
     void SetViewScale(float scale);
     // The same, and the root takes that size in its own units.
     void SetViewScale(float scale, int width, int height);
-    float GetViewScale() const { return mViewScale; }
+    // The zoom times the host's content scale: screen pixels per unit.
+    float GetViewScale() const { return mViewScale * mHostScale; }
+    float GetZoom() const { return mViewScale; }
+    // The host's content scale (IPlugViewContentScaleSupport), applied on
+    // top of the zoom; false, and nothing changes, for a scale out of range.
+    bool SetHostScale(float scale);
+    float GetHostScale() const { return mHostScale; }
     // The root's size on screen at the view scale.
     int GetScaledWidth() const;
     int GetScaledHeight() const;
@@ -95,6 +101,8 @@ private:
         JucedViewComp& mOwner;
     };
 
+    void ApplyViewTransform();
+
     std::unique_ptr<SizeUpdateRequest> mSizeUpdater;
     int mLastAvailableHeight = kUnlimitedHeight;
     float mLastDisplayScale = 0.0f;
@@ -103,6 +111,7 @@ private:
     bool mRepaintOnSizeUpdate = false;
     int mRequestedHeight = 0;
     float mViewScale = 1.0f;
+    float mHostScale = 1.0f;
 };
 
 }  // namespace Quarvin::WrapperLib

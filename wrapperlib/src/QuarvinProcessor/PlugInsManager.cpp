@@ -61,6 +61,26 @@ void UnlockSnapshots(std::atomic<uint32_t>* words)
 }
 
 const char* const kInstrumentNames[] = {"none", "Solvane X3"};
+
+// Same entries on both sides: only the values travel (no new vectors).
+void CopyValues(const std::vector<SnapshotEntry>& from, std::vector<SnapshotEntry>& to)
+{
+    if (from.size() != to.size())
+    {
+        to = from;
+        return;
+    }
+    for (std::size_t i = 0; i < from.size(); ++i)
+        to[i].mValue = from[i].mValue;
+}
+
+uint64_t HashBytes(const uint8_t* bytes, uint64_t size) noexcept
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint64_t i = 0; i < size; ++i)
+        hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
 } // namespace
 
 PlugInsManager::Plugin& PlugInsManager::Plugin::operator=(Plugin&& other) noexcept
@@ -811,36 +831,54 @@ std::vector<SlotParamSnapshot>& PlugInsManager::GetParamSnapshots()
     if (mSnapshotReady.load())
     {
         LockSnapshotsSpinning(mSnapshotLocks, 2);
-        std::swap(mSnapshots, mPublishedSnapshots);
+        // Copied, not swapped: the audio side keeps the latest values, so a
+        // refresh that changes nothing publishes nothing.
+        for (std::size_t s = 0; s < mSnapshots.size() && s < mPublishedSnapshots.size(); ++s)
+        {
+            CopyValues(mSnapshots[s].mValues, mPublishedSnapshots[s].mValues);
+            CopyValues(mSnapshots[s].mDisplayValues, mPublishedSnapshots[s].mDisplayValues);
+        }
         mSnapshotReady.store(false);
         UnlockSnapshots(mSnapshotLocks);
     }
     return mPublishedSnapshots;
 }
 
-void PlugInsManager::RefreshSnapshot(uint32_t slot, bool withDisplayValues)
+bool PlugInsManager::RefreshSnapshot(uint32_t slot, bool withDisplayValues)
 {
     PlugInHandler* h = GetActiveHandler(slot);
-    if (!h || slot >= mSnapshots.size()) return;
-    auto refresh = [h](std::vector<SnapshotEntry>& list) {
+    if (!h || slot >= mSnapshots.size()) return false;
+    bool changed = false;
+    auto refresh = [h, &changed](std::vector<SnapshotEntry>& list) {
         for (SnapshotEntry& entry : list)
         {
             if (entry.mValue.IsFloat())
             {
                 float v = 0.f;
-                if (h->GetParameterValue(entry.mEngineParamId, &v)) entry.mValue.SetFloat(v);
+                if (h->GetParameterValue(entry.mEngineParamId, &v) && !(entry.mValue == v))
+                {
+                    entry.mValue.SetFloat(v);
+                    changed = true;
+                }
             }
             else
             {
+                // the engine writes into the value's own bytes: compared by size and hash
+                const uint64_t oldSize = entry.mValue.GetSize();
+                const uint64_t oldHash = HashBytes(entry.mValue.GetData(), oldSize);
                 uint32_t size = uint32_t(entry.mValue.GetCapacity());
                 uint8_t* buffer = entry.mValue.GetData();
                 if (h->GetData(entry.mEngineParamId, buffer, &size) && size <= entry.mValue.GetCapacity())
+                {
                     entry.mValue.SetData(buffer, size);
+                    changed = changed || size != oldSize || HashBytes(buffer, size) != oldHash;
+                }
             }
         }
     };
     refresh(mSnapshots[slot].mValues);
     if (withDisplayValues) refresh(mSnapshots[slot].mDisplayValues);
+    return changed;
 }
 
 } // namespace Quarvin::WrapperLib

@@ -142,8 +142,9 @@ public:
     bool BindSlotParameters(uint32_t slot);
     bool BindVst3AndEngineParameters(uint32_t slot, uint32_t selectorBit);
     std::vector<SlotParamSnapshot>& GetParamSnapshots();
-    // Audio thread (mixer): refreshes the written side of one slot.
-    void RefreshSnapshot(uint32_t slot, bool withDisplayValues);
+    // Audio thread (mixer): refreshes the written side of one slot; true
+    // when a value differs from the one read before.
+    bool RefreshSnapshot(uint32_t slot, bool withDisplayValues);
 
     // Slot locks (protocol: audio thread takes 0 -> 1 once, others 0 -> 2 with 1 ms sleeps).
     bool TryLockActiveFromAudio(uint32_t slot);

@@ -302,9 +302,11 @@ bool PlugInsMixer::ProcessBlock(Vst::ProcessData& host, SSlotSwitchState& sw)
                 const uint32_t slot = rec.mSlotId;
                 if (!rec.mActive || rec.mUsePending || slot >= 3 || !mSnapshotDue[slot]) continue;
                 if (!mPlugInsManager.GetActiveHandler(slot) || !mPlugInsManager.TryLockSnapshotFromAudio(slot)) continue;
-                mPlugInsManager.RefreshSnapshot(slot, controller && controller->IsSlotGuiVisible(slot));
-                mPlugInsManager.mSnapshotReady.store(true);
+                const bool changed =
+                    mPlugInsManager.RefreshSnapshot(slot, controller && controller->IsSlotGuiVisible(slot));
+                if (changed) mPlugInsManager.mSnapshotReady.store(true);
                 mPlugInsManager.UnlockSnapshot(slot);
+                if (changed) mProcessDataManager.RequestDrain();
                 mSnapshotDue[slot] = false;
             }
         }
@@ -732,6 +734,7 @@ void PlugInsMixer::ProcessParametersOnly(Vst::IParameterChanges* changes)
                     h->SetData(d.mDataItems[i].mId, d.mDataItems[i].mData, &size);
                     // The bytes are freed on the message thread.
                     mProcessDataManager.GetQueues(s).mRetiredDataQueue.Push(d.mDataItems[i]);
+                    mProcessDataManager.RequestDrain();
                 }
                 d.mDataItemNumber = 0;
             }

@@ -63,7 +63,7 @@ ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueu
     mForwardTargets.reserve(100);
     for (auto& k : mKeyStates) k = Proc::SParameterEvent{0xFFFFFFFFu, 0, 0.f};
     std::memset(mHeldNotes, kNoteNone, sizeof(mHeldNotes));
-    mDrainTimer.Start(20);
+    mDrainTimer.StartOnDemand(kDrainPeriodMs);
 }
 
 ProcessDataManager::~ProcessDataManager()
@@ -162,6 +162,7 @@ void ProcessDataManager::AddParameterPacketOnOutputQueue(uint32_t index, const P
     if (!mQueues->mIndex[index].mParamOutputQueue.Push(packet))
         ENGINE_LOG_AT("parameters", CLog::kError, "AddParameterPacketOnOutputQueue",
                       "No more space available in the parameter output queue");
+    RequestDrain();
 }
 
 // --- message arena ----------------------------------------------------------
@@ -785,6 +786,7 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
                 message.mInArena = false;
             }
             q.mMessageOutputQueue.Push(message);
+            RequestDrain();
         }
         d.mOutDataNumber = 0;
 
@@ -807,6 +809,7 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
                     v = handler->ScaleIProcessorValueToParam(desc, value.mValue);
                 else
                     CLog::Log("process", CLog::kError, "invalid processor slot id");
+                RequestDrain();
                 if (!q.mParamOutputQueue.Push(Proc::SParameterEvent{h, value.mOffset, v}))
                 {
                     ENGINE_LOG_AT("parameters", CLog::kError, "AddParameterPacketOnOutputQueue",
@@ -825,7 +828,11 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
         d.mOutParamNumber = 0;
     }
 
-    for (uint32_t i = 0; d.mDataItems && i < d.mDataItemNumber; ++i) q.mRetiredDataQueue.Push(d.mDataItems[i]);
+    if (d.mDataItems && d.mDataItemNumber > 0)
+    {
+        for (uint32_t i = 0; i < d.mDataItemNumber; ++i) q.mRetiredDataQueue.Push(d.mDataItems[i]);
+        RequestDrain();
+    }
     d.mDataItemNumber = 0;
     d.mDataItems = nullptr;
 
@@ -973,6 +980,15 @@ void ProcessDataManager::timerCallback()
             ENGINE_LOG_AT("message", CLog::kError, "timerCallback", "deferred work failed");
         }
     }
+    // What this run had to leave (a budget reached, values held back while
+    // a preset loads) asks for the next run.
+    bool left = mManager != nullptr && mManager->mSnapshotReady.load();
+    for (uint32_t index = 0; index < 3 && !left; ++index)
+    {
+        const auto& q = mQueues->mIndex[index];
+        left = !q.mMessageOutputQueue.IsEmpty() || !q.mParamOutputQueue.IsEmpty() || !q.mRetiredDataQueue.IsEmpty();
+    }
+    if (left) RequestDrain();
 }
 
 bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size,

@@ -3,8 +3,9 @@
 // the message thread, the audio thread and the engines: the stores behind
 // the engines' input lists, the lock-free queues both ways, the output
 // message arena and the display streams. Its timer drains the engines'
-// output on the message thread every 20 ms (a MessageThreadTimer: no JUCE
-// timer thread wakes for it).
+// output on the message thread at most every 20 ms, and only once something
+// was queued for it (an on-demand MessageThreadTimer: an idle instance
+// wakes nothing).
 
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
@@ -98,6 +99,11 @@ public:
     void SetUp(IEngineHostController* controller);
     // Ends the message-thread drain; waits for a drain that is running.
     void StopDrain() { mDrainTimer.Stop(); }
+    // Any thread, the audio thread included: the drain runs soon (within
+    // kDrainPeriodMs of its last run).
+    void RequestDrain() noexcept { mDrainTimer.Poke(); }
+    bool IsDrainRequested() const noexcept { return mDrainTimer.IsPoked(); }
+    static constexpr int kDrainPeriodMs = 20;
     bool IsSetUp() const { return mIsSetUp.load(); }
     void SetPlugInsManager(PlugInsManager* manager) { mManager = manager; }
 

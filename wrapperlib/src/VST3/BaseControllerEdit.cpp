@@ -529,6 +529,8 @@ void BaseController::RequestMidiLearn(MidiLearnKind kind, int32_t number, int32_
                             (uint64_t{static_cast<uint32_t>(number) & 0xFFFFu} << 8) |
                             uint64_t{static_cast<uint32_t>(channel) & 0xFFu};
     mPendingMidiLearn.store(packed);
+    if (mProcessDataManager)
+        mProcessDataManager->RequestDrain();
 }
 
 void BaseController::RunDeferredWork()

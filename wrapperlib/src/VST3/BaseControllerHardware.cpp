@@ -156,8 +156,9 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
     }
     else if (id == special[kSpecialGuiSize])
     {
-        // The size parameter's own widgets (a size menu) resize the editor too.
-        if (origin != kOriginInternal && origin < kFirstSourceId)
+        // The size parameter's own widgets (a size menu) resize the editor
+        // too, and so does a restored state while the editor is open.
+        if (origin != kOriginInternal && origin != kOriginState && origin < kFirstSourceId)
             return true;
         const auto* items = itemsOf();
         if (items == nullptr || items->empty())

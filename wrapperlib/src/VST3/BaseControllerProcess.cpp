@@ -47,7 +47,9 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     CLog::ScopedAudioThread audioThread;
     try
     {
-        mProcessCalled.store(true);
+        // the drain makes the preset browser after the first block
+        if (!mProcessCalled.exchange(true) && mProcessDataManager)
+            mProcessDataManager->RequestDrain();
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             if (data.inputParameterChanges != nullptr && mPlugInsMixer)

@@ -2,6 +2,7 @@
 // applied to the parameters through the preset manager.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerActions.h"
+#include "VST3/ControllerTables.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/MessageThread.h"
@@ -89,6 +90,10 @@ bool BaseController::setStateFromPresetData(const JuceQuarvinLib::PresetData& pr
     SetSlotsLoading(false, 0);
     mApplyingPresetData.store(false);
     mActions->SelectInstruments();
+    // State edits tell no listener: an open editor takes up the restored size.
+    if (const int32_t sizeId = mSpecialParamIds.mSpecial[0][kSpecialGuiSize]; mEditor && sizeId != -1)
+        if (BaseParameter* size = FindParameter(static_cast<uint32_t>(sizeId)); size && size->GetValue().IsFloat())
+            ReactToParameter(sizeId, kOriginState, [size] { return size->GetValue().GetFloat(); });
     if (componentHandler != nullptr)
         componentHandler->restartComponent(Vst::kParamValuesChanged);
     return result;

@@ -46,7 +46,9 @@ namespace
 {
 
 // The host's timer runs our timers (the 20 ms drain) and, as a safety net,
-// dispatches what JUCE's descriptors did not announce.
+// dispatches what JUCE's descriptors did not announce. It is registered
+// while one of our timers is due, or until the first callback, and let go
+// once none is: an idle plug-in gives its host nothing to wake for.
 constexpr Linux::TimerInterval kRunLoopTimerMs = 20;
 // Bounds one host timer tick so that a flood of posted messages cannot
 // hold the host's UI thread.
@@ -175,13 +177,15 @@ public:
             ::close(mWakeFd);
     }
 
-    void AddTimer(MessageThreadTimer* timer, int periodMs)
+    void AddTimer(MessageThreadTimer* timer, int periodMs, bool onDemand)
     {
         {
             std::lock_guard lock(mTimersMutex);
             RemoveTimerLocked(timer);
+            // an on-demand timer may run as soon as it is poked
+            const auto now = std::chrono::steady_clock::now();
             mTimers.push_back({timer, std::chrono::milliseconds(std::max(1, periodMs)),
-                               std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs)});
+                               onDemand ? now : now + std::chrono::milliseconds(periodMs), onDemand});
         }
         Wake();
     }
@@ -205,8 +209,18 @@ public:
         {
             if (mTimers[i].due > now)
                 continue;
-            mTimers[i].due = std::max(mTimers[i].due + mTimers[i].period, now);
             MessageThreadTimer* timer = mTimers[i].timer;
+            if (mTimers[i].onDemand)
+            {
+                // cleared first: a poke during the callback asks for another
+                if (!timer->TakePoke())
+                    continue;
+                mTimers[i].due = now + mTimers[i].period;
+            }
+            else
+            {
+                mTimers[i].due = std::max(mTimers[i].due + mTimers[i].period, now);
+            }
             try
             {
                 timer->mCallback();  // may stop or start timers: the mutex is recursive
@@ -220,6 +234,8 @@ public:
         const auto after = std::chrono::steady_clock::now();
         for (const auto& entry : mTimers)
         {
+            if (entry.onDemand && !entry.timer->IsPoked())
+                continue;
             const auto wait = std::chrono::ceil<std::chrono::milliseconds>(entry.due - after).count();
             const int ms = static_cast<int>(std::clamp<long long>(wait, 0, 60000));
             next = next < 0 ? ms : std::min(next, ms);
@@ -312,6 +328,22 @@ public:
     {
         try
         {
+            if (fd == mWakeFd)
+            {
+                // a poke, a new timer or a timer tick that found nothing due
+                uint64_t count = 0;
+                [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &count, sizeof count);
+                if (TakeOver())
+                {
+                    int next = -1;
+                    {
+                        DispatchGuard guard;
+                        next = RunDueTimers();
+                    }
+                    UpdateHostTimer(next);
+                }
+                return;
+            }
             if (TakeOver())
             {
                 DispatchGuard guard;
@@ -332,8 +364,15 @@ public:
             if (TakeOver())
             {
                 DispatchPendingMessages();
-                DispatchGuard guard;
-                RunDueTimers();
+                int next = -1;
+                {
+                    DispatchGuard guard;
+                    next = RunDueTimers();
+                }
+                // Not let go from inside the host's own timer callback: the
+                // wake descriptor brings us back through the event handler.
+                if (next < 0)
+                    Wake();
             }
         }
         catch (...)
@@ -441,9 +480,11 @@ private:
     void AttachLoop(Linux::IRunLoop* loop)
     {
         mActiveLoop = loop;
-        loop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs);
+        mHostTimerOn = loop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs) == kResultTrue;
         for (int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd);
+        if (mWakeFd >= 0)
+            loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), mWakeFd);
     }
 
     void DetachActiveLoop()
@@ -451,9 +492,28 @@ private:
         if (!mActiveLoop)
             return;
         mActiveLoop->unregisterEventHandler(static_cast<Linux::IEventHandler*>(this));
-        mActiveLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+        if (mHostTimerOn)
+            mActiveLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+        mHostTimerOn = false;
         mActiveLoop = nullptr;
         mTakeOverPending = false;
+    }
+
+    // Host's thread, outside its timer callback: the host timer runs while
+    // one of ours is due (next >= 0).
+    void UpdateHostTimer(int next)
+    {
+        std::lock_guard lock(mMutex);
+        if (!mActiveLoop || mTakeOverPending)
+            return;
+        if (next >= 0 && !mHostTimerOn)
+            mHostTimerOn =
+                mActiveLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs) == kResultTrue;
+        else if (next < 0 && mHostTimerOn)
+        {
+            mActiveLoop->unregisterTimer(static_cast<Linux::ITimerHandler*>(this));
+            mHostTimerOn = false;
+        }
     }
 
     void StartFallback()
@@ -534,6 +594,7 @@ private:
     int mUsers = 0;
     std::multiset<Linux::IRunLoop*> mLoops;
     Linux::IRunLoop* mActiveLoop = nullptr;
+    bool mHostTimerOn = false;
     bool mTakeOverPending = false;
     std::thread mFallback;
     std::vector<std::thread> mStopped;
@@ -543,7 +604,8 @@ private:
     {
         MessageThreadTimer* timer;
         std::chrono::milliseconds period;
-        std::chrono::steady_clock::time_point due;
+        std::chrono::steady_clock::time_point due;  // on demand: the earliest next run
+        bool onDemand;
     };
 
     void RemoveTimerLocked(MessageThreadTimer* timer)
@@ -551,7 +613,9 @@ private:
         std::erase_if(mTimers, [timer](const TimerEntry& entry) { return entry.timer == timer; });
     }
 
-    void Wake()
+public:
+    // Any thread: one write to an eventfd.
+    void Wake() noexcept
     {
         if (mWakeFd < 0)
             return;
@@ -559,6 +623,7 @@ private:
         [[maybe_unused]] const ssize_t n = ::write(mWakeFd, &one, sizeof one);
     }
 
+private:
     const int mWakeFd;
     std::recursive_mutex mTimersMutex;  // held while a callback runs
     std::vector<TimerEntry> mTimers;
@@ -645,7 +710,20 @@ MessageThreadTimer::~MessageThreadTimer()
 void MessageThreadTimer::Start(int periodMs)
 {
     mRunning = true;
-    GetDriver().AddTimer(this, periodMs);
+    GetDriver().AddTimer(this, periodMs, false);
+}
+
+void MessageThreadTimer::StartOnDemand(int periodMs)
+{
+    mRunning = true;
+    GetDriver().AddTimer(this, periodMs, true);
+}
+
+void MessageThreadTimer::Poke() noexcept
+{
+    if (mPoked.load(std::memory_order_relaxed) || mPoked.exchange(true))
+        return;
+    GetDriver().Wake();
 }
 
 void MessageThreadTimer::Stop()

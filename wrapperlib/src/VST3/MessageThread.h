@@ -79,15 +79,27 @@ public:
     MessageThreadTimer& operator=(const MessageThreadTimer&) = delete;
 
     void Start(int periodMs);
+    // Runs the callback only after a Poke, at most once every periodMs: an
+    // idle timer wakes nothing.
+    void StartOnDemand(int periodMs);
     // On return the callback is not running (unless the caller is inside it)
     // and does not run again.
     void Stop();
     bool IsRunning() const { return mRunning.load(); }
 
+    // Any thread, the audio thread included (no lock, no allocation): asks
+    // an on-demand timer for one callback. Pokes before that callback starts
+    // are one request.
+    void Poke() noexcept;
+    bool IsPoked() const noexcept { return mPoked.load(); }
+    // The runner's side: true once per request.
+    bool TakePoke() noexcept { return mPoked.exchange(false); }
+
     const std::function<void()> mCallback;
 
 private:
     std::atomic<bool> mRunning{false};
+    std::atomic<bool> mPoked{false};
 };
 
 class ScopedMessageThreadAccess

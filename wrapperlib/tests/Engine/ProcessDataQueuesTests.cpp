@@ -84,3 +84,27 @@ TEST(ProcessDataQueues, ArenaMessagesMustBeReleasedInOrder)
     SOutputMessage empty;
     EXPECT_THROW(pdm.ReleaseOutputMessage(2, empty), std::logic_error);
 }
+
+// The drain sleeps until the audio side leaves it something.
+TEST(ProcessDataQueues, AudioOutputRequestsTheDrain)
+{
+    ProcessDataManager pdm;
+    EXPECT_FALSE(pdm.IsDrainRequested());
+    pdm.AddParameterPacketOnOutputQueue(4, P::SParameterEvent{1, 0, 0.5f}); // refused index
+    EXPECT_FALSE(pdm.IsDrainRequested());
+    pdm.AddParameterPacketOnOutputQueue(2, P::SParameterEvent{1, 0, 0.5f});
+    EXPECT_TRUE(pdm.IsDrainRequested());
+
+    // Data the engine is done with goes back to be freed.
+    ProcessDataManager other;
+    PlugInsManager manager;
+    P::SDataItem item{};
+    item.mData = std::malloc(4);
+    P::SProcessData d{};
+    d.mDataItems = &item;
+    d.mDataItemNumber = 1;
+    Steinberg::Vst::ProcessData host{};
+    other.TearDownQuarvinProcessData(d, host, 1, manager, false);
+    EXPECT_TRUE(other.IsDrainRequested());
+    other.ClearSlotQueues(1, true);
+}
