@@ -1,5 +1,8 @@
 #include "UIControls/RegisterUIControls.h"
 
+#include "UIControls/Layout/RegisterLayout.h"
+#include "UIControls/Lists/RegisterLists.h"
+
 #include <mutex>
 
 namespace Quarvin::JuceQuarvinLib::Controls
@@ -10,6 +13,8 @@ void RegisterUIControls()
     static std::once_flag once;
     std::call_once(once, [] {
         // Each family adds its registration call here.
+        RegisterListWidgets();
+        RegisterLayoutWidgets();
     });
 }
 
