@@ -8,6 +8,8 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 
+#include "CException.h"
+
 #include <string>
 
 namespace ControlsTests

@@ -296,6 +296,10 @@ void DynaList::ConnectItemSignals(const std::vector<SDynaListAssignment>& assign
 
 void DynaList::ArrangeItems(std::size_t from)
 {
+    // Before the template is known the builder is still adding children
+    // inside the declared bounds.
+    if (!mTemplate)
+        return;
     const float scale = GetGlobalScale();
     const int pad = static_cast<int>(std::trunc(std::clamp(static_cast<double>(scale) * padding, 0.0, 1.0e7)));
     if (mCopies.empty() && from == 0)

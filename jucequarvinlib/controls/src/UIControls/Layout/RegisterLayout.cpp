@@ -1,6 +1,7 @@
 #include "UIControls/Layout/RegisterLayout.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Layout/DynaList.h"
 #include "UIControls/Layout/Flex.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
@@ -21,6 +22,9 @@ void RegisterLayoutWidgets()
     UIBuilder::RegisterComponentCreator(
         "flex-vertical", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                             bool&) -> SmartComponent* { return Flex::Create(node, title, shared, false); });
+    UIBuilder::RegisterComponentCreator(
+        "dynalist", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                       bool&) -> SmartComponent* { return DynaList::Create(node, title, shared); });
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Controls

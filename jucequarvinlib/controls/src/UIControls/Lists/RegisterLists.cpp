@@ -1,6 +1,7 @@
 #include "UIControls/Lists/RegisterLists.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Lists/SCList.h"
 #include "UIControls/Lists/UndoSystemDisplay.h"
 
 namespace Quarvin::JuceQuarvinLib::Controls
@@ -19,6 +20,9 @@ void RegisterListWidgets()
                                            bool&) -> SmartComponent* {
                                             return UndoSystemDisplayList::Create(node, title, shared);
                                         });
+    UIBuilder::RegisterComponentCreator(
+        "sclist", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                     bool&) -> SmartComponent* { return SCList::Create(node, title, shared); });
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Controls

@@ -73,12 +73,18 @@ TEST_P(FlexAnimation, EndsAtOrPastTheTargetAndStops)
     }
     // Linear ends exactly on the tick that reaches the duration, not before.
     if (c.easing == Quarvin::Easing::Linear)
+    {
         EXPECT_EQ(used, c.tickMs.size());
+    }
     EXPECT_FALSE(animation.animating);
     if (c.expectedEnd < 0)
+    {
         EXPECT_GE(value, 200);
+    }
     else
+    {
         EXPECT_EQ(value, c.expectedEnd);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,7 +192,7 @@ TEST_P(FlexRefusal, BadVocabularyIsRefusedNamingTheAttribute)
         delete Flex::Create(xml.Root(), "F", shared, std::string(xml.Root()->name()) == "flex-horizontal");
         ADD_FAILURE() << "no refusal";
     }
-    catch (const Quarvin::CException& e)
+    catch (const ::Quarvin::CException& e)
     {
         EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }

@@ -99,7 +99,8 @@ TEST_F(ZoomView, ResizeKeepsTheScrollProportion)
     zoom.ScrollToProportion(0.5, 0.0);
     zoom.setBounds(0, 0, 400, 100);
     zoom.UpdateLayout();
-    const int range = 800 - zoom.GetViewport().getViewWidth();
+    // The content follows the view's size; the view stays in its middle.
+    const int range = content->getWidth() - zoom.GetViewport().getViewWidth();
     EXPECT_NEAR(zoom.GetViewArea().getX(), range / 2, 1);
 }
 
@@ -111,7 +112,7 @@ TEST_F(ZoomView, MissingAttachedComponentIsRefused)
         lonely.UpdateAfterChildrenLoading();
         ADD_FAILURE() << "no refusal";
     }
-    catch (const Quarvin::CException& e)
+    catch (const ::Quarvin::CException& e)
     {
         EXPECT_NE(std::string(e.what()).find("ZoomableComponent Lonely : undefined attached_comp Nobody"),
                   std::string::npos);
@@ -123,9 +124,9 @@ TEST(ZoomCreate, BothAdaptFlagsAreRefused)
     JuceTestSupport::XmlFragment xml(
         R"(<zoomablecomponent attached_comp="L" adapt-to-children-height="1" adapt-to-children-width="1"/>)");
     SShared shared;
-    EXPECT_THROW(delete ZoomableComponent::Create(xml.Root(), "Z", shared), Quarvin::CException);
+    EXPECT_THROW(delete ZoomableComponent::Create(xml.Root(), "Z", shared), ::Quarvin::CException);
     JuceTestSupport::XmlFragment missing(R"(<zoomablecomponent zooming="1"/>)");
-    EXPECT_THROW(delete ZoomableComponent::Create(missing.Root(), "Z", shared), Quarvin::CException);
+    EXPECT_THROW(delete ZoomableComponent::Create(missing.Root(), "Z", shared), ::Quarvin::CException);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "UIControls/Lists/UndoSystemDisplay.h"
 
-#include "Lists/ResultListTestSupport.h"
+#include "UIControls/Lists/ResultListTestSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
