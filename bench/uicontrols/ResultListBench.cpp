@@ -97,6 +97,12 @@ void BM_ResultListScrollFrame(benchmark::State& state)
         benchmark::DoNotOptimize(frame.getPixelAt(10, 10));
     }
     state.counters["rows"] = rowCount;
+    // A frame that draws no text would be fast for the wrong reason.
+    int inked = 0;
+    for (int py = 0; py < frame.getHeight(); ++py)
+        for (int px = 0; px < frame.getWidth(); ++px)
+            inked += frame.getPixelAt(px, py).getAlpha() > 0 ? 1 : 0;
+    state.counters["inked_px"] = inked;
 }
 
 }  // namespace
