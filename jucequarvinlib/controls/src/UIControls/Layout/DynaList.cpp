@@ -175,6 +175,7 @@ void DynaList::UpdateLayout()
 {
     ArrangeItems(0);
     ResizeDrawables();
+    EmitSizeSignals();
 }
 
 void DynaList::onSmartComponentResized(SmartComponent* component)

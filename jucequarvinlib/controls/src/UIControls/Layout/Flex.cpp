@@ -408,7 +408,21 @@ void Flex::PerformLayout()
         }
     }
     ResizeDrawables();
+    EmitSizeSignals();
     mInLayout = false;
+}
+
+void Flex::EmitSizeSignals()
+{
+    for (const auto& [name, value] : {std::pair<const char*, int>{"HeightChanged", getHeight()},
+                                      std::pair<const char*, int>{"WidthChanged", getWidth()}})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        if (!GetSignal(name, entry))
+            continue;
+        if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(int)>*>(&entry.value); signal && *signal)
+            (**signal)(value);
+    }
 }
 
 int Flex::MeasureContentLength() const

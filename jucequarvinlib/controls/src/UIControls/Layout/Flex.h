@@ -105,6 +105,9 @@ public:
     bool IsAnimating() const { return mAnimation.animating; }
     bool IsVerticalGrowth() const { return mGrowth.verticalGrowth; }
 
+    // "HeightChanged" and "WidthChanged" with the current size.
+    void EmitSizeSignals();
+
 protected:
     void ApplyLength(int length);
     int MeasureContentLength() const;

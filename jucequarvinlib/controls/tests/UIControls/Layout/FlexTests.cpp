@@ -165,10 +165,16 @@ TEST(FlexBuild, FlexSharesAndAdaptedLength)
     auto* column = ui.Find<Flex>("Column");
     ASSERT_NE(column, nullptr);
     EXPECT_EQ(column->getHeight(), 51);
+    std::vector<int> heights;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(column->GetSignal("HeightChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([&](int h) { heights.push_back(h); });
     for (const char* name : {"Top", "Bottom"})
         ui.builder.FindWidget(name)->setVisible(false);
     column->StopAnimationAndLayout();
     EXPECT_EQ(column->getHeight(), 1);
+    ASSERT_FALSE(heights.empty());
+    EXPECT_EQ(heights.back(), 1);
 }
 
 struct RefusalCase
