@@ -323,7 +323,8 @@ void Flex::PerformLayout()
     const bool row = mBox.flexDirection == juce::FlexBox::Direction::row ||
                      mBox.flexDirection == juce::FlexBox::Direction::rowReverse;
     const float globalScale = GetGlobalScale();
-    const double displayScale = 1.0;
+    const auto* context = mRootView ? mRootView->FindRenderContext() : nullptr;
+    const double displayScale = context ? static_cast<double>(context->displayScale.load()) : 1.0;
     const int width = getWidth();
     const int height = getHeight();
     for (const auto& record : GetRelativeChildren())

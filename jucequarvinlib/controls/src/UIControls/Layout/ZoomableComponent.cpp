@@ -489,7 +489,8 @@ void ZoomableComponent::AdaptToChildren()
     if (!attached)
         return;
     // Limits are in design pixels at display scale 2 (the images' scale).
-    const double displayScale = 1.0;
+    const auto* context = FindRenderContext();
+    const double displayScale = context ? static_cast<double>(context->displayScale.load()) : 1.0;
     if (mAdaptHeight)
     {
         const int limit = static_cast<int>(mMaxHeight * 0.5 * displayScale + 0.5);
