@@ -1,5 +1,6 @@
 #include "UIControls/Layout/Flex.h"
 
+#include "DeclarativeUI/AttributesMap.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -183,6 +184,63 @@ Flex* Flex::Create(xml_tools::Node* node, const std::string& name, SShared& shar
     flex->SetFramesPerSecond(fps);
     flex->SetEasingType(Easing::EasingTypeFromString(easing));
     return flex.release();
+}
+
+const DeclarativeUI::AttributesMap& Flex::GetAttributesMap() const
+{
+    using C = Flex;
+    using Box = juce::FlexBox;
+    static const DeclarativeUI::AttributesMap map = [this] {
+        const bool row =
+            mBox.flexDirection == Box::Direction::row || mBox.flexDirection == Box::Direction::rowReverse;
+        DeclarativeUI::AttributesMap m(row ? "flex-horizontal" : "flex-vertical", SmartComponent::GetAttributesMap());
+        // Values outside a vocabulary are ignored: they come from outside.
+        m.DefAccessors<C>("direction", [](const C& c) { return static_cast<int>(c.mBox.flexDirection); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v <= 3)
+                                  c.SetDirection(static_cast<Box::Direction>(v));
+                          },
+                          0);
+        m.DefAccessors<C>("wrap", [](const C& c) { return static_cast<int>(c.mBox.flexWrap); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v <= 2)
+                                  c.SetWrap(static_cast<Box::Wrap>(v));
+                          },
+                          0);
+        m.DefAccessors<C>("vertical-align", [](const C& c) { return static_cast<int>(c.mBox.alignContent); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v <= 5)
+                                  c.mBox.alignContent = static_cast<Box::AlignContent>(v);
+                          },
+                          1);
+        m.DefAccessors<C>("align-items", [](const C& c) { return static_cast<int>(c.mBox.alignItems); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v <= 3)
+                                  c.mBox.alignItems = static_cast<Box::AlignItems>(v);
+                          },
+                          1);
+        m.DefAccessors<C>("horizontal-align", [](const C& c) { return static_cast<int>(c.mBox.justifyContent); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v <= 5)
+                                  c.mBox.justifyContent = static_cast<Box::JustifyContent>(v);
+                          },
+                          0);
+        m.DefReadWrite<C>("ignore-visible-state", &C::mIgnoreVisibleState, false);
+        m.DefReadWrite<C>("ignore-own-visible-state", &C::mIgnoreOwnVisibleState, false);
+        m.DefReadWrite<C>("force-scale-resize", &C::mForceScaleResize, true);
+        m.DefReadWrite<C>("adapt-to-children-length", &C::mAdaptToChildrenLength, false);
+        m.DefReadWrite<C>("animate-resize", &C::mAnimateResize, false);
+        m.DefReadWrite<C>("animation-duration", &C::mDuration, 500);
+        m.DefAccessors<C>("easing-type", [](const C& c) { return static_cast<int>(c.mEasingType); },
+                          [](C& c, int v) {
+                              if (v >= 0 && v < Easing::kEasingCount)
+                                  c.mEasingType = static_cast<Easing::EasingType>(v);
+                          },
+                          static_cast<int>(Easing::OutQuad));
+        m.DefReadWrite<C>("animation-frames-per-second", &C::mFramesPerSecond, 1000);
+        return m;
+    }();
+    return map;
 }
 
 void Flex::SetDirection(juce::FlexBox::Direction direction)

@@ -77,6 +77,8 @@ public:
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* child) override;
     void onSmartComponentShowingChanged(DeclarativeUI::SmartComponent* child, bool showing) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    // "flex-horizontal" or "flex-vertical" by the first container that asks.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     void timerCallback() override;
 
     void StopAnimationAndLayout();

@@ -218,3 +218,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace
+{
+
+TEST(FlexAttributes, MapWritesThroughTheSettersAndIgnoresUnknownValues)
+{
+    Flex flex("F");
+    const auto& map = flex.GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "flex-horizontal");
+    map.At("direction").setter(flex, 2);
+    EXPECT_TRUE(flex.IsVerticalGrowth());
+    map.At("direction").setter(flex, 7);
+    EXPECT_EQ(map.At("direction").getter(flex).To<int>(), 2);
+    map.At("easing-type").setter(flex, 99);
+    EXPECT_EQ(map.At("easing-type").getter(flex).To<int>(), static_cast<int>(Quarvin::Easing::OutQuad));
+    EXPECT_EQ(map.At("animation-duration").getter(flex).To<int>(), 500);
+}
+
+}  // namespace

@@ -1,6 +1,10 @@
 // The undo history list and panel over a recorded history.
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "UIControls/Lists/UndoSystemDisplay.h"
+#include "Widgets/Button.h"
+
+#include "CException.h"
+#include "Widgets/WidgetTestSupport.h"
 
 #include "UIControls/Lists/ResultListTestSupport.h"
 #include "TestSupport.h"
@@ -184,6 +188,31 @@ TEST_F(UndoList, ListLeavesTheUndoSystemWhenDeleted)
     }
     EXPECT_TRUE(undo.listeners.empty());
     undo.Record("after");
+}
+
+TEST_F(UndoList, PanelButtonsFollowTheHistoryAndNeedAllThreeChildren)
+{
+    UndoSystemDisplay panel("Panel", &undo);
+    std::map<std::string, Button*> buttons;
+    for (const char* name : {"Undo", "Redo", "ShowHistory"})
+    {
+        buttons[name] = new Button(name, false);
+        panel.AddRelativeChild(buttons[name]);
+    }
+    panel.UpdateAfterChildrenLoading();
+    EXPECT_FALSE(buttons["Undo"]->isEnabled());
+    EXPECT_EQ(buttons["Redo"]->GetTooltipText(), "Redo");
+    undo.Record("Cutoff");
+    EXPECT_TRUE(buttons["Undo"]->isEnabled());
+    EXPECT_EQ(buttons["Undo"]->GetTooltipText(), "Undo \"Cutoff\"");
+    panel.onSmartComponentClicked(buttons["Undo"], WidgetTests::MouseAt(*buttons["Undo"], {1.0f, 1.0f}));
+    EXPECT_EQ(undo.current, 0);
+    EXPECT_TRUE(buttons["Redo"]->isEnabled());
+    EXPECT_EQ(buttons["Redo"]->GetTooltipText(), "Redo \"Cutoff\"");
+
+    UndoSystemDisplay incomplete("Incomplete", &undo);
+    incomplete.AddRelativeChild(new Button("Undo", false));
+    EXPECT_THROW(incomplete.UpdateAfterChildrenLoading(), ::Quarvin::CException);
 }
 
 }  // namespace
