@@ -152,6 +152,17 @@ TEST(FlexBuild, FlexSharesAndAdaptedLength)
     EXPECT_EQ(q1->getBounds(), juce::Rectangle<int>(0, 0, 100, 30));
     EXPECT_EQ(q2->getBounds(), juce::Rectangle<int>(100, 0, 100, 30));
     EXPECT_EQ(half->getBounds(), juce::Rectangle<int>(200, 0, 200, 30));
+    // On screen: red, green, then blue over the right half.
+    {
+        juce::Image image(juce::Image::ARGB, 400, 40, true);
+        juce::Graphics g(image);
+        row->paintEntireComponent(g, true);
+        const std::vector<std::pair<int, uint32_t>> probes = {
+            {5, 0xFFFF0000u}, {95, 0xFFFF0000u}, {105, 0xFF00FF00u}, {195, 0xFF00FF00u}, {205, 0xFF0000FFu},
+            {395, 0xFF0000FFu}};
+        for (const auto& [x, argb] : probes)
+            EXPECT_EQ(image.getPixelAt(x, 15).getARGB(), argb) << x;
+    }
 
     // Hiding a share gives its room to the others; showing it puts it back in place.
     ui.builder.FindWidget("Quarter2")->setVisible(false);
