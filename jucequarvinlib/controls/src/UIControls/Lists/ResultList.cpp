@@ -83,9 +83,7 @@ int ResultList::GetRowHeight() const
 
 juce::Font ResultList::RowFont() const
 {
-    juce::Font font = AFont::GetInstance()->GetFont(mFontName);
-    font.setHeight(std::max(1.0f, getWidth() * mFontSizeRatio));
-    return font;
+    return ListFont(mFontName, getWidth() * mFontSizeRatio);
 }
 
 int ResultList::GetRowAt(int y) const
@@ -628,8 +626,7 @@ void ResultList::PaintSmartComponent(juce::Graphics& g)
     const juce::Colour textColour(GetTextColour());
     const juce::Colour separator = WithAlphaScaled(textColour, 0.1f);
     const juce::Font font = RowFont();
-    const juce::Font iconFont = AFont::GetInstance()->GetFont(FontNames::kIconFont).withHeight(
-        std::max(1.0f, 1.3f * static_cast<float>(w) * mFontSizeRatio));
+    const juce::Font iconFont = ListFont(FontNames::kIconFont, 1.3f * static_cast<float>(w) * mFontSizeRatio);
     const std::size_t columnCount = mColumns.size();
     for (int row = first; row < end; ++row)
     {

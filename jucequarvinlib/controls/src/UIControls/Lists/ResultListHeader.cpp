@@ -1,6 +1,5 @@
 #include "UIControls/Lists/ResultListHeader.h"
 
-#include "LookAndFeel/AFont.h"
 #include "Widgets/Button.h"
 
 #include "CLog.h"
@@ -288,8 +287,7 @@ void ResultListHeader::PaintSmartComponent(juce::Graphics& g)
     g.fillAll(background);
     if (mDisplayTitle)
     {
-        juce::Font titleFont = AFont::GetInstance()->GetFont(mTitleFontName);
-        titleFont.setHeight(std::max(1.0f, mTitleFontSize * w));
+        const juce::Font titleFont = ListFont(mTitleFontName, mTitleFontSize * w);
         if (!mTitle.empty())
         {
             g.setFont(titleFont);
@@ -299,18 +297,14 @@ void ResultListHeader::PaintSmartComponent(juce::Graphics& g)
         }
         if (!mSubtitle.empty())
         {
-            juce::Font font = AFont::GetInstance()->GetFont(mFontName);
-            font.setHeight(std::max(1.0f, mTitleFontSize * w));
-            g.setFont(font);
+            g.setFont(ListFont(mFontName, mTitleFontSize * w));
             g.setColour(mTextActiveColour);
             const int q = static_cast<int>((w - 2 * pad) * 0.25);
             g.drawText(juce::String::fromUTF8(mSubtitle.c_str()), q, h / 4, (w - 2 * pad) - q, band - h / 4,
                        juce::Justification::centredLeft, false);
         }
     }
-    juce::Font font = AFont::GetInstance()->GetFont(mFontName);
-    font.setHeight(std::max(1.0f, mFontSize * w));
-    g.setFont(font);
+    g.setFont(ListFont(mFontName, mFontSize * w));
     for (std::size_t k = 0; k < mColumns.size(); ++k)
     {
         auto& column = mColumns[k];

@@ -3,9 +3,14 @@
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/AFont.h"
 #include "LookAndFeel/StyleAttributes.h"
 
+#include "CLog.h"
+
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace Quarvin::JuceQuarvinLib::Controls
@@ -83,6 +88,20 @@ juce::Colour ParseListSlotColour(const std::string& text)
         value = ((value << 4) | static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10)) & 0xFFFFFFFFull;
     }
     return juce::Colour(static_cast<uint32_t>(value));
+}
+
+juce::Font ListFont(const std::string& name, float height)
+{
+    const float safeHeight = std::isfinite(height) ? std::clamp(height, 1.0f, 10000.0f) : 1.0f;
+    try
+    {
+        return AFont::GetInstance()->GetFont(name).withHeight(safeHeight);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "ResultList font: ", e.what());
+        return juce::Font(safeHeight);
+    }
 }
 
 const char* SortGlyph(uint8_t order)

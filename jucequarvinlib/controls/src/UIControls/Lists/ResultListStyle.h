@@ -73,6 +73,10 @@ void LayoutResultListColumns(std::vector<SResultListColumn>& columns, int width,
 // low 32 bits as ARGB; anything else is fully transparent.
 juce::Colour ParseListSlotColour(const std::string& text);
 
+// The font of that name at that height; a font that cannot be loaded is
+// logged and replaced by the default one (painting must not throw).
+juce::Font ListFont(const std::string& name, float height);
+
 // The sort button's glyph for an order: U+F0D8 for 1, U+F0D7 for 0.
 const char* SortGlyph(uint8_t order);
 
