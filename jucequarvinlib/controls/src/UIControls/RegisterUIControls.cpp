@@ -7,6 +7,8 @@
 #include "UIControls/Indicators/ParamTextDisplay.h"
 #include "UIControls/Messages/LoggerOutputView.h"
 #include "UIControls/Messages/MessageBuilderExtension.h"
+#include "UIControls/Layout/RegisterLayout.h"
+#include "UIControls/Lists/RegisterLists.h"
 
 #include <mutex>
 
@@ -63,6 +65,8 @@ void RegisterUIControls()
         RegisterMessages();
         RegisterBars();
         RegisterIndicators();
+        RegisterListWidgets();
+        RegisterLayoutWidgets();
     });
 }
 

@@ -1,0 +1,157 @@
+// Items found by name, selection by clicks and keys, and their colours.
+#include "UIControls/Lists/SCList.h"
+
+#include "UIControls/ControlsTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace ControlsTests;
+using namespace Quarvin::JuceQuarvinLib::Controls;
+
+constexpr uint32_t kActive = 0xFF2060C0u;
+constexpr uint32_t kPlain = 0xFF101010u;
+
+struct KeyCase
+{
+    const char* name;
+    ESCListKey key;
+    int current;
+    int count;
+    int expected;
+};
+
+class SCListKeys : public ::testing::TestWithParam<KeyCase>
+{
+};
+
+TEST_P(SCListKeys, MovesWithinTheVisibleItems)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(SCListKeyTarget(c.key, c.current, c.count), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SCListKeys,
+                         ::testing::Values(KeyCase{"UpWithNothingSelected", ESCListKey::Up, -1, 5, 0},
+                                           KeyCase{"UpFromFirstStays", ESCListKey::Up, 0, 5, 0},
+                                           KeyCase{"DownAtLastStays", ESCListKey::Down, 4, 5, 4},
+                                           KeyCase{"PageDownMovesATenth", ESCListKey::PageDown, 0, 25, 3},
+                                           KeyCase{"PageDownStopsAtLast", ESCListKey::PageDown, 23, 25, 24},
+                                           KeyCase{"PageUpStopsAtFirst", ESCListKey::PageUp, 2, 25, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class SCListBuilt : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(ui.Build("lists_gui.xml")) << ui.builder.GetLastError();
+        list = ui.Find<SCList>("presets");
+        ASSERT_NE(list, nullptr);
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(list->GetSignal("SCList_LastActive", entry));
+        boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(entry.value)
+            ->connect([this](const std::string& name, int index) {
+                EXPECT_EQ(name, "presets");
+                emitted.push_back(index);
+            });
+    }
+    uint32_t ColourOf(std::size_t index) const { return list->GetItem(index)->mBackgroundColour.getARGB(); }
+
+    BuiltInterface ui;
+    SCList* list = nullptr;
+    std::vector<int> emitted;
+};
+
+TEST_F(SCListBuilt, NumberedChildrenUpToTheFirstGap)
+{
+    EXPECT_EQ(list->GetItemCount(), 2u);
+    EXPECT_EQ(list->GetVisibleCount(), 2);
+    EXPECT_EQ(list->GetItem(2), nullptr);
+}
+
+TEST_F(SCListBuilt, PlainClickReplacesTheSelectionAndRestoresColours)
+{
+    list->ClickItem(list->GetItem(0), false, false);
+    list->ClickItem(list->GetItem(1), true, false);
+    EXPECT_EQ(ColourOf(0), kActive);
+    EXPECT_EQ(ColourOf(1), kActive);
+    emitted.clear();
+    list->ClickItem(list->GetItem(0), false, false);
+    EXPECT_EQ(ColourOf(1), kPlain);
+    EXPECT_EQ(ColourOf(0), kActive);
+    EXPECT_EQ(emitted, std::vector<int>{0});
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+}
+
+TEST_F(SCListBuilt, CommandClickOnTheOnlySelectedItem)
+{
+    list->ClickItem(list->GetItem(1), false, false);
+    list->SetAllowEmptySelection(false);
+    list->ClickItem(list->GetItem(1), true, false);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
+    list->SetAllowEmptySelection(true);
+    emitted.clear();
+    list->ClickItem(list->GetItem(1), true, false);
+    EXPECT_TRUE(list->GetSelection().empty());
+    EXPECT_EQ(list->GetCurrentIndex(), -1);
+    EXPECT_TRUE(emitted.empty());
+    EXPECT_EQ(ColourOf(1), kPlain);
+}
+
+TEST_F(SCListBuilt, ShiftClickHighlightsTheRangeKeepingTheCurrent)
+{
+    list->ClickItem(list->GetItem(1), false, false);
+    emitted.clear();
+    list->ClickItem(list->GetItem(0), false, true);
+    EXPECT_EQ(emitted, std::vector<int>{1});
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    EXPECT_EQ(ColourOf(0), kActive);
+    EXPECT_EQ(ColourOf(1), kActive);
+}
+
+TEST_F(SCListBuilt, SlotSelectsPastTheEndAsLastAndZeroColourOnlyKeepsBookkeeping)
+{
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(list->GetSlot("SCList_UpdateLastActive", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(7);
+    EXPECT_EQ(list->GetCurrentIndex(), 1);
+    EXPECT_EQ(emitted, std::vector<int>{1});
+    list->ClearSelection();
+    list->SetActiveColour(0);
+    list->Navigate(ESCListKey::Down);
+    EXPECT_EQ(list->GetCurrentIndex(), 0);
+    EXPECT_EQ(ColourOf(0), kPlain);
+    EXPECT_EQ(emitted.back(), 0);
+}
+
+TEST(SCListItems, InsertedItemsStackGrowTheListAndGoWithIt)
+{
+    SCList list("L", false);
+    list.setBounds(0, 0, 80, 10);
+    list.SetFitOnChildResize(true);
+    list.InsertItem(nullptr, true);
+    EXPECT_EQ(list.GetItemCount(), 0u);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* item = new SmartComponent("I" + std::to_string(i));
+        item->setSize(10, 15);
+        list.InsertItem(item, true);
+    }
+    EXPECT_EQ(list.GetItem(2)->getBounds(), juce::Rectangle<int>(0, 30, 80, 15));
+    EXPECT_EQ(list.getHeight(), 45);
+    // A taller item pushes the ones below it.
+    list.GetItem(0)->setSize(80, 25);
+    list.ReorganizeToFit(0);
+    EXPECT_EQ(list.GetItem(2)->getY(), 40);
+    EXPECT_EQ(list.getHeight(), 55);
+    // Past the end nothing moves.
+    list.ReorganizeToFit(9);
+    EXPECT_EQ(list.getHeight(), 55);
+    list.ClearItems();
+    EXPECT_EQ(list.getNumChildComponents(), 0);
+}
+
+}  // namespace
