@@ -633,7 +633,7 @@ TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
 TEST_F(Editor, LfoRoutesToggleFoldsTheInset)
 {
     Open();
-    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 510};
+    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 521};
     const auto colourAt = [this](juce::Point<int> at) {
         juce::Colour colour;
         EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
@@ -825,18 +825,18 @@ TEST_F(Editor, ChosenSizeComesBackWithTheState)
 TEST_F(Editor, StateRestoredWhileOpenResizesTheEditor)
 {
     Open();
-    window->setSize(570, 531);
+    window->setSize(570, 594);
     PumpMessages(600);
     ASSERT_EQ(window->GetEditor().getWidth(), 570);
     juce::MemoryBlock state;
     instance->getStateInformation(state);
-    window->setSize(760, 708);
+    window->setSize(760, 792);
     PumpMessages(600);
     ASSERT_EQ(window->GetEditor().getWidth(), 760);
     instance->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     PumpMessages(600);
     EXPECT_EQ(window->GetEditor().getWidth(), 570);
-    EXPECT_EQ(window->GetEditor().getHeight(), 531);
+    EXPECT_EQ(window->GetEditor().getHeight(), 594);
 }
 
 // The host's content scale (a HiDPI display) multiplies the chosen size;
@@ -848,7 +848,7 @@ TEST_F(Editor, HostContentScaleMultipliesTheSize)
     editor.setScaleFactor(2.0f);
     PumpMessages(600);
     EXPECT_EQ(editor.getWidth(), 1520);
-    EXPECT_EQ(editor.getHeight(), 1416);
+    EXPECT_EQ(editor.getHeight(), 1584);
     const auto amber = [](juce::Colour c) { return c.getRed() > 180 && c.getBlue() < 120; };
     juce::Colour colour;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
@@ -862,7 +862,7 @@ TEST_F(Editor, HostContentScaleMultipliesTheSize)
     editor.setScaleFactor(1.0f);
     PumpMessages(600);
     EXPECT_EQ(editor.getWidth(), 760);
-    EXPECT_EQ(editor.getHeight(), 708);
+    EXPECT_EQ(editor.getHeight(), 792);
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kPartPlate.x, kPartPlate.y, colour));
     EXPECT_TRUE(amber(colour)) << colour.toDisplayString(false);
 }

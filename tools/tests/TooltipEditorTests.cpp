@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 
@@ -34,10 +36,14 @@ bool Xdotool(const juce::StringArray& arguments)
     return process.getExitCode() == 0;
 }
 
-// The pixels of a window area that stand out from its background as text
-// does, as one string of 0 and 1 (empty without an X server).
+// The pixels of a window area that stand out from its background (the
+// colour of its top-left pixel) as text does, as one string of 0 and 1
+// (empty without an X server).
 juce::String TextMask(EditorWindow& window, juce::Rectangle<int> area)
 {
+    juce::Colour background;
+    if (!ReadWindowPixel(window.GetWindowId(), area.getX(), area.getY(), background))
+        return {};
     juce::String mask;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
@@ -45,7 +51,7 @@ juce::String TextMask(EditorWindow& window, juce::Rectangle<int> area)
             juce::Colour colour;
             if (!ReadWindowPixel(window.GetWindowId(), x, y, colour))
                 return {};
-            mask << (colour.getBrightness() > 0.45f ? "1" : "0");
+            mask << (std::abs(colour.getBrightness() - background.getBrightness()) > 0.3f ? "1" : "0");
         }
     return mask;
 }

@@ -276,7 +276,7 @@ void ISlider::OnParamIdChanged(int32_t index, uint32_t paramId)
 
 void ISlider::OnParameterValueChanged(std::size_t index, uint32_t paramId)
 {
-    if (index != mParamIdxToPaint || mHasOwnMapping)
+    if (index != mParamIdxToPaint)
         return;
     mMapping = GetParameterController(paramId)->GetMapping();
 }
