@@ -107,10 +107,16 @@ juce::AudioBuffer<float> ReadWav(const juce::File& file)
     return audio;
 }
 
-int RunDemo(const juce::StringArray& arguments, juce::String& output)
+// With ownScreen the tool gets an X server of its own (when xvfb-run is
+// there): tests running side by side share one screen, and a window on top
+// of the tool's would be in its picture.
+int RunDemo(const juce::StringArray& arguments, juce::String& output, bool ownScreen = false)
 {
     juce::ChildProcess child;
-    juce::StringArray command{SOLVANE_DEMO_EXE};
+    juce::StringArray command;
+    if (ownScreen && juce::File("/usr/bin/xvfb-run").existsAsFile())
+        command.addArray({"/usr/bin/xvfb-run", "-a", "-s", "-screen 0 1280x800x24"});
+    command.add(SOLVANE_DEMO_EXE);
     command.addArray(arguments);
     if (!child.start(command))
         return -1;
@@ -480,7 +486,7 @@ protected:
     {
         juce::StringArray all{"--screenshot", Png().getFullPathName(), "--bundle", Bundle().getFullPathName()};
         all.addArray(arguments);
-        return RunDemo(all, output);
+        return RunDemo(all, output, true);
     }
     juce::File Png() const { return mDir.getChildFile("shot.png"); }
 
