@@ -4,6 +4,7 @@
 #include "CLog.h"
 #include "LogAssert.h"
 #include "NumberText.h"
+#include "SharedXmlFile.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -392,9 +393,19 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
 {
     try
     {
+        // The controllers' file ships with the plug-in: every instance shares
+        // one reading; the user's files are read each time.
         auto document = std::make_unique<xml_tools::Document>();
         std::string buffer;
-        const Node* root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
+        std::shared_ptr<const xml_tools::XmlFileDocument> shared;
+        const Node* root = nullptr;
+        if (controllerConfigs)
+        {
+            shared = xml_tools::LoadSharedXmlFile(path);
+            root = shared ? shared->document.first_node("rootnode") : nullptr;
+        }
+        else
+            root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
         if (root == nullptr)
         {
             CLog::Log("midi", CLog::kError, " [ LoadMIDIConfigs ] ",

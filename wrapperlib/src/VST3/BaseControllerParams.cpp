@@ -385,7 +385,10 @@ Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
 
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared(); helpers && paramIndex >= 0)
+    // The container's lookup throws past its end: no exception reaches the host.
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
     {
         const auto index = static_cast<uint32_t>(paramIndex);
         if (helpers->Contains(index))

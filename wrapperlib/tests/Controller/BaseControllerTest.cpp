@@ -61,7 +61,9 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
         ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
         EXPECT_EQ(info.id, static_cast<Vst::ParamID>(i));
         if (i < firstHelper)
+        {
             ASSERT_NE(c->FindParameter(static_cast<uint32_t>(i)), nullptr);
+        }
     }
     EXPECT_EQ(c->FindParameter(static_cast<uint32_t>(count)), nullptr);
     EXPECT_EQ(c->FindParameter(3000000), nullptr);
