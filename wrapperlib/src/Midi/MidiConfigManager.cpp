@@ -393,19 +393,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
 {
     try
     {
-        // The controllers' file ships with the plug-in: every instance shares
-        // one reading; the user's files are read each time.
-        auto document = std::make_unique<xml_tools::Document>();
-        std::string buffer;
-        std::shared_ptr<const xml_tools::XmlFileDocument> shared;
-        const Node* root = nullptr;
-        if (controllerConfigs)
-        {
-            shared = xml_tools::LoadSharedXmlFile(path);
-            root = shared ? shared->document.first_node("rootnode") : nullptr;
-        }
-        else
-            root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
+        // Every instance shares one reading of a file until it changes (a
+        // save replaces the file, which the shared reading notices).
+        const auto shared = xml_tools::LoadSharedXmlFile(path);
+        const Node* root = shared ? shared->document.first_node("rootnode") : nullptr;
         if (root == nullptr)
         {
             CLog::Log("midi", CLog::kError, " [ LoadMIDIConfigs ] ",
