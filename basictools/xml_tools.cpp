@@ -1,5 +1,7 @@
 #include "xml_tools.h"
 
+#include "SharedXmlFile.h"
+
 #include "XmlLimits.h"
 
 #include "CException.h"
@@ -7,11 +9,15 @@
 
 #include <rapidxml/rapidxml_print.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -216,6 +222,51 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
     fresh->firstNode = fresh->document.first_node();
     document = std::move(fresh);
     return true;
+}
+
+std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0)
+        return nullptr;
+    struct Entry
+    {
+        off_t size;
+        timespec time;
+        ino_t inode;
+        std::shared_ptr<const XmlFileDocument> document;
+    };
+    // Never destroyed: instances closed while the library unloads may still ask.
+    static auto* lock = new std::mutex;
+    static auto* files = new std::map<std::string, Entry>;
+    std::lock_guard<std::mutex> guard(*lock);
+    if (const auto found = files->find(path); found != files->end())
+    {
+        const Entry& e = found->second;
+        if (e.size == info.st_size && e.inode == info.st_ino && e.time.tv_sec == info.st_mtim.tv_sec &&
+            e.time.tv_nsec == info.st_mtim.tv_nsec)
+            return e.document;
+    }
+    auto fresh = std::make_shared<XmlFileDocument>();
+    std::vector<std::size_t> lineStarts;
+    if (!XmlToolsDetail::ReadJoinedLines(path, fresh->buffer, lineStarts) || fresh->buffer.empty())
+        return nullptr;
+    XmlToolsDetail::CheckDepth(fresh->buffer, path, lineStarts, 0);
+    try
+    {
+        fresh->document.parse<0>(fresh->buffer.data());
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        const char* where = error.where<char>();
+        const char* begin = fresh->buffer.data();
+        const bool inside = where && where >= begin && where < begin + fresh->buffer.size();
+        XmlToolsDetail::ThrowParseError(error, fresh->buffer, path,
+                        inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - begin)) : 0);
+    }
+    fresh->firstNode = fresh->document.first_node();
+    (*files)[path] = Entry{info.st_size, info.st_mtim, info.st_ino, fresh};
+    return fresh;
 }
 
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer)

@@ -1,6 +1,7 @@
 #include "CException.h"
 #include "LogTestSupport.h"
 #include "ThrownText.h"
+#include "SharedXmlFile.h"
 #include "XMLReader.h"
 #include "XmlLimits.h"
 #include "xml_tools.h"
@@ -145,6 +146,33 @@ TEST(XmlDepthTest, DeepFilesAreRefusedBeforeParsingWithTheirLine)
     auto doc = std::make_unique<xml_tools::Document>();
     std::string buffer;
     EXPECT_NE(xml_tools::LoadXmlFileRootNode(path, doc, buffer), nullptr);
+}
+
+// One parsed document for every reader of the file until the file changes;
+// a malformed file throws each time and is never kept.
+TEST(XmlSharedLoadTest, OneDocumentUntilTheFileChanges)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("shared.xml", "<rootnode><a v=\"1\"/></rootnode>\n");
+    const auto first = xml_tools::LoadSharedXmlFile(path);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(xml_tools::LoadSharedXmlFile(path), first);
+    ASSERT_NE(first->firstNode, nullptr);
+    EXPECT_STREQ(first->firstNode->first_node("a")->first_attribute("v")->value(), "1");
+
+    folder.Write("shared.xml", "<rootnode><a v=\"22\"/></rootnode>\n");
+    const auto changed = xml_tools::LoadSharedXmlFile(path);
+    ASSERT_NE(changed, nullptr);
+    EXPECT_NE(changed, first);
+    EXPECT_STREQ(changed->firstNode->first_node("a")->first_attribute("v")->value(), "22");
+    // A reader still holding the old document keeps it whole.
+    EXPECT_STREQ(first->firstNode->first_node("a")->first_attribute("v")->value(), "1");
+
+    folder.Write("shared.xml", "<rootnode><a></rootnode>\n");
+    EXPECT_NE(ThrownText([&] { xml_tools::LoadSharedXmlFile(path); }).find(path), std::string::npos);
+    EXPECT_NE(ThrownText([&] { xml_tools::LoadSharedXmlFile(path); }).find(path), std::string::npos);
+    EXPECT_EQ(xml_tools::LoadSharedXmlFile(folder.Write("empty.xml", "")), nullptr);
+    EXPECT_EQ(xml_tools::LoadSharedXmlFile(path + ".missing"), nullptr);
 }
 
 TEST(XmlDepthTest, ParseErrorsNameTheirLine)

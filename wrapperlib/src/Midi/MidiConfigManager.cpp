@@ -4,6 +4,7 @@
 #include "CLog.h"
 #include "LogAssert.h"
 #include "NumberText.h"
+#include "SharedXmlFile.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -392,9 +393,10 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool controller
 {
     try
     {
-        auto document = std::make_unique<xml_tools::Document>();
-        std::string buffer;
-        const Node* root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
+        // Every instance shares one reading of a file until it changes (a
+        // save replaces the file, which the shared reading notices).
+        const auto shared = xml_tools::LoadSharedXmlFile(path);
+        const Node* root = shared ? shared->document.first_node("rootnode") : nullptr;
         if (root == nullptr)
         {
             CLog::Log("midi", CLog::kError, " [ LoadMIDIConfigs ] ",

@@ -5,6 +5,7 @@
 #include "Midi/HWMessages.h"
 #include "Midi/MidiConfigManager.h"
 #include "Params/ParameterDescriptors.h"
+#include "SharedXmlFile.h"
 #include "xml_tools.h"
 
 #include <juce_events/juce_events.h>
@@ -581,9 +582,8 @@ void OutputMidiManager::Fail(const std::string& message) const
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& path)
 {
-    auto document = std::make_unique<xml_tools::Document>();
-    std::string buffer;
-    const Node* root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
+    const auto shared = xml_tools::LoadSharedXmlFile(path);
+    const Node* root = shared ? shared->document.first_node("rootnode") : nullptr;
     if (root == nullptr)
     {
         CLog::Log("midi", CLog::kError, " [ ParseControllerNames ] ", " Error on opening XML file : ", path);
@@ -612,10 +612,8 @@ bool OutputMidiManager::ParseXmlFile(const std::string& path, const ParamNameToI
 {
     try
     {
-        auto document = std::make_unique<xml_tools::Document>();
-        std::string buffer;
-        const Node* root = xml_tools::LoadXmlFileRootNode(path, document, buffer);
-        return LoadMIDIControllers(root, path, resolver);
+        const auto shared = xml_tools::LoadSharedXmlFile(path);
+        return LoadMIDIControllers(shared ? shared->document.first_node("rootnode") : nullptr, path, resolver);
     }
     catch (const CException& e)
     {

@@ -535,6 +535,7 @@ tresult PLUGIN_API BaseController::terminate()
         CLog::Log("exit", CLog::kDebug, "Out : ", SourceBaseName(__FILE__), ":", __LINE__, " [ terminate ] ");
         mMessageThread->DetachHostContext();
         result = SingleComponentEffect::terminate();
+        mMidiCCHelpers.Attach(nullptr); // listed with the other parameters, gone with them
         mIsInitialized.store(false);
         mInitializeDone = false;
 

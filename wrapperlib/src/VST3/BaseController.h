@@ -11,6 +11,7 @@
 #include "Midi/MidiConfigManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/BaseParameter.h"
+#include "Params/MidiCCHelperParams.h"
 #include "actions/IParamAction.h"
 #include "Params/VstParam.h"
 #include "Preset/IPresetManager.h"
@@ -150,6 +151,20 @@ public:
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
     Steinberg::Vst::Parameter* GetHostParameterObject(uint32_t id);
+    // The MIDI CC helpers are not in `parameters`: these serve them from the
+    // process's shared set and put them at their place in the host's list.
+    Steinberg::int32 PLUGIN_API getParameterCount() override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,
+                                                        Steinberg::Vst::ParamValue valueNormalized,
+                                                        Steinberg::Vst::String128 string) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID id, Steinberg::Vst::TChar* string,
+                                                        Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API normalizedParamToPlain(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue valueNormalized) override;
+    Steinberg::Vst::ParamValue PLUGIN_API plainParamToNormalized(Steinberg::Vst::ParamID id,
+                                                                 Steinberg::Vst::ParamValue plainValue) override;
 
     // ---- IMidiMapping
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
@@ -613,6 +628,8 @@ protected:
     std::unique_ptr<IControllerEditor> mEditor;
     SourceNumberCounter mSourceIds;
     std::array<ControllerSlot, kNbProcessorSlots> mSlots;
+    MidiCCHelperValues mMidiCCHelpers;
+    void SetMidiCCHelperValue(uint32_t id, double value);
     // Part parameter ids in the host's list, with the name each stands for.
     std::map<uint32_t, std::string> mPublishedPartParams;
     // Published settings: host id to internal id, and back.

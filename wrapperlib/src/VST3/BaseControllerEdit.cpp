@@ -87,6 +87,8 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID id)
     Vst::Parameter* p = GetHostParameterObject(id);
     if (p != nullptr)
         return static_cast<VstParam*>(p)->GetValue().GetFloat();
+    if (mMidiCCHelpers.Contains(id))
+        return mMidiCCHelpers.Get(id);
     if (const auto setting = mPublishedSettings.find(id); setting != mPublishedSettings.end())
         if (BaseParameter* internal = FindParameterQuiet(setting->second); internal != nullptr)
             return internal->GetValue().GetFloat();
@@ -124,8 +126,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                                                                  : kInvalidParamId;
         if (first != kInvalidParamId && InstrumentParamDescProxy::IsMidiCCHelperIndex(first, id))
         {
-            if (Vst::Parameter* helper = GetHostParameterObject(id))
-                helper->setNormalized(value);
+            SetMidiCCHelperValue(id, value);
             const int32_t ch = static_cast<int32_t>((id - first) / 130);
             const int32_t cc = static_cast<int32_t>((id - first) % 130);
             CLog::Log("midi", CLog::kInfo, "setParamNormalized[1845] MidiAssignment Parameter: midi cc ", cc,
@@ -196,8 +197,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
             const int32_t browsePreset = mSpecialParamIds.mReservedVst[0][kReservedVstBrowsePreset];
             const int32_t browseFilter = mSpecialParamIds.mReservedVst[0][kReservedVstBrowseFilter];
             if ((paramId == browsePreset || paramId == browseFilter))
-                if (Vst::Parameter* helper = GetHostParameterObject(id))
-                    helper->setNormalized(0.5);
+                SetMidiCCHelperValue(id, 0.5);
             float scaled = low + (high - low) * static_cast<float>(value);
             if (takeover == 3)
                 MidiConfigManager::ApplyTakeover(0, cc, ch, 3, scaled, scaled);

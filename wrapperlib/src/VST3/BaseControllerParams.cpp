@@ -87,7 +87,11 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
     }
 
     if (slot == 0)
+    {
         parameters.removeAll();
+        mMidiCCHelpers.Attach(hasDescriptors ? SharedMidiCCHelpers::ForTable(mParamDescProxy.GetInstrumentParamDesc(0))
+                                             : nullptr);
+    }
     else
         s.mVstParameters.clear();
     if (hasDescriptors)
@@ -99,6 +103,8 @@ bool BaseController::CreateAndAddAllParameters(uint32_t slot, std::optional<int3
         uint32_t id = range.mFirstId;
         for (const ParamDescriptor& d : range)
         {
+            if (slot == 0 && mMidiCCHelpers.Contains(id))
+                break; // the tail of the list: shared by the process
             const auto& items = d.GetItems();
             const float def = DefaultFloatOf(d, true);
             if (slot == 0)
@@ -358,8 +364,10 @@ Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
     if (id < kParamIdsPerSlot)
     {
         // The parts' published parameters follow the main slot's in the host's list.
-        const auto mainCount = std::min<uint32_t>(static_cast<uint32_t>(parameters.getParameterCount()),
-                                                  mParamDescProxy.GetNbVstParams(0));
+        uint32_t mainCount = std::min<uint32_t>(static_cast<uint32_t>(parameters.getParameterCount()),
+                                                mParamDescProxy.GetNbVstParams(0));
+        if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
+            mainCount = std::min(mainCount, helpers->GetFirstId());
         return id < mainCount ? parameters.getParameterByIndex(static_cast<int32>(id)) : nullptr;
     }
     const uint32_t slot = id / kParamIdsPerSlot;
@@ -368,6 +376,70 @@ Vst::Parameter* BaseController::GetHostParameterObject(uint32_t id)
     const uint32_t index = id - slot * kParamIdsPerSlot;
     auto& list = mSlots[slot].mVstParameters;
     return index < list.size() ? &list[index] : nullptr;
+}
+
+Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
+{
+    return parameters.getParameterCount() + (mMidiCCHelpers.GetShared() ? static_cast<int32>(kNbMidiCCHelpers) : 0);
+}
+
+tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
+{
+    // The container's lookup throws past its end: no exception reaches the host.
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
+    {
+        const auto index = static_cast<uint32_t>(paramIndex);
+        if (helpers->Contains(index))
+        {
+            info = helpers->At(index).getInfo();
+            return kResultTrue;
+        }
+        // What the host lists after the main slot follows the helpers.
+        if (index >= helpers->GetFirstId())
+            paramIndex -= static_cast<int32>(kNbMidiCCHelpers);
+    }
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,
+                                                         Vst::String128 string)
+{
+    if (!mMidiCCHelpers.Contains(id))
+        return EditControllerEx1::getParamStringByValue(id, valueNormalized, string);
+    mMidiCCHelpers.GetShared()->At(id).toString(valueNormalized, string);
+    return kResultTrue;
+}
+
+tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID id, Vst::TChar* string,
+                                                         Vst::ParamValue& valueNormalized)
+{
+    if (!mMidiCCHelpers.Contains(id))
+        return EditControllerEx1::getParamValueByString(id, string, valueNormalized);
+    return mMidiCCHelpers.GetShared()->At(id).fromString(string, valueNormalized) ? kResultTrue : kResultFalse;
+}
+
+Vst::ParamValue PLUGIN_API BaseController::normalizedParamToPlain(Vst::ParamID id, Vst::ParamValue valueNormalized)
+{
+    if (!mMidiCCHelpers.Contains(id))
+        return EditControllerEx1::normalizedParamToPlain(id, valueNormalized);
+    return mMidiCCHelpers.GetShared()->At(id).toPlain(valueNormalized);
+}
+
+Vst::ParamValue PLUGIN_API BaseController::plainParamToNormalized(Vst::ParamID id, Vst::ParamValue plainValue)
+{
+    if (!mMidiCCHelpers.Contains(id))
+        return EditControllerEx1::plainParamToNormalized(id, plainValue);
+    return mMidiCCHelpers.GetShared()->At(id).toNormalized(plainValue);
+}
+
+void BaseController::SetMidiCCHelperValue(uint32_t id, double value)
+{
+    if (mMidiCCHelpers.Contains(id))
+        mMidiCCHelpers.Set(id, value);
+    else if (Vst::Parameter* helper = GetHostParameterObject(id))
+        helper->setNormalized(value);
 }
 
 BaseParameter* BaseController::FindParameterQuiet(uint32_t id)
@@ -553,9 +625,9 @@ bool BaseController::GetParamData(uint32_t id, uint32_t& size, const uint8_t*& d
 bool BaseController::GetHostParamInfo(uint32_t id, bool& isList, uint32_t& itemCount, std::string& name)
 {
     Vst::Parameter* p = GetHostParameterObject(id);
-    if (p == nullptr)
+    if (p == nullptr && !mMidiCCHelpers.Contains(id))
         return false;
-    auto* vp = static_cast<VstParam*>(p);
+    const VstParam* vp = p != nullptr ? static_cast<VstParam*>(p) : &mMidiCCHelpers.GetShared()->At(id);
     isList = vp->IsList();
     itemCount = static_cast<uint32_t>(vp->GetItems().size());
     name = vp->GetName();

@@ -53,12 +53,17 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
     // The main slot's parameters; the parts' published ones follow them.
     const int32 count = static_cast<int32>(c->GetParamDescProxy().GetNbVstParams(0));
     ASSERT_LE(count, c->getParameterCount());
+    // The MIDI CC helpers have no parameter object of the instance's own.
+    const auto firstHelper = static_cast<int32>(c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0));
     for (int32 i = 0; i < count; i += std::max<int32>(1, count / 17))
     {
         Vst::ParameterInfo info{};
         ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
         EXPECT_EQ(info.id, static_cast<Vst::ParamID>(i));
-        ASSERT_NE(c->FindParameter(static_cast<uint32_t>(i)), nullptr);
+        if (i < firstHelper)
+        {
+            ASSERT_NE(c->FindParameter(static_cast<uint32_t>(i)), nullptr);
+        }
     }
     EXPECT_EQ(c->FindParameter(static_cast<uint32_t>(count)), nullptr);
     EXPECT_EQ(c->FindParameter(3000000), nullptr);
@@ -154,6 +159,51 @@ TEST_F(ControllerTest, PublishedSettingsStandForTheirInternalParameters)
     EXPECT_EQ(handler.edits.back().first, hostId);
     EXPECT_DOUBLE_EQ(handler.edits.back().second, 0.25);
     EXPECT_DOUBLE_EQ(c->getParamNormalized(hostId), 0.25);
+}
+
+// The MIDI CC helpers close the main slot's list: the host sees each with
+// its id, name and flags, and each instance keeps its own values.
+TEST_F(ControllerTest, MidiCCHelpersAreListedAndEachInstanceKeepsItsValues)
+{
+    ScopedMessageThreadAccess access;
+    const uint32_t first = c->GetParamDescProxy().GetFirstMIDICCHelperVstIndex(0);
+    ASSERT_EQ(first + kNbMidiCCHelpers, c->GetParamDescProxy().GetNbVstParams(0));
+    const std::pair<uint32_t, const char*> listed[] = {
+        {0, "MIDI CC helper 0 [1]"}, {130 + 64, "MIDI CC helper 64 [2]"}, {kNbMidiCCHelpers - 1, "MIDI CC helper 129 [16]"}};
+    for (const auto& [k, title] : listed)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(static_cast<int32>(first + k), info), kResultOk);
+        EXPECT_EQ(info.id, first + k);
+        EXPECT_EQ(Utf16ToUtf8(info.title, 128), title);
+        EXPECT_EQ(Utf16ToUtf8(info.shortTitle, 128), title);
+        EXPECT_EQ(info.flags, static_cast<int32>(kVstIsHidden));
+        EXPECT_EQ(info.stepCount, 0);
+        EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, -1.);
+        EXPECT_DOUBLE_EQ(c->getParamNormalized(first + k), 0.);
+    }
+    Vst::ParameterInfo info{};
+    EXPECT_EQ(c->getParameterInfo(c->getParameterCount(), info), kResultFalse);
+    EXPECT_EQ(c->getParameterInfo(-1, info), kResultFalse);
+
+    ControllerPtr other = MakeController();
+    const uint32_t volume = first + 3 * 130 + 7; // channel 4
+    ASSERT_EQ(c->setParamNormalized(volume, 0.25), kResultOk);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(volume), 0.25);
+    EXPECT_DOUBLE_EQ(other->getParamNormalized(volume), 0.);
+    // Out of range is refused; -1 (no value) is taken and changes nothing.
+    EXPECT_EQ(c->setParamNormalized(volume, 1.5), kResultFalse);
+    EXPECT_EQ(c->setParamNormalized(volume, -1.), kResultOk);
+    EXPECT_DOUBLE_EQ(c->getParamNormalized(volume), 0.25);
+
+    Vst::String128 text{};
+    ASSERT_EQ(c->getParamStringByValue(volume, 0.5, text), kResultOk);
+    EXPECT_EQ(Utf16ToUtf8(text, 128), "0.500");
+    Vst::ParamValue parsed = 0.;
+    ASSERT_EQ(c->getParamValueByString(volume, text, parsed), kResultOk);
+    EXPECT_DOUBLE_EQ(parsed, 0.5);
+    EXPECT_DOUBLE_EQ(c->normalizedParamToPlain(volume, 0.75), 0.75);
+    EXPECT_DOUBLE_EQ(c->plainParamToNormalized(volume, 0.75), 0.75);
 }
 
 TEST_F(ControllerTest, MissingParametersAreReportedNotDereferenced)
