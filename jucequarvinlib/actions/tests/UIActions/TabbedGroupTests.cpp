@@ -327,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<sliding_tabbed_group title=\"tabs\"><controller control=\"tab0\" component=\"page0\" "
                      "component=\"page1\"/><controller control=\"tab1\" component=\"page2\"/>"
                      "<controller control=\"tab2\" component=\"page1\"/><default param=\"7\"/></sliding_tabbed_group>",
-                     "SlidingTabbedGroupControlled can only deal with 1 component per controller"}),
+                     "SlidingTabbedGroupControlled can only deal with 1 component per controller"},
+        BuildFailure{"SlidingWithoutDefault", "<sliding_tabbed_group title=\"tabs\">" + Controllers(3) + "</sliding_tabbed_group>",
+                     "Init failed, no param id defined for componenttabs"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Bound to a parameter --------------------------------------------------------------
@@ -484,6 +486,20 @@ TEST_F(TabGroups, ShortSlideStillEndsAndATakeOverRestartsFromTheOldTarget)
     EXPECT_FALSE(group->IsSliding());
     EXPECT_TRUE(Page(2)->isVisible());
     EXPECT_FALSE(Page(0)->isVisible());
+}
+
+TEST_F(TabGroups, SlidingGroupKeepsFollowingItsParameterWithNoChangeAfterInit)
+{
+    builder.Discrete(7, 3);
+    ASSERT_TRUE(Build("<sliding_tabbed_group title=\"tabs\" time-ms=\"20\" no-change-after-init=\"1\">" +
+                      Controllers(3) + "<default param=\"7\"/></sliding_tabbed_group>"))
+        << builder.GetLastError();
+    auto* group = Group<SlidingTabbedGroupControlled>();
+    builder.Change(7, 1.0f);
+    EXPECT_EQ(group->GetTargetIndex(), 2);
+    group->OnAnimationStep();
+    group->OnAnimationStep();
+    EXPECT_TRUE(Page(2)->isVisible());
 }
 
 // ---- Resizable -----------------------------------------------------------------------------
