@@ -517,7 +517,11 @@ TEST_F(TabGroups, ResizableGroupFitsTheBaseComponentToTheShownPage)
     auto* group = Group<ResizableTabbedGroup>();
     auto* base = builder.FindWidget("base");
     Page(1)->setSize(120, 60);
+    // With several tabs a click only selects; a selection request resizes.
     XmlActionTests::Click(*TabButton(1));
+    EXPECT_EQ(ShownTab(2), 1);
+    EXPECT_EQ(base->getBounds(), juce::Rectangle<int>(250, 10, 50, 50));
+    CallSlot(*group, "SetActive", 1);
     EXPECT_EQ(base->getBounds(), juce::Rectangle<int>(250, 10, 140, 100));
     // The shown page grows: the base follows; a hidden page changes nothing.
     Page(1)->setSize(120, 80);
