@@ -90,4 +90,20 @@ TEST(IViewControlledWithParamList, ARebindingMovesTheRoleAtThatPosition)
     EXPECT_EQ(roles.GetParamIdByName(2), 99u);
 }
 
+TEST(IViewControlledWithParamList, AValueChangeAtAPositionStoresTheIdOfItsRoleOnly)
+{
+    WidgetTests::FakeGenerator generator;
+    Roles roles(generator, {30, 40}, {"c", "b"});
+    IViewControlled& binding = roles;
+    binding.OnParameterValueChanged(1, 77);
+    EXPECT_EQ(roles.GetParamIdByName(1), 77u);
+    EXPECT_EQ(roles.GetParamIdByName(2), 30u);
+    // Position 0 is also what the unfilled role "a" holds; it stays unfilled.
+    binding.OnParameterValueChanged(0, 88);
+    EXPECT_EQ(roles.GetParamIdByName(0), kNone);
+    EXPECT_EQ(roles.GetParamIdByName(2), 88u);
+    binding.OnParameterValueChanged(5, 99);
+    EXPECT_EQ(roles.GetParamIdByName(1), 77u);
+}
+
 }  // namespace
