@@ -139,8 +139,8 @@ bool ParamCopier::CopyAtIndex(int32_t block, bool useDefault, bool emitVoid)
             const auto bytes = controller->GetValueData();
             if (bytes.size() > kMaxDataBytes)
             {
-                CLog::Log("parameters", CLog::kError, "[Param Copier] : param data is bigger than max allowed : ",
-                          bytes.size());
+                CLog::Log("parameters", CLog::kError, "ParamCopier:", __LINE__,
+                          " [ CopyAtIndex ] [Param Copier] : param data is bigger than max allowed : ", bytes.size());
                 return false;
             }
             mCopiedData[static_cast<std::size_t>(mCopiedCount)].assign(bytes.begin(), bytes.end());

@@ -1,6 +1,7 @@
 #include "UIActions/IViewControlledWithParamList.h"
 
 #include "ActionTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,17 @@ TEST(IViewControlledWithParamList, AValueChangeAtAPositionStoresTheIdOfItsRoleOn
     EXPECT_EQ(roles.GetParamIdByName(2), 88u);
     binding.OnParameterValueChanged(5, 99);
     EXPECT_EQ(roles.GetParamIdByName(1), 77u);
+}
+
+TEST(IViewControlledWithParamList, AnIndexOutsideTheBindingGivesNoParameterAndALocatedLogLine)
+{
+    WidgetTests::FakeGenerator generator;
+    Roles roles(generator, {30, 40}, {"c", "b"});
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    EXPECT_EQ(roles.GetParamIdFromIdx(2), kNone);
+    EXPECT_TRUE(log.Logged("IViewControlled:")) << log.Text();
+    EXPECT_TRUE(log.Logged(" [ GetParamIdFromIdx ] Cannot find index 2 on the parameter controller list (size:2)"))
+        << log.Text();
 }
 
 }  // namespace

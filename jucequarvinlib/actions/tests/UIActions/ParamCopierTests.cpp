@@ -2,6 +2,8 @@
 
 #include "UIActions/ParamCopier.h"
 
+#include "Support/ErrorLogCapture.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -200,7 +202,13 @@ TEST(CopierData, OversizeDataStopsTheCopyAndLeavesNothingToPaste)
     auto& copier = *Action<ParamCopier>(builder, "cp");
     SignalLog signals;
     signals.Int(copier, "CopySignal");
-    CallSlot(copier, "CopyAtIndex", 0);
+    {
+        Quarvin::WrapperLib::Testing::ErrorLogCapture log({"parameters"});
+        CallSlot(copier, "CopyAtIndex", 0);
+        EXPECT_TRUE(log.Logged("ParamCopier:")) << log.Text();
+        EXPECT_TRUE(log.Logged(" [ CopyAtIndex ] [Param Copier] : param data is bigger than max allowed : 2000"))
+            << log.Text();
+    }
     EXPECT_EQ(copier.GetCopiedCount(), 2);
     EXPECT_TRUE(signals.lines.empty());
     CallSlot(copier, "PasteAtIndex", 1);
