@@ -185,6 +185,21 @@ TEST_F(Copier3x3, WrongParameterCountIsRefused)
         << builder.GetLastError();
 }
 
+TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
+{
+    builder.Discrete(30, 4, 1.0f);
+    ASSERT_TRUE(builder.BuildText(Interface("", "<param_copier title="cp" selectors_count="0">" +
+                                                    ParamList({10, 12, 30}) + "</param_copier>")))
+        << builder.GetLastError();
+    builder.params[10].value = 0.25f;
+    CallSlot(Copier(), "CopyAtIndex", 0);
+    CallSlot(Copier(), "Copy");
+    CallSlot(Copier(), "PasteLast");
+    CallSlot(Copier(), "PasteAtIndex", 0);
+    EXPECT_EQ(Copier().GetCopiedCount(), 0);
+    EXPECT_FLOAT_EQ(builder.params[10].value, 0.25f);
+}
+
 TEST(CopierData, OversizeDataStopsTheCopyAndLeavesNothingToPaste)
 {
     PresetsWithUndo presets;
