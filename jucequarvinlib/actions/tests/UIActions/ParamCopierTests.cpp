@@ -188,7 +188,7 @@ TEST_F(Copier3x3, WrongParameterCountIsRefused)
 TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
 {
     builder.Discrete(30, 4, 1.0f);
-    ASSERT_TRUE(builder.BuildText(Interface("", "<param_copier title="cp" selectors_count="0">" +
+    ASSERT_TRUE(builder.BuildText(Interface("", "<param_copier title=\"cp\" selectors_count=\"0\">" +
                                                     ParamList({10, 12, 30}) + "</param_copier>")))
         << builder.GetLastError();
     builder.params[10].value = 0.25f;
