@@ -95,7 +95,7 @@ uint32_t IViewControlled::GetParamIdFromIdx(int32_t index) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= mBindings.size())
     {
-        CLog::Log("gui", CLog::kError, " [ GetParamIdFromIdx ] Cannot find index ", index,
+        CLog::Log("gui", CLog::kError, "IViewControlled:", __LINE__, " [ GetParamIdFromIdx ] Cannot find index ", index,
                   " on the parameter controller list (size:", mBindings.size(), ")");
         return kNoParam;
     }

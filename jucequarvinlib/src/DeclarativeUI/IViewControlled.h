@@ -6,6 +6,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Midi/MidiAssignable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,6 +62,8 @@ public:
     virtual void UpdateViewFromModel(uint32_t paramId) = 0;
     virtual void SetGhostValue(uint32_t, float) {}
     virtual void OnParamIdChanged(int32_t, uint32_t) {}
+    // The parameter at a position of the binding was changed or refreshed.
+    virtual void OnParameterValueChanged(std::size_t, uint32_t) {}
 
     virtual std::string GetParamName(uint32_t paramId);
     virtual std::string GetParamDisplayName(uint32_t paramId);

@@ -62,6 +62,14 @@ bool ToNormalised(float raw, float& value)
     return true;
 }
 
+bool HasChildElement(const xml_tools::Node* node)
+{
+    for (auto* child = node->first_node(); child; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 DataDispatcher::DataDispatcher(const std::string& name, IParameterControllerGenerator* generator,
@@ -104,7 +112,8 @@ ISmartComponentListener* DataDispatcher::Create(xml_tools::Node* node, const std
     const uint32_t source = ParametersAttributes::GetParameterAttribute(node, name, shared).paramId;
     SOptions options;
     auto blocks = ReadBlocks(node, name, shared);
-    options.hasBlocks = !blocks.empty();
+    // Any child element means block mode, even one that expands to no block.
+    options.hasBlocks = HasChildElement(node);
     if (!options.hasBlocks)
         blocks.push_back({ForwardTarget(node, name, shared), 4});
     options.ifDestEquals = FloatAttribute(node, "if_dest_equals", shared, -1.0f);
@@ -140,7 +149,8 @@ void DataDispatcher::Forward()
         const auto size = static_cast<std::size_t>(block.size);
         if (position + size > data.size())
         {
-            CLog::Log("parameters", CLog::kError, "Data Dispatcher : there is more target blocks than available data !");
+            CLog::Log("parameters", CLog::kError, "DataDispatcher:", __LINE__,
+                      " [ UpdateViewFromModel ] Data Dispatcher : there is more target blocks than available data !");
             return;
         }
         if (block.paramId != kNoParam)
@@ -179,11 +189,12 @@ void DataDispatcher::FollowSource()
         const int32_t current = controller->GetDiscreteIndex();
         if (mOptions.ifDestEquals != -1.0f && mOptions.ifDestEquals != static_cast<float>(current))
             return;
-        // An offset past the items lands on the last one, never outside 0 .. 1.
-        const int64_t wanted = static_cast<int64_t>(source->GetDiscreteIndex()) + mOptions.destOffset;
-        const auto item = static_cast<int32_t>(std::clamp<int64_t>(wanted, 0, count - 1));
+        // Not clamped: an offset past the items writes a value outside 0 .. 1, which the
+        // parameter itself bounds.
+        const int64_t item = static_cast<int64_t>(source->GetDiscreteIndex()) + mOptions.destOffset;
         if (item != current)
-            controller->SetValueFromGui(false, count == 1 ? 0.0f : static_cast<float>(item) / (count - 1));
+            controller->SetValueFromGui(false, count == 1 ? 0.0f
+                                                          : static_cast<float>(static_cast<double>(item) / (count - 1)));
         return;
     }
     const float value = controller->GetValue();
@@ -205,7 +216,9 @@ void DataDispatcher::Rebuild()
         const auto size = static_cast<std::size_t>(block.size);
         if (position + size > total)
         {
-            CLog::Log("parameters", CLog::kError, "Data Dispatcher : there is more target blocks than available data !");
+            CLog::Log("parameters", CLog::kError, "DataDispatcher:", __LINE__,
+                      " [ UpdateViewWhenChildrenChange ] Data Dispatcher : there is more target blocks than available "
+                      "data !");
             break;
         }
         if (block.paramId != kNoParam)
@@ -216,11 +229,10 @@ void DataDispatcher::Rebuild()
                 const float value = controller->GetValue();
                 std::memcpy(buffer.data() + position, &value, sizeof value);
             }
-            else if (size == 1)
-                buffer[position] = static_cast<uint8_t>(std::lround(std::clamp(controller->GetValue(), 0.0f, 1.0f) * 255.0f));
             else
             {
-                // A value longer than its block is cut to the block.
+                // Every other size, a single byte included, takes the parameter's own data bytes;
+                // a value longer than its block is cut to the block.
                 const auto bytes = controller->GetValueData();
                 std::copy_n(bytes.begin(), std::min(bytes.size(), size), buffer.begin() + static_cast<std::ptrdiff_t>(position));
             }

@@ -42,7 +42,9 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(xml_tools::Node* element, c
 {
     using namespace UIBuilderUtils;
     children.clear();
-    const std::string prefix = "[" + NodeName(element) + "] ";
+    // The constant converter shares the signal converter's messages.
+    const std::string prefix =
+        NodeName(element) == "discrete_param_converter" ? "[discrete_param_converter] " : "[discrete_signal_converter] ";
     const auto* typeAttribute = GetAttribute("type", element);
     ThrowRequiredAttributeMissing(typeAttribute, __FILE__, __LINE__, "type");
     const std::string typeText = AttributeText(typeAttribute);

@@ -1,4 +1,5 @@
 #include "UIActions/DiscreteParamConverter.h"
+#include "UIActions/TabMaths.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -42,10 +43,7 @@ DiscreteParamConverter::DiscreteParamConverter(const std::string& name, EType ty
 
 int32_t DiscreteParamConverter::ItemIndex(float value, int32_t items)
 {
-    if (items < 1)
-        return 0;
-    const int32_t index = SaturatingCast<int32_t>(value * static_cast<float>(items));
-    return std::clamp(index, 0, items - 1);
+    return Tabs::IndexFromValue(value, items);
 }
 
 float DiscreteParamConverter::ItemValue(int32_t item, int32_t items)

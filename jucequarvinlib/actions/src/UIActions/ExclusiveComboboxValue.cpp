@@ -82,8 +82,9 @@ void ExclusiveComboboxValue::UpdateViewFromModel(uint32_t paramId)
         return;
     try
     {
-        it->second = Tabs::IndexFromValue(GetParamValue(paramId), mItemCount);
-        Refresh();
+        const int32_t item = Tabs::IndexFromValue(GetParamValue(paramId), mItemCount);
+        Move(it->second, item);
+        it->second = item;
     }
     catch (const std::exception& error)
     {
@@ -91,27 +92,20 @@ void ExclusiveComboboxValue::UpdateViewFromModel(uint32_t paramId)
     }
 }
 
-void ExclusiveComboboxValue::Refresh()
+// Only the changed parameter's old item is freed, even when another parameter still
+// holds it: the group trusts the user not to have loaded a clash.
+void ExclusiveComboboxValue::Move(int32_t oldItem, int32_t newItem)
 {
     for (auto* combobox : mComboboxes)
     {
         if (!combobox)
             continue;
         const int32_t flags = combobox->GetExclusionCount();
-        for (int32_t item = 0; item < flags; ++item)
-            combobox->SetExcluded(item, false);
-        // An item stays taken while any parameter holds it.
-        for (const auto& [id, item] : mIndexByParam)
-            if (item >= 0 && item < flags && !mNonExclusiveValues.count(item))
-                combobox->SetExcluded(item, true);
+        if (oldItem >= 0 && oldItem < flags)
+            combobox->SetExcluded(oldItem, false);
+        if (newItem >= 0 && newItem < flags)
+            combobox->SetExcluded(newItem, !mNonExclusiveValues.count(newItem));
     }
-}
-
-void ExclusiveComboboxValue::onAllGUILoaded()
-{
-    for (auto& [id, item] : mIndexByParam)
-        item = Tabs::IndexFromValue(GetParamValue(id), mItemCount);
-    Refresh();
 }
 
 void ExclusiveComboboxValue::onSmartComponentBeingDeleted(SmartComponent* component)

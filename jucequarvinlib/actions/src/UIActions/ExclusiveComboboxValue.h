@@ -1,6 +1,6 @@
 #pragma once
-// Keeps a group of discrete parameters from choosing the same item: every
-// item that one of them holds is greyed out in the group's comboboxes
+// Keeps a group of discrete parameters from choosing the same item: the item
+// a parameter moves to is greyed out in the group's comboboxes
 // (except in the combobox whose current item it is). Shareable items can be
 // declared. No parameter is changed.
 
@@ -29,14 +29,12 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
-    void onAllGUILoaded() override;
 
     void AddCombobox(Combobox* combobox);
     void AddNonExclusiveValue(int32_t item) { mNonExclusiveValues.insert(item); }
 
 private:
-    // Every held item is excluded, from what all the parameters hold now.
-    void Refresh();
+    void Move(int32_t oldItem, int32_t newItem);
 
     std::map<uint32_t, int32_t> mIndexByParam;
     std::vector<Combobox*> mComboboxes;

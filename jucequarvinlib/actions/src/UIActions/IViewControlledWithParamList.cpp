@@ -43,10 +43,15 @@ void IViewControlledWithParamList::CheckRequiredParameter(const std::string& pre
 
 void IViewControlledWithParamList::OnParamIdChanged(int32_t position, uint32_t paramId)
 {
-    if (position < 0)
-        return;
+    if (position >= 0)
+        OnParameterValueChanged(static_cast<std::size_t>(position), paramId);
+}
+
+void IViewControlledWithParamList::OnParameterValueChanged(std::size_t position, uint32_t paramId)
+{
+    // Unfilled roles also hold position 0: only filled ones are keys.
     for (std::size_t k = 0; k < mParamIdByName.size(); ++k)
-        if (mParamIdByName[k] != kNoParam && mControllerIdxByName[k] == static_cast<std::size_t>(position))
+        if (mParamIdByName[k] != kNoParam && mControllerIdxByName[k] == position)
         {
             mParamIdByName[k] = paramId;
             return;

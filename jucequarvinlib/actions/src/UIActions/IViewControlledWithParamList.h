@@ -24,6 +24,8 @@ public:
     // Throws CException "<prefix>: Missing required parameter ." when role k is not filled.
     void CheckRequiredParameter(const std::string& prefix, std::size_t role) const;
     void OnParamIdChanged(int32_t position, uint32_t paramId) override;
+    // The role bound at that position takes the id.
+    void OnParameterValueChanged(std::size_t position, uint32_t paramId) override;
 
     // kNoParam and 0 for a role outside the list.
     uint32_t GetParamIdByName(std::size_t role) const

@@ -96,14 +96,16 @@ ISmartComponentListener* ParamCopier::Create(xml_tools::Node* node, const std::s
     SOptions options;
     options.selectors = Actions::LeadingIntAttribute(node, "selectors_count", shared, 0);
     const int32_t jump = Actions::LeadingIntAttribute(node, "jump", shared, 0);
-    if (options.selectors < 1 || bound.size() != static_cast<std::size_t>(options.selectors) + 3)
+    // No selectors is allowed: a copier without blocks, which copies and pastes nothing.
+    if (options.selectors < 0 || bound.size() != static_cast<std::size_t>(options.selectors) + 3)
         throw CException("[ParamCopier] invalid number of parameters :" + std::to_string(bound.size()), __FILE__,
                          __LINE__);
     const auto ids = Copier::ExpandParamIds(bound, options.selectors, jump);
     if (ids.empty())
         throw CException("[ParamCopier] the last parameter of the first block comes before its first", __FILE__,
                          __LINE__);
-    options.blockSize = static_cast<int32_t>(ids.size() - 1) / options.selectors - 1;
+    options.blockSize = static_cast<int32_t>(bound[static_cast<std::size_t>(options.selectors) + 1] -
+                                             bound[static_cast<std::size_t>(options.selectors)] + 1);
     options.isData = Actions::OneFlag(node, "is_data", shared);
     options.copyAsReset = Actions::OneFlag(node, "reset", shared);
     options.pasteInSelected = Actions::OneFlag(node, "paste-in-selected", shared);
@@ -139,8 +141,8 @@ bool ParamCopier::CopyAtIndex(int32_t block, bool useDefault, bool emitVoid)
             const auto bytes = controller->GetValueData();
             if (bytes.size() > kMaxDataBytes)
             {
-                CLog::Log("parameters", CLog::kError, "[Param Copier] : param data is bigger than max allowed : ",
-                          bytes.size());
+                CLog::Log("parameters", CLog::kError, "ParamCopier:", __LINE__,
+                          " [ CopyAtIndex ] [Param Copier] : param data is bigger than max allowed : ", bytes.size());
                 return false;
             }
             mCopiedData[static_cast<std::size_t>(mCopiedCount)].assign(bytes.begin(), bytes.end());

@@ -114,19 +114,6 @@ void ResizableTabbedGroup::SelectTab(int32_t index, bool byClick)
         FitToTab(*this, index);
 }
 
-void ResizableTabbedGroup::OnTabButtonActivated(SmartComponent* component)
-{
-    TabbedGroup::OnTabButtonActivated(component);
-    if (mTabs.size() == 1)
-        return;
-    for (std::size_t i = 0; i < mTabs.size(); ++i)
-        if (mTabs[i].button && mTabs[i].button->GetToggleState())
-        {
-            FitToTab(*this, static_cast<int32_t>(i));
-            return;
-        }
-}
-
 void ResizableTabbedGroup::SetToggleTabState(bool on)
 {
     TabbedGroup::SetToggleTabState(on);

@@ -52,8 +52,6 @@ public:
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     void onAllGUILoaded() override;
     void SelectTab(int32_t index, bool byClick) override;
-    // A click resizes too, like every other selection.
-    void OnTabButtonActivated(DeclarativeUI::SmartComponent* component) override;
     void SetToggleTabState(bool on) override;
     void ReadAttributes(xml_tools::Node* node, SShared& shared) override;
 };

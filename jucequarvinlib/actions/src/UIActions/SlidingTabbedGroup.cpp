@@ -90,10 +90,10 @@ void SlidingTabbedGroupControlled::BlurPage(SmartComponent* page, float amount)
     blurable->SetBlur(mHorizontalSliding ? 1 : 2, amount * size);
 }
 
+// Unlike the plain bound group, a sliding group keeps following its parameter after load.
 void SlidingTabbedGroupControlled::SelectTab(int32_t, bool)
 {
-    if (!IsFrozen())
-        Select(IndexFromParameter());
+    Select(IndexFromParameter());
 }
 
 void SlidingTabbedGroupControlled::SelectTabFromParameter()

@@ -12,7 +12,9 @@ int32_t IndexFromValue(float value, int32_t count)
     if (count < 1)
         return 0;
     const float product = value * static_cast<float>(count);
-    const int32_t index = SaturatingCast<int32_t>(product, 0);
+    // A product no int32 holds (NaN included) counts as the lowest index.
+    const bool fits = product >= -2147483648.0f && product < 2147483648.0f;
+    const int32_t index = fits ? static_cast<int32_t>(product) : INT32_MIN;
     return std::clamp(index, 0, count - 1);
 }
 

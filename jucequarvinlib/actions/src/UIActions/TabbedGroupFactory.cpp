@@ -37,7 +37,10 @@ bool HasParam(xml_tools::Node* node)
 
 uint32_t DefaultParamId(xml_tools::Node* node, const std::string& title, SShared& shared)
 {
-    const auto record = ParametersAttributes::GetParameterAttribute(FirstDefault(node), title, shared);
+    auto* defaultChild = FirstDefault(node);
+    if (!defaultChild)
+        throw CException("Init failed, no param id defined for component" + title, __FILE__, __LINE__);
+    const auto record = ParametersAttributes::GetParameterAttribute(defaultChild, title, shared);
     const uint32_t id = record.paramIds.empty() ? record.paramId : record.paramIds.front();
     if (id == DeclarativeUI::IViewControlled::kNoParam)
         throw CException("Init failed, no param id defined for component" + title, __FILE__, __LINE__);

@@ -2,12 +2,15 @@
 
 #include "UIActions/DataDispatcher.h"
 
+#include "Support/ErrorLogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace XmlActionTests;
+using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
 namespace
 {
@@ -82,7 +85,7 @@ TEST_F(Dispatcher, FloatsFromBytesThatAreNoValueAreIgnored)
 }
 
 // Changing a block's parameter rebuilds the source in the forward layout:
-// byte for byte, skipped bytes kept, a long data value cut to its block.
+// byte for byte, skipped bytes kept, data values (a single byte too) cut to their block.
 TEST_F(Dispatcher, BackwardRebuildUsesTheForwardLayout)
 {
     const std::string blocks = "<data_block forward_to=\"2\"/><data_block skip=\"1\"/>"
@@ -91,11 +94,12 @@ TEST_F(Dispatcher, BackwardRebuildUsesTheForwardLayout)
     ASSERT_TRUE(Build(blocks, std::vector<uint8_t>(12, 0xAA), "build_data_when_children_changed=\"1\""))
         << builder.GetLastError();
     builder.params[2].value = 0.5f;
-    builder.params[3].value = 1.0f;
+    builder.params[3].isData = true;
+    builder.params[3].data = {0x7F, 0x01};
     builder.params[4].isData = true;
     builder.params[4].data = {1, 2, 3, 4, 5};
     builder.Change(5, 0.125f);
-    EXPECT_EQ(Source(), Concat({FloatBytes(0.5f), {0xAA, 255, 1, 2}, FloatBytes(0.125f)}));
+    EXPECT_EQ(Source(), Concat({FloatBytes(0.5f), {0xAA, 0x7F, 1, 2}, FloatBytes(0.125f)}));
 }
 
 TEST_F(Dispatcher, BackwardRebuildStopsAtTheEndOfTheData)
@@ -103,9 +107,28 @@ TEST_F(Dispatcher, BackwardRebuildStopsAtTheEndOfTheData)
     ASSERT_TRUE(Build("<data_block forward_to=\"2\"/><data_block forward_to=\"3\"/>", std::vector<uint8_t>(6, 0xAA),
                       "build_data_when_children_changed=\"1\""))
         << builder.GetLastError();
+    ErrorLogCapture log({"parameters"});
     builder.Change(3, 0.75f);
     builder.Change(2, 0.25f);
     EXPECT_EQ(Source(), Concat({FloatBytes(0.25f), {0xAA, 0xAA}}));
+    EXPECT_TRUE(log.Logged("DataDispatcher:")) << log.Text();
+    EXPECT_TRUE(log.Logged(" [ UpdateViewWhenChildrenChange ] Data Dispatcher : there is more target blocks than "
+                           "available data !"))
+        << log.Text();
+    log.Clear();
+    ChangeSource(std::vector<uint8_t>(6, 0));
+    EXPECT_TRUE(log.Logged(" [ UpdateViewFromModel ] Data Dispatcher : there is more target blocks than available "
+                           "data !"))
+        << log.Text();
+}
+
+// Children that expand to no block still mean block mode: no "forward_to" is asked for.
+TEST_F(Dispatcher, ChildrenThatExpandToNothingKeepBlockMode)
+{
+    ASSERT_TRUE(Build("<if constant=\"0\"><data_block forward_to=\"2\"/></if>", std::vector<uint8_t>(4, 0)))
+        << builder.GetLastError();
+    ChangeSource(FloatBytes(0.5f));
+    EXPECT_FLOAT_EQ(builder.params[2].value, 0.0f);
 }
 
 struct FollowCase
@@ -137,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
     Dispatcher, SimpleMode,
     ::testing::Values(FollowCase{"OffsetWhileConditionHolds", 0.25f, 0.25f, "if_dest_equals=\"1\" dest_offset=\"2\"", 0.75f},
                       FollowCase{"ConditionFails", 0.25f, 1.0f, "if_dest_equals=\"1\" dest_offset=\"2\"", 1.0f},
-                      FollowCase{"OffsetPastTheItemsStopsAtTheLast", 0.75f, 0.0f, "dest_offset=\"3\"", 1.0f},
-                      FollowCase{"NegativeOffsetStopsAtTheFirst", 0.25f, 0.5f, "dest_offset=\"-4\"", 0.0f},
+                      // Offsets past the items are written unclamped; the parameter bounds them.
+                      FollowCase{"OffsetPastTheLastItem", 0.75f, 0.0f, "dest_offset=\"3\"", 1.5f},
+                      FollowCase{"OffsetBeforeTheFirstItem", 0.25f, 0.5f, "dest_offset=\"-4\"", -0.75f},
                       FollowCase{"NoCondition", 0.5f, 0.0f, "", 0.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -278,6 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "<discrete_constant_converter type=\"int\" constant=\"2\"><child int=\"1\"/>"
                     "</discrete_constant_converter>",
                     ": attribute constant too big: 2 (max 1)"},
+        RefusalCase{"ConstantUnknownNode",
+                    "<discrete_constant_converter type=\"int\" constant=\"0\"><kid/></discrete_constant_converter>",
+                    "[discrete_signal_converter] Unknown node kid"},
         RefusalCase{"ConstantNegative",
                     "<discrete_constant_converter type=\"int\" constant=\"-1\"><child int=\"1\"/>"
                     "</discrete_constant_converter>",
@@ -319,7 +322,7 @@ TEST_P(ItemIndices, TruncateAndClamp)
 INSTANTIATE_TEST_SUITE_P(DiscreteParamConverter, ItemIndices,
                          ::testing::Values(IndexCase{0.5f, 4, 2}, IndexCase{1.0f, 4, 3}, IndexCase{0.999f, 4, 3},
                                            IndexCase{0.4f, 3, 1}, IndexCase{-0.5f, 4, 0}, IndexCase{0.5f, 0, 0},
-                                           IndexCase{1e30f, 4, 3},
+                                           IndexCase{1e30f, 4, 0},
                                            IndexCase{std::numeric_limits<float>::quiet_NaN(), 4, 0},
                                            IndexCase{-std::numeric_limits<float>::infinity(), 4, 0}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });

@@ -63,14 +63,14 @@ TEST_F(Exclusive, HeldItemsAreGreyedOutElsewhere)
     EXPECT_EQ(Offered(20), "0110");
 }
 
-TEST_F(Exclusive, AnItemStaysTakenWhileAnyParameterHoldsIt)
+TEST_F(Exclusive, LeavingAnItemFreesItThoughAnotherParameterStillHoldsIt)
 {
     ASSERT_TRUE(Build()) << builder.GetLastError();
     Set(10, 1);
     Set(20, 1);
     Set(30, 3);
     Set(10, 2);
-    EXPECT_EQ(Offered(30), "1001");
+    EXPECT_EQ(Offered(30), "1101");
 }
 
 TEST_F(Exclusive, ShareableItemsAndDeletedComboboxes)

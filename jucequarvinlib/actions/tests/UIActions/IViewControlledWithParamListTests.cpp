@@ -1,6 +1,7 @@
 #include "UIActions/IViewControlledWithParamList.h"
 
 #include "ActionTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,33 @@ TEST(IViewControlledWithParamList, ARebindingMovesTheRoleAtThatPosition)
     EXPECT_EQ(roles.GetParamIdByName(0), kNone);
     EXPECT_EQ(roles.GetParamIdByName(1), 40u);
     EXPECT_EQ(roles.GetParamIdByName(2), 99u);
+}
+
+TEST(IViewControlledWithParamList, AValueChangeAtAPositionStoresTheIdOfItsRoleOnly)
+{
+    WidgetTests::FakeGenerator generator;
+    Roles roles(generator, {30, 40}, {"c", "b"});
+    IViewControlled& binding = roles;
+    binding.OnParameterValueChanged(1, 77);
+    EXPECT_EQ(roles.GetParamIdByName(1), 77u);
+    EXPECT_EQ(roles.GetParamIdByName(2), 30u);
+    // Position 0 is also what the unfilled role "a" holds; it stays unfilled.
+    binding.OnParameterValueChanged(0, 88);
+    EXPECT_EQ(roles.GetParamIdByName(0), kNone);
+    EXPECT_EQ(roles.GetParamIdByName(2), 88u);
+    binding.OnParameterValueChanged(5, 99);
+    EXPECT_EQ(roles.GetParamIdByName(1), 77u);
+}
+
+TEST(IViewControlledWithParamList, AnIndexOutsideTheBindingGivesNoParameterAndALocatedLogLine)
+{
+    WidgetTests::FakeGenerator generator;
+    Roles roles(generator, {30, 40}, {"c", "b"});
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    EXPECT_EQ(roles.GetParamIdFromIdx(2), kNone);
+    EXPECT_TRUE(log.Logged("IViewControlled:")) << log.Text();
+    EXPECT_TRUE(log.Logged(" [ GetParamIdFromIdx ] Cannot find index 2 on the parameter controller list (size:2)"))
+        << log.Text();
 }
 
 }  // namespace

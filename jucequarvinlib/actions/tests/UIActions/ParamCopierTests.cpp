@@ -2,6 +2,8 @@
 
 #include "UIActions/ParamCopier.h"
 
+#include "Support/ErrorLogCapture.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -183,6 +185,21 @@ TEST_F(Copier3x3, WrongParameterCountIsRefused)
         << builder.GetLastError();
 }
 
+TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
+{
+    builder.Discrete(30, 4, 1.0f);
+    ASSERT_TRUE(builder.BuildText(Interface("", "<param_copier title=\"cp\" selectors_count=\"0\">" +
+                                                    ParamList({10, 12, 30}) + "</param_copier>")))
+        << builder.GetLastError();
+    builder.params[10].value = 0.25f;
+    CallSlot(Copier(), "CopyAtIndex", 0);
+    CallSlot(Copier(), "Copy");
+    CallSlot(Copier(), "PasteLast");
+    CallSlot(Copier(), "PasteAtIndex", 0);
+    EXPECT_EQ(Copier().GetCopiedCount(), 0);
+    EXPECT_FLOAT_EQ(builder.params[10].value, 0.25f);
+}
+
 TEST(CopierData, OversizeDataStopsTheCopyAndLeavesNothingToPaste)
 {
     PresetsWithUndo presets;
@@ -200,7 +217,13 @@ TEST(CopierData, OversizeDataStopsTheCopyAndLeavesNothingToPaste)
     auto& copier = *Action<ParamCopier>(builder, "cp");
     SignalLog signals;
     signals.Int(copier, "CopySignal");
-    CallSlot(copier, "CopyAtIndex", 0);
+    {
+        Quarvin::WrapperLib::Testing::ErrorLogCapture log({"parameters"});
+        CallSlot(copier, "CopyAtIndex", 0);
+        EXPECT_TRUE(log.Logged("ParamCopier:")) << log.Text();
+        EXPECT_TRUE(log.Logged(" [ CopyAtIndex ] [Param Copier] : param data is bigger than max allowed : 2000"))
+            << log.Text();
+    }
     EXPECT_EQ(copier.GetCopiedCount(), 2);
     EXPECT_TRUE(signals.lines.empty());
     CallSlot(copier, "PasteAtIndex", 1);

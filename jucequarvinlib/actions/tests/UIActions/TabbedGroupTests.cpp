@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Tabs, IndexFromValue,
                          ::testing::Values(IndexCase{"AlmostOne", 0.999f, 4, 3}, IndexCase{"One", 1.0f, 4, 3},
                                            IndexCase{"Low", 0.2f, 4, 0}, IndexCase{"JustBelowHalf", 0.49f, 2, 0},
                                            IndexCase{"NoValues", 0.7f, 0, 0}, IndexCase{"Negative", -3.0f, 4, 0},
-                                           IndexCase{"Huge", 1e30f, 4, 3},
+                                           IndexCase{"HugeCountsAsLowest", 1e30f, 4, 0},
                                            IndexCase{"NotANumber", std::nanf(""), 4, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -327,7 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "<sliding_tabbed_group title=\"tabs\"><controller control=\"tab0\" component=\"page0\" "
                      "component=\"page1\"/><controller control=\"tab1\" component=\"page2\"/>"
                      "<controller control=\"tab2\" component=\"page1\"/><default param=\"7\"/></sliding_tabbed_group>",
-                     "SlidingTabbedGroupControlled can only deal with 1 component per controller"}),
+                     "SlidingTabbedGroupControlled can only deal with 1 component per controller"},
+        BuildFailure{"SlidingWithoutDefault", "<sliding_tabbed_group title=\"tabs\">" + Controllers(3) + "</sliding_tabbed_group>",
+                     "Init failed, no param id defined for componenttabs"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Bound to a parameter --------------------------------------------------------------
@@ -486,6 +488,20 @@ TEST_F(TabGroups, ShortSlideStillEndsAndATakeOverRestartsFromTheOldTarget)
     EXPECT_FALSE(Page(0)->isVisible());
 }
 
+TEST_F(TabGroups, SlidingGroupKeepsFollowingItsParameterWithNoChangeAfterInit)
+{
+    builder.Discrete(7, 3);
+    ASSERT_TRUE(Build("<sliding_tabbed_group title=\"tabs\" time-ms=\"20\" no-change-after-init=\"1\">" +
+                      Controllers(3) + "<default param=\"7\"/></sliding_tabbed_group>"))
+        << builder.GetLastError();
+    auto* group = Group<SlidingTabbedGroupControlled>();
+    builder.Change(7, 1.0f);
+    EXPECT_EQ(group->GetTargetIndex(), 2);
+    group->OnAnimationStep();
+    group->OnAnimationStep();
+    EXPECT_TRUE(Page(2)->isVisible());
+}
+
 // ---- Resizable -----------------------------------------------------------------------------
 
 TEST_F(TabGroups, ResizableGroupFitsTheBaseComponentToTheShownPage)
@@ -501,7 +517,11 @@ TEST_F(TabGroups, ResizableGroupFitsTheBaseComponentToTheShownPage)
     auto* group = Group<ResizableTabbedGroup>();
     auto* base = builder.FindWidget("base");
     Page(1)->setSize(120, 60);
+    // With several tabs a click only selects; a selection request resizes.
     XmlActionTests::Click(*TabButton(1));
+    EXPECT_EQ(ShownTab(2), 1);
+    EXPECT_EQ(base->getBounds(), juce::Rectangle<int>(250, 10, 50, 50));
+    CallSlot(*group, "SetActive", 1);
     EXPECT_EQ(base->getBounds(), juce::Rectangle<int>(250, 10, 140, 100));
     // The shown page grows: the base follows; a hidden page changes nothing.
     Page(1)->setSize(120, 80);

@@ -110,7 +110,7 @@ public:
     void OnParamIdChanged(int32_t index, uint32_t paramId) override;
     // The parameter at an index of the binding changed: the painted one
     // brings its mapping.
-    virtual void OnParameterValueChanged(std::size_t index, uint32_t paramId);
+    void OnParameterValueChanged(std::size_t index, uint32_t paramId) override;
     virtual void SetParamIdxToPaint(std::size_t index);
 
     // Views -------------------------------------------------------------------
