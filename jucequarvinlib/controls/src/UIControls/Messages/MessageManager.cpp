@@ -36,7 +36,7 @@ int TruncatedPixels(float value)
 
 // Runs a callback body; whatever it throws is logged, never passed to JUCE.
 template <typename Body>
-void Guarded(const char* where, Body&& body)
+void GuardedMessage(const char* where, Body&& body)
 {
     try
     {
@@ -349,7 +349,7 @@ void MessageManagerControlled::timerCallback(int timerId)
         MessageManager::timerCallback(timerId);
         return;
     }
-    Guarded("timerCallback", [&] {
+    GuardedMessage("timerCallback", [&] {
         RefreshRawValue();
         const uint32_t request = GetParamIdFromIdx(0);
         if (request != kNoParam && mHoveredParamId != kNoParam)
@@ -359,7 +359,7 @@ void MessageManagerControlled::timerCallback(int timerId)
 
 void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
 {
-    Guarded("UpdateViewFromModel", [&] {
+    GuardedMessage("UpdateViewFromModel", [&] {
         const uint32_t answer = GetParamIdFromIdx(1);
         if (answer == kNoParam || paramId != answer)
             return;

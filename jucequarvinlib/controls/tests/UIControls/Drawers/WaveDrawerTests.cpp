@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NearestSlider,
     ::testing::Values(NearestCase{"Middle", 100, 0, 200, 4}, NearestCase{"TieGoesLow", 12.5f, 0, 200, 0},
                       NearestCase{"PastTheEnd", 500, 0, 200, 7}, NearestCase{"BeforeStart", -40, 0, 200, 0},
-                      // At the bottom the edges have moved right: 172 -> 174.
-                      NearestCase{"DepthMovesEdges", 161, 120, 200, 7}, NearestCase{"DepthTop", 161, 0, 200, 6},
+                      // At the bottom the edges have moved right (147 -> 149, 172 -> 174).
+                      NearestCase{"DepthMovesEdges", 161, 120, 200, 6}, NearestCase{"DepthTop", 161, 0, 200, 7},
                       NearestCase{"Scaled", 196, 0, 400, 4}, NearestCase{"NaN", std::nanf(""), 0, 200, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 

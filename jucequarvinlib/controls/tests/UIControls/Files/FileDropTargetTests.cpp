@@ -172,7 +172,7 @@ TEST(FileDropBuild, ContradictoryOrInvalidPatternsStopTheBuild)
         EXPECT_EQ(ui.Find<FileDropTarget>("Bad"), nullptr);
     }
     FileDropTargetAttributes attributes;
-    EXPECT_THROW(attributes.SetPattern("[a-"), CException);
+    EXPECT_THROW(attributes.SetPattern("[a-"), ::Quarvin::CException);
     EXPECT_FALSE(attributes.hasPattern);
 }
 
