@@ -6,6 +6,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "UIControls/Drawers/WaveDrawerModel.h"
 
 #include <map>
 #include <string>
@@ -23,17 +24,6 @@ public:
 
     // Throws CException for a missing "image" or "nb-sliders".
     static MareltoWaveDrawer* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-
-    // Leading decimal integer after blanks and sign; 0 without one.
-    static int ParseCount(const std::string& text);
-    // Left edge of a slider at value 1, in reference-width units.
-    static int BaseX(int index, int width, int count);
-    // Index of the slider nearest to the mouse; edges move right with depth.
-    static int NearestSlider(const std::vector<int>& baseX, int referenceWidth, int width, int height, float mx,
-                             float my);
-    // Bounds of a slider for a value, in unscaled coordinates.
-    static juce::Rectangle<int> SliderBounds(int baseX, float value, int width, int height, int referenceWidth,
-                                             juce::Point<int> sliderSize);
 
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;

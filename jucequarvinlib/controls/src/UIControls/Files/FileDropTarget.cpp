@@ -8,50 +8,13 @@
 #include "CLog.h"
 #include "xml_tools.h"
 
-#include <filesystem>
 #include <memory>
-#include <system_error>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
 
 namespace Utils = UIBuilderUtils;
-
-void FileDropTargetAttributes::SetPattern(const std::string& expression)
-{
-    try
-    {
-        pattern = std::regex(expression, std::regex::ECMAScript | std::regex::icase);
-    }
-    catch (const std::regex_error& error)
-    {
-        // The host must never see a standard exception from the builder.
-        throw CException(error.what(), "FileDropTarget", __LINE__);
-    }
-    hasPattern = true;
-}
-
-std::string FileDropTarget::WildcardToRegex(const std::string& wildcard)
-{
-    std::string out;
-    out.reserve(wildcard.size() * 2);
-    for (const char c : wildcard)
-    {
-        switch (c)
-        {
-            case '*': out += ".*"; break;
-            case '?': out += '.'; break;
-            case ';': out += '|'; break;
-            case '$': case '(': case ')': case '+': case '.': case '/':
-            case '[': case ']': case '\\': case '^':
-                out += '\\';
-                out += c;
-                break;
-            default: out += c; break;
-        }
-    }
-    return out;
-}
 
 FileDropTargetAttributes FileDropTarget::ReadAttributes(xml_tools::Node* node, SShared& shared)
 {
@@ -77,7 +40,7 @@ FileDropTargetAttributes FileDropTarget::ReadAttributes(xml_tools::Node* node, S
     {
         if (!regex.empty())
             throw CException("filedroptarget: pattern and regex are mutually exclusive.", "FileDropTarget", __LINE__);
-        attributes.SetPattern(WildcardToRegex(wildcard));
+        attributes.SetPattern(FileDropRules::WildcardToRegex(wildcard));
     }
     else if (!regex.empty())
         attributes.SetPattern(regex);
@@ -131,49 +94,17 @@ void FileDropTarget::paintOverChildren(juce::Graphics& g)
     SmartComponent::paintOverChildren(g);
 }
 
-bool FileDropTarget::AcceptsPaths(const juce::StringArray& files) const
-{
-    if (!acceptFiles && !acceptFolders)
-        return false;
-    if (files.size() >= 2 && !acceptMultiple)
-        return false;
-    namespace fs = std::filesystem;
-    for (const auto& file : files)
-    {
-        const std::string path = file.toStdString();
-        std::error_code error;
-        const fs::file_status status = fs::status(path, error);
-        const fs::file_type type = status.type();
-        if (type == fs::file_type::not_found)
-        {
-            // A missing path says nothing about its kind.
-            if (!(acceptFiles && acceptFolders))
-                return false;
-            continue;
-        }
-        if (error || type == fs::file_type::unknown || type == fs::file_type::none)
-            return false;
-        if (type == fs::file_type::directory)
-        {
-            if (!acceptFolders)
-                return false;
-            continue;
-        }
-        if (type != fs::file_type::regular || !acceptFiles)
-            return false;
-        if (hasPattern && !std::regex_match(path, pattern))
-            return false;
-    }
-    return true;
-}
-
 bool FileDropTarget::isInterestedInFileDrag(const juce::StringArray& files)
 {
     try
     {
         if (isCurrentlyBlockedByAnotherModalComponent())
             return false;
-        return AcceptsPaths(files);
+        std::vector<std::string> paths;
+        paths.reserve(static_cast<std::size_t>(files.size()));
+        for (const auto& file : files)
+            paths.push_back(file.toStdString());
+        return FileDropRules::AcceptsPaths(*this, paths);
     }
     catch (const std::exception& e)
     {

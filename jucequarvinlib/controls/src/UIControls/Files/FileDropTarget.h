@@ -5,30 +5,14 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "UIControls/Files/FileDropRules.h"
 
 #include <boost/signals2/signal.hpp>
 
-#include <regex>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
-
-struct FileDropTargetAttributes
-{
-    bool acceptFiles = true;
-    bool acceptFolders = false;
-    bool acceptMultiple = false;
-    // The drag colour replaces the background instead of the foreground.
-    bool useBackgroundColour = false;
-    std::regex pattern;
-    bool hasPattern = false;
-    juce::Colour dragColour{0u};
-    std::string dragText;
-
-    // Throws CException for an invalid expression, with the library's text.
-    void SetPattern(const std::string& expression);
-};
 
 class FileDropTarget : public DeclarativeUI::SmartComponent,
                        public FileDropTargetAttributes,
@@ -41,11 +25,6 @@ public:
     // Throws CException for "wildcard" together with "regex" or a bad pattern.
     static FileDropTarget* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     static FileDropTargetAttributes ReadAttributes(xml_tools::Node* node, SShared& shared);
-
-    // "*" -> ".*", "?" -> ".", ";" -> "|", other regex characters escaped.
-    static std::string WildcardToRegex(const std::string& wildcard);
-    // The kind and pattern checks, without the modal-blocking rule.
-    bool AcceptsPaths(const juce::StringArray& files) const;
 
     void UpdateAfterChildrenLoading() override;
     // Drawn over the children so the drag colour and text stay visible.

@@ -26,7 +26,7 @@ class SliderCount : public ::testing::TestWithParam<CountCase>
 
 TEST_P(SliderCount, LeadingDecimalNumber)
 {
-    EXPECT_EQ(MareltoWaveDrawer::ParseCount(GetParam().text), GetParam().count) << GetParam().text;
+    EXPECT_EQ(WaveDrawerModel::ParseCount(GetParam().text), GetParam().count) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, SliderCount,
@@ -38,8 +38,8 @@ TEST(WaveDrawerMaths, BaseEdgesSpreadOverNinetyEightPercent)
 {
     const int expected[] = {0, 25, 49, 74, 98, 123, 147, 172};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(MareltoWaveDrawer::BaseX(i, 200, 8), expected[i]) << i;
-    EXPECT_EQ(MareltoWaveDrawer::BaseX(3, 200, 0), 0);
+        EXPECT_EQ(WaveDrawerModel::BaseX(i, 200, 8), expected[i]) << i;
+    EXPECT_EQ(WaveDrawerModel::BaseX(3, 200, 0), 0);
 }
 
 struct BoundsCase
@@ -58,7 +58,7 @@ class SliderBounds : public ::testing::TestWithParam<BoundsCase>
 TEST_P(SliderBounds, ValueGivesDepthAndShift)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(MareltoWaveDrawer::SliderBounds(c.baseX, c.value, c.width, c.height, c.referenceWidth, {18, 96}),
+    EXPECT_EQ(WaveDrawerModel::SliderBounds(c.baseX, c.value, c.width, c.height, c.referenceWidth, {18, 96}),
               c.expected);
 }
 
@@ -91,7 +91,7 @@ TEST_P(NearestSlider, PicksTheClosestEdge)
 {
     const std::vector<int> base = {0, 25, 49, 74, 98, 123, 147, 172};
     const auto& c = GetParam();
-    EXPECT_EQ(MareltoWaveDrawer::NearestSlider(base, 200, c.width, 120, c.mx, c.my), c.index);
+    EXPECT_EQ(WaveDrawerModel::NearestSlider(base, 200, c.width, 120, c.mx, c.my), c.index);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,7 +28,7 @@ class Wildcard : public ::testing::TestWithParam<WildcardCase>
 
 TEST_P(Wildcard, BecomesAnExpression)
 {
-    EXPECT_EQ(FileDropTarget::WildcardToRegex(GetParam().wildcard), GetParam().regex);
+    EXPECT_EQ(FileDropRules::WildcardToRegex(GetParam().wildcard), GetParam().regex);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,16 +64,15 @@ protected:
         a.acceptFolders = folders;
         a.acceptMultiple = multiple;
         if (!wildcard.empty())
-            a.SetPattern(FileDropTarget::WildcardToRegex(wildcard));
+            a.SetPattern(FileDropRules::WildcardToRegex(wildcard));
         return a;
     }
-    bool Accepts(FileDropTargetAttributes a, const std::vector<const char*>& names) const
+    bool Accepts(const FileDropTargetAttributes& a, const std::vector<const char*>& names) const
     {
-        FileDropTarget target("Drop", std::move(a));
-        juce::StringArray files;
+        std::vector<std::string> paths;
         for (const char* name : names)
-            files.add(P(name));
-        return target.AcceptsPaths(files);
+            paths.push_back(P(name).toStdString());
+        return FileDropRules::AcceptsPaths(a, paths);
     }
 
     fs::path dir;
