@@ -11,6 +11,8 @@
   key_up_<note>_bounds_<x>_<xend>.png and key_down_...: white keys are
   notched where black keys sit, black keys are full height and transparent
   below their body, so no key covers another whatever the drawing order.
+- drawbars/1.png .. 8.png: the wave drawer's sliders, a coloured handle on
+  a grey stem, in the colours organ drawbars use for their footages.
 - soft keyboard keys (soft_white_up/down, soft_black_up/down) and the
   ribbon's indicator (ribbon_indicator.png).
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
@@ -96,6 +98,21 @@ def soft_keys(out):
     img.save(os.path.join(out, "ribbon_indicator.png"), optimize=True)
 
 
+DRAWBAR_COLOURS = [(120, 62, 40), (120, 62, 40), (236, 236, 240), (236, 236, 240),
+                   (24, 24, 30), (236, 236, 240), (24, 24, 30), (236, 236, 240)]
+
+
+def drawbars(out):
+    folder = os.path.join(out, "drawbars")
+    os.makedirs(folder, exist_ok=True)
+    for number, colour in enumerate(DRAWBAR_COLOURS, start=1):
+        img = Image.new("RGBA", (18, 96), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        draw.rectangle((6, 16, 11, 95), fill=(92, 96, 106, 255))
+        draw.rounded_rectangle((0, 0, 17, 19), radius=4, fill=colour + (255,), outline=(10, 10, 12, 255))
+        img.save(os.path.join(folder, f"{number}.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -116,6 +133,7 @@ def main():
                 '</svg>\n')
     keys(out)
     soft_keys(out)
+    drawbars(out)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #include "UIControls/Keyboards/RegisterKeyboards.h"
 #include "UIControls/Bars/StatusBars.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "UIControls/Drawers/WaveDrawer.h"
+#include "UIControls/Files/FileDropTarget.h"
 #include "UIControls/Indicators/Led.h"
 #include "UIControls/Indicators/ParamTextDisplay.h"
 #include "UIControls/Messages/LoggerOutputView.h"
@@ -54,6 +56,18 @@ void RegisterIndicators()
         "paramtext", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                          -> DeclarativeUI::SmartComponent* { return ParamTextDisplay::Create(node, title, shared); });
 }
+
+void RegisterFileWidgets()
+{
+    UIBuilder::RegisterComponentCreator(
+        "filedroptarget", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> DeclarativeUI::SmartComponent* { return FileDropTarget::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "marelto-wavedrawer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> DeclarativeUI::SmartComponent* {
+            return MareltoWaveDrawer::Create(node, title, shared);
+        });
+}
 }  // namespace
 
 void RegisterUIControls()
@@ -65,6 +79,7 @@ void RegisterUIControls()
         RegisterMessages();
         RegisterBars();
         RegisterIndicators();
+        RegisterFileWidgets();
         RegisterListWidgets();
         RegisterLayoutWidgets();
     });
