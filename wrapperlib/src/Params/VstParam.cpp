@@ -206,7 +206,7 @@ std::string PlainValueText(double plain)
     return FormatFixed(plain, digits);
 }
 
-Steinberg::Vst::ParamValue v) const
+Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue v) const
 {
     if (mIsList)
     {
