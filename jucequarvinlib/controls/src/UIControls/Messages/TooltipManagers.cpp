@@ -17,7 +17,7 @@ namespace
 {
 // Mouse and timer callbacks come from JUCE: nothing they throw may reach it.
 template <typename Body>
-void Guarded(const char* where, Body&& body)
+void TooltipGuarded(const char* where, Body&& body)
 {
     try
     {
@@ -41,7 +41,7 @@ template <typename T>
 TooltipManager<T>::~TooltipManager()
 {
     stopTimer();
-    Guarded("~TooltipManager", [&] { HideTooltip(kHideDelayMs); });
+    TooltipGuarded("~TooltipManager", [&] { HideTooltip(kHideDelayMs); });
     for (auto& entry : mWidgets)
         entry.first->RemoveListener(this);
     mWidgets.clear();
@@ -84,7 +84,7 @@ Tooltip* TooltipManager<T>::Bubble() const
 template <typename T>
 void TooltipManager<T>::timerCallback()
 {
-    Guarded("timerCallback", [&] {
+    TooltipGuarded("timerCallback", [&] {
         if (mHovered != nullptr)
         {
             if (T* part = Find(mHovered))
@@ -137,7 +137,7 @@ void TooltipManager<T>::onSmartComponentMouseEnter(SmartComponent* widget, const
 template <typename T>
 void TooltipManager<T>::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&)
 {
-    Guarded("onSmartComponentMouseExit", [&] { HideTooltip(kHideDelayMs); });
+    TooltipGuarded("onSmartComponentMouseExit", [&] { HideTooltip(kHideDelayMs); });
 }
 
 template <typename T>
@@ -158,7 +158,7 @@ void TooltipManager<T>::onSmartComponentClicked(SmartComponent* widget, const ju
         return;
     }
     // The drop-down opens over the tooltip: it goes at once.
-    Guarded("onSmartComponentClicked", [&] { HideTooltip(kHideDelayMs); });
+    TooltipGuarded("onSmartComponentClicked", [&] { HideTooltip(kHideDelayMs); });
     if (mTarget != nullptr)
     {
         mTarget->setVisible(false);
@@ -177,7 +177,7 @@ template <typename T>
 void TooltipManager<T>::onSmartComponentBeingDeleted(SmartComponent* widget)
 {
     if (widget == mHovered)
-        Guarded("onSmartComponentBeingDeleted", [&] { HideTooltip(kHideDelayMs); });
+        TooltipGuarded("onSmartComponentBeingDeleted", [&] { HideTooltip(kHideDelayMs); });
     mWidgets.erase(widget);
 }
 
@@ -190,7 +190,7 @@ TextTooltipManager::~TextTooltipManager() = default;
 
 void TextTooltipManager::onSmartComponentMouseEnter(SmartComponent* widget, const juce::MouseEvent&)
 {
-    Guarded("onSmartComponentMouseEnter", [&] {
+    TooltipGuarded("onSmartComponentMouseEnter", [&] {
         if (auto* area = Area(); area != nullptr && area->IsTextPopupActive())
         {
             const bool allowed = IsRegistered(widget);
@@ -243,7 +243,7 @@ IViewControlled* ParamTooltipManager::ParamPart(SmartComponent* widget) const
 
 void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* widget, const juce::MouseEvent&)
 {
-    Guarded("onSmartComponentMouseEnter", [&] {
+    TooltipGuarded("onSmartComponentMouseEnter", [&] {
         if (auto* area = Area(); area != nullptr && area->IsPopupActive())
         {
             const IViewControlled* part = Find(widget);
@@ -264,7 +264,7 @@ void ParamTooltipManager::onSmartComponentMouseEnter(SmartComponent* widget, con
 void ParamTooltipManager::onSmartComponentMouseMove(SmartComponent* widget, const juce::MouseEvent&)
 {
     if (ControlledArea() != nullptr && mHovered != nullptr)
-        Guarded("onSmartComponentMouseMove", [&] { SetHoveredComponent(widget); });
+        TooltipGuarded("onSmartComponentMouseMove", [&] { SetHoveredComponent(widget); });
 }
 
 void ParamTooltipManager::onSmartComponentMouseDrag(SmartComponent* widget, const juce::MouseEvent& event)
@@ -273,7 +273,7 @@ void ParamTooltipManager::onSmartComponentMouseDrag(SmartComponent* widget, cons
         area->GetPopup().StopDelay();
     if (ControlledArea() != nullptr)
     {
-        Guarded("onSmartComponentMouseDrag", [&] { SetHoveredComponent(widget); });
+        TooltipGuarded("onSmartComponentMouseDrag", [&] { SetHoveredComponent(widget); });
         return;
     }
     TooltipManager::onSmartComponentMouseDrag(widget, event);
@@ -287,7 +287,7 @@ void ParamTooltipManager::onSmartComponentMouseExit(SmartComponent* widget, cons
         TooltipManager::onSmartComponentMouseExit(widget, event);
         return;
     }
-    Guarded("onSmartComponentMouseExit", [&] {
+    TooltipGuarded("onSmartComponentMouseExit", [&] {
         IViewControlled* part = ParamPart(widget);
         if (widget != mHovered || part == nullptr || !part->GetShowParamTooltip())
             return;
