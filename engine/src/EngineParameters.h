@@ -40,8 +40,6 @@ enum ParamId : uint32_t
     kDescribeRequest, kDescribeAnswer,
     // Reported as data: recent LFO outputs (see Synth::LfoOutput).
     kLfoTrace,
-    // Reported: 1 while any voice sounds (a lamp wants on or off, not a share).
-    kSounding,
     kParamCount
 };
 
@@ -92,7 +90,6 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
-    {"sounding", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamSpec& s, float v)

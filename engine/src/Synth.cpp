@@ -215,9 +215,7 @@ void Synth::ReportOutputPeak(const float* left, const float* right, int n)
     for (int i = 0; i < n; ++i)
         peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
     SetParameter(kOutputPeak, peak);
-    const int voices = ActiveVoices();
-    SetParameter(kActiveVoices, float(voices) / float(kMaxVoices));
-    SetParameter(kSounding, voices > 0 ? 1.f : 0.f);
+    SetParameter(kActiveVoices, float(ActiveVoices()) / float(kMaxVoices));
 }
 
 void Synth::AllNotesOff()

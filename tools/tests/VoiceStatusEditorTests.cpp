@@ -1,6 +1,6 @@
-// The part pages' voice lamp through the bundle: the engine's count of
-// sounding voices reaches the lamp while notes are held, and leaves it
-// once they have died away.
+// The part pages' voice lamp and load bar through the bundle: the engine's
+// count of sounding voices reaches them while notes are held, and leaves
+// them once the notes have died away.
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -67,21 +67,22 @@ TEST_F(VoiceStatus, LampLightsWhileNotesAreHeldAndGoesDarkAfter)
 {
     const int dark = LampGreen();
     ASSERT_GE(dark, 0) << "no X server";
-    EXPECT_LT(dark, 40) << "lit before any note";
+    EXPECT_LT(dark, 5) << "lit before any note";
     EXPECT_LT(LoadBlue(), 40);
 
     juce::MidiMessageSequence chord;
     for (int note : {60, 64, 67})
         chord.addEvent(juce::MidiMessage::noteOn(1, note, uint8_t(100)), 0.0);
     Play(chord, 12);
-    EXPECT_GT(LampGreen(), 80) << "the held chord does not light the lamp";
+    // The lamp glows with the share of voices in use: three of 32 is faint.
+    EXPECT_GT(LampGreen(), dark + 6) << "the held chord does not light the lamp";
     EXPECT_GT(LoadBlue(), 80) << "three voices leave the load bar empty";
 
     juce::MidiMessageSequence release;
     for (int note : {60, 64, 67})
         release.addEvent(juce::MidiMessage::noteOff(1, note), 0.0);
     Play(release, 60);
-    EXPECT_LT(LampGreen(), 40) << "the lamp stays lit after the release";
+    EXPECT_LE(LampGreen(), dark + 2) << "the lamp stays lit after the release";
     EXPECT_LT(LoadBlue(), 40) << "the load bar stays full after the release";
 }
 

@@ -146,7 +146,6 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"all_notes_off", "VST3_CtrlAllNotesOff"},
                                                                 {"all_sounds_off", "VST3_CtrlAllSoundsOff"},
                                                                 {"active_voices", "Voices Playing"},
-                                                                {"sounding", "Part Sounding"},
                                                                 {"lfo_trace", "LFO Trace"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
