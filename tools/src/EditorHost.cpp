@@ -55,6 +55,16 @@ std::unique_ptr<EditorWindow> OpenEditor(juce::AudioPluginInstance& instance, ju
         return nullptr;
     }
     auto window = std::make_unique<EditorWindow>(std::move(editor));
+    // With its editor open the plug-in plays live, as in a host: an offline
+    // render skips the values the engine reports (meters, voice count).
+    if (instance.isNonRealtime())
+    {
+        const double rate = instance.getSampleRate();
+        const int block = instance.getBlockSize();
+        instance.releaseResources();
+        instance.setNonRealtime(false);
+        instance.prepareToPlay(rate, block);
+    }
     // The editor follows the plug-in view's size once it is attached.
     window->setSize(std::max(1, window->GetEditor().getWidth()), std::max(1, window->GetEditor().getHeight()));
     return window;

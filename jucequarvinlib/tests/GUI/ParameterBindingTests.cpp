@@ -436,6 +436,43 @@ INSTANTIATE_TEST_SUITE_P(JucedGuiParamController, TimeUnits,
                                            UnitCase{"ms-s", "1500", "1.500 s"}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
 
+struct ValueTextCase
+{
+    const char* name;
+    float min;
+    float max;
+    const char* unit;
+    float value;
+    const char* text;
+};
+
+class ValueTexts : public Binding, public ::testing::WithParamInterface<ValueTextCase>
+{
+};
+
+// A tooltip's value text is what the host shows: the value in the
+// descriptor's range with its unit, never the knob's normalized position.
+TEST_P(ValueTexts, AreInTheParametersOwnUnits)
+{
+    const ValueTextCase& c = GetParam();
+    ParamDescriptor descriptor;
+    descriptor.mMapping.mMin = c.min;
+    descriptor.mMapping.mMax = c.max;
+    descriptor.mUnit = c.unit;
+    cutoff.ApplyValue(ParamValue(c.value), kOriginExternal);
+    JucedGuiParamController bound(&manager, kCutoffId, nullptr, knob, &descriptor);
+    EXPECT_EQ(static_cast<const IParameterController&>(bound).GetValueText(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JucedGuiParamController, ValueTexts,
+    ::testing::Values(ValueTextCase{"Decibels", -60.f, 12.f, "dB", 0.5f, "-24.0 dB"},
+                      ValueTextCase{"LargeHertz", 20.f, 20000.f, "Hz", 1.f, "20000 Hz"},
+                      ValueTextCase{"SmallNoUnit", 0.f, 1.f, "", 0.25f, "0.250"},
+                      ValueTextCase{"OutsideClamped", 0.f, 10.f, "%", 1.5f, "10.0 %"},
+                      ValueTextCase{"TimeUnitOnPlainValue", 0.f, 10.f, "s-ms", 0.05f, "500 ms"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TimeUnitsOther, PlainUnitsAreNotTimeUnits)
 {
     std::string text;

@@ -3,6 +3,8 @@
 #include "DeclarativeUI/IViewControlled.h"
 
 #include "CLog.h"
+#include "NumberText.h"
+#include "Params/VstParam.h"
 
 #include <charconv>
 #include <cmath>
@@ -193,12 +195,21 @@ std::string JucedGuiParamController::GetValueText() const
             text += " " + unit;
         return text;
     }
-    if (!mView)
-        return {};
-    const std::string value = mView->GetValueString(mParamId);
+    // The host's text of the value, from the descriptor's mapping: the view's
+    // own string is the normalized position, which means nothing to a reader.
+    std::string value;
     std::string timed;
-    if (FormatTimeUnit(unit, value, timed))
-        return timed;
+    if (mDescriptor)
+    {
+        const double plain = PlainOfNormalized(mDescriptor->mMapping, GetValue());
+        if (FormatTimeUnit(unit, FormatFixed(plain, 6), timed))
+            return timed;
+        value = PlainValueText(plain);
+    }
+    else if (mView)
+        value = mView->GetValueString(mParamId);
+    else
+        return {};
     return unit.empty() ? value : value + " " + unit;
 }
 

@@ -187,6 +187,25 @@ void VstParam::SetName(const std::string& name)
     Utf8ToUtf16(stored, info.shortTitle, kStringUnits);
 }
 
+double PlainOfNormalized(const MappingTools::PotardMappingVariant& mapping, float normalized)
+{
+    float x = normalized;
+    if (mapping.mFlipped)
+        x = 1.f - x;
+    x = Clamp01(x);
+    float y = mapping.mMappingPtr ? mapping.mMappingPtr->Map(x) : x;
+    if (!mapping.mMappingPtr || !mapping.mMappingPtr->IsNonLinearScale())
+        y = mapping.mMin + (mapping.mMax - mapping.mMin) * y;
+    return y;
+}
+
+std::string PlainValueText(double plain)
+{
+    const double magnitude = std::fabs(plain);
+    const int digits = magnitude >= 100. ? 0 : magnitude >= 10. ? 1 : magnitude >= 1. ? 2 : 3;
+    return FormatFixed(plain, digits);
+}
+
 Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue v) const
 {
     if (mIsList)
@@ -198,14 +217,7 @@ Steinberg::Vst::ParamValue VstParam::toPlain(Steinberg::Vst::ParamValue v) const
         const int64_t index = std::clamp<int64_t>(SaturatingCast<int64_t>(static_cast<double>(n) * v), 0, n - 1);
         return static_cast<double>(index);
     }
-    float x = static_cast<float>(v);
-    if (mMapping.mFlipped)
-        x = 1.f - x;
-    x = Clamp01(x);
-    float y = mMapping.mMappingPtr ? mMapping.mMappingPtr->Map(x) : x;
-    if (!mMapping.mMappingPtr || !mMapping.mMappingPtr->IsNonLinearScale())
-        y = mMapping.mMin + (mMapping.mMax - mMapping.mMin) * y;
-    return y;
+    return PlainOfNormalized(mMapping, static_cast<float>(v));
 }
 
 Steinberg::Vst::ParamValue VstParam::toNormalized(Steinberg::Vst::ParamValue p) const
@@ -247,9 +259,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue v, Steinberg::Vst::String128 
             Utf8ToUtf16((*mItems)[index], string, kStringUnits);
         return;
     }
-    const double magnitude = std::fabs(p);
-    const int digits = magnitude >= 100. ? 0 : magnitude >= 10. ? 1 : magnitude >= 1. ? 2 : 3;
-    Utf8ToUtf16(FormatFixed(p, digits), string, kStringUnits);
+    Utf8ToUtf16(PlainValueText(p), string, kStringUnits);
 }
 
 bool VstParam::fromString(const Steinberg::Vst::TChar* string, Steinberg::Vst::ParamValue& valueNormalized) const

@@ -16,6 +16,11 @@ namespace Quarvin::WrapperLib
 void Utf8ToUtf16(const std::string& text, Steinberg::Vst::TChar* out, size_t capacity);
 std::string Utf16ToUtf8(const Steinberg::Vst::TChar* text, size_t maxUnits);
 
+// A normalized value in the units of its mapping (NaN and outside [0, 1] clamped).
+double PlainOfNormalized(const MappingTools::PotardMappingVariant& mapping, float normalized);
+// The text a host shows for a plain value: fewer decimals as it grows, no unit.
+std::string PlainValueText(double plain);
+
 // A parameter published to the host. Its value is always the normalized float.
 class VstParam final : public Steinberg::Vst::Parameter, public BaseParameter
 {

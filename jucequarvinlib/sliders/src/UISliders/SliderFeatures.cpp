@@ -4,6 +4,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -49,6 +50,13 @@ juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* styl
 {
     const auto* attribute = Utils::GetAttribute(name, node, style);
     return attribute ? AColour::ParseColour(Utils::AttributeText(attribute)) : fallback;
+}
+
+// The same, where the page's colour constants may name the colour.
+juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* style, const char* name,
+                        const SShared& shared, juce::Colour fallback)
+{
+    return AColour::GetOptionalColourAttribute(name, node, style, fallback, StyleAttributes::StyleContextOf(shared));
 }
 
 juce::Colour LearnTint(ISlider& slider, uint32_t paramId)
@@ -1143,7 +1151,7 @@ void WithFeedback::SetAttributes(xml_tools::Node* node, const std::string& name,
     ISlider& slider = *GetSlider();
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto& constants = shared.numericConstants;
-    mColour = ReadColour(node, style, "feedback-color", mColour);
+    mColour = ReadColour(node, style, "feedback-color", shared, mColour);
     mOverModulation = ReadBool(node, style, "feedback-over-modulation", shared, mOverModulation);
     mReverse = ReadBool(node, style, "feedback-reverse", shared, mReverse);
     mHideMainParam = ReadBool(node, style, "feedback-hide-main-param", shared, mHideMainParam);
