@@ -268,7 +268,7 @@ void TextBox::ShowEditor(bool show)
 
 void TextBox::SetCommittedText(const std::string& text)
 {
-    const std::string filtered = FilterText(text, mDataType, mMaxLength);
+    const std::string filtered = NumberText(FilterText(text, mDataType, mMaxLength));
     const bool changed = filtered != GetText();
     if (changed)
     {
@@ -287,6 +287,22 @@ void TextBox::SetCommittedText(const std::string& text)
     repaint();
     if (mFitToText)
         FitWidthToText(DisplayText(filtered, mPasswordChar));
+}
+
+std::string TextBox::NumberText(const std::string& text) const
+{
+    if (text.empty() || (mDataType != kDec && mDataType != kHex))
+        return text;
+    const bool hex = mDataType == kHex;
+    uint32_t value = 0;
+    if (ParseUnsigned(text, hex, value))
+        return FormatUnsigned(value, hex);
+    // A negative discrete offset shows signed numbers.
+    int64_t signedValue = 0;
+    if (!hex && ParseInteger(text, false, signedValue))
+        return std::to_string(signedValue);
+    // No number: the bound box parses the committed text, so it stays as it was.
+    return GetText();
 }
 
 void TextBox::ShowDisplayText(const std::string& given)

@@ -164,6 +164,8 @@ protected:
     // else shortened when "ellipsize" asks for it.
     void ShowDisplayText(const std::string& given);
     std::string ShortenToEditor(const std::string& text) const;
+    // "dec" and "hex" commit numbers in their base: 0012 is 12, FF is 0xff.
+    std::string NumberText(const std::string& text) const;
     // What the user has in the editor: the committed text while it shows a
     // shortened copy.
     std::string EditorText() const;

@@ -670,3 +670,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace
+{
+
+struct CommitCase
+{
+    const char* name;
+    int dataType;
+    const char* given;
+    const char* committed;
+};
+
+class TextBoxNumberText : public ::testing::TestWithParam<CommitCase>
+{
+};
+
+// Numbers are committed in the box's base; a text that is no number leaves
+// the committed "7" (0x7) as it was.
+TEST_P(TextBoxNumberText, CommitsInTheBoxBase)
+{
+    const CommitCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.dataType = c.dataType;
+    TextBox box("n", attributes);
+    box.SetCommittedText("7");
+    box.SetCommittedText(c.given);
+    EXPECT_EQ(box.GetCommittedText(), c.committed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextBoxNumberText,
+    ::testing::Values(CommitCase{"DecLeadingZeros", TextBox::kDec, "0012", "12"},
+                      CommitCase{"DecSaturates", TextBox::kDec, "4294967296", "4294967295"},
+                      CommitCase{"DecEmpty", TextBox::kDec, "", ""},
+                      CommitCase{"DecSigned", TextBox::kDec, "-3", "-3"},
+                      CommitCase{"HexUpperCase", TextBox::kHex, "FF", "0xff"},
+                      CommitCase{"HexPrefixed", TextBox::kHex, "0xff", "0xff"},
+                      CommitCase{"HexOnlyX", TextBox::kHex, "x", "0x7"},
+                      CommitCase{"StringUntouched", TextBox::kString, "0012", "0012"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
