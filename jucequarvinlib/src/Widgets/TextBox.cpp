@@ -226,23 +226,30 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
       mFocusedBorderColour(attributes.focusedBorderColour),
       mEditor(juce::String::fromUTF8((name + " TextEditor").c_str()), attributes.passwordChar)
 {
-    mEditor.setMultiLine(attributes.multiline);
-    mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
+    // A display keeps its editor disabled, so that it takes no focus at all.
+    mEditor.setEnabled(mEditable);
+    mEditor.setPopupMenuEnabled(false);
+    mEditor.addListener(this);
+    // Every mouse event reaches the box, which hands the editor what it needs.
+    mEditor.setInterceptsMouseClicks(false, false);
+    setWantsKeyboardFocus(true);
+    addChildComponent(mEditor);
     mEditor.setInputFilter(new DataTypeFilter(mDataType, mMaxLength), true);
-    mEditor.setTextToShowWhenEmpty(juce::String::fromUTF8(mEmptyText.c_str()), juce::Colours::grey);
-    mEditor.setReadOnly(!mEditable);
+    // The box paints background and border; the editor only text and caret.
+    for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::focusedOutlineColourId,
+                         juce::TextEditor::outlineColourId, juce::TextEditor::shadowColourId})
+        mEditor.setColour(id, juce::Colours::transparentBlack);
     mEditor.setScrollbarsShown(mShowScrollbar);
-    mEditor.setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    mEditor.setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
-    mEditor.setColour(juce::TextEditor::textColourId, juce::Colour(0xFFE8ECF4u));
+    // Until the XML's common attributes replace them.
+    mBackgroundColour = juce::Colours::black;
+    SetTextColour(juce::Colours::white);
+    mBorderColour = juce::Colours::white;
     if (attributes.highlightColour != kColourNotSet)
         mEditor.setColour(juce::TextEditor::highlightColourId, juce::Colour(attributes.highlightColour));
     if (attributes.highlightedTextColour != kColourNotSet)
         mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(attributes.highlightedTextColour));
-    // A click into the box selects its text: typing replaces it.
-    mEditor.setSelectAllWhenFocused(true);
-    mEditor.addListener(this);
-    addChildComponent(mEditor);
+    mEditor.setMultiLine(attributes.multiline, true);
+    mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
     ShowEditor(!mHideEditorIfNotFocused);
     RegisterSignal("TextValidatedSuccessfully", e_void_string, &mTextValidatedSuccessfully);
 }
@@ -261,18 +268,84 @@ void TextBox::ShowEditor(bool show)
 
 void TextBox::SetCommittedText(const std::string& text)
 {
-    const std::string filtered = FilterText(text, mDataType, mMaxLength);
-    if (filtered == GetText())
+    const std::string filtered = NumberText(FilterText(text, mDataType, mMaxLength));
+    const bool changed = filtered != GetText();
+    if (changed)
+    {
+        SetText(filtered);
+        // A secret is never shown as a tooltip.
+        if (mPasswordChar == 0)
+            SetTooltipText(filtered);
+    }
+    if (mEllipsize)
+        mFullText = filtered;
+    if (changed || mEllipsize)
+        ShowDisplayText(filtered);
+    if (!changed)
         return;
-    SetText(filtered);
-    // A secret is never shown as a tooltip.
-    if (mPasswordChar == 0)
-        SetTooltipText(filtered);
-    mEditor.setText(juce::String::fromUTF8(filtered.c_str()), juce::dontSendNotification);
     EncodeText();
     repaint();
     if (mFitToText)
         FitWidthToText(DisplayText(filtered, mPasswordChar));
+}
+
+std::string TextBox::NumberText(const std::string& text) const
+{
+    if (text.empty() || (mDataType != kDec && mDataType != kHex))
+        return text;
+    const bool hex = mDataType == kHex;
+    uint32_t value = 0;
+    if (ParseUnsigned(text, hex, value))
+        return FormatUnsigned(value, hex);
+    // A negative discrete offset shows signed numbers.
+    int64_t signedValue = 0;
+    if (!hex && ParseInteger(text, false, signedValue))
+        return std::to_string(signedValue);
+    // No number: the bound box parses the committed text, so it stays as it was.
+    return GetText();
+}
+
+void TextBox::ShowDisplayText(const std::string& given)
+{
+    const bool userEditing = mEditable && (mEditing || EditorHasFocus());
+    std::string shown = userEditing ? given : GetText();
+    mShortened = false;
+    if (!userEditing && mEllipsize)
+    {
+        shown = ShortenToEditor(shown);
+        mShortened = shown != GetText();
+    }
+    mEditor.setText(juce::String::fromUTF8(shown.data(), static_cast<int>(shown.size())), juce::dontSendNotification);
+}
+
+std::string TextBox::ShortenToEditor(const std::string& text) const
+{
+    const int width = mEditor.getWidth();
+    // Not laid out yet: resized() shortens it.
+    if (width <= 0)
+        return text;
+    const juce::Font font = mEditor.getFont();
+    const auto fits = [&](const std::string& t) {
+        return std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(t.data(), static_cast<int>(t.size())))) <= width;
+    };
+    // Whole UTF-8 characters only, so that the editor never gets a broken one.
+    const auto characterStart = [](const std::string& t, std::size_t at) {
+        while (at > 0 && at < t.size() && (static_cast<unsigned char>(t[at]) & 0xC0) == 0x80)
+            --at;
+        return at;
+    };
+    std::string kept = text;
+    while (!kept.empty() && !fits(kept))
+        kept.resize(characterStart(kept, kept.size() - 1));
+    if (kept.size() >= text.size())
+        return text;
+    const std::size_t length = kept.size() < 3 ? kept.size() : characterStart(text, kept.size() - 3);
+    return text.substr(0, length) + "...";
+}
+
+std::string TextBox::EditorText() const
+{
+    return mShortened ? GetText() : mEditor.getText().toStdString();
 }
 
 void TextBox::FitWidthToText(const std::string& text)
@@ -326,13 +399,13 @@ void TextBox::textEditorTextChanged(juce::TextEditor& editor)
     const std::string text = editor.getText().toStdString();
     if (mRefused)
         ShowRefused(false);
-    if (mImmediateTextUpdate && Accepts(text))
+    if ((mImmediateTextUpdate || mEllipsize) && Accepts(text))
         SetCommittedText(text);
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
-    const std::string text = editor.getText().toStdString();
+    const std::string text = EditorText();
     if (!Accepts(text))
     {
         ShowRefused(true);
@@ -372,7 +445,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
         if (mHideEditorIfNotFocused)
             ShowEditor(GetText().empty());
     }
-    const std::string text = editor.getText().toStdString();
+    const std::string text = EditorText();
     // Leaving a refused text puts the committed one back.
     if (Accepts(text))
         SetCommittedText(text);
@@ -390,10 +463,10 @@ void TextBox::SetEditable(bool editable)
 {
     if (!editable)
     {
-        SetCommittedText(mEditor.getText().toStdString());
+        SetCommittedText(EditorText());
         SetFocusState(false);
     }
-    mEditor.setReadOnly(!editable);
+    mEditor.setEnabled(editable);
     mEditable = editable;
     enablementChanged();
     repaint();
@@ -410,6 +483,8 @@ void TextBox::SetFocusState(bool editing)
     ApplyFocusColours(false);
     if (mHideEditorIfNotFocused)
         ShowEditor(GetText().empty());
+    if (mEllipsize)
+        ShowDisplayText(GetText());
     repaint();
     // The box takes the focus back, so that the editor's focus loss commits.
     if (isShowing() && EditorHasFocus())
@@ -453,7 +528,39 @@ void TextBox::enablementChanged()
     SmartComponent::enablementChanged();
     if (mEditableBackground)
         mBackgroundColour = mEditable && isEnabled() ? *mEditableBackground : GetDisableColour();
+    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
     repaint();
+}
+
+void TextBox::SetTextColour(juce::Colour colour)
+{
+    SmartComponent::SetTextColour(colour);
+    mEditor.setColour(juce::TextEditor::textColourId, mTextColour);
+    if (!mEmptyText.empty())
+        SetEmptyText(mEmptyText);
+    // Text already in the editor keeps the colour it was typed in otherwise.
+    mEditor.applyColourToAllText(mTextColour, true);
+    repaint();
+}
+
+void TextBox::focusGained(juce::Component::FocusChangeType cause)
+{
+    try
+    {
+        if (!mEditable || !isEnabled())
+            return;
+        if (cause == focusChangedByTabKey)
+            SetFocusState(true);
+        else if (cause == focusChangedByMouseClick && isMouseOver(false))
+            GrabEditorFocus();
+        else
+            return;
+        mEditor.moveCaretToEnd(false);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "TextBox [ focusGained ] ", e.what());
+    }
 }
 
 void TextBox::focusOfChildComponentChanged(juce::Component::FocusChangeType)
@@ -503,7 +610,7 @@ void TextBox::CloseEditorIfFocused()
 {
     if (!mEditor.hasKeyboardFocus(true))
         return;
-    SetCommittedText(mEditor.getText().toStdString());
+    SetCommittedText(EditorText());
     SetFocusState(false);
 }
 
@@ -531,8 +638,27 @@ void TextBox::StartEditing()
 void TextBox::mouseDown(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDown(event);
-    if (!mDontEditOnSimpleClick)
-        StartEditing();
+    if (!mEditable || !isEnabled() || (mDontEditOnSimpleClick && !mEditing))
+        return;
+    if (isShowing())
+        GrabEditorFocus();
+    if (mEllipsize)
+    {
+        mShortened = false;
+        mEditor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
+    }
+    SetFocusState(true);
+    // The caret goes where the click landed.
+    mEditor.mouseDown(event.getEventRelativeTo(&mEditor));
+    repaint();
+}
+
+void TextBox::mouseDrag(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDrag(event);
+    if (!mEditable || !isEnabled() || !mEditor.isCaretVisible() || !mEditor.isEnabled())
+        return;
+    mEditor.mouseDrag(event.getEventRelativeTo(&mEditor));
 }
 
 void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
@@ -546,6 +672,8 @@ void TextBox::resized()
     SmartComponent::resized();
     mEditor.setBounds(getLocalBounds().reduced(4, 0));
     mEditor.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
+    if (mEllipsize)
+        ShowDisplayText(GetText());
 }
 
 void TextBox::paint(juce::Graphics& g)
@@ -829,7 +957,9 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
     if (text == GetText())
         return;
     SetText(text);
-    mEditor.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    if (mEllipsize)
+        mFullText = text;
+    ShowDisplayText(text);
     repaint();
 }
 

@@ -93,6 +93,10 @@ public:
     const std::string& GetCommittedText() const { return GetText(); }
     int GetDataType() const { return mDataType; }
     bool IsEditing() const { return mEditing; }
+    // With "ellipsize", outside editing the editor shows the text cut to its
+    // width and ending with "..."; the full text comes back for editing.
+    bool IsShortened() const { return mShortened; }
+    const std::string& GetFullText() const { return mFullText; }
     juce::TextEditor& GetEditor() { return mEditor; }
 
     // Tells the listeners of a commit; the bound box also writes its parameter.
@@ -127,6 +131,10 @@ public:
     // Editable and enabled: the background of the XML; otherwise "disable-color".
     void enablementChanged() override;
     void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override;
+    // Tab (or a click on the box) into the box starts an edit, caret at the end.
+    void focusGained(juce::Component::FocusChangeType cause) override;
+    using SmartComponent::SetTextColour;
+    void SetTextColour(juce::Colour colour) override;
 
     void textEditorTextChanged(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
@@ -136,6 +144,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseDown(const juce::MouseEvent& event) override;
+    void mouseDrag(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     bool RegisterSignalImpl(const std::string& name) override;
@@ -151,6 +160,15 @@ protected:
     // of the XML (unset: no border).
     void ApplyFocusColours(bool focused);
     bool EditorHasFocus() const { return mEditor.hasKeyboardFocus(true); }
+    // Puts the committed text in the editor: as given while the user edits,
+    // else shortened when "ellipsize" asks for it.
+    void ShowDisplayText(const std::string& given);
+    std::string ShortenToEditor(const std::string& text) const;
+    // "dec" and "hex" commit numbers in their base: 0012 is 12, FF is 0xff.
+    std::string NumberText(const std::string& text) const;
+    // What the user has in the editor: the committed text while it shows a
+    // shortened copy.
+    std::string EditorText() const;
 
     int mDataType;
     bool mEditable;
@@ -174,6 +192,8 @@ protected:
     // Set while a wheel event is passed on, so that it does not come back.
     bool mWheelGuard = false;
     bool mRefused = false;
+    std::string mFullText;
+    bool mShortened = false;
     juce::TextEditor mEditor;
     std::unique_ptr<boost::signals2::signal<void()>> mReturnKeyPressed;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;

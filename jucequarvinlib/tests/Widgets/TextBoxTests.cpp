@@ -151,6 +151,7 @@ TEST(TextBoxEditing, SlotsSwitchEditabilityAndOpenTheEditor)
     EXPECT_FALSE(box.IsEditable());
     EXPECT_EQ(box.GetCommittedText(), "typed");
     EXPECT_TRUE(box.GetEditor().isReadOnly());
+    EXPECT_FALSE(box.GetEditor().isEnabled()) << "a display disables its editor";
     boost::any_cast<std::function<void(int)>>(open.value)(1);
     EXPECT_FALSE(box.IsEditing()) << "a box that is not editable does not open";
     boost::any_cast<std::function<void(int)>>(editable.value)(1);
@@ -439,19 +440,21 @@ TEST_F(BoundTextBox, DiscreteValueWithOffsetAndClamping)
     EXPECT_EQ(Param().log.back(), "end");
 }
 
-TEST_F(BoundTextBox, ClickSelectsTheTextSoTypingReplacesIt)
+// A click puts the caret where it lands (no selection), so typing inserts there.
+TEST_F(BoundTextBox, ClickPlacesTheCaretSoTypingInsertsThere)
 {
     Param().discreteCount = 24;
     Param().value = 1.0f / 23.0f;
     auto box = Make(R"(data-type="dec" discrete-offset="1" editable="1" immediate-text-update="0")");
     box->setBounds(0, 0, 100, 22);
     EXPECT_EQ(box->GetCommittedText(), "2");
-    box->mouseDown(MouseAt(*box, {50, 11}));
-    box->GetEditor().insertTextAtCaret("5");
-    EXPECT_EQ(box->GetEditor().getText(), "5");
+    box->mouseDown(MouseAt(*box, {95, 11}));
+    EXPECT_TRUE(box->GetEditor().getHighlightedRegion().isEmpty());
+    box->GetEditor().insertTextAtCaret("3");
+    EXPECT_EQ(box->GetEditor().getText(), "23");
     box->textEditorReturnKeyPressed(box->GetEditor());
-    EXPECT_EQ(box->GetCommittedText(), "5");
-    EXPECT_NEAR(Param().value, 4.0f / 23.0f, 1e-6f);
+    EXPECT_EQ(box->GetCommittedText(), "23");
+    EXPECT_NEAR(Param().value, 22.0f / 23.0f, 1e-6f);
 }
 
 struct RefusedCase
@@ -525,5 +528,187 @@ TEST_F(BoundTextBox, ContinuousParameterIsRefused)
     Param().discreteCount = 3;
     EXPECT_THROW(Make(R"(data-type="string")"), std::exception);
 }
+
+}  // namespace
+
+namespace
+{
+
+// Until the XML says otherwise: black background, white text and border;
+// the editor's text follows the box's text colour.
+TEST(TextBoxColours, ConstructorDefaultsAndTextColourReachTheEditor)
+{
+    TextBox box("t", TextBox::STextBoxAttribute{});
+    EXPECT_EQ(box.GetBackgroundColour(), 0xFF000000u);
+    EXPECT_EQ(box.GetTextColour(), 0xFFFFFFFFu);
+    EXPECT_EQ(box.GetBorderColour(), 0xFFFFFFFFu);
+    EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::textColourId).getARGB(), 0xFFFFFFFFu);
+    EXPECT_FALSE(box.GetEditor().isEnabled());
+    box.SetTextColour(juce::Colour(0xFF203040u));
+    EXPECT_EQ(box.GetEditor().findColour(juce::TextEditor::textColourId).getARGB(), 0xFF203040u);
+}
+
+struct FocusCase
+{
+    const char* name;
+    juce::Component::FocusChangeType cause;
+    bool editable;
+    bool edits;
+};
+
+class TextBoxFocusGained : public ::testing::TestWithParam<FocusCase>
+{
+};
+
+// Only tab into an editable box starts an edit, with the caret after the text.
+TEST_P(TextBoxFocusGained, TabStartsAnEdit)
+{
+    const FocusCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = c.editable;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 120, 22);
+    box.SetCommittedText("abcd");
+    box.focusGained(c.cause);
+    EXPECT_EQ(box.IsEditing(), c.edits);
+    if (c.edits)
+    {
+        EXPECT_EQ(box.GetEditor().getCaretPosition(), 4);
+        EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TextBoxFocusGained,
+    ::testing::Values(FocusCase{"Tab", juce::Component::focusChangedByTabKey, true, true},
+                      FocusCase{"TabIntoDisplay", juce::Component::focusChangedByTabKey, false, false},
+                      FocusCase{"Directly", juce::Component::focusChangedDirectly, true, false},
+                      FocusCase{"ClickWithMouseElsewhere", juce::Component::focusChangedByMouseClick, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The click's position picks the caret; a drag from there selects up to the mouse.
+TEST(TextBoxEditing, ClickPlacesTheCaretAndDragSelects)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 200, 22);
+    box.SetCommittedText("abcdefgh");
+    box.mouseDown(MouseAt(box, {1, 11}));
+    EXPECT_TRUE(box.IsEditing());
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 0);
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    box.mouseDrag(MouseAt(box, {199, 11}));
+    EXPECT_EQ(box.GetEditor().getHighlightedRegion(), juce::Range<int>(0, 8));
+    box.mouseDown(MouseAt(box, {199, 11}));
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 8);
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    // A display neither moves its caret nor selects.
+    box.SetEditable(false);
+    box.mouseDown(MouseAt(box, {1, 11}));
+    box.mouseDrag(MouseAt(box, {199, 11}));
+    EXPECT_FALSE(box.IsEditing());
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+}
+
+struct EllipsizeCase
+{
+    const char* name;
+    const char* text;
+    bool shortened;
+};
+
+class TextBoxEllipsize : public ::testing::TestWithParam<EllipsizeCase>
+{
+};
+
+// Outside editing the editor shows the text's beginning and "..."; a click
+// brings the full text back and leaving the edit shortens it again.
+TEST_P(TextBoxEllipsize, ShortensOutsideEditing)
+{
+    const EllipsizeCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.ellipsize = true;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 70, 20);
+    box.SetCommittedText(c.text);
+    EXPECT_EQ(box.GetCommittedText(), c.text);
+    EXPECT_EQ(box.GetFullText(), c.text);
+    const auto expectShown = [&] {
+        EXPECT_EQ(box.IsShortened(), c.shortened);
+        const std::string shown = box.GetEditor().getText().toStdString();
+        if (!c.shortened)
+        {
+            EXPECT_EQ(shown, c.text);
+            return;
+        }
+        ASSERT_GT(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+        EXPECT_EQ(std::string(c.text).rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+        EXPECT_LT(shown.size(), std::string(c.text).size());
+    };
+    expectShown();
+    box.mouseDown(MouseAt(box, {5, 10}));
+    EXPECT_FALSE(box.IsShortened());
+    EXPECT_EQ(box.GetEditor().getText().toStdString(), c.text);
+    box.SetFocusState(false);
+    expectShown();
+    // Leaving editability commits the full text, not the shortened one.
+    box.SetEditable(false);
+    EXPECT_EQ(box.GetCommittedText(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextBoxEllipsize,
+    ::testing::Values(EllipsizeCase{"Short", "ab", false},
+                      EllipsizeCase{"Long", "a text far wider than the little box", true},
+                      EllipsizeCase{"LongMultibyte", "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                                     "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                                     "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+                                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+
+struct CommitCase
+{
+    const char* name;
+    int dataType;
+    const char* given;
+    const char* committed;
+};
+
+class TextBoxNumberText : public ::testing::TestWithParam<CommitCase>
+{
+};
+
+// Numbers are committed in the box's base; a text that is no number leaves
+// the committed "7" (0x7) as it was.
+TEST_P(TextBoxNumberText, CommitsInTheBoxBase)
+{
+    const CommitCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.dataType = c.dataType;
+    TextBox box("n", attributes);
+    box.SetCommittedText("7");
+    box.SetCommittedText(c.given);
+    EXPECT_EQ(box.GetCommittedText(), c.committed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextBoxNumberText,
+    ::testing::Values(CommitCase{"DecLeadingZeros", TextBox::kDec, "0012", "12"},
+                      CommitCase{"DecSaturates", TextBox::kDec, "4294967296", "4294967295"},
+                      CommitCase{"DecEmpty", TextBox::kDec, "", ""},
+                      CommitCase{"DecSigned", TextBox::kDec, "-3", "-3"},
+                      CommitCase{"HexUpperCase", TextBox::kHex, "FF", "0xff"},
+                      CommitCase{"HexPrefixed", TextBox::kHex, "0xff", "0xff"},
+                      CommitCase{"HexOnlyX", TextBox::kHex, "x", "0x7"},
+                      CommitCase{"StringUntouched", TextBox::kString, "0012", "0012"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
