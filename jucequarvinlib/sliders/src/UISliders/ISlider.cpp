@@ -118,6 +118,8 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
 {
     if (!mHasOwnMapping)
         mMapping = GetParameterController(kNoParam)->GetMapping();
+    // A slider's parameter tooltip pops up unless its element says otherwise.
+    SetTooltipPopup(true);
     mGuiOldValueNormalized = GetNormalizedValue(kNoParam);
     mFineRemainder = FineTuneRemainder(mMapping, DisplayValue(mMapping, mGuiOldValueNormalized));
     ISlider::UpdateViewFromModel(GetParameterController(kNoParam)->GetParamId());
@@ -455,6 +457,13 @@ float ISlider::AxisScreen(const juce::MouseEvent& event) const
     return static_cast<float>(IsHorizontal() ? screen.x : screen.y);
 }
 
+float ISlider::DragPixels(const juce::MouseEvent& event) const
+{
+    if (!mRelativeDrag)
+        return IsHorizontal() ? AxisLocal(event) - mAnchorLocalPos : mAnchorLocalPos - AxisLocal(event);
+    return IsHorizontal() ? AxisScreen(event) - mAnchorScreenPos : mAnchorScreenPos - AxisScreen(event);
+}
+
 float ISlider::ComputeDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
 {
     SSensitivityInput input;
@@ -536,18 +545,8 @@ float ISlider::MouseDrag(const juce::MouseEvent& event, uint32_t paramId, bool a
     else if (sensitivity != mAnchorSensitivity)
         mRelativeDrag = true;
 
-    float pixels = 0.0f;
-    float base = 0.0f;
-    if (!mRelativeDrag)
-    {
-        pixels = IsHorizontal() ? AxisLocal(event) - mAnchorLocalPos : mAnchorLocalPos - AxisLocal(event);
-        base = mGuiOldValueNormalized;
-    }
-    else
-    {
-        pixels = IsHorizontal() ? AxisScreen(event) - mAnchorScreenPos : mAnchorScreenPos - AxisScreen(event);
-        base = value;
-    }
+    const float pixels = DragPixels(event);
+    const float base = mRelativeDrag ? value : mGuiOldValueNormalized;
     const SDragDelta reached = ApplyDragDelta(paramId, base, pixels * sensitivity);
     bool reanchor = reached.reanchor;
     const bool painted = paramId == GetParamIdToPaint();

@@ -1010,6 +1010,24 @@ bool WithSwitch::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint3
             slider.repaint();
             return true;
         }
+        case kFeatureWheelDrag:
+        {
+            const float current = slider.GetNormalizedValue(paramId);
+            const float pixels = slider.DragPixels(event);
+            if (!mOn)
+            {
+                const bool beyond = mSwitchOnMin ? (pixels <= 0.0f && current == 0.0f)
+                                                 : (pixels > 0.0f && current == 1.0f);
+                if (!beyond)
+                    return false;
+                Toggle(true, position);
+                return true;
+            }
+            if (current == End())
+                return false;
+            Toggle(false, position);
+            return true;
+        }
         case kFeatureDoubleClick:
             if (mOn)
             {
@@ -1617,6 +1635,13 @@ std::pair<float, float> DefaultRegion(float value)
     return {value, value + 0.25f};
 }
 
+std::pair<float, float> DoubleClickRegion(float value)
+{
+    if (value + 0.25f >= 1.0f)
+        return {0.95f, 1.0f};
+    return {value, value + 0.25f};
+}
+
 std::pair<float, float> MoveRegionEdge(std::pair<float, float> region, bool minEdge, float t)
 {
     if (!minEdge)
@@ -1799,7 +1824,7 @@ bool WithHighlightedRegion::HandleMouseEvent(int kind, const juce::MouseEvent& e
         }
         case kFeatureDoubleClick:
         {
-            const auto region = DefaultRegion(slider.GetNormalizedValue(slider.GetParamIdToPaint()));
+            const auto region = DoubleClickRegion(slider.GetNormalizedValue(slider.GetParamIdToPaint()));
             if (region != std::pair{mRegionMin, mRegionMax})
                 WriteRegion(region);
             return true;
