@@ -125,7 +125,7 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
     ISlider::UpdateViewFromModel(GetParameterController(kNoParam)->GetParamId());
 
     RegisterSlot<void(int)>("SetParamIdxToPaint", e_void_int,
-                            [this](int index) { SetParamIdxToPaint(static_cast<std::size_t>(std::max(index, 0))); });
+                            [this](int index) { SetParamIdxToPaint(static_cast<std::size_t>(index)); });
     RegisterSlot<void(int)>("DisableWheel", e_void_int, [this](int value) {
         mUseWheel = value <= 0;
         mWheelOffset = 0.0f;
@@ -301,15 +301,19 @@ void ISlider::MoveInParent(float value)
     if (IsHorizontal())
     {
         const int x = SaturatingCast<int>((parent->getWidth() - getWidth()) * (mReverse ? 1.0f - value : value));
-        if (x != getX())
-            setBounds(x, getY(), getWidth(), getHeight());
+        if (x == getX())
+            return;
+        setBounds(x, getY(), getWidth(), getHeight());
     }
     else
     {
         const int y = SaturatingCast<int>((parent->getHeight() - getHeight()) * (mReverse ? value : 1.0f - value));
-        if (y != getY())
-            setBounds(getX(), y, getWidth(), getHeight());
+        if (y == getY())
+            return;
+        setBounds(getX(), y, getWidth(), getHeight());
     }
+    // A later relayout of the parent keeps the new place.
+    UpdateScaledPosition();
 }
 
 std::string ISlider::GetParamValueText(uint32_t paramId)

@@ -584,11 +584,7 @@ void WithParamConstrainer::SetAttributes(xml_tools::Node* node, const std::strin
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     mUpperMargin = ReadFloat(node, style, "constrain-upper-margin", shared, 0.0f);
     mLowerMargin = ReadFloat(node, style, "constrain-lower-margin", shared, 0.0f);
-    // The bounds hold from the start, not only once the other parameters move.
-    if (mUpperIndex >= 0)
-        OnParamChanged(IdAt(mUpperIndex));
-    if (mLowerIndex >= 0)
-        OnParamChanged(IdAt(mLowerIndex));
+    // The bounds stay 0 and 1 until a constraining parameter changes.
 }
 
 void WithParamConstrainer::OnParamChanged(uint32_t paramId)

@@ -246,7 +246,10 @@ TEST_F(StepFeatures, ConstrainedDragStaysBetweenItsNeighbours)
         slider->mouseUp(MouseAt(*slider, {20, 100.0f - static_cast<float>(pixelsUp)}));
         return Param().value;
     };
-    // Bounded from the start, before the neighbours move.
+    // Free until the neighbours move, then held between them.
+    EXPECT_GT(drag(100), 0.65f);
+    generator.Change(8, 0.7f);
+    generator.Change(9, 0.2f);
     EXPECT_NEAR(drag(100), 0.6f, 1e-5f);
     EXPECT_NEAR(drag(-200), 0.25f, 1e-5f);
     generator.Change(8, 0.5f);
@@ -509,6 +512,8 @@ TEST_F(StepFeatures, HighlightedRegionEdgeFollowsTheDrag)
     EXPECT_NEAR(moved.first, 0.37f, 1e-5f);
     EXPECT_NEAR(moved.second, 0.42f, 1e-5f);
     EXPECT_FLOAT_EQ(Param().value, 0.5f);  // the slider's own value stays
+    EXPECT_EQ(region.log.front(), "begin");
+    EXPECT_EQ(region.log.back(), "end");
     // A double click near the top puts the region against it.
     Param().value = 0.8f;
     slider->mouseDoubleClick(MouseAt(*slider, {10, 100}, juce::ModifierKeys::leftButtonModifier, 2));
@@ -516,8 +521,6 @@ TEST_F(StepFeatures, HighlightedRegionEdgeFollowsTheDrag)
     Param().value = 0.5f;
     slider->mouseDoubleClick(MouseAt(*slider, {10, 100}, juce::ModifierKeys::leftButtonModifier, 2));
     EXPECT_EQ(ReadRegion(region.data), std::make_pair(0.5f, 0.75f));
-    EXPECT_EQ(region.log.front(), "begin");
-    EXPECT_EQ(region.log.back(), "end");
     DeclarativeUI::SSignalSlotEntry entry;
     ASSERT_TRUE(slider->GetSlot("RemoveHighlight", entry));
     boost::any_cast<std::function<void()>>(entry.value)();
