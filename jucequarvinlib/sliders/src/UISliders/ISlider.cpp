@@ -520,7 +520,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     mIsDragging = true;
-    if (AssignModeBlocks(kNoParam))
+    // Shift-drags on the inspected component belong to the debug inspector.
+    if (AssignModeBlocks(kNoParam) || (GetDebugInspection() && event.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(event);
         return;

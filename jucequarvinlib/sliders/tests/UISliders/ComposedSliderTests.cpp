@@ -350,6 +350,22 @@ TEST_F(ComposedSlider, SliderMovedInItsParentKeepsItsPlaceOnRelayout)
     EXPECT_EQ(moving->getY(), 135);
 }
 
+TEST_F(ComposedSlider, InspectedSliderLeavesShiftDragsToTheInspector)
+{
+    auto slider = Build("<slider param='7' unbounded-drag='0'/>");
+    slider->SetDebugInspection(true);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, shift));
+    slider->mouseDrag(MouseAt(*slider, {20, 50}, shift));
+    slider->mouseUp(MouseAt(*slider, {20, 50}, shift));
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    slider->SetDebugInspection(false);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, shift));
+    slider->mouseDrag(MouseAt(*slider, {20, 50}, shift));
+    slider->mouseUp(MouseAt(*slider, {20, 50}, shift));
+    EXPECT_GT(Param().value, 0.5f);
+}
+
 TEST_F(ComposedSlider, WheelMovesTwentyPixelsPerUnitAfterAnAnchoringEvent)
 {
     auto slider = Build("<slider param='7' use-wheel='1' unbounded-drag='0'/>");
