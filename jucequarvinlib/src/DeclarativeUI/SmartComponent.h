@@ -313,6 +313,7 @@ public:
     uint32_t GetBackgroundColour() const { return mBackgroundColour.getARGB(); }
     uint32_t GetBorderColour() const { return mBorderColour.getARGB(); }
     uint32_t GetForegroundColour() const { return mForegroundColour.getARGB(); }
+    bool IsForegroundGradient() const { return mFgGradient; }
     bool IsBorderShown() const { return mBorder; }
     // The process-wide skin the component was last coloured from.
     std::string GetSkinName() const;

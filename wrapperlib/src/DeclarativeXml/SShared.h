@@ -27,6 +27,7 @@ namespace DeclarativeUI
 class SmartComponent;
 class ISmartComponentListener;
 class IParameterControllerGenerator;
+class IParamTooltipRegistrar;
 }  // namespace DeclarativeUI
 
 // One selectable size of the interface ("90%": image folder and root size).
@@ -56,6 +57,8 @@ struct SShared
     DeclarativeUI::SmartComponent* rootComponent = nullptr;
     MessageManagerControlled* messageManager = nullptr;
     ParamTooltipManager* paramTooltipManager = nullptr;
+    // Set by the family that owns the tooltip managers; widget creators register through it.
+    DeclarativeUI::IParamTooltipRegistrar* paramTooltipRegistrar = nullptr;
     TextTooltipManager* textTooltipManager = nullptr;
     ISamplesManager* samplesManager = nullptr;
     // The MIDI assignments that widgets' MIDI-learn overlays show.

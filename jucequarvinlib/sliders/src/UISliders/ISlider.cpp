@@ -118,12 +118,14 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
 {
     if (!mHasOwnMapping)
         mMapping = GetParameterController(kNoParam)->GetMapping();
+    // A slider's parameter tooltip pops up unless its element says otherwise.
+    SetTooltipPopup(true);
     mGuiOldValueNormalized = GetNormalizedValue(kNoParam);
     mFineRemainder = FineTuneRemainder(mMapping, DisplayValue(mMapping, mGuiOldValueNormalized));
     ISlider::UpdateViewFromModel(GetParameterController(kNoParam)->GetParamId());
 
     RegisterSlot<void(int)>("SetParamIdxToPaint", e_void_int,
-                            [this](int index) { SetParamIdxToPaint(static_cast<std::size_t>(std::max(index, 0))); });
+                            [this](int index) { SetParamIdxToPaint(static_cast<std::size_t>(index)); });
     RegisterSlot<void(int)>("DisableWheel", e_void_int, [this](int value) {
         mUseWheel = value <= 0;
         mWheelOffset = 0.0f;
@@ -299,15 +301,19 @@ void ISlider::MoveInParent(float value)
     if (IsHorizontal())
     {
         const int x = SaturatingCast<int>((parent->getWidth() - getWidth()) * (mReverse ? 1.0f - value : value));
-        if (x != getX())
-            setBounds(x, getY(), getWidth(), getHeight());
+        if (x == getX())
+            return;
+        setBounds(x, getY(), getWidth(), getHeight());
     }
     else
     {
         const int y = SaturatingCast<int>((parent->getHeight() - getHeight()) * (mReverse ? value : 1.0f - value));
-        if (y != getY())
-            setBounds(getX(), y, getWidth(), getHeight());
+        if (y == getY())
+            return;
+        setBounds(getX(), y, getWidth(), getHeight());
     }
+    // A later relayout of the parent keeps the new place.
+    UpdateScaledPosition();
 }
 
 std::string ISlider::GetParamValueText(uint32_t paramId)
@@ -455,6 +461,13 @@ float ISlider::AxisScreen(const juce::MouseEvent& event) const
     return static_cast<float>(IsHorizontal() ? screen.x : screen.y);
 }
 
+float ISlider::DragPixels(const juce::MouseEvent& event) const
+{
+    if (!mRelativeDrag)
+        return IsHorizontal() ? AxisLocal(event) - mAnchorLocalPos : mAnchorLocalPos - AxisLocal(event);
+    return IsHorizontal() ? AxisScreen(event) - mAnchorScreenPos : mAnchorScreenPos - AxisScreen(event);
+}
+
 float ISlider::ComputeDragSensitivity(const juce::MouseEvent& event, uint32_t paramId)
 {
     SSensitivityInput input;
@@ -507,7 +520,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     mIsDragging = true;
-    if (AssignModeBlocks(kNoParam))
+    // Shift-drags on the inspected component belong to the debug inspector.
+    if (AssignModeBlocks(kNoParam) || (GetDebugInspection() && event.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(event);
         return;
@@ -536,18 +550,8 @@ float ISlider::MouseDrag(const juce::MouseEvent& event, uint32_t paramId, bool a
     else if (sensitivity != mAnchorSensitivity)
         mRelativeDrag = true;
 
-    float pixels = 0.0f;
-    float base = 0.0f;
-    if (!mRelativeDrag)
-    {
-        pixels = IsHorizontal() ? AxisLocal(event) - mAnchorLocalPos : mAnchorLocalPos - AxisLocal(event);
-        base = mGuiOldValueNormalized;
-    }
-    else
-    {
-        pixels = IsHorizontal() ? AxisScreen(event) - mAnchorScreenPos : mAnchorScreenPos - AxisScreen(event);
-        base = value;
-    }
+    const float pixels = DragPixels(event);
+    const float base = mRelativeDrag ? value : mGuiOldValueNormalized;
     const SDragDelta reached = ApplyDragDelta(paramId, base, pixels * sensitivity);
     bool reanchor = reached.reanchor;
     const bool painted = paramId == GetParamIdToPaint();

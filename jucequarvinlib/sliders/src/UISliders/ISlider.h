@@ -195,6 +195,8 @@ public:
     float MouseDrag(const juce::MouseEvent& event, uint32_t paramId, bool apply, bool restart, float value,
                     float sensitivity);
     float ComputeDragSensitivity(const juce::MouseEvent& event, uint32_t paramId);
+    // Pixels moved since the drag anchor, positive toward the maximum.
+    float DragPixels(const juce::MouseEvent& event) const;
     // Begins the edit on a parameter and anchors a drag at a value.
     void StartDrag(const juce::MouseEvent& event, uint32_t paramId, float value);
 

@@ -4,6 +4,7 @@
 #include "UISliders/FeatureTags.h"
 #include "UISliders/RegisterUISliders.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -152,6 +153,8 @@ ISlider* BuildComposedSlider(SliderConstructor construct, xml_tools::Node* node,
     std::unique_ptr<ISlider> slider(construct(name, record, shared.generator, parameters.paramIds));
     slider->ReadAttributes(node, name, shared, parameters, false);
     slider->InitMidiOverlays(midiManager);
+    if (shared.paramTooltipRegistrar != nullptr)
+        shared.paramTooltipRegistrar->RegisterParamTooltip(slider.get(), slider.get(), node, shared);
     slider->SetSpecificAttributes(node, shared);
     slider->SetFeatureAttributes(node, name, shared, parameters);
     slider->UpdateViewFromModel(parameters.paramIds.front());

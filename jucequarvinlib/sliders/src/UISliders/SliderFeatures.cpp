@@ -592,11 +592,7 @@ void WithParamConstrainer::SetAttributes(xml_tools::Node* node, const std::strin
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     mUpperMargin = ReadFloat(node, style, "constrain-upper-margin", shared, 0.0f);
     mLowerMargin = ReadFloat(node, style, "constrain-lower-margin", shared, 0.0f);
-    // The bounds hold from the start, not only once the other parameters move.
-    if (mUpperIndex >= 0)
-        OnParamChanged(IdAt(mUpperIndex));
-    if (mLowerIndex >= 0)
-        OnParamChanged(IdAt(mLowerIndex));
+    // The bounds stay 0 and 1 until a constraining parameter changes.
 }
 
 void WithParamConstrainer::OnParamChanged(uint32_t paramId)
@@ -1016,6 +1012,24 @@ bool WithSwitch::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint3
             else if ((mSwitchOnMin ? delta : -delta) > mSensitivity)
                 Toggle(false, position);
             slider.repaint();
+            return true;
+        }
+        case kFeatureWheelDrag:
+        {
+            const float current = slider.GetNormalizedValue(paramId);
+            const float pixels = slider.DragPixels(event);
+            if (!mOn)
+            {
+                const bool beyond = mSwitchOnMin ? (pixels <= 0.0f && current == 0.0f)
+                                                 : (pixels > 0.0f && current == 1.0f);
+                if (!beyond)
+                    return false;
+                Toggle(true, position);
+                return true;
+            }
+            if (current == End())
+                return false;
+            Toggle(false, position);
             return true;
         }
         case kFeatureDoubleClick:
@@ -1625,6 +1639,13 @@ std::pair<float, float> DefaultRegion(float value)
     return {value, value + 0.25f};
 }
 
+std::pair<float, float> DoubleClickRegion(float value)
+{
+    if (value + 0.25f >= 1.0f)
+        return {0.95f, 1.0f};
+    return {value, value + 0.25f};
+}
+
 std::pair<float, float> MoveRegionEdge(std::pair<float, float> region, bool minEdge, float t)
 {
     if (!minEdge)
@@ -1807,7 +1828,7 @@ bool WithHighlightedRegion::HandleMouseEvent(int kind, const juce::MouseEvent& e
         }
         case kFeatureDoubleClick:
         {
-            const auto region = DefaultRegion(slider.GetNormalizedValue(slider.GetParamIdToPaint()));
+            const auto region = DoubleClickRegion(slider.GetNormalizedValue(slider.GetParamIdToPaint()));
             if (region != std::pair{mRegionMin, mRegionMax})
                 WriteRegion(region);
             return true;

@@ -419,6 +419,8 @@ private:
 std::pair<float, float> ReadRegion(const std::vector<uint8_t>& bytes);
 // The region a new highlight gets at a value.
 std::pair<float, float> DefaultRegion(float value);
+// A double click on a region starts it at the value, or at the top when too close to it.
+std::pair<float, float> DoubleClickRegion(float value);
 // An edge dragged to t, the other edge kept at least 0.05 away.
 std::pair<float, float> MoveRegionEdge(std::pair<float, float> region, bool minEdge, float t);
 

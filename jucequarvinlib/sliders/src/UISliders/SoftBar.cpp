@@ -197,6 +197,29 @@ SBarLayout SoftBar::Layout() const
     return ComputeBarLayout(geometry, static_cast<float>(getWidth()), static_cast<float>(getHeight()));
 }
 
+juce::ColourGradient BarValueGradient(juce::Colour colour, float gradientSize, bool horizontal,
+                                      juce::Rectangle<float> mainBar, float value)
+{
+    const float x = mainBar.getX();
+    const float y = mainBar.getY();
+    const float w = mainBar.getWidth();
+    const float h = mainBar.getHeight();
+    juce::ColourGradient gradient =
+        horizontal ? juce::ColourGradient(colour, x + w * value, y, juce::Colours::transparentWhite, x, y, false)
+                   : juce::ColourGradient(colour, x, y + h - h * value, juce::Colours::transparentWhite, x, y + h,
+                                          false);
+    if (gradientSize > 0.0f && gradientSize < 1.0f)
+    {
+        const float k = std::min(1.0f / gradientSize, 8.0f);
+        for (int step = 9; step >= 1; --step)
+        {
+            const float position = static_cast<float>(step) / 10.0f;
+            gradient.addColour(position, colour.withAlpha(std::pow(1.0f - position, k)));
+        }
+    }
+    return gradient;
+}
+
 void SoftBar::PaintSmartComponent(juce::Graphics& g)
 {
     const SBarLayout layout = Layout();
@@ -219,7 +242,11 @@ void SoftBar::PaintSmartComponent(juce::Graphics& g)
         g.fillRoundedRectangle(feature, corner);
     }
     const float value = GetNormalizedValue(GetParamIdToPaint());
-    g.setColour(juce::Colour(GetForegroundColour()));
+    const juce::Colour foreground(GetForegroundColour());
+    if (IsForegroundGradient())
+        g.setGradientFill(BarValueGradient(foreground, mBackgroundGradient.size, IsHorizontal(), bar, value));
+    else
+        g.setColour(foreground);
     g.fillRoundedRectangle(BarValueSpan(bar, IsHorizontal(), mBipolar, w, h, value), corner);
     g.setColour(mCenterColour);
     if (IsHorizontal())

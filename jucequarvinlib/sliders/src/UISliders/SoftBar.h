@@ -27,6 +27,11 @@ struct SBarGeometry
 
 SBarLayout ComputeBarLayout(const SBarGeometry& geometry, float width, float height);
 // The value span of the main bar; bipolar spans start at the component's middle.
+// The value fill of a gradient bar: the colour at the value end fading to
+// transparent white at the start, with nine stops sharpening the fade when
+// the gradient size lies strictly between 0 and 1.
+juce::ColourGradient BarValueGradient(juce::Colour colour, float gradientSize, bool horizontal,
+                                      juce::Rectangle<float> mainBar, float value);
 juce::Rectangle<float> BarValueSpan(juce::Rectangle<float> mainBar, bool horizontal, bool bipolar, float width,
                                     float height, float value);
 // Pixel sizes given in XML become fractions of the loaded size (width for

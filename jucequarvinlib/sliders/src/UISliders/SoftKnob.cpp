@@ -507,6 +507,107 @@ void SoftKnob::PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colour 
                                                         juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+juce::Rectangle<int> ArcRepaintBounds(juce::Point<float> centre, float radius, float grow, float halfRange, float low,
+                                      float high)
+{
+    if (!(low >= 0.0f && high >= low) || !std::isfinite(high) || !std::isfinite(radius) || halfRange <= 0.0f)
+        return {};
+    const auto at = [&](float value) {
+        const float angle = KnobAngle(value, halfRange);
+        return juce::Point<float>(centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle));
+    };
+    // Points, not rectangles: a union would drop a box of no area.
+    juce::Point<float> lowest = at(low);
+    juce::Point<float> highest = lowest;
+    const auto include = [&](juce::Point<float> p) {
+        lowest = {std::min(lowest.x, p.x), std::min(lowest.y, p.y)};
+        highest = {std::max(highest.x, p.x), std::max(highest.y, p.y)};
+    };
+    include(at(high));
+    constexpr float kQuarter = juce::MathConstants<float>::halfPi;
+    const float quarters[3] = {(halfRange - kQuarter) / (2.0f * halfRange), 0.5f,
+                               (halfRange + kQuarter) / (2.0f * halfRange)};
+    for (const float value : quarters)
+        if (value > low && value < high)
+            include(at(value));
+    const float left = std::floor(lowest.x - grow);
+    const float top = std::floor(lowest.y - grow);
+    return {SaturatingCast<int>(left, 0), SaturatingCast<int>(top, 0),
+            SaturatingCast<int>(std::ceil(highest.x + grow) - left, 0),
+            SaturatingCast<int>(std::ceil(highest.y + grow) - top, 0)};
+}
+
+void SoftKnob::RepaintValueRanges(const float* rangeA, const float* rangeB)
+{
+    const auto factors = CurrentFactors();
+    const float outer = BaseRadius() * factors.radius;
+    const float radius = (1.0f - factors.ring / 2.0f) * outer;
+    const float grow = factors.ring / 2.0f * outer + 1.0f;
+    juce::Rectangle<int> area;
+    for (const float* range : {rangeA, rangeB})
+        if (range != nullptr)
+            area = area.getUnion(ArcRepaintBounds(Centre(), radius, grow, mAngle, range[0], range[1]));
+    area = area.getIntersection(getLocalBounds());
+    if (!area.isEmpty())
+        repaint(area);
+}
+
+void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, juce::Colour b, uint32_t paramId)
+{
+    PaintValueMarker(g, a, b, paramId, zone.mean);
+    const int width = getWidth();
+    const int height = getHeight();
+    if (!(zone.min <= zone.max) || width <= 0 || height <= 0)
+        return;
+    const auto factors = CurrentFactors();
+    const float outer = BaseRadius() * factors.radius;
+    const float thickness = factors.ring * outer;
+    const float inner = std::max((1.0f - factors.ring) * outer - 1.0f, 0.0f);
+    const float innerSquared = inner * inner;
+    const float outerSquared = (outer + 1.0f) * (outer + 1.0f);
+    const auto angleOf = [this](float value) { return KnobAngle(std::clamp(value, 0.0f, 1.0f), mAngle); };
+    const float from = angleOf(zone.min);
+    const float to = angleOf(zone.max);
+    const float value = std::clamp(angleOf(zone.mean), from, to);
+    const auto alpha = [](float f) {
+        return static_cast<uint8_t>(std::lround(std::isfinite(f) ? std::clamp(f, 0.0f, 1.0f) * 255.0f : 0.0f));
+    };
+    const juce::Colour atFrom = a.withAlpha(alpha(zone.minPos));
+    const juce::Colour atTo = a.withAlpha(alpha(zone.maxPos));
+    const auto centre = Centre();
+
+    // The range fades from the alpha at its start to full at the value and on to the alpha at its end.
+    juce::Image image(juce::Image::ARGB, width, height, true);
+    {
+        juce::Image::BitmapData pixels(image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const float dx = static_cast<float>(x) - centre.x;
+                const float dy = centre.y - static_cast<float>(y);
+                const float distance = dx * dx + dy * dy;
+                if (distance < innerSquared || distance > outerSquared)
+                    continue;
+                const float phi = std::atan2(dx, dy);
+                juce::Colour colour;
+                if (phi < from)
+                    colour = atFrom;
+                else if (phi > to)
+                    colour = atTo;
+                else if (phi <= value)
+                    colour = value > from ? atFrom.interpolatedWith(a, (phi - from) / (value - from)) : a;
+                else
+                    colour = to > value ? a.interpolatedWith(atTo, (phi - value) / (to - value)) : a;
+                pixels.setPixelColour(x, y, colour);
+            }
+    }
+    juce::Path arc;
+    const float radius = (1.0f - factors.ring / 2.0f) * outer;
+    arc.addCentredArc(centre.x, centre.y, radius, radius, 0.0f, from, to, true);
+    g.setFillType(juce::FillType(image, juce::AffineTransform()));
+    g.strokePath(arc, juce::PathStrokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
 void SoftKnob::RepaintValue(float oldValue, float newValue)
 {
     const auto factors = CurrentFactors();

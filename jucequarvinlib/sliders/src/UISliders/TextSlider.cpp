@@ -565,6 +565,13 @@ void TextSlider::mouseWheelMove(const juce::MouseEvent& event, const juce::Mouse
         ISlider::mouseWheelMove(event, wheel);
 }
 
+void TextSlider::mouseMagnify(const juce::MouseEvent& event, float scale)
+{
+    // While armed the slider hears every component's events: pass on only its own.
+    if (FromSlider(event))
+        ISlider::mouseMagnify(event, scale);
+}
+
 void TextSlider::mouseMove(const juce::MouseEvent& event)
 {
     if (FromSlider(event))

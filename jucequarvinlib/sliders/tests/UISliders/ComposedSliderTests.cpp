@@ -11,6 +11,7 @@
 #include "Widgets/WidgetTestSupport.h"
 
 #include "CException.h"
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeXml/SShared.h"
 
 #include <gtest/gtest.h>
@@ -311,6 +312,58 @@ TEST_F(ComposedSlider, SlotsOfTheBase)
     // A painted index past the list shows the default controller's value.
     CallIntSlot(*slider, "SetParamIdxToPaint", 3);
     EXPECT_FLOAT_EQ(slider->GetDisplayedValue(), 0.5f);
+    CallIntSlot(*slider, "SetParamIdxToPaint", 0);
+    CallIntSlot(*slider, "SetParamIdxToPaint", -1);  // invalid too, not index 0
+    EXPECT_EQ(slider->GetParamIdxToPaint(), static_cast<std::size_t>(-1));
+}
+
+TEST_F(ComposedSlider, RegistersForParameterTooltipsWhileBuiltAndPopsUpByDefault)
+{
+    struct Recorder : DeclarativeUI::IParamTooltipRegistrar
+    {
+        void RegisterParamTooltip(DeclarativeUI::SmartComponent* component, DeclarativeUI::IViewControlled*,
+                                  xml_tools::Node*, SShared&) override
+        {
+            registered.push_back(component);
+        }
+        std::vector<DeclarativeUI::SmartComponent*> registered;
+    } recorder;
+    shared.paramTooltipRegistrar = &recorder;
+    auto slider = Build("<softknob param='7' type='fader' fader-size='10'/>");
+    ASSERT_EQ(recorder.registered.size(), 1u);
+    EXPECT_EQ(recorder.registered.front(), slider.get());
+    EXPECT_TRUE(slider->GetTooltipPopup());
+}
+
+TEST_F(ComposedSlider, SliderMovedInItsParentKeepsItsPlaceOnRelayout)
+{
+    auto slider = Build("<slider param='7' move-in-parent='1'/>", 40, 20);
+    DeclarativeUI::SmartComponent parent("p");
+    parent.setBounds(0, 0, 100, 200);
+    auto* moving = slider.release();
+    parent.AddRelativeChild(moving);
+    Param().value = 0.25f;
+    moving->UpdateViewFromModel(kId);
+    EXPECT_EQ(moving->getY(), 135);  // (200 - 20) x (1 - 0.25)
+    EXPECT_DOUBLE_EQ(parent.GetRelativeChildren().front().relativeY, 0.675);
+    parent.UpdateLayout();
+    EXPECT_EQ(moving->getY(), 135);
+}
+
+TEST_F(ComposedSlider, InspectedSliderLeavesShiftDragsToTheInspector)
+{
+    auto slider = Build("<slider param='7' unbounded-drag='0'/>");
+    slider->SetDebugInspection(true);
+    const auto shift = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, shift));
+    slider->mouseDrag(MouseAt(*slider, {20, 50}, shift));
+    slider->mouseUp(MouseAt(*slider, {20, 50}, shift));
+    EXPECT_FLOAT_EQ(Param().value, 0.5f);
+    slider->SetDebugInspection(false);
+    slider->mouseDown(MouseAt(*slider, {20, 100}, shift));
+    slider->mouseDrag(MouseAt(*slider, {20, 50}, shift));
+    slider->mouseUp(MouseAt(*slider, {20, 50}, shift));
+    EXPECT_GT(Param().value, 0.5f);
 }
 
 TEST_F(ComposedSlider, WheelMovesTwentyPixelsPerUnitAfterAnAnchoringEvent)
@@ -439,6 +492,48 @@ TEST_F(ComposedSlider, BarFillIsValueTimesHeight)
     EXPECT_EQ(image.getPixelAt(10, 99).getARGB(), 0xFFFF0000u);
 }
 
+struct BarGradientCase
+{
+    const char* name;
+    float size;
+    int stops;
+    int alphaHalfway;
+};
+
+class BarGradient : public ::testing::TestWithParam<BarGradientCase>
+{
+};
+
+TEST_P(BarGradient, FadesFromTheValueEndToTheStart)
+{
+    const auto& c = GetParam();
+    const auto gradient =
+        BarValueGradient(juce::Colours::red, c.size, false, juce::Rectangle<float>(0.0f, 0.0f, 20.0f, 100.0f), 0.3f);
+    EXPECT_EQ(gradient.point1, juce::Point<float>(0.0f, 70.0f));
+    EXPECT_EQ(gradient.point2, juce::Point<float>(0.0f, 100.0f));
+    EXPECT_EQ(gradient.getNumColours(), c.stops);
+    EXPECT_EQ(gradient.getColourAtPosition(0.0).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(gradient.getColourAtPosition(1.0).getAlpha(), 0);
+    EXPECT_NEAR(gradient.getColourAtPosition(0.5).getAlpha(), c.alphaHalfway, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BarGradient,
+                         ::testing::Values(BarGradientCase{"Linear", 1.0f, 2, 128},
+                                           BarGradientCase{"Half", 0.5f, 11, 64},
+                                           BarGradientCase{"SharpestCapped", 0.01f, 11, 1},
+                                           BarGradientCase{"ZeroIsLinear", 0.0f, 2, 128}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComposedSlider, GradientBarFadesTowardItsStart)
+{
+    Param().value = 1.0f;
+    auto bar = Build("<softbar param='7' bg-color='FF000000' fg-color='FFFF0000' fg-gradient='1'/>", 20, 100);
+    const auto image = Paint(*bar);
+    EXPECT_GT(image.getPixelAt(10, 2).getRed(), 240);
+    EXPECT_NEAR(image.getPixelAt(10, 50).getRed(), 128, 12);
+    EXPECT_LT(image.getPixelAt(10, 97).getRed(), 16);
+}
+
 TEST_F(ComposedSlider, FaderHandlePaintsOverTheBar)
 {
     Param().value = 0.0f;
@@ -476,6 +571,61 @@ TEST_F(ComposedSlider, KnobArcEndsAtTheValueAngle)
     EXPECT_EQ(probe(image, -0.5f), red);  // from the middle back to the angle of 0.3 (-1.07)
     EXPECT_NE(probe(image, -1.3f), red);
     EXPECT_NE(probe(image, 0.3f), red);
+}
+
+struct ArcBoundsCase
+{
+    const char* name;
+    float low;
+    float high;
+    juce::Rectangle<int> expected;
+};
+
+class ArcBounds : public ::testing::TestWithParam<ArcBoundsCase>
+{
+};
+
+// Centre (50, 50), radius 40, grown by 10.5: a range passing twelve, nine or
+// three o'clock reaches the arc's outermost point there, not only its ends.
+TEST_P(ArcBounds, CoverTheEndsAndTheQuarterPointsPassed)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(ArcRepaintBounds({50.0f, 50.0f}, 40.0f, 10.5f, 2.6703539f, c.low, c.high), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ArcBounds,
+                         ::testing::Values(ArcBoundsCase{"AcrossTwelve", 0.4f, 0.6f, {19, -1, 62, 28}},
+                                           ArcBoundsCase{"WholeTravel", 0.0f, 1.0f, {-1, -1, 102, 98}},
+                                           ArcBoundsCase{"AcrossNine", 0.1f, 0.3f, {-1, 20, 28, 62}},
+                                           ArcBoundsCase{"OnePoint", 0.5f, 0.5f, {39, -1, 22, 22}},
+                                           ArcBoundsCase{"NoRange", -1.0f, -1.0f, {}},
+                                           ArcBoundsCase{"Reversed", 0.6f, 0.4f, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ComposedSlider, KnobZoneFadesFromItsEndsTowardTheValue)
+{
+    auto knob = Build("<softknob param='7'/>", 100, 100);
+    juce::Image image(juce::Image::RGB, 100, 100, true);
+    juce::Graphics g(image);
+    g.fillAll(juce::Colours::black);
+    ISlider::SZone zone;
+    zone.min = 0.2f;   // -1.60 rad
+    zone.max = 0.8f;   // 1.60 rad
+    zone.mean = 0.5f;  // twelve o'clock
+    zone.minPos = 0.0f;
+    zone.maxPos = 1.0f;
+    knob->PaintZone(g, zone, juce::Colours::red, juce::Colours::transparentWhite, 7);
+    // Red channel on the ring (30 to 50 px from the centre) at an angle.
+    const auto red = [&image](float angle) {
+        return image.getPixelAt(juce::roundToInt(50.0f + 40.0f * std::sin(angle)),
+                                juce::roundToInt(50.0f - 40.0f * std::cos(angle)))
+            .getRed();
+    };
+    EXPECT_EQ(red(0.0f), 255);
+    EXPECT_NEAR(red(-0.8f), 128, 20);  // halfway from the transparent start to the value
+    EXPECT_LT(red(-1.5f), 40);
+    EXPECT_EQ(red(1.0f), 255);  // the end is opaque too
+    EXPECT_EQ(red(2.0f), 0);    // beyond the range
 }
 
 TEST_F(ComposedSlider, KnobSizesAndThumb)

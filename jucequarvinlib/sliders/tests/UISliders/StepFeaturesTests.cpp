@@ -246,7 +246,10 @@ TEST_F(StepFeatures, ConstrainedDragStaysBetweenItsNeighbours)
         slider->mouseUp(MouseAt(*slider, {20, 100.0f - static_cast<float>(pixelsUp)}));
         return Param().value;
     };
-    // Bounded from the start, before the neighbours move.
+    // Free until the neighbours move, then held between them.
+    EXPECT_GT(drag(100), 0.65f);
+    generator.Change(8, 0.7f);
+    generator.Change(9, 0.2f);
     EXPECT_NEAR(drag(100), 0.6f, 1e-5f);
     EXPECT_NEAR(drag(-200), 0.25f, 1e-5f);
     generator.Change(8, 0.5f);
@@ -365,6 +368,43 @@ TEST_F(StepFeatures, SwitchTurnsOnBeyondTheEndAndOffWhenPulledBack)
     EXPECT_EQ(Error("type='switch'"), "Can't find switch parameter for component s");
 }
 
+TEST_F(StepFeatures, WheelStepBeyondTheEndTogglesTheSwitch)
+{
+    struct Case
+    {
+        const char* onMin;
+        float start;
+        float wheel;  // toward the end
+    };
+    for (const Case c : {Case{"1", 0.0f, -0.5f}, Case{"0", 1.0f, 0.5f}})
+    {
+        SCOPED_TRACE(c.onMin);
+        Param().value = c.start;
+        generator.params[8].value = 0.0f;
+        mXml = std::make_unique<XmlFragment>(
+            std::string("<slider x='0' y='0' w='40' h='200' param='7' use-wheel='1' unbounded-drag='0' "
+                        "type='switch' switch-on-min='") +
+            c.onMin + "'><multiple_params param='8' title='Switch'/></slider>");
+        std::unique_ptr<ISlider> slider(CreateSlider(mXml->Root(), "w", nullptr, shared));
+        slider->setBounds(0, 0, 40, 200);
+        const auto event = MouseAt(*slider, {20, 100}, juce::ModifierKeys());
+        auto& switched = generator.params[8];
+        slider->mouseWheelMove(event, juce::MouseWheelDetails{0.0f, c.wheel, false, false, false});
+        EXPECT_FLOAT_EQ(switched.value, 1.0f);
+        EXPECT_FLOAT_EQ(Param().value, c.start);
+        EXPECT_EQ(slider->GetValueDisplayState(), 1);
+        // The value left the end meanwhile: the next step turns the switch off and is consumed.
+        Param().value = 0.5f;
+        slider->mouseWheelMove(event, juce::MouseWheelDetails{0.0f, -c.wheel, false, false, false});
+        EXPECT_FLOAT_EQ(switched.value, 0.0f);
+        EXPECT_FLOAT_EQ(Param().value, 0.5f);
+        EXPECT_EQ(slider->GetValueDisplayState(), 0);
+        // Off and away from the end: the wheel does not touch the switch.
+        slider->mouseWheelMove(event, juce::MouseWheelDetails{0.0f, c.wheel, false, false, false});
+        EXPECT_FLOAT_EQ(switched.value, 0.0f);
+    }
+}
+
 TEST(FeedbackAnalysis, ExtremesPositionsAndMean)
 {
     const auto one = AnalyseFeedback({0.3f}, 4, 0, false);
@@ -474,6 +514,13 @@ TEST_F(StepFeatures, HighlightedRegionEdgeFollowsTheDrag)
     EXPECT_FLOAT_EQ(Param().value, 0.5f);  // the slider's own value stays
     EXPECT_EQ(region.log.front(), "begin");
     EXPECT_EQ(region.log.back(), "end");
+    // A double click near the top puts the region against it.
+    Param().value = 0.8f;
+    slider->mouseDoubleClick(MouseAt(*slider, {10, 100}, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_EQ(ReadRegion(region.data), std::make_pair(0.95f, 1.0f));
+    Param().value = 0.5f;
+    slider->mouseDoubleClick(MouseAt(*slider, {10, 100}, juce::ModifierKeys::leftButtonModifier, 2));
+    EXPECT_EQ(ReadRegion(region.data), std::make_pair(0.5f, 0.75f));
     DeclarativeUI::SSignalSlotEntry entry;
     ASSERT_TRUE(slider->GetSlot("RemoveHighlight", entry));
     boost::any_cast<std::function<void()>>(entry.value)();

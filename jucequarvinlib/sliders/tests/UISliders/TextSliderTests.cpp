@@ -200,6 +200,23 @@ TEST_F(TextSliderView, ItemIndexOutsideTheListFallsBackToTheValueText)
     EXPECT_EQ(slider->GetText(), "1");
 }
 
+TEST_F(TextSliderView, PassesOnlyItsOwnMagnifyEventsToItsParent)
+{
+    struct Parent : juce::Component
+    {
+        void mouseMagnify(const juce::MouseEvent&, float) override { ++magnified; }
+        int magnified = 0;
+    } parent;
+    auto slider = Build("");
+    parent.addChildComponent(slider.get());
+    juce::Component elsewhere;
+    slider->mouseMagnify(MouseAt(elsewhere, {5, 5}), 1.1f);  // heard through global listening
+    EXPECT_EQ(parent.magnified, 0);
+    slider->mouseMagnify(MouseAt(*slider, {5, 5}), 1.1f);
+    EXPECT_EQ(parent.magnified, 1);
+    parent.removeChildComponent(slider.get());
+}
+
 TEST_F(TextSliderView, TypedValueIsOneGestureOnThePaintedParameter)
 {
     auto slider = Build("mapping='linear' mapping-min='0' mapping-max='100' unbounded-drag='0'");

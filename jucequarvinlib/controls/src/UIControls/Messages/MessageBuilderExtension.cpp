@@ -76,6 +76,7 @@ void MessageBuilderExtension::BuildMessageArea(xml_tools::Node* element, UIBuild
     mTextManager = std::make_unique<TextTooltipManager>(mArea.get());
     shared.messageManager = dynamic_cast<MessageManagerControlled*>(mArea.get());
     shared.paramTooltipManager = mParamManager.get();
+    shared.paramTooltipRegistrar = &Registrar();
     shared.textTooltipManager = mTextManager.get();
 }
 
@@ -90,10 +91,31 @@ void MessageBuilderExtension::BuildTextTooltip(UIBuilder& builder)
     shared.textTooltipManager = mTextManager.get();
 }
 
+namespace
+{
+class Registrar final : public DeclarativeUI::IParamTooltipRegistrar
+{
+public:
+    void RegisterParamTooltip(SmartComponent* component, DeclarativeUI::IViewControlled* view, xml_tools::Node* node,
+                              SShared& shared) override
+    {
+        MessageBuilderExtension::RegisterParamTooltip(component, view, node, shared);
+    }
+};
+}  // namespace
+
+DeclarativeUI::IParamTooltipRegistrar& MessageBuilderExtension::Registrar()
+{
+    static class Registrar registrar;
+    return registrar;
+}
+
 void MessageBuilderExtension::RegisterParamTooltip(SmartComponent* component, DeclarativeUI::IViewControlled* view,
                                                    xml_tools::Node* node, SShared& shared)
 {
-    if (shared.paramTooltipManager == nullptr || component == nullptr || view == nullptr)
+    // Creators that register while they build are not registered twice.
+    if (shared.paramTooltipManager == nullptr || component == nullptr || view == nullptr ||
+        shared.paramTooltipManager->IsRegistered(component))
         return;
     SParameterAttribute record;
     ParametersAttributes::ReadTooltipAttributes(node, shared, record);

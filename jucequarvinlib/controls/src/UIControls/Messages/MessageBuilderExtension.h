@@ -3,6 +3,7 @@
 // "messagemanager" and "text_tooltip", the tooltip registration of every
 // built widget, and the message area's attachment once all is built.
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/UIBuilder.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
     // and "param-tooltip-popup" (the bars do this in their creation too).
     static void RegisterParamTooltip(DeclarativeUI::SmartComponent* component, DeclarativeUI::IViewControlled* view,
                                      xml_tools::Node* node, SShared& shared);
+    // The same registration for creators that register while they build.
+    static DeclarativeUI::IParamTooltipRegistrar& Registrar();
 
 private:
     void BuildMessageArea(xml_tools::Node* element, DeclarativeUI::UIBuilder& builder);
