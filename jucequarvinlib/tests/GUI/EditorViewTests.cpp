@@ -133,9 +133,16 @@ TEST_F(OpenEditor, IdleEditorPaintsNothing)
     counter.setBounds(0, 0, 20, 20);
     mRoot.addAndMakeVisible(counter);
     mRoot.SetRepaintOnSizeUpdate();
-    JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 1000);
-    // The events of opening may still paint once.
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 5000);
+    // The events of opening may still paint, later on a loaded machine: wait
+    // for a quiet 300 ms (a poll at 10 Hz never gives one).
+    for (int settle = 0; settle < 10; ++settle)
+    {
+        counter.paints = 0;
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+        if (counter.paints == 0)
+            break;
+    }
     counter.paints = 0;
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
     EXPECT_EQ(counter.paints, 0);
