@@ -122,6 +122,17 @@ bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce:
     return true;
 }
 
+bool Xdotool(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return false;
+    process.waitForProcessToFinish(5000);
+    return process.getExitCode() == 0;
+}
+
 bool ReadWindowPixel(unsigned long windowId, int x, int y, juce::Colour& colour)
 {
     int width = 1, height = 1;

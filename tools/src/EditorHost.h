@@ -38,6 +38,8 @@ void RunMessageLoop(int milliseconds);
 // Writes what the screen shows of a window, its children included, as PNG.
 bool WriteWindowScreenshot(unsigned long windowId, const juce::File& file, juce::String& error);
 
+// Runs xdotool with its arguments (no shell); false when it failed.
+bool Xdotool(const juce::StringArray& arguments);
 // The colour of one screen pixel of a window (window coordinates); false
 // without an X server.
 bool ReadWindowPixel(unsigned long windowId, int x, int y, juce::Colour& colour);

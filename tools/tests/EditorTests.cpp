@@ -47,18 +47,6 @@ bool ArcTopLit(EditorWindow& window)
     return colour.getBlue() > 180 && colour.getRed() < 120;
 }
 
-// Runs xdotool with its arguments (no shell); false when it failed.
-bool Xdotool(const juce::StringArray& arguments)
-{
-    juce::StringArray command("xdotool");
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    process.waitForProcessToFinish(5000);
-    return process.getExitCode() == 0;
-}
-
 // Runs xdotool and gives what it printed; empty when it failed.
 juce::String XdotoolOutput(const juce::StringArray& arguments)
 {

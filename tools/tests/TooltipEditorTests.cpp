@@ -25,17 +25,6 @@ const juce::Point<int> kMasterKnob{68, 128};
 const juce::Rectangle<int> kMainLine{212, 326 + 6, 220, 28};
 const juce::Point<int> kNowhere{740, 300};
 
-bool Xdotool(const juce::StringArray& arguments)
-{
-    juce::StringArray command("xdotool");
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return false;
-    process.waitForProcessToFinish(5000);
-    return process.getExitCode() == 0;
-}
-
 // The pixels of a window area that stand out from its background (the
 // colour of its top-left pixel) as text does, as one string of 0 and 1
 // (empty without an X server).
