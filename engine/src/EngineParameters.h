@@ -11,7 +11,7 @@ namespace Solvane::Engine
 
 enum class Curve : uint8_t { Linear, Log, Int, List };
 
-struct ParamSpec
+struct ParamRange
 {
     const char* mName;
     Curve mCurve;
@@ -43,7 +43,7 @@ enum ParamId : uint32_t
     kParamCount
 };
 
-inline constexpr ParamSpec kParamSpecs[kParamCount] = {
+inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"osc1_wave", Curve::List, 0, 4, 1, 5},
     {"osc2_wave", Curve::List, 0, 4, 1, 5},
     {"osc1_coarse", Curve::Int, -24, 24, 0, 0},
@@ -92,7 +92,7 @@ inline constexpr ParamSpec kParamSpecs[kParamCount] = {
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
 };
 
-inline float ToPlain(const ParamSpec& s, float v)
+inline float ToPlain(const ParamRange& s, float v)
 {
     v = v < 0.f ? 0.f : (v > 1.f ? 1.f : v);
     switch (s.mCurve)
@@ -106,7 +106,7 @@ inline float ToPlain(const ParamSpec& s, float v)
     return s.mMin + v * (s.mMax - s.mMin);
 }
 
-inline float ToNormalized(const ParamSpec& s, float plain)
+inline float ToNormalized(const ParamRange& s, float plain)
 {
     float v = 0.f;
     switch (s.mCurve)

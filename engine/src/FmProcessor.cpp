@@ -2,6 +2,8 @@
 // model other than the subtractive synth, so that a preset whose part names
 // the FM instrument switches that part's engine.
 
+#include "EngineParameters.h"
+
 #include <QuarvinProcessor/ProcessorInterface.h>
 
 #include <algorithm>
@@ -30,44 +32,19 @@ enum FmParam : uint32_t
     kFmParamCount
 };
 
-enum class FmCurve : uint8_t
-{
-    Linear,
-    Log
-};
-
-struct FmParamSpec
-{
-    const char* mName;
-    FmCurve mCurve;
-    float mMin;
-    float mMax;
-    float mDefault; // plain
-};
+using Solvane::Engine::Curve;
+using Solvane::Engine::ParamRange;
+using Solvane::Engine::ToNormalized;
+using Solvane::Engine::ToPlain;
 
 // Names as in the instrument's description (SolvaneX3_fm.xml).
-constexpr std::array<FmParamSpec, kFmParamCount> kFmSpecs = {{
-    {"fm_ratio", FmCurve::Linear, 0.5f, 8.f, 2.f},
-    {"fm_index", FmCurve::Linear, 0.f, 10.f, 3.f},
-    {"fm_attack", FmCurve::Log, 0.001f, 5.f, 0.005f},
-    {"fm_release", FmCurve::Log, 0.001f, 5.f, 0.4f},
-    {"fm_level", FmCurve::Linear, 0.f, 1.f, 0.8f},
+constexpr std::array<ParamRange, kFmParamCount> kFmParams = {{
+    {"fm_ratio", Curve::Linear, 0.5f, 8.f, 2.f, 0},
+    {"fm_index", Curve::Linear, 0.f, 10.f, 3.f, 0},
+    {"fm_attack", Curve::Log, 0.001f, 5.f, 0.005f, 0},
+    {"fm_release", Curve::Log, 0.001f, 5.f, 0.4f, 0},
+    {"fm_level", Curve::Linear, 0.f, 1.f, 0.8f, 0},
 }};
-
-float ToPlain(const FmParamSpec& spec, float normalized)
-{
-    const float v = std::clamp(std::isfinite(normalized) ? normalized : 0.f, 0.f, 1.f);
-    if (spec.mCurve == FmCurve::Log)
-        return spec.mMin * std::pow(spec.mMax / spec.mMin, v);
-    return spec.mMin + v * (spec.mMax - spec.mMin);
-}
-
-float ToNormalized(const FmParamSpec& spec, float plain)
-{
-    if (spec.mCurve == FmCurve::Log)
-        return std::log(plain / spec.mMin) / std::log(spec.mMax / spec.mMin);
-    return (plain - spec.mMin) / (spec.mMax - spec.mMin);
-}
 
 struct FmVoice
 {
@@ -101,8 +78,8 @@ public:
         WriteInfoToObject(this, kCurrentInterfaceVersion, info);
         for (uint32_t i = 0; i < kFmParamCount; ++i)
         {
-            mPlain[i] = kFmSpecs[i].mDefault;
-            mNorm[i] = ToNormalized(kFmSpecs[i], mPlain[i]);
+            mPlain[i] = kFmParams[i].mDefault;
+            mNorm[i] = ToNormalized(kFmParams[i], mPlain[i]);
         }
     }
 
@@ -159,7 +136,7 @@ public:
         if (id >= kFmParamCount || !std::isfinite(value))
             return false;
         mNorm[id] = std::clamp(value, 0.f, 1.f);
-        mPlain[id] = ToPlain(kFmSpecs[id], mNorm[id]);
+        mPlain[id] = ToPlain(kFmParams[id], mNorm[id]);
         return true;
     }
 
@@ -178,9 +155,9 @@ public:
             return false;
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, kFmSpecs[index].mName, sizeof(info->mName) - 1);
-        info->mMinValue = kFmSpecs[index].mMin;
-        info->mMaxValue = kFmSpecs[index].mMax;
+        std::strncpy(info->mName, kFmParams[index].mName, sizeof(info->mName) - 1);
+        info->mMinValue = kFmParams[index].mMin;
+        info->mMaxValue = kFmParams[index].mMax;
         info->mValuesNb = 0;
         return true;
     }

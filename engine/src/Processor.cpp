@@ -141,7 +141,7 @@ public:
     {
         if (!id || !info) return false;
         if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
-        const ParamSpec& param = kParamSpecs[index];
+        const ParamRange& param = kParamRanges[index];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
@@ -285,7 +285,7 @@ private:
     bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
-        const SampleParamSpec& param = kSampleParamSpecs[index - kParamCount];
+        const SampleParamRange& param = kSampleParamRanges[index - kParamCount];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);

@@ -323,7 +323,7 @@ SamplePlayer::SamplePlayer()
 {
     for (uint32_t i = 0; i < kSampleParamCount; ++i)
     {
-        const SampleParamSpec& param = kSampleParamSpecs[i];
+        const SampleParamRange& param = kSampleParamRanges[i];
         mNorm[i] = param.mMax > param.mMin ? (param.mDefault - param.mMin) / (param.mMax - param.mMin) : 0.f;
     }
 }
@@ -389,9 +389,9 @@ void SamplePlayer::NoteOn(uint8_t note, uint8_t velocity) noexcept
             if (v.mEnvelope < voice->mEnvelope)
                 voice = &v;
     }
-    const float root = std::round(kSampleParamSpecs[kSampleRoot].mMin +
-                                  mNorm[kSampleRoot] * (kSampleParamSpecs[kSampleRoot].mMax -
-                                                        kSampleParamSpecs[kSampleRoot].mMin));
+    const float root = std::round(kSampleParamRanges[kSampleRoot].mMin +
+                                  mNorm[kSampleRoot] * (kSampleParamRanges[kSampleRoot].mMax -
+                                                        kSampleParamRanges[kSampleRoot].mMin));
     voice->mActive = true;
     voice->mReleased = false;
     voice->mNote = note;

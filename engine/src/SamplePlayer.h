@@ -23,7 +23,7 @@ enum SampleParamId : uint32_t
     kSampleParamCount
 };
 
-struct SampleParamSpec
+struct SampleParamRange
 {
     const char* mName;
     float mMin;
@@ -31,7 +31,7 @@ struct SampleParamSpec
     float mDefault; // plain
 };
 
-inline constexpr SampleParamSpec kSampleParamSpecs[kSampleParamCount] = {
+inline constexpr SampleParamRange kSampleParamRanges[kSampleParamCount] = {
     {"sample_path", 0, 1, 0},
     {"sample_level", 0, 1, 1},
     {"sample_root", 0, 127, 60},

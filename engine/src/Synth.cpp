@@ -91,9 +91,9 @@ Synth::Synth()
 {
     for (uint32_t i = 0; i < kParamCount; ++i)
     {
-        mPlain[i] = kParamSpecs[i].mDefault;
-        mNorm[i] = ToNormalized(kParamSpecs[i], mPlain[i]);
-        mPlain[i] = ToPlain(kParamSpecs[i], mNorm[i]);
+        mPlain[i] = kParamRanges[i].mDefault;
+        mNorm[i] = ToNormalized(kParamRanges[i], mPlain[i]);
+        mPlain[i] = ToPlain(kParamRanges[i], mNorm[i]);
     }
     std::memset(mMono, 0, sizeof(mMono));
     UpdateCoefficients();
@@ -121,7 +121,7 @@ bool Synth::SetParameter(uint32_t id, float normalized)
 {
     if (id >= kParamCount || !std::isfinite(normalized)) return false;
     mNorm[id] = std::clamp(normalized, 0.f, 1.f);
-    mPlain[id] = ToPlain(kParamSpecs[id], mNorm[id]);
+    mPlain[id] = ToPlain(kParamRanges[id], mNorm[id]);
     if (id == kVoices) UpdateVoiceLimit();
     if (id == kBend) mBend = mPlain[kBend];
     if (id == kSustainPedal) Sustain(mPlain[kSustainPedal] >= 0.5f);

@@ -135,7 +135,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
 TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
 {
     using namespace Solvane::Engine;
-    for (const ParamSpec& param : kParamSpecs)
+    for (const ParamRange& param : kParamRanges)
     {
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
