@@ -135,11 +135,11 @@ TEST_F(OpenEditor, IdleEditorPaintsNothing)
     mRoot.SetRepaintOnSizeUpdate();
     JuceTestSupport::PumpMessagesUntil([&] { return counter.paints > 0; }, 5000);
     // The events of opening may still paint, later on a loaded machine: wait
-    // for a quiet 300 ms (a poll at 10 Hz never gives one).
+    // for a quiet 600 ms (a poll at 10 Hz never gives one).
     for (int settle = 0; settle < 10; ++settle)
     {
         counter.paints = 0;
-        JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, 600);
         if (counter.paints == 0)
             break;
     }
