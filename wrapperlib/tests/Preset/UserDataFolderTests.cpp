@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DataFolderCase{"DataHome", "/xdg/data", "/xdg/data/Quarvin/Solvane X3"},
                       DataFolderCase{"DataHomeWithSlash", "/xdg/data/", "/xdg/data/Quarvin/Solvane X3"},
                       DataFolderCase{"Unset", nullptr, "/home/u/.local/share/Quarvin/Solvane X3"},
-                      // The specification of the data home ignores relative paths.
+                      // The XDG base directory rules ignore a relative data home.
                       DataFolderCase{"Relative", "xdg/data", "/home/u/.local/share/Quarvin/Solvane X3"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
