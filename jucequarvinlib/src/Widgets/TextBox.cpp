@@ -487,7 +487,7 @@ void TextBox::SetFocusState(bool editing)
         ShowDisplayText(GetText());
     repaint();
     // The box takes the focus back, so that the editor's focus loss commits.
-    if (isShowing() && EditorHasFocus())
+    if (mGrabFocusOnStateChange && isShowing() && EditorHasFocus())
     {
         mEditor.setHighlightedRegion({});
         mEditor.setCaretPosition(0);
@@ -515,6 +515,7 @@ void TextBox::ApplyFocusColours(bool focused)
 
 void TextBox::UpdateAfterChildrenLoading()
 {
+    LayoutEditor();
     // Without a border in the XML the border shows only while editing.
     mUnfocusedBorderColour = mBorder ? mBorderColour.getARGB() : kColourNotSet;
     mBorder = true;
@@ -631,8 +632,17 @@ void TextBox::StartEditing()
     mEditing = true;
     ApplyFocusColours(true);
     ShowEditor(true);
-    mEditor.grabKeyboardFocus();
-    mEditor.selectAll();
+    if (mGrabFocusOnStateChange && isShowing())
+        mEditor.grabKeyboardFocus();
+}
+
+void TextBox::SetTextFromSlot(const std::string& text)
+{
+    SetCommittedText(text);
+    // A text longer than the box shows its beginning, not its end.
+    mEditor.moveCaretToStartOfLine(false);
+    if (mPasswordChar == 0)
+        SetTooltipText(GetText());
 }
 
 void TextBox::mouseDown(const juce::MouseEvent& event)
@@ -664,16 +674,47 @@ void TextBox::mouseDrag(const juce::MouseEvent& event)
 void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDoubleClick(event);
-    StartEditing();
+    if (!mEditable || !isEnabled())
+        return;
+    SetFocusState(true);
+    mEditor.moveCaretToStartOfLine(false);
+    mEditor.moveCaretToEnd(true);
+    repaint();
 }
 
 void TextBox::resized()
 {
+    // The base runs UpdateLayout, which places the editor.
     SmartComponent::resized();
-    mEditor.setBounds(getLocalBounds().reduced(4, 0));
-    mEditor.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
     if (mEllipsize)
         ShowDisplayText(GetText());
+}
+
+void TextBox::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    LayoutEditor();
+}
+
+void TextBox::LayoutEditor()
+{
+    mEditor.setBounds(GetTextArea());
+    const juce::Font font = GetCurrentFont();
+    if (!mEditor.isMultiLine())
+    {
+        mEditor.setBorder({});
+        const int top = (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2;
+        // setIndents re-lays the text out: only when something changed.
+        if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
+            mEditor.setIndents(4, top);
+    }
+    mEditor.applyFontToAllText(font);
+}
+
+void TextBox::SetFont(const juce::Font& font)
+{
+    SmartComponent::SetFont(font);
+    mEditor.applyFontToAllText(GetCurrentFont());
 }
 
 void TextBox::paint(juce::Graphics& g)
@@ -694,8 +735,9 @@ void TextBox::paint(juce::Graphics& g)
     const std::string shown = DisplayText(GetText(), mPasswordChar);
     const uint32_t textColour = GetTextColour();
     g.setColour(textColour == kColourNotSet ? juce::Colour(0xFFE8ECF4u) : juce::Colour(textColour));
-    g.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
-    const auto area = getLocalBounds().reduced(6, 0);
+    g.setFont(GetCurrentFont());
+    // Where the editor shows it.
+    const auto area = mEditor.getBounds().withTrimmedLeft(mEditor.getLeftIndent());
     const juce::String text = juce::String::fromUTF8(shown.empty() ? mEmptyText.c_str() : shown.c_str());
     if (mEllipsize)
         g.drawText(text, area, juce::Justification::centredLeft, true);
@@ -722,7 +764,7 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
 {
     if (name == "SetTextBoxText")
         RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                               [this](const std::string& text) { SetCommittedText(text); });
+                                               [this](const std::string& text) { SetTextFromSlot(text); });
     else if (name == "SetEditable")
         RegisterSlot<void(int)>(name, e_void_int, [this](int editable) { SetEditable(editable != 0); });
     else if (name == "OpenEditor")
