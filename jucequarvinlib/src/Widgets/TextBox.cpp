@@ -250,7 +250,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
         mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(attributes.highlightedTextColour));
     mEditor.setMultiLine(attributes.multiline, true);
     mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
-    ShowEditor(!mHideEditorIfNotFocused);
+    ShowEditor(true);
+    UpdateEditorVisibility();
     RegisterSignal("TextValidatedSuccessfully", e_void_string, &mTextValidatedSuccessfully);
 }
 
@@ -264,6 +265,16 @@ void TextBox::ShowEditor(bool show)
 {
     mEditor.setVisible(show);
     repaint();
+}
+
+void TextBox::UpdateEditorVisibility()
+{
+    if (!mHideEditorIfNotFocused)
+        return;
+    // An empty box keeps its editor up to show the empty text.
+    const bool show = mEditing || GetText().empty();
+    ShowEditor(show);
+    mTextDisplay = !show;
 }
 
 void TextBox::SetCommittedText(const std::string& text)
@@ -283,6 +294,7 @@ void TextBox::SetCommittedText(const std::string& text)
         ShowDisplayText(filtered);
     if (!changed)
         return;
+    UpdateEditorVisibility();
     EncodeText();
     repaint();
     if (mFitToText)
@@ -442,8 +454,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     {
         mEditing = false;
         ApplyFocusColours(false);
-        if (mHideEditorIfNotFocused)
-            ShowEditor(GetText().empty());
+        UpdateEditorVisibility();
     }
     const std::string text = EditorText();
     // Leaving a refused text puts the committed one back.
@@ -481,8 +492,7 @@ void TextBox::SetFocusState(bool editing)
     }
     mEditing = false;
     ApplyFocusColours(false);
-    if (mHideEditorIfNotFocused)
-        ShowEditor(GetText().empty());
+    UpdateEditorVisibility();
     if (mEllipsize)
         ShowDisplayText(GetText());
     repaint();
@@ -1002,6 +1012,7 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
     if (mEllipsize)
         mFullText = text;
     ShowDisplayText(text);
+    UpdateEditorVisibility();
     repaint();
 }
 

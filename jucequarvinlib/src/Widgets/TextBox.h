@@ -164,6 +164,9 @@ public:
 protected:
     void StartEditing();
     void ShowEditor(bool show);
+    // With "hide-editor-if-not-focused": the editor shows while editing or
+    // while there is no text, else the box paints the text.
+    void UpdateEditorVisibility();
     void FitWidthToText(const std::string& text);
     // Shows the editor's text as refused (or as normal again).
     void ShowRefused(bool refused);

@@ -97,6 +97,30 @@ TEST(TextBoxRules, PasswordIsNeverShownOrTooltipped)
     EXPECT_FALSE(box.GetEditor().isVisible());
 }
 
+// "hide-editor-if-not-focused": outside editing the editor shows only to
+// show the empty text; while editing it always shows.
+TEST(TextBoxEditing, HiddenEditorShowsForEmptyTextAndWhileEditing)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.hideEditorIfNotFocused = true;
+    attributes.emptyText = "name";
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 120, 20);
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetCommittedText("abc");
+    EXPECT_FALSE(box.GetEditor().isVisible());
+    EXPECT_TRUE(box.mTextDisplay);
+    box.SetCommittedText("");
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    EXPECT_FALSE(box.mTextDisplay);
+    box.SetFocusState(true);
+    box.SetCommittedText("typed");
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetFocusState(false);
+    EXPECT_FALSE(box.GetEditor().isVisible());
+}
+
 TEST(TextBoxRules, UnknownDataTypeAndLongPasswordCharAreRefused)
 {
     SShared shared;
