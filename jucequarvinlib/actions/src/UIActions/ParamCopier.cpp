@@ -99,6 +99,12 @@ ISmartComponentListener* ParamCopier::Create(xml_tools::Node* node, const std::s
     if (options.selectors < 0 || bound.size() != static_cast<std::size_t>(options.selectors) + 3)
         throw CException("[ParamCopier] invalid number of parameters :" + std::to_string(bound.size()), __FILE__,
                          __LINE__);
+    const int64_t span = static_cast<int64_t>(bound[static_cast<std::size_t>(options.selectors) + 1]) -
+                         bound[static_cast<std::size_t>(options.selectors)] + 1;
+    if (span > 0 && span * options.selectors > kMaxBlockParams)
+        throw CException("[ParamCopier] too many parameters in the blocks: " + std::to_string(span) + " x " +
+                             std::to_string(options.selectors),
+                         __FILE__, __LINE__);
     const auto ids = Copier::ExpandParamIds(bound, options.selectors, jump);
     // The parameters of one block, as the expanded list holds them.
     const std::size_t blockParams = ids.size() - 1 - static_cast<std::size_t>(options.selectors);

@@ -186,6 +186,16 @@ TEST_F(Copier3x3, WrongParameterCountIsRefused)
         << builder.GetLastError();
 }
 
+// A first block spanning most of the id range is refused, not expanded.
+TEST_F(Copier3x3, BlocksSpanningTheIdRangeAreRefused)
+{
+    EXPECT_FALSE(builder.BuildText(Interface("", "<param_copier title=\"cp\" selectors_count=\"2\">" +
+                                                     ParamList({1, 2, 0, 0xFFFFFF00u, 30}) + "</param_copier>")));
+    EXPECT_NE(builder.GetLastError().find("[ParamCopier] too many parameters in the blocks: 4294967041 x 2"),
+              std::string::npos)
+        << builder.GetLastError();
+}
+
 TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
 {
     builder.Discrete(30, 4, 1.0f);
