@@ -617,26 +617,32 @@ TEST_F(Editor, EnvelopePasteWritesEachValueOnceAsTheHostRecordsIt)
 }
 
 // The LFO panel's ROUTES toggle folds the routing depths: the inset behind
-// them shrinks to the summary line and grows back.
-TEST_F(Editor, LfoRoutesToggleFoldsTheInset)
+// them shrinks to the summary line and grows back, and the LFO trace stays
+// just below the inset.
+TEST_F(Editor, LfoRoutesToggleFoldsTheInsetAndTheTraceFollows)
 {
     Open();
-    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 521};
+    const juce::Point<int> routesTab{709, 390}, belowTheDepthLabels{718, 502};
+    const juce::Point<int> traceUnfolded{718, 515}, traceFolded{718, 469};
     const auto colourAt = [this](juce::Point<int> at) {
         juce::Colour colour;
         EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
         return colour.getARGB();
     };
-    const juce::uint32 inset = 0xFF2E3038, panel = 0xFF26282F;
+    const juce::uint32 inset = 0xFF2E3038, panel = 0xFF26282F, trace = 0xFF15171B;
     EXPECT_EQ(colourAt(belowTheDepthLabels), inset);
+    EXPECT_EQ(colourAt(traceUnfolded), trace);
     const juce::String id(juce::String(window->GetWindowId()));
-    for (const juce::uint32 expected : {panel, inset})
+    for (const bool folded : {true, false})
     {
         ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(routesTab.x), juce::String(routesTab.y)}));
         PumpMessages(100);
         ASSERT_TRUE(Xdotool({"click", "1"}));
         PumpMessages(400);
-        EXPECT_EQ(colourAt(belowTheDepthLabels), expected);
+        EXPECT_EQ(colourAt(belowTheDepthLabels), folded ? panel : inset);
+        // Unfolded, the trace's folded place lies on the amp depth knob.
+        EXPECT_EQ(colourAt(traceFolded) == trace, folded);
+        EXPECT_EQ(colourAt(traceUnfolded), folded ? panel : trace);
     }
 }
 

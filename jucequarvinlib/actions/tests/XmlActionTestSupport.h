@@ -69,6 +69,10 @@ public:
     {
         auto& param = params[id];
         param.discreteCount = count;
+        // A discrete parameter names each of its values, as the plug-in's do.
+        param.items.clear();
+        for (int32_t i = 0; i < count; ++i)
+            param.items.push_back(std::to_string(i));
         param.value = value;
         return param;
     }

@@ -250,7 +250,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
         mEditor.setColour(juce::TextEditor::highlightedTextColourId, juce::Colour(attributes.highlightedTextColour));
     mEditor.setMultiLine(attributes.multiline, true);
     mEditor.setReturnKeyStartsNewLine(attributes.returnStartsNewLine);
-    ShowEditor(!mHideEditorIfNotFocused);
+    ShowEditor(true);
+    UpdateEditorVisibility();
     RegisterSignal("TextValidatedSuccessfully", e_void_string, &mTextValidatedSuccessfully);
 }
 
@@ -264,6 +265,16 @@ void TextBox::ShowEditor(bool show)
 {
     mEditor.setVisible(show);
     repaint();
+}
+
+void TextBox::UpdateEditorVisibility()
+{
+    if (!mHideEditorIfNotFocused)
+        return;
+    // An empty box keeps its editor up to show the empty text.
+    const bool show = mEditing || GetText().empty();
+    ShowEditor(show);
+    mTextDisplay = !show;
 }
 
 void TextBox::SetCommittedText(const std::string& text)
@@ -283,6 +294,7 @@ void TextBox::SetCommittedText(const std::string& text)
         ShowDisplayText(filtered);
     if (!changed)
         return;
+    UpdateEditorVisibility();
     EncodeText();
     repaint();
     if (mFitToText)
@@ -442,8 +454,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     {
         mEditing = false;
         ApplyFocusColours(false);
-        if (mHideEditorIfNotFocused)
-            ShowEditor(GetText().empty());
+        UpdateEditorVisibility();
     }
     const std::string text = EditorText();
     // Leaving a refused text puts the committed one back.
@@ -481,13 +492,12 @@ void TextBox::SetFocusState(bool editing)
     }
     mEditing = false;
     ApplyFocusColours(false);
-    if (mHideEditorIfNotFocused)
-        ShowEditor(GetText().empty());
+    UpdateEditorVisibility();
     if (mEllipsize)
         ShowDisplayText(GetText());
     repaint();
     // The box takes the focus back, so that the editor's focus loss commits.
-    if (isShowing() && EditorHasFocus())
+    if (mGrabFocusOnStateChange && isShowing() && EditorHasFocus())
     {
         mEditor.setHighlightedRegion({});
         mEditor.setCaretPosition(0);
@@ -515,6 +525,7 @@ void TextBox::ApplyFocusColours(bool focused)
 
 void TextBox::UpdateAfterChildrenLoading()
 {
+    LayoutEditor();
     // Without a border in the XML the border shows only while editing.
     mUnfocusedBorderColour = mBorder ? mBorderColour.getARGB() : kColourNotSet;
     mBorder = true;
@@ -631,8 +642,17 @@ void TextBox::StartEditing()
     mEditing = true;
     ApplyFocusColours(true);
     ShowEditor(true);
-    mEditor.grabKeyboardFocus();
-    mEditor.selectAll();
+    if (mGrabFocusOnStateChange && isShowing())
+        mEditor.grabKeyboardFocus();
+}
+
+void TextBox::SetTextFromSlot(const std::string& text)
+{
+    SetCommittedText(text);
+    // A text longer than the box shows its beginning, not its end.
+    mEditor.moveCaretToStartOfLine(false);
+    if (mPasswordChar == 0)
+        SetTooltipText(GetText());
 }
 
 void TextBox::mouseDown(const juce::MouseEvent& event)
@@ -664,16 +684,47 @@ void TextBox::mouseDrag(const juce::MouseEvent& event)
 void TextBox::mouseDoubleClick(const juce::MouseEvent& event)
 {
     SmartComponent::mouseDoubleClick(event);
-    StartEditing();
+    if (!mEditable || !isEnabled())
+        return;
+    SetFocusState(true);
+    mEditor.moveCaretToStartOfLine(false);
+    mEditor.moveCaretToEnd(true);
+    repaint();
 }
 
 void TextBox::resized()
 {
+    // The base runs UpdateLayout, which places the editor.
     SmartComponent::resized();
-    mEditor.setBounds(getLocalBounds().reduced(4, 0));
-    mEditor.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
     if (mEllipsize)
         ShowDisplayText(GetText());
+}
+
+void TextBox::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    LayoutEditor();
+}
+
+void TextBox::LayoutEditor()
+{
+    mEditor.setBounds(GetTextArea());
+    const juce::Font font = GetCurrentFont();
+    if (!mEditor.isMultiLine())
+    {
+        mEditor.setBorder({});
+        const int top = (mEditor.getHeight() - static_cast<int>(font.getHeight())) / 2;
+        // setIndents re-lays the text out: only when something changed.
+        if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
+            mEditor.setIndents(4, top);
+    }
+    mEditor.applyFontToAllText(font);
+}
+
+void TextBox::SetFont(const juce::Font& font)
+{
+    SmartComponent::SetFont(font);
+    mEditor.applyFontToAllText(GetCurrentFont());
 }
 
 void TextBox::paint(juce::Graphics& g)
@@ -694,8 +745,9 @@ void TextBox::paint(juce::Graphics& g)
     const std::string shown = DisplayText(GetText(), mPasswordChar);
     const uint32_t textColour = GetTextColour();
     g.setColour(textColour == kColourNotSet ? juce::Colour(0xFFE8ECF4u) : juce::Colour(textColour));
-    g.setFont(juce::Font(std::max(9.0f, std::min(15.0f, static_cast<float>(getHeight()) * 0.6f))));
-    const auto area = getLocalBounds().reduced(6, 0);
+    g.setFont(GetCurrentFont());
+    // Where the editor shows it.
+    const auto area = mEditor.getBounds().withTrimmedLeft(mEditor.getLeftIndent());
     const juce::String text = juce::String::fromUTF8(shown.empty() ? mEmptyText.c_str() : shown.c_str());
     if (mEllipsize)
         g.drawText(text, area, juce::Justification::centredLeft, true);
@@ -722,7 +774,7 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
 {
     if (name == "SetTextBoxText")
         RegisterSlot<void(const std::string&)>(name, e_void_string,
-                                               [this](const std::string& text) { SetCommittedText(text); });
+                                               [this](const std::string& text) { SetTextFromSlot(text); });
     else if (name == "SetEditable")
         RegisterSlot<void(int)>(name, e_void_int, [this](int editable) { SetEditable(editable != 0); });
     else if (name == "OpenEditor")
@@ -960,6 +1012,7 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
     if (mEllipsize)
         mFullText = text;
     ShowDisplayText(text);
+    UpdateEditorVisibility();
     repaint();
 }
 

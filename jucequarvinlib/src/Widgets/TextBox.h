@@ -110,10 +110,19 @@ public:
     // Leaving editability commits what the editor holds and ends the edit.
     void SetEditable(bool editable);
     bool IsEditable() const { return mEditable; }
-    // Enters (when editable and enabled) or leaves the editing state.
+    // Enters (when editable and enabled) or leaves the editing state. Entering
+    // keeps the caret where it is: only a double click selects everything.
     void SetFocusState(bool editing);
+    // Owners that manage the keyboard focus themselves turn this off.
+    void SetGrabFocusOnStateChange(bool grab) { mGrabFocusOnStateChange = grab; }
     void SetEmptyText(const std::string& text);
     void SetInputRestriction(int maxLength, const std::string& allowedCharacters);
+    // The editor covers the drawable's text area in the drawable's font; a
+    // single-line editor centres the text vertically, 4 pixels from the left.
+    void LayoutEditor();
+    // What the "SetTextBoxText" slot does: commits, shows the text from its
+    // first character and makes it the tooltip.
+    void SetTextFromSlot(const std::string& text);
     void SelectAll();
     void MoveCaretToEnd();
     // Commits and leaves editing when the editor has the keyboard focus.
@@ -128,6 +137,8 @@ public:
 
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
     void UpdateAfterChildrenLoading() override;
+    void UpdateLayout() override;
+    void SetFont(const juce::Font& font) override;
     // Editable and enabled: the background of the XML; otherwise "disable-color".
     void enablementChanged() override;
     void focusOfChildComponentChanged(juce::Component::FocusChangeType cause) override;
@@ -153,6 +164,9 @@ public:
 protected:
     void StartEditing();
     void ShowEditor(bool show);
+    // With "hide-editor-if-not-focused": the editor shows while editing or
+    // while there is no text, else the box paints the text.
+    void UpdateEditorVisibility();
     void FitWidthToText(const std::string& text);
     // Shows the editor's text as refused (or as normal again).
     void ShowRefused(bool refused);
@@ -181,6 +195,7 @@ protected:
     bool mHideEditorIfNotFocused;
     bool mDontEditOnSimpleClick;
     bool mEditing = false;
+    bool mGrabFocusOnStateChange = true;
     bool mShowScrollbar;
     bool mFitToText;
     uint32_t mFocusedBorderColour;

@@ -97,6 +97,30 @@ TEST(TextBoxRules, PasswordIsNeverShownOrTooltipped)
     EXPECT_FALSE(box.GetEditor().isVisible());
 }
 
+// "hide-editor-if-not-focused": outside editing the editor shows only to
+// show the empty text; while editing it always shows.
+TEST(TextBoxEditing, HiddenEditorShowsForEmptyTextAndWhileEditing)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    attributes.hideEditorIfNotFocused = true;
+    attributes.emptyText = "name";
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 120, 20);
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetCommittedText("abc");
+    EXPECT_FALSE(box.GetEditor().isVisible());
+    EXPECT_TRUE(box.mTextDisplay);
+    box.SetCommittedText("");
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    EXPECT_FALSE(box.mTextDisplay);
+    box.SetFocusState(true);
+    box.SetCommittedText("typed");
+    EXPECT_TRUE(box.GetEditor().isVisible());
+    box.SetFocusState(false);
+    EXPECT_FALSE(box.GetEditor().isVisible());
+}
+
 TEST(TextBoxRules, UnknownDataTypeAndLongPasswordCharAreRefused)
 {
     SShared shared;
@@ -710,5 +734,115 @@ INSTANTIATE_TEST_SUITE_P(
                       CommitCase{"HexOnlyX", TextBox::kHex, "x", "0x7"},
                       CommitCase{"StringUntouched", TextBox::kString, "0012", "0012"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+
+struct EditorAreaCase
+{
+    const char* name;
+    float textX, textY, textW, textH;
+    juce::Rectangle<int> drawable;  // where the drawable sits in the 200x40 box
+    bool multiline;
+    juce::Rectangle<int> editor;
+};
+
+class TextBoxEditorArea : public ::testing::TestWithParam<EditorAreaCase>
+{
+};
+
+// The editor covers the drawable's text area; a single-line editor has no
+// border and centres the drawable's font vertically, 4 pixels in.
+TEST_P(TextBoxEditorArea, FollowsTheTextAreaAndFont)
+{
+    const EditorAreaCase& c = GetParam();
+    TextBox::STextBoxAttribute attributes;
+    attributes.multiline = c.multiline;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 200, 40);
+    box.SetRelBounds(c.drawable.getX(), c.drawable.getY(), c.drawable.getWidth(), c.drawable.getHeight());
+    box.mTextX = c.textX;
+    box.mTextY = c.textY;
+    box.mTextW = c.textW;
+    box.mTextH = c.textH;
+    box.SetFont(juce::Font(12.0f));
+    box.LayoutEditor();
+    const juce::TextEditor& editor = box.GetEditor();
+    EXPECT_EQ(editor.getBounds(), c.editor);
+    EXPECT_FLOAT_EQ(editor.getFont().getHeight(), box.GetCurrentFont().getHeight());
+    const juce::TextEditor fresh;
+    if (c.multiline)
+    {
+        EXPECT_EQ(editor.getBorder(), fresh.getBorder());
+        EXPECT_EQ(editor.getTopIndent(), fresh.getTopIndent());
+        return;
+    }
+    EXPECT_EQ(editor.getBorder(), juce::BorderSize<int>(0));
+    EXPECT_EQ(editor.getLeftIndent(), 4);
+    EXPECT_EQ(editor.getTopIndent(), (c.editor.getHeight() - static_cast<int>(editor.getFont().getHeight())) / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Areas, TextBoxEditorArea,
+    ::testing::Values(EditorAreaCase{"WholeBox", 0, 0, 0, 0, {0, 0, 200, 40}, false, {0, 0, 200, 40}},
+                      EditorAreaCase{"GivenArea", 0.1f, 0.25f, 0.5f, 0.5f, {0, 0, 200, 40}, false, {20, 10, 100, 20}},
+                      EditorAreaCase{"RestOfTheWidth", 0.1f, 0, 0, 0, {0, 0, 200, 40}, false, {20, 0, 180, 40}},
+                      EditorAreaCase{"MovedDrawable", 0, 0, 0, 0, {20, 4, 100, 20}, false, {20, 4, 100, 20}},
+                      EditorAreaCase{"MovedDrawableAndArea", 0.1f, 0, 0.5f, 0, {20, 4, 100, 20}, false, {40, 4, 50, 20}},
+                      EditorAreaCase{"Multiline", 0.1f, 0.25f, 0.5f, 0.5f, {0, 0, 200, 40}, true, {20, 10, 100, 20}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The drawable's font reaches the text already typed, and follows the box's
+// height when the box is resized.
+TEST(TextBoxLayout, EditorTakesTheDrawableFont)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 300, 40);
+    box.SetCommittedText("some words");
+    const auto textWidth = [&box] { return box.GetEditor().getTextBounds({0, 10}).getBounds().getWidth(); };
+    const int before = textWidth();
+    box.SetFont(juce::Font(20.0f));
+    EXPECT_FLOAT_EQ(box.GetEditor().getFont().getHeight(), 20.0f);
+    EXPECT_GT(textWidth(), before);
+    box.setSize(300, 80);
+    EXPECT_NEAR(box.GetEditor().getFont().getHeight(), 40.0f, 0.5f);
+    EXPECT_EQ(box.GetEditor().getTopIndent(), (80 - static_cast<int>(box.GetEditor().getFont().getHeight())) / 2);
+}
+
+using StringSlot = std::function<void(const std::string&)>;
+using IntSlot = std::function<void(int)>;
+
+// "SetTextBoxText" shows a long text from its first character and makes it
+// the tooltip; "OpenEditor" starts an edit without selecting the text.
+TEST(TextBoxEditing, TextSlotShowsTheStartAndOpeningKeepsTheCaret)
+{
+    TextBox::STextBoxAttribute attributes;
+    attributes.editable = true;
+    TextBox box("t", attributes);
+    box.setBounds(0, 0, 60, 20);
+    DeclarativeUI::SSignalSlotEntry setText, open;
+    ASSERT_TRUE(box.GetSlot("SetTextBoxText", setText));
+    ASSERT_TRUE(box.GetSlot("OpenEditor", open));
+    for (const char* text : {"a text much wider than the box", "another long text for the box"})
+    {
+        box.GetEditor().moveCaretToEnd(false);
+        boost::any_cast<StringSlot>(setText.value)(text);
+        EXPECT_EQ(box.GetCommittedText(), text);
+        EXPECT_EQ(box.GetEditor().getCaretPosition(), 0) << text;
+        EXPECT_EQ(box.GetTooltipText(), text);
+    }
+    box.GetEditor().setCaretPosition(3);
+    boost::any_cast<IntSlot>(open.value)(1);
+    EXPECT_TRUE(box.IsEditing());
+    EXPECT_TRUE(box.GetEditor().getHighlightedRegion().isEmpty());
+    EXPECT_EQ(box.GetEditor().getCaretPosition(), 3);
+    // A double click still selects everything.
+    box.mouseDoubleClick(MouseAt(box, {30, 10}));
+    EXPECT_EQ(box.GetEditor().getHighlightedRegion(), juce::Range<int>(0, box.GetEditor().getTotalNumChars()));
+}
 
 }  // namespace

@@ -99,9 +99,6 @@ std::vector<DataDispatcher::SBlock> DataDispatcher::ReadBlocks(xml_tools::Node* 
             block.paramId = ForwardTarget(child, name, shared);
             block.size = Actions::LeadingIntAttribute(child, "block_size", shared, 4);
         }
-        if (block.size < 0)
-            throw CException("[DATA DISPATCHER] negative block size " + std::to_string(block.size) + " in " + name,
-                             __FILE__, __LINE__);
         blocks.push_back(block);
     });
     return blocks;
@@ -146,8 +143,9 @@ void DataDispatcher::Forward()
     std::size_t position = 0;
     for (const auto& block : mBlocks)
     {
-        const auto size = static_cast<std::size_t>(block.size);
-        if (position + size > data.size())
+        // A negative size fits nowhere: the walk never steps backwards.
+        const auto size = static_cast<std::size_t>(std::max(block.size, 0));
+        if (block.size < 0 || position + size > data.size())
         {
             CLog::Log("parameters", CLog::kError, "DataDispatcher:", __LINE__,
                       " [ UpdateViewFromModel ] Data Dispatcher : there is more target blocks than available data !");
@@ -213,8 +211,8 @@ void DataDispatcher::Rebuild()
     std::size_t position = 0;
     for (const auto& block : mBlocks)
     {
-        const auto size = static_cast<std::size_t>(block.size);
-        if (position + size > total)
+        const auto size = static_cast<std::size_t>(std::max(block.size, 0));
+        if (block.size < 0 || position + size > total)
         {
             CLog::Log("parameters", CLog::kError, "DataDispatcher:", __LINE__,
                       " [ UpdateViewWhenChildrenChange ] Data Dispatcher : there is more target blocks than available "

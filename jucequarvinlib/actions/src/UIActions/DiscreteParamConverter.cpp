@@ -137,11 +137,13 @@ void DiscreteParamConverter::SetParamValue(int32_t item)
             SetValueOnAll(true, ItemValue(item, items));
         return;
     }
+    // Each parameter by its position in the binding, through the view's own
+    // write, as the one-parameter kind writes through SetValueOnAll.
     for (std::size_t i = 0; i < mBindings.size(); ++i)
     {
         const int32_t items = ItemsOf(i);
-        if (item >= 0 && item < items && mBindings[i].controller)
-            mBindings[i].controller->SetValueFromGui(true, ItemValue(item, items));
+        if (item >= 0 && item < items)
+            SetValue(GetParamIdFromIdx(static_cast<int32_t>(i)), true, ItemValue(item, items));
     }
 }
 

@@ -163,8 +163,12 @@ juce::PopupMenu GroupVoiceManager::BuildGroupMenu()
 
 void GroupVoiceManager::CopyEditedGroupInto(int32_t group)
 {
+    // Without presets there are no settings to copy: the new group would
+    // start from whatever it held, so the voice stays where it is.
     if (!mPresetManager)
-        return;
+        throw CException("GroupVoiceManager " + GetListenerName() + ": no preset manager to copy group " +
+                             std::to_string(mCurrentGroup) + " into group " + std::to_string(group),
+                         __FILE__, __LINE__);
     const auto part = static_cast<uint32_t>(std::max(0, mPresetManager->GetEditedPart()));
     mPresetManager->SetPresetLoading(true, part);
     try

@@ -25,9 +25,8 @@ std::vector<uint32_t> ExpandParamIds(const std::vector<uint32_t>& bound, int32_t
         return {};
     const uint32_t first = bound[static_cast<std::size_t>(selectors)];
     const uint32_t last = bound[static_cast<std::size_t>(selectors) + 1];
-    if (last < first)
-        return {};
-    const int64_t blockSize = static_cast<int64_t>(last) - first + 1;
+    // A last parameter before the first makes blocks of no parameters.
+    const int64_t blockSize = std::max<int64_t>(static_cast<int64_t>(last) - first + 1, 0);
     std::vector<uint32_t> ids(bound.begin(), bound.begin() + selectors);
     for (int64_t b = 0; b < selectors; ++b)
         for (int64_t k = 0; k < blockSize; ++k)
@@ -100,12 +99,18 @@ ISmartComponentListener* ParamCopier::Create(xml_tools::Node* node, const std::s
     if (options.selectors < 0 || bound.size() != static_cast<std::size_t>(options.selectors) + 3)
         throw CException("[ParamCopier] invalid number of parameters :" + std::to_string(bound.size()), __FILE__,
                          __LINE__);
+    const int64_t span = static_cast<int64_t>(bound[static_cast<std::size_t>(options.selectors) + 1]) -
+                         bound[static_cast<std::size_t>(options.selectors)] + 1;
+    if (span > 0 && span * options.selectors > kMaxBlockParams)
+        throw CException("[ParamCopier] too many parameters in the blocks: " + std::to_string(span) + " x " +
+                             std::to_string(options.selectors),
+                         __FILE__, __LINE__);
     const auto ids = Copier::ExpandParamIds(bound, options.selectors, jump);
-    if (ids.empty())
-        throw CException("[ParamCopier] the last parameter of the first block comes before its first", __FILE__,
-                         __LINE__);
-    options.blockSize = static_cast<int32_t>(bound[static_cast<std::size_t>(options.selectors) + 1] -
-                                             bound[static_cast<std::size_t>(options.selectors)] + 1);
+    // The parameters of one block, as the expanded list holds them.
+    const std::size_t blockParams = ids.size() - 1 - static_cast<std::size_t>(options.selectors);
+    options.blockSize = options.selectors > 0
+                            ? static_cast<int32_t>(blockParams / static_cast<std::size_t>(options.selectors))
+                            : 0;
     options.isData = Actions::OneFlag(node, "is_data", shared);
     options.copyAsReset = Actions::OneFlag(node, "reset", shared);
     options.pasteInSelected = Actions::OneFlag(node, "paste-in-selected", shared);

@@ -36,6 +36,9 @@ class ParamCopier : public DeclarativeUI::IViewControlled,
 {
 public:
     static constexpr std::size_t kMaxDataBytes = 1280;
+    // Parameters in all blocks together: a binding whose first block spans
+    // most of the id range would otherwise expand into billions of ids.
+    static constexpr int64_t kMaxBlockParams = 1 << 16;
 
     struct SOptions
     {

@@ -70,8 +70,8 @@ void SlidingTabbedGroupControlled::ShowOnly(int32_t index)
             {
                 if (page->isVisible())
                     page->CloseComponent({});
-                // A page cut off mid-slide comes back at home.
-                page->setTopLeftPosition(mHome);
+                // A page cut off mid-slide rests at the origin again, hidden.
+                page->setTopLeftPosition(0, 0);
             }
         }
 }
@@ -131,15 +131,9 @@ void SlidingTabbedGroupControlled::Select(int32_t index)
         mFirstDone = true;
         return;
     }
+    // A parameter with more values than tabs: the extra values show nothing new.
     if (!HasTab(index) || !HasTab(mCurrentIndex))
-    {
-        CLog::Log("gui", CLog::kError, "Idx ", index, " not valid for sliding tabbed group ", GetName());
         return;
-    }
-    // Pages share one place in their parent: where the shown page rests.
-    if (!running)
-        if (auto* page = PageOf(mCurrentIndex))
-            mHome = page->getPosition();
     mTargetIndex = index;
     ShowOnly(mCurrentIndex);
     mStepCounter = 0;
@@ -196,13 +190,13 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
         BlurPage(coming, blur);
         if (mHorizontalSliding)
         {
-            leaving->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx : offset.dx - w, 0));
-            coming->setTopLeftPosition(mHome + juce::Point<int>(mBackward ? offset.dx - w : offset.dx, 0));
+            leaving->setTopLeftPosition(mBackward ? offset.dx : offset.dx - w, 0);
+            coming->setTopLeftPosition(mBackward ? offset.dx - w : offset.dx, 0);
         }
         else
         {
-            leaving->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy : offset.dy - h));
-            coming->setTopLeftPosition(mHome + juce::Point<int>(0, mBackward ? offset.dy - h : offset.dy));
+            leaving->setTopLeftPosition(0, mBackward ? offset.dy : offset.dy - h);
+            coming->setTopLeftPosition(0, mBackward ? offset.dy - h : offset.dy);
         }
         if (!leaving->isVisible())
             leaving->OpenComponent({});
@@ -220,7 +214,7 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
         if (leaving != coming)
         {
             leaving->CloseComponent({});
-            leaving->setTopLeftPosition(mHome);
+            leaving->setTopLeftPosition(0, 0);
         }
         // A one-step slide never opened the new page.
         if (coming && !coming->isVisible())
@@ -230,7 +224,7 @@ void SlidingTabbedGroupControlled::OnAnimationStep()
     stopTimer();
     if (coming)
     {
-        coming->setTopLeftPosition(mHome);
+        coming->setTopLeftPosition(0, 0);
         coming->repaint();
         mCurrentIndex = mTargetIndex;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The parameter-bound tab group whose pages slide: a change of the parameter
 // slides the shown page out while the new one slides in, on a 50 ms timer,
-// shaped by an easing curve.
+// shaped by an easing curve. Pages rest at the origin of their parent (a
+// clipping panel of their size), and slide from and to it.
 
 #include "UIActions/TabbedGroup.h"
 
@@ -55,7 +56,6 @@ private:
     bool mFirstDone = false;
     bool mCircularOrder = false;
     bool mHorizontalSliding = false;
-    juce::Point<int> mHome;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

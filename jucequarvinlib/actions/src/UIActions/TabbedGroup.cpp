@@ -394,10 +394,8 @@ void TabbedGroupControlled::onAllGUILoaded()
 
 void TabbedGroupControlled::CheckConsistency()
 {
-    auto* controller = Controller();
-    const auto& items = controller->GetItemList();
-    const std::size_t itemCount =
-        items.empty() ? static_cast<std::size_t>(std::max(controller->GetNbDiscreteValues(), 0)) : items.size();
+    // The item names, as the parameter's description lists them.
+    const std::size_t itemCount = Controller()->GetItemList().size();
     if (mTabs.size() == 1)
     {
         if (itemCount != 2)

@@ -122,6 +122,35 @@ TEST_F(Dispatcher, BackwardRebuildStopsAtTheEndOfTheData)
         << log.Text();
 }
 
+class NegativeSize : public Dispatcher, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// A negative size (a skip or a block) is read as written and fits nowhere:
+// the walk stops there in both directions, as at the end of the data.
+TEST_P(NegativeSize, StopsTheWalk)
+{
+    ASSERT_TRUE(Build(std::string("<data_block forward_to=\"2\"/>") + GetParam() + "<data_block forward_to=\"3\"/>",
+                      std::vector<uint8_t>(8, 0xAA), "build_data_when_children_changed=\"1\""))
+        << builder.GetLastError();
+    builder.params[3].value = 0.5f;
+    ErrorLogCapture log({"parameters"});
+    ChangeSource(Concat({FloatBytes(0.25f), FloatBytes(0.75f)}));
+    EXPECT_FLOAT_EQ(builder.params[2].value, 0.25f);
+    EXPECT_FLOAT_EQ(builder.params[3].value, 0.5f);
+    EXPECT_TRUE(log.Logged(" [ UpdateViewFromModel ] Data Dispatcher : there is more target blocks than available "
+                           "data !"))
+        << log.Text();
+    builder.Change(2, 0.125f);
+    EXPECT_EQ(Source(), Concat({FloatBytes(0.125f), FloatBytes(0.75f)}));
+    EXPECT_TRUE(log.Logged(" [ UpdateViewWhenChildrenChange ] Data Dispatcher : there is more target blocks"))
+        << log.Text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, NegativeSize,
+                         ::testing::Values("<data_block skip=\"-3\"/>",
+                                           "<data_block forward_to=\"4\" block_size=\"-3\"/>"));
+
 // Children that expand to no block still mean block mode: no "forward_to" is asked for.
 TEST_F(Dispatcher, ChildrenThatExpandToNothingKeepBlockMode)
 {
@@ -191,9 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoTarget", "<data_dispatcher title=\"dd\" param=\"1\"><data_block/></data_dispatcher>",
                 "No parameter attribute for node data_block"},
         Refusal{"ConditionNotANumber", "<data_dispatcher title=\"dd\" param=\"1\" forward_to=\"2\" if_dest_equals=\"x\"/>",
-                "[DATA DISPATCHER] if_dest_equals is not a number: x"},
-        Refusal{"NegativeSkip", "<data_dispatcher title=\"dd\" param=\"1\"><data_block skip=\"-3\"/></data_dispatcher>",
-                "[DATA DISPATCHER] negative block size -3"}),
+                "[DATA DISPATCHER] if_dest_equals is not a number: x"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -366,6 +366,30 @@ TEST_F(ParamConverterTest, SetParamValueSetsInRangeItemsOnly)
     EXPECT_FLOAT_EQ(Value(1), 0.0f);
 }
 
+// Both parameters of the pair are written through the view's SetValue, so
+// that a view which routes its writes (undo, links) sees each of them.
+class RoutedConverter : public DiscreteParamConverter
+{
+public:
+    using DiscreteParamConverter::DiscreteParamConverter;
+    void SetValue(uint32_t paramId, bool refresh, float value) override
+    {
+        writes.push_back(std::to_string(paramId) + "=" + std::to_string(value));
+        DiscreteParamConverter::SetValue(paramId, refresh, value);
+    }
+    std::vector<std::string> writes;
+};
+
+TEST_F(ParamConverterTest, TwoParametersAreWrittenThroughTheView)
+{
+    RoutedConverter converter("C", DiscreteSignalConverter::kIntInt, {}, &generator, {3, 13});
+    converter.SetParamValue(2);
+    EXPECT_EQ(converter.writes, (std::vector<std::string>{"3=" + std::to_string(1.0f), "13=" + std::to_string(1.0f)}));
+    EXPECT_FLOAT_EQ(Value(13), 1.0f);
+    converter.SetParamValue(3);
+    EXPECT_EQ(converter.writes.size(), 2u);
+}
+
 TEST_F(ParamConverterTest, TwoParametersPickThePair)
 {
     auto converter = Build<DiscreteParamConverter>(

@@ -5,6 +5,7 @@
 #include "Widgets/Combobox.h"
 
 #include "Preset/IPresetManager.h"
+#include "Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,36 @@
 #include <vector>
 
 using namespace ActionTests;
+using Quarvin::WrapperLib::Testing::ErrorLogCapture;
 
 namespace
 {
+
+// A wrapper that records the group copies it is asked for.
+class GroupCopyWrapper : public Quarvin::JuceQuarvinLib::IPresetParamWrapper
+{
+public:
+    explicit GroupCopyWrapper(std::vector<std::string>& log) : mLog(log) {}
+    void ClearFilter() override {}
+    void SelectStateFilter() override {}
+    void SelectPresetLoadFilter() override {}
+    void SelectPresetSaveFilter() override {}
+    void SelectPresetTransferFilter() override {}
+    void SelectFilterBit16() override {}
+    std::vector<uint32_t> GetParameterIds(uint32_t) override { return {}; }
+    bool ApplyPresetData(Quarvin::JuceQuarvinLib::PresetData&, uint32_t) override { return true; }
+    Quarvin::JuceQuarvinLib::PresetData GetPresetData(uint32_t) override { return {}; }
+    void PrepareGroupCopy() override { mLog.push_back("prepare"); }
+    bool GetPresetDataForSlot(int32_t source, int32_t destination, uint32_t part) override
+    {
+        mLog.push_back("copy " + std::to_string(source) + "->" + std::to_string(destination) + " part " +
+                       std::to_string(part));
+        return true;
+    }
+
+private:
+    std::vector<std::string>& mLog;
+};
 
 // Four voices: group comboboxes on parameters 11 to 14 (four groups each),
 // edit buttons "Edit 1" to "Edit 4"; the edited group on parameter 20.
@@ -24,6 +52,7 @@ class GroupVoiceTest : public ::testing::Test
 protected:
     GroupVoiceTest()
     {
+        presets.SetPresetParamWrapper(std::make_unique<GroupCopyWrapper>(copies));
         shared.generator = &generator;
         shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 0xFFFFFFFFu; };
         for (uint32_t id : {11u, 12u, 13u, 14u, 20u})
@@ -49,7 +78,7 @@ protected:
     std::unique_ptr<GroupVoiceManager> Build(const std::string& xml)
     {
         JuceTestSupport::XmlFragment fragment(xml);
-        std::unique_ptr<GroupVoiceManager> manager(GroupVoiceManager::Create(fragment.Root(), "V", nullptr, shared));
+        std::unique_ptr<GroupVoiceManager> manager(GroupVoiceManager::Create(fragment.Root(), "V", presetManager, shared));
         SignalConnector(manager.get(), &recorder).Connect("CurrentEditedGroupChanged", "int");
         return manager;
     }
@@ -86,6 +115,9 @@ protected:
     }
 
     IndexedGenerator generator;
+    std::vector<std::string> copies;
+    Quarvin::JuceQuarvinLib::IPresetManager presets;
+    Quarvin::JuceQuarvinLib::IPresetManager* presetManager = &presets;
     SShared shared;
     std::vector<std::unique_ptr<Combobox>> combos;
     std::vector<std::unique_ptr<Button>> buttons;
@@ -117,42 +149,11 @@ TEST_F(GroupVoiceTest, ANewGroupIsTheLowestFreeNumber)
     EXPECT_EQ(calls, std::vector<std::string>{"int(1)"});
 }
 
-// A wrapper that records the group copies it is asked for.
-class GroupCopyWrapper : public Quarvin::JuceQuarvinLib::IPresetParamWrapper
-{
-public:
-    explicit GroupCopyWrapper(std::vector<std::string>& log) : mLog(log) {}
-    void ClearFilter() override {}
-    void SelectStateFilter() override {}
-    void SelectPresetLoadFilter() override {}
-    void SelectPresetSaveFilter() override {}
-    void SelectPresetTransferFilter() override {}
-    void SelectFilterBit16() override {}
-    std::vector<uint32_t> GetParameterIds(uint32_t) override { return {}; }
-    bool ApplyPresetData(Quarvin::JuceQuarvinLib::PresetData&, uint32_t) override { return true; }
-    Quarvin::JuceQuarvinLib::PresetData GetPresetData(uint32_t) override { return {}; }
-    void PrepareGroupCopy() override { mLog.push_back("prepare"); }
-    bool GetPresetDataForSlot(int32_t source, int32_t destination, uint32_t part) override
-    {
-        mLog.push_back("copy " + std::to_string(source) + "->" + std::to_string(destination) + " part " +
-                       std::to_string(part));
-        return true;
-    }
-
-private:
-    std::vector<std::string>& mLog;
-};
-
 TEST_F(GroupVoiceTest, ANewGroupStartsAsACopyOfTheEditedGroup)
 {
-    std::vector<std::string> log;
-    Quarvin::JuceQuarvinLib::IPresetManager presets;
-    presets.SetPresetParamWrapper(std::make_unique<GroupCopyWrapper>(log));
+    std::vector<std::string>& log = copies;
     SetGroups({0, 0, 2, 2});
-    JuceTestSupport::XmlFragment fragment(
-        "<groupvoicemanager nb-voices=\"4\" param=\"20\"><for src=\"N\" from=\"1\" to=\"4\">"
-        "<children group_component=\"Group N\" edit_component=\"Edit N\"/></for></groupvoicemanager>");
-    std::unique_ptr<GroupVoiceManager> manager(GroupVoiceManager::Create(fragment.Root(), "V", &presets, shared));
+    auto manager = BuildFour();
     manager->onAllGUILoaded();
     manager->onSmartComponentClicked(buttons[2].get(), WidgetTests::MouseAt(*buttons[2], {1, 1}));
     ASSERT_EQ(manager->GetCurrentGroup(), 2);
@@ -165,6 +166,32 @@ TEST_F(GroupVoiceTest, ANewGroupStartsAsACopyOfTheEditedGroup)
     manager->OnGroupMenuResult(1, 3);
     EXPECT_TRUE(log.empty());
 }
+
+// Without a wrapper (or any preset manager) the settings cannot be copied:
+// the step is logged as failed and the voice keeps its group.
+class NewGroupWithoutCopy : public GroupVoiceTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(NewGroupWithoutCopy, LeavesTheVoiceWhereItIs)
+{
+    Quarvin::JuceQuarvinLib::IPresetManager bare;
+    presetManager = GetParam() ? &bare : nullptr;
+    SetGroups({0, 0, 2, 2});
+    auto manager = BuildFour();
+    manager->onAllGUILoaded();
+    calls.clear();
+    ErrorLogCapture log({"gui"});
+    manager->OnGroupMenuResult(3, 5);
+    EXPECT_FLOAT_EQ(generator.params[14].value, 2.0f / 3.0f);
+    EXPECT_EQ(manager->GetCurrentGroup(), 0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(log.Logged("[ OnGroupMenuResult ] ")) << log.Text();
+    EXPECT_FALSE(bare.IsPresetLoading());
+}
+
+INSTANTIATE_TEST_SUITE_P(GroupVoice, NewGroupWithoutCopy, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "NoWrapper" : "NoPresetManager"; });
 
 TEST_F(GroupVoiceTest, ADismissedMenuChangesNothing)
 {

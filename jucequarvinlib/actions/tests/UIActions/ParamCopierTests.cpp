@@ -20,7 +20,8 @@ TEST(CopierIds, BlocksFollowAtTheirDistance)
     EXPECT_EQ(ids[4 + 2 * 10 + 9], 139u);
     EXPECT_EQ(ids.back(), 200u);
     EXPECT_TRUE(Copier::ExpandParamIds({1, 2, 3, 100, 109, 200}, 4, 5).empty());
-    EXPECT_TRUE(Copier::ExpandParamIds({1, 109, 100, 200}, 1, 0).empty());
+    // A block whose last parameter comes before its first holds none.
+    EXPECT_EQ(Copier::ExpandParamIds({1, 109, 100, 200}, 1, 0), (std::vector<uint32_t>{1, 200}));
 }
 
 TEST(CopierIds, TransactionNames)
@@ -185,6 +186,16 @@ TEST_F(Copier3x3, WrongParameterCountIsRefused)
         << builder.GetLastError();
 }
 
+// A first block spanning most of the id range is refused, not expanded.
+TEST_F(Copier3x3, BlocksSpanningTheIdRangeAreRefused)
+{
+    EXPECT_FALSE(builder.BuildText(Interface("", "<param_copier title=\"cp\" selectors_count=\"2\">" +
+                                                     ParamList({1, 2, 0, 0xFFFFFF00u, 30}) + "</param_copier>")));
+    EXPECT_NE(builder.GetLastError().find("[ParamCopier] too many parameters in the blocks: 4294967041 x 2"),
+              std::string::npos)
+        << builder.GetLastError();
+}
+
 TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
 {
     builder.Discrete(30, 4, 1.0f);
@@ -198,6 +209,24 @@ TEST_F(Copier3x3, NoSelectorsMakesACopierWithoutBlocks)
     CallSlot(Copier(), "PasteAtIndex", 0);
     EXPECT_EQ(Copier().GetCopiedCount(), 0);
     EXPECT_FLOAT_EQ(builder.params[10].value, 0.25f);
+}
+
+// Blocks whose last parameter comes before the first hold no parameters:
+// the copier builds, and copy and paste change nothing.
+TEST_F(Copier3x3, BlockEndingBeforeItStartsHoldsNoParameters)
+{
+    builder.Discrete(30, 4, 1.0f);
+    ASSERT_TRUE(builder.BuildText(Interface("", "<param_copier title=\"cp\" selectors_count=\"3\">" +
+                                                    ParamList({1, 2, 3, 12, 10, 30}) + "</param_copier>")))
+        << builder.GetLastError();
+    builder.params[1].value = 1.0f;
+    builder.params[12].value = 0.25f;
+    CallSlot(Copier(), "CopyAtIndex", 0);
+    CallSlot(Copier(), "Copy");
+    CallSlot(Copier(), "PasteAtIndex", 1);
+    CallSlot(Copier(), "Paste");
+    EXPECT_EQ(Copier().GetCopiedCount(), 0);
+    EXPECT_FLOAT_EQ(builder.params[12].value, 0.25f);
 }
 
 TEST(CopierData, OversizeDataStopsTheCopyAndLeavesNothingToPaste)

@@ -306,6 +306,8 @@ class TabGroupFailures : public TabGroups, public ::testing::WithParamInterface<
 TEST_P(TabGroupFailures, RefusedAtBuild)
 {
     builder.Discrete(7, 3);
+    // Three values without names.
+    builder.Discrete(8, 3).items.clear();
     EXPECT_FALSE(Build(GetParam().actions));
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
 }
@@ -323,6 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
         BuildFailure{"ParameterWithOtherCount",
                      "<tabbed_group title=\"tabs\">" + Controllers(2) + "<default param=\"7\"/></tabbed_group>",
                      "There is not as many parameter id as buttons in the tabbed group 'tabs'. comp: 2 param: 3"},
+        BuildFailure{"ParameterWithoutItemNames",
+                     "<tabbed_group title=\"tabs\">" + Controllers(3) + "<default param=\"8\"/></tabbed_group>",
+                     "There is not as many parameter id as buttons in the tabbed group 'tabs'. comp: 3 param: 0"},
         BuildFailure{"SlidingTwoPages",
                      "<sliding_tabbed_group title=\"tabs\"><controller control=\"tab0\" component=\"page0\" "
                      "component=\"page1\"/><controller control=\"tab1\" component=\"page2\"/>"
@@ -412,10 +417,11 @@ TEST_F(TabGroups, SlidingGroupShowsTwoOffsetPagesMidSlideThenOnlyTheTarget)
 
     for (int i = 0; i < 3; ++i)
         group->OnAnimationStep();
-    // Linear at 3/6: the old page half out to the left, the new half in.
+    // Linear at 3/6: the old page half out to the left, the new half in;
+    // pages slide from and to their parent's origin, wherever the XML put them.
     EXPECT_TRUE(Page(0)->isVisible() && Page(2)->isVisible());
-    EXPECT_EQ(Page(0)->getPosition(), juce::Point<int>(10 - 90, 5));
-    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(10 + 90, 5));
+    EXPECT_EQ(Page(0)->getPosition(), juce::Point<int>(-90, 0));
+    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(90, 0));
     EXPECT_EQ(PixelAt(50, 90), kPageArgb[0]);
     EXPECT_EQ(PixelAt(150, 90), kPageArgb[2]);
     EXPECT_TRUE(emitted.empty());
@@ -427,7 +433,7 @@ TEST_F(TabGroups, SlidingGroupShowsTwoOffsetPagesMidSlideThenOnlyTheTarget)
     group->OnAnimationStep();
     EXPECT_FALSE(group->IsSliding());
     EXPECT_EQ(group->GetCurrentIndex(), 2);
-    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(10, 5));
+    EXPECT_EQ(Page(2)->getPosition(), juce::Point<int>(0, 0));
     EXPECT_EQ(emitted.back(), "ChangeFinished");
     EXPECT_EQ(PixelAt(50, 90), kPageArgb[2]);
 }
@@ -486,6 +492,27 @@ TEST_F(TabGroups, ShortSlideStillEndsAndATakeOverRestartsFromTheOldTarget)
     EXPECT_FALSE(group->IsSliding());
     EXPECT_TRUE(Page(2)->isVisible());
     EXPECT_FALSE(Page(0)->isVisible());
+}
+
+// A parameter with more values than tabs: its extra values change nothing,
+// quietly, and the next valid value slides as usual.
+TEST_F(TabGroups, SlidingGroupIgnoresValuesBeyondItsTabs)
+{
+    // Four values, three named: the build's check counts the names.
+    builder.Discrete(7, 4).items.pop_back();
+    ASSERT_TRUE(Build("<sliding_tabbed_group title=\"tabs\" time-ms=\"100\">" + Controllers(3) +
+                      "<default param=\"7\"/></sliding_tabbed_group>"))
+        << builder.GetLastError();
+    auto* group = Group<SlidingTabbedGroupControlled>();
+    ErrorLogCapture log({"gui"});
+    builder.Change(7, 1.0f);
+    EXPECT_FALSE(group->IsSliding());
+    EXPECT_EQ(group->GetCurrentIndex(), 0);
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_EQ(log.Text(), "");
+    builder.Change(7, 0.5f);
+    EXPECT_TRUE(group->IsSliding());
+    EXPECT_EQ(group->GetTargetIndex(), 2);
 }
 
 TEST_F(TabGroups, SlidingGroupKeepsFollowingItsParameterWithNoChangeAfterInit)
