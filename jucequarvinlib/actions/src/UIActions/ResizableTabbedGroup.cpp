@@ -158,7 +158,14 @@ void ResizableTabbedGroupControlled::ReadAttributes(xml_tools::Node* node, SShar
 void ResizableTabbedGroupControlled::SelectTabFromParameter()
 {
     TabbedGroupControlled::SelectTabFromParameter();
-    FitToTab(*this, IndexFromParameter());
+    if (mTabs.size() != 1)
+        FitToTab(*this, IndexFromParameter());
+}
+
+void ResizableTabbedGroupControlled::SetToggleTabState(bool on)
+{
+    TabbedGroupControlled::SetToggleTabState(on);
+    FitToToggle(*this, on);
 }
 
 void ResizableTabbedGroupControlled::UpdateViewFromModel(uint32_t)

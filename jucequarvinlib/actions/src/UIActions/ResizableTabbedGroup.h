@@ -67,6 +67,7 @@ public:
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     void ReadAttributes(xml_tools::Node* node, SShared& shared) override;
     void SelectTabFromParameter() override;
+    void SetToggleTabState(bool on) override;
     void UpdateViewFromModel(uint32_t paramId) override;
 };
 

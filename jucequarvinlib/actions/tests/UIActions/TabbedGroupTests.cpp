@@ -606,6 +606,29 @@ TEST_F(TabGroups, OneTabWithAnOffComponentSizesTheBaseToWhatShows)
     EXPECT_TRUE(Page(0)->isVisible());
 }
 
+TEST_F(TabGroups, BoundOneTabGroupSizesTheBaseToThePageOrTheOffComponent)
+{
+    builder.Discrete(7, 2);
+    const std::string components =
+        "<button title=\"tab0\" x=\"0\" y=\"0\" w=\"40\" h=\"30\" toggle=\"1\"/>"
+        "<smartcomponent title=\"page0\" x=\"0\" y=\"40\" w=\"200\" h=\"120\"/>"
+        "<smartcomponent title=\"off\" x=\"0\" y=\"40\" w=\"200\" h=\"50\"/>"
+        "<smartcomponent title=\"base\" x=\"250\" y=\"10\" w=\"50\" h=\"50\"/>";
+    root.setSize(400, 300);
+    ASSERT_TRUE(builder.BuildText(Interface(components, "<resizable_tabbed_group title=\"tabs\" base-component=\"base\" "
+                                                        "base-h=\"10\"><controller control=\"tab0\" component=\"page0\" "
+                                                        "component_off=\"off\"/><default param=\"7\"/>"
+                                                        "</resizable_tabbed_group>")))
+        << builder.GetLastError();
+    auto* base = builder.FindWidget("base");
+    builder.Change(7, 1.0f);
+    EXPECT_TRUE(Page(0)->isVisible());
+    EXPECT_EQ(base->getHeight(), 130);
+    builder.Change(7, 0.0f);
+    EXPECT_TRUE(builder.FindWidget("off")->isVisible());
+    EXPECT_EQ(base->getHeight(), 60);
+}
+
 TEST_F(TabGroups, BoundResizableGroupFollowsItsParameter)
 {
     builder.Discrete(7, 2);
