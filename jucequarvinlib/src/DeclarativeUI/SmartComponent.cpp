@@ -209,14 +209,19 @@ void SmartComponent::SetText(const std::string& text)
     if (text == GetText())
         return;
     ADrawable::SetText(std::string_view(text));
-    if (mTextChanged)
-        (*mTextChanged)(GetText());
-    if (mTextChangedVoid)
-        (*mTextChangedVoid)();
+    EmitTextChanged();
     if (mMultiline && mFitHeightToText)
         FitSizeToText(GetText(), 0);
     else if (mFitWidthToText)
         FitWidthToText();
+}
+
+void SmartComponent::EmitTextChanged()
+{
+    if (mTextChanged)
+        (*mTextChanged)(GetText());
+    if (mTextChangedVoid)
+        (*mTextChangedVoid)();
 }
 
 void SmartComponent::OpenComponent(const std::string&)

@@ -290,6 +290,9 @@ public:
     virtual void SetText(const std::string& text);
     void SetText(std::string_view text) override { SetText(std::string(text)); }
     void SetText(const char* text) { SetText(std::string(text)); }
+    // "TextChanged" and "TextChangedVoid" with the current text, for widgets
+    // that commit their text in steps of their own.
+    void EmitTextChanged();
     // The text colour while enabled; also the disabled one until that is set.
     void SetTextColour(juce::Colour colour) override;
     void SetTextColour(uint32_t colour) { SetTextColour(juce::Colour(colour)); }

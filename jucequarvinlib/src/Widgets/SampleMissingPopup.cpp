@@ -185,7 +185,7 @@ void SampleMissingPopup::OnSampleStatusChanged(uint32_t sampleParamId, int32_t s
     if (row != mRows.end())
     {
         row->path = path;
-        mRowTextBoxes[static_cast<std::size_t>(row - mRows.begin())]->SetCommittedText(path);
+        mRowTextBoxes[static_cast<std::size_t>(row - mRows.begin())]->SetText(path);
     }
     else
         AddRow(sampleParamId, path);
@@ -201,7 +201,7 @@ void SampleMissingPopup::AddRow(uint32_t paramId, const std::string& path)
     TextBox::STextBoxAttribute attributes;
     attributes.editable = true;
     auto box = std::make_unique<TextBox>(std::string(), attributes);
-    box->SetCommittedText(path);
+    box->SetText(path);
     box->SetTextColour(mTextBoxTextColour);
     box->mBackgroundColour = mTextBoxBackgroundColour;
     box->SetFont(mTextBoxFont);

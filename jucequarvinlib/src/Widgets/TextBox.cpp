@@ -27,13 +27,13 @@ constexpr const char* kTextBoxNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 constexpr const char* kTextBoxFilenameRefused = "\\/:*?\"<>|";
 
-bool AllowedInType(juce::juce_wchar c, int dataType)
+bool AllowedInType(juce::juce_wchar c, int dataType, bool allowMinus)
 {
     switch (dataType)
     {
         case TextBox::kFilename: return c > 127 || std::strchr(kTextBoxFilenameRefused, static_cast<int>(c)) == nullptr;
         case TextBox::kLimitedString: return c < 128 && c != 0 && std::strchr(kTextBoxNameCharacters, static_cast<int>(c));
-        case TextBox::kDec: return (c >= '0' && c <= '9') || c == '-';
+        case TextBox::kDec: return (c >= '0' && c <= '9') || (allowMinus && c == '-');
         case TextBox::kHex:
             return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == 'x';
         default: return true;
@@ -44,12 +44,12 @@ bool AllowedInType(juce::juce_wchar c, int dataType)
 class DataTypeFilter : public juce::TextEditor::InputFilter
 {
 public:
-    DataTypeFilter(int dataType, int maxLength) : mDataType(dataType), mMaxLength(maxLength) {}
+    DataTypeFilter(const TextBox& box, int dataType, int maxLength) : mBox(box), mDataType(dataType), mMaxLength(maxLength) {}
     juce::String filterNewText(juce::TextEditor& editor, const juce::String& newInput) override
     {
         juce::String kept;
         for (auto c : newInput)
-            if (AllowedInType(c, mDataType))
+            if (AllowedInType(c, mDataType, mBox.AllowsMinus()))
                 kept += c;
         if (mMaxLength > 0)
         {
@@ -60,6 +60,7 @@ public:
     }
 
 private:
+    const TextBox& mBox;
     int mDataType;
     int mMaxLength;
 };
@@ -68,7 +69,7 @@ private:
 
 // ---- Rules ------------------------------------------------------------------------------
 
-std::string TextBox::FilterText(const std::string& text, int dataType, int maxLength)
+std::string TextBox::FilterText(const std::string& text, int dataType, int maxLength, bool allowMinus)
 {
     juce::String kept;
     int count = 0;
@@ -76,7 +77,7 @@ std::string TextBox::FilterText(const std::string& text, int dataType, int maxLe
     {
         if (maxLength > 0 && count == maxLength)
             break;
-        if (AllowedInType(c, dataType))
+        if (AllowedInType(c, dataType, allowMinus))
         {
             kept += c;
             ++count;
@@ -234,7 +235,7 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     mEditor.setInterceptsMouseClicks(false, false);
     setWantsKeyboardFocus(true);
     addChildComponent(mEditor);
-    mEditor.setInputFilter(new DataTypeFilter(mDataType, mMaxLength), true);
+    mEditor.setInputFilter(new DataTypeFilter(*this, mDataType, mMaxLength), true);
     // The box paints background and border; the editor only text and caret.
     for (const int id : {juce::TextEditor::backgroundColourId, juce::TextEditor::focusedOutlineColourId,
                          juce::TextEditor::outlineColourId, juce::TextEditor::shadowColourId})
@@ -277,17 +278,17 @@ void TextBox::UpdateEditorVisibility()
     mTextDisplay = !show;
 }
 
-void TextBox::SetCommittedText(const std::string& text)
+void TextBox::UpdateTextFromEditor()
 {
-    const std::string filtered = NumberText(FilterText(text, mDataType, mMaxLength));
+    SetText(EditorText());
+}
+
+void TextBox::SetText(const std::string& text)
+{
+    const std::string filtered = NumberText(FilterText(text, mDataType, mMaxLength, AllowsMinus()));
     const bool changed = filtered != GetText();
     if (changed)
-    {
-        SetText(filtered);
-        // A secret is never shown as a tooltip.
-        if (mPasswordChar == 0)
-            SetTooltipText(filtered);
-    }
+        ADrawable::SetText(std::string_view(filtered));
     if (mEllipsize)
         mFullText = filtered;
     if (changed || mEllipsize)
@@ -295,8 +296,9 @@ void TextBox::SetCommittedText(const std::string& text)
     if (!changed)
         return;
     UpdateEditorVisibility();
-    EncodeText();
     repaint();
+    EncodeText();
+    EmitTextChanged();
     if (mFitToText)
         FitWidthToText(DisplayText(filtered, mPasswordChar));
 }
@@ -311,7 +313,7 @@ std::string TextBox::NumberText(const std::string& text) const
         return FormatUnsigned(value, hex);
     // A negative discrete offset shows signed numbers.
     int64_t signedValue = 0;
-    if (!hex && ParseInteger(text, false, signedValue))
+    if (AllowsMinus() && ParseInteger(text, false, signedValue))
         return std::to_string(signedValue);
     // No number: the bound box parses the committed text, so it stays as it was.
     return GetText();
@@ -412,7 +414,7 @@ void TextBox::textEditorTextChanged(juce::TextEditor& editor)
     if (mRefused)
         ShowRefused(false);
     if ((mImmediateTextUpdate || mEllipsize) && Accepts(text))
-        SetCommittedText(text);
+        SetText(text);
 }
 
 void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
@@ -424,7 +426,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& editor)
         editor.selectAll();
         return;
     }
-    SetCommittedText(text);
+    SetText(text);
     SetFocusState(false);
     if (mReturnKeyPressed)
         (*mReturnKeyPressed)();
@@ -459,7 +461,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     const std::string text = EditorText();
     // Leaving a refused text puts the committed one back.
     if (Accepts(text))
-        SetCommittedText(text);
+        SetText(text);
     else
         editor.setText(juce::String::fromUTF8(GetText().c_str()), juce::dontSendNotification);
     ShowRefused(false);
@@ -474,7 +476,7 @@ void TextBox::SetEditable(bool editable)
 {
     if (!editable)
     {
-        SetCommittedText(EditorText());
+        UpdateTextFromEditor();
         SetFocusState(false);
     }
     mEditor.setEnabled(editable);
@@ -621,7 +623,7 @@ void TextBox::CloseEditorIfFocused()
 {
     if (!mEditor.hasKeyboardFocus(true))
         return;
-    SetCommittedText(EditorText());
+    UpdateTextFromEditor();
     SetFocusState(false);
 }
 
@@ -648,7 +650,7 @@ void TextBox::StartEditing()
 
 void TextBox::SetTextFromSlot(const std::string& text)
 {
-    SetCommittedText(text);
+    SetText(text);
     // A text longer than the box shows its beginning, not its end.
     mEditor.moveCaretToStartOfLine(false);
     if (mPasswordChar == 0)
@@ -1008,7 +1010,7 @@ void TextBoxControlled::UpdateViewFromModel(uint32_t)
     const std::string text = ModelText();
     if (text == GetText())
         return;
-    SetText(text);
+    SmartComponent::SetText(text);
     if (mEllipsize)
         mFullText = text;
     ShowDisplayText(text);

@@ -74,7 +74,7 @@ public:
     static STextBoxAttribute GetTextBoxAttribute(xml_tools::Node* node, SShared& shared, const std::string& name);
     // The text as the data type lets it be typed, cut to maxLength characters
     // (0: no limit) on UTF-8 character boundaries.
-    static std::string FilterText(const std::string& text, int dataType, int maxLength);
+    static std::string FilterText(const std::string& text, int dataType, int maxLength, bool allowMinus = false);
     // An unsigned number in decimal, or in hexadecimal with an optional "0x";
     // false (no exception) for a text that is no number. Values above
     // 4294967295 saturate.
@@ -88,8 +88,12 @@ public:
     // What the box shows for a text: the password character once per character.
     static std::string DisplayText(const std::string& text, juce::juce_wchar passwordChar);
 
-    // The committed text changes; EncodeText follows when it did.
-    void SetCommittedText(const std::string& text);
+    // Commits a text: filtered or written as a number, shown, then
+    // EncodeText and "TextChanged" when it changed.
+    using SmartComponent::SetText;
+    void SetText(const std::string& text) override;
+    // Commits what the inner editor holds.
+    void UpdateTextFromEditor();
     const std::string& GetCommittedText() const { return GetText(); }
     int GetDataType() const { return mDataType; }
     bool IsEditing() const { return mEditing; }
@@ -132,6 +136,8 @@ public:
     uint32_t GetFocusedBorderColour() const { return mFocusedBorderColour; }
     uint32_t GetUnfocusedBorderColour() const { return mUnfocusedBorderColour; }
     int GetDiscreteOffset() const { return mDiscreteOffset; }
+    // Only a "dec" box whose values start below zero takes a minus sign.
+    bool AllowsMinus() const { return mDataType == kDec && mDiscreteOffset < 0; }
     // Set by the global mouse handler: the focus loss that follows validates.
     void SetValidateOnFocusLoss() { mValidateOnFocusLoss = true; }
 

@@ -26,6 +26,7 @@ struct FilterCase
     int dataType;
     int maxLength;
     const char* kept;
+    bool allowMinus = false;
 };
 
 class TextBoxFilter : public ::testing::TestWithParam<FilterCase>
@@ -35,14 +36,15 @@ class TextBoxFilter : public ::testing::TestWithParam<FilterCase>
 TEST_P(TextBoxFilter, KeepsWhatTheTypeAllows)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(TextBox::FilterText(c.text, c.dataType, c.maxLength), c.kept);
+    EXPECT_EQ(TextBox::FilterText(c.text, c.dataType, c.maxLength, c.allowMinus), c.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Types, TextBoxFilter,
     ::testing::Values(FilterCase{"My/Preset:1", TextBox::kFilename, 0, "MyPreset1"},
                       FilterCase{"Caf\xC3\xA9 (2)!", TextBox::kLimitedString, 0, "Caf (2)"},
-                      FilterCase{"12a3", TextBox::kDec, 0, "123"}, FilterCase{"-7", TextBox::kDec, 0, "-7"}, FilterCase{"0xFfG", TextBox::kHex, 0, "0xFf"},
+                      FilterCase{"12a3", TextBox::kDec, 0, "123"}, FilterCase{"-7", TextBox::kDec, 0, "7"},
+                      FilterCase{"-7", TextBox::kDec, 0, "-7", true}, FilterCase{"0xFfG", TextBox::kHex, 0, "0xFf"},
                       // Cut by characters, never inside one.
                       FilterCase{"\xC3\xA9t\xC3\xA9s", TextBox::kString, 3, "\xC3\xA9t\xC3\xA9"},
                       FilterCase{"anything", TextBox::kString, 0, "anything"}));
@@ -91,7 +93,7 @@ TEST(TextBoxRules, PasswordIsNeverShownOrTooltipped)
     attributes.hideEditorIfNotFocused = true;
     TextBox box("pw", attributes);
     box.setBounds(0, 0, 120, 20);
-    box.SetCommittedText("hunter2");
+    box.SetText("hunter2");
     EXPECT_EQ(box.GetCommittedText(), "hunter2");
     EXPECT_TRUE(box.GetTooltipText().empty());
     EXPECT_FALSE(box.GetEditor().isVisible());
@@ -108,14 +110,14 @@ TEST(TextBoxEditing, HiddenEditorShowsForEmptyTextAndWhileEditing)
     TextBox box("t", attributes);
     box.setBounds(0, 0, 120, 20);
     EXPECT_TRUE(box.GetEditor().isVisible());
-    box.SetCommittedText("abc");
+    box.SetText("abc");
     EXPECT_FALSE(box.GetEditor().isVisible());
     EXPECT_TRUE(box.mTextDisplay);
-    box.SetCommittedText("");
+    box.SetText("");
     EXPECT_TRUE(box.GetEditor().isVisible());
     EXPECT_FALSE(box.mTextDisplay);
     box.SetFocusState(true);
-    box.SetCommittedText("typed");
+    box.SetText("typed");
     EXPECT_TRUE(box.GetEditor().isVisible());
     box.SetFocusState(false);
     EXPECT_FALSE(box.GetEditor().isVisible());
@@ -193,7 +195,7 @@ TEST(TextBoxLayout, FitsItsTextAndShowsScrollbars)
     JuceTestSupport::XmlFragment xml(R"(<textbox title="t" fit-to-text="1" show-scrollbar="1" multiline="1"/>)");
     TextBox box("t", TextBox::GetTextBoxAttribute(xml.Root(), shared, "t"));
     box.setBounds(0, 0, 10, 20);
-    box.SetCommittedText("A rather long name");
+    box.SetText("A rather long name");
     const float text = box.GetEditor().getFont().getStringWidthFloat("A rather long name");
     EXPECT_EQ(box.getWidth(), static_cast<int>(std::ceil(text)) + 30);
     EXPECT_TRUE(box.GetEditor().areScrollbarsShown());
@@ -201,7 +203,7 @@ TEST(TextBoxLayout, FitsItsTextAndShowsScrollbars)
     JuceTestSupport::XmlFragment plain(R"(<textbox title="p"/>)");
     TextBox fixed("p", TextBox::GetTextBoxAttribute(plain.Root(), shared, "p"));
     fixed.setBounds(0, 0, 10, 20);
-    fixed.SetCommittedText("A rather long name");
+    fixed.SetText("A rather long name");
     EXPECT_EQ(fixed.getWidth(), 10);
     EXPECT_FALSE(fixed.GetEditor().areScrollbarsShown());
 }
@@ -371,8 +373,8 @@ TEST(TextBoxEditing, ListenersHearCommitsAndTheEndOfEachEdit)
     TextBox box("t", attributes);
     TextListener listener;
     box.AddListener(&listener);
-    box.SetCommittedText("a");
-    box.SetCommittedText("a");
+    box.SetText("a");
+    box.SetText("a");
     EXPECT_EQ(listener.log, Log{"changed"}) << "an unchanged text is no commit";
 
     listener.log.clear();
@@ -456,7 +458,7 @@ TEST_F(BoundTextBox, DiscreteValueWithOffsetAndClamping)
     auto box = Make(R"(data-type="dec" discrete-offset="1")");
     ASSERT_TRUE(box);
     EXPECT_EQ(box->GetCommittedText(), "3");
-    box->SetCommittedText("9");
+    box->SetText("9");
     EXPECT_FLOAT_EQ(Param().value, 1.0f);
     EXPECT_EQ(box->GetCommittedText(), "5");
     box->NotifyTextValidated(true);
@@ -531,17 +533,42 @@ TEST_F(BoundTextBox, NegativeOffsetShowsAndTakesSignedNumbers)
     EXPECT_NEAR(Param().value, 21.0f / 48.0f, 1e-6f);
 }
 
+// The common "SetText" slot commits like typing: in the box's base, written to
+// the parameter before "TextChanged" tells anyone; a model update writes nothing.
+TEST_F(BoundTextBox, TextSlotCommitsAndTheParameterIsWrittenBeforeTextChanged)
+{
+    Param().discreteCount = 24;
+    Param().value = 0.0f;
+    auto box = Make(R"(data-type="dec")");
+    DeclarativeUI::SSignalSlotEntry setText, changed;
+    ASSERT_TRUE(box->GetSlot("SetText", setText));
+    ASSERT_TRUE(box->GetSignal("TextChanged", changed));
+    std::vector<std::pair<std::string, float>> heard;
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(changed.value)
+        ->connect([&](const std::string& text) { heard.push_back({text, Param().value}); });
+    boost::any_cast<std::function<void(const std::string&)>>(setText.value)("0012");
+    EXPECT_EQ(box->GetCommittedText(), "12");
+    EXPECT_EQ(box->GetEditor().getText(), "12");
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NEAR(heard[0].second, 12.0f / 23.0f, 1e-6f);
+    Param().log.clear();
+    Param().value = 1.0f;
+    box->UpdateViewFromModel(kId);
+    EXPECT_EQ(box->GetCommittedText(), "23");
+    EXPECT_TRUE(Param().log.empty());
+}
+
 TEST_F(BoundTextBox, DataParameterStoresTextOrNumberBytes)
 {
     Param().isData = true;
     Param().data.assign(8, 0);
     auto limited = Make(R"(data-type="limited-string")");
-    limited->SetCommittedText("Lead 2");
+    limited->SetText("Lead 2");
     EXPECT_EQ(std::string(Param().data.begin(), Param().data.begin() + 6), "Lead 2");
     EXPECT_EQ(Param().data.size(), 8u);
 
     auto hex = Make(R"(data-type="hex")");
-    hex->SetCommittedText("0x1234");
+    hex->SetText("0x1234");
     EXPECT_EQ(Param().data, (std::vector<uint8_t>{0x34, 0x12, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(hex->ModelText(), "0x1234");
 }
@@ -592,7 +619,7 @@ TEST_P(TextBoxFocusGained, TabStartsAnEdit)
     attributes.editable = c.editable;
     TextBox box("t", attributes);
     box.setBounds(0, 0, 120, 22);
-    box.SetCommittedText("abcd");
+    box.SetText("abcd");
     box.focusGained(c.cause);
     EXPECT_EQ(box.IsEditing(), c.edits);
     if (c.edits)
@@ -617,7 +644,7 @@ TEST(TextBoxEditing, ClickPlacesTheCaretAndDragSelects)
     attributes.editable = true;
     TextBox box("t", attributes);
     box.setBounds(0, 0, 200, 22);
-    box.SetCommittedText("abcdefgh");
+    box.SetText("abcdefgh");
     box.mouseDown(MouseAt(box, {1, 11}));
     EXPECT_TRUE(box.IsEditing());
     EXPECT_EQ(box.GetEditor().getCaretPosition(), 0);
@@ -656,7 +683,7 @@ TEST_P(TextBoxEllipsize, ShortensOutsideEditing)
     attributes.ellipsize = true;
     TextBox box("t", attributes);
     box.setBounds(0, 0, 70, 20);
-    box.SetCommittedText(c.text);
+    box.SetText(c.text);
     EXPECT_EQ(box.GetCommittedText(), c.text);
     EXPECT_EQ(box.GetFullText(), c.text);
     const auto expectShown = [&] {
@@ -718,8 +745,8 @@ TEST_P(TextBoxNumberText, CommitsInTheBoxBase)
     TextBox::STextBoxAttribute attributes;
     attributes.dataType = c.dataType;
     TextBox box("n", attributes);
-    box.SetCommittedText("7");
-    box.SetCommittedText(c.given);
+    box.SetText("7");
+    box.SetText(c.given);
     EXPECT_EQ(box.GetCommittedText(), c.committed);
 }
 
@@ -728,7 +755,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CommitCase{"DecLeadingZeros", TextBox::kDec, "0012", "12"},
                       CommitCase{"DecSaturates", TextBox::kDec, "4294967296", "4294967295"},
                       CommitCase{"DecEmpty", TextBox::kDec, "", ""},
-                      CommitCase{"DecSigned", TextBox::kDec, "-3", "-3"},
+                      CommitCase{"DecWithoutNegativeOffsetDropsTheMinus", TextBox::kDec, "-3", "3"},
                       CommitCase{"HexUpperCase", TextBox::kHex, "FF", "0xff"},
                       CommitCase{"HexPrefixed", TextBox::kHex, "0xff", "0xff"},
                       CommitCase{"HexOnlyX", TextBox::kHex, "x", "0x7"},
@@ -802,7 +829,7 @@ TEST(TextBoxLayout, EditorTakesTheDrawableFont)
     attributes.editable = true;
     TextBox box("t", attributes);
     box.setBounds(0, 0, 300, 40);
-    box.SetCommittedText("some words");
+    box.SetText("some words");
     const auto textWidth = [&box] { return box.GetEditor().getTextBounds({0, 10}).getBounds().getWidth(); };
     const int before = textWidth();
     box.SetFont(juce::Font(20.0f));
