@@ -204,6 +204,10 @@ bool Layout::IsShown(const SmartComponent* component) const
 float Layout::ScaledBaseLength(SmartComponent* component) const
 {
     const float scale = component->GetGlobalScale();
+    // The size the interface file gave, else the last one recorded at scale 1.
+    const juce::Rectangle<int> initial = component->GetInitialBounds();
+    if (const int length = mHorizontal ? initial.getWidth() : initial.getHeight(); length > 0)
+        return static_cast<float>(length) * scale;
     if (mContainer)
         for (const auto& record : mContainer->GetRelativeChildren())
             if (record.child.get() == component)
