@@ -65,9 +65,9 @@ protected:
     int64_t now = 1000;
 };
 
-const char* const kThree = "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\" "
-                           "time-ms=\"500\" nb-step=\"10\"/><smartcomponent title=\"B\"/><smartcomponent "
-                           "title=\"C\"/></component-animator>";
+// Timing given on a child also gives it two positions: packing uses the default 500 ms.
+const char* const kThree = "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\"/>"
+                           "<smartcomponent title=\"B\"/><smartcomponent title=\"C\"/></component-animator>";
 
 TEST_F(MovingLayoutTest, AnimatePacksTheItemsOverTime)
 {
@@ -92,8 +92,7 @@ TEST_F(MovingLayoutTest, AnimateAgainReversesTheRunningMoves)
 {
     SmartComponent* a = Child("A", 100, 30);
     auto animator = Build<ComponentAnimator>(
-        "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\" time-ms=\"500\" "
-        "nb-step=\"10\"/></component-animator>");
+        "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\"/></component-animator>");
     CallSlot<void()>(*animator, "animate");
     Tick(*animator, 0);
     Tick(*animator, 100);
@@ -127,8 +126,8 @@ TEST_F(MovingLayoutTest, ShrinkWaitsForTheEndOfAMove)
     Child("A", 100, 30);
     // Without listening, the container's own resize does not re-pack it.
     auto animator = Build<ComponentAnimator>(
-        "<component-animator component=\"Row\" horizontal=\"1\" listen-comps=\"0\"><smartcomponent title=\"A\" time-ms=\"500\" "
-        "nb-step=\"10\"/></component-animator>");
+        "<component-animator component=\"Row\" horizontal=\"1\" listen-comps=\"0\"><smartcomponent title=\"A\"/>"
+        "</component-animator>");
     animator->SetLayoutSize(300, 40);
     EXPECT_EQ(container.getWidth(), 400);
     EXPECT_EQ(animator->GetPendingWidth(), 300);
@@ -210,8 +209,7 @@ TEST_F(MovingLayoutTest, MoveOfAnItemThatLeftTheListIsDropped)
 {
     SmartComponent* a = Child("A", 100, 30);
     auto animator = Build<ComponentAnimator>(
-        "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\" time-ms=\"500\" "
-        "nb-step=\"10\"/></component-animator>");
+        "<component-animator component=\"Row\" horizontal=\"1\"><smartcomponent title=\"A\"/></component-animator>");
     CallSlot<void()>(*animator, "animate");
     container.RemoveRelativeChild(a);
     Tick(*animator, 10);

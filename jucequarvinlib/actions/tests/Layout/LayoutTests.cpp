@@ -140,14 +140,17 @@ INSTANTIATE_TEST_SUITE_P(
                  false, 0, kMax}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LayoutTest, ReaderSkipsGroupsAndRefusesOtherElementsAndGrandchildren)
+TEST_F(LayoutTest, ReaderRefusesOtherElementsAndGrandchildren)
 {
     SmartComponent* a = Child("A", 40, 20);
     Child("Grand", 10, 10, a);
-    EXPECT_EQ(Read("<layout component=\"Row\"><group/><smartcomponent title=\"A\"/><replace/></layout>").items.size(),
+    EXPECT_EQ(Read("<layout component=\"Row\"><for src=\"N\" from=\"1\" to=\"1\"><smartcomponent title=\"A\"/>"
+                   "</for></layout>")
+                  .items.size(),
               1u);
-    EXPECT_EQ(ThrownText([&] { Read("<layout component=\"Row\"><component title=\"A\"/></layout>"); }),
-              "[LAYOUT] Unknown node component");
+    EXPECT_EQ(ThrownText([&] { Read("<layout component=\"Row\"><component title=\"A\"/></layout>"); })
+                  .rfind("[LAYOUT] Unknown node component(", 0),
+              0u);
     EXPECT_NE(ThrownText([&] { Read("<layout component=\"Row\"><smartcomponent title=\"Grand\"/></layout>"); })
                   .find("Must be a DIRECT child of layout component Row"),
               std::string::npos);
@@ -212,9 +215,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutFitting,
 
 TEST_F(LayoutTest, KeepRatioFollowsTheThicknessAndMaxLengthCaps)
 {
+    // Sized first: a resize of the container would scale its children.
+    container.setSize(300, 30);
     SmartComponent* ratio = Child("Ratio", 40, 20);
     SmartComponent* capped = Child("Capped", 100, 20);
-    container.setSize(300, 30);
     auto layout = Build("<layout component=\"Row\" horizontal=\"1\"><smartcomponent title=\"Ratio\" keep-ratio=\"1\"/>"
                         "<smartcomponent title=\"Capped\" max-length=\"50\"/></layout>");
     layout->ApplyLayout(true);

@@ -122,8 +122,10 @@ DeclarativeUI::ISmartComponentListener* MultipleStepComponentAnimator::Create(xm
 MultipleStepComponentAnimator::MultipleStepComponentAnimator(const std::string& name, SmartComponent* root,
                                                              DeclarativeUI::IParameterControllerGenerator* generator,
                                                              const std::vector<uint32_t>& paramIds)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mRoot(root)
+    : ISmartComponentListener(name), mRoot(root)
 {
+    if (!paramIds.empty())
+        mBinding = std::make_unique<Binding>(*this, generator, paramIds);
     RegisterSignal("mscompanim_isrunning", DeclarativeUI::e_void_int, &mIsRunning);
     RegisterSignal("mscompanim_ended", DeclarativeUI::e_void_void, &mEnded);
     RegisterSignal("mscompanim_direction", DeclarativeUI::e_void_int, &mDirectionSignal);
@@ -322,7 +324,9 @@ void MultipleStepComponentAnimator::timerCallback()
 
 void MultipleStepComponentAnimator::UpdateViewFromModel(uint32_t paramId)
 {
-    const float raw = GetParamValue(paramId);
+    if (!mBinding)
+        return;
+    const float raw = mBinding->GetParamValue(paramId);
     const float value = std::isfinite(raw) ? std::clamp(raw, 0.0f, 1.0f) : 0.0f;
     if (static_cast<int64_t>(paramId) == mDisableId)
         mDisabled = value > 0.0f;

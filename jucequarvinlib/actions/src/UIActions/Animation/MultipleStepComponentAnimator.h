@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,6 @@ namespace Quarvin::JuceQuarvinLib
 class MultipleStepComponentAnimator : public DeclarativeUI::ISmartComponentListener,
                                       public DeclarativeUI::Slots,
                                       public DeclarativeUI::Signals,
-                                      public DeclarativeUI::IViewControlled,
                                       public juce::Timer
 {
 public:
@@ -72,13 +72,29 @@ public:
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
     void onAllGUILoaded() override;
-    void UpdateViewFromModel(uint32_t paramId) override;
+    // A bound parameter changed (the Disable or the Position one).
+    void UpdateViewFromModel(uint32_t paramId);
     void timerCallback() override;
 
     const std::map<DeclarativeUI::SmartComponent*, RunningStep>& GetRunningSteps() const { return mRunning; }
     bool IsDisabled() const { return mDisabled; }
 
 private:
+    // The parameter binding, made only when the element binds parameters.
+    class Binding : public DeclarativeUI::IViewControlled
+    {
+    public:
+        Binding(MultipleStepComponentAnimator& owner, DeclarativeUI::IParameterControllerGenerator* generator,
+                const std::vector<uint32_t>& paramIds)
+            : IViewControlled(generator, paramIds, nullptr), mOwner(owner)
+        {
+        }
+        void UpdateViewFromModel(uint32_t paramId) override { mOwner.UpdateViewFromModel(paramId); }
+
+    private:
+        MultipleStepComponentAnimator& mOwner;
+    };
+
     juce::Rectangle<float> InPixels(const juce::Rectangle<float>& fractions) const;
     void Place(DeclarativeUI::SmartComponent* component, const juce::Rectangle<float>& pixels);
     void Stop();
@@ -97,6 +113,7 @@ private:
     boost::signals2::signal<void(int)> mIsRunning;
     boost::signals2::signal<void()> mEnded;
     boost::signals2::signal<void(int)> mDirectionSignal;
+    std::unique_ptr<Binding> mBinding;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib
