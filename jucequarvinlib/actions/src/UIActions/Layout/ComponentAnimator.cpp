@@ -3,6 +3,8 @@
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Quarvin::JuceQuarvinLib
@@ -82,7 +84,8 @@ void ComponentAnimator::AnimateItem(SmartComponent* component, int x, int y, int
         const float fx = it->second[2] * width;
         const float fy = it->second[3] * height;
         const auto near = [](float at, int value) { return at - 10.0f <= value && value <= at + 10.0f; };
-        const auto point = [](float px, float py) { return juce::Point<int>(static_cast<int>(px), static_cast<int>(py)); };
+        const auto whole = [](float v) { return std::isfinite(v) ? static_cast<int>(std::clamp(v, -2.0e9f, 2.0e9f)) : 0; };
+        const auto point = [&](float px, float py) { return juce::Point<int>(whole(px), whole(py)); };
         if (near(sx, component->getX()) && near(sy, component->getY()))
         {
             start = point(sx, sy);

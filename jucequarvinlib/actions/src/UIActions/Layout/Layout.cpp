@@ -27,6 +27,14 @@ bool BoolWithConstants(const xml_tools::Node* node, const char* name, bool fallb
                      : fallback;
 }
 
+// Lengths come from XML ratios and sums: out-of-range values saturate.
+int Whole(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -2.0e9f, 2.0e9f));
+}
+
 int32_t TruncatedExpression(const xml_tools::Attribute* attribute, const SShared& shared, const char* name)
 {
     return UIBuilderUtils::ConvertEvaluated<int32_t>(UIBuilderUtils::EvaluateAttribute(attribute, shared.numericConstants),
@@ -336,18 +344,18 @@ void Layout::ApplyLayout(bool stretchThickness)
         int length = 0;
         if (item.fixed && !item.keepRatio)
         {
-            length = item.neverResize ? AxisLength(*component) : static_cast<int>(ScaledBaseLength(component));
+            length = item.neverResize ? AxisLength(*component) : Whole(ScaledBaseLength(component));
             item.length = static_cast<float>(length);
         }
         else if (item.keepRatio)
-            length = static_cast<int>(item.length);
+            length = Whole(item.length);
         else
         {
             const float scale = component->GetGlobalScale();
             float rounded = std::round(item.length + carry);
             rounded = std::max(rounded, static_cast<float>(item.minLength) * scale);
             rounded = std::min(rounded, static_cast<float>(item.maxLength) * scale);
-            length = static_cast<int>(std::clamp(rounded, -2.0e9f, 2.0e9f));
+            length = Whole(rounded);
             if (mFixedHeight == 0 && mFixedWidth == 0)
                 item.length = static_cast<float>(length);
         }
@@ -439,7 +447,7 @@ void Layout::onSmartComponentResized(SmartComponent* component)
         for (const auto& item : mItems)
             if (IsShown(item.component))
                 sum += item.length;
-        const int length = static_cast<int>(sum);
+        const int length = Whole(sum);
         if (mHorizontal)
             mContainer->setSize(length, mContainer->getHeight());
         else
@@ -514,7 +522,7 @@ void Layout::onAllGUILoaded()
             for (const auto& item : mItems)
                 if (IsShown(item.component))
                     sum += item.length;
-            length = static_cast<int>(sum);
+            length = Whole(sum);
         }
         if (mHorizontal)
             mContainer->setSize(length, mContainer->getHeight());
