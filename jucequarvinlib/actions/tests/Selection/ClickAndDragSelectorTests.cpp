@@ -1,6 +1,7 @@
 #include "UIActions/Selection/ClickAndDragSelector.h"
 
 #include "ActionTestSupport.h"
+#include "UISliders/ISlider.h"
 #include "Widgets/Button.h"
 #include "Widgets/Slider.h"
 
@@ -137,6 +138,40 @@ TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
     EXPECT_FALSE(selector->IsHandedOver());
     EXPECT_FALSE(pressed.mDragDisabled);
     EXPECT_EQ(generator.params[3].log.back(), "end") << "each fader that took the drag is released";
+}
+
+TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)
+{
+    std::vector<Quarvin::JuceQuarvinLib::Sliders::ISlider*> sliders;
+    Quarvin::JuceQuarvinLib::Sliders::ISliderAttribute attributes;
+    attributes.mDragDirection = attributes.kHorizontal;
+    std::string children;
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        auto* slider = new Quarvin::JuceQuarvinLib::Sliders::ISlider("S" + std::to_string(i), attributes, &generator,
+                                                                     {i});
+        slider->setBounds(0, static_cast<int>(i - 1) * 30, 100, 20);
+        row.addAndMakeVisible(slider);
+        row.AddRelativeChild(slider);
+        sliders.push_back(slider);
+        children += "<children component=\"S" + std::to_string(i) + "\"/>";
+    }
+    auto selector = Build(children);
+    auto& pressed = *sliders[0];
+    const juce::Point<int> start(50, 10);
+    pressed.mouseDown(Mouse(pressed, row, start, start));
+    pressed.mouseDrag(Mouse(pressed, row, {80, 40}, start));
+    EXPECT_NEAR(generator.params[2].value, 0.8f, 1e-4f);
+    EXPECT_TRUE(pressed.IsHandedOverDrag());
+    // Between the second and the third: the probe at the press's x finds nothing, the last one keeps the drag.
+    pressed.mouseDrag(Mouse(pressed, row, {30, 25}, start));
+    EXPECT_NEAR(generator.params[2].value, 0.3f, 1e-4f);
+    pressed.mouseDrag(Mouse(pressed, row, {30, 70}, start));
+    EXPECT_NEAR(generator.params[3].value, 0.3f, 1e-4f);
+    pressed.mouseUp(Mouse(pressed, row, {30, 70}, start));
+    for (auto* slider : sliders)
+        EXPECT_FALSE(slider->IsHandedOverDrag()) << slider->getName();
+    EXPECT_EQ(selector->GetHandedCount(), 0u);
 }
 
 TEST_F(SelectorTest, ReleaseWithoutDragResetsTheFields)
