@@ -15,6 +15,8 @@
   a grey stem, in the colours organ drawbars use for their footages.
 - soft keyboard keys (soft_white_up/down, soft_black_up/down) and the
   ribbon's indicator (ribbon_indicator.png).
+- synth/motion/pulse1.png .. pulse8.png: the motion panel's pulse, a dot
+  whose ring grows and fades, 48x48 drawn for a 24x24 place.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import os
@@ -113,6 +115,22 @@ def drawbars(out):
         img.save(os.path.join(folder, f"{number}.png"), optimize=True)
 
 
+PULSE_FRAMES = 8
+
+
+def pulse(out):
+    folder = os.path.join(out, "synth", "motion")
+    os.makedirs(folder, exist_ok=True)
+    for frame in range(1, PULSE_FRAMES + 1):
+        img = Image.new("RGBA", (48, 48), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        radius = 6 + 2.4 * frame
+        alpha = int(255 * (1.0 - (frame - 1) / PULSE_FRAMES))
+        draw.ellipse((24 - radius, 24 - radius, 24 + radius, 24 + radius), outline=(46, 155, 255, alpha), width=3)
+        draw.ellipse((17, 17, 31, 31), fill=(232, 236, 244, 255))
+        img.save(os.path.join(folder, f"pulse{frame}.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -134,6 +152,7 @@ def main():
     keys(out)
     soft_keys(out)
     drawbars(out)
+    pulse(out)
 
 
 if __name__ == "__main__":

@@ -148,6 +148,8 @@ public:
     int GetCurrentFrame() const { return mCurrentFrame; }
     int GetStyle() const { return mStyle; }
     int GetImageCount() const { return mImageCount; }
+    // The knob's image or strip, for copies that draw it at another value.
+    const std::string& GetStripImageName() const { return mImageName; }
     int GetDiscreteSteps() const { return mDiscreteSteps; }
     bool IsEditOpen() const { return mEditOpen; }
     bool IsFineMode() const { return mFineMode; }

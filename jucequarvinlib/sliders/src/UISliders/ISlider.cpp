@@ -521,7 +521,7 @@ void ISlider::mouseDrag(const juce::MouseEvent& event)
         return;
     mIsDragging = true;
     // Shift-drags on the inspected component belong to the debug inspector.
-    if (AssignModeBlocks(kNoParam) || (GetDebugInspection() && event.mods.isShiftDown()))
+    if (mHandedOverDrag || AssignModeBlocks(kNoParam) || (GetDebugInspection() && event.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(event);
         return;

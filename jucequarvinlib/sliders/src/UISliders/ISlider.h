@@ -176,6 +176,10 @@ public:
     int32_t GetDragDirection() const { return mDragDirection; }
     bool IsHorizontal() const { return mDragDirection == kHorizontal; }
     void SetUnboundedDrag(bool value) { mUnboundedDrag = value; }
+    // While another control paints over a row, the pressed slider stops
+    // following the mouse; its drags only reach the listeners.
+    void SetHandedOverDrag(bool on) { mHandedOverDrag = on; }
+    bool IsHandedOverDrag() const { return mHandedOverDrag; }
     uint32_t GetParamIdToPaint() const;
     std::size_t GetParamIdxToPaint() const { return mParamIdxToPaint; }
     // The mapping used for a parameter: the slider's own, else the controller's.
@@ -247,6 +251,7 @@ protected:
     void ReleasePointer(const juce::MouseEvent& event);
     bool AssignModeBlocks(uint32_t paramId);
 
+    bool mHandedOverDrag = false;
     float mGuiOldValueNormalized = 0.0f;
     uint32_t mDragParamId = kNoParam;
     float mAnchorSensitivity = 0.0f;

@@ -1,0 +1,101 @@
+#pragma once
+// Drives a parameter with a periodic function of time: every increment-time
+// milliseconds the next value of the curve is written as a widget would. An
+// optional second parameter sets the period between increment-time and
+// max-time. Message thread only.
+
+#include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/SmartComponent.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+// The curve alone: one call of Next per timer tick.
+class FunctionCurve
+{
+public:
+    enum Type : int32_t
+    {
+        kSquare = 0,
+        kLinear = 1,
+        kExponential = 2,
+        kSine = 3,
+        kCosine = 4,
+        kPureSine = 5,
+        kPureCosine = 6,
+        kRandom = 7,
+    };
+    // -1 for a name outside the table.
+    static int32_t TypeFromName(const std::string& name);
+
+    FunctionCurve(Type type, float min, float max, bool reverse, int32_t increments);
+    // The value of the next tick; random values come from random().
+    float Next(const std::function<float()>& random);
+    // A new period length (in ticks); below 2 the curve squares.
+    void SetIncrements(int32_t increments, bool squareWhenShort);
+
+    float GetValue() const { return mValue; }
+    int32_t GetIncrements() const { return mIncrements; }
+    Type GetTypeInUse() const { return mTypeInUse; }
+
+private:
+    float CurveAt(int32_t c) const;
+
+    Type mType;
+    Type mTypeInUse;
+    float mMin;
+    float mMax;
+    bool mReverse;
+    int32_t mIncrements;
+    int32_t mCounter = 0;
+    float mValue;
+};
+
+class FunctionGenerator : public DeclarativeUI::IViewControlled,
+                          public DeclarativeUI::ISmartComponentListener,
+                          public DeclarativeUI::Slots,
+                          public juce::Timer
+{
+public:
+    struct Settings
+    {
+        int32_t incrementTime = 0;
+        int32_t functionTime = 0;
+        int32_t maxTime = 10000;
+        FunctionCurve::Type type = FunctionCurve::kSquare;
+        bool reverse = false;
+        float min = 0.0f;
+        float max = 1.0f;
+    };
+
+    static DeclarativeUI::ISmartComponentListener* Create(xml_tools::Node* node, const std::string& name,
+                                                          SShared& shared);
+    FunctionGenerator(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
+                      const std::vector<uint32_t>& paramIds, const Settings& settings);
+    ~FunctionGenerator() override;
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    // Values that others write do not change the generator.
+    void UpdateViewFromModel(uint32_t) override {}
+    void timerCallback() override;
+
+    const FunctionCurve& GetCurve() const { return mCurve; }
+    int32_t GetFunctionTime() const { return mFunctionTime; }
+
+private:
+    int32_t PeriodFromControl();
+
+    std::vector<uint32_t> mIds;
+    Settings mSettings;
+    int32_t mFunctionTime;
+    FunctionCurve mCurve;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib

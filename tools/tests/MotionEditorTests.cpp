@@ -1,0 +1,168 @@
+// The motion window through the bundle: its switch opens it, folding a card
+// glides the others into its place, its drift moves by itself, a drag across
+// its macro knobs paints them with one value; initialising the sound flashes
+// the header rule white.
+
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+const juce::Point<int> kMotionButton{158, 95};
+// The window (392 x 292) opens in the middle of the page; its cards row
+// starts 16, 70 inside it.
+const juce::Point<int> kCards{(760 - 392) / 2 + 16, (792 - 292) / 2 + 70};
+const juce::Point<int> kDriftTab{(760 - 392) / 2 + 53, (792 - 292) / 2 + 45};
+const juce::uint32 kPanel = 0xFF1B1D22;
+
+juce::String XdotoolOutput(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    const juce::String output = process.readAllProcessOutput();
+    return process.getExitCode() == 0 ? output : juce::String();
+}
+
+// Where a top-level window of that exact title is on the screen; empty when none is shown.
+juce::Rectangle<int> WindowOnScreen(const juce::String& title)
+{
+    const juce::String found = XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$"});
+    const auto id = found.trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue();
+    if (id == 0)
+        return {};
+    std::map<juce::String, int> values;
+    for (const auto& line : juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(id)})))
+        values[line.upToFirstOccurrenceOf("=", false, false)] = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+class Motion : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
+        ASSERT_TRUE(instance) << error;
+        window = OpenEditor(*instance, error);
+        ASSERT_TRUE(window) << error;
+        PumpMessages(600);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (instance)
+            instance->releaseResources();
+        instance.reset();
+    }
+    void MoveTo(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", juce::String(window->GetWindowId()), juce::String(at.x),
+                             juce::String(at.y)}));
+        PumpMessages(60);
+    }
+    void Click(juce::Point<int> at)
+    {
+        MoveTo(at);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
+    juce::uint32 Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getARGB();
+    }
+    void OpenMotion()
+    {
+        Click(kMotionButton);
+        PumpMessages(800);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window;
+};
+
+TEST_F(Motion, FoldingACardGlidesTheOthersIntoItsPlace)
+{
+    OpenMotion();
+    // Near the right end of the cards: the paint card's panel, then (drift
+    // folded) past the end of the row, then the panel again.
+    const juce::Point<int> rightEnd = kCards + juce::Point<int>(300, 190);
+    EXPECT_EQ(Pixel(rightEnd), kPanel) << "the window did not open with its three cards";
+    Click(kDriftTab);
+    PumpMessages(800);
+    EXPECT_NE(Pixel(rightEnd), kPanel) << "the cards did not close up";
+    EXPECT_EQ(Pixel(kCards + juce::Point<int>(160, 190)), kPanel) << "the paint card did not glide left";
+    Click(kDriftTab);
+    PumpMessages(800);
+    EXPECT_EQ(Pixel(rightEnd), kPanel);
+}
+
+TEST_F(Motion, DriftMovesByItself)
+{
+    OpenMotion();
+    // The middle of the drift bar: lit while the drift is above its middle.
+    const juce::Point<int> barMiddle = kCards + juce::Point<int>(21, 32 + 75);
+    bool lit = false, dark = false;
+    for (int i = 0; i < 30 && !(lit && dark); ++i)
+    {
+        const juce::Colour colour(Pixel(barMiddle));
+        (colour.getBlue() > 200 && colour.getRed() < 100 ? lit : dark) = true;
+        PumpMessages(100);
+    }
+    EXPECT_TRUE(lit && dark);
+}
+
+TEST_F(Motion, DragAcrossThePaintKnobsGivesThemOneValue)
+{
+    std::vector<juce::AudioProcessorParameter*> macros;
+    for (int i = 5; i <= 8; ++i)
+    {
+        const int index = FindParameter(*instance, "Macro " + juce::String(i));
+        ASSERT_GE(index, 0) << i;
+        macros.push_back(instance->getParameters()[index]);
+    }
+    OpenMotion();
+    // The knobs are 30 pixels on a 32 pixel pitch; 3 pixels below their top is 0.9.
+    const juce::Point<int> row = kCards + juce::Point<int>(220 + 6, 60);
+    MoveTo(row + juce::Point<int>(15, 3));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(60);
+    for (int x = 15; x <= 96 + 15; x += 8)
+        MoveTo(row + juce::Point<int>(x, 3));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(200);
+    for (std::size_t i = 1; i < macros.size(); ++i)
+        EXPECT_NEAR(macros[i]->getValue(), 0.9f, 0.02f) << "macro " << i + 5;
+}
+
+TEST_F(Motion, InitFlashesTheHeaderRuleWhite)
+{
+    const juce::Point<int> rule{100, 48};
+    const juce::uint32 before = Pixel(rule);
+    Click({702, 235});
+    PumpMessages(400);
+    const auto dialog = WindowOnScreen("Init Sound");
+    ASSERT_FALSE(dialog.isEmpty());
+    ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
+    PumpMessages(60);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(120);
+    EXPECT_GT(juce::Colour(Pixel(rule)).getRed(), 200) << "the rule is not flashed";
+    PumpMessages(1500);
+    EXPECT_EQ(Pixel(rule), before) << "the rule did not fade back";
+}
+
+}  // namespace
