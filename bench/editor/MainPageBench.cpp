@@ -78,6 +78,17 @@ private:
     uint32_t mSizeParam = UINT32_MAX;
 };
 
+// The plug-in's root with the slot the editor adds to it: the page sends
+// samples it is given to the shown part through it.
+class PageRoot : public Quarvin::WrapperLib::JucedViewComp
+{
+public:
+    PageRoot()
+    {
+        RegisterSlot<void(const std::string&)>("LoadSampleInShownPart", e_void_string, [](const std::string&) {});
+    }
+};
+
 void RepaintMainPage(benchmark::State& state)
 {
     auto* resources = Quarvin::Resources::GetInstance();
@@ -88,7 +99,7 @@ void RepaintMainPage(benchmark::State& state)
     Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
     Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
     // The plug-in's root: the page connects to its signals.
-    Quarvin::WrapperLib::JucedViewComp root;
+    PageRoot root;
     Builder builder(&root);
     if (!builder.BuildUI(std::string(SOLVANE_RESOURCES_DIR) + "/Solvane X3_gui.xml", "", true))
     {
