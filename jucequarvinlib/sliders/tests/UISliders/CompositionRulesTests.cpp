@@ -2,6 +2,7 @@
 // and the set-up, orientation and reference-height rules every pair shares.
 #include "UISliders/SliderFactory.h"
 #include "UISliders/SliderFeatures.h"
+#include "UISliders/TextSlider.h"
 
 #include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ using JuceTestSupport::XmlFragment;
 using WidgetTests::MouseAt;
 
 constexpr uint32_t kId = 7;
+constexpr float kRegion[2] = {0.4f, 0.6f};
 
 class CompositionRules : public ::testing::Test
 {
@@ -356,6 +359,83 @@ INSTANTIATE_TEST_SUITE_P(
                       DragValueCase{"ConstrainedBelowUpper", "type='constrained' constrain-upper-margin='0.05'",
                                     0.3f, 0.65f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- View rules around the hooks -----------------------------------------------------------------
+
+struct CentreCase
+{
+    const char* name;
+    const char* intercept;
+    juce::Point<float> pointer;
+    bool featureAnswers;  // else the knob's own reset
+};
+
+class KnobCentreGate : public CompositionRules, public ::testing::WithParamInterface<CentreCase>
+{
+};
+
+// While a feature claims the ring (an editable region), the centre edits the
+// knob's own parameter: its events skip the features unless they intercept it.
+TEST_P(KnobCentreGate, CentreEventsSkipTheFeatures)
+{
+    auto& region = generator.params[9];
+    region.isData = true;
+    region.data.assign(8, 0);
+    std::memcpy(region.data.data(), &kRegion[0], 4);
+    std::memcpy(region.data.data() + 4, &kRegion[1], 4);
+    generator.params[10].value = 1.0f;
+    mXml = std::make_unique<XmlFragment>(
+        std::string("<softknob x='0' y='0' w='100' h='100' param='7' type='highlight' center-color='FF202020' "
+                    "features-intercept-center='") +
+        GetParam().intercept +
+        "'><multiple_params param='9' title='highlighted-region'/>"
+        "<multiple_params param='10' title='highlight-edit'/></softknob>");
+    std::unique_ptr<ISlider> knob(CreateSlider(mXml->Root(), "k", nullptr, shared));
+    knob->setBounds(0, 0, 100, 100);
+    knob->UpdateAfterChildrenLoading();
+    knob->UpdateViewFromModel(9);
+    knob->mouseMove(MouseAt(*knob, GetParam().pointer));
+    knob->mouseDoubleClick(MouseAt(*knob, GetParam().pointer, juce::ModifierKeys::leftButtonModifier, 2));
+    const auto moved = ReadRegion(region.data);
+    if (GetParam().featureAnswers)
+    {
+        EXPECT_FLOAT_EQ(Param().value, 0.5f);
+        EXPECT_EQ(moved, DoubleClickRegion(0.5f));
+    }
+    else
+    {
+        EXPECT_FLOAT_EQ(Param().value, 0.25f);
+        EXPECT_EQ(moved, std::make_pair(kRegion[0], kRegion[1]));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KnobCentreGate,
+                         ::testing::Values(CentreCase{"CentreResetsTheKnob", "0", {50, 50}, false},
+                                           CentreCase{"RingGoesToTheFeature", "0", {50, 12}, true},
+                                           CentreCase{"InterceptedCentre", "1", {50, 50}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A text slider arms typed entry on a press that no feature consumed.
+TEST_F(CompositionRules, TextSliderArmsEntryOnlyOnAnUnconsumedPress)
+{
+    for (const bool editable : {true, false})
+    {
+        SCOPED_TRACE(editable);
+        auto& region = generator.params[9];
+        region.isData = true;
+        region.data.assign(8, 0);
+        std::memcpy(region.data.data(), &kRegion[0], 4);
+        std::memcpy(region.data.data() + 4, &kRegion[1], 4);
+        generator.params[10].value = editable ? 1.0f : 0.0f;
+        auto slider = Build("textslider", "type='highlight'",
+                            "<multiple_params param='9' title='highlighted-region'/>"
+                            "<multiple_params param='10' title='highlight-edit'/>");
+        slider->UpdateViewFromModel(9);
+        slider->mouseDown(MouseAt(*slider, {20, 100}));
+        slider->mouseUp(MouseAt(*slider, {20, 100}));
+        EXPECT_EQ(dynamic_cast<TextSlider&>(*slider).IsKeyboardArmed(), !editable);
+    }
+}
 
 // ---- Highlight signal ------------------------------------------------------------------------------
 
