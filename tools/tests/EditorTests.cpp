@@ -349,6 +349,46 @@ TEST_F(Editor, ComposedPanKnobDragsAndResets)
     EXPECT_NEAR(parameter.getValue(), centreValue, 0.01f);
 }
 
+// Part 1's volume fader goes on below its end into the part's mute: pulled
+// past the bottom it mutes the part (the host sees the mute on and the part
+// falls silent), pushed back up it plays again.
+TEST_F(Editor, PartVolumeFaderPulledPastItsEndMutesThePart)
+{
+    const int mute = FindParameter(*instance, "Part 1 Mute");
+    const int volume = FindParameter(*instance, "Part 1 Volume");
+    ASSERT_GE(mute, 0);
+    ASSERT_GE(volume, 0);
+    auto& muteParameter = *instance->getParameters()[mute];
+    auto& volumeParameter = *instance->getParameters()[volume];
+    const double playing = PlayRms(*instance);
+    Open();
+    // The fader (18 x 78) at the voice panel's left edge; 0.0125 per pixel.
+    const int x = 200 + 10 + 9;
+    const int top = 368 + 176 + 28;
+    const juce::String x_(x), window_(juce::String(window->GetWindowId()));
+    const auto drag = [&](int from, int to) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x_, juce::String(from)}));
+        PumpMessages(150);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(150);
+        const int step = to > from ? 5 : -5;
+        for (int y = from + step; step > 0 ? y <= to : y >= to; y += step)
+        {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x_, juce::String(y)}));
+            PumpMessages(40);
+        }
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(400);
+    };
+    drag(top + 10, top + 10 + 100);
+    EXPECT_FLOAT_EQ(volumeParameter.getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(muteParameter.getValue(), 1.0f);
+    EXPECT_LT(PlayRms(*instance), playing * 0.8) << "part 1 falls silent";
+
+    drag(top + 60, top + 30);
+    EXPECT_FLOAT_EQ(muteParameter.getValue(), 0.0f);
+}
+
 // The master value under the master knob is a text slider: a click arms it,
 // typed digits open its editor and return sets the value the host sees.
 TEST_F(Editor, TypedValueOnTheTextSliderReachesTheHost)
