@@ -389,6 +389,39 @@ TEST_F(Editor, PartVolumeFaderPulledPastItsEndMutesThePart)
     EXPECT_FLOAT_EQ(muteParameter.getValue(), 0.0f);
 }
 
+// Part 1's transpose shows as digits on the voice plate: a drag up raises it
+// by whole semitones, a double-click sets it back to 0.
+TEST_F(Editor, TransposeDigitsDragInSemitonesAndReset)
+{
+    const int transpose = FindParameter(*instance, "Part 1 Transpose");
+    ASSERT_GE(transpose, 0);
+    auto& parameter = *instance->getParameters()[transpose];
+    ASSERT_NEAR(parameter.getValue(), 0.5f, 1e-6f);
+    Open();
+    const juce::Point<int> centre{200 + 354 + 20, 368 + 176 + 2 + 8};
+    const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 6; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    const float semitones = parameter.getValue() * 24.0f - 12.0f;
+    EXPECT_GT(semitones, 0.5f);
+    EXPECT_FLOAT_EQ(semitones, std::round(semitones));
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(600);
+    EXPECT_NEAR(parameter.getValue(), 0.5f, 1e-6f);
+}
+
 // The master value under the master knob is a text slider: a click arms it,
 // typed digits open its editor and return sets the value the host sees.
 TEST_F(Editor, TypedValueOnTheTextSliderReachesTheHost)
