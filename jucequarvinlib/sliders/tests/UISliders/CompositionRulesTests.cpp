@@ -437,6 +437,46 @@ TEST_F(CompositionRules, TextSliderArmsEntryOnlyOnAnUnconsumedPress)
     }
 }
 
+// ---- Magnet flags ---------------------------------------------------------------------------------
+
+// The record a magnet keeps of the press: set at the press, "left" for the one
+// drag step that first sees the value moved, cleared after; a release changes
+// nothing. A magnet that skips at the drag start lets the first step out.
+TEST_F(CompositionRules, MagnetRecordsThePressAndTheFirstStepAway)
+{
+    auto slider = Build("slider", "type='magnetic' unbounded-drag='0'",
+                        "<zone from='0' to='0.4' val-from='0' val-to='0.4'/>"
+                        "<zone from='0.4' to='0.6' val='0.5' skip-at-drag-start='1'/>"
+                        "<zone from='0.6' to='1' val-from='0.6' val-to='1'/>");
+    auto& magnet = dynamic_cast<WithMagnetism&>(*slider);
+    struct Step
+    {
+        const char* what;
+        int y;  // 10 px up is +0.04
+        bool atStart;
+        bool left;
+    };
+    EXPECT_FALSE(magnet.mAtDragStart || magnet.mLeftDragStart);
+    for (const Step& step : {Step{"down", 100, true, false}, Step{"drag", 90, true, false},
+                             Step{"drag", 80, false, true}, Step{"drag", 70, false, false},
+                             Step{"up", 70, false, false}})
+    {
+        SCOPED_TRACE(std::string(step.what) + " " + std::to_string(step.y));
+        const auto event = MouseAt(*slider, {20, static_cast<float>(step.y)});
+        if (std::string(step.what) == "down")
+            slider->mouseDown(event);
+        else if (std::string(step.what) == "drag")
+            slider->mouseDrag(event);
+        else
+            slider->mouseUp(event);
+        EXPECT_EQ(magnet.mAtDragStart, step.atStart);
+        EXPECT_EQ(magnet.mLeftDragStart, step.left);
+        if (step.y == 90)
+            EXPECT_NEAR(Param().value, 0.64f, 1e-5f);  // out of the magnet at the first step
+    }
+    EXPECT_FLOAT_EQ(magnet.mMouseDownValue, 0.5f);
+}
+
 // ---- Highlight signal ------------------------------------------------------------------------------
 
 TEST_F(CompositionRules, HasHighlightReachesAnIntSlotOnceEachWay)
