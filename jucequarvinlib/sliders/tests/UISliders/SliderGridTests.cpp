@@ -39,6 +39,7 @@ struct GridView
     bool drawsSpans;    // ghost and modulation spans
     bool drawsRegions;  // highlighted regions
     bool keepsReferenceHeight;
+    uint32_t param = 7;
 };
 
 const GridView kViews[] = {
@@ -50,7 +51,8 @@ const GridView kViews[] = {
     {"slidingknob", " bg-color='FF3A3D45' fg-color='FFE8A33D'", true, true, true},
     {"imageslider", " image='images/synth/dial.png' image-nb='64'", false, false, true},
     {"textslider", " text-color='FFE8ECF4' fontsize='14' bg-color='FF2A2D34'", true, false, false},
-    {"imagetextslider", " image='images/synth/digit.png'", false, false, false},
+    // Digits show an item of a list: a parameter of its own, at its first item.
+    {"imagetextslider", " image='images/synth/digit.png'", false, false, false, 11},
 };
 
 struct GridLook
@@ -93,6 +95,8 @@ protected:
         generator.params[9].value = 1.0f;   // switch on
         generator.params[10].isData = true;
         generator.params[10].data = RegionBytes(0.55f, 0.9f);
+        for (int semitone = -12; semitone <= 12; ++semitone)
+            generator.params[11].items.push_back(std::to_string(semitone));
     }
 
     std::unique_ptr<ISlider> Build(const GridView& view, const GridLook& look)
@@ -100,7 +104,8 @@ protected:
         // A switch turned on moves the value to its end: each slider starts from the same value.
         generator.params[7].value = 0.35f;
         const std::string text = std::string("<") + view.element + " x='0' y='0' w='" + std::to_string(kSliderW) +
-                                 "' h='" + std::to_string(kSliderH) + "' param='7'" + view.attributes +
+                                 "' h='" + std::to_string(kSliderH) + "' param='" + std::to_string(view.param) + "'" +
+                                 view.attributes +
                                  look.attributes + ">" + look.children + "</" + view.element + ">";
         xml.push_back(std::make_unique<XmlFragment>(text));
         std::unique_ptr<ISlider> slider(CreateSlider(xml.back()->Root(), look.name, nullptr, shared));
