@@ -1,7 +1,7 @@
 // One slider per view and per look (plain, fader, modulation shown, ghost,
 // switch on, highlighted region), painted side by side into one picture with
 // pixel probes: what each feature draws, and where a view draws nothing.
-// The picture is written to sliders.png in the working folder.
+// The picture is written to sliders.png beside the test program.
 #include "UISliders/SliderFactory.h"
 #include "UISliders/SliderFeatures.h"
 
@@ -201,7 +201,9 @@ TEST_F(SliderGrid, EveryViewInEveryLook)
                 EXPECT_EQ(Differs(cell, plain), view.drawsSpans);
         }
     }
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile("sliders.png");
+    // Beside the test program, in the build folder.
+    const juce::File out =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("sliders.png");
     out.deleteFile();
     juce::FileOutputStream stream(out);
     ASSERT_TRUE(stream.openedOk());
