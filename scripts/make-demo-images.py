@@ -17,6 +17,9 @@
   ribbon's indicator (ribbon_indicator.png).
 - synth/motion/pulse1.png .. pulse8.png: the motion panel's pulse, a dot
   whose ring grows and fades, 48x48 drawn for a 24x24 place.
+- sliders/mute_on.png: what a part's volume fader shows while its mute
+  switch is on, at twice the 18 x 78 it takes: a red plate with a crossed
+  speaker, flat in its middle band.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import os
@@ -131,6 +134,24 @@ def pulse(out):
         img.save(os.path.join(folder, f"pulse{frame}.png"), optimize=True)
 
 
+def slider_switches(out):
+    folder = os.path.join(out, "sliders")
+    os.makedirs(folder, exist_ok=True)
+    w, h = 36, 156
+    img = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((0, 0, w - 1, h - 1), radius=6, fill=(150, 34, 40, 255), outline=(230, 80, 80, 255),
+                           width=2)
+    # A speaker with a cross near the top; the middle band stays flat.
+    cx, cy = w // 2 - 3, 22
+    light = (244, 236, 236, 255)
+    draw.polygon([(cx - 9, cy - 4), (cx - 4, cy - 4), (cx + 2, cy - 10), (cx + 2, cy + 10), (cx - 4, cy + 4),
+                  (cx - 9, cy + 4)], fill=light)
+    draw.line((cx + 5, cy - 5, cx + 13, cy + 5), fill=light, width=3)
+    draw.line((cx + 5, cy + 5, cx + 13, cy - 5), fill=light, width=3)
+    img.save(os.path.join(folder, "mute_on.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -153,6 +174,7 @@ def main():
     soft_keys(out)
     drawbars(out)
     pulse(out)
+    slider_switches(out)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // One software repaint of the demo's main page, built from its GUI file with
 // every parameter a list of six values at its middle value (the mix mode, whose
-// custom list has a button per value, three; the editor size, one per resolution, five).
+// custom list has a button per value, three; the part tabs' parameter, two; the
+// editor size, one per resolution, five; the keyboard's keys, continuous).
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
@@ -14,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 
 namespace
@@ -34,7 +36,7 @@ public:
     std::string GetValueText() const override { return "0.5"; }
     // Every parameter the same list of six values, with the texts the
     // comboboxes of the page name.
-    bool IsItemList() const override { return true; }
+    bool IsItemList() const override { return !mItems.empty(); }
     const std::vector<std::string>& GetItemList() const override { return mItems; }
     int32_t GetNbDiscreteValues() const override { return static_cast<int32_t>(mItems.size()); }
     int32_t GetDiscreteIndex() const override { return 0; }
@@ -56,9 +58,15 @@ public:
     explicit Builder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
     uint32_t GetParamIdFromName(const std::string&, const std::string& name, bool&) override
     {
+        // The keyboard binds its keys from the first key's id on: keys get ids
+        // of their own, above every other.
+        if (name.rfind("KeyboardNote", 0) == 0)
+            return kFirstKeyId + static_cast<uint32_t>(std::strtoul(name.c_str() + 12, nullptr, 10));
         const uint32_t id = mIds.emplace(name, static_cast<uint32_t>(mIds.size())).first->second;
         if (name == "Mix Mode")
             mThreeValues = id;
+        if (name == "Edit Part")
+            mTwoValues = id;
         if (name == "GUI Size")
             mSizeParam = id;
         return id;
@@ -68,14 +76,33 @@ public:
         // The size parameter names the resolutions of the page.
         if (id == mSizeParam)
             return new FixedController(id, {"75%", "100%", "125%", "150%", "200%"});
+        // Keys take any velocity: a continuous value.
+        if (id >= kFirstKeyId)
+            return new FixedController(id, std::size_t{0});
+        // The part tabs have a button per part.
+        if (id == mTwoValues)
+            return new FixedController(id, std::size_t{2});
         return new FixedController(id, id == mThreeValues ? 3 : 6);
     }
     void SetParameterControllerId(IParameterController*, uint32_t) override {}
 
 private:
+    static constexpr uint32_t kFirstKeyId = 0x80000000u;
     std::map<std::string, uint32_t> mIds;
     uint32_t mThreeValues = UINT32_MAX;
+    uint32_t mTwoValues = UINT32_MAX;
     uint32_t mSizeParam = UINT32_MAX;
+};
+
+// The plug-in's root with the slot the editor adds to it: the page sends
+// samples it is given to the shown part through it.
+class PageRoot : public Quarvin::WrapperLib::JucedViewComp
+{
+public:
+    PageRoot()
+    {
+        RegisterSlot<void(const std::string&)>("LoadSampleInShownPart", e_void_string, [](const std::string&) {});
+    }
 };
 
 void RepaintMainPage(benchmark::State& state)
@@ -88,7 +115,7 @@ void RepaintMainPage(benchmark::State& state)
     Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
     Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
     // The plug-in's root: the page connects to its signals.
-    Quarvin::WrapperLib::JucedViewComp root;
+    PageRoot root;
     Builder builder(&root);
     if (!builder.BuildUI(std::string(SOLVANE_RESOURCES_DIR) + "/Solvane X3_gui.xml", "", true))
     {

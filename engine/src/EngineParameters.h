@@ -40,6 +40,8 @@ enum ParamId : uint32_t
     kDescribeRequest, kDescribeAnswer,
     // Reported as data: recent LFO outputs (see Synth::LfoOutput).
     kLfoTrace,
+    // Per part: a transpose in semitones and a mute.
+    kPartTranspose, kPartMute,
     kParamCount
 };
 
@@ -90,6 +92,8 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
+    {"part_transpose", Curve::Int, -12, 12, 0, 0},
+    {"part_mute", Curve::List, 0, 1, 0, 2},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

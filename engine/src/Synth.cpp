@@ -276,7 +276,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const int len = std::min(kControlRate, n - start);
         // Control-rate modulation.
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
-        const float pitch = v.mPitch + mBend * mPlain[kPitchbendRange] + mLfoValue * mPlain[kLfoToPitch];
+        const float pitch = v.mPitch + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
+                            mLfoValue * mPlain[kLfoToPitch];
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
         const double dt1 = std::min(440.0 * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
@@ -345,7 +346,9 @@ void Synth::Render(float* left, float* right, int n)
         if (v.mActive) RenderVoice(v, mMono, n);
 
     const float pan = mPlain[kPartPan];
-    const float gain = kVoiceGain * DbToGain(mPlain[kPartVolume]) * DbToGain(mPlain[kMasterVolume]);
+    const float gain = mPlain[kPartMute] >= 0.5f
+                           ? 0.0f
+                           : kVoiceGain * DbToGain(mPlain[kPartVolume]) * DbToGain(mPlain[kMasterVolume]);
     const float angle = (pan + 1.f) * 0.25f * kPi;
     const float targetL = gain * std::cos(angle) * 1.41421356f;
     const float targetR = gain * std::sin(angle) * 1.41421356f;

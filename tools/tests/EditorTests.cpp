@@ -349,6 +349,79 @@ TEST_F(Editor, ComposedPanKnobDragsAndResets)
     EXPECT_NEAR(parameter.getValue(), centreValue, 0.01f);
 }
 
+// Part 1's volume fader goes on below its end into the part's mute: pulled
+// past the bottom it mutes the part (the host sees the mute on and the part
+// falls silent), pushed back up it plays again.
+TEST_F(Editor, PartVolumeFaderPulledPastItsEndMutesThePart)
+{
+    const int mute = FindParameter(*instance, "Part 1 Mute");
+    const int volume = FindParameter(*instance, "Part 1 Volume");
+    ASSERT_GE(mute, 0);
+    ASSERT_GE(volume, 0);
+    auto& muteParameter = *instance->getParameters()[mute];
+    auto& volumeParameter = *instance->getParameters()[volume];
+    const double playing = PlayRms(*instance);
+    Open();
+    // The fader (18 x 78) at the voice panel's left edge; 0.0125 per pixel.
+    const int x = 200 + 10 + 9;
+    const int top = 368 + 176 + 28;
+    const juce::String x_(x), window_(juce::String(window->GetWindowId()));
+    const auto drag = [&](int from, int to) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x_, juce::String(from)}));
+        PumpMessages(150);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(150);
+        const int step = to > from ? 5 : -5;
+        for (int y = from + step; step > 0 ? y <= to : y >= to; y += step)
+        {
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x_, juce::String(y)}));
+            PumpMessages(40);
+        }
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(400);
+    };
+    drag(top + 10, top + 10 + 100);
+    EXPECT_FLOAT_EQ(volumeParameter.getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(muteParameter.getValue(), 1.0f);
+    EXPECT_LT(PlayRms(*instance), playing * 0.8) << "part 1 falls silent";
+
+    drag(top + 60, top + 30);
+    EXPECT_FLOAT_EQ(muteParameter.getValue(), 0.0f);
+}
+
+// Part 1's transpose shows as digits on the voice plate: a drag up raises it
+// by whole semitones, a double-click sets it back to 0.
+TEST_F(Editor, TransposeDigitsDragInSemitonesAndReset)
+{
+    const int transpose = FindParameter(*instance, "Part 1 Transpose");
+    ASSERT_GE(transpose, 0);
+    auto& parameter = *instance->getParameters()[transpose];
+    ASSERT_NEAR(parameter.getValue(), 0.5f, 1e-6f);
+    Open();
+    const juce::Point<int> centre{200 + 354 + 20, 368 + 176 + 2 + 8};
+    const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 6; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    const float semitones = parameter.getValue() * 24.0f - 12.0f;
+    EXPECT_GT(semitones, 0.5f);
+    EXPECT_FLOAT_EQ(semitones, std::round(semitones));
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(600);
+    EXPECT_NEAR(parameter.getValue(), 0.5f, 1e-6f);
+}
+
 // The master value under the master knob is a text slider: a click arms it,
 // typed digits open its editor and return sets the value the host sees.
 TEST_F(Editor, TypedValueOnTheTextSliderReachesTheHost)

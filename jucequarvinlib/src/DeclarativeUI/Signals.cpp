@@ -211,6 +211,27 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
     if (!CheckConnection(signalName, slotName, signalEntry, slotEntry))
         return false;
     bool result = false;
+    const auto join = [&](auto* signal, auto function) {
+        SConnectionKey key{mSource, signalEntry.name, mDestination, slotEntry.name};
+        if (mSource->mConnections.count(key))
+        {
+            CLog::Log("internal", CLog::kError, "[SignalConnector::Connect] connection already exists ", signalName);
+            return;
+        }
+        auto connection = signal->connect(function);
+        mSource->mConnections.emplace(std::move(key), connection);
+        mDestination->AddIncoming(connection);
+        result = true;
+    };
+    // A signal of one bool is of the int kind: its slots get 1 or 0.
+    using BoolSignal = boost::signals2::signal<void(bool)>;
+    if (auto* const* boolSignal = boost::any_cast<BoolSignal*>(&signalEntry.value);
+        boolSignal && *boolSignal && signalEntry.type == e_void_int)
+    {
+        if (auto function = boost::any_cast<std::function<void(int)>>(slotEntry.value))
+            join(*boolSignal, std::move(function));
+        return result;
+    }
     const bool known = DispatchKind(signalEntry.type, [&](auto kind) {
         using K = decltype(kind);
         auto* signal = boost::any_cast<typename K::Signal*>(signalEntry.value);
@@ -225,16 +246,7 @@ bool SignalConnector::Connect(const std::string& signalName, const std::string& 
             CLog::Log("internal", CLog::kError, "[SignalConnector::Connect] any_cast<boost::signals2::slot<??? *> failed ");
             return;
         }
-        SConnectionKey key{mSource, signalEntry.name, mDestination, slotEntry.name};
-        if (mSource->mConnections.count(key))
-        {
-            CLog::Log("internal", CLog::kError, "[SignalConnector::Connect] connection already exists ", signalName);
-            return;
-        }
-        auto connection = signal->connect(function);
-        mSource->mConnections.emplace(std::move(key), connection);
-        mDestination->AddIncoming(connection);
-        result = true;
+        join(signal, std::move(function));
     });
     if (!known)
         LogAt("description", CLog::kError, "Connect", __LINE__, "This signal type does not exist");

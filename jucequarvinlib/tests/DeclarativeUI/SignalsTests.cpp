@@ -22,6 +22,7 @@ public:
     {
         RegisterSignal<void(int)>("Int", e_void_int, &mInt);
         RegisterSignal<void(const std::string&)>("Text", e_void_string, &mText);
+        RegisterSignal<void(bool)>("Flag", e_void_int, &mFlag);
     }
     bool RegisterSignalImpl(const std::string& name) override
     {
@@ -34,6 +35,7 @@ public:
     boost::signals2::signal<void(int)> mInt;
     boost::signals2::signal<void(const std::string&)> mText;
     boost::signals2::signal<void()> mVoid;
+    boost::signals2::signal<void(bool)> mFlag;
     int hookCalls = 0;
 };
 
@@ -73,6 +75,20 @@ TEST_F(SignalsTest, SecondConnectionOfTheSamePairIsRefused)
     EXPECT_FALSE(connector.Connect("Int", "A"));
     emitter.mInt(1);
     EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(SignalsTest, BoolSignalReachesIntSlotsAsOneOrZero)
+{
+    SignalConnector connector(&emitter, &receiver);
+    EXPECT_TRUE(connector.Connect("Flag", "A"));
+    EXPECT_FALSE(connector.Connect("Flag", "A"));
+    EXPECT_FALSE(connector.Connect("Flag", "D"));
+    emitter.mFlag(true);
+    emitter.mFlag(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"A1", "A0"}));
+    EXPECT_TRUE(connector.Disconnect("Flag", "A"));
+    emitter.mFlag(true);
+    EXPECT_EQ(log.size(), 2u);
 }
 
 TEST_F(SignalsTest, KindsMustMatchAndNamesMustExist)

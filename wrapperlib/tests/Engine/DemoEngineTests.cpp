@@ -157,3 +157,43 @@ TEST(DemoEngine, VoiceLimitStealsTheOldestVoice)
     const double hz = MeasureFrequency(sound.data() + 9600, 9600, 48000.0);
     EXPECT_NEAR(1200.0 * std::log2(hz / 440.0), 0.0, 3.0) << "measured " << hz;
 }
+
+// A part's transpose moves every note by whole semitones; its mute silences it.
+TEST(DemoEngine, PartTransposeShiftsThePitchAndMuteSilences)
+{
+    struct Case
+    {
+        const char* name;
+        double transpose; // normalized: -12..12 semitones
+        double mute;
+        double hz;        // 0: silence
+    };
+    std::vector<std::string> names = PartParameterNames();
+    names.push_back("part_transpose");
+    names.push_back("part_mute");
+    for (const Case& c : {Case{"Up12", 1.0, 0.0, 880.0}, Case{"Down12", 0.0, 0.0, 220.0},
+                          Case{"Up6", 0.75, 0.0, 622.254}, Case{"Muted", 0.5, 1.0, 0.0}})
+    {
+        SCOPED_TRACE(c.name);
+        ShellRig rig(3, {}, names);
+        rig.mMixer->SetActive(true);
+        ParamChanges setup = CleanSine(rig, 1);
+        for (auto& q : CleanSine(rig, 2).mQueues) setup.mQueues.push_back(q);
+        for (uint32_t slot : {1u, 2u})
+        {
+            setup.Add(rig.ParamId(slot, "part_transpose"), {{0, c.transpose}});
+            setup.Add(rig.ParamId(slot, "part_mute"), {{0, c.mute}});
+        }
+        EventList on;
+        on.NoteOn(10, 69, 0.8f);
+        std::vector<float> sound = Render(rig, 0.6, 256, &setup, &on);
+        const size_t from = 9600, count = 14400;
+        if (c.hz == 0.0)
+        {
+            EXPECT_EQ(Rms(sound.data() + from, count), 0.0);
+            continue;
+        }
+        const double hz = MeasureFrequency(sound.data() + from, count, 48000.0);
+        EXPECT_NEAR(1200.0 * std::log2(hz / c.hz), 0.0, 3.0) << "measured " << hz;
+    }
+}

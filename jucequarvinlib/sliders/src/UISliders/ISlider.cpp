@@ -90,6 +90,10 @@ void ReadISliderAttributes(const xml_tools::Node* node, const SShared& shared, I
     const auto* mappingTag = Utils::GetAttribute("mapping", node, style);
     if (mappingTag || Utils::GetAttribute("mapping-min", node, style) || Utils::GetAttribute("mapping-max", node, style))
     {
+        // The builder's missing-attribute text, without the element prefix.
+        for (const char* bound : {"mapping-min", "mapping-max"})
+            if (!Utils::GetAttribute(bound, node, style))
+                throw CException(std::string("Attribute (") + bound + ") required not defined", __FILE__, __LINE__);
         const float min = Utils::GetMandatoryAttributeFloat(context, "mapping-min", node, style, constants);
         const float max = Utils::GetMandatoryAttributeFloat(context, "mapping-max", node, style, constants);
         const std::string tag = mappingTag ? Utils::AttributeText(mappingTag) : std::string("linear");
@@ -116,6 +120,14 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& record, IParam
                  const std::vector<uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), ISliderAttribute(record)
 {
+    // Paint and mouse handlers reach every binding's controller: a slider
+    // is never built with one missing.
+    for (const auto& binding : mBindings)
+        if (!binding.controller)
+            throw CException(name + ": no parameter controller for parameter " + std::to_string(binding.paramId),
+                             __FILE__, __LINE__);
+    // A press is the slider's click, and it reaches the listeners at once.
+    SetClickOnMouseDown(true);
     if (!mHasOwnMapping)
         mMapping = GetParameterController(kNoParam)->GetMapping();
     // A slider's parameter tooltip pops up unless its element says otherwise.
@@ -398,6 +410,22 @@ SDragDelta ISlider::ApplyDragDelta(uint32_t, float value, float delta)
 bool ISlider::IsHoverHighlighted() const
 {
     return isMouseOver(false);
+}
+
+MidiAssignable* ISlider::OverlayOf(uint32_t paramId)
+{
+    if (mBindings.empty())
+        return nullptr;
+    const auto it = std::find_if(mBindings.begin(), mBindings.end(),
+                                 [paramId](const SParamBinding& b) { return b.paramId == paramId; });
+    return (it == mBindings.end() ? mBindings.front() : *it).overlay.get();
+}
+
+juce::Colour ISlider::LearnTint(uint32_t paramId)
+{
+    const auto* overlay = isEnabled() ? OverlayOf(paramId) : nullptr;
+    const uint32_t colour = overlay ? overlay->GetOverlayColour() : kColourNotSet;
+    return colour == kColourNotSet ? juce::Colours::transparentBlack : juce::Colour(colour);
 }
 
 void ISlider::PaintSmartComponent(juce::Graphics&) {}

@@ -163,6 +163,10 @@ public:
     virtual float SetValueFromGui(uint32_t paramId, const MappingTools::PotardMappingVariant& mapping,
                                   bool finePrecision, float value);
     virtual bool IsHoverHighlighted() const;
+    // The MIDI-learn overlay of a parameter's entry (the first entry when
+    // none has the id), and the tint it asks for: transparent when none.
+    MidiAssignable* OverlayOf(uint32_t paramId);
+    juce::Colour LearnTint(uint32_t paramId);
 
     // Small members -------------------------------------------------------------
     // The parameter's normalized value in slider orientation.

@@ -235,13 +235,6 @@ void ImageSlider::SetParamIdxToPaint(std::size_t index)
     }
 }
 
-juce::Colour ImageSlider::LearnTint()
-{
-    auto* overlay = GetMidiOverlay();
-    const uint32_t colour = overlay && isEnabled() ? overlay->GetOverlayColour() : kColourNotSet;
-    return colour == kColourNotSet ? juce::Colours::transparentBlack : juce::Colour(colour);
-}
-
 void ImageSlider::DrawImageWithOverlays(juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
                                         juce::Colour tint)
 {
@@ -280,7 +273,7 @@ void ImageSlider::PaintSmartComponent(juce::Graphics& g)
     const juce::Image& frame = Frame(mHasHoverImage && mHovered ? "hover-image" : "image", mCurrentFrame);
     if (!frame.isValid())
         return;
-    DrawImageWithOverlays(g, frame, getLocalBounds(), LearnTint());
+    DrawImageWithOverlays(g, frame, getLocalBounds(), LearnTint(GetParamIdToPaint()));
 }
 
 juce::Rectangle<int> ImageSlider::MarkerArea() const

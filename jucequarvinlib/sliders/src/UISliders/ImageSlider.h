@@ -64,7 +64,6 @@ public:
 
 protected:
     const juce::Image& Frame(const char* key, int32_t frame) const;
-    juce::Colour LearnTint();
     juce::Rectangle<int> MarkerArea() const;
 
     int32_t mCurrentFrame = 0;

@@ -161,7 +161,7 @@ juce::Rectangle<int> SoftImageKnob::CenterImageArea() const
 
 void SoftImageKnob::PaintCenter(juce::Graphics& g, bool centreHover, bool)
 {
-    const juce::Colour tint = LearnTint();
+    const juce::Colour tint = LearnTint(GetParamIdToPaint());
     const char* key = centreHover ? "center-hover-image" : "center-image";
     if (HasImage(key))
     {
@@ -245,7 +245,7 @@ void SlidingKnob::PaintSmartComponent(juce::Graphics& g)
     const float size = mAngle != 0.0f ? mThumbAngle / (2.0f * mAngle) : 0.0f;
     PaintArc(g, juce::Colour(GetForegroundColour()), true, true,
              ThumbStart(value, size, static_cast<ThumbPosition>(mThumbPosition)), size, 1.0f, t, 1.0f, 0.0f);
-    const juce::Colour tint = LearnTint();
+    const juce::Colour tint = LearnTint(GetParamIdToPaint());
     if (tint.getAlpha() != 0)
         PaintArc(g, tint, true, true, 0.0f, 1.0f, 1.0f, t, 1.0f, 0.0f);
 }

@@ -59,18 +59,6 @@ juce::Colour ReadColour(const xml_tools::Node* node, const xml_tools::Node* styl
     return AColour::GetOptionalColourAttribute(name, node, style, fallback, StyleAttributes::StyleContextOf(shared));
 }
 
-juce::Colour LearnTint(ISlider& slider, uint32_t paramId)
-{
-    if (!slider.isEnabled())
-        return juce::Colours::transparentBlack;
-    const int32_t index = std::max(slider.GetParamIdxFromId(paramId), 0);
-    if (static_cast<std::size_t>(index) >= slider.GetBindingCount())
-        return juce::Colours::transparentBlack;
-    auto* overlay = slider.GetMidiOverlay();
-    const uint32_t colour = overlay ? overlay->GetOverlayColour() : kColourNotSet;
-    return colour == kColourNotSet ? juce::Colours::transparentBlack : juce::Colour(colour);
-}
-
 }  // namespace
 
 // ---- WithFader ------------------------------------------------------------------------------
@@ -229,6 +217,9 @@ juce::Path WithFader::ShapePath(juce::Rectangle<float> handle, float scale) cons
 void WithFader::Paint(juce::Graphics& g)
 {
     ISlider& slider = *GetSlider();
+    // Sized against the reference height: without one there is no handle.
+    if (slider.GetReferenceHeight() <= 0)
+        return;
     const float scale = slider.GetLengthScale();
     const bool grown = slider.IsHovered() || slider.IsDragging();
     const int size = SaturatingCast<int>(mSize * (grown ? mHoverSizeRatio : 1.0f) * scale);
@@ -242,7 +233,7 @@ void WithFader::Paint(juce::Graphics& g)
         const juce::Image& image = slider.GetImage(kImageKey);
         g.setColour(juce::Colours::white);
         g.drawImage(image, area.toFloat());
-        if (auto* overlay = slider.GetMidiOverlay(); overlay && overlay->PaintOverlay(g))
+        if (auto* overlay = slider.OverlayOf(painted); overlay && overlay->PaintOverlay(g))
             g.drawImage(image, area.toFloat(), juce::RectanglePlacement::stretchToFit, true);
         if (paintDisabled)
         {
@@ -256,7 +247,7 @@ void WithFader::Paint(juce::Graphics& g)
     const juce::Path path = ShapePath(handle, scale);
     if (mGlow)
         ALookAndFeel::GetInstance()->StrokeGlowingPath(g, path, mColour, 1.0f, mGlowSize * scale);
-    g.setColour(Overlaid(mColour, LearnTint(slider, painted)));
+    g.setColour(Overlaid(mColour, slider.LearnTint(painted)));
     g.fillPath(path);
     if (mInnerShadowRadius > 0.0f)
     {
@@ -334,7 +325,7 @@ float WithFader::GetDragSensitivity(const juce::MouseEvent& event, uint32_t para
 
 bool WithFader::HitTest(int x, int y) const
 {
-    if (!HasImage() && mColour.getARGB() == 0)
+    if (GetSlider()->GetReferenceHeight() <= 0 || (!HasImage() && mColour.getARGB() == 0))
         return false;
     const auto handle = HandleBounds();
     const auto px = static_cast<float>(x);
@@ -363,7 +354,7 @@ void WithGhost::Paint(juce::Graphics& g)
         return;
     const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
     const uint32_t id = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId();
-    slider.PaintValueSpan(g, mGhostColour, LearnTint(slider, id), false, value, ghost - value);
+    slider.PaintValueSpan(g, mGhostColour, slider.LearnTint(id), false, value, ghost - value);
 }
 
 // ---- Discretisation, mapped sensitivity, custom reset ------------------------------------
@@ -453,9 +444,10 @@ float WithMappedSensitivity::GetDragSensitivity(const juce::MouseEvent& event, u
     ISlider& slider = *GetSlider();
     auto* controller = slider.GetParameterController(paramId);
     const bool fine = (event.mods.getRawFlags() & kFineModifiers) != 0;
-    const float defaultValue = controller->GetDefaultValue();
+    // The value comes in slider orientation: so must the default it is measured from.
+    const float defaultValue = slider.mReverse ? 1.0f - controller->GetDefaultValue() : controller->GetDefaultValue();
     return MappedDragSensitivity(mSensitivityMapping, mBipolar, controller->IsResetable(), defaultValue,
-                             slider.GetNormalizedValue(paramId), fine);
+                                 slider.GetNormalizedValue(paramId), fine);
 }
 
 void WithCustomResetValue::AddAttributesToMap(AttributesMap& map)
@@ -630,7 +622,8 @@ void WithHideOnDefaultValue::Paint(juce::Graphics& g)
     ISlider& slider = *GetSlider();
     const uint32_t painted = slider.GetParamIdToPaint();
     auto* controller = slider.GetParameterController(painted);
-    const float value = slider.GetNormalizedValue(painted);
+    // The default is stored unreversed: compare the stored value with it.
+    const float value = controller->GetValue();
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     bool inUse = focused != nullptr && focused != &slider && slider.isParentOf(focused);
     for (const auto& source : juce::Desktop::getInstance().getMouseSources())
@@ -737,7 +730,7 @@ void WithSecondaryParam::Paint(juce::Graphics& g)
         return;
     ISlider& slider = *GetSlider();
     const uint32_t id = SecondaryId();
-    slider.PaintValueMarker(g, mSecondaryColour, LearnTint(slider, id), id, slider.GetNormalizedValue(id));
+    slider.PaintValueMarker(g, mSecondaryColour, slider.LearnTint(id), id, slider.GetNormalizedValue(id));
 }
 
 void WithSecondaryParam::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId)
@@ -1561,7 +1554,7 @@ void WithModulationDisplay::Paint(juce::Graphics& g)
         colour = mModHoverColour;
     const uint32_t amountId = AmountId();
     const float main = slider.GetNormalizedValue(slider.GetParamIdFromIdx(0));
-    slider.PaintValueSpan(g, colour, LearnTint(slider, amountId), mAmountBipolar, main, depth * mRangeMultiplier);
+    slider.PaintValueSpan(g, colour, slider.LearnTint(amountId), mAmountBipolar, main, depth * mRangeMultiplier);
     if (mOverModulation)
         WithFeedback::Paint(g);
 }
@@ -1696,7 +1689,7 @@ void WithHighlightedRegion::SetAttributes(xml_tools::Node* node, const std::stri
     mOnIndex = ParamTitleIndex(parameters, "highlight-on");
     mEditIndex = ParamTitleIndex(parameters, "highlight-edit");
     mHoverIndex = ParamTitleIndex(parameters, "highlight-hover");
-    mHasHighlightSignal = std::make_unique<boost::signals2::signal<void(int)>>();
+    mHasHighlightSignal = std::make_unique<boost::signals2::signal<void(bool)>>();
     slider.RegisterSignal("HasHighlight", e_void_int, mHasHighlightSignal.get());
     slider.RegisterSlot<void()>("RemoveHighlight", e_void_void, [this] { RemoveHighlight(); });
     std::tie(mRegionMin, mRegionMax) = ReadRegion(region->GetValueData());
@@ -1760,7 +1753,7 @@ void WithHighlightedRegion::SendHasHighlight(bool has)
         return;
     mHasHighlight = has;
     if (mHasHighlightSignal)
-        (*mHasHighlightSignal)(has ? 1 : 0);
+        (*mHasHighlightSignal)(has);
 }
 
 void WithHighlightedRegion::OnParamChanged(uint32_t paramId)

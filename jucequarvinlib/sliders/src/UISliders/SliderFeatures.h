@@ -470,8 +470,8 @@ private:
     float ValueAt(int32_t index);
     void WriteRegion(std::pair<float, float> region);
     void SendHasHighlight(bool has);
-    // Sent as an int (1 or 0): the signal kinds have no bool.
-    std::unique_ptr<boost::signals2::signal<void(int)>> mHasHighlightSignal;
+    // A bool signal of the int kind: int slots get 1 or 0.
+    std::unique_ptr<boost::signals2::signal<void(bool)>> mHasHighlightSignal;
 };
 
 template <>

@@ -79,6 +79,8 @@ uint32_t ParseMouseModifiers(const std::string& text)
 uint32_t ParseHexColour(const std::string& text)
 {
     std::string_view digits = text;
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '\t'))
+        digits.remove_prefix(1);
     if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
         digits.remove_prefix(2);
     uint64_t value = 0;

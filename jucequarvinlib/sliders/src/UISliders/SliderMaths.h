@@ -28,8 +28,9 @@ DragReleasePos ParseDragReleasePos(const std::string& text, const std::string& e
 // came before; throws CException for an unknown item.
 uint32_t ParseMouseModifiers(const std::string& text);
 
-// A colour slot's text: hexadecimal ARGB, "0x" allowed; text that does not
-// parse gives transparent white (0x00FFFFFF, "not set").
+// A colour slot's text: hexadecimal ARGB after leading blanks, "0x" allowed,
+// read up to the first non-digit; text that does not parse gives transparent
+// white (0x00FFFFFF, "not set") instead of throwing into the slot's caller.
 uint32_t ParseHexColour(const std::string& text);
 
 // Normalized value to display value, and back (clamped to [0, 1]; a

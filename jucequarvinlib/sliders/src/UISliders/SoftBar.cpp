@@ -267,7 +267,7 @@ void SoftBar::PaintSmartComponent(juce::Graphics& g)
             DrawOutline(g, mHoverPart == 2 && IsColourSet(mBorderHoverColour) ? mBorderHoverColour : border, thickness,
                         feature.getX(), feature.getY(), feature.getWidth(), feature.getHeight());
     }
-    if (auto* overlay = GetMidiOverlay(); overlay && overlay->PaintOverlay(g))
+    if (auto* overlay = OverlayOf(GetParamIdToPaint()); overlay && overlay->PaintOverlay(g))
         g.fillRect(bar);
     if (!isEnabled() && IsColourSet(GetDisableColour()))
     {

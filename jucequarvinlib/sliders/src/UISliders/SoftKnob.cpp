@@ -228,13 +228,6 @@ float SoftKnob::GlowScale() const
     return GetLengthScale();
 }
 
-juce::Colour SoftKnob::LearnTint()
-{
-    auto* overlay = GetMidiOverlay();
-    const uint32_t colour = overlay && isEnabled() ? overlay->GetOverlayColour() : kColourNotSet;
-    return colour == kColourNotSet ? juce::Colours::transparentBlack : juce::Colour(colour);
-}
-
 juce::Colour SoftKnob::Disabled(juce::Colour colour) const
 {
     if (isEnabled() || GetDisableColour().getAlpha() == 0)
@@ -297,7 +290,7 @@ void SoftKnob::PaintBackgroundImage(juce::Graphics& g)
 
 void SoftKnob::PaintCenter(juce::Graphics& g, bool centreHover, bool enabled)
 {
-    const juce::Colour tint = LearnTint();
+    const juce::Colour tint = LearnTint(GetParamIdToPaint());
     const juce::Colour base = centreHover ? mCenterHoverColour : mCenterColour;
     if (base.getAlpha() != 0)
     {
@@ -414,7 +407,7 @@ void SoftKnob::PaintSmartComponent(juce::Graphics& g)
         else
             PaintArc(g, foreground, true, true, 0.0f, value, 1.0f, t, 1.0f, 0.0f);
     }
-    juce::Colour overlay = LearnTint();
+    juce::Colour overlay = LearnTint(GetParamIdToPaint());
     if (enabled && active && (mPointerZone == kWholeKnob || (mPointerZone == kRingZone && mHoverColourOnRing)))
         overlay = Overlaid(GetHoverBackgroundColour(), overlay);
     if (!enabled && GetDisableColour().getAlpha() != 0)

@@ -127,7 +127,6 @@ public:
 
 protected:
     bool IsActive() const { return IsHovered() || mIsDragging; }
-    juce::Colour LearnTint();
     juce::Colour Disabled(juce::Colour colour) const;
     void PaintCenterValue(juce::Graphics& g, juce::Colour tint);
     juce::Path MarkerArc(float value) const;

@@ -351,7 +351,7 @@ void TextSlider::PaintSmartComponent(juce::Graphics& g)
         g.drawText(juce::String::fromUTF8(mArrowIcon.c_str()), width - box, 0, box, getHeight(),
                    juce::Justification::centredLeft, false);
     }
-    if (auto* overlay = GetMidiOverlay(); overlay && overlay->PaintOverlay(g))
+    if (auto* overlay = OverlayOf(GetParamIdToPaint()); overlay && overlay->PaintOverlay(g))
         g.fillRect(0, 0, width, d);
     if (!isEnabled() && GetDisableColour().getAlpha() != 0)
     {

@@ -55,7 +55,17 @@ void IUncontrolledSlider::mouseUp(const juce::MouseEvent&)
 
 void IUncontrolledSlider::PaintSmartComponent(juce::Graphics& g)
 {
-    SmartComponent::PaintSmartComponent(g);
+    {
+        // The base draws the background, then its own border and text: those
+        // are drawn once, below, over the bar.
+        const bool border = mBorder;
+        const juce::Colour text = mTextColour;
+        mBorder = false;
+        mTextColour = juce::Colours::transparentBlack;
+        SmartComponent::PaintSmartComponent(g);
+        mBorder = border;
+        mTextColour = text;
+    }
     g.setColour(mBarColour);
     g.fillRect(UncontrolledBar(GetValue(), mBipolar, mOrientation == 0, static_cast<float>(getWidth()),
                                static_cast<float>(getHeight())));

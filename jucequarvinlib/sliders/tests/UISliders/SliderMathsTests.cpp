@@ -66,6 +66,20 @@ INSTANTIATE_TEST_SUITE_P(Lists, SliderModifiers,
                                            ModifierCase{"Buttons", "right+middle", 0x60}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SliderParsers, ColourSlotTextIsHexadecimalArgb)
+{
+    struct Case
+    {
+        const char* text;
+        uint32_t colour;
+    };
+    for (const Case c : {Case{"ff000000", 0xFF000000u}, Case{"0xff000000", 0xFF000000u},
+                         Case{"  0xFF2E9BFF", 0xFF2E9BFFu}, Case{"80ffffffzz", 0x80FFFFFFu},
+                         Case{"1ff00ff00", 0xFF00FF00u}, Case{"", 0x00FFFFFFu}, Case{"red", 0x00FFFFFFu},
+                         Case{"0x", 0u}})
+        EXPECT_EQ(ParseHexColour(c.text), c.colour) << c.text;
+}
+
 TEST(SliderParsers, UnknownModifierIsRefused)
 {
     EXPECT_EQ(Message([] { ParseMouseModifiers("ctrl+hyper"); }), "unknown mouse modifier 'hyper'");

@@ -59,7 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"BipolarTop", -1.0f, 1.0f, 3, 0.5f, 0.3f, 1.0f, true},
                       StepCase{"OneStepIsPlain", 0.0f, 1.0f, 1, 0.5f, 0.1f, 0.6f, false},
                       StepCase{"NoDelta", 0.0f, 1.0f, 5, 0.3f, 0.0f, 0.3f, false},
-                      StepCase{"FlatRangeIsPlain", 2.0f, 2.0f, 5, 0.5f, 0.1f, 0.6f, false}),
+                      StepCase{"FlatRangeIsPlain", 2.0f, 2.0f, 5, 0.5f, 0.1f, 0.6f, false},
+                      // The step reached (display 50) is compared as a position with the anchor.
+                      StepCase{"WideRangeStaysOnItsStep", 0.0f, 100.0f, 5, 0.5f, 0.05f, 0.5f, false},
+                      StepCase{"WideRangeNextStep", 0.0f, 100.0f, 5, 0.5f, 0.15f, 0.75f, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MappedDragSensitivity, FollowsTheDistanceFromTheDefault)

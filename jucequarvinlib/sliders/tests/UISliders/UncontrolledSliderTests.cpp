@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -68,6 +70,34 @@ TEST(UncontrolledSlider, DragWithoutPressChangesNothingAndValueIsReReadAtPress)
     slider.mouseDrag(WidgetTests::MouseAt(slider, {10, 30}));
     slider.mouseUp(WidgetTests::MouseAt(slider, {10, 30}));
     EXPECT_NEAR(slider.GetValue(), 0.7f, 1e-6f);
+}
+
+// Half-transparent white border and text over black: once drawn they are
+// mid grey (128); drawn twice they would reach 192.
+TEST(UncontrolledSlider, BorderAndTextAreDrawnOnceOverTheBar)
+{
+    PlainValue slider;
+    slider.setBounds(0, 0, 60, 100);
+    slider.mBackgroundColour = juce::Colours::black;
+    slider.mBorder = true;
+    slider.mBorderColour = juce::Colour(0x80FFFFFFu);
+    slider.SetBorderThickness(4.0f);
+    slider.SetText("HH");
+    slider.SetTextColour(juce::Colour(0x80FFFFFFu));
+    slider.mFontSize = 40.0f;
+    slider.SetValue(0.5f);
+    juce::Image image(juce::Image::ARGB, 60, 100, true);
+    {
+        juce::Graphics g(image);
+        slider.PaintSmartComponent(g);
+    }
+    EXPECT_NEAR(image.getPixelAt(1, 10).getRed(), 128, 2);
+    int brightest = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 6; x < 54; ++x)
+            brightest = std::max<int>(brightest, image.getPixelAt(x, y).getRed());
+    EXPECT_GE(brightest, 120);  // the text is there
+    EXPECT_LE(brightest, 130);
 }
 
 }  // namespace
