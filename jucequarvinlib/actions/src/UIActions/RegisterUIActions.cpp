@@ -1,5 +1,6 @@
 #include "UIActions/RegisterUIActions.h"
 
+#include "UIActions/Blocks/RegisterBlockActions.h"
 #include "UIActions/BlurableComponent.h"
 #include "UIActions/DispatcherActions.h"
 #include "UIActions/ParameterActions.h"
@@ -20,6 +21,7 @@ void RegisterUIActions()
         RegisterDispatchers();
         RegisterTabbedGroups();
         RegisterParameterActions();
+        RegisterBlockActions();
         // Pages that blur while a sliding tab group moves them.
         DeclarativeUI::UIBuilder::RegisterComponentCreator(
             "blurablecomponent", [](xml_tools::Node*, const std::string& title, SShared&, bool&) {
