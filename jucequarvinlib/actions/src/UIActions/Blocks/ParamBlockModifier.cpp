@@ -126,7 +126,8 @@ ISmartComponentListener* ParamBlockModifier::Create(xml_tools::Node* node, const
     if (total > 65536)
         throw CException(name + ": too many parameters in the blocks (" + std::to_string(total) + ")", __FILE__,
                          __LINE__);
-    auto* modifier = new ParamBlockModifier(name, shared.generator, BoundIds(blocks, count), std::move(blocks));
+    auto ids = BoundIds(blocks, count);
+    auto* modifier = new ParamBlockModifier(name, shared.generator, std::move(ids), std::move(blocks));
     modifier->SetLimits(count > 0 ? count - 1 : -1, blockSize);
     return modifier;
 }

@@ -144,9 +144,11 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* component, const j
     const int32_t old = IndexOf(*hit);
     const float value =
         old == mCurrentGroup ? 0.0f : (n <= 1 ? 0.0f : static_cast<float>(mCurrentGroup) / static_cast<float>(n - 1));
+    const uint64_t recounts = mRecounts;
     SetNode(*hit, value);
     const int32_t now = IndexOf(*hit);
-    if (!IsCounted(now))
+    // The write came back through the binding and recounted every group.
+    if (mRecounts != recounts || !IsCounted(now))
         return;
     if (mCounts[static_cast<std::size_t>(now)]++ == 0)
         mGroupIsNonEmpty(now);
@@ -229,6 +231,7 @@ void GroupDispatcher::RefreshGroup(int32_t node)
 
 void GroupDispatcher::Recount()
 {
+    ++mRecounts;
     for (int32_t g = 1; g < kGroupCount; ++g)
         mCounts[static_cast<std::size_t>(g)] = 0;
     for (const auto& node : mNodes)

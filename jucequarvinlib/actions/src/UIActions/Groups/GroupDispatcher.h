@@ -69,6 +69,7 @@ private:
     std::array<int32_t, kGroupCount> mCounts{};
     int32_t mCurrentGroup = 0;
     bool mEditMode = false;
+    uint64_t mRecounts = 0;
     boost::signals2::signal<void(int, int)> mGroupChanged;
     boost::signals2::signal<void(int)> mSelectGroup;
     boost::signals2::signal<void(int)> mGroupIsNonEmpty;

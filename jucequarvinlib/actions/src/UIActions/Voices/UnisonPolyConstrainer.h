@@ -17,6 +17,8 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class IPresetManager;
+
 namespace Unison
 {
 struct SAllowed
