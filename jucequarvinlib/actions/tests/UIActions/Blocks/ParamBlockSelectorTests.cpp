@@ -114,7 +114,8 @@ TEST_P(BlockSelectorErrors, RefusedWithItsText)
 {
     builder.params[44];
     EXPECT_FALSE(Build(GetParam().attributes, GetParam().children,
-                       "<smartcomponent title=\"plain\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"));
+                       "<smartcomponent title=\"plain\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+                       "<knob title=\"k\" x=\"20\" y=\"0\" w=\"10\" h=\"10\" param=\"10\"/>"));
     EXPECT_NE(builder.GetLastError().find(GetParam().text), std::string::npos) << builder.GetLastError();
 }
 
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "sel: smartcomponent missing not found."},
         ErrorCase{"block-start-param=\"BLOCK_IDX0\"", "<smartcomponent title=\"plain\"/>",
                   "sel: if include-children is false, smartcomponent \"plain\" must be a IViewControlled."},
-        ErrorCase{"block-start-param=\"BLOCK_IDX0\"", "<smartcomponent title=\"plain\" exclude=\"x\"/>",
+        ErrorCase{"block-start-param=\"BLOCK_IDX0\"", "<smartcomponent title=\"k\" exclude=\"x\"/>",
                   "exclude is accepted only if include-children is true"},
         ErrorCase{"block-start-param=\"BLOCK_IDX0\"", "<action title=\"nothing\"/>", "sel: action nothing not found."},
         ErrorCase{"block-start-param=\"BLOCK_IDX0\"", "<action title=\"osc\" include-children=\"0\"/>",
