@@ -40,6 +40,8 @@ enum ParamId : uint32_t
     kDescribeRequest, kDescribeAnswer,
     // Reported as data: recent LFO outputs (see Synth::LfoOutput).
     kLfoTrace,
+    // Unison: the switch and the voices per note (items of kUnisonCounts).
+    kUnison, kUnisonVoices,
     kParamCount
 };
 
@@ -90,6 +92,8 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
+    {"unison", Curve::List, 0, 1, 0, 2},
+    {"unison_voices", Curve::List, 0, 3, 0, 4},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

@@ -12,11 +12,12 @@ namespace Quarvin::JuceQuarvinLib::Blocks
 
 uint32_t LookUpParamId(const std::string& context, const std::string& name, SShared& shared)
 {
-    bool found = false;
+    // The lookup's flag asks for (and reports) an internal parameter.
+    bool internal = false;
     if (shared.paramIdLookup)
     {
-        const uint32_t id = shared.paramIdLookup(context, name, found);
-        if (found && id != 0xFFFFFFFFu)
+        const uint32_t id = shared.paramIdLookup(context, name, internal);
+        if (id != 0xFFFFFFFFu)
             return id;
     }
     uint32_t id = 0;

@@ -32,15 +32,16 @@ void Store(std::vector<uint8_t>& buffer, const uint8_t* bytes, std::size_t lengt
 
 }  // namespace
 
-std::vector<uint32_t> ABComparison::Candidates(uint32_t lastPlugin, uint32_t lastInternal)
+std::vector<uint32_t> ABComparison::Candidates(uint32_t lastPlugin, uint32_t lastInternal, uint32_t firstPlugin,
+                                               uint32_t firstInternal)
 {
     std::vector<uint32_t> ids;
     // Plug-in ids are below the internal range; a last id inside it names no plug-in parameter.
     if (lastPlugin < kFirstInternalId)
-        for (uint32_t id = 0; id <= lastPlugin; ++id)
-            ids.push_back(id);
+        for (uint64_t id = firstPlugin; id <= lastPlugin; ++id)
+            ids.push_back(static_cast<uint32_t>(id));
     if (lastInternal >= kFirstInternalId)
-        for (uint64_t id = kFirstInternalId; id <= lastInternal; ++id)
+        for (uint64_t id = std::max(firstInternal, kFirstInternalId); id <= lastInternal; ++id)
             ids.push_back(static_cast<uint32_t>(id));
     return ids;
 }
@@ -87,6 +88,7 @@ ISmartComponentListener* ABComparison::Create(xml_tools::Node* node, const std::
     if (bound.empty() && record.paramId != kNoParam)
         bound.push_back(record.paramId);
     uint32_t lastPlugin = kNoParam, lastInternal = kNoParam, view = kNoParam;
+    uint32_t firstPlugin = 0, firstInternal = kFirstInternalId;
     for (std::size_t i = 0; i < bound.size(); ++i)
     {
         // The role of a parameter: its entry's title, else its own name.
@@ -106,17 +108,31 @@ ISmartComponentListener* ABComparison::Create(xml_tools::Node* node, const std::
             lastInternal = bound[i];
         else if (role == "ABView")
             view = bound[i];
+        // A part of a multi-part instrument compares its own range of ids.
+        else if (role == "FirstVSTParam")
+            firstPlugin = bound[i];
+        else if (role == "FirstInternalParam")
+            firstInternal = bound[i];
     }
     if (lastPlugin == kNoParam || lastInternal == kNoParam || view == kNoParam || !shared.generator)
         throw CException(kMissing, "Create", __LINE__);
 
     std::vector<uint32_t> ids;
-    for (const uint32_t id : Candidates(lastPlugin, lastInternal))
+    if (lastPlugin != kNoParam && lastPlugin < kFirstInternalId && lastPlugin >= firstPlugin &&
+        lastPlugin - firstPlugin >= kMaxCandidates)
+        throw CException("[AB Comparison] too many parameters to compare from " + std::to_string(firstPlugin) + " to " +
+                             std::to_string(lastPlugin),
+                         "Create", __LINE__);
+    if (lastInternal != kNoParam && lastInternal >= std::max(firstInternal, kFirstInternalId) &&
+        lastInternal - std::max(firstInternal, kFirstInternalId) >= kMaxCandidates)
+        throw CException("[AB Comparison] too many internal parameters to compare", "Create", __LINE__);
+    for (const uint32_t id : Candidates(lastPlugin, lastInternal, firstPlugin, firstInternal))
     {
         if (id == view)
             continue;
         std::unique_ptr<IParameterController> controller(shared.generator->CreateParameterController(id, nullptr, nullptr));
-        if (controller && controller->IsValid() && controller->AffectsPresetState() && !controller->IsBypass())
+        if (controller && controller->IsValid() && controller->AffectsPresetState() &&
+            !controller->IsBypass())
             ids.push_back(id);
     }
     ids.push_back(view);

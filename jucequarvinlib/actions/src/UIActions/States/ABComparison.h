@@ -24,6 +24,8 @@ class ABComparison : public DeclarativeUI::IViewControlled,
 {
 public:
     static constexpr uint32_t kFirstInternalId = 0x80000000u;
+    // Each candidate costs a temporary controller at build time.
+    static constexpr uint32_t kMaxCandidates = 100000;
 
     // ids: the compared parameters, then the AB view parameter last.
     ABComparison(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -32,9 +34,12 @@ public:
 
     static DeclarativeUI::ISmartComponentListener* Create(xml_tools::Node* node, const std::string& name,
                                                           SShared& shared);
-    // Plug-in ids 0..lastPlugin, then internal ids from 0x80000000 to
-    // lastInternal when that has the top bit set.
-    static std::vector<uint32_t> Candidates(uint32_t lastPlugin, uint32_t lastInternal);
+    // Plug-in ids firstPlugin..lastPlugin, then internal ids from
+    // firstInternal (at least 0x80000000) to lastInternal when that has the
+    // top bit set. The first ids are 0 and 0x80000000 unless the XML binds
+    // "FirstVSTParam" / "FirstInternalParam".
+    static std::vector<uint32_t> Candidates(uint32_t lastPlugin, uint32_t lastInternal, uint32_t firstPlugin = 0,
+                                            uint32_t firstInternal = kFirstInternalId);
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}

@@ -95,6 +95,12 @@ TEST_F(AB, ComparesPluginAndInternalParametersButNotTheView)
     EXPECT_EQ(Ab().GetComparedDataCount(), 1u);
 }
 
+TEST_F(AB, FirstVstParamStartsTheComparedRange)
+{
+    ASSERT_TRUE(Build(3, "<multiple_params param=\"3\" title=\"FirstVSTParam\"/>")) << builder.GetLastError();
+    EXPECT_EQ(Ab().GetComparedValueCount(), 2u);  // 3 and 4
+}
+
 TEST_F(AB, InternalIdWithoutTheTopBitComparesNoInternalParameter)
 {
     ASSERT_TRUE(Build(3)) << builder.GetLastError();
@@ -199,6 +205,9 @@ TEST(ABCandidates, PluginIdsThenTheInternalRange)
 {
     EXPECT_EQ(ABComparison::Candidates(2, 0x80000001u), (std::vector<uint32_t>{0, 1, 2, 0x80000000u, 0x80000001u}));
     EXPECT_EQ(ABComparison::Candidates(1, 7), (std::vector<uint32_t>{0, 1}));
+    // A part's own range.
+    EXPECT_EQ(ABComparison::Candidates(12, 0x80000002u, 10, 0x80000002u),
+              (std::vector<uint32_t>{10, 11, 12, 0x80000002u}));
 }
 
 }  // namespace
