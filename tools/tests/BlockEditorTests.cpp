@@ -5,6 +5,7 @@
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@ const juce::Point<int> kOscCopy1To2{16 + 44 + 19, 368 + 12 + 128 + 2 + 8};
 const juce::Point<int> kAbSwitch{200 + 318 + 21, 368 + 176 + 2 + 8};
 const juce::Point<int> kAbDuplicate{200 + 318 + 62, 368 + 176 + 2 + 8};
 const juce::Point<int> kUndo{336 + 14, 17 + 11};
+// The oscillator panel's tabs and its level knob.
+const juce::Point<int> kOscTab1{16 + 48 + 17, 368 + 12 + 10}, kOscTab2{16 + 84 + 17, 368 + 12 + 10};
+const juce::Rectangle<int> kOscLevelKnob{16 + 250, 368 + 12 + 20 + 44, 44, 44};
 
 // The order of gesture starts ('b') and ends ('e') over several parameters.
 struct SequenceRecorder : juce::AudioProcessorParameter::Listener
@@ -76,6 +80,33 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> instance;
     std::unique_ptr<EditorWindow> window;
 };
+
+// One page edits both oscillators: its tabs re-target the page's widgets,
+// and the knob then edits the other oscillator.
+TEST_F(BlockEditor, OscTabsRetargetThePage)
+{
+    Param("Part 1 Osc 1 Level").setValueNotifyingHost(0.1f);
+    Param("Part 1 Osc 2 Level").setValueNotifyingHost(0.9f);
+    Open();
+    const auto knob = [&] {
+        int width = kOscLevelKnob.getWidth(), height = kOscLevelKnob.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kOscLevelKnob.getX(), kOscLevelKnob.getY(), width, height,
+                                     pixels));
+        return pixels;
+    };
+    const auto osc1 = knob();
+    Click(kOscTab2);
+    const auto osc2 = knob();
+    EXPECT_NE(osc1, osc2) << "the knob shows oscillator 2's level";
+    // The host moves oscillator 2: the shown knob follows.
+    Param("Part 1 Osc 2 Level").setValueNotifyingHost(0.1f);
+    PumpMessages(300);
+    EXPECT_NE(knob(), osc2) << "the knob follows the host";
+    Click(kOscTab1);
+    EXPECT_EQ(knob(), osc1);
+    EXPECT_NEAR(Param("Part 1 Osc 1 Level").getValue(), 0.1f, 1e-4f);
+}
 
 const std::array<const char*, 4> kOscParams{"Wave", "Coarse", "Fine", "Level"};
 
