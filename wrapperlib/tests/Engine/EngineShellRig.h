@@ -179,7 +179,8 @@ struct ShellRig
 inline std::vector<std::string> PartParameterNames()
 {
     return {"osc1_wave", "osc2_level", "filter_cutoff", "filter_env_amount", "filter_keytrack", "amp_release",
-            "velocity_sens", "lfo_to_pitch", "part1_level", "part2_level", "master_volume", "voices"};
+            "velocity_sens", "lfo_to_pitch", "part1_level", "part2_level", "master_volume", "voices",
+            "unison", "unison_voices"};
 }
 
 } // namespace EngineTest

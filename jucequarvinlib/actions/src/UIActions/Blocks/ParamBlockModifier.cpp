@@ -127,6 +127,10 @@ ISmartComponentListener* ParamBlockModifier::Create(xml_tools::Node* node, const
         throw CException(name + ": too many parameters in the blocks (" + std::to_string(total) + ")", __FILE__,
                          __LINE__);
     auto ids = BoundIds(blocks, count);
+    // A binding needs a parameter: without blocks to edit it holds the first
+    // block's first id, which no slot reaches (no index is valid).
+    if (ids.empty())
+        ids.push_back(blocks.front().first);
     auto* modifier = new ParamBlockModifier(name, shared.generator, std::move(ids), std::move(blocks));
     modifier->SetLimits(count > 0 ? count - 1 : -1, blockSize);
     return modifier;

@@ -157,6 +157,19 @@ TEST_F(BlockModifier, InvalidIndexesAreLogged)
     EXPECT_TRUE(log.Logged("inLIdx: 1must be different than inRIdx:1")) << log.Text();
 }
 
+TEST_F(BlockModifier, NoBlocksAcceptsNoIndex)
+{
+    builder.params[10].value = 0.1f;
+    ASSERT_TRUE(builder.BuildText(Interface(
+        "", "<param_block_modifier title=\"mod\" block-start-param=\"BLOCK_IDX0\" max-block=\"0\"/>")))
+        << builder.GetLastError();
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"gui"});
+    CallSlot(Modifier(), "ResetBlock", 0);
+    CallSlot(Modifier(), "CopyPasteBlock", 0, 1);
+    EXPECT_TRUE(log.Logged("Trying to reset slot: 0 whereas mMaxIndex=-1")) << log.Text();
+    EXPECT_FLOAT_EQ(Value(10), 0.1f);
+}
+
 struct ModifierError
 {
     const char* attributes;
