@@ -177,4 +177,35 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
 }
 
+// The main page's macro link groups: in edit mode a click puts a macro into
+// the chosen group, its frame takes the group's colour, and the macros of a
+// group then move together.
+TEST_F(BlockEditor, MacroLinkGroupsColourTheFramesAndMoveTogether)
+{
+    const juce::Point<int> edit{572 + 19, 226 + 9}, group2{492 + 11, 226 + 9};
+    const juce::Point<int> frame5{396 + 32, 246 + 32}, frame6{486 + 32, 246 + 32};
+    Open();
+    Click(edit);
+    Click(group2);
+    Click(frame5);
+    Click(frame6);
+    Click(edit);
+    // The frame's left edge in group 2's colour (0xFFEC9CF9), not the idle grey.
+    bool pink = false;
+    for (int x = 396; x <= 398 && !pink; ++x)
+    {
+        juce::Colour colour;
+        ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), x, frame5.y, colour));
+        pink = colour.getRed() > 160 && colour.getBlue() > 160 && colour.getGreen() < colour.getRed() - 30;
+    }
+    EXPECT_TRUE(pink) << "macro 5's frame shows group 2";
+
+    auto& macro5 = Param("Macro 5");
+    auto& macro6 = Param("Macro 6");
+    const float start5 = macro5.getValue(), start6 = macro6.getValue();
+    macro5.setValueNotifyingHost(std::min(start5 + 0.2f, 1.0f));
+    PumpMessages(300);
+    EXPECT_NEAR(macro6.getValue() - start6, macro5.getValue() - start5, 1e-3f) << "macro 6 keeps its distance";
+}
+
 }  // namespace
