@@ -52,12 +52,12 @@ inline int32_t AddDescriptorTable(const std::vector<std::string>& engineNames, u
     return int32_t(index);
 }
 
-// Normalized values that give unity gain and a full voice count.
+// Normalized values that give unity gain and a full voice count, one voice a note.
 inline const std::map<std::string, float>& UnityValues()
 {
     static const std::map<std::string, float> values = {
         {"part1_level", 1.f}, {"part2_level", 1.f}, {"master_volume", 60.f / 72.f}, {"part_volume", 60.f / 72.f},
-        {"voices", 15.f / 31.f}, {"amp_release", 0.5995f}};
+        {"voices", 15.f / 31.f}, {"amp_release", 0.5995f}, {"unison", 0.f}};
     return values;
 }
 
