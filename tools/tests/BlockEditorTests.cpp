@@ -177,6 +177,22 @@ TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
     EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
 }
 
+// Unison takes several voices a note: the part's polyphony shrinks to what
+// the 32 voices allow, and comes back when unison goes off.
+TEST_F(BlockEditor, UnisonKeepsThePolyphonyWithinTheVoices)
+{
+    auto& voices = Param("Part 1 Voices");
+    voices.setValueNotifyingHost(15.0f / 31.0f);  // 16 voices
+    Open();
+    Param("Part 1 Unison Voices").setValueNotifyingHost(1.0f);  // 8 a note
+    Param("Part 1 Unison").setValueNotifyingHost(1.0f);
+    PumpMessages(300);
+    EXPECT_NEAR(voices.getValue(), 3.0f / 31.0f, 1e-4f) << "32 / 8: four notes";
+    Param("Part 1 Unison").setValueNotifyingHost(0.0f);
+    PumpMessages(300);
+    EXPECT_NEAR(voices.getValue(), 15.0f / 31.0f, 1e-4f) << "the 16 voices are back";
+}
+
 // The main page's macro link groups: in edit mode a click puts a macro into
 // the chosen group, its frame takes the group's colour, and the macros of a
 // group then move together.

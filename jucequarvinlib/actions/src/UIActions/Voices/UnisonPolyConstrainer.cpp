@@ -7,6 +7,7 @@
 #include "actions/ActionXml.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdlib>
 
@@ -118,6 +119,7 @@ void UnisonPolyConstrainer::SetPolyphonyPosition(int32_t position)
 {
     const auto n = static_cast<int32_t>(mPolyphonies.size());
     const float value = n <= 1 ? 0.0f : static_cast<float>(std::clamp(position, 0, n - 1)) / static_cast<float>(n - 1);
+    mOwnWrite = value;
     SetValue(IdAt(kPolyphony), false, value);
 }
 
@@ -146,6 +148,13 @@ void UnisonPolyConstrainer::UpdateViewFromModel(uint32_t paramId)
         }
         break;
     case kPolyphony:
+        // The plug-in echoes our own write back: it is no choice of the user's.
+        if (mOwnWrite && std::abs(*mOwnWrite - controller->GetValue()) < 1e-6f)
+        {
+            mOwnWrite.reset();
+            return;
+        }
+        mOwnWrite.reset();
         if (!mPolyphonies.empty())
         {
             const auto index = std::clamp<int32_t>(controller->GetDiscreteIndex(), 0,

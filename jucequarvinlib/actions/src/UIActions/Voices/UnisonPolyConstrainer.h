@@ -11,6 +11,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ private:
     bool mNoPolyphonyYet = true;
     std::vector<int32_t> mPolyphonies{1, 2, 3, 4, 5, 6, 7, 8, 16, 32};
     std::vector<int32_t> mUnisonList;
+    // The polyphony value last written, until the plug-in reports it back.
+    std::optional<float> mOwnWrite;
     boost::signals2::signal<void(int, int)> mDisableItem;
 };
 

@@ -101,6 +101,20 @@ TEST_F(Constrainer, UnisonLowersThePolyphonyAndPutsItBack)
     EXPECT_EQ(disabled, std::vector<int>(10, 0));
 }
 
+TEST_F(Constrainer, TheEchoOfItsOwnWriteIsNoChoiceOfTheUser)
+{
+    ASSERT_TRUE(Build()) << builder.GetLastError();
+    builder.Change(1, 1.0f);
+    builder.Change(3, Choice(8));
+    builder.Change(2, 2.0f / 3.0f);
+    builder.Change(4, 1.0f);
+    // The plug-in reports the lowered polyphony back.
+    builder.Change(3, builder.params[3].value);
+    builder.Change(4, 0.0f);
+    EXPECT_EQ(Up().GetPolyphony(), 16);
+    EXPECT_FLOAT_EQ(builder.params[3].value, Choice(8));
+}
+
 TEST_F(Constrainer, AChoiceMadeMeanwhileIsKept)
 {
     ASSERT_TRUE(Build()) << builder.GetLastError();
