@@ -42,6 +42,8 @@ enum ParamId : uint32_t
     kLfoTrace,
     // Per part: a transpose in semitones and a mute.
     kPartTranspose, kPartMute,
+    // Unison: the switch and the voices per note (items of kUnisonCounts).
+    kUnison, kUnisonVoices,
     kParamCount
 };
 
@@ -94,6 +96,8 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
     {"part_transpose", Curve::Int, -12, 12, 0, 0},
     {"part_mute", Curve::List, 0, 1, 0, 2},
+    {"unison", Curve::List, 0, 1, 0, 2},
+    {"unison_voices", Curve::List, 0, 3, 0, 4},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

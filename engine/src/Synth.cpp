@@ -1,4 +1,5 @@
 #include "Synth.h"
+#include "Unison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,17 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
         NoteOff(note);
         return;
     }
+    const int count = UnisonCount(mPlain[kUnison] > 0.5f, mPlain[kUnisonVoices]);
+    const float glideFrom = mLastPitch;
+    for (int i = 0; i < count; ++i)
+    {
+        mLastPitch = glideFrom;
+        StartVoice(note, velocity, UnisonDetune(i, count), UnisonGain(count));
+    }
+}
+
+void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
+{
     const int limit = std::clamp(int(mPlain[kVoices]), 1, kMaxVoices);
     Voice* target = nullptr;
     for (int i = 0; i < limit && !target; ++i)
@@ -177,6 +189,8 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
     v.mVelocity = float(velocity) / 127.f;
     v.mStartOrder = ++mOrder;
     v.mPitch = glide ? mLastPitch : float(note);
+    v.mDetune = detune;
+    v.mGain = gain;
     v.mNoise = 0x9E3779B9u ^ (uint32_t(note) * 2654435761u) ^ uint32_t(target - mVoices);
     v.mAmpEnv.Start();
     v.mFilterEnv.Start();
@@ -265,7 +279,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int w1 = int(mPlain[kOsc1Wave]);
     const int w2 = int(mPlain[kOsc2Wave]);
     const float l1 = mPlain[kOsc1Level], l2 = mPlain[kOsc2Level], ln = mPlain[kNoiseLevel];
-    const float velGain = 1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity;
+    const float velGain = (1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity) * v.mGain;
     const float res = mPlain[kFilterResonance];
     const float k = 2.f * (1.f - 0.97f * res);
     const int ftype = int(mPlain[kFilterType]);
@@ -276,7 +290,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const int len = std::min(kControlRate, n - start);
         // Control-rate modulation.
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
-        const float pitch = v.mPitch + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
+        const float pitch = v.mPitch + v.mDetune + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
                             mLfoValue * mPlain[kLfoToPitch];
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;

@@ -35,6 +35,8 @@ struct Voice
     float mVelocity = 0.f;
     uint64_t mStartOrder = 0;
     float mPitch = 0.f;       // current pitch in semitones (glides toward mNote)
+    float mDetune = 0.f;      // unison offset in semitones
+    float mGain = 1.f;        // unison share of the note's level
     double mPhase1 = 0.0;
     double mPhase2 = 0.0;
     uint32_t mNoise = 1;
@@ -78,6 +80,9 @@ public:
     void Reset();
 
 private:
+    // Takes a voice (a free one, else a stolen one) for one sound of a note.
+    void StartVoice(uint8_t note, uint8_t velocity, float detune, float gain);
+
     void UpdateVoiceLimit();
     void UpdateCoefficients();
     void RenderVoice(Voice& v, float* mono, int n);

@@ -97,10 +97,10 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     ASSERT_GT(c->getParameterCount(), mainCount);
     Vst::ParameterInfo info{};
     ASSERT_EQ(c->getParameterInfo(c->getParameterCount() - 1, info), kResultOk);
-    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Mute");
-    uint32_t mute = 0;
-    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_mute", mute));
-    EXPECT_EQ(info.id, mute);
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Unison Voices");
+    uint32_t last = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "unison_voices", last));
+    EXPECT_EQ(info.id, last);
     uint32_t pan = 0;
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));
     for (int32 i = mainCount; i < c->getParameterCount(); ++i)

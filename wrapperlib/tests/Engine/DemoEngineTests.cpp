@@ -197,3 +197,29 @@ TEST(DemoEngine, PartTransposeShiftsThePitchAndMuteSilences)
         EXPECT_NEAR(1200.0 * std::log2(hz / c.hz), 0.0, 3.0) << "measured " << hz;
     }
 }
+
+// Unison: one note on several voices detuned around it; their beating makes
+// the level swell and fall, where a single voice holds it steady.
+TEST(DemoEngine, UnisonSoundsANoteOnDetunedVoices)
+{
+    const auto swing = [](bool unison) {
+        ShellRig rig(1, {}, PartParameterNames());
+        rig.mMixer->SetActive(true);
+        ParamChanges setup = CleanSine(rig, 0);
+        setup.Add(rig.ParamId(0, "unison"), {{0, unison ? 1.0 : 0.0}});
+        setup.Add(rig.ParamId(0, "unison_voices"), {{0, 1.0}});  // 8 voices
+        EventList on;
+        on.NoteOn(0, 57, 1.f);
+        std::vector<float> sound = Render(rig, 1.2, 256, &setup, &on);
+        double low = 1e9, high = 0.0;
+        for (size_t from = 9600; from + 960 <= sound.size(); from += 960)
+        {
+            const double level = Rms(sound.data() + from, 960);
+            low = std::min(low, level);
+            high = std::max(high, level);
+        }
+        return high / std::max(low, 1e-9);
+    };
+    EXPECT_LT(swing(false), 1.1);
+    EXPECT_GT(swing(true), 1.5);
+}

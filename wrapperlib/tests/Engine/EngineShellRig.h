@@ -52,12 +52,12 @@ inline int32_t AddDescriptorTable(const std::vector<std::string>& engineNames, u
     return int32_t(index);
 }
 
-// Normalized values that give unity gain and a full voice count.
+// Normalized values that give unity gain and a full voice count, one voice a note.
 inline const std::map<std::string, float>& UnityValues()
 {
     static const std::map<std::string, float> values = {
         {"part1_level", 1.f}, {"part2_level", 1.f}, {"master_volume", 60.f / 72.f}, {"part_volume", 60.f / 72.f},
-        {"voices", 15.f / 31.f}, {"amp_release", 0.5995f}};
+        {"voices", 15.f / 31.f}, {"amp_release", 0.5995f}, {"unison", 0.f}};
     return values;
 }
 
@@ -179,7 +179,8 @@ struct ShellRig
 inline std::vector<std::string> PartParameterNames()
 {
     return {"osc1_wave", "osc2_level", "filter_cutoff", "filter_env_amount", "filter_keytrack", "amp_release",
-            "velocity_sens", "lfo_to_pitch", "part1_level", "part2_level", "master_volume", "voices"};
+            "velocity_sens", "lfo_to_pitch", "part1_level", "part2_level", "master_volume", "voices",
+            "unison", "unison_voices"};
 }
 
 } // namespace EngineTest

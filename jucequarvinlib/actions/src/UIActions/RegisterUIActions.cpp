@@ -1,6 +1,7 @@
 #include "UIActions/RegisterUIActions.h"
 
 #include "UIActions/Animation/RegisterAnimationActions.h"
+#include "UIActions/Blocks/RegisterBlockActions.h"
 #include "UIActions/BlurableComponent.h"
 #include "UIActions/DispatcherActions.h"
 #include "UIActions/ParameterActions.h"
@@ -22,6 +23,7 @@ void RegisterUIActions()
         RegisterTabbedGroups();
         RegisterParameterActions();
         RegisterAnimationActions();
+        RegisterBlockActions();
         // Pages that blur while a sliding tab group moves them.
         DeclarativeUI::UIBuilder::RegisterComponentCreator(
             "blurablecomponent", [](xml_tools::Node*, const std::string& title, SShared&, bool&) {

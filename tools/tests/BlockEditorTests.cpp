@@ -1,0 +1,227 @@
+// Whole-block edits and the A/B comparison through the bundle: a click on the
+// oscillator panel's copy button or on the voice panel's A/B switch writes
+// several parameters, and the host sees each click as one gesture over all
+// of them (one undo step), as the instrument's own history does.
+
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+#include "X11Capture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+// Part 1's page starts 368 pixels down. The oscillator panel's "1 -> 2"
+// button, the voice panel's A/B switch, and the header's undo button.
+const juce::Point<int> kOscCopy1To2{16 + 44 + 19, 368 + 12 + 128 + 2 + 8};
+const juce::Point<int> kAbSwitch{200 + 318 + 21, 368 + 176 + 2 + 8};
+const juce::Point<int> kAbDuplicate{200 + 318 + 62, 368 + 176 + 2 + 8};
+const juce::Point<int> kUndo{336 + 14, 17 + 11};
+// The oscillator panel's tabs and its level knob.
+const juce::Point<int> kOscTab1{16 + 48 + 17, 368 + 12 + 10}, kOscTab2{16 + 84 + 17, 368 + 12 + 10};
+const juce::Rectangle<int> kOscLevelKnob{16 + 250, 368 + 12 + 20 + 44, 44, 44};
+
+// The order of gesture starts ('b') and ends ('e') over several parameters.
+struct SequenceRecorder : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged(int, float) override {}
+    void parameterGestureChanged(int, bool starting) override { gestures += starting ? 'b' : 'e'; }
+    std::string gestures;
+};
+
+class BlockEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
+        ASSERT_TRUE(instance) << error;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (instance)
+            instance->releaseResources();
+        instance.reset();
+    }
+    void Open()
+    {
+        juce::String error;
+        window = OpenEditor(*instance, error);
+        ASSERT_TRUE(window) << error;
+        // The history keeps nothing for a while after the sound is set up.
+        PumpMessages(3200);
+    }
+    void Click(juce::Point<int> at)
+    {
+        const juce::String id(juce::String(window->GetWindowId()));
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(400);
+    }
+    juce::AudioProcessorParameter& Param(const juce::String& name)
+    {
+        const int index = FindParameter(*instance, name);
+        EXPECT_GE(index, 0) << name;
+        return *instance->getParameters()[std::max(index, 0)];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window;
+};
+
+// One page edits both oscillators: its tabs re-target the page's widgets,
+// and the knob then edits the other oscillator.
+TEST_F(BlockEditor, OscTabsRetargetThePage)
+{
+    Param("Part 1 Osc 1 Level").setValueNotifyingHost(0.1f);
+    Param("Part 1 Osc 2 Level").setValueNotifyingHost(0.9f);
+    Open();
+    const auto knob = [&] {
+        int width = kOscLevelKnob.getWidth(), height = kOscLevelKnob.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kOscLevelKnob.getX(), kOscLevelKnob.getY(), width, height,
+                                     pixels));
+        return pixels;
+    };
+    const auto osc1 = knob();
+    Click(kOscTab2);
+    const auto osc2 = knob();
+    EXPECT_NE(osc1, osc2) << "the knob shows oscillator 2's level";
+    // The host moves oscillator 2: the shown knob follows.
+    Param("Part 1 Osc 2 Level").setValueNotifyingHost(0.1f);
+    PumpMessages(300);
+    EXPECT_NE(knob(), osc2) << "the knob follows the host";
+    Click(kOscTab1);
+    EXPECT_EQ(knob(), osc1);
+    EXPECT_NEAR(Param("Part 1 Osc 1 Level").getValue(), 0.1f, 1e-4f);
+}
+
+const std::array<const char*, 4> kOscParams{"Wave", "Coarse", "Fine", "Level"};
+
+TEST_F(BlockEditor, OscillatorCopyIsOneHostGestureAndOneUndoStep)
+{
+    const std::array<float, 4> osc1{0.75f, 0.625f, 0.3f, 0.45f};
+    std::array<float, 4> before{};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        Param(juce::String("Part 1 Osc 1 ") + kOscParams[i]).setValueNotifyingHost(osc1[i]);
+        before[i] = Param(juce::String("Part 1 Osc 2 ") + kOscParams[i]).getValue();
+    }
+    Open();
+    SequenceRecorder osc2Gestures, osc1Gestures;
+    for (const char* name : kOscParams)
+    {
+        Param(juce::String("Part 1 Osc 2 ") + name).addListener(&osc2Gestures);
+        Param(juce::String("Part 1 Osc 1 ") + name).addListener(&osc1Gestures);
+    }
+    Click(kOscCopy1To2);
+    for (const char* name : kOscParams)
+    {
+        Param(juce::String("Part 1 Osc 2 ") + name).removeListener(&osc2Gestures);
+        Param(juce::String("Part 1 Osc 1 ") + name).removeListener(&osc1Gestures);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Param(juce::String("Part 1 Osc 2 ") + kOscParams[i]).getValue(),
+                    Param(juce::String("Part 1 Osc 1 ") + kOscParams[i]).getValue(), 1e-4f)
+            << kOscParams[i];
+    // Every write inside one gesture: all begun before any ends.
+    EXPECT_EQ(osc2Gestures.gestures, "bbbbeeee");
+    EXPECT_TRUE(osc1Gestures.gestures.empty()) << osc1Gestures.gestures;
+
+    Click(kUndo);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Param(juce::String("Part 1 Osc 2 ") + kOscParams[i]).getValue(), before[i], 1e-4f)
+            << "one undo takes the whole copy back: " << kOscParams[i];
+}
+
+TEST_F(BlockEditor, AbSwitchPlaysTheOtherVersionInOneGestureAndUndoesInOneStep)
+{
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    auto& level = Param("Part 1 Osc 1 Level");
+    Open();
+    // The version to compare with: A=B keeps it as the other version.
+    cutoff.setValueNotifyingHost(0.3f);
+    level.setValueNotifyingHost(0.2f);
+    PumpMessages(200);
+    Click(kAbDuplicate);
+    cutoff.setValueNotifyingHost(0.9f);
+    level.setValueNotifyingHost(0.6f);
+    PumpMessages(200);
+
+    SequenceRecorder gestures;
+    cutoff.addListener(&gestures);
+    level.addListener(&gestures);
+    Click(kAbSwitch);
+    cutoff.removeListener(&gestures);
+    level.removeListener(&gestures);
+    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "the other version plays";
+    EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
+    EXPECT_EQ(gestures.gestures, "bbee");
+
+    Click(kAbSwitch);
+    EXPECT_NEAR(cutoff.getValue(), 0.9f, 1e-4f) << "and back";
+    Click(kUndo);
+    EXPECT_NEAR(cutoff.getValue(), 0.3f, 1e-4f) << "undoing the second switch switches back";
+    EXPECT_NEAR(level.getValue(), 0.2f, 1e-4f);
+}
+
+// Unison takes several voices a note: the part's polyphony shrinks to what
+// the 32 voices allow, and comes back when unison goes off.
+TEST_F(BlockEditor, UnisonKeepsThePolyphonyWithinTheVoices)
+{
+    auto& voices = Param("Part 1 Voices");
+    voices.setValueNotifyingHost(15.0f / 31.0f);  // 16 voices
+    Open();
+    Param("Part 1 Unison Voices").setValueNotifyingHost(1.0f);  // 8 a note
+    Param("Part 1 Unison").setValueNotifyingHost(1.0f);
+    PumpMessages(300);
+    EXPECT_NEAR(voices.getValue(), 3.0f / 31.0f, 1e-4f) << "32 / 8: four notes";
+    Param("Part 1 Unison").setValueNotifyingHost(0.0f);
+    PumpMessages(300);
+    EXPECT_NEAR(voices.getValue(), 15.0f / 31.0f, 1e-4f) << "the 16 voices are back";
+}
+
+// The main page's macro link groups: in edit mode a click puts a macro into
+// the chosen group, its frame takes the group's colour, and the macros of a
+// group then move together.
+TEST_F(BlockEditor, MacroLinkGroupsColourTheFramesAndMoveTogether)
+{
+    const juce::Point<int> edit{572 + 19, 226 + 9}, group2{492 + 11, 226 + 9};
+    const juce::Point<int> frame5{396 + 32, 246 + 32}, frame6{486 + 32, 246 + 32};
+    Open();
+    Click(edit);
+    Click(group2);
+    Click(frame5);
+    Click(frame6);
+    Click(edit);
+    // The frame's left edge in group 2's colour (0xFFEC9CF9), not the idle grey.
+    bool pink = false;
+    for (int x = 396; x <= 398 && !pink; ++x)
+    {
+        juce::Colour colour;
+        ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), x, frame5.y, colour));
+        pink = colour.getRed() > 160 && colour.getBlue() > 160 && colour.getGreen() < colour.getRed() - 30;
+    }
+    EXPECT_TRUE(pink) << "macro 5's frame shows group 2";
+
+    auto& macro5 = Param("Macro 5");
+    auto& macro6 = Param("Macro 6");
+    const float start5 = macro5.getValue(), start6 = macro6.getValue();
+    macro5.setValueNotifyingHost(std::min(start5 + 0.2f, 1.0f));
+    PumpMessages(300);
+    EXPECT_NEAR(macro6.getValue() - start6, macro5.getValue() - start5, 1e-3f) << "macro 6 keeps its distance";
+}
+
+}  // namespace
