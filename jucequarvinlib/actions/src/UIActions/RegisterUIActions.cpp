@@ -2,6 +2,8 @@
 
 #include "UIActions/BlurableComponent.h"
 #include "UIActions/DispatcherActions.h"
+#include "UIActions/LocalPresets/RegisterLocalPresets.h"
+#include "UIActions/Modulation/RegisterModulation.h"
 #include "UIActions/ParameterActions.h"
 #include "UIActions/TabbedGroupFactory.h"
 
@@ -20,6 +22,8 @@ void RegisterUIActions()
         RegisterDispatchers();
         RegisterTabbedGroups();
         RegisterParameterActions();
+        RegisterLocalPresetActions();
+        RegisterModulationActions();
         // Pages that blur while a sliding tab group moves them.
         DeclarativeUI::UIBuilder::RegisterComponentCreator(
             "blurablecomponent", [](xml_tools::Node*, const std::string& title, SShared&, bool&) {
