@@ -45,6 +45,20 @@ void Guarded(const char* what, F&& body)
 
 constexpr const char* kDeleteGlyph = "\xEE\xA4\x85";  // U+E905
 
+// The icon font; a missing font file draws with the default font instead.
+juce::Font GlyphFont(const std::string& name)
+{
+    try
+    {
+        return AFont::GetInstance()->GetFont(name);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "LocalPresetComboboxBrowser: ", e.what());
+        return {};
+    }
+}
+
 }  // namespace
 
 // One preset entry of the drop-down: its name, and on user presets a delete
@@ -67,7 +81,7 @@ public:
         : mName(name), mDeletable(deletable), mCurrent(current), mLook(look),
           mDeleteRequested(std::move(deleteRequested))
     {
-        mGlyphFont = AFont::GetInstance()->GetFont(FontNames::kGlyphFont);
+        mGlyphFont = GlyphFont(FontNames::kGlyphFont);
     }
 
     void getIdealSize(int& width, int& height) override
@@ -135,7 +149,6 @@ LocalPresetComboboxBrowser::LocalPresetComboboxBrowser(const std::string& name)
                 mLocalPresetManager->LoadPreset(static_cast<std::size_t>(mCurrentIndex), mTargetId);
         });
     });
-    mDropDownFont = AFont::GetInstance()->GetFont(FontNames::kGlyphFont);
 }
 
 LocalPresetComboboxBrowser::~LocalPresetComboboxBrowser()
@@ -174,8 +187,7 @@ void LocalPresetComboboxBrowser::ReadAttributes(xml_tools::Node* node, SShared& 
     if (Utils::GetAttribute("display-drop-down", node, style))
     {
         mDisplayDropDown = flag("display-drop-down");
-        mDropDownFont = AFont::GetInstance()->GetFont(
-            Utils::GetAttributeString("drop-down-font", node, style, FontNames::kGlyphFont, shared));
+        mDropDownFont = GlyphFont(Utils::GetAttributeString("drop-down-font", node, style, FontNames::kGlyphFont, shared));
         mDropDownIcon = Utils::GetAttributeString("custom-dropdown-icon", node, style, mDropDownIcon, shared);
         const uint32_t glyphColour = colour("drop-down-color");
         mDropDownColour = glyphColour != 0 ? glyphColour : GetTextColour();
