@@ -40,6 +40,9 @@ enum ParamId : uint32_t
     kDescribeRequest, kDescribeAnswer,
     // Reported as data: recent LFO outputs (see Synth::LfoOutput).
     kLfoTrace,
+    // The modulation matrix: LFO and velocity onto pitch, cutoff and amp,
+    // the two sources of one destination side by side.
+    kModPitchLfo, kModPitchVel, kModCutoffLfo, kModCutoffVel, kModAmpLfo, kModAmpVel,
     kParamCount
 };
 
@@ -90,6 +93,12 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
+    {"mod_pitch_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_pitch_vel", Curve::Linear, -1, 1, 0, 0},
+    {"mod_cutoff_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_cutoff_vel", Curve::Linear, -1, 1, 0, 0},
+    {"mod_amp_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_amp_vel", Curve::Linear, -1, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

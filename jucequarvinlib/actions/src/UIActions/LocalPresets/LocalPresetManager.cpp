@@ -651,7 +651,10 @@ ISmartComponentListener* LocalPresetManager::Create(xml_tools::Node* node, const
     manager->mShowSubfolders = Xml::Bool(node, "show-subfolders", shared, false);
     // Factory presets ship read-only with the resources; the user's own go
     // to the user's data folder.
-    const std::string factory = GetParentFolder(shared.resourcesFolder) + "/resources/" + path + "/Factory/";
+    std::string resources = shared.resourcesFolder;
+    if (!resources.empty() && resources.back() != '/')
+        resources += '/';
+    const std::string factory = resources + path + "/Factory/";
     const std::string dataFolder = GetUserDataFolder();
     const std::string user = dataFolder.empty() ? std::string() : dataFolder + "/LocalPresets/" + path + "/User/";
     manager->SetFolders(factory, user);

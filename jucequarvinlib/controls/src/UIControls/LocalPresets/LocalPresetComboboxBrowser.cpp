@@ -235,9 +235,10 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(SmartComponent* root)
         mOkButton->AddListener(this);
     if (mCancelButton)
         mCancelButton->AddListener(this);
-    mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
-    if (!mMessagePopup)
-        throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
+    // A part page's message popup belongs to the page that holds it: look
+    // again when it is needed.
+    if (!FindMessagePopup(root))
+        CLog::Log("gui", CLog::kInfo, "LocalPresetComboboxBrowser: MessagePopup not found yet");
     RefreshText(false);
 }
 
@@ -371,7 +372,7 @@ void LocalPresetComboboxBrowser::HandleChoice(const Menu::Menu& menu, int result
         if (deleteRequested)
         {
             mPendingDeleteIndex = index;
-            if (!mMessagePopup)
+            if (!FindMessagePopup(nullptr))
                 return;
             mMessagePopup->Reset();
             mMessagePopup->SetTitle("Delete Preset");
@@ -404,9 +405,21 @@ bool LocalPresetComboboxBrowser::DeletePendingPreset()
     return false;
 }
 
+MessagePopup* LocalPresetComboboxBrowser::FindMessagePopup(SmartComponent* root)
+{
+    if (mMessagePopup)
+        return mMessagePopup;
+    if (root)
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+    if (!mMessagePopup)
+        if (auto* top = dynamic_cast<SmartComponent*>(getTopLevelComponent()))
+            mMessagePopup = dynamic_cast<MessagePopup*>(top->FindChild("MessagePopup", true));
+    return mMessagePopup;
+}
+
 void LocalPresetComboboxBrowser::ShowError()
 {
-    if (!mMessagePopup || !mLocalPresetManager)
+    if (!FindMessagePopup(nullptr) || !mLocalPresetManager)
         return;
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");

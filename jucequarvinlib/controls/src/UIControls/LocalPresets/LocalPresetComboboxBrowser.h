@@ -67,6 +67,7 @@ private:
     class PopupItem;
     void SetDisplayedText(const std::string& name);
     void ShowError();
+    MessagePopup* FindMessagePopup(DeclarativeUI::SmartComponent* root);
     juce::Rectangle<float> DropDownArea() const;
     float DropDownSize() const;
 
