@@ -656,7 +656,7 @@ ISmartComponentListener* LocalPresetManager::Create(xml_tools::Node* node, const
         resources += '/';
     const std::string factory = resources + path + "/Factory/";
     const std::string dataFolder = GetUserDataFolder();
-    const std::string user = dataFolder.empty() ? std::string() : dataFolder + "/LocalPresets/" + path + "/User/";
+    const std::string user = dataFolder.empty() ? std::string() : dataFolder + "/" + path + "/User/";
     manager->SetFolders(factory, user);
     manager->mSaveOnlyShownTargets = Xml::Bool(node, "save-only-shown-targets", shared, false);
     manager->mSaveAllTargets = Xml::Bool(node, "save-all-targets", shared, false);
