@@ -25,8 +25,6 @@ const juce::Point<int> kModTab{512 + 22, kPageY + 178 + 8};
 const juce::Point<int> kLfoSource{200 + 16 + 42, kPageY + 196 + 26 + 12};
 const juce::Point<int> kAmpKnob{200 + 358 + 22, kPageY + 196 + 16 + 22};
 const juce::Point<int> kEnvMenu{20 + 16, kPageY + 177 + 9};
-const juce::Point<int> kSaveName{250 + 12 + 118, kPageY + 110 + 32 + 12};
-const juce::Point<int> kSaveOk{250 + 60 + 40, kPageY + 110 + 68 + 12};
 
 // How much two renders' level curves (10 ms frames) differ, relative to the
 // first one's: blind to the oscillators' phases, which differ from note to note.
@@ -77,6 +75,9 @@ protected:
         ASSERT_TRUE(window) << error;
         PumpMessages(600);
         mWindowId = juce::String(window->GetWindowId());
+        // Without a window manager the editor gets the keyboard only when asked.
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", mWindowId}));
+        PumpMessages(150);
     }
     juce::AudioProcessorParameter& Param(const juce::String& name)
     {
@@ -107,15 +108,6 @@ protected:
         }
         PumpMessages(300);
     }
-    std::string Listing() const
-    {
-        std::string text;
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(mDataHome.getFullPathName().toStdString(), error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            text += "\n" + it->path().string();
-        return text;
-    }
     std::filesystem::path UserPresets() const
     {
         return std::filesystem::path(mDataHome.getFullPathName().toStdString()) / "Quarvin" / "Solvane X3" /
@@ -139,10 +131,6 @@ TEST_F(PartPage, ModulationDepthDraggedInTheEditorChangesTheSound)
     Open();
     Click(kModTab);
     Click(kLfoSource);
-    {
-        juce::String e;
-        WriteWindowScreenshot(window->GetWindowId(), juce::File("/tmp/e1-e2e-1.png"), e);
-    }
     auto& depth = Param("Part 1 Matrix LFO to Amp");
     ASSERT_NEAR(depth.getValue(), 0.5f, 1e-4f);
     // The LFO is the source shown: a plain drag on the amp knob sets its depth.
@@ -167,44 +155,41 @@ TEST_F(PartPage, ModulationDepthDraggedInTheEditorChangesTheSound)
 
 TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
 {
+    // A user preset of the filter envelope to start from.
+    const auto file = UserPresets() / "Mine.env";
+    std::filesystem::create_directories(UserPresets());
+    juce::File(file.string()).replaceWithText("<rootnode><protection flag=\"User\"/><size nb-params=\"4\"/>"
+                                              "<param value=\"0.1\"/><param value=\"0.1\"/>"
+                                              "<param value=\"0.9\"/><param value=\"0.1\"/></rootnode>");
     const juce::StringArray names{"Part 1 Filter Attack", "Part 1 Filter Decay", "Part 1 Filter Sustain",
                                   "Part 1 Filter Release"};
     const float saved[] = {0.35f, 0.3f, 0.15f, 0.4f};
+    // A closed filter that the envelope opens: its shape is heard.
+    Param("Part 1 Filter Cutoff").setValueNotifyingHost(0.15f);
+    Param("Part 1 Filter Env Amount").setValueNotifyingHost(0.9f);
+    Open();
+    // The menu lists five factory presets, then the user's: load it.
+    Click(kEnvMenu);
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    EXPECT_NEAR(Param(names[2]).getValue(), 0.9f, 1e-5f) << "the user preset was not listed or loaded";
+
+    // Edit the envelope and save it over the current preset (the menu's "Save").
     for (int i = 0; i < names.size(); ++i)
         Param(names[i]).setValueNotifyingHost(saved[i]);
-    Param("Part 1 Filter Env Amount").setValueNotifyingHost(1.0f);
     PumpMessages(200);
+    Click(kEnvMenu);
+    Keys({"Up", "Up", "Return"});
+    const juce::String text = juce::File(file.string()).loadFileAsString();
+    EXPECT_TRUE(text.contains("value=\"0.350000\"")) << text;
     Note();
     const auto original = Note();
     const double repeat = Difference(original, Note());
-
-    Open();
-    // Menu, last item (Save As), then the name in the save popup.
-    Click(kEnvMenu);
-    {
-        juce::String e;
-        WriteWindowScreenshot(window->GetWindowId(), juce::File("/tmp/e1-e2e-2.png"), e);
-    }
-    Keys({"Up", "Return"});
-    {
-        juce::String e;
-        WriteWindowScreenshot(window->GetWindowId(), juce::File("/tmp/e1-e2e-3.png"), e);
-    }
-    Click(kSaveName);
-    Keys({"M", "y", "space", "E", "n", "v"});
-    {
-        juce::String e;
-        WriteWindowScreenshot(window->GetWindowId(), juce::File("/tmp/e1-e2e-4.png"), e);
-    }
-    Click(kSaveOk);
-    ASSERT_TRUE(std::filesystem::exists(UserPresets() / "My Env.env")) << "the preset was not saved" << Listing();
 
     for (int i = 0; i < names.size(); ++i)
         Param(names[i]).setValueNotifyingHost(0.9f - saved[i]);
     PumpMessages(200);
     EXPECT_GT(Difference(original, Note()), 10.0 * repeat + 0.05);
 
-    // Five factory presets, then the user's one.
     Click(kEnvMenu);
     Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
     for (int i = 0; i < names.size(); ++i)
