@@ -110,6 +110,24 @@ TEST_F(LocalPresets, SavedPresetLoadsIntoAnotherTargetAsOneUndoStep)
     EXPECT_EQ(presets.undo.log, (std::vector<std::string>{"begin Load Bass 1", "end"}));
 }
 
+TEST_F(LocalPresets, AllTargetsTravelTogetherAndVerboseFilesNameTheirValues)
+{
+    manager->mVerboseSave = true;
+    manager->mSaveAllTargets = true;
+    Set(4, 0.75f);
+    ASSERT_TRUE(manager->SavePreset("All", 1, false));
+    const std::string file = ReadFile(User() + "All.env");
+    EXPECT_NE(file.find("nb-params=\"6\""), std::string::npos) << file;
+    EXPECT_NE(file.find("param-name=\"param\" mapped-value=\"0.750000\" id=\"3\" value=\"0.750000\""),
+              std::string::npos)
+        << file;
+    Set(4, 0.0f);
+    Set(1, 0.9f);
+    ASSERT_TRUE(manager->LoadPreset(0, 0));
+    EXPECT_FLOAT_EQ(Value(4), 0.75f);
+    EXPECT_FLOAT_EQ(Value(1), 0.0f);
+}
+
 TEST_F(LocalPresets, FileWithFewerParametersResetsTheRest)
 {
     folder.Write("Factory/Half.env", Preset("<param id=\"0\" value=\"0.1\"/><param id=\"1\" value=\"0.2\"/>", 2));

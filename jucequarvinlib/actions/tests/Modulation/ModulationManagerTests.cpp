@@ -242,6 +242,24 @@ TEST_F(Modulation, ChoosingASourceShowsItsAmountOnEveryDestination)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"FocusedSrc(3)", "FocusedSrc(0)"}));
 }
 
+TEST_F(Modulation, HoveringASourcePreviewsItAndLeavingRestoresTheCurrentOne)
+{
+    ASSERT_TRUE(Build("hover-on-src=\"1\"")) << builder.GetLastError();
+    SelectSrc(1);
+    auto* title = Widget<SmartComponent>("s2");
+    const auto event = WidgetTests::MouseAt(*title, {1.0f, 1.0f});
+    manager->onSmartComponentMouseEnter(title, event);
+    EXPECT_EQ(manager->GetHoveredSrc(), 2);
+    manager->timerCallback(ModulationManager::kHoverSrcTimer);
+    EXPECT_EQ(Widget<DestKnob>("d1")->AmountId(), kAmount + 5);
+    manager->onSmartComponentMouseExit(title, event);
+    manager->timerCallback(ModulationManager::kHoverSrcTimer);
+    EXPECT_EQ(Widget<DestKnob>("d1")->AmountId(), kAmount + 3);
+    EXPECT_EQ(manager->GetCurrentSrc(), 0);
+    EXPECT_EQ(log.lines,
+              (std::vector<std::string>{"FocusedSrc(1)", "FocusedSrc(3)", "FocusedSrc(1)", "FocusedSrc(1)"}));
+}
+
 TEST_F(Modulation, ASourceAndADestinationAreNeverCurrentTogether)
 {
     ASSERT_TRUE(Build()) << builder.GetLastError();

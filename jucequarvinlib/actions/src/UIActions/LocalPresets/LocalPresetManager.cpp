@@ -129,15 +129,34 @@ std::vector<uint8_t> Resized(std::vector<uint8_t> bytes, std::size_t size)
     return bytes;
 }
 
+// Slots and parameter notifications run inside widgets' handlers: nothing escapes.
+template <typename F>
+void Guarded(const char* method, F&& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const std::exception& e)
+    {
+        LogError(__LINE__, method, " ", e.what());
+    }
+    catch (...)
+    {
+        LogError(__LINE__, method, " unknown error");
+    }
+}
+
 }  // namespace
 
 LocalPresetManager::LocalPresetManager(const std::string& name, IParameterControllerGenerator* generator,
                                        const std::vector<uint32_t>& paramIds)
     : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name)
 {
-    RegisterSlot<void()>("LoadPrevious", e_void_void, [this] { LoadPrevious(); });
-    RegisterSlot<void()>("LoadNext", e_void_void, [this] { LoadNext(); });
-    RegisterSlot<void(int)>("LoadIdx", e_void_int, [this](int index) { LoadIdx(index); });
+    RegisterSlot<void()>("LoadPrevious", e_void_void, [this] { Guarded("LoadPrevious", [this] { LoadPrevious(); }); });
+    RegisterSlot<void()>("LoadNext", e_void_void, [this] { Guarded("LoadNext", [this] { LoadNext(); }); });
+    RegisterSlot<void(int)>("LoadIdx", e_void_int,
+                            [this](int index) { Guarded("LoadIdx", [this, index] { LoadIdx(index); }); });
 }
 
 LocalPresetManager::~LocalPresetManager()
@@ -525,6 +544,11 @@ void LocalPresetManager::SetPresetNameOfTarget(std::size_t target, const std::st
 }
 
 void LocalPresetManager::UpdateViewFromModel(uint32_t paramId)
+{
+    Guarded("UpdateViewFromModel", [this, paramId] { TellHandlers(paramId); });
+}
+
+void LocalPresetManager::TellHandlers(uint32_t paramId)
 {
     if (paramId == kNoParam || mHandlers.empty())
         return;

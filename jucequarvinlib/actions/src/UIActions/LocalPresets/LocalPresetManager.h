@@ -104,6 +104,7 @@ private:
     bool InitParamIdsFromTarget(std::size_t target);
     void AddTargetParamIds(const Target& target);
     bool IsOwnBinding(uint32_t paramId);
+    void TellHandlers(uint32_t paramId);
     void LoadPrevious();
     void LoadNext();
     void LoadIdx(int index);

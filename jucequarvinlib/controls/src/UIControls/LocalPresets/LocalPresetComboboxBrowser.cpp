@@ -6,6 +6,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
+#include "LookAndFeel/StyleAttributes.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
