@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,47 @@ TEST_F(Browser, NameChangesOfItsOwnTargetSetTheCurrentPreset)
     manager.user.clear();
     browser->BuildMenu();
     EXPECT_EQ(browser->GetCurrentIndex(), -1);
+}
+
+// Discrete index as the plug-in's controllers give it.
+class IndexController : public WidgetTests::FakeController
+{
+public:
+    using FakeController::FakeController;
+    int32_t GetDiscreteIndex() const override
+    {
+        return static_cast<int32_t>(std::lround(GetValue() * static_cast<float>(GetNbDiscreteValues() - 1)));
+    }
+};
+
+class IndexGenerator : public WidgetTests::FakeGenerator
+{
+public:
+    DeclarativeUI::IParameterController* CreateParameterController(uint32_t id, DeclarativeUI::SmartComponent*,
+                                                                   DeclarativeUI::IViewControlled* view) override
+    {
+        return new IndexController(id, params[id], view);
+    }
+};
+
+TEST(ControlledBrowser, TargetFollowsTheParameterMinusTheOffset)
+{
+    IndexGenerator generator;
+    generator.params[5].discreteCount = 4;
+    LocalPresetComboboxBrowserControlled browser("Env Presets", &generator, 5);
+    FakeManager manager;
+    manager.names[1] = "Pad";
+    browser.mLocalPresetManager = &manager;
+    browser.mTargetIdOffset = 1;
+    for (const auto& [value, target] : std::vector<std::pair<float, std::size_t>>{{1.0f, 2}, {0.0f, 0}, {1.0f / 3, 0},
+                                                                                    {2.0f / 3, 1}})
+    {
+        generator.params[5].value = value;
+        browser.UpdateViewFromModel(5);
+        EXPECT_EQ(browser.GetTargetId(), target) << value;
+    }
+    EXPECT_EQ(browser.GetPresetText(), "Pad");
+    browser.mLocalPresetManager = nullptr;
 }
 
 TEST_F(Browser, GoingAwayUnbindsFromTheManager)
