@@ -44,6 +44,9 @@ enum ParamId : uint32_t
     kPartTranspose, kPartMute,
     // Unison: the switch and the voices per note (items of kUnisonCounts).
     kUnison, kUnisonVoices,
+    // The modulation matrix: LFO and velocity onto pitch, cutoff and amp,
+    // the two sources of one destination side by side.
+    kModPitchLfo, kModPitchVel, kModCutoffLfo, kModCutoffVel, kModAmpLfo, kModAmpVel,
     kParamCount
 };
 
@@ -98,6 +101,12 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"part_mute", Curve::List, 0, 1, 0, 2},
     {"unison", Curve::List, 0, 1, 0, 2},
     {"unison_voices", Curve::List, 0, 3, 0, 4},
+    {"mod_pitch_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_pitch_vel", Curve::Linear, -1, 1, 0, 0},
+    {"mod_cutoff_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_cutoff_vel", Curve::Linear, -1, 1, 0, 0},
+    {"mod_amp_lfo", Curve::Linear, -1, 1, 0, 0},
+    {"mod_amp_vel", Curve::Linear, -1, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

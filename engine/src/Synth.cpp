@@ -1,5 +1,6 @@
 #include "Synth.h"
 #include "Unison.h"
+#include "ModMatrix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -290,8 +291,9 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const int len = std::min(kControlRate, n - start);
         // Control-rate modulation.
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
+        const ModMatrixOffsets mod = ModMatrix(mPlain, mLfoValue, v.mVelocity);
         const float pitch = v.mPitch + v.mDetune + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
-                            mLfoValue * mPlain[kLfoToPitch];
+                            mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;
         const double dt1 = std::min(440.0 * std::exp2((p1 - 69.0) / 12.0) / rate, 0.49);
@@ -301,13 +303,13 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float ampEnd = v.mAmpEnv.Advance(len, ampAttack, ampDecay, mPlain[kAmpSustain], ampRelease);
         const float fenv = v.mFilterEnv.Advance(len, fAttack, fDecay, mPlain[kFilterSustain], fRelease);
         const float octaves = mPlain[kFilterEnvAmount] * 5.f * fenv + mLfoValue * mPlain[kLfoToCutoff] * 2.f
-                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f;
+                              + mPlain[kFilterKeytrack] * (float(v.mNote) - 60.f) / 12.f + mod.octaves;
         const float cutoff = std::clamp(mPlain[kFilterCutoff] * std::exp2(octaves), 20.f, rate * 0.45f);
         const float g = std::tan(kPi * cutoff / rate);
         const float a1 = 1.f / (1.f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
-        const float lfoAmp = 1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue);
+        const float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain;
 
         float amp = ampStart;
         const float ampStep = (ampEnd - ampStart) / float(len);

@@ -89,6 +89,9 @@ public:
     // kColourNotSet keeps the current one.
     void SetTextColours(uint32_t off, uint32_t on, uint32_t hover);
     uint32_t GetTextColourHover() const { return mTextColourHover; }
+    // Only the off-state text colour (a modulation source's assigned look).
+    void SetOffTextColour(uint32_t off) { SetTextColours(off, mTextColourOn, DeclarativeUI::kColourNotSet); }
+    uint32_t GetOffTextColour() const { return mTextColourOff; }
     // Colours given by code (a part's accent colours): while custom colours
     // are on, the colour draws the label and icon in every state and the
     // second colour fills the whole face.

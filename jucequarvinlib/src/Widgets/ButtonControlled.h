@@ -31,6 +31,8 @@ public:
     void paint(juce::Graphics& g) override;
 
     float GetOnValue() const { return mOnValue; }
+    // Selection buttons of one parameter each press a value of their own.
+    void SetOnValue(float value) { mOnValue = value; }
     float GetOffValue() const { return mOffValue; }
     bool IsInverted() const { return mInvert; }
 

@@ -4,6 +4,8 @@
 #include "UIActions/Blocks/RegisterBlockActions.h"
 #include "UIActions/BlurableComponent.h"
 #include "UIActions/DispatcherActions.h"
+#include "UIActions/LocalPresets/RegisterLocalPresets.h"
+#include "UIActions/Modulation/RegisterModulation.h"
 #include "UIActions/ParameterActions.h"
 #include "UIActions/TabbedGroupFactory.h"
 
@@ -24,6 +26,8 @@ void RegisterUIActions()
         RegisterParameterActions();
         RegisterAnimationActions();
         RegisterBlockActions();
+        RegisterLocalPresetActions();
+        RegisterModulationActions();
         // Pages that blur while a sliding tab group moves them.
         DeclarativeUI::UIBuilder::RegisterComponentCreator(
             "blurablecomponent", [](xml_tools::Node*, const std::string& title, SShared&, bool&) {

@@ -11,6 +11,7 @@
 #include "UIControls/Messages/MessageBuilderExtension.h"
 #include "UIControls/Layout/RegisterLayout.h"
 #include "UIControls/Lists/RegisterLists.h"
+#include "UIControls/LocalPresets/RegisterLocalPresetBrowsers.h"
 
 #include <mutex>
 
@@ -82,6 +83,7 @@ void RegisterUIControls()
         RegisterFileWidgets();
         RegisterListWidgets();
         RegisterLayoutWidgets();
+        RegisterLocalPresetBrowsers();
     });
 }
 

@@ -1,0 +1,200 @@
+// The part page's modulation matrix and envelope presets through the bundle,
+// driven with the pointer and the keyboard: a depth dragged in the editor
+// changes the sound, and an envelope preset saved from the editor is listed
+// and brings its values and its sound back.
+
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr double kRate = 44100.0;
+constexpr int kBlock = 256;
+// Part 1's page starts 368 pixels down the editor.
+constexpr int kPageY = 368;
+const juce::Point<int> kModTab{512 + 22, kPageY + 178 + 8};
+const juce::Point<int> kLfoSource{200 + 16 + 42, kPageY + 196 + 26 + 12};
+const juce::Point<int> kAmpKnob{200 + 358 + 22, kPageY + 196 + 16 + 22};
+const juce::Point<int> kEnvMenu{20 + 16, kPageY + 177 + 9};
+
+// How much two renders' level curves (10 ms frames) differ, relative to the
+// first one's: blind to the oscillators' phases, which differ from note to note.
+double Difference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    constexpr int kFrame = 441;
+    const int n = std::min(a.getNumSamples(), b.getNumSamples());
+    double diff = 0.0, level = 0.0;
+    for (int start = 0; start + kFrame <= n; start += kFrame)
+    {
+        const double ra = a.getRMSLevel(0, start, kFrame);
+        const double rb = b.getRMSLevel(0, start, kFrame);
+        diff += (ra - rb) * (ra - rb);
+        level += ra * ra;
+    }
+    return level > 0.0 ? std::sqrt(diff / level) : 1.0;
+}
+
+class PartPage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // User presets go to a folder of this test.
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        mPreviousDataHome = previous ? previous : "";
+        mDataHome = juce::File::createTempFile("solvane-e2e-data");
+        mDataHome.createDirectory();
+        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
+        juce::String error;
+        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
+        ASSERT_TRUE(instance) << error;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (instance)
+            instance->releaseResources();
+        instance.reset();
+        mDataHome.deleteRecursively();
+        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
+                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
+    }
+    void Open()
+    {
+        juce::String error;
+        window = OpenEditor(*instance, error);
+        ASSERT_TRUE(window) << error;
+        PumpMessages(600);
+        mWindowId = juce::String(window->GetWindowId());
+        // Without a window manager the editor gets the keyboard only when asked.
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", mWindowId}));
+        PumpMessages(150);
+    }
+    juce::AudioProcessorParameter& Param(const juce::String& name)
+    {
+        const int index = FindParameter(*instance, name);
+        EXPECT_GE(index, 0) << name;
+        return *instance->getParameters()[std::max(index, 0)];
+    }
+    juce::AudioBuffer<float> Note()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 57, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 57), 0.5);
+        return Render(*instance, note, 0.8, kBlock);
+    }
+    void Click(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", mWindowId, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(150);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(300);
+    }
+    void Keys(const juce::StringArray& keys)
+    {
+        for (const auto& key : keys)
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(120);
+        }
+        PumpMessages(300);
+    }
+    std::filesystem::path UserPresets() const
+    {
+        return std::filesystem::path(mDataHome.getFullPathName().toStdString()) / "Quarvin" / "Solvane X3" /
+               "LocalPresets" / "Envelope" / "User";
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window;
+    juce::String mWindowId;
+
+private:
+    juce::File mDataHome;
+    std::string mPreviousDataHome;
+};
+
+TEST_F(PartPage, ModulationDepthDraggedInTheEditorChangesTheSound)
+{
+    Note();  // the first note after loading settles the voices
+    const auto before = Note();
+    const double repeat = Difference(before, Note());
+    Open();
+    Click(kModTab);
+    Click(kLfoSource);
+    auto& depth = Param("Part 1 Matrix LFO to Amp");
+    ASSERT_NEAR(depth.getValue(), 0.5f, 1e-4f);
+    // The LFO is the source shown: a plain drag on the amp knob sets its depth.
+    const juce::String x(kAmpKnob.x);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", mWindowId, x, juce::String(kAmpKnob.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 12; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", mWindowId, x, juce::String(kAmpKnob.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    EXPECT_GT(depth.getValue(), 0.7f) << "the drag did not reach the LFO's amp depth";
+    EXPECT_NEAR(Param("Part 1 Volume").getValue(), Param("Part 1 Volume").getDefaultValue(), 1e-4f)
+        << "the drag moved the volume itself";
+    const double changed = Difference(before, Note());
+    EXPECT_GT(changed, 10.0 * repeat + 0.05) << "the assignment does not change the sound";
+}
+
+TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
+{
+    // A user preset of the filter envelope to start from.
+    const auto file = UserPresets() / "Mine.env";
+    std::filesystem::create_directories(UserPresets());
+    juce::File(file.string()).replaceWithText("<rootnode><protection flag=\"User\"/><size nb-params=\"4\"/>"
+                                              "<param value=\"0.1\"/><param value=\"0.1\"/>"
+                                              "<param value=\"0.9\"/><param value=\"0.1\"/></rootnode>");
+    const juce::StringArray names{"Part 1 Filter Attack", "Part 1 Filter Decay", "Part 1 Filter Sustain",
+                                  "Part 1 Filter Release"};
+    const float saved[] = {0.35f, 0.3f, 0.15f, 0.4f};
+    // A closed filter that the envelope opens: its shape is heard.
+    Param("Part 1 Filter Cutoff").setValueNotifyingHost(0.15f);
+    Param("Part 1 Filter Env Amount").setValueNotifyingHost(0.9f);
+    Open();
+    // The menu lists five factory presets, then the user's: load it.
+    Click(kEnvMenu);
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    EXPECT_NEAR(Param(names[2]).getValue(), 0.9f, 1e-5f) << "the user preset was not listed or loaded";
+
+    // Edit the envelope and save it over the current preset (the menu's "Save").
+    for (int i = 0; i < names.size(); ++i)
+        Param(names[i]).setValueNotifyingHost(saved[i]);
+    PumpMessages(200);
+    Click(kEnvMenu);
+    Keys({"Up", "Up", "Return"});
+    const juce::String text = juce::File(file.string()).loadFileAsString();
+    EXPECT_TRUE(text.contains("value=\"0.350000\"")) << text;
+    Note();
+    const auto original = Note();
+    const double repeat = Difference(original, Note());
+
+    for (int i = 0; i < names.size(); ++i)
+        Param(names[i]).setValueNotifyingHost(0.9f - saved[i]);
+    PumpMessages(200);
+    EXPECT_GT(Difference(original, Note()), 10.0 * repeat + 0.05);
+
+    Click(kEnvMenu);
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_NEAR(Param(names[i]).getValue(), saved[i], 1e-5f) << names[i];
+    EXPECT_LT(Difference(original, Note()), 10.0 * repeat + 0.01) << "the loaded preset does not sound the same";
+}
+
+}  // namespace
