@@ -40,6 +40,8 @@ enum ParamId : uint32_t
     kDescribeRequest, kDescribeAnswer,
     // Reported as data: recent LFO outputs (see Synth::LfoOutput).
     kLfoTrace,
+    // Oscillator 1's harmonics while its wave is the sine (see Drawbars.h).
+    kDrawbar1, kDrawbar2, kDrawbar3, kDrawbar4, kDrawbar5, kDrawbar6, kDrawbar7, kDrawbar8,
     kParamCount
 };
 
@@ -90,6 +92,14 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"describe_request", Curve::Linear, 0, 1, 0, 0},
     {"describe_answer", Curve::Linear, 0, 1, 0, 0},
     {"lfo_trace", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_1", Curve::Linear, 0, 1, 1, 0},
+    {"drawbar_2", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_3", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_4", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_5", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_6", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_7", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_8", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

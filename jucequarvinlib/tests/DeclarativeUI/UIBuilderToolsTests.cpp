@@ -100,8 +100,8 @@ TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
     builder.OpenDebugWindow();
     EXPECT_EQ(builder.GetDebugWindow(), window) << "one window";
     EXPECT_EQ(InspectedCount(), named);
-    EXPECT_EQ(window->GetInspector().GetWatchedCount(), named);
-    EXPECT_EQ(window->GetInspector().GetBaseView(), &root);
+    EXPECT_EQ(window->GetController().GetWatchedCount(), named);
+    EXPECT_EQ(window->GetController().GetOwnerView(), nullptr) << "a plain root cannot rebuild";
 
     auto* late = new SmartComponent("late");
     root.AddRelativeChild(late);

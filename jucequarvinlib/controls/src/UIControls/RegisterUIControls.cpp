@@ -11,6 +11,7 @@
 #include "UIControls/Messages/MessageBuilderExtension.h"
 #include "UIControls/Layout/RegisterLayout.h"
 #include "UIControls/Lists/RegisterLists.h"
+#include "UIControls/Web/WebBrowser.h"
 
 #include <mutex>
 
@@ -68,6 +69,13 @@ void RegisterFileWidgets()
             return MareltoWaveDrawer::Create(node, title, shared);
         });
 }
+
+void RegisterWebWidgets()
+{
+    UIBuilder::RegisterComponentCreator(
+        "webbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> DeclarativeUI::SmartComponent* { return WebBrowser::Create(node, title, shared); });
+}
 }  // namespace
 
 void RegisterUIControls()
@@ -82,6 +90,7 @@ void RegisterUIControls()
         RegisterFileWidgets();
         RegisterListWidgets();
         RegisterLayoutWidgets();
+        RegisterWebWidgets();
     });
 }
 
