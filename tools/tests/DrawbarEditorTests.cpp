@@ -14,11 +14,13 @@ using namespace Quarvin::Tools;
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
-// The part page sits at (0, 368) in the editor; its drawbar button is on
-// oscillator plate, the drawer in the window that button opens.
+// The part page (760 x 340) sits at (0, 368) in the editor; its drawbar
+// button is on the oscillator plate. The window it opens (280 x 210) is
+// centred on the page, the drawer at (30, 56) in it: the tops of its first
+// and last bars.
 const juce::Point<int> kDrawbarsButton{286 + 41, 368 + 14 + 8};
-const juce::Point<int> kDrawerFirstBar{300, 400};
-const juce::Point<int> kDrawerLastBar{460, 400};
+const juce::Point<int> kDrawerFirstBar{240 + 38, 433 + 56 + 6};
+const juce::Point<int> kDrawerLastBar{240 + 230, 433 + 56 + 6};
 
 // How much of the signal's energy lies in its sample-to-sample changes: a
 // sine of middle C gives about 0.0014, each added harmonic h adds about

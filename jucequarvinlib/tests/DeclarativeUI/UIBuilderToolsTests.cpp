@@ -100,7 +100,7 @@ TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
     builder.OpenDebugWindow();
     EXPECT_EQ(builder.GetDebugWindow(), window) << "one window";
     EXPECT_EQ(InspectedCount(), named);
-    EXPECT_EQ(window->GetController().GetWatchedCount(), named);
+    EXPECT_EQ(window->GetController().GetWatchedCount(), named + 1) << "the named ones and its rebuild button";
     EXPECT_EQ(window->GetController().GetOwnerView(), nullptr) << "a plain root cannot rebuild";
 
     auto* late = new SmartComponent("late");

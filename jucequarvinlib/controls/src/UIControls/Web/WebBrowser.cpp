@@ -109,14 +109,17 @@ WebBrowser* WebBrowser::Create(xml_tools::Node*, const std::string& name, SShare
     return new WebBrowser(name);
 }
 
+// The blank page is what a hidden browser shows: no load of the widget's.
 void WebBrowser::AnnounceLoad(const std::string& url)
 {
-    mNewUrl(url);
+    if (url != "about:blank")
+        mNewUrl(url);
 }
 
 void WebBrowser::AnnounceFinished(const std::string& url)
 {
-    mNewUrlFinished(url);
+    if (url != "about:blank")
+        mNewUrlFinished(url);
 }
 
 void WebBrowser::Navigate()
@@ -145,11 +148,17 @@ void WebBrowser::visibilityChanged()
             addAndMakeVisible(*mBrowser);
             Navigate();
         }
-        else if (!isShowing() && mBrowser)
+        else if (mBrowser && isShowing() != mBrowser->isVisible())
         {
-            // The next showing loads the page again.
-            removeChildComponent(mBrowser.get());
-            mBrowser.reset();
+            // JUCE's Linux browser deadlocks when it is deleted while one of
+            // its callbacks waits for the message thread, so a hidden one is
+            // kept, on a blank page; shown again, it loads the page again.
+            const bool showing = isShowing();
+            mBrowser->setVisible(showing);
+            if (showing)
+                Navigate();
+            else
+                static_cast<juce::WebBrowserComponent*>(mBrowser.get())->goToURL("about:blank");
         }
     }
     catch (const std::exception& error)

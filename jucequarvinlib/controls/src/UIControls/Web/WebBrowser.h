@@ -1,7 +1,8 @@
 #pragma once
 // A page of local content shown inside the interface through the
-// platform's web view. The embedded browser lives only while the widget is
-// visible; every load and finished load is logged and signalled. Pages come
+// platform's web view. The embedded browser is made when the widget first
+// shows and unloads its page while hidden; every load and finished load is
+// logged and signalled. Pages come
 // from local files only: anything else is refused, nothing is downloaded.
 // Built without the web view, the widget shows "Loading..." and the URL.
 // Only WebBrowser.cpp is compiled with JUCE's web view switched on, so this
@@ -43,7 +44,7 @@ public:
     void UpdateLayout() override;
     void SetURL(const std::string& url) override;
 
-    // True while the embedded browser exists.
+    // True once the widget has shown.
     bool HasBrowser() const { return mBrowser != nullptr; }
     juce::Component* GetBrowser() const { return mBrowser.get(); }
 

@@ -1,6 +1,6 @@
 // The web view: local pages only, bare names found among the resources,
-// and, where the build embeds the web view, a browser that lives while the
-// widget shows and signals each load.
+// and, where the build embeds the web view, a browser made when the widget
+// shows that signals each load, again after the widget was hidden.
 #include "UIControls/Web/WebBrowser.h"
 
 #include "UIControls/ControlsTestSupport.h"
@@ -116,12 +116,13 @@ TEST_F(WebPage, TheBrowserLivesWhileTheWidgetShows)
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return counter.finished >= 1; }, 30000));
     EXPECT_GE(counter.loads, 1);
 
-    // Hidden, the browser goes; shown again, the page loads again.
+    // Hidden, the page is unloaded; shown again, it loads again.
     window.setVisible(false);
-    EXPECT_FALSE(web->HasBrowser());
+    EXPECT_FALSE(web->GetBrowser()->isVisible());
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
     const int before = counter.finished;
     window.setVisible(true);
-    ASSERT_TRUE(web->HasBrowser());
+    EXPECT_TRUE(web->GetBrowser()->isVisible());
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return counter.finished > before; }, 30000));
 
     // An address off this machine is refused before anything loads.
@@ -129,6 +130,10 @@ TEST_F(WebPage, TheBrowserLivesWhileTheWidgetShows)
     web->SetURL("https://example.com/");
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
     EXPECT_EQ(counter.loads, loads);
+    // Quiet before the browser goes (JUCE's browser must not be deleted
+    // while one of its callbacks waits for this thread).
+    window.setVisible(false);
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 500);
     window.removeFromDesktop();
 }
 
