@@ -118,6 +118,27 @@ TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
 }
 
+// Shift+D opens and closes the debug window, only in debug mode.
+TEST_F(BuilderTools, ShiftDTogglesTheDebugWindowInDebugMode)
+{
+    Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
+    const juce::KeyPress shiftD('D', juce::ModifierKeys::shiftModifier, 'D');
+    const std::string folder = Quarvin::Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/";
+    std::filesystem::create_directories(folder);
+    const std::string marker = folder + "debugmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view.keyPressed(shiftD));
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
+
+    std::ofstream(marker).close();
+    EXPECT_TRUE(view.keyPressed(shiftD));
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugWindow()->getName(), "Debug Tool Window");
+    EXPECT_TRUE(view.keyPressed(shiftD));
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
+    std::filesystem::remove(marker);
+}
+
 TEST_F(BuilderTools, ComponentsListenerIsReplacedOrDetached)
 {
     PlainListener first;
