@@ -97,10 +97,12 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     ASSERT_GT(c->getParameterCount(), mainCount);
     Vst::ParameterInfo info{};
     ASSERT_EQ(c->getParameterInfo(c->getParameterCount() - 1, info), kResultOk);
-    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Pan");
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Drawbar 8");
+    uint32_t last = 0;
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "drawbar_8", last));
+    EXPECT_EQ(info.id, last);
     uint32_t pan = 0;
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));
-    EXPECT_EQ(info.id, pan);
     for (int32 i = mainCount; i < c->getParameterCount(); ++i)
     {
         ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);

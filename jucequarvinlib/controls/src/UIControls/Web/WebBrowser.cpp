@@ -5,6 +5,10 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#if JUCE_WEB_BROWSER
+#include <dlfcn.h>
+#endif
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -80,6 +84,26 @@ void QuarvinWebBrowserComponent::newWindowAttemptingToLoad(const juce::String& u
 }
 #endif
 
+#if JUCE_WEB_BROWSER
+namespace
+{
+// JUCE loads WebKit when the first browser is made and forks its page
+// process right after; threads the libraries start while loading can hold
+// a lock at that moment, which the forked process then waits on for good.
+// Loaded when the widget is built, they are settled long before.
+void PreloadWebKit()
+{
+    static const bool loaded = [] {
+        for (const char* library : {"libgtk-3.so", "libwebkit2gtk-4.0.so"})
+            if (dlopen(library, RTLD_LAZY | RTLD_LOCAL) == nullptr)
+                return false;
+        return true;
+    }();
+    (void)loaded;
+}
+}  // namespace
+#endif
+
 bool WebBrowser::IsAvailable()
 {
     return JUCE_WEB_BROWSER != 0;
@@ -92,6 +116,9 @@ WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
     mBackgroundColour = juce::Colours::white;
     SetTextColour(juce::Colour(0xFF303440u));
     SetText(kLoadingText);
+#if JUCE_WEB_BROWSER
+    PreloadWebKit();
+#endif
 }
 
 WebBrowser::~WebBrowser()
