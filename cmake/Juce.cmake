@@ -72,6 +72,17 @@ if(SOLVANE_GUI_TARGETS)
     INCLUDES ${FREETYPE_INCLUDE_DIRS}
     LINK juce_audio_libs PkgConfig::FREETYPE PNG::PNG JPEG::JPEG OpenGL::GL)
 
+  # The web view: only JUCE's gui_extra unit and the widget that embeds it
+  # are compiled with it, so switching it costs two units, not a rebuild.
+  # Everything else keeps JUCE_WEB_BROWSER=0 and never sees the class.
+  if(SOLVANE_WEB_BROWSER)
+    pkg_check_modules(WEBKIT REQUIRED webkit2gtk-4.0 gtk+-x11-3.0)
+    set(SOLVANE_WEB_BROWSER_OPTIONS -UJUCE_WEB_BROWSER -DJUCE_WEB_BROWSER=1)
+    set_source_files_properties(${JUCE_MODULES_DIR}/juce_gui_extra/juce_gui_extra.cpp
+      TARGET_DIRECTORY juce_gui_libs
+      PROPERTIES COMPILE_OPTIONS "${SOLVANE_WEB_BROWSER_OPTIONS}" INCLUDE_DIRECTORIES "${WEBKIT_INCLUDE_DIRS}")
+  endif()
+
   # Host side, for the project's own test host only.
   solvane_juce_library(juce_host_libs
     MODULES juce_audio_processors juce_audio_formats juce_audio_utils

@@ -14,6 +14,7 @@ packages=(
   libsqlite3-dev libsndfile1-dev libfftw3-dev libespeak-ng-dev fst-dev
   zlib1g-dev libpng-dev libjpeg-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev
   libxinerama-dev libxcursor-dev libgl-dev libasound2-dev
+  libwebkit2gtk-4.0-dev
   locales
   xvfb xauth x11-apps xdotool imagemagick fonts-dejavu-core
   fonts-font-awesome fonts-inter python3-fonttools python3-pil libgl1-mesa-dri libespeak-ng1

@@ -47,6 +47,8 @@ enum ParamId : uint32_t
     // The modulation matrix: LFO and velocity onto pitch, cutoff and amp,
     // the two sources of one destination side by side.
     kModPitchLfo, kModPitchVel, kModCutoffLfo, kModCutoffVel, kModAmpLfo, kModAmpVel,
+    // Oscillator 1's harmonics while its wave is the sine (see Drawbars.h).
+    kDrawbar1, kDrawbar2, kDrawbar3, kDrawbar4, kDrawbar5, kDrawbar6, kDrawbar7, kDrawbar8,
     kParamCount
 };
 
@@ -107,6 +109,14 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"mod_cutoff_vel", Curve::Linear, -1, 1, 0, 0},
     {"mod_amp_lfo", Curve::Linear, -1, 1, 0, 0},
     {"mod_amp_vel", Curve::Linear, -1, 1, 0, 0},
+    {"drawbar_1", Curve::Linear, 0, 1, 1, 0},
+    {"drawbar_2", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_3", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_4", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_5", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_6", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_7", Curve::Linear, 0, 1, 0, 0},
+    {"drawbar_8", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

@@ -2,6 +2,8 @@
 #include "Unison.h"
 #include "ModMatrix.h"
 
+#include "Drawbars.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -285,6 +287,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const float k = 2.f * (1.f - 0.97f * res);
     const int ftype = int(mPlain[kFilterType]);
     const float glideCoef = mGlideCoef;
+    const DrawbarMix drawbars = DrawbarMix::From(&mPlain[kDrawbar1]);
 
     for (int start = 0; start < n; start += kControlRate)
     {
@@ -315,7 +318,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float ampStep = (ampEnd - ampStart) / float(len);
         for (int i = 0; i < len; ++i)
         {
-            float s = l1 * Osc(w1, v.mPhase1, dt1, v.mNoise) + l2 * Osc(w2, v.mPhase2, dt2, v.mNoise);
+            const float o1 = w1 == 0 ? drawbars.Sample(v.mPhase1, dt1) : Osc(w1, v.mPhase1, dt1, v.mNoise);
+            float s = l1 * o1 + l2 * Osc(w2, v.mPhase2, dt2, v.mNoise);
             if (ln > 0.f) s += ln * Osc(4, 0.0, 0.0, v.mNoise);
             v.mPhase1 += dt1;
             if (v.mPhase1 >= 1.0) v.mPhase1 -= 1.0;

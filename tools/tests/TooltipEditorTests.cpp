@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -122,6 +123,38 @@ TEST_F(Tooltips, MasterKnobShowsOnTheMainMessageLine)
     EXPECT_GT(Lit(TextMask(*window, kMainLine)), 20) << "no text on the message line";
     Hover(kNowhere, 2);
     EXPECT_EQ(Lit(TextMask(*window, kMainLine)), 0);
+}
+
+// The rightmost column of a mask with a lit pixel, -1 for none.
+int RightmostLit(const juce::String& mask, int width)
+{
+    int right = -1;
+    for (int i = 0; i < mask.length(); ++i)
+        if (mask[i] == '1')
+            right = std::max(right, i % width);
+    return right;
+}
+
+// The engine describes the hovered master knob as "Master section@": the
+// main line shows that text completed by the knob's own name and value, so
+// it reaches far beyond where the knob's own text ends.
+TEST_F(Tooltips, EngineDescriptionCompletesTheMainLine)
+{
+    // "Master Volume: 0.000 dB" alone ends near column 150 of the 220.
+    constexpr int kOwnTextEnd = 150;
+    Hover(kMasterKnob, 6);
+    const juce::String completed = TextMask(*window, kMainLine);
+    ASSERT_FALSE(completed.isEmpty());
+    EXPECT_GT(RightmostLit(completed, kMainLine.getWidth()), kOwnTextEnd + 40) << "no engine description";
+
+    // The next answers complete the line with the new value.
+    const int volume = FindParameter(*instance, "Master Volume");
+    ASSERT_GE(volume, 0);
+    instance->getParameters()[volume]->setValueNotifyingHost(0.2f);
+    Hover(kMasterKnob, 4);
+    const juce::String changed = TextMask(*window, kMainLine);
+    EXPECT_NE(changed, completed);
+    EXPECT_GT(RightmostLit(changed, kMainLine.getWidth()), kOwnTextEnd + 40);
 }
 
 }  // namespace

@@ -1,51 +1,75 @@
 #pragma once
-// The interface's debug window: a component inspector that listens to the
-// named components and shows the last one pointed at or clicked.
+// The interface's debug window: Alt-click selects a component of the built
+// interface; the mover shows and changes its bounds, the parameter editor
+// the parameter it controls, and a button rebuilds the interface.
 
+#include "DeclarativeUI/DebugEditors.h"
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class Button;
+namespace DeclarativeUI
+{
+class BaseView;
+}
+}  // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::JuceQuarvinLib::Debug
 {
 
-class ComponentInspector : public juce::Component, public DeclarativeUI::ISmartComponentListener
+class DebugController : public DeclarativeUI::ISmartComponentListener,
+                        public DeclarativeUI::SmartComponent,
+                        public juce::Timer
 {
 public:
-    ComponentInspector() : ISmartComponentListener("ComponentInspector") {}
+    static constexpr int kRebuildDelayMs = 100;
+    static constexpr int kDeselectDelayMs = 20;
 
-    void SetBaseView(DeclarativeUI::SmartComponent* baseView) { mBaseView = baseView; }
-    DeclarativeUI::SmartComponent* GetBaseView() const { return mBaseView; }
-    // "name (x, y, w, h)" of the last component inspected, empty before.
-    const std::string& GetDescription() const { return mDescription; }
+    DebugController();
+    ~DebugController() override;
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
-    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override;
+    // The view asked to rebuild; none keeps the button idle.
+    void SetOwnerView(DeclarativeUI::BaseView* view);
+    DeclarativeUI::BaseView* GetOwnerView() const { return mOwnerView; }
+    juce::Component* GetSelected() const { return mSelected; }
+    SmartComponentMover& GetMover() { return *mMover; }
+    SmartComponentParamEditor& GetParamEditor() { return *mParamEditor; }
+    Button& GetRebuildButton() { return *mRebuildButton; }
+
+    void Deselect();
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
-    void paint(juce::Graphics& g) override;
+    void UpdateLayout() override;
+    void timerCallback() override;
 
 private:
-    void Inspect(DeclarativeUI::SmartComponent* component);
-
-    DeclarativeUI::SmartComponent* mBaseView = nullptr;
-    DeclarativeUI::SmartComponent* mInspected = nullptr;
-    std::string mDescription;
+    DeclarativeUI::SmartComponent* mSelected = nullptr;
+    DeclarativeUI::BaseView* mOwnerView = nullptr;
+    std::unique_ptr<SmartComponentMover> mMover;
+    std::unique_ptr<SmartComponentParamEditor> mParamEditor;
+    std::unique_ptr<Button> mRebuildButton;
 };
 
 class DebugWindow : public juce::DocumentWindow
 {
 public:
-    explicit DebugWindow(bool constructed);
+    // The builder passes true; false keeps the window above the others.
+    explicit DebugWindow(bool addToDesktop);
     ~DebugWindow() override;
 
-    ComponentInspector& GetInspector() { return mInspector; }
+    DebugController& GetController() { return mController; }
     // Run when the window's close button is pressed.
     std::function<void()> onClose;
     void closeButtonPressed() override;
 
 private:
-    ComponentInspector mInspector;
+    DebugController mController;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Debug

@@ -141,10 +141,11 @@ juce::OpenGLShaderProgram* RenderContext::GetShaderProgram(int index)
     if (!mPrograms[slot])
     {
         auto program = std::make_unique<juce::OpenGLShaderProgram>(*mContext);
-        const bool built =
-            program->addVertexShader(juce::OpenGLHelpers::translateVertexShaderToV3(kVertexShader)) &&
-            program->addFragmentShader(juce::OpenGLHelpers::translateFragmentShaderToV3(FragmentShader(index))) &&
-            program->link();
+        // The programs read the fixed-function matrices and texture
+        // coordinates, which a "#version 150" (core) shader cannot see: they
+        // stay in the compatibility context's default language version.
+        const bool built = program->addVertexShader(kVertexShader) &&
+                           program->addFragmentShader(FragmentShader(index)) && program->link();
         if (!built)
         {
             // A program that did not compile is never selected again.

@@ -31,6 +31,8 @@ class RenderContext
 public:
     static constexpr int kProgramCount = 6;
     static constexpr int kNoProgram = 6;
+    // Samples "texture0" at the fixed-function texture coordinate.
+    static constexpr int kTextureProgram = 3;
 
     explicit RenderContext(SmartComponent* root) : mRoot(root) {}
     ~RenderContext();

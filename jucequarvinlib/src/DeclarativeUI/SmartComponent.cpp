@@ -153,6 +153,12 @@ void SmartComponent::LogGuiEvent(const char* word, const juce::MouseEvent& event
               getName().toStdString());
 }
 
+void SmartComponent::SetURL(const std::string& url)
+{
+    mUrl = url;
+    setMouseCursor(juce::MouseCursor::PointingHandCursor);
+}
+
 void SmartComponent::NotifyChanged()
 {
     for (auto* listener : mListeners)
@@ -168,9 +174,21 @@ void SmartComponent::setVisible(bool shouldBeVisible)
     if (!allowed)
         return;
     juce::Component::setVisible(shouldBeVisible);
-    const bool showing = isShowing();
+    OnShowingChanged(isShowing());
+    // JUCE tells only this component; children that build on showing
+    // (an embedded browser) hear it too.
+    for (const auto& record : mRelativeChildren)
+        if (record.child)
+            record.child->visibilityChanged();
+}
+
+void SmartComponent::OnShowingChanged(bool showing)
+{
     for (auto* listener : mListeners)
         listener->onSmartComponentShowingChanged(this, showing);
+    for (const auto& record : mRelativeChildren)
+        if (record.child && record.child->isVisible())
+            record.child->OnShowingChanged(showing);
 }
 
 void SmartComponent::moved()

@@ -274,7 +274,8 @@ public:
     const std::set<ISmartComponentListener*>& GetListeners() const { return mListeners; }
     // Tells the listeners that the widget's state changed.
     void NotifyChanged();
-    void SetURL(const std::string& url) { mUrl = url; }
+    // A component with an address opens it on a click; the pointer shows it.
+    virtual void SetURL(const std::string& url);
     const std::string& GetURL() const { return mUrl; }
     void SetAlphaRecursive(bool recursive, float alpha);
     // "Component <name> (x:..,y:..)(w:..,h:..)" and its parent's size.
@@ -349,6 +350,9 @@ public:
     void moved() override;
     // Listeners may veto a change of visibility.
     void setVisible(bool shouldBeVisible) override;
+    // Tells the listeners, then the visible relative children, that the
+    // showing state of this subtree changed.
+    virtual void OnShowingChanged(bool showing);
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;

@@ -421,7 +421,7 @@ struct SmartComponentAttributeReader
         component->mTooltipOffsetXLeft = ReadInt("tooltip-offset-x-left", 1);
         component->mTooltipOffsetY = ReadInt("tooltip-offset-y", 1);
         if (const auto* url = Find("url"))
-            component->mUrl = ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants);
+            component->SetURL(ReplaceConstants(UIBuilderUtils::AttributeText(url), shared.stringConstants));
         if (const auto* text = Find("text"))
             component->ADrawable::SetText(
                 std::string_view(ReplaceConstants(UIBuilderUtils::AttributeText(text), shared.stringConstants)));

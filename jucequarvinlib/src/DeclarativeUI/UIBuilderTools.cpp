@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/BuilderWidgets.h"
 #include "DeclarativeUI/DebugWindow.h"
+#include "DeclarativeUI/RootViews.h"
 
 #include "CLog.h"
 
@@ -49,7 +50,7 @@ void UIBuilder::OpenDebugWindow()
     mDebugWindow->setBounds(100, 100, 500, 500);
     mDebugWindow->setUsingNativeTitleBar(true);
     mDebugWindow->setVisible(true);
-    SetDebugListener(&mDebugWindow->GetInspector());
+    SetDebugListener(&mDebugWindow->GetController());
 }
 
 void UIBuilder::CloseDebugWindow(bool fromItsCloseButton)
@@ -93,8 +94,8 @@ void UIBuilder::SetDebugListener(ISmartComponentListener* listener)
     mDebugListener = listener;
     if (!listener)
         return;
-    if (auto* inspector = dynamic_cast<Debug::ComponentInspector*>(listener))
-        inspector->SetBaseView(mBaseView ? mBaseView : mRoot);
+    if (auto* controller = dynamic_cast<Debug::DebugController*>(listener))
+        controller->SetOwnerView(dynamic_cast<BaseView*>(mBaseView ? mBaseView : mRoot));
     for (auto& [name, component] : mShared.namedComponents)
     {
         component->AddListener(listener);

@@ -1,6 +1,7 @@
 #include "Widgets/OpenGLRendered.h"
 
 #include "DeclarativeUI/RootViews.h"
+#include "OpenGL/OpenGLGraphicalUtility.h"
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -10,12 +11,11 @@ using namespace DeclarativeUI;
 namespace
 {
 
-// The component's buffer, composed where JUCE would have painted the
-// component: the renderer's own output lies beneath the software-painted
-// layer, so a popup drawn there would be hidden by its parent. JUCE's OpenGL
-// renderer keeps the image as a texture and loads it again only when its
-// pixels changed. Without an image (no display, or the context closed) the
-// component paints itself as usual.
+// The component's buffer. The frame draws it as a textured quad, and it is
+// also composed where JUCE would have painted the component: JUCE lays its
+// software-painted layer over the renderer's output, so a popup drawn only
+// in the OpenGL pass would be hidden by its parent's paint. Without an image
+// (no display, or the context closed) the component paints itself as usual.
 class ComposedImage : public ACachedComponentImage
 {
 public:
@@ -49,6 +49,24 @@ OpenGLRenderedSmartComponent::OpenGLRenderedSmartComponent(const std::string& na
     SetOpenGLRendered(true);
 }
 
+OpenGLRenderedSmartComponent::~OpenGLRenderedSmartComponent()
+{
+    ReleaseTexture();
+}
+
+void OpenGLRenderedSmartComponent::ReleaseTexture()
+{
+    if (!mTexture)
+        return;
+    // JUCE frees the texture's name only while the context that made it is
+    // current; otherwise the object is just dropped.
+    const RenderContext* context = FindRenderContext();
+    juce::OpenGLContext* owner = context != nullptr ? context->GetContext() : nullptr;
+    if (owner != nullptr && juce::OpenGLContext::getCurrentContext() == owner)
+        mTexture->release();
+    mTexture.reset();
+}
+
 SmartComponent* OpenGLRenderedSmartComponent::Create(const std::string& name)
 {
     return new OpenGLRenderedSmartComponent(name);
@@ -71,9 +89,10 @@ void OpenGLRenderedSmartComponent::NewOpenGLContextCreated()
 
 void OpenGLRenderedSmartComponent::RenderOpenGLWithinParentContext()
 {
+    using namespace juce::gl;
     if (mCachedImage == nullptr)
         return;
-    const RenderContext* context = FindRenderContext();
+    RenderContext* context = FindRenderContext();
     const float scale = context != nullptr ? context->renderScale.load() : 1.0f;
     if (scale != mLastRenderScale || mNeedsNewCache)
     {
@@ -82,7 +101,26 @@ void OpenGLRenderedSmartComponent::RenderOpenGLWithinParentContext()
         mCachedImage->invalidateAll();
         mNeedsNewCache = false;
     }
-    mCachedImage->Update();
+    const bool changed = mCachedImage->Update();
+    const juce::Image& image = mCachedImage->GetImage();
+    if (!image.isValid() || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+
+    if (!mTexture)
+        mTexture = std::make_unique<juce::OpenGLTexture>();
+    if (mTexture->getTextureID() == 0 || changed)
+    {
+        mTexture->loadImage(image);
+        ++mTextureLoads;
+    }
+    if (context != nullptr)
+        if (auto* program = context->GetShaderProgram(RenderContext::kTextureProgram))
+            program->setUniform("texture0", 0);
+    glActiveTexture(GL_TEXTURE0);
+    OpenGLGraphicalUtility::SetColour(1.0f, 1.0f, 1.0f, 0.0f);
+    OpenGLGraphicalUtility::DrawTexture(mTexture->getTextureID(), {0, 0, getWidth(), getHeight()}, false, false);
+    if (context != nullptr)
+        context->GetShaderProgram(0);
 }
 
 void OpenGLRenderedSmartComponent::OpenGLContextClosing()
@@ -92,6 +130,7 @@ void OpenGLRenderedSmartComponent::OpenGLContextClosing()
         mCachedImage->releaseResources();
         mCachedImage = nullptr;
     }
+    ReleaseTexture();
     mNeedsNewCache = true;
     SmartComponent::OpenGLContextClosing();
 }

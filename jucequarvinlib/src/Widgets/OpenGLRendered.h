@@ -9,6 +9,9 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "Drawables/ACachedComponentImage.h"
 
+#include <juce_opengl/juce_opengl.h>
+
+#include <memory>
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib
@@ -18,6 +21,7 @@ class OpenGLRenderedSmartComponent : public DeclarativeUI::SmartComponent
 {
 public:
     explicit OpenGLRenderedSmartComponent(const std::string& name);
+    ~OpenGLRenderedSmartComponent() override;
 
     // The XML factory of "opengl-smartcomponent": a plain container.
     static DeclarativeUI::SmartComponent* Create(const std::string& name);
@@ -33,13 +37,19 @@ public:
     ACachedComponentImage* GetCachedImage() const { return mCachedImage; }
     float GetLastRenderScale() const { return mLastRenderScale; }
     bool NeedsNewCache() const { return mNeedsNewCache; }
+    // Null until the first frame with an image; render thread.
+    const juce::OpenGLTexture* GetTexture() const { return mTexture.get(); }
+    int GetTextureLoadCount() const { return mTextureLoads; }
 
 private:
     void InstallCachedImage();
+    void ReleaseTexture();
 
     ACachedComponentImage* mCachedImage = nullptr;  // owned by JUCE as the cached image
+    std::unique_ptr<juce::OpenGLTexture> mTexture;
     float mLastRenderScale = 1.0f;
     bool mNeedsNewCache = false;
+    int mTextureLoads = 0;
 };
 
 class BaseViewOpenGLAdapter : public DeclarativeUI::SmartComponent

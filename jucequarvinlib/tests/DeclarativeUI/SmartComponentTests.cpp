@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <memory>
 #include <string>
 
@@ -295,6 +297,42 @@ TEST(SmartComponentListeners, MayVetoVisibility)
     listener.allowVisibility = false;
     component.CloseComponent("");
     EXPECT_TRUE(component.isVisible());
+}
+
+// Showing a page reaches the listeners of everything visible below it.
+struct ShowingRecorder : ISmartComponentListener
+{
+    void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentShowingChanged(SmartComponent* component, bool showing) override
+    {
+        told[component->getName().toStdString()] = showing;
+    }
+    std::map<std::string, bool> told;
+};
+
+TEST(SmartComponentListeners, ShowingReachesTheVisibleSubtree)
+{
+    SmartComponent page("page");
+    page.setBounds(0, 0, 50, 50);
+    auto* child = new SmartComponent("child");
+    page.AddRelativeChild(child);
+    auto* grandchild = new SmartComponent("grandchild");
+    child->AddRelativeChild(grandchild);
+    auto* hidden = new SmartComponent("hidden");
+    child->AddRelativeChild(hidden);
+    child->setVisible(true);
+    grandchild->setVisible(true);
+    hidden->setVisible(false);
+    ShowingRecorder recorder;
+    for (SmartComponent* component : {&page, child, grandchild, hidden})
+        component->AddListener(&recorder);
+
+    page.addToDesktop(0);
+    page.setVisible(true);
+    EXPECT_EQ(recorder.told, (std::map<std::string, bool>{{"page", true}, {"child", true}, {"grandchild", true}}));
+    page.setVisible(false);
+    EXPECT_EQ(recorder.told, (std::map<std::string, bool>{{"page", false}, {"child", false}, {"grandchild", false}}));
+    page.removeFromDesktop();
 }
 
 TEST(SmartComponentListeners, UnlinkWhicheverGoesFirst)

@@ -100,8 +100,8 @@ TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
     builder.OpenDebugWindow();
     EXPECT_EQ(builder.GetDebugWindow(), window) << "one window";
     EXPECT_EQ(InspectedCount(), named);
-    EXPECT_EQ(window->GetInspector().GetWatchedCount(), named);
-    EXPECT_EQ(window->GetInspector().GetBaseView(), &root);
+    EXPECT_EQ(window->GetController().GetWatchedCount(), named + 1) << "the named ones and its rebuild button";
+    EXPECT_EQ(window->GetController().GetOwnerView(), nullptr) << "a plain root cannot rebuild";
 
     auto* late = new SmartComponent("late");
     root.AddRelativeChild(late);
@@ -116,6 +116,27 @@ TEST_F(BuilderTools, DebugWindowInspectsNamedComponentsWhileOpen)
     EXPECT_EQ(InspectedCount(), 0u);
     EXPECT_FALSE(late->GetDebugInspection()) << "components the builder did not name are never inspected";
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
+}
+
+// Shift+D opens and closes the debug window, only in debug mode.
+TEST_F(BuilderTools, ShiftDTogglesTheDebugWindowInDebugMode)
+{
+    Quarvin::WrapperLib::JucedBaseView view(nullptr, nullptr, &builder, true);
+    const juce::KeyPress shiftD('D', juce::ModifierKeys::shiftModifier, 'D');
+    const std::string folder = Quarvin::Resources::GetInstance()->GetProgramDataPath() + "/Quarvin/";
+    std::filesystem::create_directories(folder);
+    const std::string marker = folder + "debugmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view.keyPressed(shiftD));
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
+
+    std::ofstream(marker).close();
+    EXPECT_TRUE(view.keyPressed(shiftD));
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugWindow()->getName(), "Debug Tool Window");
+    EXPECT_TRUE(view.keyPressed(shiftD));
+    EXPECT_EQ(builder.GetDebugWindow(), nullptr);
+    std::filesystem::remove(marker);
 }
 
 TEST_F(BuilderTools, ComponentsListenerIsReplacedOrDetached)

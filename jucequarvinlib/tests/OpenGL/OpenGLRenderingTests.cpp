@@ -3,6 +3,7 @@
 #include "DeclarativeUI/RootViews.h"
 #include "OpenGL/OpenGLGraphicalUtility.h"
 #include "OpenGL/ShaderSources.h"
+#include "Widgets/OpenGLRendered.h"
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -331,6 +332,79 @@ TEST_F(OpenGLRendering, ComponentTreeIsClippedToEachChild)
     EXPECT_EQ(outside, 0xFF000000u);
     EXPECT_EQ(skipped, 0xFF000000u) << "hidden children are not drawn";
     EXPECT_EQ(depthAfter, 0u);
+}
+
+// A buffered subtree is drawn in the frame as one textured quad, loaded
+// again only when its pixels changed, and released when the context closes.
+class FilledBox : public DeclarativeUI::SmartComponent
+{
+public:
+    FilledBox() : SmartComponent("filled") { setVisible(true); }
+    void paint(juce::Graphics& g) override { g.fillAll(colour); }
+    juce::Colour colour{0xFFFF0000u};
+};
+
+TEST_F(OpenGLRendering, BufferedSubtreeIsDrawnAsATexturedQuad)
+{
+    ContextRoot root;
+    root.context.SetContext(&sHost->mContext);
+    auto* buffered = new OpenGLRenderedSmartComponent("buffered");
+    buffered->setBounds(8, 4, 24, 12);
+    buffered->setVisible(true);
+    root.AddRelativeChild(buffered);
+    FilledBox box;
+    box.setBounds(0, 0, 24, 12);
+    buffered->addAndMakeVisible(box);
+    root.NewOpenGLContextCreated();
+
+    struct Frame
+    {
+        juce::uint32 inside = 0, outside = 0;
+        int loads = 0;
+    };
+    const auto frame = [&] {
+        Frame result;
+        EXPECT_TRUE(sHost->Run([&] {
+            root.context.PushClipRegion(root.getLocalBounds());
+            root.RenderOpenGLTree({0, 0});
+            root.context.PopClipRegion();
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, kWidth, kHeight);
+            // y up: rows 4..15 from the top are rows 16..27 from the bottom.
+            result.inside = ReadPixel(20, 22);
+            result.outside = ReadPixel(40, 22);
+            result.loads = buffered->GetTextureLoadCount();
+        }));
+        return result;
+    };
+
+    const Frame first = frame();
+    EXPECT_EQ(first.inside, 0xFFFF0000u);
+    EXPECT_EQ(first.outside, 0xFF000000u);
+    EXPECT_EQ(first.loads, 1);
+    EXPECT_EQ(root.context.GetCurrentProgram(), DeclarativeUI::RenderContext::kNoProgram);
+
+    EXPECT_EQ(frame().loads, 1) << "an unchanged image is not uploaded again";
+
+    box.colour = juce::Colour(0xFF0000FFu);
+    box.repaint();
+    const Frame repainted = frame();
+    EXPECT_EQ(repainted.inside, 0xFF0000FFu);
+    EXPECT_EQ(repainted.loads, 2);
+
+    bool released = false;
+    EXPECT_TRUE(sHost->Run([&] {
+        root.OpenGLContextClosing();
+        released = buffered->GetTexture() == nullptr;
+    }));
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(buffered->NeedsNewCache());
+
+    // A new context: the first frame builds the image and the texture again.
+    root.NewOpenGLContextCreated();
+    const Frame reopened = frame();
+    EXPECT_EQ(reopened.inside, 0xFF0000FFu);
+    EXPECT_EQ(reopened.loads, 3);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "PathUtils.h"
 #include "Resources.h"
 
+#include "DeclarativeUI/DebugWindow.h"
 #include "DeclarativeUI/RootViews.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/ALookAndFeel.h"
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <optional>
 
 namespace Quarvin::WrapperLib
 {
@@ -336,6 +338,10 @@ bool ControllerEditor::RebuildGui()
     if (mView == nullptr)
         return false;
     BuildingGuiScope building(mController.GetSlot(0).mBuildingGui);
+    // An open debug window goes with the old builder and comes back where it was.
+    std::optional<juce::Rectangle<int>> debugBounds;
+    if (mBuilder != nullptr && mBuilder->GetDebugWindow() != nullptr)
+        debugBounds = mBuilder->GetDebugWindow()->getBounds();
     mRoot->DetachOpenGLContext();
     mView->removeChildComponent(mRoot.get());
     mView->SetRootView(nullptr);
@@ -345,6 +351,12 @@ bool ControllerEditor::RebuildGui()
     mView->ResizeHostWindow(true);
     if (mView->isOnDesktop())
         mRoot->UpdateRootViewFromParent();
+    if (debugBounds && mBuilder != nullptr)
+    {
+        mBuilder->OpenDebugWindow();
+        if (auto* window = mBuilder->GetDebugWindow())
+            window->setBounds(*debugBounds);
+    }
     return built;
 }
 

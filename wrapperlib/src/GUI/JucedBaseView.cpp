@@ -476,7 +476,12 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
     DUI::UIBuilder* builder = GetBuilder();
 
     if (letter('d') && only(shift))
-        return false;  // the debug window is not part of this build
+    {
+        if (builder == nullptr || !DUI::UIBuilder::IsModeFilePresent("debug"))
+            return false;
+        builder->ToggleDebugWindow();
+        return true;
+    }
     if (letter('f') && (only(command) || only(ctrl)))
         return true;
     if (letter('r') && only(shift))

@@ -12,6 +12,7 @@
 #include "UIControls/Layout/RegisterLayout.h"
 #include "UIControls/Lists/RegisterLists.h"
 #include "UIControls/LocalPresets/RegisterLocalPresetBrowsers.h"
+#include "UIControls/Web/WebBrowser.h"
 
 #include <mutex>
 
@@ -69,6 +70,13 @@ void RegisterFileWidgets()
             return MareltoWaveDrawer::Create(node, title, shared);
         });
 }
+
+void RegisterWebWidgets()
+{
+    UIBuilder::RegisterComponentCreator(
+        "webbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> DeclarativeUI::SmartComponent* { return WebBrowser::Create(node, title, shared); });
+}
 }  // namespace
 
 void RegisterUIControls()
@@ -84,6 +92,7 @@ void RegisterUIControls()
         RegisterListWidgets();
         RegisterLayoutWidgets();
         RegisterLocalPresetBrowsers();
+        RegisterWebWidgets();
     });
 }
 

@@ -294,6 +294,15 @@ void Flex::OnScreenBoundsChanged()
             record.child->OnScreenBoundsChanged();
 }
 
+void Flex::OnShowingChanged(bool showing)
+{
+    const bool noted = mNotedShowing;
+    mNotedShowing = isShowing();
+    SmartComponent::OnShowingChanged(showing);
+    if (showing != noted)
+        PerformLayout();
+}
+
 void Flex::AddRelativeChild(SmartComponent* child)
 {
     if (!child)

@@ -70,6 +70,8 @@ public:
     void BuildDynamicChildren() override;
     void UpdateLayout() override;
     void OnScreenBoundsChanged() override;
+    // Laid out again when the container itself starts or stops showing.
+    void OnShowingChanged(bool showing) override;
     void AddRelativeChild(DeclarativeUI::SmartComponent* child) override;
     void RemoveRelativeChild(DeclarativeUI::SmartComponent* child) override;
     void ClearRelativeChildren() override;
@@ -117,6 +119,7 @@ protected:
 
     bool mIgnoreVisibleState = false;
     bool mIgnoreOwnVisibleState = false;
+    bool mNotedShowing = false;
     bool mForceScaleResize = true;
     bool mReady = false;
     bool mAdaptToChildrenLength = false;

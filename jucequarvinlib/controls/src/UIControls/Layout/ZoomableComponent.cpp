@@ -459,6 +459,15 @@ void ZoomableComponent::onSmartComponentResized(SmartComponent*)
     AdaptToChildren();
 }
 
+void ZoomableComponent::OnShowingChanged(bool showing)
+{
+    SmartComponent::OnShowingChanged(showing);
+    // The viewed component sits in the viewport; the base reached it only
+    // when it is a visible relative child.
+    if (auto* attached = GetAttachedComponent(); attached && !attached->isVisible())
+        attached->OnShowingChanged(showing);
+}
+
 void ZoomableComponent::OnScreenBoundsChanged()
 {
     if (auto* attached = GetAttachedComponent())

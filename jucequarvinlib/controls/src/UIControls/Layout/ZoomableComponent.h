@@ -82,6 +82,7 @@ public:
     void OpenGLContextClosing() override;
     void UpdateLayout() override;
     void OnScreenBoundsChanged() override;
+    void OnShowingChanged(bool showing) override;
     void VisibleAreaChanged(const juce::Rectangle<int>& area) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentResized(DeclarativeUI::SmartComponent* component) override;

@@ -432,7 +432,7 @@ void LocalPresetComboboxBrowser::ShowError()
 void LocalPresetComboboxBrowser::SaveUnderName(const std::string& name, bool failIfExists)
 {
     if (mNameEditor)
-        mNameEditor->SetCommittedText("");
+        mNameEditor->SetText("");
     if (!mLocalPresetManager->SavePreset(name, mTargetId, failIfExists))
     {
         ShowError();

@@ -363,9 +363,18 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
         const uint32_t answer = GetParamIdFromIdx(1);
         if (answer == kNoParam || paramId != answer)
             return;
-        mDescription = ParamDataText(*GetParameterController(answer));
-        if (mDescription.empty() || TooltipText::EndsWithAt(mDescription))
+        std::string text = ParamDataText(*GetParameterController(answer));
+        // Between answers the engine reports an empty value: not a description.
+        if (text.empty())
             return;
+        mDescription = std::move(text);
+        if (TooltipText::EndsWithAt(mDescription))
+        {
+            // The answer wants the widget's own line after it: completed now.
+            if (mHoveredParamId != kNoParam && !mWidgetLine.empty())
+                ShowMessage(mWidgetLine);
+            return;
+        }
         const bool namesOnLine = GetShowDescription() == EShowDescription::kNamesWithValues;
         if (IsPopupActive() || IsTextPopupActive())
         {
@@ -387,6 +396,7 @@ void MessageManagerControlled::UpdateViewFromModel(uint32_t paramId)
 
 void MessageManagerControlled::ShowMessage(const std::string& text)
 {
+    mWidgetLine = mHoveredParamId != kNoParam ? text : std::string();
     const auto mode = GetShowDescription();
     if (mode == EShowDescription::kWithDescriptions)
     {

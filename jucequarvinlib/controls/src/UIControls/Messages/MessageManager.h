@@ -122,6 +122,8 @@ private:
     std::string mDescription;
     std::string mRawValueText;
     std::string mParamNameText;
+    // The hovered widget's own line, which an answer ending in "@" completes.
+    std::string mWidgetLine;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

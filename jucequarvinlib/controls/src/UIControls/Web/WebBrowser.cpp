@@ -1,0 +1,220 @@
+#include "UIControls/Web/WebBrowser.h"
+
+#include "CLog.h"
+#include "Resources.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#if JUCE_WEB_BROWSER
+#include <dlfcn.h>
+#endif
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace
+{
+const char* const kLoadingText = "Loading...";
+}
+
+bool IsLocalPage(const std::string& url)
+{
+    const juce::String text = juce::String::fromUTF8(url.c_str()).trim();
+    return text.startsWithIgnoreCase("file://") || text.equalsIgnoreCase("about:blank");
+}
+
+std::string ResolvePage(const std::string& url)
+{
+    if (url.empty() || url.find(':') != std::string::npos)
+        return url;
+    // A bare name is a page among the instrument's resources.
+    std::string path;
+    if (!Resources::GetInstance()->FindFile(url, path, false))
+        return url;
+    return juce::URL(juce::File(juce::String::fromUTF8(path.c_str()))).toString(false).toStdString();
+}
+
+#if JUCE_WEB_BROWSER
+namespace
+{
+// Unloads its page while hidden (JUCE's default).
+class QuarvinWebBrowserComponent : public juce::WebBrowserComponent
+{
+public:
+    explicit QuarvinWebBrowserComponent(WebBrowser& owner);
+
+    bool pageAboutToLoad(const juce::String& url) override;
+    void pageFinishedLoading(const juce::String& url) override;
+    void newWindowAttemptingToLoad(const juce::String& url) override;
+
+private:
+    WebBrowser& mOwner;
+};
+}  // namespace
+
+QuarvinWebBrowserComponent::QuarvinWebBrowserComponent(WebBrowser& owner)
+    : juce::WebBrowserComponent(juce::WebBrowserComponent::Options {}), mOwner(owner)
+{
+}
+
+bool QuarvinWebBrowserComponent::pageAboutToLoad(const juce::String& url)
+{
+    const std::string text = url.toStdString();
+    if (!IsLocalPage(text))
+    {
+        CLog::Log("gui", CLog::kInfo, "[WebBrowser] Refused to load url ", text);
+        return false;
+    }
+    CLog::Log("gui", CLog::kInfo, "[WebBrowser] Trying to load url ", text);
+    mOwner.AnnounceLoad(text);
+    return true;
+}
+
+void QuarvinWebBrowserComponent::pageFinishedLoading(const juce::String& url)
+{
+    const std::string text = url.toStdString();
+    CLog::Log("gui", CLog::kInfo, "[WebBrowser] Finished to load url ", text);
+    mOwner.AnnounceFinished(text);
+}
+
+void QuarvinWebBrowserComponent::newWindowAttemptingToLoad(const juce::String& url)
+{
+    // No window opens; the page stays.
+    CLog::Log("gui", CLog::kInfo, "[WebBrowser] Trying to load window ", url.toStdString());
+}
+#endif
+
+#if JUCE_WEB_BROWSER
+namespace
+{
+// JUCE loads WebKit when the first browser is made and forks its page
+// process right after; threads the libraries start while loading can hold
+// a lock at that moment, which the forked process then waits on for good.
+// Loaded when the widget is built, they are settled long before.
+void PreloadWebKit()
+{
+    static const bool loaded = [] {
+        for (const char* library : {"libgtk-3.so", "libwebkit2gtk-4.0.so"})
+            if (dlopen(library, RTLD_LAZY | RTLD_LOCAL) == nullptr)
+                return false;
+        return true;
+    }();
+    (void)loaded;
+}
+}  // namespace
+#endif
+
+bool WebBrowser::IsAvailable()
+{
+    return JUCE_WEB_BROWSER != 0;
+}
+
+WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
+{
+    RegisterSignal("newurl", DeclarativeUI::e_void_string, &mNewUrl);
+    RegisterSignal("newurlfinished", DeclarativeUI::e_void_string, &mNewUrlFinished);
+    mBackgroundColour = juce::Colours::white;
+    SetTextColour(juce::Colour(0xFF303440u));
+    SetText(kLoadingText);
+#if JUCE_WEB_BROWSER
+    PreloadWebKit();
+#endif
+}
+
+WebBrowser::~WebBrowser()
+{
+    if (mBrowser)
+    {
+        removeChildComponent(mBrowser.get());
+        mBrowser.reset();
+    }
+    DisconnectAllIncoming();
+}
+
+WebBrowser* WebBrowser::Create(xml_tools::Node*, const std::string& name, SShared&)
+{
+    return new WebBrowser(name);
+}
+
+// The blank page is what a hidden browser shows: no load of the widget's.
+void WebBrowser::AnnounceLoad(const std::string& url)
+{
+    if (url != "about:blank")
+        mNewUrl(url);
+}
+
+void WebBrowser::AnnounceFinished(const std::string& url)
+{
+    if (url != "about:blank")
+        mNewUrlFinished(url);
+}
+
+void WebBrowser::Navigate()
+{
+#if JUCE_WEB_BROWSER
+    if (!mBrowser)
+        return;
+    const std::string& url = GetURL();
+    if (!url.empty())
+        static_cast<juce::WebBrowserComponent*>(mBrowser.get())->goToURL(juce::String::fromUTF8(url.c_str()));
+    mBrowser->repaint();
+#endif
+}
+
+void WebBrowser::visibilityChanged()
+{
+    SmartComponent::visibilityChanged();
+#if JUCE_WEB_BROWSER
+    try
+    {
+        if (isShowing() && !mBrowser)
+        {
+            mBrowser = std::make_unique<QuarvinWebBrowserComponent>(*this);
+            mBrowser->setOpaque(false);
+            mBrowser->setBounds(getLocalBounds());
+            addAndMakeVisible(*mBrowser);
+            Navigate();
+        }
+        else if (mBrowser && isShowing() != mBrowser->isVisible())
+        {
+            // JUCE's Linux browser deadlocks when it is deleted while one of
+            // its callbacks waits for the message thread, so a hidden one is
+            // kept, on a blank page; shown again, it loads the page again.
+            const bool showing = isShowing();
+            mBrowser->setVisible(showing);
+            if (showing)
+                Navigate();
+            else
+                static_cast<juce::WebBrowserComponent*>(mBrowser.get())->goToURL("about:blank");
+        }
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "[WebBrowser] ", error.what());
+    }
+#endif
+}
+
+void WebBrowser::UpdateAfterChildrenLoading()
+{
+    Navigate();
+}
+
+void WebBrowser::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (mBrowser)
+        mBrowser->setBounds(getLocalBounds());
+}
+
+void WebBrowser::SetURL(const std::string& url)
+{
+    SmartComponent::SetURL(ResolvePage(url));
+#if !JUCE_WEB_BROWSER
+    // Without a web view the address is all there is to show.
+    SetText(std::string(kLoadingText) + " " + GetURL());
+#endif
+    Navigate();
+}
+
+}  // namespace Quarvin::JuceQuarvinLib
