@@ -15,6 +15,8 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 const char* const kLoadingText = "Loading...";
+// Built without the web view, a click opens the page in the desktop's browser.
+const char* const kOpenOutsideText = "Click to open this page in your web browser:";
 }
 
 bool IsLocalPage(const std::string& url)
@@ -211,8 +213,8 @@ void WebBrowser::SetURL(const std::string& url)
 {
     SmartComponent::SetURL(ResolvePage(url));
 #if !JUCE_WEB_BROWSER
-    // Without a web view the address is all there is to show.
-    SetText(std::string(kLoadingText) + " " + GetURL());
+    // Without a web view a click hands the page to the desktop's browser.
+    SetText(std::string(kOpenOutsideText) + " " + GetURL());
 #endif
     Navigate();
 }

@@ -4,7 +4,8 @@
 // shows and unloads its page while hidden; every load and finished load is
 // logged and signalled. Pages come
 // from local files only: anything else is refused, nothing is downloaded.
-// Built without the web view, the widget shows "Loading..." and the URL.
+// Built without the web view, the widget shows the address, and a click
+// opens it in the desktop's web browser.
 // Only WebBrowser.cpp is compiled with JUCE's web view switched on, so this
 // header declares the same class either way. Message thread only.
 

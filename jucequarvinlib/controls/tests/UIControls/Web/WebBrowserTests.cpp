@@ -102,7 +102,7 @@ TEST_F(WebPage, TheBrowserLivesWhileTheWidgetShows)
     EXPECT_TRUE(IsLocalPage(web->GetURL()));
     if (!WebBrowser::IsAvailable())
     {
-        EXPECT_NE(web->GetText().find("Loading..."), std::string::npos);
+        EXPECT_NE(web->GetText().find("open this page in your web browser"), std::string::npos);
         EXPECT_NE(web->GetText().find(web->GetURL()), std::string::npos);
         return;
     }
