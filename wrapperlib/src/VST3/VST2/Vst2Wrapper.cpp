@@ -374,9 +374,11 @@ void Vst2Wrapper::InitBusesAndParameters()
     if (mController != nullptr)
     {
         const int32 count = mController->getParameterCount();
+        mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        mParamIndexById.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int32 i = 0; i < count; ++i)
         {
-            ParameterInfo info{};
+            ParameterInfo info; // filled by the controller; only read on success
             if (mController->getParameterInfo(i, info) != kResultOk)
                 continue;
             mParamIndexById[info.id] = static_cast<int>(mParamIds.size());
