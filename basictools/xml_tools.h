@@ -20,10 +20,6 @@ using Macros = std::map<std::string, std::string>;
 // document.
 struct XmlFileDocument
 {
-    // User-provided: value-initialising the document would first zero the
-    // parser's 64 KB static pool (and fault its pages in) on every read.
-    XmlFileDocument() {}
-
     Document document;
     std::string buffer;
     Node* firstNode = nullptr;

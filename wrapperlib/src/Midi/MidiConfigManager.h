@@ -160,10 +160,6 @@ private:
     // Both current configurations, flattened by controller key.
     struct AssignmentSnapshot
     {
-        // User-provided: a value-initialised snapshot would be zeroed whole
-        // (80 KB) before its rules are set to their defaults.
-        AssignmentSnapshot() {}
-
         std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mController;
         std::array<ResolvedRule, MidiAssignmentConfig::kNbAssignableControllers> mUser;
         bool mHasController = false;
