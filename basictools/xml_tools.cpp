@@ -205,7 +205,9 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
     if (!XmlToolsDetail::ReadJoinedLines(path, text, lineStarts) || text.empty())
         return false;
     XmlToolsDetail::CheckDepth(text, "<string>", lineStarts, 0);
-    auto fresh = std::make_unique<XmlFileDocument>();
+    // Default-initialised: value-initialising would first zero the parser's
+    // 64 KB static pool (and fault its pages in) on every read.
+    std::unique_ptr<XmlFileDocument> fresh(new XmlFileDocument);
     fresh->buffer = std::move(text);
     try
     {
@@ -247,7 +249,7 @@ std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path
             e.time.tv_nsec == info.st_mtim.tv_nsec)
             return e.document;
     }
-    auto fresh = std::make_shared<XmlFileDocument>();
+    std::shared_ptr<XmlFileDocument> fresh(new XmlFileDocument); // not zeroed first, as above
     std::vector<std::size_t> lineStarts;
     if (!XmlToolsDetail::ReadJoinedLines(path, fresh->buffer, lineStarts) || fresh->buffer.empty())
         return nullptr;

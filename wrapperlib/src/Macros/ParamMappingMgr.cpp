@@ -9,6 +9,7 @@
 #include "Interfaces/IParamManager.h"
 #include "Params/ParameterDescriptors.h"
 #include "Resources.h"
+#include "SharedXmlFile.h"
 #include "math/ExpressionEvaluator.h"
 #include "math/SaturatingCast.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 
 namespace Quarvin::WrapperLib
@@ -419,8 +421,11 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
     {
         try
         {
-            const auto open = [](const std::string& path, std::unique_ptr<xml_tools::XmlFileDocument>& document) {
-                if (!xml_tools::LoadXmlFile(path, document) || document->document.first_node("rootnode") == nullptr)
+            // Read once per process: the mapping readers only read the document.
+            const auto open = [](const std::string& path,
+                                 std::shared_ptr<const xml_tools::XmlFileDocument>& document) {
+                document = xml_tools::LoadSharedXmlFile(path);
+                if (!document || document->document.first_node("rootnode") == nullptr)
                     THROW_CEXCEPTION("Error on opening mapping XML file : " + path);
                 return document->document.first_node("rootnode");
             };
@@ -432,13 +437,13 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
                     const std::string path = resources + name + "/resources/mapping.pref.xml";
                     if (!std::ifstream(path))
                         continue;
-                    std::unique_ptr<xml_tools::XmlFileDocument> document;
+                    std::shared_ptr<const xml_tools::XmlFileDocument> document;
                     const xml_tools::Node* root = open(path, document);
                     ReadDefaultMacros(root->first_node("defaultmappingmacro"), mConfig, i, mInstrumentNames);
                     for (SDefaultMacro& macro : mConfig.mInstrumentMacros[static_cast<size_t>(i)])
                         macro.mFile = path;
                 }
-            std::unique_ptr<xml_tools::XmlFileDocument> document;
+            std::shared_ptr<const xml_tools::XmlFileDocument> document;
             const xml_tools::Node* root = open(mainPath, document);
             if (!LoadMappedParams(root, {}, 0, mConfig, instrumentId, mInstrumentNames))
                 THROW_CEXCEPTION("Load mapped parameter failed on file : " + mainPath);

@@ -264,9 +264,28 @@ private:
     void PublishSnapshot();
     void PublishIfDirty()
     {
-        if (mSnapshotDirty)
+        if (mSnapshotDirty && mPublishHeld == 0)
             PublishSnapshot();
     }
+    // Holds publication back while it lives (a slot load edits many
+    // parameters: one snapshot at its end, not one per edit).
+    class PublishHold
+    {
+    public:
+        explicit PublishHold(ParamMappingMgr& manager) : mManager(&manager) { ++manager.mPublishHeld; }
+        PublishHold(const PublishHold&) = delete;
+        PublishHold& operator=(const PublishHold&) = delete;
+        ~PublishHold() { Release(); }
+        void Release()
+        {
+            if (mManager)
+                --mManager->mPublishHeld;
+            mManager = nullptr;
+        }
+
+    private:
+        ParamMappingMgr* mManager;
+    };
 
     IParamManager* mParamManager;
     JuceQuarvinLib::IPresetManager* mPresetManager = nullptr;
@@ -298,6 +317,7 @@ private:
     // Audio side.
     MappingSnapshotPublisher mSnapshots;
     bool mSnapshotDirty = true;
+    int mPublishHeld = 0;
     AudioValueReader mAudioReader;
     PredictionScratch mScratch;
     std::atomic<bool> mHardwareSelect{false};

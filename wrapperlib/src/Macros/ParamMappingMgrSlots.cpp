@@ -257,6 +257,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
         mCurrentSlot = slot;
     if (mCurrentSlot > 2)
         return;
+    PublishHold hold(*this);
     SSlotMappings& S = mSlots[mCurrentSlot];
     std::vector<SMappingLink> links;
 
@@ -495,6 +496,7 @@ void ParamMappingMgr::LoadCurrentSlot(int32_t origin, bool loadMappings, bool lo
 
     if (onlyFamilyIndex)
         mCurrentSlot = previous;
+    hold.Release();
     PublishIfDirty();
 }
 

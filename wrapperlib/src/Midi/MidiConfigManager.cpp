@@ -61,7 +61,9 @@ const char* kReaderMethod = " [ GetMidiConfigsFromXmlDocument ] ";
 // ---------------------------------------------------------------------------
 // Construction
 
-MidiConfigManager::MidiConfigManager() : mAssignments(std::make_unique<AssignmentSnapshot>())
+// Snapshots are default-initialised: value-initialising would zero them whole
+// (80 KB) before their rules take their defaults.
+MidiConfigManager::MidiConfigManager() : mAssignments(std::unique_ptr<AssignmentSnapshot>(new AssignmentSnapshot))
 {
     ResetTakeoverStates();
 }
@@ -921,7 +923,7 @@ void MidiConfigManager::NotifyMidiConfigChanged()
 
 std::unique_ptr<MidiConfigManager::AssignmentSnapshot> MidiConfigManager::BuildSnapshot() const
 {
-    auto snapshot = std::make_unique<AssignmentSnapshot>();
+    std::unique_ptr<AssignmentSnapshot> snapshot(new AssignmentSnapshot);
     auto fill = [](auto& table, const MidiAssignmentConfig& config) {
         for (const auto& [key, rule] : config.GetControllerRules())
         {

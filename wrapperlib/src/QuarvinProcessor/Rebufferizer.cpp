@@ -58,6 +58,7 @@ bool Rebufferizer::Init(const SProcessorInfo& info)
     SizeChannels(mInputBuffers, mInputPointers, info.mInputNumber);
     SizeChannels(mSideChainBuffers, mSideChainPointers, info.mSideChainNumber);
     SizeChannels(mFeedbackBuffers, mFeedbackPointers, info.mFeedbackNumber);
+    mBuffersClear = true;
 
     mBlockParams.Allocate(kEventCapacity);
     mCarry.Allocate(kEventCapacity);
@@ -102,8 +103,12 @@ bool Rebufferizer::Terminate()
 
 void Rebufferizer::Reset()
 {
-    ZeroChannels(mOutputBuffers);
-    ZeroChannels(mFeedbackBuffers);
+    if (!mBuffersClear)
+    {
+        ZeroChannels(mOutputBuffers);
+        ZeroChannels(mFeedbackBuffers);
+        mBuffersClear = true;
+    }
     mFillPosition = 0;
     ClearSnapshot();
 }
@@ -238,6 +243,7 @@ void Rebufferizer::SplitMidi(const SProcessData& host, uint32_t hostLength, uint
 bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read, void* blockContext,
                            BlockCallback block)
 {
+    mBuffersClear = false;
     if (h.mInputNumber > mInfo.mInputNumber)
     {
         CLog::Log("process", CLog::kError, "Data input (", h.mInputNumber, ") bigger than rebufferizer init (",

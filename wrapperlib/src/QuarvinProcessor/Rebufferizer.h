@@ -60,6 +60,9 @@ private:
     void TakeSnapshot(uint32_t s, float tempo, float x0, float d, uint8_t playing);
 
     Processor::SProcessorInfo mInfo;
+    // The output and feedback buffers hold only zeros (no block ran since
+    // they were cleared): a reset has nothing to clear.
+    bool mBuffersClear = false;
     std::vector<std::vector<float>> mOutputBuffers;
     std::vector<float*> mOutputPointers;
     std::vector<std::vector<float>> mInputBuffers;

@@ -5,8 +5,10 @@
 #include "CLog.h"
 #include "ReadBudget.h"
 #include "Resources.h"
+#include "SharedXmlFile.h"
 
 #include <algorithm>
+#include <memory>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -246,10 +248,9 @@ void ActionsNodeBuilder::Include(xml_tools::Node* element)
     if (tOpenFiles.size() >= kMaxIncludeDepth)
         THROW_CEXCEPTION("Actions files nested too deep at: " + fileName);
 
-    std::unique_ptr<xml_tools::XmlFileDocument> document;
-    xml_tools::Node* root = nullptr;
-    if (xml_tools::LoadXmlFile(path, document))
-        root = document->document.first_node("rootnode");
+    // Read once per process: building actions only reads the document.
+    const std::shared_ptr<const xml_tools::XmlFileDocument> document = xml_tools::LoadSharedXmlFile(path);
+    xml_tools::Node* root = document ? document->document.first_node("rootnode") : nullptr;
     xml_tools::CheckNodeDefined(root, __FILE__, __LINE__, "rootnode");
 
     struct OpenFile

@@ -228,6 +228,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
         return kResultOk;
     }
     LOG_HOST_CALLBACK_IN("initialize");
+    NoteInstanceStarting();
     CLog::Log("description", CLog::kNotice, "VST3 32 bits");
     try
     {

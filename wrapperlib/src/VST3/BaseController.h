@@ -22,6 +22,7 @@
 #include "VST3/StandaloneHostNotifier.h"
 #include "VST3/ControllerInterfaces.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/MessageThread.h"
 #include "VST3/sdk/SingleComponentEffect.h"
 
 #include "xml_tools.h"
@@ -559,11 +560,15 @@ public:
     // presets folder), replacing the previous one; its set-up starts on a
     // worker. False when the database cannot be opened.
     bool CreatePresetBrowser(const std::string& databasePath);
-    // Creation only notes the database: its browser is made after the first
-    // processed block, or at its first use, whichever comes first.
+    // Creation only notes the database: its browser is made at its first
+    // use, or once the first block was processed and no instance of the
+    // process has started for a moment (a host loading a project makes many
+    // in a row; none of them waits for another's database).
     void DeferPresetBrowser(const std::string& databasePath) { mDeferredPresetDatabase = databasePath; }
     bool CreateDeferredPresetBrowser();
     void CreatePresetBrowserAfterFirstBlock();
+    void OnDeferredBrowserTimer();
+    static void NoteInstanceStarting();
     void DestroyPresetBrowser();
     JuceQuarvinLib::PresetBrowserModel* GetPresetBrowser() { return mPresetBrowser.get(); }
     // Throws std::runtime_error without a preset browser.
@@ -680,6 +685,7 @@ protected:
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
     std::unique_ptr<JuceQuarvinLib::HardwareBrowser> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
+    MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Preset folders the browser indexes besides its database's: the presets
     // shipped beside the resources, and the user's when the database had to
     // be kept elsewhere.

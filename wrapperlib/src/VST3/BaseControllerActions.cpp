@@ -11,8 +11,10 @@
 #include "LogLines.h"
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "Resources.h"
+#include "SharedXmlFile.h"
 #include "xml_tools.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace Quarvin::WrapperLib
@@ -35,10 +37,9 @@ void BaseController::CreateAndAddAllParamActions(uint32_t slot, const std::strin
         return;
     try
     {
-        std::unique_ptr<xml_tools::XmlFileDocument> document;
-        xml_tools::Node* rootnode = nullptr;
-        if (xml_tools::LoadXmlFile(path, document) && document != nullptr)
-            rootnode = document->document.first_node("rootnode");
+        // Read once per process: building actions only reads the document.
+        const std::shared_ptr<const xml_tools::XmlFileDocument> document = xml_tools::LoadSharedXmlFile(path);
+        xml_tools::Node* rootnode = document ? document->document.first_node("rootnode") : nullptr;
         xml_tools::CheckNodeDefined(rootnode, __FILE__, __LINE__, "rootnode");
         const ActionsFileScope scope(path);
         JuceQuarvinLib::SShared shared;

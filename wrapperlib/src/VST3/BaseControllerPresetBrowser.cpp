@@ -12,10 +12,35 @@
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
 
+#include <atomic>
+#include <chrono>
+#include <exception>
 #include <utility>
 
 namespace Quarvin::WrapperLib
 {
+namespace
+{
+
+// How long no instance of the process must have started before a deferred
+// browser opens its database.
+constexpr int kBrowserQuietMs = 400;
+
+std::atomic<int64_t> gLastInstanceStartMs{0};
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void BaseController::NoteInstanceStarting()
+{
+    gLastInstanceStartMs.store(NowMs());
+}
 
 bool BaseController::CreatePresetBrowser(const std::string& databasePath)
 {
@@ -58,8 +83,27 @@ bool BaseController::CreateDeferredPresetBrowser()
 
 void BaseController::CreatePresetBrowserAfterFirstBlock()
 {
-    if (!mDeferredPresetDatabase.empty() && mProcessCalled.load())
+    if (!mDeferredPresetDatabase.empty() && mProcessCalled.load() && !mDeferredBrowserTimer.IsRunning())
+        mDeferredBrowserTimer.Start(kBrowserQuietMs);
+}
+
+void BaseController::OnDeferredBrowserTimer()
+{
+    try
+    {
+        if (NowMs() - gLastInstanceStartMs.load() < kBrowserQuietMs && !mDeferredPresetDatabase.empty())
+            return; // instances are still arriving: the next tick
+        mDeferredBrowserTimer.Stop();
         CreateDeferredPresetBrowser();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, "Deferred preset browser not made: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("preset", CLog::kError, "Deferred preset browser not made");
+    }
 }
 
 JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
@@ -73,6 +117,7 @@ JuceQuarvinLib::PresetBrowserModel& BaseController::CheckPresetBrowser()
 
 void BaseController::DestroyPresetBrowser()
 {
+    mDeferredBrowserTimer.Stop();
     mDeferredPresetDatabase.clear();
     if (mPresetManager)
         mPresetManager->SetBrowserMaker({});

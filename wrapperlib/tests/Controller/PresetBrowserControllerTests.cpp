@@ -13,7 +13,9 @@
 #include "VST3/UndoSystem.h"
 #include "VST3/ControllerTables.h"
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -179,8 +181,9 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
 }
 
 // Creating an instance opens no database: its browser is made after the
-// first processed block (by the drain) or at its first use.
-TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockOrItsFirstUse)
+// first processed block once no instance of the process has started for a
+// moment (a host loading a project makes many in a row), or at its first use.
+TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockAndQuietOrItsFirstUse)
 {
     ScopedMessageThreadAccess access;
     EXPECT_EQ(c->GetPresetBrowser(), nullptr) << "made by initialize";
@@ -195,6 +198,14 @@ TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockOrItsFirstUs
     StereoOutputBlock block(64);
     ASSERT_EQ(c->process(block.data), kResultOk);
     c->RunDeferredWork();
+    EXPECT_EQ(c->GetPresetBrowser(), nullptr) << "the drain after the first block only starts the wait";
+    // Another instance starts: the wait goes on.
+    BaseController::NoteInstanceStarting();
+    c->OnDeferredBrowserTimer();
+    EXPECT_EQ(c->GetPresetBrowser(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(mFolder.DatabasePath()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    c->OnDeferredBrowserTimer();
     ASSERT_NE(c->GetPresetBrowser(), nullptr);
     c->GetPresetBrowser()->WaitForSetup();
     c->GetPresetBrowser()->ProcessDatabaseChanges();

@@ -110,6 +110,26 @@ TEST(Rebufferizer, FirstBlockCompletesOnThirdCallOfHundredSamples)
     EXPECT_EQ(rig.mLeft[56], 1.f); // host sample 256 plays the engine's first sample
 }
 
+// A reset drops what the engine played: the host hears silence until the
+// next engine block, however many resets came between.
+TEST(Rebufferizer, ResetSilencesTheBlockTheEngineAlreadyPlayed)
+{
+    for (int resets : {1, 2})
+    {
+        SCOPED_TRACE(resets);
+        Rig rig(64);
+        ASSERT_TRUE(rig.Run(100));
+        ASSERT_EQ(rig.mEngine->mBlocks.size(), 1u);
+        ASSERT_EQ(rig.mLeft[99], 36.f);
+        for (int i = 0; i < resets; ++i)
+            rig.mHandler->Reset();
+        ASSERT_TRUE(rig.Run(32));
+        EXPECT_EQ(rig.mEngine->mBlocks.size(), 1u);
+        for (uint32_t i = 0; i < 32; ++i)
+            ASSERT_EQ(rig.mLeft[i], 0.f) << "sample " << i;
+    }
+}
+
 TEST(Rebufferizer, AlignedFixedHostBlockHasNoDelay)
 {
     Rig rig(256, 512);

@@ -374,14 +374,28 @@ void Vst2Wrapper::InitBusesAndParameters()
     if (mController != nullptr)
     {
         const int32 count = mController->getParameterCount();
+        mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
+        mParamIndexById.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int32 i = 0; i < count; ++i)
         {
-            ParameterInfo info{};
+            ParameterInfo info; // filled by the controller; only read on success
             if (mController->getParameterInfo(i, info) != kResultOk)
                 continue;
-            mParamIndexById[info.id] = static_cast<int>(mParamIds.size());
+            mParamIndexById.emplace_back(info.id, static_cast<int>(mParamIds.size()));
             mParamIds.push_back(info.id);
         }
+        // Of two entries with one id, the later index is kept.
+        std::stable_sort(mParamIndexById.begin(), mParamIndexById.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::size_t kept = 0;
+        for (const auto& entry : mParamIndexById)
+        {
+            if (kept > 0 && mParamIndexById[kept - 1].first == entry.first)
+                mParamIndexById[kept - 1] = entry;
+            else
+                mParamIndexById[kept++] = entry;
+        }
+        mParamIndexById.resize(kept);
     }
     mEffect.numParams = static_cast<int32>(mParamIds.size());
     mEffect.initialDelay = static_cast<int32>(mProcessor->getLatencySamples());
@@ -429,8 +443,9 @@ VstIntPtr Vst2Wrapper::CallHost(int opcode, int index, VstIntPtr value, void* pt
 
 int Vst2Wrapper::FindParameterIndex(ParamID id) const
 {
-    const auto found = mParamIndexById.find(id);
-    return found == mParamIndexById.end() ? -1 : found->second;
+    const auto found = std::lower_bound(mParamIndexById.begin(), mParamIndexById.end(), id,
+                                        [](const auto& entry, ParamID wanted) { return entry.first < wanted; });
+    return found == mParamIndexById.end() || found->first != id ? -1 : found->second;
 }
 
 void Vst2Wrapper::RefreshControllerAssignments()

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::WrapperLib::Vst2
@@ -131,7 +132,8 @@ private:
     std::string mHostProductString;
 
     std::vector<Steinberg::Vst::ParamID> mParamIds;
-    std::unordered_map<Steinberg::Vst::ParamID, int> mParamIndexById;
+    // (id, index) sorted by id: built once per instance without a node per parameter.
+    std::vector<std::pair<Steinberg::Vst::ParamID, int>> mParamIndexById;
 
     struct BusLayout
     {
