@@ -106,4 +106,18 @@ std::string FormatGeneral(double value, int significant)
     return Format(value, std::chars_format::general, std::clamp(significant, 1, 60));
 }
 
+int64_t ReadLeadingInteger(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 40);
+    return negative ? -value : value;
+}
+
 } // namespace Quarvin

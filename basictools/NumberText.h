@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ namespace Quarvin
 // given it receives the count of characters read (0 when there is no number).
 double ReadDouble(std::string_view text, std::size_t* used = nullptr);
 float ReadFloat(std::string_view text, std::size_t* used = nullptr);
+
+// The decimal integer at the start of text, after blanks, with an optional
+// sign; no number gives 0. Saturates at +-2^40, so callers clamp to their type.
+int64_t ReadLeadingInteger(std::string_view text);
 
 // printf("%.*f", decimals, value).
 std::string FormatFixed(double value, int decimals);

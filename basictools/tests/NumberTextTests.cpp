@@ -59,3 +59,17 @@ TEST(NumberText, CommaDecimalLocaleChangesNothing)
     EXPECT_EQ(FormatFixed(0.5, 6), "0.500000");
     EXPECT_EQ(FormatGeneral(0.25), "0.25");
 }
+
+TEST(NumberText, LeadingIntegerReadsTheDigitsAfterBlanksAndSaturates)
+{
+    const struct
+    {
+        const char* text;
+        int64_t value;
+    } cases[] = {{"42", 42},          {"  -7 apples", -7},        {"+3", 3},
+                 {"\t\n12", 12},      {"x12", 0},                 {"", 0},
+                 {"-", 0},            {"99999999999999999999", int64_t{1} << 40},
+                 {"1.9", 1},          {"-99999999999999999999", -(int64_t{1} << 40)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadLeadingInteger(c.text), c.value) << c.text;
+}

@@ -34,20 +34,6 @@ const rapidxml::xml_attribute<char>* Attr(const Node* node, const char* name)
     return node->first_attribute(name);
 }
 
-// Decimal integer with optional sign after blanks; no number gives 0; saturates.
-int64_t ReadInteger(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    int64_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{1} << 40);
-    return negative ? -value : value;
-}
 
 bool IsBuiltInName(const std::string& name)
 {
@@ -258,18 +244,18 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(MidiConfigList& out, const
                 min = 0.f;
             if (std::isnan(max))
                 max = 1.f;
-            const int64_t controller = Attr(a, "controller") ? ReadInteger(Value(Attr(a, "controller"))) : -1;
-            int64_t number = Attr(a, "rpn") ? ReadInteger(Value(Attr(a, "rpn"))) : -1;
+            const int64_t controller = Attr(a, "controller") ? ReadLeadingInteger(Value(Attr(a, "controller"))) : -1;
+            int64_t number = Attr(a, "rpn") ? ReadLeadingInteger(Value(Attr(a, "rpn"))) : -1;
             bool nrpn = false;
             if (const auto* at = Attr(a, "nrpn"))
             {
-                number = ReadInteger(Value(at));
+                number = ReadLeadingInteger(Value(at));
                 nrpn = true;
             }
-            const bool sendByAction = Attr(a, "sendrpnbyaction") && ReadInteger(Value(Attr(a, "sendrpnbyaction"))) != 0;
-            const int64_t channel = Attr(a, "channel") ? ReadInteger(Value(Attr(a, "channel"))) : -1;
-            int64_t paramId = Attr(a, "paramid") ? ReadInteger(Value(Attr(a, "paramid"))) : -1;
-            const bool relative = Attr(a, "isrelative") && ReadInteger(Value(Attr(a, "isrelative"))) == 1;
+            const bool sendByAction = Attr(a, "sendrpnbyaction") && ReadLeadingInteger(Value(Attr(a, "sendrpnbyaction"))) != 0;
+            const int64_t channel = Attr(a, "channel") ? ReadLeadingInteger(Value(Attr(a, "channel"))) : -1;
+            int64_t paramId = Attr(a, "paramid") ? ReadLeadingInteger(Value(Attr(a, "paramid"))) : -1;
+            const bool relative = Attr(a, "isrelative") && ReadLeadingInteger(Value(Attr(a, "isrelative"))) == 1;
             int32_t takeover = 0;
 
             if (const auto* at = Attr(a, "param"))
