@@ -23,8 +23,8 @@ constexpr int kBlock = 256;
 // Part 1's page starts 368 pixels down. The oscillator panel's "1 -> 2"
 // button, the voice panel's A/B switch, and the header's undo button.
 const juce::Point<int> kOscCopy1To2{16 + 44 + 19, 368 + 12 + 128 + 2 + 8};
-const juce::Point<int> kAbSwitch{200 + 456 + 21, 368 + 176 + 114 + 8};
-const juce::Point<int> kAbDuplicate{200 + 456 + 62, 368 + 176 + 114 + 8};
+const juce::Point<int> kAbSwitch{200 + 368 + 21, 368 + 176 + 2 + 8};
+const juce::Point<int> kAbDuplicate{200 + 368 + 62, 368 + 176 + 2 + 8};
 const juce::Point<int> kUndo{336 + 14, 17 + 11};
 // The oscillator panel's tabs and its level knob.
 const juce::Point<int> kOscTab1{16 + 48 + 17, 368 + 12 + 10}, kOscTab2{16 + 84 + 17, 368 + 12 + 10};

@@ -398,7 +398,7 @@ TEST_F(Editor, TransposeDigitsDragInSemitonesAndReset)
     auto& parameter = *instance->getParameters()[transpose];
     ASSERT_NEAR(parameter.getValue(), 0.5f, 1e-6f);
     Open();
-    const juce::Point<int> centre{200 + 402 + 20, 368 + 176 + 114 + 8};
+    const juce::Point<int> centre{200 + 274 + 20, 368 + 176 + 2 + 8};
     const juce::String x(centre.x), window_(juce::String(window->GetWindowId()));
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window_, x, juce::String(centre.y)}));
     PumpMessages(150);

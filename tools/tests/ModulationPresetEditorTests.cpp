@@ -21,7 +21,7 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 // Part 1's page starts 368 pixels down the editor.
 constexpr int kPageY = 368;
-const juce::Point<int> kModTab{512 + 22, kPageY + 178 + 8};
+const juce::Point<int> kModTab{520 + 22, kPageY + 178 + 8};
 const juce::Point<int> kLfoSource{200 + 16 + 42, kPageY + 196 + 26 + 12};
 const juce::Point<int> kAmpKnob{200 + 358 + 22, kPageY + 196 + 16 + 22};
 const juce::Point<int> kEnvMenu{20 + 16, kPageY + 177 + 9};

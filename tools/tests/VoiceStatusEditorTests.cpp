@@ -16,8 +16,8 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 // Part 1's voice lamp (16 x 16) and the left end of its voice load bar, on
 // its voice panel's plate.
-const juce::Point<int> kPart1Lamp{200 + 404 + 8, 368 + 176 + 2 + 8};
-const juce::Point<int> kPart1LoadStart{200 + 424 + 3, 368 + 176 + 3 + 7};
+const juce::Point<int> kPart1Lamp{200 + 452 + 8, 368 + 176 + 2 + 8};
+const juce::Point<int> kPart1LoadStart{200 + 472 + 3, 368 + 176 + 3 + 7};
 
 class VoiceStatus : public ::testing::Test
 {
