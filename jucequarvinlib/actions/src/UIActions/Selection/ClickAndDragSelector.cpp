@@ -135,8 +135,15 @@ void ClickAndDragSelector::onSmartComponentMouseDown(SmartComponent* control, co
     // A hand-over sends the target a mouse-down: that is no new press.
     if (mHandedOver || !control)
         return;
-    mPressed = control;
-    Press(control);
+    try
+    {
+        mPressed = control;
+        Press(control);
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("gui", CLog::kError, "[ClickAndDragSelector] ", error.what());
+    }
 }
 
 void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, const juce::MouseEvent& event)

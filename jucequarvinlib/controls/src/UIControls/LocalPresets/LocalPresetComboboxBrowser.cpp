@@ -228,7 +228,7 @@ void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(SmartComponent* root)
                          "jucequarvinlib/src/widgets/LocalPresetComboboxBrowser", 202);
     mSavePopup = root ? root->FindChild("LocalPresetSavePopup", true) : nullptr;
     if (!mSavePopup)
-        throw std::runtime_error("Mandatory component local preset save popup not found");
+        throw CException("Mandatory component local preset save popup not found", __FILE__, __LINE__);
     mNameEditor = dynamic_cast<TextBox*>(mSavePopup->FindChild("Save LocalPreset Name Editor", true));
     mOkButton = dynamic_cast<Button*>(mSavePopup->FindChild("LocalPreset Save Buttons Ok", true));
     mCancelButton = dynamic_cast<Button*>(mSavePopup->FindChild("LocalPreset Save Buttons Cancel", true));

@@ -1,5 +1,7 @@
 #include "UIControls/LocalPresets/LocalPresetMenuModel.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,9 +65,16 @@ Menu Build(const std::vector<std::string>& factory, const std::vector<std::strin
 
 std::string Shorten(const std::string& name, float limit, const std::function<float(const std::string&)>& widthOf)
 {
+    // Cut whole UTF-8 characters only, never inside one.
+    juce::String kept = juce::String::fromUTF8(name.c_str(), static_cast<int>(name.size()));
+    if (kept.length() < 5)
+        return name;
     std::string candidate = name;
-    while (candidate.size() >= 5 && widthOf(candidate) > limit)
-        candidate = candidate.substr(0, candidate.size() - 4) + "...";
+    while (kept.length() >= 2 && widthOf(candidate) > limit)
+    {
+        kept = kept.dropLastCharacters(1);
+        candidate = kept.toStdString() + "...";
+    }
     return candidate;
 }
 

@@ -89,6 +89,8 @@ TEST(LocalPresetMenu, LongNamesLoseOneCharacterARoundButKeepOne)
     EXPECT_EQ(Shorten("abcdefgh", 55.0f, width), "ab...");
     EXPECT_EQ(Shorten("abcdefgh", 0.0f, width), "a...");
     EXPECT_EQ(Shorten("abcd", 0.0f, width), "abcd");
+    // Two-byte characters are dropped whole.
+    EXPECT_EQ(Shorten("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 0.0f, width), "\xC3\xA9...");
 }
 
 TEST(LocalPresetMenu, EntryGeometryAndDeleteZone)
