@@ -198,17 +198,19 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<Document>& document, s
     return true;
 }
 
-bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document)
+namespace
 {
-    std::string text;
+// Reads and parses a file into a document of its own; null when the file
+// does not read or is empty. name is what errors call the file.
+std::unique_ptr<XmlFileDocument> ReadAndParse(const std::string& path, const std::string& name)
+{
     std::vector<std::size_t> lineStarts;
-    if (!XmlToolsDetail::ReadJoinedLines(path, text, lineStarts) || text.empty())
-        return false;
-    XmlToolsDetail::CheckDepth(text, "<string>", lineStarts, 0);
     // Default-initialised: value-initialising would first zero the parser's
     // 64 KB static pool (and fault its pages in) on every read.
     std::unique_ptr<XmlFileDocument> fresh(new XmlFileDocument);
-    fresh->buffer = std::move(text);
+    if (!XmlToolsDetail::ReadJoinedLines(path, fresh->buffer, lineStarts) || fresh->buffer.empty())
+        return nullptr;
+    XmlToolsDetail::CheckDepth(fresh->buffer, name, lineStarts, 0);
     try
     {
         fresh->document.parse<0>(fresh->buffer.data());
@@ -218,10 +220,19 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
         const char* where = error.where<char>();
         const char* begin = fresh->buffer.data();
         const bool inside = where && where >= begin && where < begin + fresh->buffer.size();
-        XmlToolsDetail::ThrowParseError(error, fresh->buffer, "<string>",
+        XmlToolsDetail::ThrowParseError(error, fresh->buffer, name,
                         inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - begin)) : 0);
     }
     fresh->firstNode = fresh->document.first_node();
+    return fresh;
+}
+} // namespace
+
+bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& document)
+{
+    auto fresh = ReadAndParse(path, "<string>");
+    if (!fresh)
+        return false;
     document = std::move(fresh);
     return true;
 }
@@ -249,24 +260,9 @@ std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path
             e.time.tv_nsec == info.st_mtim.tv_nsec)
             return e.document;
     }
-    std::shared_ptr<XmlFileDocument> fresh(new XmlFileDocument); // not zeroed first, as above
-    std::vector<std::size_t> lineStarts;
-    if (!XmlToolsDetail::ReadJoinedLines(path, fresh->buffer, lineStarts) || fresh->buffer.empty())
+    std::shared_ptr<const XmlFileDocument> fresh = ReadAndParse(path, path);
+    if (!fresh)
         return nullptr;
-    XmlToolsDetail::CheckDepth(fresh->buffer, path, lineStarts, 0);
-    try
-    {
-        fresh->document.parse<0>(fresh->buffer.data());
-    }
-    catch (const rapidxml::parse_error& error)
-    {
-        const char* where = error.where<char>();
-        const char* begin = fresh->buffer.data();
-        const bool inside = where && where >= begin && where < begin + fresh->buffer.size();
-        XmlToolsDetail::ThrowParseError(error, fresh->buffer, path,
-                        inside ? XmlToolsDetail::LineOf(lineStarts, static_cast<std::size_t>(where - begin)) : 0);
-    }
-    fresh->firstNode = fresh->document.first_node();
     (*files)[path] = Entry{info.st_size, info.st_mtim, info.st_ino, fresh};
     return fresh;
 }

@@ -3,6 +3,7 @@
 // several parameters, and the host sees each click as one gesture over all
 // of them (one undo step), as the instrument's own history does.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 #include "X11Capture.h"
@@ -38,47 +39,12 @@ struct SequenceRecorder : juce::AudioProcessorParameter::Listener
     std::string gestures;
 };
 
-class BlockEditor : public ::testing::Test
+class BlockEditor : public PluginEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
-    }
-    void Open()
-    {
-        juce::String error;
-        window = OpenEditor(*instance, error);
-        ASSERT_TRUE(window) << error;
-        // The history keeps nothing for a while after the sound is set up.
-        PumpMessages(3200);
-    }
-    void Click(juce::Point<int> at)
-    {
-        const juce::String id(juce::String(window->GetWindowId()));
-        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
-        PumpMessages(100);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
-        PumpMessages(400);
-    }
-    juce::AudioProcessorParameter& Param(const juce::String& name)
-    {
-        const int index = FindParameter(*instance, name);
-        EXPECT_GE(index, 0) << name;
-        return *instance->getParameters()[std::max(index, 0)];
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
+    // The history keeps nothing for a while after the sound is set up.
+    void Open() { OpenWindow(3200); }
+    void Click(juce::Point<int> at) { ClickAt(at, 100, 400); }
 };
 
 // One page edits both oscillators: its tabs re-target the page's widgets,

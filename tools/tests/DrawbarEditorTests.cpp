@@ -2,6 +2,7 @@
 // part 1's page raises the harmonics of oscillator 1's sine, and the part
 // then sounds brighter.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
@@ -38,22 +39,9 @@ double Brightness(const juce::AudioBuffer<float>& audio)
     return energy > 0.0 ? changes / energy : 0.0;
 }
 
-class Drawbars : public ::testing::Test
+class Drawbars : public PluginEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
-    }
     void Set(const juce::String& name, float value)
     {
         const int index = FindParameter(*instance, name);
@@ -78,8 +66,6 @@ protected:
         PumpMessages(60);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
     juce::String id;
 };
 

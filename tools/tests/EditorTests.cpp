@@ -4,6 +4,7 @@
 // it again and again loses nothing. Its menus and dialogs wear its look and
 // every text reads against what is under it.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 #include "X11Capture.h"
@@ -45,32 +46,6 @@ bool ArcTopLit(EditorWindow& window)
     if (!ReadWindowPixel(window.GetWindowId(), kMasterKnob.getCentreX(), kMasterKnob.getY() + 5, colour))
         return false;
     return colour.getBlue() > 180 && colour.getRed() < 120;
-}
-
-// Runs xdotool and gives what it printed; empty when it failed.
-juce::String XdotoolOutput(const juce::StringArray& arguments)
-{
-    juce::StringArray command("xdotool");
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    const juce::String output = process.readAllProcessOutput();
-    return process.getExitCode() == 0 ? output : juce::String();
-}
-
-// Where a top-level window of that exact title is on the screen; empty when
-// none is shown.
-juce::Rectangle<int> WindowOnScreen(const juce::String& title, unsigned long& id)
-{
-    const juce::String found = XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$"});
-    id = static_cast<unsigned long>(found.trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue());
-    if (id == 0)
-        return {};
-    std::map<juce::String, int> values;
-    for (const auto& line : juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(id)})))
-        values[line.upToFirstOccurrenceOf("=", false, false)] = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
 }
 
 // How many pixels of a screen area have exactly that colour, -1 when the

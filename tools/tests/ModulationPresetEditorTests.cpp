@@ -3,6 +3,7 @@
 // changes the sound, and an envelope preset saved from the editor is listed
 // and brings its values and its sound back.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
@@ -43,7 +44,7 @@ double Difference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return level > 0.0 ? std::sqrt(diff / level) : 1.0;
 }
 
-class PartPage : public ::testing::Test
+class PartPage : public PluginEditorTest
 {
 protected:
     void SetUp() override
@@ -54,36 +55,22 @@ protected:
         mDataHome = juce::File::createTempFile("solvane-e2e-data");
         mDataHome.createDirectory();
         ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
+        PluginEditorTest::SetUp();
     }
     void TearDown() override
     {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
+        PluginEditorTest::TearDown();
         mDataHome.deleteRecursively();
         mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
                                   : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
     }
     void Open()
     {
-        juce::String error;
-        window = OpenEditor(*instance, error);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(600);
-        mWindowId = juce::String(window->GetWindowId());
+        OpenWindow(600);
+        mWindowId = WindowIdText();
         // Without a window manager the editor gets the keyboard only when asked.
         ASSERT_TRUE(Xdotool({"windowfocus", "--sync", mWindowId}));
         PumpMessages(150);
-    }
-    juce::AudioProcessorParameter& Param(const juce::String& name)
-    {
-        const int index = FindParameter(*instance, name);
-        EXPECT_GE(index, 0) << name;
-        return *instance->getParameters()[std::max(index, 0)];
     }
     juce::AudioBuffer<float> Note()
     {
@@ -92,13 +79,7 @@ protected:
         note.addEvent(juce::MidiMessage::noteOff(1, 57), 0.5);
         return Render(*instance, note, 0.8, kBlock);
     }
-    void Click(juce::Point<int> at)
-    {
-        ASSERT_TRUE(Xdotool({"mousemove", "--window", mWindowId, juce::String(at.x), juce::String(at.y)}));
-        PumpMessages(150);
-        ASSERT_TRUE(Xdotool({"click", "1"}));
-        PumpMessages(300);
-    }
+    void Click(juce::Point<int> at) { ClickAt(at, 150, 300); }
     void Keys(const juce::StringArray& keys)
     {
         for (const auto& key : keys)
@@ -114,8 +95,6 @@ protected:
                "LocalPresets" / "Envelope" / "User";
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
     juce::String mWindowId;
 
 private:

@@ -3,12 +3,12 @@
 // its macro knobs paints them with one value; initialising the sound flashes
 // the header rule white.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 
 namespace
 {
@@ -24,48 +24,13 @@ const juce::Point<int> kCards{(760 - 392) / 2 + 16, (792 - 292) / 2 + 70};
 const juce::Point<int> kDriftTab{(760 - 392) / 2 + 53, (792 - 292) / 2 + 45};
 const juce::uint32 kPanel = 0xFF1B1D22;
 
-juce::String XdotoolOutput(const juce::StringArray& arguments)
-{
-    juce::StringArray command("xdotool");
-    command.addArray(arguments);
-    juce::ChildProcess process;
-    if (!process.start(command))
-        return {};
-    const juce::String output = process.readAllProcessOutput();
-    return process.getExitCode() == 0 ? output : juce::String();
-}
-
-// Where a top-level window of that exact title is on the screen; empty when none is shown.
-juce::Rectangle<int> WindowOnScreen(const juce::String& title)
-{
-    const juce::String found = XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$"});
-    const auto id = found.trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue();
-    if (id == 0)
-        return {};
-    std::map<juce::String, int> values;
-    for (const auto& line : juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(id)})))
-        values[line.upToFirstOccurrenceOf("=", false, false)] = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
-    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
-}
-
-class Motion : public ::testing::Test
+class Motion : public PluginEditorTest
 {
 protected:
     void SetUp() override
     {
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
-        window = OpenEditor(*instance, error);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(600);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
+        PluginEditorTest::SetUp();
+        OpenWindow(600);
     }
     void MoveTo(juce::Point<int> at)
     {
@@ -89,9 +54,6 @@ protected:
         Click(kMotionButton);
         PumpMessages(800);
     }
-
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
 };
 
 TEST_F(Motion, FoldingACardGlidesTheOthersIntoItsPlace)

@@ -1,6 +1,7 @@
 // Tooltips through the bundle: the pointer resting on a knob puts the knob's
 // name and value on the page's message line, and the line follows the value.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 #include "X11Capture.h"
@@ -51,25 +52,14 @@ int Lit(const juce::String& mask)
     return mask.length() - mask.removeCharacters("1").length();
 }
 
-class Tooltips : public ::testing::Test
+class Tooltips : public PluginEditorTest
 {
 protected:
     void SetUp() override
     {
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
-        window = OpenEditor(*instance, error);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(600);
-        id = juce::String(window->GetWindowId());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
+        PluginEditorTest::SetUp();
+        OpenWindow(600);
+        id = WindowIdText();
     }
     // Rests the pointer on a point, nudging it as a hand does, while the
     // host keeps processing.
@@ -83,8 +73,6 @@ protected:
         }
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
     juce::String id;
 };
 

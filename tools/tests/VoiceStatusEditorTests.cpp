@@ -2,6 +2,7 @@
 // count of sounding voices reaches them while notes are held, and leaves
 // them once the notes have died away.
 
+#include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
@@ -19,24 +20,13 @@ constexpr int kBlock = 256;
 const juce::Point<int> kPart1Lamp{200 + 452 + 8, 368 + 176 + 2 + 8};
 const juce::Point<int> kPart1LoadStart{200 + 472 + 3, 368 + 176 + 3 + 7};
 
-class VoiceStatus : public ::testing::Test
+class VoiceStatus : public PluginEditorTest
 {
 protected:
     void SetUp() override
     {
-        juce::String error;
-        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
-        ASSERT_TRUE(instance) << error;
-        window = OpenEditor(*instance, error);
-        ASSERT_TRUE(window) << error;
-        PumpMessages(600);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        if (instance)
-            instance->releaseResources();
-        instance.reset();
+        PluginEditorTest::SetUp();
+        OpenWindow(600);
     }
     // Plays on, a host's blocks and its message loop taking turns.
     void Play(const juce::MidiMessageSequence& notes, int rounds)
@@ -58,9 +48,6 @@ protected:
     }
     int LampGreen() { return Lean(kPart1Lamp, [](juce::Colour c) { return int(c.getGreen()); }); }
     int LoadBlue() { return Lean(kPart1LoadStart, [](juce::Colour c) { return int(c.getBlue()); }); }
-
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<EditorWindow> window;
 };
 
 TEST_F(VoiceStatus, LampLightsWhileNotesAreHeldAndGoesDarkAfter)

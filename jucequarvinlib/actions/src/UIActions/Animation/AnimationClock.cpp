@@ -6,8 +6,6 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <sstream>
-#include <locale>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -29,12 +27,8 @@ int32_t LeadingInteger(std::string_view text)
 
 double LeadingNumber(std::string_view text)
 {
-    std::istringstream stream{std::string(text)};
-    stream.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(stream >> value) || !std::isfinite(value))
-        return 0.0;
-    return value;
+    const double value = ReadDouble(text);
+    return std::isfinite(value) ? value : 0.0;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,99 @@
+#pragma once
+// What the editor tests through the bundle share: an instance with its
+// editor in a window, and xdotool's view of the screen.
+
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace Quarvin::Tools
+{
+
+// Runs xdotool and gives what it printed; empty when it failed.
+inline juce::String XdotoolOutput(const juce::StringArray& arguments)
+{
+    juce::StringArray command("xdotool");
+    command.addArray(arguments);
+    juce::ChildProcess process;
+    if (!process.start(command))
+        return {};
+    const juce::String output = process.readAllProcessOutput();
+    return process.getExitCode() == 0 ? output : juce::String();
+}
+
+// Where a top-level window of that exact title is on the screen, and its id;
+// empty when none is shown.
+inline juce::Rectangle<int> WindowOnScreen(const juce::String& title, unsigned long& id)
+{
+    const juce::String found = XdotoolOutput({"search", "--onlyvisible", "--name", "^" + title + "$"});
+    id = static_cast<unsigned long>(found.trim().upToFirstOccurrenceOf("\n", false, false).getLargeIntValue());
+    if (id == 0)
+        return {};
+    std::map<juce::String, int> values;
+    for (const auto& line : juce::StringArray::fromLines(XdotoolOutput({"getwindowgeometry", "--shell", juce::String(id)})))
+        values[line.upToFirstOccurrenceOf("=", false, false)] = line.fromFirstOccurrenceOf("=", false, false).getIntValue();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+inline juce::Rectangle<int> WindowOnScreen(const juce::String& title)
+{
+    unsigned long id = 0;
+    return WindowOnScreen(title, id);
+}
+
+// An instance of the bundle at 44.1 kHz in blocks of 256, made in SetUp;
+// OpenWindow shows its editor.
+class PluginEditorTest : public ::testing::Test
+{
+protected:
+    static constexpr double kHostRate = 44100.0;
+    static constexpr int kHostBlock = 256;
+
+    void SetUp() override
+    {
+        juce::String error;
+        instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
+        ASSERT_TRUE(instance) << error;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (instance)
+            instance->releaseResources();
+        instance.reset();
+    }
+    // Opens the editor and lets it settle for that long.
+    void OpenWindow(int settleMs)
+    {
+        juce::String error;
+        window = OpenEditor(*instance, error);
+        ASSERT_TRUE(window) << error;
+        PumpMessages(settleMs);
+    }
+    juce::String WindowIdText() const { return juce::String(window->GetWindowId()); }
+    // Moves the pointer there (window coordinates) and clicks, with the host's
+    // messages running for the given times after the move and the click.
+    void ClickAt(juce::Point<int> at, int afterMoveMs, int afterClickMs)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(afterMoveMs);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(afterClickMs);
+    }
+    juce::AudioProcessorParameter& Param(const juce::String& name)
+    {
+        const int index = FindParameter(*instance, name);
+        EXPECT_GE(index, 0) << name;
+        return *instance->getParameters()[std::max(index, 0)];
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<EditorWindow> window;
+};
+
+} // namespace Quarvin::Tools
