@@ -291,10 +291,9 @@ void WithFader::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32
     ISlider& slider = *GetSlider();
     if (kind != kFeatureDown || !mJumpToMouse || paramId != slider.GetParamIdToPaint())
         return;
-    const int32_t index = std::max(slider.GetParamIdxFromId(paramId), 0);
-    if (static_cast<std::size_t>(index) < slider.GetBindingCount())
-        if (auto* overlay = slider.GetMidiOverlay(); overlay && overlay->IsAssignModeActive())
-            return;
+    // The edited parameter's own learn state, not the current binding's.
+    if (auto* overlay = slider.OverlayOf(paramId); overlay && overlay->IsAssignModeActive())
+        return;
     const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
     const auto handle = slider.GetThumbBounds(SaturatingCast<int>(mSize * slider.GetLengthScale()), value);
     const auto x = event.position.x;
