@@ -58,13 +58,15 @@ void IUncontrolledSlider::PaintSmartComponent(juce::Graphics& g)
     {
         // The base draws the background, then its own border and text: those
         // are drawn once, below, over the bar.
+        // Hidden through the display flag, not the text colour: an SVG
+        // background takes the text colour for its black.
         const bool border = mBorder;
-        const juce::Colour text = mTextColour;
+        const bool text = mTextDisplay;
         mBorder = false;
-        mTextColour = juce::Colours::transparentBlack;
+        mTextDisplay = false;
         SmartComponent::PaintSmartComponent(g);
         mBorder = border;
-        mTextColour = text;
+        mTextDisplay = text;
     }
     g.setColour(mBarColour);
     g.fillRect(UncontrolledBar(GetValue(), mBipolar, mOrientation == 0, static_cast<float>(getWidth()),
