@@ -39,7 +39,7 @@ CopySelector::CopySelector(const std::string& name, IParameterControllerGenerato
 CopySelector::~CopySelector()
 {
     DisconnectAllIncoming();
-    for (auto* icon : mIcons)
+    for (auto* icon : mListened)
         icon->RemoveListener(this);
 }
 
@@ -87,6 +87,7 @@ ISmartComponentListener* CopySelector::Create(xml_tools::Node* node, const std::
 void CopySelector::AddIcon(SmartComponent* icon)
 {
     mIcons.push_back(icon);
+    mListened.push_back(icon);
     icon->AddListener(this);
     icon->SetText(mOptions.copyText);
 }
@@ -187,9 +188,9 @@ void CopySelector::PasteDone()
 
 void CopySelector::onSmartComponentBeingDeleted(SmartComponent* deleted)
 {
-    for (auto* icon : mIcons)
-        if (icon != deleted)
-            icon->RemoveListener(this);
+    // The selector forgets the whole row, but the icons still standing keep
+    // reporting their clicks (selection and signals go on without texts).
+    mListened.erase(std::remove(mListened.begin(), mListened.end(), deleted), mListened.end());
     mIcons.clear();
 }
 

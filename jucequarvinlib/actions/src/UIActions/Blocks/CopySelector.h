@@ -84,6 +84,8 @@ private:
     SOptions mOptions;
     std::vector<bool> mFlags;
     std::vector<DeclarativeUI::SmartComponent*> mIcons;
+    // Every icon still alive that reports to the selector, even after mIcons was emptied.
+    std::vector<DeclarativeUI::SmartComponent*> mListened;
     std::size_t mSelected = 0;
     Phase mPhase = Phase::copy;
     bool mTransactionOpened = false;

@@ -119,7 +119,13 @@ void UnisonPolyConstrainer::SetPolyphonyPosition(int32_t position)
 {
     const auto n = static_cast<int32_t>(mPolyphonies.size());
     const float value = n <= 1 ? 0.0f : static_cast<float>(std::clamp(position, 0, n - 1)) / static_cast<float>(n - 1);
-    mOwnWrite = value;
+    // Only a write that changes the value comes back as an echo; arming the
+    // guard for one that does not would swallow a later choice of that value.
+    auto* controller = GetParameterController(IdAt(kPolyphony));
+    if (controller && std::abs(controller->GetValue() - value) >= 1e-6f)
+        mOwnWrite = value;
+    else
+        mOwnWrite.reset();
     SetValue(IdAt(kPolyphony), false, value);
 }
 

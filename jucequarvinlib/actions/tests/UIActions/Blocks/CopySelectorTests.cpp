@@ -77,7 +77,8 @@ protected:
     {
         std::string text;
         for (auto& icon : icons)
-            text += icon->GetText() + "|";
+            if (icon)
+                text += icon->GetText() + "|";
         return text;
     }
 
@@ -147,10 +148,18 @@ TEST_F(Copying, ATransactionHeldElsewhereIsLeftAlone)
 TEST_F(Copying, DeletedIconEmptiesTheList)
 {
     auto selector = Make("copy-text=\"C\" copied-text=\"D\" paste-text=\"P\"");
-    selector->onSmartComponentBeingDeleted(icons[2].get());
-    selector->Click(1);
-    EXPECT_EQ(Texts(), "C|C|C|");
+    icons[2].reset();
+    // The remaining icons are still heard: a click selects and signals, texts stay.
+    auto& desktop = juce::Desktop::getInstance();
+    ASSERT_GT(desktop.getNumMouseSources(), 0);
+    const juce::MouseEvent up(*desktop.getMouseSource(0), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, icons[0].get(),
+                              icons[0].get(), juce::Time(), {}, juce::Time(), 1, false);
+    icons[0]->mouseUp(up);
+    EXPECT_EQ(Texts(), "C|C|");
     EXPECT_EQ(signals.lines, std::vector<std::string>{"TrigCopy"});
+    EXPECT_EQ(selector->GetSelectedSlot(), 1u);
+    selector.reset();
+    EXPECT_EQ(icons[0]->GetListenerCount(), 0u);
 }
 
 TEST_F(Copying, ComponentsMustBeCopyIcons)

@@ -115,6 +115,19 @@ TEST_F(Constrainer, TheEchoOfItsOwnWriteIsNoChoiceOfTheUser)
     EXPECT_FLOAT_EQ(builder.params[3].value, Choice(8));
 }
 
+TEST_F(Constrainer, AWriteThatChangesNothingSwallowsNoLaterChoice)
+{
+    ASSERT_TRUE(Build()) << builder.GetLastError();
+    builder.Change(3, Choice(8));
+    builder.params[3].value = Choice(7);  // already 8 when the constrainer writes it: no echo comes
+    builder.Change(2, 2.0f / 3.0f);
+    builder.Change(4, 1.0f);
+    builder.Change(3, Choice(7));  // the user then picks 8 herself
+    builder.Change(4, 0.0f);
+    EXPECT_EQ(Up().GetPolyphony(), 8);
+    EXPECT_FLOAT_EQ(builder.params[3].value, Choice(7));
+}
+
 TEST_F(Constrainer, AChoiceMadeMeanwhileIsKept)
 {
     ASSERT_TRUE(Build()) << builder.GetLastError();
