@@ -38,7 +38,7 @@ void ClearBlockMacro(SShared& shared)
 }
 
 std::vector<SBlockKind> ReadBlockDefinitions(const std::string& actionName, const xml_tools::Node* node,
-                                             int32_t startValue, SShared& shared)
+                                             int32_t startValue, SShared& shared, bool requireOne)
 {
     // The macro is one character: block numbers are single digits.
     if (startValue < 0 || startValue > 8)
@@ -85,10 +85,16 @@ std::vector<SBlockKind> ReadBlockDefinitions(const std::string& actionName, cons
                              __FILE__, __LINE__);
         blocks.push_back({id0, static_cast<int32_t>(size), text});
     }
-    if (blocks.empty())
+    if (requireOne)
+        RequireOneBlock(actionName, blocks.size());
+    return blocks;
+}
+
+void RequireOneBlock(const std::string& actionName, std::size_t count)
+{
+    if (count == 0)
         throw CException(actionName + ": param_block_selector needs at least one block-start-param attribute.",
                          __FILE__, __LINE__);
-    return blocks;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Blocks

@@ -25,9 +25,12 @@ struct SBlockKind
 
 // Reads every "block-start-param" of the node in document order; startValue
 // is the number the macro stands for in the first block. Throws CException
-// with the action's name in front of each text.
+// with the action's name in front of each text. Without requireOne an empty
+// list is returned, for a caller that reads more of the node first and then
+// calls RequireOneBlock.
 std::vector<SBlockKind> ReadBlockDefinitions(const std::string& actionName, const xml_tools::Node* node,
-                                             int32_t startValue, SShared& shared);
+                                             int32_t startValue, SShared& shared, bool requireOne = true);
+void RequireOneBlock(const std::string& actionName, std::size_t count);
 
 // The parameter id of a name through the build's lookup; numeric names are ids.
 uint32_t LookUpParamId(const std::string& context, const std::string& name, SShared& shared);

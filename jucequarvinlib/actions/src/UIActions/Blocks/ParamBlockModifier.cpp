@@ -88,7 +88,8 @@ ISmartComponentListener* ParamBlockModifier::Create(xml_tools::Node* node, const
     const auto* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const auto startValue =
         ActionXml::GetIntAttributeWithMax<int32_t>("start-value", node, nullptr, 1, shared, 2147483647);
-    const auto kinds = Blocks::ReadBlockDefinitions(name, node, startValue, shared);
+    // The ignore elements are read before the check for at least one block.
+    const auto kinds = Blocks::ReadBlockDefinitions(name, node, startValue, shared, false);
     std::vector<Block> blocks;
     for (const auto& kind : kinds)
         blocks.push_back({kind.first, kind.size, {}, {}});
@@ -100,6 +101,7 @@ ISmartComponentListener* ParamBlockModifier::Create(xml_tools::Node* node, const
         if (element == "copy_ignore" || element == "swap_ignore")
             ReadIgnoreElement(child, name, kinds, blocks, startValue, shared);
     }
+    Blocks::RequireOneBlock(name, blocks.size());
     const int32_t count =
         UIBuilderUtils::GetMandatoryAttributeInt(name, "max-block", node, nullptr, shared.numericConstants);
     int32_t blockSize = -1;

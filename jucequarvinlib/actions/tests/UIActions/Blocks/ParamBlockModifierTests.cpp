@@ -202,6 +202,10 @@ INSTANTIATE_TEST_SUITE_P(
                       "<swap_ignore block-start-param=\"BLOCK_IDX0\"/>",
                       "No parameters found to add to the list of parameters to ignore"},
         ModifierError{"block-start-param=\"BLOCK_IDX0\"", "", "max-block"},
-        ModifierError{"max-block=\"2\"", "", "mod: param_block_selector needs at least one block-start-param attribute."}));
+        ModifierError{"max-block=\"2\"", "", "mod: param_block_selector needs at least one block-start-param attribute."},
+        // Ignore elements are read before the check for a block.
+        ModifierError{"max-block=\"2\"",
+                      "<copy_ignore block-start-param=\"BLOCK_IDX0\"><multiple_params param=\"11\"/></copy_ignore>",
+                      "BLOCK_IDX0 is not a valid param name"}));
 
 }  // namespace
