@@ -343,6 +343,30 @@ TEST_F(LocalPresetElement, BuildsWithUserPresetsInTheDataFolder)
     EXPECT_FLOAT_EQ(builder.params[1].value, 0.3f);
 }
 
+TEST_F(LocalPresetElement, RecursiveTargetTakesEveryBoundWidgetBelowIt)
+{
+    ASSERT_TRUE(builder.BuildText(Interface(
+        "<smartcomponent title=\"Box\" x=\"0\" y=\"0\" w=\"200\" h=\"100\">"
+        "<knob title=\"A\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" param=\"1\"/>"
+        "<smartcomponent title=\"Inner\" x=\"0\" y=\"40\" w=\"100\" h=\"40\">"
+        "<knob title=\"B\" x=\"0\" y=\"0\" w=\"20\" h=\"20\" param=\"2\"/></smartcomponent>"
+        "</smartcomponent>",
+        "<localpresetmanager title=\"lpm\" extension=\"env\" path=\"Presets/Env\">"
+        "<controlled-block><controlled name=\"Box\" recursive=\"1\"/></controlled-block>"
+        "</localpresetmanager>")))
+        << builder.GetLastError();
+    auto* manager = Action<LocalPresetManager>(builder, "lpm");
+    ASSERT_NE(manager, nullptr);
+    builder.params[1].value = 1.0f;
+    builder.params[2].value = 1.0f;
+    ASSERT_TRUE(manager->SavePreset("Both", 0, false));
+    builder.params[1].value = 0.0f;
+    builder.params[2].value = 0.0f;
+    ASSERT_TRUE(manager->LoadPreset(0, 0));
+    EXPECT_FLOAT_EQ(builder.params[1].value, 1.0f);
+    EXPECT_FLOAT_EQ(builder.params[2].value, 1.0f) << "the nested widget belongs to the target";
+}
+
 struct ElementError
 {
     const char* label;

@@ -597,6 +597,17 @@ void AddTree(juce::Component* component, std::vector<LocalPresetManager::Target>
 {
     if (auto* view = dynamic_cast<IViewControlled*>(component))
         AddView(view, block, ids);
+    // Smart components are walked in the order of their child records, which
+    // a change of z-order (toFront) does not touch; presets keep that order.
+    if (auto* smart = dynamic_cast<SmartComponent*>(component))
+    {
+        const auto& records = smart->GetRelativeChildren();
+        const auto count = std::min(records.size(), static_cast<std::size_t>(component->getNumChildComponents()));
+        for (std::size_t i = 0; i < count; ++i)
+            if (records[i].child)
+                AddTree(records[i].child.get(), block, ids);
+        return;
+    }
     for (int i = 0; i < component->getNumChildComponents(); ++i)
         AddTree(component->getChildComponent(i), block, ids);
 }
