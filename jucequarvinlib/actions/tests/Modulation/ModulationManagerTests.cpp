@@ -383,6 +383,21 @@ TEST_P(ModulationRefusals, FailTheBuildWithTheirMessage)
 
 const std::string kSrcs = "<src title=\"s0\"/><src title=\"s1\"/><src title=\"s2\"/>";
 
+// Sources and destinations come from the node or from its style, never both:
+// an empty element of the node reserves an index, so it counts.
+TEST_F(Modulation, StyleAddsNoDestinationsOrSourcesAfterTheNodes)
+{
+    JuceTestSupport::XmlFragment style{R"(<predefined-style title="MM"><dest title="d1"/><src title="s2"/></predefined-style>)"};
+    builder.GetShared().predefinedStyles["MM"] = style.Root();
+    for (const auto& [children, error] : std::vector<std::pair<std::string, std::string>>{
+             {kSrcs + "<dest/>", "mm: can't have dest nodes in the predefined-style if there are dests"},
+             {"<src/>", "mm: can't have src nodes in the predefined-style if there are srcs"}})
+    {
+        EXPECT_FALSE(Build("predefined-style=\"MM\"", children)) << children;
+        EXPECT_NE(builder.GetLastError().find(error), std::string::npos) << builder.GetLastError();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ModulationManager, ModulationRefusals,
     ::testing::Values(

@@ -924,21 +924,18 @@ ISmartComponentListener* ModulationManager::Create(xml_tools::Node* node, const 
     AddAllSrcAndDst(node, attributes, name, shared);
     if (style)
     {
-        const auto nodeDests = attributes.dests.size();
-        const auto nodeSrcs = attributes.srcs.size();
+        // Indexes decide the order: an empty element of the node reserves one too.
         const auto nodeDestCount = attributes.nbDests;
         const auto nodeSrcCount = attributes.nbSrcs;
         AddAllSrcAndDst(style, attributes, name, shared);
-        if (nodeDests > 0 && attributes.dests.size() > nodeDests)
+        if (nodeDestCount > 0 && attributes.nbDests > nodeDestCount)
             throw CException(name + ": can't have dest nodes in the predefined-style if there are dests in the "
                                     "modulationmanager node. (the order would be ambiguous)",
                              __FILE__, __LINE__);
-        if (nodeSrcs > 0 && attributes.srcs.size() > nodeSrcs)
+        if (nodeSrcCount > 0 && attributes.nbSrcs > nodeSrcCount)
             throw CException(name + ": can't have src nodes in the predefined-style if there are srcs in the "
                                     "modulationmanager node. (the order would be ambiguous)",
                              __FILE__, __LINE__);
-        (void)nodeDestCount;
-        (void)nodeSrcCount;
     }
 
     auto manager = std::make_unique<ModulationManager>(name, shared.generator, ids, record.paramNames, attributes);
