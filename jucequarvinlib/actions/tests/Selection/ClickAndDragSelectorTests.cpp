@@ -55,10 +55,10 @@ protected:
         return button;
     }
 
-    Slider* AddFader(int index)
+    Slider* AddFader(int index, int style = Slider::kVerticalFader)
     {
         Quarvin::JuceQuarvinLib::SSliderAttribute attributes;
-        attributes.style = Slider::kVerticalFader;
+        attributes.style = style;
         auto* fader = new Slider("F" + std::to_string(index), attributes, &generator, static_cast<uint32_t>(index));
         fader->setBounds(index * 30, 0, 20, 100);
         row.addAndMakeVisible(fader);
@@ -138,6 +138,24 @@ TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
     EXPECT_FALSE(selector->IsHandedOver());
     EXPECT_FALSE(pressed.mDragDisabled);
     EXPECT_EQ(generator.params[3].log.back(), "end") << "each fader that took the drag is released";
+}
+
+// A knob takes the drag only when the pointer is right over it, and a press
+// never sets a knob's value: the hand-over writes nothing.
+TEST_F(SelectorTest, KnobsTakeTheDragButNoValueFromThePointer)
+{
+    std::vector<Slider*> knobs;
+    for (int i = 1; i <= 2; ++i)
+        knobs.push_back(AddFader(i, Slider::kRotaryKnob));
+    generator.params[2].value = 0.25f;
+    auto selector = Build("<children component=\"F1\"/><children component=\"F2\"/>");
+    Slider& pressed = *knobs[0];
+    const juce::Point<int> start(40, 50);
+    pressed.mouseDown(Mouse(pressed, row, start, start));
+    pressed.mouseDrag(Mouse(pressed, row, {70, 10}, start));
+    EXPECT_TRUE(selector->IsHandedOver());
+    EXPECT_FLOAT_EQ(generator.params[2].value, 0.25f);
+    pressed.mouseUp(Mouse(pressed, row, {70, 10}, start));
 }
 
 TEST_F(SelectorTest, ColumnOfHorizontalSlidersTakesTheValueUnderTheMouse)

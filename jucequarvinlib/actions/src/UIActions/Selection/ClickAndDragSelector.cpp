@@ -36,6 +36,12 @@ bool SliderDraggedHorizontally(const Slider& slider)
     return Slider::IsHorizontal(slider.GetStyle());
 }
 
+bool SliderJumpsOnPress(const Slider& slider)
+{
+    const auto style = slider.GetStyle();
+    return (style >= Slider::kVerticalFader && style <= Slider::kHorizontalFaderAndBar) || style == Slider::kDraggableIcon;
+}
+
 }  // namespace
 
 DeclarativeUI::ISmartComponentListener* ClickAndDragSelector::Create(xml_tools::Node* node, const std::string& name,
@@ -121,8 +127,10 @@ void ClickAndDragSelector::Press(SmartComponent* control)
     else if (auto* view = dynamic_cast<ISlider*>(control))
     {
         view->SetHandedOverDrag(false);
-        const uint32_t id = view->GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId();
-        mDragValue = view->GetNormalizedValue(id);
+        auto* controller = view->GetParameterController(DeclarativeUI::IViewControlled::kNoParam);
+        if (!controller)
+            return;
+        mDragValue = view->GetNormalizedValue(controller->GetParamId());
         what = "Click on slider ";
     }
     if (what && CLog::IsEnabled("gui", CLog::kDebug))
@@ -170,7 +178,10 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     {
         slider->mDragDisabled = true;
         slider->mouseDown(local);
-        slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
+        // Faders, bars and draggable icons take the value under the pointer;
+        // knobs and draggable texts never set a value by a press.
+        if (SliderJumpsOnPress(*slider))
+            slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
         if (slider != from && slider != mLastSlider &&
             std::find(mHandedSliders.begin(), mHandedSliders.end(), slider) == mHandedSliders.end())
             mHandedSliders.push_back(slider);
