@@ -110,7 +110,7 @@ void MovingLayout::PackWithMoves(int length, const char* method, const Placer& p
         {
             p += AxisLength(*c);
             if (CLog::IsEnabled("gui", CLog::kError))
-                CLog::Log("gui", CLog::kError, "[", method, "] ",
+                CLog::Log("gui", CLog::kError, "ComponentAnimator:", __LINE__, " [ ", method, " ] ",
                           mHorizontal ? "update width of layout " : "update height of layout ", p,
                           " by adding component ", c->getName().toStdString());
         }
