@@ -131,8 +131,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StartCase{"Forward", "", 5, {"mscompanim_direction(1)", "mscompanim_isrunning(1)"}, 0},
         StartCase{"OneWayIgnoresBackward", "is-one-way=\"1\"", 0, {"mscompanim_direction(0)"}, 7},
+        // The spent record still counts as a running step once before the stop.
         StartCase{"NegativeEndsAtOnce", "", -1,
-                  {"mscompanim_direction(-1)", "mscompanim_isrunning(0)", "mscompanim_ended"}, 7}),
+                  {"mscompanim_direction(-1)", "mscompanim_isrunning(1)", "mscompanim_isrunning(0)",
+                   "mscompanim_ended"},
+                  7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MultiStepTest, DisableParameterJumpsToTheEnd)

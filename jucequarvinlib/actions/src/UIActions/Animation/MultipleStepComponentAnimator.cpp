@@ -283,8 +283,13 @@ void MultipleStepComponentAnimator::timerCallback()
         bool anyActive = false;
         for (auto& [component, record] : mRunning)
         {
+            // A spent record stays spent, but it still counts as a running step.
             if (!record.active)
+            {
+                startTimer(40);
+                mIsRunning(1);
                 continue;
+            }
             if (!record.ticked)
             {
                 record.ticked = true;
