@@ -7,6 +7,7 @@
 #include "UISliders/ComposedSupport.h"
 #include "UISliders/SliderFeatures.h"
 
+#include <cmath>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -127,16 +128,19 @@ public:
 
     float GetDragSensitivity(const juce::MouseEvent& event, uint32_t paramId) override
     {
+        // An answer that does not compare (NaN) counts as no answer.
         float answer = kNoSensitivity;
-        ((answer == kNoSensitivity ? (void)(answer = SensitivityHook<Mixins>(event, paramId)) : (void)0), ...);
-        return answer;
+        const auto none = [&answer] { return answer == kNoSensitivity || std::isnan(answer); };
+        ((none() ? (void)(answer = SensitivityHook<Mixins>(event, paramId)) : (void)0), ...);
+        return std::isnan(answer) ? kNoSensitivity : answer;
     }
 
     SDragDelta ApplyDragDelta(uint32_t paramId, float value, float delta) override
     {
         SDragDelta answer;
-        ((answer.value == -1.0f ? (void)(answer = DragHook<Mixins>(paramId, value, delta)) : (void)0), ...);
-        if (answer.value == -1.0f)
+        const auto none = [&answer] { return answer.value == -1.0f || std::isnan(answer.value); };
+        ((none() ? (void)(answer = DragHook<Mixins>(paramId, value, delta)) : (void)0), ...);
+        if (none())
             return {value + delta, false};
         return answer;
     }

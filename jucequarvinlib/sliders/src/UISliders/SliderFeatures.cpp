@@ -820,7 +820,8 @@ bool WithMagnetism::HandleMouseEvent(int kind, const juce::MouseEvent&, uint32_t
         mMouseDownValue = -1.0f;
         return false;
     }
-    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    // The painted parameter is the one the magnets hold (a secondary one after a shift press).
+    const float value = slider.GetNormalizedValue(paramId);
     if (kind == kFeatureDown)
     {
         mMouseDownValue = value;
@@ -871,7 +872,18 @@ void WithMagnetism::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>
     const int index = mZones.ValueZone(value);
     if (index < 0 || mZones.Zones()[static_cast<std::size_t>(index)].tooltip.empty())
     {
-        slider.ISlider::GetDisplayedParamInfo(entries);
+        // Outside a zone with a text the slider's own entry comes back, in
+        // front of what other features added (a secondary parameter's entry).
+        const uint32_t id = controller->GetParamId();
+        if (std::none_of(entries.begin(), entries.end(), [id](const auto& e) { return e.paramId == id; }))
+        {
+            std::vector<DeclarativeUI::STooltipEntry> own;
+            const bool shown = slider.mSliderTooltip;
+            slider.mSliderTooltip = true;
+            slider.ISlider::GetDisplayedParamInfo(own);
+            slider.mSliderTooltip = shown;
+            entries.insert(entries.begin(), own.begin(), own.end());
+        }
         return;
     }
     const auto& zone = mZones.Zones()[static_cast<std::size_t>(index)];

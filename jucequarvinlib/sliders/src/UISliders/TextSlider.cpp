@@ -131,6 +131,8 @@ TextSlider::TextSlider(const std::string& name, const ISliderAttribute& record,
                        IParameterControllerGenerator* generator, const std::vector<uint32_t>& ids)
     : ISlider(name, record, generator, ids)
 {
+    // A text shows its value already: its tooltip pops up only when the element asks.
+    SetTooltipPopup(false);
 }
 
 TextSlider::~TextSlider()

@@ -477,6 +477,37 @@ TEST_F(CompositionRules, MagnetRecordsThePressAndTheFirstStepAway)
     EXPECT_FLOAT_EQ(magnet.mMouseDownValue, 0.5f);
 }
 
+// The magnet holds the painted parameter: its press record is that one's value.
+TEST_F(CompositionRules, MagnetRecordsThePaintedParametersValue)
+{
+    generator.params[8].value = 0.3f;
+    auto slider = Build("slider", "type='doublemagnetic' unbounded-drag='0'",
+                        "<multiple_params param='8' title='secondary'/>"
+                        "<zone from='0' to='1' val-from='0' val-to='1'/>");
+    // A shift press edits and paints the secondary parameter.
+    slider->mouseDown(MouseAt(*slider, {20, 100},
+                              juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)));
+    ASSERT_EQ(slider->GetParamIdToPaint(), 8u);
+    EXPECT_FLOAT_EQ(dynamic_cast<WithMagnetism&>(*slider).mMouseDownValue, 0.3f);
+}
+
+// A zone without its own text gives the slider's entry back without
+// dropping what an earlier feature added; text sliders pop up only on request.
+TEST_F(CompositionRules, MagnetTooltipKeepsEarlierEntriesAndTextSlidersDoNotPopUp)
+{
+    auto slider = Build("slider", "type='magnetic'",
+                        "<zone from='0' to='0.3' val-from='0' val-to='0.3' tooltip='low'/>"
+                        "<zone from='0.3' to='1' val-from='0.3' val-to='1'/>");
+    std::vector<DeclarativeUI::STooltipEntry> entries(1);
+    entries[0].paramId = 99;
+    dynamic_cast<WithMagnetism&>(*slider).FillTooltipEntries(entries);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].paramId, kId);
+    EXPECT_EQ(entries[1].paramId, 99u);
+    EXPECT_TRUE(slider->GetTooltipPopup());
+    EXPECT_FALSE(Build("textslider", "")->GetTooltipPopup());
+}
+
 // ---- Highlight signal ------------------------------------------------------------------------------
 
 TEST_F(CompositionRules, HasHighlightReachesAnIntSlotOnceEachWay)
