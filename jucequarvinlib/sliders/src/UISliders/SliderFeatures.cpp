@@ -295,7 +295,10 @@ void WithFader::HandleMouseEvent(int kind, const juce::MouseEvent& event, uint32
     if (auto* overlay = slider.OverlayOf(paramId); overlay && overlay->IsAssignModeActive())
         return;
     const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
-    const auto handle = slider.GetThumbBounds(SaturatingCast<int>(mSize * slider.GetLengthScale()), value);
+    // Without a reference height there is no handle to press: every press jumps.
+    const auto handle = slider.GetReferenceHeight() > 0
+                            ? slider.GetThumbBounds(SaturatingCast<int>(mSize * slider.GetLengthScale()), value)
+                            : juce::Rectangle<float>();
     const auto x = event.position.x;
     const auto y = event.position.y;
     if (handle.getX() <= x && x < handle.getRight() && handle.getY() <= y && y < handle.getBottom())
@@ -634,8 +637,9 @@ void WithHideOnDefaultValue::Paint(juce::Graphics& g)
     if (slider.IsBorderShown())
         area = area.reduced(slider.GetEffectiveBorderThickness());
     g.setColour(mHiddingColour);
-    if (slider.mCornerSize > 0.0f)
-        g.fillRoundedRectangle(area, slider.mCornerSize);
+    // The corner is stored relative to the width, as the background paints it.
+    if (const float corner = slider.GetRoundedCornersSize(); corner > 0.0f)
+        g.fillRoundedRectangle(area, corner);
     else
         g.fillRect(area);
 }

@@ -202,6 +202,15 @@ TEST_F(CompositionRules, FaderHandleNeedsTheReferenceHeight)
     auto early = Build("softbar", fader, {}, false);
     EXPECT_FALSE(early->hitTest(centre.x, centre.y));
     EXPECT_NE(Paint(*early).getPixelAt(centre.x, centre.y).getARGB(), 0xFFFF0000u);
+
+    // A press just off the value jumps there only when no handle stands in the way.
+    const juce::Point<float> nearby(static_cast<float>(centre.x), static_cast<float>(centre.y + 5));
+    slider->mouseDown(MouseAt(*slider, nearby));
+    slider->mouseUp(MouseAt(*slider, nearby));
+    EXPECT_FLOAT_EQ(Param().value, 0.5f) << "pressed on the handle";
+    early->mouseDown(MouseAt(*early, nearby));
+    early->mouseUp(MouseAt(*early, nearby));
+    EXPECT_NEAR(Param().value, 1.0f - nearby.y / 200.0f, 1e-4f) << "no handle: the press jumps";
 }
 
 // ---- Orientation ------------------------------------------------------------------------------------
