@@ -77,7 +77,7 @@ class WithHighlightedRegion;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
 
-// Mixins whose class exists; tags holding any other make no slider yet.
+// Mixins whose class exists (each declares itself built next to its class).
 template <class Mixin>
 inline constexpr bool kFeatureBuilt = false;
 template <>

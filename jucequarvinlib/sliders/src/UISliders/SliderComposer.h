@@ -224,16 +224,15 @@ private:
     }
 };
 
-// The member of a (view, tag) pair, or null while one of the tag's mixins
-// is not built.
+// The member of a (view, tag) pair. A mixin added to the tag table without
+// its class declared built stops the build here instead of making an unknown
+// slider at run time.
 template <class View, class Tag, class... Mixins>
 ISlider* MakeMember(xml_tools::Node* node, const std::string& name, IMidiAssignmentManager* midiManager,
                     SShared& shared)
 {
-    if constexpr ((kFeatureBuilt<Mixins> && ...))
-        return SliderComposer<View, Tag, Mixins...>::Create(node, name, midiManager, shared);
-    else
-        return nullptr;
+    static_assert((kFeatureBuilt<Mixins> && ...), "every mixin of a feature tag must be built");
+    return SliderComposer<View, Tag, Mixins...>::Create(node, name, midiManager, shared);
 }
 
 // The body of one view's factory unit: the tag walk of the table.
