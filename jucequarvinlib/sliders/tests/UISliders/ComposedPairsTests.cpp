@@ -297,6 +297,71 @@ TEST_P(ComposedPair, BuildsTheClassOfTheViewAndTheTagsMixins)
     EXPECT_FLOAT_EQ(slider->GetDisplayedValue(), 0.3f);
 }
 
+// The mixins of each "type" in base order, written out from the tag table
+// on its own (the table above is generated from the same macro as the code).
+// Hooks run in base order, so a swapped pair changes who answers first.
+const std::map<std::string, std::vector<std::string>> kBaseOrder = {
+    {"", {"WithNoFeature"}},
+    {"fader", {"WithFader"}},
+    {"double", {"WithSecondaryParam"}},
+    {"modulation", {"WithModulationDisplay"}},
+    {"feedback", {"WithFeedback"}},
+    {"faderfeedback", {"WithFeedback", "WithFader"}},
+    {"ghost", {"WithGhost"}},
+    {"ghostfader", {"WithGhost", "WithFader", "WithDiscretization"}},
+    {"magnetic", {"WithMagnetism"}},
+    {"doublemagnetic", {"WithSecondaryParam", "WithMagnetism"}},
+    {"magneticfader", {"WithMagnetism", "WithFader"}},
+    {"magneticmodulation", {"WithMagnetism", "WithModulationDisplay"}},
+    {"hiddenandvarying", {"WithHideOnDefaultValue", "WithVaryingColor"}},
+    {"mapped_sensitivity", {"WithMappedSensitivity"}},
+    {"doubleandmod", {"WithModulationDisplay", "WithSecondaryParam"}},
+    {"modfader", {"WithModulationDisplay", "WithFader"}},
+    {"doublemodfader", {"WithModulationDisplay", "WithFader", "WithSecondaryParam"}},
+    {"constrained", {"WithParamConstrainer"}},
+    {"customreset", {"WithCustomResetValue"}},
+    {"switch", {"WithSwitch"}},
+    {"discretized", {"WithDiscretization"}},
+    {"discretizedmappedsensitivity", {"WithDiscretization", "WithMappedSensitivity"}},
+    {"highlight", {"WithHighlightedRegion"}},
+    {"modulationhighlight", {"WithModulationDisplay", "WithHighlightedRegion"}},
+    {"modulationhighlightdiscretized", {"WithModulationDisplay", "WithHighlightedRegion", "WithDiscretization"}},
+    {"magneticmodulationhighlightdiscretized",
+     {"WithMagnetism", "WithModulationDisplay", "WithHighlightedRegion", "WithDiscretization"}},
+    {"magneticmodulationhighlight", {"WithMagnetism", "WithModulationDisplay", "WithHighlightedRegion"}},
+    {"mouseupnotifier", {"WithNotifyOnMouseUp"}},
+    {"magneticswitch", {"WithMagnetism", "WithSwitch"}},
+    {"magneticfaderswitch", {"WithMagnetism", "WithFader", "WithSwitch"}},
+    {"modulationdiscretized", {"WithModulationDisplay", "WithDiscretization"}},
+    {"mousedownparam", {"WithMouseDownParam"}},
+};
+
+// Where each mixin part of the slider lies: bases are laid out in base order.
+template <class... Ms>
+std::map<std::string, const char*> AddressesAmong(ISlider& slider, TypeList<Ms...>)
+{
+    std::map<std::string, const char*> at;
+    ((dynamic_cast<Ms*>(&slider) ? void(at[MixinName<Ms>()] = reinterpret_cast<const char*>(dynamic_cast<Ms*>(&slider)))
+                                 : void()),
+     ...);
+    return at;
+}
+
+TEST_P(ComposedPair, MixinsFollowTheTagTablesBaseOrder)
+{
+    std::unique_ptr<ISlider> slider(Build());
+    ASSERT_NE(slider, nullptr);
+    ASSERT_EQ(kBaseOrder.count(Tag().type), 1u) << Tag().type;
+    const auto& order = kBaseOrder.at(Tag().type);
+    const auto at = AddressesAmong(*slider, AllMixins{});
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        ASSERT_EQ(at.count(order[i]), 1u) << order[i];
+        if (i > 0)
+            EXPECT_LT(at.at(order[i - 1]), at.at(order[i])) << order[i - 1] << " before " << order[i];
+    }
+}
+
 TEST_P(ComposedPair, MapIsTheViewsWithTheTypeAndTheMixinsAttributes)
 {
     std::unique_ptr<ISlider> slider(Build());
