@@ -219,6 +219,9 @@ void LocalPresetComboboxBrowser::UpdateAfterChildrenLoading()
 {
     mPresetText.clear();
     mCurrentIndex = -1;
+    // The text stops before the glyph's half, as a combobox's does.
+    if (mDisplayDropDown)
+        SetTextWPixels(static_cast<float>(getWidth() - static_cast<int>(DropDownSize() * 0.5f) - GetTextXPixels()));
 }
 
 void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(SmartComponent* root)
@@ -374,7 +377,11 @@ void LocalPresetComboboxBrowser::HandleChoice(const Menu::Menu& menu, int result
         {
             mPendingDeleteIndex = index;
             if (!FindMessagePopup(nullptr))
+            {
+                CLog::Log("gui", CLog::kError, "LocalPresetComboboxBrowser ", getName().toStdString(),
+                          ": no MessagePopup to confirm the removal; the preset is kept");
                 return;
+            }
             mMessagePopup->Reset();
             mMessagePopup->SetTitle("Delete Preset");
             mMessagePopup->SetMessage("Are you sure you want to remove this preset ?");
@@ -420,8 +427,15 @@ MessagePopup* LocalPresetComboboxBrowser::FindMessagePopup(SmartComponent* root)
 
 void LocalPresetComboboxBrowser::ShowError()
 {
-    if (!FindMessagePopup(nullptr) || !mLocalPresetManager)
+    if (!mLocalPresetManager)
         return;
+    if (!FindMessagePopup(nullptr))
+    {
+        // Nowhere to show it: the error still reaches the log.
+        CLog::Log("gui", CLog::kError, "LocalPresetComboboxBrowser ", getName().toStdString(), ": ",
+                  mLocalPresetManager->GetErrorMessage(), " (no MessagePopup to show it)");
+        return;
+    }
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Error");
     mMessagePopup->SetMessage(mLocalPresetManager->GetErrorMessage());

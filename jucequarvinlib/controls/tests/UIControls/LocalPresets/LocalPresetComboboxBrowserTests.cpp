@@ -1,5 +1,6 @@
 #include "UIControls/LocalPresets/LocalPresetComboboxBrowser.h"
 
+#include "TestSupport.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +79,16 @@ protected:
     FakeManager manager;
     std::unique_ptr<LocalPresetComboboxBrowser> browser;
 };
+
+// The name stops before the half of the drop-down glyph (as high as the widget here).
+TEST_F(Browser, TextLeavesRoomForTheDropDownGlyph)
+{
+    JuceTestSupport::XmlFragment element("<localpresetcombobrowser display-drop-down='1'/>");
+    SShared shared;
+    browser->ReadAttributes(element.Root(), shared);
+    browser->UpdateAfterChildrenLoading();
+    EXPECT_EQ(browser->GetTextWPixels(), 400 - 10 - browser->GetTextXPixels());
+}
 
 TEST_F(Browser, ChoosingAPresetLoadsItIntoTheTarget)
 {
