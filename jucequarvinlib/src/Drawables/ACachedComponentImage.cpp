@@ -34,9 +34,14 @@ bool ACachedComponentImage::Update()
     if (mOwner == nullptr)
         return false;
     const bool ownerHasSize = mOwner->getWidth() != 0 || mOwner->getHeight() != 0;
+    // The snapshot holds physical pixels: compare it with the owner's size at
+    // the display's scale, or a scaled display would re-snapshot every frame.
+    const auto* display = SnapshotDisplayOf(*mOwner);
+    const float scale = display != nullptr ? float(display->scale) : 1.0f;
+    const int width = juce::roundToInt(scale * float(mOwner->getWidth()));
+    const int height = juce::roundToInt(scale * float(mOwner->getHeight()));
     if ((mImage.isNull() && ownerHasSize) ||
-        (mImage.isValid() && mImage.getBounds().getWidth() != mOwner->getWidth()) ||
-        (mImage.isValid() && mImage.getBounds().getHeight() != mOwner->getHeight()))
+        (mImage.isValid() && (mImage.getWidth() != width || mImage.getHeight() != height)))
     {
         mImage = CreateSnapshot(*mOwner);
         mInvalid.clear();
