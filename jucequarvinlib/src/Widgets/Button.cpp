@@ -319,7 +319,7 @@ void Button::mouseDown(const juce::MouseEvent& event)
     if (!isEnabled())
         return;
     const bool popup = event.mods.isRightButtonDown() || event.mods.isCtrlDown();
-    if (mTriggerOnMouseDown && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
+    if (mTriggerOnMouseDown && !InspectionClick(event) && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
         SetToggleState(!mState);
     SmartComponent::mouseDown(event);
 }
@@ -328,6 +328,12 @@ void Button::mouseUp(const juce::MouseEvent& event)
 {
     if (!isEnabled())
         return;
+    if (InspectionClick(event))
+    {
+        // An Alt-click under the debug window selects the button; it does not press it.
+        SmartComponent::mouseUp(event);
+        return;
+    }
     if (!mToggleMode)
         SetToggleState(false);
     const bool inside = getLocalBounds().contains(event.getPosition());
@@ -337,6 +343,11 @@ void Button::mouseUp(const juce::MouseEvent& event)
     if (!mTriggerOnMouseDown && mToggleMode && AcceptsClick(popup, mLeftClickOnly, mRightClickOnly))
         SetToggleState(!mState);
     SmartComponent::mouseUp(event);
+}
+
+bool Button::InspectionClick(const juce::MouseEvent& event) const
+{
+    return GetDebugInspection() && event.mods.isAltDown();
 }
 
 bool Button::hitTest(int x, int y)

@@ -116,6 +116,9 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
 
 protected:
+    // An Alt-click while the debug window inspects the interface.
+    bool InspectionClick(const juce::MouseEvent& event) const;
+
     const juce::Image& GetStateImage() const;
     void EmitStatus();
     void SwitchLabelText(bool on);

@@ -77,6 +77,22 @@ TEST(ButtonState, ToggleFlipsOnReleaseInsideOnly)
     EXPECT_TRUE(button.GetToggleState());
 }
 
+// Under the debug window an Alt-click selects a button without pressing it.
+TEST(ButtonState, AltClickUnderInspectionLeavesTheStateAlone)
+{
+    Button button("b", true);
+    button.setBounds(0, 0, 40, 20);
+    const juce::ModifierKeys alt(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    button.SetDebugInspection(true);
+    button.mouseDown(MouseAt(button, {5, 5}, alt));
+    button.mouseUp(MouseAt(button, {5, 5}, alt));
+    EXPECT_FALSE(button.GetToggleState());
+    button.SetDebugInspection(false);
+    button.mouseDown(MouseAt(button, {5, 5}, alt));
+    button.mouseUp(MouseAt(button, {5, 5}, alt));
+    EXPECT_TRUE(button.GetToggleState());
+}
+
 TEST(ButtonState, MomentaryIsOnWhilePressed)
 {
     JuceTestSupport::XmlFragment xml(R"(<button title="m" monostable="1"/>)");
