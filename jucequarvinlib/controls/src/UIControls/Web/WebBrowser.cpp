@@ -166,6 +166,18 @@ void WebBrowser::Navigate()
 void WebBrowser::visibilityChanged()
 {
     SmartComponent::visibilityChanged();
+    FollowShowing();
+}
+
+// A browser deep below a parent that shows hears it through this notice only.
+void WebBrowser::OnShowingChanged(bool showing)
+{
+    SmartComponent::OnShowingChanged(showing);
+    FollowShowing();
+}
+
+void WebBrowser::FollowShowing()
+{
 #if JUCE_WEB_BROWSER
     try
     {

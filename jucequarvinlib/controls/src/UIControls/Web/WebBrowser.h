@@ -41,6 +41,7 @@ public:
     static WebBrowser* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     void visibilityChanged() override;
+    void OnShowingChanged(bool showing) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void SetURL(const std::string& url) override;
@@ -54,6 +55,7 @@ public:
     void AnnounceFinished(const std::string& url);
 
 private:
+    void FollowShowing();
     void Navigate();
 
     std::unique_ptr<juce::Component> mBrowser;
