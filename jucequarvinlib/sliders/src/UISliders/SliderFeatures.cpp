@@ -857,22 +857,22 @@ bool WithMagnetism::HandleMouseWheel(const juce::MouseEvent& event, const juce::
     const float delta =
         event.mods.getRawFlags() == juce::ModifierKeys::shiftModifier ? wheel.deltaX : wheel.deltaY;
     ISlider& slider = *GetSlider();
+    // The zones hold the painted parameter.
+    const uint32_t id = slider.GetParamIdToPaint();
     bool consumed = false;
-    const auto target = mZones.WheelTarget(slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam),
-                                           delta, consumed);
+    const auto target = mZones.WheelTarget(slider.GetNormalizedValue(id), delta, consumed);
     if (target)
-    {
-        const uint32_t id = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam)->GetParamId();
         slider.SetValueFromGui(id, slider.MappingOf(id), false, *target);
-    }
     return consumed;
 }
 
 void WithMagnetism::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>& entries)
 {
     ISlider& slider = *GetSlider();
-    auto* controller = slider.GetParameterController(DeclarativeUI::IViewControlled::kNoParam);
-    const float value = slider.GetNormalizedValue(DeclarativeUI::IViewControlled::kNoParam);
+    auto* controller = slider.GetParameterController(slider.GetParamIdToPaint());
+    if (!controller)
+        return;
+    const float value = slider.GetNormalizedValue(controller->GetParamId());
     const int index = mZones.ValueZone(value);
     if (index < 0 || mZones.Zones()[static_cast<std::size_t>(index)].tooltip.empty())
     {
@@ -909,7 +909,7 @@ void WithMagnetism::FillTooltipEntries(std::vector<DeclarativeUI::STooltipEntry>
     }
     DeclarativeUI::STooltipEntry entry;
     entry.paramId = controller->GetParamId();
-    entry.name = slider.GetParamDisplayName(DeclarativeUI::IViewControlled::kNoParam);
+    entry.name = slider.GetParamDisplayName(controller->GetParamId());
     entry.valueText = *text;
     entries.push_back(std::move(entry));
 }

@@ -515,6 +515,19 @@ TEST_F(CompositionRules, MagnetTooltipKeepsEarlierEntriesAndTextSlidersDoNotPopU
     EXPECT_EQ(entries[1].paramId, 99u);
     EXPECT_TRUE(slider->GetTooltipPopup());
     EXPECT_FALSE(Build("textslider", "")->GetTooltipPopup());
+
+    // The zones speak for the painted parameter: here the secondary one, in the low zone.
+    generator.params[8].value = 0.1f;
+    auto twin = Build("slider", "type='doublemagnetic'",
+                      "<multiple_params param='8' title='secondary'/>"
+                      "<zone from='0' to='0.3' val-from='0' val-to='0.3' tooltip='low'/>"
+                      "<zone from='0.3' to='1' val-from='0.3' val-to='1'/>");
+    twin->SetParamIdxToPaint(1);
+    std::vector<DeclarativeUI::STooltipEntry> twinEntries;
+    dynamic_cast<WithMagnetism&>(*twin).FillTooltipEntries(twinEntries);
+    ASSERT_EQ(twinEntries.size(), 1u);
+    EXPECT_EQ(twinEntries[0].paramId, 8u);
+    EXPECT_EQ(twinEntries[0].valueText, "low");
 }
 
 // ---- Highlight signal ------------------------------------------------------------------------------
