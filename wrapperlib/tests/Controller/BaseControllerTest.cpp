@@ -925,8 +925,9 @@ TEST_P(ExtraParameters, InstrumentStillPlaysAfterARestart)
     if (!EngineBuilt())
         GTEST_SKIP() << "the demo engine is not built";
     const ExtraParamCase& row = GetParam();
-    if (row.slot == 0 && InstrumentParamDescArray::GetInstance()->GetNbInstrumentParamDesc() != 0)
-        GTEST_SKIP() << "the main description is read once per process: this case needs a process of its own";
+    // Main and part descriptions alike are read once per process.
+    if (InstrumentParamDescArray::GetInstance()->GetNbInstrumentParamDesc() != 0)
+        GTEST_SKIP() << "descriptions are read once per process: this case needs a process of its own";
     EditedResource edit(row.file, row.before, row.param);
     ASSERT_TRUE(edit.Edited()) << row.file;
     std::filesystem::path prefs;

@@ -323,6 +323,8 @@ TEST_F(MidiController, SettingsChooseTheTakeoverModeAndTheVoiceAnnouncesControll
         return voice;
     });
     // A controller move with speech off says nothing; on, its name and value.
+    // Off first: the setting is kept in the preferences an earlier test may have left on.
+    c->PerformEdit(kOriginInternal, speech, ParamValue(0.f));
     c->SetMIDICCAssigned(static_cast<int32_t>(volume), 21, 0, false, false);
     auto move = [&](int value) {
         SendCc(21, 0, value);
