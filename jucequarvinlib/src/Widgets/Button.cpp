@@ -1,5 +1,7 @@
 #include "Widgets/Button.h"
 
+#include "LookAndFeel/StyleAttributes.h"
+
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
@@ -25,12 +27,15 @@ bool ReadButtonFlag(xml_tools::Node* node, xml_tools::Node* style, const char* n
     return attribute ? xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), name) : fallback;
 }
 
-uint32_t ReadButtonColour(xml_tools::Node* node, xml_tools::Node* style, const char* name)
+// Colour constants of the interface (a page's accent) are allowed, as for "bg-color".
+uint32_t ReadButtonColour(xml_tools::Node* node, xml_tools::Node* style, const char* name,
+                          const SStyleContext& context)
 {
     const auto* attribute = Utils::GetAttribute(name, node, style);
     if (!attribute)
         return kColourNotSet;
-    const uint32_t colour = AColour::ParseColour(Utils::AttributeText(attribute)).getARGB();
+    const uint32_t colour =
+        AColour::GetColourFromAttribute(attribute, context).getARGB();
     if (colour == kColourNotSet)
         throw CException("Cannot use transparentwhite colour for attribute " + std::string(name) + " on component " +
                              Utils::NodeName(node) + "as it is the default value",
@@ -112,12 +117,13 @@ SToggleAttributes Button::GetToggleAttribute(xml_tools::Node* node, SShared& sha
     record.textGlowActive = ReadButtonFlag(node, style, "text-glow-active", false);
     const std::string shadow = text("inner-shadow-active");
     record.innerShadowActive = shadow == "backlight" ? 1 : shadow == "linear-backlight" ? 2 : 0;
-    record.textColourActive = ReadButtonColour(node, style, "text-color-active");
-    record.textColourHover = ReadButtonColour(node, style, "text-color-hover");
-    record.backgroundActive = ReadButtonColour(node, style, "bg-active-color");
-    record.borderActive = ReadButtonColour(node, style, "border-active-color");
-    record.borderHover = ReadButtonColour(node, style, "border-hover-color");
-    record.hoverActive = ReadButtonColour(node, style, "hover-active-color");
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    record.textColourActive = ReadButtonColour(node, style, "text-color-active", context);
+    record.textColourHover = ReadButtonColour(node, style, "text-color-hover", context);
+    record.backgroundActive = ReadButtonColour(node, style, "bg-active-color", context);
+    record.borderActive = ReadButtonColour(node, style, "border-active-color", context);
+    record.borderHover = ReadButtonColour(node, style, "border-hover-color", context);
+    record.hoverActive = ReadButtonColour(node, style, "hover-active-color", context);
     return record;
 }
 

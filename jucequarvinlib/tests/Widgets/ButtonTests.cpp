@@ -93,6 +93,17 @@ TEST(ButtonState, AltClickUnderInspectionLeavesTheStateAlone)
     EXPECT_TRUE(button.GetToggleState());
 }
 
+// A page's colour constants serve the state colours as they serve "bg-color".
+TEST(ButtonState, StateColoursTakeColourConstants)
+{
+    JuceTestSupport::XmlFragment xml(R"(<button title="b" bg-active-color="PART_ACCENT" text-color-hover="FF102030"/>)");
+    SShared shared;
+    shared.colourConstants["PART_ACCENT"] = 0xFFE8A33Du;
+    const auto record = Button::GetToggleAttribute(xml.Root(), shared);
+    EXPECT_EQ(record.backgroundActive, 0xFFE8A33Du);
+    EXPECT_EQ(record.textColourHover, 0xFF102030u);
+}
+
 TEST(ButtonState, MomentaryIsOnWhilePressed)
 {
     JuceTestSupport::XmlFragment xml(R"(<button title="m" monostable="1"/>)");
