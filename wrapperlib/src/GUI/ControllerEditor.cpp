@@ -68,6 +68,25 @@ void ReportAuthorGuiBuild(bool built, const std::string& message)
 
 namespace DUI = JuceQuarvinLib::DeclarativeUI;
 
+namespace
+{
+// An interface that did not build says why in the editor instead of staying
+// blank; the builder's error goes to the log as well.
+void ShowBuildFailure(DUI::SmartComponent& page, const std::string& what, const std::string& error)
+{
+    const std::string text = what + " could not be built: " + (error.empty() ? std::string("unknown error") : error);
+    CLog::Log("gui", CLog::kError, text);
+    auto notice = std::make_unique<DUI::SmartComponent>("Build Failure Notice");
+    notice->SetText(text);
+    notice->SetTextColour(juce::Colour(0xFFF2F2F2u));
+    notice->SetMultiline(true);
+    notice->setBounds(page.getLocalBounds().reduced(16));
+    auto* shown = notice.release();
+    page.addAndMakeVisible(shown);
+    page.AddRelativeChild(shown);
+}
+} // namespace
+
 std::string PartName(const char* prefix, uint32_t slot, const char* suffix)
 {
     return prefix + std::to_string(slot) + suffix;
@@ -275,6 +294,13 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
     }
     if (!authorFile.empty())
         ReportAuthorGuiBuild(built, mBuilder->GetLastError());
+    // An author's file reports its own failure in the banner.
+    if (!built && mRoot && authorFile.empty())
+    {
+        if (mRoot->getWidth() <= 0 || mRoot->getHeight() <= 0)
+            mRoot->setSize(760, 480);
+        ShowBuildFailure(*mRoot, "The interface", mBuilder->GetLastError());
+    }
     const std::string mismatch = VersionMismatchMessage(kPluginVersion, mController.GetResourcesVersion());
     if (!mismatch.empty())
         CLog::Log("init", CLog::kError, mismatch);
@@ -421,6 +447,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         KeptImagesScope keptImages(keepImages);
         result = builder.BuildUI(path, instrumentName, true);
     }
+    const bool built = result;
     unitScale.Restore();
     adapter->SetRenderContext(nullptr);
     if (result)
@@ -462,6 +489,8 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     shown->setVisible(true);
     container->addChildComponent(shown, -1);
     container->AddRelativeChild(shown);
+    if (!built)
+        CLog::Log("gui", CLog::kError, "The interface of part ", slot, " could not be built: ", builder.GetLastError());
     if (auto* listener = mController.GetMessageListener())
         listener->NotifyParameterListeners(slot, kOriginInternal);
     container->OnScreenBoundsChanged();
