@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Quarvin::JuceQuarvinLib::Samples
+{
+
+// Registers the sample view elements ("samplewaveformviewer", "samplemarker",
+// "zoomruler") with the interface builder. Safe to call more than once.
+void RegisterUISamples();
+
+}  // namespace Quarvin::JuceQuarvinLib::Samples
