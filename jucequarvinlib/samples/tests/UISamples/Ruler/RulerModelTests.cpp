@@ -28,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TickSteps,
                          ::testing::Values(StepCase{10, 50, 0.125, 0.25}, StepCase{20, 50, 0.25, 0.5},
                                            StepCase{40, 50, 0.5, 1}, StepCase{50, 50, 1, 5},
                                            StepCase{99, 50, 1, 5}, StepCase{100, 50, 5, 10},
-                                           StepCase{40, 1, 20, 100}, StepCase{1999, 1, 1000, 1000},
+                                           StepCase{39, 1, 20, 100}, StepCase{40, 1, 100, 500}, StepCase{1999, 1, 1000, 1000},
                                            StepCase{2000, 1, 1, 1}));
 
 TEST(RulerTicks, HalfStepsWithLabelsOnWholeNumbers)
