@@ -2,6 +2,7 @@
 
 #include "UISamples/Markers/SampleMarker.h"
 #include "UISamples/Ruler/ZoomRuler.h"
+#include "UISamples/Viewer/SampleViewer.h"
 #include "UISamples/Waveform/SampleWaveformViewer.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -19,6 +20,9 @@ void RegisterUISamples()
     UIBuilder::RegisterComponentCreator(
         "samplemarker", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                             -> SmartComponent* { return SampleMarker::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "sampleviewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return SampleViewer::Create(node, title, shared); });
     UIBuilder::RegisterComponentCreator(
         "zoomruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                          -> SmartComponent* { return ZoomRuler::Create(node, title, shared); });

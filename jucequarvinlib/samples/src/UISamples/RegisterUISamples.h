@@ -4,7 +4,8 @@ namespace Quarvin::JuceQuarvinLib::Samples
 {
 
 // Registers the sample view elements ("samplewaveformviewer", "samplemarker",
-// "zoomruler") with the interface builder. Safe to call more than once.
+// "sampleviewer", "zoomruler") with the interface builder. Safe to call more
+// than once.
 void RegisterUISamples();
 
 }  // namespace Quarvin::JuceQuarvinLib::Samples

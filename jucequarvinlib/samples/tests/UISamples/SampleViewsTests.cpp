@@ -5,6 +5,7 @@
 
 #include "UISamples/Markers/SampleMarker.h"
 #include "UISamples/Ruler/ZoomRuler.h"
+#include "UISamples/Viewer/SampleViewer.h"
 #include "UISamples/Waveform/SampleWaveformViewer.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ protected:
                  ("sampleviews-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
+        // The memory refuses path parameters that are not data.
+        ui.builder.generator.params[20].isData = true;
         ASSERT_TRUE(ui.Build("sampleviews_gui.xml")) << ui.builder.GetLastError();
         wave = ui.Find<SampleWaveformViewer>("Wave");
         markers = ui.Find<SampleMarker>("Markers");
@@ -260,6 +263,102 @@ TEST(SampleMarkerBuild, ExclusiveShortestLoopAttributesAreRefused)
     BuiltInterface ui;
     EXPECT_FALSE(ui.Build("samplemarker_bad_gui.xml"));
     EXPECT_NE(ui.builder.GetLastError().find("exclusive"), std::string::npos);
+}
+
+}  // namespace
+
+namespace
+{
+using Samples::SampleViewer;
+
+class SampleViewerBuilt : public SampleViews
+{
+protected:
+    void SetUp() override
+    {
+        SampleViews::SetUp();
+        viewer = ui.Find<SampleViewer>("Viewer");
+        nowhere = ui.Find<SampleViewer>("Nowhere");
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_NE(nowhere, nullptr);
+        ui.builder.generator.params[20].isData = true;
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(viewer->GetSignal("SampleLength", entry));
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([this](int f) { frames = f; });
+    }
+    void SetMemoryPath(const std::string& path)
+    {
+        auto& param = ui.builder.generator.params[20];
+        param.data.assign(path.begin(), path.end());
+        ui.builder.generator.Change(20, 0.0f);
+    }
+    // Software frame on black; the curve is green.
+    int GreenRows(int x)
+    {
+        juce::Image image(juce::Image::ARGB, viewer->getWidth(), viewer->getHeight(), true);
+        juce::Graphics g(image);
+        viewer->PaintSmartComponent(g);
+        int rows = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            rows += image.getPixelAt(x, y).getGreen() > 128 ? 1 : 0;
+        return rows;
+    }
+
+    SampleViewer* viewer = nullptr;
+    SampleViewer* nowhere = nullptr;
+    int frames = -1;
+};
+
+TEST_F(SampleViewerBuilt, FollowsItsMemorySlotAndItsWindow)
+{
+    const auto path = (folder / "memory.wav").string();
+    ASSERT_TRUE(WriteSine(path, 1000, 2, 1.0));
+    SetMemoryPath(path);
+    EXPECT_EQ(frames, 1000);
+    const auto& outlines = viewer->GetOutlines();
+    ASSERT_EQ(outlines[0].size(), 200u);
+    ASSERT_EQ(outlines[1].size(), 200u);
+    // First half of the period: the first channel above the centre (y up), the second below.
+    EXPECT_GT(outlines[0][25].second, 60.0f);
+    EXPECT_LT(outlines[1][25].second, 45.0f);
+    // Two thin shapes at the peak and the trough, each about four pixels thick.
+    EXPECT_GE(GreenRows(25), 8);
+    // A window on the second half moves the peak to the trough.
+    viewer->SetZoom(0.5, 0.5);
+    EXPECT_LT(viewer->GetOutlines()[0][50].second, 45.0f);
+    // Listening to every slot shows nothing and reports no length.
+    viewer->ListenSlot(-1);
+    EXPECT_EQ(frames, 0);
+    EXPECT_TRUE(viewer->GetOutlines()[0].empty());
+}
+
+TEST_F(SampleViewerBuilt, EmptyViewersShowTheirTextAndReportClicks)
+{
+    int clicks = 0;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(nowhere->GetSignal("ClickOnEmptyWaveform", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++clicks; });
+    nowhere->mouseDown(WidgetTests::MouseAt(*nowhere, {5, 5}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(nowhere->GetOutlines()[0].empty());
+    juce::Image image(juce::Image::ARGB, 100, 100, true);
+    juce::Graphics g(image);
+    nowhere->PaintSmartComponent(g);
+    int inked = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            inked += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_GT(inked, 0) << "the text shows";
+}
+
+TEST_F(SampleViewerBuilt, CurveColourFromHexadecimalText)
+{
+    viewer->SetCurveColour("FF00FF00");
+    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0xFF00FF00u);
+    viewer->SetCurveColour("green");
+    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0x00FFFFFFu);
+    viewer->SetCurveColour("");
+    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0x00FFFFFFu);
 }
 
 }  // namespace
