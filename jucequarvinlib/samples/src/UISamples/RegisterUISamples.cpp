@@ -1,5 +1,6 @@
 #include "UISamples/RegisterUISamples.h"
 
+#include "UISamples/Loader/SampleLoader.h"
 #include "UISamples/Markers/SampleMarker.h"
 #include "UISamples/Ruler/ZoomRuler.h"
 #include "UISamples/Viewer/SampleViewer.h"
@@ -17,6 +18,9 @@ void RegisterUISamples()
     UIBuilder::RegisterComponentCreator(
         "samplewaveformviewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                     -> SmartComponent* { return SampleWaveformViewer::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "sampleloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return SampleLoader::Create(node, title, shared); });
     UIBuilder::RegisterComponentCreator(
         "samplemarker", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                             -> SmartComponent* { return SampleMarker::Create(node, title, shared); });

@@ -3,8 +3,8 @@
 namespace Quarvin::JuceQuarvinLib::Samples
 {
 
-// Registers the sample view elements ("samplewaveformviewer", "samplemarker",
-// "sampleviewer", "zoomruler") with the interface builder. Safe to call more
+// Registers the sample view elements ("sampleloader", "samplewaveformviewer",
+// "samplemarker", "sampleviewer", "zoomruler") with the interface builder. Safe to call more
 // than once.
 void RegisterUISamples();
 
