@@ -362,3 +362,40 @@ TEST_F(SampleViewerBuilt, CurveColourFromHexadecimalText)
 }
 
 }  // namespace
+
+namespace
+{
+
+class HiddenLoopMarkers : public ::testing::TestWithParam<bool>
+{
+};
+
+// A start drag that pushes the loop while it is off and hidden: turning the
+// loop on spreads it over start..end, since its old place was never seen.
+TEST_P(HiddenLoopMarkers, LoopPushedWhileOffSpreadsWhenTurnedOn)
+{
+    const bool push = GetParam();
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("samplemarker_hidden_gui.xml")) << ui.builder.GetLastError();
+    auto* markers = ui.Find<SampleMarker>("Markers");
+    ASSERT_NE(markers, nullptr);
+    auto& generator = ui.builder.generator;
+    // The loop end first: a loop start above a loop end at 0 would be held at 0.
+    generator.Change(2, 1.0f);
+    generator.Change(4, 0.9f);
+    generator.Change(3, 0.2f);
+    markers->SetMinLoop(0.01f);
+    markers->HoverAt(1.0f, 5.0f);
+    ASSERT_EQ(markers->GetHover(), EMarker::kStart);
+    markers->DragTo(push ? 200.0f : 40.0f);
+    generator.Change(5, 1.0f);
+    ASSERT_TRUE(markers->IsLoopActive());
+    EXPECT_FLOAT_EQ(generator.params[3].value, push ? 0.5f : 0.2f);
+    EXPECT_FLOAT_EQ(generator.params[4].value, push ? 1.0f : 0.9f);
+    EXPECT_FLOAT_EQ(markers->GetPosition(EMarker::kLoopStart), push ? 0.5f : 0.2f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drags, HiddenLoopMarkers, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? std::string("Pushed") : std::string("NotPushed"); });
+
+}  // namespace
