@@ -219,11 +219,18 @@ SampleLoader::SampleLoader(const std::string& name, bool toggleMode, ISamplesMan
     RegisterSignal("SampleNameLoadedNoExt", e_void_string, mNameLoadedNoExt.get());
     const auto clear = [this](bool folder, bool any) {
         return std::function<void(const std::string&)>([this, folder, any](const std::string& gone) {
-            if (!any)
-                ClearIfMatch(gone, folder, mSampleId);
-            else
-                for (uint32_t id : std::vector<uint32_t>(mManager->GetSampleParameters()))
-                    ClearIfMatch(gone, folder, id);
+            try
+            {
+                if (!any)
+                    ClearIfMatch(gone, folder, mSampleId);
+                else
+                    for (uint32_t id : std::vector<uint32_t>(mManager->GetSampleParameters()))
+                        ClearIfMatch(gone, folder, id);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("sample", CLog::kError, "[SAMPLE LOADER] ", e.what());
+            }
         });
     };
     RegisterSlot<void(const std::string&)>("ClearIfMatchCurrent", e_void_string, clear(false, false));
@@ -321,12 +328,19 @@ void SampleLoader::OnSampleStatusChanged(uint32_t sampleParamId, int32_t status,
 void SampleLoader::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
-    const ISamplesManager::AudioSample sample = mManager->GetAudioSample(mSampleId);
-    const std::string stored = sample.GetPath();
-    if (stored.empty())
-        return;
-    std::string resolved;
-    SetSampleStatus(mManager->ResolveSamplePath(sample, resolved), stored);
+    try
+    {
+        const ISamplesManager::AudioSample sample = mManager->GetAudioSample(mSampleId);
+        const std::string stored = sample.GetPath();
+        if (stored.empty())
+            return;
+        std::string resolved;
+        SetSampleStatus(mManager->ResolveSamplePath(sample, resolved), stored);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("sample", CLog::kError, "[SAMPLE LOADER] ", e.what());
+    }
 }
 
 void SampleLoader::ClearIfMatch(const std::string& gonePath, bool folder, uint32_t paramId)
