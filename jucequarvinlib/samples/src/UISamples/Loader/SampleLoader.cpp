@@ -221,6 +221,8 @@ SampleLoader::SampleLoader(const std::string& name, bool toggleMode, ISamplesMan
         return std::function<void(const std::string&)>([this, folder, any](const std::string& gone) {
             try
             {
+                if (!mManager)
+                    return;
                 if (!any)
                     ClearIfMatch(gone, folder, mSampleId);
                 else
@@ -291,7 +293,8 @@ void SampleLoader::LoadSampleFor(const std::string& path, uint32_t paramId)
     int32_t status = 1;
     try
     {
-        status = mManager->SetSampleFromPath(path, paramId, true);
+        if (mManager)
+            status = mManager->SetSampleFromPath(path, paramId, true);
     }
     catch (const std::exception& e)
     {
@@ -328,6 +331,8 @@ void SampleLoader::OnSampleStatusChanged(uint32_t sampleParamId, int32_t status,
 void SampleLoader::UpdateAfterChildrenLoading()
 {
     Button::UpdateAfterChildrenLoading();
+    if (!mManager)
+        return;
     try
     {
         const ISamplesManager::AudioSample sample = mManager->GetAudioSample(mSampleId);
@@ -345,6 +350,8 @@ void SampleLoader::UpdateAfterChildrenLoading()
 
 void SampleLoader::ClearIfMatch(const std::string& gonePath, bool folder, uint32_t paramId)
 {
+    if (!mManager)
+        return;
     std::string stored = mManager->GetAudioSample(paramId).GetPath();
     if (folder)
         stored = LoaderText::ParentFolder(stored);

@@ -58,6 +58,7 @@ public:
     virtual void SetSampleStatus(int32_t status, const std::string& path);
 
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    void OnSamplesManagerDeleted() override { mManager = nullptr; }
 
     void SetLimits(uint64_t minMs, uint64_t maxMs, bool showPopup)
     {

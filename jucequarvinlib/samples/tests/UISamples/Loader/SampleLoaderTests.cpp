@@ -233,6 +233,23 @@ TEST_F(BuiltLoader, ListensWhileItLives)
     EXPECT_EQ(manager.ListenerCount(), 1u);
 }
 
+TEST(SampleLoaderBuild, OutlivesItsSamplesManager)
+{
+    // A part switching instrument replaces its samples manager while the
+    // interface still shows the loader.
+    auto manager = std::make_unique<FakeSamplesManager>();
+    BuiltInterface ui;
+    ui.builder.SetSamplesManager(manager.get());
+    ui.builder.generator.params[2].isData = true;
+    ASSERT_TRUE(ui.Build("sampleloader_gui.xml")) << ui.builder.GetLastError();
+    auto* loader = ui.Find<SampleLoader>("Loader");
+    ASSERT_NE(loader, nullptr);
+    manager.reset();
+    loader->LoadSample("/some/file.wav");
+    EXPECT_EQ(loader->GetStatusText(), "Error");
+    loader->ClearIfMatch("/some", true, 1);
+}
+
 TEST(SampleLoaderBuild, RefusedWithoutASamplesManager)
 {
     BuiltInterface ui;
