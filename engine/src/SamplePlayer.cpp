@@ -395,7 +395,7 @@ void SamplePlayer::NoteOn(uint8_t note, uint8_t velocity) noexcept
     voice->mActive = true;
     voice->mReleased = false;
     voice->mNote = note;
-    voice->mPosition = 0.0;
+    voice->mPosition = MakePlayRange(mNorm, mCurrent->mFrames).mStart;
     voice->mStep = std::pow(2.0, (double(note) - double(root)) / 12.0) * double(mCurrent->mRate) / double(mRate);
     voice->mGain = float(velocity) / 127.f;
     voice->mEnvelope = 0.f;
@@ -431,13 +431,16 @@ void SamplePlayer::Render(float* left, float* right, int n) noexcept
     const float releaseCoef = std::exp(-1.f / std::max(1.f, kReleaseSeconds * mRate));
     const float* l = sample->mLeft.data();
     const float* r = sample->mRight.empty() ? l : sample->mRight.data();
-    const double last = double(sample->mFrames - 1);
+    const SamplePlayRange range = MakePlayRange(mNorm, sample->mFrames);
+    const double last = range.mEnd;
     for (auto& voice : mVoices)
     {
         if (!voice.mActive)
             continue;
         for (int i = 0; i < n; ++i)
         {
+            if (range.mLoop && voice.mPosition >= range.mLoopEnd)
+                voice.mPosition -= range.mLoopEnd - range.mLoopStart;
             if (voice.mPosition >= last)
             {
                 voice.mActive = false;
@@ -462,6 +465,24 @@ void SamplePlayer::Render(float* left, float* right, int n) noexcept
             voice.mPosition += voice.mStep;
         }
     }
+}
+
+SamplePlayRange MakePlayRange(const float norm[], uint32_t frames) noexcept
+{
+    SamplePlayRange range;
+    if (frames < 2)
+        return range;
+    const double last = double(frames - 1);
+    // The parameters arrive clamped to 0..1 (SetParameter).
+    const double end = double(norm[kSampleEnd]) * last;
+    const double start = std::min(double(norm[kSampleStart]) * last, end);
+    range.mStart = start;
+    range.mEnd = end;
+    range.mLoopStart = std::clamp(double(norm[kSampleLoopStart]) * last, start, end);
+    range.mLoopEnd = std::clamp(double(norm[kSampleLoopEnd]) * last, range.mLoopStart, end);
+    // A loop shorter than a frame would spin in place.
+    range.mLoop = norm[kSampleLoopOn] > 0.5f && range.mLoopEnd - range.mLoopStart >= 1.0;
+    return range;
 }
 
 void SamplePlayer::Reset() noexcept

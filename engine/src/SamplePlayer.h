@@ -20,6 +20,12 @@ enum SampleParamId : uint32_t
     kSamplePath,
     kSampleLevel,
     kSampleRoot,
+    // Fractions of the sample's length; the loop plays while it is on.
+    kSampleStart,
+    kSampleEnd,
+    kSampleLoopStart,
+    kSampleLoopEnd,
+    kSampleLoopOn,
     kSampleParamCount
 };
 
@@ -35,7 +41,24 @@ inline constexpr SampleParamRange kSampleParamRanges[kSampleParamCount] = {
     {"sample_path", 0, 1, 0},
     {"sample_level", 0, 1, 1},
     {"sample_root", 0, 127, 60},
+    {"sample_start", 0, 1, 0},
+    {"sample_end", 0, 1, 1},
+    {"sample_loop_start", 0, 1, 0},
+    {"sample_loop_end", 0, 1, 1},
+    {"sample_loop_on", 0, 1, 0},
 };
+
+// Frame bounds of one sample under the marker parameters, kept in order
+// whatever values arrive: start <= loop start < loop end <= end.
+struct SamplePlayRange
+{
+    double mStart = 0.0;
+    double mEnd = 0.0;
+    double mLoopStart = 0.0;
+    double mLoopEnd = 0.0;
+    bool mLoop = false;
+};
+SamplePlayRange MakePlayRange(const float norm[], uint32_t frames) noexcept;
 
 // Decoded audio, owned by whoever holds the pointer.
 struct SampleData

@@ -440,6 +440,9 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     builder.SetStandalone(mController.GetHostName() == kStandaloneHostName);
     builder.SetResourcesFolder(GetParentFolder(path));
     builder.SetBuilderFlags(2u);
+    // The part's sample widgets store their files through its samples manager.
+    if (SamplesManager* manager = FindSlotSamplesManager(mController, slot))
+        builder.SetSamplesManager(manager);
     UnitScaleScope unitScale(container->FindRenderContext());
     adapter->SetRenderContext(container->FindRenderContext());
     bool result = false;

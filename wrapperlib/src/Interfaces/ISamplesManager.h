@@ -66,9 +66,15 @@ public:
     public:
         virtual ~IListener() = default;
         virtual void OnSampleStatusChanged(uint32_t sampleParamId, int32_t status, const std::string& path) = 0;
+        // The manager is going away (a part switched instrument): forget it.
+        virtual void OnSamplesManagerDeleted() {}
     };
 
-    virtual ~ISamplesManager() = default;
+    virtual ~ISamplesManager()
+    {
+        for (IListener* listener : std::set<IListener*>(mListeners))
+            listener->OnSamplesManagerDeleted();
+    }
     virtual bool AddPathToIndexer(int32_t indexerId, const std::string& folder, int32_t& nodeIndex,
                                   int32_t parentNodeIndex) = 0;
     virtual bool SplitPathOnFactoryIndexer(const std::string& filePath, std::string& root, std::string& relative,

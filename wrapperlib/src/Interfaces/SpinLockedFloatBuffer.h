@@ -74,22 +74,16 @@ struct SpinLockedFloatBuffer
         // Beyond the ring's index range (or infinite): refused like an allocation failure.
         if (!(entries < 4294967295.f)) throw std::length_error("SpinLockedFloatBuffer: ring too large");
         const uint32_t size = entries > 0.f ? uint32_t(entries) : 0u;
+        // Allocated before taking the flag, so the audio thread skips only
+        // for the swap; a failure throws here with nothing changed.
+        std::unique_ptr<FloatRing> ring = std::make_unique<FloatRing>(size);
         Lock();
-        std::unique_ptr<FloatRing> ring;
-        try
-        {
-            ring = std::make_unique<FloatRing>(size);
-        }
-        catch (...)
-        {
-            Unlock();
-            throw;
-        }
-        // The audio thread only appends while it holds the flag, so the old
-        // ring can go now.
-        mRing = std::move(ring);
+        // The audio thread only appends while it holds the flag: once the
+        // swap is done nobody can still be writing into the old ring.
+        mRing.swap(ring);
         Unlock();
         mSampleRate = rate;
+        // The old ring is freed here, outside the flag.
     }
 
     // Audio thread: appends what fits; skips the block while a resize or a

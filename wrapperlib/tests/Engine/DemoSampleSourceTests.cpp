@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -168,6 +169,48 @@ TEST(DemoSampleSource, PlaysTheSampleAtTheNotesPitch)
     // With the root key at 72 that note plays the sample as recorded.
     part.SetParameter("sample_root", 72.f / 127.f);
     EXPECT_NEAR(Frequency(part.Play(72, 0.4)), 261.63, 2.0);
+}
+
+// Peak of the window [from, to) seconds.
+double PeakBetween(const std::vector<float>& x, double from, double to)
+{
+    const size_t a = std::min(x.size(), size_t(from * kRate));
+    const size_t b = std::min(x.size(), size_t(to * kRate));
+    return Peak(std::vector<float>(x.begin() + long(a), x.begin() + long(b)));
+}
+
+TEST(DemoSampleSource, MarkersSetWhereNotesStartStopAndLoop)
+{
+    EnginePart part;
+    ASSERT_TRUE(part.Ok());
+    // The pluck decays: starting halfway in gives a quieter onset.
+    part.SetPath(FactorySample("pluck_c4.wav"));
+    const double fullOnset = PeakBetween(part.Play(60, 0.3), 0.0, 0.02);
+    part.SetParameter("sample_start", 0.5f);
+    const double lateOnset = PeakBetween(part.Play(60, 0.3), 0.0, 0.02);
+    EXPECT_GT(fullOnset, 0.1);
+    EXPECT_LT(lateOnset, 0.7 * fullOnset);
+
+    // The 0.6 s sine stops at its end marker (0.25 -> 0.15 s at the root key).
+    part.SetPath(FactorySample("sine_c4.wav"));
+    part.SetParameter("sample_start", 0.f);
+    part.SetParameter("sample_end", 0.25f);
+    const auto shortNote = part.Play(60, 0.5);
+    EXPECT_GT(PeakBetween(shortNote, 0.05, 0.12), 0.1);
+    EXPECT_LT(PeakBetween(shortNote, 0.2, 0.5), 1e-6);
+
+    // With the loop on the note holds past the sample's own length.
+    part.SetParameter("sample_end", 1.f);
+    part.SetParameter("sample_loop_start", 0.3f);
+    part.SetParameter("sample_loop_end", 0.6f);
+    part.SetParameter("sample_loop_on", 1.f);
+    EXPECT_GT(PeakBetween(part.Play(60, 1.5), 1.0, 1.5), 0.1);
+    // Markers out of order from a preset still play inside the sample.
+    part.SetParameter("sample_start", 0.9f);
+    part.SetParameter("sample_end", 0.1f);
+    part.SetParameter("sample_loop_start", 1.f);
+    part.SetParameter("sample_loop_end", 0.f);
+    EXPECT_LT(Peak(part.Play(60, 0.2)), 1.0);
 }
 
 TEST(DemoSampleSource, MissingOrBrokenFilesLeaveThePartSilent)

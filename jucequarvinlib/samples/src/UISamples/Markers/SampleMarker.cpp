@@ -1,0 +1,367 @@
+#include "UISamples/Markers/SampleMarker.h"
+
+#include "DeclarativeUI/IParameterController.h"
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+
+#include "CException.h"
+#include "CLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib::Samples
+{
+using namespace DeclarativeUI;
+
+namespace
+{
+constexpr const char* kRoleNames[SampleMarker::kRoleCount] = {"Sample Start", "Sample End",    "Loop Start",
+                                                              "Loop End",     "Loop Active",   "Tune Position",
+                                                              "Feedback"};
+
+SampleMarker::ERole RoleOf(EMarker marker)
+{
+    return SampleMarker::ERole(int(marker));
+}
+}  // namespace
+
+SampleMarker::SampleMarker(const std::string& name, IParameterControllerGenerator* generator,
+                           const std::vector<uint32_t>& paramIds, const std::vector<std::string>& names,
+                           const SSampleMarkerStyle& style)
+    : SmartComponent(name), IViewControlled(generator, paramIds, this), mStyle(style),
+      mOptimalZoom(std::make_unique<boost::signals2::signal<void(double, double)>>())
+{
+    mRoleIds.fill(kNoParam);
+    for (std::size_t i = 0; i < names.size() && i < paramIds.size(); ++i)
+        for (int role = 0; role < kRoleCount; ++role)
+            if (names[i] == kRoleNames[role])
+                mRoleIds[std::size_t(role)] = paramIds[i];
+
+    RegisterSlot<void(double, double)>("NewZoom", e_void_double_double,
+                                       [this](double width, double start) { SetZoom(width, start); });
+    RegisterSlot<void(int, float)>("MarkerChanged", e_void_int_float, [this](int id, float value) {
+        if (id >= 0)
+            ApplyMarkerChange(uint32_t(id), false, value);
+        repaint();
+    });
+    const auto hover = [this](EMarker marker) {
+        return std::function<void()>([this, marker] {
+            mHover = marker;
+            repaint();
+        });
+    };
+    RegisterSlot<void()>("TrimStartHover", e_void_void, hover(EMarker::kStart));
+    RegisterSlot<void()>("TrimEndHover", e_void_void, hover(EMarker::kEnd));
+    RegisterSlot<void()>("LoopStartHover", e_void_void, hover(EMarker::kLoopStart));
+    RegisterSlot<void()>("LoopEndHover", e_void_void, hover(EMarker::kLoopEnd));
+    RegisterSlot<void()>("NoHover", e_void_void, hover(EMarker::kNone));
+    RegisterSlot<void(int)>("LockUpdate", e_void_int, [this](int value) { mUpdateLock = value != 0; });
+    RegisterSlot<void(int)>("SampleLength", e_void_int,
+                            [this](int frames) { mMinLoop = MinLoopFromFrames(frames, mStyle.minLoopFrames); });
+    RegisterSlot<void(double, double)>("SampleLengthAndSR", e_void_double_double, [this](double frames, double rate) {
+        mMinLoop = MinLoopFromMs(frames, rate, mStyle.minLoopMs);
+    });
+    RegisterSlot<void()>("SendOptimalZoom", e_void_void, [this] {
+        (*mOptimalZoom)(double(mPositions[EMarker::kEnd] - mPositions[EMarker::kStart]),
+                        double(mPositions[EMarker::kStart]));
+    });
+    RegisterSignal("OptimalZoom", e_void_double_double, mOptimalZoom.get());
+}
+
+SampleMarker::~SampleMarker()
+{
+    DisconnectAllIncoming();
+}
+
+bool SampleMarker::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "DeactivateConstraints" || name == "ActivateConstraints")
+    {
+        if (!HasRegisteredSlot(name))
+        {
+            const bool off = name == "DeactivateConstraints";
+            RegisterSlot<void()>(name, e_void_void, [this, off] { mConstraintsOff = off; });
+        }
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+SampleMarker* SampleMarker::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
+    std::vector<uint32_t> ids = record.paramIds;
+    if (ids.empty() && record.paramId != IViewControlled::kNoParam)
+        ids.push_back(record.paramId);
+    if (ids.empty())
+        throw CException("Missing parameters for component '" + name + "' ", "SampleMarker", __LINE__);
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    const xml_tools::Node* style = StyleAttributes::GetPredefinedStyle(node, context);
+    const auto* frames = UIBuilderUtils::GetAttribute("min-loop-w", node, style);
+    const auto* ms = UIBuilderUtils::GetAttribute("min-loop-w-in-ms", node, style);
+    if (frames && ms)
+        throw CException("[SampleMarker] Attributesmin-loop-w and min-loop-w-in-ms are exclusive for component " + name,
+                         "SampleMarker", __LINE__);
+    SSampleMarkerStyle s;
+    const auto number = [&](const char* attribute, double fallback) {
+        return UIBuilderUtils::GetAttributeDouble(attribute, node, style, fallback, shared.numericConstants);
+    };
+    const auto flag = [&](const char* attribute, bool fallback) {
+        const auto* a = UIBuilderUtils::GetAttribute(attribute, node, style);
+        return a ? xml_tools::GetBoolAttributeWithConstants(a, UIBuilderUtils::NodeName(node), shared.numericConstants)
+                 : fallback;
+    };
+    const auto colour = [&](const char* attribute, juce::Colour fallback) {
+        return AColour::GetOptionalColourAttribute(attribute, node, style, fallback, context);
+    };
+    s.loopInFrames = frames != nullptr;
+    s.minLoopFrames = float(std::trunc(number("min-loop-w", 0.0)));
+    s.minLoopMs = float(number("min-loop-w-in-ms", 1.0));
+    s.ratio = float(number("marker-height-ratio", 0.15));
+    s.sampleColour = colour("sample-marker-color", juce::Colour(0xFFFFFFFFu));
+    s.loopColour = colour("loop-marker-color", juce::Colour(0xFFFFFFFFu));
+    s.hoverColour = colour("marker-hover-color", juce::Colour(0x00FFFFFFu));
+    s.loopFillColour = colour("loop-fill-color", juce::Colour(0x00FFFFFFu));
+    s.fillOutside = flag("fill-outside-markers", true);
+    s.hideLoopWhenOff = flag("hide-loop-markers-when-unactive", false);
+    s.preserveLoopSize = flag("preserve-loop-size", false);
+    s.bottomLine = flag("with-bottom-line", false);
+    s.fullLoopHandles =
+        UIBuilderUtils::GetAttributeString("loop-markers-shape", node, style, "half", shared) == "full";
+    return new SampleMarker(name, shared.generator, ids, record.paramNames, s);
+}
+
+float SampleMarker::ParamValue(uint32_t id)
+{
+    if (id == kNoParam)
+        return 0.0f;
+    IParameterController* controller = GetParameterController(id);
+    return controller ? controller->GetValue() : 0.0f;
+}
+
+void SampleMarker::ReadPositions()
+{
+    for (int i = 0; i < 4; ++i)
+        if (mRoleIds[std::size_t(i)] != kNoParam)
+            mPositions[EMarker(i)] = ClampPosition(ParamValue(mRoleIds[std::size_t(i)]));
+}
+
+void SampleMarker::WritePosition(EMarker marker, float position)
+{
+    mPositions[marker] = position;
+    const uint32_t id = mRoleIds[std::size_t(RoleOf(marker))];
+    if (id != kNoParam)
+        SetValue(id, false, position);
+}
+
+void SampleMarker::ApplyMarkerChange(uint32_t paramId, bool forced, float value)
+{
+    if (mConstraintsOff || paramId == kNoParam)
+        return;
+    EMarker marker = EMarker::kNone;
+    for (int i = 0; i < 4; ++i)
+        if (mRoleIds[std::size_t(i)] == paramId)
+            marker = EMarker(i);
+    if (marker == EMarker::kNone)
+        return;
+    const auto moves = ApplyOutsideChange(mPositions, marker, value, mMinLoop);
+    for (const auto& move : moves)
+    {
+        if (move.marker != marker)
+            WritePosition(move.marker, move.position);
+        else
+        {
+            mPositions[marker] = move.position;
+            if (move.position != value || forced)
+                SetValue(paramId, false, move.position);
+        }
+    }
+    repaint();
+}
+
+void SampleMarker::UpdateViewFromModel(uint32_t paramId)
+{
+    if (paramId == kNoParam)
+        return;
+    if (paramId == mRoleIds[kRoleLoopActive])
+    {
+        const bool wasActive = mLoopActive;
+        mLoopActive = ParamValue(paramId) > 0.0f;
+        if (mStyle.hideLoopWhenOff && !wasActive && mLoopActive && mLoopPushedWhileOff)
+        {
+            if (mRoleIds[kRoleLoopStart] != kNoParam)
+                SetValue(mRoleIds[kRoleLoopStart], true, mPositions[EMarker::kStart]);
+            if (mRoleIds[kRoleLoopEnd] != kNoParam)
+                SetValue(mRoleIds[kRoleLoopEnd], true, mPositions[EMarker::kEnd]);
+            mLoopPushedWhileOff = false;
+        }
+        repaint();
+        return;
+    }
+    if (paramId == mRoleIds[kRoleFeedback])
+    {
+        mFeedback = ParamValue(paramId);
+        repaint();
+        return;
+    }
+    if (paramId == mRoleIds[kRoleTune])
+    {
+        mTune = ParamValue(paramId);
+        repaint();
+        return;
+    }
+    ReadPositions();
+    if (mUpdateLock)
+        return;
+    mUpdateLock = true;
+    ApplyMarkerChange(paramId, false, ParamValue(paramId));
+    mUpdateLock = false;
+    mSavedLoopLength = std::max(mPositions[EMarker::kLoopEnd] - mPositions[EMarker::kLoopStart], mMinLoop);
+    repaint();
+}
+
+void SampleMarker::SetZoom(double width, double start)
+{
+    if (!std::isfinite(width) || !std::isfinite(start))
+        return;
+    mZoomWidth = float(width);
+    mZoomStart = float(start);
+    repaint();
+}
+
+SMarkerView SampleMarker::GetView() const
+{
+    SMarkerView view;
+    view.zoomStart = mZoomStart;
+    view.zoomWidth = mZoomWidth;
+    view.drawingWidth = float(getWidth());
+    view.height = float(getHeight());
+    view.ratio = mStyle.ratio;
+    view.fullLoopHandles = mStyle.fullLoopHandles;
+    return view;
+}
+
+void SampleMarker::HoverAt(float x, float y)
+{
+    mHover = HitTest(GetView(), mPositions, x, y);
+    setMouseCursor(mHover == EMarker::kNone ? juce::MouseCursor::NormalCursor
+                                            : juce::MouseCursor::LeftRightResizeCursor);
+    repaint();
+}
+
+void SampleMarker::DragTo(float x)
+{
+    if (mHover == EMarker::kNone)
+        return;
+    const float v = ClampPosition(GetView().PositionAt(x));
+    const SDragResult result =
+        ApplyDrag(mPositions, mHover, v, mMinLoop, mStyle.preserveLoopSize, mSavedLoopLength);
+    if (result.pushedLoop)
+        mLoopPushedWhileOff = !mLoopActive;
+    for (const auto& move : result.moves)
+        WritePosition(move.marker, move.position);
+    mSavedLoopLength = std::max(mPositions[EMarker::kLoopEnd] - mPositions[EMarker::kLoopStart], mMinLoop);
+    repaint();
+}
+
+void SampleMarker::mouseMove(const juce::MouseEvent& event)
+{
+    HoverAt(event.position.x, event.position.y);
+}
+
+void SampleMarker::mouseExit(const juce::MouseEvent&)
+{
+    setMouseCursor(juce::MouseCursor::NormalCursor);
+    mHover = EMarker::kNone;
+    repaint();
+}
+
+void SampleMarker::mouseDrag(const juce::MouseEvent& event)
+{
+    DragTo(event.position.x);
+}
+
+void SampleMarker::mouseDoubleClick(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseDoubleClick(event);
+    if (mHover == EMarker::kNone)
+        return;
+    const uint32_t id = mRoleIds[std::size_t(RoleOf(mHover))];
+    if (id == kNoParam)
+        return;
+    IParameterController* controller = GetParameterController(id);
+    if (controller)
+        ApplyMarkerChange(id, true, controller->GetDefaultValue());
+}
+
+void SampleMarker::UpdateLayout()
+{
+    repaint();
+}
+
+void SampleMarker::PaintSmartComponent(juce::Graphics& g)
+{
+    const SMarkerView view = GetView();
+    const float w = float(getWidth());
+    const float h = float(getHeight());
+    const float lineWidth = std::max(1.0f, 2.0f * GetGlobalScale());
+    const float xs = view.X(mPositions[EMarker::kStart]);
+    const float xe = view.X(mPositions[EMarker::kEnd]);
+    if (mStyle.fillOutside)
+    {
+        const juce::Colour fg(GetForegroundColour());
+        g.setColour(fg.getARGB() != kColourNotSet ? fg : juce::Colour(0xFFD3D3D3u).withAlpha(uint8_t(0x33)));
+        if (xs > 0.0f)
+            g.fillRect(0.0f, 0.0f, xs, h);
+        if (xe < w)
+            g.fillRect(xe, 0.0f, w - xe, h);
+    }
+    const bool loopShown = mLoopActive || !mStyle.hideLoopWhenOff;
+    const float xls = view.X(mPositions[EMarker::kLoopStart]);
+    const float xle = view.X(mPositions[EMarker::kLoopEnd]);
+    if (loopShown && mStyle.loopFillColour.getARGB() != kColourNotSet && !(xls > w) && !(xle < 0.0f))
+    {
+        g.setColour(mStyle.loopFillColour);
+        g.fillRect(xls, 0.0f, xle - xls, h);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto marker = EMarker(i);
+        const bool loop = i >= 2;
+        if (loop && !loopShown)
+            continue;
+        juce::Colour colour = loop ? mStyle.loopColour : mStyle.sampleColour;
+        if (mHover == marker)
+            colour = mStyle.hoverColour.getARGB() != kColourNotSet ? mStyle.hoverColour
+                                                                    : colour.interpolatedWith(juce::Colours::white, 0.5f);
+        if (loop && !mLoopActive)
+            colour = colour.withAlpha(uint8_t(0x66));
+        g.setColour(colour);
+        const float x = view.X(mPositions[marker]);
+        g.fillRect(x - lineWidth / 2.0f, 0.0f, lineWidth, h);
+        const STriangle t = MarkerShape(view, marker, mPositions[marker]);
+        juce::Path path;
+        path.addTriangle(t.p[0].first, t.p[0].second, t.p[1].first, t.p[1].second, t.p[2].first, t.p[2].second);
+        g.fillPath(path);
+    }
+    if (mStyle.bottomLine && !(xs > w) && !(xe < 0.0f))
+    {
+        g.setColour(mStyle.sampleColour);
+        g.fillRect(xs, h - lineWidth, xe - xs, lineWidth);
+    }
+    if (mRoleIds[kRoleTune] != kNoParam)
+    {
+        g.setColour(juce::Colours::white.withAlpha(0.4f));
+        g.fillRect(view.X(mTune) - lineWidth / 2.0f, 0.0f, lineWidth, h);
+    }
+    if (mFeedback != 0.0f && mFeedback != 1.0f)
+    {
+        g.setColour(mStyle.sampleColour.withAlpha(0.8f));
+        g.fillRect(view.X(mFeedback) - lineWidth / 2.0f, 0.0f, lineWidth, h);
+    }
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Samples

@@ -1,0 +1,35 @@
+#include "UISamples/RegisterUISamples.h"
+
+#include "UISamples/Loader/SampleLoader.h"
+#include "UISamples/Markers/SampleMarker.h"
+#include "UISamples/Ruler/ZoomRuler.h"
+#include "UISamples/Viewer/SampleViewer.h"
+#include "UISamples/Waveform/SampleWaveformViewer.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+namespace Quarvin::JuceQuarvinLib::Samples
+{
+
+void RegisterUISamples()
+{
+    using DeclarativeUI::UIBuilder;
+    using DeclarativeUI::SmartComponent;
+    UIBuilder::RegisterComponentCreator(
+        "samplewaveformviewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> SmartComponent* { return SampleWaveformViewer::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "sampleloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return SampleLoader::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "samplemarker", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return SampleMarker::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "sampleviewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return SampleViewer::Create(node, title, shared); });
+    UIBuilder::RegisterComponentCreator(
+        "zoomruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                         -> SmartComponent* { return ZoomRuler::Create(node, title, shared); });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Samples
