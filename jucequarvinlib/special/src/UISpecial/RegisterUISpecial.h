@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Quarvin::JuceQuarvinLib::Special
+{
+
+// Registers the joystick, step sequencer, live clock, parameter label and
+// spinner elements with the interface builder. Safe to call more than once.
+void RegisterUISpecial();
+
+}  // namespace Quarvin::JuceQuarvinLib::Special
