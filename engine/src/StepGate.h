@@ -66,7 +66,9 @@ public:
 
     bool SetParameter(uint32_t id, float normalized) noexcept
     {
-        if (id >= kGateParamCount || id == kGatePosition || !std::isfinite(normalized)) return false;
+        if (id >= kGateParamCount || !std::isfinite(normalized)) return false;
+        // The shell writes every parameter once; the report stays ours.
+        if (id == kGatePosition) return true;
         const bool wasOn = On();
         mNorm[id] = std::clamp(normalized, 0.f, 1.f);
         if (!wasOn && On()) Restart();

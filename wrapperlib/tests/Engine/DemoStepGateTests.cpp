@@ -118,19 +118,23 @@ TEST_F(DemoStepGate, OffLeavesTheSoundAlone)
 
 TEST_F(DemoStepGate, StepLevelsGateTheSoundInTurnOverTheLength)
 {
+    // The same note without the gate, then silenced, is the reference.
+    const auto plain = Play(5 * kStepSamples);
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
     Set("seq_on", 1.f);
     Set("seq_step_2", 0.f);
     Set("seq_step_3", 0.5f);
     // Three steps, then the pattern starts again.
     Set("seq_length", 2.f / 15.f);
     std::vector<float> positions;
-    const auto audio = Play(5 * kStepSamples, &positions);
-    const double first = Rms(audio, 0);
-    ASSERT_GT(first, 0.01);
-    EXPECT_LT(Rms(audio, 1), 0.02 * first);
-    EXPECT_NEAR(Rms(audio, 2) / first, 0.5, 0.1);
-    EXPECT_NEAR(Rms(audio, 3) / first, 1.0, 0.2) << "step 1 again after the length";
-    EXPECT_LT(Rms(audio, 4), 0.02 * first);
+    const auto gated = Play(5 * kStepSamples, &positions);
+    const float expected[] = {1.f, 0.f, 0.5f, 1.f, 0.f};
+    for (int step = 0; step < 5; ++step)
+    {
+        ASSERT_GT(Rms(plain, step), 0.01) << step;
+        EXPECT_NEAR(Rms(gated, step) / Rms(plain, step), expected[step], 0.05) << step;
+    }
     // The playing step reads as (step + 0.5) / 16.
     const auto blockOf = [](int sample) { return size_t(sample / int(kBlock)); };
     EXPECT_FLOAT_EQ(positions[blockOf(kStepSamples / 2)], 0.5f / 16.f);
@@ -138,9 +142,10 @@ TEST_F(DemoStepGate, StepLevelsGateTheSoundInTurnOverTheLength)
     EXPECT_FLOAT_EQ(positions[blockOf(3 * kStepSamples + kStepSamples / 2)], 0.5f / 16.f);
 }
 
-TEST_F(DemoStepGate, RefusesWritesToItsReportAndNonNumbers)
+TEST_F(DemoStepGate, IgnoresWritesToItsReportAndRefusesNonNumbers)
 {
-    EXPECT_FALSE(processor->SetParameterValue(ids["seq_position"], 0.5f));
+    EXPECT_TRUE(processor->SetParameterValue(ids["seq_position"], 0.9f));
+    EXPECT_FLOAT_EQ(Get("seq_position"), 0.5f / 16.f);
     EXPECT_FALSE(processor->SetParameterValue(ids["seq_step_1"], std::nanf("")));
     EXPECT_FLOAT_EQ(Get("seq_step_1"), 1.f);
 }

@@ -19,7 +19,7 @@ Spinner::Spinner(const std::string& name, float period) : SmartComponent(name)
     if (!(period > 0.0f) || !std::isfinite(period))
         throw CException("Spinner " + name + ": period must be above 0", "Spinner", __LINE__);
     mStep = static_cast<float>(40.0 * juce::MathConstants<double>::pi / static_cast<double>(period * 1000.0f));
-    RegisterSlot<void(int)>("SetSpinning", e_void_int, [this](int on) { SetSpinning(on != 0); });
+    RegisterSlot<void(int)>("SetSpinning", DeclarativeUI::e_void_int, [this](int on) { SetSpinning(on != 0); });
 }
 
 Spinner::~Spinner()

@@ -164,6 +164,14 @@ float Joystick::GetDisplayValue(int axis)
     return mapping.PositionToValue(std::clamp(AxisValue(axis == 1 ? 1 : 0), 0.0f, 1.0f));
 }
 
+std::string Joystick::GetParamValueText(uint32_t paramId)
+{
+    // A bound id names its axis; 0 and 1 otherwise read as axis indexes.
+    if (paramId == AxisId(0) || paramId == AxisId(1))
+        return GetValueTextForAxis(paramId == AxisId(1) ? 1 : 0);
+    return GetValueTextForAxis(paramId <= 1 ? static_cast<int>(paramId) : -1);
+}
+
 std::string Joystick::GetValueTextForAxis(int axis)
 {
     if (axis != 0 && axis != 1)
@@ -248,8 +256,16 @@ void Joystick::mouseDrag(const juce::MouseEvent& event)
                                            static_cast<float>(offset.y), fine, mRotate);
     SetValue(AxisId(0), true, moved.x);
     SetValue(AxisId(1), true, moved.y);
-    CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag x ", mLastX, " -> ", moved.x, ", y ", mLastY, " -> ",
-              moved.y, " (offset ", offset.x, ", ", offset.y, ")");
+    const float sensitivity = fine ? JoystickModel::kFineSensitivity : JoystickModel::kSensitivity;
+    float dx = static_cast<float>(offset.x);
+    float dy = static_cast<float>(offset.y);
+    JoystickModel::TransformOffset(dx, dy, mRotate);
+    CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mLastX,
+              " - mParamFloatValue=", AxisValue(0), "\n[LOG] ## sensitivity = ", sensitivity,
+              "\n[LOG] ## mouseDiffX = ", dx / sensitivity, "\n[LOG] ## offsetX = ", dx);
+    CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedY=", mLastY,
+              " - mParamFloatValue=", AxisValue(1), "\n[LOG] ## sensitivity = ", sensitivity,
+              "\n[LOG] ## mouseDiffY = ", dy / sensitivity, "\n[LOG] ## offsetY = ", dy);
     SmartComponent::mouseDrag(event);
 }
 

@@ -27,6 +27,8 @@ public:
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void GetDisplayedParamInfo(std::vector<DeclarativeUI::STooltipEntry>& entries) override;
+    // The value text of a bound parameter's axis.
+    std::string GetParamValueText(uint32_t paramId) override;
     // The axis's display value (0 X, 1 Y) with its mapping's precision.
     std::string GetValueTextForAxis(int axis);
     float GetDisplayValue(int axis);

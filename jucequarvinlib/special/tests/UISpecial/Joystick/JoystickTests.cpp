@@ -196,6 +196,8 @@ TEST_F(JoystickGesture, TooltipShowsBothAxes)
     EXPECT_EQ(entries[0].valueText, "X:0.200, Y:0.250");
     stick->GetMapping(1).mPrecision = 2;
     EXPECT_EQ(stick->GetValueTextForAxis(1), "0.25");
+    // Asked by parameter id, the joystick answers for that axis.
+    EXPECT_EQ(stick->GetParamValueText(2), "0.25");
 }
 
 struct BuildCase
