@@ -1,5 +1,6 @@
 #include "UISpecial/RegisterUISpecial.h"
 
+#include "UISpecial/Buttons/ConfirmationButton.h"
 #include "UISpecial/Clock/LiveClock.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
@@ -30,6 +31,10 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "param-label", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                -> DeclarativeUI::SmartComponent* { return ParamLabel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "confirmationbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
+                return ConfirmationButton::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                            -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });
