@@ -2,6 +2,7 @@
 
 #include "UISpecial/Buttons/ConfirmationButton.h"
 #include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
 #include "UISpecial/Joystick/Joystick.h"
@@ -35,6 +36,12 @@ void RegisterUISpecial()
             "confirmationbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
                 return ConfirmationButton::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "shadower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> DeclarativeUI::SmartComponent* { return Shadower::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "glower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> DeclarativeUI::SmartComponent* { return Glower::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                            -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });
