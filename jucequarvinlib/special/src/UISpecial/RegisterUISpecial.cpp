@@ -2,6 +2,7 @@
 
 #include "UISpecial/Buttons/ConfirmationButton.h"
 #include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
@@ -42,6 +43,11 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "glower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                           -> DeclarativeUI::SmartComponent* { return Glower::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "custom-shaped-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> DeclarativeUI::SmartComponent* {
+                return CustomShapedComponent::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                            -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });
