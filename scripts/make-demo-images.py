@@ -20,6 +20,10 @@
 - sliders/mute_on.png: what a part's volume fader shows while its mute
   switch is on, at twice the 18 x 78 it takes: a red plate with a crossed
   speaker, flat in its middle band.
+- special/joystick1.png .. joystick25.png: the joystick's 5 x 5 grid of
+  pictures, 192x192 drawn for a 96x96 place: a plate with a cross and the
+  puck at column (frame - 1) % 5, row (frame - 1) // 5; the puck's core is
+  flat JOYSTICK_PUCK so a pixel probe can tell where it is.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import os
@@ -152,6 +156,34 @@ def slider_switches(out):
     img.save(os.path.join(folder, "mute_on.png"), optimize=True)
 
 
+JOYSTICK_SIDE = 5
+JOYSTICK_SIZE = 192
+JOYSTICK_PUCK = (0, 143, 247, 255)
+
+
+def joystick(out):
+    folder = os.path.join(out, "special")
+    os.makedirs(folder, exist_ok=True)
+    size, margin = JOYSTICK_SIZE, 36
+    span = (size - 2 * margin) / (JOYSTICK_SIDE - 1)
+    for frame in range(1, JOYSTICK_SIDE * JOYSTICK_SIDE + 1):
+        column, row = (frame - 1) % JOYSTICK_SIDE, (frame - 1) // JOYSTICK_SIDE
+        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        draw.rounded_rectangle((0, 0, size - 1, size - 1), radius=18, fill=(27, 29, 36, 255),
+                               outline=(58, 62, 74, 255), width=3)
+        for k in range(JOYSTICK_SIDE):
+            p = margin + k * span
+            shade = (70, 76, 92, 255) if k == JOYSTICK_SIDE // 2 else (40, 43, 53, 255)
+            draw.line((margin, p, size - margin, p), fill=shade, width=2)
+            draw.line((p, margin, p, size - margin), fill=shade, width=2)
+        x, y = margin + column * span, margin + row * span
+        draw.line((size / 2, size / 2, x, y), fill=(0, 96, 170, 255), width=6)
+        draw.ellipse((x - 24, y - 24, x + 24, y + 24), fill=(0, 70, 128, 255))
+        draw.ellipse((x - 18, y - 18, x + 18, y + 18), fill=JOYSTICK_PUCK)
+        img.save(os.path.join(folder, f"joystick{frame}.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -175,6 +207,7 @@ def main():
     drawbars(out)
     pulse(out)
     slider_switches(out)
+    joystick(out)
 
 
 if __name__ == "__main__":

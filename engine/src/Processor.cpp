@@ -3,6 +3,7 @@
 // pairs (the parts) when the shell routes them to it (the main slot).
 
 #include "SamplePlayer.h"
+#include "StepGate.h"
 #include "Synth.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -23,7 +24,9 @@ constexpr uint32_t kBlockSize = 64;
 constexpr uint32_t kMaxBlockEvents = 1024;
 // The sample source's parameters follow the synth's.
 constexpr uint32_t kSampleParamBase = kParamCount;
-constexpr uint32_t kAllParamCount = kSampleParamBase + uint32_t(kSampleParamCount);
+// Then the step sequencer's.
+constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCount);
+constexpr uint32_t kAllParamCount = kGateParamBase + uint32_t(kGateParamCount);
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -90,6 +93,7 @@ public:
         if (!setup) return false;
         mSynth.SetSampleRate(setup->mSampleRate);
         mSampler.SetSampleRate(setup->mSampleRate);
+        mGate.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -110,6 +114,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kGateParamBase) return mGate.GetParameter(id - kGateParamBase, *value);
         if (value && id >= kParamCount) return mSampler.GetParameter(id - kParamCount, *value);
         return value && mSynth.GetParameter(id, *value);
     }
@@ -117,6 +122,7 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
         return mSynth.SetParameter(id, value);
     }
@@ -269,21 +275,31 @@ private:
             {
                 mSynth.Render(left + pos, r + pos, at - pos);
                 mSampler.Render(left + pos, r + pos, at - pos);
+                mGate.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
+            if (StartsFromSilence(mEvents[i].mBytes)) mGate.Restart();
             mSynth.HandleMidi(mEvents[i].mBytes);
             mSampler.HandleMidi(mEvents[i].mBytes);
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
+        if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         RecordLfo(n);
         mEventCount = 0;
         return true;
     }
 
+    // A note-on while nothing sounds.
+    bool StartsFromSilence(const uint8_t bytes[3]) const noexcept
+    {
+        return (bytes[0] & 0xF0) == 0x90 && bytes[2] > 0 && mSynth.ActiveVoices() == 0;
+    }
+
     bool GetSampleParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
+        if (index >= kGateParamBase) return GetGateParameterInfo(index, id, info);
         if (index >= kAllParamCount) return false;
         const SampleParamRange& param = kSampleParamRanges[index - kParamCount];
         *id = index;
@@ -292,6 +308,19 @@ private:
         info->mMinValue = param.mMin;
         info->mMaxValue = param.mMax;
         info->mValuesNb = 0;
+        return true;
+    }
+
+    bool GetGateParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kAllParamCount) return false;
+        const GateParamRange& param = kGateParamRanges[index - kGateParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
         return true;
     }
 
@@ -315,6 +344,7 @@ private:
     SProcessorInfo mInfoCopy;
     Synth mSynth;
     SamplePlayer mSampler;
+    StepGate mGate;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

@@ -4,6 +4,7 @@
 #include "UIControls/RegisterUIControls.h"
 #include "UISliders/RegisterUISliders.h"
 #include "UISamples/RegisterUISamples.h"
+#include "UISpecial/RegisterUISpecial.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
@@ -37,6 +38,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Controls::RegisterUIControls();
     JuceQuarvinLib::Sliders::RegisterUISliders();
     JuceQuarvinLib::Samples::RegisterUISamples();
+    JuceQuarvinLib::Special::RegisterUISpecial();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

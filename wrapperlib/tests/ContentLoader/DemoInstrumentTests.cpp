@@ -60,8 +60,8 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t vst;
         uint32_t internal;
     } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81, 11 + 56 + 128 + 2 + 4},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81, 11 + 56 + 128 + 2 + 4}};
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20, 11 + 56 + 128 + 2 + 4},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20, 11 + 56 + 128 + 2 + 4}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -88,7 +88,7 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_VST3_PitchBend", 1000034},
                {"_Slot1_drawbar_1", 1000048},
                {"_Slot2_drawbar_8", 2000055},
-               {"_Slot1_VST_ProgramChange_0", 1000063},
+               {"_Slot1_VST_ProgramChange_0", 1000083},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {

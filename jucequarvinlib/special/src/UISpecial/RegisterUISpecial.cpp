@@ -1,0 +1,57 @@
+#include "UISpecial/RegisterUISpecial.h"
+
+#include "UISpecial/Buttons/ConfirmationButton.h"
+#include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Decorators/CustomShapedComponent.h"
+#include "UISpecial/Decorators/Decorators.h"
+#include "UISpecial/Indicators/ParamLabel.h"
+#include "UISpecial/Indicators/Spinner.h"
+#include "UISpecial/Joystick/Joystick.h"
+#include "UISpecial/Sequencer/StepSequencer.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Special
+{
+
+void RegisterUISpecial()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "joystick", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> DeclarativeUI::SmartComponent* { return Joystick::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "step-sequencer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> DeclarativeUI::SmartComponent* { return StepSequencer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "liveclock", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return LiveClock::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "param-label", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> DeclarativeUI::SmartComponent* { return ParamLabel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "confirmationbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) {
+                return ConfirmationButton::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "shadower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> DeclarativeUI::SmartComponent* { return Shadower::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "glower", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> DeclarativeUI::SmartComponent* { return Glower::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "custom-shaped-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> DeclarativeUI::SmartComponent* {
+                return CustomShapedComponent::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                           -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Special
