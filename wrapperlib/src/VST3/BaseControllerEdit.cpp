@@ -572,6 +572,8 @@ void BaseController::SelectParameterForMidiLearn(int32_t paramId)
     if (const auto id = mSpecialParamIds.mReservedInternal[0][kReservedCurrentParamIdSelected]; id != -1)
         PerformEdit(kOriginInternal, static_cast<uint32_t>(id),
                     ParamValue(static_cast<float>(static_cast<uint32_t>(paramId))));
+    // The assignment list follows the selection.
+    NotifySelectedParamChanged(paramId);
 }
 
 int32_t BaseController::GetMidiAssignParamId()
