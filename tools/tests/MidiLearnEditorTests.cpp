@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -19,8 +21,11 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kLearnButton{196, 28};
 const juce::Point<int> kListButton{239, 28};
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
-// The list's window at (360, 60); its list at (12, 52) inside, rows 22 high.
-const juce::Rectangle<int> kFirstRowLabel{372 + 74, 112 + 3, 140, 16};
+// The controller's label at the bottom of the knob.
+const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
+// The list's window opens centred, at (185, 271); its list at (12, 52)
+// inside, rows 22 high; the parameter's name in the third column.
+const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
 constexpr int kController = 74;
 
 class MidiLearn : public PluginEditorTest
@@ -56,12 +61,27 @@ protected:
         instance.reset();
         PluginEditorTest::SetUp();
     }
+    // Renders on a thread of its own, as a host's audio thread does: JUCE
+    // hands mapped controllers to the plug-in inside its process call.
+    juce::AudioBuffer<float> RenderOffThread(const juce::MidiMessageSequence& events, double seconds)
+    {
+        juce::AudioBuffer<float> audio;
+        std::atomic<bool> done{false};
+        std::thread audioThread([&] {
+            audio = Render(*instance, events, seconds, kHostBlock);
+            done = true;
+        });
+        while (!done)
+            PumpMessages(10);
+        audioThread.join();
+        return audio;
+    }
     // The controller at that value, through the host's process call.
     void SendController(int value)
     {
         juce::MidiMessageSequence moves;
         moves.addEvent(juce::MidiMessage::controllerEvent(1, kController, value), 0.0);
-        Render(*instance, moves, 0.05, kHostBlock);
+        RenderOffThread(moves, 0.05);
         PumpMessages(250);
     }
     float Master() { return Param("Master Volume").getValue(); }
@@ -70,7 +90,7 @@ protected:
         juce::MidiMessageSequence note;
         note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.3);
-        const auto audio = Render(*instance, note, 0.3, kHostBlock);
+        const auto audio = RenderOffThread(note, 0.3);
         return audio.getRMSLevel(0, 0, audio.getNumSamples());
     }
     juce::Colour Pixel(juce::Point<int> at)
@@ -88,9 +108,14 @@ protected:
                 n += test(Pixel({x, y})) ? 1 : 0;
         return n;
     }
-    static bool Violet(juce::Colour c) { return c.getBlue() > c.getGreen() + 40 && c.getRed() > c.getGreen() + 20; }
+    static bool Violet(juce::Colour c)
+    {
+        return c.getBlue() > c.getGreen() + 40 && c.getRed() > c.getGreen() + 20 && c.getBlue() > c.getRed() + 20;
+    }
     static bool Red(juce::Colour c) { return c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen() + 40; }
-    static bool Light(juce::Colour c) { return c.getBrightness() > 0.6f; }
+    static bool Light(juce::Colour c) { return c.getBrightness() > 0.6f && c.getSaturation() < 0.3f; }
+    // The knob's lit arc.
+    static bool Arc(juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 120 && c.getGreen() > 100; }
 
 private:
     juce::File mDataHome;
@@ -104,29 +129,35 @@ TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithIt
     EXPECT_EQ(Count(knob, Violet), 0) << "no tint before learning";
     ClickAt(kLearnButton, 100, 300);
     EXPECT_GT(Count(knob, Violet), 20) << "learn mode tints a free control violet";
+    EXPECT_EQ(Count(kKnobLabel, Light), 0) << "a free control has no label";
 
     const float before = Master();
     ClickAt(kMasterKnob.getCentre(), 100, 300);
     EXPECT_NEAR(Master(), before, 1e-6f) << "the click selects, it does not edit";
     SendController(127);
-    PumpMessages(200);
     EXPECT_GT(Count(knob, Red), 20) << "an assigned control turns red";
     EXPECT_EQ(Count(knob, Violet), 0);
+    EXPECT_GT(Count(kKnobLabel, Light), 6) << "and shows its controller";
 
     ClickAt(kLearnButton, 100, 300);
     EXPECT_EQ(Count(knob, Red), 0) << "learn off: no tint";
+    EXPECT_EQ(Count(kKnobLabel, Light), 0) << "nor label";
     SendController(0);
-    EXPECT_LT(Master(), 0.02f) << "the controller moves the knob";
+    const int arcLow = Count(knob, Arc);
     const double quiet = NoteLevel();
     SendController(127);
-    EXPECT_GT(Master(), 0.98f);
+    const int arcHigh = Count(knob, Arc);
     const double loud = NoteLevel();
-    EXPECT_GT(loud, quiet * 4.0) << "and the sound";
+    EXPECT_GT(arcHigh, arcLow + 20) << "the controller moves the knob";
+    EXPECT_GT(loud, quiet * 4.0 + 0.01) << "and the sound";
 
     // A new instance reads the rule back.
     Reopen();
+    SendController(127);
+    const double loudAgain = NoteLevel();
     SendController(0);
-    EXPECT_LT(Master(), 0.02f) << "the rule outlived the instance";
+    const double quietAgain = NoteLevel();
+    EXPECT_GT(loudAgain, quietAgain * 4.0 + 0.01) << "the rule outlived the instance";
 
     Open();
     ClickAt(kListButton, 100, 400);
@@ -136,7 +167,7 @@ TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithIt
     PumpMessages(300);
     EXPECT_EQ(Count(kFirstRowLabel, Light), 0) << "the row went";
     SendController(127);
-    EXPECT_LT(Master(), 0.02f) << "the controller no longer moves the knob";
+    EXPECT_LT(NoteLevel(), loudAgain / 4.0) << "the controller no longer moves the master volume";
 }
 
 }  // namespace

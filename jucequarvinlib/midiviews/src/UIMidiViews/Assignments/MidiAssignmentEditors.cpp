@@ -166,7 +166,8 @@ std::string MidiMinMaxSlider::GetValueText(float value) const
         return {};
     const auto& mapping = mParamController->GetMapping();
     const float x = mapping.PositionToValue(std::isfinite(value) ? value : 0.0f);
-    return UIBuilderUtils::FloatToString(mapping.mPrecision, x) + mParamController->GetUnit();
+    const std::string& unit = mParamController->GetUnit();
+    return UIBuilderUtils::FloatToString(mapping.mPrecision, x) + (unit.empty() ? "" : " " + unit);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::MidiViews

@@ -45,7 +45,9 @@ std::string MidiAssignmentRow::Label() const
 {
     if (!controller)
         return {};
-    return controller->GetTextDesc() + controller->GetName();
+    // The name users read; the plain name when there is none.
+    const std::string& shown = controller->GetDisplayName();
+    return controller->GetTextDesc() + (shown.empty() ? controller->GetName() : shown);
 }
 
 MidiAssignmentListStyle ReadMidiAssignmentListStyle(const xml_tools::Node* node, const std::string& context,
@@ -175,6 +177,10 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     row.ccBox->SetHoverColour(juce::Colour(kEditorHover));
     row.ccBox->setRepaintsOnMouseActivity(true);
     row.ccBox->SetTextColour(mTextActiveColour);
+    row.ccBox->GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    row.ccBox->GetEditor().setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    row.ccBox->GetEditor().setColour(juce::TextEditor::textColourId, mTextActiveColour);
+    row.ccBox->GetEditor().applyColourToAllText(mTextActiveColour);
     row.ccBox->SetInputRestriction(3, "0123456789");
     row.ccBox->setMouseCursor(juce::MouseCursor::IBeamCursor);
     row.ccBox->GetEditor().setReadOnly(false);
@@ -578,7 +584,9 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::map<int, int32
         auto controller = MakeController(static_cast<int32_t>(id));
         if (!controller || !controller->IsMidiAssignable())
             continue;
-        menu.addItem(item, controller->GetTextDesc() + controller->GetName(), true, false);
+        MidiAssignmentRow labelled;
+        labelled.controller = std::move(controller);
+        menu.addItem(item, labelled.Label(), true, false);
         ids[item++] = static_cast<int32_t>(id);
     }
     return menu;

@@ -141,10 +141,10 @@ TEST_P(SliderText, ShowsTheParameterValueAtThePosition)
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, SliderText,
-                         ::testing::Values(SliderCase{"quarter", false, 0.25f, "25%"},
-                                           SliderCase{"inverted quarter", true, 0.25f, "75%"},
-                                           SliderCase{"clamped", false, 1.5f, "100%"},
-                                           SliderCase{"not a number", false, std::nanf(""), "0%"}));
+                         ::testing::Values(SliderCase{"quarter", false, 0.25f, "25 %"},
+                                           SliderCase{"inverted quarter", true, 0.25f, "75 %"},
+                                           SliderCase{"clamped", false, 1.5f, "100 %"},
+                                           SliderCase{"not a number", false, std::nanf(""), "0 %"}));
 
 TEST(MinMaxSlider, EditsOnlyItsEndAndNeverReorders)
 {
