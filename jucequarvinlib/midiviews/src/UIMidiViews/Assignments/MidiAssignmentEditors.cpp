@@ -73,6 +73,9 @@ MidiAssignementCC::MidiAssignementCC(const std::string& name, IMidiAssignmentMan
                                      int32_t channel)
     : TextBox(name, Attributes()), MidiAssignementWidgetBase(manager, controller, channel)
 {
+    // The list's row shows through: no box of its own until it is edited.
+    mBackgroundColour = juce::Colours::transparentBlack;
+    mBorderColour = juce::Colours::transparentBlack;
     SetText(std::to_string(controller));
 }
 

@@ -177,8 +177,6 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<IParameterC
     row.ccBox->SetHoverColour(juce::Colour(kEditorHover));
     row.ccBox->setRepaintsOnMouseActivity(true);
     row.ccBox->SetTextColour(mTextActiveColour);
-    row.ccBox->GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
-    row.ccBox->GetEditor().setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
     row.ccBox->GetEditor().setColour(juce::TextEditor::textColourId, mTextActiveColour);
     row.ccBox->GetEditor().applyColourToAllText(mTextActiveColour);
     row.ccBox->SetInputRestriction(3, "0123456789");
