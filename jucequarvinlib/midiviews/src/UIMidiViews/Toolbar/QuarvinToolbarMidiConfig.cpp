@@ -1,10 +1,10 @@
 #include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 
 #include "DeclarativeXml/SShared.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
-#include "math/ExpressionEvaluator.h"
 
 #include "CLog.h"
 
@@ -74,9 +74,8 @@ SmartComponent* QuarvinToolbarMidiConfig::Create(xml_tools::Node* node, const st
 {
     if (shared.midiAssignmentManager == nullptr)
         return new SmartComponent(name);
-    std::string extension;
-    if (const auto* attribute = node != nullptr ? node->first_attribute("extension") : nullptr)
-        extension = ReplaceConstants(std::string(attribute->value(), attribute->value_size()), shared.stringConstants);
+    const std::string extension =
+        node != nullptr ? UIBuilderUtils::GetAttributeString("extension", node, nullptr, "", shared) : std::string();
     return new QuarvinToolbarMidiConfig(name, *shared.midiAssignmentManager, shared.generator, extension);
 }
 

@@ -366,4 +366,19 @@ TEST_F(Toolbar, ExportReplacesAnExistingFileAndImportReadsItBack)
     EXPECT_EQ(toolbar->FilePattern(), "*.midiconf");
 }
 
+TEST_F(Toolbar, OffersTheDemoConfigurations)
+{
+    ASSERT_TRUE(manager.LoadUserMIDIConfigs(std::string(SOLVANE_RESOURCES_DIR) + "/plugin.prefmidi.xml"));
+    std::vector<std::string> offered;
+    for (const auto& item : Menu())
+        if (item.id >= QuarvinToolbarMidiConfig::kFirstConfig)
+            offered.push_back(item.text);
+    for (const char* name : {"Default", "Demo Pad 16"})
+        EXPECT_NE(std::find(offered.begin(), offered.end(), name), offered.end()) << name;
+    toolbar->LoadConfig("Demo Pad 16");
+    EXPECT_EQ(label->GetText(), "Demo Pad 16");
+    EXPECT_EQ(manager.ParamOf(20, 0), 0);
+    EXPECT_EQ(manager.GetCurrentMIDIConfig(false).GetControllerRules().size(), 11u);
+}
+
 }  // namespace
