@@ -1029,6 +1029,7 @@ const TextArea kTextAreas[] = {
     {"Sample", {130, 180, 84, 24}},       {"Init", {660, 224, 84, 22}},
     {"Part1Tab", {24, 332, 84, 28}},      {"Part2Tab", {114, 332, 84, 28}},
     {"Limit", {130, 112, 84, 24}},        {"Keep", {130, 146, 84, 24}},
+    {"MidiLearn", {170, 17, 52, 22}},     {"MidiConfigName", {280, 17, 52, 22}},
 };
 
 INSTANTIATE_TEST_SUITE_P(DemoInterface, TextContrast, ::testing::ValuesIn(kTextAreas),

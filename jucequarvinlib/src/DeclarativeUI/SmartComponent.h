@@ -18,6 +18,11 @@
 #include <unordered_set>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class MidiAssignable;
+}
+
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
 
@@ -330,6 +335,9 @@ public:
     juce::Rectangle<float> GetExcludedRegion() const { return mExcludedRegion; }
     juce::Point<int> GetPopupPosition() const { return mPopupPosition; }
 
+    // The learn overlay whose controller label is drawn over the children.
+    void SetLearnLabel(const MidiAssignable* overlay) { mLearnLabel = overlay; }
+    const MidiAssignable* GetLearnLabel() const { return mLearnLabel; }
     void SetSignalSlotExtension(IRegisterSignalSlotListener* extension) { mExtension = extension; }
     IRegisterSignalSlotListener* GetSignalSlotExtension() const { return mExtension; }
 
@@ -430,6 +438,7 @@ private:
     std::set<ISmartComponentListener*> mListeners;
     std::string mUrl;
     IRegisterSignalSlotListener* mExtension = nullptr;
+    const MidiAssignable* mLearnLabel = nullptr;
     bool mLayingOut = false;
 
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mComponentChanged;

@@ -2,6 +2,7 @@
 // text, extra drawables, foreground, disabled veil and highlight; text
 // colours, skin, drop shadow and the fitting of the size to the text.
 #include "DeclarativeUI/SmartComponent.h"
+#include "Midi/MidiAssignable.h"
 
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
@@ -72,6 +73,8 @@ void SmartComponent::paintOverChildren(juce::Graphics& g)
         return;
     const bool saved = ExcludeRegion(g);
     PaintOverlay(g);
+    if (mLearnLabel != nullptr)
+        mLearnLabel->PaintLabel(g);
     if (saved)
         g.restoreState();
 }

@@ -6,8 +6,63 @@
 
 #include "CException.h"
 
+#include <algorithm>
+
 namespace Quarvin::JuceQuarvinLib
 {
+
+MidiAssignable::~MidiAssignable()
+{
+    // The widget outlives its bindings; only one that took the label is told.
+    if (mLabelClaimed && mComponent != nullptr && mComponent->GetLearnLabel() == this)
+        mComponent->SetLearnLabel(nullptr);
+}
+
+void MidiAssignable::ClaimLabel()
+{
+    // A widget with several bindings labels its first assignable one.
+    if (mIsMidiAssignable && mComponent != nullptr && mComponent->GetLearnLabel() == nullptr)
+    {
+        mComponent->SetLearnLabel(this);
+        mLabelClaimed = true;
+    }
+}
+
+std::string MidiAssignable::LabelText(int32_t controller, int32_t channel)
+{
+    if (controller < 0)
+        return {};
+    std::string text = controller == 128 ? "AT" : controller == 129 ? "PB" : "CC " + std::to_string(controller);
+    if (channel > 0)
+        text += " ch" + std::to_string(channel + 1);
+    return text;
+}
+
+std::string MidiAssignable::GetLabelText() const
+{
+    if (mManager == nullptr || mComponent == nullptr || !mIsMidiAssignable || !mMidiLearnActive || !WidgetEnabled())
+        return {};
+    return LabelText(mAssignedController, mAssignedChannel);
+}
+
+void MidiAssignable::PaintLabel(juce::Graphics& g) const
+{
+    const std::string text = GetLabelText();
+    if (text.empty())
+        return;
+    const float width = static_cast<float>(mComponent->getWidth());
+    const float height = static_cast<float>(mComponent->getHeight());
+    const float textHeight = juce::jlimit(7.0f, 11.0f, height * 0.3f);
+    const juce::Font font(textHeight, juce::Font::bold);
+    const float plateWidth = std::min(width, font.getStringWidthFloat(text) + textHeight);
+    const juce::Rectangle<float> plate((width - plateWidth) * 0.5f, height - textHeight - 3.0f, plateWidth,
+                                       textHeight + 3.0f);
+    g.setColour(juce::Colour(0xE0101114u));
+    g.fillRoundedRectangle(plate, 2.0f);
+    g.setColour(juce::Colours::white);
+    g.setFont(font);
+    g.drawText(text, plate, juce::Justification::centred, false);
+}
 
 void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* widget,
                           DeclarativeUI::IParameterController* controller)
@@ -20,6 +75,7 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
         return;
     mIsMidiAssignable = controller->IsMidiAssignable();
     controller->SetMidiOverlay(this);
+    ClaimLabel();
     if (mManager)
         LookUpAssignment(controller->GetParamId());
     if (mIsMidiAssignable)
@@ -35,6 +91,7 @@ void MidiAssignable::AttachControl(DeclarativeUI::IParameterController* controll
     mIsMidiAssignable = controller != nullptr && mComponent != nullptr && controller->IsMidiAssignable();
     if (controller)
         controller->SetMidiOverlay(this);
+    ClaimLabel();
     if (mManager && controller)
         LookUpAssignment(controller->GetParamId());
     if (mIsMidiAssignable)

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -29,7 +30,9 @@ public:
     static constexpr uint32_t kNoColour = 0x00FFFFFFu;
 
     MidiAssignable() = default;
-    virtual ~MidiAssignable() = default;
+    virtual ~MidiAssignable();
+    MidiAssignable(const MidiAssignable&) = delete;
+    MidiAssignable& operator=(const MidiAssignable&) = delete;
 
     // Throws CException without a widget; without a controller the overlay
     // stays inert.
@@ -51,6 +54,12 @@ public:
     uint32_t GetOverlayColour() const;
     // True when the caller must fill its shape with the context's colour.
     bool PaintOverlay(juce::Graphics& g) const;
+    // The controller an assigned widget shows in MIDI learn ("CC 74", "PB",
+    // "CC 1 ch2"); empty when nothing is shown.
+    std::string GetLabelText() const;
+    static std::string LabelText(int32_t controller, int32_t channel);
+    // Draws that label at the bottom of the widget, over its children.
+    void PaintLabel(juce::Graphics& g) const;
     // Whether a click belongs to an assign mode rather than to the widget.
     bool IsAssignModeActive() const;
 
@@ -63,6 +72,7 @@ private:
     bool WidgetEnabled() const;
     void LookUpAssignment(uint32_t paramId);
     void Repaint() const;
+    void ClaimLabel();
 
     bool mIsMidiAssignable = false;
     bool mIsMappingSource = false;
@@ -77,6 +87,7 @@ private:
     bool mDestinationModeActive = false;
     int32_t mAssignedController = -1;
     int32_t mAssignedChannel = -1;
+    bool mLabelClaimed = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -125,4 +125,58 @@ TEST(MidiAssignableWidget, BoundButtonUnderMidiLearn)
     EXPECT_TRUE(generator.params[3].log.empty());
 }
 
+struct LabelCase
+{
+    const char* label;
+    bool learn;
+    int32_t controller;
+    int32_t channel;
+    bool enabled;
+    const char* text;
+};
+
+class OverlayLabel : public ::testing::TestWithParam<LabelCase>
+{
+};
+
+TEST_P(OverlayLabel, NamesTheControllerOnlyUnderLearn)
+{
+    const auto& c = GetParam();
+    FakeAssignments manager;
+    FakeGenerator generator;
+    generator.params[1].midiAssignable = true;
+    SmartComponent widget("w");
+    widget.setBounds(0, 0, 56, 56);
+    std::unique_ptr<IParameterController> controller(generator.CreateParameterController(1, &widget, nullptr));
+    {
+        MidiAssignable overlay;
+        overlay.Init(&manager, &widget, controller.get());
+        EXPECT_EQ(widget.GetLearnLabel(), &overlay) << "the first assignable binding labels the widget";
+        overlay.SetMidiLearnActive(c.learn);
+        overlay.SetAssignedController(c.controller, c.channel);
+        widget.setEnabled(c.enabled);
+        EXPECT_EQ(overlay.GetLabelText(), c.text) << c.label;
+
+        juce::Image image(juce::Image::ARGB, 56, 56, true);
+        juce::Graphics g(image);
+        overlay.PaintLabel(g);
+        int light = 0;
+        for (int y = 40; y < 56; ++y)
+            for (int x = 10; x < 46; ++x)
+                light += image.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
+        EXPECT_EQ(light > 0, std::string(c.text).size() > 0) << c.label;
+    }
+    EXPECT_EQ(widget.GetLearnLabel(), nullptr) << "a binding that goes takes its label";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Assignments, OverlayLabel,
+    ::testing::Values(LabelCase{"controller", true, 74, 0, true, "CC 74"},
+                      LabelCase{"other channel", true, 1, 1, true, "CC 1 ch2"},
+                      LabelCase{"aftertouch", true, 128, 0, true, "AT"},
+                      LabelCase{"pitch bend", true, 129, 0, true, "PB"},
+                      LabelCase{"free", true, -1, -1, true, ""},
+                      LabelCase{"learn off", false, 74, 0, true, ""},
+                      LabelCase{"disabled", true, 74, 0, false, ""}));
+
 }  // namespace

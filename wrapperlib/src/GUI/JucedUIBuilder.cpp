@@ -5,6 +5,7 @@
 #include "UISliders/RegisterUISliders.h"
 #include "UISamples/RegisterUISamples.h"
 #include "UISpecial/RegisterUISpecial.h"
+#include "UIMidiViews/RegisterUIMidiViews.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
@@ -39,6 +40,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Sliders::RegisterUISliders();
     JuceQuarvinLib::Samples::RegisterUISamples();
     JuceQuarvinLib::Special::RegisterUISpecial();
+    JuceQuarvinLib::MidiViews::RegisterUIMidiViews();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <string_view>
 #include <map>
 
@@ -472,7 +473,10 @@ int32_t BaseController::MIDICCAssignmentParamChanged()
         return -1;
     const ParamValue value = GetReservedInternalParam(kReservedCurrentParamIdSelected, 0).GetValue();
     if (value.IsFloat())
-        return static_cast<int32_t>(SaturatingCast<int64_t>(value.GetFloat()));
+    {
+        const int64_t id = SaturatingCast<int64_t>(value.GetFloat());
+        return id < 0 || id > std::numeric_limits<int32_t>::max() ? -1 : static_cast<int32_t>(id);
+    }
     if (value.GetSize() == 4)
     {
         value.GetFloat(); // logs the data misuse
@@ -570,8 +574,11 @@ void BaseController::SetMidiLearnActive(bool on)
 void BaseController::SelectParameterForMidiLearn(int32_t paramId)
 {
     if (const auto id = mSpecialParamIds.mReservedInternal[0][kReservedCurrentParamIdSelected]; id != -1)
+        // None is -1: as an unsigned id it rounds in single precision to 2^32, read back as 0.
         PerformEdit(kOriginInternal, static_cast<uint32_t>(id),
-                    ParamValue(static_cast<float>(static_cast<uint32_t>(paramId))));
+                    ParamValue(paramId < 0 ? -1.f : static_cast<float>(static_cast<uint32_t>(paramId))));
+    // The assignment list follows the selection.
+    NotifySelectedParamChanged(paramId);
 }
 
 int32_t BaseController::GetMidiAssignParamId()

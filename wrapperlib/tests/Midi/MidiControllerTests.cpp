@@ -344,3 +344,27 @@ TEST_F(MidiController, SettingsChooseTheTakeoverModeAndTheVoiceAnnouncesControll
     c->SetMIDICCAssigned(static_cast<int32_t>(volume), -1, -1, false, false);
     SetSpeechOutputFactory(nullptr);
 }
+
+// No selection is -1 on the way back too (as an unsigned id it reads as
+// parameter 0), and the assignment list hears of every selection.
+TEST_F(MidiController, LearnSelectionClearsToNoneAndIsAnnounced)
+{
+    if (!c->HasReservedInternalParam(kReservedCurrentParamIdSelected, 0))
+        GTEST_SKIP() << "instrument without MIDI learn parameters";
+    struct Spy : JuceQuarvinLib::MidiConfigManager::IListener
+    {
+        void OnMidiConfigChanged() override {}
+        void OnSelectedParamChanged(int32_t paramId) override { seen.push_back(paramId); }
+        void OnAssignmentChanged(int32_t, int32_t, int32_t, float, float) override {}
+        void OnMinMaxChanged(int32_t, int32_t, float, float) override {}
+        std::vector<int32_t> seen;
+    } spy;
+    ScopedMessageThreadAccess access;
+    c->AddListener(&spy);
+    c->SelectParameterForMidiLearn(0);
+    EXPECT_EQ(c->GetSelectedParamIdForMidiLearn(), 0);
+    c->SelectParameterForMidiLearn(-1);
+    EXPECT_EQ(c->GetSelectedParamIdForMidiLearn(), -1);
+    c->RemoveListener(&spy);
+    EXPECT_EQ(spy.seen, (std::vector<int32_t>{0, -1}));
+}

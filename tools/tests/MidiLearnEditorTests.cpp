@@ -1,0 +1,173 @@
+// MIDI learn through the bundle: the header's LEARN tints the controls, a
+// click on the master knob and a controller moved assign it, the controller
+// then moves the knob and the sound, the rule outlives the instance, and the
+// assignment list shows it and removes it.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+const juce::Point<int> kLearnButton{196, 28};
+const juce::Point<int> kListButton{239, 28};
+const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
+// The controller's label at the bottom of the knob.
+const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
+// The list's window opens centred, at (185, 271); its list at (12, 52)
+// inside, rows 22 high; the parameter's name in the third column.
+const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
+constexpr int kController = 74;
+
+class MidiLearn : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        // The learned rules are kept in the user's data folder: one of this test.
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        mPreviousDataHome = previous ? previous : "";
+        mDataHome = juce::File::createTempFile("solvane-learn-data");
+        mDataHome.createDirectory();
+        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        mDataHome.deleteRecursively();
+        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
+                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
+    }
+    void Open()
+    {
+        OpenWindow(600);
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+        PumpMessages(150);
+    }
+    void Reopen()
+    {
+        window.reset();
+        instance->releaseResources();
+        instance.reset();
+        PluginEditorTest::SetUp();
+    }
+    // Renders on a thread of its own, as a host's audio thread does: JUCE
+    // hands mapped controllers to the plug-in inside its process call.
+    juce::AudioBuffer<float> RenderOffThread(const juce::MidiMessageSequence& events, double seconds)
+    {
+        juce::AudioBuffer<float> audio;
+        std::atomic<bool> done{false};
+        std::thread audioThread([&] {
+            audio = Render(*instance, events, seconds, kHostBlock);
+            done = true;
+        });
+        while (!done)
+            PumpMessages(10);
+        audioThread.join();
+        return audio;
+    }
+    // The controller at that value, through the host's process call.
+    void SendController(int value)
+    {
+        juce::MidiMessageSequence moves;
+        moves.addEvent(juce::MidiMessage::controllerEvent(1, kController, value), 0.0);
+        RenderOffThread(moves, 0.05);
+        PumpMessages(250);
+    }
+    float Master() { return Param("Master Volume").getValue(); }
+    double NoteLevel()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.3);
+        const auto audio = RenderOffThread(note, 0.3);
+        return audio.getRMSLevel(0, 0, audio.getNumSamples());
+    }
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour;
+    }
+    // Pixels of an area whose colour passes the test.
+    int Count(juce::Rectangle<int> area, const std::function<bool(juce::Colour)>& test)
+    {
+        int n = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 2)
+                n += test(Pixel({x, y})) ? 1 : 0;
+        return n;
+    }
+    static bool Violet(juce::Colour c)
+    {
+        return c.getBlue() > c.getGreen() + 40 && c.getRed() > c.getGreen() + 20 && c.getBlue() > c.getRed() + 20;
+    }
+    static bool Red(juce::Colour c) { return c.getRed() > c.getBlue() + 40 && c.getRed() > c.getGreen() + 40; }
+    static bool Light(juce::Colour c) { return c.getBrightness() > 0.6f && c.getSaturation() < 0.3f; }
+    // The knob's lit arc.
+    static bool Arc(juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 120 && c.getGreen() > 100; }
+
+private:
+    juce::File mDataHome;
+    std::string mPreviousDataHome;
+};
+
+TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithItsRow)
+{
+    Open();
+    const auto knob = kMasterKnob.reduced(6);
+    EXPECT_EQ(Count(knob, Violet), 0) << "no tint before learning";
+    ClickAt(kLearnButton, 100, 300);
+    EXPECT_GT(Count(knob, Violet), 20) << "learn mode tints a free control violet";
+    EXPECT_EQ(Count(kKnobLabel, Light), 0) << "a free control has no label";
+
+    const float before = Master();
+    ClickAt(kMasterKnob.getCentre(), 100, 300);
+    EXPECT_NEAR(Master(), before, 1e-6f) << "the click selects, it does not edit";
+    SendController(127);
+    EXPECT_GT(Count(knob, Red), 20) << "an assigned control turns red";
+    EXPECT_EQ(Count(knob, Violet), 0);
+    EXPECT_GT(Count(kKnobLabel, Light), 6) << "and shows its controller";
+
+    ClickAt(kLearnButton, 100, 300);
+    EXPECT_EQ(Count(knob, Red), 0) << "learn off: no tint";
+    EXPECT_EQ(Count(kKnobLabel, Light), 0) << "nor label";
+    SendController(0);
+    const int arcLow = Count(knob, Arc);
+    const double quiet = NoteLevel();
+    SendController(127);
+    const int arcHigh = Count(knob, Arc);
+    const double loud = NoteLevel();
+    EXPECT_GT(arcHigh, arcLow + 20) << "the controller moves the knob";
+    EXPECT_GT(loud, quiet * 4.0 + 0.01) << "and the sound";
+
+    // A new instance reads the rule back.
+    Reopen();
+    SendController(127);
+    const double loudAgain = NoteLevel();
+    SendController(0);
+    const double quietAgain = NoteLevel();
+    EXPECT_GT(loudAgain, quietAgain * 4.0 + 0.01) << "the rule outlived the instance";
+
+    Open();
+    ClickAt(kListButton, 100, 400);
+    EXPECT_GT(Count(kFirstRowLabel, Light), 10) << "the list shows the rule";
+    ClickAt(kFirstRowLabel.getCentre(), 100, 600);
+    ASSERT_TRUE(Xdotool({"key", "Delete"}));
+    PumpMessages(300);
+    EXPECT_EQ(Count(kFirstRowLabel, Light), 0) << "the row went";
+    SendController(127);
+    EXPECT_LT(NoteLevel(), loudAgain / 4.0) << "the controller no longer moves the master volume";
+}
+
+}  // namespace
