@@ -3,6 +3,7 @@
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 #include "UISliders/RegisterUISliders.h"
+#include "UICurves/RegisterUICurves.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
@@ -35,6 +36,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Actions::RegisterUIActions();
     JuceQuarvinLib::Controls::RegisterUIControls();
     JuceQuarvinLib::Sliders::RegisterUISliders();
+    JuceQuarvinLib::Curves::RegisterUICurves();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

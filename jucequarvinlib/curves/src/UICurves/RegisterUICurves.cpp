@@ -1,0 +1,23 @@
+#include "UICurves/RegisterUICurves.h"
+
+#include "UICurves/Adsr/ADSREnvelope.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Curves
+{
+
+void RegisterUICurves()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "adsrenvelope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* { return ADSREnvelope::Create(node, title, shared); });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Curves
