@@ -28,14 +28,6 @@ namespace
 
 constexpr float kUnset = std::numeric_limits<float>::max();
 
-bool AnyDisabled(const juce::Component& component)
-{
-    for (const auto* c = &component; c; c = c->getParentComponent())
-        if (!c->isEnabled())
-            return true;
-    return false;
-}
-
 template <typename F>
 void Guarded(const std::string& name, const char* what, F&& body)
 {
@@ -451,7 +443,7 @@ juce::Path ADSREnvelope::BuildCurve() const
 juce::Colour ADSREnvelope::CurveColour() const
 {
     const juce::Colour fg(GetForegroundColour());
-    if (AnyDisabled(*this) && GetDisableColour().getAlpha() > 0)
+    if (DraggablePoint::IsDisabledInTree(*this) && GetDisableColour().getAlpha() > 0)
         return GetDisableColour();
     switch (mStatus)
     {
@@ -468,7 +460,6 @@ juce::Colour ADSREnvelope::CurveColour() const
 
 void ADSREnvelope::PaintSmartComponent(juce::Graphics& g)
 {
-    const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     if (mBackgroundColour.getAlpha() > 0)
     {

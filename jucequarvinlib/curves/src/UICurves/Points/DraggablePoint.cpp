@@ -19,14 +19,6 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
-bool AnyDisabled(const juce::Component& component)
-{
-    for (const auto* c = &component; c; c = c->getParentComponent())
-        if (!c->isEnabled())
-            return true;
-    return false;
-}
-
 // Ties go to the even neighbour, as the drag offsets are specified.
 int RoundHalfEven(float value)
 {
@@ -300,9 +292,17 @@ void DraggablePoint::mouseExit(const juce::MouseEvent& event)
         startTimer(kHoverTickMs);
 }
 
+bool DraggablePoint::IsDisabledInTree(const juce::Component& component)
+{
+    for (const auto* c = &component; c; c = c->getParentComponent())
+        if (!c->isEnabled())
+            return true;
+    return false;
+}
+
 bool DraggablePoint::hitTest(int, int)
 {
-    return !AnyDisabled(*this);
+    return !IsDisabledInTree(*this);
 }
 
 void DraggablePoint::timerCallback()

@@ -73,6 +73,9 @@ public:
     void SetShowRing(bool show);
     void SetClipImageToCircle(bool clip);
 
+    // The component or one of its parents is disabled.
+    static bool IsDisabledInTree(const juce::Component& component);
+
     float GetDiameter() const { return mDiameter; }
     bool IsGrowing() const { return mGrowing; }
     bool IsShrinking() const { return mShrinking; }

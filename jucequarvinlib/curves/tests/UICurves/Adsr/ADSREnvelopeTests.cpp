@@ -27,7 +27,7 @@ class Adsr : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (const uint32_t id : {kAttack, kDecay, kRelease, kDelay, 11u, 12u, 14u})
+        for (const uint32_t id : std::initializer_list<uint32_t>{kAttack, kDecay, kRelease, kDelay, 11u, 12u, 14u})
             ui.builder.generator.params[id].value = 1.0f;
         ui.builder.generator.params[kSustain].value = 0.5f;
         ui.builder.generator.params[13].value = 0.5f;
@@ -136,7 +136,7 @@ TEST_F(Adsr, ShiftDragKeepsBothNeighbouringSegmentsWithinOneWidth)
     EXPECT_NEAR(Value(kDecay), 0.0f, 1e-4f);
     EXPECT_EQ(Centre(env, 2).x, 200);
     EXPECT_EQ(Centre(env, 4).x, 300);  // later points stay
-    for (const uint32_t id : {kAttack, kDecay})
+    for (const uint32_t id : std::initializer_list<uint32_t>{kAttack, kDecay})
     {
         EXPECT_EQ(Log(id).front(), "begin") << id;
         EXPECT_EQ(Log(id).back(), "end") << id;

@@ -215,7 +215,7 @@ TEST(PointStyle, EmptyTruthValueRefusesTheOwner)
     SmartComponent root("View Component");
     CurvesTests::FakeBuilder builder(&root);
     RecordingOwner owner;
-    EXPECT_THROW(owner.ReadPointStyle(xml.Root(), builder.GetShared()), CException);
+    EXPECT_THROW(owner.ReadPointStyle(xml.Root(), builder.GetShared()), ::Quarvin::CException);
 }
 
 }  // namespace
