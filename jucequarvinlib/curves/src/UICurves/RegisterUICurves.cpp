@@ -1,6 +1,8 @@
 #include "UICurves/RegisterUICurves.h"
 
 #include "UICurves/Adsr/ADSREnvelope.h"
+#include "UICurves/Rulers/SyncedTimeRuler.h"
+#include "UICurves/Rulers/TimeRuler.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -17,6 +19,12 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "adsrenvelope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> DeclarativeUI::SmartComponent* { return ADSREnvelope::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "timeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return TimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "syncedtimeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* { return SyncedTimeRuler::Create(node, title, shared); });
     });
 }
 
