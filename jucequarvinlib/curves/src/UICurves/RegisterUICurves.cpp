@@ -1,6 +1,7 @@
 #include "UICurves/RegisterUICurves.h"
 
 #include "UICurves/Adsr/ADSREnvelope.h"
+#include "UICurves/Graduation/GraduationComponent.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
 
@@ -19,6 +20,9 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "adsrenvelope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> DeclarativeUI::SmartComponent* { return ADSREnvelope::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "graduation", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> DeclarativeUI::SmartComponent* { return GraduationComponent::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "timeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                              -> DeclarativeUI::SmartComponent* { return TimeRuler::Create(node, title, shared); });
