@@ -1,5 +1,5 @@
-// The envelope window through the bundle: dragging the amp envelope's
-// release point to the right lengthens the tail of a played note.
+// The envelope window through the bundle: what it draws, and dragging the
+// amp envelope's release point to the right lengthens a note's tail.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -90,6 +90,48 @@ TEST_F(EnvelopeWindow, DraggingTheReleasePointLengthensTheTail)
     EXPECT_NEAR(Param("Part 1 Amp Release").getValue(), 0.2f + 36.0f / kSegment, 0.05f);
     const double longTail = TailEnergy(PlayNote(), released);
     EXPECT_GT(longTail, shortTail * 4.0) << shortTail << " then " << longTail;
+}
+
+TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
+{
+    Param("Part 1 Amp Attack").setValueNotifyingHost(0.3f);
+    Param("Part 1 Amp Decay").setValueNotifyingHost(0.3f);
+    Param("Part 1 Amp Sustain").setValueNotifyingHost(0.5f);
+    OpenWindow(600);
+    ClickAt(kEditTab, 100, 500);
+    const auto pixel = [this](juce::Point<int> at) {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour)) << at.toString();
+        return colour;
+    };
+    const juce::Colour screen(0xFF15161Au);
+    // The sustain line runs from the decay's end for 40 pixels at half of
+    // (176 - 64 / 2) above the bottom; its end lies beyond the sustain
+    // point's shadow.
+    const int decayEnd = static_cast<int>(0.3f * kSegment) * 2;
+    const int sustainY = kEditorHeight - 72;
+    const auto onLine = kAmpEditor + juce::Point<int>(decayEnd + 36, sustainY);
+    const juce::Colour line = pixel(onLine);
+    EXPECT_GT(line.getRed(), 200) << line.toString();
+    EXPECT_GT(line.getRed(), line.getBlue() + 100) << line.toString();
+    const juce::Colour glow = pixel(onLine - juce::Point<int>(0, 6));
+    EXPECT_GT(glow.getRed(), screen.getRed() + 20) << glow.toString();
+    const juce::Colour fill = pixel(onLine + juce::Point<int>(0, 20));
+    EXPECT_GT(fill.getRed(), screen.getRed() + 8) << fill.toString();
+    EXPECT_LT(fill.getRed(), line.getRed()) << fill.toString();
+    const juce::Colour clear = pixel(kAmpEditor + juce::Point<int>(kEditorWidth - 10, 10));
+    EXPECT_LE(std::abs(clear.getRed() - screen.getRed()), 3) << clear.toString();
+
+    // The level scale's tick of 0.5, 72 pixels down its 144.
+    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 44 + 72});
+    EXPECT_GT(tick.getRed(), 0x70) << tick.toString();
+
+    // Bar 2 of the 4-bar ruler (160 wide) draws its grid line below the strip.
+    const juce::Point<int> bars{8 + 552 + 8, 372 + 36 + 112};
+    const juce::Colour grid = pixel(bars + juce::Point<int>(40, 60));
+    EXPECT_GT(grid.getRed(), grid.getBlue() + 40) << grid.toString();
+    const juce::Colour between = pixel(bars + juce::Point<int>(50, 60));
+    EXPECT_LE(std::abs(between.getRed() - screen.getRed()), 3) << between.toString();
 }
 
 }  // namespace

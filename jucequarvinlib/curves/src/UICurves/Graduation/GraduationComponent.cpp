@@ -1,5 +1,6 @@
 #include "UICurves/Graduation/GraduationComponent.h"
 
+#include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
