@@ -165,6 +165,34 @@ TEST(DraggablePoint, OtherShapesDrawOnlyTheirLabel)
             ASSERT_EQ(blank.getPixelAt(x, y).getAlpha(), 0) << x << "," << y;
 }
 
+TEST(RandomnessMarker, DrawsFadingRangesOnlyBeyondThePoint)
+{
+    RandomnessMarker marker("M");
+    marker.setSize(100, 100);
+    marker.mColour = juce::Colour(0xFFFF0000u);
+    marker.mPointSize = 20;
+    marker.mHighlighted = true;
+    const auto paint = [&] {
+        juce::Image image(juce::Image::ARGB, 100, 100, true);
+        juce::Graphics g(image);
+        marker.PaintSmartComponent(g);
+        return image;
+    };
+    EXPECT_EQ(paint().getPixelAt(50, 30).getAlpha(), 0);  // no range, nothing
+    marker.mRandomY = 0.8f;                                // tips at 10 and 90
+    const juce::Image vertical = paint();
+    EXPECT_GT(vertical.getPixelAt(50, 30).getAlpha(), 0);
+    EXPECT_GT(vertical.getPixelAt(50, 70).getAlpha(), 0);  // mirrored below
+    EXPECT_EQ(vertical.getPixelAt(30, 50).getAlpha(), 0);  // no horizontal range
+    EXPECT_EQ(vertical.getPixelAt(50, 5).getAlpha(), 0);   // beyond the tip
+    marker.mRandomY = 0.1f;                                // within the point: hidden
+    marker.mRandomX = 0.8f;
+    const juce::Image horizontal = paint();
+    EXPECT_GT(horizontal.getPixelAt(30, 50).getAlpha(), 0);
+    EXPECT_GT(horizontal.getPixelAt(70, 50).getAlpha(), 0);
+    EXPECT_EQ(horizontal.getPixelAt(50, 30).getAlpha(), 0);
+}
+
 struct StyleCase
 {
     const char* name;
