@@ -19,7 +19,7 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
-// Ties go to the even neighbour, as the drag offsets are specified.
+// Ties go to the even neighbour, so half-pixel drags do not all drift one way.
 int RoundHalfEven(float value)
 {
     return static_cast<int>(std::nearbyint(value));
