@@ -3,6 +3,7 @@
 #include "ModMatrix.h"
 
 #include "Drawbars.h"
+#include "VelocityCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,7 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
         NoteOff(note);
         return;
     }
+    SetParameter(kVelocityPlayed, float(velocity) / 127.f);
     const int count = UnisonCount(mPlain[kUnison] > 0.5f, mPlain[kUnisonVoices]);
     const float glideFrom = mLastPitch;
     for (int i = 0; i < count; ++i)
@@ -189,7 +191,8 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
     v = Voice{};
     v.mActive = true;
     v.mNote = note;
-    v.mVelocity = float(velocity) / 127.f;
+    v.mVelocity = ApplyVelocityCurve(mPlain[kVelocityCurvePoints], &mPlain[kVelocityCurveX1], &mPlain[kVelocityCurveY1],
+                                     float(velocity) / 127.f);
     v.mStartOrder = ++mOrder;
     v.mPitch = glide ? mLastPitch : float(note);
     v.mDetune = detune;

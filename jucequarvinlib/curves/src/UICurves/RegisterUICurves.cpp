@@ -4,6 +4,8 @@
 #include "UICurves/Graduation/GraduationComponent.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
+#include "UICurves/Velocity/BrowsableVelocityEditor.h"
+#include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -29,6 +31,16 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "syncedtimeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> DeclarativeUI::SmartComponent* { return SyncedTimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> DeclarativeUI::SmartComponent* {
+                return DeprecatedVelocityCurveEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "browsablevelocityeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> DeclarativeUI::SmartComponent* {
+                return BrowsableVelocityEditor::Create(node, title, shared);
+            });
     });
 }
 
