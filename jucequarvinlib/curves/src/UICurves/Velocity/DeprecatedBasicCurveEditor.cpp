@@ -158,9 +158,10 @@ void DeprecatedBasicCurveEditor::OnPointReleased(int) {}
 int DeprecatedBasicCurveEditor::AddPoint(float fx, float fy)
 {
     const int a = PointSide();
+    // Nearest pixel: a fraction read back from six digits lands where it was saved.
     const auto position = [](int span, float fraction) {
         const double p = static_cast<double>(span) * static_cast<double>(fraction);
-        return std::isfinite(p) ? static_cast<int>(std::clamp(p, -1.0e6, 1.0e6)) : 0;
+        return std::isfinite(p) ? static_cast<int>(std::lround(std::clamp(p, -1.0e6, 1.0e6))) : 0;
     };
     const int index = static_cast<int>(mPoints.size());
     auto* point = new DeprecatedBasicPoint(getName().toStdString() + std::to_string(index), this, index);

@@ -163,7 +163,7 @@ bool ParseCoordinate(const std::string& text, float& value, std::string& error)
 LoadResult Read(const std::string& path, std::size_t maxPoints)
 {
     LoadResult result;
-    std::unique_ptr<xml_tools::Document> document;
+    auto document = std::make_unique<xml_tools::Document>();
     std::string buffer;
     xml_tools::Node* root = nullptr;
     try
@@ -216,7 +216,7 @@ bool Write(const std::string& path, const std::vector<Point>& points, std::strin
         error = "cannot create " + fs::path(path).parent_path().string() + ": " + fsError.message();
         return false;
     }
-    std::unique_ptr<xml_tools::Document> document;
+    auto document = std::make_unique<xml_tools::Document>();
     xml_tools::Node* root = xml_tools::CreateXmlDocument(document);
     if (!root)
     {
