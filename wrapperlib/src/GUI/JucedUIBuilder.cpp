@@ -4,11 +4,13 @@
 #include "UIControls/RegisterUIControls.h"
 #include "UISliders/RegisterUISliders.h"
 #include "UICurves/RegisterUICurves.h"
+#include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedViewComp.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/UserDataFolder.h"
 
 #include "Interfaces/IParamManager.h"
 #include "Params/BaseParameter.h"
@@ -37,6 +39,9 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Controls::RegisterUIControls();
     JuceQuarvinLib::Sliders::RegisterUISliders();
     JuceQuarvinLib::Curves::RegisterUICurves();
+    // User velocity profiles live beside the user's presets.
+    if (const std::string data = JuceQuarvinLib::GetUserDataFolder(); !data.empty())
+        JuceQuarvinLib::VelocityProfiles::SetUserFolder(data + "/vel_profiles/User");
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const
