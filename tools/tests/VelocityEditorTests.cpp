@@ -161,6 +161,15 @@ TEST_F(VelocityWindow, ACurveSavedAsAUserProfileLoadsBackTheSame)
     // "Save As" follows the curves; the dialog takes the name and Return.
     Choose(static_cast<int>(order.size()) + 1);
     PumpMessages(300);
+    unsigned long dialog = 0;
+    const juce::Rectangle<int> box = WindowOnScreen("Save current velocity curve", dialog);
+    ASSERT_FALSE(box.isEmpty()) << "no save dialog";
+    // The name field, under the two lines of the question; it holds the loaded name.
+    ASSERT_TRUE(Xdotool({"mousemove", juce::String(box.getX() + 300), juce::String(box.getY() + 98)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"click", "1"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Mine"}));
     PumpMessages(200);
     ASSERT_TRUE(Xdotool({"key", "Return"}));
