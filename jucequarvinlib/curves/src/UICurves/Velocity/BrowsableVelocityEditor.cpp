@@ -79,6 +79,11 @@ SmartComponent* BrowsableVelocityEditor::Create(xml_tools::Node* node, const std
     };
     readColour("browser-text-color", editor->mBrowserTextColour);
     readColour("browser-hover-color", editor->mBrowserHoverColour);
+    // The menu entries' height at the designed size; they scale with the component.
+    const double itemHeight =
+        Utils::GetAttributeDouble("item-height", node, style, kDesignedItemHeight, shared.numericConstants, 400.0);
+    editor->mDesignedItemHeight =
+        std::isfinite(itemHeight) ? std::clamp(static_cast<int>(itemHeight), 8, 400) : kDesignedItemHeight;
     return editor.release();
 }
 
@@ -110,7 +115,8 @@ void BrowsableVelocityEditor::UpdateAfterChildrenLoading()
         mListButton->AddListener(this);
     ListVelocityCurveFiles();
     mCurrentCurveName.clear();
-    mItemHeightRatio = getHeight() > 0 ? static_cast<float>(kDesignedItemHeight) / static_cast<float>(getHeight()) : 1.0f;
+    mItemHeightRatio =
+        getHeight() > 0 ? static_cast<float>(mDesignedItemHeight) / static_cast<float>(getHeight()) : 1.0f;
 }
 
 void BrowsableVelocityEditor::ListVelocityCurveFiles()
@@ -143,7 +149,7 @@ std::shared_ptr<VelocityCurveMenu> BrowsableVelocityEditor::BuildMenu()
     ListVelocityCurveFiles();
     auto state = std::make_shared<VelocityCurveMenu>();
     const float height = static_cast<float>(getHeight()) * mItemHeightRatio;
-    state->itemHeight = std::isfinite(height) ? std::clamp(static_cast<int>(height), 8, 400) : kDesignedItemHeight;
+    state->itemHeight = std::isfinite(height) ? std::clamp(static_cast<int>(height), 8, 400) : mDesignedItemHeight;
     const bool edited = !mCurveEditor || mCurveEditor->IsEditedSinceLoad();
     const juce::Colour text =
         mListButton ? juce::Colour(mListButton->GetCurrentTextColour()) : juce::Colour(0xFFFFFFFFu);

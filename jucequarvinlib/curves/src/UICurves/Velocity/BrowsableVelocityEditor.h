@@ -93,6 +93,7 @@ public:
 
     juce::Colour mBrowserTextColour{0x00000000u};
     juce::Colour mBrowserHoverColour{0x00000000u};
+    int mDesignedItemHeight = kDesignedItemHeight;
 
 private:
     static void AddItems(VelocityCurveMenu& state);
