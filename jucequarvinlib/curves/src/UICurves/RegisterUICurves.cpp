@@ -1,6 +1,7 @@
 #include "UICurves/RegisterUICurves.h"
 
 #include "UICurves/Adsr/ADSREnvelope.h"
+#include "UICurves/CurveViews/CurveEditor.h"
 #include "UICurves/Graduation/GraduationComponent.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
@@ -31,6 +32,12 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "syncedtimeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> DeclarativeUI::SmartComponent* { return SyncedTimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "curve-small-view", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* { return CurveSmallView::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "curve-editor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* { return CurveEditor::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                        -> DeclarativeUI::SmartComponent* {

@@ -17,7 +17,7 @@ using namespace DeclarativeUI;
 namespace
 {
 template <typename F>
-void Guarded(const juce::Component& component, const char* what, F&& body)
+void GuardedVelocityEditor(const juce::Component& component, const char* what, F&& body)
 {
     try
     {
@@ -85,7 +85,7 @@ void DeprecatedVelocityCurveEditor::UpdateAfterChildrenLoading()
 
 void DeprecatedVelocityCurveEditor::UpdateViewFromModel(uint32_t paramId)
 {
-    Guarded(*this, "UpdateViewFromModel", [&] {
+    GuardedVelocityEditor(*this, "UpdateViewFromModel", [&] {
         const auto indicator = std::find(mVelocityParams.begin(), mVelocityParams.end(), paramId);
         if (indicator != mVelocityParams.end())
         {
@@ -223,7 +223,7 @@ void DeprecatedVelocityCurveEditor::EndGesture()
 
 void DeprecatedVelocityCurveEditor::SendCurveToParameters()
 {
-    Guarded(*this, "SendCurveToParameters", [&] {
+    GuardedVelocityEditor(*this, "SendCurveToParameters", [&] {
         if (mPointCountParam != kNoParam)
             SetValue(mPointCountParam, false,
                      mMaxPoints > 0 ? static_cast<float>(mPoints.size()) / static_cast<float>(mMaxPoints) : 0.0f);
