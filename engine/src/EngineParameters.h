@@ -57,6 +57,8 @@ enum ParamId : uint32_t
     kVelocityCurveY1, kVelocityCurveY2, kVelocityCurveY3, kVelocityCurveY4,
     kVelocityCurveY5, kVelocityCurveY6, kVelocityCurveY7, kVelocityCurveY8,
     kVelocityPlayed,
+    // The LFO's drawn shape (data, see LfoShape.h) and the switch to play it.
+    kLfoShape, kLfoCustom,
     kParamCount
 };
 
@@ -143,6 +145,8 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"velocity_curve_y7", Curve::Linear, 0, 1, 1, 0},
     {"velocity_curve_y8", Curve::Linear, 0, 1, 1, 0},
     {"velocity_played", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_shape", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_custom", Curve::List, 0, 1, 0, 2},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

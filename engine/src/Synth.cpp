@@ -363,7 +363,7 @@ void Synth::Render(float* left, float* right, int n)
         mLfoRandom = mLfoRandom * 1664525u + 1013904223u;
         mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
     }
-    mLfoValue = Lfo(phase, int(mPlain[kLfoWave]));
+    mLfoValue = mPlain[kLfoCustom] > 0.5f ? mLfoShape.At(phase) : Lfo(phase, int(mPlain[kLfoWave]));
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);
