@@ -75,6 +75,13 @@ TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
     juce::Colour line;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kShapeEditor.x + 180, kShapeEditor.y + 1, line));
     EXPECT_GT(line.getRed(), 180) << line.toString();
+    // The overview strip in the card's header follows: its line moves from the middle to the top.
+    const juce::Point<int> overview{170 + 16 + 120 + 2, 368 + 30 + 16 + 4 + 2};
+    juce::Colour top;
+    juce::Colour middle;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y, top));
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y + 7, middle));
+    EXPECT_GT(top.getRed(), middle.getRed() + 60) << top.toString() << " " << middle.toString();
     const double drawn = Energy(Note());
     EXPECT_LT(drawn, flat * 0.2) << flat << " then " << drawn;
 }
