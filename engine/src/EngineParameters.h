@@ -49,6 +49,16 @@ enum ParamId : uint32_t
     kModPitchLfo, kModPitchVel, kModCutoffLfo, kModCutoffVel, kModAmpLfo, kModAmpVel,
     // Oscillator 1's harmonics while its wave is the sine (see Drawbars.h).
     kDrawbar1, kDrawbar2, kDrawbar3, kDrawbar4, kDrawbar5, kDrawbar6, kDrawbar7, kDrawbar8,
+    // The velocity curve (see VelocityCurve.h): its point count, the points'
+    // x then y, and the velocity of the last note, reported.
+    kVelocityCurvePoints,
+    kVelocityCurveX1, kVelocityCurveX2, kVelocityCurveX3, kVelocityCurveX4,
+    kVelocityCurveX5, kVelocityCurveX6, kVelocityCurveX7, kVelocityCurveX8,
+    kVelocityCurveY1, kVelocityCurveY2, kVelocityCurveY3, kVelocityCurveY4,
+    kVelocityCurveY5, kVelocityCurveY6, kVelocityCurveY7, kVelocityCurveY8,
+    kVelocityPlayed,
+    // The LFO's drawn shape (data, see LfoShape.h) and the switch to play it.
+    kLfoShape, kLfoCustom,
     kParamCount
 };
 
@@ -117,6 +127,26 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"drawbar_6", Curve::Linear, 0, 1, 0, 0},
     {"drawbar_7", Curve::Linear, 0, 1, 0, 0},
     {"drawbar_8", Curve::Linear, 0, 1, 0, 0},
+    {"velocity_curve_points", Curve::Int, 0, 8, 2, 0},
+    {"velocity_curve_x1", Curve::Linear, 0, 1, 0, 0},
+    {"velocity_curve_x2", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x3", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x4", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x5", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x6", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x7", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_x8", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y1", Curve::Linear, 0, 1, 0, 0},
+    {"velocity_curve_y2", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y3", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y4", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y5", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y6", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y7", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_curve_y8", Curve::Linear, 0, 1, 1, 0},
+    {"velocity_played", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_shape", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_custom", Curve::List, 0, 1, 0, 2},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

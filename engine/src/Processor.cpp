@@ -138,6 +138,11 @@ public:
     {
         // The trace is ours to write: what the shell sends back is dropped.
         if (id == kLfoTrace) return true;
+        if (id == kLfoShape)
+        {
+            mSynth.SetLfoShape(data, data && size ? *size : 0);
+            return true;
+        }
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;

@@ -3,6 +3,7 @@
 #include "ModMatrix.h"
 
 #include "Drawbars.h"
+#include "VelocityCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,6 +158,7 @@ void Synth::NoteOn(uint8_t note, uint8_t velocity)
         NoteOff(note);
         return;
     }
+    SetParameter(kVelocityPlayed, float(velocity) / 127.f);
     const int count = UnisonCount(mPlain[kUnison] > 0.5f, mPlain[kUnisonVoices]);
     const float glideFrom = mLastPitch;
     for (int i = 0; i < count; ++i)
@@ -189,7 +191,8 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
     v = Voice{};
     v.mActive = true;
     v.mNote = note;
-    v.mVelocity = float(velocity) / 127.f;
+    v.mVelocity = ApplyVelocityCurve(mPlain[kVelocityCurvePoints], &mPlain[kVelocityCurveX1], &mPlain[kVelocityCurveY1],
+                                     float(velocity) / 127.f);
     v.mStartOrder = ++mOrder;
     v.mPitch = glide ? mLastPitch : float(note);
     v.mDetune = detune;
@@ -360,7 +363,7 @@ void Synth::Render(float* left, float* right, int n)
         mLfoRandom = mLfoRandom * 1664525u + 1013904223u;
         mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
     }
-    mLfoValue = Lfo(phase, int(mPlain[kLfoWave]));
+    mLfoValue = mPlain[kLfoCustom] > 0.5f ? mLfoShape.At(phase) : Lfo(phase, int(mPlain[kLfoWave]));
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);

@@ -5,6 +5,7 @@
 // is preallocated; rendering allocates nothing and is deterministic.
 
 #include "EngineParameters.h"
+#include "LfoShape.h"
 
 #include <cstdint>
 
@@ -60,6 +61,7 @@ public:
     void NoteOn(uint8_t note, uint8_t velocity);
     void NoteOff(uint8_t note);
     void AllNotesOff();
+    void SetLfoShape(const void* data, uint32_t size) noexcept { mLfoShape.Set(data, size); }
     // Silences every voice at once.
     void AllSoundsOff();
     void PitchBend(int value14);
@@ -99,6 +101,7 @@ private:
     double mLfoPhase = 0.0;
     float mLfoValue = 0.f;
     float mLfoHold = 0.f;
+    LfoShape mLfoShape;
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
     // Per-sample envelope and glide coefficients, kept in step with the parameters.

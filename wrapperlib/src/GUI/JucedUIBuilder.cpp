@@ -6,11 +6,14 @@
 #include "UISamples/RegisterUISamples.h"
 #include "UISpecial/RegisterUISpecial.h"
 #include "UIMidiViews/RegisterUIMidiViews.h"
+#include "UICurves/RegisterUICurves.h"
+#include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
 #include "GUI/JucedGuiParamController.h"
 #include "GUI/JucedViewComp.h"
 #include "Params/ParameterDescriptors.h"
+#include "Preset/UserDataFolder.h"
 
 #include "Interfaces/IParamManager.h"
 #include "Params/BaseParameter.h"
@@ -41,6 +44,10 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Samples::RegisterUISamples();
     JuceQuarvinLib::Special::RegisterUISpecial();
     JuceQuarvinLib::MidiViews::RegisterUIMidiViews();
+    JuceQuarvinLib::Curves::RegisterUICurves();
+    // User velocity profiles live beside the user's presets.
+    if (const std::string data = JuceQuarvinLib::GetUserDataFolder(); !data.empty())
+        JuceQuarvinLib::VelocityProfiles::SetUserFolder(data + "/vel_profiles/User");
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -60,8 +60,8 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t vst;
         uint32_t internal;
     } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20, 11 + 56 + 128 + 2 + 4},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20, 11 + 56 + 128 + 2 + 4}};
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -88,7 +88,10 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_VST3_PitchBend", 1000034},
                {"_Slot1_drawbar_1", 1000048},
                {"_Slot2_drawbar_8", 2000055},
-               {"_Slot1_VST_ProgramChange_0", 1000083},
+               {"_Slot1_velocity_curve_points", 1000080},
+               {"_Slot2_velocity_curve_y8", 2000096},
+               {"_Slot2_lfo_custom", 2000097},
+               {"_Slot1_VST_ProgramChange_0", 1000102},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {
@@ -150,6 +153,8 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"all_notes_off", "VST3_CtrlAllNotesOff"},
                                                                 {"all_sounds_off", "VST3_CtrlAllSoundsOff"},
                                                                 {"active_voices", "Voices Playing"},
+                                                                {"velocity_played", "Velocity Played"},
+                                                                {"lfo_shape", "LFO Shape"},
                                                                 {"lfo_trace", "LFO Trace"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;

@@ -1,0 +1,54 @@
+#include "UICurves/RegisterUICurves.h"
+
+#include "UICurves/Adsr/ADSREnvelope.h"
+#include "UICurves/CurveViews/CurveEditor.h"
+#include "UICurves/Graduation/GraduationComponent.h"
+#include "UICurves/Rulers/SyncedTimeRuler.h"
+#include "UICurves/Rulers/TimeRuler.h"
+#include "UICurves/Velocity/BrowsableVelocityEditor.h"
+#include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Curves
+{
+
+void RegisterUICurves()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "adsrenvelope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* { return ADSREnvelope::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "graduation", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> DeclarativeUI::SmartComponent* { return GraduationComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "timeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return TimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "syncedtimeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* { return SyncedTimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "curve-small-view", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* { return CurveSmallView::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "curve-editor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* { return CurveEditor::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> DeclarativeUI::SmartComponent* {
+                return DeprecatedVelocityCurveEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "browsablevelocityeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> DeclarativeUI::SmartComponent* {
+                return BrowsableVelocityEditor::Create(node, title, shared);
+            });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Curves

@@ -1,0 +1,179 @@
+// The ADSR editor built from a gui file over fake parameters: its geometry,
+// the values and edit gestures of a drag, its status and its painting.
+#include "UICurves/Adsr/ADSREnvelope.h"
+
+#include "CurvesTestSupport.h"
+
+#include <boost/any.hpp>
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+enum : uint32_t
+{
+    kAttack = 1,
+    kDecay,
+    kSustain,
+    kRelease,
+    kDelay,
+    kEdited
+};
+
+class Adsr : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const uint32_t id : std::initializer_list<uint32_t>{kAttack, kDecay, kRelease, kDelay, 11u, 12u, 14u})
+            ui.builder.generator.params[id].value = 1.0f;
+        ui.builder.generator.params[kSustain].value = 0.5f;
+        ui.builder.generator.params[13].value = 0.5f;
+        ASSERT_TRUE(ui.Build("adsr_gui.xml")) << ui.builder.GetLastError();
+        env = ui.Find<ADSREnvelope>("Env");
+        plain = ui.Find<ADSREnvelope>("Plain");
+        ASSERT_NE(env, nullptr);
+        ASSERT_NE(plain, nullptr);
+        for (auto& [id, param] : ui.builder.generator.params)
+            param.log.clear();
+    }
+    juce::Point<int> Centre(ADSREnvelope* e, int i) { return e->GetPoint(i)->GetCentre(); }
+    // Press, drag by (dx, dy) and release point i as the mouse would.
+    void Drag(ADSREnvelope* e, int i, int dx, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        auto* point = e->GetPoint(i);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> down(point->getWidth() / 2.0f, point->getHeight() / 2.0f);
+        const juce::Point<float> to = down + juce::Point<float>(float(dx), float(dy));
+        point->mouseDown(WidgetTests::MouseAt(*point, down));
+        point->mouseDrag(juce::MouseEvent(source, to, mods, 1.0f, 0, 0, 0, 0, point, point, now, down, now, 1, false));
+        point->mouseUp(juce::MouseEvent(source, to, mods, 1.0f, 0, 0, 0, 0, point, point, now, down, now, 1, false));
+    }
+    std::vector<std::string>& Log(uint32_t id) { return ui.builder.generator.params[id].log; }
+    float Value(uint32_t id) { return ui.builder.generator.params[id].value; }
+
+    CurvesTests::BuiltInterface ui;
+    ADSREnvelope* env = nullptr;
+    ADSREnvelope* plain = nullptr;
+};
+
+TEST_F(Adsr, TimesAtTheirTopFillTheWidthSegmentBySegment)
+{
+    // 400 wide with a delay: four segments of 100.
+    EXPECT_EQ(env->GetSegmentCount(), 4);
+    EXPECT_EQ(Centre(env, 0).x, 0);
+    EXPECT_EQ(Centre(env, 1).x, 100);
+    EXPECT_EQ(Centre(env, 2).x, 200);
+    EXPECT_EQ(Centre(env, 3).x, 300);
+    EXPECT_EQ(Centre(env, 4).x, 400);
+    // Sustain 0.5 of (200 - 64 / 2) above the bottom.
+    EXPECT_EQ(Centre(env, 3).y, 200 - 84);
+    EXPECT_EQ(env->GetPoint(3)->getWidth(), 64);
+}
+
+TEST_F(Adsr, WithoutDelayTheFirstPointHidesAndTheSustainLineTakesItsShare)
+{
+    // 300 wide, three segments and a sustain line of one segment width:
+    // 100 for the line, (300 - 100) / 3 for each time at its top.
+    EXPECT_EQ(plain->GetSegmentCount(), 3);
+    EXPECT_FLOAT_EQ(plain->GetSustainLength(), 100.0f);
+    EXPECT_FALSE(plain->GetPoint(1)->isVisible());
+    EXPECT_FALSE(plain->GetPoint(0)->isVisible());
+    EXPECT_TRUE(plain->GetPoint(4)->isVisible());
+    EXPECT_EQ(Centre(plain, 1).x, 0);
+    EXPECT_EQ(Centre(plain, 2).x, 66);
+    EXPECT_EQ(Centre(plain, 3).x, 132);
+    EXPECT_EQ(Centre(plain, 4).x, 132 + 166);
+}
+
+TEST_F(Adsr, MissingRequiredParameterRefusesTheEditor)
+{
+    CurvesTests::BuiltInterface broken;
+    EXPECT_FALSE(broken.Build("adsr_missing_gui.xml"));
+    EXPECT_NE(broken.builder.GetLastError().find("Missing required parameter"), std::string::npos)
+        << broken.builder.GetLastError();
+}
+
+TEST_F(Adsr, DragIsOneEditGesturePerParameter)
+{
+    ui.builder.generator.Change(kRelease, 0.5f);
+    ASSERT_EQ(Centre(env, 4).x, 350);
+    Drag(env, 4, -30, 0);
+    EXPECT_EQ(Log(kRelease).front(), "begin");
+    EXPECT_EQ(Log(kRelease).back(), "end");
+    ASSERT_EQ(Log(kRelease).size(), 3u);
+    // 20 of 100 pixels: a fifth of the top.
+    EXPECT_NEAR(Value(kRelease), 0.2f, 1e-4f);
+    EXPECT_EQ(Centre(env, 4).x, 320);
+    // The pressed point is reported first, in a gesture of its own.
+    EXPECT_EQ(Log(kEdited), (std::vector<std::string>{"begin", "set 1.000000", "end"}));
+}
+
+TEST_F(Adsr, DraggingTheSustainPointWritesDecayAndLevel)
+{
+    Drag(env, 3, -50, 40);
+    EXPECT_NEAR(Value(kDecay), 0.5f, 1e-4f);
+    EXPECT_LT(Value(kSustain), 0.5f);
+    EXPECT_EQ(Log(kSustain).front(), "begin");
+    EXPECT_EQ(Log(kSustain).back(), "end");
+    EXPECT_EQ(Log(kAttack).size(), 0u);
+    // Without shift the later points follow the shorter decay.
+    EXPECT_EQ(Centre(env, 4).x, 350);
+}
+
+TEST_F(Adsr, ShiftDragKeepsBothNeighbouringSegmentsWithinOneWidth)
+{
+    ui.builder.generator.Change(kAttack, 0.5f);
+    ui.builder.generator.Change(kDecay, 0.5f);
+    ASSERT_EQ(Centre(env, 2).x, 150);
+    ASSERT_EQ(Centre(env, 3).x, 200);
+    Drag(env, 2, 300, 0, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    // Point 3 is the bound: the attack takes the whole of the decay's run.
+    EXPECT_NEAR(Value(kAttack), 1.0f, 1e-4f);
+    EXPECT_NEAR(Value(kDecay), 0.0f, 1e-4f);
+    EXPECT_EQ(Centre(env, 2).x, 200);
+    EXPECT_EQ(Centre(env, 4).x, 300);  // later points stay
+    for (const uint32_t id : std::initializer_list<uint32_t>{kAttack, kDecay})
+    {
+        EXPECT_EQ(Log(id).front(), "begin") << id;
+        EXPECT_EQ(Log(id).back(), "end") << id;
+    }
+}
+
+TEST_F(Adsr, StatusSlotAnswersOnlyItsOwnNumber)
+{
+    SSignalSlotEntry slot;
+    ASSERT_TRUE(env->GetSlot("adsrenvelope_status", slot));
+    auto status = boost::any_cast<std::function<void(int, int)>>(slot.value);
+    status(1, 1);  // envelope "index" 1 answers number 0
+    EXPECT_EQ(env->GetStatus(), ADSREnvelope::kActive);
+    status(0, 1);
+    EXPECT_EQ(env->GetStatus(), ADSREnvelope::kDimmed);
+    EXPECT_FALSE(env->GetPoint(3)->isVisible());
+    const auto c = Centre(env, 3);
+    EXPECT_FALSE(env->hitTest(c.x, c.y));
+    status(0, 3);
+    EXPECT_TRUE(env->hitTest(c.x, c.y));
+    EXPECT_FALSE(env->hitTest(c.x, c.y - 40));
+    // An editor without "index" answers number -2.
+    ASSERT_TRUE(plain->GetSlot("adsrenvelope_status", slot));
+    boost::any_cast<std::function<void(int, int)>>(slot.value)(-2, 0);
+    EXPECT_EQ(plain->GetStatus(), ADSREnvelope::kBackground);
+}
+
+TEST_F(Adsr, PaintsTheCurveWithItsFillBelow)
+{
+    plain->SetStatus(ADSREnvelope::kActive);
+    const juce::Image image = plain->createComponentSnapshot(plain->getLocalBounds(), false, 1.0f);
+    // On the sustain line, half of (100 - 64 / 2) above the bottom: red.
+    const auto line = image.getPixelAt(200, 100 - 34);
+    EXPECT_GT(line.getRed(), 200);
+    EXPECT_LT(line.getGreen(), 60);
+    // "fill-below" is off on this one: under the line stays clear.
+    EXPECT_EQ(image.getPixelAt(200, 95).getAlpha(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The LFO shape window through the bundle: a shape drawn in its curve
+// editor is what the LFO plays.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr int kBlock = 256;
+
+double Energy(const juce::AudioBuffer<float>& audio)
+{
+    double energy = 0.0;
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        const float* samples = audio.getReadPointer(channel);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            energy += double(samples[i]) * samples[i];
+    }
+    return energy;
+}
+
+// The LFO shape window: the SHAPE tab on the LFO plate at (632, 14) of the
+// page; the window (420 x 280) at (170, 30), its 360 x 144 editor at
+// (16 + 8 + 6, 16 + 28 + 6) inside.
+const juce::Point<int> kShapeTab{632 + 22, 368 + 14 + 8};
+const juce::Point<int> kShapeEditor{170 + 30, 368 + 30 + 50};
+
+class LfoShapeWindow : public PluginEditorTest
+{
+protected:
+    juce::AudioBuffer<float> Note()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
+        return Render(*instance, note, 0.5, kBlock);
+    }
+};
+
+TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
+{
+    Param("Part 2 Volume").setValueNotifyingHost(0.0f);
+    Param("Part 1 LFO Drawn Shape").setValueNotifyingHost(1.0f);
+    Param("Part 1 LFO To Amp").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    Note();
+    // The shape starts flat at 0: the LFO takes half the level away.
+    const double flat = Energy(Note());
+    ASSERT_GT(flat, 0.0);
+
+    OpenWindow(600);
+    ClickAt(kShapeTab, 100, 500);
+    // Drawn along the top edge: the LFO stays at 1 and takes the whole level.
+    const juce::String id = WindowIdText();
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(kShapeEditor.x + 2), juce::String(kShapeEditor.y + 1)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 12; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(kShapeEditor.x + 2 + step * 30),
+                             juce::String(kShapeEditor.y + 1)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+
+    juce::Colour line;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kShapeEditor.x + 180, kShapeEditor.y + 1, line));
+    EXPECT_GT(line.getRed(), 180) << line.toString();
+    // The overview strip in the card's header follows: its line moves from the middle to the top.
+    const juce::Point<int> overview{170 + 16 + 120 + 2, 368 + 30 + 16 + 4 + 2};
+    juce::Colour top;
+    juce::Colour middle;
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y, top));
+    ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y + 7, middle));
+    EXPECT_GT(top.getRed(), middle.getRed() + 60) << top.toString() << " " << middle.toString();
+    const double drawn = Energy(Note());
+    EXPECT_LT(drawn, flat * 0.2) << flat << " then " << drawn;
+}
+
+}  // namespace
