@@ -26,9 +26,9 @@ constexpr double kRate = 44100.0;
 constexpr int kBlock = 256;
 // Where the demo interface puts the master knob (56 x 56).
 const juce::Rectangle<int> kMasterKnob{40, 100, 56, 56};
-// A point on the title plate of the first panel of the part page shown, and
+// A point on the filter panel's title plate of the part page shown, and
 // the tab of part 2.
-const juce::Point<int> kPartPlate{166, 390};
+const juce::Point<int> kPartPlate{400, 390};
 const juce::Point<int> kPart2Tab{156, 346};
 
 std::unique_ptr<juce::AudioPluginInstance> Create()

@@ -140,9 +140,9 @@ TEST_F(SelectorTest, FaderDragIsHandedOnAtThePressHeight)
     EXPECT_EQ(generator.params[3].log.back(), "end") << "each fader that took the drag is released";
 }
 
-// A knob takes the drag only when the pointer is right over it, and a press
-// never sets a knob's value: the hand-over writes nothing.
-TEST_F(SelectorTest, KnobsTakeTheDragButNoValueFromThePointer)
+// A knob takes the drag only when the pointer is right over it, and then
+// the value under the pointer.
+TEST_F(SelectorTest, KnobsTakeTheDragWhenThePointerIsOverThem)
 {
     std::vector<Slider*> knobs;
     for (int i = 1; i <= 2; ++i)
@@ -154,7 +154,7 @@ TEST_F(SelectorTest, KnobsTakeTheDragButNoValueFromThePointer)
     pressed.mouseDown(Mouse(pressed, row, start, start));
     pressed.mouseDrag(Mouse(pressed, row, {70, 10}, start));
     EXPECT_TRUE(selector->IsHandedOver());
-    EXPECT_FLOAT_EQ(generator.params[2].value, 0.25f);
+    EXPECT_NEAR(generator.params[2].value, 0.9f, 1e-5f);
     pressed.mouseUp(Mouse(pressed, row, {70, 10}, start));
 }
 

@@ -36,12 +36,6 @@ bool SliderDraggedHorizontally(const Slider& slider)
     return Slider::IsHorizontal(slider.GetStyle());
 }
 
-bool SliderJumpsOnPress(const Slider& slider)
-{
-    const auto style = slider.GetStyle();
-    return (style >= Slider::kVerticalFader && style <= Slider::kHorizontalFaderAndBar) || style == Slider::kDraggableIcon;
-}
-
 }  // namespace
 
 DeclarativeUI::ISmartComponentListener* ClickAndDragSelector::Create(xml_tools::Node* node, const std::string& name,
@@ -178,10 +172,9 @@ void ClickAndDragSelector::HandOverTo(SmartComponent* from, SmartComponent* to, 
     {
         slider->mDragDisabled = true;
         slider->mouseDown(local);
-        // Faders, bars and draggable icons take the value under the pointer;
-        // knobs and draggable texts never set a value by a press.
-        if (SliderJumpsOnPress(*slider))
-            slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
+        // Every slider passed over takes the value under the pointer, knobs
+        // too: a knob's own press would leave its value alone.
+        slider->SetValueFromGui(ValueAt(*slider, local.getPosition(), SliderDraggedHorizontally(*slider)));
         if (slider != from && slider != mLastSlider &&
             std::find(mHandedSliders.begin(), mHandedSliders.end(), slider) == mHandedSliders.end())
             mHandedSliders.push_back(slider);
