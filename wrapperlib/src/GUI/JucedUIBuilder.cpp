@@ -2,6 +2,7 @@
 
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
+#include "UIMeters/RegisterUIMeters.h"
 #include "UISliders/RegisterUISliders.h"
 
 #include "GUI/EditorZoom.h"
@@ -35,6 +36,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Actions::RegisterUIActions();
     JuceQuarvinLib::Controls::RegisterUIControls();
     JuceQuarvinLib::Sliders::RegisterUISliders();
+    JuceQuarvinLib::Meters::RegisterUIMeters();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const
