@@ -2,6 +2,7 @@
 
 #include "UIMeters/Traces/FeedbackTracer.h"
 #include "UIMeters/VuMeters/ClipIndicators.h"
+#include "UIMeters/VuMeters/ImageVuMeter.h"
 #include "UIMeters/VuMeters/SoftVuMeter.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -24,6 +25,9 @@ void RegisterUIMeters()
                 buildChildren = false;
                 return SoftVuMeter::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "imagevumeter", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> SmartComponent* { return ImageVuMeter::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "vumeterclip", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                -> SmartComponent* { return VuMeterClip::Create(node, title, shared); });
