@@ -5,8 +5,7 @@
 // pictures.
 
 #include "UIMeters/VuMeters/IVuMeter.h"
-
-#include <vector>
+#include "UIMeters/VuMeters/VuPictures.h"
 
 namespace Quarvin::JuceQuarvinLib::Meters
 {
@@ -14,13 +13,6 @@ namespace Quarvin::JuceQuarvinLib::Meters
 class ImageVuMeter : public IVuMeter
 {
 public:
-    struct PeakSegment
-    {
-        juce::Image image;
-        float offset = 0.0f;  // fractions of the meter's length
-        float size = 1.0f;
-    };
-
     using IVuMeter::IVuMeter;
 
     // Throws CException for a picture that cannot be found.
@@ -31,24 +23,14 @@ public:
     void OnPeakChanged() override;
     void PaintSmartComponent(juce::Graphics& g) override;
 
-    int GetFrameCount() const { return mFrameCount; }
+    int GetFrameCount() const { return mPictures.frameCount; }
     int GetLevelFrame() const { return mLevelFrame; }
     int GetPeakFrame() const { return mPeakFrame; }
-    const std::vector<PeakSegment>& GetPeakSegments() const { return mPeakSegments; }
-    // The strip's frame for a level (1..N) and the peak band for a peak
-    // (-1..N-2); odd values count as 0.
-    static int LevelFrameFor(int frameCount, float level);
-    static int PeakFrameFor(int frameCount, float peak);
-    // The peak picture when none is named: the strip's last frame file, or
-    // the level picture itself.
-    static std::string DefaultPeakImage(const std::string& levelImage, int frameCount);
+    const std::vector<VuPictures::PeakSegment>& GetPeakSegments() const { return mPictures.peakSegments; }
 
 private:
-    void PaintPeak(juce::Graphics& g, float peak);
-
-    int mFrameCount = 0;
+    VuPictures mPictures;
     int mLevelFrame = 1;
-    std::vector<PeakSegment> mPeakSegments;
     int mPeakFrame = -1;
 };
 

@@ -26,16 +26,16 @@ int KnobRed(int frame)
 
 TEST(ImageVuFrames, LevelAndPeakIndexes)
 {
-    EXPECT_EQ(ImageVuMeter::LevelFrameFor(10, 0.55f), 6);
-    EXPECT_EQ(ImageVuMeter::LevelFrameFor(10, 1.0f), 10);
-    EXPECT_EQ(ImageVuMeter::LevelFrameFor(10, 3.0f), 10);
-    EXPECT_EQ(ImageVuMeter::LevelFrameFor(10, 0.0f), 1);
-    EXPECT_EQ(ImageVuMeter::LevelFrameFor(10, std::numeric_limits<float>::quiet_NaN()), 1);
-    EXPECT_EQ(ImageVuMeter::PeakFrameFor(10, 0.75f), 6);
-    EXPECT_EQ(ImageVuMeter::PeakFrameFor(10, 0.05f), -1);
-    EXPECT_EQ(ImageVuMeter::DefaultPeakImage("vu.png", 12), "vu12.png");
-    EXPECT_EQ(ImageVuMeter::DefaultPeakImage("vu.png", 1), "vu.png");
-    EXPECT_EQ(ImageVuMeter::DefaultPeakImage("a.b/vu.png", 3), "a.b/vu3.png");
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 0.55f), 6);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 1.0f), 10);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 3.0f), 10);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 0.0f), 1);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_EQ(VuPictures::PeakFrameFor(10, 0.75f), 6);
+    EXPECT_EQ(VuPictures::PeakFrameFor(10, 0.05f), -1);
+    EXPECT_EQ(VuPictures::DefaultPeakImage("vu.png", 12), "vu12.png");
+    EXPECT_EQ(VuPictures::DefaultPeakImage("vu.png", 1), "vu.png");
+    EXPECT_EQ(VuPictures::DefaultPeakImage("a.b/vu.png", 3), "a.b/vu3.png");
 }
 
 class ImageMeters : public ::testing::Test
