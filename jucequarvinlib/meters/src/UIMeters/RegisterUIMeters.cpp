@@ -2,6 +2,7 @@
 
 #include "UIMeters/Traces/FeedbackTracer.h"
 #include "UIMeters/VuMeters/ClipIndicators.h"
+#include "UIMeters/VuMeters/FallingVuMeter.h"
 #include "UIMeters/VuMeters/ImageVuMeter.h"
 #include "UIMeters/VuMeters/SoftVuMeter.h"
 
@@ -28,6 +29,9 @@ void RegisterUIMeters()
         UIBuilder::RegisterComponentCreator(
             "imagevumeter", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> SmartComponent* { return ImageVuMeter::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "vumeter", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                           -> SmartComponent* { return FallingVuMeter::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "vumeterclip", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                -> SmartComponent* { return VuMeterClip::Create(node, title, shared); });
