@@ -24,6 +24,8 @@ constexpr uint32_t kMaxBlockEvents = 1024;
 // The sample source's parameters follow the synth's.
 constexpr uint32_t kSampleParamBase = kParamCount;
 constexpr uint32_t kAllParamCount = kSampleParamBase + uint32_t(kSampleParamCount);
+// Display streams: the output summed to mono, then the LFO (0..1).
+constexpr uint32_t kFeedbackStreams = 2;
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -52,7 +54,7 @@ public:
         info.mParameterNumber = kAllParamCount;
         info.mOutputNumber = 2;
         info.mInputNumber = 4;
-        info.mFeedbackNumber = 0;
+        info.mFeedbackNumber = kFeedbackStreams;
         info.mBlockSize = kBlockSize;
         info.mInterfaceVersion = kCurrentInterfaceVersion;
         info.mSideChainNumber = 0;
@@ -256,6 +258,7 @@ private:
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
+            WriteFeedback(data, left, r, n);
             mEventCount = 0;
             return true;
         }
@@ -277,6 +280,7 @@ private:
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
+        WriteFeedback(data, left, r, n);
         RecordLfo(n);
         mEventCount = 0;
         return true;
@@ -293,6 +297,17 @@ private:
         info->mMaxValue = param.mMax;
         info->mValuesNb = 0;
         return true;
+    }
+
+    // The shell hands out buffers for as many streams as we report, but
+    // any of them may be missing; the LFO moves once per render call.
+    void WriteFeedback(SProcessData* data, const float* left, const float* right, int n) noexcept
+    {
+        if (!data->mFeedback) return;
+        const uint32_t streams = std::min(data->mFeedbackNumber, kFeedbackStreams);
+        if (streams > 0 && data->mFeedback[0])
+            for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
+        if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
     }
 
     // One LFO sample every kTraceStep samples; a full window is sent.
