@@ -1,5 +1,6 @@
 #include "UIMeters/RegisterUIMeters.h"
 
+#include "UIMeters/Scope/Oscilloscope.h"
 #include "UIMeters/Traces/FeedbackTracer.h"
 #include "UIMeters/VuMeters/ClipIndicators.h"
 #include "UIMeters/VuMeters/FallingVuMeter.h"
@@ -41,6 +42,9 @@ void RegisterUIMeters()
         UIBuilder::RegisterComponentCreator(
             "feedbacktracer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                   -> SmartComponent* { return FeedbackTracer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "oscilloscope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> SmartComponent* { return Oscilloscope::Create(node, title, shared); });
     });
 }
 

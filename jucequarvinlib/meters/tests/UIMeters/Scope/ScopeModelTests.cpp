@@ -78,7 +78,7 @@ TEST(ScopeTrigger, LevelFollowsTheSignalsSide)
     EXPECT_FLOAT_EQ(ScopeModel::TriggerLevel(-0.0005f, 0.0005f), 0.f);
 }
 
-class Scope : public ::testing::Test
+class ScopeTicks : public ::testing::Test
 {
 protected:
     void SetUpScope(std::vector<float> frequencies, int width = 200)
@@ -99,7 +99,7 @@ protected:
     int64_t now = 1'000'000'000;
 };
 
-TEST_F(Scope, NoteStandsStillAcrossTicks)
+TEST_F(ScopeTicks, NoteStandsStillAcrossTicks)
 {
     SetUpScope({440.f});
     ToneSource source({440.0});
@@ -118,7 +118,7 @@ TEST_F(Scope, NoteStandsStillAcrossTicks)
 
 // Every frame of a chord starts on a rising crossing of the middle and
 // shows one display period.
-TEST_F(Scope, ChordFramesStartOnARisingCrossing)
+TEST_F(ScopeTicks, ChordFramesStartOnARisingCrossing)
 {
     SetUpScope({440.f, 660.f});
     ToneSource source({440.0, 660.0});
@@ -136,7 +136,7 @@ TEST_F(Scope, ChordFramesStartOnARisingCrossing)
     EXPECT_EQ(model.Window(), 701);
 }
 
-TEST_F(Scope, OneSidedSignalsTriggerAtTheirMiddle)
+TEST_F(ScopeTicks, OneSidedSignalsTriggerAtTheirMiddle)
 {
     struct Case
     {
@@ -168,7 +168,7 @@ public:
     std::size_t Capacity() const override { return 8820; }
 };
 
-TEST_F(Scope, SilenceIsDrawnOnceUntilShownAgain)
+TEST_F(ScopeTicks, SilenceIsDrawnOnceUntilShownAgain)
 {
     SetUpScope({});
     Silence silence;
@@ -182,7 +182,7 @@ TEST_F(Scope, SilenceIsDrawnOnceUntilShownAgain)
     EXPECT_FALSE(Tick(silence));
 }
 
-TEST_F(Scope, HiddenScopeReadsAndDropsWithoutDrawing)
+TEST_F(ScopeTicks, HiddenScopeReadsAndDropsWithoutDrawing)
 {
     SetUpScope({440.f});
     ToneSource source({440.0});
@@ -194,7 +194,7 @@ TEST_F(Scope, HiddenScopeReadsAndDropsWithoutDrawing)
 
 // A stall longer than a 32-bit nanosecond count still reads, but no more
 // than the stream can have kept.
-TEST_F(Scope, LongStallReadsAtMostTheSourcesCapacity)
+TEST_F(ScopeTicks, LongStallReadsAtMostTheSourcesCapacity)
 {
     SetUpScope({440.f});
     ToneSource source({440.0});
@@ -208,7 +208,7 @@ TEST_F(Scope, LongStallReadsAtMostTheSourcesCapacity)
     EXPECT_EQ(source.mPopped, popped);
 }
 
-TEST_F(Scope, FrequenciesChangeThePeriodOnlyWhileShown)
+TEST_F(ScopeTicks, FrequenciesChangeThePeriodOnlyWhileShown)
 {
     SetUpScope({0.f, 0.f});
     ToneSource source({440.0});
