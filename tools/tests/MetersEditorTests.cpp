@@ -15,20 +15,23 @@ namespace
 
 using namespace Quarvin::Tools;
 
-// The level meter of the output section, in window pixels.
+// The level meter of the output section and the inside of the output scope
+// (its rounded corners blend with whatever repainted last), in window pixels.
 const juce::Rectangle<int> kMeter{604, 106, 14, 80};
+const juce::Rectangle<int> kScope{178, 14, 146, 28};
 
 class Meters : public PluginEditorTest
 {
 protected:
-    std::vector<uint32_t> CaptureMeter()
+    std::vector<uint32_t> Capture(const juce::Rectangle<int>& area)
     {
-        int width = kMeter.getWidth();
-        int height = kMeter.getHeight();
+        int width = area.getWidth();
+        int height = area.getHeight();
         std::vector<uint32_t> pixels;
-        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), kMeter.getX(), kMeter.getY(), width, height, pixels));
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
         return pixels;
     }
+    std::vector<uint32_t> CaptureMeter() { return Capture(kMeter); }
     void Play(bool on, double seconds)
     {
         juce::MidiMessageSequence chord;
@@ -60,6 +63,28 @@ TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
     // Release, peak hold and peak release all run out.
     PumpMessages(3000);
     EXPECT_EQ(Differing(rest, CaptureMeter()), 0);
+}
+
+// The scope reads the mixed output's stream as it is played: a chord draws
+// a wave, and silence flattens it again.
+TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
+{
+    OpenWindow(800);
+    PumpMessages(300);
+    const auto rest = Capture(kScope);
+    ASSERT_FALSE(rest.empty());
+    Play(true, 0.05);
+    PumpMessages(60);
+    Play(true, 0.05);
+    PumpMessages(60);
+    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
+    Play(false, 3.0);
+    for (int i = 0; i < 10; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(60);
+    }
+    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
 }
 
 } // namespace
