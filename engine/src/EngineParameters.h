@@ -49,6 +49,8 @@ enum ParamId : uint32_t
     kModPitchLfo, kModPitchVel, kModCutoffLfo, kModCutoffVel, kModAmpLfo, kModAmpVel,
     // Oscillator 1's harmonics while its wave is the sine (see Drawbars.h).
     kDrawbar1, kDrawbar2, kDrawbar3, kDrawbar4, kDrawbar5, kDrawbar6, kDrawbar7, kDrawbar8,
+    // Reported as data: the frequencies of the held notes, for the scope.
+    kPlayedFrequencies,
     kParamCount
 };
 
@@ -117,6 +119,7 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"drawbar_6", Curve::Linear, 0, 1, 0, 0},
     {"drawbar_7", Curve::Linear, 0, 1, 0, 0},
     {"drawbar_8", Curve::Linear, 0, 1, 0, 0},
+    {"played_freqs", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

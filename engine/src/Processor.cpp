@@ -10,6 +10,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -101,6 +103,13 @@ public:
         mSynth.Reset();
         mSampler.Reset();
         mEventCount = 0;
+        // Notes left from before are taken back from the display.
+        for (int& held : mHeld)
+            if (held >= 0)
+            {
+                held = -1;
+                mNotesChanged = true;
+            }
         return true;
     }
 
@@ -133,7 +142,7 @@ public:
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
         // The trace is ours to write: what the shell sends back is dropped.
-        if (id == kLfoTrace) return true;
+        if (id == kLfoTrace || id == kPlayedFrequencies) return true;
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;
@@ -187,6 +196,16 @@ public:
             trace.mId = kLfoTrace;
             trace.mSize = sizeof(mTraceSent);
             trace.mData = mTraceSent;
+        }
+        if (mNotesChanged)
+        {
+            mNotesChanged = false;
+            for (uint32_t i = 0; i < kHeldNotes; ++i)
+                mFrequenciesSent[i] = mHeld[i] < 0 ? 0.f : 440.f * std::exp2((float(mHeld[i]) - 69.f) / 12.f);
+            SDataItem& notes = mOutputItems[n++];
+            notes.mId = kPlayedFrequencies;
+            notes.mSize = sizeof(mFrequenciesSent);
+            notes.mData = mFrequenciesSent;
         }
         if (n == 0) return NoOutput(list, count);
         *list = mOutputItems;
@@ -259,6 +278,7 @@ private:
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
             WriteFeedback(data, left, r, n);
+            TrackNotes();
             mEventCount = 0;
             return true;
         }
@@ -281,6 +301,7 @@ private:
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
+        TrackNotes();
         RecordLfo(n);
         mEventCount = 0;
         return true;
@@ -308,6 +329,32 @@ private:
         if (streams > 0 && data->mFeedback[0])
             for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
         if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
+    }
+
+    // The notes held, up to kHeldNotes, for the scope's period.
+    void TrackNotes() noexcept
+    {
+        for (uint32_t e = 0; e < mEventCount; ++e)
+        {
+            const uint8_t* bytes = mEvents[e].mBytes;
+            const uint8_t kind = bytes[0] & 0xF0;
+            const int key = bytes[1] & 0x7F;
+            const bool on = kind == 0x90 && bytes[2] != 0;
+            const bool off = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
+            const bool allOff = kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123);
+            for (int& held : mHeld)
+                if ((off && held == key) || (allOff && held >= 0))
+                {
+                    held = -1;
+                    mNotesChanged = true;
+                }
+            if (on && std::find(std::begin(mHeld), std::end(mHeld), key) == std::end(mHeld))
+                if (int* free = std::find(std::begin(mHeld), std::end(mHeld), -1); free != std::end(mHeld))
+                {
+                    *free = key;
+                    mNotesChanged = true;
+                }
+        }
     }
 
     // One LFO sample every kTraceStep samples; a full window is sent.
@@ -341,7 +388,11 @@ private:
     uint32_t mTraceFill = 0;
     uint32_t mTraceClock = 0;
     bool mTraceReady = false;
-    SDataItem mOutputItems[2];
+    static constexpr uint32_t kHeldNotes = 8;
+    int mHeld[kHeldNotes] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float mFrequenciesSent[kHeldNotes] = {};
+    bool mNotesChanged = false;
+    SDataItem mOutputItems[3];
 };
 
 class SolvaneFactory final : public IProcessorFactory

@@ -73,10 +73,15 @@ TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
     PumpMessages(300);
     const auto rest = Capture(kScope);
     ASSERT_FALSE(rest.empty());
+    // A chord's display period holds whole cycles of its notes: up to 80 ms,
+    // and two of them are read before the first frame.
     Play(true, 0.05);
-    PumpMessages(60);
-    Play(true, 0.05);
-    PumpMessages(60);
+    for (int i = 0; i < 8; ++i)
+    {
+        PumpMessages(50);
+        Render(*instance, {}, 0.05, kHostBlock);
+    }
+    PumpMessages(50);
     EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
     Play(false, 3.0);
     for (int i = 0; i < 10; ++i)

@@ -143,14 +143,16 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
     {
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
-                               name == "output_peak" || name == "describe_request" || name == "describe_answer";
+                               name == "output_peak" || name == "describe_request" || name == "describe_answer" ||
+                               name == "played_freqs";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
                                                                 {"all_notes_off", "VST3_CtrlAllNotesOff"},
                                                                 {"all_sounds_off", "VST3_CtrlAllSoundsOff"},
                                                                 {"active_voices", "Voices Playing"},
-                                                                {"lfo_trace", "LFO Trace"}};
+                                                                {"lfo_trace", "LFO Trace"},
+                                                                {"played_freqs", "Scope Notes"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})

@@ -9,6 +9,7 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,67 @@ TEST_F(DemoFeedbackStreams, MissingBuffersAreSkipped)
     Render(both, 1);
     ExpectMonoOutput(mStreams[0]);
     EXPECT_EQ(mStreams[1][0], kUntouched) << "beyond the count given";
+}
+
+// The scope's period comes from the held notes: sent once per change.
+TEST_F(DemoFeedbackStreams, HeldNoteFrequenciesAreSentOnChange)
+{
+    uint32_t notesId = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < mProcessor->GetInfo()->mParameterNumber; ++i)
+    {
+        uint32_t id = 0;
+        P::SParameterInfo info;
+        if (mProcessor->GetParameterInfo(i, &id, &info) && std::string(info.mName) == "played_freqs")
+            notesId = id;
+    }
+    ASSERT_NE(notesId, 0xFFFFFFFFu);
+    const auto block = [&](std::vector<P::SMidiEvent> events) -> std::vector<float> {
+        P::SProcessData data;
+        float* outputs[2] = {mLeft.data(), mRight.data()};
+        data.mOutputs = outputs;
+        data.mOutputNumber = 2;
+        data.mBlockLength = kBlock;
+        data.mMidiEvents = events.data();
+        data.mMidiEventNumber = uint32_t(events.size());
+        EXPECT_TRUE(mProcessor->Process(&data));
+        P::SDataItem* items = nullptr;
+        uint32_t count = 0;
+        mProcessor->GetOutputDataValues(&items, &count);
+        for (uint32_t i = 0; i < count; ++i)
+            if (items[i].mId == notesId && items[i].mSize == 8 * sizeof(float))
+            {
+                std::vector<float> hz(8);
+                std::memcpy(hz.data(), items[i].mData, items[i].mSize);
+                return hz;
+            }
+        return {};
+    };
+    const auto midi = [](uint8_t status, uint8_t a, uint8_t b) {
+        P::SMidiEvent e{};
+        e.mBytes[0] = status;
+        e.mBytes[1] = a;
+        e.mBytes[2] = b;
+        return e;
+    };
+    EXPECT_TRUE(block({}).empty()) << "nothing held, nothing to tell";
+    auto hz = block({midi(0x90, 69, 100), midi(0x90, 81, 100), midi(0x90, 69, 90)});
+    ASSERT_EQ(hz.size(), 8u);
+    EXPECT_FLOAT_EQ(hz[0], 440.f);
+    EXPECT_FLOAT_EQ(hz[1], 880.f);
+    EXPECT_EQ(hz[2], 0.f) << "a repeated key is held once";
+    EXPECT_TRUE(block({}).empty());
+    hz = block({midi(0x90, 69, 0)});
+    ASSERT_EQ(hz.size(), 8u);
+    EXPECT_EQ(hz[0], 0.f);
+    EXPECT_FLOAT_EQ(hz[1], 880.f);
+    EXPECT_EQ(block({midi(0xB0, 123, 0)}), std::vector<float>(8, 0.f));
+    // More keys than slots: the first eight are kept.
+    std::vector<P::SMidiEvent> many;
+    for (uint8_t key = 60; key < 70; ++key)
+        many.push_back(midi(0x90, key, 100));
+    hz = block(many);
+    ASSERT_EQ(hz.size(), 8u);
+    EXPECT_NEAR(hz[7], 440.f * std::exp2((67.f - 69.f) / 12.f), 1e-3f);
 }
 
 }  // namespace
