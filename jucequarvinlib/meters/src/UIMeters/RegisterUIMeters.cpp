@@ -1,5 +1,6 @@
 #include "UIMeters/RegisterUIMeters.h"
 
+#include "UIMeters/Scope/OpenGLOscilloscope.h"
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "UIMeters/Traces/FeedbackTracer.h"
 #include "UIMeters/VuMeters/ClipIndicators.h"
@@ -45,6 +46,9 @@ void RegisterUIMeters()
         UIBuilder::RegisterComponentCreator(
             "oscilloscope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> SmartComponent* { return Oscilloscope::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "opengl_oscilloscope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> SmartComponent* { return OpenGLOscilloscope::Create(node, title, shared); });
     });
 }
 

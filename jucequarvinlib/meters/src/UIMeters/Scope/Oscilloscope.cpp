@@ -61,6 +61,11 @@ Oscilloscope::~Oscilloscope()
 
 Oscilloscope* Oscilloscope::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
+    return CreateAs<Oscilloscope>(node, name, shared);
+}
+
+std::vector<uint32_t> Oscilloscope::ReadBinding(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
     const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
     std::vector<uint32_t> ids = record.paramIds;
     if (ids.empty() && record.paramId != kNoParam)
@@ -68,20 +73,18 @@ Oscilloscope* Oscilloscope::Create(xml_tools::Node* node, const std::string& nam
     if (ids.size() < 2)
         throw CException(name + ": an oscilloscope binds a stream and a frequencies parameter", "Oscilloscope",
                          __LINE__);
-    auto scope = std::make_unique<Oscilloscope>(name, shared.generator, ids);
-    if (const auto* zoom = node->first_attribute("zoom"))
-    {
-        // Decimal from the start of the text, locale-free; no number is 0.
-        const std::string text = UIBuilderUtils::AttributeText(zoom);
-        const char* begin = text.c_str();
-        while (*begin == ' ' || *begin == '\t')
-            ++begin;
-        juce::String number(begin);
-        const bool hasDigit = number.containsAnyOf("0123456789");
-        const double value = hasDigit ? number.getDoubleValue() : 0.0;
-        scope->mZoom = std::isfinite(value) ? float(value) : 0.0f;
-    }
-    return scope.release();
+    return ids;
+}
+
+float Oscilloscope::ReadZoom(xml_tools::Node* node)
+{
+    const auto* zoom = node->first_attribute("zoom");
+    if (!zoom)
+        return 1.0f;
+    // Decimal from the start of the text, locale-free; no number is 0.
+    const juce::String number(UIBuilderUtils::AttributeText(zoom));
+    const double value = number.containsAnyOf("0123456789") ? number.trimStart().getDoubleValue() : 0.0;
+    return std::isfinite(value) ? float(value) : 0.0f;
 }
 
 int64_t Oscilloscope::NowNs()

@@ -48,6 +48,18 @@ public:
     bool HasStream() const { return mStream != nullptr; }
     bool IsPolling() const { return mInitTimer.isTimerRunning(); }
 
+protected:
+    // The element's binding (at least two ids, else CException) and "zoom".
+    template <class Scope>
+    static Scope* CreateAs(xml_tools::Node* node, const std::string& name, SShared& shared)
+    {
+        auto scope = std::make_unique<Scope>(name, shared.generator, ReadBinding(node, name, shared));
+        scope->mZoom = ReadZoom(node);
+        return scope.release();
+    }
+    static std::vector<uint32_t> ReadBinding(xml_tools::Node* node, const std::string& name, SShared& shared);
+    static float ReadZoom(xml_tools::Node* node);
+
 private:
     class InitTimer : public juce::Timer
     {
