@@ -1,6 +1,7 @@
 #include "UIMeters/Scope/Oscilloscope.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 
@@ -81,6 +82,7 @@ float Oscilloscope::ReadZoom(xml_tools::Node* node)
     const auto* zoom = node->first_attribute("zoom");
     if (!zoom)
         return 1.0f;
+    UIBuilderUtils::NoteAttributeRead(zoom);
     // Decimal from the start of the text, locale-free; no number is 0.
     const juce::String number(UIBuilderUtils::AttributeText(zoom));
     const double value = number.containsAnyOf("0123456789") ? number.trimStart().getDoubleValue() : 0.0;

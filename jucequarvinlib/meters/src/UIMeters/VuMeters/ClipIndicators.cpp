@@ -3,6 +3,7 @@
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -233,7 +234,10 @@ VuMeterPeakDisplay* VuMeterPeakDisplay::Create(xml_tools::Node* node, const std:
         display->SetResetTime(static_cast<int>(std::clamp(ms, 0LL, 2000000000LL)));
     }
     if (const auto* unit = node->first_attribute("display-dB"))
+    {
+        UIBuilderUtils::NoteAttributeRead(unit);
         display->SetDisplayDb(xml_tools::GetBoolAttributeWithConstants(unit, name, shared.numericConstants));
+    }
     return display.release();
 }
 
