@@ -301,7 +301,6 @@ private:
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
-        TrackNotes();
         RecordLfo(n);
         mEventCount = 0;
         return true;
@@ -331,7 +330,8 @@ private:
         if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
     }
 
-    // The notes held, up to kHeldNotes, for the scope's period.
+    // The notes held, up to kHeldNotes, for the scope's period: the mixing
+    // slot's own report (the parts have no parameter for it).
     void TrackNotes() noexcept
     {
         for (uint32_t e = 0; e < mEventCount; ++e)

@@ -137,7 +137,8 @@ TEST_F(DemoFeedbackStreams, MissingBuffersAreSkipped)
     EXPECT_EQ(mStreams[1][0], kUntouched) << "beyond the count given";
 }
 
-// The scope's period comes from the held notes: sent once per change.
+// The scope's period comes from the held notes: the mixing slot sends them
+// once per change; a part does not.
 TEST_F(DemoFeedbackStreams, HeldNoteFrequenciesAreSentOnChange)
 {
     uint32_t notesId = 0xFFFFFFFFu;
@@ -149,11 +150,16 @@ TEST_F(DemoFeedbackStreams, HeldNoteFrequenciesAreSentOnChange)
             notesId = id;
     }
     ASSERT_NE(notesId, 0xFFFFFFFFu);
+    std::vector<float> silence(kBlock, 0.f);
+    float* inputs[4] = {silence.data(), silence.data(), silence.data(), silence.data()};
+    bool mixing = false;
     const auto block = [&](std::vector<P::SMidiEvent> events) -> std::vector<float> {
         P::SProcessData data;
         float* outputs[2] = {mLeft.data(), mRight.data()};
         data.mOutputs = outputs;
         data.mOutputNumber = 2;
+        data.mInputs = mixing ? inputs : nullptr;
+        data.mInputNumber = mixing ? 4 : 0;
         data.mBlockLength = kBlock;
         data.mMidiEvents = events.data();
         data.mMidiEventNumber = uint32_t(events.size());
@@ -177,6 +183,9 @@ TEST_F(DemoFeedbackStreams, HeldNoteFrequenciesAreSentOnChange)
         e.mBytes[2] = b;
         return e;
     };
+    EXPECT_TRUE(block({midi(0x90, 69, 100)}).empty()) << "a part tells nothing";
+    block({midi(0x80, 69, 0)});
+    mixing = true;
     EXPECT_TRUE(block({}).empty()) << "nothing held, nothing to tell";
     auto hz = block({midi(0x90, 69, 100), midi(0x90, 81, 100), midi(0x90, 69, 90)});
     ASSERT_EQ(hz.size(), 8u);
