@@ -59,6 +59,8 @@ enum ParamId : uint32_t
     kVelocityPlayed,
     // The LFO's drawn shape (data, see LfoShape.h) and the switch to play it.
     kLfoShape, kLfoCustom,
+    // Reported as data: the frequencies of the held notes, for the scope.
+    kPlayedFrequencies,
     kParamCount
 };
 
@@ -147,6 +149,7 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"velocity_played", Curve::Linear, 0, 1, 0, 0},
     {"lfo_shape", Curve::Linear, 0, 1, 0, 0},
     {"lfo_custom", Curve::List, 0, 1, 0, 2},
+    {"played_freqs", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

@@ -11,6 +11,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -27,6 +29,8 @@ constexpr uint32_t kSampleParamBase = kParamCount;
 // Then the step sequencer's.
 constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCount);
 constexpr uint32_t kAllParamCount = kGateParamBase + uint32_t(kGateParamCount);
+// Display streams: the output summed to mono, then the LFO (0..1).
+constexpr uint32_t kFeedbackStreams = 2;
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -55,7 +59,7 @@ public:
         info.mParameterNumber = kAllParamCount;
         info.mOutputNumber = 2;
         info.mInputNumber = 4;
-        info.mFeedbackNumber = 0;
+        info.mFeedbackNumber = kFeedbackStreams;
         info.mBlockSize = kBlockSize;
         info.mInterfaceVersion = kCurrentInterfaceVersion;
         info.mSideChainNumber = 0;
@@ -103,6 +107,13 @@ public:
         mSynth.Reset();
         mSampler.Reset();
         mEventCount = 0;
+        // Notes left from before are taken back from the display.
+        for (int& held : mHeld)
+            if (held >= 0)
+            {
+                held = -1;
+                mNotesChanged = true;
+            }
         return true;
     }
 
@@ -137,7 +148,7 @@ public:
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
         // The trace is ours to write: what the shell sends back is dropped.
-        if (id == kLfoTrace) return true;
+        if (id == kLfoTrace || id == kPlayedFrequencies) return true;
         if (id == kLfoShape)
         {
             mSynth.SetLfoShape(data, data && size ? *size : 0);
@@ -196,6 +207,16 @@ public:
             trace.mId = kLfoTrace;
             trace.mSize = sizeof(mTraceSent);
             trace.mData = mTraceSent;
+        }
+        if (mNotesChanged)
+        {
+            mNotesChanged = false;
+            for (uint32_t i = 0; i < kHeldNotes; ++i)
+                mFrequenciesSent[i] = mHeld[i] < 0 ? 0.f : 440.f * std::exp2((float(mHeld[i]) - 69.f) / 12.f);
+            SDataItem& notes = mOutputItems[n++];
+            notes.mId = kPlayedFrequencies;
+            notes.mSize = sizeof(mFrequenciesSent);
+            notes.mData = mFrequenciesSent;
         }
         if (n == 0) return NoOutput(list, count);
         *list = mOutputItems;
@@ -267,6 +288,8 @@ private:
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
+            WriteFeedback(data, left, r, n);
+            TrackNotes();
             mEventCount = 0;
             return true;
         }
@@ -291,6 +314,7 @@ private:
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
+        WriteFeedback(data, left, r, n);
         RecordLfo(n);
         mEventCount = 0;
         return true;
@@ -329,6 +353,44 @@ private:
         return true;
     }
 
+    // The shell hands out buffers for as many streams as we report, but
+    // any of them may be missing; the LFO moves once per render call.
+    void WriteFeedback(SProcessData* data, const float* left, const float* right, int n) noexcept
+    {
+        if (!data->mFeedback) return;
+        const uint32_t streams = std::min(data->mFeedbackNumber, kFeedbackStreams);
+        if (streams > 0 && data->mFeedback[0])
+            for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
+        if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
+    }
+
+    // The notes held, up to kHeldNotes, for the scope's period: the mixing
+    // slot's own report (the parts have no parameter for it).
+    void TrackNotes() noexcept
+    {
+        for (uint32_t e = 0; e < mEventCount; ++e)
+        {
+            const uint8_t* bytes = mEvents[e].mBytes;
+            const uint8_t kind = bytes[0] & 0xF0;
+            const int key = bytes[1] & 0x7F;
+            const bool on = kind == 0x90 && bytes[2] != 0;
+            const bool off = kind == 0x80 || (kind == 0x90 && bytes[2] == 0);
+            const bool allOff = kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123);
+            for (int& held : mHeld)
+                if ((off && held == key) || (allOff && held >= 0))
+                {
+                    held = -1;
+                    mNotesChanged = true;
+                }
+            if (on && std::find(std::begin(mHeld), std::end(mHeld), key) == std::end(mHeld))
+                if (int* free = std::find(std::begin(mHeld), std::end(mHeld), -1); free != std::end(mHeld))
+                {
+                    *free = key;
+                    mNotesChanged = true;
+                }
+        }
+    }
+
     // One LFO sample every kTraceStep samples; a full window is sent.
     void RecordLfo(int n) noexcept
     {
@@ -361,7 +423,11 @@ private:
     uint32_t mTraceFill = 0;
     uint32_t mTraceClock = 0;
     bool mTraceReady = false;
-    SDataItem mOutputItems[2];
+    static constexpr uint32_t kHeldNotes = 8;
+    int mHeld[kHeldNotes] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    float mFrequenciesSent[kHeldNotes] = {};
+    bool mNotesChanged = false;
+    SDataItem mOutputItems[3];
 };
 
 class SolvaneFactory final : public IProcessorFactory

@@ -2,6 +2,7 @@
 
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
+#include "UIMeters/RegisterUIMeters.h"
 #include "UISliders/RegisterUISliders.h"
 #include "UISamples/RegisterUISamples.h"
 #include "UISpecial/RegisterUISpecial.h"
@@ -48,6 +49,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     // User velocity profiles live beside the user's presets.
     if (const std::string data = JuceQuarvinLib::GetUserDataFolder(); !data.empty())
         JuceQuarvinLib::VelocityProfiles::SetUserFolder(data + "/vel_profiles/User");
+    JuceQuarvinLib::Meters::RegisterUIMeters();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -838,13 +838,12 @@ void ProcessDataManager::TearDownQuarvinProcessData(Proc::SProcessData& d, const
 
     if (activePosition && d.mFeedbackNumber > 0 && d.mFeedback)
     {
-        if (q.mFeedbackStreams.size() < d.mFeedbackNumber)
-            CLog::Log("param", CLog::kError, "Too many feedback streams in the engine");
-        else
-            for (uint32_t i = 0; i < d.mFeedbackNumber; ++i)
-            {
-                if (d.mFeedback[i]) q.mFeedbackStreams[i]->TryAppend(d.mFeedback[i], d.mBlockLength);
-            }
+        // Streams beyond the published count have no holder yet: skipped.
+        const uint32_t streams = std::min(q.mFeedbackStreams.Size(), d.mFeedbackNumber);
+        for (uint32_t i = 0; i < streams; ++i)
+            if (d.mFeedback[i])
+                if (SpinLockedFloatBuffer* holder = q.mFeedbackStreams.Get(i))
+                    holder->TryAppend(d.mFeedback[i], d.mBlockLength);
     }
 
     if (host.outputEvents && mSendMidiToHost && d.mOutMidiEventNumber > 0 && d.mOutMidiEvents)
@@ -1112,27 +1111,21 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
 
 void ProcessDataManager::SetSampleRate(float rate)
 {
-    for (auto& q : mQueues->mIndex)
-        for (auto& buffer : q.mFeedbackStreams) buffer->SetLength(rate);
+    for (auto& q : mQueues->mIndex) q.mFeedbackStreams.SetSampleRate(rate);
 }
 
 void ProcessDataManager::SetFeedbackStreamCount(uint32_t index, uint32_t count, float rate)
 {
     if (index >= 4) return;
-    auto& streams = mQueues->mIndex[index].mFeedbackStreams;
-    streams.resize(count);
-    for (auto& buffer : streams)
-    {
-        if (!buffer) buffer = std::make_unique<SpinLockedFloatBuffer>();
-        buffer->SetLength(rate);
-    }
+    if (mQueues->mIndex[index].mFeedbackStreams.Resize(count, rate) < count)
+        CLog::Log("param", CLog::kError, "Too many feedback streams in the engine: ", count);
 }
 
 bool ProcessDataManager::GetFeedbackStream(uint32_t index, uint32_t channel, SpinLockedFloatBuffer*& buffer)
 {
-    if (index >= 4 || channel >= mQueues->mIndex[index].mFeedbackStreams.size()) return false;
-    buffer = mQueues->mIndex[index].mFeedbackStreams[channel].get();
-    return true;
+    if (index >= 4) return false;
+    buffer = mQueues->mIndex[index].mFeedbackStreams.Get(channel);
+    return buffer != nullptr;
 }
 
 } // namespace Quarvin::WrapperLib

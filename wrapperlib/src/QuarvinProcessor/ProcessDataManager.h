@@ -7,6 +7,7 @@
 // was queued for it (an on-demand MessageThreadTimer: an idle instance
 // wakes nothing).
 
+#include "Interfaces/FeedbackStreamTable.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "QuarvinProcessor/ProcessorInterface.h"
 #include "QuarvinProcessor/SpscQueue.h"
@@ -74,7 +75,7 @@ struct SProcessQueues
         SMessageArena mMessageArena;
         SpscQueue<Processor::SParameterEvent, 512> mParamOutputQueue;
         SpscQueue<Processor::SDataItem, 4096> mRetiredDataQueue;
-        std::vector<std::unique_ptr<SpinLockedFloatBuffer>> mFeedbackStreams;
+        FeedbackStreamTable mFeedbackStreams;
     };
     PerIndex mIndex[kIndexes];
 

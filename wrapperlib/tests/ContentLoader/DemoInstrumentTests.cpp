@@ -59,9 +59,9 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2}};
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2},
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -146,7 +146,8 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
     {
         const std::string name = param.mName;
         const bool mainParam = name == "part1_level" || name == "part2_level" || name == "master_volume" ||
-                               name == "output_peak" || name == "describe_request" || name == "describe_answer";
+                               name == "output_peak" || name == "describe_request" || name == "describe_answer" ||
+                               name == "played_freqs";
         // The MIDI controller parameters keep the names the shell reserves for them.
         const std::map<std::string, std::string> controllers = {{"pitch_bend", "VST3_PitchBend"},
                                                                 {"sustain_pedal", "VST3_CtrlSustainOnOff"},
@@ -155,7 +156,8 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"active_voices", "Voices Playing"},
                                                                 {"velocity_played", "Velocity Played"},
                                                                 {"lfo_shape", "LFO Shape"},
-                                                                {"lfo_trace", "LFO Trace"}};
+                                                                {"lfo_trace", "LFO Trace"},
+                                                                {"played_freqs", "Scope Notes"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})

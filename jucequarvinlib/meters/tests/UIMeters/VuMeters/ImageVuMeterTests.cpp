@@ -1,0 +1,127 @@
+// Picture meters built from a gui file: frames of a strip, a revealed single
+// picture, peak bands and peak segments.
+#include "UIMeters/RegisterUIMeters.h"
+#include "UIMeters/VuMeters/ImageVuMeter.h"
+
+#include "MetersTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using namespace Quarvin::JuceQuarvinLib::Meters;
+using JuceTestSupport::Pixel;
+
+constexpr uint32_t kLevel = 1;
+
+// The red channel of the demo knob strip's frame.
+int KnobRed(int frame)
+{
+    return 20 + 28 * frame;
+}
+
+TEST(ImageVuFrames, LevelAndPeakIndexes)
+{
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 0.55f), 6);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 1.0f), 10);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 3.0f), 10);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, 0.0f), 1);
+    EXPECT_EQ(VuPictures::LevelFrameFor(10, std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_EQ(VuPictures::PeakFrameFor(10, 0.75f), 6);
+    EXPECT_EQ(VuPictures::PeakFrameFor(10, 0.05f), -1);
+    EXPECT_EQ(VuPictures::DefaultPeakImage("vu.png", 12), "vu12.png");
+    EXPECT_EQ(VuPictures::DefaultPeakImage("vu.png", 1), "vu.png");
+    EXPECT_EQ(VuPictures::DefaultPeakImage("a.b/vu.png", 3), "a.b/vu3.png");
+}
+
+class ImageMeters : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        RegisterUIMeters();
+        ASSERT_TRUE(builder.BuildUI(MetersTests::kData + "image_meters_gui.xml", "", false))
+            << builder.GetLastError();
+    }
+    ImageVuMeter* Find(const char* name)
+    {
+        auto* meter = dynamic_cast<ImageVuMeter*>(builder.FindWidget(name));
+        EXPECT_NE(meter, nullptr) << name;
+        return meter;
+    }
+    void Show(ImageVuMeter& meter, float value)
+    {
+        builder.generator.Change(kLevel, value);
+        meter.UpdateLevel();
+    }
+    static juce::Image Snapshot(juce::Component& c)
+    {
+        return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f);
+    }
+
+    SmartComponent root{"View Component"};
+    MetersTests::FakeBuilder builder{&root};
+};
+
+TEST_F(ImageMeters, StripShowsTheLevelsFrameAndThePeakBand)
+{
+    auto* meter = Find("Strip");
+    ASSERT_NE(meter, nullptr);
+    EXPECT_TRUE(meter->IsPeakEnabled());  // no cursor size needed
+    EXPECT_TRUE(meter->GetPeakSegments().empty());  // knob8.png is a single picture
+    Show(*meter, 1.0f);                             // ppm 1.0: frame 8
+    EXPECT_EQ(meter->GetLevelFrame(), 8);
+    Show(*meter, 0.01f);  // ppm 0.15: frame 2, the peak held in band 6
+    EXPECT_EQ(meter->GetLevelFrame(), 2);
+    EXPECT_EQ(meter->GetPeakFrame(), 6);
+    const juce::Image image = Snapshot(*meter);
+    EXPECT_EQ(juce::Colour(Pixel(image, 16, 60)).getRed(), KnobRed(2));
+    // Band 6 of seven: the top seventh, cut from the last frame.
+    EXPECT_EQ(juce::Colour(Pixel(image, 16, 5)).getRed(), KnobRed(8));
+    EXPECT_EQ(juce::Colour(Pixel(image, 16, 20)).getRed(), KnobRed(2));
+}
+
+TEST_F(ImageMeters, SinglePictureIsRevealedFromTheBottom)
+{
+    auto* meter = Find("Single");
+    ASSERT_NE(meter, nullptr);
+    Show(*meter, 0.1f);  // ppm 0.5
+    const juce::Image image = Snapshot(*meter);
+    EXPECT_EQ(juce::Colour(Pixel(image, 5, 75)).getRed(), KnobRed(3));
+    EXPECT_EQ(juce::Colour(Pixel(image, 5, 25)).getAlpha(), 0);
+    // Repaints follow any visible change of a single picture.
+    EXPECT_TRUE(meter->NeedsRepaint(false, 0.5f, 0.51f));
+    EXPECT_FALSE(meter->NeedsRepaint(false, 0.5f, 0.500001f));
+}
+
+TEST_F(ImageMeters, PeakSegmentsFollowOneAnotherWithTheirOverlap)
+{
+    auto* meter = Find("Segments");
+    ASSERT_NE(meter, nullptr);
+    const auto& segments = meter->GetPeakSegments();
+    ASSERT_EQ(segments.size(), 3u);
+    // Frames of 112 pixels, overlapping by 4: offsets 216, 108, 0 of 328.
+    EXPECT_NEAR(segments[2].offset, 0.0f, 1e-6f);
+    EXPECT_NEAR(segments[1].offset, 108.0f / 328.0f, 1e-6f);
+    EXPECT_NEAR(segments[0].offset, 216.0f / 328.0f, 1e-6f);
+    EXPECT_NEAR(segments[0].size, 112.0f / 328.0f, 1e-6f);
+}
+
+TEST(ImageMeterBuild, MissingStripIsRefusedWithTheMetersName)
+{
+    JuceTestSupport::UseRepoResources();
+    RegisterUIMeters();
+    SmartComponent root{"View Component"};
+    MetersTests::FakeBuilder builder{&root};
+    EXPECT_FALSE(builder.BuildUI(MetersTests::kData + "missing_meter_image_gui.xml", "", false));
+    EXPECT_NE(builder.GetLastError().find("Can't find image strip images/nowhere/vu.png for vumeter Lost"),
+              std::string::npos)
+        << builder.GetLastError();
+}
+
+}  // namespace

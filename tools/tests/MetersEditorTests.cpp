@@ -1,0 +1,95 @@
+// The output section of the open editor through the bundle: playing moves
+// the level meter, silence brings it back to rest.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+#include "X11Capture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// The level meter of the output section and the inside of the output scope
+// (its rounded corners blend with whatever repainted last), in window pixels.
+const juce::Rectangle<int> kMeter{604, 106, 14, 80};
+const juce::Rectangle<int> kScope{178, 14, 146, 28};
+
+class Meters : public PluginEditorTest
+{
+protected:
+    std::vector<uint32_t> Capture(const juce::Rectangle<int>& area)
+    {
+        int width = area.getWidth();
+        int height = area.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
+        return pixels;
+    }
+    std::vector<uint32_t> CaptureMeter() { return Capture(kMeter); }
+    void Play(bool on, double seconds)
+    {
+        juce::MidiMessageSequence chord;
+        for (const int note : {48, 55, 60, 64, 67})
+            chord.addEvent(on ? juce::MidiMessage::noteOn(1, note, juce::uint8(120))
+                              : juce::MidiMessage::noteOff(1, note));
+        Render(*instance, chord, seconds, kHostBlock);
+    }
+    static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        int count = 0;
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(Meters, PlayingMovesTheLevelMeterAndSilenceBringsItToRest)
+{
+    OpenWindow(800);
+    const auto rest = CaptureMeter();
+    ASSERT_FALSE(rest.empty());
+    Play(true, 0.5);
+    PumpMessages(300);
+    const auto playing = CaptureMeter();
+    // A loud chord lights a good part of the bar.
+    EXPECT_GT(Differing(rest, playing), kMeter.getWidth() * 10);
+    Play(false, 3.0);
+    // Release, peak hold and peak release all run out.
+    PumpMessages(3000);
+    EXPECT_EQ(Differing(rest, CaptureMeter()), 0);
+}
+
+// The scope reads the mixed output's stream as it is played: a chord draws
+// a wave, and silence flattens it again.
+TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
+{
+    OpenWindow(800);
+    PumpMessages(300);
+    const auto rest = Capture(kScope);
+    ASSERT_FALSE(rest.empty());
+    // A chord's display period holds whole cycles of its notes: up to 80 ms,
+    // and two of them are read before the first frame.
+    Play(true, 0.05);
+    for (int i = 0; i < 8; ++i)
+    {
+        PumpMessages(50);
+        Render(*instance, {}, 0.05, kHostBlock);
+    }
+    PumpMessages(50);
+    EXPECT_GT(Differing(rest, Capture(kScope)), kScope.getWidth());
+    Play(false, 3.0);
+    for (int i = 0; i < 10; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(60);
+    }
+    EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
+}
+
+} // namespace

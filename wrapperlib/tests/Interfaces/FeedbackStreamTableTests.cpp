@@ -1,0 +1,72 @@
+#include "Interfaces/FeedbackStreamTable.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Quarvin::WrapperLib::FeedbackStreamTable;
+using Quarvin::WrapperLib::SpinLockedFloatBuffer;
+
+TEST(FeedbackStreamTable, ShrinkingHidesHoldersWithoutFreeingThem)
+{
+    FeedbackStreamTable table;
+    EXPECT_EQ(table.Resize(3, 48000.f), 3u);
+    SpinLockedFloatBuffer* third = table.Get(2);
+    ASSERT_NE(third, nullptr);
+    table.Resize(1, 48000.f);
+    EXPECT_EQ(table.Size(), 1u);
+    EXPECT_EQ(table.Get(2), nullptr);
+    // A display still holding the address may drain it safely.
+    float out[4];
+    EXPECT_EQ(third->Drain(out, 4), 0u);
+    table.Resize(3, 48000.f);
+    EXPECT_EQ(table.Get(2), third);
+}
+
+TEST(FeedbackStreamTable, CountIsCappedAndRatesReachHiddenHolders)
+{
+    FeedbackStreamTable table;
+    EXPECT_EQ(table.Resize(FeedbackStreamTable::kMaxStreams + 5, 0.f), FeedbackStreamTable::kMaxStreams);
+    EXPECT_EQ(table.Get(FeedbackStreamTable::kMaxStreams), nullptr);
+    SpinLockedFloatBuffer* last = table.Get(FeedbackStreamTable::kMaxStreams - 1);
+    table.Resize(1, 0.f);
+    table.SetSampleRate(44100.f);
+    EXPECT_EQ(last->mSampleRate, 44100.f);
+}
+
+// The audio side appends through Get while the message side grows and
+// shrinks the slot's list: the old vector resize freed holders under it
+// (seen under AddressSanitizer).
+TEST(FeedbackStreamTable, ResizeWhileTheAudioThreadAppends)
+{
+    FeedbackStreamTable table;
+    table.Resize(2, 48000.f);
+    std::atomic<bool> stop{false};
+    std::atomic<uint64_t> appended{0};
+    std::thread audio([&] {
+        std::vector<float> block(64, 0.25f);
+        while (!stop.load())
+        {
+            const uint32_t count = table.Size();
+            for (uint32_t i = 0; i < count; ++i)
+                if (SpinLockedFloatBuffer* holder = table.Get(i))
+                    appended += holder->TryAppend(block.data(), 64);
+        }
+    });
+    std::vector<float> out(10000);
+    for (int i = 0; i < 300; ++i)
+    {
+        table.Resize(uint32_t(1 + i % 8), i % 3 ? 48000.f : 44100.f);
+        if (SpinLockedFloatBuffer* holder = table.Get(0))
+            holder->Drain(out.data(), uint32_t(out.size()));
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(appended.load(), 0u);
+}
+
+} // namespace
