@@ -1,5 +1,6 @@
 #include "GUI/JucedUIBuilder.h"
 
+#include "Browser/RegisterUIBrowser.h"
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 #include "UISliders/RegisterUISliders.h"
@@ -35,6 +36,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Actions::RegisterUIActions();
     JuceQuarvinLib::Controls::RegisterUIControls();
     JuceQuarvinLib::Sliders::RegisterUISliders();
+    JuceQuarvinLib::Browser::RegisterUIBrowser();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

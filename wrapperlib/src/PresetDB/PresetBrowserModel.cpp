@@ -1,5 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
+#include "PresetDB/IBrowserPanel.h"
+
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
 #include "Resources.h"
@@ -675,6 +677,8 @@ void PresetBrowserModel::RefreshResults()
     mMatchingStale = true;
     if (FiltersHaveViews())
         UpdateSmartFilledMatchingNames();
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnResultsChanged();
 }
 
 std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)

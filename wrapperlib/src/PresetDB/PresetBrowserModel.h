@@ -27,6 +27,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class IBrowserPanel;
 class IPresetLoadTarget;
 class PresetIndexer;
 
@@ -218,6 +219,9 @@ public:
     const BrowserScope& GetScope() const { return mScope; }
     // The instruments shown and the one the browser loads presets for.
     void SetScope(const BrowserScope& scope);
+    // The panel on screen, told of result changes; null when closed.
+    void SetBrowserPanel(IBrowserPanel* panel) { mBrowserPanel = panel; }
+    IBrowserPanel* GetBrowserPanel() const { return mBrowserPanel; }
 
     // ---- loading
     PresetLoadResult LoadPresetFromIndex(int index, uint32_t slot = 0);
@@ -372,6 +376,7 @@ private:
     std::mt19937 mRandom;
     int mSelectedBank = -1;
     std::string mLibraryPath;
+    IBrowserPanel* mBrowserPanel = nullptr;
 
     std::shared_ptr<SetupJob> mSetup;
     // What this model has taken in of its job's progress.
