@@ -246,26 +246,23 @@ int SimpleFilledComponent::IndexOfName(const std::string& name) const
 
 void SimpleFilledComponent::AddName(const std::string& name)
 {
-    std::vector<std::string> names(mItems.size());
+    std::vector<std::string> names;
     for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
-        names[i] = mItems[i]->GetFullText();
-    names.resize(std::min(mShownCount, mItems.size()));
+        names.push_back(mItems[i]->GetFullText());
     if (names.empty())
-    {
-        Fill({GetAddElementName()}, false, true);
-        return;
-    }
-    if (names.back() == GetAddElementName())
-    {
-        Fill(names, false, true);
-        return;
-    }
-    if (names.size() == 1)
         names.push_back(GetAddElementName());
-    else if (std::find(names.begin(), names.end() - 1, name) != names.end() - 1)
-        names.back() = GetAddElementName();
-    else
-        names.push_back(GetAddElementName());
+    else if (names.back() != GetAddElementName())
+    {
+        if (names.size() == 1)
+            names.push_back(GetAddElementName());
+        else if (std::find(names.begin(), names.end() - 1, name) != names.end() - 1)
+            names.back() = GetAddElementName();
+        else
+            names.push_back(GetAddElementName());
+    }
+    // Fill puts the last element back itself.
+    if (mAttributes.mLastElement && !names.empty() && names.back() == mAttributes.mLastElementName)
+        names.pop_back();
     Fill(names, false, true);
 }
 
