@@ -334,7 +334,8 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     {
         std::vector<PresetData> presets;
         const ImportReport report = mPresetManager->Import(path, presets);
-        imported = static_cast<bool>(report);
+        // A file that yields no preset imported nothing: that is a failure too.
+        imported = static_cast<bool>(report) && !report.mImported.empty();
         for (const std::string& line : report.mRefused)
             refused += "\n" + line;
     }

@@ -390,6 +390,9 @@ void SimpleFilledComponent::UpdateItem(size_t index)
         item.setVisible(index < mShownCount && matching && !(mShowSelectedOnly && !item.GetToggleState()));
         break;
     }
+    if (mWanted.size() < mItems.size())
+        mWanted.resize(mItems.size(), true);
+    mWanted[index] = item.isVisible();
     look.mBackground = mAttributes.mItemBackgroundColour;
     look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
     item.SetLook(look);
@@ -690,9 +693,11 @@ void SimpleFilledComponent::LayoutItems()
         settings.mShowAll = mShowAll;
         std::vector<bool> hidden(mShownCount, false);
         std::vector<int> needed;
+        mWanted.resize(mItems.size(), true);
         for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
         {
-            hidden[i] = !mItems[i]->isVisible();
+            // The page hides items itself: only the item's own state counts here.
+            hidden[i] = mFirstIndex != -1 ? !mWanted[i] : !mItems[i]->isVisible();
             if (mAttributes.mDynamicWidth)
             {
                 const juce::String label = juce::String::fromUTF8(mItems[i]->GetText().c_str());

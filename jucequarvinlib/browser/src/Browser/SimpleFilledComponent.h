@@ -168,6 +168,9 @@ protected:
     bool mShowAll = true;
     int mRowCount = 0;
     std::vector<std::unique_ptr<EditableButton>> mItems;
+    // Whether each item is meant to show (its name and matching state),
+    // apart from the page it lies on.
+    std::vector<bool> mWanted;
     std::vector<std::unique_ptr<juce::Component>> mSeparators;
     size_t mShownCount = 0;
     float mScale = 1.f;

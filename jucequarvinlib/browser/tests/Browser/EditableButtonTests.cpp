@@ -2,6 +2,8 @@
 
 #include "Browser/EditableButton.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -57,7 +59,7 @@ TEST(EditableButtonTests, ReturnCommitsEscapeAndLostFocusCancel)
     ASSERT_TRUE(button.IsEditing());
     button.GetEditor()->setText("Warm", false);
     button.GetEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    JuceTestSupport::PumpMessagesUntil([&] { return !committed.empty(); }, 2000);
     EXPECT_EQ(committed, "Warm");
     EXPECT_EQ(button.GetFullText(), "Warm");
     EXPECT_FALSE(button.IsEditing());
@@ -67,7 +69,7 @@ TEST(EditableButtonTests, ReturnCommitsEscapeAndLostFocusCancel)
     button.StartEdit();
     button.GetEditor()->setText("Dropped", false);
     button.GetEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    JuceTestSupport::PumpMessagesUntil([&] { return cancels > 0; }, 2000);
     EXPECT_EQ(button.GetFullText(), "Warm") << "escape keeps the text";
     EXPECT_EQ(cancels, 1);
     EXPECT_FALSE(button.IsEditing());
@@ -101,7 +103,7 @@ TEST(EditableButtonTests, IconButtonsSitAtTheEdgesAndTheLabelMakesRoom)
     int sideClicks = 0;
     button.mOnSideClicked = [&](EditableButton&) { ++sideClicks; };
     button.GetSideButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    JuceTestSupport::PumpMessagesUntil([&] { return sideClicks > 0; }, 2000);
     EXPECT_EQ(sideClicks, 1);
 }
 

@@ -5,6 +5,7 @@
 #include "Browser/BrowserLook.h"
 
 #include "BrowserTestSupport.h"
+#include "TestSupport.h"
 
 #include "CException.h"
 #include "Preset/IPresetManager.h"
@@ -34,7 +35,8 @@ TEST_P(PresetToolbarFitTests, TheNameFitsItsButton)
     const juce::Font font = BrowserFont(14.f);
     const FitCase& c = GetParam();
     const std::string shown = PresetToolbar::FitName(c.name, font, c.width);
-    EXPECT_LE(font.getStringWidthFloat(juce::String::fromUTF8(shown.c_str())), static_cast<float>(std::max(c.width, 20)));
+    if (c.width > 0)
+        EXPECT_LE(font.getStringWidthFloat(juce::String::fromUTF8(shown.c_str())), static_cast<float>(c.width));
     EXPECT_EQ(shown != c.name, c.cut) << shown;
     if (c.cut)
         EXPECT_TRUE(juce::String::fromUTF8(shown.c_str()).endsWith("..."));
@@ -69,7 +71,8 @@ TEST_F(PresetToolbarTests, AStepShowsTheNameAtOnceAndLoadsOnlyTheLastAfterTheDel
     const std::string pending = mToolbar.GetPendingPresetPath();
     EXPECT_EQ(pending, mModel->GetRows()[1].mFilePath);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    JuceTestSupport::PumpMessagesUntil([&] { return !mCorpus.mTarget.mLoaded.empty(); }, 2000);
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 50);
     ASSERT_EQ(mCorpus.mTarget.mLoaded.size(), 1u) << "fast clicks load once";
     EXPECT_EQ(mModel->GetCurrentIndex(), 1);
     EXPECT_TRUE(mToolbar.GetPendingPresetPath().empty());
@@ -135,7 +138,7 @@ TEST(PresetToolbarBuildTests, EveryMandatoryButtonMustExist)
     for (const char* name : {PresetToolbar::kPresetButton, PresetToolbar::kSettingsButton,
                              PresetToolbar::kPreviousButton, PresetToolbar::kNextButton})
         toolbar.AddRelativeChild(new Button(name, false));
-    EXPECT_THROW(toolbar.UpdateAfterChildrenLoading(), CException);
+    EXPECT_THROW(toolbar.UpdateAfterChildrenLoading(), ::Quarvin::CException);
     toolbar.AddRelativeChild(new Button(PresetToolbar::kFavoriteButton, true));
     EXPECT_NO_THROW(toolbar.UpdateAfterChildrenLoading());
     toolbar.InitAfterAllGUILoaded(nullptr);

@@ -215,7 +215,7 @@ TEST_P(SetTextColorActiveTests, HexadecimalOrTransparentWhite)
 
 INSTANTIATE_TEST_SUITE_P(Texts, SetTextColorActiveTests,
                          ::testing::Values(ColourCase{"ff00ff00", 0xFF00FF00u}, ColourCase{"green", 0x00FFFFFFu},
-                                           ColourCase{"1ff00ff00", 0xF00FF00u}));
+                                           ColourCase{"1ff00ff00", 0xFF00FF00u}));
 
 TEST(SimpleFilledComponentTests, AttributesFromTheDescription)
 {
@@ -223,7 +223,7 @@ TEST(SimpleFilledComponentTests, AttributesFromTheDescription)
     SShared shared;
     {
         JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent elem-by-row="2"/>)");
-        EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), CException);
+        EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), ::Quarvin::CException);
     }
     {
         JuceTestSupport::XmlFragment xml(
