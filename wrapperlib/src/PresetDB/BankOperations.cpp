@@ -151,7 +151,7 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
         if (const fs::path shared = ChildInside(root.parent_path() / "Shared", bank); !shared.empty())
             remove(shared, true);
     }
-    model.UpdateSmartFilledControllers(true);
+    model.ReloadAfterDatabaseEdit();
     return result;
 }
 
@@ -220,7 +220,7 @@ BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, con
                   "\n[LOG] ## inNewPackName = ", newName, e.what());
         result = BankResult::kFailed;
     }
-    model.UpdateSmartFilledControllers(true);
+    model.ReloadAfterDatabaseEdit();
     return result;
 }
 

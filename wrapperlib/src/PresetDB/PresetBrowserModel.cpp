@@ -323,6 +323,12 @@ void PresetBrowserModel::UpdateSmartFilledControllers(bool refilter)
         RefreshResults();
 }
 
+void PresetBrowserModel::ReloadAfterDatabaseEdit()
+{
+    InvalidateCaches();
+    UpdateSmartFilledControllers(true);
+}
+
 void PresetBrowserModel::UpdateSmartFilledMatchingNames()
 {
     if (!mFacets.IsLoaded())

@@ -212,6 +212,9 @@ public:
     // Every filter's items among the presets the browser may show; with
     // refilter the result list is run again.
     void UpdateSmartFilledControllers(bool refilter);
+    // Rows were changed behind the model's back (bank delete, rename): what
+    // it read is dropped, the filters and the result list are read again.
+    void ReloadAfterDatabaseEdit();
     // Which names of the banks, types, subtypes, characteristics, variations
     // and designers still lead to presets under the search and the other
     // filters (characteristics: their own choice included).

@@ -33,8 +33,6 @@ protected:
         WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada"));
         WritePreset(mFolder.Path(), MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"));
         WritePreset(mFolder.Path(), MakeId("Delta", "Bank B", false, "Bass", "Sub", "Cy"));
-        // A factory bank with the user bank's name.
-        WritePreset(mFolder.Path(), MakeId("Shipped", "Bank B", true, "Keys", "EP", "Bo"));
         std::ofstream(mFolder.Path() / "Bank B.json") << "{}";
         fs::create_directories(mFolder.Path().parent_path() / "Shared" / "Bank B");
         Reload();
@@ -101,8 +99,12 @@ TEST_F(BankOperationsTests, DeleteRemovesRowsFilesFoldersAndTheBanksSideFiles)
 
 TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)
 {
+    // A factory bank row of the same name.
+    mModel->GetDatabase().Execute("INSERT INTO Packs (name, factory) VALUES ('Bank B', 1)");
     ASSERT_EQ(RenameBank(*mModel, "Bank B", "Bob's"), BankResult::kDone);
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U", "Shipped@Bank B/F"}));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U"}));
+    EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Packs WHERE name = 'Bank B' AND factory = 1"), 1)
+        << "the factory bank keeps its name";
     EXPECT_FALSE(fs::exists(User("Bank B")));
     PresetData read;
     ASSERT_TRUE(ReadPresetFile((User("Bob's") / "Gamma.preset").string(), read, 0));
@@ -110,7 +112,7 @@ TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)
     for (const auto& row : mModel->GetRows())
         EXPECT_TRUE(fs::exists(row.mFilePath)) << row.mFilePath;
     Reload();
-    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U", "Shipped@Bank B/F"}))
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U"}))
         << "a new set-up agrees";
 }
 

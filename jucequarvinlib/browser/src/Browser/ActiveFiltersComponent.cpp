@@ -90,8 +90,12 @@ void ActiveFiltersComponent::SetUpItem(EditableButton& item, const std::string&,
         look.mText = TextColour().getARGB();
         look.mTextOn = look.mText;
         item.SetLook(look);
+        // Alone it clears nothing: hidden, and kept out of the flow by its empty label.
         if (mShownCount == 1)
+        {
             item.setVisible(false);
+            item.SetText("");
+        }
         return;
     }
     const uint32_t colour =
