@@ -132,9 +132,11 @@ void PresetToolbar::UpdatePresetName()
 {
     std::string name;
     if (mPresetManager != nullptr)
-        name = mPresetManager->GetState().mPresetData.mId.mName + mPresetManager->GetModifiedMarker();
+        name = mPresetManager->GetState().mPresetData.mId.mName;
     if (name.empty())
         name = "Init";
+    if (mPresetManager != nullptr)
+        name += mPresetManager->GetModifiedMarker();
     ShowName(name);
     if (mPresetNameChanged)
         (*mPresetNameChanged)(name);

@@ -88,7 +88,9 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     EXPECT_GT(CountColour(image, heartCell, panel.mHeartColour), 12) << "a filled heart";
     const juce::Rectangle<int> plainCell(list.getX(), list.getY() + (liked == 0 ? 1 : 0) * 24, 24, 24);
     if (!panel.GetRows()[liked == 0 ? 1u : 0u].mFavorite)
+    {
         EXPECT_LT(CountColour(image, plainCell, panel.mHeartColour), 4) << "an empty heart is only outlined";
+    }
     const auto typeItem = types->GetItem(0).getBounds().translated(types->getX(), types->getY());
     EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";
     EXPECT_GT(CountColour(image, list.withHeight(24).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)

@@ -36,10 +36,14 @@ TEST_P(PresetToolbarFitTests, TheNameFitsItsButton)
     const FitCase& c = GetParam();
     const std::string shown = PresetToolbar::FitName(c.name, font, c.width);
     if (c.width > 0)
+    {
         EXPECT_LE(font.getStringWidthFloat(juce::String::fromUTF8(shown.c_str())), static_cast<float>(c.width));
+    }
     EXPECT_EQ(shown != c.name, c.cut) << shown;
     if (c.cut)
+    {
         EXPECT_TRUE(juce::String::fromUTF8(shown.c_str()).endsWith("..."));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, PresetToolbarFitTests,
