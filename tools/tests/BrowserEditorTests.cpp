@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the browser window opens centred in the editor.
-const juce::Point<int> kBrowserButton{382, 28};
+const juce::Point<int> kBrowserButton{284, 28};
 const juce::Point<int> kFirstType{76, 168};
 const juce::Point<int> kFirstRow{548, 186};
 const juce::Point<int> kSecondRowHeart{372, 210};

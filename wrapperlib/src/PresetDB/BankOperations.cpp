@@ -113,6 +113,7 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
             keys.push_back(row.mKey);
         indexer.DeletePresetRows(keys);
         indexer.RemoveUnusedEntries(false);
+        indexer.BumpUpdateCounter();
         transaction.Commit();
     }
     BankResult result = BankResult::kDone;
@@ -212,6 +213,7 @@ BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, con
                        {GetCanonicalPath(path.string(), true), row.mKey});
         }
         db.Execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {newName, oldName});
+        PresetIndexer(db).BumpUpdateCounter();
         transaction.Commit();
     }
     catch (const std::exception& e)

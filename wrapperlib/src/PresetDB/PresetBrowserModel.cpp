@@ -1350,6 +1350,8 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 {
     PresetIndexer indexer(mDatabase);
     const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
+    // Other instances on this file read their lists again.
+    indexer.BumpUpdateCounter();
     InvalidateCaches();
     RefreshResults();
     return key;

@@ -4,6 +4,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/UserDataFolder.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
 
 #include <filesystem>
 
@@ -18,6 +19,7 @@ bool SetPresetFavorite(PresetBrowserModel& model, int index, bool favorite)
     const std::string path = rows[static_cast<size_t>(index)].mFilePath;
     const bool factory = rows[static_cast<size_t>(index)].mId.mIsFactory;
     model.SetFavorite(index, favorite);
+    PresetIndexer(model.GetDatabase()).BumpUpdateCounter();
     // Factory files may sit in a read-only installation: their mark lives in the database.
     if (factory || path.empty() || !IsFolderWritable(std::filesystem::path(path).parent_path().string()))
         return true;
