@@ -94,8 +94,21 @@ PresetBrowser::~PresetBrowser()
         mActiveFiltersView->SetModel(nullptr);
     for (SmartFilledComponent* view : mFilterViews)
         view->Unbind();
-    if (mModel != nullptr && mModel->GetBrowserPanel() == this)
-        mModel->SetBrowserPanel(nullptr);
+    if (mModel != nullptr)
+    {
+        for (const NamedView& named : mNamedViews)
+        {
+            SmartFilledController& filter = mModel->GetFilter(named.mKind);
+            if (named.mHome)
+                filter.SetHomeView(nullptr);
+            else if (!named.mGroup.empty())
+                filter.ClearViews();
+            else
+                named.mView->Unbind();
+        }
+        if (mModel->GetBrowserPanel() == this)
+            mModel->SetBrowserPanel(nullptr);
+    }
     mList->setModel(nullptr);
 }
 
@@ -125,9 +138,43 @@ DeclarativeUI::SmartComponent* PresetBrowser::Create(xml_tools::Node* node, cons
 
 // ---- binding
 
+std::optional<FilterKind> PresetBrowser::KindFromViewName(const std::string& name, std::string& kindName, bool& home)
+{
+    kindName.clear();
+    home = false;
+    const std::string suffix = " Filter";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    std::string body = name.substr(0, name.size() - suffix.size());
+    for (const char* prefix : {"List ", "Grid ", "Home "})
+        if (body.rfind(prefix, 0) == 0)
+        {
+            home = std::string(prefix) == "Home ";
+            body = body.substr(std::string(prefix).size());
+            if (body == "Packs" || body == "Banks")
+                return FilterKind::kPacks;
+            if (body == "Types")
+                return FilterKind::kTypes;
+            if (body == "Subtypes" && !home)
+                return FilterKind::kSubtypes;
+            if (body == "Designers")
+                return FilterKind::kDesigners;
+            if (body == "Instruments" && home)
+                return FilterKind::kVariations;
+            if (body.rfind("Characteristics ", 0) == 0 && !home)
+            {
+                kindName = body.substr(std::string("Characteristics ").size());
+                return FilterKind::kCharacteristics;
+            }
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
 void PresetBrowser::UpdateAfterChildrenLoading()
 {
     mFilterViews.clear();
+    mNamedViews.clear();
     std::vector<juce::Component*> pending{this};
     while (!pending.empty())
     {
@@ -137,6 +184,13 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         {
             if (auto* view = dynamic_cast<SmartFilledComponent*>(child); view != nullptr && view->GetFilterKind())
                 mFilterViews.push_back(view);
+            else if (view != nullptr)
+            {
+                std::string group;
+                bool home = false;
+                if (const auto kind = KindFromViewName(view->getName().toStdString(), group, home))
+                    mNamedViews.push_back({view, *kind, group, home});
+            }
             else if (auto* active = dynamic_cast<ActiveFiltersComponent*>(child))
             {
                 if (active->getName() == kActiveFiltersName)
@@ -183,6 +237,27 @@ void PresetBrowser::BindViews()
     {
         view->EnableLayout();
         view->Bind(mModel->GetFilter(*view->GetFilterKind()), mModel);
+    }
+    for (const NamedView& named : mNamedViews)
+    {
+        named.mView->EnableLayout();
+        SmartFilledController& filter = mModel->GetFilter(named.mKind);
+        if (named.mHome)
+        {
+            filter.SetHomeView(named.mView);
+            named.mView->Fill(filter.GetItems());
+        }
+        else if (named.mKind == FilterKind::kCharacteristics && !named.mGroup.empty())
+        {
+            named.mView->SetFilterKind(named.mKind);
+            static_cast<FilterCharacteristicsController&>(filter).AddKindView(named.mGroup, named.mView);
+            filter.UpdateViews();
+        }
+        else
+        {
+            named.mView->SetFilterKind(named.mKind);
+            named.mView->Bind(filter, mModel);
+        }
     }
     mActiveFilters = std::make_unique<ActiveFiltersModel>(*mModel);
     if (mActiveFiltersView != nullptr)
@@ -293,6 +368,19 @@ void PresetBrowser::ClearAllFilters()
         return;
     if (mActiveFilters)
         mActiveFilters->RemoveAll();
+}
+
+void PresetBrowser::ResetFilters()
+{
+    if (mModel == nullptr)
+        return;
+    for (const FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes,
+                                  FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(kind).SetSelectedItems({}, false);
+    mSearch->setText({}, juce::dontSendNotification);
+    mModel->SetSearchText("");
+    mModel->OnFilterChanged(mModel->GetFilter(FilterKind::kTypes));
+    SelectCurrentPresetInList();
 }
 
 void PresetBrowser::SetSearchText(const std::string& text)
@@ -454,7 +542,7 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
     using namespace DeclarativeUI;
     if (name == "ClearAllFilters")
     {
-        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("ClearAllFilters", [this] { ClearAllFilters(); }); });
+        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("ClearAllFilters", [this] { ResetFilters(); }); });
         return true;
     }
     if (name == "UpdateResultListToCurrentPreset" || name == "ScrollToCurrentPresetOnResultList")

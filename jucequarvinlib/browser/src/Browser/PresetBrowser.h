@@ -18,6 +18,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,13 @@ public:
     void OnRowClicked(int row, bool onHeart);
     void SetLikedOnly(bool liked);
     void ClearAllFilters();
+    // Empties every filter but the tags, and the search; the current row
+    // stays selected.
+    void ResetFilters();
+    // The filter a view of that component name shows when it has no
+    // "filter" attribute ("Grid Types Filter", "List Characteristics Styles
+    // Filter", ...); the characteristic group in kindName.
+    static std::optional<FilterKind> KindFromViewName(const std::string& name, std::string& kindName, bool& home);
     void SetSearchText(const std::string& text);
     const std::vector<SmartFilledComponent*>& GetFilterViews() const { return mFilterViews; }
     ActiveFiltersComponent* GetActiveFiltersView() const { return mActiveFiltersView; }
@@ -137,6 +145,15 @@ private:
     std::unique_ptr<juce::Label> mCount;
     std::vector<BrowserRow> mRows;
     std::vector<SmartFilledComponent*> mFilterViews;
+    // Views bound by their component name: a characteristic group, or a home view.
+    struct NamedView
+    {
+        SmartFilledComponent* mView;
+        FilterKind mKind;
+        std::string mGroup;
+        bool mHome;
+    };
+    std::vector<NamedView> mNamedViews;
     ActiveFiltersComponent* mActiveFiltersView = nullptr;
     std::unique_ptr<ActiveFiltersModel> mActiveFilters;
     std::string mCountText;

@@ -272,3 +272,47 @@ TEST(SmartFilledComponentTests, AnUnboundViewMatchesEverythingAndIgnoresTheAddEl
     view.AddOrRemoveName(true, " + ", false, true);
     EXPECT_TRUE(view.GetSelectedNames().empty());
 }
+
+TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
+{
+    std::string group;
+    bool home = false;
+    EXPECT_EQ(PresetBrowser::KindFromViewName("Grid Packs Filter", group, home), FilterKind::kPacks);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("List Types Filter", group, home), FilterKind::kTypes);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("Home Designers Filter", group, home), FilterKind::kDesigners);
+    EXPECT_TRUE(home);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("List Characteristics Styles Filter", group, home),
+              FilterKind::kCharacteristics);
+    EXPECT_EQ(group, "Styles");
+    EXPECT_FALSE(PresetBrowser::KindFromViewName("Types Filter", group, home));
+    EXPECT_FALSE(PresetBrowser::KindFromViewName("Home Subtypes Filter", group, home));
+
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    SmartFilledComponent packs("Grid Packs Filter", a);
+    SmartFilledComponent types("List Types Filter", a);
+    {
+        PresetBrowser panel("Browser", nullptr);
+        panel.addAndMakeVisible(packs);
+        panel.addAndMakeVisible(types);
+        panel.UpdateAfterChildrenLoading();
+        panel.SetModel(model.get());
+        EXPECT_EQ(packs.GetController(), &model->GetFilter(FilterKind::kPacks));
+        EXPECT_EQ(types.GetController(), &model->GetFilter(FilterKind::kTypes));
+        EXPECT_EQ(packs.GetShownCount(), 2u);
+
+        // A reset empties the filters and the search but keeps the tags.
+        model->SetFilterItemSelected(FilterKind::kPacks, "Bank A", true);
+        panel.GetSearchBar().setText("alp", false);
+        panel.SetSearchText("alp");
+        ASSERT_EQ(panel.GetRows().size(), 1u);
+        model->GetFilter(FilterKind::kTags).AddTypedName("night");
+        panel.ResetFilters();
+        EXPECT_TRUE(panel.GetSearchBar().isEmpty());
+        EXPECT_FALSE(model->GetFilter(FilterKind::kPacks).HasSelection());
+        EXPECT_TRUE(model->GetFilter(FilterKind::kTags).IsItemSelected("night"));
+    }
+    EXPECT_EQ(packs.GetController(), nullptr) << "a closed panel leaves no view with the filters";
+}
