@@ -8,6 +8,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {

@@ -7,6 +7,7 @@
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Preset/PresetFiles.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/NameValidation.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"

@@ -2,6 +2,7 @@
 
 #include "Browser/BrowserLook.h"
 
+#include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "PresetDB/PresetBrowserModel.h"
 
