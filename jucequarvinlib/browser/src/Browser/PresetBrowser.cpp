@@ -490,6 +490,8 @@ void PresetBrowser::resized()
     mLiked->setBounds(mLikedBounds);
     mLiked->setColour(juce::ToggleButton::textColourId, mTextColour);
     mLiked->setColour(juce::ToggleButton::tickColourId, mHeartColour);
+    // The empty box must stand out from the page as much as its label.
+    mLiked->setColour(juce::ToggleButton::tickDisabledColourId, mDimTextColour);
     mCount->setBounds(mCountBounds);
     mCount->setColour(juce::Label::textColourId, mDimTextColour);
     mCount->setFont(BrowserFont(static_cast<float>(mCountBounds.getHeight()) * 0.6f));
