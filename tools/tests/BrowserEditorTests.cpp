@@ -1,6 +1,7 @@
 // The preset browser through the bundle: the header's BROWSER button opens
 // it, a type filter and a row load a preset, next steps through the
 // filtered list only, and a heart set there is still set in a new instance.
+// The bundle's factory presets are listed beside the test's user presets.
 
 #include "EditorFixture.h"
 
@@ -18,10 +19,15 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the browser window opens centred in the editor.
 const juce::Point<int> kBrowserButton{284, 28};
-const juce::Point<int> kFirstType{76, 168};
-const juce::Point<int> kFirstRow{548, 186};
-const juce::Point<int> kSecondRowHeart{372, 210};
+// Types in their fixed order: Bass, Keys, ...
+const juce::Point<int> kKeysType{184, 168};
+const juce::Point<int> kSecondRow{548, 210};
+// Loud is the eighth row by name of the whole list.
+const juce::Point<int> kLoudRowHeart{372, 354};
 const juce::Point<int> kNextButton{497, 113};
+const juce::Point<int> kPreviousButton{39, 113};
+// Crystal Pluck's stored part 1 cutoff.
+constexpr float kCrystalPluckCutoff = 0.615033f;
 const juce::Point<int> kHeartButton{539, 113};
 const juce::Colour kHeartColour{0xFFFF5A7Au};
 
@@ -103,15 +109,25 @@ TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts
     Snapshot("browser-open.png");
     auto& volume = Param("Master Volume");
 
-    ClickAt(kFirstType, 100, 400);
-    ClickAt(kFirstRow, 100, 600);
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+
+    // Keys rows by name: the factory Crystal Pluck, Loud, Quiet.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kSecondRow, 100, 600);
     Snapshot("browser-loaded.png");
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud plays";
 
     ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
     ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "round to the factory Keys preset";
+    ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "back to Loud: Kept is not a Keys preset";
+    cutoff.setValueNotifyingHost(0.f);
+    ClickAt(kPreviousButton, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "previous steps back";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud again";
 
     ClickAt(kHeartButton, 100, 400);
     Snapshot("browser-liked.png");
@@ -128,8 +144,7 @@ TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts
     OpenWindow(800);
     ClickAt(kBrowserButton, 100, 600);
     Snapshot("browser-second.png");
-    // Rows by name: Kept, Loud, Quiet.
-    EXPECT_GT(HeartPixels(kSecondRowHeart), 10) << "Loud's heart is filled";
+    EXPECT_GT(HeartPixels(kLoudRowHeart), 10) << "Loud's heart is filled";
 }
 
 } // namespace
