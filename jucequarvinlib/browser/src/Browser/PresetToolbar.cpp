@@ -48,12 +48,40 @@ PresetToolbar::~PresetToolbar()
 DeclarativeUI::SmartComponent* PresetToolbar::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
     auto toolbar = std::make_unique<PresetToolbar>(name, FindPresetManager(shared));
-    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
-    const double delay =
-        UIBuilderUtils::GetAttributeDouble("preset-load-delay", node, style, 10.0, shared.numericConstants, 60000.0);
-    toolbar->SetLoadDelay(std::isfinite(delay) ? static_cast<int>(std::max(0.0, delay)) : 10);
-    toolbar->SetSaveEnabled(UIBuilderUtils::GetAttributeString("enable-save", node, style, "1", shared) != "0");
+    ReadAttributes(*toolbar, node, shared);
     return toolbar.release();
+}
+
+void PresetToolbar::ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node, SShared& shared)
+{
+    const std::string element = node != nullptr ? node->name() : std::string();
+    const auto flag = [&](const char* name, bool fallback) {
+        const xml_tools::Attribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr);
+        return attribute != nullptr ? xml_tools::GetBoolAttributeWithConstants(attribute, element, shared.numericConstants)
+                                    : fallback;
+    };
+    toolbar.SetExtension(UIBuilderUtils::GetAttributeString("extension", node, nullptr, "", shared));
+    if (const xml_tools::Attribute* inlineDelete = UIBuilderUtils::GetAttribute("inline-delete", node, nullptr))
+        toolbar.SetInlineDelete(xml_tools::ParseBool(inlineDelete->value(), element, "inline-delete"));
+    toolbar.SetShowPlaylistIO(flag("show-playlist-io", toolbar.GetShowPlaylistIO()));
+    if (UIBuilderUtils::GetAttribute("instruments-img-path", node, nullptr) != nullptr)
+        toolbar.SetInstrumentsImagePath(
+            UIBuilderUtils::GetAttributeString("instruments-img-path", node, nullptr, "", shared));
+    toolbar.SetSaveEnabled(flag("enable-save", true));
+    toolbar.SetSelectAfterImport(flag("select-after-import", true));
+    const double delay =
+        UIBuilderUtils::GetAttributeDouble("preset-load-delay", node, nullptr, 10.0, shared.numericConstants, 2147483647.0);
+    toolbar.SetLoadDelay(std::isfinite(delay) ? static_cast<int>(std::max(0.0, delay)) : 10);
+}
+
+PresetDataId PresetToolbar::ShownIdentity() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId : PresetDataId();
+}
+
+void PresetToolbar::Guard(const char* what, const std::function<void()>& body)
+{
+    Guarded(what, body);
 }
 
 PresetBrowserModel* PresetToolbar::GetModel()
@@ -461,6 +489,8 @@ void PresetToolbar::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
             ToggleFavorite();
         else if (component == mSaveButton)
             Save();
+        else if (component == mPresetButton)
+            OpenPresetList();
         else if (component == mSettingsButton)
         {
             std::weak_ptr<bool> alive = mAlive;

@@ -12,6 +12,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,9 +51,28 @@ public:
     PresetToolbar(const std::string& name, IPresetManager* presetManager);
     ~PresetToolbar() override;
 
-    // "browser_toolbar_preset": "preset-load-delay" (ms, default 10) and
-    // "enable-save" (default 1).
+    // "browser_toolbar_preset": "extension", "inline-delete",
+    // "show-playlist-io", "instruments-img-path", "enable-save",
+    // "select-after-import" and "preset-load-delay" (ms, default 10), read
+    // from the element only.
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // The attributes every preset toolbar element reads.
+    static void ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node, SShared& shared);
+
+    // A click on the preset name; this bar has nothing to show there.
+    virtual void OpenPresetList() {}
+    void SetExtension(const std::string& extension) { mExtension = extension; }
+    const std::string& GetExtension() const { return mExtension; }
+    void SetInlineDelete(bool on) { mInlineDelete = on; }
+    bool GetInlineDelete() const { return mInlineDelete; }
+    void SetShowPlaylistIO(bool on) { mShowPlaylistIO = on; }
+    bool GetShowPlaylistIO() const { return mShowPlaylistIO; }
+    void SetSelectAfterImport(bool on) { mSelectAfterImport = on; }
+    bool GetSelectAfterImport() const { return mSelectAfterImport; }
+    bool GetSaveEnabled() const { return mEnableSave; }
+    const std::string& GetInstrumentsImagePath() const { return mInstrumentsImagePath; }
+    virtual void SetInstrumentsImagePath(const std::string& path) { mInstrumentsImagePath = path; }
+    void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
 
     // The model to step through; found through the preset manager when not set.
     void SetModel(PresetBrowserModel* model) { mModel = model; }
@@ -101,6 +121,17 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
     void resized() override;
 
+protected:
+    // The preset this bar names: the current preset.
+    PresetDataId ShownIdentity() const;
+    // Runs the body, logging what it throws.
+    static void Guard(const char* what, const std::function<void()>& body);
+
+    IPresetManager* mPresetManager;
+    Button* mPresetButton = nullptr;
+    MessagePopup* mMessagePopup = nullptr;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+
 private:
     void timerCallback(int timerId) override;
     void Step(int direction);
@@ -110,27 +141,28 @@ private:
     void ChooseImport();
     void ShowName(const std::string& name);
 
-    IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;
-    Button* mPresetButton = nullptr;
     Button* mSettingsButton = nullptr;
     Button* mPreviousButton = nullptr;
     Button* mNextButton = nullptr;
     Button* mFavoriteButton = nullptr;
     Button* mSaveButton = nullptr;
-    MessagePopup* mMessagePopup = nullptr;
     std::string mPendingPresetPath;
     int mPendingIndex = -1;
     std::string mShownName;
     int mPresetLoadDelay = 10;
     bool mEnableSave = true;
+    bool mInlineDelete = false;
+    bool mShowPlaylistIO = true;
+    bool mSelectAfterImport = true;
+    std::string mExtension;
+    std::string mInstrumentsImagePath;
     juce::File mLastFolder;
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<juce::AlertWindow> mSaveAsWindow;
     std::string mLastError;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mImportSuccessful;
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

@@ -4,6 +4,7 @@
 #include "Browser/EditableButton.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetToolbar.h"
+#include "Browser/SimplePresetToolbar.h"
 #include "Browser/SimpleFilledComponent.h"
 #include "Browser/SmartFilledComponent.h"
 
@@ -37,6 +38,11 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "browser_toolbar_preset", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                           -> SmartComponent* { return PresetToolbar::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "simple_browser_toolbar_preset",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return SimplePresetToolbar::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "presetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return PresetBrowser::Create(node, title, shared); });
