@@ -93,9 +93,32 @@ PresetBrowserModel* PresetToolbar::GetModel()
 
 // ---- children
 
+namespace
+{
+// A second toolbar on the same page names its buttons "<prefix> <name>":
+// component names are unique per page.
+Button* FindButtonNamed(juce::Component& parent, const std::string& suffix)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        const std::string name = child->getName().toStdString();
+        if (auto* button = dynamic_cast<Button*>(child);
+            button != nullptr && name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return button;
+        if (Button* found = FindButtonNamed(*child, suffix))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
 void PresetToolbar::UpdateAfterChildrenLoading()
 {
-    const auto find = [this](const char* name) { return dynamic_cast<Button*>(FindChild(name, true)); };
+    const auto find = [this](const char* name) {
+        if (auto* button = dynamic_cast<Button*>(FindChild(name, true)))
+            return button;
+        return FindButtonNamed(*this, std::string(" ") + name);
+    };
     mPresetButton = find(kPresetButton);
     mSettingsButton = find(kSettingsButton);
     mPreviousButton = find(kPreviousButton);
