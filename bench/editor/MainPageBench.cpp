@@ -3,6 +3,7 @@
 // custom list has a button per value, three; the part tabs' parameter, two; the
 // editor size, one per resolution, five; the keyboard's keys, continuous).
 
+#include "Browser/RegisterUIBrowser.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
@@ -114,6 +115,7 @@ void RepaintMainPage(benchmark::State& state)
     Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
     Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
     Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
+    Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
     // The plug-in's root: the page connects to its signals.
     PageRoot root;
     Builder builder(&root);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace SolvaneHostTests;
 namespace fs = std::filesystem;
@@ -272,4 +274,54 @@ TEST(PresetBundle, AReadOnlyBundleKeepsTheBrowserWholeAndIsNeverWritten)
     EXPECT_EQ(FilesUnder(run.Bundle()), shipped) << "the bundle was written";
     EXPECT_TRUE(fs::is_regular_file(run.UserPresets() / "db.db3"));
     EXPECT_TRUE(fs::is_regular_file(run.UserPresets() / "Solvane X3" / "User" / "Shared" / "Imported"));
+}
+
+// The demo's factory presets installed in the built bundle: each one is
+// found by name in its bank once indexed, brings its stored values to
+// part 1, and plays.
+TEST(PresetBundle, EveryFactoryPresetOfTheBundleIsIndexedLoadsItsValuesAndPlays)
+{
+    StandaloneRun run("solvane-factory");
+    const fs::path shipped = fs::path(SOLVANE_TEST_BUNDLE) / "Contents" / "preset";
+    fs::copy(shipped, run.Presets(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::vector<fs::path> presets;
+    for (const fs::path& file : FilesUnder(run.Presets() / "Solvane X3" / "Factory"))
+        presets.push_back(file);
+    ASSERT_GE(presets.size(), 12u) << "the bundle ships its factory presets";
+    constexpr double kPerPreset = 0.7;
+    ASSERT_EQ(run.Start(static_cast<int>(presets.size() * kPerPreset) + 6), "console ready: Solvane X3.control\n");
+
+    // The stored normalised cutoff of part 1: "... 20 _Slot1_filter_cutoff <value> ...".
+    const auto storedCutoff = [](const fs::path& file) {
+        const std::string text = ReadFile(file);
+        const std::string key = " _Slot1_filter_cutoff ";
+        const size_t at = text.find(key);
+        double value = -1.;
+        if (at != std::string::npos)
+            std::from_chars(text.data() + at + key.size(), text.data() + text.size(), value);
+        return value;
+    };
+    std::vector<std::pair<std::string, double>> noteTimes;
+    std::string output;
+    for (const fs::path& file : presets)
+    {
+        const std::string name = file.filename().string();
+        const std::string bank = file.parent_path().filename().string();
+        SCOPED_TRACE(bank + "/" + name);
+        ASSERT_EQ(LoadOnceIndexed(run, "load " + Quoted(name) + " " + Quoted(bank), output), 0) << output;
+        EXPECT_EQ(Console("get1 filter_cutoff", output), 0);
+        const double cutoff = storedCutoff(file);
+        ASSERT_GE(cutoff, 0.) << "the file stores the cutoff";
+        EXPECT_NEAR(Normalised(output), cutoff, 1e-4) << output;
+        EXPECT_EQ(Console("note on 0 C3 110", output), 0) << output;
+        noteTimes.emplace_back(name, run.Since());
+        run.SleepUntil(noteTimes.back().second + kPerPreset - 0.1);
+        EXPECT_EQ(Console("note off 0 all", output), 0) << output;
+    }
+
+    ASSERT_TRUE(run.Finish());
+    const auto audio = ReadWav(run.Wav());
+    ASSERT_EQ(audio.getNumChannels(), 2);
+    for (const auto& [name, at] : noteTimes)
+        EXPECT_GT(Rms(audio, at, at + 0.5), 0.003f) << name << " plays";
 }

@@ -1,5 +1,6 @@
 #include "GUI/JucedUIBuilder.h"
 
+#include "Browser/RegisterUIBrowser.h"
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 #include "UIMeters/RegisterUIMeters.h"
@@ -50,6 +51,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     if (const std::string data = JuceQuarvinLib::GetUserDataFolder(); !data.empty())
         JuceQuarvinLib::VelocityProfiles::SetUserFolder(data + "/vel_profiles/User");
     JuceQuarvinLib::Meters::RegisterUIMeters();
+    JuceQuarvinLib::Browser::RegisterUIBrowser();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -9,6 +9,8 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class PresetBrowserModel;
+
 // The two lines a hardware display shows for the browser.
 struct TwoLineDisplay
 {
@@ -49,6 +51,8 @@ public:
     virtual std::string GetNotice() { return {}; }
     virtual void OnPresetLoaded(const PresetData& /*preset*/) {}
     virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
+    // The model the browser's views show; null when there is none.
+    virtual PresetBrowserModel* GetBrowserModel() { return nullptr; }
 
     // ---- Feedback after a load: hardware display and speech.
     virtual bool IsPlaylistMode() { return false; }

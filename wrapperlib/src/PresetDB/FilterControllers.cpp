@@ -2,6 +2,7 @@
 
 #include "Preset/PresetTables.h"
 #include "PresetDB/Database.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetBrowserModel.h"
 
 #include <algorithm>
@@ -87,6 +88,37 @@ void SmartFilledController::Refilter()
 {
     if (mOwner != nullptr)
         mOwner->OnFilterChanged(*this);
+}
+
+void SmartFilledController::AddTypedName(const std::string& name)
+{
+    if (name.empty())
+        return;
+    mMatchingNames.insert(name);
+    mSelectedItems.insert(name);
+    if (std::find(mItems.begin(), mItems.end(), name) == mItems.end())
+        mItems.push_back(name);
+    SetMatchingFromItems();
+}
+
+void SmartFilledController::OnItemClicked(bool closeOnClick, bool commandHeld)
+{
+    IBrowserPanel* panel = mOwner != nullptr ? mOwner->GetBrowserPanel() : nullptr;
+    if (panel == nullptr)
+        return;
+    const bool show = mInfo.mKeepOpen || commandHeld;
+    if (!show && closeOnClick)
+        panel->CloseAllPanels();
+    panel->ShowHideResultButton(show);
+}
+
+void SmartFilledController::ShowItemDescription(const std::string& name, int x, int y, bool first, bool last,
+                                                float size)
+{
+    IBrowserPanel* panel = mOwner != nullptr ? mOwner->GetBrowserPanel() : nullptr;
+    if (panel == nullptr)
+        return;
+    panel->ShowDescription(*this, x, y, name, GetDescription(name), size, GetImagePath(name), first, last);
 }
 
 void SmartFilledController::AddView(IFilterItemView* view)

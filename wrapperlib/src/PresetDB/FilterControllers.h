@@ -76,6 +76,12 @@ public:
     virtual void UpdateViews();
     // Asks the owner to run the result list again.
     void Refilter();
+    // After a click in a view: the panel keeps its filters open for a
+    // multiple-choice filter or while the command key is held, else closes
+    // them when the view asks to.
+    void OnItemClicked(bool closeOnClick, bool commandHeld);
+    // The mouse rests on an item; (x, y) is its centre in the window.
+    void ShowItemDescription(const std::string& name, int x, int y, bool first, bool last, float size);
 
     // ---- keyboard navigation
     virtual void SetHighlightedIndex(int index, bool value);
@@ -98,6 +104,9 @@ public:
     // its selection unless additive, a multiple-choice one always adds.
     void ToggleItem(const std::string& name, bool additive, bool refilter);
     void SetSelectedItems(const std::vector<std::string>& names, bool refilter);
+    // A name typed into a view's add element: offered, matching and chosen;
+    // every view is refilled.
+    void AddTypedName(const std::string& name);
     bool IsItemSelected(const std::string& name) const { return mSelectedItems.count(name) != 0; }
     bool HasSelection() const { return !mSelectedItems.empty(); }
     const std::set<std::string>& GetSelectedItems() const { return mSelectedItems; }

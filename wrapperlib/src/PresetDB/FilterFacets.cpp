@@ -447,8 +447,10 @@ std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& 
     // The Multi choice of another filter reads each preset's variation row.
     const bool needsVariation = kind != FilterKind::kVariations && resolved.mMulti;
 
-    // (name, group) -> (count, factory flag)
-    std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>> counts;
+    // Counted by the addresses of the stored names (no string is copied per
+    // preset), then folded by name: equal names of two rows count together.
+    static const std::string kNoGroup;
+    std::map<std::pair<const std::string*, const std::string*>, std::pair<int64_t, int64_t>> byName;
     for (size_t i = 0; i < mEntries.size(); ++i)
     {
         const Entry& entry = mEntries[i];
@@ -459,16 +461,16 @@ std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& 
             continue;
         const int64_t passes = Passes(entry, resolved, kind, hits, i) ? 1 : 0;
         const auto add = [&](const std::string& name, const std::string& group, int64_t flag) {
-            auto& slot = counts[{name, group}];
+            auto& slot = byName[{&name, &group}];
             slot.first += passes;
             slot.second = std::max(slot.second, flag);
         };
         switch (kind)
         {
-        case FilterKind::kPacks: add(pack->second.mName, {}, pack->second.mFlag); break;
+        case FilterKind::kPacks: add(pack->second.mName, kNoGroup, pack->second.mFlag); break;
         case FilterKind::kTypes:
             if (auto type = mTypes.find(entry.mType); type != mTypes.end())
-                add(type->second.mName, {}, 0);
+                add(type->second.mName, kNoGroup, 0);
             break;
         case FilterKind::kSubtypes:
             if (mTypes.count(entry.mType))
@@ -482,20 +484,28 @@ std::vector<FilterItem> FilterFacets::Count(FilterKind kind, const std::string& 
             break;
         case FilterKind::kVariations:
             if (auto variation = mVariations.find(entry.mVariation); variation != mVariations.end())
-                add(variation->second.mName, {}, 0);
+                add(variation->second.mName, kNoGroup, 0);
             break;
         case FilterKind::kDesigners:
             if (auto designer = mDesigners.find(entry.mDesigner); designer != mDesigners.end())
-                add(designer->second.mName, {}, 0);
+                add(designer->second.mName, kNoGroup, 0);
             break;
         case FilterKind::kTags:
             for (int64_t key : entry.mTags)
                 if (auto found = mTags.find(key); found != mTags.end())
-                    add(found->second.mName, {}, 0);
+                    add(found->second.mName, kNoGroup, 0);
             break;
         }
     }
 
+    // (name, group) -> (count, factory flag)
+    std::map<std::pair<std::string, std::string>, std::pair<int64_t, int64_t>> counts;
+    for (const auto& [names, value] : byName)
+    {
+        auto& slot = counts[{*names.first, *names.second}];
+        slot.first += value.first;
+        slot.second = std::max(slot.second, value.second);
+    }
     std::vector<std::tuple<std::string, std::string, int64_t, int64_t>> items;
     for (const auto& [name, value] : counts)
         items.emplace_back(name.first, name.second, value.first, value.second);

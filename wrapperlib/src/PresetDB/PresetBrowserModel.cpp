@@ -1,5 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
+#include "PresetDB/IBrowserPanel.h"
+
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
 #include "Resources.h"
@@ -319,6 +321,12 @@ void PresetBrowserModel::UpdateSmartFilledControllers(bool refilter)
     SyncSelection();
     if (refilter)
         RefreshResults();
+}
+
+void PresetBrowserModel::ReloadAfterDatabaseEdit()
+{
+    InvalidateCaches();
+    UpdateSmartFilledControllers(true);
 }
 
 void PresetBrowserModel::UpdateSmartFilledMatchingNames()
@@ -675,6 +683,8 @@ void PresetBrowserModel::RefreshResults()
     mMatchingStale = true;
     if (FiltersHaveViews())
         UpdateSmartFilledMatchingNames();
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnResultsChanged();
 }
 
 std::vector<FilterItem> PresetBrowserModel::GetFilterItems(FilterKind kind)
@@ -1340,6 +1350,8 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
 {
     PresetIndexer indexer(mDatabase);
     const int64_t key = indexer.AddOrUpdatePreset(id, path, 0, true);
+    // Other instances on this file read their lists again.
+    indexer.BumpUpdateCounter();
     InvalidateCaches();
     RefreshResults();
     return key;

@@ -27,6 +27,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class IBrowserPanel;
 class IPresetLoadTarget;
 class PresetIndexer;
 
@@ -211,6 +212,9 @@ public:
     // Every filter's items among the presets the browser may show; with
     // refilter the result list is run again.
     void UpdateSmartFilledControllers(bool refilter);
+    // Rows were changed behind the model's back (bank delete, rename): what
+    // it read is dropped, the filters and the result list are read again.
+    void ReloadAfterDatabaseEdit();
     // Which names of the banks, types, subtypes, characteristics, variations
     // and designers still lead to presets under the search and the other
     // filters (characteristics: their own choice included).
@@ -218,6 +222,9 @@ public:
     const BrowserScope& GetScope() const { return mScope; }
     // The instruments shown and the one the browser loads presets for.
     void SetScope(const BrowserScope& scope);
+    // The panel on screen, told of result changes; null when closed.
+    void SetBrowserPanel(IBrowserPanel* panel) { mBrowserPanel = panel; }
+    IBrowserPanel* GetBrowserPanel() const { return mBrowserPanel; }
 
     // ---- loading
     PresetLoadResult LoadPresetFromIndex(int index, uint32_t slot = 0);
@@ -372,6 +379,7 @@ private:
     std::mt19937 mRandom;
     int mSelectedBank = -1;
     std::string mLibraryPath;
+    IBrowserPanel* mBrowserPanel = nullptr;
 
     std::shared_ptr<SetupJob> mSetup;
     // What this model has taken in of its job's progress.

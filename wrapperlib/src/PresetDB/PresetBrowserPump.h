@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CLog.h"
+#include "PresetDB/BrowserStatusWatcher.h"
 #include "PresetDB/PresetBrowserModel.h"
 
 #include <juce_events/juce_events.h>
@@ -8,29 +9,38 @@
 namespace Quarvin::WrapperLib
 {
 
-// Message thread: what the database set-up changed reaches the result list.
-// Runs only until the set-up has ended and its end was taken in.
+// Message thread: starts the database set-up (or waits while another
+// process runs one), takes in what it changed, then watches for changes
+// other instances make.
 class PresetBrowserPump final : public juce::Timer
 {
 public:
-    explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model) : mModel(model) { startTimer(100); }
+    explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model) : mWatcher(model)
+    {
+        mWatcher.Start(true);
+        startTimer(mWatcher.IsWaiting() ? JuceQuarvinLib::BrowserStatusWatcher::kStatusPollMs
+                                        : JuceQuarvinLib::BrowserStatusWatcher::kSetupPollMs);
+    }
     ~PresetBrowserPump() override { stopTimer(); }
     void timerCallback() override
     {
+        int next = JuceQuarvinLib::BrowserStatusWatcher::kStatusPollMs;
         try
         {
-            mModel.ProcessDatabaseChanges();
+            next = mWatcher.TimerCallback(JuceQuarvinLib::BrowserStatusWatcher::kSetupTimer);
         }
         catch (const std::exception& e)
         {
             CLog::Log("database", CLog::kError, "preset browser update failed: ", e.what());
         }
-        if (mModel.IsSetupSettled())
+        if (next <= 0)
             stopTimer();
+        else if (next != getTimerInterval())
+            startTimer(next);
     }
 
 private:
-    JuceQuarvinLib::PresetBrowserModel& mModel;
+    JuceQuarvinLib::BrowserStatusWatcher mWatcher;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -34,6 +34,7 @@ public:
     std::string GetDisplayText() override;
     TwoLineDisplay GetDisplayLines() override;
     PresetBrowseMarks GetBrowseMarks() override;
+    PresetBrowserModel* GetBrowserModel() override { return &mModel; }
 
     std::string GetCurrentPresetName() override { return {}; }
     void SelectPresetByName(const std::string& /*name*/) override {}

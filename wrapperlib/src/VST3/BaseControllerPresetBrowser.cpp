@@ -68,7 +68,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     services.mShowOnDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
     services.mSpeech = [this] { return GetSpeechOutput(); };
     mHardwareBrowser = std::make_unique<JuceQuarvinLib::HardwareBrowser>(*mPresetBrowser, std::move(services));
-    mPresetBrowser->Initialize(true);
+    // The pump starts the set-up, or waits while another process runs one.
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
 }

@@ -1,0 +1,86 @@
+// Goal: with 20,000 presets, a click on a type filter until the browser
+// panel is repainted under 20 ms (the query, every filter's matching names
+// and counts, the active filters, the result list and the paint).
+
+#include "BrowserPageSupport.h"
+#include "PresetDbFixture.h"
+
+#include "Browser/SmartFilledComponent.h"
+#include "PresetDB/IPresetLoadTarget.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+constexpr int kPresetCount = 20000;
+
+class NoLoads : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t) override {}
+    bool LoadPreset(const PresetData&, uint32_t) override { return true; }
+};
+
+juce::MouseEvent PressOn(juce::Component& on)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {3.f, 3.f},
+                            juce::ModifierKeys::leftButtonModifier, 1.f, 0.f, 0.f, 0.f, 0.f, &on, &on, now,
+                            {3.f, 3.f}, now, 1, false);
+}
+
+void FilterClickToRepaintedPanel(benchmark::State& state)
+{
+    ScopedFolder folder("browser-bench");
+    WriteGeneratedPresets(folder.Path(), kPresetCount);
+    NoLoads target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    BrowserTests::BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    if (!page.IsBuilt())
+    {
+        state.SkipWithError(page.GetError().c_str());
+        return;
+    }
+    page.Bind(model);
+    auto* types = page.Find<SmartFilledComponent>("Types Filter");
+    PresetBrowser& panel = page.Panel();
+    if (types == nullptr || model.GetRows().size() != kPresetCount)
+    {
+        state.SkipWithError("page or corpus not as expected");
+        return;
+    }
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    const char* kinds[] = {"Bass", "Pad", "Keys", "Lead"};
+    size_t click = 0;
+    for (auto _ : state)
+    {
+        const int index = types->IndexOfName(kinds[click++ % 4]);
+        EditableButton& item = types->GetItem(static_cast<size_t>(index));
+        item.mouseDown(PressOn(item));
+        juce::Graphics g(image);
+        panel.paintEntireComponent(g, true);
+    }
+    state.counters["rows"] = static_cast<double>(panel.GetRows().size());
+}
+BENCHMARK(FilterClickToRepaintedPanel)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,438 @@
+#include "Browser/EditableButton.h"
+
+#include "Browser/BrowserLook.h"
+
+#include "CException.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+using DeclarativeUI::kColourNotSet;
+
+namespace
+{
+
+// One of the little glyph buttons an item carries.
+class IconButton final : public juce::Button
+{
+public:
+    IconButton(const std::string& name, std::string glyph) : juce::Button(name), mGlyph(std::move(glyph)) {}
+    juce::Colour mColour{0xFFE8ECF4u};
+    juce::Colour mHoverColour{0xFFFFFFFFu};
+
+    void paintButton(juce::Graphics& g, bool highlighted, bool down) override
+    {
+        g.setColour(highlighted || down ? mHoverColour : mColour);
+        g.setFont(BrowserFont(static_cast<float>(getHeight()) * 0.9f, true));
+        g.drawText(juce::String::fromUTF8(mGlyph.c_str()), getLocalBounds(), juce::Justification::centred, false);
+    }
+
+private:
+    std::string mGlyph;
+};
+
+// "0"/"1" on the node or its style; absent gives the default.
+bool ReadFlag(xml_tools::Node* node, const xml_tools::Node* style, std::string_view name, bool defaultValue)
+{
+    const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
+    if (attribute == nullptr)
+        return defaultValue;
+    const std::string text = UIBuilderUtils::AttributeText(attribute);
+    if (text == "1")
+        return true;
+    if (text == "0")
+        return false;
+    throw CException("Attribute " + std::string(name) + " must be 0 or 1, not " + text, __FILE__, __LINE__);
+}
+
+// A cut that does not split a UTF-8 sequence: moved back to a lead byte.
+size_t LeadByteAtOrBefore(const std::string& text, size_t at)
+{
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0u) == 0x80u)
+        --at;
+    return at;
+}
+
+} // namespace
+
+EditableButton::EditableButton(const std::string& name, bool editable)
+    : SmartComponent(name), mEditable(editable), mFont(BrowserFont(13.f))
+{
+    setWantsKeyboardFocus(false);
+}
+
+EditableButton::~EditableButton()
+{
+    if (mEditor)
+        mEditor->removeListener(this);
+}
+
+DeclarativeUI::SmartComponent* EditableButton::Create(xml_tools::Node* node, const std::string& name,
+                                                      SShared& shared)
+{
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    auto button = std::make_unique<EditableButton>(name, ReadFlag(node, style, "editable", false));
+    button->SetRespectTextDisplay(ReadFlag(node, style, "respect-text-display", false));
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    EditableButtonLook look;
+    look.mBackground = AColour::GetOptionalColourAttribute("bg-color", node, style, juce::Colour(look.mBackground),
+                                                           context).getARGB();
+    look.mBackgroundOn = AColour::GetOptionalColourAttribute("bg-active-color", node, style,
+                                                             juce::Colour(look.mBackgroundOn), context)
+                             .getARGB();
+    look.mText =
+        AColour::GetOptionalColourAttribute("text-color", node, style, juce::Colour(look.mText), context).getARGB();
+    look.mTextOn = AColour::GetOptionalColourAttribute("text-color-active", node, style, juce::Colour(look.mTextOn),
+                                                       context)
+                       .getARGB();
+    button->SetLook(look);
+    const float fontSize =
+        static_cast<float>(UIBuilderUtils::GetAttributeDouble("fontsize", node, style, 13.0, shared.numericConstants));
+    button->SetFont(BrowserFont(std::clamp(fontSize, 1.f, 200.f)));
+    const std::string text = UIBuilderUtils::GetAttributeString("text", node, style, {}, shared);
+    if (!text.empty())
+        button->SetText(text);
+    return button.release();
+}
+
+std::string EditableButton::ShortenText(const std::string& text, int count)
+{
+    if (count <= 0 || text.size() <= static_cast<size_t>(count))
+        return text;
+    const size_t headBytes = static_cast<size_t>(std::max(0, count - 4));
+    const size_t head = LeadByteAtOrBefore(text, headBytes);
+    size_t tail = LeadByteAtOrBefore(text, text.size() - std::min<size_t>(4, text.size()));
+    tail = std::max(tail, head);
+    return text.substr(0, head) + "..." + text.substr(tail);
+}
+
+void EditableButton::SetText(const std::string& text)
+{
+    if (mNbCharBeforeEllipsize > 0)
+    {
+        mFullText = text;
+        SmartComponent::SetText(ShortenText(text, mNbCharBeforeEllipsize));
+    }
+    else
+        SmartComponent::SetText(text);
+    repaint();
+}
+
+std::string EditableButton::GetFullText() const
+{
+    return mNbCharBeforeEllipsize > 0 ? mFullText : GetText();
+}
+
+void EditableButton::SetEllipsisCount(int count)
+{
+    const std::string whole = GetFullText();
+    mNbCharBeforeEllipsize = count;
+    SetText(whole);
+}
+
+void EditableButton::SetInputRestriction(int maxLength, const std::string& characters)
+{
+    mInputMaxLength = maxLength;
+    mInputCharacters = characters;
+    if (mEditor)
+        mEditor->setInputRestrictions(mInputMaxLength, juce::String::fromUTF8(mInputCharacters.c_str()));
+}
+
+void EditableButton::StartEdit()
+{
+    if (!mRespectTextDisplay)
+        mTextShown = false;
+    if (!mEditor)
+    {
+        mEditor = std::make_unique<juce::TextEditor>(getName() + "_textEditor");
+        mEditor->setFont(mFont);
+        mEditor->setColour(juce::TextEditor::backgroundColourId, juce::Colour(mLook.mBackground));
+        mEditor->setColour(juce::TextEditor::textColourId, juce::Colour(mLook.mText));
+        mEditor->setColour(juce::TextEditor::highlightColourId, juce::Colour(mLook.mText).withAlpha(0.4f));
+        mEditor->setColour(juce::TextEditor::highlightedTextColourId,
+                           juce::Colour(mLook.mBackground).contrasting(0.8f));
+        mEditor->setColour(juce::TextEditor::focusedOutlineColourId, juce::Colour(mLook.mText));
+        mEditor->setColour(juce::TextEditor::outlineColourId, juce::Colours::transparentWhite);
+        mEditor->setInputRestrictions(mInputMaxLength, juce::String::fromUTF8(mInputCharacters.c_str()));
+        mEditor->setEscapeAndReturnKeysConsumed(true);
+        mEditor->addListener(this);
+        addChildComponent(mEditor.get());
+    }
+    mEditor->setReadOnly(!mEditable);
+    mEditor->setEnabled(true);
+    mEditor->setVisible(true);
+    UpdateLayout();
+    if (isShowing())
+        mEditor->grabKeyboardFocus();
+    repaint();
+}
+
+void EditableButton::CancelEdit()
+{
+    if (!mRespectTextDisplay)
+        mTextShown = true;
+    if (mEditor)
+    {
+        mEnding = true;
+        mEditor->setEnabled(false);
+        mEditor->setVisible(false);
+        mEditor->setText({}, false);
+        if (mEditor->hasKeyboardFocus(true))
+            mEditor->giveAwayKeyboardFocus();
+        mEnding = false;
+    }
+    UpdateLayout();
+    repaint();
+}
+
+void EditableButton::textEditorReturnKeyPressed(juce::TextEditor& editor)
+{
+    Guarded("EditableButton commit", [&] {
+        const std::string typed = editor.getText().toStdString();
+        SetText(typed);
+        CancelEdit();
+        SetToggleState(false);
+        if (mOnCommitted)
+            mOnCommitted(*this, typed);
+    });
+}
+
+void EditableButton::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    Guarded("EditableButton escape", [&] {
+        if (!IsEditing())
+            return;
+        CancelEdit();
+        SetToggleState(false);
+        if (mOnCancelled)
+            mOnCancelled(*this);
+    });
+}
+
+void EditableButton::textEditorFocusLost(juce::TextEditor&)
+{
+    Guarded("EditableButton focus lost", [&] {
+        if (mEnding || !IsEditing())
+            return;
+        CancelEdit();
+        SetToggleState(false);
+        if (mOnCancelled)
+            mOnCancelled(*this);
+    });
+}
+
+void EditableButton::SetToggleState(bool on)
+{
+    if (mState == on)
+        return;
+    mState = on;
+    repaint();
+}
+
+std::unique_ptr<juce::Button> EditableButton::MakeIconButton(const std::string& glyph)
+{
+    auto icon = std::make_unique<IconButton>(getName().toStdString() + " icon", glyph);
+    icon->mColour = juce::Colour(mLook.mTextHover != kColourNotSet ? mLook.mTextHover : mLook.mText);
+    icon->mHoverColour = juce::Colour(mLook.mTextOn);
+    addAndMakeVisible(icon.get());
+    return icon;
+}
+
+juce::Button* EditableButton::CreateSideButton(const std::string& glyph)
+{
+    if (!mSideButton)
+    {
+        mSideButton = MakeIconButton(glyph);
+        mSideButton->onClick = [this] {
+            Guarded("EditableButton side", [this] {
+                if (mOnSideClicked)
+                    mOnSideClicked(*this);
+            });
+        };
+        UpdateLayout();
+    }
+    return mSideButton.get();
+}
+
+void EditableButton::RemoveSideButton()
+{
+    mSideButton.reset();
+}
+
+juce::Button* EditableButton::CreateExpandButton()
+{
+    if (!mExpandButton)
+    {
+        mExpandButton = MakeIconButton("\xE2\x96\xB8"); // a small right-pointing triangle
+        mExpandButton->setClickingTogglesState(true);
+        mExpandButton->onClick = [this] {
+            Guarded("EditableButton expand", [this] {
+                if (mOnExpandClicked)
+                    mOnExpandClicked(*this);
+            });
+        };
+        UpdateLayout();
+    }
+    return mExpandButton.get();
+}
+
+void EditableButton::SetExpandButtonX(int x)
+{
+    mExpandButtonX = x;
+    UpdateLayout();
+}
+
+void EditableButton::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    const int width = getWidth();
+    const int height = getHeight();
+    const int size = mIconSize == -1 ? 3 * height / 4 : mIconSize;
+    const int margin = std::max(0, (height - size) / 2);
+    mTextStart = 0;
+    if (mExpandButton)
+    {
+        if (mExpandButtonX < 0)
+        {
+            mExpandButton->setBounds(margin / 2, margin, size, size);
+            mTextStart = margin + size;
+        }
+        else
+            mExpandButton->setBounds(mExpandButtonX, margin, size, size);
+    }
+    if (mEditor)
+        mEditor->setBounds(mTextStart, 0, std::max(0, width - mTextStart), height);
+    if (mSideButton)
+        mSideButton->setBounds(width - static_cast<int>(static_cast<float>(size) * 1.2f) - margin, margin + 1, size,
+                               size);
+    repaint();
+}
+
+void EditableButton::SetLook(const EditableButtonLook& look)
+{
+    mLook = look;
+    repaint();
+}
+
+void EditableButton::SetBadge(const std::string& badge)
+{
+    if (badge == mBadge)
+        return;
+    mBadge = badge;
+    repaint();
+}
+
+juce::Colour EditableButton::GetCurrentTextColour() const
+{
+    if (!isEnabled())
+        return juce::Colour(mLook.mText).withAlpha(static_cast<uint8_t>(0x66));
+    if (mState)
+        return juce::Colour(mLook.mTextOn);
+    if (IsHovered() && mLook.mTextHover != kColourNotSet)
+        return juce::Colour(mLook.mTextHover);
+    return juce::Colour(mLook.mText);
+}
+
+juce::Colour EditableButton::GetCurrentBackground() const
+{
+    if (!isEnabled() && mLook.mBackgroundDisabled != kColourNotSet)
+        return juce::Colour(mLook.mBackgroundDisabled);
+    if (mState)
+        return juce::Colour(mLook.mBackgroundOn);
+    if (IsHovered() && mLook.mBackgroundHover != kColourNotSet)
+        return juce::Colour(mLook.mBackgroundHover);
+    return juce::Colour(mLook.mBackground);
+}
+
+void EditableButton::PaintSmartComponent(juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const juce::Colour background = GetCurrentBackground();
+    if (background.getARGB() != kColourNotSet)
+    {
+        g.setColour(background);
+        g.fillRoundedRectangle(bounds, mLook.mCornerSize);
+    }
+    if (mState && mLook.mBorderOn != kColourNotSet)
+    {
+        g.setColour(juce::Colour(mLook.mBorderOn));
+        g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
+    }
+    if (!mTextShown)
+        return;
+    auto area = getLocalBounds().withTrimmedLeft(mTextStart).reduced(6, 0);
+    if (mSideButton)
+        area = area.withTrimmedRight(getHeight());
+    g.setColour(GetCurrentTextColour());
+    if (!mBadge.empty())
+    {
+        const juce::Font badgeFont = mFont.withHeight(mFont.getHeight() * 0.85f);
+        const juce::String badge = juce::String::fromUTF8(mBadge.c_str());
+        const int badgeWidth = static_cast<int>(std::ceil(badgeFont.getStringWidthFloat(badge))) + 2;
+        g.setFont(badgeFont);
+        g.setColour(GetCurrentTextColour().withMultipliedAlpha(0.75f));
+        g.drawText(badge, area.removeFromRight(badgeWidth), juce::Justification::centredRight, false);
+        g.setColour(GetCurrentTextColour());
+    }
+    g.setFont(mFont);
+    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area, mLook.mJustification, 1, 0.9f);
+}
+
+void EditableButton::NotifyClicked(const juce::MouseEvent& event)
+{
+    const auto listeners = GetListeners();
+    for (auto* listener : listeners)
+        listener->onSmartComponentClicked(this, event);
+}
+
+void EditableButton::mouseDown(const juce::MouseEvent& event)
+{
+    if (!isEnabled() || !mToggleOnMouseDown)
+        return;
+    // A popup click (right or control) never toggles.
+    if (event.mods.isPopupMenu())
+        return;
+    SetToggleState(!mState);
+    NotifyClicked(event);
+}
+
+void EditableButton::mouseUp(const juce::MouseEvent& event)
+{
+    if (!isEnabled())
+        return;
+    if (!getLocalBounds().contains(event.getPosition()))
+        return;
+    if (!mToggleOnMouseDown && !event.mods.isPopupMenu())
+    {
+        SetToggleState(!mState);
+        NotifyClicked(event);
+    }
+    if (event.mods.isPopupMenu())
+        for (auto* listener : GetListeners())
+            listener->onSmartComponentMouseUp(this, event);
+    if (mEditable)
+        StartEdit();
+}
+
+void EditableButton::mouseEnter(const juce::MouseEvent& event)
+{
+    SmartComponent::mouseEnter(event);
+    repaint();
+}
+
+void EditableButton::mouseExit(const juce::MouseEvent& event)
+{
+    // The icon children belong to the same hover zone.
+    if (getLocalBounds().contains(event.getEventRelativeTo(this).getPosition()))
+        return;
+    SmartComponent::mouseExit(event);
+    repaint();
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,0 +1,142 @@
+#pragma once
+// A toggle button whose label can be edited in place: a text box laid over
+// the label, Return commits, Escape or a lost focus cancels. Long labels
+// are shortened with "...", and the button may carry a small icon button
+// at its right edge (a delete cross) and one at its left edge (expand).
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeXml/SShared.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+// The colours of an item; unset entries (kColourNotSet) fall back.
+struct EditableButtonLook
+{
+    uint32_t mBackground = 0xFF2A2D35u;
+    uint32_t mBackgroundOn = 0xFF1E63B5u;
+    uint32_t mBackgroundHover = DeclarativeUI::kColourNotSet;
+    uint32_t mBackgroundDisabled = DeclarativeUI::kColourNotSet;
+    uint32_t mText = 0xFFE8ECF4u;
+    uint32_t mTextOn = 0xFFFFFFFFu;
+    uint32_t mTextHover = DeclarativeUI::kColourNotSet;
+    uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
+    float mCornerSize = 4.f;
+    juce::Justification mJustification = juce::Justification::centred;
+};
+
+class EditableButton : public DeclarativeUI::SmartComponent, private juce::TextEditor::Listener
+{
+public:
+    static constexpr int kDefaultInputMaxLength = 32;
+    static constexpr const char* kInputCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+
+    EditableButton(const std::string& name, bool editable);
+    ~EditableButton() override;
+
+    // The "editablebutton" element: "editable" and "respect-text-display"
+    // take 0 or 1 (anything else throws CException).
+    static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+
+    // ---- text: the whole text, and the one shown (shortened)
+    using SmartComponent::SetText;
+    void SetText(const std::string& text) override;
+    // The whole text; the item name of the filter views.
+    std::string GetFullText() const;
+    const std::string& GetDisplayedText() const { return GetText(); }
+    // The shown form of a text under an ellipsis count: its first count-4
+    // bytes, "...", its last 4 bytes (cut on character boundaries).
+    static std::string ShortenText(const std::string& text, int count);
+
+    // ---- editing
+    void StartEdit();
+    void CancelEdit();
+    bool IsEditing() const { return mEditor != nullptr && mEditor->isVisible(); }
+    juce::TextEditor* GetEditor() const { return mEditor.get(); }
+    void SetEditable(bool editable) { mEditable = editable; }
+    bool IsEditable() const { return mEditable; }
+    // Called with the committed text (the text is already set).
+    std::function<void(EditableButton&, const std::string&)> mOnCommitted;
+    // Called after an edit ended without a commit.
+    std::function<void(EditableButton&)> mOnCancelled;
+
+    // ---- state
+    void SetToggleState(bool on);
+    bool GetToggleState() const { return mState; }
+    // Toggles on a plain left press (never on a popup click) and reports it.
+    void SetToggleOnMouseDown(bool toggle) { mToggleOnMouseDown = toggle; }
+
+    // ---- icon buttons: made once, placed by UpdateLayout
+    juce::Button* CreateSideButton(const std::string& glyph);
+    juce::Button* CreateExpandButton();
+    void RemoveSideButton();
+    juce::Button* GetSideButton() const { return mSideButton.get(); }
+    juce::Button* GetExpandButton() const { return mExpandButton.get(); }
+    void SetExpandButtonX(int x);
+    // The side length of the icon buttons; -1: three quarters of the height.
+    void SetIconSize(int size) { mIconSize = size; }
+    std::function<void(EditableButton&)> mOnSideClicked;
+    std::function<void(EditableButton&)> mOnExpandClicked;
+    // Where the label starts (after an expand button).
+    int GetTextStart() const { return mTextStart; }
+
+    // ---- look
+    void SetLook(const EditableButtonLook& look);
+    const EditableButtonLook& GetLook() const { return mLook; }
+    void SetFont(const juce::Font& font) { mFont = font; repaint(); }
+    const juce::Font& GetFont() const { return mFont; }
+    // A small text at the right edge (a count).
+    void SetBadge(const std::string& badge);
+    const std::string& GetBadge() const { return mBadge; }
+    void SetEllipsisCount(int count);
+    int GetEllipsisCount() const { return mNbCharBeforeEllipsize; }
+    void SetInputRestriction(int maxLength, const std::string& characters);
+    // The colour the text is drawn in now.
+    juce::Colour GetCurrentTextColour() const;
+    juce::Colour GetCurrentBackground() const;
+    // Hides the label while editing unless asked to keep it.
+    void SetRespectTextDisplay(bool respect) { mRespectTextDisplay = respect; }
+
+    void UpdateLayout() override;
+    void PaintSmartComponent(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& event) override;
+    void mouseUp(const juce::MouseEvent& event) override;
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
+
+private:
+    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
+    void textEditorFocusLost(juce::TextEditor& editor) override;
+    std::unique_ptr<juce::Button> MakeIconButton(const std::string& glyph);
+    void NotifyClicked(const juce::MouseEvent& event);
+
+    std::unique_ptr<juce::TextEditor> mEditor;
+    std::unique_ptr<juce::Button> mSideButton;
+    std::unique_ptr<juce::Button> mExpandButton;
+    int mExpandButtonX = -1;
+    int mNbCharBeforeEllipsize = 0;
+    std::string mFullText;
+    int mInputMaxLength = kDefaultInputMaxLength;
+    std::string mInputCharacters = kInputCharacters;
+    bool mEditable;
+    bool mRespectTextDisplay = false;
+    bool mTextShown = true;
+    int mIconSize = -1;
+    int mTextStart = 0;
+    bool mState = false;
+    bool mToggleOnMouseDown = true;
+    bool mEnding = false;
+    std::string mBadge;
+    EditableButtonLook mLook;
+    juce::Font mFont;
+};
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

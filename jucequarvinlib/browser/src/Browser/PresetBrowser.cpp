@@ -1,0 +1,586 @@
+#include "Browser/PresetBrowser.h"
+
+#include "Browser/ActiveFiltersComponent.h"
+#include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
+
+#include "CException.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/ActiveFiltersModel.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetFavorites.h"
+
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+namespace
+{
+
+juce::Path HeartPath(juce::Rectangle<float> area)
+{
+    const float size = std::min(area.getWidth(), area.getHeight());
+    const float x = area.getCentreX() - size / 2.f;
+    const float y = area.getCentreY() - size / 2.f;
+    juce::Path heart;
+    heart.startNewSubPath(x + size * 0.5f, y + size * 0.9f);
+    heart.cubicTo(x - size * 0.1f, y + size * 0.45f, x + size * 0.15f, y - size * 0.05f, x + size * 0.5f,
+                  y + size * 0.25f);
+    heart.cubicTo(x + size * 0.85f, y - size * 0.05f, x + size * 1.1f, y + size * 0.45f, x + size * 0.5f,
+                  y + size * 0.9f);
+    heart.closeSubPath();
+    return heart;
+}
+
+juce::Rectangle<int> ReadBounds(xml_tools::Node* node, const xml_tools::Node* style, SShared& shared,
+                                std::string_view name, juce::Rectangle<int> fallback)
+{
+    const std::vector<int> values = ParseFourBounds(UIBuilderUtils::GetAttributeString(name, node, style, {}, shared));
+    if (values.size() != 4)
+        return fallback;
+    return {values[0], values[1], std::max(0, values[2]), std::max(0, values[3])};
+}
+
+} // namespace
+
+std::string MakeTypeLabel(const PresetResultRow& row, int primarySort)
+{
+    const std::string& type = row.mId.mType;
+    const std::string& subtype = row.mId.mSubtype;
+    if (primarySort == static_cast<int>(SortKind::kTypeSubtype))
+        return type + " > " + subtype;
+    std::string label = subtype.empty() ? type : subtype;
+    if (subtype == "Other")
+        label = "Other " + type;
+    return label;
+}
+
+std::string ResultCountText(size_t selectedCount, size_t resultCount)
+{
+    std::string text = std::to_string(resultCount) + " preset";
+    if (resultCount >= 2)
+        text += "s";
+    if (selectedCount >= 2)
+        text += " ( " + std::to_string(selectedCount) + " selected )";
+    return text;
+}
+
+PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetManager)
+    : SmartComponent(name), mPresetManager(presetManager)
+{
+    mSearch = std::make_unique<juce::TextEditor>(name + " searchbar");
+    mSearch->setTextToShowWhenEmpty("Search presets", mDimTextColour);
+    mSearch->onTextChange = [this] {
+        Guarded("PresetBrowser search", [this] { SetSearchText(mSearch->getText().toStdString()); });
+    };
+    addAndMakeVisible(mSearch.get());
+    mList = std::make_unique<juce::ListBox>(name + " PRL Body", this);
+    mList->setRowHeight(mRowHeight);
+    addAndMakeVisible(mList.get());
+    mLiked = std::make_unique<juce::ToggleButton>("Liked");
+    mLiked->onClick = [this] { Guarded("PresetBrowser liked", [this] { SetLikedOnly(mLiked->getToggleState()); }); };
+    addAndMakeVisible(mLiked.get());
+    mCount = std::make_unique<juce::Label>(name + " count", "");
+    addAndMakeVisible(mCount.get());
+}
+
+PresetBrowser::~PresetBrowser()
+{
+    stopTimer();
+    if (mActiveFiltersView != nullptr)
+        mActiveFiltersView->SetModel(nullptr);
+    for (SmartFilledComponent* view : mFilterViews)
+        view->Unbind();
+    if (mModel != nullptr)
+    {
+        for (const NamedView& named : mNamedViews)
+        {
+            SmartFilledController& filter = mModel->GetFilter(named.mKind);
+            if (named.mHome)
+                filter.SetHomeView(nullptr);
+            else if (!named.mGroup.empty())
+                filter.ClearViews();
+            else
+                named.mView->Unbind();
+        }
+        if (mModel->GetBrowserPanel() == this)
+            mModel->SetBrowserPanel(nullptr);
+    }
+    mList->setModel(nullptr);
+}
+
+DeclarativeUI::SmartComponent* PresetBrowser::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    auto panel = std::make_unique<PresetBrowser>(name, FindPresetManager(shared));
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    panel->mListBounds = ReadBounds(node, style, shared, "list-bounds", panel->mListBounds);
+    panel->mSearchBounds = ReadBounds(node, style, shared, "search-bounds", panel->mSearchBounds);
+    panel->mCountBounds = ReadBounds(node, style, shared, "count-bounds", panel->mCountBounds);
+    panel->mLikedBounds = ReadBounds(node, style, shared, "liked-bounds", panel->mLikedBounds);
+    const double rowHeight = UIBuilderUtils::GetAttributeDouble("row-h", node, style, 24.0, shared.numericConstants);
+    panel->mRowHeight = std::isfinite(rowHeight) ? std::clamp(static_cast<int>(rowHeight), 8, 200) : 24;
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    const auto colour = [&](const char* attribute, juce::Colour fallback) {
+        return AColour::GetOptionalColourAttribute(attribute, node, style, fallback, context);
+    };
+    panel->mTextColour = colour("text-color", panel->mTextColour);
+    panel->mTextActiveColour = colour("text-color-active", panel->mTextActiveColour);
+    panel->mRowActiveColour = colour("row-active-color", panel->mRowActiveColour);
+    panel->mListBackground = colour("list-bg-color", panel->mListBackground);
+    panel->mHeartColour = colour("heart-color", panel->mHeartColour);
+    panel->mDimTextColour = colour("dim-text-color", panel->mDimTextColour);
+    panel->mList->setRowHeight(panel->mRowHeight);
+    return panel.release();
+}
+
+// ---- binding
+
+std::optional<FilterKind> PresetBrowser::KindFromViewName(const std::string& name, std::string& kindName, bool& home)
+{
+    kindName.clear();
+    home = false;
+    const std::string suffix = " Filter";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return std::nullopt;
+    std::string body = name.substr(0, name.size() - suffix.size());
+    for (const char* prefix : {"List ", "Grid ", "Home "})
+        if (body.rfind(prefix, 0) == 0)
+        {
+            home = std::string(prefix) == "Home ";
+            body = body.substr(std::string(prefix).size());
+            if (body == "Packs" || body == "Banks")
+                return FilterKind::kPacks;
+            if (body == "Types")
+                return FilterKind::kTypes;
+            if (body == "Subtypes" && !home)
+                return FilterKind::kSubtypes;
+            if (body == "Designers")
+                return FilterKind::kDesigners;
+            if (body == "Instruments" && home)
+                return FilterKind::kVariations;
+            if (body.rfind("Characteristics ", 0) == 0 && !home)
+            {
+                kindName = body.substr(std::string("Characteristics ").size());
+                return FilterKind::kCharacteristics;
+            }
+            return std::nullopt;
+        }
+    return std::nullopt;
+}
+
+void PresetBrowser::UpdateAfterChildrenLoading()
+{
+    mFilterViews.clear();
+    mNamedViews.clear();
+    std::vector<juce::Component*> pending{this};
+    while (!pending.empty())
+    {
+        juce::Component* at = pending.back();
+        pending.pop_back();
+        for (juce::Component* child : at->getChildren())
+        {
+            if (auto* view = dynamic_cast<SmartFilledComponent*>(child); view != nullptr && view->GetFilterKind())
+                mFilterViews.push_back(view);
+            else if (view != nullptr)
+            {
+                std::string group;
+                bool home = false;
+                if (const auto kind = KindFromViewName(view->getName().toStdString(), group, home))
+                    mNamedViews.push_back({view, *kind, group, home});
+            }
+            else if (auto* active = dynamic_cast<ActiveFiltersComponent*>(child))
+            {
+                if (active->getName() == kActiveFiltersName)
+                    mActiveFiltersView = active;
+            }
+            pending.push_back(child);
+        }
+    }
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent*)
+{
+    if (mModel == nullptr)
+    {
+        SetModel(FindBrowserModel(mPresetManager));
+        if (mModel == nullptr && mPresetManager != nullptr)
+            startTimer(kBindRetryMs);
+    }
+}
+
+void PresetBrowser::timerCallback()
+{
+    Guarded("PresetBrowser bind", [this] {
+        if (mModel == nullptr)
+            SetModel(FindBrowserModel(mPresetManager));
+        if (mModel != nullptr)
+            stopTimer();
+    });
+}
+
+void PresetBrowser::SetModel(PresetBrowserModel* model)
+{
+    if (model == nullptr || model == mModel)
+        return;
+    mModel = model;
+    mModel->SetBrowserPanel(this);
+    BindViews();
+    RefreshResultList(true);
+}
+
+void PresetBrowser::BindViews()
+{
+    for (SmartFilledComponent* view : mFilterViews)
+    {
+        view->EnableLayout();
+        view->Bind(mModel->GetFilter(*view->GetFilterKind()), mModel);
+    }
+    for (const NamedView& named : mNamedViews)
+    {
+        named.mView->EnableLayout();
+        SmartFilledController& filter = mModel->GetFilter(named.mKind);
+        if (named.mHome)
+        {
+            filter.SetHomeView(named.mView);
+            named.mView->Fill(filter.GetItems());
+        }
+        else if (named.mKind == FilterKind::kCharacteristics && !named.mGroup.empty())
+        {
+            named.mView->SetFilterKind(named.mKind);
+            static_cast<FilterCharacteristicsController&>(filter).AddKindView(named.mGroup, named.mView);
+            filter.UpdateViews();
+        }
+        else
+        {
+            named.mView->SetFilterKind(named.mKind);
+            named.mView->Bind(filter, mModel);
+        }
+    }
+    mActiveFilters = std::make_unique<ActiveFiltersModel>(*mModel);
+    if (mActiveFiltersView != nullptr)
+    {
+        mActiveFiltersView->EnableLayout();
+        mActiveFiltersView->SetModel(mActiveFilters.get());
+    }
+    mActiveFilters->Rebuild();
+    // Views now show which names still lead somewhere.
+    mModel->UpdateSmartFilledMatchingNames();
+    UpdateCounts();
+}
+
+// ---- the list
+
+void PresetBrowser::RefreshResultList(bool selectCurrent)
+{
+    mRows.clear();
+    if (mModel != nullptr)
+    {
+        const auto& rows = mModel->GetRows();
+        mRows.reserve(rows.size());
+        const int sort = mModel->GetRequest().mSortKind;
+        for (const PresetResultRow& row : rows)
+            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort), row.mId.mPackName, row.mId.mIsFavorite,
+                             row.mFeatured, row.mFilePath});
+    }
+    mList->updateContent();
+    mList->repaint();
+    if (selectCurrent)
+        SelectCurrentPresetInList();
+    UpdateCount();
+}
+
+void PresetBrowser::SelectCurrentPresetInList()
+{
+    const int current = mModel != nullptr ? mModel->GetCurrentIndex() : -1;
+    SetSelectedIndex(current);
+    if (current >= 0)
+        mList->scrollToEnsureRowIsOnscreen(current);
+    if (mNewPresetToDisplay)
+        (*mNewPresetToDisplay)("", 0);
+}
+
+void PresetBrowser::SetSelectedIndex(int index)
+{
+    mSelecting = true;
+    if (index >= 0 && index < static_cast<int>(mRows.size()))
+        mList->selectRow(index, true, true);
+    else
+        mList->deselectAllRows();
+    mSelecting = false;
+}
+
+int PresetBrowser::GetSelectedIndex() const
+{
+    return mList->getSelectedRow();
+}
+
+void PresetBrowser::UpdateCount()
+{
+    mCountText = ResultCountText(static_cast<size_t>(std::max(0, mList->getNumSelectedRows())), mRows.size());
+    mCount->setText(juce::String::fromUTF8(mCountText.c_str()), juce::dontSendNotification);
+}
+
+void PresetBrowser::UpdateCounts()
+{
+    for (SmartFilledComponent* view : mFilterViews)
+        view->RefreshCountBadges();
+}
+
+void PresetBrowser::OnRowClicked(int row, bool onHeart)
+{
+    if (mModel == nullptr || row < 0 || row >= static_cast<int>(mRows.size()))
+        return;
+    if (onHeart)
+    {
+        const bool liked = !mRows[static_cast<size_t>(row)].mFavorite;
+        SetPresetFavorite(*mModel, row, liked);
+        mRows[static_cast<size_t>(row)].mFavorite = liked;
+        if (mModel->GetCurrentIndex() == row && mPresetManager != nullptr)
+        {
+            mPresetManager->SetCurrentPresetFavorite(liked);
+            mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
+        }
+        mList->repaintRow(row);
+        return;
+    }
+    const std::string path = mRows[static_cast<size_t>(row)].mFilePath;
+    if (mModel->LoadPresetFromIndex(row) == PresetLoadResult::kLoaded)
+        mModel->SelectPresetByPath(path);
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::SetLikedOnly(bool liked)
+{
+    if (mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    request.mFavoritesOnly = liked;
+    mModel->SetRequest(request);
+    mModel->RefreshResults();
+}
+
+void PresetBrowser::ClearAllFilters()
+{
+    if (mModel == nullptr)
+        return;
+    if (mActiveFilters)
+        mActiveFilters->RemoveAll();
+}
+
+void PresetBrowser::ResetFilters()
+{
+    if (mModel == nullptr)
+        return;
+    for (const FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes,
+                                  FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(kind).SetSelectedItems({}, false);
+    mSearch->setText({}, juce::dontSendNotification);
+    mModel->SetSearchText("");
+    mModel->OnFilterChanged(mModel->GetFilter(FilterKind::kTypes));
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::SetSearchText(const std::string& text)
+{
+    if (mModel != nullptr && text != mModel->GetSearchText())
+        mModel->SetSearchText(text);
+}
+
+// ---- IBrowserPanel
+
+void PresetBrowser::OnResultsChanged()
+{
+    RefreshResultList(true);
+    UpdateCounts();
+    if (mActiveFilters)
+        mActiveFilters->Rebuild();
+}
+
+void PresetBrowser::CloseAllPanels()
+{
+    if (mCloseFilterPanels)
+        (*mCloseFilterPanels)();
+    ShowHideResultButton(false);
+}
+
+void PresetBrowser::ShowHideResultButton(bool show)
+{
+    if (mShowHideResultButton)
+        (*mShowHideResultButton)(show ? 1 : 0);
+}
+
+// ---- list model
+
+int PresetBrowser::getNumRows()
+{
+    return static_cast<int>(mRows.size());
+}
+
+void PresetBrowser::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)
+{
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
+        return;
+    const BrowserRow& shown = mRows[static_cast<size_t>(row)];
+    if (selected)
+        g.fillAll(mRowActiveColour);
+    else if (row % 2 == 1)
+        g.fillAll(mListBackground.brighter(0.04f));
+    const auto heartArea = juce::Rectangle<float>(0.f, 0.f, static_cast<float>(HeartWidth()), static_cast<float>(height))
+                               .reduced(static_cast<float>(height) * 0.25f);
+    const juce::Path heart = HeartPath(heartArea);
+    if (shown.mFavorite)
+    {
+        g.setColour(mHeartColour);
+        g.fillPath(heart);
+    }
+    else
+    {
+        g.setColour(mDimTextColour.withAlpha(0.8f));
+        g.strokePath(heart, juce::PathStrokeType(1.2f));
+    }
+    const int textX = HeartWidth() + 4;
+    const int nameWidth = (width - textX) / 2;
+    const int typeWidth = (width - textX - nameWidth) / 2;
+    const juce::Font font = BrowserFont(static_cast<float>(height) * 0.52f);
+    g.setFont(font);
+    g.setColour(selected ? mTextActiveColour : mTextColour);
+    g.drawText(juce::String::fromUTF8(shown.mName.c_str()), textX, 0, nameWidth - 6, height,
+               juce::Justification::centredLeft, true);
+    g.setColour(selected ? mTextActiveColour : mDimTextColour);
+    g.drawText(juce::String::fromUTF8(shown.mTypeLabel.c_str()), textX + nameWidth, 0, typeWidth - 6, height,
+               juce::Justification::centredLeft, true);
+    g.drawText(juce::String::fromUTF8(shown.mThirdColumn.c_str()), textX + nameWidth + typeWidth, 0,
+               width - textX - nameWidth - typeWidth - 6, height, juce::Justification::centredLeft, true);
+}
+
+void PresetBrowser::listBoxItemClicked(int row, const juce::MouseEvent& event)
+{
+    Guarded("PresetBrowser row", [&] { OnRowClicked(row, event.x < HeartWidth()); });
+}
+
+void PresetBrowser::selectedRowsChanged(int)
+{
+    if (mSelecting || mNotifying)
+        return;
+    UpdateCount();
+    if (mNewPresetToDisplay)
+        (*mNewPresetToDisplay)("", 0);
+    mNotifying = true;
+    if (mResultListSelectionChanged)
+        (*mResultListSelectionChanged)();
+    mNotifying = false;
+}
+
+// ---- layout and paint
+
+void PresetBrowser::resized()
+{
+    SmartComponent::resized();
+    mSearch->setBounds(mSearchBounds);
+    mSearch->setFont(BrowserFont(static_cast<float>(mSearchBounds.getHeight()) * 0.5f));
+    mSearch->setColour(juce::TextEditor::backgroundColourId, mListBackground);
+    mSearch->setColour(juce::TextEditor::textColourId, mTextColour);
+    mSearch->setColour(juce::TextEditor::outlineColourId, mDimTextColour.withAlpha(0.4f));
+    mList->setBounds(mListBounds);
+    mList->setColour(juce::ListBox::backgroundColourId, mListBackground);
+    mLiked->setBounds(mLikedBounds);
+    mLiked->setColour(juce::ToggleButton::textColourId, mTextColour);
+    mLiked->setColour(juce::ToggleButton::tickColourId, mHeartColour);
+    // The empty box must stand out from the page as much as its label.
+    mLiked->setColour(juce::ToggleButton::tickDisabledColourId, mDimTextColour);
+    mCount->setBounds(mCountBounds);
+    mCount->setColour(juce::Label::textColourId, mDimTextColour);
+    mCount->setFont(BrowserFont(static_cast<float>(mCountBounds.getHeight()) * 0.6f));
+}
+
+void PresetBrowser::PaintSmartComponent(juce::Graphics& g)
+{
+    SmartComponent::PaintSmartComponent(g);
+}
+
+void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+
+// ---- signals and slots
+
+bool PresetBrowser::RegisterSignalImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    if (name == "NewPresetToDisplay")
+    {
+        if (!mNewPresetToDisplay)
+            mNewPresetToDisplay = std::make_unique<boost::signals2::signal<void(const std::string&, int)>>();
+        RegisterSignal(name, e_void_string_int, mNewPresetToDisplay.get());
+        return true;
+    }
+    if (name == "ResultListSelectionChanged")
+    {
+        if (!mResultListSelectionChanged)
+            mResultListSelectionChanged = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, e_void_void, mResultListSelectionChanged.get());
+        return true;
+    }
+    if (name == "ShowHideResultButton")
+    {
+        if (!mShowHideResultButton)
+            mShowHideResultButton = std::make_unique<boost::signals2::signal<void(int)>>();
+        RegisterSignal(name, e_void_int, mShowHideResultButton.get());
+        return true;
+    }
+    if (name == "CloseFilterPanels")
+    {
+        if (!mCloseFilterPanels)
+            mCloseFilterPanels = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, e_void_void, mCloseFilterPanels.get());
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool PresetBrowser::RegisterSlotImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    if (name == "ClearAllFilters")
+    {
+        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("ClearAllFilters", [this] { ResetFilters(); }); });
+        return true;
+    }
+    if (name == "UpdateResultListToCurrentPreset" || name == "ScrollToCurrentPresetOnResultList")
+    {
+        RegisterSlot<void()>(name, e_void_void,
+                             [this] { Guarded("SelectCurrent", [this] { SelectCurrentPresetInList(); }); });
+        return true;
+    }
+    if (name == "SetFavoriteMode")
+    {
+        RegisterSlot<void()>(name, e_void_void, [this] {
+            Guarded("SetFavoriteMode", [this] {
+                mLiked->setToggleState(!mLiked->getToggleState(), juce::dontSendNotification);
+                SetLikedOnly(mLiked->getToggleState());
+            });
+        });
+        return true;
+    }
+    if (name == "SelectFirstPreset")
+    {
+        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("SelectFirstPreset", [this] { OnRowClicked(0, false); }); });
+        return true;
+    }
+    if (name == "SetSelectedPreset")
+    {
+        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int) {
+            Guarded("SetSelectedPreset", [&] {
+                if (mModel != nullptr)
+                    mModel->SelectPresetByPath(path);
+                SelectCurrentPresetInList();
+            });
+        });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

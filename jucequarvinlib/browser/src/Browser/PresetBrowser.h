@@ -1,0 +1,169 @@
+#pragma once
+// The browser page: search bar, result list with its count, a liked-only
+// switch, and the filter views and active filters given as children in the
+// interface description (bound to the model's filters by their "filter"
+// attribute and by the name "Active Filters"). A click on a row loads it;
+// the row of the current preset stays selected, found by its file path
+// (names repeat across banks).
+
+#include "Browser/SmartFilledComponent.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeXml/SShared.h"
+#include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PresetQuery.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <boost/signals2/signal.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class ActiveFiltersModel;
+class IPresetManager;
+class PresetBrowserModel;
+}
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+class ActiveFiltersComponent;
+
+// One row as the list shows it.
+struct BrowserRow
+{
+    std::string mName;
+    std::string mTypeLabel;
+    std::string mThirdColumn;
+    bool mFavorite = false;
+    bool mFeatured = false;
+    std::string mFilePath;
+};
+
+// The row's type column: its subtype, else its type; "Other" subtypes
+// carry their type; sorted by type then subtype: "type > subtype".
+std::string MakeTypeLabel(const PresetResultRow& row, int primarySort);
+// "1 preset", "12 presets", "12 presets ( 3 selected )".
+std::string ResultCountText(size_t selectedCount, size_t resultCount);
+
+class PresetBrowser : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ISmartComponentListener,
+                      public IBrowserPanel,
+                      public juce::ListBoxModel,
+                      private juce::Timer
+{
+public:
+    static constexpr const char* kActiveFiltersName = "Active Filters";
+    // How often the panel looks for a model made after it.
+    static constexpr int kBindRetryMs = 250;
+
+    PresetBrowser(const std::string& name, IPresetManager* presetManager);
+    ~PresetBrowser() override;
+
+    // "presetbrowser": "list-bounds", "search-bounds", "count-bounds",
+    // "liked-bounds" (x,y,w,h in the panel), "row-h", colours "text-color",
+    // "text-color-active", "row-active-color", "list-bg-color", "heart-color".
+    static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+
+    // Binds the filter views and the lists to the model (once).
+    void SetModel(PresetBrowserModel* model);
+    PresetBrowserModel* GetModel() const { return mModel; }
+
+    // ---- the list
+    void RefreshResultList(bool selectCurrent);
+    void SelectCurrentPresetInList();
+    void SetSelectedIndex(int index);
+    int GetSelectedIndex() const;
+    const std::vector<BrowserRow>& GetRows() const { return mRows; }
+    std::string GetCountText() const { return mCountText; }
+    juce::ListBox& GetList() { return *mList; }
+    juce::TextEditor& GetSearchBar() { return *mSearch; }
+    // A click on a row: load it (its heart: like or unlike it).
+    void OnRowClicked(int row, bool onHeart);
+    void SetLikedOnly(bool liked);
+    void ClearAllFilters();
+    // Empties every filter but the tags, and the search; the current row
+    // stays selected.
+    void ResetFilters();
+    // The filter a view of that component name shows when it has no
+    // "filter" attribute ("Grid Types Filter", "List Characteristics Styles
+    // Filter", ...); the characteristic group in kindName.
+    static std::optional<FilterKind> KindFromViewName(const std::string& name, std::string& kindName, bool& home);
+    void SetSearchText(const std::string& text);
+    const std::vector<SmartFilledComponent*>& GetFilterViews() const { return mFilterViews; }
+    ActiveFiltersComponent* GetActiveFiltersView() const { return mActiveFiltersView; }
+    ActiveFiltersModel* GetActiveFiltersModel() const { return mActiveFilters.get(); }
+    // The heart's column at the left of a row.
+    int HeartWidth() const { return mRowHeight; }
+
+    // ---- IBrowserPanel
+    void CloseAllPanels() override;
+    void ShowHideResultButton(bool show) override;
+    void OnResultsChanged() override;
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    void PaintSmartComponent(juce::Graphics& g) override;
+    void resized() override;
+
+    juce::Rectangle<int> mListBounds{0, 40, 400, 300};
+    juce::Rectangle<int> mSearchBounds{0, 0, 300, 28};
+    juce::Rectangle<int> mCountBounds{0, 344, 200, 20};
+    juce::Rectangle<int> mLikedBounds{310, 0, 90, 28};
+    int mRowHeight = 24;
+    juce::Colour mTextColour{0xFFE8ECF4u};
+    juce::Colour mTextActiveColour{0xFFFFFFFFu};
+    juce::Colour mRowActiveColour{0xFF1E63B5u};
+    juce::Colour mListBackground{0xFF17181Cu};
+    juce::Colour mHeartColour{0xFFFF5A7Au};
+    juce::Colour mDimTextColour{0xFFA9AFBAu};
+
+private:
+    // juce::ListBoxModel
+    int getNumRows() override;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
+    void selectedRowsChanged(int lastRow) override;
+    void timerCallback() override;
+    void BindViews();
+    void UpdateCount();
+    void UpdateCounts();
+
+    IPresetManager* mPresetManager;
+    PresetBrowserModel* mModel = nullptr;
+    std::unique_ptr<juce::TextEditor> mSearch;
+    std::unique_ptr<juce::ListBox> mList;
+    std::unique_ptr<juce::ToggleButton> mLiked;
+    std::unique_ptr<juce::Label> mCount;
+    std::vector<BrowserRow> mRows;
+    std::vector<SmartFilledComponent*> mFilterViews;
+    // Views bound by their component name: a characteristic group, or a home view.
+    struct NamedView
+    {
+        SmartFilledComponent* mView;
+        FilterKind mKind;
+        std::string mGroup;
+        bool mHome;
+    };
+    std::vector<NamedView> mNamedViews;
+    ActiveFiltersComponent* mActiveFiltersView = nullptr;
+    std::unique_ptr<ActiveFiltersModel> mActiveFilters;
+    std::string mCountText;
+    bool mSelecting = false;
+    bool mNotifying = false;
+
+    std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>> mNewPresetToDisplay;
+    std::unique_ptr<boost::signals2::signal<void()>> mResultListSelectionChanged;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mShowHideResultButton;
+    std::unique_ptr<boost::signals2::signal<void()>> mCloseFilterPanels;
+};
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,0 +1,593 @@
+#include "Browser/PresetToolbar.h"
+
+#include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
+
+#include "CException.h"
+#include "CLog.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "Preset/PresetFiles.h"
+#include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/NameValidation.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetFavorites.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+namespace
+{
+constexpr const char* kBundleWildcard = "*.bundle";
+constexpr const char* kUserBank = "User";
+} // namespace
+
+PresetToolbar::PresetToolbar(const std::string& name, IPresetManager* presetManager)
+    : SmartComponent(name), mPresetManager(presetManager),
+      mLastFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
+}
+
+PresetToolbar::~PresetToolbar()
+{
+    *mAlive = false;
+    stopTimer(kReloadTimer);
+    for (Button* button : {mPresetButton, mSettingsButton, mPreviousButton, mNextButton, mFavoriteButton, mSaveButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+}
+
+DeclarativeUI::SmartComponent* PresetToolbar::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    auto toolbar = std::make_unique<PresetToolbar>(name, FindPresetManager(shared));
+    ReadAttributes(*toolbar, node, shared);
+    return toolbar.release();
+}
+
+void PresetToolbar::ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node, SShared& shared)
+{
+    const std::string element = node != nullptr ? node->name() : std::string();
+    const auto flag = [&](const char* name, bool fallback) {
+        const xml_tools::Attribute* attribute = UIBuilderUtils::GetAttribute(name, node, nullptr);
+        return attribute != nullptr ? xml_tools::GetBoolAttributeWithConstants(attribute, element, shared.numericConstants)
+                                    : fallback;
+    };
+    toolbar.SetExtension(UIBuilderUtils::GetAttributeString("extension", node, nullptr, "", shared));
+    if (const xml_tools::Attribute* inlineDelete = UIBuilderUtils::GetAttribute("inline-delete", node, nullptr))
+        toolbar.SetInlineDelete(xml_tools::ParseBool(inlineDelete->value(), element, "inline-delete"));
+    toolbar.SetShowPlaylistIO(flag("show-playlist-io", toolbar.GetShowPlaylistIO()));
+    if (UIBuilderUtils::GetAttribute("instruments-img-path", node, nullptr) != nullptr)
+        toolbar.SetInstrumentsImagePath(
+            UIBuilderUtils::GetAttributeString("instruments-img-path", node, nullptr, "", shared));
+    toolbar.SetSaveEnabled(flag("enable-save", true));
+    toolbar.SetSelectAfterImport(flag("select-after-import", true));
+    const double delay =
+        UIBuilderUtils::GetAttributeDouble("preset-load-delay", node, nullptr, 10.0, shared.numericConstants, 2147483647.0);
+    toolbar.SetLoadDelay(std::isfinite(delay) ? static_cast<int>(std::max(0.0, delay)) : 10);
+}
+
+PresetDataId PresetToolbar::ShownIdentity() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId : PresetDataId();
+}
+
+void PresetToolbar::Guard(const char* what, const std::function<void()>& body)
+{
+    Guarded(what, body);
+}
+
+PresetBrowserModel* PresetToolbar::GetModel()
+{
+    if (mModel == nullptr)
+        mModel = FindBrowserModel(mPresetManager);
+    return mModel;
+}
+
+// ---- children
+
+namespace
+{
+// A second toolbar on the same page names its buttons "<prefix> <name>":
+// component names are unique per page.
+Button* FindButtonNamed(juce::Component& parent, const std::string& suffix)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        const std::string name = child->getName().toStdString();
+        if (auto* button = dynamic_cast<Button*>(child);
+            button != nullptr && name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return button;
+        if (Button* found = FindButtonNamed(*child, suffix))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void PresetToolbar::UpdateAfterChildrenLoading()
+{
+    const auto find = [this](const char* name) {
+        if (auto* button = dynamic_cast<Button*>(FindChild(name, true)))
+            return button;
+        return FindButtonNamed(*this, std::string(" ") + name);
+    };
+    mPresetButton = find(kPresetButton);
+    mSettingsButton = find(kSettingsButton);
+    mPreviousButton = find(kPreviousButton);
+    mNextButton = find(kNextButton);
+    mFavoriteButton = find(kFavoriteButton);
+    mSaveButton = find(kSaveButton);
+    if (mPresetButton == nullptr || mSettingsButton == nullptr || mPreviousButton == nullptr ||
+        mNextButton == nullptr || mFavoriteButton == nullptr)
+    {
+        CLog::Log("internal", CLog::kError, "Missing mandatory button in toolbar. ");
+        throw CException("Missing at least one mandatory button", __FILE__, __LINE__);
+    }
+    for (Button* button : {mPresetButton, mSettingsButton, mPreviousButton, mNextButton, mFavoriteButton, mSaveButton})
+        if (button != nullptr)
+            button->AddListener(this);
+    if (mSaveButton != nullptr)
+        mSaveButton->setVisible(mEnableSave);
+}
+
+void PresetToolbar::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    if (root != nullptr)
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+    UpdatePresetName();
+    UpdateFavoriteButton();
+}
+
+void PresetToolbar::resized()
+{
+    SmartComponent::resized();
+    if (mPresetButton != nullptr && !mShownName.empty())
+        ShowName(mShownName);
+}
+
+// ---- name and heart
+
+std::string PresetToolbar::FitName(const std::string& name, const juce::Font& font, int width)
+{
+    const juce::String whole = juce::String::fromUTF8(name.c_str());
+    if (width <= 0 || font.getStringWidthFloat(whole) <= static_cast<float>(width))
+        return name;
+    const juce::String dots("...");
+    for (int keep = whole.length() - 1; keep > 0; --keep)
+    {
+        const juce::String cut = whole.substring(0, keep).trimEnd() + dots;
+        if (font.getStringWidthFloat(cut) <= static_cast<float>(width))
+            return cut.toStdString();
+    }
+    return dots.toStdString();
+}
+
+void PresetToolbar::ShowName(const std::string& name)
+{
+    mShownName = name;
+    if (mPresetButton == nullptr)
+        return;
+    const juce::Font font = BrowserFont(std::max(8.f, static_cast<float>(mPresetButton->getHeight()) * 0.55f));
+    mPresetButton->SetText(FitName(name, font, mPresetButton->getWidth() - 12));
+    mPresetButton->repaint();
+}
+
+void PresetToolbar::UpdatePresetName()
+{
+    std::string name;
+    if (mPresetManager != nullptr)
+        name = mPresetManager->GetState().mPresetData.mId.mName;
+    if (name.empty())
+        name = "Init";
+    if (mPresetManager != nullptr)
+        name += mPresetManager->GetModifiedMarker();
+    ShowName(name);
+    if (mPresetNameChanged)
+        (*mPresetNameChanged)(name);
+}
+
+void PresetToolbar::UpdateFavoriteButton()
+{
+    if (mFavoriteButton == nullptr || mPresetManager == nullptr)
+        return;
+    mFavoriteButton->SetToggleState(mPresetManager->GetState().mPresetData.mId.mIsFavorite);
+}
+
+// ---- stepping
+
+void PresetToolbar::SelectNext()
+{
+    Step(1);
+}
+
+void PresetToolbar::SelectPrevious()
+{
+    Step(-1);
+}
+
+void PresetToolbar::Step(int direction)
+{
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const auto& rows = model->GetRows();
+    if (rows.empty())
+        return;
+    const int count = static_cast<int>(rows.size());
+    int from = mPendingIndex >= 0 && mPendingIndex < count ? mPendingIndex : model->GetCurrentIndex();
+    int next = 0;
+    if (from < 0)
+        next = direction > 0 ? 0 : count - 1;
+    else
+        next = ((from + direction) % count + count) % count;
+    mPendingIndex = next;
+    mPendingPresetPath = rows[static_cast<size_t>(next)].mFilePath;
+    ShowName(rows[static_cast<size_t>(next)].mId.mName);
+    startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
+}
+
+bool PresetToolbar::LoadPending()
+{
+    stopTimer(kReloadTimer);
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr || mPendingPresetPath.empty())
+        return false;
+    const std::string path = std::exchange(mPendingPresetPath, {});
+    mPendingIndex = -1;
+    const PresetLoadResult result = model->LoadPresetFromPath(path);
+    if (result != PresetLoadResult::kLoaded)
+    {
+        ShowMessage("Error", result == PresetLoadResult::kNotAPreset ? "This file is not a preset: " + path
+                                                                      : "The preset could not be loaded: " + path);
+        UpdatePresetName();
+        return false;
+    }
+    model->SelectPresetByPath(path);
+    UpdatePresetName();
+    UpdateFavoriteButton();
+    return true;
+}
+
+void PresetToolbar::timerCallback(int timerId)
+{
+    if (timerId != kReloadTimer)
+        return;
+    Guarded("PresetToolbar reload", [this] { LoadPending(); });
+}
+
+void PresetToolbar::ToggleFavorite()
+{
+    PresetBrowserModel* model = GetModel();
+    if (mPresetManager == nullptr)
+        return;
+    const bool liked = !mPresetManager->GetState().mPresetData.mId.mIsFavorite;
+    mPresetManager->SetCurrentPresetFavorite(liked);
+    if (model != nullptr && model->GetCurrentIndex() >= 0)
+    {
+        SetPresetFavorite(*model, model->GetCurrentIndex(), liked);
+        if (model->GetBrowserPanel() != nullptr)
+            model->GetBrowserPanel()->OnResultsChanged();
+    }
+    UpdateFavoriteButton();
+}
+
+// ---- saving
+
+bool PresetToolbar::Save()
+{
+    if (mPresetManager == nullptr)
+        return false;
+    const PresetData current = mPresetManager->GetCurrentPresetData();
+    if (current.mId.mIsFactory || current.mId.mName.empty())
+    {
+        AskSaveAs();
+        return false;
+    }
+    if (!mPresetManager->SavePresetFileAndUpdatePresetList(current, 0, false, 0))
+    {
+        ShowMessage("Error", "The preset could not be saved.");
+        return false;
+    }
+    UpdatePresetName();
+    return true;
+}
+
+bool PresetToolbar::SaveAs(const std::string& name, const std::string& bank)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    const std::pair<std::string, const char*> names[] = {{name, "preset"}, {bank, "bank"}};
+    for (const auto& [text, kind] : names)
+        if (const NameCheck check = ValidateName(text); check != kNameValid)
+        {
+            ShowMessage("Error", GetNameErrorMessage(kind, check));
+            return false;
+        }
+    PresetData data = mPresetManager->GetCurrentPresetData();
+    data.mId.mName = name;
+    data.mId.mPackName = bank;
+    data.mId.mIsFactory = false;
+    if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, 0, false, 0))
+    {
+        mLastError = "The preset could not be saved.";
+        ShowMessage("Error", mLastError);
+        return false;
+    }
+    mPresetManager->SetCurrentPresetId(data.mId, 0);
+    UpdatePresetName();
+    return true;
+}
+
+void PresetToolbar::AskSaveAs()
+{
+    mSaveAsWindow = std::make_unique<juce::AlertWindow>("Save Preset As", "Name of the new preset",
+                                                        juce::MessageBoxIconType::NoIcon, this);
+    std::string name = mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId.mName : std::string();
+    mSaveAsWindow->addTextEditor("name", juce::String::fromUTF8(name.c_str()), "Name");
+    mSaveAsWindow->addTextEditor("bank", kUserBank, "Bank");
+    mSaveAsWindow->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    mSaveAsWindow->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    std::weak_ptr<bool> alive = mAlive;
+    mSaveAsWindow->enterModalState(true, juce::ModalCallbackFunction::create([this, alive](int result) {
+        if (alive.expired())
+            return;
+        Guarded("PresetToolbar save as", [&] {
+            if (result == 1 && mSaveAsWindow)
+                SaveAs(mSaveAsWindow->getTextEditorContents("name").toStdString(),
+                       mSaveAsWindow->getTextEditorContents("bank").toStdString());
+        });
+        mSaveAsWindow.reset();
+    }));
+}
+
+// ---- export and import
+
+bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    std::vector<PresetData> presets;
+    const PresetData current = mPresetManager->GetCurrentPresetData();
+    PresetBrowserModel* model = GetModel();
+    if (wholeBank && model != nullptr)
+    {
+        const auto files = model->GetDatabase().QueryStringList(
+            "SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+            "WHERE p.name = ? AND pi.hide_in_browser = 0 ORDER BY pi.name",
+            {current.mId.mPackName});
+        for (const std::string& file : files)
+        {
+            PresetData preset;
+            if (ReadPresetFile(file, preset, 0))
+                presets.push_back(std::move(preset));
+        }
+    }
+    if (presets.empty())
+        presets.push_back(current);
+    const bool written = mPresetManager->Export(path, std::move(presets));
+    if (!written)
+        ShowMessage("Error", "An error occured while exporting " + path);
+    return written;
+}
+
+bool PresetToolbar::ImportFrom(const std::string& path)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    bool imported = false;
+    std::string refused;
+    try
+    {
+        std::vector<PresetData> presets;
+        const ImportReport report = mPresetManager->Import(path, presets);
+        // A file that yields no preset imported nothing: that is a failure too.
+        imported = static_cast<bool>(report) && !report.mImported.empty();
+        for (const std::string& line : report.mRefused)
+            refused += "\n" + line;
+    }
+    catch (...)
+    {
+        imported = false;
+    }
+    if (!imported)
+    {
+        mLastError = "An error occured while importing " + path + refused;
+        ShowMessage("Error", mLastError);
+        return false;
+    }
+    if (PresetBrowserModel* model = GetModel())
+        model->UpdateSmartFilledControllers(true);
+    if (mImportSuccessful)
+        (*mImportSuccessful)();
+    return true;
+}
+
+juce::PopupMenu PresetToolbar::BuildSettingsMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem(kMenuSave, "Save", mEnableSave);
+    menu.addItem(kMenuSaveAs, "Save As...", mEnableSave);
+    menu.addSeparator();
+    menu.addItem(kMenuExportPreset, "Export Preset...");
+    menu.addItem(kMenuExportBank, "Export Bank...");
+    menu.addItem(kMenuImport, "Import...");
+    return menu;
+}
+
+void PresetToolbar::OnSettingsMenuResult(int result)
+{
+    switch (result)
+    {
+    case kMenuSave:
+        Save();
+        break;
+    case kMenuSaveAs:
+        AskSaveAs();
+        break;
+    case kMenuExportPreset:
+        ChooseExport(false);
+        break;
+    case kMenuExportBank:
+        ChooseExport(true);
+        break;
+    case kMenuImport:
+        ChooseImport();
+        break;
+    default:
+        break;
+    }
+}
+
+void PresetToolbar::ChooseExport(bool wholeBank)
+{
+    std::string name = "Preset";
+    if (mPresetManager != nullptr)
+        name = wholeBank ? mPresetManager->GetState().mPresetData.mId.mPackName
+                         : mPresetManager->GetState().mPresetData.mId.mName;
+    mChooser = std::make_unique<juce::FileChooser>(
+        "Export", mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()) + ".bundle"), kBundleWildcard);
+    std::weak_ptr<bool> alive = mAlive;
+    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this, alive, wholeBank](const juce::FileChooser& chooser) {
+                              if (alive.expired())
+                                  return;
+                              const juce::File file = chooser.getResult();
+                              if (file == juce::File())
+                                  return;
+                              mLastFolder = file.getParentDirectory();
+                              Guarded("PresetToolbar export",
+                                      [&] { ExportTo(file.getFullPathName().toStdString(), wholeBank); });
+                          });
+}
+
+void PresetToolbar::ChooseImport()
+{
+    mChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, kBundleWildcard);
+    std::weak_ptr<bool> alive = mAlive;
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, alive](const juce::FileChooser& chooser) {
+                              if (alive.expired())
+                                  return;
+                              const juce::File file = chooser.getResult();
+                              if (file == juce::File())
+                                  return;
+                              mLastFolder = file.getParentDirectory();
+                              Guarded("PresetToolbar import",
+                                      [&] { ImportFrom(file.getFullPathName().toStdString()); });
+                          });
+}
+
+void PresetToolbar::ShowMessage(const std::string& title, const std::string& message)
+{
+    mLastError = message;
+    CLog::Log("preset", CLog::kNotice, "toolbar: ", message);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->OpenComponent("");
+}
+
+// ---- clicks and notifications
+
+void PresetToolbar::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    Guarded("PresetToolbar click", [&] {
+        if (component == mNextButton)
+            SelectNext();
+        else if (component == mPreviousButton)
+            SelectPrevious();
+        else if (component == mFavoriteButton)
+            ToggleFavorite();
+        else if (component == mSaveButton)
+            Save();
+        else if (component == mPresetButton)
+            OpenPresetList();
+        else if (component == mSettingsButton)
+        {
+            std::weak_ptr<bool> alive = mAlive;
+            BuildSettingsMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(mSettingsButton),
+                                              [this, alive](int result) {
+                                                  if (!alive.expired())
+                                                      Guarded("PresetToolbar menu",
+                                                              [&] { OnSettingsMenuResult(result); });
+                                              });
+        }
+    });
+}
+
+void PresetToolbar::OnPresetManagerChanged()
+{
+    Guarded("PresetToolbar refresh", [this] {
+        UpdatePresetName();
+        UpdateFavoriteButton();
+    });
+}
+
+void PresetToolbar::OnCurrentPresetChanged()
+{
+    OnPresetManagerChanged();
+}
+
+void PresetToolbar::OnPresetLoadingEnded()
+{
+    OnPresetManagerChanged();
+}
+
+bool PresetToolbar::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "ChangeCurrentPresetName")
+    {
+        if (!mPresetNameChanged)
+            mPresetNameChanged = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
+        RegisterSignal(name, DeclarativeUI::e_void_string, mPresetNameChanged.get());
+        return true;
+    }
+    if (name == "ImportSuccessful")
+    {
+        if (!mImportSuccessful)
+            mImportSuccessful = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, DeclarativeUI::e_void_void, mImportSuccessful.get());
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool PresetToolbar::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "Save")
+    {
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { Guarded("Save", [this] { Save(); }); });
+        return true;
+    }
+    if (name == "SaveAs")
+    {
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { Guarded("SaveAs", [this] { AskSaveAs(); }); });
+        return true;
+    }
+    if (name == "NewPresetToLoad")
+    {
+        RegisterSlot<void(const std::string&, int)>(name, DeclarativeUI::e_void_string_int,
+                                                    [this](const std::string& path, int) {
+                                                        Guarded("NewPresetToLoad", [&] {
+                                                            mPendingPresetPath = path;
+                                                            LoadPending();
+                                                        });
+                                                    });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

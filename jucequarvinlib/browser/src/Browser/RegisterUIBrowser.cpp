@@ -1,0 +1,52 @@
+#include "Browser/RegisterUIBrowser.h"
+
+#include "Browser/ActiveFiltersComponent.h"
+#include "Browser/EditableButton.h"
+#include "Browser/PresetBrowser.h"
+#include "Browser/PresetToolbar.h"
+#include "Browser/SimplePresetToolbar.h"
+#include "Browser/SimpleFilledComponent.h"
+#include "Browser/SmartFilledComponent.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+void RegisterUIBrowser()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::SmartComponent;
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "editablebutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> SmartComponent* { return EditableButton::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "simplefilledcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                         -> SmartComponent* { return SimpleFilledComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartfilledcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> SmartComponent* { return SmartFilledComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "activefilterscomponent",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return ActiveFiltersComponent::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "browser_toolbar_preset", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                          -> SmartComponent* { return PresetToolbar::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "simple_browser_toolbar_preset",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return SimplePresetToolbar::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "presetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return PresetBrowser::Create(node, title, shared); });
+    });
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,0 +1,863 @@
+#include "Browser/SimpleFilledComponent.h"
+
+#include "Browser/BrowserLook.h"
+
+#include "CException.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+#include "Widgets/MessagePopup.h"
+#include "xml_tools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <stdexcept>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+using DeclarativeUI::kColourNotSet;
+using DeclarativeUI::SmartComponent;
+
+namespace
+{
+
+constexpr const char* kIndexError = "SmartFilledComponent: index out of range";
+
+std::string JoinNames(const std::vector<std::string>& names)
+{
+    std::string joined;
+    for (const std::string& name : names)
+    {
+        if (!joined.empty())
+            joined += ",";
+        joined += name;
+    }
+    return joined;
+}
+
+} // namespace
+
+std::vector<std::string> SplitNames(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        const size_t comma = text.find(',', start);
+        const size_t end = comma == std::string::npos ? text.size() : comma;
+        if (end > start)
+            parts.push_back(text.substr(start, end - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return parts;
+}
+
+std::vector<int> ParseFourBounds(const std::string& text)
+{
+    const std::vector<std::string> parts = SplitNames(text);
+    if (parts.size() != 4)
+        return {};
+    std::vector<int> values;
+    for (const std::string& part : parts)
+        values.push_back(std::stoi(part));
+    return values;
+}
+
+SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* node, SShared& shared)
+{
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    const auto text = [&](std::string_view name, const std::string& fallback) {
+        return UIBuilderUtils::GetAttributeString(name, node, style, fallback, shared);
+    };
+    const auto integer = [&](std::string_view name, int fallback) {
+        const double value = UIBuilderUtils::GetAttributeDouble(name, node, style, fallback, shared.numericConstants);
+        if (!std::isfinite(value) || std::fabs(value) > 1e6)
+            throw CException("Attribute " + std::string(name) + " out of range", __FILE__, __LINE__);
+        return static_cast<int>(value);
+    };
+    const auto flag = [&](std::string_view name, bool fallback) {
+        const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
+        return attribute == nullptr
+                   ? fallback
+                   : xml_tools::GetBoolAttributeWithConstants(attribute, UIBuilderUtils::NodeName(node),
+                                                              shared.numericConstants);
+    };
+    const auto positive = [&](std::string_view name) {
+        const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
+        return attribute != nullptr && UIBuilderUtils::EvaluateAttribute(attribute, shared.numericConstants) > 0.0;
+    };
+    const auto colour = [&](std::string_view name) {
+        return AColour::GetOptionalColourAttribute(std::string(name), node, style, juce::Colour(kColourNotSet),
+                                                   context)
+            .getARGB();
+    };
+
+    SmartFilledAttributes a;
+    if (UIBuilderUtils::GetAttribute("item-h", node, style) == nullptr)
+        throw CException("Attribute (item-h) required not defined", __FILE__, __LINE__);
+    a.mItemHeight = integer("item-h", 0);
+    a.mElemByRow = integer("elem-by-row", 0);
+    a.mMaxRows = integer("max-rows", 0);
+    a.mPadding = integer("padding", 0);
+    a.mBottomPadding = flag("bottom-padding", false);
+    a.mItemActiveColour = colour("item-active-color");
+    a.mTextHoverColour = colour("text-color-hover");
+    a.mTextActiveColour = colour("text-color-active");
+    a.mBorderActiveColour = colour("border-color-active");
+    a.mItemHoverColour = colour("item-hover-color");
+    a.mItemBackgroundColour = colour("item-bg-color");
+    a.mItemDisableColour = colour("item-disable-color");
+    a.mTitleTextColour = colour("title-text-color");
+    a.mTitleTextSelectedColour = colour("title-text-selected-color");
+    a.mTextColour = colour("text-color");
+    a.mFontSize = static_cast<float>(
+        std::clamp(UIBuilderUtils::GetAttributeDouble("fontsize", node, style, 12.0, shared.numericConstants), 1.0,
+                   200.0));
+    a.mDefaultSelected = text("default-selected", {});
+    const std::string notMatching = text("not-matching", "obscure");
+    if (notMatching == "show")
+        a.mNotMatching = NotMatchingMode::kShow;
+    else if (notMatching == "hide")
+        a.mNotMatching = NotMatchingMode::kHide;
+    a.mNbCharBeforeEllipsize = std::atoi(text("nb-char-before-ellipsize", "0").c_str());
+    a.mLastElement = positive("last-element");
+    a.mLastElementName = text("last-element-name", {});
+    a.mDynamicWidth = flag("dynamic-width", false);
+    a.mTitleBounds = ParseFourBounds(text("title-bounds", {}));
+    a.mElementBounds = ParseFourBounds(text("element-bounds", {}));
+    a.mImagePath = text("image-path", {});
+    a.mImageType = text("image-type", "png");
+    a.mSeparator = positive("separator");
+    a.mSeparatorColour = colour("separator-color");
+    a.mCross = positive("cross");
+    a.mHighlightAlpha = static_cast<float>(
+        UIBuilderUtils::GetAttributeDouble("highlight-alpha", node, style, 0.6, shared.numericConstants));
+    a.mCloseOnClick = flag("close-on-click", true);
+    a.mAdaptToChildrenWidth = flag("adapt-to-children-width", false);
+    a.mMultipleSelectionUsingCommand = flag("multiple-selection-using-command", true);
+    a.mShowCounts = flag("show-counts", false);
+    return a;
+}
+
+DeclarativeUI::SmartComponent* SimpleFilledComponent::Create(xml_tools::Node* node, const std::string& name,
+                                                             SShared& shared)
+{
+    return new SimpleFilledComponent(name, ReadAttributes(node, shared));
+}
+
+SimpleFilledComponent::SimpleFilledComponent(const std::string& name, const SmartFilledAttributes& attributes)
+    : SmartComponent(name), mAttributes(attributes), mTextActiveColour(attributes.mTextActiveColour),
+      mTitleTextSelectedColour(attributes.mTitleTextSelectedColour)
+{
+    if (mAttributes.mMaxRows != 0)
+    {
+        mFirstIndex = 0;
+        mShowAll = false;
+    }
+    setSize(getWidth(), mAttributes.mItemHeight);
+}
+
+SimpleFilledComponent::~SimpleFilledComponent()
+{
+    for (auto& item : mItems)
+        item->RemoveListener(this);
+}
+
+EditableButton& SimpleFilledComponent::GetItem(size_t index) const
+{
+    if (index >= mItems.size())
+        throw std::out_of_range(kIndexError);
+    return *mItems[index];
+}
+
+juce::Colour SimpleFilledComponent::TextColour() const
+{
+    return juce::Colour(mAttributes.mTextColour != kColourNotSet ? mAttributes.mTextColour : 0xFFE8ECF4u);
+}
+
+// ---- names
+
+std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
+{
+    std::set<std::string> names;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        const std::string name = mItems[i]->GetFullText();
+        if (!mItems[i]->GetToggleState() || name == GetAddElementName() ||
+            (!mAttributes.mLastElementName.empty() && name == mAttributes.mLastElementName))
+            continue;
+        names.insert(name);
+    }
+    return {names.begin(), names.end()};
+}
+
+std::vector<std::string> SimpleFilledComponent::GetNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(mItems.size());
+    for (const auto& item : mItems)
+        names.push_back(item->GetFullText());
+    return names;
+}
+
+bool SimpleFilledComponent::IsNameMatching(const std::string&) const
+{
+    return true;
+}
+
+bool SimpleFilledComponent::IsNameSelected(const std::string& name) const
+{
+    const auto names = GetSelectedNames();
+    return std::binary_search(names.begin(), names.end(), name);
+}
+
+bool SimpleFilledComponent::IsItemDisabled(const std::string& name) const
+{
+    const EditableButton* item = FindItem(name);
+    if (item == nullptr)
+        return false;
+    for (const juce::Component* c = item; c != nullptr; c = c->getParentComponent())
+        if (!c->isEnabled())
+            return true;
+    return false;
+}
+
+EditableButton* SimpleFilledComponent::FindItem(const std::string& name) const
+{
+    for (const auto& item : mItems)
+        if (item->GetFullText() == name)
+            return item.get();
+    return nullptr;
+}
+
+int SimpleFilledComponent::IndexOfName(const std::string& name) const
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->GetFullText() == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void SimpleFilledComponent::AddName(const std::string& name)
+{
+    std::vector<std::string> names;
+    for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
+        names.push_back(mItems[i]->GetFullText());
+    if (names.empty())
+        names.push_back(GetAddElementName());
+    else if (names.back() != GetAddElementName())
+    {
+        if (names.size() == 1)
+            names.push_back(GetAddElementName());
+        else if (std::find(names.begin(), names.end() - 1, name) != names.end() - 1)
+            names.back() = GetAddElementName();
+        else
+            names.push_back(GetAddElementName());
+    }
+    // Fill puts the last element back itself.
+    if (mAttributes.mLastElement && !names.empty() && names.back() == mAttributes.mLastElementName)
+        names.pop_back();
+    Fill(names, false, true);
+}
+
+// ---- filling
+
+void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool recordChanges, bool clearChanges)
+{
+    std::vector<std::string> list = names;
+    if (mAttributes.mLastElement)
+        list.push_back(mAttributes.mLastElementName);
+    SetItemCount(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        EditableButton& item = GetItem(i);
+        const bool isAdd = list[i] == GetAddElementName();
+        if (!isAdd && item.IsEditing())
+            item.CancelEdit();
+        item.SetEditable(isAdd);
+        item.SetText(list[i]);
+        UpdateItem(i);
+    }
+    NotifyListenersColor();
+    UpdateLayout();
+    mRecordChanges = recordChanges;
+    if (clearChanges)
+        mPendingChanges.clear();
+}
+
+EditableButton& SimpleFilledComponent::CreateItem(size_t index)
+{
+    auto item = std::make_unique<EditableButton>(getName().toStdString() + " filters button " + std::to_string(index),
+                                                 false);
+    item->setSize(static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale),
+                  static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale));
+    item->SetFont(BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f)));
+    item->SetInputRestriction(EditableButton::kDefaultInputMaxLength, EditableButton::kInputCharacters);
+    item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
+    StyleItem(*item);
+    item->AddListener(this);
+    item->mOnCommitted = [this](EditableButton&, const std::string& typed) { AddName(typed); };
+    item->mOnCancelled = [this](EditableButton& button) {
+        if (button.GetFullText().empty())
+            button.SetText(GetAddElementName());
+    };
+    mItems.push_back(std::move(item));
+    return *mItems.back();
+}
+
+void SimpleFilledComponent::StyleItem(EditableButton& item) const
+{
+    EditableButtonLook look;
+    look.mText = TextColour().getARGB();
+    look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : 0xFFFFFFFFu;
+    look.mTextHover = mAttributes.mTextHoverColour;
+    look.mBackground = mAttributes.mItemBackgroundColour;
+    look.mBackgroundOn = mAttributes.mItemActiveColour != kColourNotSet ? mAttributes.mItemActiveColour
+                                                                          : mAttributes.mItemBackgroundColour;
+    look.mBackgroundHover = mAttributes.mItemHoverColour;
+    look.mBackgroundDisabled = mAttributes.mItemDisableColour;
+    const uint32_t border =
+        mAttributes.mBorderActiveColour != kColourNotSet ? mAttributes.mBorderActiveColour : mTextActiveColour;
+    look.mBorderOn = border;
+    look.mCornerSize = 4.f * mScale;
+    look.mJustification = mAttributes.mElemByRow > 0 ? juce::Justification::centredLeft : juce::Justification::centred;
+    item.SetLook(look);
+}
+
+void SimpleFilledComponent::SetItemCount(size_t count)
+{
+    const size_t before = mItems.size();
+    for (size_t i = before; i < count; ++i)
+    {
+        EditableButton& item = CreateItem(i);
+        addAndMakeVisible(item);
+    }
+    if (mAttributes.mSeparator && mAttributes.mElemByRow > 0)
+    {
+        const size_t rowsNeeded = count / static_cast<size_t>(mAttributes.mElemByRow);
+        while (mSeparators.size() < rowsNeeded)
+        {
+            auto separator = std::make_unique<juce::Component>();
+            separator->setSize(getWidth(), std::max(1, static_cast<int>(2.f * mScale)));
+            addChildComponent(separator.get());
+            mSeparators.push_back(std::move(separator));
+        }
+    }
+    if (mShownCount < count)
+    {
+        for (size_t i = mShownCount; i < before && i < count; ++i)
+            mItems[i]->setVisible(true);
+    }
+    else
+    {
+        for (size_t i = count; i < std::min(mItems.size(), mShownCount); ++i)
+            mItems[i]->setVisible(false);
+    }
+    mShownCount = count;
+    if (mIsEmpty)
+        (*mIsEmpty)(count == 0 ? 1 : 0);
+}
+
+void SimpleFilledComponent::UpdateItem(size_t index)
+{
+    EditableButton& item = GetItem(index);
+    mUpdatingItem = true;
+    const std::string name = item.GetFullText();
+    const bool selected = IsNameSelected(name);
+    const bool matching = IsNameMatching(name);
+    auto look = item.GetLook();
+    switch (mAttributes.mNotMatching)
+    {
+    case NotMatchingMode::kShow:
+        item.setVisible(index < mShownCount);
+        item.SetToggleState(selected);
+        item.setEnabled(true);
+        break;
+    case NotMatchingMode::kObscure:
+        item.SetToggleState(selected);
+        item.setEnabled(selected || matching);
+        item.setVisible(index < mShownCount && !(mShowSelectedOnly && !item.GetToggleState()));
+        break;
+    case NotMatchingMode::kHide:
+        item.SetToggleState(selected && matching);
+        item.setEnabled(true);
+        item.setVisible(index < mShownCount && matching && !(mShowSelectedOnly && !item.GetToggleState()));
+        break;
+    }
+    if (mWanted.size() < mItems.size())
+        mWanted.resize(mItems.size(), true);
+    mWanted[index] = item.isVisible();
+    look.mBackground = mAttributes.mItemBackgroundColour;
+    look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
+    item.SetLook(look);
+    SetUpItem(item, name, selected, matching);
+    item.repaint();
+    mUpdatingItem = false;
+}
+
+juce::Colour SimpleFilledComponent::GetItemBgColour(size_t, bool selected) const
+{
+    if (selected && mAttributes.mNotMatching == NotMatchingMode::kObscure &&
+        mAttributes.mItemActiveColour != kColourNotSet)
+        return juce::Colour(mAttributes.mItemActiveColour);
+    return juce::Colour(mAttributes.mItemBackgroundColour);
+}
+
+std::string SimpleFilledComponent::GetItemImagePath(const std::string& name, bool hover, bool useDefault)
+{
+    const std::string key = hover ? name + "_hover" : name;
+    if (const auto it = mImageCache.find(key); it != mImageCache.end())
+        return it->second;
+    if (mAttributes.mImagePath.empty())
+        return {};
+    const std::string folder = mAttributes.mImagePath + (hover ? "hover/" : "");
+    std::string found;
+    auto* images = QuarvinImageManager::GetInstance();
+    if (!images->FindImageFile(folder + name + "." + mAttributes.mImageType, found, false, false))
+        found.clear();
+    if (found.empty() && useDefault &&
+        !images->FindImageFile(folder + "default." + mAttributes.mImageType, found, false, false))
+        found.clear();
+    if (!found.empty())
+        mImageCache[key] = found;
+    return found;
+}
+
+void SimpleFilledComponent::HighlightItem(int index, float)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mItems.size())
+        return;
+    if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex >= 0 &&
+        static_cast<size_t>(mHighlightedIndex) < mItems.size())
+    {
+        mItems[static_cast<size_t>(mHighlightedIndex)]->SetForcedHover(false);
+        mItems[static_cast<size_t>(mHighlightedIndex)]->repaint();
+    }
+    mItems[static_cast<size_t>(index)]->SetForcedHover(true);
+    mItems[static_cast<size_t>(index)]->repaint();
+    mHighlightedIndex = index;
+    mHasHighlight = true;
+}
+
+void SimpleFilledComponent::ScrollToItem(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= mItems.size())
+        return;
+    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+    {
+        const auto& item = *mItems[static_cast<size_t>(index)];
+        const auto position = viewport->getViewPosition();
+        viewport->autoScroll(-getX(), item.getY() + getY() - position.y, item.getHeight(), 10000);
+    }
+}
+
+// ---- selection
+
+void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool notify)
+{
+    const std::set<std::string> wanted(names.begin(), names.end());
+    for (auto& item : mItems)
+    {
+        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
+        if (notify && mSelectedNames)
+            (*mSelectedNames)(JoinNames(GetSelectedNames()));
+    }
+}
+
+void SimpleFilledComponent::AddOrRemoveName(bool add, const std::string& name, bool, bool notify)
+{
+    if (name.empty() || name == GetAddElementName())
+        return;
+    if (mRecordChanges)
+    {
+        auto it = std::find_if(mPendingChanges.begin(), mPendingChanges.end(),
+                               [&](const PendingChange& change) { return change.mName == name; });
+        if (it != mPendingChanges.end())
+            it->mAdded = add;
+        else
+            mPendingChanges.push_back({name, add});
+    }
+    if (mAddOrRemoveNames && notify)
+        (*mAddOrRemoveNames)(name, add ? 1 : 0);
+    if (mSelectedNames)
+        (*mSelectedNames)(JoinNames(GetSelectedNames()));
+}
+
+void SimpleFilledComponent::AddNames(const std::vector<std::string>& names, bool multiple, bool notify)
+{
+    for (const std::string& name : names)
+        AddOrRemoveName(true, name, multiple, notify);
+}
+
+void SimpleFilledComponent::ClearSelection()
+{
+    SetSelectedNames({}, false);
+    for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
+        UpdateItem(i);
+}
+
+void SimpleFilledComponent::NotifyListenersColor()
+{
+    juce::Colour colour;
+    if (GetSelectedNames().empty())
+        colour = juce::Colour(mAttributes.mTitleTextColour != kColourNotSet ? mAttributes.mTitleTextColour
+                                                                             : TextColour().getARGB());
+    else
+        colour = juce::Colour(mTitleTextSelectedColour != kColourNotSet ? mTitleTextSelectedColour
+                                                                         : mTextActiveColour);
+    if (mUpdateListenersColor)
+        (*mUpdateListenersColor)(colour.toDisplayString(true).toStdString());
+}
+
+void SimpleFilledComponent::SetTextColorActive(const std::string& text)
+{
+    uint32_t colour = kColourNotSet;
+    try
+    {
+        size_t used = 0;
+        const unsigned long value = std::stoul(text, &used, 16);
+        colour = static_cast<uint32_t>(value & 0xFFFFFFFFul);
+    }
+    catch (const std::exception&)
+    {
+        colour = kColourNotSet;
+    }
+    mTextActiveColour = colour;
+    mTitleTextSelectedColour = colour;
+    for (auto& item : mItems)
+    {
+        auto look = item->GetLook();
+        look.mTextOn = colour;
+        if (mAttributes.mBorderActiveColour == kColourNotSet)
+            look.mBorderOn = colour;
+        item->SetLook(look);
+    }
+    NotifyListenersColor();
+    repaint();
+}
+
+bool SimpleFilledComponent::MultipleFromModifiers() const
+{
+    if (!mModifierSelection)
+        return false;
+    return mAttributes.mMultipleSelectionUsingCommand &&
+           juce::ModifierKeys::getCurrentModifiers().isCommandDown();
+}
+
+void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
+{
+    Guarded("SimpleFilledComponent click", [&] {
+        if (mAttributes.mLastElement && mShownCount > 0 && component == mItems[mShownCount - 1].get())
+        {
+            if (mLastAdditionalElementClicked)
+                (*mLastAdditionalElementClicked)();
+            return;
+        }
+        auto* item = dynamic_cast<EditableButton*>(component);
+        if (item == nullptr)
+            return;
+        AddOrRemoveName(item->GetToggleState(), item->GetFullText(), MultipleFromModifiers(), true);
+        if (mElementClicked)
+            (*mElementClicked)();
+    });
+}
+
+void SimpleFilledComponent::onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent& event)
+{
+    for (auto* listener : GetListeners())
+        listener->onSmartComponentDoubleClicked(this, event);
+}
+
+// ---- paging
+
+void SimpleFilledComponent::PagingStep(bool forward)
+{
+    if (mFirstIndex != -1 && !mShowAll)
+    {
+        const int perRow = std::max(1, mAttributes.mElemByRow);
+        const int shown = static_cast<int>(mShownCount);
+        if (forward)
+        {
+            mFirstIndex = std::min(mFirstIndex + perRow - 1, std::max(0, shown - perRow));
+            if (mDisablePrevious)
+                (*mDisablePrevious)(mFirstIndex == 0 ? 1 : 0);
+        }
+        else
+        {
+            const int back = mFirstIndex - perRow;
+            mFirstIndex = std::max(0, back + 1);
+            if (mDisablePrevious)
+                (*mDisablePrevious)(back < 0 ? 1 : 0);
+        }
+        if (mDisableNext)
+            (*mDisableNext)(mFirstIndex == shown - perRow ? 1 : 0);
+    }
+    LayoutItems();
+}
+
+void SimpleFilledComponent::ScrollPrevious()
+{
+    PagingStep(false);
+}
+
+void SimpleFilledComponent::ScrollNext()
+{
+    PagingStep(true);
+}
+
+void SimpleFilledComponent::ShowAll(int value)
+{
+    if (mAttributes.mMaxRows == 0 || (value == 1) == mShowAll)
+        return;
+    mShowAll = value == 1;
+    LayoutItems();
+}
+
+// ---- layout
+
+void SimpleFilledComponent::LayoutItems()
+{
+    if (mLayoutInProgress)
+        return;
+    mLayoutInProgress = true;
+    const float itemHeight = static_cast<float>(mAttributes.mItemHeight);
+    int width = getWidth();
+    if (mAttributes.mAdaptToChildrenWidth || mAttributes.mElemByRow < 1)
+    {
+        FlowSettings settings;
+        settings.mPadding = static_cast<float>(mAttributes.mPadding);
+        settings.mItemHeight = itemHeight;
+        settings.mScale = mScale;
+        settings.mAdaptToChildrenWidth = mAttributes.mAdaptToChildrenWidth;
+        std::vector<int> widths(mItems.size(), -1);
+        for (size_t i = 0; i < mItems.size(); ++i)
+        {
+            EditableButton& item = *mItems[i];
+            if (item.GetText().empty())
+            {
+                item.setVisible(false);
+                continue;
+            }
+            const bool wasHidden = !item.isVisible();
+            if (wasHidden && mAttributes.mNotMatching != NotMatchingMode::kHide)
+                item.setVisible(true);
+            if (!item.isVisible())
+                continue;
+            const juce::String label = juce::String::fromUTF8(item.GetText().c_str());
+            int needed = static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(label))) + 10 +
+                         static_cast<int>(4.f * mScale);
+            if (!item.GetBadge().empty())
+                needed += static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(
+                              juce::String::fromUTF8(item.GetBadge().c_str())))) +
+                          8;
+            if (item.GetFullText() == GetAddElementName())
+                needed = std::max(needed, item.getWidth());
+            if (mAttributes.mCross)
+            {
+                const bool lastElement = mAttributes.mLastElement && i + 1 == mShownCount;
+                if (lastElement)
+                    item.RemoveSideButton();
+                else
+                    needed += static_cast<int>(mScale * 30.f);
+            }
+            widths[i] = needed;
+        }
+        const FlowResult flow = PlaceFlow(settings, width, widths);
+        for (size_t i = 0; i < mItems.size(); ++i)
+            if (flow.mBounds[i])
+                mItems[i]->setBounds(flow.mBounds[i]->mX, flow.mBounds[i]->mY, flow.mBounds[i]->mWidth,
+                                     flow.mBounds[i]->mHeight);
+        if (mAttributes.mAdaptToChildrenWidth)
+        {
+            mRowCount = 1;
+            width = flow.mResult;
+        }
+        else
+            mRowCount = flow.mResult;
+    }
+    else
+    {
+        GridSettings settings;
+        settings.mElemByRow = mAttributes.mElemByRow;
+        settings.mPadding = static_cast<float>(mAttributes.mPadding);
+        settings.mItemHeight = itemHeight;
+        settings.mScale = mScale;
+        settings.mMaxRows = mAttributes.mMaxRows;
+        settings.mFirstIndex = mFirstIndex;
+        settings.mShowAll = mShowAll;
+        std::vector<bool> hidden(mShownCount, false);
+        std::vector<int> needed;
+        mWanted.resize(mItems.size(), true);
+        for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
+        {
+            // The page hides items itself: only the item's own state counts here.
+            hidden[i] = mFirstIndex != -1 ? !mWanted[i] : !mItems[i]->isVisible();
+            if (mAttributes.mDynamicWidth)
+            {
+                const juce::String label = juce::String::fromUTF8(mItems[i]->GetText().c_str());
+                needed.push_back(static_cast<int>(std::ceil(mItems[i]->GetFont().getStringWidthFloat(label))) +
+                                 static_cast<int>(4.f * mScale) + 10);
+            }
+        }
+        if (mAttributes.mDynamicWidth && mLastElementWidth != 0 && !needed.empty() &&
+            mItems[needed.size() - 1]->GetToggleState())
+            needed.back() = mLastElementWidth;
+        const GridResult grid = PlaceGrid(settings, width, static_cast<int>(mShownCount), hidden, needed);
+        for (size_t i = 0; i < grid.mBounds.size(); ++i)
+            if (grid.mBounds[i])
+                mItems[i]->setBounds(grid.mBounds[i]->mX, grid.mBounds[i]->mY, grid.mBounds[i]->mWidth,
+                                     grid.mBounds[i]->mHeight);
+        if (mFirstIndex != -1)
+            for (size_t i = 0; i < grid.mInWindow.size(); ++i)
+                mItems[i]->setVisible(grid.mInWindow[i] && !hidden[i]);
+        mRowCount = grid.mRowCount;
+    }
+    const int height = mAttributes.mAdaptToChildrenWidth
+                           ? std::max(0, static_cast<int>(itemHeight * mScale))
+                           : GridViewHeight(mRowCount, itemHeight, static_cast<float>(mAttributes.mPadding),
+                                            mAttributes.mBottomPadding, mScale);
+    // The items sit from y 0; the view only grows to hold them.
+    setSize(std::max(0, width), height);
+    LayoutSeparators();
+    mLayoutInProgress = false;
+    if (mReorganized)
+        (*mReorganized)();
+}
+
+void SimpleFilledComponent::LayoutSeparators()
+{
+    if (!mAttributes.mSeparator || mAttributes.mElemByRow < 1)
+        return;
+    const int thickness = std::max(1, static_cast<int>(mScale * 2.f));
+    std::vector<EditableButton*> visible;
+    for (auto& item : mItems)
+        if (item->isVisible())
+            visible.push_back(item.get());
+    for (size_t k = 1; k <= mSeparators.size(); ++k)
+    {
+        auto& separator = *mSeparators[k - 1];
+        const size_t at = k * static_cast<size_t>(mAttributes.mElemByRow);
+        if (at < visible.size())
+        {
+            separator.setBounds(0, visible[at]->getY() - thickness, getWidth(), thickness);
+            separator.setVisible(true);
+        }
+        else
+            separator.setVisible(false);
+    }
+}
+
+void SimpleFilledComponent::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    if (!mLayoutEnabled || mLayoutInProgress)
+        return;
+    mScale = GetGlobalScale();
+    LayoutItems();
+}
+
+void SimpleFilledComponent::resized()
+{
+    SmartComponent::resized();
+}
+
+void SimpleFilledComponent::InitAfterAllGUILoaded(SmartComponent* root)
+{
+    if (root != nullptr)
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+    PagingStep(false);
+    mLayoutEnabled = true;
+}
+
+// ---- signals and slots
+
+bool SimpleFilledComponent::RegisterSignalImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    const auto make = [&](auto& slot, ESignalSlotType type) {
+        using Signal = typename std::decay_t<decltype(slot)>::element_type;
+        if (!slot)
+            slot = std::make_unique<Signal>();
+        RegisterSignal(name, type, slot.get());
+        return true;
+    };
+    if (name == "UpdateListenersColor")
+        return make(mUpdateListenersColor, e_void_string);
+    if (name == "IsEmpty")
+        return make(mIsEmpty, e_void_int);
+    if (name == "Reorganized")
+        return make(mReorganized, e_void_void);
+    if (name == "ElementClicked")
+        return make(mElementClicked, e_void_void);
+    if (name == "LastAdditionalElementClicked")
+        return make(mLastAdditionalElementClicked, e_void_void);
+    if (name == "AddOrRemoveNames")
+        return make(mAddOrRemoveNames, e_void_string_int);
+    if (name == "SelectedNames")
+        return make(mSelectedNames, e_void_string);
+    if (name == "DisablePrevious")
+        return make(mDisablePrevious, e_void_int);
+    if (name == "DisableNext")
+        return make(mDisableNext, e_void_int);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool SimpleFilledComponent::RegisterSlotImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    const auto guarded = [](const char* what, auto body) {
+        return [what, body](const auto&... args) { Guarded(what, [&] { body(args...); }); };
+    };
+    if (name == "FillWithNames")
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, guarded("FillWithNames", [this](const std::string& text) {
+                                            const auto parts = SplitNames(text);
+                                            Fill(parts, false, true);
+                                            SetSelectedNames(parts, false);
+                                        }));
+        return true;
+    }
+    if (name == "SelectedNames")
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, guarded("SelectedNames", [this](const std::string& text) {
+                                            SetSelectedNames(SplitNames(text), false);
+                                        }));
+        return true;
+    }
+    if (name == "ClearSelection")
+    {
+        RegisterSlot<void()>(name, e_void_void, guarded("ClearSelection", [this] { ClearSelection(); }));
+        return true;
+    }
+    if (name == "SetTextColorActive")
+    {
+        RegisterSlot<void(const std::string&)>(name, e_void_string,
+                                        guarded("SetTextColorActive",
+                                                [this](const std::string& text) { SetTextColorActive(text); }));
+        return true;
+    }
+    if (name == "ScrollPrevious")
+    {
+        RegisterSlot<void()>(name, e_void_void, guarded("ScrollPrevious", [this] { ScrollPrevious(); }));
+        return true;
+    }
+    if (name == "ScrollNext")
+    {
+        RegisterSlot<void()>(name, e_void_void, guarded("ScrollNext", [this] { ScrollNext(); }));
+        return true;
+    }
+    if (name == "ShowAll")
+    {
+        RegisterSlot<void(int)>(name, e_void_int, guarded("ShowAll", [this](int value) { ShowAll(value); }));
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,0 +1,206 @@
+#pragma once
+// A list of names shown as toggle items (filter values, active filters): a
+// paged grid or flowing rows. The view has no filter logic: it is filled
+// from outside, reports clicks as signals, and subclasses bind it to a
+// filter controller.
+
+#include "Browser/EditableButton.h"
+#include "Browser/FilterItemLayout.h"
+
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeXml/SShared.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class MessagePopup;
+}
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+enum class NotMatchingMode : int
+{
+    kShow = 0,
+    kObscure = 1,
+    kHide = 2,
+};
+
+// What the XML says of a filter view (shared by the whole family).
+struct SmartFilledAttributes
+{
+    int mElemByRow = 0;
+    int mMaxRows = 0;
+    int mPadding = 0;
+    bool mBottomPadding = false;
+    int mItemHeight = 0;
+    uint32_t mItemActiveColour = DeclarativeUI::kColourNotSet;
+    uint32_t mItemBackgroundColour = DeclarativeUI::kColourNotSet;
+    uint32_t mItemHoverColour = DeclarativeUI::kColourNotSet;
+    uint32_t mItemDisableColour = DeclarativeUI::kColourNotSet;
+    uint32_t mTitleTextColour = DeclarativeUI::kColourNotSet;
+    uint32_t mTitleTextSelectedColour = DeclarativeUI::kColourNotSet;
+    uint32_t mTextHoverColour = DeclarativeUI::kColourNotSet;
+    uint32_t mTextActiveColour = DeclarativeUI::kColourNotSet;
+    uint32_t mBorderActiveColour = DeclarativeUI::kColourNotSet;
+    uint32_t mTextColour = DeclarativeUI::kColourNotSet;
+    float mFontSize = 12.f;
+    std::string mDefaultSelected;
+    NotMatchingMode mNotMatching = NotMatchingMode::kObscure;
+    int mNbCharBeforeEllipsize = 0;
+    bool mLastElement = false;
+    std::string mLastElementName;
+    bool mDynamicWidth = false;
+    std::vector<int> mTitleBounds;
+    std::vector<int> mElementBounds;
+    std::string mImagePath;
+    std::string mImageType = "png";
+    bool mSeparator = false;
+    uint32_t mSeparatorColour = DeclarativeUI::kColourNotSet;
+    bool mCross = false;
+    float mHighlightAlpha = 0.6f;
+    bool mCloseOnClick = true;
+    bool mAdaptToChildrenWidth = false;
+    bool mMultipleSelectionUsingCommand = true;
+    // Counts beside the names (the controller-driven views).
+    bool mShowCounts = false;
+};
+
+// "a,,b" -> a, b; four parts or nothing for the bounds attributes.
+std::vector<std::string> SplitNames(const std::string& text);
+std::vector<int> ParseFourBounds(const std::string& text);
+
+class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+{
+public:
+    static constexpr const char* kAddElementName = " + ";
+
+    SimpleFilledComponent(const std::string& name, const SmartFilledAttributes& attributes);
+    ~SimpleFilledComponent() override;
+
+    // Throws CException without "item-h".
+    static SmartFilledAttributes ReadAttributes(xml_tools::Node* node, SShared& shared);
+    static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+
+    // ---- names and selection
+    virtual std::vector<std::string> GetSelectedNames() const;
+    virtual std::vector<std::string> GetNames() const;
+    virtual bool IsNameMatching(const std::string& name) const;
+    virtual bool IsNameSelected(const std::string& name) const;
+    virtual bool IsItemDisabled(const std::string& name) const;
+    // The add element was given a name.
+    virtual void AddName(const std::string& name);
+    virtual void Fill(const std::vector<std::string>& names, bool recordChanges, bool clearChanges);
+    virtual void SetItemCount(size_t count);
+    // Throws std::out_of_range for an index beyond the items.
+    virtual void UpdateItem(size_t index);
+    virtual void HighlightItem(int index, float value);
+    virtual void ScrollToItem(int index);
+    virtual void LayoutItems();
+    virtual std::string GetAddElementName() const { return kAddElementName; }
+    virtual void AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify);
+    virtual void AddNames(const std::vector<std::string>& names, bool multiple, bool notify);
+    virtual void ClearSelection();
+    virtual juce::Colour GetItemBgColour(size_t index, bool selected) const;
+    virtual std::string GetItemImagePath(const std::string& name, bool hover, bool useDefault);
+    virtual void SetUpItem(EditableButton& /*item*/, const std::string& /*name*/, bool /*selected*/,
+                           bool /*matching*/)
+    {
+    }
+    void SetSelectedNames(const std::vector<std::string>& names, bool notify);
+    void NotifyListenersColor();
+    int IndexOfName(const std::string& name) const;
+
+    // ---- paging
+    void ScrollPrevious();
+    void ScrollNext();
+    void ShowAll(int value);
+    int GetFirstIndex() const { return mFirstIndex; }
+    bool IsShowingAll() const { return mShowAll; }
+    void SetShowSelectedOnly(bool only) { mShowSelectedOnly = only; }
+
+    // ---- ISmartComponentListener
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& event) override;
+
+    // ---- SmartComponent
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    void UpdateLayout() override;
+    void resized() override;
+    // Layout also without a built interface (tests, views made in code).
+    void EnableLayout() { mLayoutEnabled = true; }
+
+    size_t GetItemCount() const { return mItems.size(); }
+    size_t GetShownCount() const { return mShownCount; }
+    EditableButton& GetItem(size_t index) const;
+    int GetRowCount() const { return mRowCount; }
+    const SmartFilledAttributes& GetAttributes() const { return mAttributes; }
+    struct PendingChange
+    {
+        std::string mName;
+        bool mAdded = false;
+    };
+    const std::vector<PendingChange>& GetPendingChanges() const { return mPendingChanges; }
+    juce::Colour GetTextActiveColour() const { return juce::Colour(mTextActiveColour); }
+    void SetTextColorActive(const std::string& text);
+
+protected:
+    // The command key state a click passes on.
+    bool MultipleFromModifiers() const;
+    juce::Colour TextColour() const;
+    EditableButton* FindItem(const std::string& name) const;
+
+    SmartFilledAttributes mAttributes;
+    MessagePopup* mMessagePopup = nullptr;
+    int mLastElementWidth = 0;
+    bool mModifierSelection = true;
+    int mFirstIndex = -1;
+    bool mShowAll = true;
+    int mRowCount = 0;
+    std::vector<std::unique_ptr<EditableButton>> mItems;
+    // Whether each item is meant to show (its name and matching state),
+    // apart from the page it lies on.
+    std::vector<bool> mWanted;
+    std::vector<std::unique_ptr<juce::Component>> mSeparators;
+    size_t mShownCount = 0;
+    float mScale = 1.f;
+    bool mLayoutEnabled = false;
+    uint32_t mTextActiveColour;
+    uint32_t mTitleTextSelectedColour;
+    bool mLayoutInProgress = false;
+    bool mUpdatingItem = false;
+    bool mRecordChanges = false;
+    std::vector<PendingChange> mPendingChanges;
+    std::unordered_map<std::string, std::string> mImageCache;
+    bool mShowSelectedOnly = false;
+    int mHighlightedIndex = -1;
+    bool mHasHighlight = false;
+
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mUpdateListenersColor;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mIsEmpty;
+    std::unique_ptr<boost::signals2::signal<void()>> mReorganized;
+    std::unique_ptr<boost::signals2::signal<void()>> mElementClicked;
+    std::unique_ptr<boost::signals2::signal<void()>> mLastAdditionalElementClicked;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&, int)>> mAddOrRemoveNames;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSelectedNames;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mDisablePrevious;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mDisableNext;
+
+private:
+    EditableButton& CreateItem(size_t index);
+    void StyleItem(EditableButton& item) const;
+    void LayoutSeparators();
+    void PagingStep(bool forward);
+};
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,0 +1,304 @@
+#include "Browser/SmartFilledComponent.h"
+
+#include "Browser/BrowserLook.h"
+
+#include "CException.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+#include <algorithm>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+using DeclarativeUI::kColourNotSet;
+
+SmartFilledComponent::SmartFilledComponent(const std::string& name, const SmartFilledAttributes& attributes)
+    : SimpleFilledComponent(name, attributes)
+{
+}
+
+SmartFilledComponent::~SmartFilledComponent()
+{
+    stopTimer();
+    Unbind();
+}
+
+std::optional<FilterKind> SmartFilledComponent::ParseFilterKind(const std::string& word)
+{
+    static const std::pair<const char*, FilterKind> kWords[] = {
+        {"types", FilterKind::kTypes},
+        {"subtypes", FilterKind::kSubtypes},
+        {"characteristics", FilterKind::kCharacteristics},
+        {"styles", FilterKind::kCharacteristics},
+        {"variations", FilterKind::kVariations},
+        {"instruments", FilterKind::kVariations},
+        {"designers", FilterKind::kDesigners},
+        {"banks", FilterKind::kPacks},
+        {"packs", FilterKind::kPacks},
+        {"tags", FilterKind::kTags},
+    };
+    for (const auto& [text, kind] : kWords)
+        if (word == text)
+            return kind;
+    return std::nullopt;
+}
+
+DeclarativeUI::SmartComponent* SmartFilledComponent::Create(xml_tools::Node* node, const std::string& name,
+                                                            SShared& shared)
+{
+    auto view = std::make_unique<SmartFilledComponent>(name, ReadAttributes(node, shared));
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    const std::string filter = UIBuilderUtils::GetAttributeString("filter", node, style, {}, shared);
+    if (!filter.empty())
+    {
+        const auto kind = ParseFilterKind(filter);
+        if (!kind)
+            throw CException("Unknown filter " + filter + " of " + name, __FILE__, __LINE__);
+        view->SetFilterKind(*kind);
+    }
+    if (const auto* hover = UIBuilderUtils::GetAttribute("hover-panel", node, style))
+        view->mHoverPanel = UIBuilderUtils::AttributeText(hover) == "1";
+    return view.release();
+}
+
+void SmartFilledComponent::Bind(SmartFilledController& controller, PresetBrowserModel* model)
+{
+    if (mController == &controller)
+        return;
+    Unbind();
+    mController = &controller;
+    mModel = model;
+    controller.AddView(this);
+}
+
+void SmartFilledComponent::Unbind()
+{
+    if (mController == nullptr)
+        return;
+    mController->RemoveView(this);
+    mController = nullptr;
+    mModel = nullptr;
+}
+
+// ---- IFilterItemView
+
+void SmartFilledComponent::Fill(const std::vector<std::string>& names)
+{
+    // Counts follow the result list (RefreshCountBadges); a first fill reads them.
+    if (mCounts.empty())
+        RefreshCounts();
+    SimpleFilledComponent::Fill(names, false, true);
+}
+
+void SmartFilledComponent::RefreshCountBadges()
+{
+    if (!mAttributes.mShowCounts)
+        return;
+    RefreshCounts();
+    for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
+        SetUpItem(*mItems[i], mItems[i]->GetFullText(), false, true);
+    if (mAttributes.mElemByRow < 1)
+        LayoutItems();
+}
+
+void SmartFilledComponent::RefreshCounts()
+{
+    mCounts.clear();
+    if (!mAttributes.mShowCounts || mModel == nullptr || !mKind)
+        return;
+    for (const FilterItem& item : mModel->GetFilterItems(*mKind))
+        mCounts[item.mName] = item.mCount;
+}
+
+int64_t SmartFilledComponent::GetCount(const std::string& name) const
+{
+    const auto it = mCounts.find(name);
+    return it == mCounts.end() ? 0 : it->second;
+}
+
+void SmartFilledComponent::HighlightItem(int index, bool value)
+{
+    SimpleFilledComponent::HighlightItem(index, value ? 1.f : 0.f);
+}
+
+void SmartFilledComponent::ScrollToItem(int index)
+{
+    SimpleFilledComponent::ScrollToItem(index);
+}
+
+void SmartFilledComponent::UpdateItem(int index)
+{
+    if (index >= 0)
+        SimpleFilledComponent::UpdateItem(static_cast<size_t>(index));
+}
+
+std::string SmartFilledComponent::GetItemImagePath(const std::string& name)
+{
+    return SimpleFilledComponent::GetItemImagePath(name, false, true);
+}
+
+// ---- names through the controller
+
+std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetSelectedNames();
+    const auto& selected = mController->GetSelectedItems();
+    return {selected.begin(), selected.end()};
+}
+
+std::vector<std::string> SmartFilledComponent::GetNames() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetNames();
+    return mController->GetItems();
+}
+
+bool SmartFilledComponent::IsNameMatching(const std::string& name) const
+{
+    if (mController == nullptr)
+        return true;
+    return mController->GetMatchingNames().count(name) != 0;
+}
+
+bool SmartFilledComponent::IsNameSelected(const std::string& name) const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::IsNameSelected(name);
+    return mController->IsItemSelected(name);
+}
+
+void SmartFilledComponent::AddName(const std::string& name)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::AddName(name);
+        return;
+    }
+    mController->AddTypedName(name);
+}
+
+void SmartFilledComponent::AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify)
+{
+    if (name.empty() || name == GetAddElementName())
+        return;
+    if (mController != nullptr)
+        mController->ToggleItem(name, multiple, true);
+    SimpleFilledComponent::AddOrRemoveName(add, name, false, notify);
+}
+
+void SmartFilledComponent::AddNames(const std::vector<std::string>& names, bool multiple, bool notify)
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::AddNames(names, multiple, notify);
+        return;
+    }
+    for (const std::string& name : names)
+        AddOrRemoveName(true, name, multiple, notify);
+}
+
+void SmartFilledComponent::ClearSelection()
+{
+    if (mController == nullptr)
+    {
+        SimpleFilledComponent::ClearSelection();
+        return;
+    }
+    mController->SetSelectedItems({}, false);
+}
+
+juce::Colour SmartFilledComponent::GetItemBgColour(size_t index, bool selected) const
+{
+    if (mController != nullptr && static_cast<int>(index) == mController->GetHighlightedIndex())
+        return mAttributes.mItemHoverColour != kColourNotSet ? juce::Colour(mAttributes.mItemHoverColour)
+                                                              : juce::Colour(0x66FFFFFFu);
+    return SimpleFilledComponent::GetItemBgColour(index, selected);
+}
+
+void SmartFilledComponent::SetUpItem(EditableButton& item, const std::string& name, bool, bool)
+{
+    if (!mAttributes.mShowCounts || name == GetAddElementName())
+    {
+        item.SetBadge({});
+        return;
+    }
+    const auto it = mCounts.find(name);
+    item.SetBadge(it == mCounts.end() ? std::string() : std::to_string(it->second));
+}
+
+void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                   const juce::MouseEvent& event)
+{
+    Guarded("SmartFilledComponent click", [&] {
+        if (mController != nullptr)
+            mController->OnItemClicked(mAttributes.mCloseOnClick,
+                                       juce::ModifierKeys::getCurrentModifiers().isCommandDown());
+    });
+    SimpleFilledComponent::onSmartComponentClicked(component, event);
+}
+
+void SmartFilledComponent::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                      const juce::MouseEvent&)
+{
+    auto* item = dynamic_cast<EditableButton*>(component);
+    if (item == nullptr || mController == nullptr || mFirstIndex == -1 || !mHoverPanel)
+        return;
+    mHoveredItem = item;
+    startTimer(kDescriptionDelayMs);
+}
+
+void SmartFilledComponent::onSmartComponentMouseExit(DeclarativeUI::SmartComponent*, const juce::MouseEvent&)
+{
+    stopTimer();
+}
+
+void SmartFilledComponent::timerCallback()
+{
+    Guarded("SmartFilledComponent description", [this] { ShowHoveredDescription(); });
+}
+
+void SmartFilledComponent::ShowHoveredDescription()
+{
+    stopTimer();
+    if (mHoveredItem == nullptr)
+        return;
+    const float size = mAttributes.mElementBounds.empty() ? 10.f * mScale : 100.f;
+    const std::string name = mHoveredItem->GetFullText();
+    const int position = IndexOfName(name);
+    const int perRow = mAttributes.mElemByRow;
+    const bool first = perRow != 0 && position == mFirstIndex;
+    const bool last = perRow != 0 && position + 1 == mFirstIndex + perRow;
+    if (mController != nullptr)
+    {
+        juce::Rectangle<int> area = mHoveredItem->getLocalBounds();
+        if (auto* top = mHoveredItem->getTopLevelComponent())
+            area = top->getLocalArea(mHoveredItem, area);
+        mController->ShowItemDescription(name, area.getX() + area.getWidth() / 2, area.getY() + area.getHeight() / 2,
+                                         first, last, size);
+    }
+    mHoveredItem = nullptr;
+}
+
+void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    SimpleFilledComponent::InitAfterAllGUILoaded(root);
+    if (!mAttributes.mDefaultSelected.empty())
+    {
+        if (mController != nullptr)
+            mController->SetSelectedItems({mAttributes.mDefaultSelected}, true);
+        if (mSelectedNames)
+        {
+            std::string joined;
+            for (const std::string& name : GetSelectedNames())
+                joined += (joined.empty() ? "" : ",") + name;
+            (*mSelectedNames)(joined);
+        }
+    }
+    UpdateLayout();
+    if (mIsEmpty)
+        (*mIsEmpty)(mShownCount == (mAttributes.mLastElement ? 1u : 0u) ? 1 : 0);
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser

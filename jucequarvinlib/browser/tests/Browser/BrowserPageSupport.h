@@ -1,0 +1,68 @@
+#pragma once
+// The demo's browser page built from its interface file, bound to a model.
+
+#include "Browser/PresetBrowser.h"
+#include "Browser/RegisterUIBrowser.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+#include "UIActions/RegisterUIActions.h"
+#include "UIControls/RegisterUIControls.h"
+
+#include "PresetDB/PresetBrowserModel.h"
+#include "Resources.h"
+
+#include <string>
+
+namespace BrowserTests
+{
+
+class PageBuilder : public Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
+{
+public:
+    explicit PageBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root)
+        : UIBuilder(nullptr, nullptr, root, 0)
+    {
+    }
+    Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*
+    CreateParameterController(uint32_t, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*,
+                              Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*, uint32_t) override {}
+};
+
+// resourcesDir holds the page file and fontsDir the bundled fonts.
+class BrowserPage
+{
+public:
+    BrowserPage(const std::string& resourcesDir, const std::string& fontsDir)
+    {
+        auto* resources = Quarvin::Resources::GetInstance();
+        resources->AddNewResourcesPath(fontsDir);
+        resources->SetResourcesFolder(resourcesDir);
+        Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
+        Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
+        Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
+        mBuilt = mBuilder.BuildUI(resourcesDir + "/SolvaneX3_browser_page_gui.xml", "", true);
+        mPanel = dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetBrowser*>(mBuilder.FindWidget("Preset Browser"));
+    }
+    bool IsBuilt() const { return mBuilt && mPanel != nullptr; }
+    std::string GetError() const { return mBuilder.GetLastError(); }
+    void Bind(Quarvin::JuceQuarvinLib::PresetBrowserModel& model) { mPanel->SetModel(&model); }
+    Quarvin::JuceQuarvinLib::Browser::PresetBrowser& Panel() { return *mPanel; }
+    template <typename T>
+    T* Find(const std::string& name)
+    {
+        return dynamic_cast<T*>(mBuilder.FindWidget(name));
+    }
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent& Root() { return mRoot; }
+
+private:
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent mRoot{"View Component"};
+    PageBuilder mBuilder{&mRoot};
+    bool mBuilt = false;
+    Quarvin::JuceQuarvinLib::Browser::PresetBrowser* mPanel = nullptr;
+};
+
+} // namespace BrowserTests

@@ -1,0 +1,98 @@
+// The demo's browser page from its interface file over a generated corpus:
+// the views find their filters, and the painted panel shows rows, filter
+// items with counts and a liked preset's filled heart.
+
+#include "BrowserPageSupport.h"
+#include "BrowserTestSupport.h"
+
+#include "Browser/ActiveFiltersComponent.h"
+#include "Browser/PresetToolbar.h"
+#include "Browser/SmartFilledComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace BrowserTests;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+namespace
+{
+
+// Pixels of the image close to the colour.
+int CountColour(const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+{
+    int count = 0;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Colour c = pixels.getPixelColour(x, y);
+            if (std::abs(c.getRed() - colour.getRed()) < 24 && std::abs(c.getGreen() - colour.getGreen()) < 24 &&
+                std::abs(c.getBlue() - colour.getBlue()) < 24)
+                ++count;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
+{
+    ScopedFolder folder("page");
+    WriteGeneratedPresets(folder.Path(), 300);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
+    page.Bind(model);
+    auto* types = page.Find<SmartFilledComponent>("Types Filter");
+    auto* styles = page.Find<SmartFilledComponent>("Styles Filter");
+    auto* banks = page.Find<SmartFilledComponent>("Banks Filter");
+    ASSERT_TRUE(types && styles && banks && page.Find<PresetToolbar>("Preset Toolbar"));
+    EXPECT_EQ(types->GetController(), &model.GetFilter(FilterKind::kTypes));
+    EXPECT_EQ(styles->GetController(), &model.GetFilter(FilterKind::kCharacteristics));
+    EXPECT_NE(page.Panel().GetActiveFiltersView(), nullptr);
+    EXPECT_EQ(page.Panel().GetCountText(), "300 presets");
+
+    // Every generated seventh preset is liked: the first rows hold some.
+    PresetBrowser& panel = page.Panel();
+    int liked = -1;
+    for (size_t i = 0; i < 15 && i < panel.GetRows().size(); ++i)
+        if (panel.GetRows()[i].mFavorite)
+            liked = static_cast<int>(i);
+    ASSERT_GE(liked, 0);
+    const int index = types->IndexOfName("Pad");
+    ASSERT_GE(index, 0);
+    EXPECT_FALSE(types->GetItem(static_cast<size_t>(index)).GetBadge().empty());
+
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1B1D22u));
+        panel.paintEntireComponent(g, true);
+    }
+    if (const char* out = std::getenv("SOLVANE_BROWSER_SCREENSHOT"))
+    {
+        juce::FileOutputStream stream{juce::File(out)};
+        stream.setPosition(0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    const auto list = panel.GetList().getBounds();
+    const juce::Rectangle<int> heartCell(list.getX(), list.getY() + liked * 24, 24, 24);
+    EXPECT_GT(CountColour(image, heartCell, panel.mHeartColour), 12) << "a filled heart";
+    const juce::Rectangle<int> plainCell(list.getX(), list.getY() + (liked == 0 ? 1 : 0) * 24, 24, 24);
+    if (!panel.GetRows()[liked == 0 ? 1u : 0u].mFavorite)
+    {
+        EXPECT_LT(CountColour(image, plainCell, panel.mHeartColour), 4) << "an empty heart is only outlined";
+    }
+    const auto typeItem = types->GetItem(0).getBounds().translated(types->getX(), types->getY());
+    EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";
+    EXPECT_GT(CountColour(image, list.withHeight(24).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)
+        << "row text is drawn";
+}

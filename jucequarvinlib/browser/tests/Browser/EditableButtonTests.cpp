@@ -1,0 +1,126 @@
+// The editable button: shortened labels, editing in place, icon placement.
+
+#include "Browser/EditableButton.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+struct ShortenCase
+{
+    std::string text;
+    int count;
+    std::string shown;
+};
+
+class EditableButtonShortenTests : public ::testing::TestWithParam<ShortenCase>
+{
+};
+
+TEST_P(EditableButtonShortenTests, HeadDotsAndTail)
+{
+    const ShortenCase& c = GetParam();
+    EXPECT_EQ(EditableButton::ShortenText(c.text, c.count), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, EditableButtonShortenTests,
+    ::testing::Values(ShortenCase{"ABCDEFGHIJKLMNOP", 10, "ABCDEF...MNOP"}, ShortenCase{"Short", 10, "Short"},
+                      ShortenCase{"ABCDEFGHIJKLMNOP", 0, "ABCDEFGHIJKLMNOP"},
+                      ShortenCase{"ABCDEFGHIJK", 10, "ABCDEF...HIJK"},
+                      // A cut inside a two-byte letter moves to its first byte.
+                      ShortenCase{"ABCDE\xC3\xA9GHIJKLMN", 10, "ABCDE...KLMN"}));
+
+TEST(EditableButtonTests, TheWholeTextStaysWhileTheShortOneIsShown)
+{
+    EditableButton button("item", false);
+    button.SetEllipsisCount(10);
+    button.SetText("ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(button.GetDisplayedText(), "ABCDEF...MNOP");
+    EXPECT_EQ(button.GetFullText(), "ABCDEFGHIJKLMNOP");
+    button.SetEllipsisCount(0);
+    EXPECT_EQ(button.GetDisplayedText(), "ABCDEFGHIJKLMNOP");
+}
+
+TEST(EditableButtonTests, ReturnCommitsEscapeAndLostFocusCancel)
+{
+    EditableButton button(" + ", true);
+    button.setBounds(0, 0, 120, 20);
+    button.SetText(" + ");
+    std::string committed;
+    int cancels = 0;
+    button.mOnCommitted = [&](EditableButton&, const std::string& text) { committed = text; };
+    button.mOnCancelled = [&](EditableButton&) { ++cancels; };
+
+    button.SetToggleState(true);
+    button.StartEdit();
+    ASSERT_TRUE(button.IsEditing());
+    button.GetEditor()->setText("Warm", false);
+    button.GetEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    JuceTestSupport::PumpMessagesUntil([&] { return !committed.empty(); }, 2000);
+    EXPECT_EQ(committed, "Warm");
+    EXPECT_EQ(button.GetFullText(), "Warm");
+    EXPECT_FALSE(button.IsEditing());
+    EXPECT_FALSE(button.GetToggleState()) << "a commit leaves the button off";
+    EXPECT_TRUE(button.GetEditor()->getText().isEmpty());
+
+    button.StartEdit();
+    button.GetEditor()->setText("Dropped", false);
+    button.GetEditor()->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+    JuceTestSupport::PumpMessagesUntil([&] { return cancels > 0; }, 2000);
+    EXPECT_EQ(button.GetFullText(), "Warm") << "escape keeps the text";
+    EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(button.IsEditing());
+}
+
+TEST(EditableButtonTests, TheEditorAcceptsOnlyTheAllowedCharacters)
+{
+    EditableButton button("item", true);
+    button.setBounds(0, 0, 120, 20);
+    button.SetInputRestriction(4, "ab");
+    button.StartEdit();
+    button.GetEditor()->insertTextAtCaret("abcab/a");
+    EXPECT_EQ(button.GetEditor()->getText(), "abab");
+}
+
+TEST(EditableButtonTests, IconButtonsSitAtTheEdgesAndTheLabelMakesRoom)
+{
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 100, 20);
+    button.CreateSideButton("x");
+    button.CreateExpandButton();
+    button.UpdateLayout();
+    EXPECT_EQ(button.GetSideButton()->getBounds(), juce::Rectangle<int>(80, 3, 15, 15));
+    EXPECT_EQ(button.GetExpandButton()->getBounds(), juce::Rectangle<int>(1, 2, 15, 15));
+    EXPECT_EQ(button.GetTextStart(), 17);
+
+    button.SetExpandButtonX(30);
+    EXPECT_EQ(button.GetExpandButton()->getX(), 30);
+    EXPECT_EQ(button.GetTextStart(), 0);
+
+    int sideClicks = 0;
+    button.mOnSideClicked = [&](EditableButton&) { ++sideClicks; };
+    button.GetSideButton()->triggerClick();
+    JuceTestSupport::PumpMessagesUntil([&] { return sideClicks > 0; }, 2000);
+    EXPECT_EQ(sideClicks, 1);
+}
+
+TEST(EditableButtonTests, APopupClickNeverTogglesButControlStaysASelectionClick)
+{
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 100, 20);
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&](juce::ModifierKeys mods) {
+        return juce::MouseEvent(source, {5.f, 5.f}, mods, 1.f, 0.f, 0.f, 0.f, 0.f, &button, &button, now, {5.f, 5.f},
+                                now, 1, false);
+    };
+    button.mouseDown(at(juce::ModifierKeys::rightButtonModifier));
+    EXPECT_FALSE(button.GetToggleState());
+    button.mouseDown(at(juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(button.GetToggleState());
+    button.mouseDown(at(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
+    EXPECT_FALSE(button.GetToggleState()) << "Ctrl is the multiple-choice modifier, not a popup click";
+}

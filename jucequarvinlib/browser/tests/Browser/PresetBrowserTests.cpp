@@ -1,0 +1,318 @@
+// The browser panel over a fixture database: filter views bound by their
+// filter, clicks that narrow the list, active filters, rows that load and
+// stay selected by their file, and hearts.
+
+#include "Browser/ActiveFiltersComponent.h"
+#include "Browser/PresetBrowser.h"
+#include "Browser/SmartFilledComponent.h"
+
+#include "BrowserTestSupport.h"
+
+#include "Preset/PresetFiles.h"
+#include "PresetDB/ActiveFiltersModel.h"
+#include "PresetDB/IBrowserPanel.h"
+
+#include <gtest/gtest.h>
+
+using namespace BrowserTests;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+namespace
+{
+
+SmartFilledAttributes FilterLook(int perRow)
+{
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    a.mElemByRow = perRow;
+    a.mPadding = 4;
+    a.mShowCounts = true;
+    return a;
+}
+
+std::vector<std::string> RowNames(const PresetBrowser& panel)
+{
+    std::vector<std::string> names;
+    for (const BrowserRow& row : panel.GetRows())
+        names.push_back(row.mName + "/" + row.mThirdColumn);
+    return names;
+}
+
+class PresetBrowserTests : public ::testing::Test
+{
+protected:
+    PresetBrowserTests()
+    {
+        mTypes.SetFilterKind(FilterKind::kTypes);
+        mBanks.SetFilterKind(FilterKind::kPacks);
+        mPanel.setBounds(0, 0, 700, 500);
+        for (juce::Component* view : std::initializer_list<juce::Component*>{&mTypes, &mBanks, &mActive})
+        {
+            view->setBounds(0, 0, 300, 20);
+            mPanel.addAndMakeVisible(view);
+        }
+        mPanel.UpdateAfterChildrenLoading();
+        mModel = mCorpus.MakeModel();
+        mPanel.SetModel(mModel.get());
+    }
+
+    EditableButton& Item(SimpleFilledComponent& view, const std::string& name)
+    {
+        const int index = view.IndexOfName(name);
+        EXPECT_GE(index, 0) << name;
+        return view.GetItem(static_cast<size_t>(std::max(0, index)));
+    }
+
+    void Click(SimpleFilledComponent& view, const std::string& name)
+    {
+        EditableButton& item = Item(view, name);
+        item.mouseDown(ClickOn(item));
+    }
+
+    BrowserCorpus mCorpus;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    SmartFilledComponent mTypes{"Types Filter", FilterLook(3)};
+    SmartFilledComponent mBanks{"Banks Filter", FilterLook(0)};
+    ActiveFiltersComponent mActive{PresetBrowser::kActiveFiltersName, [] {
+                                       SmartFilledAttributes a = FilterLook(0);
+                                       a.mCross = true;
+                                       a.mShowCounts = false;
+                                       return a;
+                                   }()};
+    PresetBrowser mPanel{"Browser", nullptr};
+};
+
+} // namespace
+
+TEST_F(PresetBrowserTests, ViewsAreBoundByTheirFilterAndShowCounts)
+{
+    EXPECT_EQ(mTypes.GetController(), &mModel->GetFilter(FilterKind::kTypes));
+    EXPECT_EQ(mPanel.GetActiveFiltersView(), &mActive);
+    EXPECT_EQ(mPanel.GetRows().size(), 5u);
+    EXPECT_EQ(mPanel.GetCountText(), "5 presets");
+    EXPECT_EQ(Item(mTypes, "Bass").GetBadge(), "2");
+    EXPECT_EQ(Item(mBanks, "Bank B").GetBadge(), "3");
+    EXPECT_EQ(mActive.GetShownCount(), 0u);
+}
+
+TEST_F(PresetBrowserTests, ATypeClickNarrowsTheListDimsDeadEndsAndShowsAsActiveFilter)
+{
+    Click(mTypes, "Lead");
+    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Beta/Bank A"}));
+    EXPECT_EQ(mPanel.GetCountText(), "1 preset");
+    EXPECT_TRUE(Item(mTypes, "Lead").GetToggleState());
+    EXPECT_FALSE(Item(mBanks, "Bank B").isEnabled()) << "no lead preset is left in Bank B";
+    EXPECT_TRUE(Item(mBanks, "Bank A").isEnabled());
+    EXPECT_EQ(Item(mBanks, "Bank A").GetBadge(), "1");
+    ASSERT_EQ(mActive.GetShownCount(), 1u);
+    EXPECT_EQ(mActive.GetItem(0).GetFullText(), "Lead");
+    EXPECT_NE(mActive.GetItem(0).GetSideButton(), nullptr);
+
+    // A second type replaces the first: the types are a single choice.
+    Click(mTypes, "Pad");
+    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Gamma/Bank B"}));
+    EXPECT_FALSE(Item(mTypes, "Lead").GetToggleState());
+
+    Click(mBanks, "Bank B");
+    ASSERT_EQ(mActive.GetShownCount(), 2u);
+    EXPECT_EQ(mActive.GetItem(0).GetFullText(), "Pad");
+    mActive.GetItem(0).mouseDown(ClickOn(mActive.GetItem(0)));
+    EXPECT_EQ(mPanel.GetRows().size(), 3u) << "the type left its filter: the three presets of Bank B";
+    ASSERT_EQ(mActive.GetShownCount(), 1u);
+    EXPECT_EQ(mActive.GetItem(0).GetFullText(), "Bank B");
+    mActive.GetItem(0).mouseDown(ClickOn(mActive.GetItem(0)));
+    EXPECT_EQ(mPanel.GetRows().size(), 5u);
+    EXPECT_EQ(mActive.GetShownCount(), 0u);
+}
+
+TEST_F(PresetBrowserTests, ARowClickLoadsItsFileAndTheSelectionFollowsTheFileNotTheName)
+{
+    int row = -1;
+    for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
+        if (mPanel.GetRows()[i].mName == "Alpha" && mPanel.GetRows()[i].mThirdColumn == "Bank B")
+            row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    const std::string secondAlpha = mPanel.GetRows()[static_cast<size_t>(row)].mFilePath;
+    mPanel.OnRowClicked(row, false);
+    ASSERT_EQ(mCorpus.mTarget.mLoaded.size(), 1u);
+    EXPECT_FLOAT_EQ(mCorpus.mTarget.mLoaded[0].mValues.at("Volume"), 0.5f);
+    EXPECT_EQ(mPanel.GetSelectedIndex(), row);
+
+    // The list changes around it: the same file stays selected.
+    Click(mBanks, "Bank B");
+    ASSERT_GE(mPanel.GetSelectedIndex(), 0);
+    EXPECT_EQ(mPanel.GetRows()[static_cast<size_t>(mPanel.GetSelectedIndex())].mFilePath, secondAlpha);
+    Click(mTypes, "Bass");
+    EXPECT_EQ(mPanel.GetSelectedIndex(), -1) << "filtered out: nothing selected";
+}
+
+TEST_F(PresetBrowserTests, AHeartLikesAUserPresetInItsFileAndAFactoryOneInTheDatabase)
+{
+    const auto rowOf = [&](const std::string& name, const std::string& bank) {
+        for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
+            if (mPanel.GetRows()[i].mName == name && mPanel.GetRows()[i].mThirdColumn == bank)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int gamma = rowOf("Gamma", "Bank B");
+    const int beta = rowOf("Beta", "Bank A");
+    const std::string gammaPath = mPanel.GetRows()[static_cast<size_t>(gamma)].mFilePath;
+    const std::string betaPath = mPanel.GetRows()[static_cast<size_t>(beta)].mFilePath;
+    const std::string betaBytes = FileBytes(betaPath);
+    mPanel.OnRowClicked(gamma, true);
+    mPanel.OnRowClicked(beta, true);
+    EXPECT_TRUE(mPanel.GetRows()[static_cast<size_t>(gamma)].mFavorite);
+    EXPECT_TRUE(mCorpus.mTarget.mLoaded.empty()) << "a heart click loads nothing";
+
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(gammaPath, read, 0));
+    EXPECT_TRUE(read.mId.mIsFavorite);
+    EXPECT_EQ(FileBytes(betaPath), betaBytes) << "factory files are never rewritten";
+
+    // A new instance on the same database sees both.
+    auto second = mCorpus.MakeModel();
+    int liked = 0;
+    for (const auto& row : second->GetRows())
+        liked += row.mId.mIsFavorite ? 1 : 0;
+    EXPECT_EQ(liked, 2);
+
+    mPanel.SetLikedOnly(true);
+    EXPECT_EQ(mPanel.GetRows().size(), 2u);
+}
+
+TEST_F(PresetBrowserTests, TheCountTextAndTheTypeLabel)
+{
+    EXPECT_EQ(ResultCountText(0, 1), "1 preset");
+    EXPECT_EQ(ResultCountText(1, 0), "0 preset");
+    EXPECT_EQ(ResultCountText(3, 12), "12 presets ( 3 selected )");
+    PresetResultRow row;
+    row.mId.mType = "Bass";
+    row.mId.mSubtype = "Other";
+    EXPECT_EQ(MakeTypeLabel(row, 1), "Other Bass");
+    row.mId.mSubtype = "";
+    EXPECT_EQ(MakeTypeLabel(row, 1), "Bass");
+    row.mId.mSubtype = "Sub";
+    EXPECT_EQ(MakeTypeLabel(row, 2), "Bass > Sub");
+}
+
+namespace
+{
+// Records what the filters ask of the panel.
+class RecordingPanel : public IBrowserPanel
+{
+public:
+    void ShowDescription(SmartFilledController&, int x, int y, const std::string& name, const std::string&, float size,
+                         const std::string&, bool first, bool last) override
+    {
+        mShown.push_back({name, first, last, size});
+        mCentre = {x, y};
+    }
+    struct Shown
+    {
+        std::string name;
+        bool first;
+        bool last;
+        float size;
+    };
+    std::vector<Shown> mShown;
+    juce::Point<int> mCentre;
+};
+} // namespace
+
+TEST(SmartFilledComponentTests, TheDescriptionWaitsForAPagedHoverPanelAndTellsItsPlace)
+{
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    RecordingPanel panel;
+    model->SetBrowserPanel(&panel);
+
+    SmartFilledAttributes plain;
+    plain.mItemHeight = 20;
+    plain.mElemByRow = 2;
+    SmartFilledComponent unpaged("Unpaged", plain);
+    unpaged.mHoverPanel = true;
+    unpaged.setBounds(0, 0, 200, 20);
+    unpaged.Bind(model->GetFilter(FilterKind::kPacks), model.get());
+    unpaged.onSmartComponentMouseEnter(&unpaged.GetItem(0), ClickOn(unpaged.GetItem(0)));
+    EXPECT_FALSE(unpaged.IsDescriptionTimerRunning()) << "no paging: no description";
+
+    SmartFilledAttributes paged = plain;
+    paged.mMaxRows = 1;
+    SmartFilledComponent view("Paged", paged);
+    view.setBounds(0, 0, 200, 20);
+    view.EnableLayout();
+    view.Bind(model->GetFilter(FilterKind::kPacks), model.get());
+    view.onSmartComponentMouseEnter(&view.GetItem(1), ClickOn(view.GetItem(1)));
+    EXPECT_FALSE(view.IsDescriptionTimerRunning()) << "without hover-panel: no description";
+    view.mHoverPanel = true;
+    view.onSmartComponentMouseEnter(&view.GetItem(1), ClickOn(view.GetItem(1)));
+    EXPECT_TRUE(view.IsDescriptionTimerRunning());
+    view.onSmartComponentMouseExit(&view.GetItem(1), ClickOn(view.GetItem(1)));
+    EXPECT_FALSE(view.IsDescriptionTimerRunning());
+    EXPECT_TRUE(panel.mShown.empty());
+
+    view.onSmartComponentMouseEnter(&view.GetItem(1), ClickOn(view.GetItem(1)));
+    view.ShowHoveredDescription();
+    ASSERT_EQ(panel.mShown.size(), 1u);
+    EXPECT_EQ(panel.mShown[0].name, view.GetItem(1).GetFullText());
+    EXPECT_FALSE(panel.mShown[0].first);
+    EXPECT_TRUE(panel.mShown[0].last) << "the last of a two-item row";
+    EXPECT_FLOAT_EQ(panel.mShown[0].size, 10.f);
+    EXPECT_FALSE(view.IsDescriptionTimerRunning());
+    model->SetBrowserPanel(nullptr);
+}
+
+TEST(SmartFilledComponentTests, AnUnboundViewMatchesEverythingAndIgnoresTheAddElement)
+{
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    SmartFilledComponent view("Loose", a);
+    EXPECT_TRUE(view.IsNameMatching("anything"));
+    view.Fill({"a", "b"}, false, true);
+    view.AddOrRemoveName(true, " + ", false, true);
+    EXPECT_TRUE(view.GetSelectedNames().empty());
+}
+
+TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
+{
+    std::string group;
+    bool home = false;
+    EXPECT_EQ(PresetBrowser::KindFromViewName("Grid Packs Filter", group, home), FilterKind::kPacks);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("List Types Filter", group, home), FilterKind::kTypes);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("Home Designers Filter", group, home), FilterKind::kDesigners);
+    EXPECT_TRUE(home);
+    EXPECT_EQ(PresetBrowser::KindFromViewName("List Characteristics Styles Filter", group, home),
+              FilterKind::kCharacteristics);
+    EXPECT_EQ(group, "Styles");
+    EXPECT_FALSE(PresetBrowser::KindFromViewName("Types Filter", group, home));
+    EXPECT_FALSE(PresetBrowser::KindFromViewName("Home Subtypes Filter", group, home));
+
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    SmartFilledComponent packs("Grid Packs Filter", a);
+    SmartFilledComponent types("List Types Filter", a);
+    {
+        PresetBrowser panel("Browser", nullptr);
+        panel.addAndMakeVisible(packs);
+        panel.addAndMakeVisible(types);
+        panel.UpdateAfterChildrenLoading();
+        panel.SetModel(model.get());
+        EXPECT_EQ(packs.GetController(), &model->GetFilter(FilterKind::kPacks));
+        EXPECT_EQ(types.GetController(), &model->GetFilter(FilterKind::kTypes));
+        EXPECT_EQ(packs.GetShownCount(), 2u);
+
+        // A reset empties the filters and the search but keeps the tags.
+        model->SetFilterItemSelected(FilterKind::kPacks, "Bank A", true);
+        panel.GetSearchBar().setText("alp", false);
+        panel.SetSearchText("alp");
+        ASSERT_EQ(panel.GetRows().size(), 1u);
+        model->GetFilter(FilterKind::kTags).AddTypedName("night");
+        panel.ResetFilters();
+        EXPECT_TRUE(panel.GetSearchBar().isEmpty());
+        EXPECT_FALSE(model->GetFilter(FilterKind::kPacks).HasSelection());
+        EXPECT_TRUE(model->GetFilter(FilterKind::kTags).IsItemSelected("night"));
+    }
+    EXPECT_EQ(packs.GetController(), nullptr) << "a closed panel leaves no view with the filters";
+}

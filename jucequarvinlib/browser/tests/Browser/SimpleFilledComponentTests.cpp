@@ -1,0 +1,241 @@
+// The item view without a controller: filling and reusing items, the
+// selection signals, the add element, paging and the not-matching modes.
+
+#include "Browser/SimpleFilledComponent.h"
+
+#include "TestSupport.h"
+
+#include "CException.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+namespace
+{
+
+SmartFilledAttributes Grid(int perRow, int maxRows = 0)
+{
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    a.mElemByRow = perRow;
+    a.mMaxRows = maxRows;
+    a.mPadding = 10;
+    return a;
+}
+
+// A view of a set width whose layout runs without a built interface.
+struct View
+{
+    explicit View(const SmartFilledAttributes& attributes) : view("Types", attributes)
+    {
+        view.setBounds(0, 0, 300, 20);
+        view.EnableLayout();
+    }
+    std::vector<std::string> Visible() const
+    {
+        std::vector<std::string> names;
+        for (size_t i = 0; i < view.GetItemCount(); ++i)
+            if (view.GetItem(i).isVisible())
+                names.push_back(view.GetItem(i).GetFullText());
+        return names;
+    }
+    SimpleFilledComponent view;
+};
+
+juce::MouseEvent Click(juce::Component& on)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f},
+                            juce::ModifierKeys::leftButtonModifier, 1.f, 0.f, 0.f, 0.f, 0.f, &on, &on, now, {2.f, 2.f},
+                            now, 1, false);
+}
+
+} // namespace
+
+TEST(SimpleFilledComponentTests, ItemsAreReusedAndOnlyHiddenWhenTheListShrinks)
+{
+    View v(Grid(3));
+    v.view.Fill({"a", "b", "c", "d", "e"}, false, true);
+    EXPECT_EQ(v.view.GetItemCount(), 5u);
+    auto* first = &v.view.GetItem(0);
+    v.view.Fill({"x", "y", "z"}, false, true);
+    EXPECT_EQ(v.view.GetItemCount(), 5u);
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"x", "y", "z"}));
+    v.view.Fill({"1", "2", "3", "4", "5", "6"}, false, true);
+    EXPECT_EQ(v.view.GetItemCount(), 6u);
+    EXPECT_EQ(&v.view.GetItem(0), first);
+    EXPECT_EQ(v.Visible().size(), 6u);
+    EXPECT_EQ(v.view.GetItem(3).getPosition(), juce::Point<int>(0, 30)) << "second row below the gap";
+    EXPECT_EQ(v.view.getHeight(), 70);
+    EXPECT_THROW(v.view.UpdateItem(6), std::out_of_range);
+}
+
+TEST(SimpleFilledComponentTests, AClickAnnouncesTheWholeSortedSelection)
+{
+    View v(Grid(3));
+    v.view.Fill({"b", "a", "c"}, true, true);
+    std::vector<std::string> selections;
+    std::vector<std::pair<std::string, int>> changes;
+    // The signals are reached through the view's own registry, as connections do.
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(v.view.GetSignal("SelectedNames", entry));
+    auto* selectedSignal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value);
+    ASSERT_TRUE(v.view.GetSignal("AddOrRemoveNames", entry));
+    auto* addedSignal = boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(entry.value);
+    selectedSignal->connect([&](const std::string& names) { selections.push_back(names); });
+    addedSignal->connect([&](const std::string& name, int on) { changes.emplace_back(name, on); });
+
+    for (size_t i : {0u, 1u})
+    {
+        v.view.GetItem(i).mouseDown(Click(v.view.GetItem(i)));
+    }
+    ASSERT_EQ(selections.size(), 2u);
+    EXPECT_EQ(selections.back(), "a,b");
+    EXPECT_EQ(changes.back(), (std::pair<std::string, int>("a", 1)));
+    ASSERT_EQ(v.view.GetPendingChanges().size(), 2u) << "recorded while asked to";
+
+    v.view.GetItem(0).mouseDown(Click(v.view.GetItem(0)));
+    EXPECT_EQ(selections.back(), "a");
+    EXPECT_EQ(changes.back(), (std::pair<std::string, int>("b", 0)));
+    EXPECT_FALSE(v.view.GetPendingChanges()[0].mAdded) << "one entry per name with its last state";
+
+    const size_t before = selections.size();
+    v.view.AddOrRemoveName(true, " + ", false, true);
+    v.view.AddOrRemoveName(true, "", false, true);
+    EXPECT_EQ(selections.size(), before);
+}
+
+TEST(SimpleFilledComponentTests, FillWithNamesDropsEmptyPartsAndSelectsEverything)
+{
+    View v(Grid(3));
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(v.view.GetSlot("FillWithNames", entry));
+    boost::any_cast<std::function<void(const std::string&)>>(entry.value)("a,b,,c");
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(v.view.GetSelectedNames(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(v.view.GetPendingChanges().empty());
+}
+
+TEST(SimpleFilledComponentTests, TheAddElementTurnsATypedNameIntoAnItemOnce)
+{
+    SmartFilledAttributes a = Grid(0);
+    a.mLastElement = true;
+    a.mLastElementName = " + ";
+    View v(a);
+    v.view.Fill({"a", "b"}, false, true);
+    ASSERT_EQ(v.view.GetShownCount(), 3u);
+    EXPECT_TRUE(v.view.GetItem(2).IsEditable());
+    EXPECT_FALSE(v.view.GetItem(0).IsEditable());
+
+    // The typed text is on the add element when AddName runs.
+    v.view.GetItem(2).SetText("a");
+    v.view.AddName("a");
+    EXPECT_EQ(v.view.GetItem(2).GetFullText(), " + ") << "a duplicate becomes the add element again";
+}
+
+TEST(SimpleFilledComponentTests, PagingStepsOneItemLessThanARowAndShowAllSuspendsIt)
+{
+    View v(Grid(4, 1));
+    v.view.Fill({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, false, true);
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"0", "1", "2", "3"}));
+    v.view.ScrollNext();
+    EXPECT_EQ(v.view.GetFirstIndex(), 3);
+    EXPECT_EQ(v.Visible().front(), "3");
+    v.view.ScrollPrevious();
+    EXPECT_EQ(v.view.GetFirstIndex(), 0);
+
+    v.view.ShowAll(1);
+    EXPECT_TRUE(v.view.IsShowingAll());
+    EXPECT_EQ(v.Visible().size(), 10u);
+    v.view.ShowAll(1);
+    EXPECT_TRUE(v.view.IsShowingAll());
+    v.view.ShowAll(0);
+    EXPECT_EQ(v.Visible().size(), 4u);
+
+    View one(Grid(1, 2));
+    one.view.Fill({"a", "b", "c"}, false, true);
+    one.view.ScrollNext();
+    EXPECT_EQ(one.view.GetFirstIndex(), 0) << "with one item per row a step moves nothing";
+
+    View unpaged(Grid(4));
+    unpaged.view.ShowAll(1);
+    EXPECT_TRUE(unpaged.view.IsShowingAll()) << "without max-rows nothing changes";
+    EXPECT_EQ(unpaged.view.GetFirstIndex(), -1);
+}
+
+// A view whose "b" no longer matches.
+class PartlyMatchingView : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsNameMatching(const std::string& name) const override { return name != "b"; }
+};
+
+TEST(SimpleFilledComponentTests, NotMatchingItemsAreDimmedOrHidden)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mNotMatching = NotMatchingMode::kObscure;
+    PartlyMatchingView obscure("obscure", a);
+    obscure.setBounds(0, 0, 300, 20);
+    obscure.Fill({"a", "b"}, false, true);
+    EXPECT_TRUE(obscure.GetItem(1).isVisible());
+    EXPECT_FALSE(obscure.GetItem(1).isEnabled());
+    EXPECT_EQ(obscure.GetItem(1).GetCurrentTextColour().getAlpha(), 0x66);
+
+    a.mNotMatching = NotMatchingMode::kHide;
+    PartlyMatchingView hide("hide", a);
+    hide.setBounds(0, 0, 300, 20);
+    hide.Fill({"a", "b"}, false, true);
+    hide.GetItem(1).SetToggleState(true);
+    hide.UpdateItem(1);
+    EXPECT_FALSE(hide.GetItem(1).isVisible());
+    EXPECT_FALSE(hide.GetItem(1).GetToggleState());
+}
+
+struct ColourCase
+{
+    std::string text;
+    uint32_t colour;
+};
+
+class SetTextColorActiveTests : public ::testing::TestWithParam<ColourCase>
+{
+};
+
+TEST_P(SetTextColorActiveTests, HexadecimalOrTransparentWhite)
+{
+    View v(Grid(3));
+    v.view.Fill({"a"}, false, true);
+    v.view.SetTextColorActive(GetParam().text);
+    EXPECT_EQ(v.view.GetTextActiveColour().getARGB(), GetParam().colour);
+    EXPECT_EQ(v.view.GetItem(0).GetLook().mTextOn, GetParam().colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SetTextColorActiveTests,
+                         ::testing::Values(ColourCase{"ff00ff00", 0xFF00FF00u}, ColourCase{"green", 0x00FFFFFFu},
+                                           ColourCase{"1ff00ff00", 0xFF00FF00u}));
+
+TEST(SimpleFilledComponentTests, AttributesFromTheDescription)
+{
+    JuceTestSupport::UseRepoResources();
+    SShared shared;
+    {
+        JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent elem-by-row="2"/>)");
+        EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), ::Quarvin::CException);
+    }
+    {
+        JuceTestSupport::XmlFragment xml(
+            R"(<simplefilledcomponent item-h="0" not-matching="Hide" title-bounds="1,,2,3,4" element-bounds="1,2,3"/>)");
+        const SmartFilledAttributes a = SimpleFilledComponent::ReadAttributes(xml.Root(), shared);
+        EXPECT_EQ(a.mItemHeight, 0);
+        EXPECT_EQ(a.mNotMatching, NotMatchingMode::kObscure) << "only the lower-case words count";
+        EXPECT_EQ(a.mTitleBounds, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_TRUE(a.mElementBounds.empty());
+    }
+    {
+        JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent item-h="20" title-bounds="1,x,3,4"/>)");
+        EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), std::exception);
+    }
+}

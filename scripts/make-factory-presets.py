@@ -1,0 +1,268 @@
+#!/usr/bin/env python3
+"""Writes the demo instrument's factory presets from parameter values.
+
+Run from the repository root: python3 scripts/make-factory-presets.py
+The files land in presets/Solvane X3/Factory/<bank>/<name> and are checked
+in; the plug-in's build copies them into the bundle's preset folder.
+
+Values are given as the musician reads them (Hz, seconds, semitones, item
+names) and turned into the normalized values the preset files hold, with
+the mappings of resources/SolvaneX3_part.xml.
+"""
+
+import math
+import os
+import shutil
+import sys
+
+INSTRUMENT = "Solvane X3"
+INSTRUMENT_ID = 6
+OUT = os.path.join("presets", INSTRUMENT, "Factory")
+
+WAVES = ["Sine", "Saw", "Square", "Triangle", "Noise"]
+FILTERS = ["Low Pass", "Band Pass", "High Pass"]
+LFO_WAVES = ["Sine", "Triangle", "Square", "Sample & Hold"]
+
+
+def linear(lo, hi):
+    return lambda v: (v - lo) / (hi - lo)
+
+
+def exponential(lo, hi):
+    return lambda v: math.log(v / lo) / math.log(hi / lo)
+
+
+def squared(lo, hi):
+    return lambda v: math.sqrt((v - lo) / (hi - lo))
+
+
+def items(names):
+    return lambda v: names.index(v) / (len(names) - 1)
+
+
+def steps(lo, hi):
+    return lambda v: (v - lo) / (hi - lo)
+
+
+TIME = exponential(0.001, 10)
+MAPPINGS = {
+    "osc1_wave": items(WAVES), "osc2_wave": items(WAVES),
+    "osc1_coarse": steps(-24, 24), "osc2_coarse": steps(-24, 24),
+    "osc1_fine": linear(-100, 100), "osc2_fine": linear(-100, 100),
+    "osc1_level": linear(0, 1), "osc2_level": linear(0, 1),
+    "osc2_detune": linear(0, 50), "noise_level": linear(0, 1),
+    "filter_type": items(FILTERS), "filter_cutoff": exponential(20, 20000),
+    "filter_resonance": linear(0, 1), "filter_env_amount": linear(-1, 1),
+    "filter_keytrack": linear(0, 1),
+    "filter_attack": TIME, "filter_decay": TIME, "filter_sustain": linear(0, 1), "filter_release": TIME,
+    "amp_attack": TIME, "amp_decay": TIME, "amp_sustain": linear(0, 1), "amp_release": TIME,
+    "lfo_wave": items(LFO_WAVES), "lfo_rate": exponential(0.05, 20),
+    "lfo_to_pitch": linear(0, 12), "lfo_to_cutoff": linear(0, 1), "lfo_to_amp": linear(0, 1),
+    "velocity_sens": linear(0, 1), "glide": squared(0, 2), "voices": steps(1, 32),
+    "part_volume": linear(-60, 12),
+}
+
+# The part's defaults: every preset sets every parameter it is about, so
+# that a sound does not depend on the one loaded before it.
+DEFAULTS = dict(
+    osc1_wave="Saw", osc2_wave="Saw", osc1_coarse=0, osc2_coarse=0, osc1_fine=0, osc2_fine=0,
+    osc1_level=0.8, osc2_level=0.8, osc2_detune=7, noise_level=0, filter_type="Low Pass",
+    filter_cutoff=4000, filter_resonance=0.2, filter_env_amount=0.3, filter_keytrack=0.5,
+    filter_attack=0.005, filter_decay=0.4, filter_sustain=0.3, filter_release=0.3,
+    amp_attack=0.003, amp_decay=0.3, amp_sustain=0.8, amp_release=0.25, lfo_wave="Sine", lfo_rate=5,
+    lfo_to_pitch=0, lfo_to_cutoff=0, lfo_to_amp=0, velocity_sens=0.5, glide=0, voices=16, part_volume=0)
+
+# Name, bank, type, subtype, styles, characteristics, designer, comment,
+# values. Types, subtypes and words come from the browser's vocabulary.
+PRESETS = [
+    ("Glass Pad", "Essentials", "Pad", "Evolving Pad", ["Airy", "Warm"], ["Slow Attack", "Long Release"], "M. Okafor",
+     "Slow saws with a gentle filter swell.",
+     dict(osc1_wave="Saw", osc2_wave="Saw", osc2_detune=14, osc2_level=0.7, filter_cutoff=1800,
+          filter_resonance=0.15, filter_env_amount=0.35, filter_attack=1.2, filter_decay=2.0,
+          filter_sustain=0.5, filter_release=2.5, amp_attack=0.9, amp_decay=1.5, amp_sustain=0.85,
+          amp_release=2.8, lfo_wave="Triangle", lfo_rate=0.3, lfo_to_cutoff=0.2, part_volume=-4)),
+    ("Dusk Strings", "Essentials", "Pad", "Strings Pad", ["Warm", "Mellow"], ["Ensemble", "Slow Attack"], "L. Brandt",
+     "Ensemble-like detuned saws; play chords low.",
+     dict(osc1_wave="Saw", osc2_wave="Saw", osc2_coarse=12, osc2_detune=22, osc2_level=0.5,
+          filter_cutoff=3200, filter_resonance=0.05, filter_env_amount=0.1, amp_attack=0.45,
+          amp_decay=1.0, amp_sustain=0.9, amp_release=1.6, lfo_rate=5.5, lfo_to_pitch=0.08,
+          part_volume=-5)),
+    ("Frozen Choir", "Textures", "Vocal", "Synth Choir", ["Dark", "Airy"], ["Evolving", "Filtered"], "M. Okafor",
+     "Band-passed triangles breathing with a slow LFO.",
+     dict(osc1_wave="Triangle", osc2_wave="Square", osc2_coarse=7, osc2_level=0.35, noise_level=0.08,
+          filter_type="Band Pass", filter_cutoff=1300, filter_resonance=0.4, filter_env_amount=0.2,
+          amp_attack=0.6, amp_sustain=1.0, amp_release=3.5, lfo_rate=0.15, lfo_to_cutoff=0.35,
+          lfo_to_amp=0.15, osc1_level=1.0, part_volume=6)),
+    ("Sub Anchor", "Essentials", "Bass", "Sub Bass", ["Deep", "Clean"], ["Glide"], "L. Brandt",
+     "A pure low end under anything.",
+     dict(osc1_wave="Sine", osc1_coarse=-12, osc2_wave="Triangle", osc2_coarse=-12, osc2_level=0.3,
+          filter_cutoff=600, filter_env_amount=0.0, amp_attack=0.002, amp_decay=0.4, amp_sustain=1.0,
+          amp_release=0.12, voices=1, glide=0.04, part_volume=-2)),
+    ("Rubber Bass", "Essentials", "Bass", "Bass Line", ["Punchy", "Funky"], ["Analog", "Filtered"], "J. Ferreira",
+     "Resonant square with a snappy filter envelope.",
+     dict(osc1_wave="Square", osc1_coarse=-12, osc2_wave="Saw", osc2_coarse=-12, osc2_detune=6,
+          osc2_level=0.5, filter_cutoff=260, filter_resonance=0.55, filter_env_amount=0.7,
+          filter_attack=0.001, filter_decay=0.22, filter_sustain=0.1, filter_release=0.1,
+          amp_attack=0.001, amp_decay=0.5, amp_sustain=0.75, amp_release=0.08, voices=1,
+          part_volume=-4)),
+    ("Acid Line", "Textures", "Bass", "Hard Bass", ["Acid", "Punchy"], ["Glide", "Analog"], "J. Ferreira",
+     "Screaming resonance with glide; slide between notes.",
+     dict(osc1_wave="Saw", osc1_coarse=-12, osc2_level=0.0, filter_cutoff=420, filter_resonance=0.82,
+          filter_env_amount=0.85, filter_decay=0.18, filter_sustain=0.0, amp_attack=0.001,
+          amp_sustain=0.9, amp_release=0.06, glide=0.12, voices=1, velocity_sens=0.8,
+          part_volume=-6)),
+    ("Neon Lead", "Essentials", "Lead", "Solo Lead", ["Bright", "Huge"], ["Vibrato", "Glide"], "M. Okafor",
+     "Two saws a fifth apart with vibrato.",
+     dict(osc1_wave="Saw", osc2_wave="Saw", osc2_coarse=7, osc2_detune=9, osc2_level=0.55,
+          filter_cutoff=5200, filter_resonance=0.25, filter_env_amount=0.3, filter_decay=0.6,
+          amp_attack=0.005, amp_sustain=0.9, amp_release=0.2, lfo_rate=5.8, lfo_to_pitch=0.15,
+          glide=0.05, voices=1, part_volume=-6)),
+    ("Hollow Flute", "Textures", "Brass & Winds", "Woodwind", ["Airy", "Soft"], ["Noise"], "L. Brandt",
+     "Breathy triangle, soft attack.",
+     dict(osc1_wave="Triangle", osc2_wave="Sine", osc2_coarse=12, osc2_level=0.25, noise_level=0.12,
+          filter_cutoff=2400, filter_resonance=0.1, filter_env_amount=0.15, amp_attack=0.08,
+          amp_sustain=0.85, amp_release=0.3, lfo_rate=4.5, lfo_to_amp=0.1, voices=1,
+          part_volume=-3)),
+    ("Square Hero", "Essentials", "Lead", "Hard Lead", ["Bright", "Simple"], ["Digital"], "J. Ferreira",
+     "Hard square for old-school melodies.",
+     dict(osc1_wave="Square", osc2_wave="Square", osc2_coarse=12, osc2_level=0.3, filter_cutoff=9000,
+          filter_env_amount=0.0, amp_attack=0.001, amp_decay=0.1, amp_sustain=0.8, amp_release=0.05,
+          voices=1, part_volume=-9)),
+    ("Crystal Pluck", "Essentials", "Keys", "Bells", ["Bright", "Clean"], ["Short"], "M. Okafor",
+     "Short glassy pluck; try it in arpeggios.",
+     dict(osc1_wave="Triangle", osc2_wave="Sine", osc2_coarse=19, osc2_level=0.4, filter_cutoff=1400,
+          filter_resonance=0.3, filter_env_amount=0.75, filter_decay=0.25, filter_sustain=0.0,
+          amp_attack=0.001, amp_decay=0.6, amp_sustain=0.0, amp_release=0.5, velocity_sens=0.7,
+          part_volume=0)),
+    ("Muted Harp", "Textures", "Strings", "Plucked Strings", ["Warm", "Mellow"], ["Short"], "L. Brandt",
+     "Soft saw pluck with a dark tail.",
+     dict(osc1_wave="Saw", osc2_wave="Triangle", osc2_level=0.5, filter_cutoff=700,
+          filter_env_amount=0.55, filter_decay=0.35, filter_sustain=0.05, amp_attack=0.001,
+          amp_decay=0.9, amp_sustain=0.0, amp_release=0.7, part_volume=1)),
+    ("Tick Tock", "Textures", "Sequence", "Rhythmic Sequence", ["Punchy", "Dark"], ["Noise", "Short"], "J. Ferreira",
+     "Noisy clicks for rhythmic parts.",
+     dict(osc1_wave="Square", osc2_wave="Noise", osc2_level=0.3, noise_level=0.2, filter_type="Band Pass",
+          filter_cutoff=1900, filter_resonance=0.5, filter_env_amount=0.5, filter_decay=0.08,
+          filter_sustain=0.0, amp_attack=0.001, amp_decay=0.3, amp_sustain=0.0, amp_release=0.15,
+          osc1_level=1.0, part_volume=6)),
+    ("Velvet Keys", "Essentials", "Electric Piano", "Classic EP", ["Warm", "Soft"], ["Analog"], "L. Brandt",
+     "A soft electric piano; velocity opens the tone.",
+     dict(osc1_wave="Sine", osc2_wave="Triangle", osc2_coarse=12, osc2_level=0.35, filter_cutoff=2600,
+          filter_env_amount=0.4, filter_decay=0.8, filter_sustain=0.2, amp_attack=0.002,
+          amp_decay=1.8, amp_sustain=0.25, amp_release=0.45, lfo_rate=4.0, lfo_to_amp=0.12,
+          velocity_sens=0.85, part_volume=-3)),
+    ("Toy Organ", "Textures", "Organ", "Combo Organ", ["Bright", "Simple"], ["Vibrato"], "M. Okafor",
+     "Squares an octave apart, instant on and off.",
+     dict(osc1_wave="Square", osc2_wave="Square", osc2_coarse=12, osc2_level=0.6, filter_cutoff=4000,
+          filter_env_amount=0.0, amp_attack=0.004, amp_sustain=1.0, amp_release=0.04,
+          velocity_sens=0.0, lfo_rate=6.5, lfo_to_pitch=0.05, part_volume=-8)),
+]
+
+
+class Archive:
+    """The text archive the plug-in reads: a record's prefix is written the
+    first time its kind appears."""
+
+    def __init__(self):
+        self.tokens = []
+        self.seen = set()
+        self.text("serialization::archive")
+        self.uint(10)
+
+    def uint(self, v):
+        self.tokens.append(str(int(v)))
+
+    def text(self, s):
+        data = s.encode("utf-8")
+        self.tokens.append(str(len(data)) + " " + s)
+
+    def prefix(self, kind, version):
+        if kind in self.seen:
+            return
+        self.seen.add(kind)
+        self.uint(0)
+        self.uint(version)
+
+    def collection(self, count, item_version=0):
+        self.uint(count)
+        self.uint(item_version)
+
+    def string_map(self, entries):
+        self.prefix("map", 0)
+        self.collection(len(entries))
+        for key, value in sorted(entries.items()):
+            self.prefix("pair", 0)
+            self.text(key)
+            self.text(value)
+
+    def preset_id(self, name, bank, designer, comment, metadata):
+        self.prefix("id", 7)
+        self.text(name)
+        self.text(bank)
+        self.uint(INSTRUMENT_ID)
+        self.text(designer)
+        self.text("Unknown")
+        self.prefix("strings", 0)
+        self.collection(0)
+        self.uint(1)  # factory
+        self.uint(0)  # favourite
+        self.text(comment)
+        self.uint(0)  # time of last save
+        self.text("")  # instrument version
+        for _ in range(3):
+            self.uint(0)
+        self.uint(0)  # mode
+        self.tokens.append("-1")  # variation index
+        self.collection(0)
+        self.text("")
+        self.string_map(metadata)
+
+    def finish(self):
+        return " ".join(self.tokens) + "\n"
+
+
+def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, comment, values):
+    a = Archive()
+    a.prefix("preset", 7)
+    metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
+    a.preset_id(name, bank, designer, comment, metadata)
+    a.prefix("ids", 0)
+    a.collection(0, 7)
+    a.prefix("idss", 0)
+    a.collection(0)
+    # A whole-instrument preset: the sound is part 1, part 2 stays muted.
+    floats = {"_Slot2_part_mute": 1.0}
+    for key, value in dict(DEFAULTS, **values).items():
+        if key not in MAPPINGS:
+            sys.exit("unknown parameter " + key)
+        normalized = MAPPINGS[key](value)
+        if not 0.0 <= normalized <= 1.0:
+            sys.exit("%s: %s=%r is out of range" % (name, key, value))
+        floats["_Slot1_" + key] = round(normalized, 6)
+    a.prefix("floats", 0)
+    a.collection(len(floats))
+    for key, value in sorted(floats.items()):
+        a.prefix("float", 0)
+        a.text(key)
+        a.tokens.append(("%.6f" % value).rstrip("0").rstrip(".") or "0")
+    a.string_map({})
+    folder = os.path.join(OUT, bank)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "w", encoding="utf-8", newline="\n") as f:
+        f.write(a.finish())
+
+
+def main():
+    if os.path.isdir(OUT):
+        shutil.rmtree(OUT)
+    names = set()
+    for preset in PRESETS:
+        if preset[0] in names:
+            sys.exit("two presets named " + preset[0])
+        names.add(preset[0])
+        write_preset(*preset)
+    print("wrote %d presets in %s" % (len(PRESETS), OUT))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,150 @@
+// The preset browser through the bundle: the header's BROWSER button opens
+// it, a type filter and a row load a preset, next steps through the
+// filtered list only, and a heart set there is still set in a new instance.
+// The bundle's factory presets are listed beside the test's user presets.
+
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
+// Editor coordinates: the browser window opens centred in the editor.
+const juce::Point<int> kBrowserButton{284, 28};
+// Types in their fixed order: Bass, Keys, ...
+const juce::Point<int> kKeysType{184, 168};
+const juce::Point<int> kSecondRow{548, 210};
+// Loud is the eighth row by name of the whole list.
+const juce::Point<int> kLoudRowHeart{372, 354};
+const juce::Point<int> kNextButton{497, 113};
+const juce::Point<int> kPreviousButton{39, 113};
+// Crystal Pluck's stored part 1 cutoff.
+constexpr float kCrystalPluckCutoff = 0.615033f;
+const juce::Point<int> kHeartButton{539, 113};
+const juce::Colour kHeartColour{0xFFFF5A7Au};
+
+// A data folder of its own: the user's presets (the "Keys" presets Loud and
+// Quiet of bank Levels, and Kept of another type) and the database.
+class BrowserEditorTest : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        mData = fs::temp_directory_path() / ("solvane-browser-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(mData);
+        const fs::path user = mData / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User";
+        fs::create_directories(user / "Levels");
+        fs::create_directories(user / "E2E");
+        fs::copy_file(kData / "Loud", user / "Levels" / "Loud");
+        fs::copy_file(kData / "Quiet", user / "Levels" / "Quiet");
+        fs::copy_file(kData / "Kept", user / "E2E" / "Kept");
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            mPreviousData = previous;
+        ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        if (mPreviousData.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", mPreviousData.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(mData, ignored);
+    }
+    // The browser is made after the first blocks, its database filled on a worker.
+    void StartBrowser()
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(1500);
+    }
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    }
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour;
+    }
+    int HeartPixels(juce::Point<int> centre)
+    {
+        int count = 0;
+        for (int y = centre.y - 6; y <= centre.y + 6; ++y)
+            for (int x = centre.x - 6; x <= centre.x + 6; ++x)
+            {
+                const juce::Colour c = Pixel({x, y});
+                count += std::abs(c.getRed() - kHeartColour.getRed()) < 30 &&
+                                 std::abs(c.getGreen() - kHeartColour.getGreen()) < 30 &&
+                                 std::abs(c.getBlue() - kHeartColour.getBlue()) < 30
+                             ? 1
+                             : 0;
+            }
+        return count;
+    }
+
+    fs::path mData;
+    std::string mPreviousData;
+};
+
+TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    Snapshot("browser-open.png");
+    auto& volume = Param("Master Volume");
+
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+
+    // Keys rows by name: the factory Crystal Pluck, Loud, Quiet.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kSecondRow, 100, 600);
+    Snapshot("browser-loaded.png");
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud plays";
+
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "round to the factory Keys preset";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "back to Loud: Kept is not a Keys preset";
+    cutoff.setValueNotifyingHost(0.f);
+    ClickAt(kPreviousButton, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "previous steps back";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud again";
+
+    ClickAt(kHeartButton, 100, 400);
+    Snapshot("browser-liked.png");
+
+    // A new instance on the same data folder.
+    window.reset();
+    instance->releaseResources();
+    instance.reset();
+    PumpMessages(300);
+    juce::String error;
+    instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
+    ASSERT_TRUE(instance) << error;
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    Snapshot("browser-second.png");
+    EXPECT_GT(HeartPixels(kLoudRowHeart), 10) << "Loud's heart is filled";
+}
+
+} // namespace

@@ -1,0 +1,90 @@
+#include "PresetDB/ActiveFiltersModel.h"
+
+#include "PresetDB/PresetBrowserModel.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace
+{
+constexpr FilterKind kShownKinds[] = {FilterKind::kTypes,      FilterKind::kSubtypes,  FilterKind::kCharacteristics,
+                                      FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks,
+                                      FilterKind::kTags};
+} // namespace
+
+void ActiveFiltersModel::Rebuild()
+{
+    mEntries.clear();
+    for (const FilterKind kind : kShownKinds)
+    {
+        SmartFilledController& filter = mModel.GetFilter(kind);
+        for (const std::string& name : filter.GetSelectedItems())
+        {
+            if (name == "All")
+                continue;
+            ActiveFilterEntry entry;
+            entry.mKind = kind;
+            entry.mName = name;
+            entry.mRemove = [this](const std::string& value, FilterKind of) {
+                SmartFilledController& owner = mModel.GetFilter(of);
+                if (owner.IsItemSelected(value))
+                    owner.ToggleItem(value, true, true);
+            };
+            mEntries.push_back(std::move(entry));
+        }
+    }
+    if (mOnChanged)
+        mOnChanged(GetNames());
+}
+
+std::vector<std::string> ActiveFiltersModel::GetNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(mEntries.size());
+    for (const ActiveFilterEntry& entry : mEntries)
+        names.push_back(entry.mName);
+    return names;
+}
+
+void ActiveFiltersModel::RemoveFilter(size_t index, bool invoke)
+{
+    std::string name;
+    FilterKind kind = FilterKind::kTypes;
+    if (index < mEntries.size())
+    {
+        name = mEntries[index].mName;
+        kind = mEntries[index].mKind;
+        if (invoke && mEntries[index].mRemove)
+        {
+            // The callback may rebuild the entries: work on a copy.
+            const auto remove = mEntries[index].mRemove;
+            remove(name, kind);
+        }
+    }
+    if (mEntries.size() == 1)
+    {
+        mEntries.clear();
+        Rebuild();
+        return;
+    }
+    if (index < mEntries.size() && mEntries[index].mName == name && mEntries[index].mKind == kind)
+    {
+        mEntries.erase(mEntries.begin() + static_cast<std::ptrdiff_t>(index));
+        if (mOnChanged)
+            mOnChanged(GetNames());
+    }
+}
+
+void ActiveFiltersModel::RemoveAll()
+{
+    for (const FilterKind kind : kShownKinds)
+    {
+        SmartFilledController& filter = mModel.GetFilter(kind);
+        if (filter.HasSelection())
+            filter.SetSelectedItems({}, false);
+    }
+    mModel.OnFilterChanged(mModel.GetFilter(FilterKind::kTypes));
+    Rebuild();
+}
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,229 @@
+#include "PresetDB/BankOperations.h"
+
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
+#include "Preset/UserDataFolder.h"
+#include "PresetDB/Database.h"
+#include "PresetDB/NameValidation.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
+#include "SafePath.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kFactoryFolder = "Factory";
+constexpr const char* kUserFolder = "User";
+
+bool Listed(const std::vector<std::string>& names, const std::string& name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The child `name` of `parent` when it is one plain component that stays
+// inside parent once links are resolved; empty otherwise.
+fs::path ChildInside(const fs::path& parent, const std::string& name)
+{
+    if (!IsSafePathComponent(name) || name == "." || name == "..")
+        return {};
+    std::error_code error;
+    const fs::path base = fs::weakly_canonical(parent, error);
+    if (error)
+        return {};
+    const fs::path child = fs::weakly_canonical(parent / name, error);
+    if (error || child.parent_path() != base)
+        return {};
+    return parent / name;
+}
+
+// Every instrument folder of the presets folders.
+std::vector<fs::path> InstrumentFolders(PresetBrowserModel& model)
+{
+    std::vector<fs::path> folders;
+    for (const std::string& root : model.GetPresetsFolders())
+    {
+        std::error_code error;
+        for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
+            if (it->is_directory(error) && !error)
+                folders.push_back(it->path());
+    }
+    return folders;
+}
+
+struct BankRow
+{
+    int64_t mKey = 0;
+    std::string mPath;
+};
+
+std::vector<BankRow> RowsOfBank(Database& db, const std::string& bank, int factory)
+{
+    std::vector<BankRow> rows;
+    std::string sql = "SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                      "WHERE p.name = ?";
+    if (factory == 0 || factory == 1)
+        sql += factory == 0 ? " AND p.factory = 0" : " AND p.factory = 1";
+    db.Execute(sql, {bank}, [&](const SqlRow& row) { rows.push_back({row.Integer(0), row.String(1)}); });
+    return rows;
+}
+
+} // namespace
+
+bool IsUserBank(PresetBrowserModel& model, const std::string& name)
+{
+    return Listed(model.GetPacksList(1), name);
+}
+
+BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
+{
+    if (bank == kFactoryFolder || bank == std::string(kHostProductName) + " Factory" || !Listed(model.GetPacksList(2), bank))
+        return BankResult::kRefused;
+    if (!IsSafePathComponent(bank))
+        return BankResult::kUnsafeName;
+    // Folders of the bank that exist, each checked to stay where it belongs.
+    std::vector<fs::path> folders;
+    for (const fs::path& instrument : InstrumentFolders(model))
+        for (const char* kind : {kFactoryFolder, kUserFolder})
+        {
+            const fs::path folder = ChildInside(instrument / kind, bank);
+            std::error_code error;
+            if (!folder.empty() && fs::is_directory(folder, error))
+            {
+                if (!IsFolderWritable(folder.string()))
+                    return BankResult::kReadOnly;
+                folders.push_back(folder);
+            }
+        }
+    Database& db = model.GetDatabase();
+    const std::vector<BankRow> rows = RowsOfBank(db, bank, -1);
+    {
+        TransactionGuard transaction(db);
+        PresetIndexer indexer(db);
+        std::vector<int64_t> keys;
+        for (const BankRow& row : rows)
+            keys.push_back(row.mKey);
+        indexer.DeletePresetRows(keys);
+        indexer.RemoveUnusedEntries(false);
+        indexer.BumpUpdateCounter();
+        transaction.Commit();
+    }
+    BankResult result = BankResult::kDone;
+    const auto remove = [&](const fs::path& path, bool everything) {
+        std::error_code error;
+        if (!fs::exists(path, error))
+            return;
+        if (everything)
+            fs::remove_all(path, error);
+        else
+            fs::remove(path, error);
+        if (error)
+        {
+            CLog::Log("database", CLog::kError, "bank ", bank, ": ", path.string(), " not removed: ", error.message());
+            result = BankResult::kFailed;
+        }
+    };
+    for (const BankRow& row : rows)
+    {
+        // Only files inside the bank's own folders go.
+        const fs::path file(row.mPath);
+        for (const fs::path& folder : folders)
+        {
+            std::error_code error;
+            if (fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error))
+                remove(file, false);
+        }
+    }
+    for (const fs::path& folder : folders)
+        remove(folder, false);
+    if (!model.GetPresetsFolders().empty())
+    {
+        const fs::path root = model.GetPresetsFolders().front();
+        if (const fs::path json = ChildInside(root, bank + ".json"); !json.empty())
+            remove(json, false);
+        if (const fs::path shared = ChildInside(root.parent_path() / "Shared", bank); !shared.empty())
+            remove(shared, true);
+    }
+    model.ReloadAfterDatabaseEdit();
+    return result;
+}
+
+BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, const std::string& newName)
+{
+    if (oldName == kFactoryFolder || oldName == std::string(kHostProductName) + " Factory" || !IsUserBank(model, oldName))
+        return BankResult::kRefused;
+    if (!IsSafePathComponent(oldName) || ValidateName(newName) != kNameValid || !IsSafePathComponent(newName))
+        return BankResult::kUnsafeName;
+    if (newName == oldName)
+        return BankResult::kDone;
+    if (IsUserBank(model, newName))
+        return BankResult::kTargetExists;
+
+    struct Move
+    {
+        fs::path mFrom;
+        fs::path mTo;
+    };
+    std::vector<Move> moves;
+    for (const fs::path& instrument : InstrumentFolders(model))
+    {
+        const fs::path from = ChildInside(instrument / kUserFolder, oldName);
+        const fs::path to = ChildInside(instrument / kUserFolder, newName);
+        std::error_code error;
+        if (from.empty() || to.empty() || !fs::is_directory(from, error))
+            continue;
+        // A name that differs only in case is the same folder elsewhere, not here.
+        if (fs::exists(to, error))
+            return BankResult::kTargetExists;
+        if (!IsFolderWritable(from.string()))
+            return BankResult::kReadOnly;
+        moves.push_back({from, to});
+    }
+
+    BankResult result = BankResult::kDone;
+    try
+    {
+        Database& db = model.GetDatabase();
+        const std::vector<BankRow> rows = RowsOfBank(db, oldName, 0);
+        for (const Move& move : moves)
+            fs::rename(move.mFrom, move.mTo);
+        TransactionGuard transaction(db);
+        for (const BankRow& row : rows)
+        {
+            fs::path path(row.mPath);
+            for (const Move& move : moves)
+                if (path.parent_path() == fs::weakly_canonical(move.mFrom))
+                    path = fs::weakly_canonical(move.mTo) / path.filename();
+            PresetData data;
+            // The file carries its bank: it says the new one, so a later set-up agrees.
+            if (ReadPresetFile(path.string(), data, 0))
+            {
+                data.mId.mPackName = newName;
+                WritePresetFile(path.string(), data);
+            }
+            db.Execute("UPDATE Preset_Id SET file_path = ? WHERE key_id = ?",
+                       {GetCanonicalPath(path.string(), true), row.mKey});
+        }
+        db.Execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0", {newName, oldName});
+        PresetIndexer(db).BumpUpdateCounter();
+        transaction.Commit();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("common", CLog::kError, "Exception when trying to rename pack\n[LOG] ## inOldPackName = ", oldName,
+                  "\n[LOG] ## inNewPackName = ", newName, e.what());
+        result = BankResult::kFailed;
+    }
+    model.ReloadAfterDatabaseEdit();
+    return result;
+}
+
+} // namespace Quarvin::JuceQuarvinLib

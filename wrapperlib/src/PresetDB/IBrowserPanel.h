@@ -1,0 +1,29 @@
+#pragma once
+// What the browser model and its filters ask of the browser panel on screen
+// (the panel implements it; the model never owns it).
+
+#include <string>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class SmartFilledController;
+
+class IBrowserPanel
+{
+public:
+    virtual ~IBrowserPanel() = default;
+    virtual void CloseAllPanels() {}
+    // Whether the panel offers the result button (filters kept open).
+    virtual void ShowHideResultButton(bool /*show*/) {}
+    // An item's description, centred on (x, y) of the top-level window.
+    virtual void ShowDescription(SmartFilledController& /*filter*/, int /*x*/, int /*y*/, const std::string& /*name*/,
+                                 const std::string& /*description*/, float /*size*/, const std::string& /*image*/,
+                                 bool /*first*/, bool /*last*/)
+    {
+    }
+    // The result list changed (a query ran or the set-up finished).
+    virtual void OnResultsChanged() {}
+};
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,151 @@
+// Deleting and renaming banks in a temporary presets folder: protected and
+// unsafe names, the factory bank of the same name, folders and rows.
+
+#include "PresetDB/BankOperations.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "Preset/PresetFiles.h"
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+namespace
+{
+
+class NoLoads : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t) override {}
+    bool LoadPreset(const PresetData&, uint32_t) override { return true; }
+};
+
+class BankOperationsTests : public ::testing::Test
+{
+protected:
+    BankOperationsTests() : mFolder("banks")
+    {
+        WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada"));
+        WritePreset(mFolder.Path(), MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"));
+        WritePreset(mFolder.Path(), MakeId("Delta", "Bank B", false, "Bass", "Sub", "Cy"));
+        std::ofstream(mFolder.Path() / "Bank B.json") << "{}";
+        fs::create_directories(mFolder.Path().parent_path() / "Shared" / "Bank B");
+        Reload();
+    }
+    ~BankOperationsTests() override
+    {
+        std::error_code ignored;
+        fs::remove_all(mFolder.Path().parent_path() / "Shared" / "Bank B", ignored);
+    }
+
+    void Reload()
+    {
+        mModel.reset();
+        mModel = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+        mModel->Initialize(false);
+        mModel->WaitForSetup();
+        mModel->ProcessDatabaseChanges();
+    }
+
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (const auto& row : mModel->GetRows())
+            rows.push_back(row.mId.mName + "@" + row.mId.mPackName + (row.mId.mIsFactory ? "/F" : "/U"));
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    fs::path User(const std::string& bank) const { return mFolder.Path() / "Solvane X3" / "User" / bank; }
+
+    ScopedFolder mFolder;
+    NoLoads mTarget;
+    std::unique_ptr<PresetBrowserModel> mModel;
+};
+
+} // namespace
+
+TEST_F(BankOperationsTests, ProtectedAndUnknownBanksAreRefused)
+{
+    const auto before = Rows();
+    EXPECT_EQ(DeleteBank(*mModel, "Factory"), BankResult::kRefused);
+    EXPECT_EQ(RenameBank(*mModel, "Factory", "X"), BankResult::kRefused);
+    EXPECT_EQ(RenameBank(*mModel, "Tonehall Factory", "X"), BankResult::kRefused);
+    EXPECT_EQ(RenameBank(*mModel, "Bank A", "X"), BankResult::kRefused) << "a factory bank keeps its name";
+    EXPECT_EQ(DeleteBank(*mModel, "Nowhere"), BankResult::kRefused);
+    EXPECT_EQ(RenameBank(*mModel, "Bank B", "../escape"), BankResult::kUnsafeName);
+    EXPECT_EQ(RenameBank(*mModel, "Bank B", ".."), BankResult::kUnsafeName);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(fs::is_directory(User("Bank B")));
+}
+
+TEST_F(BankOperationsTests, DeleteRemovesRowsFilesFoldersAndTheBanksSideFiles)
+{
+    ASSERT_EQ(DeleteBank(*mModel, "Bank B"), BankResult::kDone);
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Alpha@Bank A/F"});
+    EXPECT_FALSE(fs::exists(User("Bank B")));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Bank B"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Bank B.json"));
+    EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "Shared" / "Bank B"));
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Bank A" / "Alpha.preset"));
+    Reload();
+    EXPECT_EQ(Rows(), std::vector<std::string>{"Alpha@Bank A/F"}) << "nothing comes back at the next set-up";
+}
+
+TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)
+{
+    // A factory bank row of the same name.
+    mModel->GetDatabase().Execute("INSERT INTO Packs (name, factory) VALUES ('Bank B', 1)");
+    ASSERT_EQ(RenameBank(*mModel, "Bank B", "Bob's"), BankResult::kDone);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U"}));
+    EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Packs WHERE name = 'Bank B' AND factory = 1"), 1)
+        << "the factory bank keeps its name";
+    EXPECT_FALSE(fs::exists(User("Bank B")));
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile((User("Bob's") / "Gamma.preset").string(), read, 0));
+    EXPECT_EQ(read.mId.mPackName, "Bob's");
+    for (const auto& row : mModel->GetRows())
+        EXPECT_TRUE(fs::exists(row.mFilePath)) << row.mFilePath;
+    Reload();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Bob's/U", "Gamma@Bob's/U"}))
+        << "a new set-up agrees";
+}
+
+TEST_F(BankOperationsTests, ACaseOnlyRenameIsARealMove)
+{
+    ASSERT_EQ(RenameBank(*mModel, "Bank B", "bank b"), BankResult::kDone);
+    EXPECT_TRUE(fs::is_directory(User("bank b")));
+    EXPECT_FALSE(fs::exists(User("Bank B")));
+}
+
+TEST_F(BankOperationsTests, AnOccupiedTargetFolderStopsTheRenameBeforeAnyChange)
+{
+    fs::create_directories(User("Taken"));
+    std::ofstream(User("Taken") / "notes.txt") << "mine";
+    const auto before = Rows();
+    EXPECT_EQ(RenameBank(*mModel, "Bank B", "Taken"), BankResult::kTargetExists);
+    EXPECT_EQ(Rows(), before);
+    EXPECT_TRUE(fs::is_directory(User("Bank B")));
+    EXPECT_TRUE(fs::exists(User("Taken") / "notes.txt"));
+}
+
+TEST_F(BankOperationsTests, ABankNamedDotDotInAFileNeverDeletesTheDataFolder)
+{
+    PresetDataId id = MakeId("Odd", "..", false, "Pad", "Wide", "Ada");
+    fs::create_directories(User("Odd Folder"));
+    PresetData preset;
+    preset.mId = id;
+    ASSERT_TRUE(WritePresetFile((User("Odd Folder") / "Odd.preset").string(), preset));
+    Reload();
+    const BankResult result = DeleteBank(*mModel, "..");
+    EXPECT_TRUE(result == BankResult::kUnsafeName || result == BankResult::kRefused);
+    EXPECT_TRUE(fs::is_directory(mFolder.Path() / "Solvane X3"));
+    EXPECT_TRUE(fs::exists(mFolder.DatabasePath()));
+    EXPECT_TRUE(IsUserBank(*mModel, "Bank B"));
+    EXPECT_FALSE(IsUserBank(*mModel, "Bank A"));
+}

@@ -1,0 +1,124 @@
+// Instances of several processes on one database file: the set-up waits
+// for a recent update mark of another process, and a change another
+// instance makes reaches the lists. The clock is the test's.
+
+#include "PresetDB/BrowserStatusWatcher.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+namespace
+{
+
+class NoLoads : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t) override {}
+    bool LoadPreset(const PresetData&, uint32_t) override { return true; }
+};
+
+constexpr uint64_t kNow = 1'000'000;
+
+class BrowserStatusWatcherTests : public ::testing::Test
+{
+protected:
+    BrowserStatusWatcherTests() : mFolder("status")
+    {
+        WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", false, "Bass", "Sub", "Ada"));
+        mModel = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mTarget);
+    }
+
+    void Mark(const std::string& value, uint64_t stamp)
+    {
+        mModel->GetDatabase().Execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdate', ?, ?)",
+                                      {value, std::to_string(stamp)});
+    }
+
+    // Ticks until the set-up is taken in; the last period.
+    int Settle(BrowserStatusWatcher& watcher)
+    {
+        int period = 0;
+        for (int tick = 0; tick < 50; ++tick)
+        {
+            mModel->WaitForSetup();
+            period = watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer);
+            if (period == BrowserStatusWatcher::kStatusPollMs)
+                break;
+        }
+        return period;
+    }
+
+    ScopedFolder mFolder;
+    NoLoads mTarget;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    uint64_t mClock = kNow;
+};
+
+struct MarkCase
+{
+    const char* name;
+    const char* value;
+    int64_t ageSeconds;
+    bool starts;
+};
+
+class StatusMarkTests : public BrowserStatusWatcherTests, public ::testing::WithParamInterface<MarkCase>
+{
+};
+
+TEST_P(StatusMarkTests, ARecentMarkOfAnotherProcessMakesTheSetUpWait)
+{
+    const MarkCase& c = GetParam();
+    Mark(c.value, static_cast<uint64_t>(static_cast<int64_t>(kNow) - c.ageSeconds));
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    EXPECT_EQ(watcher.Start(false), c.starts);
+    EXPECT_EQ(watcher.IsWaiting(), !c.starts);
+    EXPECT_EQ(mModel->GetRows().size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, StatusMarkTests,
+                         ::testing::Values(MarkCase{"Recent", "1", 30, false}, MarkCase{"AtTheLimit", "1", 120, false},
+                                           MarkCase{"Stale", "1", 121, true}, MarkCase{"Finished", "0", 5, true},
+                                           MarkCase{"FromTheFuture", "1", -600, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserStatusWatcherTests, AWaitingInstanceStartsOnceTheMarkIsStale)
+{
+    Mark("1", kNow - 30);
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    ASSERT_FALSE(watcher.Start(false));
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_TRUE(watcher.IsWaiting());
+    mClock += 100;
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kSetupPollMs);
+    EXPECT_FALSE(watcher.IsWaiting());
+    EXPECT_EQ(Settle(watcher), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(mModel->GetRows().size(), 1u);
+    EXPECT_EQ(watcher.TimerCallback(7), 0) << "another timer id is not this one";
+}
+
+TEST_F(BrowserStatusWatcherTests, AChangeOfAnotherInstanceReachesTheLists)
+{
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    ASSERT_TRUE(watcher.Start(false));
+    ASSERT_EQ(Settle(watcher), BrowserStatusWatcher::kStatusPollMs);
+    ASSERT_EQ(mModel->GetRows().size(), 1u);
+
+    // The other instance saves a preset into the same file.
+    PresetBrowserModel other(mFolder.DatabasePath(), &mTarget);
+    const std::string path = WritePreset(mFolder.Path(), MakeId("Beta", "Bank A", false, "Lead", "Saw", "Bo"));
+    other.AddOrUpdatePreset(MakeId("Beta", "Bank A", false, "Lead", "Saw", "Bo"), path);
+    EXPECT_EQ(mModel->GetRows().size(), 1u) << "nothing before the tick";
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(mModel->GetRows().size(), 2u);
+    const auto types = mModel->GetFilterItems(FilterKind::kTypes);
+    EXPECT_EQ(types.size(), 2u) << "the filters were read again too";
+}
+
+} // namespace
