@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the browser window opens centred in the editor.
-const juce::Point<int> kBrowserButton{252, 347};
+const juce::Point<int> kBrowserButton{518, 77};
 // Types in their fixed order: Bass, Keys, ...
 const juce::Point<int> kKeysType{184, 168};
 const juce::Point<int> kSecondRow{548, 210};

@@ -96,4 +96,39 @@ protected:
     std::unique_ptr<EditorWindow> window;
 };
 
+// The same with a user data folder of the test's own (presets, rules and
+// profiles the test saves), and the editor opened with the keyboard focus.
+class DataHomeEditorTest : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("XDG_DATA_HOME");
+        mPreviousDataHome = previous ? previous : "";
+        mDataHome = juce::File::createTempFile("solvane-e2e-data");
+        mDataHome.createDirectory();
+        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        mDataHome.deleteRecursively();
+        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
+                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
+    }
+    // Without a window manager the editor gets the keyboard only when asked.
+    void OpenFocused()
+    {
+        OpenWindow(600);
+        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+        PumpMessages(150);
+    }
+
+    juce::File mDataHome;
+
+private:
+    std::string mPreviousDataHome;
+};
+
 } // namespace Quarvin::Tools

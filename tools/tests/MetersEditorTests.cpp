@@ -18,7 +18,7 @@ using namespace Quarvin::Tools;
 // The level meter of the output section and the inside of the output scope
 // (its rounded corners blend with whatever repainted last), in window pixels.
 const juce::Rectangle<int> kMeter{604, 106, 14, 80};
-const juce::Rectangle<int> kScope{302, 336, 156, 22};
+const juce::Rectangle<int> kScope{388, 68, 72, 18};
 
 class Meters : public PluginEditorTest
 {

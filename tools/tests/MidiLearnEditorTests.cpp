@@ -28,32 +28,10 @@ const juce::Rectangle<int> kKnobLabel{58, 146, 20, 6};
 const juce::Rectangle<int> kFirstRowLabel{278, 326, 120, 16};
 constexpr int kController = 74;
 
-class MidiLearn : public PluginEditorTest
+class MidiLearn : public DataHomeEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        // The learned rules are kept in the user's data folder: one of this test.
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        mPreviousDataHome = previous ? previous : "";
-        mDataHome = juce::File::createTempFile("solvane-learn-data");
-        mDataHome.createDirectory();
-        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
-        PluginEditorTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PluginEditorTest::TearDown();
-        mDataHome.deleteRecursively();
-        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
-                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
-    }
-    void Open()
-    {
-        OpenWindow(600);
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-        PumpMessages(150);
-    }
+    void Open() { OpenFocused(); }
     void Reopen()
     {
         window.reset();
@@ -116,10 +94,6 @@ protected:
     static bool Light(juce::Colour c) { return c.getBrightness() > 0.6f && c.getSaturation() < 0.3f; }
     // The knob's lit arc.
     static bool Arc(juce::Colour c) { return c.getBlue() > 200 && c.getRed() < 120 && c.getGreen() > 100; }
-
-private:
-    juce::File mDataHome;
-    std::string mPreviousDataHome;
 };
 
 TEST_F(MidiLearn, ALearnedControllerMovesTheKnobOutlivesTheInstanceAndGoesWithItsRow)

@@ -44,33 +44,13 @@ double Difference(const juce::AudioBuffer<float>& a, const juce::AudioBuffer<flo
     return level > 0.0 ? std::sqrt(diff / level) : 1.0;
 }
 
-class PartPage : public PluginEditorTest
+class PartPage : public DataHomeEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        // User presets go to a folder of this test.
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        mPreviousDataHome = previous ? previous : "";
-        mDataHome = juce::File::createTempFile("solvane-e2e-data");
-        mDataHome.createDirectory();
-        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
-        PluginEditorTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PluginEditorTest::TearDown();
-        mDataHome.deleteRecursively();
-        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
-                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
-    }
     void Open()
     {
-        OpenWindow(600);
+        OpenFocused();
         mWindowId = WindowIdText();
-        // Without a window manager the editor gets the keyboard only when asked.
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", mWindowId}));
-        PumpMessages(150);
     }
     juce::AudioBuffer<float> Note()
     {
@@ -96,10 +76,6 @@ protected:
     }
 
     juce::String mWindowId;
-
-private:
-    juce::File mDataHome;
-    std::string mPreviousDataHome;
 };
 
 TEST_F(PartPage, ModulationDepthDraggedInTheEditorChangesTheSound)

@@ -42,31 +42,12 @@ double Energy(const juce::AudioBuffer<float>& audio)
     return energy;
 }
 
-class VelocityWindow : public PluginEditorTest
+class VelocityWindow : public DataHomeEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        // User profiles go to a folder of this test.
-        const char* previous = std::getenv("XDG_DATA_HOME");
-        mPreviousDataHome = previous ? previous : "";
-        mDataHome = juce::File::createTempFile("solvane-e2e-vel");
-        mDataHome.createDirectory();
-        ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
-        PluginEditorTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PluginEditorTest::TearDown();
-        mDataHome.deleteRecursively();
-        mPreviousDataHome.empty() ? ::unsetenv("XDG_DATA_HOME")
-                                  : ::setenv("XDG_DATA_HOME", mPreviousDataHome.c_str(), 1);
-    }
     void Open()
     {
-        OpenWindow(600);
-        ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-        PumpMessages(150);
+        OpenFocused();
         ClickAt(kVelTab, 100, 500);
     }
     juce::AudioBuffer<float> SoftNote()
@@ -110,10 +91,6 @@ protected:
         return fs::path(mDataHome.getFullPathName().toStdString()) / "Quarvin" / "Solvane X3" / "vel_profiles" /
                "User";
     }
-
-private:
-    juce::File mDataHome;
-    std::string mPreviousDataHome;
 };
 
 TEST_F(VelocityWindow, TheSoftProfileMakesASoftNoteLouder)

@@ -4,6 +4,7 @@
 #include "UICurves/RegisterUICurves.h"
 
 #include "TestSupport.h"
+#include "Widgets/FakeBuilder.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -15,22 +16,7 @@ namespace CurvesTests
 
 inline const std::string kData = std::string(SOLVANE_TEST_DIR) + "/data/";
 
-class FakeBuilder : public Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
-{
-public:
-    explicit FakeBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0)
-    {
-    }
-    Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController* CreateParameterController(
-        uint32_t id, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* component,
-        Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled* view) override
-    {
-        return generator.CreateParameterController(id, component, view);
-    }
-    void SetParameterControllerId(Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*, uint32_t) override {}
-
-    WidgetTests::FakeGenerator generator;
-};
+using FakeBuilder = WidgetTests::FakeBuilder;
 
 // A root view with a builder that knows the curve editors.
 class BuiltInterface

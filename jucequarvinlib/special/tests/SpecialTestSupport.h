@@ -4,6 +4,7 @@
 #include "UISpecial/RegisterUISpecial.h"
 
 #include "TestSupport.h"
+#include "Widgets/FakeBuilder.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -19,19 +20,7 @@ namespace SpecialTests
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 
-class FakeBuilder : public UIBuilder
-{
-public:
-    explicit FakeBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
-    IParameterController* CreateParameterController(uint32_t id, SmartComponent* component,
-                                                     IViewControlled* view) override
-    {
-        return generator.CreateParameterController(id, component, view);
-    }
-    void SetParameterControllerId(IParameterController*, uint32_t) override {}
-
-    WidgetTests::FakeGenerator generator;
-};
+using FakeBuilder = WidgetTests::FakeBuilder;
 
 // A root view whose builder knows the special controls; Build takes the
 // components' text and reports a build error as the exception's text.

@@ -5,6 +5,8 @@
 #include "OpenGL/ShaderSources.h"
 #include "Widgets/OpenGLRendered.h"
 
+#include "OpenGL/GLTestHost.h"
+
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
@@ -13,10 +15,6 @@
 #include <functional>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace juce::gl;
@@ -28,67 +26,6 @@ namespace
 constexpr int kWidth = 64;
 constexpr int kHeight = 32;
 
-// Runs one job on the GL thread of an attached context, pumping the message
-// queue until it is done.
-class GLHost : public juce::Component, private juce::OpenGLRenderer
-{
-public:
-    GLHost()
-    {
-        juce::OpenGLPixelFormat format;
-        format.stencilBufferBits = 8;
-        mContext.setPixelFormat(format);
-        mContext.setComponentPaintingEnabled(false);
-        mContext.setContinuousRepainting(false);
-        mContext.setRenderer(this);
-        setBounds(0, 0, kWidth, kHeight);
-        addToDesktop(0);
-        setVisible(true);
-        mContext.attachTo(*this);
-    }
-    ~GLHost() override { mContext.detach(); }
-
-    bool Run(std::function<void()> job)
-    {
-        mJob = std::move(job);
-        mDone = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!mDone && std::chrono::steady_clock::now() < deadline)
-        {
-            mContext.triggerRepaint();
-            while (juce::dispatchNextMessageOnSystemQueue(true))
-            {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return mDone;
-    }
-
-    juce::OpenGLContext mContext;
-
-private:
-    void newOpenGLContextCreated() override {}
-    void openGLContextClosing() override {}
-    void renderOpenGL() override
-    {
-        if (mDone || !mJob)
-            return;
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, 0, kHeight, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        mJob();
-        mDone = true;
-    }
-
-    std::function<void()> mJob;
-    std::atomic<bool> mDone{false};
-};
 
 juce::uint32 ReadPixel(int x, int y)
 {
@@ -100,15 +37,15 @@ juce::uint32 ReadPixel(int x, int y)
 class OpenGLRendering : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { sHost = new GLHost(); }
+    static void SetUpTestSuite() { sHost = new JuceTestSupport::GLTestHost(kWidth, kHeight, true); }
     static void TearDownTestSuite()
     {
         delete sHost;
         sHost = nullptr;
     }
-    static GLHost* sHost;
+    static JuceTestSupport::GLTestHost* sHost;
 };
-GLHost* OpenGLRendering::sHost = nullptr;
+JuceTestSupport::GLTestHost* OpenGLRendering::sHost = nullptr;
 
 TEST_F(OpenGLRendering, StencilPathFillLandsInsideThePolygon)
 {

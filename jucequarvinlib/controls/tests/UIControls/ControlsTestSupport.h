@@ -4,6 +4,7 @@
 #include "UIControls/RegisterUIControls.h"
 
 #include "TestSupport.h"
+#include "Widgets/FakeBuilder.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -23,19 +24,7 @@ inline std::string DataFile(const std::string& name)
     return std::string(SOLVANE_TEST_DIR) + "/data/" + name;
 }
 
-class FakeBuilder : public UIBuilder
-{
-public:
-    explicit FakeBuilder(SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0) {}
-    IParameterController* CreateParameterController(uint32_t id, SmartComponent* component,
-                                                     IViewControlled* view) override
-    {
-        return generator.CreateParameterController(id, component, view);
-    }
-    void SetParameterControllerId(IParameterController*, uint32_t) override {}
-
-    WidgetTests::FakeGenerator generator;
-};
+using FakeBuilder = WidgetTests::FakeBuilder;
 
 // A root view with a builder that knows the control families.
 class BuiltInterface

@@ -5,6 +5,7 @@
 
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "MetersTestSupport.h"
+#include "OpenGL/GLTestHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -16,10 +17,6 @@
 #include <functional>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -68,68 +65,6 @@ TEST(GlowOutlines, CoreEdgesSitAcrossTheSlope)
 constexpr int kWidth = 200;
 constexpr int kHeight = 100;
 
-// Runs one job on the GL thread of an attached context with a projection of
-// the scope's size, y upwards.
-class GLHost : public juce::Component, private juce::OpenGLRenderer
-{
-public:
-    GLHost()
-    {
-        juce::OpenGLPixelFormat format;
-        format.stencilBufferBits = 8;
-        mContext.setPixelFormat(format);
-        mContext.setComponentPaintingEnabled(false);
-        mContext.setContinuousRepainting(false);
-        mContext.setRenderer(this);
-        setBounds(0, 0, kWidth, kHeight);
-        addToDesktop(0);
-        setVisible(true);
-        mContext.attachTo(*this);
-    }
-    ~GLHost() override { mContext.detach(); }
-
-    bool Run(std::function<void()> job)
-    {
-        mJob = std::move(job);
-        mDone = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!mDone && std::chrono::steady_clock::now() < deadline)
-        {
-            mContext.triggerRepaint();
-            while (juce::dispatchNextMessageOnSystemQueue(true))
-            {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return mDone;
-    }
-
-private:
-    void newOpenGLContextCreated() override {}
-    void openGLContextClosing() override {}
-    void renderOpenGL() override
-    {
-        if (mDone || !mJob)
-            return;
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, kWidth, 0, kHeight, -1, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        mJob();
-        mDone = true;
-    }
-
-    juce::OpenGLContext mContext;
-    std::function<void()> mJob;
-    std::atomic<bool> mDone{false};
-};
 
 juce::Colour ReadPixel(int x, int y)
 {
@@ -173,9 +108,11 @@ TEST(GlowScope, SineCrossesTheMiddleAtTheLeftEdge)
     }
     ASSERT_EQ(scope->GetModel().Window(), 100);
 
-    GLHost host;
+    JuceTestSupport::GLTestHost host(kWidth, kHeight, true);
     juce::Colour atStart, crest, trough, away;
     ASSERT_TRUE(host.Run([&] {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         scope->RenderOpenGLWithinParentContext();
         atStart = ReadPixel(2, 50);
         crest = ReadPixel(50, 75);

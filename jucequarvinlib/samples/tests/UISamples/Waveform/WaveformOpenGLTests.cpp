@@ -1,6 +1,7 @@
 // The waveform drawn through a real OpenGL context (Mesa under Xvfb) lands
 // where the software drawing puts it.
 #include "UISamples/Waveform/SampleWaveformViewer.h"
+#include "OpenGL/GLTestHost.h"
 
 #include "Widgets/WidgetTestSupport.h"
 
@@ -13,10 +14,6 @@
 #include <functional>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -26,60 +23,6 @@ using Quarvin::JuceQuarvinLib::Samples::SampleWaveformViewer;
 constexpr int kWidth = 200;
 constexpr int kHeight = 100;
 
-// Runs one job on the GL thread of an attached context, pumping messages.
-class GLHost : public juce::Component, private juce::OpenGLRenderer
-{
-public:
-    GLHost()
-    {
-        juce::OpenGLPixelFormat format;
-        format.stencilBufferBits = 8;
-        mContext.setPixelFormat(format);
-        mContext.setComponentPaintingEnabled(false);
-        mContext.setContinuousRepainting(false);
-        mContext.setRenderer(this);
-        setBounds(0, 0, kWidth, kHeight);
-        addToDesktop(0);
-        setVisible(true);
-        mContext.attachTo(*this);
-    }
-    ~GLHost() override { mContext.detach(); }
-
-    bool Run(std::function<void()> job)
-    {
-        mJob = std::move(job);
-        mDone = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!mDone && std::chrono::steady_clock::now() < deadline)
-        {
-            mContext.triggerRepaint();
-            while (juce::dispatchNextMessageOnSystemQueue(true))
-            {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return mDone;
-    }
-
-private:
-    void newOpenGLContextCreated() override {}
-    void openGLContextClosing() override {}
-    void renderOpenGL() override
-    {
-        if (mDone || !mJob)
-            return;
-        glViewport(0, 0, kWidth, kHeight);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        mJob();
-        mDone = true;
-    }
-
-    juce::OpenGLContext mContext;
-    std::function<void()> mJob;
-    std::atomic<bool> mDone{false};
-};
 
 // The first and last row (from the top) of a column where the curve shows.
 std::pair<int, int> Extent(const std::function<int(int, int)>& red, int x)
@@ -126,7 +69,7 @@ TEST(WaveformOpenGL, MatchesTheSoftwareDrawing)
         viewer.PaintWaveform(g);
     }
     std::vector<GLubyte> pixels(std::size_t(kWidth * kHeight * 4));
-    GLHost host;
+    JuceTestSupport::GLTestHost host(kWidth, kHeight, false);
     ASSERT_TRUE(host.Run([&] {
         viewer.RenderOpenGLWithinParentContext();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
