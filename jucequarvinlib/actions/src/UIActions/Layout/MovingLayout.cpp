@@ -125,51 +125,59 @@ void MovingLayout::timerCallback()
             return;
         const int64_t now = mClock();
         bool done = true;
-        for (auto& move : mMoves)
+        // Moving a component can resize the container, and its layout then
+        // appends moves: the vector may grow under this loop, so each move
+        // is reached by index again after any call out.
+        const auto spend = [this](std::size_t k) {
+            mMoves[k] = MoveAnimation();
+            mMoves[k].counter = -1;
+        };
+        for (std::size_t i = 0; i < mMoves.size(); ++i)
         {
+            MoveAnimation& move = mMoves[i];
             if (!move.ticked)
             {
                 move.ticked = true;
                 move.lastTick = now;
             }
-            const auto spend = [&move] {
-                move = MoveAnimation();
-                move.counter = -1;
-            };
             if (move.startX == move.endX && move.startY == move.endY)
             {
-                spend();
+                spend(i);
                 continue;
             }
             if (move.itemIndex < 0 || static_cast<std::size_t>(move.itemIndex) >= mItems.size())
             {
-                spend();
+                spend(i);
                 continue;
             }
             move.elapsed += static_cast<double>(now - move.lastTick);
             move.lastTick = now;
-            const double progress = move.elapsed / static_cast<double>(mTimeMs);
+            const double elapsed = move.elapsed;
+            const double progress = elapsed / static_cast<double>(mTimeMs);
             const auto along = [progress](int32_t from, int32_t to) {
                 const double value = std::trunc(from + (to - from) * progress);
                 return static_cast<int32_t>(to >= from ? std::min<double>(value, to) : std::max<double>(value, to));
             };
+            const juce::Point<int> at(along(move.startX, move.endX), along(move.startY, move.endY));
             SmartComponent* c = mItems[static_cast<std::size_t>(move.itemIndex)].component;
-            c->setBounds(along(move.startX, move.endX), along(move.startY, move.endY), c->getWidth(), c->getHeight());
+            c->setBounds(at.x, at.y, c->getWidth(), c->getHeight());
             c->repaint();
-            if (move.elapsed <= mTimeMs)
+            if (elapsed <= mTimeMs)
             {
-                ++move.counter;
+                ++mMoves[i].counter;
                 done = false;
             }
             else
             {
                 if (mPendingWidth != -1 && mPendingHeight != -1 && mContainer)
                 {
-                    mContainer->setBounds(mContainer->getX(), mContainer->getY(), mPendingWidth, mPendingHeight);
+                    const int width = mPendingWidth;
+                    const int height = mPendingHeight;
                     mPendingWidth = -1;
                     mPendingHeight = -1;
+                    mContainer->setBounds(mContainer->getX(), mContainer->getY(), width, height);
                 }
-                spend();
+                spend(i);
             }
         }
         if (!done)
