@@ -985,10 +985,21 @@ protected:
         auto window = OpenEditor(*instance, error);
         if (!window)
             return;
-        PumpMessages(600);
+        // A loaded machine may take longer to paint the first frame: wait
+        // until the page's dark background shows instead of the unpainted black.
         int width = 0, height = 0;
-        if (!CaptureX11Window(window->GetWindowId(), 0, 0, width, height, sPixels))
-            sPixels.clear();
+        for (int attempt = 0; attempt < 30; ++attempt)
+        {
+            PumpMessages(attempt == 0 ? 600 : 200);
+            if (!CaptureX11Window(window->GetWindowId(), 0, 0, width, height, sPixels))
+            {
+                sPixels.clear();
+                break;
+            }
+            sWidth = width;
+            if (width > 40 && height > 80 && (At(30, 70).getARGB() & 0x00FFFFFFu) != 0)
+                break;
+        }
         sWidth = width;
         window.reset();
         instance->releaseResources();
