@@ -985,8 +985,8 @@ protected:
         auto window = OpenEditor(*instance, error);
         if (!window)
             return;
-        // A loaded machine may take longer to paint the first frame: wait
-        // until the page's dark background shows instead of the unpainted black.
+        // Wait until the page's dark background shows instead of black: the
+        // first frame may come late on a loaded machine.
         int width = 0, height = 0;
         for (int attempt = 0; attempt < 30; ++attempt)
         {
@@ -999,6 +999,9 @@ protected:
             sWidth = width;
             if (width > 40 && height > 80 && (At(30, 70).getARGB() & 0x00FFFFFFu) != 0)
                 break;
+            // Without a window manager a window of an earlier test process
+            // may still stand over ours: its pixels read black.
+            Xdotool({"windowraise", juce::String(window->GetWindowId())});
         }
         sWidth = width;
         window.reset();

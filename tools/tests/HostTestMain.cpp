@@ -5,10 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    Quarvin::Tools::InstallLenientX11ErrorHandler();
-    return RUN_ALL_TESTS();
+    // Each test process keeps its preferences, presets and databases in a data
+    // folder of its own, as a fresh machine would: nothing is left from another run.
+    const juce::File data = juce::File::createTempFile("solvane-host-tests");
+    data.createDirectory();
+    ::setenv("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        Quarvin::Tools::InstallLenientX11ErrorHandler();
+        result = RUN_ALL_TESTS();
+    }
+    data.deleteRecursively();
+    return result;
 }
