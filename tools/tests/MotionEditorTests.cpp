@@ -112,6 +112,9 @@ TEST_F(Motion, DragAcrossThePaintKnobsGivesThemOneValue)
 TEST_F(Motion, InitFlashesTheHeaderRuleWhite)
 {
     const juce::Point<int> rule{100, 48};
+    // The first frame may come late on a loaded machine: unpainted reads black.
+    for (int wait = 0; wait < 25 && (Pixel(rule) & 0x00FFFFFFu) == 0; ++wait)
+        PumpMessages(200);
     const juce::uint32 before = Pixel(rule);
     Click({702, 235});
     PumpMessages(400);
