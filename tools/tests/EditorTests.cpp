@@ -1002,6 +1002,7 @@ protected:
             // Without a window manager a window of an earlier test process
             // may still stand over ours: its pixels read black.
             Xdotool({"windowraise", juce::String(window->GetWindowId())});
+            window->GetEditor().repaint();
         }
         sWidth = width;
         window.reset();
