@@ -36,6 +36,7 @@ run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --time
 # Opening and closing the editor again and again leaks nothing: the leak
 # checker's runtime is preloaded, so the GUI needs no sanitizer build.
 run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" \
+   LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
    ./tools/editortests --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*'
 
 # Sanitizers only instrument our own code; JUCE and the SDK come from the cache.

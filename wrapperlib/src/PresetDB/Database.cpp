@@ -211,6 +211,9 @@ void Database::LoadLibrary(const std::string& libraryPath)
                   mLibrary.GetLastError());
         return;
     }
+    // SQLite keeps process-wide state (mutexes, file systems) past each
+    // connection: unloading it with the last one would orphan that state.
+    mLibrary.KeepLoadedForGood();
     bool complete = true;
     auto resolve = [&](auto& holder, const char* name) {
         holder = reinterpret_cast<std::remove_reference_t<decltype(holder)>>(
