@@ -151,7 +151,11 @@ void QuarvinToolbarMidiConfig::WriteRecord(int32_t paramId, int32_t controller, 
     SetValueDataOnAll(record, sizeof(record), true);
 }
 
-void QuarvinToolbarMidiConfig::PublishAllAssignments()
+namespace
+{
+// Every rule of the configuration, controller by controller, channel by channel.
+template <typename F>
+void ForEachAssignment(IMidiAssignmentManager& manager, F&& each)
 {
     for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
         for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
@@ -159,25 +163,26 @@ void QuarvinToolbarMidiConfig::PublishAllAssignments()
             int32_t param = -1, takeover = 0;
             float min = 0.0f, max = 1.0f;
             bool relative = false;
-            mManager.GetAssignedParam(cc, channel, param, min, max, relative, takeover, false);
+            manager.GetAssignedParam(cc, channel, param, min, max, relative, takeover, false);
             if (param != -1)
-                WriteRecord(param, cc, channel, min, max, relative);
+                each(param, cc, channel, min, max, relative);
         }
+}
+}  // namespace
+
+void QuarvinToolbarMidiConfig::PublishAllAssignments()
+{
+    ForEachAssignment(mManager, [this](int32_t param, int32_t cc, int32_t channel, float min, float max, bool relative) {
+        WriteRecord(param, cc, channel, min, max, relative);
+    });
     mManager.NotifyMidiConfigChanged();
 }
 
 void QuarvinToolbarMidiConfig::ClearAllAssignments()
 {
-    for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-        for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
-        {
-            int32_t param = -1, takeover = 0;
-            float min = 0.0f, max = 1.0f;
-            bool relative = false;
-            mManager.GetAssignedParam(cc, channel, param, min, max, relative, takeover, false);
-            if (param != -1)
-                WriteRecord(param, -1, -1, 0.0f, 1.0f, false);
-        }
+    ForEachAssignment(mManager, [this](int32_t param, int32_t, int32_t, float, float, bool) {
+        WriteRecord(param, -1, -1, 0.0f, 1.0f, false);
+    });
     WriteRecord(-1, -1, -1, 0.0f, 1.0f, false);
 }
 
