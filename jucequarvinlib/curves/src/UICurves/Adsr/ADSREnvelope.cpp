@@ -68,6 +68,9 @@ ADSREnvelope::ADSREnvelope(const std::string& name, IParameterControllerGenerato
                 SetStatus(status);
         });
     });
+    RegisterSlot<void(int)>("UpdatingParamBlock", e_void_int, [this](int updating) {
+        Guarded(getName().toStdString(), "UpdatingParamBlock", [&] { SetBlockUpdating(updating > 0); });
+    });
     RegisterSignal("SendLastPtPosition", e_void_double, &mSendLastPtPosition);
     RegisterSlot<void()>("LastPtPositionAsked", e_void_void, [this] {
         Guarded(getName().toStdString(), "LastPtPositionAsked", [&] {
@@ -367,6 +370,26 @@ void ADSREnvelope::SetStatus(int status)
     repaint();
 }
 
+void ADSREnvelope::SetBlockUpdating(bool updating)
+{
+    if (updating == mBlockUpdating)
+        return;
+    mBlockUpdating = updating;
+    if (updating)
+    {
+        // The gesture's ids are those of the block being left; after the
+        // change they would name other parameters.
+        if (!mGesture.empty())
+            mDragDropped = true;
+        EndGesture();
+        return;
+    }
+    for (int index = 0; index < kRoleCount; ++index)
+        UpdateCachedValue(index);
+    for (const int role : {kDelay, kSustain, kPeak, kInitialPeak, kReleaseLevel})
+        PositionPoints(role, false);
+}
+
 float ADSREnvelope::LastPointRatio(float fallback) const
 {
     const auto* last = GetPoint(4);
@@ -542,6 +565,7 @@ void ADSREnvelope::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, 
             (*mDiscreteValueChanged)(index - 1);
     }
     mPressedPrevX = static_cast<float>(GetPoint(index - 1)->GetCentre().x);
+    mDragDropped = false;
 
     // Every parameter the drag may write opens its gesture now, so the host
     // records the whole drag as one edit.
@@ -573,7 +597,7 @@ void ADSREnvelope::OnPointReleased(DraggablePoint*, int index, juce::Point<int>,
 void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int> position,
                                   const juce::MouseEvent& event)
 {
-    if (i <= 0 || i > 4)
+    if (i <= 0 || i > 4 || mDragDropped || mBlockUpdating)
         return;
     const bool shift = mSettings.shiftDragEnabled && event.mods.isShiftDown();
     const int w = getWidth();
@@ -685,7 +709,7 @@ void ADSREnvelope::UpdateViewFromModel(uint32_t paramId)
             index = role;
             break;
         }
-    if (UpdateCachedValue(index))
+    if (UpdateCachedValue(index) && !mBlockUpdating)
         PositionPoints(index, false);
 }
 

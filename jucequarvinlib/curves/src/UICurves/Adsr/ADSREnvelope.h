@@ -109,6 +109,10 @@ public:
     bool UpdateCachedValue(int index);
     void PositionPoints(int index, bool onlyThis);
     void SetStatus(int status);
+    // While a block change re-targets the parameters: an open drag ends on the
+    // block it began in, and the points are placed once the change is over.
+    void SetBlockUpdating(bool updating);
+    bool IsBlockUpdating() const { return mBlockUpdating; }
 
     int GetStatus() const { return mStatus; }
     int GetEnvelopeIndex() const { return mSettings.envelopeIndex; }
@@ -140,6 +144,9 @@ private:
     float mPressedPrevX = 0.0f;
     float mSustainLength = 0.0f;
     bool mHasDelay = false;
+    bool mBlockUpdating = false;
+    // A block change ended the drag: later moves of that drag write nothing.
+    bool mDragDropped = false;
     std::array<float, kRoleCount> mCachedValues;
     std::array<std::unique_ptr<DraggablePoint>, 5> mPoints;
     // Parameters whose edit gesture is open: a drag is one undo step.

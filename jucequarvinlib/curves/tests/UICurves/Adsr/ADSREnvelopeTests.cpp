@@ -43,14 +43,32 @@ protected:
     // Press, drag by (dx, dy) and release point i as the mouse would.
     void Drag(ADSREnvelope* e, int i, int dx, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
     {
+        Press(e, i);
+        MoveBy(e, i, dx, dy, mods);
+        e->GetPoint(i)->mouseUp(Moved(e, i, dx, dy, mods));
+    }
+    void Press(ADSREnvelope* e, int i)
+    {
+        auto* point = e->GetPoint(i);
+        point->mouseDown(WidgetTests::MouseAt(*point, Grip(point)));
+    }
+    void MoveBy(ADSREnvelope* e, int i, int dx, int dy, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        e->GetPoint(i)->mouseDrag(Moved(e, i, dx, dy, mods));
+    }
+    static juce::Point<float> Grip(juce::Component* point)
+    {
+        return {point->getWidth() / 2.0f, point->getHeight() / 2.0f};
+    }
+    // A drag event (dx, dy) away from where the press on point i was.
+    static juce::MouseEvent Moved(ADSREnvelope* e, int i, int dx, int dy, juce::ModifierKeys mods)
+    {
         auto* point = e->GetPoint(i);
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> down(point->getWidth() / 2.0f, point->getHeight() / 2.0f);
+        const juce::Point<float> down = Grip(point);
         const juce::Point<float> to = down + juce::Point<float>(float(dx), float(dy));
-        point->mouseDown(WidgetTests::MouseAt(*point, down));
-        point->mouseDrag(juce::MouseEvent(source, to, mods, 1.0f, 0, 0, 0, 0, point, point, now, down, now, 1, false));
-        point->mouseUp(juce::MouseEvent(source, to, mods, 1.0f, 0, 0, 0, 0, point, point, now, down, now, 1, false));
+        return juce::MouseEvent(source, to, mods, 1.0f, 0, 0, 0, 0, point, point, now, down, now, 1, false);
     }
     std::vector<std::string>& Log(uint32_t id) { return ui.builder.generator.params[id].log; }
     float Value(uint32_t id) { return ui.builder.generator.params[id].value; }
@@ -162,6 +180,40 @@ TEST_F(Adsr, StatusSlotAnswersOnlyItsOwnNumber)
     ASSERT_TRUE(plain->GetSlot("adsrenvelope_status", slot));
     boost::any_cast<std::function<void(int, int)>>(slot.value)(-2, 0);
     EXPECT_EQ(plain->GetStatus(), ADSREnvelope::kBackground);
+}
+
+// A block selector tells the editor around a re-targeting: the values that
+// arrive meanwhile place the points once, at the end, and a drag that was
+// under way ends its gesture on the parameters it began with.
+TEST_F(Adsr, BlockChangeEndsTheOpenDragAndPlacesThePointsAtItsEnd)
+{
+    SSignalSlotEntry slot;
+    ASSERT_TRUE(env->GetSlot("UpdatingParamBlock", slot));
+    auto updating = boost::any_cast<std::function<void(int)>>(slot.value);
+    ui.builder.generator.Change(kRelease, 0.5f);
+    ASSERT_EQ(Centre(env, 4).x, 350);
+
+    Press(env, 4);
+    MoveBy(env, 4, -10, 0);
+    ASSERT_EQ(Log(kRelease).front(), "begin");
+    const float dragged = Value(kRelease);
+
+    updating(1);
+    EXPECT_EQ(Log(kRelease).back(), "end") << "the gesture closes before the ids move";
+    ui.builder.generator.Change(kRelease, 0.25f);
+    EXPECT_EQ(Centre(env, 4).x, 300 + static_cast<int>(dragged * 100.0f)) << "no point moves during the change";
+    updating(0);
+    EXPECT_EQ(Centre(env, 4).x, 325);
+
+    // The rest of that drag writes nothing, and the release ends no gesture twice.
+    Log(kRelease).clear();
+    MoveBy(env, 4, -30, 0);
+    env->GetPoint(4)->mouseUp(Moved(env, 4, -30, 0, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(Log(kRelease).empty());
+    EXPECT_FLOAT_EQ(Value(kRelease), 0.25f);
+    // The next press drags again.
+    Drag(env, 4, -25, 0);
+    EXPECT_NEAR(Value(kRelease), 0.0f, 1e-4f);
 }
 
 TEST_F(Adsr, PaintsTheCurveWithItsFillBelow)
