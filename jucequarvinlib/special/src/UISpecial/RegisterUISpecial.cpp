@@ -2,6 +2,7 @@
 
 #include "UISpecial/Buttons/ConfirmationButton.h"
 #include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/ParamLabel.h"
@@ -48,6 +49,9 @@ void RegisterUISpecial()
                                            -> DeclarativeUI::SmartComponent* {
                 return CustomShapedComponent::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "copyicon", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> DeclarativeUI::SmartComponent* { return CopyIcon::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                            -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });

@@ -4,6 +4,8 @@
 // destination and announces a paste inside one undo transaction, ended by
 // "PasteDone". The copying itself is done by the actions it signals.
 
+#include "UIActions/Blocks/ICopyIcon.h"
+
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/SmartComponent.h"
@@ -16,20 +18,6 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
-
-// What the selector needs of a copy icon widget.
-class ICopyIcon
-{
-public:
-    static constexpr int32_t kAlwaysShownState = 3;
-    virtual ~ICopyIcon() = default;
-    virtual int32_t GetSlotNumber() const = 0;
-    virtual int32_t GetDisplayState() const = 0;
-    // Flashes a few times, then stops.
-    virtual void Blink() = 0;
-    // 0: copy phase, 1: paste phase (tooltip and colours).
-    virtual void SetCopyPasteMode(int32_t mode) = 0;
-};
 
 class CopySelector : public DeclarativeUI::ISmartComponentListener,
                      public DeclarativeUI::IViewControlled,
