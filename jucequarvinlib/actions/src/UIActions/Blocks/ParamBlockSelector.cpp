@@ -201,6 +201,9 @@ void ParamBlockSelector::onAllGUILoaded()
                              "from BasicMultiPointEnvelopEditor",
                              __FILE__, __LINE__);
     }
+    // An interface built while the selecting parameter already chooses
+    // another block (an editor opened again) edits that block, not the first.
+    UpdateViewFromModel(GetParamIdFromIdx(0));
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -69,6 +69,18 @@ TEST_F(BlockSelector, EachKindMovesByItsOwnSize)
     EXPECT_TRUE(log.lines.empty());
 }
 
+// An interface built again while the selecting parameter chooses block 2
+// (an editor opened again) has its targets on block 2 once it is loaded.
+TEST_F(BlockSelector, TargetsFollowTheSelectionTheInterfaceWasBuiltWith)
+{
+    builder.Discrete(1, 5, 0.5f);
+    ASSERT_TRUE(builder.BuildText(Interface({}, targets + "<param_block_selector title=\"sel\" param=\"1\" "
+                                                          "block-start-param=\"BLOCK_IDX0\"><action title=\"osc\"/>"
+                                                          "</param_block_selector>")))
+        << builder.GetLastError();
+    EXPECT_EQ(Ids("osc"), (std::vector<uint32_t>{30, 33, 39}));
+}
+
 struct SelectCase
 {
     const char* attributes;
