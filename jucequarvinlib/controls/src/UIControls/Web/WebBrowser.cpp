@@ -5,6 +5,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include <utility>
+
 #if JUCE_WEB_BROWSER
 #include <dlfcn.h>
 #endif
@@ -52,6 +54,17 @@ public:
 private:
     WebBrowser& mOwner;
 };
+
+class PlatformPageView : public WebBrowser::PageView
+{
+public:
+    explicit PlatformPageView(WebBrowser& owner) : mBrowser(owner) {}
+    juce::Component& GetComponent() override { return mBrowser; }
+    void GoTo(const std::string& url) override { mBrowser.goToURL(juce::String::fromUTF8(url.c_str())); }
+
+private:
+    QuarvinWebBrowserComponent mBrowser;
+};
 }  // namespace
 
 QuarvinWebBrowserComponent::QuarvinWebBrowserComponent(WebBrowser& owner)
@@ -86,6 +99,26 @@ void QuarvinWebBrowserComponent::newWindowAttemptingToLoad(const juce::String& u
 }
 #endif
 
+namespace
+{
+WebBrowser::PageViewFactory& Factory()
+{
+    static WebBrowser::PageViewFactory factory;
+    return factory;
+}
+
+std::unique_ptr<WebBrowser::PageView> MakePageView(WebBrowser& owner)
+{
+    if (Factory())
+        return Factory()(owner);
+#if JUCE_WEB_BROWSER
+    return std::make_unique<PlatformPageView>(owner);
+#else
+    return nullptr;
+#endif
+}
+}  // namespace
+
 #if JUCE_WEB_BROWSER
 namespace
 {
@@ -111,6 +144,11 @@ bool WebBrowser::IsAvailable()
     return JUCE_WEB_BROWSER != 0;
 }
 
+WebBrowser::PageViewFactory WebBrowser::SetPageViewFactory(PageViewFactory factory)
+{
+    return std::exchange(Factory(), std::move(factory));
+}
+
 WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
 {
     RegisterSignal("newurl", DeclarativeUI::e_void_string, &mNewUrl);
@@ -125,10 +163,10 @@ WebBrowser::WebBrowser(const std::string& name) : SmartComponent(name)
 
 WebBrowser::~WebBrowser()
 {
-    if (mBrowser)
+    if (mView)
     {
-        removeChildComponent(mBrowser.get());
-        mBrowser.reset();
+        removeChildComponent(&mView->GetComponent());
+        mView.reset();
     }
     DisconnectAllIncoming();
 }
@@ -153,14 +191,12 @@ void WebBrowser::AnnounceFinished(const std::string& url)
 
 void WebBrowser::Navigate()
 {
-#if JUCE_WEB_BROWSER
-    if (!mBrowser)
+    if (!mView)
         return;
     const std::string& url = GetURL();
     if (!url.empty())
-        static_cast<juce::WebBrowserComponent*>(mBrowser.get())->goToURL(juce::String::fromUTF8(url.c_str()));
-    mBrowser->repaint();
-#endif
+        mView->GoTo(url);
+    mView->GetComponent().repaint();
 }
 
 void WebBrowser::visibilityChanged()
@@ -178,35 +214,36 @@ void WebBrowser::OnShowingChanged(bool showing)
 
 void WebBrowser::FollowShowing()
 {
-#if JUCE_WEB_BROWSER
     try
     {
-        if (isShowing() && !mBrowser)
+        if (isShowing() && !mView)
         {
-            mBrowser = std::make_unique<QuarvinWebBrowserComponent>(*this);
-            mBrowser->setOpaque(false);
-            mBrowser->setBounds(getLocalBounds());
-            addAndMakeVisible(*mBrowser);
+            mView = MakePageView(*this);
+            if (!mView)
+                return;
+            auto& view = mView->GetComponent();
+            view.setOpaque(false);
+            view.setBounds(getLocalBounds());
+            addAndMakeVisible(view);
             Navigate();
         }
-        else if (mBrowser && isShowing() != mBrowser->isVisible())
+        else if (mView && isShowing() != mView->GetComponent().isVisible())
         {
             // JUCE's Linux browser deadlocks when it is deleted while one of
             // its callbacks waits for the message thread, so a hidden one is
             // kept, on a blank page; shown again, it loads the page again.
             const bool showing = isShowing();
-            mBrowser->setVisible(showing);
+            mView->GetComponent().setVisible(showing);
             if (showing)
                 Navigate();
             else
-                static_cast<juce::WebBrowserComponent*>(mBrowser.get())->goToURL("about:blank");
+                mView->GoTo("about:blank");
         }
     }
     catch (const std::exception& error)
     {
         CLog::Log("gui", CLog::kError, "[WebBrowser] ", error.what());
     }
-#endif
 }
 
 void WebBrowser::UpdateAfterChildrenLoading()
@@ -217,8 +254,8 @@ void WebBrowser::UpdateAfterChildrenLoading()
 void WebBrowser::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
-    if (mBrowser)
-        mBrowser->setBounds(getLocalBounds());
+    if (mView)
+        mView->GetComponent().setBounds(getLocalBounds());
 }
 
 void WebBrowser::SetURL(const std::string& url)

@@ -14,6 +14,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,8 +33,22 @@ std::string ResolvePage(const std::string& url);
 class WebBrowser : public DeclarativeUI::SmartComponent
 {
 public:
+    // The page view inside the widget: the platform's web view, or what a
+    // factory of the caller's makes in its place.
+    class PageView
+    {
+    public:
+        virtual ~PageView() = default;
+        virtual juce::Component& GetComponent() = 0;
+        virtual void GoTo(const std::string& url) = 0;
+    };
+    using PageViewFactory = std::function<std::unique_ptr<PageView>(WebBrowser&)>;
+
     // Whether this build embeds the platform's web view.
     static bool IsAvailable();
+    // Page views are made by this factory from now on; an empty one goes
+    // back to the platform's (none without the web view). Gives the previous one.
+    static PageViewFactory SetPageViewFactory(PageViewFactory factory);
 
     explicit WebBrowser(const std::string& name);
     ~WebBrowser() override;
@@ -47,8 +62,8 @@ public:
     void SetURL(const std::string& url) override;
 
     // True once the widget has shown.
-    bool HasBrowser() const { return mBrowser != nullptr; }
-    juce::Component* GetBrowser() const { return mBrowser.get(); }
+    bool HasBrowser() const { return mView != nullptr; }
+    juce::Component* GetBrowser() const { return mView ? &mView->GetComponent() : nullptr; }
 
     // Called by the embedded browser.
     void AnnounceLoad(const std::string& url);
@@ -58,7 +73,7 @@ private:
     void FollowShowing();
     void Navigate();
 
-    std::unique_ptr<juce::Component> mBrowser;
+    std::unique_ptr<PageView> mView;
     boost::signals2::signal<void(const std::string&)> mNewUrl;
     boost::signals2::signal<void(const std::string&)> mNewUrlFinished;
 };

@@ -188,6 +188,27 @@ TEST(FlexBuild, FlexSharesAndAdaptedLength)
     EXPECT_EQ(heights.back(), 1);
 }
 
+// A child hidden while the row's panel is hidden is no showing change the
+// row hears; when the panel shows, the row lays out without it.
+TEST(FlexShowing, ARowLaysOutAgainWhenItStartsShowing)
+{
+    BuiltInterface ui;
+    ASSERT_TRUE(ui.Build("flex_gui.xml")) << ui.builder.GetLastError();
+    ui.root.addToDesktop(0);
+    ui.root.setVisible(true);
+    auto* panel = ui.builder.FindWidget("Hidden Panel");
+    auto* b = ui.builder.FindWidget("Panel B");
+    auto* c = ui.builder.FindWidget("Panel C");
+    ASSERT_FALSE(panel->isVisible());
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(200, 0, 200, 30));
+
+    b->setVisible(false);
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(200, 0, 200, 30));
+    panel->setVisible(true);
+    EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(133, 0, 267, 30));
+    ui.root.removeFromDesktop();
+}
+
 struct RefusalCase
 {
     const char* name;

@@ -104,6 +104,39 @@ TEST_F(ZoomView, ResizeKeepsTheScrollProportion)
     EXPECT_NEAR(zoom.GetViewArea().getX(), range / 2, 1);
 }
 
+// The viewed component hears each showing change once: from the view's
+// children when it is visible, from the view itself when it is hidden.
+class ShowingCounter : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void OnShowingChanged(bool showing) override
+    {
+        notices.push_back(showing);
+        SmartComponent::OnShowingChanged(showing);
+    }
+    std::vector<bool> notices;
+};
+
+TEST(ZoomShowing, TheViewedComponentHearsEachChangeOnce)
+{
+    ZoomableComponent zoom{"Zoom", "Content", "", true, false, true, true, true};
+    zoom.setBounds(0, 0, 200, 100);
+    auto* content = new ShowingCounter("Content");
+    content->setBounds(0, 0, 800, 400);
+    zoom.AddRelativeChild(content);
+    content->setVisible(true);
+    zoom.UpdateAfterChildrenLoading();
+    content->notices.clear();
+
+    zoom.OnShowingChanged(true);
+    EXPECT_EQ(content->notices, std::vector<bool>{true});
+    content->setVisible(false);
+    content->notices.clear();
+    zoom.OnShowingChanged(false);
+    EXPECT_EQ(content->notices, std::vector<bool>{false});
+}
+
 TEST_F(ZoomView, MissingAttachedComponentIsRefused)
 {
     ZoomableComponent lonely("Lonely", "Nobody", "", true, false, true, true, true);

@@ -137,4 +137,91 @@ TEST_F(WebPage, TheBrowserLivesWhileTheWidgetShows)
     window.removeFromDesktop();
 }
 
+// The showing hooks with a stand-in page view, in every build: the view is
+// made when the widget first shows (also when only a parent shows it), a
+// hidden one stays on a blank page, and shown again it loads the page again.
+class StandInPage : public WebBrowser::PageView
+{
+public:
+    explicit StandInPage(std::vector<std::string>& visits) : mVisits(visits) {}
+    juce::Component& GetComponent() override { return mComponent; }
+    void GoTo(const std::string& url) override { mVisits.push_back(url); }
+
+private:
+    juce::Component mComponent;
+    std::vector<std::string>& mVisits;
+};
+
+class WebHooks : public WebPage
+{
+protected:
+    void SetUp() override
+    {
+        WebPage::SetUp();
+        mPrevious = WebBrowser::SetPageViewFactory([this](WebBrowser&) {
+            ++made;
+            return std::make_unique<StandInPage>(visits);
+        });
+    }
+    void TearDown() override
+    {
+        WebBrowser::SetPageViewFactory(mPrevious);
+        WebPage::TearDown();
+    }
+
+    std::vector<std::string> visits;
+    int made = 0;
+
+private:
+    WebBrowser::PageViewFactory mPrevious;
+};
+
+TEST_F(WebHooks, ANestedBrowserFollowsWhatItsParentShows)
+{
+    SmartComponent window("window");
+    window.setBounds(0, 0, 320, 200);
+    auto* panel = new SmartComponent("panel");
+    panel->setBounds(0, 0, 320, 200);
+    window.AddRelativeChild(panel);
+    auto* web = new WebBrowser("Help");
+    web->setBounds(10, 10, 300, 180);
+    panel->AddRelativeChild(web);
+    LoadCounter counter(*web);
+    web->setVisible(true);
+    panel->setVisible(false);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    web->SetURL("help page.html");
+    const std::string page = web->GetURL();
+    EXPECT_EQ(made, 0) << "not showing yet: no page view";
+
+    panel->setVisible(true);
+    ASSERT_EQ(made, 1);
+    ASSERT_TRUE(web->HasBrowser());
+    EXPECT_EQ(web->GetBrowser()->getBounds(), juce::Rectangle<int>(0, 0, 300, 180));
+    EXPECT_EQ(visits, std::vector<std::string>{page});
+
+    panel->setVisible(false);
+    EXPECT_FALSE(web->GetBrowser()->isVisible());
+    EXPECT_EQ(visits.back(), "about:blank");
+    panel->setVisible(true);
+    EXPECT_TRUE(web->GetBrowser()->isVisible());
+    EXPECT_EQ(visits.back(), page);
+    EXPECT_EQ(made, 1) << "the hidden view is kept, not made again";
+
+    web->setBounds(10, 10, 200, 100);
+    web->UpdateLayout();
+    EXPECT_EQ(web->GetBrowser()->getBounds(), juce::Rectangle<int>(0, 0, 200, 100));
+
+    // The blank page of a hidden view is no load of the widget's.
+    web->AnnounceLoad("about:blank");
+    web->AnnounceFinished("about:blank");
+    EXPECT_EQ(counter.loads + counter.finished, 0);
+    web->AnnounceLoad(page);
+    web->AnnounceFinished(page);
+    EXPECT_EQ(counter.loads, 1);
+    EXPECT_EQ(counter.finished, 1);
+    window.removeFromDesktop();
+}
+
 }  // namespace
