@@ -26,6 +26,8 @@ const juce::Point<int> kModTab{520 + 22, kPageY + 178 + 8};
 const juce::Point<int> kLfoSource{200 + 16 + 42, kPageY + 196 + 26 + 12};
 const juce::Point<int> kAmpKnob{200 + 358 + 22, kPageY + 196 + 16 + 22};
 const juce::Point<int> kEnvMenu{20 + 16, kPageY + 177 + 9};
+// The save popup's SAVE button.
+const juce::Point<int> kSaveButton{250 + 60 + 40, kPageY + 110 + 68 + 12};
 
 // How much two renders' level curves (10 ms frames) differ, relative to the
 // first one's: blind to the oscillators' phases, which differ from note to note.
@@ -150,6 +152,35 @@ TEST_F(PartPage, EnvelopePresetSavedFromTheEditorComesBackWithItsSound)
     for (int i = 0; i < names.size(); ++i)
         EXPECT_NEAR(Param(names[i]).getValue(), saved[i], 1e-5f) << names[i];
     EXPECT_LT(Difference(original, Note()), 10.0 * repeat + 0.01) << "the loaded preset does not sound the same";
+}
+
+// "Save As" opens the name popup with the keyboard in its name editor: the
+// typed name becomes a user preset that the menu lists and loads back.
+TEST_F(PartPage, EnvelopePresetSavedAsATypedNameIsListedAndLoadsBack)
+{
+    const juce::StringArray names{"Part 1 Filter Attack", "Part 1 Filter Decay", "Part 1 Filter Sustain",
+                                  "Part 1 Filter Release"};
+    const float saved[] = {0.25f, 0.45f, 0.7f, 0.2f};
+    for (int i = 0; i < names.size(); ++i)
+        Param(names[i]).setValueNotifyingHost(saved[i]);
+    Open();
+    Click(kEnvMenu);
+    Keys({"Up", "Return"});
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Bright"}));
+    PumpMessages(300);
+    Click(kSaveButton);
+    const auto file = UserPresets() / "Bright.env";
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the typed name did not reach the name editor";
+    EXPECT_TRUE(juce::File(file.string()).loadFileAsString().contains("value=\"0.700000\""));
+
+    for (int i = 0; i < names.size(); ++i)
+        Param(names[i]).setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    // Five factory presets, then the user's.
+    Click(kEnvMenu);
+    Keys({"Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+    for (int i = 0; i < names.size(); ++i)
+        EXPECT_NEAR(Param(names[i]).getValue(), saved[i], 1e-5f) << names[i];
 }
 
 }  // namespace

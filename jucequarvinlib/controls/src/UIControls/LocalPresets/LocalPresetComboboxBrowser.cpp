@@ -364,6 +364,7 @@ void LocalPresetComboboxBrowser::HandleChoice(const Menu::Menu& menu, int result
         if (mSavePopup)
             mSavePopup->OpenComponent("");
         mSavePopupOpen = true;
+        FocusNameEditor();
     }
     else if (result == menu.customId)
     {
@@ -411,6 +412,22 @@ bool LocalPresetComboboxBrowser::DeletePendingPreset()
         return true;
     ShowError();
     return false;
+}
+
+void LocalPresetComboboxBrowser::FocusNameEditor()
+{
+    // The name is typed at once: the keyboard goes to the name editor once
+    // the menu's window is gone (it held the keyboard, and its window
+    // system hands it back to no window of ours).
+    std::weak_ptr<bool> alive = mAlive;
+    juce::MessageManager::callAsync([this, alive] {
+        if (alive.expired() || !mSavePopupOpen || !mNameEditor)
+            return;
+        Guarded("name editor focus", [this] {
+            if (mNameEditor->isShowing())
+                mNameEditor->SetFocusState(true);
+        });
+    });
 }
 
 MessagePopup* LocalPresetComboboxBrowser::FindMessagePopup(SmartComponent* root)

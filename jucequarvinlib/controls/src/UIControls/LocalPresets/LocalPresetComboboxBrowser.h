@@ -68,6 +68,8 @@ private:
     void SetDisplayedText(const std::string& name);
     void ShowError();
     MessagePopup* FindMessagePopup(DeclarativeUI::SmartComponent* root);
+    // After "Save As": the name editor takes the keyboard.
+    void FocusNameEditor();
     juce::Rectangle<float> DropDownArea() const;
     float DropDownSize() const;
 
