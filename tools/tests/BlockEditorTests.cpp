@@ -31,6 +31,18 @@ const juce::Point<int> kUndo{336 + 14, 17 + 11};
 const juce::Point<int> kOscTab1{16 + 48 + 17, 368 + 12 + 10}, kOscTab2{16 + 84 + 17, 368 + 12 + 10};
 const juce::Rectangle<int> kOscLevelKnob{16 + 250, 368 + 12 + 20 + 44, 44, 44};
 
+// The envelope window: its editor's AMP tab, the release point's height
+// in the editor, and the copy icons of the filter and amp envelopes.
+const juce::Point<int> kEnvEditTab{124 + 34, 368 + 161 + 7};
+const juce::Point<int> kEnvAmpTab{8 + 16 + 104 + 20, 368 + 4 + 36 + 4 + 9};
+const juce::Rectangle<int> kEnvEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 12, 200, 176};
+const juce::Point<int> kEnvCopyIcon1{8 + 284 + 62 + 28, 368 + 4 + 36 + 96 + 28};
+const juce::Point<int> kEnvCopyIcon2{8 + 284 + 142 + 28, 368 + 4 + 36 + 96 + 28};
+// The editor spaces its three times by knob position, after a sustain line
+// of 0.6 of a segment: 200 * 0.6 / 3 = 40 pixels, (200 - 40) / 3 a segment.
+constexpr float kEnvSustain = 40.0f;
+constexpr float kEnvSegment = (200.0f - kEnvSustain) / 3.0f;
+
 // The order of gesture starts ('b') and ends ('e') over several parameters.
 struct SequenceRecorder : juce::AudioProcessorParameter::Listener
 {
@@ -45,7 +57,112 @@ protected:
     // The history keeps nothing for a while after the sound is set up.
     void Open() { OpenWindow(3200); }
     void Click(juce::Point<int> at) { ClickAt(at, 100, 400); }
+    std::vector<uint32_t> Capture(juce::Rectangle<int> area)
+    {
+        int width = area.getWidth(), height = area.getHeight();
+        std::vector<uint32_t> pixels;
+        EXPECT_TRUE(CaptureX11Window(window->GetWindowId(), area.getX(), area.getY(), width, height, pixels));
+        return pixels;
+    }
+    // Where the editor draws the release point of the envelope it shows.
+    juce::Point<int> ReleasePoint(const juce::String& envelope)
+    {
+        const auto length = [&](const char* stage) {
+            return static_cast<int>(Param("Part 1 " + envelope + " " + stage).getValue() * kEnvSegment);
+        };
+        const int end = length("Attack") + length("Decay") +
+                        static_cast<int>(Param("Part 1 " + envelope + " Release").getValue() * kEnvSegment + kEnvSustain);
+        return kEnvEditor.getPosition() + juce::Point<int>(end, kEnvEditor.getHeight() - 6);
+    }
+    void Drag(juce::Point<int> from, int dx)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(from.x), juce::String(from.y)}));
+        PumpMessages(60);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        for (int step = 1; step <= 6; ++step)
+        {
+            const auto at = from + juce::Point<int>(step * dx / 6, 0);
+            ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+            PumpMessages(60);
+        }
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(300);
+    }
 };
+
+const std::array<const char*, 4> kEnvStages{"Attack", "Decay", "Sustain", "Release"};
+
+// The envelope window has one editor for both envelopes: its tabs re-target
+// the curve, its points and its values to the amp envelope and back.
+TEST_F(BlockEditor, EnvelopeTabsRetargetTheEnvelopeEditor)
+{
+    Param("Part 1 Filter Release").setValueNotifyingHost(0.1f);
+    Param("Part 1 Amp Release").setValueNotifyingHost(0.3f);
+    Open();
+    Click(kEnvEditTab);
+    const auto filter = Capture(kEnvEditor);
+    Click(kEnvAmpTab);
+    const auto amp = Capture(kEnvEditor);
+    EXPECT_NE(filter, amp) << "the editor shows the amp envelope";
+    Param("Part 1 Amp Sustain").setValueNotifyingHost(0.9f);
+    PumpMessages(300);
+    EXPECT_NE(Capture(kEnvEditor), amp) << "and follows it";
+
+    // A drag of the release point now edits the amp envelope alone.
+    const float filterRelease = Param("Part 1 Filter Release").getValue();
+    Drag(ReleasePoint("Amp"), 36);
+    EXPECT_NEAR(Param("Part 1 Amp Release").getValue(), 0.3f + 36.0f / kEnvSegment, 0.05f);
+    EXPECT_NEAR(Param("Part 1 Filter Release").getValue(), filterRelease, 1e-4f);
+
+    // Opened again, the editor still edits the envelope its tab shows.
+    window.reset();
+    PumpMessages(300);
+    Open();
+    Click(kEnvEditTab);
+    const float ampRelease = Param("Part 1 Amp Release").getValue();
+    Drag(ReleasePoint("Amp"), -30);
+    EXPECT_LT(Param("Part 1 Amp Release").getValue(), ampRelease - 0.1f);
+    EXPECT_NEAR(Param("Part 1 Filter Release").getValue(), filterRelease, 1e-4f);
+}
+
+// Two clicks on the copy icons copy the filter envelope onto the amp
+// envelope: one host gesture over the four values, one undo step.
+TEST_F(BlockEditor, CopyIconsCopyOneEnvelopeOntoTheOtherInOneUndoStep)
+{
+    const std::array<float, 4> filter{0.2f, 0.35f, 0.6f, 0.45f};
+    std::array<float, 4> amp{};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        Param(juce::String("Part 1 Filter ") + kEnvStages[i]).setValueNotifyingHost(filter[i]);
+        amp[i] = Param(juce::String("Part 1 Amp ") + kEnvStages[i]).getValue();
+    }
+    Open();
+    Click(kEnvEditTab);
+    SequenceRecorder ampGestures, filterGestures;
+    for (const char* stage : kEnvStages)
+    {
+        Param(juce::String("Part 1 Amp ") + stage).addListener(&ampGestures);
+        Param(juce::String("Part 1 Filter ") + stage).addListener(&filterGestures);
+    }
+    Click(kEnvCopyIcon1);
+    EXPECT_TRUE(ampGestures.gestures.empty()) << "the first click only copies";
+    Click(kEnvCopyIcon2);
+    for (const char* stage : kEnvStages)
+    {
+        Param(juce::String("Part 1 Amp ") + stage).removeListener(&ampGestures);
+        Param(juce::String("Part 1 Filter ") + stage).removeListener(&filterGestures);
+    }
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Param(juce::String("Part 1 Amp ") + kEnvStages[i]).getValue(), filter[i], 1e-4f) << kEnvStages[i];
+    EXPECT_EQ(ampGestures.gestures, "bbbbeeee");
+    EXPECT_TRUE(filterGestures.gestures.empty()) << filterGestures.gestures;
+
+    Click(kUndo);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(Param(juce::String("Part 1 Amp ") + kEnvStages[i]).getValue(), amp[i], 1e-4f)
+            << "one undo takes the whole paste back: " << kEnvStages[i];
+}
 
 // One page edits both oscillators: its tabs re-target the page's widgets,
 // and the knob then edits the other oscillator.

@@ -17,9 +17,10 @@ using namespace Quarvin::Tools;
 constexpr int kBlock = 256;
 // The part page sits at (0, 368) in the editor. Its "EDIT ENV" tab is at
 // (124, 161) on the page; the envelope window (744 x 332) is centred on the
-// page, and the amp editor (200 x 176) lies at (8 + 16 + 8 + 36, 36 + 26 + 12)
-// inside it.
+// page, and its editor (200 x 176) lies at (8 + 16 + 8 + 36, 36 + 26 + 12)
+// inside it, showing the amp envelope after a click on its AMP tab.
 const juce::Point<int> kEditTab{124 + 34, 368 + 161 + 7};
+const juce::Point<int> kAmpTab{8 + 16 + 104 + 20, 368 + 4 + 36 + 4 + 9};
 const juce::Point<int> kAmpEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 12};
 constexpr int kEditorWidth = 200;
 constexpr int kEditorHeight = 176;
@@ -77,6 +78,7 @@ TEST_F(EnvelopeWindow, DraggingTheReleasePointLengthensTheTail)
 
     OpenWindow(600);
     ClickAt(kEditTab, 100, 400);
+    ClickAt(kAmpTab, 100, 400);
     const juce::Point<int> from = ReleasePoint();
     Move(from);
     ASSERT_TRUE(Xdotool({"mousedown", "1"}));
@@ -99,6 +101,7 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     Param("Part 1 Amp Sustain").setValueNotifyingHost(0.5f);
     OpenWindow(600);
     ClickAt(kEditTab, 100, 500);
+    ClickAt(kAmpTab, 100, 500);
     const auto pixel = [this](juce::Point<int> at) {
         juce::Colour colour;
         EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour)) << at.toString();
