@@ -191,6 +191,16 @@ TEST_F(CopyIconTest, PaintsADiscOfThreeQuartersWithItsText)
     EXPECT_TRUE(text) << "the number in the active text colour";
 }
 
+TEST_F(CopyIconTest, ScStyleFillsTheWholeComponentInsteadOfADisc)
+{
+    BuiltInterface other;
+    ASSERT_TRUE(other.Build(IconXml("Square", "sc-style=\"1\""))) << other.builder.GetLastError();
+    auto* square = other.Find<CopyIcon>("Square");
+    ASSERT_NE(square, nullptr);
+    const juce::Image image = square->createComponentSnapshot(square->getLocalBounds(), false, 1.0f);
+    EXPECT_EQ(image.getPixelAt(2, 2), kDefaultDisc) << "the corner, outside where a disc would be";
+}
+
 TEST_F(CopyIconTest, BadIndexIsRefused)
 {
     BuiltInterface other;
