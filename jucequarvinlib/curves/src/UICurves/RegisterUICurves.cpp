@@ -3,6 +3,9 @@
 #include "UICurves/Adsr/ADSREnvelope.h"
 #include "UICurves/CurveViews/CurveEditor.h"
 #include "UICurves/Graduation/GraduationComponent.h"
+#include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
+#include "UICurves/Mseg/LoopableMultipointEnvelopEditor.h"
+#include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
@@ -47,6 +50,28 @@ void RegisterUICurves()
             "browsablevelocityeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                            -> DeclarativeUI::SmartComponent* {
                 return BrowsableVelocityEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "multisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* {
+                return BasicMultiPointEnvelopEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "loopablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> DeclarativeUI::SmartComponent* {
+                return LoopableMultipointEnvelopEditor::Create(node, title, shared);
+            });
+        // The same editors with drawing, erasing and regeneration.
+        UIBuilder::RegisterComponentCreator(
+            "drawablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> DeclarativeUI::SmartComponent* {
+                return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "drawableloopablemultisegment",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* {
+                return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(node, title, shared);
             });
     });
 }
