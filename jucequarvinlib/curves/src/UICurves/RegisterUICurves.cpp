@@ -3,9 +3,11 @@
 #include "UICurves/Adsr/ADSREnvelope.h"
 #include "UICurves/CurveViews/CurveEditor.h"
 #include "UICurves/Graduation/GraduationComponent.h"
+#include "UICurves/Modulation/ModulationCurve.h"
 #include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
 #include "UICurves/Mseg/LoopableMultipointEnvelopEditor.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UICurves/Mseg/NoteCurveEditor.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
@@ -61,6 +63,12 @@ void RegisterUICurves()
                                         -> DeclarativeUI::SmartComponent* {
                 return LoopableMultipointEnvelopEditor::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "notecurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* { return NoteCurveEditor::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "modulation-curve", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* { return ModulationCurve::Create(node, title, shared); });
         // The same editors with drawing, erasing and regeneration.
         UIBuilder::RegisterComponentCreator(
             "drawablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
