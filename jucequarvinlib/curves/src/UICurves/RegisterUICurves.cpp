@@ -2,6 +2,8 @@
 
 #include "UICurves/Adsr/ADSREnvelope.h"
 #include "UICurves/CurveViews/CurveEditor.h"
+#include "UICurves/Envelope/EnvelopeEditor.h"
+#include "UICurves/Envelope/EnvelopeMixer.h"
 #include "UICurves/Graduation/GraduationComponent.h"
 #include "UICurves/Modulation/ModulationCurve.h"
 #include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
@@ -69,6 +71,12 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "modulation-curve", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                     -> DeclarativeUI::SmartComponent* { return ModulationCurve::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "envelopeeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> DeclarativeUI::SmartComponent* { return EnvelopeEditor::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "envelopemixer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* { return EnvelopeMixer::Create(node, title, shared); });
         // The same editors with drawing, erasing and regeneration.
         UIBuilder::RegisterComponentCreator(
             "drawablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
