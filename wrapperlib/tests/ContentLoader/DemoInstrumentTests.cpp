@@ -91,8 +91,8 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_velocity_curve_points", 1000080},
                {"_Slot2_velocity_curve_y8", 2000096},
                {"_Slot2_lfo_custom", 2000097},
-               {"_Slot1_mseg_p1_time", 1000102},
-               {"_Slot2_mseg_snap", 2000131},
+               {"_Slot1_mseg_p1_time", 1000098},
+               {"_Slot2_mseg_snap", 2000127},
                {"_Slot1_VST_ProgramChange_0", 1000132},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)

@@ -8,6 +8,7 @@
 #include "UICurves/Modulation/ModulationCurve.h"
 #include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
 #include "UICurves/Mseg/LoopableMultipointEnvelopEditor.h"
+#include "UICurves/Mseg/MsegPresetBrowser.h"
 #include "UICurves/Mseg/MsegRegenDrawingFeature.h"
 #include "UICurves/Mseg/NoteCurveEditor.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
@@ -77,6 +78,11 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "envelopemixer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> DeclarativeUI::SmartComponent* { return EnvelopeMixer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "msegpresetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> DeclarativeUI::SmartComponent* {
+                return MsegPresetBrowser::Create(node, title, shared);
+            });
         // The same editors with drawing, erasing and regeneration.
         UIBuilder::RegisterComponentCreator(
             "drawablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)

@@ -63,6 +63,18 @@ private:
     WidgetTests::FakeParam& mParam;
 };
 
+class DiscreteGenerator : public WidgetTests::FakeGenerator
+{
+public:
+    Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController* CreateParameterController(
+        uint32_t id, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*,
+        Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled* view) override
+    {
+        params[id].views.push_back(view);
+        return new DiscreteController(id, params[id], view);
+    }
+};
+
 class DiscreteBuilder : public WidgetTests::FakeBuilder
 {
 public:
