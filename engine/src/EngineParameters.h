@@ -69,6 +69,9 @@ enum ParamId : uint32_t
     kMsegP5Time, kMsegP5Level, kMsegP6Time, kMsegP6Level, kMsegP7Time, kMsegP7Level, kMsegP8Time, kMsegP8Level,
     kMsegCurve1, kMsegCurve2, kMsegCurve3, kMsegCurve4, kMsegCurve5, kMsegCurve6, kMsegCurve7,
     kMsegLastPoint, kMsegSustain, kMsegLoopStart, kMsegLoop, kMsegLength, kMsegToAmp, kMsegSnap,
+    // Reported: the point that ends the segment the newest voice plays (of 7)
+    // and how far into that segment it is.
+    kMsegPhase, kMsegPhasePosition,
     kParamCount
 };
 
@@ -188,6 +191,8 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"mseg_length", Curve::Log, 0.05f, 10, 2, 0},
     {"mseg_to_amp", Curve::Linear, 0, 1, 0, 0},
     {"mseg_snap", Curve::List, 0, 1, 0, 2},
+    {"mseg_phase", Curve::Int, 0, 7, 0, 0},
+    {"mseg_phase_position", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

@@ -65,6 +65,28 @@ struct MsegShape
         return Level(last);
     }
 
+    // The point that ends the segment holding a position (0 before the
+    // first segment's start, never past the last point), and the share of
+    // that segment already played.
+    void Locate(float position, int& point, float& share) const
+    {
+        const int last = Last();
+        float t0 = 0.f;
+        for (int i = 1; i <= last; ++i)
+        {
+            const float t1 = Time(i);
+            if (position < t1 || i == last)
+            {
+                point = i;
+                share = t1 > t0 ? std::clamp((position - t0) / (t1 - t0), 0.f, 1.f) : 1.f;
+                return;
+            }
+            t0 = t1;
+        }
+        point = 0;
+        share = 0.f;
+    }
+
     // Moves a play position on by step (a fraction of the length).
     float Advance(float position, float step, bool released) const
     {

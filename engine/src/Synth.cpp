@@ -277,6 +277,18 @@ float Synth::Lfo(float phase, int wave)
     }
 }
 
+void Synth::ReportMsegPhase() noexcept
+{
+    const Voice* newest = nullptr;
+    for (const Voice& v : mVoices)
+        if (v.mActive && (!newest || v.mStartOrder > newest->mStartOrder)) newest = &v;
+    int point = 0;
+    float share = 0.f;
+    if (newest) Mseg().Locate(newest->mMsegPosition, point, share);
+    SetParameter(kMsegPhase, float(point) / float(kMsegMaxPoints - 1));
+    SetParameter(kMsegPhasePosition, share);
+}
+
 MsegShape Synth::Mseg() const noexcept
 {
     MsegShape shape;
@@ -385,6 +397,7 @@ void Synth::Render(float* left, float* right, int n)
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);
+    ReportMsegPhase();
 
     const float pan = mPlain[kPartPan];
     const float gain = mPlain[kPartMute] >= 0.5f

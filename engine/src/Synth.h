@@ -91,6 +91,8 @@ private:
     void UpdateCoefficients();
     void RenderVoice(Voice& v, float* mono, int n);
     MsegShape Mseg() const noexcept;
+    // Reports where the newest voice is in the multi-segment envelope.
+    void ReportMsegPhase() noexcept;
     float Lfo(float phase, int wave);
 
     float mSampleRate = 44100.f;

@@ -69,6 +69,24 @@ TEST(MsegEnvelope, LoopReturnsToItsFirstPointWhileHeld)
     EXPECT_NEAR(shape.Advance(0.55f, 0.1f, true), 0.65f, 1e-6f);
 }
 
+TEST(MsegEnvelope, LocatesTheSegmentBeingPlayed)
+{
+    Shape s;
+    const MsegShape shape = s.Get();
+    int point = -1;
+    float share = -1.f;
+    shape.Locate(0.1f, point, share);
+    EXPECT_EQ(point, 1);
+    EXPECT_NEAR(share, 0.5f, 1e-6f);
+    shape.Locate(0.45f, point, share);
+    EXPECT_EQ(point, 3);
+    EXPECT_NEAR(share, 0.25f, 1e-6f);
+    // At the end the last segment is played through.
+    shape.Locate(1.f, point, share);
+    EXPECT_EQ(point, 4);
+    EXPECT_FLOAT_EQ(share, 1.f);
+}
+
 TEST(MsegEnvelope, OutsideValuesStayWithinThePoints)
 {
     Shape s;
