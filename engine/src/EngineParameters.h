@@ -61,6 +61,17 @@ enum ParamId : uint32_t
     kLfoShape, kLfoCustom,
     // Reported as data: the frequencies of the held notes, for the scope.
     kPlayedFrequencies,
+    // The multi-segment envelope (see MsegEnvelope.h): each point's time and
+    // level, the segments' curves, the last point in use, the sustain point,
+    // the loop start and switch, the length, the depth onto the amp and the
+    // editor's grid snap.
+    kMsegP1Time, kMsegP1Level, kMsegP2Time, kMsegP2Level, kMsegP3Time, kMsegP3Level, kMsegP4Time, kMsegP4Level,
+    kMsegP5Time, kMsegP5Level, kMsegP6Time, kMsegP6Level, kMsegP7Time, kMsegP7Level, kMsegP8Time, kMsegP8Level,
+    kMsegCurve1, kMsegCurve2, kMsegCurve3, kMsegCurve4, kMsegCurve5, kMsegCurve6, kMsegCurve7,
+    kMsegLastPoint, kMsegSustain, kMsegLoopStart, kMsegLoop, kMsegLength, kMsegToAmp, kMsegSnap,
+    // Reported: the point that ends the segment the newest voice plays (of 7)
+    // and how far into that segment it is.
+    kMsegPhase, kMsegPhasePosition,
     kParamCount
 };
 
@@ -150,6 +161,38 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"lfo_shape", Curve::Linear, 0, 1, 0, 0},
     {"lfo_custom", Curve::List, 0, 1, 0, 2},
     {"played_freqs", Curve::Linear, 0, 1, 0, 0},
+    {"mseg_p1_time", Curve::Linear, 0, 1, 0, 0},
+    {"mseg_p1_level", Curve::Linear, 0, 1, 0, 0},
+    {"mseg_p2_time", Curve::Linear, 0, 1, 0.05f, 0},
+    {"mseg_p2_level", Curve::Linear, 0, 1, 1, 0},
+    {"mseg_p3_time", Curve::Linear, 0, 1, 0.2f, 0},
+    {"mseg_p3_level", Curve::Linear, 0, 1, 0.45f, 0},
+    {"mseg_p4_time", Curve::Linear, 0, 1, 0.35f, 0},
+    {"mseg_p4_level", Curve::Linear, 0, 1, 0.8f, 0},
+    {"mseg_p5_time", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_p5_level", Curve::Linear, 0, 1, 0.3f, 0},
+    {"mseg_p6_time", Curve::Linear, 0, 1, 0.65f, 0},
+    {"mseg_p6_level", Curve::Linear, 0, 1, 0.6f, 0},
+    {"mseg_p7_time", Curve::Linear, 0, 1, 0.8f, 0},
+    {"mseg_p7_level", Curve::Linear, 0, 1, 0.25f, 0},
+    {"mseg_p8_time", Curve::Linear, 0, 1, 1, 0},
+    {"mseg_p8_level", Curve::Linear, 0, 1, 0, 0},
+    {"mseg_curve_1", Curve::Linear, 0, 1, 0.3f, 0},
+    {"mseg_curve_2", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_curve_3", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_curve_4", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_curve_5", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_curve_6", Curve::Linear, 0, 1, 0.5f, 0},
+    {"mseg_curve_7", Curve::Linear, 0, 1, 0.7f, 0},
+    {"mseg_last_point", Curve::Int, 0, 7, 7, 0},
+    {"mseg_sustain", Curve::Int, 0, 7, 5, 0},
+    {"mseg_loop_start", Curve::Int, 0, 7, 2, 0},
+    {"mseg_loop", Curve::List, 0, 1, 0, 2},
+    {"mseg_length", Curve::Log, 0.05f, 10, 2, 0},
+    {"mseg_to_amp", Curve::Linear, 0, 1, 0, 0},
+    {"mseg_snap", Curve::List, 0, 1, 0, 2},
+    {"mseg_phase", Curve::Int, 0, 7, 0, 0},
+    {"mseg_phase_position", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

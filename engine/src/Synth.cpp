@@ -277,6 +277,30 @@ float Synth::Lfo(float phase, int wave)
     }
 }
 
+void Synth::ReportMsegPhase() noexcept
+{
+    const Voice* newest = nullptr;
+    for (const Voice& v : mVoices)
+        if (v.mActive && (!newest || v.mStartOrder > newest->mStartOrder)) newest = &v;
+    int point = 0;
+    float share = 0.f;
+    if (newest) Mseg().Locate(newest->mMsegPosition, point, share);
+    SetParameter(kMsegPhase, float(point) / float(kMsegMaxPoints - 1));
+    SetParameter(kMsegPhasePosition, share);
+}
+
+MsegShape Synth::Mseg() const noexcept
+{
+    MsegShape shape;
+    shape.pairs = &mPlain[kMsegP1Time];
+    shape.curves = &mPlain[kMsegCurve1];
+    shape.lastPoint = mPlain[kMsegLastPoint];
+    shape.sustain = mPlain[kMsegSustain];
+    shape.loopStart = mPlain[kMsegLoopStart];
+    shape.loop = mPlain[kMsegLoop] > 0.5f;
+    return shape;
+}
+
 void Synth::RenderVoice(Voice& v, float* mono, int n)
 {
     const float rate = mSampleRate;
@@ -291,6 +315,9 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int ftype = int(mPlain[kFilterType]);
     const float glideCoef = mGlideCoef;
     const DrawbarMix drawbars = DrawbarMix::From(&mPlain[kDrawbar1]);
+    const MsegShape mseg = Mseg();
+    const float msegDepth = mPlain[kMsegToAmp];
+    const float msegStep = float(kControlRate) / (rate * std::max(mPlain[kMsegLength], 0.001f));
 
     for (int start = 0; start < n; start += kControlRate)
     {
@@ -315,7 +342,10 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         const float a1 = 1.f / (1.f + g * (g + k));
         const float a2 = g * a1;
         const float a3 = g * a2;
-        const float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain;
+        float lfoAmp = (1.f - mPlain[kLfoToAmp] * 0.5f * (1.f + mLfoValue)) * mod.gain;
+        if (msegDepth > 0.f)
+            lfoAmp *= 1.f - msegDepth + msegDepth * mseg.At(v.mMsegPosition);
+        v.mMsegPosition = mseg.Advance(v.mMsegPosition, msegStep * float(len) / float(kControlRate), v.mReleased);
 
         float amp = ampStart;
         const float ampStep = (ampEnd - ampStart) / float(len);
@@ -367,6 +397,7 @@ void Synth::Render(float* left, float* right, int n)
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);
+    ReportMsegPhase();
 
     const float pan = mPlain[kPartPan];
     const float gain = mPlain[kPartMute] >= 0.5f

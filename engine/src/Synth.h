@@ -6,6 +6,7 @@
 
 #include "EngineParameters.h"
 #include "LfoShape.h"
+#include "MsegEnvelope.h"
 
 #include <cstdint>
 
@@ -44,6 +45,7 @@ struct Voice
     float mIc1 = 0.f, mIc2 = 0.f;
     Envelope mAmpEnv;
     Envelope mFilterEnv;
+    float mMsegPosition = 0.f; // 0..1 of the multi-segment envelope's length
 };
 
 class Synth
@@ -88,6 +90,9 @@ private:
     void UpdateVoiceLimit();
     void UpdateCoefficients();
     void RenderVoice(Voice& v, float* mono, int n);
+    MsegShape Mseg() const noexcept;
+    // Reports where the newest voice is in the multi-segment envelope.
+    void ReportMsegPhase() noexcept;
     float Lfo(float phase, int wave);
 
     float mSampleRate = 44100.f;

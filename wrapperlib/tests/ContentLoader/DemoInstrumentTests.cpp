@@ -60,8 +60,8 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t vst;
         uint32_t internal;
     } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3}};
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -91,7 +91,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_velocity_curve_points", 1000080},
                {"_Slot2_velocity_curve_y8", 2000096},
                {"_Slot2_lfo_custom", 2000097},
-               {"_Slot1_VST_ProgramChange_0", 1000102},
+               {"_Slot1_mseg_p1_time", 1000098},
+               {"_Slot2_mseg_snap", 2000127},
+               {"_Slot1_VST_ProgramChange_0", 1000134},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {
@@ -157,7 +159,9 @@ TEST_F(DemoInstrument, EngineParametersAreBoundToTheirProcessor)
                                                                 {"velocity_played", "Velocity Played"},
                                                                 {"lfo_shape", "LFO Shape"},
                                                                 {"lfo_trace", "LFO Trace"},
-                                                                {"played_freqs", "Scope Notes"}};
+                                                                {"played_freqs", "Scope Notes"},
+                                                                {"mseg_phase", "MSEG Phase"},
+                                                                {"mseg_phase_position", "MSEG Phase Position"}};
         const auto controller = controllers.find(name);
         const std::string shellName = controller != controllers.end() ? controller->second : name;
         for (uint32_t slot : mainParam ? std::vector<uint32_t>{0} : std::vector<uint32_t>{1, 2})

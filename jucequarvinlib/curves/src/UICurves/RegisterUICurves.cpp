@@ -2,7 +2,15 @@
 
 #include "UICurves/Adsr/ADSREnvelope.h"
 #include "UICurves/CurveViews/CurveEditor.h"
+#include "UICurves/Envelope/EnvelopeEditor.h"
+#include "UICurves/Envelope/EnvelopeMixer.h"
 #include "UICurves/Graduation/GraduationComponent.h"
+#include "UICurves/Modulation/ModulationCurve.h"
+#include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
+#include "UICurves/Mseg/LoopableMultipointEnvelopEditor.h"
+#include "UICurves/Mseg/MsegPresetBrowser.h"
+#include "UICurves/Mseg/MsegRegenDrawingFeature.h"
+#include "UICurves/Mseg/NoteCurveEditor.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
@@ -47,6 +55,45 @@ void RegisterUICurves()
             "browsablevelocityeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                            -> DeclarativeUI::SmartComponent* {
                 return BrowsableVelocityEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "multisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* {
+                return BasicMultiPointEnvelopEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "loopablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> DeclarativeUI::SmartComponent* {
+                return LoopableMultipointEnvelopEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "notecurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* { return NoteCurveEditor::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "modulation-curve", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* { return ModulationCurve::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "envelopeeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> DeclarativeUI::SmartComponent* { return EnvelopeEditor::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "envelopemixer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* { return EnvelopeMixer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "msegpresetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> DeclarativeUI::SmartComponent* {
+                return MsegPresetBrowser::Create(node, title, shared);
+            });
+        // The same editors with drawing, erasing and regeneration.
+        UIBuilder::RegisterComponentCreator(
+            "drawablemultisegment", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> DeclarativeUI::SmartComponent* {
+                return MsegRegenDrawingFeature<BasicMultiPointEnvelopEditor>::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "drawableloopablemultisegment",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* {
+                return MsegRegenDrawingFeature<LoopableMultipointEnvelopEditor>::Create(node, title, shared);
             });
     });
 }

@@ -1,0 +1,126 @@
+// The multi-segment envelope window through the bundle: what it draws, and
+// dragging a point of the envelope that plays onto the amp changes the note.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+constexpr int kBlock = 256;
+// The part page sits at (0, 368) in the editor. Its "MSEG" tab is at
+// (272, 161) on the page; the window lies at (8, 4) on the page, its card at
+// (16, 36), the screen at (8, 26) in the card and the editor (680 x 184) at
+// (8, 6) in the screen. Points are 48 pixels (widgets scale 0.75), so levels
+// span 184 - 48 pixels below a half point.
+const juce::Point<int> kMsegTab{272 + 34, 368 + 161 + 7};
+const juce::Point<int> kEditor{8 + 16 + 8 + 8, 368 + 4 + 36 + 26 + 6};
+constexpr int kWidth = 680;
+constexpr int kLevelTop = 24;
+constexpr int kLevelRange = 184 - 48;
+
+// Energy of the part while the key is held.
+double HeldEnergy(const juce::AudioBuffer<float>& audio, int to)
+{
+    double energy = 0.0;
+    const float* samples = audio.getReadPointer(0);
+    for (int i = 0; i < std::min(to, audio.getNumSamples()); ++i)
+        energy += double(samples[i]) * samples[i];
+    return energy;
+}
+
+class MsegWindow : public PluginEditorTest
+{
+protected:
+    juce::AudioBuffer<float> PlayNote()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.8);
+        return Render(*instance, note, 1.0, kBlock);
+    }
+    void Move(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(60);
+    }
+    // Where the editor draws point i from its parameters.
+    juce::Point<int> PointAt(int i)
+    {
+        const juce::String prefix = "Part 1 MSEG P" + juce::String(i + 1);
+        const float time = Param(prefix + " Time").getValue();
+        const float level = Param(prefix + " Level").getValue();
+        return kEditor + juce::Point<int>(static_cast<int>(kWidth * time),
+                                          static_cast<int>(kLevelTop + kLevelRange * (1.0f - level)));
+    }
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour)) << at.toString();
+        return colour;
+    }
+};
+
+TEST_F(MsegWindow, DraggingThePeakDownSoftensTheHeldNote)
+{
+    Param("Part 2 Volume").setValueNotifyingHost(0.0f);
+    Param("Part 1 MSEG To Amp").setValueNotifyingHost(1.0f);
+    Param("Part 1 MSEG Length").setValueNotifyingHost(0.5f);  // about 0.7 s
+    PumpMessages(200);
+    const int held = static_cast<int>(0.4 * instance->getSampleRate());
+    const double loud = HeldEnergy(PlayNote(), held);
+
+    OpenWindow(600);
+    ClickAt(kMsegTab, 100, 400);
+    const juce::Point<int> from = PointAt(1);
+    Move(from);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 6; ++step)
+        Move(from + juce::Point<int>(0, step * 20));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+
+    // 120 of the 136 pixels down: the peak falls below an eighth.
+    EXPECT_NEAR(Param("Part 1 MSEG P2 Level").getValue(), 1.0f - 120.0f / kLevelRange, 0.05f);
+    const double soft = HeldEnergy(PlayNote(), held);
+    EXPECT_LT(soft, loud * 0.6) << loud << " then " << soft;
+}
+
+TEST_F(MsegWindow, DrawsTheCurveTheGridAndTheBendHandles)
+{
+    Param("Part 1 MSEG Snap").setValueNotifyingHost(1.0f);
+    OpenWindow(600);
+    ClickAt(kMsegTab, 100, 500);
+    const juce::Colour screen(0xFF15161Au);
+    // Halfway along the straight fall from point 3 to point 4, off the handle.
+    const auto a = PointAt(2);
+    const auto b = PointAt(3);
+    const juce::Point<int> onLine{(3 * a.x + b.x) / 4, (3 * a.y + b.y) / 4};
+    const juce::Colour line = Pixel(onLine);
+    EXPECT_GT(line.getRed() + line.getGreen() + line.getBlue(), 3 * 0x80) << line.toString();
+    // Below the curve: the fill, fainter than the line.
+    const juce::Colour fill = Pixel({onLine.x, kEditor.y + 130});
+    EXPECT_GT(fill.getRed() + fill.getGreen() + fill.getBlue(), screen.getRed() + screen.getGreen() + screen.getBlue() + 6)
+        << fill.toString();
+    // A grid line every 680 / 16 pixels, every fourth stronger: lines 12 and 13
+    // above the curve, clear of the points.
+    const juce::Colour strong = Pixel({kEditor.x + 510, kEditor.y + 4});
+    const juce::Colour weak = Pixel({kEditor.x + 552, kEditor.y + 4});
+    const juce::Colour between = Pixel({kEditor.x + 531, kEditor.y + 4});
+    EXPECT_GT(strong.getRed(), weak.getRed()) << strong.toString() << weak.toString();
+    EXPECT_GT(weak.getRed(), between.getRed()) << weak.toString() << between.toString();
+    // The bend handle of the segment from point 3 to point 4 sits on its middle.
+    const juce::Point<int> handle{(a.x + b.x) / 2, (a.y + b.y) / 2 - 6};
+    const juce::Colour arrow = Pixel(handle);
+    EXPECT_GT(arrow.getRed(), screen.getRed() + 30) << arrow.toString();
+}
+
+}  // namespace
