@@ -628,7 +628,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
                      0.f);
             if (BaseParameter* selected = Controller(kControllerParamIdSelected))
                 SetFloat(2, static_cast<int32_t>(selected->GetId()), -1.f);
-            SelectMapAssignTarget(-1);
+            SetCurrentMappedParam(-1);
         }
         mMappingInProgress = v > 0.f;
         for (const SMappingLink& link : CollectSlotAssignments())
@@ -645,7 +645,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     {
         if (origin >= kFirstSourceId)
         {
-            PublishMapAssignTarget(-1);
+            SelectDestination(-1);
             RefreshMacroPanel();
         }
         return;
@@ -732,7 +732,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     }
 }
 
-int32_t ParamMappingMgr::SelectMapAssignTarget(int32_t id)
+int32_t ParamMappingMgr::SetCurrentMappedParam(int32_t id)
 {
     const int32_t slot = id == -1 ? 0 : SlotOf(id);
     const SMappableParam* entry = nullptr;
@@ -778,7 +778,7 @@ int32_t ParamMappingMgr::SelectMapAssignTarget(int32_t id)
     return mMapAssignTargetId;
 }
 
-void ParamMappingMgr::PublishMapAssignTarget(int32_t id)
+void ParamMappingMgr::SelectDestination(int32_t id)
 {
     if (BaseParameter* published = Internal(kRoleCurrentMapAssignTarget))
         SetFloat(2, static_cast<int32_t>(published->GetId()), static_cast<float>(id));

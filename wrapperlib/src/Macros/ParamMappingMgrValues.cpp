@@ -578,10 +578,16 @@ std::string ParamMappingMgr::DumpMapping(uint32_t id)
 // ---------------------------------------------------------------------------
 // Widgets and macro names
 
-void ParamMappingMgr::RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot)
+bool ParamMappingMgr::RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot)
 {
-    if (slot < kNbProcessorSlots && widget)
-        mSlots[slot].mMappableWidgets[id].push_back(widget);
+    if (slot >= kNbProcessorSlots || widget == nullptr)
+        return false;
+    // Lists exist only for the slot's mappable parameters.
+    auto it = mSlots[slot].mMappableWidgets.find(id);
+    if (it == mSlots[slot].mMappableWidgets.end())
+        return false;
+    it->second.push_back(widget);
+    return true;
 }
 
 void ParamMappingMgr::UnregisterWidget(IMappedWidget* widget)
@@ -696,7 +702,7 @@ void ParamMappingMgr::OnMacroNameChanged(uint32_t id)
         RefreshMappedParamWidgets(r.mSourceId, macro, -1);
 }
 
-void ParamMappingMgr::NotifyMacroAssignedParamIdChanged(int32_t id, bool assigned)
+void ParamMappingMgr::HighlightDestination(int32_t id, bool assigned)
 {
     BaseParameter* p = Internal(kRoleMacroAssignedParamIdChanged);
     if (p == nullptr || mParamManager == nullptr)
