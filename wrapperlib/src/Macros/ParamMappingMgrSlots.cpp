@@ -237,10 +237,31 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
         auto it = S.mMappableWidgets.find(static_cast<uint32_t>(link.mSourceId));
         if (it == S.mMappableWidgets.end())
             continue;
+        // Reset first, then what the current destination is.
+        bool twoSteps = false, bipolar = false;
+        if (link.mDestinationId != -1)
+        {
+            twoSteps = ItemCountOf(Param(link.mDestinationId)) == 2;
+            const auto entry = S.mMappables.find(static_cast<uint32_t>(link.mSourceId));
+            const ParamDescriptor* d = Descriptor(link.mDestinationId);
+            if (d != nullptr && entry != S.mMappables.end() && entry->second.mFamily != nullptr)
+            {
+                const uint32_t page = GetCurrentMappingPage(entry->second.mFamily->mType);
+                if (page < mConfig.mInstrumentData.size())
+                {
+                    const auto& names = mConfig.mInstrumentData[page].mBipolarParamNames;
+                    bipolar = std::find(names.begin(), names.end(), d->mName) != names.end();
+                }
+            }
+        }
         for (IMappedWidget* widget : it->second)
         {
             widget->EmitInt("SetNbDiscretizationSteps", 0);
             widget->EmitBool("SetBipolar", false);
+            if (twoSteps)
+                widget->EmitInt("SetNbDiscretizationSteps", 2);
+            if (bipolar)
+                widget->EmitBool("SetBipolar", true);
         }
     }
 }

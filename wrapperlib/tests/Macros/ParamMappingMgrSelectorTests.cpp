@@ -146,12 +146,21 @@ TEST_F(MappingSelection, ASelectorOffersTheFamilysNamedDestinationsOfItsSlot)
     EXPECT_TRUE(mgr.GetSelectorItems(IdOf(*c, "master_volume"), false).empty());
 }
 
-TEST_F(MappingSelection, TheMacroFamiliesOfTheFileStillResetToTheDefaultMacros)
+TEST_F(MappingSelection, AMacroFamilyTheFileListsStaysTheMacrosOwn)
 {
-    // Macro 3's defaults come back when that macro alone is reset.
-    mgr.SetMappedParameterModel(IdOf(*c, "Macro3"), static_cast<int32_t>(IdOf(*c, "Arp Swing")), 0);
-    ASSERT_TRUE(mgr.ResetMacros(0, 2, true));
-    int32_t destination = -1;
-    ASSERT_TRUE(mgr.GetMappedDestination(IdOf(*c, "Macro3"), destination, 0));
-    EXPECT_EQ(destination, static_cast<int32_t>(IdOf(*c, "part1_level")));
+    // One family per macro, the file's (with its destinations), indexed as
+    // the macro's default.
+    for (int n = 1; n <= 8; ++n)
+    {
+        const std::string name = "Macro" + std::to_string(n) + "_Mapped";
+        const SMappingFamily* family = mgr.GetConfig().FindFamily(name);
+        ASSERT_NE(family, nullptr) << name;
+        EXPECT_EQ(family->mIndex, n - 1) << name;
+        ASSERT_EQ(family->mPages.size(), 1u) << name;
+        EXPECT_EQ(family->mPages[0].size(), 9u) << name;
+        EXPECT_EQ(std::count_if(mgr.GetConfig().mFamilies.begin(), mgr.GetConfig().mFamilies.end(),
+                                [&](const SMappingFamily& f) { return f.mName == name; }),
+                  1)
+            << name;
+    }
 }

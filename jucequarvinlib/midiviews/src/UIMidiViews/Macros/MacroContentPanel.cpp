@@ -295,8 +295,10 @@ void MacroContentPanel::onSmartComponentBeingDeleted(DUI::SmartComponent* compon
 {
     if (component != nullptr && component == mAddDestination)
         mAddDestination = nullptr;
-    ForgetComponents();
-    mInitialised = false;
+    // The component is telling its listeners from its destructor: no
+    // listener is removed here (the listener base forgets it).
+    mRows.clear();
+    mMacroRows.clear();
 }
 
 void MacroContentPanel::SwitchOffAddDestination()

@@ -210,7 +210,15 @@ bool ParamSelector::HandleClick()
         CLog::Log("gui", CLog::kNotice, "[param selector] do not show popup");
         return false;
     }
-    return mManager.GetCurrentSlot() <= 2 && exists && mManager.GetSlotMappings(0).mMappables.count(param) != 0;
+    if (mManager.GetCurrentSlot() > 2 || !exists)
+        return false;
+    const auto& mappables = mManager.GetSlotMappings(0).mMappables;
+    const auto entry = mappables.find(param);
+    if (entry == mappables.end() || entry->second.mFamily == nullptr)
+        return false;
+    // A page the family does not have offers no menu at all.
+    const SMappingFamily& family = *entry->second.mFamily;
+    return mManager.GetCurrentMappingPage(family.mType) < family.mPages.size();
 }
 
 SParamSelectorMenu ParamSelector::BuildMenu()
