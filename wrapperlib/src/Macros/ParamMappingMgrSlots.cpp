@@ -232,32 +232,41 @@ void ParamMappingMgr::RepairAmounts()
 
 void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
 {
-    for (const SMappingLink& link : CollectSlotAssignments())
-    {
+    const std::vector<SMappingLink> links = CollectSlotAssignments();
+    const auto widgetsOf = [&](const SMappingLink& link) -> const std::vector<IMappedWidget*>* {
         auto it = S.mMappableWidgets.find(static_cast<uint32_t>(link.mSourceId));
-        if (it == S.mMappableWidgets.end())
-            continue;
-        // Reset first, then what the current destination is.
-        bool twoSteps = false, bipolar = false;
-        if (link.mDestinationId != -1)
-        {
-            twoSteps = ItemCountOf(Param(link.mDestinationId)) == 2;
-            const auto entry = S.mMappables.find(static_cast<uint32_t>(link.mSourceId));
-            const ParamDescriptor* d = Descriptor(link.mDestinationId);
-            if (d != nullptr && entry != S.mMappables.end() && entry->second.mFamily != nullptr)
+        return it == S.mMappableWidgets.end() ? nullptr : &it->second;
+    };
+    // Every selector is reset first, then told what its destination is.
+    for (const SMappingLink& link : links)
+        if (const auto* widgets = widgetsOf(link))
+            for (IMappedWidget* widget : *widgets)
             {
-                const uint32_t page = GetCurrentMappingPage(entry->second.mFamily->mType);
-                if (page < mConfig.mInstrumentData.size())
-                {
-                    const auto& names = mConfig.mInstrumentData[page].mBipolarParamNames;
-                    bipolar = std::find(names.begin(), names.end(), d->mName) != names.end();
-                }
+                widget->EmitInt("SetNbDiscretizationSteps", 0);
+                widget->EmitBool("SetBipolar", false);
+            }
+    for (const SMappingLink& link : links)
+    {
+        const auto* widgets = widgetsOf(link);
+        if (widgets == nullptr || link.mDestinationId == -1)
+            continue;
+        const bool twoSteps = ItemCountOf(Param(link.mDestinationId)) == 2;
+        bool bipolar = false;
+        const auto entry = S.mMappables.find(static_cast<uint32_t>(link.mSourceId));
+        const ParamDescriptor* d = Descriptor(link.mDestinationId);
+        if (d != nullptr && entry != S.mMappables.end() && entry->second.mFamily != nullptr)
+        {
+            const uint32_t page = GetCurrentMappingPage(entry->second.mFamily->mType);
+            if (page < mConfig.mInstrumentData.size())
+            {
+                const auto& names = mConfig.mInstrumentData[page].mBipolarParamNames;
+                bipolar = std::find(names.begin(), names.end(), d->mName) != names.end();
             }
         }
-        for (IMappedWidget* widget : it->second)
+        for (IMappedWidget* widget : *widgets)
         {
-            widget->EmitInt("SetNbDiscretizationSteps", 0);
-            widget->EmitBool("SetBipolar", false);
+            if (widget->mMappingIndex != link.mPosition)
+                continue;
             if (twoSteps)
                 widget->EmitInt("SetNbDiscretizationSteps", 2);
             if (bipolar)

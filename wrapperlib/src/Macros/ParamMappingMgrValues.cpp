@@ -620,7 +620,10 @@ void ParamMappingMgr::RefreshMappedParamWidgets(int32_t source, int32_t destinat
     const ParamDescriptor* w = Descriptor(destination != -1 ? destination : source);
     for (IMappedWidget* widget : widgetsIt->second)
     {
-        if (widget->mMappingIndex == position || (widget->mMappingIndex == -1 && entry.mNbMapping == 1))
+        // Position -1 (a macro's name changed) names no row: a macro's own
+        // selector shows the name, its rows' selectors keep their text.
+        if ((position != -1 && widget->mMappingIndex == position) ||
+            (widget->mMappingIndex == -1 && entry.mNbMapping == 1))
         {
             widget->SetMappingText(widget->mShowSlotPrefix && !text.empty() ? prefix + text : text);
             widget->RepaintMapping();

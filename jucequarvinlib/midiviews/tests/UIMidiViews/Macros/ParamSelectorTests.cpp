@@ -88,6 +88,30 @@ TEST_F(Selector, RegistersUnderItsMappedParameterAndFollowsAssignments)
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(Selector, AMacrosOwnSelectorShowsTheMacrosName)
+{
+    auto name = Make("Macro2", -1), row = Make("Macro2", 0);
+    mgr.SetMappedParameterModel(IdOf("Macro2"), static_cast<int32_t>(IdOf("part2_level")), 0);
+    mgr.RefreshMappedParams(false);
+    EXPECT_FALSE(name->GetText().empty());
+    EXPECT_EQ(row->GetText(), DisplayName("part2_level")) << "the name's refresh leaves the rows alone";
+}
+
+TEST_F(Selector, ASlotLoadResetsThenSendsTheDestinationsSteps)
+{
+    auto first = Make("Macro5", 0), second = Make("Macro5", 1);
+    mgr.SetMappedParameterModel(IdOf("Macro5"), static_cast<int32_t>(IdOf("Master Limiter")), 0);
+    SignalLog log, other;
+    log.Int(*first, "SetNbDiscretizationSteps");
+    other.Int(*second, "SetNbDiscretizationSteps");
+    mgr.LoadCurrentSlot(2, false, false, 0, false);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.front(), "SetNbDiscretizationSteps(0)");
+    EXPECT_EQ(log.lines.back(), "SetNbDiscretizationSteps(2)") << "an on/off destination has two steps";
+    EXPECT_EQ(std::count(other.lines.begin(), other.lines.end(), "SetNbDiscretizationSteps(2)"), 0)
+        << "the second row has no destination";
+}
+
 TEST_F(Selector, TheMenuGroupsTheDestinationsAndTicksTheShownOne)
 {
     auto selector = Make("Macro5", 0);
