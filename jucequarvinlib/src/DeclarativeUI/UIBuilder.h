@@ -60,6 +60,8 @@ public:
 class UIBuilder : public IParameterControllerGenerator
 {
 public:
+    // Plain components stand in for live ones that need the plug-in.
+    static constexpr uint64_t kPlainComponentsFlag = 1;
     static constexpr uint64_t kCheckFlag = 2;
     static constexpr uint64_t kRecordUsedNamesFlag = 4;
 
@@ -182,6 +184,7 @@ public:
     void SetStandalone(bool value) { mShared.standalone = value; }
     void SetHostKind(int32_t value) { mShared.hostKind = value; }
     void SetNksHost(bool value) { mShared.nksHost = value; }
+    void SetMappingManager(WrapperLib::ParamMappingMgr* manager) { mShared.mappingManager = manager; }
     bool IsNksHost() const { return mShared.nksHost; }
     void SetResourcesFolder(const std::string& folder) { mShared.resourcesFolder = folder; }
     void SetSamplesManager(JuceQuarvinLib::ISamplesManager* manager) { mShared.samplesManager = manager; }

@@ -14,6 +14,11 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin::WrapperLib
+{
+class ParamMappingMgr;
+}
+
 namespace Quarvin::JuceQuarvinLib
 {
 class IMidiAssignmentManager;
@@ -63,6 +68,10 @@ struct SShared
     ISamplesManager* samplesManager = nullptr;
     // The MIDI assignments that widgets' MIDI-learn overlays show.
     IMidiAssignmentManager* midiAssignmentManager = nullptr;
+    // The macros and mappings that parameter selectors and the macro panel edit.
+    WrapperLib::ParamMappingMgr* mappingManager = nullptr;
+    // Plain components stand in for the live ones that need the plug-in.
+    bool plainComponents = false;
     std::map<std::string, xml_tools::Node*> predefinedStyles;
     std::map<std::string, DeclarativeUI::SmartComponent*> namedComponents;
     std::map<std::string, DeclarativeUI::ISmartComponentListener*> namedActions;

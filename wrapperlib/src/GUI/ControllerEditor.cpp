@@ -255,6 +255,7 @@ void ControllerEditor::CreateSlotUIBuilder()
 {
     mBuilder = std::make_unique<JucedUIBuilder>(mController.GetPresetManager(), mController.GetMidiAssignmentManager(),
                                                 mRoot.get(), 0, &mController, mController.GetDescriptorProxy());
+    mBuilder->SetMappingManager(&mController.GetParamMappingMgr());
 }
 
 std::string ControllerEditor::VersionMismatchMessage(const std::string& pluginVersion,
@@ -435,6 +436,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
                                                      static_cast<int32_t>(slot), &mController,
                                                      mController.GetDescriptorProxy());
     JucedUIBuilder& builder = *part.mBuilder;
+    builder.SetMappingManager(&mController.GetParamMappingMgr());
     // The part's actions connect to the main root's signals.
     builder.GetShared().namedComponents["View Component"] = mRoot.get();
     builder.SetStandalone(mController.GetHostName() == kStandaloneHostName);

@@ -74,6 +74,16 @@ public:
     virtual void BindMacro(size_t macro, int32_t knobId, int32_t nameId) = 0;
     virtual void EnableMacroButtons(size_t macro, bool enabled) = 0;
     virtual void RepaintMappingMode() = 0;
+    // The panel's content follows the manager's tables (a panel not yet
+    // initialised ignores it).
+    virtual void UpdateContent() {}
+    // Leaves the assign mode: its add button off, no assignment, nothing
+    // selected or highlighted.
+    virtual void QuitAssignMode() {}
+    // Signals the interface connects to the views that open and close.
+    virtual void EmitOpenMacroPanel() {}
+    virtual void EmitCloseMacroPanel() {}
+    virtual void EmitOpenEditViewPanel(int32_t /*slot*/) {}
 };
 
 } // namespace Quarvin::WrapperLib

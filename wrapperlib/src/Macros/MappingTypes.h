@@ -234,6 +234,15 @@ struct SMappingRecord
 
 class IMappedWidget;
 
+// One destination a parameter selector offers: its menu group (0 main, 1 and
+// 2 the parts), its parameter name and the text shown.
+struct SSelectorItem
+{
+    int32_t mGroup = 0;
+    std::string mName;
+    std::string mText;
+};
+
 struct SSlotMappings
 {
     int32_t mSlot = 0;

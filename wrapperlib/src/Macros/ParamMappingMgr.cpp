@@ -454,6 +454,16 @@ bool ParamMappingMgr::LoadConfig(JuceQuarvinLib::IPresetManager* presetManager, 
             if (!IsMultiInstrument(instrumentId))
                 for (size_t n = 1; n <= mSlots[mCurrentSlot].mMacroParamIds.size(); ++n)
                 {
+                    // A macro family the file lists (with the destinations
+                    // its selectors offer) is the macro's own.
+                    const std::string name = MacroGroupName(static_cast<int64_t>(n));
+                    auto listed = std::find_if(mConfig.mFamilies.begin(), mConfig.mFamilies.end(),
+                                               [&](const SMappingFamily& family) { return family.mName == name; });
+                    if (listed != mConfig.mFamilies.end())
+                    {
+                        listed->mIndex = static_cast<int32_t>(n - 1);
+                        continue;
+                    }
                     mConfig.mFamilies.emplace_back(MacroGroupName(static_cast<int64_t>(n)),
                                                    MappingPageType::kSingle, kFamilySlotAny, false,
                                                    std::vector<std::string>(3));

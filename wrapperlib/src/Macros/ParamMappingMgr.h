@@ -70,8 +70,16 @@ public:
     ~ParamMappingMgr() override;
 
     void SetHost(IMappingHost* host) { mHost = host; }
+    IMappingHost* GetHost() const { return mHost; }
     // The macro editing panel while it exists (null when none).
     void SetMacroPanel(IMacroPanel* panel) { mPanel = panel; }
+    IMacroPanel* GetMacroPanel() const { return mPanel; }
+    // A panel going away forgets itself only when it is still the manager's.
+    void ReleaseMacroPanel(const IMacroPanel* panel)
+    {
+        if (mPanel == panel)
+            mPanel = nullptr;
+    }
     void SetInstrumentNames(InstrumentNames names) { mInstrumentNames = std::move(names); }
     // How the audio thread reads parameter values.
     void SetAudioValueReader(AudioValueReader reader) { mAudioReader = std::move(reader); }
@@ -97,8 +105,15 @@ public:
     void LoadCurrentSlot(int32_t origin, bool loadMappings, bool loadMacros, uint32_t slot, bool convertLegacyIds,
                          std::optional<uint64_t> onlyFamilyIndex = std::nullopt, bool remapPartMacros = false,
                          bool includePart1 = false, bool includePart2 = false);
-    int32_t SelectMapAssignTarget(int32_t id);
-    void PublishMapAssignTarget(int32_t id);
+    // The parameter being assigned, found from the mapped parameter's entry;
+    // its first destination is published as the selected one.
+    int32_t SetCurrentMappedParam(int32_t id);
+    // Only the parameter being assigned (-1 none), nothing published.
+    void SetCurrentMappedParamId(int32_t id) { mMapAssignTargetId = id; }
+    // The selected destination (-1 none), which the widgets follow.
+    void SelectDestination(int32_t id);
+    // Marks a destination as shown by the macro panel (-1 clears every mark).
+    void HighlightDestination(int32_t id, bool assigned);
     void SetMappingInProgress(bool on);
     std::vector<SMappingLink> CollectSlotAssignments();
     // Rebinds the open panel to the edited macro's rows and the selected slot's macros.
@@ -162,8 +177,9 @@ public:
     void RefreshMappedParamWidgets(int32_t source, int32_t destination, int32_t position);
     void RefreshMappedParams(bool pending);
     void OnMacroNameChanged(uint32_t id);
-    void NotifyMacroAssignedParamIdChanged(int32_t id, bool assigned);
-    void RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot = 0);
+    // Adds the widget to the list of a mappable parameter of the slot; false
+    // (not added) when the parameter has no list.
+    bool RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot = 0);
     void UnregisterWidget(IMappedWidget* widget);
     std::string DumpMapping(uint32_t id);
 
@@ -174,10 +190,29 @@ public:
     bool AnyMacroHasReservedDestination();
     bool GetEditedMacroGroup(SMappingGroup& out);
     bool GetMainSlotEditedMacroGroup(SMappingGroup& out);
+    // The source ids of the edited macro's rows, in the selected slot's table
+    // or in the main slot's; false without such a family.
+    bool GetMacroDestinationIds(std::vector<int32_t>& ids);
+    bool GetMainMacroDestinationIds(std::vector<int32_t>& ids);
+    // The part whose edit view shows, told to the preset manager.
+    void SetEditedPart(int32_t part);
+    // A parameter of a slot by name.
+    bool FindParamId(uint32_t slot, const std::string& name, uint32_t& id) const;
+    // How many destinations a mapped parameter has (1 when it maps nothing).
+    uint64_t GetMappingCount(int32_t id) const;
+    // The parameter that MIDI learn would assign next, as a click selects it.
+    void SelectForMidiAssignment(int32_t id);
+    void SetSelectedFromParamSelector(bool on) { mSelectedFromParamSelector = on; }
+    bool IsSelectedFromParamSelector() const { return mSelectedFromParamSelector; }
+    // The destinations a selector of the main slot's parameter may offer, in
+    // the order of the family's page and then its unlisted names.
+    std::vector<SSelectorItem> GetSelectorItems(uint32_t paramIndex, bool showPrefix);
     bool ResetMacros(int32_t parts, uint64_t index, bool thisMacroOnly);
     void SelectEditedMacro(uint64_t index);
     int32_t FindDefaultMacroDestination(uint64_t index);
-    void AssignParamToEditedMacro(int32_t id);
+    // A touched control (touched: while the user assigns) joins the edited
+    // macro in its first free row.
+    void AssignParamToEditedMacro(int32_t id, bool touched = false);
     // The current mapped parameter's first mapping takes the destination, which becomes the selected one.
     void AssignToCurrentMappedParam(int32_t id);
     bool AssignDestinationByName(const std::string& source, const std::string& destination, int64_t row,

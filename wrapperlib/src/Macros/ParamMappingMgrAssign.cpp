@@ -132,12 +132,12 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t source, int32_t destinati
         mHost->AddUndoChange(
             [this, source, destination, l] {
                 SetMappedParameterModel(source, destination, l);
-                SelectMapAssignTarget(static_cast<int32_t>(source));
+                SetCurrentMappedParam(static_cast<int32_t>(source));
                 return true;
             },
             [this, source, w, l] {
                 SetMappedParameterModel(source, w, l);
-                SelectMapAssignTarget(static_cast<int32_t>(source));
+                SetCurrentMappedParam(static_cast<int32_t>(source));
                 return true;
             },
             label);
@@ -474,7 +474,7 @@ int32_t ParamMappingMgr::FindDefaultMacroDestination(uint64_t index)
     return second;
 }
 
-void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
+void ParamMappingMgr::AssignParamToEditedMacro(int32_t id, bool touched)
 {
     if (id == -1 || mSelectedSlot > 2)
         return;
@@ -498,7 +498,9 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
                                            static_cast<int32_t>(mSelectedSlot));
         if (held == id)
         {
-            PublishMapAssignTarget(id);
+            SelectDestination(id);
+            if (touched && mPanel != nullptr)
+                mPanel->UpdateContent();
             return;
         }
         if (held != -1)
@@ -511,8 +513,11 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
     mCurrentSlot = mSelectedSlot;
     SetMappedParameterModel(static_cast<uint32_t>(group.mSourceIds[0]), id, static_cast<int32_t>(row));
     mCurrentSlot = previousSlot;
-    PublishMapAssignTarget(id);
-    NotifyMacroAssignedParamIdChanged(id, true);
+    SelectDestination(id);
+    HighlightDestination(id, true);
+    // One touch, one destination: the panel leaves its assign mode.
+    if (touched && mPanel != nullptr)
+        mPanel->QuitAssignMode();
 }
 
 // ---------------------------------------------------------------------------
@@ -550,7 +555,7 @@ void ParamMappingMgr::RefreshMacroPanel()
     const bool bothParts = mHost && mHost->IsMultiPreset() &&
                            (mHost->GetPresetInstrument(0) == 1 || mHost->GetPresetInstrument(0) == 60) &&
                            mHost->GetPresetInstrument(1) != 0 && mHost->GetPresetInstrument(2) != 0;
-    NotifyMacroAssignedParamIdChanged(-1, false);
+    HighlightDestination(-1, false);
     SMappingGroup group;
     if (!GetEditedMacroGroup(group))
     {
@@ -564,7 +569,7 @@ void ParamMappingMgr::RefreshMacroPanel()
     const int32_t target = published ? SaturatingCast<int32_t>(FloatOf(static_cast<int32_t>(published->GetId()))) : -1;
     const size_t rows = std::min(group.mSourceIds.size(), mPanel->GetRowCount());
     if (rows > 0)
-        SelectMapAssignTarget(group.mSourceIds[0]);
+        SetCurrentMappedParam(group.mSourceIds[0]);
     BindPanelRows(group, rows);
     bool anyNamed = false;
     for (size_t r = 0; r < rows; ++r)
@@ -595,7 +600,7 @@ void ParamMappingMgr::RefreshMacroPanel()
                 name = "P" + std::to_string(slot) + " " + name;
         }
         mPanel->SetRowLabel(r, name, target != -1 && destination == target);
-        NotifyMacroAssignedParamIdChanged(destination, true);
+        HighlightDestination(destination, true);
     }
     if (mSelectedSlot > 2)
         return;
@@ -621,7 +626,7 @@ void ParamMappingMgr::AssignToCurrentMappedParam(int32_t id)
 {
     if (mMapAssignTargetId != -1)
         SetMappedParameterModel(static_cast<uint32_t>(mMapAssignTargetId), id, 0);
-    PublishMapAssignTarget(id);
+    SelectDestination(id);
 }
 
 bool ParamMappingMgr::AssignDestinationByName(const std::string& sourceName, const std::string& destinationName,

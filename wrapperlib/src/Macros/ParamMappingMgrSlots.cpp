@@ -232,15 +232,45 @@ void ParamMappingMgr::RepairAmounts()
 
 void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
 {
-    for (const SMappingLink& link : CollectSlotAssignments())
-    {
+    const std::vector<SMappingLink> links = CollectSlotAssignments();
+    const auto widgetsOf = [&](const SMappingLink& link) -> const std::vector<IMappedWidget*>* {
         auto it = S.mMappableWidgets.find(static_cast<uint32_t>(link.mSourceId));
-        if (it == S.mMappableWidgets.end())
+        return it == S.mMappableWidgets.end() ? nullptr : &it->second;
+    };
+    // Every selector is reset first, then told what its destination is.
+    for (const SMappingLink& link : links)
+        if (const auto* widgets = widgetsOf(link))
+            for (IMappedWidget* widget : *widgets)
+            {
+                widget->EmitInt("SetNbDiscretizationSteps", 0);
+                widget->EmitBool("SetBipolar", false);
+            }
+    for (const SMappingLink& link : links)
+    {
+        const auto* widgets = widgetsOf(link);
+        if (widgets == nullptr || link.mDestinationId == -1)
             continue;
-        for (IMappedWidget* widget : it->second)
+        const bool twoSteps = ItemCountOf(Param(link.mDestinationId)) == 2;
+        bool bipolar = false;
+        const auto entry = S.mMappables.find(static_cast<uint32_t>(link.mSourceId));
+        const ParamDescriptor* d = Descriptor(link.mDestinationId);
+        if (d != nullptr && entry != S.mMappables.end() && entry->second.mFamily != nullptr)
         {
-            widget->EmitInt("SetNbDiscretizationSteps", 0);
-            widget->EmitBool("SetBipolar", false);
+            const uint32_t page = GetCurrentMappingPage(entry->second.mFamily->mType);
+            if (page < mConfig.mInstrumentData.size())
+            {
+                const auto& names = mConfig.mInstrumentData[page].mBipolarParamNames;
+                bipolar = std::find(names.begin(), names.end(), d->mName) != names.end();
+            }
+        }
+        for (IMappedWidget* widget : *widgets)
+        {
+            if (widget->mMappingIndex != link.mPosition)
+                continue;
+            if (twoSteps)
+                widget->EmitInt("SetNbDiscretizationSteps", 2);
+            if (bipolar)
+                widget->EmitBool("SetBipolar", true);
         }
     }
 }
@@ -628,7 +658,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
                      0.f);
             if (BaseParameter* selected = Controller(kControllerParamIdSelected))
                 SetFloat(2, static_cast<int32_t>(selected->GetId()), -1.f);
-            SelectMapAssignTarget(-1);
+            SetCurrentMappedParam(-1);
         }
         mMappingInProgress = v > 0.f;
         for (const SMappingLink& link : CollectSlotAssignments())
@@ -645,7 +675,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     {
         if (origin >= kFirstSourceId)
         {
-            PublishMapAssignTarget(-1);
+            SelectDestination(-1);
             RefreshMacroPanel();
         }
         return;
@@ -732,7 +762,7 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     }
 }
 
-int32_t ParamMappingMgr::SelectMapAssignTarget(int32_t id)
+int32_t ParamMappingMgr::SetCurrentMappedParam(int32_t id)
 {
     const int32_t slot = id == -1 ? 0 : SlotOf(id);
     const SMappableParam* entry = nullptr;
@@ -778,7 +808,7 @@ int32_t ParamMappingMgr::SelectMapAssignTarget(int32_t id)
     return mMapAssignTargetId;
 }
 
-void ParamMappingMgr::PublishMapAssignTarget(int32_t id)
+void ParamMappingMgr::SelectDestination(int32_t id)
 {
     if (BaseParameter* published = Internal(kRoleCurrentMapAssignTarget))
         SetFloat(2, static_cast<int32_t>(published->GetId()), static_cast<float>(id));

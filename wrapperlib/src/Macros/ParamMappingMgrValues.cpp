@@ -578,10 +578,16 @@ std::string ParamMappingMgr::DumpMapping(uint32_t id)
 // ---------------------------------------------------------------------------
 // Widgets and macro names
 
-void ParamMappingMgr::RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot)
+bool ParamMappingMgr::RegisterWidget(uint32_t id, IMappedWidget* widget, uint32_t slot)
 {
-    if (slot < kNbProcessorSlots && widget)
-        mSlots[slot].mMappableWidgets[id].push_back(widget);
+    if (slot >= kNbProcessorSlots || widget == nullptr)
+        return false;
+    // Lists exist only for the slot's mappable parameters.
+    auto it = mSlots[slot].mMappableWidgets.find(id);
+    if (it == mSlots[slot].mMappableWidgets.end())
+        return false;
+    it->second.push_back(widget);
+    return true;
 }
 
 void ParamMappingMgr::UnregisterWidget(IMappedWidget* widget)
@@ -614,7 +620,10 @@ void ParamMappingMgr::RefreshMappedParamWidgets(int32_t source, int32_t destinat
     const ParamDescriptor* w = Descriptor(destination != -1 ? destination : source);
     for (IMappedWidget* widget : widgetsIt->second)
     {
-        if (widget->mMappingIndex == position || (widget->mMappingIndex == -1 && entry.mNbMapping == 1))
+        // Position -1 (a macro's name changed) names no row: a macro's own
+        // selector shows the name, its rows' selectors keep their text.
+        if ((position != -1 && widget->mMappingIndex == position) ||
+            (widget->mMappingIndex == -1 && entry.mNbMapping == 1))
         {
             widget->SetMappingText(widget->mShowSlotPrefix && !text.empty() ? prefix + text : text);
             widget->RepaintMapping();
@@ -696,7 +705,7 @@ void ParamMappingMgr::OnMacroNameChanged(uint32_t id)
         RefreshMappedParamWidgets(r.mSourceId, macro, -1);
 }
 
-void ParamMappingMgr::NotifyMacroAssignedParamIdChanged(int32_t id, bool assigned)
+void ParamMappingMgr::HighlightDestination(int32_t id, bool assigned)
 {
     BaseParameter* p = Internal(kRoleMacroAssignedParamIdChanged);
     if (p == nullptr || mParamManager == nullptr)

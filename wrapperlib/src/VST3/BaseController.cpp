@@ -599,10 +599,13 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
         mEditor = factory(*this);
     }
     CreateDeferredPresetBrowser();
+    // The destination selectors made by the build show their mappings once it ends.
+    mParamMappingMgr.RefreshMappedParams(true);
     try
     {
         IPlugView* view = mEditor ? mEditor->CreateView() : nullptr;
         mPlugView = view;
+        mParamMappingMgr.RefreshMappedParams(false);
         return view;
     }
     catch (const std::exception& e)
@@ -614,6 +617,7 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString)
         CLog::Log("gui", CLog::kError, "createView failed");
     }
     mSlots[0].mBuildingGui.store(false);
+    mParamMappingMgr.RefreshMappedParams(false);
     return nullptr;
 }
 
@@ -624,7 +628,12 @@ bool BaseController::LoadGuiDescription(bool keepImages)
 
 bool BaseController::RebuildGui()
 {
-    return mEditor && mPlugView != nullptr && mEditor->RebuildGui();
+    if (!mEditor || mPlugView == nullptr)
+        return false;
+    mParamMappingMgr.RefreshMappedParams(true);
+    const bool rebuilt = mEditor->RebuildGui();
+    mParamMappingMgr.RefreshMappedParams(false);
+    return rebuilt;
 }
 
 void BaseController::editorAttached(Vst::EditorView*)

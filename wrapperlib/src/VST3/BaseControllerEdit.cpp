@@ -65,11 +65,11 @@ void AssignTouchedParameter(BaseController& c, int32_t id)
     if (target == -1 || c.GetParamDescriptor(static_cast<uint32_t>(target)).mNbMapping > 1 ||
         mapping.IsMappedToMacro(static_cast<uint32_t>(target)))
     {
-        mapping.AssignParamToEditedMacro(id);
+        mapping.AssignParamToEditedMacro(id, true);
         return;
     }
     mapping.SetMappedParameterModel(static_cast<uint32_t>(target), id, 0);
-    mapping.PublishMapAssignTarget(id);
+    mapping.SelectDestination(id);
     mapping.SetMappingInProgress(false);
 }
 

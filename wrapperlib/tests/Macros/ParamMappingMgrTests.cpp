@@ -325,7 +325,7 @@ TEST(MacroAssignment, ToTheCurrentMappedParamWithoutOneOnlySelectsTheDestination
     ControllerPtr c = MakeController();
     ScopedMessageThreadAccess access;
     ParamMappingMgr& mgr = c->GetParamMappingMgr();
-    ASSERT_EQ(mgr.SelectMapAssignTarget(-1), -1);
+    ASSERT_EQ(mgr.SetCurrentMappedParam(-1), -1);
     const uint32_t volume = IdOf(*c, "master_volume");
     const auto drivers = mgr.GetMappedParamsForDestination(volume);
     mgr.AssignToCurrentMappedParam(static_cast<int32_t>(volume));

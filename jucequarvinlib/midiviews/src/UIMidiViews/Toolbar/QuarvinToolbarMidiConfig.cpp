@@ -72,7 +72,7 @@ QuarvinToolbarMidiConfig::~QuarvinToolbarMidiConfig()
 
 SmartComponent* QuarvinToolbarMidiConfig::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    if (shared.midiAssignmentManager == nullptr)
+    if (shared.plainComponents || shared.midiAssignmentManager == nullptr)
         return new SmartComponent(name);
     const std::string extension =
         node != nullptr ? UIBuilderUtils::GetAttributeString("extension", node, nullptr, "", shared) : std::string();

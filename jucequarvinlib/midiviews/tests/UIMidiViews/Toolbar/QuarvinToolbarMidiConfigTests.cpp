@@ -3,6 +3,8 @@
 // switching with the overlays republished, and files.
 #include "UIMidiViews/Toolbar/QuarvinToolbarMidiConfig.h"
 
+#include "DeclarativeXml/SShared.h"
+
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
@@ -380,5 +383,45 @@ TEST_F(Toolbar, OffersTheDemoConfigurations)
     EXPECT_EQ(manager.ParamOf(20, 0), 0);
     EXPECT_EQ(manager.GetCurrentMIDIConfig(false).GetControllerRules().size(), 11u);
 }
+
+}  // namespace
+
+namespace
+{
+
+struct FactoryCase
+{
+    const char* name;
+    bool withManager;
+    bool plainComponents;
+    bool live;
+};
+
+class ToolbarFactory : public ::testing::TestWithParam<FactoryCase>
+{
+};
+
+// The live menu needs the plug-in's assignments; a build that stands plain
+// components in for live ones gets a plain one of the same name.
+TEST_P(ToolbarFactory, MakesTheLiveMenuOnlyWhenItCan)
+{
+    LearnManager manager;
+    NamedGenerator generator;
+    SShared shared;
+    shared.generator = &generator;
+    shared.midiAssignmentManager = GetParam().withManager ? &manager : nullptr;
+    shared.plainComponents = GetParam().plainComponents;
+    std::unique_ptr<DeclarativeUI::SmartComponent> made(
+        QuarvinToolbarMidiConfig::Create(nullptr, "Toolbar MIDI", shared));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getName().toStdString(), "Toolbar MIDI");
+    EXPECT_EQ(dynamic_cast<QuarvinToolbarMidiConfig*>(made.get()) != nullptr, GetParam().live);
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ToolbarFactory,
+                         ::testing::Values(FactoryCase{"Live", true, false, true},
+                                           FactoryCase{"NoManager", false, false, false},
+                                           FactoryCase{"PlainComponents", true, true, false}),
+                         [](const ::testing::TestParamInfo<FactoryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,166 @@
+// What the destination selectors and the macro panel ask of the mapping
+// manager, on the demo instrument: the destinations a selector offers, the
+// edited macro's rows, the published selection and highlight, the selector
+// registry and the panel pointer.
+#include "../Controller/ControllerFixture.h"
+
+#include "Macros/IMappingHost.h"
+#include "VST3/ControllerTables.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace Quarvin::WrapperLib;
+using namespace Quarvin::WrapperLib::Testing;
+
+namespace
+{
+
+uint32_t IdOf(BaseController& c, const std::string& name, uint32_t slot = 0)
+{
+    uint32_t id = kInvalidParamId;
+    EXPECT_TRUE(c.GetParamDescProxy().FindParamId(slot, name, id)) << name;
+    return id;
+}
+
+std::vector<int32_t> DataOf(BaseController& c, const std::string& name)
+{
+    const ParamValue& value = c.GetParamInterface(IdOf(c, name))->GetValue();
+    std::vector<int32_t> words(value.GetSize() / 4);
+    if (!words.empty())
+        std::memcpy(words.data(), value.GetData(), words.size() * 4);
+    return words;
+}
+
+struct CountingWidget : IMappedWidget
+{
+    void SetMappingText(const std::string& t) override { text = t; }
+    void RepaintMapping() override {}
+    void EmitBool(const char*, bool) override {}
+    void EmitInt(const char*, int32_t) override {}
+    void EnableClicks() override {}
+    std::string text = "unset";
+};
+
+struct Panel : IMacroPanel
+{
+    bool IsOpen() const override { return false; }
+    bool IsShowing() const override { return false; }
+    size_t GetRowCount() const override { return 0; }
+    size_t GetMacroCount() const override { return 0; }
+    void BindRow(size_t, int32_t, int32_t, int32_t, const SMappingEnvelope&) override {}
+    void SetRowLabel(size_t, const std::string&, bool) override {}
+    void CloseRowLabel(size_t) override {}
+    void BindMacro(size_t, int32_t, int32_t) override {}
+    void EnableMacroButtons(size_t, bool) override {}
+    void RepaintMappingMode() override {}
+};
+
+class MappingSelection : public testing::Test
+{
+protected:
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+};
+
+} // namespace
+
+TEST_F(MappingSelection, TheEditedMacrosRowsAreItsTargets)
+{
+    mgr.SelectEditedMacro(2);
+    std::vector<int32_t> ids, main;
+    ASSERT_TRUE(mgr.GetMacroDestinationIds(ids));
+    ASSERT_TRUE(mgr.GetMainMacroDestinationIds(main));
+    EXPECT_EQ(ids, main);
+    // One row per target, each driven by the macro.
+    EXPECT_EQ(ids, std::vector<int32_t>(4, static_cast<int32_t>(IdOf(*c, "Macro3"))));
+}
+
+TEST_F(MappingSelection, SelectionAndHighlightArePublishedForTheWidgets)
+{
+    const auto volume = static_cast<int32_t>(IdOf(*c, "master_volume"));
+    mgr.SelectDestination(volume);
+    EXPECT_EQ(c->GetParamInterface(IdOf(*c, "CurrentMapAssignTargetParamId"))->GetValue().GetFloat(),
+              static_cast<float>(volume));
+    mgr.SelectDestination(-1);
+    EXPECT_EQ(c->GetParamInterface(IdOf(*c, "CurrentMapAssignTargetParamId"))->GetValue().GetFloat(), -1.f);
+
+    mgr.HighlightDestination(volume, true);
+    EXPECT_EQ(DataOf(*c, "MacroAssignedParamIdChanged"), (std::vector<int32_t>{volume, 1}));
+    mgr.HighlightDestination(-1, false);
+    EXPECT_EQ(DataOf(*c, "MacroAssignedParamIdChanged"), (std::vector<int32_t>{-1, 0}));
+}
+
+TEST_F(MappingSelection, AssigningThroughASelectorPublishesTheSelectionForMidiLearn)
+{
+    const auto level = static_cast<int32_t>(IdOf(*c, "part1_level"));
+    mgr.SelectForMidiAssignment(level);
+    EXPECT_EQ(c->GetParamInterface(*c->GetReservedInternalParamIdEntry(kReservedCurrentParamIdSelected, 0))
+                  ->GetValue()
+                  .GetFloat(),
+              static_cast<float>(level));
+    EXPECT_EQ(mgr.GetMappingCount(static_cast<int32_t>(IdOf(*c, "Macro1"))), 4u);
+    EXPECT_EQ(mgr.GetMappingCount(level), 1u);
+}
+
+TEST_F(MappingSelection, OnlyMappableParametersKeepSelectors)
+{
+    CountingWidget macro, volume;
+    EXPECT_TRUE(mgr.RegisterWidget(IdOf(*c, "Macro2"), &macro));
+    EXPECT_FALSE(mgr.RegisterWidget(IdOf(*c, "master_volume"), &volume));
+    ASSERT_EQ(mgr.GetSlotMappings(0).mMappableWidgets.count(IdOf(*c, "master_volume")), 0u);
+    const auto& list = mgr.GetSlotMappings(0).mMappableWidgets.at(IdOf(*c, "Macro2"));
+    EXPECT_EQ(std::count(list.begin(), list.end(), &macro), 1);
+    mgr.UnregisterWidget(&macro);
+    EXPECT_EQ(std::count(list.begin(), list.end(), &macro), 0);
+}
+
+TEST_F(MappingSelection, APanelGoingAwayOnlyClearsItsOwnPointer)
+{
+    Panel first, second;
+    mgr.SetMacroPanel(&first);
+    mgr.SetMacroPanel(&second);
+    mgr.ReleaseMacroPanel(&first);
+    EXPECT_EQ(mgr.GetMacroPanel(), &second);
+    mgr.ReleaseMacroPanel(&second);
+    EXPECT_EQ(mgr.GetMacroPanel(), nullptr);
+}
+
+TEST_F(MappingSelection, ASelectorOffersTheFamilysNamedDestinationsOfItsSlot)
+{
+    const std::vector<SSelectorItem> items = mgr.GetSelectorItems(IdOf(*c, "Macro1"), false);
+    std::vector<std::string> names;
+    for (const SSelectorItem& item : items)
+    {
+        names.push_back(item.mName);
+        EXPECT_FALSE(item.mText.empty()) << item.mName;
+        EXPECT_EQ(item.mText, mgr.GetMappedParamDisplayName(static_cast<int32_t>(IdOf(*c, item.mName)), false));
+        EXPECT_EQ(item.mGroup, 0) << item.mName;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"master_volume", "part1_level", "part2_level", "Arp Gate",
+                                                "Arp Swing", "ModSlot1_Amount", "ModSlot2_Amount",
+                                                "ModSlot3_Amount", "ModSlot4_Amount"}));
+    // Only the main slot's mapped parameters have selectors.
+    EXPECT_TRUE(mgr.GetSelectorItems(IdOf(*c, "master_volume"), false).empty());
+}
+
+TEST_F(MappingSelection, AMacroFamilyTheFileListsStaysTheMacrosOwn)
+{
+    // One family per macro, the file's (with its destinations), indexed as
+    // the macro's default.
+    for (int n = 1; n <= 8; ++n)
+    {
+        const std::string name = "Macro" + std::to_string(n) + "_Mapped";
+        const SMappingFamily* family = mgr.GetConfig().FindFamily(name);
+        ASSERT_NE(family, nullptr) << name;
+        EXPECT_EQ(family->mIndex, n - 1) << name;
+        ASSERT_EQ(family->mPages.size(), 1u) << name;
+        EXPECT_EQ(family->mPages[0].size(), 9u) << name;
+        EXPECT_EQ(std::count_if(mgr.GetConfig().mFamilies.begin(), mgr.GetConfig().mFamilies.end(),
+                                [&](const SMappingFamily& f) { return f.mName == name; }),
+                  1)
+            << name;
+    }
+}
