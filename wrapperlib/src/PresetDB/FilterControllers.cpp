@@ -397,6 +397,11 @@ int FilterSubtypesController::GetNextActiveIndex(int from, int step)
     return FindNextActiveIndex(from, step, CurrentList());
 }
 
+int FilterSubtypesController::GetItemCount()
+{
+    return ListsOneType() ? static_cast<int>(CurrentList().size()) : SmartFilledController::GetItemCount();
+}
+
 std::string FilterSubtypesController::GetItemName(int index)
 {
     if (!ListsOneType())
