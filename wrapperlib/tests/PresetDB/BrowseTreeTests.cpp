@@ -246,6 +246,9 @@ TEST_F(BrowseTreeTests, PanelButtonsAreClickedOnceAndMarkedWhileHighlighted)
     EXPECT_EQ(mModel->GetFilter(FilterKind::kTypes).GetHighlightedIndex(), 1) << "the filter knows the highlight";
 }
 
+namespace
+{
+
 struct FractionCase
 {
     std::vector<float> mFractions;
@@ -256,6 +259,8 @@ struct FractionCase
 class BrowseTreeFractionTests : public BrowseTreeTests, public ::testing::WithParamInterface<FractionCase>
 {
 };
+
+} // namespace
 
 TEST_P(BrowseTreeFractionTests, AFractionPastPoint55IsOneStep)
 {
@@ -272,6 +277,9 @@ INSTANTIATE_TEST_SUITE_P(Turns, BrowseTreeFractionTests,
                                            FractionCase{{-0.55f}, {-1}, 0.45f},
                                            FractionCase{{0.5f, -0.5f}, {0, 0}, 0.f}));
 
+namespace
+{
+
 struct CategoryCase
 {
     int mActive;
@@ -283,6 +291,8 @@ struct CategoryCase
 class BrowseTreeCategoryTests : public BrowseTreeTests, public ::testing::WithParamInterface<CategoryCase>
 {
 };
+
+} // namespace
 
 TEST_P(BrowseTreeCategoryTests, TheButtonSelectsOneTypeOrClears)
 {
