@@ -33,9 +33,11 @@ const juce::Point<int> kHeartButton{539, 113};
 const juce::Colour kHeartColour{0xFFFF5A7Au};
 // Bank tiles, by name: Essentials, Levels, Textures; a point in the lower
 // part of the first tile's picture, where its waves are.
-const juce::Point<int> kLevelsTile{184, 508};
-const juce::Point<int> kEssentialsPicture{76, 530};
+const juce::Point<int> kLevelsTile{184, 520};
+const juce::Point<int> kEssentialsPicture{76, 542};
 const juce::Point<int> kFirstRow{548, 186};
+// The message popup's first button, the popup centred in the editor.
+const juce::Point<int> kDeleteOk{320, 442};
 
 // A data folder of its own: the user's presets (the "Keys" presets Loud and
 // Quiet of bank Levels, and Kept of another type) and the database.
@@ -171,6 +173,23 @@ TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
     ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "the list holds the bank's two presets only";
+
+    // A right click on the user bank: its menu's first entry deletes it after the question.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kLevelsTile.x),
+                         juce::String(kLevelsTile.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    PumpMessages(600);
+    Snapshot("browser-bank-menu.png");
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(600);
+    Snapshot("browser-bank-delete.png");
+    const fs::path levels = mData / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "Levels";
+    EXPECT_TRUE(fs::exists(levels)) << "nothing goes before the answer";
+    ClickAt(kDeleteOk, 100, 800);
+    EXPECT_FALSE(fs::exists(levels / "Loud")) << "Ok deletes the bank's presets";
 }
 
 } // namespace

@@ -68,8 +68,8 @@ public:
 
     // Takes the table and the owner and reads the filter's descriptions.
     virtual void LoadDescriptions(const FilterTableInfo& info, PresetBrowserModel* owner);
-    // A view that may be registered here is going away.
-    virtual void RemoveView(IFilterItemView* /*view*/) {}
+    // A view that may be registered here is going away: it is never filled again.
+    virtual void RemoveView(IFilterItemView* view);
     virtual void ClearViews();
     // Rebuilds the items from the filter's rows (names in list order, with
     // their groups); chosen names that are no longer offered leave the
