@@ -24,8 +24,12 @@
   pictures, 192x192 drawn for a 96x96 place: a plate with a cross and the
   puck at column (frame - 1) % 5, row (frame - 1) // 5; the puck's core is
   flat JOYSTICK_PUCK so a pixel probe can tell where it is.
+- browser/banks/Essentials.png, Textures.png and default.png: the bank
+  tiles' pictures, 168x168 drawn for an 84x84 place: a plate with a wave
+  in the bank's colour (default: grey, for banks without a picture).
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
+import math
 import os
 
 from PIL import Image, ImageDraw
@@ -184,6 +188,25 @@ def joystick(out):
         img.save(os.path.join(folder, f"joystick{frame}.png"), optimize=True)
 
 
+BANK_PICTURES = {"Essentials": (30, 99, 181, 255), "Textures": (170, 86, 200, 255), "default": (96, 102, 116, 255)}
+
+
+def bank_pictures(out):
+    folder = os.path.join(out, "browser", "banks")
+    os.makedirs(folder, exist_ok=True)
+    size = 168
+    for name, colour in BANK_PICTURES.items():
+        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        draw = ImageDraw.Draw(img)
+        draw.rectangle((0, 0, size - 1, size - 1), fill=(27, 29, 36, 255))
+        for band in range(6):
+            shade = tuple(int(c * (0.35 + 0.13 * band)) for c in colour[:3]) + (255,)
+            top = size - 24 - band * 20
+            points = [(x, top + 10 * math.sin((x + band * 17) / 19.0)) for x in range(0, size + 1, 4)]
+            draw.polygon(points + [(size, size), (0, size)], fill=shade)
+        img.save(os.path.join(folder, name + ".png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -208,6 +231,7 @@ def main():
     pulse(out)
     slider_switches(out)
     joystick(out)
+    bank_pictures(out)
 
 
 if __name__ == "__main__":

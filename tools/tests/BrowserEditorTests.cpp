@@ -1,6 +1,7 @@
 // The preset browser through the bundle: the header's BROWSER button opens
 // it, a type filter and a row load a preset, next steps through the
-// filtered list only, and a heart set there is still set in a new instance.
+// filtered list only, and a heart set there is still set in a new instance;
+// the bank tiles show their pictures and a tile narrows the list to its bank.
 // The bundle's factory presets are listed beside the test's user presets.
 
 #include "EditorFixture.h"
@@ -30,6 +31,13 @@ const juce::Point<int> kPreviousButton{39, 113};
 constexpr float kCrystalPluckCutoff = 0.615033f;
 const juce::Point<int> kHeartButton{539, 113};
 const juce::Colour kHeartColour{0xFFFF5A7Au};
+// Bank tiles, by name: Essentials, Levels, Textures; a point in the lower
+// part of the first tile's picture, where its waves are.
+const juce::Point<int> kLevelsTile{184, 520};
+const juce::Point<int> kEssentialsPicture{76, 542};
+const juce::Point<int> kFirstRow{548, 186};
+// The message popup's first button, the popup centred in the editor.
+const juce::Point<int> kDeleteOk{320, 442};
 
 // A data folder of its own: the user's presets (the "Keys" presets Loud and
 // Quiet of bank Levels, and Kept of another type) and the database.
@@ -145,6 +153,43 @@ TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts
     ClickAt(kBrowserButton, 100, 600);
     Snapshot("browser-second.png");
     EXPECT_GT(HeartPixels(kLoudRowHeart), 10) << "Loud's heart is filled";
+}
+
+TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    const juce::Colour picture = Pixel(kEssentialsPicture);
+    EXPECT_GT(picture.getBlue(), picture.getRed() + 60) << "the Essentials picture is blue";
+
+    auto& volume = Param("Master Volume");
+    ClickAt(kLevelsTile, 100, 400);
+    Snapshot("browser-bank-tile.png");
+    // Levels holds Loud and Quiet only: the first row is Loud.
+    ClickAt(kFirstRow, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud plays";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
+    ClickAt(kNextButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "the list holds the bank's two presets only";
+
+    // A right click on the user bank: its menu's first entry deletes it after the question.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kLevelsTile.x),
+                         juce::String(kLevelsTile.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    PumpMessages(600);
+    Snapshot("browser-bank-menu.png");
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(600);
+    Snapshot("browser-bank-delete.png");
+    const fs::path levels = mData / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "Levels";
+    EXPECT_TRUE(fs::exists(levels)) << "nothing goes before the answer";
+    ClickAt(kDeleteOk, 100, 800);
+    EXPECT_FALSE(fs::exists(levels / "Loud")) << "Ok deletes the bank's presets";
 }
 
 } // namespace

@@ -30,6 +30,13 @@ void SmartFilledController::LoadDescriptions(const FilterTableInfo& info, Preset
                                   });
 }
 
+void SmartFilledController::RemoveView(IFilterItemView* view)
+{
+    mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
+    if (mHomeView == view)
+        mHomeView = nullptr;
+}
+
 void SmartFilledController::ClearViews()
 {
     mViews.clear();
@@ -349,6 +356,7 @@ void FilterSubtypesController::UpdateViews()
 
 void FilterSubtypesController::RemoveView(IFilterItemView* view)
 {
+    SmartFilledController::RemoveView(view);
     const auto record =
         std::find_if(mTypeViews.begin(), mTypeViews.end(), [&](const auto& e) { return e.second == view; });
     if (record != mTypeViews.end())
@@ -395,6 +403,11 @@ std::vector<int> FilterSubtypesController::GetActiveIndices()
 int FilterSubtypesController::GetNextActiveIndex(int from, int step)
 {
     return FindNextActiveIndex(from, step, CurrentList());
+}
+
+int FilterSubtypesController::GetItemCount()
+{
+    return ListsOneType() ? static_cast<int>(CurrentList().size()) : SmartFilledController::GetItemCount();
 }
 
 std::string FilterSubtypesController::GetItemName(int index)

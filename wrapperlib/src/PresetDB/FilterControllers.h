@@ -51,6 +51,11 @@ public:
     virtual void ScrollToItem(int /*index*/) {}
     virtual void UpdateItem(int /*index*/) {}
     virtual std::string GetItemImagePath(const std::string& /*name*/) { return {}; }
+    // The view's own image of the name, without its default image.
+    virtual bool HasOwnItemImage(const std::string& /*name*/) { return false; }
+    // The folder the view looks its images up in (resolved, ends with the
+    // separator); empty when it shows no images.
+    virtual std::string GetImageFolder() { return {}; }
 };
 
 class SmartFilledController
@@ -63,15 +68,15 @@ public:
 
     // Takes the table and the owner and reads the filter's descriptions.
     virtual void LoadDescriptions(const FilterTableInfo& info, PresetBrowserModel* owner);
-    // A view that may be registered here is going away.
-    virtual void RemoveView(IFilterItemView* /*view*/) {}
+    // A view that may be registered here is going away: it is never filled again.
+    virtual void RemoveView(IFilterItemView* view);
     virtual void ClearViews();
     // Rebuilds the items from the filter's rows (names in list order, with
     // their groups); chosen names that are no longer offered leave the
     // selection without a notification.
     virtual void FillFromItems(const std::vector<FilterItem>& rows);
     virtual void ArrangeItems(std::vector<std::string>& /*items*/) {}
-    std::string GetImagePath(const std::string& name);
+    virtual std::string GetImagePath(const std::string& name);
     // Gives every view the items.
     virtual void UpdateViews();
     // Asks the owner to run the result list again.
@@ -94,6 +99,8 @@ public:
     virtual int GetNextActiveIndex(int from, int step);
     // Empty outside the list.
     virtual std::string GetItemName(int index);
+    // The length of the list GetItemName reads.
+    virtual int GetItemCount() { return static_cast<int>(mItems.size()); }
     int GetHighlightedIndex() const { return mHighlightedIndex; }
 
     // ---- selection
@@ -186,6 +193,7 @@ public:
     std::vector<int> GetActiveIndices() override;
     int GetNextActiveIndex(int from, int step) override;
     std::string GetItemName(int index) override;
+    int GetItemCount() override;
 
     // The subtypes recorded for the type ("All" first when the filter has it).
     std::vector<std::string> GetSubtypesOfType(const std::string& type) const;

@@ -8,6 +8,7 @@
 #include "PresetDB/Database.h"
 #include "PresetDB/FilterControllers.h"
 #include "PresetDB/FilterFacets.h"
+#include "PresetDB/PacksController.h"
 #include "PresetDB/PresetQuery.h"
 #include "Preset/IPresetBrowser.h"
 
@@ -207,6 +208,7 @@ public:
     SmartFilledController& GetFilter(FilterKind kind);
     FilterTypesController& GetTypesFilter() { return mTypes; }
     FilterSubtypesController& GetSubtypesFilter() { return mSubtypes; }
+    PacksController& GetPacksFilter() { return mPacks; }
     // A filter's selection changed: the result list follows.
     void OnFilterChanged(SmartFilledController& filter);
     // Every filter's items among the presets the browser may show; with
@@ -238,6 +240,7 @@ public:
     int LoadNextPreset();
     int LoadPreviousPreset();
     int GetCurrentIndex() const { return mCurrentIndex; }
+    const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     // How the load under way was asked for (a step, a pick from the list);
     // all clear outside the model's own loads.
     const PresetBrowseMarks& GetBrowseMarks() const { return mBrowseMarks; }
@@ -363,7 +366,7 @@ private:
         std::vector<PresetResultRow> mRows;
         FilterFacets mFacets;
     };
-    SmartFilledController mPacks;
+    PacksController mPacks;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;
     FilterCharacteristicsController mCharacteristics;

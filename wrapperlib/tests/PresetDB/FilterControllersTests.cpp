@@ -84,6 +84,21 @@ TEST(SmartFilledControllerTests, ARefillDropsChosenNamesThatAreGoneAndViewsAreFi
     EXPECT_FALSE(filter.HasSelection());
 }
 
+TEST(SmartFilledControllerTests, ARemovedViewIsNeverFilledAgain)
+{
+    SmartFilledController filter;
+    RecordingFilterView view;
+    RecordingFilterView home;
+    filter.AddView(&view);
+    filter.SetHomeView(&home);
+    filter.RemoveView(&view);
+    filter.RemoveView(&home);
+    const int fills = view.mFills + home.mFills;
+    filter.FillFromItems(FilterRowsOf({"A"}));
+    EXPECT_EQ(view.mFills + home.mFills, fills) << "a closed editor's views are gone";
+    EXPECT_FALSE(filter.HasViews());
+}
+
 TEST(SmartFilledControllerTests, KeyboardStepsOneActiveItemAtATime)
 {
     SmartFilledController filter;

@@ -171,6 +171,15 @@ void EditableButton::StartEdit()
     if (isShowing())
         mEditor->grabKeyboardFocus();
     repaint();
+    if (mOnEditStarted)
+        mOnEditStarted(*this);
+}
+
+void EditableButton::SetBackgroundImage(const juce::Image& image, const std::string& path)
+{
+    mBackgroundImage = image;
+    mBackgroundImagePath = image.isValid() ? path : std::string();
+    repaint();
 }
 
 void EditableButton::CancelEdit()
@@ -359,6 +368,8 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.setColour(background);
         g.fillRoundedRectangle(bounds, mLook.mCornerSize);
     }
+    if (mBackgroundImage.isValid())
+        g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
     if (mState && mLook.mBorderOn != kColourNotSet)
     {
         g.setColour(juce::Colour(mLook.mBorderOn));
@@ -367,6 +378,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     if (!mTextShown)
         return;
     auto area = getLocalBounds().withTrimmedLeft(mTextStart).reduced(6, 0);
+    area = area.withTrimmedTop(std::clamp(2 * mLook.mTextTop, 0, area.getHeight()));
     if (mSideButton)
         area = area.withTrimmedRight(getHeight());
     g.setColour(GetCurrentTextColour());

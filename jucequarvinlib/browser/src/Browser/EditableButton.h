@@ -28,6 +28,8 @@ struct EditableButtonLook
     uint32_t mTextHover = DeclarativeUI::kColourNotSet;
     uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
     float mCornerSize = 4.f;
+    // The label sits this far below the middle (a picture above it).
+    int mTextTop = 0;
     juce::Justification mJustification = juce::Justification::centred;
 };
 
@@ -66,6 +68,8 @@ public:
     std::function<void(EditableButton&, const std::string&)> mOnCommitted;
     // Called after an edit ended without a commit.
     std::function<void(EditableButton&)> mOnCancelled;
+    // Called once the text box shows.
+    std::function<void(EditableButton&)> mOnEditStarted;
 
     // ---- state
     void SetToggleState(bool on);
@@ -92,6 +96,10 @@ public:
     const EditableButtonLook& GetLook() const { return mLook; }
     void SetFont(const juce::Font& font) { mFont = font; repaint(); }
     const juce::Font& GetFont() const { return mFont; }
+    // A picture filling the button under its label; an invalid image removes it.
+    void SetBackgroundImage(const juce::Image& image, const std::string& path);
+    const juce::Image& GetBackgroundImage() const { return mBackgroundImage; }
+    const std::string& GetBackgroundImagePath() const { return mBackgroundImagePath; }
     // A small text at the right edge (a count).
     void SetBadge(const std::string& badge);
     const std::string& GetBadge() const { return mBadge; }
@@ -135,6 +143,8 @@ private:
     bool mToggleOnMouseDown = true;
     bool mEnding = false;
     std::string mBadge;
+    juce::Image mBackgroundImage;
+    std::string mBackgroundImagePath;
     EditableButtonLook mLook;
     juce::Font mFont;
 };

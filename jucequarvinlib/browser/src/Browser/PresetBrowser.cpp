@@ -206,7 +206,7 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent*)
 {
     if (mModel == nullptr)
     {
-        SetModel(FindBrowserModel(mPresetManager));
+        Guarded("PresetBrowser bind", [this] { SetModel(FindBrowserModel(mPresetManager)); });
         if (mModel == nullptr && mPresetManager != nullptr)
             startTimer(kBindRetryMs);
     }
@@ -222,12 +222,37 @@ void PresetBrowser::timerCallback()
     });
 }
 
+bool PresetBrowser::HasViewOf(FilterKind kind) const
+{
+    for (const SmartFilledComponent* view : mFilterViews)
+        if (view->GetFilterKind() == kind)
+            return true;
+    for (const NamedView& named : mNamedViews)
+        if (named.mKind == kind && !named.mHome)
+            return true;
+    return false;
+}
+
+void PresetBrowser::CheckRequiredViews() const
+{
+    // The banks and the types are the browser's two mandatory filters.
+    const auto missing = [](const char* list, const char* grid) {
+        return CException(std::string("SmartFilledComponent named \"") + list + "\" or \"" + grid + "\" not found",
+                          __FILE__, __LINE__);
+    };
+    if (!HasViewOf(FilterKind::kPacks))
+        throw missing("List Packs Filter", "Grid Packs Filter");
+    if (!HasViewOf(FilterKind::kTypes))
+        throw missing("List Types Filter", "Grid Types Filter");
+}
+
 void PresetBrowser::SetModel(PresetBrowserModel* model)
 {
     if (model == nullptr || model == mModel)
         return;
     mModel = model;
     mModel->SetBrowserPanel(this);
+    CheckRequiredViews();
     BindViews();
     RefreshResultList(true);
 }
@@ -246,7 +271,8 @@ void PresetBrowser::BindViews()
         if (named.mHome)
         {
             filter.SetHomeView(named.mView);
-            named.mView->Fill(filter.GetItems());
+            // The filter knows what its home view lists (the banks view: store packs only).
+            filter.UpdateViews();
         }
         else if (named.mKind == FilterKind::kCharacteristics && !named.mGroup.empty())
         {

@@ -71,6 +71,8 @@ public:
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     // Binds the filter views and the lists to the model (once).
+    // Binds the filter views to the model's filters. Throws CException when
+    // the panel has no banks view or no types view (the model is kept).
     void SetModel(PresetBrowserModel* model);
     PresetBrowserModel* GetModel() const { return mModel; }
 
@@ -134,6 +136,8 @@ private:
     void selectedRowsChanged(int lastRow) override;
     void timerCallback() override;
     void BindViews();
+    bool HasViewOf(FilterKind kind) const;
+    void CheckRequiredViews() const;
     void UpdateCount();
     void UpdateCounts();
 

@@ -350,7 +350,7 @@ void PresetToolbar::AskSaveAs()
 
 // ---- export and import
 
-bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank)
+bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std::string& bank)
 {
     if (mPresetManager == nullptr)
         return false;
@@ -362,7 +362,7 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank)
         const auto files = model->GetDatabase().QueryStringList(
             "SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
             "WHERE p.name = ? AND pi.hide_in_browser = 0 ORDER BY pi.name",
-            {current.mId.mPackName});
+            {bank.empty() ? current.mId.mPackName : bank});
         for (const std::string& file : files)
         {
             PresetData preset;
@@ -446,10 +446,10 @@ void PresetToolbar::OnSettingsMenuResult(int result)
     }
 }
 
-void PresetToolbar::ChooseExport(bool wholeBank)
+void PresetToolbar::ChooseExport(bool wholeBank, const std::string& bank)
 {
-    std::string name = "Preset";
-    if (mPresetManager != nullptr)
+    std::string name = bank.empty() ? "Preset" : bank;
+    if (mPresetManager != nullptr && bank.empty())
         name = wholeBank ? mPresetManager->GetState().mPresetData.mId.mPackName
                          : mPresetManager->GetState().mPresetData.mId.mName;
     mChooser = std::make_unique<juce::FileChooser>(
@@ -457,7 +457,7 @@ void PresetToolbar::ChooseExport(bool wholeBank)
     std::weak_ptr<bool> alive = mAlive;
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, alive, wholeBank](const juce::FileChooser& chooser) {
+                          [this, alive, wholeBank, bank](const juce::FileChooser& chooser) {
                               if (alive.expired())
                                   return;
                               const juce::File file = chooser.getResult();
@@ -465,7 +465,7 @@ void PresetToolbar::ChooseExport(bool wholeBank)
                                   return;
                               mLastFolder = file.getParentDirectory();
                               Guarded("PresetToolbar export",
-                                      [&] { ExportTo(file.getFullPathName().toStdString(), wholeBank); });
+                                      [&] { ExportTo(file.getFullPathName().toStdString(), wholeBank, bank); });
                           });
 }
 
@@ -574,6 +574,17 @@ bool PresetToolbar::RegisterSlotImpl(const std::string& name)
     if (name == "SaveAs")
     {
         RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { Guarded("SaveAs", [this] { AskSaveAs(); }); });
+        return true;
+    }
+    if (name == "ExportBank")
+    {
+        // A bank tile's export: the bank named, whatever preset is current.
+        RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string, [this](const std::string& bank) {
+            Guarded("ExportBank", [&] {
+                if (!bank.empty())
+                    ChooseExport(true, bank);
+            });
+        });
         return true;
     }
     if (name == "NewPresetToLoad")

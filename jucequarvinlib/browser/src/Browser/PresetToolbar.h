@@ -92,9 +92,9 @@ public:
     bool Save();
     // Saves the current preset under a new name in the user bank given.
     bool SaveAs(const std::string& name, const std::string& bank);
-    // Exports the current preset (or its whole bank) into a bundle; the
-    // result is the writer's, never assumed.
-    bool ExportTo(const std::string& path, bool wholeBank);
+    // Exports the current preset (or its whole bank, or the bank named)
+    // into a bundle; the result is the writer's, never assumed.
+    bool ExportTo(const std::string& path, bool wholeBank, const std::string& bank = {});
     // Imports a bundle; every failure reaches the message popup.
     bool ImportFrom(const std::string& path);
 
@@ -137,7 +137,7 @@ private:
     void Step(int direction);
     void ShowMessage(const std::string& title, const std::string& message);
     void AskSaveAs();
-    void ChooseExport(bool wholeBank);
+    void ChooseExport(bool wholeBank, const std::string& bank = {});
     void ChooseImport();
     void ShowName(const std::string& name);
 

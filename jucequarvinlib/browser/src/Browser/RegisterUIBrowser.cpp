@@ -2,11 +2,15 @@
 
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/EditableButton.h"
+#include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Browser/SimpleFilledComponent.h"
+#include "Browser/SmartFilledBank.h"
 #include "Browser/SmartFilledComponent.h"
+#include "Browser/SmartFilledIcon.h"
+#include "Browser/SmartFilledWithImage.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -30,6 +34,20 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "smartfilledcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                         -> SmartComponent* { return SmartFilledComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "editablesmartfilledcomponent",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return EditableSmartFilledComponent::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "smartfilledicon", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> SmartComponent* { return SmartFilledIcon::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartfilledwithimage", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> SmartComponent* { return SmartFilledWithImage::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartfilledbank", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> SmartComponent* { return SmartFilledBank::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "activefilterscomponent",
             [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {

@@ -4,6 +4,7 @@
 
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Drawables/ADrawable.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -131,6 +132,20 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     a.mDynamicWidth = flag("dynamic-width", false);
     a.mTitleBounds = ParseFourBounds(text("title-bounds", {}));
     a.mElementBounds = ParseFourBounds(text("element-bounds", {}));
+    a.mDisplayTitleOutOfElement = flag("display-title-out-of-element", false);
+    a.mElementResize = flag("element-resize", false);
+    a.mIsTitleButton = flag("is-title-button", false);
+    const double ratio = UIBuilderUtils::GetAttributeDouble("title-fontsize-ratio", node, style, 1.0, shared.numericConstants);
+    a.mTitleFontSizeRatio = std::isfinite(ratio) ? static_cast<float>(std::clamp(ratio, 0.05, 20.0)) : 1.f;
+    if (const auto* justification = UIBuilderUtils::GetAttribute("title-justification", node, style))
+        a.mTitleJustification =
+            juce::Justification(GetJustificationFromAttribute(UIBuilderUtils::AttributeText(justification), "title-justification"));
+    // Titles and resized elements are placed by these four values: without them there is nothing to place.
+    if (a.mDisplayTitleOutOfElement && a.mTitleBounds.size() != 4)
+        throw CException("Attribute title-bounds needs four values with display-title-out-of-element", __FILE__,
+                         __LINE__);
+    if (a.mElementResize && a.mElementBounds.size() != 4)
+        throw CException("Attribute element-bounds needs four values with element-resize", __FILE__, __LINE__);
     a.mImagePath = text("image-path", {});
     a.mImageType = text("image-type", "png");
     a.mSeparator = positive("separator");
@@ -167,6 +182,9 @@ SimpleFilledComponent::~SimpleFilledComponent()
 {
     for (auto& item : mItems)
         item->RemoveListener(this);
+    for (auto& title : mTitles)
+        if (title)
+            title->RemoveListener(this);
 }
 
 EditableButton& SimpleFilledComponent::GetItem(size_t index) const
@@ -289,6 +307,38 @@ void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool rec
     mRecordChanges = recordChanges;
     if (clearChanges)
         mPendingChanges.clear();
+    NotifyComponentChanged();
+}
+
+void SimpleFilledComponent::NotifyComponentChanged()
+{
+    DeclarativeUI::SSignalSlotEntry entry;
+    if (!GetSignal("ComponentChanged", entry))
+        return;
+    auto* changed = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value);
+    if (changed == nullptr)
+        return;
+    // The chosen names that are on screen.
+    std::set<std::string> visible;
+    for (size_t i = 0; i < mShownCount && i < mItems.size(); ++i)
+        if (mItems[i]->isVisible())
+            visible.insert(mItems[i]->GetFullText());
+    std::vector<std::string> shown;
+    for (const std::string& name : GetSelectedNames())
+        if (visible.count(name) != 0)
+            shown.push_back(name);
+    std::sort(shown.begin(), shown.end());
+    (*changed)(JoinNames(shown));
+}
+
+void SimpleFilledComponent::OnItemCommitted(EditableButton& item, const std::string& typed)
+{
+    if (typed.empty())
+    {
+        item.SetText(GetAddElementName());
+        return;
+    }
+    AddName(typed);
 }
 
 EditableButton& SimpleFilledComponent::CreateItem(size_t index)
@@ -302,7 +352,8 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
     item->AddListener(this);
-    item->mOnCommitted = [this](EditableButton&, const std::string& typed) { AddName(typed); };
+    item->mOnCommitted = [this](EditableButton& button, const std::string& typed) { OnItemCommitted(button, typed); };
+    item->mOnEditStarted = [this](EditableButton& button) { OnItemEditStarted(button); };
     item->mOnCancelled = [this](EditableButton& button) {
         if (button.GetFullText().empty())
             button.SetText(GetAddElementName());
@@ -370,7 +421,8 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     mUpdatingItem = true;
     const std::string name = item.GetFullText();
     const bool selected = IsNameSelected(name);
-    const bool matching = IsNameMatching(name);
+    // The add element takes names; it never stands for one that could stop matching.
+    const bool matching = IsNameMatching(name) || name == GetAddElementName();
     auto look = item.GetLook();
     switch (mAttributes.mNotMatching)
     {
@@ -396,6 +448,8 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     look.mBackground = mAttributes.mItemBackgroundColour;
     look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
     item.SetLook(look);
+    if (mAttributes.mDisplayTitleOutOfElement)
+        UpdateTitle(index, selected, matching);
     SetUpItem(item, name, selected, matching);
     item.repaint();
     mUpdatingItem = false;
@@ -559,6 +613,7 @@ void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* component, c
                 (*mLastAdditionalElementClicked)();
             return;
         }
+        // Items and separate titles alike report the name and their new state.
         auto* item = dynamic_cast<EditableButton*>(component);
         if (item == nullptr)
             return;
@@ -671,8 +726,11 @@ void SimpleFilledComponent::LayoutItems()
         const FlowResult flow = PlaceFlow(settings, width, widths);
         for (size_t i = 0; i < mItems.size(); ++i)
             if (flow.mBounds[i])
+            {
                 mItems[i]->setBounds(flow.mBounds[i]->mX, flow.mBounds[i]->mY, flow.mBounds[i]->mWidth,
                                      flow.mBounds[i]->mHeight);
+                LayoutItem(i);
+            }
         if (mAttributes.mAdaptToChildrenWidth)
         {
             mRowCount = 1;
@@ -711,8 +769,11 @@ void SimpleFilledComponent::LayoutItems()
         const GridResult grid = PlaceGrid(settings, width, static_cast<int>(mShownCount), hidden, needed);
         for (size_t i = 0; i < grid.mBounds.size(); ++i)
             if (grid.mBounds[i])
+            {
                 mItems[i]->setBounds(grid.mBounds[i]->mX, grid.mBounds[i]->mY, grid.mBounds[i]->mWidth,
                                      grid.mBounds[i]->mHeight);
+                LayoutItem(i);
+            }
         if (mFirstIndex != -1)
             for (size_t i = 0; i < grid.mInWindow.size(); ++i)
                 mItems[i]->setVisible(grid.mInWindow[i] && !hidden[i]);
@@ -725,9 +786,90 @@ void SimpleFilledComponent::LayoutItems()
     // The items sit from y 0; the view only grows to hold them.
     setSize(std::max(0, width), height);
     LayoutSeparators();
+    SyncTitleVisibility();
     mLayoutInProgress = false;
     if (mReorganized)
         (*mReorganized)();
+}
+
+EditableButton* SimpleFilledComponent::GetItemTitle(size_t index) const
+{
+    return index < mTitles.size() ? mTitles[index].get() : nullptr;
+}
+
+void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matching)
+{
+    if (mTitles.size() < mItems.size())
+    {
+        mTitles.resize(mItems.size());
+        mTitleMatching.resize(mItems.size(), true);
+    }
+    EditableButton& item = *mItems[index];
+    const std::string name = item.GetFullText();
+    auto& title = mTitles[index];
+    if (!title)
+    {
+        title = std::make_unique<EditableButton>(getName().toStdString() + " title " + name, false);
+        title->SetFont(item.GetFont().withHeight(item.GetFont().getHeight() * mAttributes.mTitleFontSizeRatio));
+        if (mAttributes.mIsTitleButton)
+            title->AddListener(this);
+        else
+            title->setInterceptsMouseClicks(false, false);
+        addChildComponent(*title);
+    }
+    title->setName(juce::String::fromUTF8((getName().toStdString() + " title " + name).c_str()));
+    EditableButtonLook look;
+    look.mBackground = DeclarativeUI::kColourNotSet;
+    look.mBackgroundOn = DeclarativeUI::kColourNotSet;
+    look.mText = TextColour().getARGB();
+    look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
+    look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;
+    look.mJustification = mAttributes.mTitleJustification;
+    title->SetLook(look);
+    title->SetText(name);
+    title->SetToggleState(selected);
+    title->setEnabled(item.isEnabled());
+    mTitleMatching[index] = matching;
+    title->setVisible(matching && item.isVisible());
+    PlaceTitle(index);
+}
+
+void SimpleFilledComponent::LayoutItem(size_t index)
+{
+    if (index >= mItems.size())
+        return;
+    EditableButton& item = *mItems[index];
+    const auto scaled = [this](int value) { return static_cast<int>(static_cast<float>(value) * mScale); };
+    // From the place the layout gave the item.
+    if (mAttributes.mElementResize && mAttributes.mElementBounds.size() == 4)
+    {
+        const auto& eb = mAttributes.mElementBounds;
+        item.setBounds(item.getX() + scaled(eb[0]), item.getY() + scaled(eb[1]), scaled(eb[2]), scaled(eb[3]));
+    }
+    PlaceTitle(index);
+}
+
+void SimpleFilledComponent::PlaceTitle(size_t index)
+{
+    const EditableButton& item = *mItems[index];
+    const auto scaled = [this](int value) { return static_cast<int>(static_cast<float>(value) * mScale); };
+    EditableButton* title = GetItemTitle(index);
+    if (title == nullptr || mAttributes.mTitleBounds.size() != 4)
+        return;
+    const auto& tb = mAttributes.mTitleBounds;
+    const int width = mAttributes.mIsTitleButton
+                          ? static_cast<int>(std::ceil(title->GetFont().getStringWidthFloat(
+                                juce::String::fromUTF8(title->GetFullText().c_str())))) +
+                                20
+                          : scaled(tb[2]);
+    title->setBounds(item.getX() + scaled(tb[0]), item.getY() + scaled(tb[1]), width, scaled(tb[3]));
+}
+
+void SimpleFilledComponent::SyncTitleVisibility()
+{
+    for (size_t i = 0; i < mTitles.size() && i < mItems.size(); ++i)
+        if (mTitles[i])
+            mTitles[i]->setVisible(mItems[i]->isVisible() && mTitleMatching[i]);
 }
 
 void SimpleFilledComponent::LayoutSeparators()
@@ -770,7 +912,12 @@ void SimpleFilledComponent::resized()
 void SimpleFilledComponent::InitAfterAllGUILoaded(SmartComponent* root)
 {
     if (root != nullptr)
+    {
+        // The views ask their questions in the interface's one popup.
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        if (mMessagePopup == nullptr)
+            throw std::runtime_error("Mandatory component MessagePopup not found");
+    }
     PagingStep(false);
     mLayoutEnabled = true;
 }

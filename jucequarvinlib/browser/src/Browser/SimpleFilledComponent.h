@@ -58,7 +58,15 @@ struct SmartFilledAttributes
     bool mLastElement = false;
     std::string mLastElementName;
     bool mDynamicWidth = false;
+    // A separate title per item (a child of the view, placed by the item).
+    bool mDisplayTitleOutOfElement = false;
     std::vector<int> mTitleBounds;
+    float mTitleFontSizeRatio = 1.f;
+    juce::Justification mTitleJustification = juce::Justification::centred;
+    // The title is a toggle that selects like its item.
+    bool mIsTitleButton = false;
+    // The item itself takes the element bounds inside its place.
+    bool mElementResize = false;
     std::vector<int> mElementBounds;
     std::string mImagePath;
     std::string mImageType = "png";
@@ -114,6 +122,15 @@ public:
                            bool /*matching*/)
     {
     }
+    // Called for each item the layout placed: element bounds and title.
+    virtual void LayoutItem(size_t index);
+    // The separate title of the item at index; null without one.
+    EditableButton* GetItemTitle(size_t index) const;
+    // The add element's text box opened.
+    virtual void OnItemEditStarted(EditableButton& /*item*/) {}
+    // A name was typed into the add element (the item already shows it);
+    // an empty one puts " + " back.
+    virtual void OnItemCommitted(EditableButton& item, const std::string& typed);
     void SetSelectedNames(const std::vector<std::string>& names, bool notify);
     void NotifyListenersColor();
     int IndexOfName(const std::string& name) const;
@@ -153,6 +170,9 @@ public:
     const std::vector<PendingChange>& GetPendingChanges() const { return mPendingChanges; }
     juce::Colour GetTextActiveColour() const { return juce::Colour(mTextActiveColour); }
     void SetTextColorActive(const std::string& text);
+    // The interface's message popup (found by name once the interface is loaded).
+    void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
+    MessagePopup* GetMessagePopup() const { return mMessagePopup; }
 
 protected:
     // The command key state a click passes on.
@@ -172,6 +192,8 @@ protected:
     // apart from the page it lies on.
     std::vector<bool> mWanted;
     std::vector<std::unique_ptr<juce::Component>> mSeparators;
+    std::vector<std::unique_ptr<EditableButton>> mTitles;
+    std::vector<bool> mTitleMatching;
     size_t mShownCount = 0;
     float mScale = 1.f;
     bool mLayoutEnabled = false;
@@ -197,6 +219,11 @@ protected:
     std::unique_ptr<boost::signals2::signal<void(int)>> mDisableNext;
 
 private:
+    void UpdateTitle(size_t index, bool selected, bool matching);
+    void PlaceTitle(size_t index);
+    void SyncTitleVisibility();
+    // "ComponentChanged": the chosen names among the visible items.
+    void NotifyComponentChanged();
     EditableButton& CreateItem(size_t index);
     void StyleItem(EditableButton& item) const;
     void LayoutSeparators();

@@ -4,6 +4,7 @@
 
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Images/QuarvinImageManager.h"
 #include "PresetDB/PresetBrowserModel.h"
 
 #include <algorithm>
@@ -48,6 +49,13 @@ DeclarativeUI::SmartComponent* SmartFilledComponent::Create(xml_tools::Node* nod
                                                             SShared& shared)
 {
     auto view = std::make_unique<SmartFilledComponent>(name, ReadAttributes(node, shared));
+    ReadBinding(*view, node, shared);
+    return view.release();
+}
+
+void SmartFilledComponent::ReadBinding(SmartFilledComponent& view, xml_tools::Node* node, SShared& shared)
+{
+    const std::string name = view.getName().toStdString();
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const std::string filter = UIBuilderUtils::GetAttributeString("filter", node, style, {}, shared);
     if (!filter.empty())
@@ -55,11 +63,10 @@ DeclarativeUI::SmartComponent* SmartFilledComponent::Create(xml_tools::Node* nod
         const auto kind = ParseFilterKind(filter);
         if (!kind)
             throw CException("Unknown filter " + filter + " of " + name, __FILE__, __LINE__);
-        view->SetFilterKind(*kind);
+        view.SetFilterKind(*kind);
     }
     if (const auto* hover = UIBuilderUtils::GetAttribute("hover-panel", node, style))
-        view->mHoverPanel = UIBuilderUtils::AttributeText(hover) == "1";
-    return view.release();
+        view.mHoverPanel = UIBuilderUtils::AttributeText(hover) == "1";
 }
 
 void SmartFilledComponent::Bind(SmartFilledController& controller, PresetBrowserModel* model)
@@ -136,6 +143,24 @@ void SmartFilledComponent::UpdateItem(int index)
 std::string SmartFilledComponent::GetItemImagePath(const std::string& name)
 {
     return SimpleFilledComponent::GetItemImagePath(name, false, true);
+}
+
+bool SmartFilledComponent::HasOwnItemImage(const std::string& name)
+{
+    return !SimpleFilledComponent::GetItemImagePath(name, false, false).empty();
+}
+
+std::string SmartFilledComponent::GetImageFolder()
+{
+    if (mAttributes.mImagePath.empty())
+        return {};
+    // Only a folder that exists: never one relative to the working folder.
+    std::string folder = QuarvinImageManager::GetInstance()->ResolvePath(mAttributes.mImagePath);
+    if (folder.empty() || folder.front() != '/')
+        return {};
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
 }
 
 // ---- names through the controller

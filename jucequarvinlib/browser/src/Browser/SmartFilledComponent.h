@@ -33,6 +33,8 @@ public:
     // the panel (types, subtypes, characteristics, variations, designers,
     // banks, tags).
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // "filter" and "hover-panel" of any view of the family.
+    static void ReadBinding(SmartFilledComponent& view, xml_tools::Node* node, SShared& shared);
     // "types" ... "tags" -> kind; empty for an unknown word.
     static std::optional<FilterKind> ParseFilterKind(const std::string& word);
 
@@ -40,6 +42,7 @@ public:
     void Bind(SmartFilledController& controller, PresetBrowserModel* model);
     void Unbind();
     SmartFilledController* GetController() const { return mController; }
+    PresetBrowserModel* GetModel() const { return mModel; }
     std::optional<FilterKind> GetFilterKind() const { return mKind; }
     void SetFilterKind(FilterKind kind) { mKind = kind; }
 
@@ -49,6 +52,8 @@ public:
     void ScrollToItem(int index) override;
     void UpdateItem(int index) override;
     std::string GetItemImagePath(const std::string& name) override;
+    bool HasOwnItemImage(const std::string& name) override;
+    std::string GetImageFolder() override;
 
     // ---- SimpleFilledComponent
     using SimpleFilledComponent::Fill;

@@ -10,6 +10,7 @@
 
 #include "PresetDB/PresetBrowserModel.h"
 #include "Resources.h"
+#include "Widgets/MessagePopup.h"
 
 #include <string>
 
@@ -44,6 +45,10 @@ public:
         Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
         Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
         Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
+        // The editor's message popup, which the filter views require.
+        auto* popup = new Quarvin::JuceQuarvinLib::MessagePopup("MessagePopup");
+        mRoot.addChildComponent(popup);
+        mRoot.AddRelativeChild(popup);
         mBuilt = mBuilder.BuildUI(resourcesDir + "/SolvaneX3_browser_page_gui.xml", "", true);
         mPanel = dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetBrowser*>(mBuilder.FindWidget("Preset Browser"));
     }

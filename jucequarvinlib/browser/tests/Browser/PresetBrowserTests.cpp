@@ -8,6 +8,8 @@
 
 #include "BrowserTestSupport.h"
 
+#include "CException.h"
+
 #include "Preset/PresetFiles.h"
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
@@ -316,3 +318,59 @@ TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
     }
     EXPECT_EQ(packs.GetController(), nullptr) << "a closed panel leaves no view with the filters";
 }
+
+namespace
+{
+
+struct MissingViewCase
+{
+    bool mBanks;
+    bool mTypes;
+    const char* mMessage;
+};
+
+class PresetBrowserRequiredViewTests : public ::testing::TestWithParam<MissingViewCase>
+{
+};
+
+TEST_P(PresetBrowserRequiredViewTests, BanksAndTypesViewsAreRequired)
+{
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    PresetBrowser panel("Preset Browser", nullptr);
+    SmartFilledComponent banks{"Grid Packs Filter", FilterLook(3)};
+    SmartFilledComponent types{"Types", FilterLook(3)};
+    types.SetFilterKind(FilterKind::kTypes);
+    if (GetParam().mBanks)
+        panel.addAndMakeVisible(banks);
+    if (GetParam().mTypes)
+        panel.addAndMakeVisible(types);
+    panel.UpdateAfterChildrenLoading();
+    if (GetParam().mMessage[0] == '\0')
+    {
+        EXPECT_NO_THROW(panel.SetModel(model.get()));
+        EXPECT_EQ(banks.GetController(), &model->GetFilter(FilterKind::kPacks)) << "bound by its name";
+        return;
+    }
+    try
+    {
+        panel.SetModel(model.get());
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find(GetParam().mMessage), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(panel.GetModel(), model.get()) << "the model is kept";
+    EXPECT_EQ(banks.GetController(), nullptr) << "nothing is bound";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PresetBrowserRequiredViewTests,
+    ::testing::Values(
+        MissingViewCase{true, true, ""},
+        MissingViewCase{false, true, "SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found"},
+        MissingViewCase{true, false,
+                        "SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found"}));
+
+} // namespace

@@ -115,6 +115,17 @@ TEST_F(PresetToolbarTests, ExportGivesTheWritersResult)
     EXPECT_TRUE(mToolbar.ExportTo(good, false));
     EXPECT_TRUE(std::filesystem::exists(good));
     EXPECT_FALSE(mToolbar.ExportTo("/proc/solvane-cannot-write.bundle", false));
+
+    // A bank tile names its bank, whatever preset is current.
+    const std::string bank = (mCorpus.mFolder.Path() / "bank.bundle").string();
+    ASSERT_TRUE(mToolbar.ExportTo(bank, true, "Bank B"));
+    std::vector<PresetData> read;
+    mManager.Import(bank, read);
+    std::vector<std::string> banks;
+    for (const PresetData& preset : read)
+        banks.push_back(preset.mId.mName + "@" + preset.mId.mPackName);
+    std::sort(banks.begin(), banks.end());
+    EXPECT_EQ(banks, (std::vector<std::string>{"Alpha@Bank B", "Delta@Bank B", "Gamma@Bank B"}));
 }
 
 TEST_F(PresetToolbarTests, TheHeartLikesTheLoadedPreset)

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "CException.h"
+#include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -238,4 +239,110 @@ TEST(SimpleFilledComponentTests, AttributesFromTheDescription)
         JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent item-h="20" title-bounds="1,x,3,4"/>)");
         EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), std::exception);
     }
+}
+
+TEST(SimpleFilledComponentTests, ComponentChangedAnnouncesTheChosenNamesOnScreen)
+{
+    View v(Grid(2, 1));
+    v.view.InitAfterAllGUILoaded(nullptr);
+    v.view.RegisterSignalImpl("ComponentChanged");
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(v.view.GetSignal("ComponentChanged", entry));
+    std::vector<std::string> announced;
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string& names) { announced.push_back(names); });
+    v.view.Fill({"c", "b", "a"}, false, true);
+    v.view.SetSelectedNames({"c", "a"}, false);
+    v.view.Fill({"c", "b", "a"}, false, true);
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced[0], "") << "nothing chosen yet";
+    EXPECT_EQ(announced[1], "c") << "a is chosen but on the next page";
+}
+
+TEST(SimpleFilledComponentTests, AnEmptyTypedNameGivesTheAddElementBack)
+{
+    SmartFilledAttributes a = Grid(0);
+    a.mLastElement = true;
+    a.mLastElementName = " + ";
+    View v(a);
+    v.view.Fill({"a"}, false, true);
+    EditableButton& add = v.view.GetItem(1);
+    add.StartEdit();
+    add.GetEditor()->setText("", false);
+    add.GetEditor()->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    JuceTestSupport::PumpMessagesUntil([&] { return !add.IsEditing(); }, 2000);
+    ASSERT_FALSE(add.IsEditing());
+    EXPECT_EQ(add.GetFullText(), " + ");
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"a", " + "}));
+}
+
+TEST(SimpleFilledComponentTests, TheInterfacesMessagePopupIsMandatory)
+{
+    DeclarativeUI::SmartComponent root("View Component");
+    View v(Grid(3));
+    try
+    {
+        v.view.InitAfterAllGUILoaded(&root);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Mandatory component MessagePopup not found");
+    }
+    auto* popup = new MessagePopup("MessagePopup");
+    root.addChildComponent(popup);
+    root.AddRelativeChild(popup);
+    v.view.InitAfterAllGUILoaded(&root);
+    EXPECT_EQ(v.view.GetMessagePopup(), popup);
+}
+
+TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth)
+{
+    SmartFilledAttributes a = Grid(2, 1);
+    a.mPadding = 0;
+    a.mItemHeight = 40;
+    a.mElementResize = true;
+    a.mElementBounds = {10, 4, 50, 20};
+    a.mDisplayTitleOutOfElement = true;
+    a.mTitleBounds = {0, 22, 70, 12};
+    View v(a);
+    v.view.setBounds(0, 0, 200, 40);
+    v.view.InitAfterAllGUILoaded(nullptr);
+    v.view.Fill({"Bass", "Keys", "Pad"}, false, true);
+
+    EXPECT_EQ(v.view.GetItem(0).getBounds(), juce::Rectangle<int>(10, 4, 50, 20));
+    EXPECT_EQ(v.view.GetItem(1).getBounds(), juce::Rectangle<int>(111, 4, 50, 20)) << "column 101 (gap spread)";
+    EditableButton* title = v.view.GetItemTitle(1);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getName().toStdString(), "Types title Keys");
+    EXPECT_EQ(title->GetFullText(), "Keys");
+    EXPECT_EQ(title->getBounds(), juce::Rectangle<int>(111, 26, 70, 12)) << "below its element";
+    EXPECT_EQ(title->getParentComponent(), &v.view) << "titles may reach beyond their item";
+    EXPECT_TRUE(title->isVisible());
+    ASSERT_NE(v.view.GetItemTitle(2), nullptr);
+    EXPECT_FALSE(v.view.GetItemTitle(2)->isVisible()) << "Pad is on the next page";
+    bool clicks = true, childClicks = true;
+    title->getInterceptsMouseClicks(clicks, childClicks);
+    EXPECT_FALSE(clicks) << "a plain title lets clicks through";
+}
+
+TEST(SimpleFilledComponentTests, ATitleButtonSelectsLikeItsItem)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mDisplayTitleOutOfElement = true;
+    a.mIsTitleButton = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    View v(a);
+    v.view.Fill({"Bass", "Keys"}, false, true);
+    EditableButton* title = v.view.GetItemTitle(0);
+    ASSERT_NE(title, nullptr);
+    std::vector<std::pair<std::string, int>> changes;
+    v.view.RegisterSignalImpl("AddOrRemoveNames");
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(v.view.GetSignal("AddOrRemoveNames", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(entry.value)->connect(
+        [&](const std::string& name, int on) { changes.emplace_back(name, on); });
+    title->mouseDown(Click(*title));
+    EXPECT_EQ(changes, (std::vector<std::pair<std::string, int>>{{"Bass", 1}}));
+    EXPECT_GT(title->getWidth(), 20) << "as wide as its text";
 }

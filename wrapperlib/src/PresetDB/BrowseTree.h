@@ -1,0 +1,209 @@
+#pragma once
+// The browse tree of a hardware controller: categories (instruments, types
+// and their subtypes, the library with its banks) above lists of presets.
+// An encoder turn moves the highlight, a press enters the highlighted item,
+// back goes up; every step yields the two lines of the controller's display.
+// Nodes may stand for buttons of the browser panel; without a panel they
+// have none. Message thread only.
+
+#include "PresetDB/PresetQuery.h"
+#include "Preset/PresetData.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class PresetBrowserModel;
+class SmartFilledController;
+
+// A panel button that stands for a node.
+class IBrowseNodeView
+{
+public:
+    virtual ~IBrowseNodeView() = default;
+    virtual void SetBrowseMark(bool marked) = 0;
+    virtual bool IsOn() const = 0;
+    // A press and release, as the mouse would give.
+    virtual void Click() = 0;
+    virtual void HoverEnter() = 0;
+    virtual void HoverExit() = 0;
+};
+
+enum BrowseNodeKind : int
+{
+    kInstrumentsNode = 0,
+    kTypesNode = 1,
+    kSubtypesNode = 2,
+    kBanksNode = 3,
+    kPresetListNode = 4,
+    kLibraryNode = 5,
+    kMyPresetsNode = 6,
+    kRecentlyPlayedNode = 7,
+    kLikedNode = 8,
+    kPlaylistsNode = 9,
+    kPlaylistNode = 10,
+};
+
+struct BrowseTreeNode
+{
+    // For the node that stands for a filter's items: the item last entered.
+    std::string mName;
+    SmartFilledController* mFilter = nullptr;
+    BrowseTreeNode* mParent = nullptr;
+    std::vector<std::unique_ptr<BrowseTreeNode>> mChildren;
+    int mKind = kPresetListNode;
+    IBrowseNodeView* mView = nullptr;
+    // The highlighted item; -1 none.
+    int mIndex = 0;
+    // The items are the filter's; the single child stands for any of them.
+    bool mItemsFromFilter = false;
+    bool mResetIndexOnEnter = true;
+    // 1: enter on when the filter has exactly one item; 2: at most one.
+    int mAutoEnter = 0;
+
+    bool HasItems() const { return !mChildren.empty(); }
+    int ItemCount() const;
+    // Empty outside the items.
+    std::string ItemName(int index) const;
+};
+
+struct SBrowseDisplay
+{
+    std::string mLine1;
+    std::string mLine2;
+    bool mIsCurrent = false;
+};
+
+class BrowseTree
+{
+public:
+    // Reasons handed to the browse-position hook.
+    static constexpr int kReasonEnter = 1;
+    static constexpr int kReasonStep = 2;
+    static constexpr int kReasonUp = 3;
+    // A knob fraction worth one step.
+    static constexpr float kStepFraction = 0.55f;
+    static constexpr int kPendingLoadMs = 10;
+    // Instrument ids from this one on have no display name.
+    static constexpr int64_t kFirstUnnamedInstrument = 77;
+    // The option set while hardware browsing is active.
+    static constexpr int kBrowsingOption = 7;
+
+    // What the tree asks of the controller, the panel and the hardware;
+    // every entry may be empty.
+    struct Services
+    {
+        // The panel button of a node, by the node's name ("Types", "My Banks" ...).
+        std::function<IBrowseNodeView*(const std::string&)> mPanelView;
+        std::function<void(const std::string&)> mSpeak;
+        std::function<void(int reason)> mBrowsePositionChanged;
+        std::function<void()> mSelectionChanged;
+        std::function<void()> mCloseAllPanels;
+        std::function<void()> mUpdateActiveFilters;
+        // Kind 6, 7 or 8: that library mode on, the others off.
+        std::function<void(int kind)> mEnterLibraryMode;
+        std::function<void()> mLeaveLibraryModes;
+        // The name of the preset the preset manager holds as current.
+        std::function<std::string()> mCurrentPresetName;
+        // The preset manager's hardware side.
+        std::function<void(const std::string&)> mSendHardwareDisplay;
+        std::function<void(int)> mSetHardwareBrowsingValue;
+        std::function<void(int)> mSetHardwareCategoryValue;
+        // The root was entered (the panel's signals).
+        std::function<void()> mRootEntered;
+    };
+
+    BrowseTree(PresetBrowserModel& model, Services services);
+    virtual ~BrowseTree();
+    BrowseTree(const BrowseTree&) = delete;
+    BrowseTree& operator=(const BrowseTree&) = delete;
+
+    // Rebuilds the nodes under the root. Browsing ends first, so that the
+    // position never refers to a destroyed node.
+    void BuildBrowseTree();
+    const BrowseTreeNode& GetRoot() const { return mRoot; }
+    const BrowseTreeNode* GetCurrentNode() const { return mCurrentNode; }
+
+    // ---- the hardware's operations
+    SBrowseDisplay BrowseTurn(int steps, float fraction);
+    SBrowseDisplay BrowseEnter(bool apply);
+    SBrowseDisplay BrowseStart();
+    SBrowseDisplay BrowseBack();
+    std::pair<std::string, std::string> BrowseEnd(bool notify);
+    SBrowseDisplay GetBrowseDisplay();
+    bool SelectPreviousPreset(bool stepPresets);
+    bool SelectNextPreset(bool stepPresets);
+    bool SelectCategory(int active, int pressed);
+    // Starts the pending load, or cancels it when it is waiting.
+    void LoadHighlighted();
+    bool IsPendingLoadWaiting() const;
+    // What the pending-load timer does when it fires.
+    void LoadPending();
+
+    // ---- the tree's steps
+    void MoveBrowseHighlight(int steps, bool applyOnRoot);
+    BrowseTreeNode* EnterBrowseItem(int reason, bool apply);
+    void BrowseUp();
+    void UpdateBrowseHighlight();
+    void ActivateNodeView(BrowseTreeNode* node);
+    void ApplyBrowseFilterItem();
+
+    // ---- rows
+    // Steps the pending row through the result rows, wrapping, past rows
+    // whose instrument has no name; its instrument's and preset's names.
+    std::pair<std::string, std::string> MoveSelection(int steps);
+    std::pair<std::string, std::string> GetRowNames(int index);
+    int FindPresetRow(const PresetDataId& preset, int hint) const;
+    int GetPendingIndex() const { return mPendingIndex; }
+
+    // ---- display texts
+    virtual std::string GetPresetWord() const { return "Preset"; }
+    std::string GetPresetDisplayText(const std::string& name) const;
+    std::string GetLoadedPresetDisplayText() const;
+
+    // ---- options and state
+    bool IsHardwareBrowsing() const { return mOptions[kBrowsingOption]; }
+    bool IsBrowsingPresetList() const;
+    // Options 0, 1 and 5; other numbers read false and set nothing.
+    bool GetOption(int which) const;
+    void SetOption(int which, bool value);
+    // 0, 1 and 2 set options 4, 2 and 3.
+    void SetBrowseOption(int which, bool value);
+    void SetBrowseTreeFlag(bool flag) { mBrowseTreeFlag = flag; }
+    bool GetBrowseTreeFlag() const { return mBrowseTreeFlag; }
+    float GetStepRemainder() const { return mStepRemainder; }
+    // Adds the fraction; a remainder past +-0.55 is worth one more step.
+    int AccumulateSteps(int steps, float fraction);
+
+private:
+    class PendingTimer;
+    BrowseTreeNode* AddBrowseNode(BrowseTreeNode& parent, const std::string& name, int kind,
+                                  SmartFilledController* filter, IBrowseNodeView* view);
+    BrowseTreeNode* AddBrowseItemChild(BrowseTreeNode& parent, int kind, int autoEnter, SmartFilledController* filter,
+                                       IBrowseNodeView* view);
+    IBrowseNodeView* PanelView(const std::string& name) const;
+    void ApplyFilterItemOf(const BrowseTreeNode& node);
+    void SendDisplay(const SBrowseDisplay& display);
+    void PositionChanged(int reason);
+    bool StepPresetList(int direction, bool stepPresets);
+
+    PresetBrowserModel& mModel;
+    Services mServices;
+    BrowseTreeNode mRoot;
+    BrowseTreeNode* mCurrentNode = nullptr;
+    bool mBrowseTreeFlag = false;
+    float mStepRemainder = 0.f;
+    std::array<bool, 8> mOptions{};
+    int mPendingIndex = -1;
+    std::unique_ptr<PendingTimer> mPendingTimer;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

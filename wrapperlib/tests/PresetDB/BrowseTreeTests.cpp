@@ -1,0 +1,371 @@
+// The hardware's browse tree over a small corpus, with no panel (null
+// views) and with recording views: its shape, the walk down and up with
+// auto-enter on single subtypes, leaving at the first type, steps between
+// the lists of neighbouring types, the knob's fractions, the category
+// buttons, the pending row and its load, and the display texts.
+
+#include "PresetDB/BrowseTree.h"
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+#include "PresetDbFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+namespace
+{
+
+class RecordingLoads : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t) override {}
+    bool LoadPreset(const PresetData& preset, uint32_t) override
+    {
+        mLoaded.push_back(preset.mId.mName);
+        return true;
+    }
+    std::vector<std::string> mLoaded;
+};
+
+class RecordingView : public IBrowseNodeView
+{
+public:
+    void SetBrowseMark(bool marked) override { mMarked = marked; }
+    bool IsOn() const override { return mOn; }
+    void Click() override
+    {
+        ++mClicks;
+        mOn = true;
+    }
+    void HoverEnter() override { mHovered = true; }
+    void HoverExit() override { mHovered = false; }
+
+    bool mMarked = false;
+    bool mOn = false;
+    bool mHovered = false;
+    int mClicks = 0;
+};
+
+class BrowseTreeTests : public ::testing::Test
+{
+protected:
+    BrowseTreeTests() : mFolder("tree")
+    {
+        WritePreset(mFolder.Path(), MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada"));
+        WritePreset(mFolder.Path(), MakeId("Beta", "Bank A", true, "Bass", "Sub", "Ada"));
+        WritePreset(mFolder.Path(), MakeId("Gamma", "Bank B", false, "Keys", "EP", "Bo"));
+        WritePreset(mFolder.Path(), MakeId("Delta", "Bank B", false, "Lead", "Saw", "Bo"));
+        WritePreset(mFolder.Path(), MakeId("Epsilon", "Bank B", false, "Lead", "Square", "Cy"));
+        WritePreset(mFolder.Path(), MakeId("Zeta", "Bank A", true, "Pad", "Wide", "Cy"));
+        mModel = std::make_unique<PresetBrowserModel>(mFolder.DatabasePath(), &mLoads);
+        mModel->Initialize(false);
+        mModel->WaitForSetup();
+        mModel->ProcessDatabaseChanges();
+        mModel->GetFilter(FilterKind::kVariations).SetEnabled(false);
+    }
+
+    BrowseTree& Tree(BrowseTree::Services services = {})
+    {
+        services.mSpeak = [this](const std::string& text) { mSpoken.push_back(text); };
+        services.mCurrentPresetName = [] { return std::string("Init"); };
+        mTree = std::make_unique<BrowseTree>(*mModel, std::move(services));
+        mTree->BuildBrowseTree();
+        mTree->SetBrowseTreeFlag(true);
+        return *mTree;
+    }
+
+    std::vector<std::string> RowTypes() const
+    {
+        std::vector<std::string> types;
+        for (const auto& row : mModel->GetRows())
+            types.push_back(row.mId.mType);
+        return types;
+    }
+
+    ScopedFolder mFolder;
+    RecordingLoads mLoads;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::unique_ptr<BrowseTree> mTree;
+    std::vector<std::string> mSpoken;
+};
+
+std::vector<std::string> Names(const BrowseTreeNode& node)
+{
+    std::vector<std::string> names;
+    for (const auto& child : node.mChildren)
+        names.push_back(child->mName);
+    return names;
+}
+
+} // namespace
+
+TEST_F(BrowseTreeTests, WithoutAPanelTheTreeHasItsCategoriesAndNoViews)
+{
+    BrowseTree& tree = Tree();
+    const BrowseTreeNode& root = tree.GetRoot();
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"Types", "My Library"}));
+    const BrowseTreeNode& types = *root.mChildren[0];
+    EXPECT_EQ(types.mKind, kTypesNode);
+    EXPECT_TRUE(types.mItemsFromFilter);
+    EXPECT_EQ(types.ItemCount(), 4);
+    ASSERT_EQ(types.mChildren.size(), 1u);
+    EXPECT_EQ(types.mChildren[0]->mKind, kSubtypesNode);
+    EXPECT_EQ(types.mChildren[0]->mAutoEnter, 2);
+    EXPECT_EQ(Names(*root.mChildren[1]),
+              (std::vector<std::string>{"Recently Played", "Liked Sounds", "My Presets", "My Banks"}));
+    std::vector<const BrowseTreeNode*> pending{&root};
+    while (!pending.empty())
+    {
+        const BrowseTreeNode* node = pending.back();
+        pending.pop_back();
+        EXPECT_EQ(node->mView, nullptr) << node->mName;
+        for (const auto& child : node->mChildren)
+            pending.push_back(child.get());
+    }
+
+    mModel->GetFilter(FilterKind::kVariations).SetEnabled(true);
+    tree.BuildBrowseTree();
+    EXPECT_EQ(Names(tree.GetRoot()), (std::vector<std::string>{"Instruments", "Types", "My Library"}));
+}
+
+TEST_F(BrowseTreeTests, AWalkDownASingleSubtypeAndBackSkipsTheSubtypeLevelBothWays)
+{
+    BrowseTree& tree = Tree();
+    SBrowseDisplay display = tree.BrowseStart();
+    EXPECT_TRUE(tree.IsHardwareBrowsing());
+    EXPECT_EQ(display.mLine2, "Types");
+    EXPECT_EQ(display.mLine1, "Bass");
+    EXPECT_EQ(mSpoken.back(), "Browsing Types, Bass");
+
+    display = tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(display.mLine1, "Keys");
+    display = tree.BrowseEnter(true);
+    ASSERT_NE(tree.GetCurrentNode(), nullptr);
+    EXPECT_EQ(tree.GetCurrentNode()->mKind, kPresetListNode) << "one subtype: entered on";
+    EXPECT_EQ(display.mLine2, "EP");
+    EXPECT_EQ(display.mLine1, "Gamma") << "the pending row of the list";
+    EXPECT_EQ(RowTypes(), (std::vector<std::string>{"Keys"}));
+    EXPECT_TRUE(tree.IsBrowsingPresetList());
+
+    display = tree.BrowseBack();
+    EXPECT_EQ(tree.GetCurrentNode()->mKind, kTypesNode);
+    EXPECT_EQ(display.mLine1, "Keys");
+    EXPECT_EQ(RowTypes().size(), 6u) << "going up clears the filters";
+}
+
+TEST_F(BrowseTreeTests, SeveralSubtypesAreAListOfTheirOwn)
+{
+    BrowseTree& tree = Tree();
+    tree.BrowseStart();
+    tree.BrowseTurn(2, 0.f);
+    SBrowseDisplay display = tree.BrowseEnter(true);
+    EXPECT_EQ(tree.GetCurrentNode()->mKind, kSubtypesNode);
+    EXPECT_EQ(display.mLine2, "Lead");
+    EXPECT_EQ(display.mLine1, "Saw");
+    display = tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(display.mLine1, "Square");
+    display = tree.BrowseEnter(true);
+    EXPECT_EQ(display.mLine2, "Square");
+    EXPECT_EQ(display.mLine1, "Epsilon");
+}
+
+TEST_F(BrowseTreeTests, ABackStepAtTheFirstTypeLeavesTheTree)
+{
+    BrowseTree& tree = Tree();
+    tree.BrowseStart();
+    tree.SetBrowseTreeFlag(true);
+    EXPECT_EQ(tree.BrowseTurn(-1, 0.f).mLine1, "Bass") << "while the flag is set the position stays";
+    tree.SetBrowseTreeFlag(false);
+    const SBrowseDisplay display = tree.BrowseTurn(-1, 0.f);
+    EXPECT_EQ(tree.GetCurrentNode(), nullptr);
+    EXPECT_TRUE(display.mLine1.empty());
+    EXPECT_TRUE(display.mLine2.empty());
+}
+
+TEST_F(BrowseTreeTests, NextPresetWhileBrowsingShowsTheNextTypesList)
+{
+    BrowseTree& tree = Tree();
+    tree.BrowseStart();
+    tree.BrowseEnter(true);
+    ASSERT_EQ(RowTypes(), (std::vector<std::string>{"Bass", "Bass"}));
+    EXPECT_TRUE(tree.SelectNextPreset(false));
+    EXPECT_EQ(RowTypes(), (std::vector<std::string>{"Keys"}));
+    EXPECT_EQ(tree.GetBrowseDisplay().mLine1, "Gamma");
+    EXPECT_TRUE(tree.SelectPreviousPreset(false));
+    EXPECT_EQ(RowTypes(), (std::vector<std::string>{"Bass", "Bass"}));
+}
+
+TEST_F(BrowseTreeTests, ARebuildEndsBrowsingSoNoPositionOutlivesItsNode)
+{
+    BrowseTree& tree = Tree();
+    tree.BrowseStart();
+    tree.BrowseEnter(true);
+    tree.BuildBrowseTree();
+    EXPECT_EQ(tree.GetCurrentNode(), nullptr);
+    EXPECT_FALSE(tree.IsHardwareBrowsing());
+    EXPECT_TRUE(tree.GetBrowseDisplay().mLine2.empty());
+}
+
+TEST_F(BrowseTreeTests, EndClearsThePositionAndShowsThePendingPreset)
+{
+    std::vector<std::string> sent;
+    std::vector<int> browsingValues;
+    BrowseTree::Services services;
+    services.mSendHardwareDisplay = [&](const std::string& text) { sent.push_back(text); };
+    services.mSetHardwareBrowsingValue = [&](int value) { browsingValues.push_back(value); };
+    BrowseTree& tree = Tree(services);
+    tree.BrowseStart();
+    tree.BrowseEnter(true);
+    const auto names = tree.BrowseEnd(false);
+    EXPECT_EQ(tree.GetCurrentNode(), nullptr);
+    EXPECT_FALSE(tree.IsHardwareBrowsing());
+    EXPECT_EQ(names.second, "Alpha");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "Preset:\n Alpha");
+    EXPECT_EQ(browsingValues, (std::vector<int>{0, 1}));
+}
+
+TEST_F(BrowseTreeTests, PanelButtonsAreClickedOnceAndMarkedWhileHighlighted)
+{
+    std::map<std::string, RecordingView> views;
+    BrowseTree::Services services;
+    services.mPanelView = [&](const std::string& name) -> IBrowseNodeView* { return &views[name]; };
+    BrowseTree& tree = Tree(services);
+    tree.BrowseStart();
+    EXPECT_EQ(views["Types"].mClicks, 1) << "entering the types clicks their button";
+    EXPECT_TRUE(views["Types"].mMarked);
+    EXPECT_TRUE(views["Types"].mHovered);
+    tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(views["Types"].mClicks, 1) << "a button already on is left alone";
+    EXPECT_EQ(views["Liked Sounds"].mClicks, 0);
+    EXPECT_EQ(mModel->GetFilter(FilterKind::kTypes).GetHighlightedIndex(), 1) << "the filter knows the highlight";
+}
+
+namespace
+{
+
+struct FractionCase
+{
+    std::vector<float> mFractions;
+    std::vector<int> mSteps;
+    float mRemainder;
+};
+
+class BrowseTreeFractionTests : public BrowseTreeTests, public ::testing::WithParamInterface<FractionCase>
+{
+};
+
+} // namespace
+
+TEST_P(BrowseTreeFractionTests, AFractionPastPoint55IsOneStep)
+{
+    BrowseTree& tree = Tree();
+    std::vector<int> steps;
+    for (float fraction : GetParam().mFractions)
+        steps.push_back(tree.AccumulateSteps(0, fraction));
+    EXPECT_EQ(steps, GetParam().mSteps);
+    EXPECT_NEAR(tree.GetStepRemainder(), GetParam().mRemainder, 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, BrowseTreeFractionTests,
+                         ::testing::Values(FractionCase{{0.3f, 0.3f}, {0, 1}, -0.4f},
+                                           FractionCase{{-0.55f}, {-1}, 0.45f},
+                                           FractionCase{{0.5f, -0.5f}, {0, 0}, 0.f}));
+
+namespace
+{
+
+struct CategoryCase
+{
+    int mActive;
+    int mPressed;
+    std::vector<std::string> mTypes;
+    int mCategory;
+};
+
+class BrowseTreeCategoryTests : public BrowseTreeTests, public ::testing::WithParamInterface<CategoryCase>
+{
+};
+
+} // namespace
+
+TEST_P(BrowseTreeCategoryTests, TheButtonSelectsOneTypeOrClears)
+{
+    std::vector<int> categories;
+    BrowseTree::Services services;
+    services.mSetHardwareCategoryValue = [&](int category) { categories.push_back(category); };
+    BrowseTree& tree = Tree(services);
+    mModel->GetFilter(FilterKind::kTypes).SetSelectedItems({"Lead"}, true);
+    EXPECT_TRUE(tree.SelectCategory(GetParam().mActive, GetParam().mPressed));
+    const auto& selected = mModel->GetFilter(FilterKind::kTypes).GetSelectedItems();
+    EXPECT_EQ(std::vector<std::string>(selected.begin(), selected.end()), GetParam().mTypes);
+    ASSERT_EQ(categories.size(), 1u);
+    EXPECT_EQ(categories[0], GetParam().mCategory);
+    if (!GetParam().mTypes.empty())
+        EXPECT_EQ(mSpoken.back(), "Select " + GetParam().mTypes[0]);
+    EXPECT_TRUE(tree.IsPendingLoadWaiting());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, BrowseTreeCategoryTests,
+                         ::testing::Values(CategoryCase{0, 5, {"Bass"}, 5}, CategoryCase{5, 5, {}, 0},
+                                           CategoryCase{0, 4, {"Pad"}, 4}, CategoryCase{3, 8, {"Keys"}, 8},
+                                           CategoryCase{0, 12, {}, 12}));
+
+TEST_F(BrowseTreeTests, ThePendingRowWrapsAndItsLoadStartsOrCancels)
+{
+    BrowseTree& tree = Tree();
+    const int count = static_cast<int>(mModel->GetRows().size());
+    ASSERT_EQ(count, 6);
+    auto names = tree.MoveSelection(count - 1);
+    EXPECT_EQ(tree.GetPendingIndex(), count - 1);
+    EXPECT_FALSE(names.first.empty()) << "the instrument's name";
+    tree.MoveSelection(1);
+    EXPECT_EQ(tree.GetPendingIndex(), 0) << "past the end: the first row";
+    tree.MoveSelection(-13);
+    EXPECT_EQ(tree.GetPendingIndex(), 5);
+
+    tree.LoadHighlighted();
+    EXPECT_TRUE(tree.IsPendingLoadWaiting());
+    tree.LoadHighlighted();
+    EXPECT_FALSE(tree.IsPendingLoadWaiting()) << "a second start cancels";
+    tree.LoadPending();
+    ASSERT_EQ(mLoads.mLoaded.size(), 1u);
+    EXPECT_EQ(mLoads.mLoaded[0], mModel->GetRows()[5].mId.mName);
+}
+
+TEST_F(BrowseTreeTests, RowsAreFoundByBankAndName)
+{
+    BrowseTree& tree = Tree();
+    const int beta = tree.FindPresetRow(MakeId("Beta", "Bank A", true, "", "", ""), -1);
+    ASSERT_GE(beta, 0);
+    EXPECT_EQ(mModel->GetRows()[static_cast<size_t>(beta)].mId.mName, "Beta");
+    EXPECT_EQ(tree.FindPresetRow(MakeId("Beta", "Bank A", true, "", "", ""), 0), beta) << "a wrong hint is passed by";
+    EXPECT_EQ(tree.FindPresetRow(MakeId("Beta", "Bank B", true, "", "", ""), beta), -1);
+    EXPECT_EQ(tree.FindPresetRow(MakeId("Beta", "", true, "", "", ""), -1), -1) << "an empty bank finds empty banks";
+}
+
+TEST_F(BrowseTreeTests, DisplayTextsMarkTheCurrentPreset)
+{
+    BrowseTree& tree = Tree();
+    EXPECT_EQ(tree.GetPresetDisplayText("Init"), "Preset:\n*Init");
+    EXPECT_EQ(tree.GetPresetDisplayText("Other"), "Preset:\n Other");
+    EXPECT_EQ(tree.GetLoadedPresetDisplayText(), "Preset:\n*Init");
+    EXPECT_EQ(tree.GetRowNames(99), (std::pair<std::string, std::string>{}));
+    EXPECT_EQ(tree.GetPendingIndex(), -1) << "an invalid row changes nothing";
+}
+
+TEST_F(BrowseTreeTests, BrowseOptionsMapToTheirSlots)
+{
+    BrowseTree& tree = Tree();
+    tree.SetOption(5, true);
+    tree.SetOption(7, true);
+    EXPECT_TRUE(tree.GetOption(5));
+    EXPECT_FALSE(tree.IsHardwareBrowsing()) << "option 7 is the browsing state, not a setting";
+    tree.SetBrowseOption(9, true);
+    EXPECT_TRUE(tree.IsBrowsingPresetList()) << "not browsing: the preset list";
+}
