@@ -60,8 +60,8 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t vst;
         uint32_t internal;
     } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1, 11 + 56 + 128 + 2 + 4 + 2 + 1}};
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 4, 11 + 56 + 128 + 2 + 4 + 2 + 1},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 4, 11 + 56 + 128 + 2 + 4 + 2 + 1}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -91,7 +91,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_velocity_curve_points", 1000080},
                {"_Slot2_velocity_curve_y8", 2000096},
                {"_Slot2_lfo_custom", 2000097},
-               {"_Slot1_VST_ProgramChange_0", 1000102},
+               {"_Slot1_trem_wave", 1000098},
+               {"_Slot2_trem_depth", 2000101},
+               {"_Slot1_VST_ProgramChange_0", 1000106},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {
