@@ -209,6 +209,12 @@ TEST_F(BrowserFixture, ChoosingRowsWritesThePathAndTheDefaultWritesNothing)
     EXPECT_EQ(names.back(), "b");
     samples->onSmartComponentClicked(samples->GetItem(0), WidgetTests::MouseAt(*samples, {1, 1}));
     EXPECT_EQ(Param(), "");
+    // A bank and a sample by name: the default one writes the empty path; a text without "/" does nothing.
+    ui.builder.generator.params[kPathParam].data.assign(3, 'x');
+    browser->LoadInSampleRoot("Drums");
+    EXPECT_EQ(Param(), "xxx");
+    browser->LoadInSampleRoot("Basic/Init");
+    EXPECT_EQ(Param(), "");
     // A value from outside moves the panel to its bank.
     SetPath((root / "Factory/Keys/ep.aif").string());
     EXPECT_EQ(browser->GetShownBankName(), "Keys");
@@ -299,6 +305,7 @@ TEST_F(BrowserFixture, RemovalAsksFirstAndDeletesOnlyInsideTheUserBanks)
     browser->ViewFactoryBankList(0);
     auto* banks = browser->GetCurrentBankList();
     ASSERT_EQ(Rows(banks), (std::vector<std::string>{"My Samples", "Loops"}));
+    EXPECT_EQ(browser->GetShownBankName(), "My Samples") << "no bank chosen yet: the default user bank";
     SetPath((loops / "beat.wav").string());
     EXPECT_EQ(browser->GetShownBankName(), "Loops");
 
@@ -333,6 +340,31 @@ TEST_F(BrowserFixture, RemovalAsksFirstAndDeletesOnlyInsideTheUserBanks)
     EXPECT_TRUE(browser->IsFactoryListShown());
     EXPECT_EQ(browser->GetShownBankName(), "Basic");
     EXPECT_EQ(browser->GetLoaded().sampleName, "");
+}
+
+TEST_F(BrowserFixture, RowsOfferRemovalWhileHoveredAndADoubleClickCloses)
+{
+    ASSERT_TRUE(Build()) << ui.builder.GetLastError();
+    Touch(user / "User/Loops/beat.wav");
+    browser->OpenComponent({});
+    browser->ViewFactoryBankList(0);
+    auto* row = browser->GetCurrentBankList()->GetItem(1);
+    ASSERT_NE(row->GetRemoveButton(), nullptr);
+    EXPECT_FALSE(row->GetRemoveButton()->isVisible());
+    row->UpdateGroupState(true);
+    EXPECT_TRUE(row->GetRemoveButton()->isVisible());
+    EXPECT_TRUE(row->IsHovered()) << "the row stays hovered while the mouse is on its button";
+    row->UpdateGroupState(false);
+    EXPECT_FALSE(row->GetRemoveButton()->isVisible());
+    EXPECT_FALSE(row->IsHovered());
+
+    EXPECT_FALSE(browser->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_TRUE(browser->isVisible()) << "Escape does not close the panel";
+    browser->OnBankSelected("Loops", false);
+    auto* samples = browser->GetSampleList();
+    ASSERT_EQ(samples->GetItemCount(), 1u);
+    samples->onSmartComponentDoubleClicked(samples->GetItem(0), WidgetTests::MouseAt(*samples, {1, 1}, {}, 2));
+    EXPECT_FALSE(browser->isVisible());
 }
 
 struct BadGuiCase
