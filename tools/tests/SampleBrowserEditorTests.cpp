@@ -125,7 +125,6 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     ASSERT_TRUE(outside.getParentDirectory().createDirectory());
     ASSERT_TRUE(bundleSample.copyFileTo(outside));
 
-    const juce::Time started = juce::Time::getCurrentTime() - juce::RelativeTime::seconds(2.0);
     OpenBrowser();
     ClickAt(kImportFile, 100, 1500);
     // The file chooser: the path typed into its name field.
@@ -143,33 +142,38 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     PumpMessages(300);
     ASSERT_TRUE(Xdotool({"type", "--delay", "20", outside.getFullPathName()}));
     PumpMessages(300);
-    // Return goes to the file's folder with the file chosen; a second opens it.
+    // Return goes to the file's folder with the file chosen; Open (at the
+    // bottom right) takes it once the folder is listed.
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    PumpMessages(600);
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    for (int tries = 0; tries < 10 && !WindowOnScreen("Import a sample").isEmpty(); ++tries)
+    {
+        PumpMessages(500);
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
     PumpMessages(1500);
 
     // The copy is in the user's default bank. The plug-in keeps the data
-    // folder it found first in the process: this test's, or an earlier one's.
+    // folder it found first in the process: this test's, an earlier one's or
+    // the test program's own.
     juce::Array<juce::File> homes{mDataHome};
     mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-e2e-data");
+    mDataHome.getParentDirectory().findChildFiles(homes, juce::File::findDirectories, false, "*.solvane-host-tests");
+
     juce::Array<juce::File> copies;
     for (const auto& home : homes)
-    {
-        const juce::File bank = home.getChildFile("Quarvin/Samples/Solvane/User/My Samples");
-        if (bank.isDirectory())
-            for (const auto& file : bank.findChildFiles(juce::File::findFiles, false, "My Bell*.wav"))
-                if (file.getLastModificationTime() >= started)
-                    copies.add(file);
-    }
+        for (const auto& file : home.findChildFiles(juce::File::findFiles, true, "My Bell*.wav"))
+            if (file != outside)
+                copies.add(file);
     ASSERT_EQ(copies.size(), 1) << "one copy in the user samples";
+    EXPECT_EQ(copies[0].getParentDirectory().getFileName(), "My Samples");
+    EXPECT_EQ(copies[0].getParentDirectory().getParentDirectory().getFileName(), "User");
     EXPECT_TRUE(outside.existsAsFile()) << "the original stays";
-    const juce::File copyHome = copies[0].getParentDirectory().getParentDirectory().getParentDirectory()
-                                    .getParentDirectory().getParentDirectory().getParentDirectory();
     EXPECT_GT(Rms(PlayNote(true), 0, 4000), 0.01) << "the imported sample is loaded";
-    // An earlier test's folder, made again by the import: ours to remove.
-    if (copyHome != mDataHome)
-        copyHome.deleteRecursively();
+    // A copy outside this test's folder is ours to remove.
+    if (!copies[0].isAChildOf(mDataHome))
+        copies[0].deleteFile();
 }
 
 }  // namespace
