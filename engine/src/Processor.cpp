@@ -4,6 +4,7 @@
 
 #include "SamplePlayer.h"
 #include "StepGate.h"
+#include "Tremolo.h"
 #include "Synth.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -28,7 +29,9 @@ constexpr uint32_t kMaxBlockEvents = 1024;
 constexpr uint32_t kSampleParamBase = kParamCount;
 // Then the step sequencer's.
 constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCount);
-constexpr uint32_t kAllParamCount = kGateParamBase + uint32_t(kGateParamCount);
+// Then the tremolo's.
+constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount);
+constexpr uint32_t kAllParamCount = kTremoloParamBase + uint32_t(kTremoloParamCount);
 // Display streams: the output summed to mono, then the LFO (0..1).
 constexpr uint32_t kFeedbackStreams = 2;
 
@@ -98,6 +101,7 @@ public:
         mSynth.SetSampleRate(setup->mSampleRate);
         mSampler.SetSampleRate(setup->mSampleRate);
         mGate.SetSampleRate(setup->mSampleRate);
+        mTremolo.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -125,6 +129,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kTremoloParamBase) return mTremolo.GetParameter(id - kTremoloParamBase, *value);
         if (value && id >= kGateParamBase) return mGate.GetParameter(id - kGateParamBase, *value);
         if (value && id >= kParamCount) return mSampler.GetParameter(id - kParamCount, *value);
         return value && mSynth.GetParameter(id, *value);
@@ -133,6 +138,7 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
         return mSynth.SetParameter(id, value);
@@ -304,15 +310,21 @@ private:
                 mSynth.Render(left + pos, r + pos, at - pos);
                 mSampler.Render(left + pos, r + pos, at - pos);
                 mGate.Apply(left + pos, r + pos, at - pos);
+                mTremolo.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
-            if (StartsFromSilence(mEvents[i].mBytes)) mGate.Restart();
+            if (StartsFromSilence(mEvents[i].mBytes))
+            {
+                mGate.Restart();
+                mTremolo.Restart();
+            }
             mSynth.HandleMidi(mEvents[i].mBytes);
             mSampler.HandleMidi(mEvents[i].mBytes);
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mTremolo.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
         RecordLfo(n);
@@ -340,9 +352,22 @@ private:
         return true;
     }
 
-    bool GetGateParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
+        const TremoloParamRange& param = kTremoloParamRanges[index - kTremoloParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    bool GetGateParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kTremoloParamBase) return GetTremoloParameterInfo(index, id, info);
         const GateParamRange& param = kGateParamRanges[index - kGateParamBase];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
@@ -412,6 +437,7 @@ private:
     Synth mSynth;
     SamplePlayer mSampler;
     StepGate mGate;
+    Tremolo mTremolo;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

@@ -88,6 +88,8 @@ public:
                                       bool writeProcessorPath) = 0;
     virtual int32_t SetProcessorPath(const std::string& path, uint32_t paramId) = 0;
     virtual std::string GetFactorySamplesFolder() = 0;
+    // The user's own samples folder (user banks, imports); empty when there is none apart.
+    virtual std::string GetUserSamplesFolder() { return {}; }
     virtual AudioSample GetAudioSample(uint32_t sampleParamId) = 0;
     virtual const std::vector<uint32_t>& GetSampleParameters() const = 0;
     virtual const std::vector<std::string>& GetSampleExtensions() const = 0;

@@ -75,6 +75,7 @@ public:
     int32_t SetSampleFromPath(const std::string& filePath, uint32_t sampleParamId, bool writeProcessorPath) override;
     int32_t SetProcessorPath(const std::string& path, uint32_t paramId) override;
     std::string GetFactorySamplesFolder() override { return mFactoryFolder; }
+    std::string GetUserSamplesFolder() override { return mUserFolder; }
     AudioSample GetAudioSample(uint32_t sampleParamId) override;
     const std::vector<uint32_t>& GetSampleParameters() const override { return mSampleParams; }
     const std::vector<std::string>& GetSampleExtensions() const override { return mExtensions; }
