@@ -164,6 +164,27 @@ void ScopeModel::FillColumns()
     }
 }
 
+bool ScopeModel::AtRest() const
+{
+    return mSilent &&
+           std::none_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
+}
+
+void ScopeModel::Resume(int64_t nowNs, IScopeSource* source)
+{
+    if (source)
+    {
+        std::vector<float> stale(source->Capacity());
+        while (!stale.empty() && source->Pop(stale.data(), stale.size()) == stale.size())
+        {
+        }
+    }
+    mHistory.clear();
+    mDropPending = false;
+    mSearchStart = 0;
+    mLastReadNs = nowNs;
+}
+
 bool ScopeModel::Tick(int64_t nowNs, bool showing, IScopeSource* source)
 {
     if (mDropPending)

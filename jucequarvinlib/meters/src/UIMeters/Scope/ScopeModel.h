@@ -53,6 +53,12 @@ public:
     bool Tick(int64_t nowNs, bool showing, IScopeSource* source);
     // Showing again redraws even a silent trace.
     void RequestRedraw() { mRedrawOnShow = true; }
+    // A flat trace drawn and no frequency played: nothing to refresh until
+    // the played frequencies change.
+    bool AtRest() const;
+    // Reading again after a pause: what the source kept meanwhile is stale
+    // and is dropped; the next read counts from nowNs.
+    void Resume(int64_t nowNs, IScopeSource* source);
 
     float SampleRate() const { return mSampleRate; }
     float Period() const { return mPeriod; }
