@@ -156,6 +156,24 @@ TEST_F(OscilloscopeWidget, StopsRefreshingOnceQuietAndANoteStartsItWithFreshSamp
     EXPECT_GT(*std::max_element(columns.begin(), columns.end()), 0.4f);
 }
 
+TEST_F(OscilloscopeWidget, StopsRefreshingWhenNoSampleArrives)
+{
+    Build();
+    SetAddress(reinterpret_cast<uintptr_t>(&stream));
+    builder.generator.Change(kStream, 0.f);
+    ASSERT_TRUE(scope->isTimerRunning());
+    int64_t now = Oscilloscope::NowNs();
+    int ticks = 0;
+    while (scope->isTimerRunning() && ticks < 20)
+    {
+        now += kTickNs;
+        scope->Refresh(now, true);
+        ++ticks;
+    }
+    EXPECT_FALSE(scope->isTimerRunning()) << "a host that processes nothing";
+    EXPECT_LE(ticks, 6);
+}
+
 TEST_F(OscilloscopeWidget, RefusesBindingsWithoutDataFrequencies)
 {
     EXPECT_FALSE(builder.BuildUI(MetersTests::kData + "bad_scope_gui.xml", "", false));
