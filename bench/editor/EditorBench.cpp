@@ -9,10 +9,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <thread>
 
 #include <sys/resource.h>
+#include <time.h>
 
 namespace
 {
@@ -98,16 +102,65 @@ BENCHMARK(FirstOpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Warm opens, once the process has opened the editor before. Goal: under 50 ms.
 BENCHMARK(OpenEditorToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A host's audio thread playing silence: a block of 256 frames at each of
+// its deadlines, as long as it lives.
+class SilentAudio
+{
+public:
+    explicit SilentAudio(juce::AudioPluginInstance& instance)
+        : mInstance(instance), mThread([this] { Run(); })
+    {
+    }
+    ~SilentAudio()
+    {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    void Run()
+    {
+        constexpr int kFrames = 256;
+        juce::AudioBuffer<float> buffer(std::max(2, mInstance.getTotalNumOutputChannels()), kFrames);
+        juce::MidiBuffer midi;
+        const long periodNs = long(1e9 * kFrames / 44100.0);
+        timespec next{};
+        clock_gettime(CLOCK_MONOTONIC, &next);
+        while (!mStop)
+        {
+            buffer.clear();
+            midi.clear();
+            mInstance.processBlock(buffer, midi);
+            next.tv_nsec += periodNs;
+            while (next.tv_nsec >= 1000000000L)
+            {
+                next.tv_nsec -= 1000000000L;
+                ++next.tv_sec;
+            }
+            clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+        }
+    }
+
+    juce::AudioPluginInstance& mInstance;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
 // What an instance costs while the host idles, with its editor closed
-// (argument 0), open and untouched (1), and closed beside an empty host
-// window of the editor's size (2: what the host's own window costs, so
+// (first argument 0), open and untouched (1), and closed beside an empty
+// host window of the editor's size (2: what the host's own window costs, so
 // that 1 - 2 is what the open editor adds): CPU ms and wake-ups per second.
-// Goal: the open editor within 10 % of the closed one.
+// The second argument 1 keeps the audio running (silence, in real time) as
+// a host with a stopped transport does; its blocks' own wake-ups are in both
+// figures. Goal: the open editor within 10 % of the closed one.
 void IdleEditor(benchmark::State& state)
 {
     auto instance = Instance(state);
     if (!instance)
         return;
+    std::unique_ptr<SilentAudio> audio;
+    if (state.range(1) == 1)
+        audio = std::make_unique<SilentAudio>(*instance);
     std::unique_ptr<EditorWindow> window;
     std::unique_ptr<juce::Component> hostWindow;
     if (state.range(0) == 2)
@@ -138,9 +191,14 @@ void IdleEditor(benchmark::State& state)
     state.counters["wakeups_per_s"] = double(usage.wakeUps) * 1000.0 / kMeasuredMs;
     window.reset();
     hostWindow.reset();
+    audio.reset();
     instance->releaseResources();
 }
-BENCHMARK(IdleEditor)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(IdleEditor)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgNames({"editor", "audio"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One software repaint of the whole open editor: the main page with the
 // first part's page under it, as the host shows it first.

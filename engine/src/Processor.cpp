@@ -141,6 +141,7 @@ public:
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
+        if (id == kLfoWave || id == kLfoRate || id == kLfoCustom) ShowLfoAWhile();
         return mSynth.SetParameter(id, value);
     }
 
@@ -158,6 +159,7 @@ public:
         if (id == kLfoShape)
         {
             mSynth.SetLfoShape(data, data && size ? *size : 0);
+            ShowLfoAWhile();
             return true;
         }
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
@@ -416,7 +418,10 @@ private:
         }
     }
 
-    // One LFO sample every kTraceStep samples; a full window is sent.
+    // One LFO sample every kTraceStep samples; a full window is sent while
+    // the LFO moves something (a voice sounds) and for a while after one of
+    // its settings changed, so that the trace shows the change. A silent
+    // part sends nothing: its display rests.
     void RecordLfo(int n) noexcept
     {
         mTraceClock += uint32_t(n);
@@ -426,12 +431,18 @@ private:
         if (mTraceFill == kTraceSamples)
         {
             mTraceFill = 0;
-            mTraceReady = true;
+            const bool shown = mLfoShownWindows > 0 || mSynth.ActiveVoices() > 0;
+            if (mLfoShownWindows > 0) --mLfoShownWindows;
+            if (shown) mTraceReady = true;
         }
     }
 
+    void ShowLfoAWhile() noexcept { mLfoShownWindows.store(kLfoShownWindows); }
+
     static constexpr uint32_t kTraceSamples = 8;
     static constexpr uint32_t kTraceStep = 256;
+    // About three seconds of windows at 44.1 kHz.
+    static constexpr int kLfoShownWindows = 64;
 
     SProcessorInfo mInfoCopy;
     Synth mSynth;
@@ -449,6 +460,8 @@ private:
     uint32_t mTraceFill = 0;
     uint32_t mTraceClock = 0;
     bool mTraceReady = false;
+    // Settings arrive on the audio thread or, for the shape, on any thread.
+    std::atomic<int> mLfoShownWindows{kLfoShownWindows};
     static constexpr uint32_t kHeldNotes = 8;
     int mHeld[kHeldNotes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float mFrequenciesSent[kHeldNotes] = {};

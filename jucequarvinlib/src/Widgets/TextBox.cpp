@@ -230,6 +230,8 @@ TextBox::TextBox(const std::string& name, const STextBoxAttribute& attributes)
     // A display keeps its editor disabled, so that it takes no focus at all.
     mEditor.setEnabled(mEditable);
     mEditor.setPopupMenuEnabled(false);
+    // The caret blinks on a timer: it exists only while editing.
+    mEditor.setCaretVisible(false);
     mEditor.addListener(this);
     // Every mouse event reaches the box, which hands the editor what it needs.
     mEditor.setInterceptsMouseClicks(false, false);
@@ -454,6 +456,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& editor)
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != this && focused != &mEditor)
     {
+        WatchWhileEditing(false);
         mEditing = false;
         ApplyFocusColours(false);
         UpdateEditorVisibility();
@@ -493,6 +496,7 @@ void TextBox::SetFocusState(bool editing)
         return;
     }
     mEditing = false;
+    WatchWhileEditing(false);
     ApplyFocusColours(false);
     UpdateEditorVisibility();
     if (mEllipsize)
@@ -578,6 +582,8 @@ void TextBox::focusGained(juce::Component::FocusChangeType cause)
 
 void TextBox::focusOfChildComponentChanged(juce::Component::FocusChangeType)
 {
+    if (EditorHasFocus())
+        WatchWhileEditing(true);
     if (mEditable && isEnabled() && EditorHasFocus())
     {
         setWantsKeyboardFocus(false);
@@ -629,7 +635,15 @@ void TextBox::CloseEditorIfFocused()
 
 void TextBox::GrabEditorFocus()
 {
+    WatchWhileEditing(true);
     mEditor.grabKeyboardFocus();
+}
+
+
+void TextBox::WatchWhileEditing(bool editing)
+{
+    mGlobalMouse.SetListening(editing);
+    mEditor.setCaretVisible(editing);
 }
 
 void TextBox::AddEditorListener(juce::TextEditor::Listener* listener)
@@ -642,10 +656,11 @@ void TextBox::StartEditing()
     if (!mEditable || !isEnabled())
         return;
     mEditing = true;
+    WatchWhileEditing(true);
     ApplyFocusColours(true);
     ShowEditor(true);
     if (mGrabFocusOnStateChange && isShowing())
-        mEditor.grabKeyboardFocus();
+        GrabEditorFocus();
 }
 
 void TextBox::SetTextFromSlot(const std::string& text)
@@ -788,15 +803,23 @@ bool TextBox::RegisterSlotImpl(const std::string& name)
 
 // ---- Mouse downs elsewhere ------------------------------------------------------------
 
-GlobalMouseHandler::GlobalMouseHandler(TextBox* owner) : mOwner(owner)
-{
-    juce::Desktop::getInstance().addGlobalMouseListener(this);
-}
+GlobalMouseHandler::GlobalMouseHandler(TextBox* owner) : mOwner(owner) {}
 
 GlobalMouseHandler::~GlobalMouseHandler()
 {
     mOwner = nullptr;
-    juce::Desktop::getInstance().removeGlobalMouseListener(this);
+    SetListening(false);
+}
+
+void GlobalMouseHandler::SetListening(bool listening)
+{
+    if (listening == mListening)
+        return;
+    mListening = listening;
+    if (listening)
+        juce::Desktop::getInstance().addGlobalMouseListener(this);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(this);
 }
 
 void GlobalMouseHandler::mouseDown(const juce::MouseEvent& event)

@@ -19,16 +19,22 @@ namespace Quarvin::JuceQuarvinLib
 
 class TextBox;
 
-// Ends a box's edit on a mouse down anywhere else in the application.
+// Ends a box's edit on a mouse down anywhere else in the application. It
+// listens to the desktop only while the box's editor has the focus: a
+// global mouse listener makes the desktop poll the pointer ten times a
+// second.
 class GlobalMouseHandler : public juce::MouseListener
 {
 public:
     explicit GlobalMouseHandler(TextBox* owner);
     ~GlobalMouseHandler() override;
     void mouseDown(const juce::MouseEvent& event) override;
+    void SetListening(bool listening);
+    bool IsListening() const { return mListening; }
 
 private:
     TextBox* mOwner;
+    bool mListening = false;
 };
 
 class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
@@ -102,6 +108,9 @@ public:
     bool IsShortened() const { return mShortened; }
     const std::string& GetFullText() const { return mFullText; }
     juce::TextEditor& GetEditor() { return mEditor; }
+    // Whether a press anywhere else is watched (only while editing, as the
+    // caret exists only then).
+    bool IsListeningToDesktopMouse() const { return mGlobalMouse.IsListening(); }
 
     // Tells the listeners of a commit; the bound box also writes its parameter.
     virtual void EncodeText();
@@ -220,6 +229,9 @@ protected:
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeKeyPressed;
     boost::signals2::signal<void(const std::string&)> mTextValidatedSuccessfully;
     GlobalMouseHandler mGlobalMouse{this};
+
+    // The click watcher and the caret, only while the editor has the focus.
+    void WatchWhileEditing(bool editing);
 };
 
 class TextBoxControlled : public TextBox, public DeclarativeUI::IViewControlled

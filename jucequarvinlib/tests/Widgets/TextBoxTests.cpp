@@ -414,9 +414,15 @@ TEST(TextBoxEditing, MouseDownElsewhereValidatesTheEdit)
     window.toFront(true);
     TextListener listener;
     box.AddListener(&listener);
+    // Listening to the desktop's mouse costs a pointer poll and the caret a
+    // blink timer: both only while editing.
+    EXPECT_FALSE(box.IsListeningToDesktopMouse());
+    EXPECT_FALSE(box.GetEditor().isCaretVisible());
     box.SetFocusState(true);
     if (!JuceTestSupport::PumpMessagesUntil([&] { return box.GetEditor().hasKeyboardFocus(true); }, 3000))
         GTEST_SKIP() << "the display gives no keyboard focus";
+    EXPECT_TRUE(box.IsListeningToDesktopMouse());
+    EXPECT_TRUE(box.GetEditor().isCaretVisible());
     box.GetEditor().setText("typed", false);
     // The desktop hands every press to its global listeners: do as it does.
     const juce::MouseEvent onBox = MouseAt(box, {5, 5});
@@ -429,6 +435,8 @@ TEST(TextBoxEditing, MouseDownElsewhereValidatesTheEdit)
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil(
         [&] { return std::find(listener.log.begin(), listener.log.end(), "validated") != listener.log.end(); }, 3000));
     EXPECT_EQ(box.GetCommittedText(), "typed");
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return !box.IsListeningToDesktopMouse(); }, 3000));
+    EXPECT_FALSE(box.GetEditor().isCaretVisible());
     box.RemoveListener(&listener);
     window.removeFromDesktop();
 }

@@ -32,6 +32,8 @@ public:
     // Starts the set-up now when allowed; false when it waits for another process.
     bool Start(bool useWorker);
     bool IsWaiting() const { return mWaiting; }
+    // The set-up is taken in: from now on only other instances' changes are watched.
+    bool IsSettled() const { return mSettled; }
     // One tick of the timer; the period of the next tick in milliseconds.
     int TimerCallback(int timerId);
     // Whether this instance may bring the database in line now.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "CLog.h"
 #include "PresetDB/BrowserStatusWatcher.h"
 #include "PresetDB/PresetBrowserModel.h"
 
@@ -11,36 +10,28 @@ namespace Quarvin::WrapperLib
 
 // Message thread: starts the database set-up (or waits while another
 // process runs one), takes in what it changed, then watches for changes
-// other instances make.
+// other instances make. Once set up, the pumps of every instance of the
+// process are asked on one shared timer: one wake-up per status period,
+// however many instances there are.
 class PresetBrowserPump final : public juce::Timer
 {
 public:
-    explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model) : mWatcher(model)
-    {
-        mWatcher.Start(true);
-        startTimer(mWatcher.IsWaiting() ? JuceQuarvinLib::BrowserStatusWatcher::kStatusPollMs
-                                        : JuceQuarvinLib::BrowserStatusWatcher::kSetupPollMs);
-    }
-    ~PresetBrowserPump() override { stopTimer(); }
-    void timerCallback() override
-    {
-        int next = JuceQuarvinLib::BrowserStatusWatcher::kStatusPollMs;
-        try
-        {
-            next = mWatcher.TimerCallback(JuceQuarvinLib::BrowserStatusWatcher::kSetupTimer);
-        }
-        catch (const std::exception& e)
-        {
-            CLog::Log("database", CLog::kError, "preset browser update failed: ", e.what());
-        }
-        if (next <= 0)
-            stopTimer();
-        else if (next != getTimerInterval())
-            startTimer(next);
-    }
+    explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model);
+    ~PresetBrowserPump() override;
+    void timerCallback() override;
+    // Watched on the process's shared timer (its own timer stopped).
+    bool IsWatching() const { return mWatching; }
+    // How many pumps the shared timer asks, and one of its ticks; tests.
+    static int WatchedPumps();
+    static void TickSharedWatch();
 
 private:
+    class SharedWatch;
+    // One tick of the watcher; the period of the next.
+    int Step();
+
     JuceQuarvinLib::BrowserStatusWatcher mWatcher;
+    bool mWatching = false;
 };
 
 } // namespace Quarvin::WrapperLib

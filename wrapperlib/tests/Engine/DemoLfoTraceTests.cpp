@@ -21,46 +21,97 @@ namespace P = Quarvin::Processor;
 
 constexpr uint32_t kBlock = 256;
 
-TEST(DemoLfoTrace, OneWindowOfEightOutputsEvery2048Samples)
+// One part of the demo engine, loaded through its library.
+class DemoLfoTrace : public ::testing::Test
 {
-    void* library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library, nullptr);
-    auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
-    ASSERT_NE(get, nullptr);
-    P::IProcessorFactory* factory = get();
-    ASSERT_NE(factory, nullptr);
-    auto* processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
-    ASSERT_NE(processor, nullptr);
-    processor->Init(nullptr);
-    P::SProcessSetup setup;
-    setup.mSampleRate = 48000.f;
-    processor->SetUpProcessing(&setup);
-    uint32_t traceId = 0xFFFFFFFFu;
-    for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+protected:
+    void SetUp() override
     {
-        uint32_t id = 0;
-        P::SParameterInfo info;
-        if (processor->GetParameterInfo(i, &id, &info) && std::string(info.mName) == "lfo_trace")
-            traceId = id;
+        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr);
+        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
+        ASSERT_NE(get, nullptr);
+        factory = get();
+        ASSERT_NE(factory, nullptr);
+        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        ASSERT_NE(processor, nullptr);
+        processor->Init(nullptr);
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        processor->SetUpProcessing(&setup);
+        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+        {
+            uint32_t id = 0;
+            P::SParameterInfo info;
+            if (!processor->GetParameterInfo(i, &id, &info))
+                continue;
+            if (std::string(info.mName) == "lfo_trace")
+                traceId = id;
+            if (std::string(info.mName) == "lfo_rate")
+                rateId = id;
+        }
+        ASSERT_NE(traceId, kNone);
+        ASSERT_NE(rateId, kNone);
     }
-    ASSERT_NE(traceId, 0xFFFFFFFFu);
-
-    std::vector<float> left(kBlock), right(kBlock);
-    float* outputs[2] = {left.data(), right.data()};
-    const auto render = [&] {
+    void TearDown() override
+    {
+        if (processor)
+            processor->Release();
+        if (factory)
+            factory->Release();
+    }
+    // One block, with a MIDI message or a parameter value when given; the
+    // trace item it sent, if any.
+    const P::SDataItem* Render(const P::SMidiEvent* midi = nullptr, const P::SParameterEvent* value = nullptr)
+    {
         P::SProcessData data;
         data.mOutputs = outputs;
         data.mOutputNumber = 2;
         data.mBlockLength = kBlock;
+        if (midi)
+        {
+            data.mMidiEvents = const_cast<P::SMidiEvent*>(midi);
+            data.mMidiEventNumber = 1;
+        }
+        if (value)
+        {
+            data.mParamEvents = const_cast<P::SParameterEvent*>(value);
+            data.mParamEventNumber = 1;
+        }
         processor->Process(&data);
         P::SDataItem* items = nullptr;
         uint32_t count = 0;
         EXPECT_TRUE(processor->GetOutputDataValues(&items, &count));
-        return count == 1 ? items : nullptr;
-    };
+        for (uint32_t i = 0; i < count; ++i)
+            if (items[i].mId == traceId)
+                return &items[i];
+        return nullptr;
+    }
+    // Trace windows sent over that many blocks.
+    int WindowsOver(int blocks)
+    {
+        int windows = 0;
+        for (int i = 0; i < blocks; ++i)
+            windows += Render() != nullptr ? 1 : 0;
+        return windows;
+    }
+
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    void* library = nullptr;
+    P::IProcessorFactory* factory = nullptr;
+    P::IProcessor_V2* processor = nullptr;
+    uint32_t traceId = kNone;
+    uint32_t rateId = kNone;
+    std::vector<float> left = std::vector<float>(kBlock);
+    std::vector<float> right = std::vector<float>(kBlock);
+    float* outputs[2] = {left.data(), right.data()};
+};
+
+TEST_F(DemoLfoTrace, OneWindowOfEightOutputsEvery2048Samples)
+{
     for (int block = 1; block < 8; ++block)
-        EXPECT_EQ(render(), nullptr) << block;
-    const P::SDataItem* item = render();
+        EXPECT_EQ(Render(), nullptr) << block;
+    const P::SDataItem* item = Render();
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->mId, traceId);
     ASSERT_EQ(item->mSize, 32u);
@@ -72,10 +123,30 @@ TEST(DemoLfoTrace, OneWindowOfEightOutputsEvery2048Samples)
         EXPECT_LE(sample, 1.0f);
     }
     EXPECT_NE(samples[0], samples[7]) << "a 5 Hz LFO moves over 43 ms";
-    EXPECT_EQ(render(), nullptr) << "sent once";
+    EXPECT_EQ(Render(), nullptr) << "sent once";
+}
 
-    processor->Release();
-    factory->Release();
+// A silent part's trace rests (nothing for the display to take in); a
+// sounding note or a change of an LFO setting sends it again.
+TEST_F(DemoLfoTrace, SentWhileAVoiceSoundsAndForAWhileAfterAnLfoChange)
+{
+    // Some seconds after the start, with nothing played.
+    WindowsOver(8 * 200);
+    EXPECT_EQ(WindowsOver(8 * 20), 0);
+
+    const P::SMidiEvent noteOn{{0x90, 60, 100, 0}, 0, 3};
+    Render(&noteOn);
+    EXPECT_EQ(WindowsOver(8 * 10), 10) << "every window while the note sounds";
+    const P::SMidiEvent noteOff{{0x80, 60, 0, 0}, 0, 3};
+    Render(&noteOff);
+    WindowsOver(8 * 200);  // the release ends
+    EXPECT_EQ(WindowsOver(8 * 20), 0);
+
+    const P::SParameterEvent rate{rateId, 0, 0.9f};
+    Render(nullptr, &rate);
+    EXPECT_EQ(WindowsOver(8 * 20), 20) << "the new rate is shown";
+    WindowsOver(8 * 200);
+    EXPECT_EQ(WindowsOver(8 * 20), 0);
 }
 
 }  // namespace

@@ -152,6 +152,12 @@ void Oscilloscope::UpdateViewFromModel(uint32_t paramId)
                     std::memcpy(values.data(), data.data(), values.size() * sizeof(float));
                 mModel.SetFrequencies(values.data(), values.size());
             }
+            // A note after a quiet spell: refresh again from what it plays.
+            if (mSource && !isTimerRunning())
+            {
+                mModel.Resume(NowNs(), mSource.get());
+                startTimer(kRefreshMs);
+            }
         }
     }
     catch (const std::exception& e)
@@ -164,6 +170,9 @@ void Oscilloscope::Refresh(int64_t nowNs, bool showing)
 {
     if (mModel.Tick(nowNs, showing, mSource.get()))
         repaint();
+    // The flat trace stays as drawn; a change of the played notes restarts.
+    if (mModel.AtRest())
+        stopTimer();
 }
 
 void Oscilloscope::timerCallback()

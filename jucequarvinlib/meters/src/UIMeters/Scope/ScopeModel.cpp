@@ -164,6 +164,29 @@ void ScopeModel::FillColumns()
     }
 }
 
+bool ScopeModel::AtRest() const
+{
+    // Silent, or nothing arrives at all (the host stopped processing).
+    return (mSilent || mIdleTicks >= kIdleTicksToRest) &&
+           std::none_of(mFrequencies.begin(), mFrequencies.end(), [](float f) { return f > 0.0f; });
+}
+
+void ScopeModel::Resume(int64_t nowNs, IScopeSource* source)
+{
+    if (source)
+    {
+        std::vector<float> stale(source->Capacity());
+        while (!stale.empty() && source->Pop(stale.data(), stale.size()) == stale.size())
+        {
+        }
+    }
+    mHistory.clear();
+    mDropPending = false;
+    mSearchStart = 0;
+    mIdleTicks = 0;
+    mLastReadNs = nowNs;
+}
+
 bool ScopeModel::Tick(int64_t nowNs, bool showing, IScopeSource* source)
 {
     if (mDropPending)
@@ -179,7 +202,10 @@ bool ScopeModel::Tick(int64_t nowNs, bool showing, IScopeSource* source)
         mFrequenciesChanged = false;
     }
     if (source)
+    {
         Read(nowNs, *source);
+        mIdleTicks = mSamplesThisTick == 0 ? std::min(mIdleTicks + 1, kIdleTicksToRest) : 0;
+    }
     if (mHistory.size() <= mThreshold)
         return false;
     const bool silentNow = std::all_of(mHistory.begin(), mHistory.end(), [](float v) { return v == 0.0f; });

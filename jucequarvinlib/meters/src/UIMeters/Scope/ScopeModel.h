@@ -53,6 +53,12 @@ public:
     bool Tick(int64_t nowNs, bool showing, IScopeSource* source);
     // Showing again redraws even a silent trace.
     void RequestRedraw() { mRedrawOnShow = true; }
+    // A flat trace drawn (or no sample for a few reads) and no frequency
+    // played: nothing to refresh until the played frequencies change.
+    bool AtRest() const;
+    // Reading again after a pause: what the source kept meanwhile is stale
+    // and is dropped; the next read counts from nowNs.
+    void Resume(int64_t nowNs, IScopeSource* source);
 
     float SampleRate() const { return mSampleRate; }
     float Period() const { return mPeriod; }
@@ -86,6 +92,9 @@ private:
     bool mDropPending = false;
     bool mSilent = false;
     bool mRedrawOnShow = false;
+    // Reads in a row that found no sample.
+    int mIdleTicks = 0;
+    static constexpr int kIdleTicksToRest = 5;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Meters

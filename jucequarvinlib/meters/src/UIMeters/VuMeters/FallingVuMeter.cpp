@@ -29,6 +29,9 @@ int WholeNumber(double value)
     return static_cast<int>(std::clamp(std::trunc(value), -1.0e9, 1.0e9));
 }
 
+// A change of the level or peak below this is not repainted.
+constexpr float kUnseenChange = 0.00001f;
+
 // Counters only need to tell "running" from "none".
 void CountDown(int& counter)
 {
@@ -36,6 +39,14 @@ void CountDown(int& counter)
         --counter;
 }
 }  // namespace
+
+bool FallingVuMeter::State::RestsAt(const State& other) const
+{
+    const auto near = [](float a, float b) { return std::fabs(a - b) <= kUnseenChange; };
+    return near(target, other.target) && near(level, other.level) && near(peak, other.peak) &&
+           near(step, other.step) && zeroCounter == other.zeroCounter && peakCounter == other.peakCounter &&
+           levelFrame == other.levelFrame && peakFrame == other.peakFrame;
+}
 
 int FallingVuMeter::FallTicks(double ms)
 {
@@ -46,7 +57,7 @@ FallingVuMeter::FallingVuMeter(const std::string& name, DeclarativeUI::IParamete
                                uint32_t paramId, const Settings& settings)
     : SmartComponent(name), IViewControlled(generator, paramId, this), mSettings(settings)
 {
-    if (mSettings.goBackToZero || mSettings.showPeak)
+    if (NeedsTicks())
         startTimer(kVuTickMs);
 }
 
@@ -115,6 +126,9 @@ void FallingVuMeter::UpdateViewFromModel(uint32_t)
         if (mSettings.showPeak)
             mTarget = MappedValue();
         UpdateLevel();
+        // At rest the ticks are stopped: a new value starts them again.
+        if (NeedsTicks() && !isTimerRunning())
+            startTimer(kVuTickMs);
     }
     catch (const std::exception& e)
     {
@@ -126,7 +140,11 @@ void FallingVuMeter::timerCallback()
 {
     try
     {
+        const State before = CurrentState();
         UpdateLevel();
+        // A tick that changed nothing repeats itself until the next value.
+        if (CurrentState().RestsAt(before))
+            stopTimer();
     }
     catch (const std::exception& e)
     {
@@ -152,7 +170,7 @@ void FallingVuMeter::UpdateLevel()
             RepaintIfShowing();
         }
     }
-    else if (std::fabs(old - mLevel) > 0.00001f)
+    else if (std::fabs(old - mLevel) > kUnseenChange)
         RepaintIfShowing();
     // 3. Peak bookkeeping.
     if (mSettings.showPeak)
@@ -197,7 +215,7 @@ void FallingVuMeter::UpdateLevel()
     }
     else
         mLevel = value;
-    if (changed && std::fabs(previous - mLevel) > 0.00001f)
+    if (changed && std::fabs(previous - mLevel) > kUnseenChange)
         RepaintIfShowing();
     // 5. The peak sinks to the level once its hold ran out.
     if (mSettings.showPeak && mPeakCounter >= 0 && mPeakCounter <= zeroTicks)
@@ -223,7 +241,7 @@ void FallingVuMeter::UpdateLevel()
                 RepaintIfShowing();
             }
         }
-        else if (std::fabs(oldPeak - mPeak) > 0.00001f)
+        else if (std::fabs(oldPeak - mPeak) > kUnseenChange)
             RepaintIfShowing();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+
 namespace Quarvin::JuceQuarvinLib::Meters
 {
 
@@ -60,6 +61,20 @@ public:
     VuPictures& Pictures() { return mPictures; }
 
 private:
+    // Everything a tick reads and writes besides the bound value.
+    struct State
+    {
+        float target, level, peak, step;
+        int zeroCounter, peakCounter, levelFrame, peakFrame;
+        // The peak's smoothing only nears its target: steps too small to
+        // repaint count as rest.
+        bool RestsAt(const State& other) const;
+    };
+    State CurrentState() const
+    {
+        return {mTarget, mLevel, mPeak, mStep, mZeroCounter, mPeakCounter, mLevelFrame, mPeakFrame};
+    }
+    bool NeedsTicks() const { return mSettings.goBackToZero || mSettings.showPeak; }
     float MappedValue();
     void RepaintIfShowing();
 

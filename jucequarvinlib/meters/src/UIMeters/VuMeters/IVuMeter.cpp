@@ -75,7 +75,12 @@ void IVuMeter::UpdateViewFromModel(uint32_t)
     if (!controller)
         return;
     mBallistics.target = MapValue(controller->GetValue());
-    if (!isTimerRunning())
+    if (isTimerRunning())
+        return;
+    // At rest the ticks are stopped: a new value starts them again.
+    if (mBallistics.NeedsTimer())
+        startTimer(kVuTickMs);
+    else
         UpdateLevel();
 }
 
@@ -83,7 +88,11 @@ void IVuMeter::timerCallback()
 {
     try
     {
+        const VuBallistics before = mBallistics;
         UpdateLevel();
+        // A tick that changed nothing repeats itself until the next value.
+        if (mBallistics.SameState(before))
+            stopTimer();
     }
     catch (const std::exception& e)
     {

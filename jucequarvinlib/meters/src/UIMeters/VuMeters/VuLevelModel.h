@@ -49,6 +49,12 @@ struct VuBallistics
     // Holds peakHoldTicks after the target last reached it, then falls.
     void StepPeak();
     bool NeedsTimer() const { return releaseTicks > 0 || peakEnabled; }
+    // Level, peak and hold alike: the meter is at rest for this target.
+    bool SameState(const VuBallistics& other) const
+    {
+        return level == other.level && peak == other.peak && holdCounter == other.holdCounter &&
+               target == other.target;
+    }
 };
 
 // Clipping as the clip light and the peak text count it.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -105,6 +106,72 @@ TEST_F(OscilloscopeWidget, WaitsForItsStreamThenDrawsATriggeredSine)
     EXPECT_TRUE(within(50, 0, 3)) << ::testing::PrintToString(traceRows(50));
     EXPECT_TRUE(within(100, 46, 54)) << ::testing::PrintToString(traceRows(100));
     EXPECT_TRUE(within(150, 96, 99)) << ::testing::PrintToString(traceRows(150));
+}
+
+TEST_F(OscilloscopeWidget, StopsRefreshingOnceQuietAndANoteStartsItWithFreshSamples)
+{
+    Build();
+    SetAddress(reinterpret_cast<uintptr_t>(&stream));
+    builder.generator.Change(kStream, 0.f);
+    ASSERT_TRUE(scope->HasStream());
+    const auto playNote = [&](float hz) {
+        builder.SetFloats(kFrequencies, {hz, 0.f});
+        builder.generator.Change(kFrequencies, 0.f);
+    };
+    playNote(441.f);
+    int64_t now = Oscilloscope::NowNs();
+    const auto tick = [&](double hz) {
+        Play(hz, 882);
+        now += kTickNs;
+        scope->Refresh(now, true);
+    };
+    for (int i = 0; i < 8; ++i)
+        tick(441.0);
+    EXPECT_TRUE(scope->isTimerRunning());
+
+    // Released: the tail still sounds, then silence is drawn flat once.
+    playNote(0.f);
+    tick(441.0);
+    EXPECT_TRUE(scope->isTimerRunning()) << "the tail is still shown";
+    int ticks = 0;
+    while (scope->isTimerRunning() && ticks < 20)
+    {
+        tick(0.0);
+        ++ticks;
+    }
+    EXPECT_FALSE(scope->isTimerRunning());
+    EXPECT_LE(ticks, 6);
+    for (float column : scope->GetModel().Columns())
+        ASSERT_EQ(column, 0.f);
+
+    // Quiet for a while: the ring fills with silence the scope never reads.
+    for (int i = 0; i < 20; ++i)
+        Play(0.0, 882);
+    playNote(441.f);
+    EXPECT_TRUE(scope->isTimerRunning());
+    for (int i = 0; i < 3; ++i)
+        tick(441.0);
+    // What was read is the new note, not the stale silence before it.
+    const auto& columns = scope->GetModel().Columns();
+    EXPECT_GT(*std::max_element(columns.begin(), columns.end()), 0.4f);
+}
+
+TEST_F(OscilloscopeWidget, StopsRefreshingWhenNoSampleArrives)
+{
+    Build();
+    SetAddress(reinterpret_cast<uintptr_t>(&stream));
+    builder.generator.Change(kStream, 0.f);
+    ASSERT_TRUE(scope->isTimerRunning());
+    int64_t now = Oscilloscope::NowNs();
+    int ticks = 0;
+    while (scope->isTimerRunning() && ticks < 20)
+    {
+        now += kTickNs;
+        scope->Refresh(now, true);
+        ++ticks;
+    }
+    EXPECT_FALSE(scope->isTimerRunning()) << "a host that processes nothing";
+    EXPECT_LE(ticks, 6);
 }
 
 TEST_F(OscilloscopeWidget, RefusesBindingsWithoutDataFrequencies)

@@ -112,7 +112,6 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
     mDeleteKeyEnabled = true;
     mExtraRows = 0;
     mScrollOverflowingText = false;
-    startTimer(kPendingTimer, kPendingMs);
 }
 
 MidiAssignmentResultList::~MidiAssignmentResultList()
@@ -319,6 +318,7 @@ void MidiAssignmentResultList::timerCallback(int timerId)
 
 void MidiAssignmentResultList::ApplyPendingUpdate()
 {
+    stopTimer(kPendingTimer);
     if (!mPending)
         return;
     SPendingUpdate pending = std::move(*mPending);
@@ -410,6 +410,8 @@ void MidiAssignmentResultList::OnAssignmentChanged(int32_t paramId, int32_t cont
             pending.channel = channel;
             pending.cc = controller;
             mPending = std::move(pending);
+            // The timer runs only while an update waits.
+            startTimer(kPendingTimer, kPendingMs);
         }
         juce::ignoreUnused(rowHeight);
         UpdateLayout();

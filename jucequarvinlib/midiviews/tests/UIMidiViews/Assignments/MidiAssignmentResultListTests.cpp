@@ -96,12 +96,15 @@ TEST_F(ListFixture, NewAssignmentAppendsARowAndAChangedOneWaitsForTheTimer)
     Assign(10, 7, 0);
     ASSERT_EQ(Params(), (std::vector<int32_t>{10}));
     EXPECT_TRUE(list->IsRowSelected(0));
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kPendingTimer)) << "no timer while nothing waits";
 
     // The same parameter on another controller: patched only later.
     Assign(10, 9, 0);
     EXPECT_TRUE(list->HasPendingUpdate());
+    EXPECT_TRUE(list->isTimerRunning(MidiAssignmentResultList::kPendingTimer));
     list->ApplyPendingUpdate();
     EXPECT_FALSE(list->HasPendingUpdate());
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kPendingTimer));
     ASSERT_EQ(list->GetNumRows(), 1);
     EXPECT_EQ(list->GetRows()[0].cc, 9);
     EXPECT_EQ(list->GetRows()[0].ccBox->GetEditor().getText(), "9");
