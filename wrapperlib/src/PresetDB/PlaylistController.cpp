@@ -431,6 +431,14 @@ bool PlaylistController::SelectPresetByPath(const std::string& path, bool skipAu
     return row >= 0 && SelectPreset(row, skipAutosave, markOnly);
 }
 
+bool PlaylistController::MarkCurrentRow(int row)
+{
+    if (mSelecting || row < -1 || row >= static_cast<int>(mRows.size()))
+        return false;
+    mCurrentRow = row;
+    return true;
+}
+
 namespace
 {
 int NextPresetRow(const std::vector<PlaylistRow>& rows, int from, int step)

@@ -132,6 +132,9 @@ public:
     // ---- selection
     bool SelectPreset(int row, bool skipAutosave, bool markOnly);
     bool SelectPresetByPath(const std::string& path, bool skipAutosave, bool markOnly);
+    // Makes a row current without loading anything (a header the
+    // preset-to-preset stepping stopped on); false out of range.
+    bool MarkCurrentRow(int row);
     // Previous and next preset rows for browsing (headers passed over).
     bool SelectPreviousPreset();
     bool SelectNextPreset();
