@@ -42,6 +42,12 @@ ClickModifiers ModifiersOf(const juce::ModifierKeys& mods)
 
 } // namespace
 
+PlaylistController* FindPlaylists(IPresetManager* manager)
+{
+    IPresetBrowser* browser = manager != nullptr ? manager->GetPresetBrowser() : nullptr;
+    return browser != nullptr ? browser->GetPlaylistController() : nullptr;
+}
+
 PlaylistController& RequirePlaylists(IPresetManager* manager)
 {
     IPresetBrowser* browser = manager != nullptr ? manager->GetPresetBrowser() : nullptr;
@@ -54,8 +60,8 @@ PlaylistController& RequirePlaylists(IPresetManager* manager)
 }
 
 PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* presetManager,
-                                     PlaylistController& controller)
-    : SmartComponent(name), mPresetManager(presetManager), mController(controller)
+                                     PlaylistController* controller)
+    : SmartComponent(name), mPresetManager(presetManager)
 {
     mList = std::make_unique<juce::ListBox>(name + "_List", this);
     mList->setMultipleSelectionEnabled(true);
@@ -63,12 +69,17 @@ PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* pr
     mList->setWantsKeyboardFocus(false);
     addAndMakeVisible(mList.get());
     setWantsKeyboardFocus(true);
-    mController.AddView(this);
+    if (controller != nullptr)
+        Bind(controller);
+    else
+        startTimer(kBindRetryMs);
 }
 
 PlaylistComponent::~PlaylistComponent()
 {
-    mController.RemoveView(this);
+    stopTimer();
+    if (mController != nullptr)
+        mController->RemoveView(this);
     if (mRenameEditor)
         mRenameEditor->removeListener(this);
     mList->setModel(nullptr);
@@ -78,7 +89,7 @@ DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, 
                                                          SShared& shared)
 {
     IPresetManager* manager = FindPresetManager(shared);
-    auto view = std::make_unique<PlaylistComponent>(name, manager, RequirePlaylists(manager));
+    auto view = std::make_unique<PlaylistComponent>(name, manager, FindPlaylists(manager));
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const double rowHeight = UIBuilderUtils::GetAttributeDouble("row-h", node, style, 26.0, shared.numericConstants);
     view->mRowHeight = std::isfinite(rowHeight) ? std::clamp(static_cast<int>(rowHeight), 12, 200) : 26;
@@ -100,11 +111,32 @@ DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, 
     return view.release();
 }
 
+void PlaylistComponent::Bind(PlaylistController* controller)
+{
+    mController = controller;
+    mController->AddView(this);
+    OnPlaylistsChanged();
+    repaint();
+}
+
+void PlaylistComponent::timerCallback()
+{
+    Guarded("playlist bind", [this] {
+        if (PlaylistController* controller = FindPlaylists(mPresetManager))
+        {
+            stopTimer();
+            Bind(controller);
+        }
+    });
+}
+
 // ---- rows
 
 std::string PlaylistComponent::GetRowText(int row) const
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return {};
+    const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return {};
     const PlaylistRow& item = rows[static_cast<size_t>(row)];
@@ -113,8 +145,10 @@ std::string PlaylistComponent::GetRowText(int row) const
 
 bool PlaylistComponent::IsRowActive(int row) const
 {
-    const auto& rows = mController.GetRows();
-    const int current = mController.GetCurrentRow();
+    if (mController == nullptr)
+        return false;
+    const auto& rows = mController->GetRows();
+    const int current = mController->GetCurrentRow();
     if (current < 0 || current >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(current)].isPlaylist)
         return false;
     if (row == current)
@@ -125,12 +159,14 @@ bool PlaylistComponent::IsRowActive(int row) const
 
 int PlaylistComponent::getNumRows()
 {
-    return static_cast<int>(mController.GetRows().size());
+    if (mController == nullptr)
+        return 0;
+    return static_cast<int>(mController->GetRows().size());
 }
 
 void PlaylistComponent::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool)
 {
-    const auto& rows = mController.GetRows();
+    const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const bool header = rows[static_cast<size_t>(row)].isPlaylist;
@@ -147,7 +183,9 @@ void PlaylistComponent::paintListBoxItem(int row, juce::Graphics& g, int width, 
 
 juce::String PlaylistComponent::getTooltipForRow(int row)
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return {};
+    const auto& rows = mController->GetRows();
     if (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)].isPlaylist)
         return kTooltip;
     return {};
@@ -160,7 +198,9 @@ void PlaylistComponent::listBoxItemClicked(int row, const juce::MouseEvent& even
 
 void PlaylistComponent::ClickRow(int row, ClickModifiers modifiers, bool moved)
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return;
+    const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const bool single = mSelection.Click(row, modifiers);
@@ -170,8 +210,8 @@ void PlaylistComponent::ClickRow(int row, ClickModifiers modifiers, bool moved)
         ShowContextMenu(row);
         return;
     }
-    if (single && !moved && !rows[static_cast<size_t>(row)].isPlaylist && row != mController.GetCurrentRow())
-        mController.SelectPreset(row, false, false);
+    if (single && !moved && !rows[static_cast<size_t>(row)].isPlaylist && row != mController->GetCurrentRow())
+        mController->SelectPreset(row, false, false);
 }
 
 void PlaylistComponent::listBoxItemDoubleClicked(int row, const juce::MouseEvent&)
@@ -193,7 +233,8 @@ void PlaylistComponent::SelectionChanged()
     mList->repaint();
     if (mSelectionChanged)
         (*mSelectionChanged)(static_cast<int>(mSelection.Rows().size()));
-    const auto& all = mController.GetRows();
+    static const std::vector<PlaylistRow> kNoRows;
+    const auto& all = mController != nullptr ? mController->GetRows() : kNoRows;
     const PlaylistEntry* notes = nullptr;
     if (mSelection.Rows().size() == 1 && isShowing())
     {
@@ -216,6 +257,8 @@ void PlaylistComponent::SelectionChanged()
 
 void PlaylistComponent::OnPlaylistsChanged()
 {
+    if (mController == nullptr)
+        return;
     EndRename();
     mSelection.Clear();
     mClipboard.clear();
@@ -223,7 +266,7 @@ void PlaylistComponent::OnPlaylistsChanged()
     mList->updateContent();
     SelectionChanged();
     if (mPlaylistNbChanged)
-        (*mPlaylistNbChanged)(static_cast<int>(mController.GetPlaylists().size()));
+        (*mPlaylistNbChanged)(static_cast<int>(mController->GetPlaylists().size()));
 }
 
 void PlaylistComponent::OnCurrentPresetChanged(int)
@@ -259,7 +302,9 @@ void PlaylistComponent::Post(const char* what, std::function<void(PlaylistCompon
 
 void PlaylistComponent::CreateNewPlaylist()
 {
-    if (!mController.CreateUntitledPlaylist())
+    if (mController == nullptr)
+        return;
+    if (!mController->CreateUntitledPlaylist())
         return;
     const int last = getNumRows() - 1;
     AutoScrollToIndex(last);
@@ -268,13 +313,15 @@ void PlaylistComponent::CreateNewPlaylist()
     SelectionChanged();
     Post("playlist new name", [](PlaylistComponent& view) {
         const int row = view.getNumRows() - 1;
-        if (row >= 0 && view.mController.GetRows()[static_cast<size_t>(row)].isPlaylist)
+        if (row >= 0 && view.mController->GetRows()[static_cast<size_t>(row)].isPlaylist)
             view.StartRename(row);
     });
 }
 
 void PlaylistComponent::DeleteCurrentSelection()
 {
+    if (mController == nullptr)
+        return;
     if (mSelection.Rows().empty())
         return;
     const std::set<int> rows = mSelection.Rows();
@@ -282,7 +329,7 @@ void PlaylistComponent::DeleteCurrentSelection()
     what += rows.size() == 1 ? "item" : std::to_string(rows.size()) + " items";
     if (mMessagePopup == nullptr)
     {
-        Post("playlist delete", [rows](PlaylistComponent& view) { DeleteRows(view.mController, rows); });
+        Post("playlist delete", [rows](PlaylistComponent& view) { DeleteRows(*view.mController, rows); });
         return;
     }
     mMessagePopup->Reset();
@@ -294,7 +341,7 @@ void PlaylistComponent::DeleteCurrentSelection()
         1, "Delete",
         [safe, rows] {
             if (auto* view = safe.getComponent())
-                Guarded("playlist delete", [&] { DeleteRows(view->mController, rows); });
+                Guarded("playlist delete", [&] { DeleteRows(*view->mController, rows); });
             return true;
         },
         true, true);
@@ -308,6 +355,8 @@ void PlaylistComponent::CopySelection()
 
 void PlaylistComponent::PasteAfter(int row)
 {
+    if (mController == nullptr)
+        return;
     if (mClipboard.empty() || row < 0 || row >= getNumRows())
         return;
     const std::set<int> rows = mClipboard;
@@ -315,16 +364,16 @@ void PlaylistComponent::PasteAfter(int row)
         const std::vector<std::string> paths = [&] {
             std::vector<std::string> result;
             for (int r : rows)
-                if (r >= 0 && r < view.getNumRows() && !view.mController.GetRows()[static_cast<size_t>(r)].isPlaylist)
-                    result.push_back(view.mController.GetRows()[static_cast<size_t>(r)].preset.filePath);
+                if (r >= 0 && r < view.getNumRows() && !view.mController->GetRows()[static_cast<size_t>(r)].isPlaylist)
+                    result.push_back(view.mController->GetRows()[static_cast<size_t>(r)].preset.filePath);
             return result;
         }();
-        if (!CopyRows(view.mController, row, rows))
+        if (!CopyRows(*view.mController, row, rows))
             view.ShowMessage("Copy/Paste Error", "An error occured while copying playlists.");
         // The copy list survives the rebuild: a second paste copies again.
         for (const std::string& path : paths)
         {
-            const int found = view.mController.FindPresetRowByPath(path);
+            const int found = view.mController->FindPresetRowByPath(path);
             if (found >= 0)
                 view.mClipboard.insert(found);
         }
@@ -333,24 +382,28 @@ void PlaylistComponent::PasteAfter(int row)
 
 void PlaylistComponent::DuplicateCurrentSelection()
 {
+    if (mController == nullptr)
+        return;
     if (mSelection.Rows().empty())
         return;
     const std::set<int> rows = mSelection.Rows();
     Post("playlist duplicate", [rows](PlaylistComponent& view) {
-        if (!DuplicateRows(view.mController, rows))
+        if (!DuplicateRows(*view.mController, rows))
             view.ShowMessage("Duplicate Error", "An error occured while duplicating playlists.");
     });
 }
 
 void PlaylistComponent::SetSelectedPlaylistNotes(const std::string& notes)
 {
+    if (mController == nullptr)
+        return;
     if (mSelection.Rows().size() != 1 || !isVisible())
         return;
     const int row = *mSelection.Rows().begin();
-    const auto& rows = mController.GetRows();
+    const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<size_t>(row)].isPlaylist)
         return;
-    mController.SetPlaylistNotes(rows[static_cast<size_t>(row)].playlist.idx, notes);
+    mController->SetPlaylistNotes(rows[static_cast<size_t>(row)].playlist.idx, notes);
     mSelection.SelectOnly(row);
     mSelection.SetAnchor(row);
     SelectionChanged();
@@ -358,7 +411,9 @@ void PlaylistComponent::SetSelectedPlaylistNotes(const std::string& notes)
 
 void PlaylistComponent::StartRename(int row)
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return;
+    const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     EndRename();
@@ -395,13 +450,15 @@ void PlaylistComponent::EndRename()
 
 void PlaylistComponent::CommitRename(int row, const std::string& text)
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return;
+    const auto& rows = mController->GetRows();
     if (text.empty() || row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const PlaylistRow item = rows[static_cast<size_t>(row)];
     if (item.isPlaylist)
     {
-        const PlaylistRenameResult result = mController.RenamePlaylist(item.playlist.idx, text);
+        const PlaylistRenameResult result = mController->RenamePlaylist(item.playlist.idx, text);
         if (result == PlaylistRenameResult::kRenamed)
         {
             if (mPlaylistAdded)
@@ -415,7 +472,7 @@ void PlaylistComponent::CommitRename(int row, const std::string& text)
             ShowMessage("Action canceled", PlaylistController::GetRenameMessage(result));
         return;
     }
-    if (!mController.RenamePreset(SongOfRow(rows, row), item.preset.idx, text))
+    if (!mController->RenamePreset(SongOfRow(rows, row), item.preset.idx, text))
         ShowMessage("Action canceled", "This preset name is not allowed.");
 }
 
@@ -439,11 +496,13 @@ void PlaylistComponent::textEditorFocusLost(juce::TextEditor&)
 
 void PlaylistComponent::StepCurrentPreset(int direction)
 {
-    const PresetStep step = StepToPreset(mController.GetRows(), mController.GetCurrentRow(), direction);
+    if (mController == nullptr)
+        return;
+    const PresetStep step = StepToPreset(mController->GetRows(), mController->GetCurrentRow(), direction);
     if (step.mPresetRow >= 0)
-        mController.SelectPreset(step.mPresetRow, false, false);
+        mController->SelectPreset(step.mPresetRow, false, false);
     else
-        mController.MarkCurrentRow(step.mParkRow);
+        mController->MarkCurrentRow(step.mParkRow);
 }
 
 void PlaylistComponent::ShowContextMenu(int row)
@@ -480,6 +539,8 @@ void PlaylistComponent::ShowContextMenu(int row)
 
 void PlaylistComponent::ImportInPlaylists()
 {
+    if (mController == nullptr)
+        return;
     mChooser = std::make_unique<juce::FileChooser>("Import into the playlists", juce::File(),
                                                    juce::String("*") + kPlaylistArchiveExtension + ";*");
     juce::Component::SafePointer<PlaylistComponent> safe(this);
@@ -496,7 +557,7 @@ void PlaylistComponent::ImportInPlaylists()
                                       const std::string path = file.getFullPathName().toStdString();
                                       if (file.hasFileExtension(kPlaylistArchiveExtension))
                                       {
-                                          if (!view->mController.ImportPlaylistArchive(path))
+                                          if (!view->mController->ImportPlaylistArchive(path))
                                               CLog::Log("playlist", CLog::kError, " [ ImportInPlaylists ] ",
                                                         "An error occured while importing ", path);
                                       }
@@ -504,8 +565,8 @@ void PlaylistComponent::ImportInPlaylists()
                                           presets.push_back(path);
                                   }
                                   if (!presets.empty())
-                                      view->mController.AddPresetFilesToPlaylist(
-                                          presets, SongOfRow(view->mController.GetRows(), view->mSelection.Anchor()),
+                                      view->mController->AddPresetFilesToPlaylist(
+                                          presets, SongOfRow(view->mController->GetRows(), view->mSelection.Anchor()),
                                           -1);
                               });
                           });
@@ -513,12 +574,14 @@ void PlaylistComponent::ImportInPlaylists()
 
 void PlaylistComponent::ExportSelectedPlaylists()
 {
+    if (mController == nullptr)
+        return;
     std::vector<int> playlists;
-    const auto& rows = mController.GetRows();
+    const auto& rows = mController->GetRows();
     for (int row : mSelection.Rows())
         if (row >= 0 && row < static_cast<int>(rows.size()))
             playlists.push_back(SongOfRow(rows, row));
-    if (playlists.empty() && mController.GetPlaylists().empty())
+    if (playlists.empty() && mController->GetPlaylists().empty())
         return;
     mChooser = std::make_unique<juce::FileChooser>("Export the playlists", juce::File(),
                                                    juce::String("*") + kPlaylistArchiveExtension);
@@ -532,7 +595,7 @@ void PlaylistComponent::ExportSelectedPlaylists()
                               Guarded("playlist export", [&] {
                                   const juce::File file =
                                       chooser.getResult().withFileExtension(kPlaylistArchiveExtension);
-                                  if (!view->mController.ExportPlaylists(playlists, file.getFullPathName().toStdString()))
+                                  if (!view->mController->ExportPlaylists(playlists, file.getFullPathName().toStdString()))
                                       view->ShowMessage("Error", "The playlists could not be exported.");
                               });
                           });
@@ -555,9 +618,11 @@ void PlaylistComponent::ShowMessage(const std::string& title, const std::string&
 
 int PlaylistComponent::DropRowAt(juce::Point<int> position) const
 {
+    if (mController == nullptr)
+        return -1;
     const juce::Point<int> inList = position - mList->getPosition();
     const int insertion = mList->getInsertionIndexForPosition(inList.x, inList.y);
-    const int count = static_cast<int>(mController.GetRows().size());
+    const int count = static_cast<int>(mController->GetRows().size());
     if (count == 0)
         return -1;
     // Above the first header: at the top of the first playlist.
@@ -566,6 +631,8 @@ int PlaylistComponent::DropRowAt(juce::Point<int> position) const
 
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
 {
+    if (mController == nullptr)
+        return false;
     const juce::String description = details.description.toString();
     if (description == kPlaylistPresetDrag)
         return details.sourceComponent == mList.get();
@@ -602,7 +669,7 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
     if (details.description.toString() == kPlaylistPresetDrag)
     {
         const std::set<int> rows = mSelection.Rows();
-        Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(view.mController, row, rows); });
+        Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(*view.mController, row, rows); });
         return;
     }
     auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
@@ -610,16 +677,23 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
         return;
     std::vector<PresetData> presets = source->GetDraggedPresets();
     Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
-        const auto& rows = view.mController.GetRows();
+        const auto& rows = view.mController->GetRows();
         const int playlist = SongOfRow(rows, row);
         const int position = rows[static_cast<size_t>(row)].isPlaylist ? 0 : PresetIndexOfRow(rows, row) + 1;
-        view.mController.AddPresetsToPlaylist(presets, playlist, position);
+        view.mController->AddPresetsToPlaylist(presets, playlist, position);
     });
 }
 
 void PlaylistComponent::PaintOverlay(juce::Graphics& g)
 {
     SmartComponent::PaintOverlay(g);
+    if (mController == nullptr)
+    {
+        g.setColour(mColours.mText);
+        g.setFont(PlaylistFont(15.f));
+        g.drawFittedText(kWaiting, getLocalBounds().reduced(12), juce::Justification::centred, 3);
+        return;
+    }
     if (mDropTarget < 0)
         return;
     const juce::Rectangle<int> area = mList->getRowPosition(mDropTarget, true);
@@ -632,9 +706,11 @@ void PlaylistComponent::PaintOverlay(juce::Graphics& g)
 bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
 {
     bool used = false;
+    if (mController == nullptr)
+        return false;
     Guarded("playlist key", [&] {
         const int code = key.getKeyCode();
-        if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && mController.GetCurrentRow() >= 0)
+        if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && mController->GetCurrentRow() >= 0)
         {
             StepCurrentPreset(code == juce::KeyPress::upKey ? -1 : 1);
             used = true;

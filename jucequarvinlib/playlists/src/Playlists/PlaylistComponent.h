@@ -36,23 +36,29 @@ class PlaylistComponent : public DeclarativeUI::SmartComponent,
                           public PlaylistController::IView,
                           public juce::ListBoxModel,
                           public juce::DragAndDropTarget,
-                          private juce::TextEditor::Listener
+                          private juce::TextEditor::Listener,
+                          private juce::Timer
 {
 public:
     static constexpr const char* kNoBrowser = "The preset Browser Controller hasn't been created yet";
     static constexpr const char* kNoPlaylists = "The playlist controller is not initialized yet.";
     static constexpr const char* kTooltip = "Drag & Drop presets from the presets list";
+    static constexpr const char* kWaiting = "The playlists open once the preset browser is ready.";
+    // How often a view without playlists looks for them.
+    static constexpr int kBindRetryMs = 250;
 
-    PlaylistComponent(const std::string& name, IPresetManager* presetManager, PlaylistController& controller);
+    // Without a controller the view shows a notice and binds to the preset
+    // manager's playlists as soon as they exist.
+    PlaylistComponent(const std::string& name, IPresetManager* presetManager, PlaylistController* controller);
     ~PlaylistComponent() override;
 
     // "playlistcomponent": "row-h", colours "text-color", "text-color-active",
     // "item-hover-color", "separator-color", "header-color",
-    // "dragging-line-color", "bg-color". Throws std::runtime_error without a
-    // preset browser or playlists.
+    // "dragging-line-color", "bg-color".
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    PlaylistController& GetController() { return mController; }
+    // Null until the playlists exist.
+    PlaylistController* GetController() { return mController; }
     juce::ListBox& GetList() { return *mList; }
     const RowSelection& GetSelection() const { return mSelection; }
     const std::set<int>& GetClipboard() const { return mClipboard; }
@@ -125,9 +131,11 @@ private:
     void Post(const char* what, std::function<void(PlaylistComponent&)> body);
     void SelectionChanged();
     void EndRename();
+    void timerCallback() override;
+    void Bind(PlaylistController* controller);
 
     IPresetManager* mPresetManager;
-    PlaylistController& mController;
+    PlaylistController* mController = nullptr;
     std::unique_ptr<juce::ListBox> mList;
     std::unique_ptr<juce::TextEditor> mRenameEditor;
     int mRenameRow = -1;
@@ -147,8 +155,9 @@ private:
     std::unique_ptr<boost::signals2::signal<void()>> mItemDropped;
 };
 
-// The playlists of the preset manager's browser; throws std::runtime_error
-// (kNoBrowser, kNoPlaylists) when there are none.
+// The playlists of the preset manager's browser; null when there are none.
+PlaylistController* FindPlaylists(IPresetManager* manager);
+// The same; throws std::runtime_error (kNoBrowser, kNoPlaylists) when there are none.
 PlaylistController& RequirePlaylists(IPresetManager* manager);
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

@@ -53,8 +53,8 @@ void LiveItem::mouseUp(const juce::MouseEvent& event)
         Guarded("live item", mOnClick);
 }
 
-PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController& controller)
-    : SmartComponent(name), mController(controller)
+PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager)
+    : SmartComponent(name), mManager(manager)
 {
     mSongView.setViewedComponent(&mSongContent, false);
     mPresetView.setViewedComponent(&mPresetContent, false);
@@ -71,21 +71,44 @@ PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController
         addAndMakeVisible(item.get());
         mNavigation.push_back(std::move(item));
     }
-    mController.AddView(this);
-    Rebuild();
+    if (controller != nullptr)
+        Bind(controller);
+    else
+        startTimer(PlaylistComponent::kBindRetryMs);
 }
 
 PlaylistLivePanel::~PlaylistLivePanel()
 {
-    mController.RemoveView(this);
+    stopTimer();
+    if (mController != nullptr)
+        mController->RemoveView(this);
+}
+
+void PlaylistLivePanel::Bind(PlaylistController* controller)
+{
+    mController = controller;
+    mController->AddView(this);
+    Rebuild();
+    repaint();
+}
+
+void PlaylistLivePanel::timerCallback()
+{
+    Guarded("live bind", [this] {
+        if (PlaylistController* controller = FindPlaylists(mManager))
+        {
+            stopTimer();
+            Bind(controller);
+        }
+    });
 }
 
 DeclarativeUI::SmartComponent* PlaylistLivePanel::Create(xml_tools::Node* node, const std::string& name,
                                                          SShared& shared)
 {
     auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.generator);
-    auto panel = std::make_unique<PlaylistLivePanel>(
-        name, RequirePlaylists(builder != nullptr ? builder->GetPresetManager() : nullptr));
+    IPresetManager* manager = builder != nullptr ? builder->GetPresetManager() : nullptr;
+    auto panel = std::make_unique<PlaylistLivePanel>(name, FindPlaylists(manager), manager);
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const double itemHeight = UIBuilderUtils::GetAttributeDouble("item-h", node, style, 52.0, shared.numericConstants);
     panel->mItemHeight = std::isfinite(itemHeight) ? std::clamp(static_cast<int>(itemHeight), 20, 200) : 52;
@@ -116,20 +139,24 @@ void PlaylistLivePanel::Post(const char* what, std::function<void(PlaylistLivePa
 
 void PlaylistLivePanel::PreviousPreset()
 {
-    const PresetStep step = StepToPreset(mController.GetRows(), mController.GetCurrentRow(), -1);
+    if (mController == nullptr)
+        return;
+    const PresetStep step = StepToPreset(mController->GetRows(), mController->GetCurrentRow(), -1);
     if (step.mPresetRow >= 0)
-        mController.SelectPreset(step.mPresetRow, false, false);
+        mController->SelectPreset(step.mPresetRow, false, false);
     else
-        mController.MarkCurrentRow(step.mParkRow);
+        mController->MarkCurrentRow(step.mParkRow);
 }
 
 void PlaylistLivePanel::NextPreset()
 {
-    const PresetStep step = StepToPreset(mController.GetRows(), mController.GetCurrentRow(), 1);
+    if (mController == nullptr)
+        return;
+    const PresetStep step = StepToPreset(mController->GetRows(), mController->GetCurrentRow(), 1);
     if (step.mPresetRow >= 0)
-        mController.SelectPreset(step.mPresetRow, false, false);
+        mController->SelectPreset(step.mPresetRow, false, false);
     else
-        mController.MarkCurrentRow(step.mParkRow);
+        mController->MarkCurrentRow(step.mParkRow);
 }
 
 void PlaylistLivePanel::PreviousSong()
@@ -140,18 +167,22 @@ void PlaylistLivePanel::PreviousSong()
 
 void PlaylistLivePanel::NextSong()
 {
-    if (mCurrentSong + 1 < static_cast<int>(mController.GetPlaylists().size()))
+    if (mController == nullptr)
+        return;
+    if (mCurrentSong + 1 < static_cast<int>(mController->GetPlaylists().size()))
         SelectSong(mCurrentSong + 1);
 }
 
 void PlaylistLivePanel::SelectSong(int song)
 {
-    const auto& playlists = mController.GetPlaylists();
+    if (mController == nullptr)
+        return;
+    const auto& playlists = mController->GetPlaylists();
     if (song < 0 || song >= static_cast<int>(playlists.size()))
         return;
-    const int playing = SongOfRow(mController.GetRows(), mController.GetCurrentRow());
+    const int playing = SongOfRow(mController->GetRows(), mController->GetCurrentRow());
     if (song != playing && !playlists[static_cast<size_t>(song)].presets.empty())
-        mController.SelectPreset(mController.GetHeaderRowOfPlaylist(song) + 1, false, false);
+        mController->SelectPreset(mController->GetHeaderRowOfPlaylist(song) + 1, false, false);
     if (song != mCurrentSong)
     {
         mCurrentSong = song;
@@ -163,7 +194,9 @@ void PlaylistLivePanel::SelectSong(int song)
 
 void PlaylistLivePanel::OnPlaylistsChanged()
 {
-    const int count = static_cast<int>(mController.GetPlaylists().size());
+    if (mController == nullptr)
+        return;
+    const int count = static_cast<int>(mController->GetPlaylists().size());
     mCurrentSong = std::clamp(mCurrentSong, 0, std::max(0, count - 1));
     Rebuild();
 }
@@ -175,7 +208,9 @@ void PlaylistLivePanel::OnCurrentPresetChanged(int)
 
 void PlaylistLivePanel::AutoScrollToIndex(int row)
 {
-    const auto& rows = mController.GetRows();
+    if (mController == nullptr)
+        return;
+    const auto& rows = mController->GetRows();
     const int song = SongOfRow(rows, row);
     const int preset = PresetIndexOfRow(rows, row);
     if (song < 0)
@@ -185,7 +220,9 @@ void PlaylistLivePanel::AutoScrollToIndex(int row)
 
 void PlaylistLivePanel::ScrollTo(int song, int preset)
 {
-    if (song != mCurrentSong && song < static_cast<int>(mController.GetPlaylists().size()))
+    if (mController == nullptr)
+        return;
+    if (song != mCurrentSong && song < static_cast<int>(mController->GetPlaylists().size()))
     {
         mCurrentSong = song;
         Rebuild();
@@ -209,10 +246,12 @@ void PlaylistLivePanel::ScrollTo(int song, int preset)
 
 void PlaylistLivePanel::Rebuild()
 {
+    if (mController == nullptr)
+        return;
     mSongItems.clear();
     mPresetItems.clear();
     mPresetRows.clear();
-    const auto& playlists = mController.GetPlaylists();
+    const auto& playlists = mController->GetPlaylists();
     const float songFont = static_cast<float>(mItemHeight) * 0.42f;
     for (size_t s = 0; s < playlists.size(); ++s)
     {
@@ -226,7 +265,7 @@ void PlaylistLivePanel::Rebuild()
     }
     if (mCurrentSong >= 0 && mCurrentSong < static_cast<int>(playlists.size()))
     {
-        const int header = mController.GetHeaderRowOfPlaylist(mCurrentSong);
+        const int header = mController->GetHeaderRowOfPlaylist(mCurrentSong);
         const auto& presets = playlists[static_cast<size_t>(mCurrentSong)].presets;
         for (size_t p = 0; p < presets.size(); ++p)
         {
@@ -234,7 +273,7 @@ void PlaylistLivePanel::Rebuild()
                                                    static_cast<float>(mItemHeight) * 0.46f);
             const int row = header + 1 + static_cast<int>(p);
             item->mOnClick = [this, row] {
-                Post("live preset", [row](PlaylistLivePanel& panel) { panel.mController.SelectPreset(row, false, false); });
+                Post("live preset", [row](PlaylistLivePanel& panel) { panel.mController->SelectPreset(row, false, false); });
             };
             mPresetContent.addAndMakeVisible(item.get());
             mPresetItems.push_back(std::move(item));
@@ -247,8 +286,10 @@ void PlaylistLivePanel::Rebuild()
 
 void PlaylistLivePanel::UpdateLit()
 {
-    const int current = mController.GetCurrentRow();
-    const int playing = SongOfRow(mController.GetRows(), current);
+    if (mController == nullptr)
+        return;
+    const int current = mController->GetCurrentRow();
+    const int playing = SongOfRow(mController->GetRows(), current);
     for (size_t s = 0; s < mSongItems.size(); ++s)
         mSongItems[s]->SetLit(static_cast<int>(s) == playing);
     for (size_t p = 0; p < mPresetItems.size(); ++p)
@@ -298,8 +339,8 @@ void PlaylistLivePanel::PaintSmartComponent(juce::Graphics& g)
     {
         g.setColour(mColours.mText);
         g.setFont(PlaylistFont(16.f));
-        g.drawText("No songs yet: make a playlist in the editor.", mSongView.getBounds(),
-                   juce::Justification::centredTop, true);
+        g.drawText(mController == nullptr ? PlaylistComponent::kWaiting : "No songs yet: make a playlist in the editor.",
+                   mSongView.getBounds(), juce::Justification::centredTop, true);
     }
 }
 

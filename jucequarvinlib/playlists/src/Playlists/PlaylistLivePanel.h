@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class IPresetManager;
+}
+
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
 
@@ -40,10 +45,14 @@ private:
     bool mLit = false;
 };
 
-class PlaylistLivePanel : public DeclarativeUI::SmartComponent, public PlaylistController::IView
+class PlaylistLivePanel : public DeclarativeUI::SmartComponent,
+                          public PlaylistController::IView,
+                          private juce::Timer
 {
 public:
-    PlaylistLivePanel(const std::string& name, PlaylistController& controller);
+    // Without a controller the panel shows a notice and binds to the preset
+    // manager's playlists as soon as they exist.
+    PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager = nullptr);
     ~PlaylistLivePanel() override;
 
     // "playlistlivepanel": "item-h", colours as the playlist editor's.
@@ -81,8 +90,11 @@ private:
     void LayoutItems();
     void ScrollTo(int song, int preset);
     void Post(const char* what, std::function<void(PlaylistLivePanel&)> body);
+    void timerCallback() override;
+    void Bind(PlaylistController* controller);
 
-    PlaylistController& mController;
+    PlaylistController* mController = nullptr;
+    IPresetManager* mManager = nullptr;
     int mCurrentSong = 0;
     juce::Viewport mSongView;
     juce::Viewport mPresetView;

@@ -1,5 +1,6 @@
 #include "Playlists/RegisterUIPlaylists.h"
 
+#include "Loaders/PresetLoaderComponent.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PlaylistLivePanel.h"
 
@@ -22,6 +23,9 @@ void RegisterUIPlaylists()
         UIBuilder::RegisterComponentCreator(
             "playlistlivepanel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                      -> SmartComponent* { return PlaylistLivePanel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> SmartComponent* { return Loaders::PresetLoaderComponent::Create(node, title, shared); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
-// Registers "playlistcomponent" and "playlistlivepanel" with the UI builder (once).
+// Registers "playlistcomponent", "playlistlivepanel" and "presetloader" with
+// the UI builder (once).
 void RegisterUIPlaylists();
 }

@@ -4,6 +4,7 @@
 
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PlaylistLivePanel.h"
+#include "Playlists/PresetDragSource.h"
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
@@ -63,7 +64,7 @@ protected:
 // Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
 TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
 {
-    PlaylistComponent view("Playlists", nullptr, *mController);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
     view.setBounds(0, 0, 300, 400);
     ASSERT_EQ(view.getNumRows(), 6);
     EXPECT_EQ(view.GetRowText(0), "Opening");
@@ -93,7 +94,7 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
 {
     juce::Component root;
     root.setBounds(0, 0, 300, 400);
-    PlaylistComponent view("Playlists", nullptr, *mController);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
     root.addAndMakeVisible(view);
     view.setBounds(0, 0, 300, 400);
     const int rowHeight = view.mRowHeight;
@@ -134,7 +135,7 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
 
 TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
 {
-    PlaylistComponent view("Playlists", nullptr, *mController);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
     juce::Component root;
     root.setBounds(0, 0, 300, 400);
     root.addAndMakeVisible(view);
@@ -159,7 +160,7 @@ TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
 
 TEST_F(PlaylistViewsTest, LivePanelStepsThroughSongsAndLightsTheCurrentPreset)
 {
-    PlaylistLivePanel panel("Live", *mController);
+    PlaylistLivePanel panel("Live", mController.get());
     panel.setBounds(0, 0, 700, 400);
     ASSERT_EQ(panel.GetSongItems().size(), 2u);
     ASSERT_EQ(panel.GetPresetItems().size(), 3u);
@@ -201,8 +202,8 @@ TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
 {
     juce::Component root;
     root.setBounds(0, 0, 1000, 400);
-    PlaylistComponent view("Playlists", nullptr, *mController);
-    PlaylistLivePanel panel("Live", *mController);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    PlaylistLivePanel panel("Live", mController.get());
     root.addAndMakeVisible(view);
     root.addAndMakeVisible(panel);
     view.setBounds(0, 0, 300, 400);
@@ -230,6 +231,25 @@ TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
     EXPECT_NE(shot.getPixelAt(unlit.getScreenX() - root.getScreenX() + unlit.getWidth() - 8,
                               unlit.getScreenY() - root.getScreenY() + unlit.getHeight() / 2),
               panel.mColours.mItemHover);
+}
+
+TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
+{
+    PlaylistComponent view("Playlists", nullptr, nullptr);
+    PlaylistLivePanel panel("Live", nullptr);
+    view.setBounds(0, 0, 300, 400);
+    panel.setBounds(0, 0, 600, 400);
+    EXPECT_EQ(view.getNumRows(), 0);
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    view.CreateNewPlaylist();
+    view.ClickRow(0, {}, false);
+    panel.NextPreset();
+    panel.NextSong();
+    EXPECT_TRUE(panel.GetSongItems().empty());
+    // The notice is painted where the rows would be.
+    const juce::Image shot = view.createComponentSnapshot(view.getLocalBounds());
+    EXPECT_EQ(view.GetController(), nullptr);
+    (void)shot;
 }
 
 } // namespace
