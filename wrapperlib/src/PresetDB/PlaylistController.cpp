@@ -1077,14 +1077,23 @@ bool PlaylistController::ClearPlaylists(const std::vector<PlaylistEntry>& record
     for (const PlaylistEntry& record : records)
         for (const PlaylistPresetRow& preset : record.presets)
             keep.insert((fs::path(mPlaylistsFolder) / record.name / preset.filePath).lexically_normal().string());
+    std::set<std::string> keptNames;
+    for (const PlaylistEntry& record : records)
+        keptNames.insert(record.name);
     std::vector<std::string> discard;
+    std::vector<std::string> discardedFiles;
+    const std::vector<std::string> names =
+        mDatabase.QueryStringList("SELECT name FROM Playlists WHERE instrument_id = ?", {mInstrumentId});
     TransactionGuard transaction(mDatabase);
     bool ok = mDatabase.Execute("SELECT Preset_Playlists.preset_key, Preset_Id.file_path FROM Preset_Id, "
                                 "Preset_Playlists, Playlists WHERE Preset_Playlists.playlist_key = Playlists.key_id "
                                 "AND Preset_Id.key_id = Preset_Playlists.preset_key AND instrument_id = ?",
                                 {mInstrumentId}, [&](const SqlRow& row) {
                                     if (keep.count(row.String(1)) == 0)
+                                    {
                                         discard.push_back(row.String(0));
+                                        discardedFiles.push_back(row.String(1));
+                                    }
                                 }) == kSqlOk;
     ok = ok && mDatabase.Execute("DELETE FROM Preset_Playlists WHERE playlist_key IN (SELECT key_id FROM Playlists "
                                  "WHERE instrument_id = ?)",
@@ -1100,6 +1109,16 @@ bool PlaylistController::ClearPlaylists(const std::vector<PlaylistEntry>& record
         mDatabase.Execute("ROLLBACK");
         return false;
     }
+    // What no row names any more leaves the disk too (only inside the
+    // playlists folder): the copies of discarded presets, and the folders of
+    // playlists the records do not bring back.
+    for (const std::string& file : discardedFiles)
+        if (const std::string folder = PresetFolderOf(file); IsInsidePlaylistsFolder(folder, 2))
+            RemoveFolder(folder);
+    for (const std::string& name : names)
+        if (keptNames.count(name) == 0 && IsSafePathComponent(name))
+            if (const fs::path folder = fs::path(mPlaylistsFolder) / name; IsInsidePlaylistsFolder(folder.string(), 1))
+                RemoveFolder(folder);
     mRows.clear();
     mPlaylists.clear();
     mCurrentRow = -1;
@@ -1332,6 +1351,77 @@ void PlaylistController::InitFromFile()
         LoadFromFileIntoDb(records);
     }
     LoadPlaylists();
+}
+
+void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
+{
+    int32_t done = 0;
+    if (mPresetManager != nullptr && !mPresetManager->GetPreferenceInt(kLegacyPlaylistPreference, done))
+    {
+        std::error_code ec;
+        fs::path file = fs::path(userFolder) / kLegacyPlaylistFileName;
+        if (!fs::exists(file, ec))
+            file = fs::path(userFolder) / "User" / kLegacyPlaylistFileName;
+        struct LegacyPlaylist
+        {
+            int idx = 0;
+            std::string name;
+            std::vector<std::string> paths;
+        };
+        std::vector<LegacyPlaylist> playlists;
+        bool read = false;
+        if (fs::exists(file, ec))
+        {
+            try
+            {
+                auto document = std::make_unique<xml_tools::Document>();
+                std::string buffer;
+                xml_tools::Node* root = nullptr;
+                if (xml_tools::LoadXmlFile(file.string(), document, buffer))
+                    root = document->first_node("rootnode");
+                if (root == nullptr)
+                    throw std::runtime_error("Error on opening playlist XML file : " + file.string());
+                for (const xml_tools::Node* node : XmlChildIterator(root, "playlist"))
+                {
+                    LegacyPlaylist playlist;
+                    playlist.idx = std::atoi(RequiredAttribute(node, "idx"));
+                    playlist.name = RequiredAttribute(node, "name");
+                    for (const xml_tools::Node* item : XmlChildIterator(node, "item"))
+                    {
+                        RequiredAttribute(item, "idx");
+                        // Items stay inside the presets folder.
+                        const auto path = ResolveUnder(presetsFolder, fs::path(RequiredAttribute(item, "path")).relative_path());
+                        if (path)
+                            playlist.paths.push_back(path->string());
+                        else
+                            CLog::Log(kGui, CLog::kError, "[XML] Skipped the item ", item->first_attribute("path")->value(),
+                                      " of ", file.string(), ": it is not in the presets folder");
+                    }
+                    playlists.push_back(std::move(playlist));
+                }
+                read = true;
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log(kGui, CLog::kError, "[XML] Error on parse playlist file ", file.string(), " : ", e.what());
+            }
+        }
+        if (read && ClearPlaylists({}))
+        {
+            for (const LegacyPlaylist& playlist : playlists)
+            {
+                // Where CreatePlaylist puts it: at its idx, or last.
+                const int count = static_cast<int>(mPlaylists.size());
+                const int position = playlist.idx >= 0 && playlist.idx < count ? playlist.idx : count;
+                if (CreatePlaylist(playlist.name, playlist.idx, true))
+                    AddPresetFilesToPlaylist(playlist.paths, position, -1);
+            }
+            LoadPlaylists();
+            fs::remove(file, ec);
+        }
+        mPresetManager->SetPreferenceValue(kLegacyPlaylistPreference, false, 1.f);
+    }
+    InitFromFile();
 }
 
 void PlaylistController::LoadFromFileIntoDb(std::vector<PlaylistEntry>& records)

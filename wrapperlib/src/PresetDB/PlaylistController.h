@@ -62,6 +62,8 @@ inline constexpr const char* kConcertFileName = "plugin.concert.xml";
 inline constexpr const char* kPlaylistArchiveExtension = ".tqplaylist";
 inline constexpr const char* kSampleExportSuffix = ".SampleExport";
 inline constexpr const char* kPresetFolderTemplate = "%%%%%%%%%%";
+inline constexpr const char* kLegacyPlaylistFileName = "plugin.playlist.xml";
+inline constexpr const char* kLegacyPlaylistPreference = "LegacyPlaylistAlreadyLoaded";
 
 // Each '%' replaced by a random lower-case hexadecimal digit.
 std::string RandomizeNameTemplate(const std::string& nameTemplate);
@@ -165,6 +167,11 @@ public:
     bool SaveToFile();
     // Rebuilds the playlists from the concert file.
     void InitFromFile();
+    // Once per preferences file: the playlists of the oldest playlist file
+    // ("plugin.playlist.xml" in userFolder or userFolder/User, its items
+    // relative to presetsFolder) replace the playlists, and the file goes.
+    // Then the concert file is read.
+    void ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder);
     static bool ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path);
     // Stores or restores the files each preset of the folder's concert file
     // needs besides itself (its samples).

@@ -71,13 +71,14 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
     try
     {
         PlaylistController::Services services;
+        services.mPresetManager = mManager;
         services.mLoadPreset = [this](const std::string& path) {
             return mModel.LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
         };
         mPlaylists = std::make_unique<PlaylistController>(mModel.GetDatabasePath(),
                                                           (std::filesystem::path(data) / "Playlist").string(),
                                                           std::move(services));
-        mPlaylists->InitFromFile();
+        mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
     }
     catch (const std::exception& e)
     {

@@ -20,6 +20,9 @@ class PresetManagerBrowser final : public IPresetBrowser, public IPlaylistSelect
 public:
     explicit PresetManagerBrowser(PresetBrowserModel& model);
     ~PresetManagerBrowser() override;
+    // The manager whose preferences and samples the playlists use; before
+    // the playlists are first asked for.
+    void SetPresetManager(IPresetManager* manager) { mManager = manager; }
 
     std::string GetDatabaseFolder() override;
     std::string FindPresetFile(const PresetDataId& id, bool sameFactory) override;
@@ -48,6 +51,7 @@ public:
 
 private:
     PresetBrowserModel& mModel;
+    IPresetManager* mManager = nullptr;
     std::unique_ptr<PlaylistController> mPlaylists;
     bool mPlaylistsTried = false;
     std::string mLoadedName;

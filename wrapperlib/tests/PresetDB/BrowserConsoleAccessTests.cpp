@@ -50,6 +50,7 @@ TEST(BrowserConsoleAccessTest, ImportsPlaylistArchivesIntoTheDataFolder)
     PresetBrowserModel model(folder.DatabasePath(), nullptr);
     IPresetManager manager;
     PresetManagerBrowser browser(model);
+    browser.SetPresetManager(&manager);
     manager.SetPresetBrowser(&browser);
     BrowserConsoleAccess access(model, manager);
 

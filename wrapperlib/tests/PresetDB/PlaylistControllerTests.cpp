@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -565,6 +566,51 @@ TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
     EXPECT_FALSE(fs::exists(mFolder.Path() / "escape2.wav"));
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "evil.txt"));
     ExpectConsistent();
+}
+
+// Preferences kept in memory, as the legacy import reads and writes them.
+class PreferenceManager : public IPresetManager
+{
+public:
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = static_cast<int32_t>(found->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
+
+TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
+{
+    PreferenceManager manager;
+    mController = MakeController(&manager);
+    ASSERT_TRUE(C().CreatePlaylist("Before", -1, false));
+    const fs::path presets = mFolder.Path() / "presets";
+    TestSupport::WritePreset(presets, MakeId("A", "Bank", false, "Pad", "", ""), 0.5f, "A");
+    TestSupport::WritePreset(presets, MakeId("B", "Bank", false, "Pad", "", ""), 0.5f, "B");
+    const fs::path user = mFolder.Path() / "user";
+    fs::create_directories(user / "User");
+    const fs::path file = user / "User" / kLegacyPlaylistFileName;
+    std::ofstream(file) << "<rootnode><playlist idx=\"0\" name=\"Old\">"
+                           "<item idx=\"0\" path=\"/Solvane X3/User/Bank/A\"/>"
+                           "<item idx=\"1\" path=\"/../../user/User/plugin.playlist.xml\"/>"
+                           "<item idx=\"2\" path=\"/Solvane X3/User/Bank/B\"/></playlist>"
+                           "<playlist idx=\"1\" name=\"Empty\"/></rootnode>";
+    C().ImportPlaylistLegacy(user.string(), presets.string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(manager.mValues.count(kLegacyPlaylistPreference), 1u);
+    ExpectConsistent();
+    // Once only: a file that comes back is left alone.
+    std::ofstream(file) << "<rootnode><playlist idx=\"0\" name=\"Again\"/></rootnode>";
+    C().ImportPlaylistLegacy(user.string(), presets.string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
+    EXPECT_TRUE(fs::exists(file));
 }
 
 class RecordingView : public PlaylistController::IView
