@@ -67,6 +67,7 @@ PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* pr
     mList->setMultipleSelectionEnabled(true);
     mList->setRowHeight(mRowHeight);
     mList->setWantsKeyboardFocus(false);
+    mList->setColour(juce::ListBox::backgroundColourId, mColours.mBackground);
     addAndMakeVisible(mList.get());
     setWantsKeyboardFocus(true);
     if (controller != nullptr)
@@ -172,7 +173,8 @@ void PlaylistComponent::paintListBoxItem(int row, juce::Graphics& g, int width, 
     const bool header = rows[static_cast<size_t>(row)].isPlaylist;
     const bool highlighted = mSelection.Contains(row) || row == mDropTarget;
     g.fillAll(highlighted ? mColours.mItemHover : header ? mColours.mHeader : mColours.mBackground);
-    g.setColour(IsRowActive(row) ? mColours.mActiveText : mColours.mText);
+    // On the highlight the active colour would not stand out enough: white.
+    g.setColour(highlighted ? juce::Colours::white : IsRowActive(row) ? mColours.mActiveText : mColours.mText);
     g.setFont(PlaylistFont(static_cast<float>(height) * (header ? 0.58f : 0.5f), header));
     const int indent = header ? 8 : 22;
     g.drawText(juce::String::fromUTF8(GetRowText(row).c_str()), indent, 0, width - indent - 4, height,
