@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the playlists window opens centred in the editor, as
 // the browser's does (its origin at 12, 62).
-const juce::Point<int> kPlaylistsButton{518, 103};
+const juce::Point<int> kPlaylistsButton{344, 77};
 // The live panel's "Preset  >" and "<  Preset" buttons.
 const juce::Point<int> kNextPreset{682, 148};
 const juce::Point<int> kPreviousPreset{584, 148};
