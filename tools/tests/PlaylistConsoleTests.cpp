@@ -66,7 +66,7 @@ TEST(Standalone, APlaylistArchiveImportedThroughTheConsoleJoinsThePlaylists)
     WriteArchive(archive);
 
     const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted((dir / "out.wav").string()) +
-                                " --seconds 4 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
+                                " --seconds 8 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
     FILE* host = ::popen(command.c_str(), "r");
     ASSERT_NE(host, nullptr);
     char line[256] = {};
@@ -77,8 +77,8 @@ TEST(Standalone, APlaylistArchiveImportedThroughTheConsoleJoinsThePlaylists)
     std::string output;
     EXPECT_NE(Console("import " + (dir / "missing.tqplaylist").string(), output), 0);
     int status = -1;
-    // The preset browser is made after the first blocks.
-    while (since() < 2.5 && (status = Console("import " + archive.string(), output)) != 0)
+    // The playlists open once the preset browser has set its database up.
+    while (since() < 6.0 && (status = Console("import " + archive.string(), output)) != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(status, 0) << output;
 

@@ -64,6 +64,10 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
 {
     if (mPlaylists || mPlaylistsTried)
         return mPlaylists.get();
+    // Not while the set-up writes the database: the playlists' own writes
+    // would meet a busy file. The views and the console ask again.
+    if (!mModel.IsSetupSettled())
+        return nullptr;
     mPlaylistsTried = true;
     const std::string data = GetUserDataFolder();
     if (data.empty() || !mModel.IsDatabaseLoaded())

@@ -42,8 +42,8 @@ public:
     PresetBrowseMarks GetBrowseMarks() override;
     PresetBrowserModel* GetBrowserModel() override { return &mModel; }
 
-    // Made on first use, over the data folder's "Playlist" folder, and filled
-    // from its concert file.
+    // Made on first use once the browser's set-up has settled (null before),
+    // over the data folder's "Playlist" folder, and filled from its concert file.
     PlaylistController* GetPlaylistController() override;
 
     std::string GetCurrentPresetName() override;
