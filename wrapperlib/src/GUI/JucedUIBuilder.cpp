@@ -1,6 +1,7 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "Browser/RegisterUIBrowser.h"
+#include "Playlists/RegisterUIPlaylists.h"
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 #include "UIMeters/RegisterUIMeters.h"
@@ -52,6 +53,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
         JuceQuarvinLib::VelocityProfiles::SetUserFolder(data + "/vel_profiles/User");
     JuceQuarvinLib::Meters::RegisterUIMeters();
     JuceQuarvinLib::Browser::RegisterUIBrowser();
+    JuceQuarvinLib::Playlists::RegisterUIPlaylists();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

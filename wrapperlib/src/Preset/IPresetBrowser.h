@@ -9,6 +9,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class PlaylistController;
 class PresetBrowserModel;
 
 // The two lines a hardware display shows for the browser.
@@ -53,6 +54,8 @@ public:
     virtual void OnPresetBuilt(const PresetData& /*preset*/) {}
     // The model the browser's views show; null when there is none.
     virtual PresetBrowserModel* GetBrowserModel() { return nullptr; }
+    // The playlists of the instrument; null when there are none.
+    virtual PlaylistController* GetPlaylistController() { return nullptr; }
 
     // ---- Feedback after a load: hardware display and speech.
     virtual bool IsPlaylistMode() { return false; }

@@ -2,7 +2,9 @@
 
 #include "Preset/IPresetManager.h"
 #include "PresetDB/InstrumentCatalogue.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "VST3/MessageThread.h"
 
 #include <filesystem>
 
@@ -161,7 +163,16 @@ bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& 
 
 bool BrowserConsoleAccess::ImportProject(const std::string& /*path*/) { return false; }
 
-bool BrowserConsoleAccess::ImportPlaylist(const std::string& /*path*/) { return false; }
+bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    IPresetBrowser* browser = mManager.GetPresetBrowser();
+    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+    return playlists != nullptr && playlists->ImportPlaylistArchive(path);
+}
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const std::string& /*destination*/)
 {

@@ -1,6 +1,9 @@
 #include "PresetDB/PresetManagerBrowser.h"
 
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "Preset/UserDataFolder.h"
+#include "CLog.h"
 #include "VST3/MessageThread.h"
 
 #include <filesystem>
@@ -53,8 +56,65 @@ void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/)
     mModel.RefreshResults();
 }
 
-// Without playlists there is no current playlist row.
-std::string PresetManagerBrowser::GetCurrentPlaylistPresetPath() { return {}; }
+PresetManagerBrowser::PresetManagerBrowser(PresetBrowserModel& model) : mModel(model) {}
+
+PresetManagerBrowser::~PresetManagerBrowser() = default;
+
+PlaylistController* PresetManagerBrowser::GetPlaylistController()
+{
+    if (mPlaylists || mPlaylistsTried)
+        return mPlaylists.get();
+    // Not while the set-up writes the database: the playlists' own writes
+    // would meet a busy file. The views and the console ask again.
+    if (!mModel.IsSetupSettled())
+        return nullptr;
+    mPlaylistsTried = true;
+    const std::string data = GetUserDataFolder();
+    if (data.empty() || !mModel.IsDatabaseLoaded())
+        return nullptr;
+    try
+    {
+        PlaylistController::Services services;
+        services.mPresetManager = mManager;
+        services.mLoadPreset = [this](const std::string& path) {
+            return mModel.LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
+        };
+        mPlaylists = std::make_unique<PlaylistController>(mModel.GetDatabasePath(),
+                                                          (std::filesystem::path(data) / "Playlist").string(),
+                                                          std::move(services));
+        mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("database", CLog::kError, "Playlists not opened: ", e.what());
+        mPlaylists.reset();
+    }
+    return mPlaylists.get();
+}
+
+std::string PresetManagerBrowser::GetCurrentPlaylistPresetPath()
+{
+    return mPlaylists ? mPlaylists->GetCurrentPreset().filePath : std::string();
+}
+
+std::string PresetManagerBrowser::GetCurrentPresetName()
+{
+    return mPlaylists ? mPlaylists->GetCurrentPreset().name : std::string();
+}
+
+void PresetManagerBrowser::SelectPresetByName(const std::string& name)
+{
+    if (!mPlaylists)
+        return;
+    const auto& rows = mPlaylists->GetRows();
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (!rows[r].isPlaylist && rows[r].preset.name == name)
+        {
+            mPlaylists->SelectPreset(static_cast<int>(r), true, true);
+            return;
+        }
+    mPlaylists->SelectPreset(-1, true, true);
+}
 
 void PresetManagerBrowser::OnPresetLoaded(const PresetData& preset)
 {

@@ -1,12 +1,14 @@
 #pragma once
 // The preset browser model as the preset manager sees it: the database
-// folder, file lookups and the registration of saved presets, and a playlist
-// selection without rows (no playlists yet), which lets preset loads be
-// undone. Owns nothing; the controller removes it from the manager before
+// folder, file lookups and the registration of saved presets, and the
+// playlists with their current row, which lets preset loads be undone.
+// Owns the playlists only; the controller removes it from the manager before
 // the model goes.
 
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
+
+#include <memory>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -16,7 +18,11 @@ class PresetBrowserModel;
 class PresetManagerBrowser final : public IPresetBrowser, public IPlaylistSelection
 {
 public:
-    explicit PresetManagerBrowser(PresetBrowserModel& model) : mModel(model) {}
+    explicit PresetManagerBrowser(PresetBrowserModel& model);
+    ~PresetManagerBrowser() override;
+    // The manager whose preferences and samples the playlists use; before
+    // the playlists are first asked for.
+    void SetPresetManager(IPresetManager* manager) { mManager = manager; }
 
     std::string GetDatabaseFolder() override;
     std::string FindPresetFile(const PresetDataId& id, bool sameFactory) override;
@@ -36,11 +42,18 @@ public:
     PresetBrowseMarks GetBrowseMarks() override;
     PresetBrowserModel* GetBrowserModel() override { return &mModel; }
 
-    std::string GetCurrentPresetName() override { return {}; }
-    void SelectPresetByName(const std::string& /*name*/) override {}
+    // Made on first use once the browser's set-up has settled (null before),
+    // over the data folder's "Playlist" folder, and filled from its concert file.
+    PlaylistController* GetPlaylistController() override;
+
+    std::string GetCurrentPresetName() override;
+    void SelectPresetByName(const std::string& name) override;
 
 private:
     PresetBrowserModel& mModel;
+    IPresetManager* mManager = nullptr;
+    std::unique_ptr<PlaylistController> mPlaylists;
+    bool mPlaylistsTried = false;
     std::string mLoadedName;
     std::string mLoadedPack;
 };

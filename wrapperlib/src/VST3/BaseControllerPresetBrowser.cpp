@@ -62,6 +62,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     }
     mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser, *mPresetManager);
     mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
+    mManagerBrowser->SetPresetManager(mPresetManager.get());
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
     JuceQuarvinLib::HardwareBrowser::Services services;

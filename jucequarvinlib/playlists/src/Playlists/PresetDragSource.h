@@ -1,0 +1,27 @@
+#pragma once
+// A view from which presets are dragged: what a drop onto a playlist takes.
+
+#include "Preset/PresetData.h"
+
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib::Playlists
+{
+
+// The description of drags of result rows out of the preset browser.
+inline constexpr const char* kRowPresetDrag = "ROW_PRESET_DRAG";
+// The description of drags of rows out of a playlist view.
+inline constexpr const char* kPlaylistPresetDrag = "DRAG_PRESETS_FROM_PLAYLISTS";
+
+class IPresetDragSource
+{
+public:
+    virtual ~IPresetDragSource() = default;
+    // The file of the dragged preset when exactly one is dragged.
+    virtual std::string GetSingleDraggedPresetPath() { return {}; }
+    virtual std::vector<PresetData> GetDraggedPresets() = 0;
+    virtual int GetNumberOfDraggedPresets() = 0;
+};
+
+} // namespace Quarvin::JuceQuarvinLib::Playlists

@@ -1,0 +1,256 @@
+// The playlist editor and the live panel under Xvfb, on a real database:
+// rows and their labels, clicks, drops, keys, stepping through songs and
+// presets, and what the views paint.
+
+#include "Playlists/PlaylistComponent.h"
+#include "Playlists/PlaylistLivePanel.h"
+#include "Playlists/PresetDragSource.h"
+
+#include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetSchema.h"
+
+#include "JuceTestEnvironment.h"
+#include "PresetDbFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Quarvin::JuceQuarvinLib::Playlists
+{
+namespace
+{
+
+class PlaylistViewsTest : public ::testing::Test
+{
+protected:
+    PlaylistViewsTest() : mFolder("views")
+    {
+        JuceTestSupport::UseRepoResources();
+        {
+            Database db(mFolder.DatabasePath());
+            PrepareSchema(db);
+        }
+        PlaylistController::Services services;
+        services.mLoadPreset = [this](const std::string& path) {
+            mLoaded.push_back(path);
+            return true;
+        };
+        mController = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
+                                                           (mFolder.Path() / "Playlist").string(), services);
+        for (const char* name : {"Opening", "Ballad"})
+            EXPECT_TRUE(mController->CreatePlaylist(name, -1, false));
+        Add(0, {"Piano", "Strings", "Brass"});
+        Add(1, {"Pad"});
+    }
+    void Add(int playlist, const std::vector<std::string>& names)
+    {
+        std::vector<PresetData> presets;
+        for (const std::string& name : names)
+        {
+            PresetData preset;
+            preset.mId = TestSupport::MakeId(name, "Bank", false, "Pad", "", "Ada");
+            presets.push_back(preset);
+        }
+        ASSERT_EQ(mController->AddPresetsToPlaylist(presets, playlist, -1), static_cast<int>(names.size()));
+    }
+    std::string NameOfCurrent() { return mController->GetCurrentPreset().name; }
+    static void Pump() { JuceTests::DispatchPendingMessages(); }
+
+    TestSupport::ScopedFolder mFolder;
+    std::unique_ptr<PlaylistController> mController;
+    std::vector<std::string> mLoaded;
+};
+
+// Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
+TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    ASSERT_EQ(view.getNumRows(), 6);
+    EXPECT_EQ(view.GetRowText(0), "Opening");
+    EXPECT_EQ(view.GetRowText(1), "1    Piano");
+    EXPECT_EQ(view.GetRowText(3), "3    Brass");
+    EXPECT_EQ(view.GetRowText(5), "1    Pad");
+
+    // A change made elsewhere rebuilds the rows.
+    Add(1, {"Choir"});
+    EXPECT_EQ(view.getNumRows(), 7);
+    EXPECT_EQ(view.GetRowText(6), "2    Choir");
+
+    // A click makes the preset current and lights it with its playlist.
+    view.ClickRow(2, {}, false);
+    EXPECT_EQ(NameOfCurrent(), "Strings");
+    ASSERT_EQ(mLoaded.size(), 1u);
+    EXPECT_TRUE(view.IsRowActive(2));
+    EXPECT_TRUE(view.IsRowActive(0));
+    EXPECT_FALSE(view.IsRowActive(4));
+    // A click that moved, or a second click on the current row, loads nothing.
+    view.ClickRow(3, {}, true);
+    view.ClickRow(2, {}, false);
+    EXPECT_EQ(mLoaded.size(), 1u);
+}
+
+TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
+{
+    juce::Component root;
+    root.setBounds(0, 0, 300, 400);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    root.addAndMakeVisible(view);
+    view.setBounds(0, 0, 300, 400);
+    const int rowHeight = view.mRowHeight;
+    // Over the lower half of a row: after it; above the first row: the top.
+    EXPECT_EQ(view.DropRowAt({10, rowHeight * 3 + rowHeight - 2}), 3);
+    EXPECT_EQ(view.DropRowAt({10, 1}), 0);
+    EXPECT_EQ(view.DropRowAt({10, 390}), 5);
+
+    // Brass dragged after Piano.
+    view.ClickRow(3, {}, true);
+    juce::DragAndDropTarget::SourceDetails drop(kPlaylistPresetDrag, &view.GetList(),
+                                                {10, rowHeight + rowHeight - 2});
+    ASSERT_TRUE(view.isInterestedInDragSource(drop));
+    view.itemDropped(drop);
+    Pump();
+    EXPECT_EQ(view.GetRowText(2), "2    Brass");
+    EXPECT_EQ(view.GetRowText(3), "3    Strings");
+
+    // The arrows step from preset to preset across songs.
+    view.ClickRow(3, {}, false);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(NameOfCurrent(), "Pad");
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(NameOfCurrent(), "Strings");
+
+    // Copy and paste after the last row, then delete a whole playlist.
+    view.ClickRow(1, {}, false);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('c', juce::ModifierKeys::commandModifier, 'c')));
+    view.ClickRow(5, {}, false);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress('v', juce::ModifierKeys::commandModifier, 'v')));
+    Pump();
+    EXPECT_EQ(view.GetRowText(6), "2    Piano");
+    view.ClickRow(4, {}, false);
+    EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    Pump();
+    EXPECT_EQ(mController->GetPlaylists().size(), 1u);
+}
+
+TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    juce::Component root;
+    root.setBounds(0, 0, 300, 400);
+    root.addAndMakeVisible(view);
+    view.setBounds(0, 0, 300, 400);
+    // Notes go to the one selected playlist, never to a preset's.
+    view.SetSelectedPlaylistNotes("ignored");
+    view.ClickRow(1, {}, false);
+    view.SetSelectedPlaylistNotes("ignored");
+    view.ClickRow(0, {}, false);
+    view.SetSelectedPlaylistNotes("capo 2");
+    EXPECT_EQ(mController->GetPlaylist(0).notes, "capo 2");
+    EXPECT_EQ(mController->GetPlaylist(1).notes, "");
+    EXPECT_TRUE(view.GetSelection().Contains(0));
+
+    view.CommitRename(4, "opening");
+    EXPECT_EQ(view.GetLastMessage(), "This playlist name is already used.");
+    view.CommitRename(4, "a/b");
+    EXPECT_EQ(view.GetLastMessage(), "This playlist name is not allowed.");
+    view.CommitRename(4, "Encore");
+    EXPECT_EQ(mController->GetPlaylist(1).name, "Encore");
+}
+
+TEST_F(PlaylistViewsTest, LivePanelStepsThroughSongsAndLightsTheCurrentPreset)
+{
+    PlaylistLivePanel panel("Live", mController.get());
+    panel.setBounds(0, 0, 700, 400);
+    ASSERT_EQ(panel.GetSongItems().size(), 2u);
+    ASSERT_EQ(panel.GetPresetItems().size(), 3u);
+    EXPECT_EQ(panel.GetPresetItems()[0]->GetText(), "1    Piano");
+
+    // Next with nothing current: the first preset of the first song.
+    panel.NextPreset();
+    EXPECT_EQ(NameOfCurrent(), "Piano");
+    EXPECT_TRUE(panel.GetPresetItems()[0]->IsLit());
+    EXPECT_TRUE(panel.GetSongItems()[0]->IsLit());
+    panel.NextPreset();
+    panel.NextPreset();
+    panel.NextPreset();
+    Pump();
+    EXPECT_EQ(NameOfCurrent(), "Pad");
+    EXPECT_EQ(panel.GetCurrentSong(), 1);
+    EXPECT_TRUE(panel.GetPresetItems()[0]->IsLit());
+    // Back over the second song's header to the last preset of the first.
+    panel.PreviousPreset();
+    Pump();
+    EXPECT_EQ(NameOfCurrent(), "Brass");
+    EXPECT_EQ(panel.GetCurrentSong(), 0);
+    // Songs: the first preset of another song starts; ends do nothing.
+    panel.NextSong();
+    EXPECT_EQ(NameOfCurrent(), "Pad");
+    panel.NextSong();
+    EXPECT_EQ(panel.GetCurrentSong(), 1);
+    panel.PreviousSong();
+    EXPECT_EQ(NameOfCurrent(), "Piano");
+    panel.PreviousSong();
+    EXPECT_EQ(panel.GetCurrentSong(), 0);
+    // Before the first preset: the current row rests on the first header.
+    panel.PreviousPreset();
+    EXPECT_EQ(mController->GetCurrentRow(), 0);
+    EXPECT_EQ(NameOfCurrent(), "");
+}
+
+TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
+{
+    juce::Component root;
+    root.setBounds(0, 0, 1000, 400);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    PlaylistLivePanel panel("Live", mController.get());
+    root.addAndMakeVisible(view);
+    root.addAndMakeVisible(panel);
+    view.setBounds(0, 0, 300, 400);
+    panel.setBounds(300, 0, 700, 400);
+    view.ClickRow(2, {}, false);
+    Pump();
+    const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds());
+    // Written beside the test program for a look.
+    const juce::File picture =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("playlists.png");
+    picture.deleteFile();
+    {
+        juce::FileOutputStream out(picture);
+        juce::PNGImageFormat().writeImageToStream(shot, out);
+    }
+    // The editor's selected row and the panel's lit preset use the hover colour.
+    const juce::Rectangle<int> row = view.GetList().getRowPosition(2, true);
+    EXPECT_EQ(shot.getPixelAt(row.getRight() - 3, row.getCentreY()), view.mColours.mItemHover);
+    LiveItem& lit = *panel.GetPresetItems()[1];
+    const auto litCentre = lit.getScreenBounds().getCentre() - root.getScreenBounds().getPosition();
+    EXPECT_TRUE(lit.IsLit());
+    EXPECT_EQ(shot.getPixelAt(lit.getScreenX() - root.getScreenX() + lit.getWidth() - 8, litCentre.y),
+              panel.mColours.mItemHover);
+    LiveItem& unlit = *panel.GetPresetItems()[0];
+    EXPECT_NE(shot.getPixelAt(unlit.getScreenX() - root.getScreenX() + unlit.getWidth() - 8,
+                              unlit.getScreenY() - root.getScreenY() + unlit.getHeight() / 2),
+              panel.mColours.mItemHover);
+}
+
+TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
+{
+    PlaylistComponent view("Playlists", nullptr, nullptr);
+    PlaylistLivePanel panel("Live", nullptr);
+    view.setBounds(0, 0, 300, 400);
+    panel.setBounds(0, 0, 600, 400);
+    EXPECT_EQ(view.getNumRows(), 0);
+    EXPECT_FALSE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    view.CreateNewPlaylist();
+    view.ClickRow(0, {}, false);
+    panel.NextPreset();
+    panel.NextSong();
+    EXPECT_TRUE(panel.GetSongItems().empty());
+    // The notice is painted where the rows would be.
+    const juce::Image shot = view.createComponentSnapshot(view.getLocalBounds());
+    EXPECT_EQ(view.GetController(), nullptr);
+    (void)shot;
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib::Playlists

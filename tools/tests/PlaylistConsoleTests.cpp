@@ -1,0 +1,99 @@
+// A playlist archive imported through the console of the standalone host:
+// its playlist and presets land in the data folder's playlists, listed in
+// the concert file.
+
+#include "StandaloneRun.h"
+
+#include "ZipFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace SolvaneHostTests;
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// "Gig": Quiet and Loud, each in a preset folder of its own, as an export writes it.
+void WriteArchive(const fs::path& archive)
+{
+    Quarvin::ZipFile zip;
+    std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><playlist name=\"Gig\" notes=\"\">";
+    int folder = 0;
+    for (const char* name : {"Quiet", "Loud"})
+    {
+        const std::string path = "0123456789" + std::to_string(folder++) + "/User/Levels/" + name;
+        concert += std::string("<preset name=\"") + name + "\" path=\"" + path + "\"/>";
+        std::ifstream preset(fs::path(SOLVANE_TEST_DIR) / "data" / "presets" / name, std::ios::binary);
+        ASSERT_TRUE(zip.AddFile("Gig/" + path, preset));
+    }
+    concert += "</playlist></rootnode>\n";
+    std::istringstream concertStream(concert);
+    ASSERT_TRUE(zip.AddFile("plugin.concert.xml", concertStream));
+    std::ofstream out(archive, std::ios::binary);
+    zip.Write(out);
+}
+} // namespace
+
+TEST(Standalone, APlaylistArchiveImportedThroughTheConsoleJoinsThePlaylists)
+{
+    const fs::path dir = fs::temp_directory_path() / ("solvane-playlist-console-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "run");
+    fs::permissions(dir / "run", fs::perms::owner_all);
+    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    const char* previousData = std::getenv("XDG_DATA_HOME");
+    const std::string restore = previousData != nullptr ? previousData : "";
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    const fs::path archive = dir / "Gig.tqplaylist";
+    WriteArchive(archive);
+
+    const std::string command = Quoted(SOLVANE_DEMO_EXE) + " --standalone " + Quoted((dir / "out.wav").string()) +
+                                " --seconds 8 --bundle " + Quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    const auto ready = Clock::now();
+    const auto since = [&] { return std::chrono::duration<double>(Clock::now() - ready).count(); };
+
+    std::string output;
+    EXPECT_NE(Console("import " + (dir / "missing.tqplaylist").string(), output), 0);
+    int status = -1;
+    // The playlists open once the preset browser has set its database up.
+    while (since() < 6.0 && (status = Console("import " + archive.string(), output)) != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(status, 0) << output;
+
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+    {
+    }
+    ::pclose(host);
+    const fs::path playlists = dir / "data" / "Quarvin" / "Solvane X3" / "Playlist";
+    const std::string concert = FileText(playlists / "plugin.concert.xml");
+    EXPECT_NE(concert.find("name=\"Gig\""), std::string::npos) << concert;
+    EXPECT_LT(concert.find("name=\"Quiet\""), concert.find("name=\"Loud\"")) << concert;
+    int presetFolders = 0;
+    for (const auto& item : fs::directory_iterator(playlists / "Gig"))
+        presetFolders += item.is_directory() ? 1 : 0;
+    EXPECT_EQ(presetFolders, 2);
+    restore.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
+    fs::remove_all(dir);
+}

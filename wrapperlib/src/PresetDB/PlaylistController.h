@@ -1,0 +1,217 @@
+#pragma once
+// The playlists (songs) of the instrument: ordered lists of private preset
+// copies kept in the preset database (Playlists, Preset_Playlists), one folder
+// per playlist below the playlists folder and a concert file mirroring both.
+// The controller holds a connection of its own and rereads everything after
+// each change, so its lists always match the database; its views are told
+// through IView. Message thread only, except the clean-up of a renamed
+// preset's old file.
+//
+// Every change that spans several rows runs in one transaction, and files are
+// written before the rows that name them: a failure leaves the database and
+// the folders as they were.
+
+#include "PresetDB/Database.h"
+#include "Preset/PresetData.h"
+
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class IPresetManager;
+
+struct PlaylistPresetRow
+{
+    int idx = -1;
+    std::string filePath;  // absolute in the controller; relative to the playlist folder in parsed records
+    std::string name;
+};
+
+struct PlaylistEntry
+{
+    int idx = -1;
+    std::string name;
+    std::string notes;
+    std::vector<PlaylistPresetRow> presets;
+};
+
+// One line of the flattened list: a playlist header or one of its presets.
+struct PlaylistRow
+{
+    bool isPlaylist = false;
+    PlaylistEntry playlist;
+    PlaylistPresetRow preset;
+};
+
+// Outcome of a playlist rename, with the text the views show for it.
+enum class PlaylistRenameResult
+{
+    kRenamed,
+    kInvalidName,
+    kSameName,
+    kNameUsed,
+    kFailed,
+};
+
+inline constexpr const char* kConcertFileName = "plugin.concert.xml";
+inline constexpr const char* kPlaylistArchiveExtension = ".tqplaylist";
+inline constexpr const char* kSampleExportSuffix = ".SampleExport";
+inline constexpr const char* kPresetFolderTemplate = "%%%%%%%%%%";
+inline constexpr const char* kLegacyPlaylistFileName = "plugin.playlist.xml";
+inline constexpr const char* kLegacyPlaylistPreference = "LegacyPlaylistAlreadyLoaded";
+
+// Each '%' replaced by a random lower-case hexadecimal digit.
+std::string RandomizeNameTemplate(const std::string& nameTemplate);
+
+// Copies a file beside itself as <path>.bck_<local time>; a backup of the same
+// second gets "_2", "_3"... so that none replaces another.
+void BackupFile(const std::string& path);
+
+class PlaylistController
+{
+public:
+    class IView
+    {
+    public:
+        virtual ~IView() = default;
+        virtual void OnPlaylistsChanged() = 0;
+        virtual void OnCurrentPresetChanged(int row) = 0;
+        virtual void AutoScrollToIndex(int row) = 0;
+        virtual void HighlightRow(int row) = 0;
+    };
+
+    struct Services
+    {
+        // Samples carried by exported presets, preferences; may be null.
+        IPresetManager* mPresetManager = nullptr;
+        // Loads a playlist preset's file as the current preset.
+        std::function<bool(const std::string& path)> mLoadPreset;
+    };
+
+    // Opens a connection of its own on the database file; the playlists
+    // folder is created when missing.
+    PlaylistController(const std::string& databasePath, const std::string& playlistsFolder, Services services,
+                       const std::string& libraryPath = kSqliteLibrary);
+    virtual ~PlaylistController();
+    PlaylistController(const PlaylistController&) = delete;
+    PlaylistController& operator=(const PlaylistController&) = delete;
+
+    virtual bool IsResetMode() const { return false; }
+    // Below 1: no limit.
+    virtual int GetMaxPlaylistCount() const { return -1; }
+    virtual int GetMaxPresetsPerPlaylist() const { return 128; }
+    virtual std::string GetItemWord(bool plural) const { return plural ? "Songs" : "Song"; }
+    virtual bool CreateUntitledPlaylist();
+
+    void AddView(IView* view);
+    void RemoveView(IView* view);
+
+    // ---- reading
+    const std::vector<PlaylistEntry>& GetPlaylists() const { return mPlaylists; }
+    const std::vector<PlaylistRow>& GetRows() const { return mRows; }
+    int GetCurrentRow() const { return mCurrentRow; }
+    int GetSelectedRow() const { return mSelectedRow; }
+    // The playlist at that index; an empty one (logged) out of range.
+    const PlaylistEntry& GetPlaylist(int index) const;
+    PlaylistPresetRow GetCurrentPreset() const;
+    // The selected preset's name, optionally after its idx and a blank.
+    std::string GetCurrentPresetLabel(bool withNumber) const;
+    std::string GetCurrentPlaylist() const;
+    // The playlist whose header precedes the row (-1 when none), and the
+    // header's row.
+    int GetPlaylistOfRow(int row) const;
+    int GetHeaderRowOfPlaylist(int playlist) const;
+    int FindPresetRowByPath(const std::string& path) const;
+    const std::string& GetPlaylistsFolder() const { return mPlaylistsFolder; }
+    const std::string& GetConcertFilePath() const { return mPlaylistXmlFilePath; }
+    Database& GetDatabase() { return mDatabase; }
+
+    // ---- selection
+    bool SelectPreset(int row, bool skipAutosave, bool markOnly);
+    bool SelectPresetByPath(const std::string& path, bool skipAutosave, bool markOnly);
+    // Makes a row current without loading anything (a header the
+    // preset-to-preset stepping stopped on); false out of range.
+    bool MarkCurrentRow(int row);
+    // Previous and next preset rows for browsing (headers passed over).
+    bool SelectPreviousPreset();
+    bool SelectNextPreset();
+
+    // ---- changes
+    void LoadPlaylists();
+    bool CreatePlaylist(const std::string& name, int position, bool makeUnique);
+    PlaylistRenameResult RenamePlaylist(int playlist, const std::string& newName);
+    static std::string GetRenameMessage(PlaylistRenameResult result);
+    bool RenamePreset(int playlist, int presetIndex, const std::string& newName);
+    // Copies the presets into the playlist (negative: the last) at a position
+    // (negative or too large: the end). Returns how many were added.
+    int AddPresetsToPlaylist(const std::vector<PresetData>& presets, int playlist, int position);
+    int AddPresetFilesToPlaylist(const std::vector<std::string>& paths, int playlist, int position);
+    // False when nothing moved.
+    bool MovePreset(int fromPlaylist, int fromIndex, int toPlaylist, int toIndex);
+    // Moves playlist `from` to index `to`.
+    bool MovePlaylist(int from, int to);
+    void SetPlaylistNotes(int playlist, const std::string& notes);
+    // Deletes every playlist of the instrument; presets whose paths the
+    // records still name keep their rows. False (nothing changed) on failure.
+    bool ClearPlaylists(const std::vector<PlaylistEntry>& records);
+    bool DeletePlaylists(std::vector<int> playlists);
+    bool DeleteAllPlaylists();
+    void RemovePresetsFromPlaylists(const std::vector<std::string>& paths);
+
+    // ---- files
+    bool SaveToFile();
+    // Rebuilds the playlists from the concert file.
+    void InitFromFile();
+    // Once per preferences file: the playlists of the oldest playlist file
+    // ("plugin.playlist.xml" in userFolder or userFolder/User, its items
+    // relative to presetsFolder) replace the playlists, and the file goes.
+    // Then the concert file is read.
+    void ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder);
+    static bool ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path);
+    // Stores or restores the files each preset of the folder's concert file
+    // needs besides itself (its samples).
+    void PrepareForExport(const std::string& folder);
+    void PrepareForImport(const std::string& folder);
+    // Writes the playlists (all when empty) with their samples as an archive.
+    bool ExportPlaylists(const std::vector<int>& playlists, const std::string& archivePath);
+    // Adds the archive's playlists after the existing ones (names made
+    // unique); false when it could not be read or nothing was added.
+    bool ImportPlaylistArchive(const std::string& archivePath);
+
+    // Waits for the clean-up of the last preset rename.
+    void WaitForRenameTask();
+
+private:
+    std::optional<std::string> PlaylistKey(int playlist);
+    int PlaylistCount();
+    bool IsInsidePlaylistsFolder(const std::string& path, int depth) const;
+    std::string PresetFolderOf(const std::string& presetFile) const;
+    int AddOnePreset(const PresetData& preset, const std::string& playlistFolder, const std::string& playlistKey,
+                     int position);
+    void NotifyPlaylistsChanged();
+    void LoadFromFileIntoDb(std::vector<PlaylistEntry>& records);
+
+    IPresetManager* mPresetManager;
+    std::function<bool(const std::string&)> mLoadPreset;
+    std::vector<IView*> mViews;
+    std::future<void> mRenameTask;
+    std::vector<PlaylistEntry> mPlaylists;
+    std::vector<PlaylistRow> mRows;
+    int mCurrentRow = -1;
+    int mSelectedRow = -1;
+    bool mSelecting = false;
+    bool mLoadedFromFile = false;
+    bool mReloadSuspended = false;
+    Database mDatabase;
+    std::string mPlaylistsFolder;
+    std::string mPlaylistXmlFilePath;
+    int mInstrumentId;
+    PlaylistEntry mEmptyPlaylist;
+};
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,678 @@
+// The playlist storage on a real database file and real folders: after every
+// change the positions run 0..n-1 and the folders are exactly what the rows
+// name.
+
+#include "PresetDB/PlaylistController.h"
+
+#include "PresetDB/PresetSchema.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetFiles.h"
+
+#include "PresetDbFixture.h"
+#include "ZipFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using TestSupport::FileBytes;
+using TestSupport::MakeId;
+using TestSupport::ScopedFolder;
+
+// Samples as a preset manager gives them: one file named by the preset's
+// "Sample" text, kept below <samples>/User.
+class SampleManager : public IPresetManager
+{
+public:
+    explicit SampleManager(fs::path samples) : mSamples(std::move(samples)) {}
+    void ExportPresetSamples(PresetData& preset, std::vector<FileToExport>& files, int32_t) override
+    {
+        const auto sample = preset.mStringValues.find("Sample");
+        if (sample != preset.mStringValues.end())
+            files.push_back({(mSamples / "User" / sample->second).string(), "User/" + sample->second, {}});
+    }
+    void ImportPresetSamples(PresetData&, std::vector<FileToImport>&, int32_t, ImportFileRules& rules) override
+    {
+        rules.mRoot = mSamples.string();
+        rules.mOwnedFolder = "User";
+        rules.mExtensions = {".wav"};
+    }
+    fs::path mSamples;
+};
+
+PresetData MakePreset(const std::string& name, const std::string& pack = "Bank", bool factory = false)
+{
+    PresetData preset;
+    preset.mId = MakeId(name, pack, factory, "Pad", "", "Ada");
+    preset.mValues["Volume"] = 0.5f;
+    return preset;
+}
+
+class PlaylistControllerTest : public ::testing::Test
+{
+protected:
+    PlaylistControllerTest() : mFolder("playlists")
+    {
+        {
+            Database db(mFolder.DatabasePath());
+            PrepareSchema(db);
+        }
+        mController = MakeController();
+    }
+
+    std::unique_ptr<PlaylistController> MakeController(IPresetManager* manager = nullptr)
+    {
+        PlaylistController::Services services;
+        services.mPresetManager = manager;
+        services.mLoadPreset = [this](const std::string& path) {
+            mLoaded.push_back(path);
+            return true;
+        };
+        return std::make_unique<PlaylistController>(mFolder.DatabasePath(), PlaylistsFolder().string(), services);
+    }
+
+    fs::path PlaylistsFolder() const { return mFolder.Path() / "User" / "Playlist"; }
+    PlaylistController& C() { return *mController; }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const PlaylistEntry& playlist : C().GetPlaylists())
+            names.push_back(playlist.name);
+        return names;
+    }
+    std::vector<std::string> PresetNames(int playlist)
+    {
+        std::vector<std::string> names;
+        for (const PlaylistPresetRow& preset : C().GetPlaylist(playlist).presets)
+            names.push_back(preset.name);
+        return names;
+    }
+    void AddNamed(int playlist, const std::vector<std::string>& names, int position = -1)
+    {
+        std::vector<PresetData> presets;
+        for (const std::string& name : names)
+            presets.push_back(MakePreset(name));
+        ASSERT_EQ(C().AddPresetsToPlaylist(presets, playlist, position), static_cast<int>(names.size()));
+    }
+
+    // The database, the controller's lists and the folders agree.
+    void ExpectConsistent()
+    {
+        SCOPED_TRACE("consistency");
+        Database db(mFolder.DatabasePath());
+        std::vector<std::pair<int, std::string>> playlists;
+        db.Execute("SELECT idx, name, key_id FROM Playlists WHERE instrument_id = 6 ORDER BY idx", {},
+                   [&](const SqlRow& row) { playlists.emplace_back(row.Integer(0), row.String(1)); });
+        ASSERT_EQ(playlists.size(), C().GetPlaylists().size());
+        std::set<std::string> expectedFolders;
+        size_t rows = 0;
+        for (size_t p = 0; p < playlists.size(); ++p)
+        {
+            EXPECT_EQ(playlists[p].first, static_cast<int>(p));
+            const PlaylistEntry& entry = C().GetPlaylists()[p];
+            EXPECT_EQ(entry.name, playlists[p].second);
+            expectedFolders.insert(entry.name);
+            const fs::path folder = PlaylistsFolder() / entry.name;
+            std::set<std::string> presetFolders;
+            const auto key = db.QueryString("SELECT key_id FROM Playlists WHERE idx = ? AND instrument_id = 6",
+                                            {static_cast<int>(p)});
+            ASSERT_TRUE(key);
+            std::vector<int> indexes;
+            db.Execute("SELECT idx FROM Preset_Playlists WHERE playlist_key = ? ORDER BY idx", {*key},
+                       [&](const SqlRow& row) { indexes.push_back(static_cast<int>(row.Integer(0))); });
+            ASSERT_EQ(indexes.size(), entry.presets.size()) << entry.name;
+            for (size_t i = 0; i < indexes.size(); ++i)
+            {
+                EXPECT_EQ(indexes[i], static_cast<int>(i)) << entry.name;
+                const PlaylistPresetRow& preset = entry.presets[i];
+                EXPECT_EQ(preset.idx, static_cast<int>(i));
+                EXPECT_TRUE(fs::is_regular_file(preset.filePath)) << preset.filePath;
+                const fs::path presetFolder = fs::path(preset.filePath).parent_path().parent_path().parent_path();
+                EXPECT_EQ(presetFolder.parent_path(), folder) << preset.filePath;
+                presetFolders.insert(presetFolder.filename().string());
+            }
+            std::set<std::string> onDisk;
+            for (const auto& item : fs::directory_iterator(folder))
+                onDisk.insert(item.path().filename().string());
+            EXPECT_EQ(onDisk, presetFolders) << entry.name;
+            rows += 1 + entry.presets.size();
+        }
+        EXPECT_EQ(rows, C().GetRows().size());
+        std::set<std::string> onDisk;
+        for (const auto& item : fs::directory_iterator(PlaylistsFolder()))
+            if (item.is_directory())
+                onDisk.insert(item.path().filename().string());
+        EXPECT_EQ(onDisk, expectedFolders);
+    }
+
+    ScopedFolder mFolder;
+    std::unique_ptr<PlaylistController> mController;
+    std::vector<std::string> mLoaded;
+};
+
+TEST_F(PlaylistControllerTest, NamesAreUniqueWithoutRegardToCase)
+{
+    EXPECT_TRUE(C().CreatePlaylist("Live", -1, false));
+    EXPECT_FALSE(C().CreatePlaylist("live", -1, false));
+    EXPECT_TRUE(C().CreatePlaylist("live", -1, true));
+    EXPECT_TRUE(C().CreatePlaylist("Live (3)", -1, true));
+    EXPECT_TRUE(C().CreatePlaylist("Live (x)", -1, true));
+    EXPECT_TRUE(C().CreatePlaylist("Live (x)", -1, true));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "live (1)", "Live (2)", "Live (x)", "Live (x) (1)"}));
+    ExpectConsistent();
+    // Names become folders: nothing that could leave the playlists folder.
+    for (const char* bad : {"", " Live", "a/b", "..", "CON"})
+        EXPECT_FALSE(C().CreatePlaylist(bad, -1, true)) << bad;
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, PositionsStayDense)
+{
+    ASSERT_TRUE(C().CreatePlaylist("A", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("B", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("C", 0, false));
+    ASSERT_TRUE(C().CreatePlaylist("D", 99, false));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"C", "A", "B", "D"}));
+    ExpectConsistent();
+    ASSERT_TRUE(C().MovePlaylist(0, 2));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_TRUE(C().DeletePlaylists({0, 2}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "D"}));
+    ExpectConsistent();
+    EXPECT_TRUE(C().CreateUntitledPlaylist());
+    EXPECT_TRUE(C().CreateUntitledPlaylist());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"B", "D", "Untitled Song", "Untitled Song (1)"}));
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, AddedPresetsAreUserCopiesInTheirOwnFolders)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    std::vector<PresetData> presets = {MakePreset("Piano", "Factory", true), MakePreset("Organ", "factory"),
+                                       MakePreset("Piano", "Factory", true)};
+    ASSERT_EQ(C().AddPresetsToPlaylist(presets, -1, -1), 3);
+    ExpectConsistent();
+    const auto& rows = C().GetPlaylist(0).presets;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_NE(rows[0].filePath, rows[2].filePath);
+    PresetData copy;
+    ASSERT_TRUE(ReadPresetFile(rows[0].filePath, copy, kReadCheckFileSystem));
+    EXPECT_FALSE(copy.mId.mIsFactory);
+    EXPECT_EQ(copy.mId.mPackName, "User");
+    EXPECT_EQ(copy.mId.mOriginalPackName, "Factory");
+    EXPECT_EQ(copy.mId.mPlaylistPreset, 1);
+    EXPECT_NE(rows[1].filePath.find("/User/factory/Organ"), std::string::npos);
+    // Inserted in front: each insert makes room first.
+    AddNamed(0, {"X", "Y"}, 0);
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"X", "Y", "Piano", "Organ", "Piano"}));
+    AddNamed(0, {"Z"}, 500);
+    EXPECT_EQ(PresetNames(0).back(), "Z");
+    ExpectConsistent();
+    // Copies are hidden from the browser.
+    Database db(mFolder.DatabasePath());
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1"), 6);
+}
+
+TEST_F(PlaylistControllerTest, APlaylistHoldsAtMost128Presets)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Full", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Other", -1, false));
+    std::vector<PresetData> many;
+    for (int i = 0; i < 120; ++i)
+        many.push_back(MakePreset("P" + std::to_string(i)));
+    ASSERT_EQ(C().AddPresetsToPlaylist(many, 0, -1), 120);
+    many.resize(9);
+    EXPECT_EQ(C().AddPresetsToPlaylist(many, 0, -1), 0);
+    EXPECT_EQ(C().GetPlaylist(0).presets.size(), 120u);
+    many.resize(8);
+    EXPECT_EQ(C().AddPresetsToPlaylist(many, 0, -1), 8);
+    AddNamed(1, {"Extra"});
+    EXPECT_FALSE(C().MovePreset(1, 0, 0, -1));
+    EXPECT_EQ(C().GetPlaylist(0).presets.size(), 128u);
+    EXPECT_EQ(PresetNames(1), std::vector<std::string>{"Extra"});
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, APresetWhoseFileCannotBeWrittenLeavesNoTrace)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    std::vector<PresetData> presets = {MakePreset("One"), MakePreset("Two"), MakePreset("../Three"),
+                                       MakePreset("Four"), MakePreset("Five")};
+    EXPECT_EQ(C().AddPresetsToPlaylist(presets, 0, -1), 4);
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"One", "Two", "Four", "Five"}));
+    ExpectConsistent();
+}
+
+struct MoveCase
+{
+    int from;
+    int to;
+    std::vector<std::string> expected;
+    bool moved;
+};
+
+void PrintTo(const MoveCase& move, std::ostream* out)
+{
+    *out << move.from << " -> " << move.to;
+}
+
+class PlaylistMoveTest : public PlaylistControllerTest, public ::testing::WithParamInterface<MoveCase>
+{
+};
+
+TEST_P(PlaylistMoveTest, WithinOnePlaylist)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B", "C", "D", "E"});
+    EXPECT_EQ(C().MovePreset(0, GetParam().from, 0, GetParam().to), GetParam().moved);
+    EXPECT_EQ(PresetNames(0), GetParam().expected);
+    ExpectConsistent();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, PlaylistMoveTest,
+                         ::testing::Values(MoveCase{1, 3, {"A", "C", "D", "B", "E"}, true},
+                                           MoveCase{3, 1, {"A", "D", "B", "C", "E"}, true},
+                                           MoveCase{2, 2, {"A", "B", "C", "D", "E"}, false},
+                                           MoveCase{0, -1, {"B", "C", "D", "E", "A"}, true},
+                                           MoveCase{4, 99, {"A", "B", "C", "D", "E"}, false}));
+
+TEST_F(PlaylistControllerTest, MovingBetweenPlaylistsMovesTheFolder)
+{
+    ASSERT_TRUE(C().CreatePlaylist("One", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Two", -1, false));
+    AddNamed(0, {"A", "B", "C"});
+    AddNamed(1, {"X"});
+    const std::string before = C().GetPlaylist(0).presets[1].filePath;
+    // A folder of the same name already waiting in the destination.
+    const fs::path clash =
+        PlaylistsFolder() / "Two" / fs::path(before).parent_path().parent_path().parent_path().filename();
+    fs::create_directories(clash);
+    ASSERT_TRUE(C().MovePreset(0, 1, 1, 0));
+    fs::remove_all(clash);
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(PresetNames(1), (std::vector<std::string>{"B", "X"}));
+    EXPECT_FALSE(fs::exists(before));
+    EXPECT_NE(C().GetPlaylist(1).presets[0].filePath.find("/Two/"), std::string::npos);
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, RenameMovesFolderAndPathsOrRefuses)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Other", -1, false));
+    AddNamed(0, {"A", "B"});
+    EXPECT_EQ(C().RenamePlaylist(0, "Live"), PlaylistRenameResult::kSameName);
+    EXPECT_EQ(C().RenamePlaylist(0, "live"), PlaylistRenameResult::kNameUsed);
+    EXPECT_EQ(C().RenamePlaylist(0, "other"), PlaylistRenameResult::kNameUsed);
+    EXPECT_EQ(C().RenamePlaylist(0, "a/b"), PlaylistRenameResult::kInvalidName);
+    EXPECT_EQ(C().RenamePlaylist(5, "New"), PlaylistRenameResult::kSameName);
+    // A stray folder of the new name is never replaced.
+    fs::create_directories(PlaylistsFolder() / "Stray");
+    std::ofstream(PlaylistsFolder() / "Stray" / "keep.txt") << "mine";
+    EXPECT_EQ(C().RenamePlaylist(0, "Stray"), PlaylistRenameResult::kNameUsed);
+    EXPECT_EQ(FileBytes(PlaylistsFolder() / "Stray" / "keep.txt"), "mine");
+    fs::remove_all(PlaylistsFolder() / "Stray");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "Other"}));
+    ExpectConsistent();
+
+    EXPECT_EQ(C().RenamePlaylist(0, "Stage"), PlaylistRenameResult::kRenamed);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Stage", "Other"}));
+    EXPECT_FALSE(fs::exists(PlaylistsFolder() / "Live"));
+    for (const PlaylistPresetRow& preset : C().GetPlaylist(0).presets)
+        EXPECT_NE(preset.filePath.find("/Stage/"), std::string::npos);
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, RemovingPresetsClosesTheGapAndKeepsOtherFolders)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B", "C"});
+    ASSERT_TRUE(C().SelectPreset(2, false, false));
+    EXPECT_EQ(mLoaded.back(), C().GetPlaylist(0).presets[1].filePath);
+    const std::string b = C().GetPlaylist(0).presets[1].filePath;
+    const std::string c = C().GetPlaylist(0).presets[2].filePath;
+    C().RemovePresetsFromPlaylists({b});
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(C().GetCurrentRow(), -1);
+    ExpectConsistent();
+
+    // A row whose path was tampered with to point elsewhere: the rows go,
+    // the folder it names stays.
+    const fs::path outside = mFolder.Path() / "outside" / "x" / "y";
+    fs::create_directories(outside);
+    std::ofstream(outside / "file") << "keep";
+    const std::string fake = (outside / "file").string();
+    {
+        Database db(mFolder.DatabasePath());
+        ASSERT_EQ(db.Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?", {fake, c}), kSqlOk);
+    }
+    C().RemovePresetsFromPlaylists({fake});
+    EXPECT_TRUE(fs::exists(outside / "file"));
+    EXPECT_EQ(PresetNames(0), std::vector<std::string>{"A"});
+}
+
+TEST_F(PlaylistControllerTest, ConcertFileRoundTrip)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Quiet & \"soft\"", -1, false));
+    AddNamed(0, {"A", "B"});
+    AddNamed(1, {"C"});
+    C().SetPlaylistNotes(1, "bring <the> capo");
+    std::vector<PlaylistEntry> records;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(records, C().GetConcertFilePath())) << FileBytes(C().GetConcertFilePath());
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].name, "Quiet & \"soft\"");
+    EXPECT_EQ(records[1].notes, "bring <the> capo");
+    ASSERT_EQ(records[0].presets.size(), 2u);
+    EXPECT_EQ(fs::path(records[0].presets[1].filePath).filename(), "B");
+    EXPECT_EQ(fs::path(records[0].presets[1].filePath).parent_path().parent_path().parent_path().parent_path(),
+              fs::path());
+
+    // The database forgets everything; the concert file brings it back.
+    {
+        Database db(mFolder.DatabasePath());
+        ASSERT_EQ(db.Execute("DELETE FROM Preset_Playlists"), kSqlOk);
+        ASSERT_EQ(db.Execute("DELETE FROM Playlists"), kSqlOk);
+        ASSERT_EQ(db.Execute("DELETE FROM Preset_Id"), kSqlOk);
+    }
+    mController = MakeController();
+    C().InitFromFile();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "Quiet & \"soft\""}));
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(C().GetPlaylist(1).notes, "bring <the> capo");
+    ExpectConsistent();
+}
+
+struct ConcertCase
+{
+    const char* label;
+    const char* xml;
+    bool parsed;
+    bool backedUp;
+    std::vector<std::string> presetNames;
+};
+
+void PrintTo(const ConcertCase& concert, std::ostream* out)
+{
+    *out << concert.label;
+}
+
+class ConcertParseTest : public ::testing::TestWithParam<ConcertCase>
+{
+};
+
+TEST_P(ConcertParseTest, ReadsOrBacksUp)
+{
+    ScopedFolder folder("concert");
+    const fs::path file = folder.Path() / kConcertFileName;
+    std::ofstream(file) << GetParam().xml;
+    std::vector<PlaylistEntry> records;
+    EXPECT_EQ(PlaylistController::ParseFromFile(records, file.string()), GetParam().parsed);
+    size_t backups = 0;
+    for (const auto& item : fs::directory_iterator(folder.Path()))
+        backups += item.path().filename().string().find(".bck_") != std::string::npos;
+    EXPECT_EQ(backups, GetParam().backedUp ? 1u : 0u);
+    std::vector<std::string> names;
+    for (const PlaylistEntry& record : records)
+        for (const PlaylistPresetRow& preset : record.presets)
+            names.push_back(preset.name);
+    if (GetParam().parsed)
+    {
+        EXPECT_EQ(names, GetParam().presetNames);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ConcertParseTest,
+    ::testing::Values(
+        ConcertCase{"Empty", "<?xml version=\"1.0\"?><rootnode/>", true, false, {}},
+        ConcertCase{"DefaultNames",
+                    "<rootnode><playlist name=\"L\"><preset path=\"abc/User/Bank/Piano\"/><preset path=\"Organ\"/>"
+                    "<preset name=\"Own\" path=\"x/y\"/></playlist></rootnode>",
+                    true,
+                    false,
+                    {"Piano", "Organ", "Own"}},
+        ConcertCase{"MissingName", "<rootnode><playlist notes=\"n\"/></rootnode>", false, true, {}},
+        ConcertCase{"MissingPath", "<rootnode><playlist name=\"L\"><preset name=\"p\"/></playlist></rootnode>",
+                    false, true, {}},
+        ConcertCase{"WrongRoot", "<concert><playlist name=\"L\"/></concert>", false, false, {}},
+        ConcertCase{"Malformed", "<rootnode><playlist name=\"L\">", false, true, {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(PlaylistFilesTest, BackupsOfOneSecondAreAllKept)
+{
+    ScopedFolder folder("backup");
+    const fs::path file = folder.Path() / kConcertFileName;
+    for (const char* content : {"one", "two", "three"})
+    {
+        std::ofstream(file) << content;
+        BackupFile(file.string());
+    }
+    std::set<std::string> contents;
+    for (const auto& item : fs::directory_iterator(folder.Path()))
+        if (item.path() != file)
+            contents.insert(FileBytes(item.path()));
+    // Three different seconds or one: every backup is kept either way.
+    EXPECT_EQ(contents, (std::set<std::string>{"one", "two", "three"}));
+}
+
+TEST(PlaylistFilesTest, RandomNamesKeepTheirLetters)
+{
+    std::set<std::string> seen;
+    for (int i = 0; i < 400; ++i)
+    {
+        const std::string name = RandomizeNameTemplate("a%b");
+        ASSERT_EQ(name.size(), 3u);
+        EXPECT_EQ(name.front(), 'a');
+        EXPECT_EQ(name.back(), 'b');
+        EXPECT_NE(std::string("0123456789abcdef").find(name[1]), std::string::npos);
+        seen.insert(name);
+    }
+    EXPECT_EQ(seen.size(), 16u);
+}
+
+TEST_F(PlaylistControllerTest, ConcertPathsLeavingTheirPlaylistAreSkipped)
+{
+    fs::create_directories(PlaylistsFolder() / "Live");
+    const std::string outside = TestSupport::WritePreset(mFolder.Path() / "elsewhere", MakeId("Out", "B", false, "", "", ""));
+    std::ofstream(C().GetConcertFilePath())
+        << "<rootnode><playlist name=\"Live\"><preset path=\"../../../elsewhere/Solvane X3/User/B/Out.preset\"/>"
+           "</playlist></rootnode>";
+    C().InitFromFile();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Live"});
+    EXPECT_TRUE(C().GetPlaylist(0).presets.empty());
+    EXPECT_TRUE(fs::exists(outside));
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, ExportDeleteImportBringsPlaylistsBackWithSamples)
+{
+    const fs::path samples = mFolder.Path() / "Samples";
+    fs::create_directories(samples / "User");
+    std::ofstream(samples / "User" / "kick.wav", std::ios::binary) << std::string("RIFF\0kick", 9);
+    SampleManager manager(samples);
+    mController = MakeController(&manager);
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    PresetData withSample = MakePreset("Drums");
+    withSample.mStringValues["Sample"] = "kick.wav";
+    ASSERT_EQ(C().AddPresetsToPlaylist({MakePreset("Piano"), withSample}, 0, -1), 2);
+    const fs::path archive = mFolder.Path() / ("Live" + std::string(kPlaylistArchiveExtension));
+    ASSERT_TRUE(C().ExportPlaylists({0}, archive.string()));
+    // The playlist's own folder is left as it was.
+    for (const auto& item : fs::recursive_directory_iterator(PlaylistsFolder()))
+        EXPECT_EQ(item.path().string().find(kSampleExportSuffix), std::string::npos);
+
+    ASSERT_TRUE(C().DeletePlaylists({0}));
+    EXPECT_TRUE(C().GetPlaylists().empty());
+    fs::remove(samples / "User" / "kick.wav");
+    ExpectConsistent();
+
+    ASSERT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    EXPECT_EQ(Names(), std::vector<std::string>{"Live"});
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Piano", "Drums"}));
+    EXPECT_EQ(FileBytes(samples / "User" / "kick.wav"), std::string("RIFF\0kick", 9));
+    ExpectConsistent();
+    // A second import sits beside the first under a unique name.
+    ASSERT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Live", "Live (1)"}));
+    ExpectConsistent();
+}
+
+TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
+{
+    const fs::path samples = mFolder.Path() / "Samples";
+    fs::create_directories(samples / "User");
+    SampleManager manager(samples);
+    mController = MakeController(&manager);
+
+    // A preset file, a sample list that points out of the samples folder,
+    // and an entry that points out of the archive's folder.
+    PresetData preset = MakePreset("Piano");
+    const std::string presetEntry = "Live/0123456789/User/Bank/Piano";
+    const std::string concert = "<rootnode><playlist name=\"Live\"><preset name=\"Piano\" path=\"0123456789/User/"
+                                "Bank/Piano\" samples=\"1\"/></playlist></rootnode>";
+    const std::string list = WriteFileListToString({{"../escape.wav", "x"}, {"User/../../escape2.wav", "y"},
+                                                     {"User/ok.wav", "z"}});
+    Quarvin::ZipFile zip;
+    const auto add = [&zip](const std::string& name, const std::string& bytes) {
+        std::istringstream in(bytes);
+        ASSERT_TRUE(zip.AddFile(name, in));
+    };
+    add(kConcertFileName, concert);
+    add(presetEntry, WritePresetDataToString(preset));
+    add(presetEntry + kSampleExportSuffix, list);
+    add("../../evil.txt", "evil");
+    const fs::path archive = mFolder.Path() / "bad.tqplaylist";
+    {
+        std::ofstream out(archive, std::ios::binary);
+        zip.Write(out);
+    }
+    EXPECT_TRUE(C().ImportPlaylistArchive(archive.string()));
+    EXPECT_EQ(PresetNames(0), std::vector<std::string>{"Piano"});
+    EXPECT_EQ(FileBytes(samples / "User" / "ok.wav"), "z");
+    EXPECT_FALSE(fs::exists(samples / "escape.wav"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "escape2.wav"));
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "evil.txt"));
+    ExpectConsistent();
+}
+
+// Preferences kept in memory, as the legacy import reads and writes them.
+class PreferenceManager : public IPresetManager
+{
+public:
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = static_cast<int32_t>(found->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
+
+TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
+{
+    PreferenceManager manager;
+    mController = MakeController(&manager);
+    ASSERT_TRUE(C().CreatePlaylist("Before", -1, false));
+    const fs::path presets = mFolder.Path() / "presets";
+    TestSupport::WritePreset(presets, MakeId("A", "Bank", false, "Pad", "", ""), 0.5f, "A");
+    TestSupport::WritePreset(presets, MakeId("B", "Bank", false, "Pad", "", ""), 0.5f, "B");
+    const fs::path user = mFolder.Path() / "user";
+    fs::create_directories(user / "User");
+    const fs::path file = user / "User" / kLegacyPlaylistFileName;
+    std::ofstream(file) << "<rootnode><playlist idx=\"0\" name=\"Old\">"
+                           "<item idx=\"0\" path=\"/Solvane X3/User/Bank/A\"/>"
+                           "<item idx=\"1\" path=\"/../../user/User/plugin.playlist.xml\"/>"
+                           "<item idx=\"2\" path=\"/Solvane X3/User/Bank/B\"/></playlist>"
+                           "<playlist idx=\"1\" name=\"Empty\"/></rootnode>";
+    C().ImportPlaylistLegacy(user.string(), presets.string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "B"}));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(manager.mValues.count(kLegacyPlaylistPreference), 1u);
+    ExpectConsistent();
+    // Once only: a file that comes back is left alone.
+    std::ofstream(file) << "<rootnode><playlist idx=\"0\" name=\"Again\"/></rootnode>";
+    C().ImportPlaylistLegacy(user.string(), presets.string());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
+    EXPECT_TRUE(fs::exists(file));
+}
+
+class RecordingView : public PlaylistController::IView
+{
+public:
+    void OnPlaylistsChanged() override { mEvents.push_back("changed"); }
+    void OnCurrentPresetChanged(int row) override { mEvents.push_back("current " + std::to_string(row)); }
+    void AutoScrollToIndex(int row) override { mEvents.push_back("scroll " + std::to_string(row)); }
+    void HighlightRow(int row) override { mEvents.push_back("highlight " + std::to_string(row)); }
+    std::vector<std::string> mEvents;
+};
+
+TEST_F(PlaylistControllerTest, ViewsFollowTheCurrentPresetThroughReloads)
+{
+    RecordingView view;
+    C().AddView(&view);
+    C().AddView(&view);
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B"});
+    view.mEvents.clear();
+    ASSERT_TRUE(C().SelectPreset(2, false, false));
+    EXPECT_EQ(view.mEvents, (std::vector<std::string>{"scroll 2", "current 2"}));
+    EXPECT_FALSE(C().SelectPreset(0, false, false));
+    EXPECT_FALSE(C().SelectPreset(3, false, false));
+    // A preset inserted above moves the current row with its preset.
+    AddNamed(0, {"Z"}, 0);
+    EXPECT_EQ(C().GetCurrentRow(), 3);
+    EXPECT_EQ(C().GetCurrentPreset().name, "B");
+    EXPECT_EQ(mLoaded.size(), 1u);
+    C().RemoveView(&view);
+    view.mEvents.clear();
+    C().LoadPlaylists();
+    EXPECT_TRUE(view.mEvents.empty());
+}
+
+TEST_F(PlaylistControllerTest, RenamedPresetLeavesOneFile)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    AddNamed(0, {"A", "B"});
+    const std::string old = C().GetPlaylist(0).presets[0].filePath;
+    EXPECT_FALSE(C().RenamePreset(0, 0, "B/../x"));
+    EXPECT_FALSE(C().RenamePreset(0, 2, "x"));
+    ASSERT_TRUE(C().RenamePreset(0, 0, "Alpha"));
+    C().WaitForRenameTask();
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Alpha", "B"}));
+    ExpectConsistent();
+
+    // Only the stored name differs from the file's: the file is the new one
+    // and must survive the clean-up of the old name.
+    const std::string b = C().GetPlaylist(0).presets[1].filePath;
+    {
+        Database db(mFolder.DatabasePath());
+        ASSERT_EQ(db.Execute("UPDATE Preset_Id SET name = 'Old' WHERE file_path = ?", {b}), kSqlOk);
+    }
+    C().LoadPlaylists();
+    ASSERT_TRUE(C().RenamePreset(0, 1, "B"));
+    C().WaitForRenameTask();
+    EXPECT_TRUE(fs::exists(b));
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Alpha", "B"}));
+    ExpectConsistent();
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib
