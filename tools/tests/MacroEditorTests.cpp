@@ -25,6 +25,10 @@ const juce::Point<int> kMacro5Name{419, 462};
 const juce::Point<int> kAddDestination{117, 726};
 const juce::Rectangle<int> kFirstRowText{320, 564, 120, 14};
 const juce::Point<int> kMasterKnob{68, 128};
+// The first row's curve (60 x 30 at (594, 2) in the row, points of 8
+// pixels): its end point, at full macro and full effect, is drawn at the
+// top right corner.
+const juce::Point<int> kFirstCurveEnd{52 + 594 + 57, 554 + 2 + 4};
 
 class MacroEditor : public DataHomeEditorTest
 {
@@ -36,6 +40,25 @@ protected:
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.3);
         const auto audio = Render(*instance, note, 0.3, kHostBlock);
         return audio.getRMSLevel(0, 0, audio.getNumSamples());
+    }
+    // Macro 5 gets the master volume as its first destination.
+    void AddMasterToMacro5()
+    {
+        ClickAt(kEditButton, 100, 400);
+        ClickAt(kMacro5Name, 100, 300);
+        ClickAt(kAddDestination, 100, 300);
+        ClickAt(kMasterKnob, 100, 400);
+    }
+    double LevelAtMacro(juce::AudioProcessorParameter& macro, float value)
+    {
+        macro.setValueNotifyingHost(value);
+        PumpMessages(200);
+        return NoteLevel();
+    }
+    void Move(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(60);
     }
     int LightPixels(juce::Rectangle<int> area)
     {
@@ -77,6 +100,29 @@ TEST_F(MacroEditor, ADestinationAddedToAMacroFollowsItInTheSound)
     PumpMessages(200);
     const double quiet = NoteLevel();
     EXPECT_GT(loud, quiet * 2.0 + 1e-3) << "the macro now moves the master volume";
+}
+
+TEST_F(MacroEditor, DraggingADestinationCurveChangesWhatTheMacroDoes)
+{
+    OpenFocused();
+    auto& macro = Param("Macro 5");
+    AddMasterToMacro5();
+    const double loud = LevelAtMacro(macro, 1.f);
+    const double quiet = LevelAtMacro(macro, 0.f);
+    ASSERT_GT(loud, quiet * 2.0 + 1e-3) << "the macro moves the master volume";
+
+    // The curve's end point pulled to the bottom: the macro's full course
+    // now adds nothing.
+    Move(kFirstCurveEnd);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 4; ++step)
+        Move(kFirstCurveEnd + juce::Point<int>(0, step * 10));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const double flattened = LevelAtMacro(macro, 1.f);
+    EXPECT_LT(flattened, loud * 0.5) << loud << " then " << flattened;
+    EXPECT_NEAR(flattened, LevelAtMacro(macro, 0.f), 0.2 * loud) << "the macro no longer moves the volume";
 }
 
 } // namespace

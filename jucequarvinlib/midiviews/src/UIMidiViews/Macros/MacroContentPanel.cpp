@@ -2,6 +2,7 @@
 
 #include "Macros/ParamMappingMgr.h"
 #include "DeclarativeUI/IViewControlled.h"
+#include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
 #include "UISliders/ISlider.h"
 #include "Widgets/Button.h"
 #include "Widgets/TextBox.h"
@@ -126,9 +127,9 @@ void MacroContentPanel::InitAfterAllGUILoaded(DUI::SmartComponent* root)
         row.mMaxSlider = Required<ISlider>(row.mContainer, "Macro Max " + n + " Knob", false, "mMaxSlider");
         row.mMacroViewSlider =
             Required<ISlider>(this, "Macro Envelope " + n + " Macro View", true, "mMacroViewSlider");
-        row.mMacroEnv = dynamic_cast<DUI::IViewControlled*>(FindChild("Macro Envelope " + n + " Editor", true));
-        if (row.mMacroEnv == nullptr)
-            Fail("mMacroEnv");
+        row.mMacroEnv =
+            Required<JuceQuarvinLib::BasicMultiPointEnvelopEditor>(this, "Macro Envelope " + n + " Editor", true,
+                                                                   "mMacroEnv");
         row.mContainer->AddListener(this);
         mRows.push_back(row);
     }
@@ -342,14 +343,15 @@ void MacroContentPanel::BindRow(size_t row, int32_t minId, int32_t maxId, int32_
     Rebind(r.mMacroViewSlider, sourceId);
     // Point k's x and y are the bindings 2k and 2k + 1; bindings beyond the
     // envelope's points keep theirs.
+    DUI::IViewControlled* env = r.mMacroEnv;
     const size_t points = std::min(envelope.mXIds.size(), envelope.mYIds.size());
-    for (size_t k = 0; k < points && 2 * k + 1 < r.mMacroEnv->GetBindingCount(); ++k)
+    for (size_t k = 0; k < points && 2 * k + 1 < env->GetBindingCount(); ++k)
     {
-        r.mMacroEnv->SetParamIdForIndex(static_cast<int32_t>(2 * k), static_cast<uint32_t>(envelope.mXIds[k]), false);
-        r.mMacroEnv->SetParamIdForIndex(static_cast<int32_t>(2 * k + 1), static_cast<uint32_t>(envelope.mYIds[k]),
-                                        false);
+        env->SetParamIdForIndex(static_cast<int32_t>(2 * k), static_cast<uint32_t>(envelope.mXIds[k]), false);
+        env->SetParamIdForIndex(static_cast<int32_t>(2 * k + 1), static_cast<uint32_t>(envelope.mYIds[k]),
+                                false);
     }
-    r.mMacroEnv->RefreshAllParameters();
+    env->RefreshAllParameters();
 }
 
 void MacroContentPanel::SetRowLabel(size_t row, const std::string& text, bool selected)

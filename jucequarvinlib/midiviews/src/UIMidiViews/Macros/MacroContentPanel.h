@@ -20,6 +20,7 @@ namespace DeclarativeUI
 {
 class IViewControlled;
 }
+class BasicMultiPointEnvelopEditor;
 class Button;
 class TextBoxControlled;
 namespace Sliders
@@ -44,9 +45,9 @@ public:
         JuceQuarvinLib::Sliders::ISlider* mMinSlider = nullptr;
         JuceQuarvinLib::Sliders::ISlider* mMaxSlider = nullptr;
         JuceQuarvinLib::Sliders::ISlider* mMacroViewSlider = nullptr;
-        // The envelope editor: a widget bound to the envelope's point
-        // parameters (x and y of each point, in pairs).
-        JuceQuarvinLib::DeclarativeUI::IViewControlled* mMacroEnv = nullptr;
+        // The envelope editor, bound to the envelope's point parameters (x
+        // and y of each point, in pairs).
+        JuceQuarvinLib::BasicMultiPointEnvelopEditor* mMacroEnv = nullptr;
     };
     struct SMacroRow
     {

@@ -3,6 +3,7 @@
 // Delete key, the assign mode and the panel's own lifetime.
 #include "MacroTestSupport.h"
 
+#include "UICurves/Mseg/BasicMultiPointEnvelopEditor.h"
 #include "UIMidiViews/Macros/MacroContentPanel.h"
 #include "UISliders/ISlider.h"
 #include "Widgets/Button.h"
@@ -20,11 +21,21 @@ namespace
 using Quarvin::JuceQuarvinLib::Button;
 using Quarvin::JuceQuarvinLib::Sliders::ISlider;
 
-// An envelope editor as the panel sees it: a widget bound to six point
-// parameters (three points' x and y).
-struct EnvelopeEditor : DUI::SmartComponent, DUI::IViewControlled
+using Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor;
+
+// An envelope editor bound to six point parameters (three points' x and y).
+struct EnvelopeEditor : BasicMultiPointEnvelopEditor
 {
     EnvelopeEditor(const std::string& name, DUI::IParameterControllerGenerator* generator, uint32_t id)
+        : BasicMultiPointEnvelopEditor(name, generator, std::vector<uint32_t>(6, id))
+    {
+    }
+};
+
+// A bound widget of the same shape that is not an envelope editor.
+struct OtherBoundView : DUI::SmartComponent, DUI::IViewControlled
+{
+    OtherBoundView(const std::string& name, DUI::IParameterControllerGenerator* generator, uint32_t id)
         : SmartComponent(name), IViewControlled(generator, std::vector<uint32_t>(6, id), this)
     {
     }
@@ -76,7 +87,10 @@ protected:
                 Slider(*container, "Macro Max " + n + " Knob", any);
             }
             Slider(*panel, "Macro Envelope " + n + " Macro View", any);
-            Add<EnvelopeEditor>(*panel, "Macro Envelope " + n + " Editor", &builder, any);
+            if (wrongType.count("Macro Envelope " + n + " Editor") != 0)
+                Add<OtherBoundView>(*panel, "Macro Envelope " + n + " Editor", &builder, any);
+            else
+                Add<EnvelopeEditor>(*panel, "Macro Envelope " + n + " Editor", &builder, any);
         }
         auto* macros = Add<DUI::SmartComponent>(root, "macroPanel");
         if (macros == nullptr)
@@ -263,6 +277,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingPart{"MacroView", "Macro Envelope 3 Macro View", false,
                                 "Error in MacroContentPanel mMacroViewSlider"},
                     MissingPart{"Envelope", "Macro Envelope 1 Editor", false, "Error in MacroContentPanel mMacroEnv"},
+                    MissingPart{"EnvelopeNotAnEditor", "Macro Envelope 2 Editor", true,
+                                "Error in MacroContentPanel mMacroEnv"},
                     MissingPart{"MacroPanel", "macroPanel", false, "Error in MacroContentPanel parent"},
                     MissingPart{"AddButton", "Panel Macro Add Destination", false,
                                 "Error in MacroContentPanel mAddDestination"}),
