@@ -8,6 +8,7 @@
 #include "CException.h"
 #include "math/ExpressionEvaluator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -53,6 +54,8 @@ SmartComponent* HoverableSlider::Create(xml_tools::Node* node, const std::string
     int imageWidth = 0, imageHeight = 0, hoverWidth = 0, hoverHeight = 0;
     slider->GetImageSize(kImageKey, imageWidth, imageHeight);
     slider->GetImageSize(kHoverImageKey, hoverWidth, hoverHeight);
+    // The strip sized the slider to its frame; the wider picture decides.
+    slider->setSize(0, 0);
     slider->AdjustSizeToImage(imageWidth > hoverWidth ? kImageKey : kHoverImageKey);
     return slider.release();
 }
@@ -79,10 +82,11 @@ juce::Rectangle<int> HoverableSlider::Destination(bool hovered, int imageWidth, 
     // Without a hover picture there is nothing to be relative to: whole widget.
     if (hovered || hoverWidth <= 0)
         return {0, 0, width, height};
-    const float m = static_cast<float>(imageWidth) / static_cast<float>(hoverWidth);
-    const float o = 0.5f - m / 2.0f;
-    return {static_cast<int>(o * static_cast<float>(width)), static_cast<int>(o * static_cast<float>(height)),
-            static_cast<int>(m * static_cast<float>(width)), static_cast<int>(m * static_cast<float>(height))};
+    const double m = static_cast<double>(imageWidth) / static_cast<double>(hoverWidth);
+    const double o = 0.5 - m / 2.0;
+    // Truncation with a little slack, so 0.1 × 100 lands on 10, not 9.
+    const auto cut = [](double v) { return static_cast<int>(std::clamp(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6)), -1e9, 1e9)); };
+    return {cut(o * width), cut(o * height), cut(m * width), cut(m * height)};
 }
 
 bool HoverableSlider::InDisc(int x, int y, int width, int height, float hitRadius)
@@ -116,12 +120,21 @@ void HoverableSlider::paint(juce::Graphics& g)
     SmartComponent::paint(g);
 }
 
+juce::Image HoverableSlider::GetPicture(const std::string& key) const
+{
+    const juce::Image& image = GetImage(key);
+    if (image.isValid())
+        return image;
+    juce::Image frame = GetStripFrame(key, 1);
+    return frame.isValid() ? frame : GetStripFrame(key, 0);
+}
+
 void HoverableSlider::PaintSmartComponent(juce::Graphics& g)
 {
-    const juce::Image& image = GetImage(mCurrentImage);
+    const juce::Image image = GetPicture(mCurrentImage);
     if (!image.isValid())
         return;
-    const juce::Image& hover = GetImage(kHoverImageKey);
+    const juce::Image hover = GetPicture(kHoverImageKey);
     const bool hovered = mCurrentImage == kHoverImageKey;
     const auto dest = Destination(hovered, image.getWidth(), hover.isValid() ? hover.getWidth() : 0, getWidth(),
                                   getHeight());

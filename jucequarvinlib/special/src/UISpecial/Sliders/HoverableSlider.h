@@ -37,6 +37,8 @@ public:
     void paint(juce::Graphics& g) override;
     void PaintSmartComponent(juce::Graphics& g) override;
 
+    // The picture under a key: a plain image, or the first frame of a strip.
+    juce::Image GetPicture(const std::string& key) const;
     const std::string& GetCurrentImageName() const { return mCurrentImage; }
     float GetHitRadius() const { return mHitRadius; }
 

@@ -99,10 +99,13 @@ TEST_F(HoverableBuilt, SizedToTheWiderPictureAndDrawsEachWhereItBelongs)
 {
     HoverableSlider* knob = Build("");
     ASSERT_NE(knob, nullptr) << ui.builder.GetLastError();
+    int hw = 0, hh = 0;
+    knob->GetImageSize(HoverableSlider::kHoverImageKey, hw, hh);
+    ASSERT_EQ(hw, 192);
     ASSERT_EQ(knob->getWidth(), 192);
     ASSERT_EQ(knob->getHeight(), 192);
-    const juce::Image normal = knob->GetImage(HoverableSlider::kImageKey);
-    const juce::Image hover = knob->GetImage(HoverableSlider::kHoverImageKey);
+    const juce::Image normal = knob->GetPicture(HoverableSlider::kImageKey);
+    const juce::Image hover = knob->GetPicture(HoverableSlider::kHoverImageKey);
     ASSERT_EQ(normal.getWidth(), 112);
 
     // At rest the 112-pixel picture sits centred at (40, 40).
@@ -125,12 +128,20 @@ TEST_F(HoverableBuilt, SizedToTheWiderPictureAndDrawsEachWhereItBelongs)
 
 TEST_F(HoverableBuilt, ForegroundColourTintsAndTransparentChangesNothing)
 {
-    HoverableSlider* knob = Build(" fg-color=\"#FF0000\"");
+    HoverableSlider* knob = Build(" fg-color=\"FFFF0000\"");
     ASSERT_NE(knob, nullptr) << ui.builder.GetLastError();
-    const juce::Image normal = knob->GetImage(HoverableSlider::kImageKey);
+    const juce::Image normal = knob->GetPicture(HoverableSlider::kImageKey);
     const juce::Image tinted = Render(*knob);
-    const juce::Colour centre = tinted.getPixelAt(96, 96);
-    ASSERT_GT(normal.getPixelAt(56, 56).getAlpha(), 0);
+    juce::Point<int> opaque{-1, -1};
+    for (int y = 0; y < normal.getHeight() && opaque.x < 0; ++y)
+        for (int x = 0; x < normal.getWidth(); ++x)
+            if (normal.getPixelAt(x, y).getAlpha() == 255)
+            {
+                opaque = {x, y};
+                break;
+            }
+    ASSERT_GE(opaque.x, 0);
+    const juce::Colour centre = tinted.getPixelAt(opaque.x + 40, opaque.y + 40);
     EXPECT_GT(centre.getRed(), 200);
     EXPECT_LT(centre.getGreen(), 40);
 
