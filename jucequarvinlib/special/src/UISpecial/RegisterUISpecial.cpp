@@ -1,6 +1,9 @@
 #include "UISpecial/RegisterUISpecial.h"
 
+#include "UISpecial/Blur/BlurableComponent.h"
 #include "UISpecial/Buttons/ConfirmationButton.h"
+#include "UISpecial/Buttons/WindowResizerButton.h"
+#include "UISpecial/Buttons/WindowResizerButtonControlled.h"
 #include "UISpecial/Clock/LiveClock.h"
 #include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
@@ -9,6 +12,7 @@
 #include "UISpecial/Indicators/Spinner.h"
 #include "UISpecial/Joystick/Joystick.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
+#include "UISpecial/Sliders/HoverableSlider.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -55,6 +59,24 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "spinner", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                            -> DeclarativeUI::SmartComponent* { return Spinner::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "windowresizerbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> DeclarativeUI::SmartComponent* {
+                return WindowResizerButton::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "windowresizerbuttoncontrolled", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                                bool&) -> DeclarativeUI::SmartComponent* {
+                return WindowResizerButtonControlled::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> DeclarativeUI::SmartComponent* { return HoverableSlider::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                      -> DeclarativeUI::SmartComponent* {
+                return BlurableComponent::Create(node, title, shared);
+            });
     });
 }
 

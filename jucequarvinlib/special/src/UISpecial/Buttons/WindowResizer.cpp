@@ -1,0 +1,73 @@
+#include "UISpecial/Buttons/WindowResizer.h"
+
+#include "Widgets/Button.h"
+
+#include "DeclarativeUI/RootViews.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Quarvin::JuceQuarvinLib::Special
+{
+
+namespace
+{
+int ClampToInt(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    // Float limits: the int maximum is not exactly representable.
+    constexpr float kMax = 2147483520.0f;
+    return static_cast<int>(std::clamp(std::trunc(value), -kMax, kMax));
+}
+}  // namespace
+
+IWindowResizer::IWindowResizer(Button& owner, ResizerAttributes amounts) : ResizerAttributes(amounts), mOwner(owner) {}
+
+juce::Point<int> IWindowResizer::ResizedSize(int width, int requestedHeight, ResizerAttributes amounts, float scale,
+                                             int sign)
+{
+    const float s = static_cast<float>(sign) * scale;
+    const float w = static_cast<float>(width) + static_cast<float>(amounts.mWidthChange) * s;
+    const float h = static_cast<float>(std::max(0, requestedHeight)) + static_cast<float>(amounts.mHeightChange) * s;
+    // A shrink below nothing leaves an empty root rather than a negative size.
+    return {std::max(0, ClampToInt(w)), std::max(0, ClampToInt(h))};
+}
+
+void IWindowResizer::GrowIfOn()
+{
+    if (mOwner.GetToggleState())
+        Resize(+1);
+}
+
+void IWindowResizer::timerCallback()
+{
+    try
+    {
+        if (mPending)
+            Resize(mOwner.GetToggleState() ? +1 : -1);
+    }
+    catch (const std::exception& e)
+    {
+        DBG("Window resizer: " << e.what());
+    }
+}
+
+void IWindowResizer::Resize(int sign)
+{
+    DeclarativeUI::RenderContext* context = mOwner.FindRenderContext();
+    auto* root = context != nullptr ? dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) : nullptr;
+    if (root == nullptr)
+    {
+        mPending = true;
+        if (!isTimerRunning())
+            startTimer(kRetryMs);
+        return;
+    }
+    const auto size = ResizedSize(root->getWidth(), root->getHeight(), *this, mOwner.GetGlobalScale(), sign);
+    root->setSize(size.x, size.y);
+    mPending = false;
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Special

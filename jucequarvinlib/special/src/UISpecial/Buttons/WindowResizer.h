@@ -1,0 +1,44 @@
+#pragma once
+// What the window-resizer buttons share: switched on, the interface's root
+// view grows by the button's amounts (times the global scale); switched off,
+// it shrinks back. While the root view does not exist yet the resize waits
+// and a 50 ms timer retries it.
+
+#include "DeclarativeXml/ResizerAttributes.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Quarvin::JuceQuarvinLib
+{
+class Button;
+}
+
+namespace Quarvin::JuceQuarvinLib::Special
+{
+
+class IWindowResizer : public juce::Timer, public ResizerAttributes
+{
+public:
+    static constexpr int kRetryMs = 50;
+
+    IWindowResizer(Button& owner, ResizerAttributes amounts);
+    ~IWindowResizer() override = default;
+
+    // The root's new size: width from its current one, height from its last
+    // requested one, each moved by its amount times sign × scale.
+    static juce::Point<int> ResizedSize(int width, int requestedHeight, ResizerAttributes amounts, float scale,
+                                        int sign);
+
+    // Grows the root when the button is on.
+    virtual void GrowIfOn();
+    void timerCallback() override;
+    // sign +1 grows, -1 shrinks; waits for the root view when there is none.
+    void Resize(int sign);
+    bool IsPending() const { return mPending; }
+
+private:
+    Button& mOwner;
+    bool mPending = false;
+};
+
+}  // namespace Quarvin::JuceQuarvinLib::Special

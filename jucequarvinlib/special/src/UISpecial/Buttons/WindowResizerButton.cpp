@@ -1,0 +1,44 @@
+#include "UISpecial/Buttons/WindowResizerButton.h"
+
+#include <memory>
+
+namespace Quarvin::JuceQuarvinLib::Special
+{
+
+WindowResizerButton::WindowResizerButton(const std::string& name, bool toggleMode, ResizerAttributes amounts)
+    : Button(name, toggleMode), IWindowResizer(static_cast<Button&>(*this), amounts)
+{
+}
+
+WindowResizerButton::~WindowResizerButton()
+{
+    stopTimer();
+    RemoveListener(this);
+}
+
+DeclarativeUI::SmartComponent* WindowResizerButton::Create(xml_tools::Node* node, const std::string& name,
+                                                           SShared& shared)
+{
+    const auto [width, height] = ResizerAttributes::ReadAttributes(node, shared);
+    const SToggleAttributes record = GetToggleAttribute(node, shared);
+    auto button = std::make_unique<WindowResizerButton>(name, record.toggle, ResizerAttributes{width, height});
+    button->SetToggleAttributes(record);
+    if (IsIconElement(node, shared))
+        button->SetButtonAttribute(GetIconAttribute(node, shared));
+    return button.release();
+}
+
+void WindowResizerButton::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    Button::InitAfterAllGUILoaded(root);
+    AddListener(this);
+    GrowIfOn();
+}
+
+void WindowResizerButton::onSmartComponentChanged(DeclarativeUI::SmartComponent* component)
+{
+    if (component == this)
+        Resize(GetToggleState() ? +1 : -1);
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Special
