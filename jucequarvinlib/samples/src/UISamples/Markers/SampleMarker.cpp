@@ -2,6 +2,7 @@
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -9,12 +10,16 @@
 #include "CException.h"
 #include "CLog.h"
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace Quarvin::JuceQuarvinLib::Samples
 {
 using namespace DeclarativeUI;
+
+static_assert(kMarkerColourUnset == kColourNotSet);
 
 namespace
 {
@@ -34,6 +39,7 @@ SampleMarker::SampleMarker(const std::string& name, IParameterControllerGenerato
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mStyle(style),
       mOptimalZoom(std::make_unique<boost::signals2::signal<void(double, double)>>())
 {
+    SetOpenGLRendered(true);
     mRoleIds.fill(kNoParam);
     for (std::size_t i = 0; i < names.size() && i < paramIds.size(); ++i)
         for (int role = 0; role < kRoleCount; ++role)
@@ -229,6 +235,7 @@ void SampleMarker::SetZoom(double width, double start)
         return;
     mZoomWidth = float(width);
     mZoomStart = float(start);
+    OnZoomChanged();
     repaint();
 }
 
@@ -302,66 +309,99 @@ void SampleMarker::UpdateLayout()
     repaint();
 }
 
+SMarkerScene SampleMarker::GetScene(float renderScale)
+{
+    SMarkerScene scene;
+    scene.view = GetView();
+    scene.positions = mPositions;
+    scene.hover = mHover;
+    scene.width = float(getWidth());
+    scene.height = float(getHeight());
+    scene.lineWidth = MarkerLineWidth(renderScale, GetGlobalScale());
+    scene.foreground = juce::Colour(GetForegroundColour());
+    scene.sampleColour = mStyle.sampleColour;
+    scene.loopColour = mStyle.loopColour;
+    scene.hoverColour = mStyle.hoverColour;
+    scene.loopFillColour = mStyle.loopFillColour;
+    scene.fillOutside = mStyle.fillOutside;
+    scene.loopActive = mLoopActive;
+    scene.hideLoopWhenOff = mStyle.hideLoopWhenOff;
+    scene.bottomLine = mStyle.bottomLine;
+    scene.tuneShown = mRoleIds[kRoleTune] != kNoParam;
+    scene.tune = mTune;
+    scene.feedback = mFeedback;
+    return scene;
+}
+
 void SampleMarker::PaintSmartComponent(juce::Graphics& g)
 {
-    const SMarkerView view = GetView();
+    // With a live context the render thread draws the markers.
+    if (RenderContext* context = FindRenderContext(); context && context->GetContext() != nullptr)
+        return;
+    PaintMarkers(g);
+}
+
+void SampleMarker::PaintMarkers(juce::Graphics& g)
+{
     const float w = float(getWidth());
     const float h = float(getHeight());
-    const float lineWidth = std::max(1.0f, 2.0f * GetGlobalScale());
-    const float xs = view.X(mPositions[EMarker::kStart]);
-    const float xe = view.X(mPositions[EMarker::kEnd]);
-    if (mStyle.fillOutside)
+    OnBeforeDrawing(w, h);
+    // Software pixels are component pixels: the render scale is 1.
+    BuildMarkerDrawing(GetScene(1.0f), mDrawing);
+    for (const SMarkerPrimitive& shape : mDrawing)
     {
-        const juce::Colour fg(GetForegroundColour());
-        g.setColour(fg.getARGB() != kColourNotSet ? fg : juce::Colour(0xFFD3D3D3u).withAlpha(uint8_t(0x33)));
-        if (xs > 0.0f)
-            g.fillRect(0.0f, 0.0f, xs, h);
-        if (xe < w)
-            g.fillRect(xe, 0.0f, w - xe, h);
+        g.setColour(shape.colour);
+        if (shape.corners == 3)
+        {
+            juce::Path path;
+            path.addTriangle(shape.p[0], shape.p[1], shape.p[2]);
+            g.fillPath(path);
+        }
+        else
+            g.fillRect(juce::Rectangle<float>(shape.p[0], shape.p[2]));
     }
-    const bool loopShown = mLoopActive || !mStyle.hideLoopWhenOff;
-    const float xls = view.X(mPositions[EMarker::kLoopStart]);
-    const float xle = view.X(mPositions[EMarker::kLoopEnd]);
-    if (loopShown && mStyle.loopFillColour.getARGB() != kColourNotSet && !(xls > w) && !(xle < 0.0f))
+    OnAfterDrawing(w, h);
+}
+
+void SampleMarker::RenderOpenGLWithinParentContext()
+{
+    try
     {
-        g.setColour(mStyle.loopFillColour);
-        g.fillRect(xls, 0.0f, xle - xls, h);
+        RenderGL();
     }
-    for (int i = 0; i < 4; ++i)
+    catch (const std::exception& e)
     {
-        const auto marker = EMarker(i);
-        const bool loop = i >= 2;
-        if (loop && !loopShown)
-            continue;
-        juce::Colour colour = loop ? mStyle.loopColour : mStyle.sampleColour;
-        if (mHover == marker)
-            colour = mStyle.hoverColour.getARGB() != kColourNotSet ? mStyle.hoverColour
-                                                                    : colour.interpolatedWith(juce::Colours::white, 0.5f);
-        if (loop && !mLoopActive)
-            colour = colour.withAlpha(uint8_t(0x66));
-        g.setColour(colour);
-        const float x = view.X(mPositions[marker]);
-        g.fillRect(x - lineWidth / 2.0f, 0.0f, lineWidth, h);
-        const STriangle t = MarkerShape(view, marker, mPositions[marker]);
-        juce::Path path;
-        path.addTriangle(t.p[0].first, t.p[0].second, t.p[1].first, t.p[1].second, t.p[2].first, t.p[2].second);
-        g.fillPath(path);
+        CLog::Log("internal", CLog::kError, "SampleMarker render: ", e.what());
     }
-    if (mStyle.bottomLine && !(xs > w) && !(xe < 0.0f))
+}
+
+void SampleMarker::RenderGL()
+{
+    using namespace juce::gl;
+    const float w = float(getWidth());
+    const float h = float(getHeight());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, double(w), double(h), 0.0, -double(w), 0.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    OnBeforeDrawing(w, h);
+    float renderScale = 1.0f;
+    if (RenderContext* context = FindRenderContext())
+        renderScale = context->renderScale.load();
+    BuildMarkerDrawing(GetScene(renderScale), mDrawing);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (const SMarkerPrimitive& shape : mDrawing)
     {
-        g.setColour(mStyle.sampleColour);
-        g.fillRect(xs, h - lineWidth, xe - xs, lineWidth);
+        glColor4f(shape.colour.getFloatRed(), shape.colour.getFloatGreen(), shape.colour.getFloatBlue(),
+                  shape.colour.getFloatAlpha());
+        glBegin(shape.corners == 3 ? GL_TRIANGLES : GL_QUADS);
+        for (int k = 0; k < shape.corners; ++k)
+            glVertex2f(shape.p[std::size_t(k)].x, shape.p[std::size_t(k)].y);
+        glEnd();
     }
-    if (mRoleIds[kRoleTune] != kNoParam)
-    {
-        g.setColour(juce::Colours::white.withAlpha(0.4f));
-        g.fillRect(view.X(mTune) - lineWidth / 2.0f, 0.0f, lineWidth, h);
-    }
-    if (mFeedback != 0.0f && mFeedback != 1.0f)
-    {
-        g.setColour(mStyle.sampleColour.withAlpha(0.8f));
-        g.fillRect(view.X(mFeedback) - lineWidth / 2.0f, 0.0f, lineWidth, h);
-    }
+    OnAfterDrawing(w, h);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Samples

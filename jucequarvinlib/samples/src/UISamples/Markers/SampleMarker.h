@@ -1,7 +1,10 @@
 #pragma once
 // Start, end and loop markers drawn over a sample view and bound to their
 // parameters; dragging moves them within their order and the shortest loop.
+// The overlay draws with OpenGL inside the root's context, and in software
+// with the same shapes when there is no context.
 
+#include "UISamples/Markers/MarkerDrawing.h"
 #include "UISamples/Markers/MarkerModel.h"
 
 #include "DeclarativeUI/IViewControlled.h"
@@ -69,7 +72,12 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     bool RegisterSlotImpl(const std::string& name) override;
     void UpdateLayout() override;
+    void RenderOpenGLWithinParentContext() override;
     void PaintSmartComponent(juce::Graphics& g) override;
+    // Draws into g what the OpenGL path draws, for a software frame.
+    void PaintMarkers(juce::Graphics& g);
+    // The shapes of the next frame at an OpenGL rendering scale.
+    SMarkerScene GetScene(float renderScale);
 
     // The mouse handlers by position.
     void HoverAt(float x, float y);
@@ -82,7 +90,14 @@ public:
     uint32_t GetRoleParam(ERole role) const { return mRoleIds[role]; }
     SMarkerView GetView() const;
 
+protected:
+    // Hooks for derived overlays: after a zoom change, around each drawing.
+    virtual void OnZoomChanged() {}
+    virtual void OnBeforeDrawing(float /*width*/, float /*height*/) {}
+    virtual void OnAfterDrawing(float /*width*/, float /*height*/) {}
+
 private:
+    void RenderGL();
     void WritePosition(EMarker marker, float position);
     void ReadPositions();
     float ParamValue(uint32_t id);
@@ -101,6 +116,7 @@ private:
     bool mLoopPushedWhileOff = false;
     bool mConstraintsOff = false;
     float mSavedLoopLength = 0.0f;
+    std::vector<SMarkerPrimitive> mDrawing;
     std::unique_ptr<boost::signals2::signal<void(double, double)>> mOptimalZoom;
 };
 
