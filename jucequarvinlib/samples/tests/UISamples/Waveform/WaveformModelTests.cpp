@@ -40,7 +40,9 @@ TEST_P(WaveformMode, PointListUpToOneSamplePerPixel)
     ComputeWaveform(data.data(), data.size(), double(data.size()), c.zoomStart, c.zoomEnd, c.width, out);
     EXPECT_EQ(out.pointList, c.pointList);
     if (!c.pointList)
+    {
         EXPECT_EQ(out.top.size(), std::size_t(c.width - 1));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaveformMode,
