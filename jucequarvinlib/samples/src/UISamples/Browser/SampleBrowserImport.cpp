@@ -1,7 +1,8 @@
 // The sample browser's imports into the user banks and its removals of user
 // banks and samples. Names that come from the user or from folders become
 // path components only when they are plain names, and every path written or
-// deleted stays inside the user banks folder.
+// deleted stays inside the user banks folder (or the factory banks folder
+// while factory editing is on).
 #include "UISamples/Browser/SampleBrowser.h"
 
 #include "CLog.h"
