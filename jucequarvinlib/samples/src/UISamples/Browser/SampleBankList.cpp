@@ -1,4 +1,5 @@
 #include "UISamples/Browser/SampleBankList.h"
+#include "UISamples/Browser/SoundDesignFlags.h"
 
 #include "UISamples/Browser/BrowserFiles.h"
 
@@ -26,6 +27,7 @@ SampleBankList* SampleBankList::Create(xml_tools::Node* node, const std::string&
 {
     auto list = std::make_unique<SampleBankList>(name);
     list->ReadSelectionColours(node, shared);
+    list->SetSoundDesignFlags(GetSoundDesignModeFlags(shared));
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     const xml_tools::Node* style = StyleAttributes::GetPredefinedStyle(node, context);
     const std::string ignore = UIBuilderUtils::GetAttributeString("ignore-banks", node, style, "", shared);
@@ -49,7 +51,7 @@ void SampleBankList::ReloadItems(bool, bool)
         // A "Factory" that is no folder lists nothing; the interface goes on.
         if (fs::exists(factory, error))
             for (const std::string& bank : BrowserFiles::ListBankFolders(factory, mIgnore, error))
-                AddItem(std::make_unique<SampleBrowserItem>(bank, true, true, mItemStyle, false));
+                AddItem(std::make_unique<SampleBrowserItem>(bank, true, true, mItemStyle, false, mSoundDesignFlags));
     }
     if (!mShowUser)
         return;
@@ -75,7 +77,7 @@ void SampleBankList::ReloadItems(bool, bool)
     for (const std::string& bank : banks)
     {
         const bool isDefault = bank == mDefaultUserBank;
-        auto* row = AddItem(std::make_unique<SampleBrowserItem>(bank, isDefault, false, mItemStyle, false),
+        auto* row = AddItem(std::make_unique<SampleBrowserItem>(bank, isDefault, false, mItemStyle, false, mSoundDesignFlags),
                             isDefault ? firstUser : std::size_t(-1));
         row->SetContainer(this);
     }

@@ -1,4 +1,5 @@
 #include "UISamples/Browser/SampleBrowser.h"
+#include "UISamples/Browser/SoundDesignFlags.h"
 
 #include "DeclarativeUI/IParameterController.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -128,6 +129,7 @@ SampleBrowser* SampleBrowser::Create(xml_tools::Node* node, const std::string& n
     }
     auto browser = std::make_unique<SampleBrowser>(name, shared.generator, ids, settings);
     browser->ReadTopLevelAttributes(node, shared);
+    browser->SetSoundDesignFlags(GetSoundDesignModeFlags(shared));
     return browser.release();
 }
 
@@ -145,6 +147,16 @@ BrowserFiles::BankRoots SampleBrowser::Roots() const
 std::string SampleBrowser::UserBanksFolder() const
 {
     return mSettings.userRoot + "/" + UserRootName();
+}
+
+std::string SampleBrowser::FactoryBanksFolder() const
+{
+    return mSettings.sampleRoot + "/" + FactoryRootName();
+}
+
+bool SampleBrowser::FactoryEditing() const
+{
+    return (mSoundDesignFlags & kFactoryEditingFlag) != 0;
 }
 
 std::string SampleBrowser::BankPathOf(const std::string& bankRoot, const std::string& bankName) const
@@ -271,16 +283,19 @@ void SampleBrowser::UpdateViewFromModel(uint32_t paramId)
 {
     Guarded("update", [&] {
         const uint32_t current = GetCurrentPathParamId();
-        if (current == kNoParam)
-            return;
-        if ((!mSingleMode && paramId == GetParamIdFromIdx(0)) || (mSingleMode && paramId == kNoParam))
+        // Not again from inside a slot switch: a binding that repeats its
+        // slot selector as a path would recurse without end.
+        if (!mInSlotSwitch &&
+            ((!mSingleMode && paramId == GetParamIdFromIdx(0)) || (mSingleMode && paramId == kNoParam)))
         {
             mInSlotSwitch = true;
             UpdateViewFromModel(current);
             mInSlotSwitch = false;
             return;
         }
-        if (paramId != current && paramId != kNoParam)
+        // A slot outside the binding has no path parameter: only the update
+        // of all parameters goes on, and shows the empty path.
+        if (paramId != current)
             return;
         std::string value;
         if (IParameterController* controller = GetParameterController(current))

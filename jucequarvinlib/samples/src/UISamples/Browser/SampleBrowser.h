@@ -78,6 +78,9 @@ public:
     std::string GetBankSubfolderSuffix() const;
 
     const BrowserFiles::LoadedSample& GetLoaded() const { return mLoaded; }
+    // GetSoundDesignModeFlags of the build: with factory editing on, imports
+    // may go into a shown factory bank and factory samples may be removed.
+    void SetSoundDesignFlags(int32_t flags) { mSoundDesignFlags = flags; }
     const std::string& GetShownBankRoot() const { return mShownBankRoot; }
     const std::string& GetShownBankName() const { return mShownBankName; }
     bool IsFactoryListShown() const { return mCurrentBankList == mFactoryList; }
@@ -88,6 +91,8 @@ public:
 private:
     BrowserFiles::BankRoots Roots() const;
     std::string UserBanksFolder() const;
+    std::string FactoryBanksFolder() const;
+    bool FactoryEditing() const;
     std::string BankPathOf(const std::string& bankRoot, const std::string& bankName) const;
     std::string FactoryRootName() const { return std::string(BrowserFiles::kFactoryFolder) + GetBankSubfolderSuffix(); }
     std::string UserRootName() const { return std::string(BrowserFiles::kUserFolder) + GetBankSubfolderSuffix(); }
@@ -96,6 +101,7 @@ private:
     void Guarded(const char* what, F&& work);
 
     bool mSingleMode = true;
+    int32_t mSoundDesignFlags = 0;
     int mSlotCount = 1;
     SampleBrowserSettings mSettings;
     BrowserFiles::LoadedSample mLoaded;

@@ -1,7 +1,8 @@
 // The sample browser's imports into the user banks and its removals of user
 // banks and samples. Names that come from the user or from folders become
 // path components only when they are plain names, and every path written or
-// deleted stays inside the user banks folder.
+// deleted stays inside the user banks folder (or the factory banks folder
+// while factory editing is on).
 #include "UISamples/Browser/SampleBrowser.h"
 
 #include "CLog.h"
@@ -100,10 +101,11 @@ void SampleBrowser::ImportSample(const std::string& source, bool refresh, bool s
     const std::string fileName = from.filename().string();
     const std::string stem = BrowserFiles::DisplayName(fileName, false);
     const std::string extension = fileName.substr(stem.size());
-    // Imports go to a user bank: factory banks are not edited from here.
-    if (mShownBankRoot == FactoryRootName())
+    // Imports go to a user bank unless factory banks may be edited.
+    if (mShownBankRoot == FactoryRootName() && !FactoryEditing())
         SwitchBankList(false, mSettings.defaultUserBank);
-    const std::optional<fs::path> folder = PlainChild(UserBanksFolder(), mShownBankName);
+    const std::string banks = mShownBankRoot == FactoryRootName() ? FactoryBanksFolder() : UserBanksFolder();
+    const std::optional<fs::path> folder = PlainChild(banks, mShownBankName);
     if (!folder || !IsSafePathComponent(fileName))
     {
         LogSample("Cannot copy file " + BrowserFiles::Quoted(source) + " to bank " +
@@ -192,12 +194,15 @@ void SampleBrowser::OnSampleRemoved(const std::string& path)
 {
     if (path.empty())
         return;
-    // Only a file of a user bank is deleted, whatever the row's name says.
+    // Only a file of a user bank is deleted, whatever the row's name says;
+    // with factory editing on, a file of a factory bank too.
+    const auto isSampleOf = [&path](const std::string& banks) {
+        const fs::path relative = fs::path(path).lexically_relative(banks);
+        return !relative.empty() && *relative.begin() != ".." && ResolveUnder(banks, relative) &&
+               std::distance(relative.begin(), relative.end()) == 2;
+    };
     const std::string userBanks = UserBanksFolder();
-    const fs::path relative = fs::path(path).lexically_relative(userBanks);
-    const std::optional<fs::path> inside =
-        relative.empty() || *relative.begin() == ".." ? std::nullopt : ResolveUnder(userBanks, relative);
-    if (!inside || std::distance(relative.begin(), relative.end()) != 2)
+    if (!isSampleOf(userBanks) && !(FactoryEditing() && isSampleOf(FactoryBanksFolder())))
     {
         LogSample("Cannot remove " + BrowserFiles::Quoted(path) + ": not a sample of " + BrowserFiles::Quoted(userBanks));
         return;

@@ -1,6 +1,7 @@
 #include "UISamples/Browser/SampleBrowserItem.h"
 
 #include "UISamples/Browser/BrowserFiles.h"
+#include "UISamples/Browser/SoundDesignFlags.h"
 
 #include "LookAndFeel/AFont.h"
 #include "Widgets/Button.h"
@@ -39,15 +40,13 @@ std::string GlyphText(juce::juce_wchar glyph)
 }  // namespace
 
 SampleBrowserItem::SampleBrowserItem(const std::string& name, bool isProtected, bool showLogo,
-                                     const SampleBrowserItemStyle& style, bool ownerFlag)
+                                     const SampleBrowserItemStyle& style, bool ownerFlag, int32_t soundDesignFlags)
     : SmartComponent(name), ISmartComponentListener(name), MouseEnterGroup(static_cast<juce::Component&>(*this)),
       mProtected(isProtected), mOwnerFlag(ownerFlag)
 {
     SetEllipsize(true);
     SetText(BrowserFiles::DisplayName(name, style.showExtension));
-    // The marker that lets sound designers remove factory content is not
-    // known to the interface: protected rows never offer removal.
-    if (!mProtected)
+    if (!mProtected || (soundDesignFlags & kFactoryEditingFlag) != 0)
     {
         mRemove = std::make_unique<Button>(name + "_Remove", false);
         mRemove->SetFont(IconFont());
@@ -81,14 +80,15 @@ void SampleBrowserItem::ApplyStyle(const SampleBrowserItemStyle& style)
     SetHoverColour(style.hoverColour);
     if (style.borderThickness > 0.0f)
     {
+        // The drawable keeps sizes relative to the row's width.
         mBorder = true;
-        mBorderThickness = style.borderThickness;
+        SetBorderThickness(style.borderThickness);
         mBorderColour = style.borderColour;
     }
     if (style.cornerRadius > 0.0f)
     {
         mRoundedCorners = kAllSides;
-        mCornerSize = style.cornerRadius;
+        SetRoundedCornersSize(style.cornerRadius);
     }
     mTextInset = style.textInset;
     if (mRemove)

@@ -49,8 +49,10 @@ public:
     };
 
     // name: the full name (a path or a bank folder name); the row shows its file name.
+    // soundDesignFlags: GetSoundDesignModeFlags of the build; with factory
+    // editing on, protected rows offer removal too.
     SampleBrowserItem(const std::string& name, bool isProtected, bool showLogo, const SampleBrowserItemStyle& style,
-                      bool ownerFlag);
+                      bool ownerFlag, int32_t soundDesignFlags = 0);
     ~SampleBrowserItem() override;
 
     void ApplyStyle(const SampleBrowserItemStyle& style);

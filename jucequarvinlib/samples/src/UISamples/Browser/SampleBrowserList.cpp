@@ -49,7 +49,7 @@ void SampleBrowserList::ReadSizeDependentStyle()
 {
     mItemStyle.font = GetCurrentFont();
     mItemStyle.textInset = GetTextXPixels();
-    mItemStyle.borderThickness = IsBorderShown() ? std::max(GetEffectiveBorderThickness(), 0.1f) : 0.0f;
+    mItemStyle.borderThickness = IsBorderShown() ? GetBorderThickness() : 0.0f;
     mItemStyle.cornerRadius = GetRoundedCornersSize();
 }
 
@@ -107,6 +107,14 @@ void SampleBrowserList::onItemRemoved(SampleBrowserItem* item)
     const std::string name = item->getName().toStdString();
     mPopup->Reset();
     mPopup->SetTitle("Warning");
+    // The question may wrap: the message takes several lines instead of
+    // squeezing one.
+    const std::string messageName = mPopup->getName().toStdString() + " Message";
+    if (SmartComponent* message = mPopup->FindChild(messageName, true))
+    {
+        message->SetMultiline(true);
+        message->SetFitted(false);
+    }
     mPopup->SetMessage(GetRemoveConfirmationText(name));
     juce::Component::SafePointer<SampleBrowserList> self(this);
     mPopup->SetButton(
@@ -216,10 +224,12 @@ void SampleBrowserList::ScrollToItem(SampleBrowserItem* item)
 {
     if (mZoomableParent == nullptr || item == nullptr)
         return;
-    const juce::Rectangle<int> view = mZoomableParent->GetViewArea();
-    const juce::Point<int> inParent = getPosition() + item->getPosition();
-    mZoomableParent->AutoScroll(inParent.x - view.getX(), inParent.y + item->getHeight() / 2 - view.getY(),
-                                item->getHeight() / 2, getHeight());
+    // AutoScroll wants the viewed component's coordinates; it takes the view
+    // position off itself.
+    const juce::Component* viewed = mZoomableParent->GetViewport().getViewedComponent();
+    const juce::Point<int> inViewed =
+        viewed != nullptr ? viewed->getLocalPoint(item, juce::Point<int>()) : getPosition() + item->getPosition();
+    mZoomableParent->AutoScroll(inViewed.x, inViewed.y + item->getHeight() / 2, item->getHeight() / 2, getHeight());
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Samples

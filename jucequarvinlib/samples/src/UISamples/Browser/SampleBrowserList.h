@@ -85,6 +85,9 @@ public:
     SampleBrowserItem* GetItem(std::size_t index) const { return index < mItems.size() ? mItems[index].get() : nullptr; }
     const ItemStyle& GetItemStyle() const { return mItemStyle; }
     const std::string& GetSampleType() const { return mSampleType; }
+    // GetSoundDesignModeFlags of the build, handed to every new row.
+    void SetSoundDesignFlags(int32_t flags) { mSoundDesignFlags = flags; }
+    int32_t GetSoundDesignFlags() const { return mSoundDesignFlags; }
 
 protected:
     virtual void ReloadItems(bool isProtected, bool withDefaultItem) = 0;
@@ -104,6 +107,7 @@ protected:
     ItemStyle mItemStyle;
     bool mLayoutBusy = false;
     MessagePopup* mPopup = nullptr;
+    int32_t mSoundDesignFlags = 0;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Samples

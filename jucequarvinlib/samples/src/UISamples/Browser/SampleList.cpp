@@ -1,4 +1,5 @@
 #include "UISamples/Browser/SampleList.h"
+#include "UISamples/Browser/SoundDesignFlags.h"
 
 #include "UISamples/Browser/BrowserFiles.h"
 
@@ -29,6 +30,7 @@ SampleList* SampleList::Create(xml_tools::Node* node, const std::string& name, S
                                              BrowserFiles::ParseWildcard(wildcard));
     list->mSampleType = UIBuilderUtils::GetAttributeString("sample-type", node, style, "sample", shared);
     list->ReadSelectionColours(node, shared);
+    list->SetSoundDesignFlags(GetSoundDesignModeFlags(shared));
     return list.release();
 }
 
@@ -36,9 +38,9 @@ void SampleList::ReloadItems(bool isProtected, bool withDefaultItem)
 {
     mItemStyle.showExtension = false;
     if (withDefaultItem)
-        AddItem(std::make_unique<SampleBrowserItem>(mDefaultSample, true, false, mItemStyle, true));
+        AddItem(std::make_unique<SampleBrowserItem>(mDefaultSample, true, false, mItemStyle, true, mSoundDesignFlags));
     for (const std::string& path : BrowserFiles::ListSampleFiles(mFolder, mExtensions))
-        AddItem(std::make_unique<SampleBrowserItem>(path, isProtected, false, mItemStyle, false))->SetContainer(this);
+        AddItem(std::make_unique<SampleBrowserItem>(path, isProtected, false, mItemStyle, false, mSoundDesignFlags))->SetContainer(this);
 }
 
 int SampleList::LayoutItems()

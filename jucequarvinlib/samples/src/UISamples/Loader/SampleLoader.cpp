@@ -262,6 +262,9 @@ SampleLoader* SampleLoader::Create(xml_tools::Node* node, const std::string& nam
             shortName = ids[i];
     if (!shared.samplesManager)
         throw CException("[SAMPLE LOADER] Unable to find samples manager", "ISampleLoader", __LINE__);
+    // A binding by names must name the sample parameter first.
+    if (ids.front() == IViewControlled::kNoParam || (!names.empty() && names.front() != "sample-object"))
+        throw CException(name + ": Missing required parameter .", "IViewControlledWithParamList", __LINE__);
     const SToggleAttributes toggle = Button::GetToggleAttribute(node, shared);
     auto loader = std::make_unique<SampleLoader>(name, toggle.toggle, shared.samplesManager, shared.generator,
                                                  ids.front(), shortName);

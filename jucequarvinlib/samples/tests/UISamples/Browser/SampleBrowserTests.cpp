@@ -5,12 +5,15 @@
 #include "../SamplesTestSupport.h"
 
 #include "Interfaces/ISamplesManager.h"
+#include "Preset/IPresetManager.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 #include "UIControls/RegisterUIControls.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +87,22 @@ const char* const kBankLists = R"(
                          zooming="0">
         <samplebanklist title="Browser_UserBankList" x="0" y="0" w="200" h="300" sample-type="loop"/>
       </zoomablecomponent>)";
+
+// The authoring modes as the preset manager reports them.
+class ModesManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() override { return soundDesign; }
+    bool IsFactorySaveMode() override { return factorySave; }
+    bool soundDesign = false;
+    bool factorySave = false;
+};
+
+// The fake builder has no preset manager of its own: hand it one.
+struct PresetManagerOf : UIBuilder
+{
+    static void Set(UIBuilder& builder, IPresetManager* manager) { builder.*(&PresetManagerOf::mPresetManager) = manager; }
+};
 
 std::string Replace(std::string text, const std::string& key, const std::string& value)
 {
@@ -410,5 +429,191 @@ TEST_F(BrowserFixture, TooLongPathsAreRefusedWithThePopup)
     EXPECT_EQ(Param(), "");
     EXPECT_TRUE(popupWidget->isVisible());
 }
+
+struct RowStyleCase
+{
+    const char* name;
+    const char* listAttributes;  // on the user bank list
+    float border;                // expected border thickness of the rows, in pixels
+    float corner;                // expected corner radius of the rows, in pixels
+};
+
+class BrowserRowStyle : public BrowserFixture, public ::testing::WithParamInterface<RowStyleCase>
+{
+};
+
+TEST_P(BrowserRowStyle, RowsTakeTheListsSizesInPixelsAfterEveryLayout)
+{
+    const auto& c = GetParam();
+    const std::string lists =
+        Replace(kBankLists, "sample-type=\"loop\"", std::string("sample-type=\"loop\" ") + c.listAttributes);
+    ASSERT_TRUE(Build("Init", lists)) << ui.builder.GetLastError();
+    Touch(user / "User/Loops/beat.wav");
+    browser->ViewFactoryBankList(0);
+    auto* banks = browser->GetCurrentBankList();
+    EXPECT_NEAR(banks->GetItemStyle().borderThickness, c.border, 1e-4f);
+    EXPECT_NEAR(banks->GetItemStyle().cornerRadius, c.corner, 1e-4f);
+    ASSERT_EQ(banks->GetItemCount(), 2u);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        // The rows draw what the list hands them (a scaling border at least 0.1).
+        const auto& style = banks->GetItemStyle();
+        const float border = style.borderThickness > 0.0f ? std::max(style.borderThickness, 0.1f) : 0.0f;
+        for (std::size_t i = 0; i < banks->GetItemCount(); ++i)
+        {
+            const auto* row = banks->GetItem(i);
+            EXPECT_NEAR(row->GetEffectiveBorderThickness(), border, 1e-3f) << "pass " << pass << " row " << i;
+            EXPECT_NEAR(row->GetRoundedCornersSize(), style.cornerRadius, 1e-3f) << "pass " << pass << " row " << i;
+        }
+        // A wider list lays its rows out again.
+        banks->setSize(banks->getWidth() + 40, banks->getHeight());
+        banks->UpdateLayout();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserRowStyle,
+    ::testing::Values(RowStyleCase{"ScaledBorderAndCorners", "border=\"1\" rounded-corners-size=\"4\"", 1.0f, 4.0f},
+                      RowStyleCase{"NoBorder", "", 0.0f, 0.0f},
+                      RowStyleCase{"ShownBorderOfNoThickness", "border=\"1\" border-thickness=\"0\"", 0.0f, 0.0f},
+                      RowStyleCase{"FixedThinBorder",
+                                   "border=\"1\" border-resize=\"0\" border-thickness=\"0.05\"", 0.05f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserFixture, ChoosingARowScrollsOnlyWhenItIsNearTheViewsEdge)
+{
+    ASSERT_TRUE(Build()) << ui.builder.GetLastError();
+    for (int i = 0; i < 40; ++i)
+        Touch(user / "User/Many" / ("s" + std::to_string(100 + i) + ".wav"));
+    browser->ViewFactoryBankList(0);
+    browser->OnBankSelected("Many", false);
+    auto* samples = browser->GetSampleList();
+    ASSERT_EQ(samples->GetItemCount(), 40u);
+    auto* zoomable = ui.Find<Controls::ZoomableComponent>("Browser_SampleView");
+    ASSERT_NE(zoomable, nullptr);
+    zoomable->SetViewPosition(0, 200);
+    const auto view = zoomable->GetViewArea();
+    ASSERT_EQ(view.getY(), 200);
+    const auto rowInside = [&](int y) {
+        for (std::size_t i = 0; i < samples->GetItemCount(); ++i)
+            if (samples->GetItem(i)->getBounds().getCentreY() >= y)
+                return samples->GetItem(i);
+        return samples->GetItem(samples->GetItemCount() - 1);
+    };
+    // A row in the middle of the view: the view stays.
+    auto* middle = rowInside(view.getCentreY());
+    samples->onSmartComponentClicked(middle, WidgetTests::MouseAt(*samples, {1, 1}));
+    EXPECT_EQ(zoomable->GetViewArea().getY(), 200);
+    // A row at the bottom edge: the view moves down towards it.
+    auto* low = rowInside(view.getBottom() - 2);
+    samples->onSmartComponentClicked(low, WidgetTests::MouseAt(*samples, {1, 1}));
+    EXPECT_GT(zoomable->GetViewArea().getY(), 200);
+}
+
+TEST_F(BrowserFixture, TheRemovalQuestionTakesSeveralLines)
+{
+    ASSERT_TRUE(Build("Init", kBankLists, Replace(kPopup, "h=\"50\"/>", "h=\"50\" text-fitted=\"1\"/>")))
+        << ui.builder.GetLastError();
+    Touch(user / "User/Loops/beat.wav");
+    browser->ViewFactoryBankList(0);
+    browser->OnBankSelected("Loops", false);
+    auto* message = ui.Find<SmartComponent>("MessagePopup Message");
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->mFitted);
+    auto* row = browser->GetSampleList()->GetItem(0);
+    ASSERT_NE(row, nullptr);
+    row->onSmartComponentClicked(row->GetRemoveButton(), WidgetTests::MouseAt(*row, {1, 1}));
+    EXPECT_TRUE(popupWidget->isVisible());
+    EXPECT_TRUE(message->mMultiline);
+    EXPECT_FALSE(message->mFitted);
+}
+
+// Bound to a slot selector (20, two slots) and one path per slot (21, 22).
+const char* const kSlotParams = R"(
+      <params>
+        <multiple_params param="20" title="slot"/>
+        <multiple_params param="21" title="path1"/>
+        <multiple_params param="22" title="path2"/>
+      </params>)";
+
+TEST_F(BrowserFixture, WithSlotsOnlyTheSlotsPathOrTheSelectorUpdatesTheView)
+{
+    auto& params = ui.builder.generator.params;
+    params[20].discreteCount = 2;
+    for (uint32_t id : {21u, 22u})
+        params[id].isData = true;
+    const std::string slotPath = (root / "Factory/Drums/kick.WAV").string();
+    params[21].data.assign(slotPath.begin(), slotPath.end());
+    const std::string gui = Replace(kBrowserGui, "param=\"10\"", "");
+    const std::string lists = std::string(kSlotParams) + kBankLists;
+    ASSERT_TRUE(ui.builder.BuildUI(
+        folder.Write("slots_gui.xml", Replace(Replace(Replace(gui, "{LISTS}", lists), "{POPUP}", kPopup), "{DEFAULT}", "Init")),
+        "", false))
+        << ui.builder.GetLastError();
+    browser = ui.Find<SampleBrowser>("Browser");
+    ASSERT_NE(browser, nullptr);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(browser->GetSignal("FileNameChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [this](const std::string& name) { names.push_back(name); });
+    // The first slot's path is current.
+    browser->UpdateViewFromModel(20);
+    EXPECT_EQ(names, std::vector<std::string>{"kick"});
+    browser->UpdateViewFromModel(21);
+    EXPECT_EQ(names.size(), 2u);
+    // Neither another slot's path nor the update of all parameters.
+    browser->UpdateViewFromModel(22);
+    browser->UpdateViewFromModel(IViewControlled::kNoParam);
+    EXPECT_EQ(names.size(), 2u);
+}
+
+struct DesignModeCase
+{
+    const char* name;
+    bool soundDesign;
+    bool factorySave;
+    bool factoryEditing;  // factory rows offer removal, imports stay in the shown factory bank
+};
+
+class BrowserDesignMode : public BrowserFixture, public ::testing::WithParamInterface<DesignModeCase>
+{
+};
+
+TEST_P(BrowserDesignMode, FactoryEditingOpensFactoryBanksToImportAndRemoval)
+{
+    const auto& c = GetParam();
+    ModesManager modes;
+    modes.soundDesign = c.soundDesign;
+    modes.factorySave = c.factorySave;
+    PresetManagerOf::Set(ui.builder, &modes);
+    ASSERT_TRUE(Build()) << ui.builder.GetLastError();
+    browser->OpenComponent({});
+    ASSERT_TRUE(browser->IsFactoryListShown());
+    auto* banks = browser->GetCurrentBankList();
+    EXPECT_EQ(banks->GetItem(0)->GetRemoveButton() != nullptr, c.factoryEditing);
+    EXPECT_NE(banks->GetItem(0)->GetLogo(), nullptr);
+    auto* samples = browser->GetSampleList();
+    ASSERT_EQ(samples->GetItem(1)->GetText(), "A");
+    EXPECT_EQ(samples->GetItem(1)->GetRemoveButton() != nullptr, c.factoryEditing);
+
+    const fs::path outside = fs::path(folder.Path()) / "outside/Kick.wav";
+    Touch(outside);
+    browser->ImportSample(outside.string(), true, true);
+    const fs::path into = c.factoryEditing ? root / "Factory/Basic/Kick.wav" : user / "User/My Samples/Kick.wav";
+    EXPECT_EQ(Param(), into.string());
+    EXPECT_EQ(browser->IsFactoryListShown(), c.factoryEditing);
+
+    // A factory sample goes only while factory banks may be edited.
+    browser->OnSampleRemoved((root / "Factory/Basic/A.wav").string());
+    EXPECT_EQ(fs::exists(root / "Factory/Basic/A.wav"), !c.factoryEditing);
+    browser->OnSampleRemoved((root / "Factory/Basic/../../Factory/Basic/b.wav").string());
+    EXPECT_TRUE(fs::exists(root / "Factory/Basic/b.wav")) << "only plain paths";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserDesignMode,
+                         ::testing::Values(DesignModeCase{"NoMarker", false, false, false},
+                                           DesignModeCase{"MarkerOff", true, false, false},
+                                           DesignModeCase{"MarkerOn", true, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

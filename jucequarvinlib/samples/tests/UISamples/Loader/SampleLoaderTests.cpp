@@ -257,4 +257,26 @@ TEST(SampleLoaderBuild, RefusedWithoutASamplesManager)
     EXPECT_NE(ui.builder.GetLastError().find("Unable to find samples manager"), std::string::npos);
 }
 
+TEST(SampleLoaderBuild, RefusedWithoutItsSampleParameter)
+{
+    JuceTestSupport::TempFolder folder;
+    FakeSamplesManager manager;
+    BuiltInterface ui;
+    ui.builder.SetSamplesManager(&manager);
+    ui.builder.generator.params[2].isData = true;
+    const std::string gui = R"(<?xml version="1.0" encoding="UTF-8"?>
+<rootnode>
+  <components x="0" y="0" w="400" h="200">
+    <sampleloader title="NameOnly" x="0" y="0" w="100" h="24" text="LOAD" show-message-popup="0">
+      <params>
+        <multiple_params param="2" title="sample-short-name"/>
+      </params>
+    </sampleloader>
+  </components>
+</rootnode>)";
+    EXPECT_FALSE(ui.builder.BuildUI(folder.Write("nameonly_gui.xml", gui), "", false));
+    EXPECT_NE(ui.builder.GetLastError().find("NameOnly: Missing required parameter"), std::string::npos)
+        << ui.builder.GetLastError();
+}
+
 }  // namespace
