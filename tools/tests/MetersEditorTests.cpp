@@ -19,6 +19,8 @@ using namespace Quarvin::Tools;
 // (its rounded corners blend with whatever repainted last), in window pixels.
 const juce::Rectangle<int> kMeter{604, 106, 14, 80};
 const juce::Rectangle<int> kScope{388, 68, 72, 18};
+// The scope opens the spectrum window, centred over the editor.
+const juce::Point<int> kScopeCentre{424, 77};
 
 class Meters : public PluginEditorTest
 {
@@ -90,6 +92,35 @@ TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
         PumpMessages(60);
     }
     EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
+}
+
+// A click on the scope opens the output's spectrum: a chord draws its
+// curve, and silence lets the curve decay until the window is as before.
+TEST_F(Meters, ScopeOpensTheSpectrumThatShowsTheChord)
+{
+    OpenWindow(800);
+    const auto closed = Capture({0, 0, 760, 790});
+    ClickAt(kScopeCentre, 100, 400);
+    const auto open = Capture({0, 0, 760, 790});
+    ASSERT_GT(Differing(closed, open), 760 * 100) << "the window covers the page";
+    // The window's middle, where the spectrum is.
+    const juce::Rectangle<int> area{150, 300, 460, 150};
+    const auto rest = Capture(area);
+    Play(true, 0.05);
+    for (int i = 0; i < 8; ++i)
+    {
+        PumpMessages(50);
+        Render(*instance, {}, 0.05, kHostBlock);
+    }
+    PumpMessages(100);
+    EXPECT_GT(Differing(rest, Capture(area)), area.getWidth()) << "the chord's curve";
+    Play(false, 1.0);
+    for (int i = 0; i < 40; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(60);
+    }
+    EXPECT_EQ(Differing(rest, Capture(area)), 0) << "decayed to rest";
 }
 
 } // namespace
