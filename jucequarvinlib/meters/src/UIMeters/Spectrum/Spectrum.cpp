@@ -365,23 +365,40 @@ void Spectrum::timerCallback()
 {
     try
     {
-        if (!HasSources())
+        if (isShowing())
+        {
+            Pull();
             return;
-        const bool wasMoving = !AtRest();
-        const bool completed = AnalyseStreams();
-        const bool moving = !AtRest();
-        // Silent frames at rest change nothing on screen: no repaint.
-        if (completed && (wasMoving || moving))
-            repaint();
-        // Once every curve has decayed only a slow poll listens for sound.
-        const int period = moving ? std::max(1, mPullMs) : kIdlePollMs;
-        if (getTimerInterval() != period)
-            startTimer(period);
+        }
+        // Hidden: what arrives is dropped, and only the slow poll runs.
+        for (auto* source : mSources)
+            if (source)
+                while (source->Drain(mScratch.data(), static_cast<uint32_t>(mScratch.size())) == mScratch.size())
+                {
+                }
+        if (getTimerInterval() != kIdlePollMs)
+            startTimer(kIdlePollMs);
     }
     catch (const std::exception& e)
     {
         CLog::Log("gui", CLog::kError, "Spectrum [ timerCallback ] ", e.what());
     }
+}
+
+void Spectrum::Pull()
+{
+    if (!HasSources())
+        return;
+    const bool wasMoving = !AtRest();
+    const bool completed = AnalyseStreams();
+    const bool moving = !AtRest();
+    // Silent frames at rest change nothing on screen: no repaint.
+    if (completed && (wasMoving || moving))
+        repaint();
+    // Once every curve has decayed only a slow poll listens for sound.
+    const int period = moving ? std::max(1, mPullMs) : kIdlePollMs;
+    if (getTimerInterval() != period)
+        startTimer(period);
 }
 
 void Spectrum::OnShowingChanged(bool showing)

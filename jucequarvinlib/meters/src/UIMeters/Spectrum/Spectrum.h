@@ -81,6 +81,9 @@ public:
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;
+    // One pull of the shown widget: analyse, repaint when a curve moved, and
+    // choose the pull or the rest period. Tests drive it directly.
+    void Pull();
     bool RegisterSlotImpl(const std::string& name) override;
 
     // The slots.

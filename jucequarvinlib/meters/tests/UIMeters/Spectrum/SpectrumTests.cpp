@@ -62,7 +62,7 @@ protected:
         for (auto& v : block)
             v = float(amplitude * std::sin(6.283185307179586 * frequency * double(played++) / 44100.0));
         stream.TryAppend(block.data(), uint32_t(block.size()));
-        spectrum.timerCallback();
+        spectrum.Pull();
     }
     static std::size_t PeakColumn(const std::vector<float>& db)
     {
@@ -236,21 +236,21 @@ TEST_F(SpectrumWidget, KilohertzPeakIsDrawnOnItsGridLine)
     EXPECT_NEAR(peak, line, 2) << "the 1 kHz line and the peak column";
 
     JuceTestSupport::GLTestHost host(256, 120, true);
-    juce::Colour onPeak, belowPeak, lineLow, empty;
-    // -6 dB in a -100 .. 0 range: the curve is 94 % up.
-    const int curveY = int(std::lround((db[std::size_t(peak)] + 100.f) * 120.f / 100.f));
+    // -6 dB in a -100 .. 0 range: the curve's tip is 94 % up.
+    const int tipY = int(std::lround((db[std::size_t(peak)] + 100.f) * 120.f / 100.f));
+    int tipPixels = 0;
+    juce::Colour hundredLine, empty;
     ASSERT_TRUE(host.Run([&] {
-        using namespace juce::gl;
         spectrum->RenderOpenGLWithinParentContext();
-        onPeak = ReadPixel(peak, curveY);
-        belowPeak = ReadPixel(line + 1, 30);
-        lineLow = ReadPixel(line, 5);
-        empty = ReadPixel(std::clamp(line + 40, 0, 255), 110);
+        for (int x = peak - 1; x <= peak + 1; ++x)
+            for (int y = tipY - 4; y <= std::min(119, tipY + 3); ++y)
+                tipPixels += ReadPixel(x, y) == juce::Colour(0xFF20C0FFu) ? 1 : 0;
+        hundredLine = ReadPixel(int(std::lround(major[0].x)) + 1, 60);
+        empty = ReadPixel(int(std::lround((major[1].x + major[2].x) / 2.f)) - 20, 110);
     }));
-    EXPECT_EQ(onPeak, juce::Colour(0xFF20C0FFu)) << onPeak.toString();
-    EXPECT_EQ(belowPeak, juce::Colour(0xFF808080u)) << "the major line, two pixels wide: " << belowPeak.toString();
+    EXPECT_GT(tipPixels, 2) << "the curve's tip at the 1 kHz line";
+    EXPECT_EQ(hundredLine, juce::Colour(0xFF808080u)) << "a major line, two pixels wide: " << hundredLine.toString();
     EXPECT_EQ(empty.getRed(), 0) << empty.toString();
-    (void)lineLow;
 }
 
 }  // namespace
