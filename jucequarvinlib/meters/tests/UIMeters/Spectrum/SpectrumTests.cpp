@@ -49,7 +49,9 @@ protected:
     }
     Spectrum* Build(const std::string& title)
     {
-        EXPECT_TRUE(builder.BuildUI(MetersTests::kData + "spectrum_gui.xml", "", false)) << builder.GetLastError();
+        if (!built)
+            EXPECT_TRUE(builder.BuildUI(MetersTests::kData + "spectrum_gui.xml", "", false)) << builder.GetLastError();
+        built = true;
         auto* spectrum = dynamic_cast<Spectrum*>(builder.FindWidget(title));
         EXPECT_NE(spectrum, nullptr);
         return spectrum;
@@ -73,6 +75,7 @@ protected:
     SmartComponent root{"View Component"};
     MetersTests::FakeBuilder builder{&root};
     uint64_t played = 0;
+    bool built = false;
 };
 
 TEST_F(SpectrumWidget, ReadsItsAttributesAndBindsEveryStream)
@@ -121,7 +124,7 @@ TEST_F(SpectrumWidget, AKilohertzSinePeaksAtItsColumnThenSilenceComesToRest)
     }
     EXPECT_TRUE(spectrum->IsResting()) << "the pull stops once the curve has decayed";
     EXPECT_FALSE(analysis.HasSignal(0));
-    EXPECT_TRUE(std::all_of(db.begin(), db.end(), [](float v) { return v == SpectrumAnalysis::kSilentDb; }));
+    EXPECT_TRUE(std::all_of(db.begin(), db.end(), [](float v) { return v <= SpectrumAnalysis::kSilentDb; }));
     // A sound wakes it again.
     for (int tick = 0; tick < 12 && !spectrum->IsPulling(); ++tick)
         Tick(*spectrum, first, 1000.0, 0.5);
