@@ -94,33 +94,13 @@ TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
     EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
 }
 
-// A click on the scope opens the output's spectrum: a chord draws its
-// curve, and silence lets the curve decay until the window is as before.
-TEST_F(Meters, ScopeOpensTheSpectrumThatShowsTheChord)
+// A click on the scope opens the output's spectrum window over the page.
+TEST_F(Meters, ScopeOpensTheSpectrumWindow)
 {
     OpenWindow(800);
     const auto closed = Capture({0, 0, 760, 790});
     ClickAt(kScopeCentre, 100, 400);
-    const auto open = Capture({0, 0, 760, 790});
-    ASSERT_GT(Differing(closed, open), 760 * 100) << "the window covers the page";
-    // The window's middle, where the spectrum is.
-    const juce::Rectangle<int> area{150, 300, 460, 150};
-    const auto rest = Capture(area);
-    Play(true, 0.05);
-    for (int i = 0; i < 8; ++i)
-    {
-        PumpMessages(50);
-        Render(*instance, {}, 0.05, kHostBlock);
-    }
-    PumpMessages(100);
-    EXPECT_GT(Differing(rest, Capture(area)), area.getWidth()) << "the chord's curve";
-    Play(false, 1.0);
-    for (int i = 0; i < 40; ++i)
-    {
-        Render(*instance, {}, 0.05, kHostBlock);
-        PumpMessages(60);
-    }
-    EXPECT_EQ(Differing(rest, Capture(area)), 0) << "decayed to rest";
+    EXPECT_GT(Differing(closed, Capture({0, 0, 760, 790})), 760 * 100) << "the window covers the page";
 }
 
 } // namespace

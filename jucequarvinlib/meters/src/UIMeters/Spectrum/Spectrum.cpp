@@ -259,8 +259,11 @@ void Spectrum::UpdateAfterChildrenLoading()
 
 void Spectrum::InitAfterAllGUILoaded(SmartComponent*)
 {
+    // The engine may publish its streams after the interface is built: poll until then.
     if (HasSources())
         StartPulling();
+    else
+        startTimer(kIdlePollMs);
 }
 
 bool Spectrum::HasSources() const
@@ -281,7 +284,6 @@ void Spectrum::UpdateViewFromModel(uint32_t paramId)
         const auto at = std::find(mStreamIds.begin(), mStreamIds.end(), paramId);
         if (at == mStreamIds.end())
             return;
-        stopTimer();
         auto* controller = GetParameterController(paramId);
         if (!controller)
             return;
@@ -292,6 +294,7 @@ void Spectrum::UpdateViewFromModel(uint32_t paramId)
         std::memcpy(&address, data.data(), sizeof(address));
         if (address == 0)
             return;
+        stopTimer();
         // The shell binds this value only to a live stream holder of this process.
         auto* source = reinterpret_cast<WrapperLib::SpinLockedFloatBuffer*>(static_cast<uintptr_t>(address));
         mSources[static_cast<std::size_t>(at - mStreamIds.begin())] = source;
@@ -339,6 +342,9 @@ bool Spectrum::AnalyseStreams()
     for (std::size_t i = 0; i < mSources.size(); ++i)
     {
         WrapperLib::SpinLockedFloatBuffer* source = mSources[i];
+        // The engine sizes its streams for its rate once it knows it.
+        if (source->mSampleRate > 0.0f && source->mSampleRate != mAnalysis.SampleRate())
+            SetSampleRate(source->mSampleRate);
         for (;;)
         {
             // Drain takes the holder's flag, so a ring replacement never overlaps the read.
@@ -365,6 +371,13 @@ void Spectrum::timerCallback()
 {
     try
     {
+        if (!HasSources())
+        {
+            for (std::size_t i = 0; i < mSources.size(); ++i)
+                if (!mSources[i])
+                    UpdateViewFromModel(mStreamIds[i]);
+            return;
+        }
         if (isShowing())
         {
             Pull();
@@ -372,8 +385,7 @@ void Spectrum::timerCallback()
         }
         // Hidden: what arrives is dropped, and only the slow poll runs.
         for (auto* source : mSources)
-            if (source)
-                while (source->Drain(mScratch.data(), static_cast<uint32_t>(mScratch.size())) == mScratch.size())
+            while (source->Drain(mScratch.data(), static_cast<uint32_t>(mScratch.size())) == mScratch.size())
                 {
                 }
         if (getTimerInterval() != kIdlePollMs)
@@ -507,6 +519,15 @@ void Spectrum::RenderOpenGLWithinParentContext()
     const float font = FontHeight();
     const juce::Colour grid(mDisplay.gridColour);
     const juce::Colour highlight(mDisplay.gridHighlightColour);
+    // The tree leaves an identity projection over this component's viewport.
+    const auto project = [&](bool topDown) {
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, double(w), topDown ? double(h) : 0.0, topDown ? 0.0 : double(h), -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    };
+    project(false);
 
     GLU::SetColour(grid);
     const SpectrumDbRange range = SpectrumDbRange::Displayed(mDisplay.minDb, mDisplay.maxDb);
@@ -542,12 +563,9 @@ void Spectrum::RenderOpenGLWithinParentContext()
             Rect(line.x, band, line.x + 2.0f * lw, h);
     }
 
+    // Flipped curves hang from the top edge; the grid stays as drawn.
     if (mDisplay.flip)
-    {
-        glPushMatrix();
-        glTranslatef(0.0f, h, 0.0f);
-        glScalef(1.0f, -1.0f, 1.0f);
-    }
+        project(true);
     for (std::size_t i = 0; i < mGeometry.size(); ++i)
     {
         if (!mAnalysis.HasSignal(i) || !mAnalysis.IsVisible(i))
@@ -588,8 +606,6 @@ void Spectrum::RenderOpenGLWithinParentContext()
                 break;
         }
     }
-    if (mDisplay.flip)
-        glPopMatrix();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Meters
