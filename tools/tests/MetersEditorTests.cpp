@@ -19,6 +19,8 @@ using namespace Quarvin::Tools;
 // (its rounded corners blend with whatever repainted last), in window pixels.
 const juce::Rectangle<int> kMeter{604, 106, 14, 80};
 const juce::Rectangle<int> kScope{388, 68, 72, 18};
+// The scope opens the spectrum window, centred over the editor.
+const juce::Point<int> kScopeCentre{424, 77};
 
 class Meters : public PluginEditorTest
 {
@@ -90,6 +92,15 @@ TEST_F(Meters, PlayingDrawsTheOutputOnTheScope)
         PumpMessages(60);
     }
     EXPECT_EQ(Differing(rest, Capture(kScope)), 0);
+}
+
+// A click on the scope opens the output's spectrum window over the page.
+TEST_F(Meters, ScopeOpensTheSpectrumWindow)
+{
+    OpenWindow(800);
+    const auto closed = Capture({0, 0, 760, 790});
+    ClickAt(kScopeCentre, 100, 400);
+    EXPECT_GT(Differing(closed, Capture({0, 0, 760, 790})), 760 * 100) << "the window covers the page";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "UIMeters/Scope/OpenGLOscilloscope.h"
 #include "UIMeters/Scope/Oscilloscope.h"
+#include "UIMeters/Spectrum/Spectrum.h"
 #include "UIMeters/Traces/FeedbackTracer.h"
 #include "UIMeters/VuMeters/ClipIndicators.h"
 #include "UIMeters/VuMeters/FallingVuMeter.h"
@@ -49,6 +50,9 @@ void RegisterUIMeters()
         UIBuilder::RegisterComponentCreator(
             "opengl_oscilloscope", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                        -> SmartComponent* { return OpenGLOscilloscope::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "spectrum", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return Spectrum::InitStreamMapping(node, title, shared); });
     });
 }
 
