@@ -119,7 +119,78 @@ TEST_F(SampleViews, StereoShowsTheSecondChannelAndThreeChannelsAreRefused)
     ASSERT_TRUE(WriteSine(three, 400, 3, 1.0));
     Load(three);
     EXPECT_TRUE(wave->GetSamples().empty());
-    EXPECT_EQ(wave->GetLength(), 0.0);
+    // A refused file leaves the length of the last good one.
+    EXPECT_EQ(wave->GetLength(), 4000.0);
+}
+
+// A viewer whose file hooks are replaced: the load goes through them.
+class HookedViewer : public SampleWaveformViewer
+{
+public:
+    using SampleWaveformViewer::SampleWaveformViewer;
+    bool OpenSampleFile(const std::string& path, Quarvin::WrapperLib::SampleFile& file) override
+    {
+        opened.push_back(path);
+        return SampleWaveformViewer::OpenSampleFile(path, file);
+    }
+    double ReadSamples(const std::string&, Quarvin::WrapperLib::SampleFile&, std::vector<float>& samples) override
+    {
+        samples.assign(10, 0.5f);
+        return 10.0;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(SampleViews, LoadGoesThroughTheFileHooks)
+{
+    const auto path = (folder / "hooked.wav").string();
+    ASSERT_TRUE(WriteSine(path, 4000, 1, 1.0));
+    HookedViewer hooked("Hooked", &ui.builder.generator, 10);
+    auto& param = ui.builder.generator.params[10];
+    param.data.assign(path.begin(), path.end());
+    hooked.UpdateViewFromModel(10);
+    hooked.timerCallback(SampleWaveformViewer::kLoadTimer);
+    EXPECT_EQ(hooked.opened, std::vector<std::string>{path});
+    EXPECT_EQ(hooked.GetSamples().size(), 10u);
+    EXPECT_EQ(hooked.GetLength(), 10.0);
+}
+
+TEST_F(SampleViews, FadeAlphaChangesFromTheFirstStep)
+{
+    const auto path = (folder / "fade.wav").string();
+    ASSERT_TRUE(WriteSine(path, 4000, 1, 1.0));
+    auto& param = ui.builder.generator.params[10];
+    param.data.assign(path.begin(), path.end());
+    ui.builder.generator.Change(10, 0.0f);
+    wave->timerCallback(SampleWaveformViewer::kLoadTimer);
+    ASSERT_EQ(wave->GetSamples().size(), 4000u);
+    EXPECT_FLOAT_EQ(wave->GetFadeProgress(), -0.1f);
+    EXPECT_EQ(wave->GetFadeAlpha(), 1.0f);
+    wave->timerCallback(SampleWaveformViewer::kFadeTimer);
+    EXPECT_NEAR(wave->GetFadeAlpha(), 0.0f, 1e-5f);
+}
+
+TEST_F(SampleViews, NewZoomAfterALoadShowsTheMiddleHalfSilently)
+{
+    const auto path = (folder / "period.wav").string();
+    ASSERT_TRUE(WriteSine(path, 4000, 1, 1.0));
+    Load(path);
+    int zooms = 0;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(wave->GetSignal("ZoomChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(double, double)>*>(entry.value)->connect([&](double, double) {
+        ++zooms;
+    });
+    ASSERT_TRUE(wave->GetSlot("NewZoom", entry));
+    boost::any_cast<std::function<void(double, double)>>(entry.value)(0.5, 0.25);
+    EXPECT_EQ(zooms, 0);
+    const auto& out = wave->GetOutput();
+    ASSERT_FALSE(out.pointList);
+    ASSERT_EQ(out.top.size(), 399u);
+    // One quarter in is the peak, three quarters the trough (y negated).
+    EXPECT_NEAR(out.top.front(), -0.9f, 0.02f);
+    EXPECT_NEAR(out.top[199], 0.0f, 0.02f);
+    EXPECT_NEAR(out.top.back(), 0.9f, 0.02f);
 }
 
 TEST_F(SampleViews, LoadReportsLengthsAndTheWholeWindow)
@@ -172,8 +243,12 @@ TEST_F(SampleViews, EmptyPathEmptiesTheViewAndClicksAreReported)
 
 TEST_F(SampleViews, MissingFileLeavesOnlyTheCentreLine)
 {
+    const auto path = (folder / "before.wav").string();
+    ASSERT_TRUE(WriteSine(path, 1000, 1, 1.0));
+    Load(path);
     Load((folder / "missing.wav").string());
     EXPECT_TRUE(wave->GetSamples().empty());
+    EXPECT_EQ(wave->GetLength(), 1000.0);
     const juce::Image image = Render();
     EXPECT_GT(image.getPixelAt(200, 50).getAlpha(), 0);
     EXPECT_EQ(image.getPixelAt(200, 20).getAlpha(), 0);
@@ -349,6 +424,35 @@ TEST_F(SampleViewerBuilt, EmptyViewersShowTheirTextAndReportClicks)
         for (int x = 0; x < 100; ++x)
             inked += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
     EXPECT_GT(inked, 0) << "the text shows";
+}
+
+TEST_F(SampleViewerBuilt, PaintsNoBackgroundLoadedOrEmpty)
+{
+    // The viewer has a red bg-color and white text; the background is the parent's.
+    const auto paint = [this](int& red, int& inked) {
+        juce::Image image(juce::Image::ARGB, viewer->getWidth(), viewer->getHeight(), true);
+        juce::Graphics g(image);
+        viewer->PaintSmartComponent(g);
+        red = inked = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                red += c.getRed() > 200 && c.getGreen() < 50 ? 1 : 0;
+                inked += c.getAlpha() > 0 ? 1 : 0;
+            }
+    };
+    int red = -1, inked = -1;
+    paint(red, inked);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(inked, 0) << "the text shows";
+    const auto path = (folder / "loaded.wav").string();
+    ASSERT_TRUE(WriteSine(path, 1000, 1, 1.0));
+    SetMemoryPath(path);
+    ASSERT_FALSE(viewer->GetOutlines()[0].empty());
+    paint(red, inked);
+    EXPECT_EQ(red, 0);
+    EXPECT_GT(GreenRows(25), 0);
 }
 
 TEST_F(SampleViewerBuilt, CurveColourFromHexadecimalText)

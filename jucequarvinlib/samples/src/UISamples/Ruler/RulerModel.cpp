@@ -61,6 +61,14 @@ std::vector<STick> MakeTicks(const SZoomWindow& window, double maxValue, double 
     return ticks;
 }
 
+int LabelLeft(double x, int labelWidth)
+{
+    const double left = x - double(labelWidth / 2);
+    if (!std::isfinite(left))
+        return 0;
+    return int(std::clamp(left, -1.0e9, 1.0e9));
+}
+
 std::string TickLabel(double value)
 {
     char buffer[64];

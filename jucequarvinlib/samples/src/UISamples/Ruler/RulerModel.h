@@ -41,6 +41,9 @@ std::vector<STick> MakeTicks(const SZoomWindow& window, double maxValue, double 
 // "%.f" for whole values, "%.2f" for quarters, else "%.3f"; locale-free.
 std::string TickLabel(double value);
 
+// Left edge of a label box centred on x: the width is halved as an integer.
+int LabelLeft(double x, int labelWidth);
+
 // One drag event: dx = last x - x, dy = y - last y. Empty when nothing
 // changes (a zoom factor of 0 or below).
 std::optional<SZoomWindow> DragZoom(const SZoomWindow& window, int dx, int dy, double width, double anchor,

@@ -125,11 +125,8 @@ void ZoomRuler::mouseUp(const juce::MouseEvent& event)
     {
         event.source.enableUnboundedMouseMovement(false, true);
         // Put the pointer back where the drag began: it was hidden while moving.
-        juce::Point<float> screen = localPointToGlobal(mPress).toFloat();
-        const float scale = juce::Desktop::getInstance().getGlobalScaleFactor();
-        if (scale != 1.0f)
-            screen *= scale;
-        juce::Desktop::setMousePosition(screen.roundToInt());
+        // setMousePosition applies the desktop scale itself, so the point stays logical.
+        juce::Desktop::setMousePosition(localPointToGlobal(mPress));
     }
     catch (const std::exception& e)
     {
@@ -167,7 +164,7 @@ void ZoomRuler::PaintSmartComponent(juce::Graphics& g)
         const float x = float(tick.x);
         if (tick.labelled)
         {
-            const int left = int(x - float(labelWidth) / 2.0f);
+            const int left = LabelLeft(tick.x, int(labelWidth));
             g.drawFittedText(TickLabel(tick.value), left, f, int(labelWidth), boxHeight,
                              juce::Justification::centred, 1);
             if (h >= 4)

@@ -185,8 +185,12 @@ void SampleViewer::PaintSmartComponent(juce::Graphics& g)
     const auto& outlines = GetOutlines();
     if (outlines[0].empty())
     {
-        // Background and the component's text, as any empty component.
-        SmartComponent::PaintSmartComponent(g);
+        // Only the text: a background belongs to the parent, so the view
+        // looks the same loaded or empty.
+        const auto& attributes = GetAttributesMap();
+        const bool ellipsize =
+            attributes.Contains("ellipsize") && attributes.At("ellipsize").getter(*this).To<bool>();
+        DrawText(g, ellipsize);
         return;
     }
     if (RenderContext* context = FindRenderContext(); context && context->GetContext() != nullptr)

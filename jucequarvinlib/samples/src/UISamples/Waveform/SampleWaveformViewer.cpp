@@ -86,13 +86,10 @@ void SampleWaveformViewer::timerCallback(int timerId)
             mDirty = true;
             mLoadedPath = mRequestedPath;
             if (!LoadSample(mRequestedPath))
-            {
-                repaint();
                 return;
-            }
             mZoomToReport = true;
+            // The alpha follows at the first fade step.
             mFadeProgress = -0.1f;
-            mFadeAlpha = 0.0f;
             if (!isTimerRunning(kFadeTimer))
                 startTimer(kFadeTimer, 33);
             repaint();
@@ -112,56 +109,59 @@ void SampleWaveformViewer::timerCallback(int timerId)
     }
 }
 
+bool SampleWaveformViewer::OpenSampleFile(const std::string& path, WrapperLib::SampleFile& file)
+{
+    try
+    {
+        return file.Open(path) && file.IsOpen();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "Failed to open file ", path, ": ", e.what());
+        return false;
+    }
+}
+
+double SampleWaveformViewer::ReadSamples(const std::string&, WrapperLib::SampleFile& file,
+                                         std::vector<float>& samples)
+{
+    return WrapperLib::ReadSampleFrames(file, samples, samples, 0) ? double(samples.size()) : 0.0;
+}
+
 bool SampleWaveformViewer::LoadSample(const std::string& path)
 {
+    mDirty = true;
     if (path.empty())
     {
         mSamples.clear();
         mRequestedPath.clear();
-        mLength = 0.0;
-        mDirty = true;
         return false;
     }
-    WrapperLib::SampleFile file;
-    bool opened = false;
-    std::string error;
-    try
+    const bool opened = !mRequestedPath.empty() && OpenSampleFile(path, mFile);
+    if (opened && mFile.GetInfo().channels < 3)
     {
-        opened = file.Open(path) && file.IsOpen();
-        if (!opened)
-            error = WrapperLib::SampleFile::LastErrorText();
-    }
-    catch (const std::exception& e)
-    {
-        error = e.what();
-    }
-    if (opened && file.GetInfo().channels < 3)
-    {
-        if (file.GetInfo().frames < 0)
+        if (mFile.GetInfo().frames < 0)
         {
+            mFile.Close();
             mSamples.clear();
             mRequestedPath.clear();
-            mLength = 0.0;
             return false;
         }
-        mSampleRate = double(file.GetInfo().samplerate);
-        mLength = WrapperLib::ReadSampleFrames(file, mSamples, mSamples, 0) ? double(mSamples.size()) : 0.0;
-        file.Close();
+        mSampleRate = double(mFile.GetInfo().samplerate);
+        mLength = ReadSamples(path, mFile, mSamples);
+        mFile.Close();
         mZoomStart = 0.0;
         mZoomEnd = 1.0;
         mZoomToReport = true;
-        mDirty = true;
         (*mZoomChanged)(1.0, 0.0);
         EmitLengths();
         return true;
     }
-    if (opened)
-        error = "too many channels";
+    std::string error = opened ? std::string("too many channels") : WrapperLib::SampleFile::LastErrorText();
+    mFile.Close();
     if (!error.empty())
         CLog::Log("internal", CLog::kError, "Failed to read file ", path, " with error: ", error);
     mSamples.clear();
-    mLength = 0.0;
-    mDirty = true;
     return false;
 }
 

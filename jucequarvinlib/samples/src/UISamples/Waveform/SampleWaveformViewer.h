@@ -9,6 +9,7 @@
 #include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "Samples/SampleFile.h"
 
 #include <juce_events/juce_events.h>
 
@@ -35,8 +36,13 @@ public:
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback(int timerId) override;
+    // Opens path for reading into file, closing what it held.
+    virtual bool OpenSampleFile(const std::string& path, WrapperLib::SampleFile& file);
+    // Reads the open file into samples (a stereo file by its second channel);
+    // the number of values read, 0 when the read failed.
+    virtual double ReadSamples(const std::string& path, WrapperLib::SampleFile& file, std::vector<float>& samples);
     // Reads the whole file; false leaves the view empty.
-    bool LoadSample(const std::string& path);
+    virtual bool LoadSample(const std::string& path);
 
     void mouseDown(const juce::MouseEvent& event) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
@@ -59,6 +65,7 @@ public:
     double GetZoomStart() const { return mZoomStart; }
     double GetZoomEnd() const { return mZoomEnd; }
     float GetFadeAlpha() const { return mFadeAlpha; }
+    float GetFadeProgress() const { return mFadeProgress; }
     const std::string& GetRequestedPath() const { return mRequestedPath; }
     // Samples given directly (benchmarks, tests): as if a file was loaded.
     void SetSamples(std::vector<float> samples, double sampleRate);
@@ -70,6 +77,7 @@ private:
     void ComputeWaveform();
     void RenderGL();
 
+    WrapperLib::SampleFile mFile;
     std::string mRequestedPath;
     std::string mLoadedPath;
     std::vector<float> mSamples;
