@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,15 @@ const juce::Point<int> kEnvAmpTab{8 + 16 + 104 + 20, 368 + 4 + 36 + 4 + 9};
 const juce::Rectangle<int> kEnvEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 12, 200, 176};
 const juce::Point<int> kEnvCopyIcon1{8 + 284 + 62 + 28, 368 + 4 + 36 + 96 + 28};
 const juce::Point<int> kEnvCopyIcon2{8 + 284 + 142 + 28, 368 + 4 + 36 + 96 + 28};
+// A point of the first icon's disc above its text, and a spot of the card
+// away from both icons for the pointer to rest on.
+const juce::Point<int> kEnvCopyDisc1 = kEnvCopyIcon1 + juce::Point<int>(0, -15);
+const juce::Point<int> kEnvCopyCardRest{8 + 284 + 130, 368 + 4 + 36 + 200};
+// The disc colours of an idle icon and of the chosen one (part 1's accent,
+// pressed), and how long a blink lasts: three fades of 26 ticks of 20 ms.
+const juce::Colour kEnvCopyIdleDisc{0xFF3A3D46};
+const juce::Colour kEnvCopyChosenDisc = juce::Colour(0xFFE8A33D).darker(0.3f);
+constexpr int kEnvCopyBlinkMs = 3 * 26 * 20 + 300;
 // The editor spaces its three times by knob position, after a sustain line
 // of 0.6 of a segment: 200 * 0.6 / 3 = 40 pixels, (200 - 40) / 3 a segment.
 constexpr float kEnvSustain = 40.0f;
@@ -57,6 +68,19 @@ protected:
     // The history keeps nothing for a while after the sound is set up.
     void Open() { OpenWindow(3200); }
     void Click(juce::Point<int> at) { ClickAt(at, 100, 400); }
+    juce::Colour PixelAt(juce::Point<int> at)
+    {
+        const auto pixels = Capture({at.x, at.y, 1, 1});
+        return pixels.empty() ? juce::Colour() : juce::Colour(pixels.front());
+    }
+    // Clicks, moves the pointer off the icons and waits out the blink.
+    void ClickIcon(juce::Point<int> at)
+    {
+        Click(at);
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kEnvCopyCardRest.x),
+                             juce::String(kEnvCopyCardRest.y)}));
+        PumpMessages(kEnvCopyBlinkMs);
+    }
     std::vector<uint32_t> Capture(juce::Rectangle<int> area)
     {
         int width = area.getWidth(), height = area.getHeight();
@@ -145,9 +169,16 @@ TEST_F(BlockEditor, CopyIconsCopyOneEnvelopeOntoTheOtherInOneUndoStep)
         Param(juce::String("Part 1 Amp ") + stage).addListener(&ampGestures);
         Param(juce::String("Part 1 Filter ") + stage).addListener(&filterGestures);
     }
-    Click(kEnvCopyIcon1);
+    const auto near = [](juce::Colour a, juce::Colour b) {
+        return std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                         std::abs(a.getBlue() - b.getBlue())}) <= 12;
+    };
+    EXPECT_PRED2(near, PixelAt(kEnvCopyDisc1), kEnvCopyIdleDisc) << "no icon is chosen yet";
+    ClickIcon(kEnvCopyIcon1);
     EXPECT_TRUE(ampGestures.gestures.empty()) << "the first click only copies";
-    Click(kEnvCopyIcon2);
+    EXPECT_PRED2(near, PixelAt(kEnvCopyDisc1), kEnvCopyChosenDisc) << "the source icon stays lit after its blink";
+    ClickIcon(kEnvCopyIcon2);
+    EXPECT_PRED2(near, PixelAt(kEnvCopyDisc1), kEnvCopyIdleDisc) << "the paste puts the source back to idle";
     for (const char* stage : kEnvStages)
     {
         Param(juce::String("Part 1 Amp ") + stage).removeListener(&ampGestures);

@@ -61,7 +61,7 @@ PlaylistController& RequirePlaylists(IPresetManager* manager)
 
 PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* presetManager,
                                      PlaylistController* controller)
-    : SmartComponent(name), mPresetManager(presetManager)
+    : PlaylistViewBase(name), mPresetManager(presetManager)
 {
     mList = std::make_unique<juce::ListBox>(name + "_List", this);
     mList->setMultipleSelectionEnabled(true);
@@ -206,7 +206,7 @@ void PlaylistComponent::ClickRow(int row, ClickModifiers modifiers, bool moved)
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const bool single = mSelection.Click(row, modifiers);
-    SelectionChanged();
+    OnSelectionChanged();
     if (modifiers.mPopup)
     {
         ShowContextMenu(row);
@@ -226,7 +226,7 @@ juce::var PlaylistComponent::getDragSourceDescription(const juce::SparseSet<int>
     return rows.isEmpty() ? juce::var() : juce::var(kPlaylistPresetDrag);
 }
 
-void PlaylistComponent::SelectionChanged()
+void PlaylistComponent::OnSelectionChanged()
 {
     juce::SparseSet<int> rows;
     for (int row : mSelection.Rows())
@@ -266,7 +266,7 @@ void PlaylistComponent::OnPlaylistsChanged()
     mClipboard.clear();
     mDropTarget = -1;
     mList->updateContent();
-    SelectionChanged();
+    OnSelectionChanged();
     if (mPlaylistNbChanged)
         (*mPlaylistNbChanged)(static_cast<int>(mController->GetPlaylists().size()));
 }
@@ -288,7 +288,7 @@ void PlaylistComponent::HighlightRow(int row)
     mSelection.SetAnchor(row);
     if (row >= 0)
         mSelection.Add(row);
-    SelectionChanged();
+    OnSelectionChanged();
 }
 
 // ---- operations
@@ -312,7 +312,7 @@ void PlaylistComponent::CreateNewPlaylist()
     AutoScrollToIndex(last);
     mSelection.SelectOnly(last);
     mSelection.SetAnchor(last);
-    SelectionChanged();
+    OnSelectionChanged();
     Post("playlist new name", [](PlaylistComponent& view) {
         const int row = view.getNumRows() - 1;
         if (row >= 0 && view.mController->GetRows()[static_cast<size_t>(row)].isPlaylist)
@@ -408,7 +408,7 @@ void PlaylistComponent::SetSelectedPlaylistNotes(const std::string& notes)
     mController->SetPlaylistNotes(rows[static_cast<size_t>(row)].playlist.idx, notes);
     mSelection.SelectOnly(row);
     mSelection.SetAnchor(row);
-    SelectionChanged();
+    OnSelectionChanged();
 }
 
 void PlaylistComponent::StartRename(int row)
@@ -505,6 +505,13 @@ void PlaylistComponent::StepCurrentPreset(int direction)
         mController->SelectPreset(step.mPresetRow, false, false);
     else
         mController->MarkCurrentRow(step.mParkRow);
+}
+
+void PlaylistComponent::OnRowPopupMenu(juce::Component* row)
+{
+    const int index = row != nullptr ? mList->getRowNumberOfComponent(row) : -1;
+    if (index >= 0)
+        ShowContextMenu(index);
 }
 
 void PlaylistComponent::ShowContextMenu(int row)
@@ -754,11 +761,12 @@ void PlaylistComponent::resized()
 void PlaylistComponent::OnShowingChanged(bool showing)
 {
     SmartComponent::OnShowingChanged(showing);
-    SelectionChanged();
+    OnSelectionChanged();
 }
 
 void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
+    PlaylistViewBase::InitAfterAllGUILoaded(root);
     if (root != nullptr)
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
     OnPlaylistsChanged();

@@ -11,6 +11,7 @@
 
 #include "Playlists/PlaylistLook.h"
 #include "Playlists/PlaylistRowModel.h"
+#include "Playlists/PlaylistViewBase.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -32,7 +33,7 @@ class MessagePopup;
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
 
-class PlaylistComponent : public DeclarativeUI::SmartComponent,
+class PlaylistComponent : public PlaylistViewBase,
                           public PlaylistController::IView,
                           public juce::ListBoxModel,
                           public juce::DragAndDropTarget,
@@ -120,6 +121,12 @@ public:
     void resized() override;
     void OnShowingChanged(bool showing) override;
 
+    // ---- PlaylistViewBase
+    // Shows the selection in the list and tells the interface.
+    void OnSelectionChanged() override;
+    // The context menu of the row that component shows.
+    void OnRowPopupMenu(juce::Component* row) override;
+
     PlaylistColours mColours;
     int mRowHeight = 26;
 
@@ -129,7 +136,6 @@ private:
     void textEditorFocusLost(juce::TextEditor& editor) override;
     // Runs body after the current event, while the view exists.
     void Post(const char* what, std::function<void(PlaylistComponent&)> body);
-    void SelectionChanged();
     void EndRename();
     void timerCallback() override;
     void Bind(PlaylistController* controller);

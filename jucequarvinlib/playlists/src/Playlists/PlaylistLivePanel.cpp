@@ -54,7 +54,7 @@ void LiveItem::mouseUp(const juce::MouseEvent& event)
 }
 
 PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager)
-    : SmartComponent(name), mManager(manager)
+    : PlaylistViewBase(name), mManager(manager)
 {
     mSongView.setViewedComponent(&mSongContent, false);
     mPresetView.setViewedComponent(&mPresetContent, false);

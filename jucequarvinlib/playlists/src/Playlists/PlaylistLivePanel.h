@@ -6,6 +6,7 @@
 // through them. The panel follows the current preset wherever it changes.
 
 #include "Playlists/PlaylistLook.h"
+#include "Playlists/PlaylistViewBase.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -45,7 +46,7 @@ private:
     bool mLit = false;
 };
 
-class PlaylistLivePanel : public DeclarativeUI::SmartComponent,
+class PlaylistLivePanel : public PlaylistViewBase,
                           public PlaylistController::IView,
                           private juce::Timer
 {
