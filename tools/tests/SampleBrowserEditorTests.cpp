@@ -165,8 +165,11 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     for (const auto& home : homes)
         for (const auto& file : home.findChildFiles(juce::File::findFiles, true, "My Bell*.wav"))
             if (file != outside)
-                copies.add(file);
-    ASSERT_EQ(copies.size(), 1) << "one copy in the user samples";
+                copies.addIfNotAlreadyThere(file);
+    juce::StringArray found;
+    for (const auto& copy : copies)
+        found.add(copy.getFullPathName());
+    ASSERT_EQ(copies.size(), 1) << "one copy in the user samples: " << found.joinIntoString(", ");
     EXPECT_EQ(copies[0].getParentDirectory().getFileName(), "My Samples");
     EXPECT_EQ(copies[0].getParentDirectory().getParentDirectory().getFileName(), "User");
     EXPECT_TRUE(outside.existsAsFile()) << "the original stays";
