@@ -638,8 +638,12 @@ void ControllerEditor::UnloadSlotGui(uint32_t slot)
     }
     if (DUI::SmartComponent* container = mRoot->FindChild(PartName("Slot ", slot, " View"), true))
     {
+        // Only a built part holds GL resources. A blocking call into the GL
+        // thread can deadlock when several editors share JUCE's render thread
+        // (it waits for the message thread on another context's frame), so a
+        // slot that was never built in this editor skips it.
         juce::OpenGLContext* context = mRoot->GetOpenGLContext();
-        if (context != nullptr && context->isAttached() && mRoot->isShowing())
+        if (part.mBuilder && context != nullptr && context->isAttached() && mRoot->isShowing())
             context->executeOnGLThread([container](juce::OpenGLContext&) { container->OpenGLContextClosing(); },
                                        true);
         part.mBuilder.reset();
