@@ -13,9 +13,12 @@
 #include "CException.h"
 #include "xml_tools.h"
 
+#include "NumberText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -26,18 +29,11 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 
+// atoi-like: leading blanks and a sign, then digits; 0 without any.
 int MixerLeadingInt(const std::string& text)
 {
-    std::size_t i = text.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos)
-        return 0;
-    bool negative = false;
-    if (text[i] == '+' || text[i] == '-')
-        negative = text[i++] == '-';
-    int value = 0;
-    if (std::from_chars(text.data() + i, text.data() + text.size(), value).ec != std::errc())
-        return 0;
-    return negative ? -value : value;
+    return static_cast<int>(std::clamp<int64_t>(ReadLeadingInteger(text), std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 }  // namespace
