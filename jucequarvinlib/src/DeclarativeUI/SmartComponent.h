@@ -262,6 +262,13 @@ public:
     void AddDrawable(IDrawable* drawable);
     IDrawable* GetDrawable(const std::string& name) const;
     std::size_t GetDrawableCount() const { return mExtraDrawables.size(); }
+    // Hands the extra drawables over: the component no longer draws them.
+    std::vector<std::unique_ptr<IDrawable>> TakeDrawables()
+    {
+        std::vector<std::unique_ptr<IDrawable>> taken;
+        taken.swap(mExtraDrawables);
+        return taken;
+    }
 
     // Size from text.
     void FitWidthToText();

@@ -359,6 +359,69 @@ juce::Colour EditableButton::GetCurrentBackground() const
     return juce::Colour(mLook.mBackground);
 }
 
+void EditableButton::SetStateImages(const StateImages& images)
+{
+    mStateImages = images;
+    repaint();
+}
+
+const juce::Image* EditableButton::GetStateImage() const
+{
+    const auto pick = [](const juce::Image& wanted, const juce::Image& fallback) -> const juce::Image* {
+        if (wanted.isValid())
+            return &wanted;
+        return fallback.isValid() ? &fallback : nullptr;
+    };
+    if (!isEnabled() && mStateImages.mDisable.isValid())
+        return &mStateImages.mDisable;
+    const bool hovered = IsHovered();
+    if (mState)
+        return hovered ? pick(mStateImages.mHoverOn, mStateImages.mOn) : pick(mStateImages.mOn, {});
+    return hovered ? pick(mStateImages.mHoverOff, mStateImages.mOff) : pick(mStateImages.mOff, {});
+}
+
+void EditableButton::SetIcon(const SButtonIconAttributes& icon, const juce::Font& font, float scale)
+{
+    mIcon = icon;
+    mIconFont = font;
+    mIconScale = scale > 0.f && std::isfinite(scale) ? scale : 1.f;
+    repaint();
+}
+
+juce::Rectangle<int> EditableButton::GetIconArea() const
+{
+    if (mIcon.text.empty())
+        return {};
+    const auto scaled = [this](float value) { return static_cast<int>(value * mIconScale); };
+    if (!mIcon.automaticLayout)
+        return {scaled(mIcon.x), scaled(mIcon.y), scaled(mIcon.w), scaled(mIcon.h)};
+    const int iconWidth =
+        static_cast<int>(std::ceil(mIconFont.getStringWidthFloat(juce::String::fromUTF8(mIcon.text.c_str()))));
+    if (mIcon.vertical)
+        return {0, 0, getWidth(), getHeight() / 2};
+    const int before = mIcon.marginBefore >= 0.f ? scaled(mIcon.marginBefore) : 6;
+    const int after = mIcon.marginAfter >= 0.f ? scaled(mIcon.marginAfter) : 6;
+    if (mIcon.textBeforeIcon)
+        return {std::max(0, getWidth() - after - iconWidth), 0, iconWidth, getHeight()};
+    return {mTextStart + before, 0, iconWidth, getHeight()};
+}
+
+void EditableButton::AddDecoration(std::unique_ptr<IDrawable> drawable)
+{
+    if (!drawable)
+        return;
+    drawable->SetSize(getWidth(), getHeight());
+    mDecorations.push_back(std::move(drawable));
+    repaint();
+}
+
+void EditableButton::ResizeDrawables()
+{
+    SmartComponent::ResizeDrawables();
+    for (auto& decoration : mDecorations)
+        decoration->SetSize(getWidth(), getHeight());
+}
+
 void EditableButton::PaintSmartComponent(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -368,8 +431,12 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.setColour(background);
         g.fillRoundedRectangle(bounds, mLook.mCornerSize);
     }
+    if (const juce::Image* image = GetStateImage())
+        g.drawImage(*image, bounds, juce::RectanglePlacement::stretchToFit);
     if (mBackgroundImage.isValid())
         g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
+    for (auto& decoration : mDecorations)
+        decoration->Draw(g);
     if (mState && mLook.mBorderOn != kColourNotSet)
     {
         g.setColour(juce::Colour(mLook.mBorderOn));
@@ -381,6 +448,26 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     area = area.withTrimmedTop(std::clamp(2 * mLook.mTextTop, 0, area.getHeight()));
     if (mSideButton)
         area = area.withTrimmedRight(getHeight());
+    if (!mIcon.text.empty())
+    {
+        const auto icon = GetIconArea();
+        g.setColour(GetCurrentTextColour());
+        g.setFont(mIconFont);
+        {
+            juce::Graphics::ScopedSaveState state(g);
+            if (mIcon.rotation > 0.f)
+                g.addTransform(juce::AffineTransform::rotation(mIcon.rotation, static_cast<float>(icon.getCentreX()),
+                                                               static_cast<float>(icon.getCentreY())));
+            g.drawText(juce::String::fromUTF8(mIcon.text.c_str()), icon, juce::Justification::centred, false);
+        }
+        // The label keeps clear of an icon beside it.
+        if (mIcon.automaticLayout && mIcon.vertical)
+            area = area.withTrimmedTop(icon.getHeight());
+        else if (mIcon.automaticLayout && mIcon.textBeforeIcon)
+            area = area.withRight(std::max(area.getX(), icon.getX()));
+        else if (mIcon.automaticLayout)
+            area = area.withLeft(std::min(area.getRight(), icon.getRight() + 4));
+    }
     g.setColour(GetCurrentTextColour());
     if (!mBadge.empty())
     {

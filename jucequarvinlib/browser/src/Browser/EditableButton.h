@@ -6,12 +6,14 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "Widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -100,6 +102,25 @@ public:
     void SetBackgroundImage(const juce::Image& image, const std::string& path);
     const juce::Image& GetBackgroundImage() const { return mBackgroundImage; }
     const std::string& GetBackgroundImagePath() const { return mBackgroundImagePath; }
+    // Pictures of the states, drawn over the background; an invalid one is not drawn.
+    struct StateImages
+    {
+        juce::Image mOn, mHoverOn, mOff, mDisable, mHoverOff;
+    };
+    void SetStateImages(const StateImages& images);
+    // The state picture drawn now; null for none.
+    const juce::Image* GetStateImage() const;
+    // An icon text beside (or above) the label; icon geometry in unscaled pixels.
+    void SetIcon(const SButtonIconAttributes& icon, const juce::Font& font, float scale);
+    const std::string& GetIconText() const { return mIcon.text; }
+    const SButtonIconAttributes& GetIcon() const { return mIcon; }
+    const juce::Font& GetIconFont() const { return mIconFont; }
+    // Where the icon is drawn; empty without one.
+    juce::Rectangle<int> GetIconArea() const;
+    // Drawables sized with the button and drawn over its background.
+    void AddDecoration(std::unique_ptr<IDrawable> drawable);
+    size_t GetDecorationCount() const { return mDecorations.size(); }
+    void ClearDecorations() { mDecorations.clear(); }
     // A small text at the right edge (a count).
     void SetBadge(const std::string& badge);
     const std::string& GetBadge() const { return mBadge; }
@@ -113,6 +134,7 @@ public:
     void SetRespectTextDisplay(bool respect) { mRespectTextDisplay = respect; }
 
     void UpdateLayout() override;
+    void ResizeDrawables() override;
     void PaintSmartComponent(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
@@ -144,6 +166,11 @@ private:
     bool mEnding = false;
     std::string mBadge;
     juce::Image mBackgroundImage;
+    StateImages mStateImages;
+    SButtonIconAttributes mIcon;
+    juce::Font mIconFont;
+    float mIconScale = 1.f;
+    std::vector<std::unique_ptr<IDrawable>> mDecorations;
     std::string mBackgroundImagePath;
     EditableButtonLook mLook;
     juce::Font mFont;

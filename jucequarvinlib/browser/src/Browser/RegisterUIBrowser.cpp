@@ -10,6 +10,7 @@
 #include "Browser/SmartFilledBank.h"
 #include "Browser/SmartFilledComponent.h"
 #include "Browser/SmartFilledIcon.h"
+#include "Browser/SmartFilledTypes.h"
 #include "Browser/SmartFilledWithImage.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -42,6 +43,9 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "smartfilledicon", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> SmartComponent* { return SmartFilledIcon::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartfilledtypes", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> SmartComponent* { return SmartFilledTypes::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "smartfilledwithimage", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                         -> SmartComponent* { return SmartFilledWithImage::Create(node, title, shared); });

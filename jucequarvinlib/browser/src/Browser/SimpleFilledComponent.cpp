@@ -5,6 +5,8 @@
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Drawables/ADrawable.h"
+#include "Drawables/DrawableImage.h"
+#include "LookAndFeel/AFont.h"
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -157,6 +159,12 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     a.mAdaptToChildrenWidth = flag("adapt-to-children-width", false);
     a.mMultipleSelectionUsingCommand = flag("multiple-selection-using-command", true);
     a.mShowCounts = flag("show-counts", false);
+    a.mItemImageOn = text("item-bg-img-on", {});
+    a.mItemImageOff = text("item-bg-img-off", {});
+    a.mItemImageOnHover = text("item-bg-img-on-hover", {});
+    a.mItemImageOffHover = text("item-bg-img-off-hover", {});
+    a.mItemImageDisable = text("item-bg-img-disable", {});
+    a.mIcon = Button::GetIconAttribute(node, shared);
     return a;
 }
 
@@ -175,6 +183,21 @@ SimpleFilledComponent::SimpleFilledComponent(const std::string& name, const Smar
         mFirstIndex = 0;
         mShowAll = false;
     }
+    // Pictures are found once for all items; a named picture that is nowhere fails the view.
+    const auto load = [&](const std::string& path) {
+        if (path.empty())
+            return juce::Image();
+        juce::Image image = QuarvinImageManager::GetInstance()->LoadImageFromFile(path);
+        if (!image.isValid())
+            throw CException("Can't find image " + path + " for the items of " + name, __FILE__, __LINE__);
+        return image;
+    };
+    mItemImages.mOn = load(mAttributes.mItemImageOn);
+    mItemImages.mOff = load(mAttributes.mItemImageOff);
+    mItemImages.mDisable = load(mAttributes.mItemImageDisable);
+    mItemImages.mHoverOn = mAttributes.mItemImageOnHover.empty() ? mItemImages.mOn : load(mAttributes.mItemImageOnHover);
+    mItemImages.mHoverOff =
+        mAttributes.mItemImageOffHover.empty() ? mItemImages.mOff : load(mAttributes.mItemImageOffHover);
     setSize(getWidth(), mAttributes.mItemHeight);
 }
 
@@ -351,6 +374,10 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     item->SetInputRestriction(EditableButton::kDefaultInputMaxLength, EditableButton::kInputCharacters);
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
+    item->SetStateImages(mItemImages);
+    ApplyIcon(*item);
+    for (const auto& decoration : mItemDecorations)
+        item->AddDecoration(CopyDrawable(decoration.get()));
     item->AddListener(this);
     item->mOnCommitted = [this](EditableButton& button, const std::string& typed) { OnItemCommitted(button, typed); };
     item->mOnEditStarted = [this](EditableButton& button) { OnItemEditStarted(button); };
@@ -360,6 +387,66 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     };
     mItems.push_back(std::move(item));
     return *mItems.back();
+}
+
+void SimpleFilledComponent::ApplyIcon(EditableButton& item) const
+{
+    if (mAttributes.mIcon.text.empty())
+        return;
+    juce::Font font = AFont::GetInstance()->GetFont(mAttributes.mIcon.fontName);
+    const float height = mAttributes.mIcon.fontSize > 0.f ? mAttributes.mIcon.fontSize * mScale
+                                                            : item.GetFont().getHeight();
+    font.setHeight(std::clamp(height, 0.1f, 10000.f));
+    item.SetIcon(mAttributes.mIcon, font, mScale);
+}
+
+void SimpleFilledComponent::AddItemDecoration(std::unique_ptr<IDrawable> drawable)
+{
+    if (!drawable)
+        return;
+    for (auto& item : mItems)
+        item->AddDecoration(CopyDrawable(drawable.get()));
+    mItemDecorations.push_back(std::move(drawable));
+}
+
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    std::vector<std::unique_ptr<IDrawable>> drawables = TakeDrawables();
+    mItemDecorations.clear();
+    for (auto& item : mItems)
+        item->ClearDecorations();
+    const int perRow = mAttributes.mElemByRow;
+    const int itemWidth =
+        perRow >= 1 ? static_cast<int>((static_cast<float>(getWidth()) -
+                                        static_cast<float>((perRow - 1) * mAttributes.mPadding) * GetGlobalScale()) /
+                                       static_cast<float>(perRow))
+                    : 0;
+    const int itemHeight = mAttributes.mItemHeight;
+    for (auto& drawable : drawables)
+    {
+        // A grid item keeps the drawable's pixel place and size, now within the item.
+        if (itemWidth > 0 && itemHeight > 0 && getWidth() > 0 && getHeight() > 0)
+        {
+            if (auto* line = dynamic_cast<DrawableLine*>(drawable.get()))
+            {
+                const int x1 = static_cast<int>(line->GetX1()), x2 = static_cast<int>(line->GetX2());
+                const int y1 = static_cast<int>(line->GetY1()), y2 = static_cast<int>(line->GetY2());
+                line->SetSize(itemWidth, itemHeight);
+                line->SetRelPoints(x1, x2, y1, y2);
+            }
+            else if (auto* shape = dynamic_cast<ADrawable*>(drawable.get()))
+            {
+                const auto area = shape->GetArea();
+                const float points = shape->GetFontSize();
+                shape->SetSize(itemWidth, itemHeight);
+                if (area.getWidth() > 0 && area.getHeight() > 0)
+                    shape->SetRelBounds(area.getX(), area.getY(), area.getWidth(), area.getHeight());
+                shape->SetFontSize(points);
+            }
+        }
+        AddItemDecoration(std::move(drawable));
+    }
 }
 
 void SimpleFilledComponent::StyleItem(EditableButton& item) const
@@ -711,6 +798,11 @@ void SimpleFilledComponent::LayoutItems()
                 needed += static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(
                               juce::String::fromUTF8(item.GetBadge().c_str())))) +
                           8;
+            // An icon beside the label widens the item by the icon and its margins.
+            if (!item.GetIconText().empty() && !item.GetIcon().vertical)
+                needed += static_cast<int>(std::ceil(item.GetIconFont().getStringWidthFloat(
+                              juce::String::fromUTF8(item.GetIconText().c_str())))) +
+                          18;
             if (item.GetFullText() == GetAddElementName())
                 needed = std::max(needed, item.getWidth());
             if (mAttributes.mCross)
@@ -900,7 +992,13 @@ void SimpleFilledComponent::UpdateLayout()
     SmartComponent::UpdateLayout();
     if (!mLayoutEnabled || mLayoutInProgress)
         return;
-    mScale = GetGlobalScale();
+    const float scale = GetGlobalScale();
+    if (scale != mScale)
+    {
+        mScale = scale;
+        for (auto& item : mItems)
+            ApplyIcon(*item);
+    }
     LayoutItems();
 }
 

@@ -79,6 +79,10 @@ struct SmartFilledAttributes
     bool mMultipleSelectionUsingCommand = true;
     // Counts beside the names (the controller-driven views).
     bool mShowCounts = false;
+    // State pictures of every item ("" for none; the hover ones fall back).
+    std::string mItemImageOn, mItemImageOff, mItemImageOnHover, mItemImageOffHover, mItemImageDisable;
+    // The icon of every item, as a button reads it; drawn when its text is not empty.
+    SButtonIconAttributes mIcon;
 };
 
 // "a,,b" -> a, b; four parts or nothing for the bounds attributes.
@@ -152,12 +156,17 @@ public:
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    // The drawables declared for the view are drawn by every item instead.
+    void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void resized() override;
     // Layout also without a built interface (tests, views made in code).
     void EnableLayout() { mLayoutEnabled = true; }
 
     size_t GetItemCount() const { return mItems.size(); }
+    size_t GetDecorationCount() const { return mItemDecorations.size(); }
+    // Gives every item, made and to be made, a copy of the drawable.
+    void AddItemDecoration(std::unique_ptr<IDrawable> drawable);
     size_t GetShownCount() const { return mShownCount; }
     EditableButton& GetItem(size_t index) const;
     int GetRowCount() const { return mRowCount; }
@@ -205,6 +214,8 @@ protected:
     std::vector<PendingChange> mPendingChanges;
     std::unordered_map<std::string, std::string> mImageCache;
     bool mShowSelectedOnly = false;
+    std::vector<std::unique_ptr<IDrawable>> mItemDecorations;
+    EditableButton::StateImages mItemImages;
     int mHighlightedIndex = -1;
     bool mHasHighlight = false;
 
@@ -225,6 +236,7 @@ private:
     // "ComponentChanged": the chosen names among the visible items.
     void NotifyComponentChanged();
     EditableButton& CreateItem(size_t index);
+    void ApplyIcon(EditableButton& item) const;
     void StyleItem(EditableButton& item) const;
     void LayoutSeparators();
     void PagingStep(bool forward);

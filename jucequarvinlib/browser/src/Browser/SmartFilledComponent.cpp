@@ -79,6 +79,16 @@ void SmartFilledComponent::Bind(SmartFilledController& controller, PresetBrowser
     controller.AddView(this);
 }
 
+void SmartFilledComponent::BindTypeView(FilterSubtypesController& subtypes, PresetBrowserModel* model,
+                                        const std::string& type)
+{
+    Unbind();
+    mController = &subtypes;
+    mModel = model;
+    subtypes.BindTypeView(type, this);
+    Fill(subtypes.GetSubtypesOfType(type));
+}
+
 void SmartFilledComponent::Unbind()
 {
     if (mController == nullptr)
@@ -126,7 +136,8 @@ int64_t SmartFilledComponent::GetCount(const std::string& name) const
 
 void SmartFilledComponent::HighlightItem(int index, bool value)
 {
-    SimpleFilledComponent::HighlightItem(index, value ? 1.f : 0.f);
+    // Through the virtual form, so that subclasses mark their own parts too.
+    HighlightItem(index, value ? 1.f : 0.f);
 }
 
 void SmartFilledComponent::ScrollToItem(int index)

@@ -41,6 +41,9 @@ public:
     // Binds the view (once) and registers it with the controller, which fills it.
     void Bind(SmartFilledController& controller, PresetBrowserModel* model);
     void Unbind();
+    // Binds the view to the subtypes of one type (a types view's nested view)
+    // and fills it with them.
+    void BindTypeView(FilterSubtypesController& subtypes, PresetBrowserModel* model, const std::string& type);
     SmartFilledController* GetController() const { return mController; }
     PresetBrowserModel* GetModel() const { return mModel; }
     std::optional<FilterKind> GetFilterKind() const { return mKind; }

@@ -58,6 +58,8 @@ protected:
         mModel = mCorpus.MakeModel();
         mToolbar.SetModel(mModel.get());
         mToolbar.SetLoadDelay(10);
+        // Imports are saved under the manager's presets root: never the working folder.
+        mManager.SetPresetsRoot(mCorpus.mFolder.Path().string());
     }
 
     BrowserCorpus mCorpus;

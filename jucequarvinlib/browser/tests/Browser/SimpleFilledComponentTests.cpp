@@ -6,6 +6,8 @@
 #include "TestSupport.h"
 
 #include "CException.h"
+#include "Images/QuarvinImageManager.h"
+#include "Drawables/DrawableImage.h"
 #include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
@@ -345,4 +347,94 @@ TEST(SimpleFilledComponentTests, ATitleButtonSelectsLikeItsItem)
     title->mouseDown(Click(*title));
     EXPECT_EQ(changes, (std::vector<std::pair<std::string, int>>{{"Bass", 1}}));
     EXPECT_GT(title->getWidth(), 20) << "as wide as its text";
+}
+
+TEST(SimpleFilledComponentTests, ItemPicturesFollowTheStateAndTheHoverOnesFallBack)
+{
+    JuceTestSupport::UseRepoResources();
+    SmartFilledAttributes a = Grid(2);
+    a.mItemImageOn = "images/browser/item_on.png";
+    a.mItemImageOff = "images/browser/item_off.png";
+    a.mItemImageOffHover = "images/browser/item_off_hover.png";
+    const auto pixelOf = [](const std::string& path) {
+        return QuarvinImageManager::GetInstance()->LoadImageFromFile(path).getPixelAt(1, 1);
+    };
+    const juce::Colour on = pixelOf(a.mItemImageOn);
+    const juce::Colour off = pixelOf(a.mItemImageOff);
+    const juce::Colour offHover = pixelOf(a.mItemImageOffHover);
+    ASSERT_NE(on, off);
+    ASSERT_NE(off, offHover);
+    {
+        View v(a);
+        v.view.Fill({"a", "b"}, false, true);
+        EditableButton& item = v.view.GetItem(1);
+        const auto colourOf = [&] {
+            const juce::Image* image = item.GetStateImage();
+            return image == nullptr ? juce::Colour() : image->getPixelAt(1, 1);
+        };
+        EXPECT_EQ(colourOf(), off);
+        item.SetForcedHover(true);
+        EXPECT_EQ(colourOf(), offHover);
+        item.SetToggleState(true);
+        EXPECT_EQ(colourOf(), on) << "no on-hover picture: the on picture";
+        item.SetForcedHover(false);
+        item.setEnabled(false);
+        EXPECT_EQ(colourOf(), on) << "no disabled picture: the state's";
+    }
+    a.mItemImageDisable = "images/browser/missing.png";
+    EXPECT_THROW(SimpleFilledComponent("Types", a), ::Quarvin::CException);
+}
+
+TEST(SimpleFilledComponentTests, DecorationsAreDrawnByEveryItemAtTheirPlaceInTheItem)
+{
+    View v(Grid(3));
+    v.view.setBounds(0, 0, 320, 20);
+    auto* line = new DrawableLine("underline");
+    line->SetSize(320, 20);
+    line->SetRelPoints(10, 50, 18, 18);
+    v.view.AddDrawable(line);
+    v.view.Fill({"a"}, false, true);
+    const size_t before = v.view.GetItem(0).GetDecorationCount();
+    // As the builder does: the view's drawables are read before it is filled.
+    line->SetSize(320, 20);
+    line->SetRelPoints(10, 50, 18, 18);
+    v.view.UpdateAfterChildrenLoading();
+    EXPECT_EQ(v.view.GetDrawableCount(), 0u) << "the view no longer draws it";
+    ASSERT_EQ(v.view.GetDecorationCount(), 1u);
+    EXPECT_EQ(before, 0u);
+    EXPECT_EQ(v.view.GetItem(0).GetDecorationCount(), 1u) << "items made before";
+    // Item width (320 - 2 * 10) / 3 = 100: the line keeps its pixels.
+    EXPECT_EQ(line->GetBounds(), juce::Rectangle<int>(0, 0, 100, 20));
+    EXPECT_FLOAT_EQ(line->GetX1(), 10.f);
+    EXPECT_FLOAT_EQ(line->GetX2(), 50.f);
+    EXPECT_FLOAT_EQ(line->GetY1(), 18.f);
+    v.view.Fill({"a", "b", "c", "d"}, false, true);
+    EXPECT_EQ(v.view.GetItem(3).GetDecorationCount(), 1u) << "and items made after";
+    v.view.UpdateAfterChildrenLoading();
+    EXPECT_EQ(v.view.GetDecorationCount(), 0u) << "taken once; a second pass finds none";
+    EXPECT_EQ(v.view.GetItem(0).GetDecorationCount(), 0u);
+}
+
+TEST(SimpleFilledComponentTests, IconAttributesReachEveryItemAndWidenFlowingOnes)
+{
+    JuceTestSupport::UseRepoResources();
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(
+        R"(<simplefilledcomponent item-h="20" padding="4" icon-text="*" icon-fontsize="12" item-bg-img-on=""/>)");
+    const SmartFilledAttributes withIcon = SimpleFilledComponent::ReadAttributes(xml.Root(), shared);
+    EXPECT_EQ(withIcon.mIcon.text, "*");
+    EXPECT_FLOAT_EQ(withIcon.mIcon.fontSize, 12.f);
+    SmartFilledAttributes plain = withIcon;
+    plain.mIcon.text.clear();
+
+    View iconView(withIcon);
+    View plainView(plain);
+    iconView.view.setBounds(0, 0, 600, 20);
+    plainView.view.setBounds(0, 0, 600, 20);
+    iconView.view.Fill({"Bass", "Lead"}, false, true);
+    plainView.view.Fill({"Bass", "Lead"}, false, true);
+    EXPECT_EQ(iconView.view.GetItem(0).GetIconText(), "*");
+    EXPECT_FALSE(iconView.view.GetItem(0).GetIconArea().isEmpty());
+    EXPECT_GT(iconView.view.GetItem(0).getWidth(), plainView.view.GetItem(0).getWidth());
+    EXPECT_TRUE(plainView.view.GetItem(0).GetIconArea().isEmpty());
 }
