@@ -34,16 +34,52 @@ void LiveItem::SetLit(bool lit)
     }
 }
 
+void LiveItem::SetLook(const LiveItemLook& look)
+{
+    mLook = look;
+    repaint();
+}
+
+juce::Colour LiveItem::GetCurrentTextColour() const
+{
+    if (mLit)
+        return mLook.mTextOn.getAlpha() != 0 ? mLook.mTextOn : juce::Colours::white;
+    return mLook.mTextOff.getAlpha() != 0 ? mLook.mTextOff : mColours.mText;
+}
+
+juce::Colour LiveItem::GetCurrentBackground() const
+{
+    if (mLit)
+        return mLook.mBackgroundOn.getAlpha() != 0 ? mLook.mBackgroundOn : mColours.mItemHover;
+    if (mLook.mHover.getAlpha() != 0 && isMouseOver(false))
+        return mLook.mHover;
+    return mColours.mHeader;
+}
+
+void LiveItem::mouseEnter(const juce::MouseEvent&)
+{
+    if (RepaintsOnMouseActivity())
+        repaint();
+}
+
+void LiveItem::mouseExit(const juce::MouseEvent&)
+{
+    if (RepaintsOnMouseActivity())
+        repaint();
+}
+
 void LiveItem::paint(juce::Graphics& g)
 {
     const auto area = getLocalBounds().toFloat().reduced(1.f);
-    g.setColour(mLit ? mColours.mItemHover : mColours.mHeader);
+    g.setColour(GetCurrentBackground());
     g.fillRoundedRectangle(area, 6.f);
     g.setColour(mLit ? mColours.mActiveText : mColours.mSeparator);
     g.drawRoundedRectangle(area, 6.f, mLit ? 2.f : 1.f);
-    g.setColour(mLit ? juce::Colours::white : mColours.mText);
+    g.setColour(GetCurrentTextColour());
     g.setFont(PlaylistFont(mFontHeight, mLit));
-    g.drawText(juce::String::fromUTF8(mText.c_str()), getLocalBounds().reduced(12, 0),
+    // Text from its x position (12 when none is given), left and centred.
+    const int textX = mLook.mTextX > 0 ? mLook.mTextX : 12;
+    g.drawText(juce::String::fromUTF8(mText.c_str()), getLocalBounds().withTrimmedLeft(textX).withTrimmedRight(12),
                juce::Justification::centredLeft, true);
 }
 
@@ -122,6 +158,9 @@ DeclarativeUI::SmartComponent* PlaylistLivePanel::Create(xml_tools::Node* node, 
     colour("item-hover-color", panel->mColours.mItemHover);
     colour("separator-color", panel->mColours.mSeparator);
     colour("header-color", panel->mColours.mHeader);
+    panel->ReadAttributes(node, shared);
+    if (UIBuilderUtils::GetAttribute("item-height", node, style) != nullptr)
+        panel->mItemHeight = std::clamp(panel->PlaylistLiveItemAttributes::mItemHeight, 20, 200);
     panel->Rebuild();
     return panel.release();
 }
@@ -246,6 +285,8 @@ void PlaylistLivePanel::ScrollTo(int song, int preset)
 
 void PlaylistLivePanel::Rebuild()
 {
+    for (auto& item : mNavigation)
+        ApplyToButton(*item, GetGlobalScale());
     if (mController == nullptr)
         return;
     mSongItems.clear();
@@ -260,6 +301,7 @@ void PlaylistLivePanel::Rebuild()
         item->mOnClick = [this, song] {
             Post("live song", [song](PlaylistLivePanel& panel) { panel.SelectSong(song); });
         };
+        ApplyToButton(*item, GetGlobalScale());
         mSongContent.addAndMakeVisible(item.get());
         mSongItems.push_back(std::move(item));
     }
@@ -275,6 +317,7 @@ void PlaylistLivePanel::Rebuild()
             item->mOnClick = [this, row] {
                 Post("live preset", [row](PlaylistLivePanel& panel) { panel.mController->SelectPreset(row, false, false); });
             };
+            ApplyToButton(*item, GetGlobalScale());
             mPresetContent.addAndMakeVisible(item.get());
             mPresetItems.push_back(std::move(item));
             mPresetRows.push_back(row);

@@ -5,6 +5,7 @@
 // "previous-preset", "next-preset", "previous-song" and "next-song" step
 // through them. The panel follows the current preset wherever it changes.
 
+#include "Playlists/PlaylistLiveItemAttributes.h"
 #include "Playlists/PlaylistLook.h"
 #include "Playlists/PlaylistViewBase.h"
 
@@ -27,11 +28,31 @@ class IPresetManager;
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
 
+// Colours given to a button by the live item attributes; a transparent one
+// leaves the panel's colour.
+struct LiveItemLook
+{
+    juce::Colour mTextOff{0u};
+    juce::Colour mTextOn{0u};
+    juce::Colour mHover{0u};
+    juce::Colour mBackgroundOn{0u};
+    int mTextX = 0;
+};
+
 // One big button of the panel.
 class LiveItem : public juce::Component
 {
 public:
     LiveItem(const std::string& text, const PlaylistColours& colours, float fontHeight);
+    void SetLook(const LiveItemLook& look);
+    const LiveItemLook& GetLook() const { return mLook; }
+    // The colours it paints with now.
+    juce::Colour GetCurrentTextColour() const;
+    juce::Colour GetCurrentBackground() const;
+    // Repaints on mouse enter and exit only with a visible hover colour.
+    bool RepaintsOnMouseActivity() const { return mLook.mHover.getAlpha() != 0; }
+    void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseExit(const juce::MouseEvent& event) override;
     void SetLit(bool lit);
     bool IsLit() const { return mLit; }
     const std::string& GetText() const { return mText; }
@@ -44,9 +65,11 @@ private:
     const PlaylistColours& mColours;
     float mFontHeight;
     bool mLit = false;
+    LiveItemLook mLook;
 };
 
 class PlaylistLivePanel : public PlaylistViewBase,
+                          public PlaylistLiveItemAttributes,
                           public PlaylistController::IView,
                           private juce::Timer
 {
@@ -56,7 +79,8 @@ public:
     PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager = nullptr);
     ~PlaylistLivePanel() override;
 
-    // "playlistlivepanel": "item-h", colours as the playlist editor's.
+    // "playlistlivepanel": "item-h", colours as the playlist editor's, and the
+    // live item attributes ("item-height" wins over "item-h").
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     void PreviousPreset();
