@@ -176,7 +176,7 @@ bool WriteConcertFile(const std::string& path, const std::vector<PlaylistEntry>&
         xml_tools::AppendAttribute(*document, node, "notes", playlist.notes);
         for (const PlaylistPresetRow& preset : playlist.presets)
         {
-            if (preset.filePath.empty())
+            if (preset.filePath.empty() || preset.name.empty())
                 continue;
             fs::path file(preset.filePath);
             std::string relative = preset.filePath;
@@ -473,6 +473,71 @@ bool PlaylistController::SelectNextPreset()
     const std::vector<IView*> views = mViews;
     for (IView* view : views)
         view->HighlightRow(row);
+    for (IView* view : views)
+        view->AutoScrollToIndex(row);
+    return true;
+}
+
+bool PlaylistController::SelectEntryInPlaylist(int n)
+{
+    const int playlist = std::max(0, GetPlaylistOfRow(mCurrentRow));
+    if (n < 0 || playlist >= static_cast<int>(mPlaylists.size()))
+        return false;
+    const int header = GetHeaderRowOfPlaylist(playlist);
+    if (header < 0)
+        return false;
+    // Header rows met on the way are stepped over, not counted.
+    int row = header;
+    for (int left = n; row >= 0;)
+    {
+        row = NextPresetRow(mRows, row, 1);
+        if (left-- == 0)
+            break;
+    }
+    if (row < 0)
+        return false;
+    SelectPreset(row, false, false);
+    return true;
+}
+
+bool PlaylistController::HighlightRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(mRows.size()))
+        return false;
+    mSelectedRow = row;
+    const std::vector<IView*> views = mViews;
+    for (IView* view : views)
+        view->HighlightRow(row);
+    for (IView* view : views)
+        view->AutoScrollToIndex(row);
+    return true;
+}
+
+bool PlaylistController::SelectNextEntry()
+{
+    int row = NextPresetRow(mRows, mCurrentRow, 1);
+    if (row < 0)
+        row = static_cast<int>(mRows.size()) - 1;
+    if (row < 0 || row == mCurrentRow || mRows[static_cast<size_t>(row)].isPlaylist)
+        return false;
+    return ShowAsCurrent(row);
+}
+
+bool PlaylistController::SelectPreviousEntry()
+{
+    const int row = NextPresetRow(mRows, mCurrentRow < 0 ? static_cast<int>(mRows.size()) : mCurrentRow, -1);
+    return row >= 0 && ShowAsCurrent(row);
+}
+
+bool PlaylistController::ShowAsCurrent(int row)
+{
+    if (mSelecting)
+        return false;
+    mCurrentRow = row;
+    mSelectedRow = row;
+    const std::vector<IView*> views = mViews;
+    for (IView* view : views)
+        view->OnCurrentPresetChanged(row);
     for (IView* view : views)
         view->AutoScrollToIndex(row);
     return true;
@@ -1263,7 +1328,25 @@ bool PlaylistController::SaveToFile()
                   " Cannot save playlist to file because mPlaylistXmlFilePath is empty");
         return false;
     }
-    return WriteConcertFile(mPlaylistXmlFilePath, mPlaylists);
+    const std::string path = mPlaylistXmlFilePath;
+    try
+    {
+        if (!WriteConcertFile(path, mPlaylists))
+            return false;
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kGui, CLog::kError, " [ SaveToFile ] ", "[XML] Error on write playlist file ", path, " : ", e.what());
+        return false;
+    }
+    catch (...)
+    {
+        CLog::Log(kGui, CLog::kError, " [ SaveToFile ] ", "[XML] Error on write playlist file ", path);
+        return false;
+    }
+    // Once written, a list emptied later is still written.
+    mLoadedFromFile = true;
+    return true;
 }
 
 bool PlaylistController::ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path)

@@ -140,6 +140,15 @@ public:
     // Previous and next preset rows for browsing (headers passed over).
     bool SelectPreviousPreset();
     bool SelectNextPreset();
+    // Entry n counted from the first entry of the current playlist (the first
+    // playlist when none is current), on into the following playlists; it
+    // becomes current. False for a negative n or an entry past the list.
+    bool SelectEntryInPlaylist(int n);
+    // The row shown as highlighted (browsing); the views are told.
+    bool HighlightRow(int row);
+    // The preset row after (before) the current one becomes current and is shown.
+    bool SelectNextEntry();
+    bool SelectPreviousEntry();
 
     // ---- changes
     void LoadPlaylists();
@@ -194,6 +203,8 @@ private:
     int AddOnePreset(const PresetData& preset, const std::string& playlistFolder, const std::string& playlistKey,
                      int position);
     void NotifyPlaylistsChanged();
+    // Makes the row current and tells the views, without loading it.
+    bool ShowAsCurrent(int row);
     void LoadFromFileIntoDb(std::vector<PlaylistEntry>& records);
 
     IPresetManager* mPresetManager;

@@ -6,6 +6,8 @@
 #include "CLog.h"
 #include "VST3/MessageThread.h"
 
+#include <juce_events/juce_events.h>
+
 #include <filesystem>
 
 namespace Quarvin::JuceQuarvinLib
@@ -90,6 +92,37 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
         mPlaylists.reset();
     }
     return mPlaylists.get();
+}
+
+void PresetManagerBrowser::SelectProgram(int program)
+{
+    const auto run = [this, program] {
+        PlaylistController* playlists = GetPlaylistController();
+        if (playlists != nullptr && !playlists->GetPlaylists().empty())
+            playlists->SelectEntryInPlaylist(program);
+        else if (!mModel.GetRows().empty())
+            mModel.SelectProgram(program);
+    };
+    auto guarded = [run] {
+        try
+        {
+            run();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("database", CLog::kError, "Program change not applied: ", e.what());
+        }
+    };
+    // Run at once where the message thread's state may be used (a test holding it, the UI thread).
+    if (juce::MessageManager::existsAndIsLockedByCurrentThread())
+    {
+        guarded();
+        return;
+    }
+    juce::MessageManager::callAsync([alive = std::weak_ptr<bool>(mAlive), guarded] {
+        if (alive.lock())
+            guarded();
+    });
 }
 
 std::string PresetManagerBrowser::GetCurrentPlaylistPresetPath()

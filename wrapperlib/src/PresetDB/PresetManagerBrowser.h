@@ -46,6 +46,11 @@ public:
     // over the data folder's "Playlist" folder, and filled from its concert file.
     PlaylistController* GetPlaylistController() override;
 
+    // A program change: entry n of the playlists when there are any, else
+    // program n of the selected bank. The host may send it on any thread; the
+    // playlists and the rows belong to the message thread, so it is run there.
+    void SelectProgram(int program);
+
     std::string GetCurrentPresetName() override;
     void SelectPresetByName(const std::string& name) override;
 
@@ -54,6 +59,8 @@ private:
     IPresetManager* mManager = nullptr;
     std::unique_ptr<PlaylistController> mPlaylists;
     bool mPlaylistsTried = false;
+    // Posted program changes run only while the browser lives.
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::string mLoadedName;
     std::string mLoadedPack;
 };

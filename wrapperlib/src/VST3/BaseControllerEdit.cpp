@@ -1,6 +1,7 @@
 // Host parameter changes, MIDI mapping and learn, edits with their undo
 // recording, and parameter listeners.
 #include "VST3/BaseController.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "VST3/ControllerActions.h"
 
 #include "VST3/BaseControllerMessageListener.h"
@@ -247,8 +248,11 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID id, Vst::Para
                 if (!mPresetManager || !std::isfinite(value))
                     return kResultOk;
                 JuceQuarvinLib::PresetBrowserModel& browser = CheckPresetBrowser();
-                if (!browser.GetRows().empty())
-                    browser.SelectProgram(RoundHalfAway(std::clamp(value, 0., 1.) * 127.));
+                const int program = RoundHalfAway(std::clamp(value, 0., 1.) * 127.);
+                if (mManagerBrowser)
+                    mManagerBrowser->SelectProgram(program);
+                else if (!browser.GetRows().empty())
+                    browser.SelectProgram(program);
                 return kResultOk;
             }
         }

@@ -676,3 +676,85 @@ TEST_F(PlaylistControllerTest, RenamedPresetLeavesOneFile)
 
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+
+// Program changes count entries from the current playlist on, stepping over
+// the headers of the following playlists.
+struct EntryCase
+{
+    int mCurrentRow; // before the change; -1 none
+    int mEntry;
+    bool mSelected;
+    int mRow; // current row after
+};
+
+class PlaylistEntryTest : public PlaylistControllerTest, public ::testing::WithParamInterface<EntryCase>
+{
+};
+
+TEST_P(PlaylistEntryTest, SelectEntryInPlaylist)
+{
+    // Rows: 0 Intro, 1 A, 2 B, 3 Verse, 4 C, 5 Empty
+    ASSERT_TRUE(C().CreatePlaylist("Intro", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Verse", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Empty", -1, false));
+    AddNamed(0, {"A", "B"});
+    AddNamed(1, {"C"});
+    if (GetParam().mCurrentRow >= 0)
+        ASSERT_TRUE(C().MarkCurrentRow(GetParam().mCurrentRow));
+    mLoaded.clear();
+    EXPECT_EQ(C().SelectEntryInPlaylist(GetParam().mEntry), GetParam().mSelected);
+    EXPECT_EQ(C().GetCurrentRow(), GetParam().mRow);
+    EXPECT_EQ(mLoaded.size(), GetParam().mSelected ? 1u : 0u) << "a chosen entry is loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, PlaylistEntryTest,
+                         ::testing::Values(EntryCase{-1, 0, true, 1}, EntryCase{-1, 1, true, 2},
+                                           EntryCase{-1, 2, true, 4}, EntryCase{-1, 3, false, -1},
+                                           EntryCase{-1, -1, false, -1}, EntryCase{4, 0, true, 4},
+                                           EntryCase{4, 1, false, 4}, EntryCase{2, 2, true, 4}));
+
+TEST_F(PlaylistControllerTest, NextAndPreviousEntriesStepOverHeadersAndTellTheViews)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Intro", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Verse", -1, false));
+    AddNamed(0, {"A"});
+    AddNamed(1, {"B"});
+    RecordingView view;
+    C().AddView(&view);
+    ASSERT_TRUE(C().SelectNextEntry());
+    EXPECT_EQ(C().GetCurrentRow(), 1);
+    ASSERT_TRUE(C().SelectNextEntry());
+    EXPECT_EQ(C().GetCurrentRow(), 3) << "over the header of Verse";
+    EXPECT_FALSE(C().SelectNextEntry()) << "the last entry stays";
+    ASSERT_TRUE(C().SelectPreviousEntry());
+    EXPECT_EQ(C().GetCurrentRow(), 1);
+    EXPECT_FALSE(C().SelectPreviousEntry());
+    EXPECT_EQ(view.mEvents, (std::vector<std::string>{"current 1", "scroll 1", "current 3", "scroll 3", "current 1",
+                                                      "scroll 1"}));
+    EXPECT_TRUE(mLoaded.empty()) << "stepping shows the entry; loading is the caller's";
+    C().RemoveView(&view);
+}
+
+TEST_F(PlaylistControllerTest, AnEmptyListIsWrittenOnlyOnceTheConcertFileWasReadOrWritten)
+{
+    const std::string path = C().GetConcertFilePath();
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    EXPECT_FALSE(C().SaveToFile()) << "nothing read or written yet, nothing to write";
+    EXPECT_FALSE(fs::exists(path));
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_TRUE(fs::exists(path));
+    ASSERT_TRUE(C().DeleteAllPlaylists());
+    EXPECT_TRUE(C().SaveToFile());
+    std::vector<PlaylistEntry> records{PlaylistEntry{}};
+    ASSERT_TRUE(PlaylistController::ParseFromFile(records, path)) << FileBytes(path);
+    EXPECT_TRUE(records.empty()) << "the emptied list replaced the file";
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib
