@@ -1,4 +1,5 @@
 #include "PresetDB/BrowserConsoleAccess.h"
+#include "PresetDB/PlaylistArchiveImport.h"
 
 #include "Preset/IPresetManager.h"
 #include "PresetDB/InstrumentCatalogue.h"
@@ -171,7 +172,13 @@ bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
     Quarvin::WrapperLib::ScopedMessageThreadAccess access;
     IPresetBrowser* browser = mManager.GetPresetBrowser();
     PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
-    return playlists != nullptr && playlists->ImportPlaylistArchive(path);
+    if (playlists == nullptr)
+        return false;
+    // Before the browser registered its instruments, its own instrument's presets are taken.
+    std::vector<std::string> keys = mModel.GetScope().mInstrumentKeys;
+    if (keys.empty())
+        keys.push_back(std::to_string(mModel.GetScope().mInstrumentId));
+    return JuceQuarvinLib::ImportPlaylist(*playlists, path, keys);
 }
 
 size_t BrowserConsoleAccess::ConvertSysExFile(const std::string& /*path*/, const std::string& /*destination*/)

@@ -1,0 +1,149 @@
+#include "PresetDB/PlaylistArchiveImport.h"
+
+#include "PresetDB/PlaylistController.h"
+#include "Preset/PresetFiles.h"
+#include "Preset/PresetTables.h"
+
+#include "CLog.h"
+#include "SafePath.h"
+#include "ZipFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr const char* kImportLog = "internal";
+constexpr uint32_t kImportReadFlags = 3;
+
+std::string ImportedInstrumentName(int64_t id)
+{
+    const InstrumentEntry* entry = FindInstrument(id);
+    return entry != nullptr ? entry->mName : std::string();
+}
+
+// Unpacks every entry below the folder; entries that would land outside it are skipped.
+bool UnpackPlaylistArchive(const ZipFile& zip, const fs::path& folder, const std::string& archivePath)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec)
+        return false;
+    for (const auto& [name, bytes] : zip.mDatas)
+    {
+        if (name.empty() || name.back() == '/')
+            continue;
+        const auto target = ResolveUnder(folder, fs::path(name));
+        if (!target || *target == folder.lexically_normal())
+        {
+            CLog::Log(kImportLog, CLog::kError, "Skipped the entry ", name, " of ", archivePath,
+                      ": it leads out of its folder");
+            continue;
+        }
+        fs::create_directories(target->parent_path(), ec);
+        std::ofstream out(*target, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (ec || !out)
+            return false;
+    }
+    return true;
+}
+
+bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archivePath,
+                     const std::vector<std::string>& instrumentKeys)
+{
+    std::error_code ec;
+    if (!fs::exists(archivePath, ec) || ec)
+        return false;
+    ZipFile zip;
+    {
+        std::ifstream in(archivePath, std::ios::binary);
+        if (!in)
+            return false;
+        zip.Read(in);
+    }
+    const fs::path t = fs::path(pc.GetPlaylistsFolder()) / "tmp";
+    if (!UnpackPlaylistArchive(zip, t, archivePath))
+        return false;
+    // The archive's own folder; archives written without one hold the description at the top.
+    fs::path f = t / fs::path(archivePath).filename();
+    if (!fs::exists(f / kConcertFileName, ec))
+        f = t;
+    pc.PrepareForImport(f.string());
+    std::vector<PlaylistEntry> described;
+    if (!PlaylistController::ParseFromFile(described, (f / kConcertFileName).string()))
+        return false;
+
+    bool result = true;
+    for (PlaylistEntry& q : described)
+    {
+        const int index = static_cast<int>(pc.GetPlaylists().size());
+        if (!pc.CreatePlaylist(q.name, index, true))
+        {
+            CLog::Log(kImportLog, CLog::kError, "Failed to create playlist ", q.name, " while importing ", archivePath);
+            result = false;
+            continue;
+        }
+        std::stable_sort(q.presets.begin(), q.presets.end(),
+                         [](const PlaylistPresetRow& a, const PlaylistPresetRow& b) { return a.idx < b.idx; });
+        std::vector<PresetData> kept;
+        for (const PlaylistPresetRow& e : q.presets)
+        {
+            // Names from the description stay inside the playlist's folder.
+            const auto p = IsSafePathComponent(q.name) ? ResolveUnder(f / q.name, fs::path(e.filePath))
+                                                        : std::optional<fs::path>();
+            PresetData preset;
+            if (!p || !ReadPresetFile(p->string(), preset, kImportReadFlags))
+            {
+                CLog::Log(kImportLog, CLog::kError, "Failed to import playlist ", q.name, ": reading preset file ",
+                          p ? p->string() : (f / q.name / e.filePath).string(), " failed.");
+                result = false;
+                continue;
+            }
+            const std::string key = std::to_string(preset.mId.mInstrumentId);
+            if (std::find(instrumentKeys.begin(), instrumentKeys.end(), key) == instrumentKeys.end())
+            {
+                CLog::Log(kImportLog, CLog::kError, "Failed to import playlist ", q.name, ": preset ", preset.mId.mName,
+                          " made with ", ImportedInstrumentName(preset.mId.mInstrumentId), " cannot be imported into ",
+                          ImportedInstrumentName(6));
+                result = false;
+                continue;
+            }
+            kept.push_back(std::move(preset));
+        }
+        pc.AddPresetsToPlaylist(kept, index, -1);
+    }
+    if (fs::exists(t, ec))
+        fs::remove_all(t);
+    pc.LoadPlaylists();
+    return result;
+}
+
+} // namespace
+
+bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePath,
+                    const std::vector<std::string>& instrumentKeys)
+{
+    try
+    {
+        return ImportPlaylistUnguarded(playlists, archivePath, instrumentKeys);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kImportLog, CLog::kError, "An error occured while importing ", archivePath, ": ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log(kImportLog, CLog::kError, "An error occured while importing ", archivePath);
+    }
+    return false;
+}
+
+} // namespace Quarvin::JuceQuarvinLib

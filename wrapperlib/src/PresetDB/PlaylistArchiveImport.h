@@ -1,0 +1,23 @@
+#pragma once
+// A playlist archive (".tqplaylist") read back into the playlists of the
+// running instrument: one new playlist per playlist it describes, after the
+// existing ones, holding the presets made for the instruments the browser
+// shows. The toolbar's import, the playlist view and the console share it.
+
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class PlaylistController;
+
+// True when every playlist was created and every preset came in; false when
+// the archive is missing, unreadable or describes no readable playlists, and
+// when a playlist or a preset was skipped (each is logged). instrumentKeys
+// are the decimal ids of the instruments whose presets are taken. Never
+// throws: a damaged archive is logged and gives false.
+bool ImportPlaylist(PlaylistController& playlists, const std::string& archivePath,
+                    const std::vector<std::string>& instrumentKeys);
+
+} // namespace Quarvin::JuceQuarvinLib

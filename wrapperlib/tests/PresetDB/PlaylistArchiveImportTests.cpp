@@ -1,0 +1,151 @@
+// Playlist archives made here and read back: new playlists after the
+// existing ones, presets of other instruments and unreadable files skipped,
+// entries that would leave the import folder refused, and a damaged or
+// missing archive answered with false.
+
+#include "PresetDB/PlaylistArchiveImport.h"
+
+#include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetSchema.h"
+#include "Preset/PresetFiles.h"
+
+#include "PresetDbFixture.h"
+#include "ZipFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using TestSupport::MakeId;
+using TestSupport::ScopedFolder;
+
+std::string PresetBytes(const std::string& name, int32_t instrument)
+{
+    PresetData preset;
+    preset.mId = MakeId(name, "Bank", false, "Pad", "", "Ada");
+    preset.mId.mInstrumentId = instrument;
+    preset.mValues["Volume"] = 0.5f;
+    return WritePresetDataToString(preset);
+}
+
+class PlaylistArchiveImportTest : public ::testing::Test
+{
+protected:
+    PlaylistArchiveImportTest() : mFolder("archive-import")
+    {
+        {
+            Database db(mFolder.DatabasePath());
+            PrepareSchema(db);
+        }
+        PlaylistController::Services services;
+        mController = std::make_unique<PlaylistController>(mFolder.DatabasePath(), Playlists().string(), services);
+    }
+
+    fs::path Playlists() const { return mFolder.Path() / "User" / "Playlist"; }
+
+    // Entries by name; written as an archive beside the playlists.
+    std::string WriteArchive(const std::string& fileName, const std::map<std::string, std::string>& entries)
+    {
+        ZipFile zip;
+        for (const auto& [name, bytes] : entries)
+        {
+            std::istringstream in(bytes);
+            EXPECT_TRUE(zip.AddFile(name, in)) << name;
+        }
+        const fs::path path = mFolder.Path() / fileName;
+        std::ofstream out(path, std::ios::binary);
+        zip.Write(out);
+        return path.string();
+    }
+
+    // The playlist's entries, in order, are the presets of these names.
+    ::testing::AssertionResult Holds(int playlist, const std::vector<std::string>& names)
+    {
+        const auto& presets = mController->GetPlaylist(playlist).presets;
+        if (presets.size() != names.size())
+            return ::testing::AssertionFailure() << presets.size() << " entries";
+        for (size_t i = 0; i < names.size(); ++i)
+        {
+            PresetData read;
+            if (!ReadPresetFile(presets[i].filePath, read, 0) || read.mId.mName != names[i])
+                return ::testing::AssertionFailure() << presets[i].filePath << " is not " << names[i];
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    ScopedFolder mFolder;
+    std::unique_ptr<PlaylistController> mController;
+    const std::vector<std::string> mKeys{"6"};
+};
+
+TEST_F(PlaylistArchiveImportTest, PlaylistsComeAfterTheExistingOnesWithThePresetsOfThisInstrument)
+{
+    ASSERT_TRUE(mController->CreatePlaylist("Set", -1, false));
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode>
+  <playlist name="Set" notes="">
+    <preset name="Warm" path="a/Warm"/>
+    <preset name="Other" path="b/Other"/>
+    <preset name="Gone" path="c/Gone"/>
+    <preset name="Escape" path="../../x"/>
+  </playlist>
+  <playlist name="Encore" notes="last">
+    <preset name="Bright" path="d/Bright"/>
+  </playlist>
+</rootnode>)";
+    const std::string archive =
+        WriteArchive("Live.tqplaylist", {{"Live.tqplaylist/plugin.concert.xml", concert},
+                                         {"Live.tqplaylist/Set/a/Warm", PresetBytes("Warm", 6)},
+                                         {"Live.tqplaylist/Set/b/Other", PresetBytes("Other", 7)},
+                                         {"Live.tqplaylist/Encore/d/Bright", PresetBytes("Bright", 6)},
+                                         {"../x", PresetBytes("Out", 6)},
+                                         {"Live.tqplaylist/../../y.txt", "out"}});
+
+    EXPECT_FALSE(ImportPlaylist(*mController, archive, mKeys))
+        << "a preset of another instrument, a missing file and an escaping path were skipped";
+    ASSERT_EQ(mController->GetPlaylists().size(), 3u);
+    EXPECT_EQ(mController->GetPlaylist(0).name, "Set");
+    EXPECT_NE(mController->GetPlaylist(1).name, "Set") << "a name already used is made unique";
+    EXPECT_TRUE(Holds(1, {"Warm"}));
+    EXPECT_EQ(mController->GetPlaylist(2).name, "Encore");
+    EXPECT_TRUE(Holds(2, {"Bright"}));
+    EXPECT_FALSE(fs::exists(Playlists() / "tmp")) << "the unpacked files are removed";
+    EXPECT_FALSE(fs::exists(Playlists() / "x"));
+    EXPECT_FALSE(fs::exists(Playlists() / "y.txt"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "User" / "x"));
+}
+
+TEST_F(PlaylistArchiveImportTest, AWholeArchiveWithoutItsOwnFolderIsImportedCompletely)
+{
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="Solo" notes=""><preset name="Warm" path="a/Warm"/></playlist></rootnode>)";
+    const std::string archive = WriteArchive("Solo.tqplaylist", {{"plugin.concert.xml", concert},
+                                                                 {"Solo/a/Warm", PresetBytes("Warm", 6)}});
+    EXPECT_TRUE(ImportPlaylist(*mController, archive, mKeys));
+    ASSERT_EQ(mController->GetPlaylists().size(), 1u);
+    EXPECT_TRUE(Holds(0, {"Warm"}));
+}
+
+TEST_F(PlaylistArchiveImportTest, MissingDamagedOrUndescribedArchivesGiveFalseAndChangeNothing)
+{
+    EXPECT_FALSE(ImportPlaylist(*mController, (mFolder.Path() / "none.tqplaylist").string(), mKeys));
+    const fs::path damaged = mFolder.Path() / "damaged.tqplaylist";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "PK\x03\x04 this is not a zip file at all";
+    }
+    EXPECT_NO_THROW(EXPECT_FALSE(ImportPlaylist(*mController, damaged.string(), mKeys)));
+    const std::string undescribed = WriteArchive("Bare.tqplaylist", {{"Bare.tqplaylist/readme.txt", "no playlists"}});
+    EXPECT_FALSE(ImportPlaylist(*mController, undescribed, mKeys));
+    EXPECT_TRUE(mController->GetPlaylists().empty());
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib
