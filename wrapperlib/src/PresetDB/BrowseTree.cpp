@@ -2,6 +2,7 @@
 
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/FilterControllers.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/HardwareDisplayText.h"
 
@@ -19,6 +20,9 @@ constexpr const char* kAllItem = "All";
 constexpr std::array<const char*, 8> kCategoryTypes = {"Piano", "Electric Piano", "Organ",    "Pad",
                                                        "Bass",  "Synth Lead",     "Sequence", "Keys"};
 constexpr const char* kCategoryVariation = "Multi";
+// The key codes of the up and down arrows.
+constexpr int kPlaylistKeyUp = 0xF700;
+constexpr int kPlaylistKeyDown = 0xF701;
 } // namespace
 
 class BrowseTree::PendingTimer final : public juce::Timer
@@ -167,6 +171,8 @@ void BrowseTree::UpdateBrowseHighlight()
         else
             view->HoverExit();
     }
+    if (node->mKind == kPlaylistsNode && mServices.mHighlightProject)
+        mServices.mHighlightProject(node->mIndex);
 }
 
 void BrowseTree::ActivateNodeView(BrowseTreeNode* node)
@@ -345,6 +351,12 @@ BrowseTreeNode* BrowseTree::EnterBrowseItem(int reason, bool apply)
     }
     if (reason != 0)
         PositionChanged(reason);
+    if (mCurrentNode != nullptr && mCurrentNode->mKind == kPlaylistNode)
+    {
+        if (mServices.mOpenProject)
+            mServices.mOpenProject(mCurrentNode->mIndex, noted);
+        return nullptr;
+    }
     return mCurrentNode;
 }
 
@@ -384,9 +396,133 @@ void BrowseTree::BrowseUp()
 
 // ---- the hardware's operations
 
+PlaylistController* BrowseTree::Playlists() const
+{
+    return mServices.mPlaylists ? mServices.mPlaylists() : nullptr;
+}
+
+bool BrowseTree::IsPlaylistMode() const
+{
+    return Playlists() != nullptr && mServices.mPlaylistListShown && mServices.mPlaylistListShown();
+}
+
+SBrowseDisplay BrowseTree::PlaylistDisplay() const
+{
+    SBrowseDisplay display;
+    if (const PlaylistController* playlists = Playlists())
+    {
+        display.mLine1 = playlists->GetCurrentPresetLabel(true);
+        display.mLine2 = playlists->GetCurrentPlaylist();
+    }
+    return display;
+}
+
+int BrowseTree::FirstRowOfNeighbourPlaylist(const PlaylistController& playlists, int row, int direction)
+{
+    const auto& rows = playlists.GetRows();
+    const int count = static_cast<int>(rows.size());
+    // The header of the row's playlist; before the first row, none.
+    int header = std::min(row, count - 1);
+    while (header >= 0 && !rows[static_cast<size_t>(header)].isPlaylist)
+        --header;
+    const std::string own = header >= 0 ? rows[static_cast<size_t>(header)].playlist.name : std::string();
+    // Headers in the direction, each followed by a preset row when it has presets.
+    for (int r = header + direction; r >= 0 && r < count; r += direction)
+    {
+        if (!rows[static_cast<size_t>(r)].isPlaylist || rows[static_cast<size_t>(r)].playlist.name == own)
+            continue;
+        if (r + 1 < count && !rows[static_cast<size_t>(r + 1)].isPlaylist)
+            return r + 1;
+    }
+    return -1;
+}
+
+bool BrowseTree::StepPlaylistEntry(PlaylistController& playlists, int direction)
+{
+    const auto& rows = playlists.GetRows();
+    const int count = static_cast<int>(rows.size());
+    for (int r = playlists.GetCurrentRow() + direction; r >= 0 && r < count; r += direction)
+    {
+        if (rows[static_cast<size_t>(r)].isPlaylist)
+        {
+            playlists.MarkCurrentRow(r);
+            continue;
+        }
+        return playlists.SelectPreset(r, false, false);
+    }
+    return false;
+}
+
+bool BrowseTree::StepPlaylist(int direction, bool stepPresets)
+{
+    PlaylistController& playlists = *Playlists();
+    if (stepPresets || playlists.GetPlaylists().size() < 2)
+        StepPlaylistEntry(playlists, direction);
+    else
+    {
+        const int row = FirstRowOfNeighbourPlaylist(playlists, playlists.GetCurrentRow(), direction);
+        if (row >= 0)
+            playlists.SelectPreset(row, false, false);
+    }
+    if (playlists.GetCurrentRow() >= 0)
+        playlists.HighlightRow(playlists.GetCurrentRow());
+    return true;
+}
+
+bool BrowseTree::HandlePlaylistKey(int key)
+{
+    PlaylistController* playlists = Playlists();
+    if (playlists == nullptr || playlists->GetCurrentRow() < 0)
+        return false;
+    if (key != kPlaylistKeyUp && key != kPlaylistKeyDown)
+        return false;
+    StepPlaylistEntry(*playlists, key == kPlaylistKeyUp ? -1 : 1);
+    return true;
+}
+
+std::pair<std::string, std::string> BrowseTree::GetPlaylistDisplayNames(const PlaylistController& playlists)
+{
+    const int current = playlists.GetCurrentRow();
+    if (current == -1)
+        return {};
+    const auto& rows = playlists.GetRows();
+    std::string playlist;
+    for (int r = std::min(current, static_cast<int>(rows.size()) - 1); r >= 0; --r)
+        if (rows[static_cast<size_t>(r)].isPlaylist)
+        {
+            playlist = rows[static_cast<size_t>(r)].playlist.name;
+            break;
+        }
+    if (current < 0 || current >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(current)].isPlaylist)
+        return {playlist, "No preset"};
+    const std::string& path = rows[static_cast<size_t>(current)].preset.filePath;
+    const size_t slash = path.rfind('/');
+    return {playlist, slash == std::string::npos ? path : path.substr(slash + 1)};
+}
+
 SBrowseDisplay BrowseTree::BrowseTurn(int steps, float fraction)
 {
     steps = AccumulateSteps(steps, fraction);
+    if (IsPlaylistMode())
+    {
+        PlaylistController& playlists = *Playlists();
+        if (playlists.GetPlaylists().size() == 1)
+        {
+            if (steps > 0)
+                playlists.SelectNextEntry();
+            else if (steps < 0)
+                playlists.SelectPreviousEntry();
+        }
+        else if (steps != 0)
+        {
+            const int row = FirstRowOfNeighbourPlaylist(playlists, playlists.GetSelectedRow(), steps > 0 ? 1 : -1);
+            if (row >= 0)
+                playlists.HighlightRow(row);
+        }
+        if (mServices.mSpeak)
+            mServices.mSpeak(playlists.GetCurrentPlaylist());
+        return PlaylistDisplay();
+    }
     MoveBrowseHighlight(steps, true);
     if (steps != 0 && mServices.mSelectionChanged)
         mServices.mSelectionChanged();
@@ -398,6 +534,15 @@ SBrowseDisplay BrowseTree::BrowseTurn(int steps, float fraction)
 
 SBrowseDisplay BrowseTree::BrowseEnter(bool apply)
 {
+    if (IsPlaylistMode())
+    {
+        PlaylistController& playlists = *Playlists();
+        const int row = playlists.GetSelectedRow();
+        if (row >= 0 && row < static_cast<int>(playlists.GetRows().size()) &&
+            !playlists.GetRows()[static_cast<size_t>(row)].isPlaylist)
+            playlists.SelectPreset(row, false, false);
+        return PlaylistDisplay();
+    }
     EnterBrowseItem(kReasonEnter, apply);
     return GetBrowseDisplay();
 }
@@ -418,6 +563,12 @@ void BrowseTree::SendDisplay(const SBrowseDisplay& display)
 SBrowseDisplay BrowseTree::BrowseStart()
 {
     mStepRemainder = 0.f;
+    // The first start shows the playlist; a second one browses the library.
+    if (IsPlaylistMode() && !(IsHardwareBrowsing() && CanBrowseLibraryInPlaylistMode()))
+    {
+        mOptions[kBrowsingOption] = true;
+        return PlaylistDisplay();
+    }
     mOptions[kBrowsingOption] = true;
     BrowseUp();
     SBrowseDisplay display = GetBrowseDisplay();
@@ -445,10 +596,11 @@ std::pair<std::string, std::string> BrowseTree::BrowseEnd(bool notify)
         UpdateBrowseHighlight();
         mCurrentNode = nullptr;
     }
-    auto result = MoveSelection(0);
+    const bool playlistMode = IsPlaylistMode();
+    auto result = playlistMode ? GetPlaylistDisplayNames(*Playlists()) : MoveSelection(0);
     if (mServices.mSetHardwareBrowsingValue)
         mServices.mSetHardwareBrowsingValue(1);
-    if (mServices.mSendHardwareDisplay)
+    if (!playlistMode && mServices.mSendHardwareDisplay)
         mServices.mSendHardwareDisplay(GetPresetDisplayText(result.second));
     if (notify && mServices.mCloseAllPanels)
         mServices.mCloseAllPanels();
@@ -457,6 +609,8 @@ std::pair<std::string, std::string> BrowseTree::BrowseEnd(bool notify)
 
 SBrowseDisplay BrowseTree::GetBrowseDisplay()
 {
+    if (IsPlaylistMode())
+        return PlaylistDisplay();
     SBrowseDisplay display;
     const BrowseTreeNode* node = mCurrentNode;
     if (node == nullptr)
@@ -481,6 +635,8 @@ bool BrowseTree::StepPresetList(int direction, bool stepPresets)
 {
     if (!IsHardwareBrowsing())
         stepPresets = true;
+    if (IsPlaylistMode())
+        return StepPlaylist(direction, stepPresets);
     if (stepPresets)
     {
         mStepRemainder = 0.f;
@@ -545,6 +701,17 @@ bool BrowseTree::SelectCategory(int active, int pressed)
 
 void BrowseTree::LoadHighlighted()
 {
+    if (IsPlaylistMode())
+    {
+        PlaylistController& playlists = *Playlists();
+        const int row = playlists.GetSelectedRow();
+        if (row >= 0 && row < static_cast<int>(playlists.GetRows().size()) &&
+            !playlists.GetRows()[static_cast<size_t>(row)].isPlaylist)
+        {
+            playlists.SelectPreset(row, false, false);
+            return;
+        }
+    }
     if (mPendingTimer->isTimerRunning())
         mPendingTimer->stopTimer();
     else

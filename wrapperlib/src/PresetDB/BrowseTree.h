@@ -21,6 +21,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class PlaylistController;
 class PresetBrowserModel;
 class SmartFilledController;
 
@@ -119,6 +120,14 @@ public:
         std::function<void(int)> mSetHardwareCategoryValue;
         // The root was entered (the panel's signals).
         std::function<void()> mRootEntered;
+        // The playlists; null while there are none.
+        std::function<PlaylistController*()> mPlaylists;
+        // Whether the live playlist list is shown: the hardware then steps through it.
+        std::function<bool()> mPlaylistListShown;
+        // The project list of the playlists nodes (kinds 9 and 10): its
+        // highlight, and opening a project by index and name.
+        std::function<void(int)> mHighlightProject;
+        std::function<void(int, const std::string&)> mOpenProject;
     };
 
     BrowseTree(PresetBrowserModel& model, Services services);
@@ -142,8 +151,17 @@ public:
     bool SelectPreviousPreset(bool stepPresets);
     bool SelectNextPreset(bool stepPresets);
     bool SelectCategory(int active, int pressed);
-    // Starts the pending load, or cancels it when it is waiting.
+    // Starts the pending load, or cancels it when it is waiting; in playlist
+    // mode the highlighted playlist entry becomes current.
     void LoadHighlighted();
+    // Up (0xF700) and down (0xF701) step the current playlist entry; false
+    // for other keys and without a current entry.
+    bool HandlePlaylistKey(int key);
+    bool IsPlaylistMode() const;
+    // The library may be browsed while a playlist is shown.
+    virtual bool CanBrowseLibraryInPlaylistMode() const { return true; }
+    // The playlist of the current entry and the entry's file name ("No preset" for a header).
+    static std::pair<std::string, std::string> GetPlaylistDisplayNames(const PlaylistController& playlists);
     bool IsPendingLoadWaiting() const;
     // What the pending-load timer does when it fires.
     void LoadPending();
@@ -194,6 +212,14 @@ private:
     void SendDisplay(const SBrowseDisplay& display);
     void PositionChanged(int reason);
     bool StepPresetList(int direction, bool stepPresets);
+    PlaylistController* Playlists() const;
+    SBrowseDisplay PlaylistDisplay() const;
+    // The first preset row of the nearest playlist with presets after (direction 1)
+    // or before (-1) the playlist of the row; -1 when none.
+    static int FirstRowOfNeighbourPlaylist(const PlaylistController& playlists, int row, int direction);
+    // From the current row one preset row on: headers passed over become current.
+    static bool StepPlaylistEntry(PlaylistController& playlists, int direction);
+    bool StepPlaylist(int direction, bool stepPresets);
 
     PresetBrowserModel& mModel;
     Services mServices;

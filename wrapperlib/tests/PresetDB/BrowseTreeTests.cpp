@@ -6,12 +6,14 @@
 
 #include "PresetDB/BrowseTree.h"
 #include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "PresetDbFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -369,3 +371,146 @@ TEST_F(BrowseTreeTests, BrowseOptionsMapToTheirSlots)
     tree.SetBrowseOption(9, true);
     EXPECT_TRUE(tree.IsBrowsingPresetList()) << "not browsing: the preset list";
 }
+
+// ---- playlist mode: the hardware steps through the shown playlists.
+
+namespace
+{
+
+class BrowseTreePlaylistTests : public BrowseTreeTests
+{
+protected:
+    BrowseTreePlaylistTests()
+    {
+        PlaylistController::Services services;
+        services.mLoadPreset = [this](const std::string& path) {
+            mPlaylistLoads.push_back(path);
+            return true;
+        };
+        mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
+                                                          (mFolder.Path() / "Playlist").string(), services);
+        // Rows: 0 Opening, 1 Piano, 2 Strings, 3 Empty, 4 Ballad, 5 Pad
+        for (const char* name : {"Opening", "Empty", "Ballad"})
+            EXPECT_TRUE(mPlaylists->CreatePlaylist(name, -1, false));
+        Add(0, {"Piano", "Strings"});
+        Add(2, {"Pad"});
+    }
+
+    void Add(int playlist, const std::vector<std::string>& names)
+    {
+        std::vector<PresetData> presets;
+        for (const std::string& name : names)
+        {
+            PresetData preset;
+            preset.mId = MakeId(name, "Bank", false, "Pad", "", "Ada");
+            presets.push_back(preset);
+        }
+        ASSERT_EQ(mPlaylists->AddPresetsToPlaylist(presets, playlist, -1), static_cast<int>(names.size()));
+    }
+
+    BrowseTree& PlaylistTree()
+    {
+        BrowseTree::Services services;
+        services.mPlaylists = [this] { return mPlaylists.get(); };
+        services.mPlaylistListShown = [this] { return mShown; };
+        return Tree(std::move(services));
+    }
+
+    std::unique_ptr<PlaylistController> mPlaylists;
+    std::vector<std::string> mPlaylistLoads;
+    bool mShown = true;
+};
+
+} // namespace
+
+TEST_F(BrowseTreePlaylistTests, TurnsJumpBetweenPlaylistsWithPresetsAndEnterLoadsTheHighlightedEntry)
+{
+    BrowseTree& tree = PlaylistTree();
+    ASSERT_TRUE(tree.IsPlaylistMode());
+    ASSERT_TRUE(mPlaylists->SelectPreset(1, false, true));
+    SBrowseDisplay display = tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(mPlaylists->GetSelectedRow(), 5) << "Empty has no preset: on to Ballad";
+    EXPECT_EQ(display.mLine2, "Ballad");
+    EXPECT_EQ(mSpoken.back(), "Ballad");
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 1) << "a turn only highlights";
+    EXPECT_TRUE(mPlaylistLoads.empty());
+    tree.BrowseTurn(0, 0.3f);
+    EXPECT_EQ(mPlaylists->GetSelectedRow(), 5) << "a fraction below the threshold moves nothing";
+    display = tree.BrowseEnter(true);
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 5);
+    ASSERT_EQ(mPlaylistLoads.size(), 1u);
+    tree.BrowseTurn(-1, 0.f);
+    EXPECT_EQ(mPlaylists->GetSelectedRow(), 1);
+}
+
+TEST_F(BrowseTreePlaylistTests, StepsWalkEntriesOrPlaylistsAndHeadersBecomeCurrentOnTheWay)
+{
+    BrowseTree& tree = PlaylistTree();
+    ASSERT_TRUE(mPlaylists->SelectPreset(2, false, true));
+    // Not browsing: steps always walk the entries.
+    tree.SelectNextPreset(false);
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 5) << "over the headers of Empty and Ballad";
+    EXPECT_EQ(mPlaylists->GetSelectedRow(), 5) << "the highlight follows";
+    tree.SelectPreviousPreset(false);
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 2);
+    // Browsing: steps jump between playlists.
+    tree.BrowseStart();
+    ASSERT_TRUE(tree.IsHardwareBrowsing());
+    tree.SelectNextPreset(false);
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 5);
+    tree.SelectPreviousPreset(false);
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 1) << "the first preset of Opening";
+    // The keys: the header above the first entry becomes current, nothing is loaded.
+    const size_t loads = mPlaylistLoads.size();
+    EXPECT_TRUE(tree.HandlePlaylistKey(0xF700));
+    EXPECT_EQ(mPlaylists->GetCurrentRow(), 0);
+    EXPECT_EQ(mPlaylistLoads.size(), loads);
+    EXPECT_FALSE(tree.HandlePlaylistKey('a'));
+}
+
+TEST_F(BrowseTreePlaylistTests, StartShowsThePlaylistFirstAndTheLibraryOnASecondStart)
+{
+    BrowseTree& tree = PlaylistTree();
+    ASSERT_TRUE(mPlaylists->SelectPreset(5, false, true));
+    SBrowseDisplay display = tree.BrowseStart();
+    EXPECT_EQ(display.mLine2, "Ballad");
+    EXPECT_EQ(tree.GetCurrentNode(), nullptr) << "the library is not entered yet";
+    tree.BrowseStart();
+    EXPECT_NE(tree.GetCurrentNode(), nullptr) << "a second start browses the library";
+    const auto names = tree.BrowseEnd(false);
+    EXPECT_EQ(names.first, "Ballad");
+    EXPECT_FALSE(tree.IsHardwareBrowsing());
+}
+
+struct PlaylistNamesCase
+{
+    int mRow;
+    std::string mPlaylist;
+    std::string mPreset;
+};
+
+class PlaylistDisplayNamesTests : public BrowseTreePlaylistTests,
+                                  public ::testing::WithParamInterface<PlaylistNamesCase>
+{
+};
+
+TEST_P(PlaylistDisplayNamesTests, PlaylistAndFileNameOfTheCurrentRow)
+{
+    ASSERT_TRUE(mPlaylists->MarkCurrentRow(GetParam().mRow));
+    const auto names = BrowseTree::GetPlaylistDisplayNames(*mPlaylists);
+    EXPECT_EQ(names.first, GetParam().mPlaylist);
+    if (GetParam().mPreset.empty())
+        EXPECT_TRUE(names.second.empty());
+    else if (GetParam().mPreset == "No preset")
+        EXPECT_EQ(names.second, "No preset");
+    else
+        EXPECT_EQ(names.second, std::filesystem::path(mPlaylists->GetRows()[static_cast<size_t>(GetParam().mRow)]
+                                                          .preset.filePath)
+                                    .filename()
+                                    .string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PlaylistDisplayNamesTests,
+                         ::testing::Values(PlaylistNamesCase{-1, "", ""}, PlaylistNamesCase{0, "Opening", "No preset"},
+                                           PlaylistNamesCase{2, "Opening", "file"},
+                                           PlaylistNamesCase{5, "Ballad", "file"}));
