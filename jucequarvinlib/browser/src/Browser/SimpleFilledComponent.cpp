@@ -535,6 +535,18 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     look.mBackground = mAttributes.mItemBackgroundColour;
     look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
     item.SetLook(look);
+    // A resized element shows its name's picture (or the folder's default) as its background.
+    if (mAttributes.mElementResize)
+    {
+        const std::string path = GetItemImagePath(name, false, true);
+        if (path.empty())
+        {
+            if (!item.GetBackgroundImagePath().empty())
+                item.SetBackgroundImage({}, {});
+        }
+        else if (path != item.GetBackgroundImagePath())
+            item.SetBackgroundImage(QuarvinImageManager::GetInstance()->LoadImageFromFile(path), path);
+    }
     if (mAttributes.mDisplayTitleOutOfElement)
         UpdateTitle(index, selected, matching);
     SetUpItem(item, name, selected, matching);

@@ -328,6 +328,31 @@ TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth
     EXPECT_FALSE(clicks) << "a plain title lets clicks through";
 }
 
+TEST(SimpleFilledComponentTests, ResizedElementsShowTheirNamesPictureOrTheDefault)
+{
+    JuceTestSupport::UseRepoResources();
+    SmartFilledAttributes a = Grid(2);
+    a.mItemHeight = 40;
+    a.mElementResize = true;
+    a.mElementBounds = {0, 0, 40, 40};
+    a.mImagePath = "images/browser/banks/";
+    View v(a);
+    v.view.setBounds(0, 0, 200, 40);
+    v.view.Fill({"Textures", "Other"}, false, true);
+    const auto fileOf = [&](size_t index) {
+        return juce::File(v.view.GetItem(index).GetBackgroundImagePath()).getFileName().toStdString();
+    };
+    EXPECT_EQ(fileOf(0), "Textures.png");
+    EXPECT_EQ(fileOf(1), "default.png") << "a name without a picture takes the folder's default";
+    EXPECT_TRUE(v.view.GetItem(0).GetBackgroundImage().isValid());
+    // Without element resizing the names keep no picture of their own.
+    a.mElementResize = false;
+    View plain(a);
+    plain.view.setBounds(0, 0, 200, 40);
+    plain.view.Fill({"Textures"}, false, true);
+    EXPECT_TRUE(plain.view.GetItem(0).GetBackgroundImagePath().empty());
+}
+
 TEST(SimpleFilledComponentTests, ATitleButtonSelectsLikeItsItem)
 {
     SmartFilledAttributes a = Grid(3);
