@@ -36,6 +36,9 @@ const juce::Colour kHeartColour{0xFFFF5A7Au};
 const juce::Point<int> kLevelsTile{184, 520};
 const juce::Point<int> kEssentialsPicture{76, 542};
 const juce::Point<int> kFirstRow{548, 186};
+// The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
+const juce::Point<int> kSubtypesButton{302, 148};
+const juce::Point<int> kFirstTypeCard{140, 330};
 // The message popup's first button, the popup centred in the editor.
 const juce::Point<int> kDeleteOk{320, 442};
 
@@ -190,6 +193,20 @@ TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)
     EXPECT_TRUE(fs::exists(levels)) << "nothing goes before the answer";
     ClickAt(kDeleteOk, 100, 800);
     EXPECT_FALSE(fs::exists(levels / "Loud")) << "Ok deletes the bank's presets";
+}
+
+TEST_F(BrowserEditorTest, TheSubtypesWindowShowsEachTypeWithItsSubtypes)
+{
+    StartBrowser();
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    const juce::Colour before = Pixel(kFirstTypeCard);
+    ClickAt(kSubtypesButton, 100, 600);
+    Snapshot("browser-subtypes.png");
+    const juce::Colour card = Pixel(kFirstTypeCard);
+    EXPECT_NE(card, before) << "the window opened over the page";
+    EXPECT_LT(std::abs(card.getRed() - 0x22) + std::abs(card.getGreen() - 0x25) + std::abs(card.getBlue() - 0x2C), 24)
+        << "a type's card";
 }
 
 } // namespace

@@ -92,7 +92,13 @@ void SmartFilledTypes::SetUpItem(EditableButton& item, const std::string& type, 
     const std::string n = getName().toStdString();
     // Only an item with its own title carries subtypes.
     const EditableButton* title = GetItemTitle(index);
-    if (title == nullptr || title->getName().toStdString() != n + " title " + type || type == GetAddElementName())
+    const bool titled =
+        title != nullptr && title->getName().toStdString() == n + " title " + type && type != GetAddElementName();
+    // The title names a type that carries subtypes: the item's own label would sit under them.
+    auto look = item.GetLook();
+    look.mTextTop = titled ? std::max(1, item.getHeight()) : 0;
+    item.SetLook(look);
+    if (!titled)
     {
         RemoveNested(index);
         return;

@@ -8,6 +8,7 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SmartFilledComponent.h"
+#include "Browser/SmartFilledTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,50 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";
     EXPECT_GT(CountColour(image, list.withHeight(24).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)
         << "row text is drawn";
+}
+
+TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)
+{
+    ScopedFolder folder("page-subtypes");
+    WriteGeneratedPresets(folder.Path(), 120);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
+    page.Bind(model);
+    auto* explorer = page.Find<SmartFilledTypes>("Types Explorer");
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(explorer->GetController(), &model.GetFilter(FilterKind::kTypes));
+    ASSERT_GE(explorer->GetShownCount(), 2u);
+    SmartFilledComponent* nested = explorer->GetSubtypesView(0);
+    ASSERT_NE(nested, nullptr);
+    const std::string type = explorer->GetItem(0).GetFullText();
+    EXPECT_EQ(nested->GetController(), &model.GetSubtypesFilter());
+    EXPECT_EQ(nested->GetNames(), model.GetSubtypesFilter().GetItems()) << "bound to the subtypes filter";
+    EXPECT_EQ(nested->GetShownCount(), model.GetSubtypesFilter().GetSubtypesOfType(type).size());
+
+    // Paged one row at a time: the next page starts with the last type of this one.
+    explorer->ScrollNext();
+    EXPECT_EQ(explorer->GetFirstIndex(), 1);
+
+    auto* window = explorer->getParentComponent();
+    ASSERT_NE(window, nullptr);
+    window->setVisible(true);
+    juce::Image image(juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1B1D22u));
+        window->paintEntireComponent(g, true);
+    }
+    if (const char* out = std::getenv("SOLVANE_SUBTYPES_SCREENSHOT"))
+    {
+        juce::FileOutputStream stream{juce::File(out)};
+        stream.setPosition(0);
+        stream.truncate();
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
 }

@@ -96,6 +96,7 @@ TEST_F(SmartFilledTypesBoundTests, EachTitledTypeShowsItsOwnSubtypes)
     EXPECT_EQ(box.getY(), item.getY() + item.getHeight() / 2);
     EXPECT_EQ(box.getWidth(), item.getWidth() - 80);
     EXPECT_EQ(bassSubtypes->getWidth(), box.getWidth() - 15);
+    EXPECT_GE(2 * item.GetLook().mTextTop, item.getHeight()) << "the title names the type, not the item's label";
 
     // A click on a subtype chooses it in the subtypes filter.
     bassSubtypes->AddOrRemoveName(true, "Sub", false, true);
@@ -106,7 +107,10 @@ TEST_F(SmartFilledTypesBoundTests, WithoutTitlesNoTypeGetsSubtypes)
 {
     SmartFilledTypes& view = Make(false);
     for (size_t i = 0; i < view.GetShownCount(); ++i)
+    {
         EXPECT_EQ(view.GetSubtypesView(i), nullptr) << i;
+        EXPECT_EQ(view.GetItem(i).GetLook().mTextTop, 0) << "untitled items keep their label";
+    }
 }
 
 TEST_F(SmartFilledTypesBoundTests, AReusedItemDropsTheOldTypesViewAndItsBinding)
