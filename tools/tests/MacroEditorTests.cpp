@@ -29,6 +29,9 @@ const juce::Point<int> kMasterKnob{68, 128};
 // pixels): its end point, at full macro and full effect, is drawn at the
 // top right corner.
 const juce::Point<int> kFirstCurveEnd{52 + 594 + 57, 554 + 2 + 4};
+// Halfway along the first row's curve, near its floor: away from the line,
+// so a click there adds a point.
+const juce::Point<int> kFirstCurveMiddleFloor{52 + 594 + 30, 554 + 2 + 27};
 
 class MacroEditor : public DataHomeEditorTest
 {
@@ -123,6 +126,27 @@ TEST_F(MacroEditor, DraggingADestinationCurveChangesWhatTheMacroDoes)
     const double flattened = LevelAtMacro(macro, 1.f);
     EXPECT_LT(flattened, loud * 0.5) << loud << " then " << flattened;
     EXPECT_NEAR(flattened, LevelAtMacro(macro, 0.f), 0.2 * loud) << "the macro no longer moves the volume";
+}
+
+TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
+{
+    OpenFocused();
+    auto& macro = Param("Macro 5");
+    AddMasterToMacro5();
+    const double loud = LevelAtMacro(macro, 1.f);
+    const double quiet = LevelAtMacro(macro, 0.f);
+    ASSERT_GT(loud, quiet * 2.0 + 1e-3) << "the macro moves the master volume";
+    ASSERT_GT(LevelAtMacro(macro, 0.5f), quiet * 1.3) << "halfway, a straight curve is halfway up";
+
+    // A third point at half course, on the floor: macro 5's own curve now
+    // holds three points, so the half course adds nothing and the full
+    // course still everything (were the count written elsewhere, the curve
+    // would end on the new point).
+    ClickAt(kFirstCurveMiddleFloor, 100, 300);
+    const double half = LevelAtMacro(macro, 0.5f);
+    const double full = LevelAtMacro(macro, 1.f);
+    EXPECT_GT(full, loud * 0.7) << loud << " then " << full;
+    EXPECT_LT(half, quiet * 1.3 + 1e-3) << quiet << " then " << half;
 }
 
 } // namespace

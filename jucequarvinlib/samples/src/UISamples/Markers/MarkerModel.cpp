@@ -185,15 +185,30 @@ STriangle MarkerShape(const SMarkerView& view, EMarker marker, float position)
     }
 }
 
+SMarkerShapes MarkerShapes(const SMarkerView& view, const SMarkerPositions& positions)
+{
+    SMarkerShapes shapes;
+    for (int i = 0; i < 4; ++i)
+        shapes[std::size_t(i)] = {MarkerShape(view, EMarker(i), positions[EMarker(i)])};
+    return shapes;
+}
+
 EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, float x, float y)
+{
+    return HitTest(view, positions, MarkerShapes(view, positions), x, y);
+}
+
+EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, const SMarkerShapes& shapes, float x,
+                float y)
 {
     EMarker hit = EMarker::kNone;
     for (int i = 0; i < 4 && hit == EMarker::kNone; ++i)
-    {
-        const auto marker = EMarker(i);
-        if (MarkerShape(view, marker, positions[marker]).Contains(x, y))
-            hit = marker;
-    }
+        for (const STriangle& t : shapes[std::size_t(i)])
+            if (t.Contains(x, y))
+            {
+                hit = EMarker(i);
+                break;
+            }
     if (hit == EMarker::kNone)
     {
         const float tolerance = view.height * view.ratio;
