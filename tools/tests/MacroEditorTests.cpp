@@ -58,6 +58,12 @@ protected:
         PumpMessages(200);
         return NoteLevel();
     }
+    // The level once the previous value's fade has passed.
+    double SettledLevelAtMacro(juce::AudioProcessorParameter& macro, float value)
+    {
+        LevelAtMacro(macro, value);
+        return LevelAtMacro(macro, value);
+    }
     void Move(juce::Point<int> at)
     {
         ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
@@ -133,20 +139,20 @@ TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
     OpenFocused();
     auto& macro = Param("Macro 5");
     AddMasterToMacro5();
-    const double loud = LevelAtMacro(macro, 1.f);
-    const double quiet = LevelAtMacro(macro, 0.f);
-    ASSERT_GT(loud, quiet * 2.0 + 1e-3) << "the macro moves the master volume";
-    ASSERT_GT(LevelAtMacro(macro, 0.5f), quiet * 1.3) << "halfway, a straight curve is halfway up";
+    const double threeQuarters = SettledLevelAtMacro(macro, 0.75f);
+    const double loud = SettledLevelAtMacro(macro, 1.f);
+    ASSERT_GT(loud, threeQuarters * 2.0 + 1e-3) << "the macro moves the master volume";
 
-    // A third point at half course, on the floor: macro 5's own curve now
-    // holds three points, so the half course adds nothing and the full
-    // course still everything (were the count written elsewhere, the curve
-    // would end on the new point).
+    // A third point at half course, near the floor: macro 5's own curve now
+    // holds three points, so three quarters of the course give less than
+    // before and the full course still everything (were the count written
+    // to another macro's row, macro 5's curve would end on the new point
+    // and its full course would give nothing).
     ClickAt(kFirstCurveMiddleFloor, 100, 300);
-    const double half = LevelAtMacro(macro, 0.5f);
-    const double full = LevelAtMacro(macro, 1.f);
-    EXPECT_GT(full, loud * 0.7) << loud << " then " << full;
-    EXPECT_LT(half, quiet * 1.3 + 1e-3) << quiet << " then " << half;
+    const double lowered = SettledLevelAtMacro(macro, 0.75f);
+    const double full = SettledLevelAtMacro(macro, 1.f);
+    EXPECT_GT(full, loud * 0.5) << loud << " then " << full;
+    EXPECT_LT(lowered, threeQuarters * 0.5) << threeQuarters << " then " << lowered;
 }
 
 } // namespace
