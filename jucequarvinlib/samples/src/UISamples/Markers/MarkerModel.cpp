@@ -128,8 +128,9 @@ SDragResult ApplyDrag(const SMarkerPositions& positions, EMarker marker, float v
 
 float MinLoopFromFrames(int frames, float minLoopFrames)
 {
-    if (frames < 1)
+    if (frames < 1 || !(minLoopFrames > 0.0f))
         return 0.0f;
+    // Never below 0: a negative shortest loop would let the loop end pass the loop start.
     return std::min(1.0f, minLoopFrames / float(frames));
 }
 
@@ -137,7 +138,9 @@ float MinLoopFromMs(double frames, double sampleRate, float minLoopMs)
 {
     if (!(frames >= 1.0) || !std::isfinite(frames) || !std::isfinite(sampleRate))
         return 0.0f;
-    return std::min(1.0f, float(sampleRate * 0.001 * double(minLoopMs) / frames));
+    // Never below 0 (a record without a usable rate, a negative attribute):
+    // a negative shortest loop would let the loop end pass the loop start.
+    return std::clamp(float(sampleRate * 0.001 * double(minLoopMs) / frames), 0.0f, 1.0f);
 }
 
 bool STriangle::Contains(float x, float y) const
