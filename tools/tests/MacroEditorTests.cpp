@@ -29,6 +29,9 @@ const juce::Point<int> kMasterKnob{68, 128};
 // pixels): its end point, at full macro and full effect, is drawn at the
 // top right corner.
 const juce::Point<int> kFirstCurveEnd{52 + 594 + 57, 554 + 2 + 4};
+// Halfway along the first row's curve, near its floor: away from the line,
+// so a click there adds a point.
+const juce::Point<int> kFirstCurveMiddleFloor{52 + 594 + 30, 554 + 2 + 27};
 
 class MacroEditor : public DataHomeEditorTest
 {
@@ -54,6 +57,12 @@ protected:
         macro.setValueNotifyingHost(value);
         PumpMessages(200);
         return NoteLevel();
+    }
+    // The level once the previous value's fade has passed.
+    double SettledLevelAtMacro(juce::AudioProcessorParameter& macro, float value)
+    {
+        LevelAtMacro(macro, value);
+        return LevelAtMacro(macro, value);
     }
     void Move(juce::Point<int> at)
     {
@@ -123,6 +132,27 @@ TEST_F(MacroEditor, DraggingADestinationCurveChangesWhatTheMacroDoes)
     const double flattened = LevelAtMacro(macro, 1.f);
     EXPECT_LT(flattened, loud * 0.5) << loud << " then " << flattened;
     EXPECT_NEAR(flattened, LevelAtMacro(macro, 0.f), 0.2 * loud) << "the macro no longer moves the volume";
+}
+
+TEST_F(MacroEditor, APointAddedInAMacrosRowGivesThatMacroAThreePointCurve)
+{
+    OpenFocused();
+    auto& macro = Param("Macro 5");
+    AddMasterToMacro5();
+    const double threeQuarters = SettledLevelAtMacro(macro, 0.75f);
+    const double loud = SettledLevelAtMacro(macro, 1.f);
+    ASSERT_GT(loud, threeQuarters * 2.0 + 1e-3) << "the macro moves the master volume";
+
+    // A third point at half course, near the floor: macro 5's own curve now
+    // holds three points, so three quarters of the course give less than
+    // before and the full course still everything (were the count written
+    // to another macro's row, macro 5's curve would end on the new point
+    // and its full course would give nothing).
+    ClickAt(kFirstCurveMiddleFloor, 100, 300);
+    const double lowered = SettledLevelAtMacro(macro, 0.75f);
+    const double full = SettledLevelAtMacro(macro, 1.f);
+    EXPECT_GT(full, loud * 0.5) << loud << " then " << full;
+    EXPECT_LT(lowered, threeQuarters * 0.5) << threeQuarters << " then " << lowered;
 }
 
 } // namespace

@@ -20,6 +20,7 @@ struct FakeParam
     float value = 0.0f;
     float defaultValue = 0.0f;
     int32_t discreteCount = 0;
+    int32_t discreteIndex = 0;
     std::vector<std::string> items;
     bool isData = false;
     std::vector<uint8_t> data;
@@ -52,7 +53,7 @@ public:
     bool IsItemList() const override { return !mParam.items.empty(); }
     const std::vector<std::string>& GetItemList() const override { return mParam.items; }
     int32_t GetNbDiscreteValues() const override { return mParam.discreteCount; }
-    int32_t GetDiscreteIndex() const override { return 0; }
+    int32_t GetDiscreteIndex() const override { return mParam.discreteIndex; }
     uint32_t GetEngineParamId() const override { return mId; }
     bool BeginEdit() override
     {

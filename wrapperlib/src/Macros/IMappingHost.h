@@ -45,11 +45,15 @@ public:
     virtual void RepaintMapping() = 0;
     virtual void EmitBool(const char* signal, bool value) = 0;
     virtual void EmitInt(const char* signal, int32_t value) = 0;
-    virtual void EnableClicks() = 0;
+    // Whether the widget (and its children) take clicks; only asked of a
+    // widget that took clicks when it was loaded.
+    virtual void EnableClicks(bool enabled) = 0;
 
     int32_t mMappingIndex = -1; // the mapping position shown, -1 any
     bool mShowSlotPrefix = false;
     bool mDefined = false;
+    // The widget took clicks once its children were loaded: only such
+    // widgets are switched between clickable and not.
     bool mClickEnabled = false;
 };
 

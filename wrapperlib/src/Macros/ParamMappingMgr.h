@@ -203,6 +203,9 @@ public:
     // The parameter that MIDI learn would assign next, as a click selects it.
     void SelectForMidiAssignment(int32_t id);
     void SetSelectedFromParamSelector(bool on) { mSelectedFromParamSelector = on; }
+    // Whether the current preset lets its destinations be chosen through the
+    // selectors (true without a preset manager).
+    bool IsMappingEditable() const;
     bool IsSelectedFromParamSelector() const { return mSelectedFromParamSelector; }
     // The destinations a selector of the main slot's parameter may offer, in
     // the order of the family's page and then its unlisted names.

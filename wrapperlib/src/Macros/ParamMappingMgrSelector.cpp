@@ -35,6 +35,11 @@ void ParamMappingMgr::SetEditedPart(int32_t part)
         mPresetManager->SetEditedPart(part);
 }
 
+bool ParamMappingMgr::IsMappingEditable() const
+{
+    return mPresetManager == nullptr || mPresetManager->GetState().mMappingEditable;
+}
+
 bool ParamMappingMgr::FindParamId(uint32_t slot, const std::string& name, uint32_t& id) const
 {
     uint32_t index = 0;

@@ -237,13 +237,17 @@ void ParamMappingMgr::RefreshSelectorStates(SSlotMappings& S)
         auto it = S.mMappableWidgets.find(static_cast<uint32_t>(link.mSourceId));
         return it == S.mMappableWidgets.end() ? nullptr : &it->second;
     };
-    // Every selector is reset first, then told what its destination is.
+    // Every selector is reset first, then told what its destination is and
+    // whether the preset lets it take clicks.
+    const bool editable = IsMappingEditable();
     for (const SMappingLink& link : links)
         if (const auto* widgets = widgetsOf(link))
             for (IMappedWidget* widget : *widgets)
             {
                 widget->EmitInt("SetNbDiscretizationSteps", 0);
                 widget->EmitBool("SetBipolar", false);
+                if (widget->mClickEnabled)
+                    widget->EnableClicks(editable);
             }
     for (const SMappingLink& link : links)
     {

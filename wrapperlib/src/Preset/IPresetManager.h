@@ -50,6 +50,10 @@ public:
     {
         PresetData mPresetData;
         bool mModified = false;
+        // The current preset's macro destinations may be changed from the
+        // editor's destination selectors (they take clicks, and a macro's
+        // selector that opens the macro editor is remembered as its opener).
+        bool mMappingEditable = true;
     };
 
     class IListener

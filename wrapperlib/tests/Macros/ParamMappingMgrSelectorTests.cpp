@@ -39,8 +39,9 @@ struct CountingWidget : IMappedWidget
     void RepaintMapping() override {}
     void EmitBool(const char*, bool) override {}
     void EmitInt(const char*, int32_t) override {}
-    void EnableClicks() override {}
+    void EnableClicks(bool on) override { clicks.push_back(on); }
     std::string text = "unset";
+    std::vector<bool> clicks;
 };
 
 struct Panel : IMacroPanel
@@ -164,3 +165,36 @@ TEST_F(MappingSelection, AMacroFamilyTheFileListsStaysTheMacrosOwn)
             << name;
     }
 }
+
+namespace
+{
+struct ClickCase
+{
+    const char* name;
+    bool editable;         // the preset lets its destinations be chosen
+    bool clickableAsLoaded;
+    std::vector<bool> expected; // EnableClicks calls, one per link of the macro's rows
+};
+
+class SelectorClicks : public MappingSelection, public testing::WithParamInterface<ClickCase>
+{
+};
+} // namespace
+
+TEST_P(SelectorClicks, ASlotLoadSetsTheClickStateFromThePreset)
+{
+    const ClickCase& k = GetParam();
+    CountingWidget widget;
+    widget.mClickEnabled = k.clickableAsLoaded;
+    ASSERT_TRUE(mgr.RegisterWidget(IdOf(*c, "Macro1"), &widget));
+    c->GetPresetManager()->GetState().mMappingEditable = k.editable;
+    mgr.LoadCurrentSlot(2, false, false, 0, false);
+    EXPECT_EQ(widget.clicks, k.expected);
+    mgr.UnregisterWidget(&widget);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preset, SelectorClicks,
+                         testing::Values(ClickCase{"Editable", true, true, std::vector<bool>(4, true)},
+                                         ClickCase{"Locked", false, true, std::vector<bool>(4, false)},
+                                         ClickCase{"NotClickableAsLoaded", false, false, {}}),
+                         [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });

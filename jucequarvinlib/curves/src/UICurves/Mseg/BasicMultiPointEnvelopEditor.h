@@ -49,6 +49,9 @@ public:
                                  const std::vector<uint32_t>& ids);
     ~BasicMultiPointEnvelopEditor() override;
 
+    // The binding that holds the point count ("EnvelopLastActivePointIndex"), -1 without one.
+    int GetPointCountBinding() const { return mLastActivePointParam; }
+
     // Throws CException or std::logic_error when the element cannot make an editor.
     static BasicMultiPointEnvelopEditor* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 

@@ -351,6 +351,11 @@ void MacroContentPanel::BindRow(size_t row, int32_t minId, int32_t maxId, int32_
         env->SetParamIdForIndex(static_cast<int32_t>(2 * k + 1), static_cast<uint32_t>(envelope.mYIds[k]),
                                 false);
     }
+    // The point count follows the row as well, so a curve keeps the number
+    // of points its own mapping gives.
+    const int count = r.mMacroEnv->GetPointCountBinding();
+    if (envelope.mSelectorId != -1 && count >= 0 && static_cast<size_t>(count) < env->GetBindingCount())
+        env->SetParamIdForIndex(count, static_cast<uint32_t>(envelope.mSelectorId), false);
     env->RefreshAllParameters();
 }
 

@@ -92,6 +92,7 @@ ParamSelector::ParamSelector(const std::string& name, ParamMappingMgr& manager, 
     mMappingIndex = attributes.mMappingIndex;
     mShowSlotPrefix = attributes.mShowPrefix;
     mDefined = true;
+    mClickEnabled = true;
     for (const char* signal :
          {"SetParamDefined", "SetAssociatedMacroDefined", "SetNbDiscretizationSteps", "SetBipolar", "EnableClick"})
         RegisterSignal(signal, DUI::e_void_int, mSignals->Find(signal));
@@ -188,7 +189,8 @@ bool ParamSelector::HandleClick()
             panel->EmitOpenMacroPanel();
         }
         mManager.SelectEditedMacro(static_cast<uint64_t>(macro - 1));
-        mManager.SetSelectedFromParamSelector(true);
+        if (mManager.IsMappingEditable())
+            mManager.SetSelectedFromParamSelector(true);
         mMacroShortcut = true;
         return false;
     }
@@ -334,7 +336,7 @@ void ParamSelector::UpdateAfterChildrenLoading()
     SmartComponent::UpdateAfterChildrenLoading();
     bool self = false, children = false;
     getInterceptsMouseClicks(self, children);
-    mClickableAsLoaded = self;
+    mClickEnabled = self;
 }
 
 void ParamSelector::UpdateLayout()
@@ -389,12 +391,12 @@ void ParamSelector::EmitInt(const char* signal, int32_t value)
         (*found)(value);
 }
 
-void ParamSelector::EnableClicks()
+void ParamSelector::EnableClicks(bool enabled)
 {
-    if (!mClickableAsLoaded)
+    if (!mClickEnabled)
         return;
-    setInterceptsMouseClicks(mClickEnabled, mClickEnabled);
-    EmitInt("EnableClick", mClickEnabled ? 1 : 0);
+    setInterceptsMouseClicks(enabled, enabled);
+    EmitInt("EnableClick", enabled ? 1 : 0);
 }
 
 } // namespace Quarvin::WrapperLib

@@ -82,7 +82,7 @@ public:
     void RepaintMapping() override;
     void EmitBool(const char* signal, bool value) override;
     void EmitInt(const char* signal, int32_t value) override;
-    void EnableClicks() override;
+    void EnableClicks(bool enabled) override;
 
     // A click's handling before any menu: ends an assignment, opens the
     // macro panel for a macro's selector; true when the menu is to be shown.
@@ -95,7 +95,7 @@ public:
     const SAttributes& GetAttributes() const { return mAttributes; }
     const std::string& GetParamName() const { return mParamName; }
     bool IsRegistered() const { return mRegistered; }
-    bool IsClickableAsLoaded() const { return mClickableAsLoaded; }
+    bool IsClickableAsLoaded() const { return mClickEnabled; }
     const juce::Path& GetArrowPath() const { return mArrow; }
 
 private:
@@ -109,7 +109,6 @@ private:
     ParamMappingMgr& mManager;
     std::string mParamName;
     SAttributes mAttributes;
-    bool mClickableAsLoaded = true;
     bool mRegistered = false;
     // The click opened the macro panel: the base click behaviour runs.
     bool mMacroShortcut = false;

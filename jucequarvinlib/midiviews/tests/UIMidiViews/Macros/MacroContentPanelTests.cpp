@@ -23,12 +23,14 @@ using Quarvin::JuceQuarvinLib::Sliders::ISlider;
 
 using Quarvin::JuceQuarvinLib::BasicMultiPointEnvelopEditor;
 
-// An envelope editor bound to six point parameters (three points' x and y).
+// An envelope editor bound to six point parameters (three points' x and y)
+// and, last, its point count.
 struct EnvelopeEditor : BasicMultiPointEnvelopEditor
 {
     EnvelopeEditor(const std::string& name, DUI::IParameterControllerGenerator* generator, uint32_t id)
-        : BasicMultiPointEnvelopEditor(name, generator, std::vector<uint32_t>(6, id))
+        : BasicMultiPointEnvelopEditor(name, generator, std::vector<uint32_t>(7, id))
     {
+        mLastActivePointParam = 6;
     }
 };
 
@@ -153,6 +155,11 @@ TEST_F(ReadyPanel, RowsShowTheEditedMacrosDestinations)
     EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(0), IdOf("Macro3_Mapped1_EnvX1"));
     EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(1), IdOf("Macro3_Mapped1_EnvY1"));
     EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(5), IdOf("Macro3_Mapped1_EnvY3"));
+    // Each row's point count is its own destination's.
+    for (size_t r = 0; r < 2; ++r)
+        EXPECT_EQ(panel->GetRows()[r].mMacroEnv->GetParamIdFromIdx(6),
+                  IdOf("Macro3_Mapped" + std::to_string(r + 1) + "_EnvSelector"))
+            << r;
     EXPECT_EQ(BoundId(panel->GetMacroRows()[7].mKnob), IdOf("Macro8"));
 }
 

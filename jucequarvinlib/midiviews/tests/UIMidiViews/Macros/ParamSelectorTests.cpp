@@ -187,6 +187,46 @@ TEST_F(Selector, AMacrosOwnSelectorOpensTheMacroPanelOnItsMacro)
     EXPECT_EQ(rows.front(), static_cast<int32_t>(IdOf("Macro7")));
 }
 
+TEST_F(Selector, TheOpenerIsRememberedOnlyWhenThePresetAllowsEditing)
+{
+    auto selector = Make("Macro7", -1);
+    c->GetPresetManager()->GetState().mMappingEditable = false;
+    EXPECT_FALSE(selector->HandleClick());
+    EXPECT_FALSE(mgr.IsSelectedFromParamSelector());
+    c->GetPresetManager()->GetState().mMappingEditable = true;
+    EXPECT_FALSE(selector->HandleClick());
+    EXPECT_TRUE(mgr.IsSelectedFromParamSelector());
+}
+
+TEST_F(Selector, OnlyASelectorClickableAsLoadedIsSwitched)
+{
+    auto selector = Make("Macro5", 0);
+    SignalLog log;
+    log.Int(*selector, "EnableClick");
+    selector->UpdateAfterChildrenLoading();
+    ASSERT_TRUE(selector->IsClickableAsLoaded());
+    selector->EnableClicks(false);
+    bool self = true, children = true;
+    selector->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_FALSE(children);
+    selector->EnableClicks(true);
+    selector->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self && children);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"EnableClick(0)", "EnableClick(1)"}));
+
+    // A selector loaded without clicks stays as it was.
+    auto fixed = Make("Macro5", 1);
+    fixed->setInterceptsMouseClicks(false, false);
+    fixed->UpdateAfterChildrenLoading();
+    SignalLog none;
+    none.Int(*fixed, "EnableClick");
+    fixed->EnableClicks(true);
+    fixed->getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(none.lines.empty());
+}
+
 TEST_F(Selector, AClickEndsAnAssignmentBeforeAnyMenu)
 {
     auto selector = Make("Macro5", 0);

@@ -74,13 +74,19 @@ void BuildMarkerDrawing(const SMarkerScene& scene, std::vector<SMarkerPrimitive>
         if (loop && !scene.loopActive)
             colour = colour.withAlpha(uint8_t(0x66));
         AddLine(out, colour, view.X(scene.positions[marker]), scene);
-        const STriangle t = MarkerShape(view, marker, scene.positions[marker]);
-        SMarkerPrimitive handle;
-        handle.colour = colour;
-        handle.corners = 3;
-        for (std::size_t k = 0; k < 3; ++k)
-            handle.p[k] = {t.p[k].first, t.p[k].second};
-        out.push_back(handle);
+        const auto addHandle = [&](const STriangle& t) {
+            SMarkerPrimitive handle;
+            handle.colour = colour;
+            handle.corners = 3;
+            for (std::size_t k = 0; k < 3; ++k)
+                handle.p[k] = {t.p[k].first, t.p[k].second};
+            out.push_back(handle);
+        };
+        if (scene.shapes)
+            for (const STriangle& t : (*scene.shapes)[std::size_t(i)])
+                addHandle(t);
+        else
+            addHandle(MarkerShape(view, marker, scene.positions[marker]));
     }
     if (scene.bottomLine && !(xs > w) && !(xe < 0.0f))
         AddRect(out, scene.sampleColour, xs, h - scene.lineWidth, xe, h);

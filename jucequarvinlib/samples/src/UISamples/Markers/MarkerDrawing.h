@@ -8,6 +8,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Samples
@@ -36,6 +37,8 @@ struct SMarkerScene
     bool tuneShown = false;
     float tune = 0.5f;
     float feedback = 0.0f;
+    // The handles worked out by the overlay; without them, the view's.
+    std::optional<SMarkerShapes> shapes;
 };
 
 struct SMarkerPrimitive

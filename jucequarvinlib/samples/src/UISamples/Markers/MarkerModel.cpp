@@ -128,8 +128,9 @@ SDragResult ApplyDrag(const SMarkerPositions& positions, EMarker marker, float v
 
 float MinLoopFromFrames(int frames, float minLoopFrames)
 {
-    if (frames < 1)
+    if (frames < 1 || !(minLoopFrames > 0.0f))
         return 0.0f;
+    // Never below 0: a negative shortest loop would let the loop end pass the loop start.
     return std::min(1.0f, minLoopFrames / float(frames));
 }
 
@@ -137,7 +138,9 @@ float MinLoopFromMs(double frames, double sampleRate, float minLoopMs)
 {
     if (!(frames >= 1.0) || !std::isfinite(frames) || !std::isfinite(sampleRate))
         return 0.0f;
-    return std::min(1.0f, float(sampleRate * 0.001 * double(minLoopMs) / frames));
+    // Never below 0 (a record without a usable rate, a negative attribute):
+    // a negative shortest loop would let the loop end pass the loop start.
+    return std::clamp(float(sampleRate * 0.001 * double(minLoopMs) / frames), 0.0f, 1.0f);
 }
 
 bool STriangle::Contains(float x, float y) const
@@ -185,15 +188,30 @@ STriangle MarkerShape(const SMarkerView& view, EMarker marker, float position)
     }
 }
 
+SMarkerShapes MarkerShapes(const SMarkerView& view, const SMarkerPositions& positions)
+{
+    SMarkerShapes shapes;
+    for (int i = 0; i < 4; ++i)
+        shapes[std::size_t(i)] = {MarkerShape(view, EMarker(i), positions[EMarker(i)])};
+    return shapes;
+}
+
 EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, float x, float y)
+{
+    return HitTest(view, positions, MarkerShapes(view, positions), x, y);
+}
+
+EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, const SMarkerShapes& shapes, float x,
+                float y)
 {
     EMarker hit = EMarker::kNone;
     for (int i = 0; i < 4 && hit == EMarker::kNone; ++i)
-    {
-        const auto marker = EMarker(i);
-        if (MarkerShape(view, marker, positions[marker]).Contains(x, y))
-            hit = marker;
-    }
+        for (const STriangle& t : shapes[std::size_t(i)])
+            if (t.Contains(x, y))
+            {
+                hit = EMarker(i);
+                break;
+            }
     if (hit == EMarker::kNone)
     {
         const float tolerance = view.height * view.ratio;

@@ -81,7 +81,16 @@ struct SMarkerView
 };
 
 STriangle MarkerShape(const SMarkerView& view, EMarker marker, float position);
-// The marker under the mouse (kNone when none).
+
+// The handle triangles of each marker, in marker order (one each unless an
+// overlay shapes its handles otherwise).
+using SMarkerShapes = std::array<std::vector<STriangle>, 4>;
+SMarkerShapes MarkerShapes(const SMarkerView& view, const SMarkerPositions& positions);
+
+// The marker under the mouse (kNone when none), over the given handles or
+// the ones the view gives.
+EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, const SMarkerShapes& shapes, float x,
+                float y);
 EMarker HitTest(const SMarkerView& view, const SMarkerPositions& positions, float x, float y);
 
 }  // namespace Quarvin::JuceQuarvinLib::Samples

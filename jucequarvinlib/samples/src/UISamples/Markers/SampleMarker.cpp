@@ -152,7 +152,10 @@ void SampleMarker::ReadPositions()
 {
     for (int i = 0; i < 4; ++i)
         if (mRoleIds[std::size_t(i)] != kNoParam)
-            mPositions[EMarker(i)] = ClampPosition(ParamValue(mRoleIds[std::size_t(i)]));
+        {
+            mPositions[EMarker(i)] = Samples::ClampPosition(ParamValue(mRoleIds[std::size_t(i)]));
+            UpdateMarkerShape(EMarker(i));
+        }
 }
 
 void SampleMarker::WritePosition(EMarker marker, float position)
@@ -161,6 +164,7 @@ void SampleMarker::WritePosition(EMarker marker, float position)
     const uint32_t id = mRoleIds[std::size_t(RoleOf(marker))];
     if (id != kNoParam)
         SetValue(id, false, position);
+    UpdateMarkerShape(marker);
 }
 
 void SampleMarker::ApplyMarkerChange(uint32_t paramId, bool forced, float value)
@@ -181,6 +185,7 @@ void SampleMarker::ApplyMarkerChange(uint32_t paramId, bool forced, float value)
         else
         {
             mPositions[marker] = move.position;
+            UpdateMarkerShape(marker);
             if (move.position != value || forced)
                 SetValue(paramId, false, move.position);
         }
@@ -190,7 +195,8 @@ void SampleMarker::ApplyMarkerChange(uint32_t paramId, bool forced, float value)
 
 void SampleMarker::UpdateViewFromModel(uint32_t paramId)
 {
-    if (paramId == kNoParam)
+    // Only a bound parameter is looked at (nor are the positions re-read).
+    if (paramId == kNoParam || GetParamIdxFromId(paramId) < 0)
         return;
     if (paramId == mRoleIds[kRoleLoopActive])
     {
@@ -236,6 +242,7 @@ void SampleMarker::SetZoom(double width, double start)
     mZoomWidth = float(width);
     mZoomStart = float(start);
     OnZoomChanged();
+    UpdateMarkerShapes();
     repaint();
 }
 
@@ -244,7 +251,8 @@ SMarkerView SampleMarker::GetView() const
     SMarkerView view;
     view.zoomStart = mZoomStart;
     view.zoomWidth = mZoomWidth;
-    view.drawingWidth = float(getWidth());
+    view.drawingWidth = mDrawingWidth;
+    view.margin = mMargin;
     view.height = float(getHeight());
     view.ratio = mStyle.ratio;
     view.fullLoopHandles = mStyle.fullLoopHandles;
@@ -253,7 +261,7 @@ SMarkerView SampleMarker::GetView() const
 
 void SampleMarker::HoverAt(float x, float y)
 {
-    mHover = HitTest(GetView(), mPositions, x, y);
+    mHover = HitTest(GetView(), mPositions, mShapes, x, y);
     setMouseCursor(mHover == EMarker::kNone ? juce::MouseCursor::NormalCursor
                                             : juce::MouseCursor::LeftRightResizeCursor);
     repaint();
@@ -306,6 +314,22 @@ void SampleMarker::mouseDoubleClick(const juce::MouseEvent& event)
 
 void SampleMarker::UpdateLayout()
 {
+    GetHorizontalMargin(mMargin);
+    mDrawingWidth = float(getWidth()) - 2.0f * mMargin;
+    UpdateMarkerShapes();
+}
+
+void SampleMarker::UpdateMarkerShape(EMarker marker)
+{
+    if (marker == EMarker::kNone)
+        return;
+    mShapes[std::size_t(marker)] = {MarkerShape(GetView(), marker, mPositions[marker])};
+}
+
+void SampleMarker::UpdateMarkerShapes()
+{
+    for (int i = 0; i < 4; ++i)
+        UpdateMarkerShape(EMarker(i));
     repaint();
 }
 
@@ -330,6 +354,7 @@ SMarkerScene SampleMarker::GetScene(float renderScale)
     scene.tuneShown = mRoleIds[kRoleTune] != kNoParam;
     scene.tune = mTune;
     scene.feedback = mFeedback;
+    scene.shapes = mShapes;
     return scene;
 }
 

@@ -90,7 +90,20 @@ public:
     uint32_t GetRoleParam(ERole role) const { return mRoleIds[role]; }
     SMarkerView GetView() const;
 
+    const SMarkerShapes& GetShapes() const { return mShapes; }
+    float GetTunePosition() const { return mTune; }
+
+    // The horizontal margin in pixels (none here).
+    virtual void GetHorizontalMargin(float& margin) { margin = 0.0f; }
+    // A position from the mouse, kept within the sample.
+    virtual float ClampPosition(float value) { return Samples::ClampPosition(value); }
+    // Works the four handles out again from the positions, zoom and size,
+    // then repaints.
+    virtual void UpdateMarkerShapes();
+
 protected:
+    void UpdateMarkerShape(EMarker marker);
+
     // Hooks for derived overlays: after a zoom change, around each drawing.
     virtual void OnZoomChanged() {}
     virtual void OnBeforeDrawing(float /*width*/, float /*height*/) {}
@@ -109,7 +122,10 @@ private:
     float mMinLoop = 0.0f;
     float mZoomStart = 0.0f;
     float mZoomWidth = 1.0f;
-    float mTune = 0.0f;
+    float mMargin = 0.0f;
+    float mDrawingWidth = 0.0f;
+    SMarkerShapes mShapes;
+    float mTune = 0.5f;
     float mFeedback = 0.0f;
     bool mLoopActive = false;
     bool mUpdateLock = false;

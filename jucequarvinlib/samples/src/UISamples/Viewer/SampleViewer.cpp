@@ -93,8 +93,8 @@ void SampleViewer::OnSampleChanged(uint64_t)
     {
         const int frames = int(std::min<uint64_t>(sample->mFrames, uint64_t(std::numeric_limits<int>::max())));
         const double rate = double(sample->mSampleRate);
-        if (rate > 0.0)
-            (*mLengthChanged)(double(frames) / rate);
+        // A record without a usable rate has no length in seconds.
+        (*mLengthChanged)(rate > 0.0 && std::isfinite(rate) ? double(frames) / rate : 0.0);
         (*mSampleLength)(frames);
         (*mSampleLengthAndSR)(double(frames), rate);
     }
@@ -143,7 +143,10 @@ void SampleViewer::SetZoom(double width, double start)
 void SampleViewer::UpdateLayout()
 {
     SmartComponent::UpdateLayout();
-    mVerticalMargin = 0.05f * float(getHeight());
+    const float width = float(getWidth()), height = float(getHeight());
+    GetMargins(mHorizontalMargin, mVerticalMargin, width, height);
+    mDrawingWidth = width - 2.0f * float(mHorizontalMargin);
+    mDrawingHeight = height - 2.0f * mVerticalMargin;
     mDirty = true;
 }
 
@@ -156,9 +159,10 @@ void SampleViewer::ComputeOutlines()
     if (!sample)
         return;
     SOutlineArea area;
-    area.drawingWidth = float(getWidth());
-    area.drawingHeight = float(getHeight()) - 2.0f * mVerticalMargin;
+    area.drawingWidth = mDrawingWidth;
+    area.drawingHeight = mDrawingHeight;
     area.height = float(getHeight());
+    area.horizontalMargin = float(mHorizontalMargin);
     area.globalScale = GetGlobalScale();
     const std::size_t frames = std::size_t(sample->mFrames);
     if (sample->mFirst.size() >= frames)
@@ -196,6 +200,7 @@ void SampleViewer::PaintSmartComponent(juce::Graphics& g)
     if (RenderContext* context = FindRenderContext(); context && context->GetContext() != nullptr)
         return;
     const float h = float(getHeight());
+    OnBeforeDrawing(float(getWidth()), h);
     g.setColour(mCurveColour);
     for (const auto& outline : outlines)
     {
@@ -208,6 +213,7 @@ void SampleViewer::PaintSmartComponent(juce::Graphics& g)
         path.closeSubPath();
         g.fillPath(path);
     }
+    OnAfterDrawing(float(getWidth()), h);
     if (mZoomToReport)
     {
         mZoomToReport = false;
@@ -229,6 +235,7 @@ void SampleViewer::RenderOpenGLWithinParentContext()
         glOrtho(0.0, double(w), 0.0, double(h), -1.0, 1.0);
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
+        OnBeforeDrawing(w, h);
         for (const auto& outline : outlines)
         {
             if (outline.empty())
@@ -242,6 +249,7 @@ void SampleViewer::RenderOpenGLWithinParentContext()
             }
             OpenGLGraphicalUtility::FillPath(vertices, {0.0f, 0.0f, w, h}, mCurveColour);
         }
+        OnAfterDrawing(w, h);
         if (mZoomToReport)
         {
             mZoomToReport = false;

@@ -43,11 +43,31 @@ public:
     // Recomputes the outlines when something changed; y grows upwards.
     const std::array<Outline, 2>& GetOutlines();
 
+    // The margins around the drawing: none at the sides, 5 % of the height
+    // above and below.
+    virtual void GetMargins(int& horizontal, float& vertical, float /*width*/, float height)
+    {
+        horizontal = 0;
+        vertical = 0.05f * height;
+    }
+    float GetDrawingWidth() const { return mDrawingWidth; }
+    float GetDrawingHeight() const { return mDrawingHeight; }
+
+protected:
+    // Hooks for derived viewers. The viewer itself never calls the first;
+    // the others run around each drawing of the outlines.
+    virtual void OnViewerHook() {}
+    virtual void OnBeforeDrawing(float /*width*/, float /*height*/) {}
+    virtual void OnAfterDrawing(float /*width*/, float /*height*/) {}
+
 private:
     const MultiSampleMemory::Sample* CurrentSample() const;
     void ComputeOutlines();
 
+    int mHorizontalMargin = 0;
     float mVerticalMargin = 0.0f;
+    float mDrawingWidth = 0.0f;
+    float mDrawingHeight = 0.0f;
     std::array<Outline, 2> mOutlines;
     juce::Colour mCurveColour{0xFFFFFFFFu};
     bool mDirty = false;

@@ -291,6 +291,42 @@ TEST_F(BrowserFixture, ImportedFilesLandInTheDefaultUserBankOnceEach)
     EXPECT_EQ(browser->GetCurrentBankList()->GetItem(0)->GetRemoveButton(), nullptr) << "the default bank stays";
 }
 
+struct AddSamplesCase
+{
+    const char* name;
+    std::vector<const char*> files;
+    const char* loaded; // the parameter afterwards
+};
+
+class BrowserAddSamples : public BrowserFixture, public ::testing::WithParamInterface<AddSamplesCase>
+{
+};
+
+TEST_P(BrowserAddSamples, CopiesEveryPathAndLoadsOnlyASingleOne)
+{
+    ASSERT_TRUE(Build()) << ui.builder.GetLastError();
+    const fs::path outside = fs::path(folder.Path()) / "outside";
+    std::string list;
+    for (const char* file : GetParam().files)
+    {
+        Touch(outside / file);
+        list += (outside / file).string() + ";;";
+    }
+    SSignalSlotEntry slot;
+    ASSERT_TRUE(browser->GetSlot("AddSamples", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.value)(list);
+    const fs::path bank = user / "User/My Samples";
+    for (const char* file : GetParam().files)
+        EXPECT_TRUE(fs::exists(bank / file)) << file;
+    const std::string loaded = GetParam().loaded;
+    EXPECT_EQ(Param(), loaded.empty() ? std::string() : (bank / loaded).string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, BrowserAddSamples,
+                         ::testing::Values(AddSamplesCase{"One", {"Kick.wav"}, "Kick.wav"},
+                                           AddSamplesCase{"Two", {"Kick.wav", "Snare.wav"}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BrowserFixture, FolderImportsBecomeNumberedBanksOfAcceptedFiles)
 {
     ASSERT_TRUE(Build()) << ui.builder.GetLastError();
@@ -319,6 +355,14 @@ TEST_F(BrowserFixture, FolderImportsBecomeNumberedBanksOfAcceptedFiles)
 TEST_F(BrowserFixture, RemovalAsksFirstAndDeletesOnlyInsideTheUserBanks)
 {
     ASSERT_TRUE(Build()) << ui.builder.GetLastError();
+    std::vector<std::string> removed;
+    for (const char* name : {"RemovedSample", "RemovedFolder"})
+    {
+        SSignalSlotEntry entry;
+        ASSERT_TRUE(browser->GetSignal(name, entry)) << name;
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+            [&removed, name](const std::string& path) { removed.push_back(std::string(name) + " " + path); });
+    }
     const fs::path loops = user / "User/Loops";
     Touch(loops / "beat.wav");
     browser->ViewFactoryBankList(0);
@@ -341,6 +385,8 @@ TEST_F(BrowserFixture, RemovalAsksFirstAndDeletesOnlyInsideTheUserBanks)
     ClickOk();
     EXPECT_FALSE(fs::exists(loops / "beat.wav"));
     EXPECT_EQ(Param(), (loops / "beat.wav").string()) << "the parameter keeps its value";
+    EXPECT_EQ(removed, std::vector<std::string>{"RemovedSample " + (loops / "beat.wav").string()})
+        << "Cancel removes nothing and says nothing";
     browser->handleMessage(SampleBrowserMessage(SampleBrowserMessage::kSampleRemoved));
     EXPECT_EQ(samples->GetItemCount(), 0u);
 
@@ -352,10 +398,13 @@ TEST_F(BrowserFixture, RemovalAsksFirstAndDeletesOnlyInsideTheUserBanks)
     browser->OnBankRemoved("../../samples/Factory/Basic");
     EXPECT_TRUE(fs::exists(root / "Factory/Basic/keep.wav"));
     EXPECT_TRUE(fs::exists(user / "User"));
+    EXPECT_EQ(removed.size(), 1u) << "refused removals are not announced";
 
     // The shown bank that holds the loaded sample: back to the factory default.
     browser->OnBankRemoved("Loops");
     EXPECT_FALSE(fs::exists(loops));
+    ASSERT_EQ(removed.size(), 2u);
+    EXPECT_EQ(removed.back(), "RemovedFolder " + loops.string()) << "the folder's path, without a final /";
     EXPECT_TRUE(browser->IsFactoryListShown());
     EXPECT_EQ(browser->GetShownBankName(), "Basic");
     EXPECT_EQ(browser->GetLoaded().sampleName, "");
@@ -565,6 +614,70 @@ TEST_F(BrowserFixture, WithSlotsOnlyTheSlotsPathOrTheSelectorUpdatesTheView)
     browser->UpdateViewFromModel(22);
     browser->UpdateViewFromModel(IViewControlled::kNoParam);
     EXPECT_EQ(names.size(), 2u);
+}
+
+TEST_F(BrowserFixture, WithSlotsTheSelectorChoosesWhichPathIsShownAndWritten)
+{
+    auto& params = ui.builder.generator.params;
+    params[20].discreteCount = 2;
+    for (uint32_t id : {21u, 22u})
+        params[id].isData = true;
+    const std::string kick = (root / "Factory/Drums/kick.WAV").string();
+    const std::string ep = (root / "Factory/Keys/ep.aif").string();
+    params[21].data.assign(kick.begin(), kick.end());
+    params[22].data.assign(ep.begin(), ep.end());
+    const std::string gui = Replace(kBrowserGui, "param=\"10\"", "");
+    const std::string lists = std::string(kSlotParams) + kBankLists;
+    ASSERT_TRUE(ui.builder.BuildUI(
+        folder.Write("slots_gui.xml", Replace(Replace(Replace(gui, "{LISTS}", lists), "{POPUP}", kPopup), "{DEFAULT}", "Init")),
+        "", false))
+        << ui.builder.GetLastError();
+    browser = ui.Find<SampleBrowser>("Browser");
+    ASSERT_NE(browser, nullptr);
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(browser->GetSignal("FileNameChanged", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [this](const std::string& name) { names.push_back(name); });
+
+    // Slot 1: its sample's bank, its sample highlighted.
+    browser->UpdateViewFromModel(21);
+    EXPECT_EQ(browser->GetShownBankName(), "Drums");
+    EXPECT_EQ(Selected(), "kick");
+    // Slot 2 chosen: its name, the shown bank kept.
+    params[20].discreteIndex = 1;
+    browser->UpdateViewFromModel(20);
+    EXPECT_EQ(names.back(), "ep");
+    EXPECT_EQ(browser->GetShownBankName(), "Drums");
+    EXPECT_EQ(Selected(), "-") << "slot 2's sample is not in the shown bank";
+    // A row chosen now goes to slot 2 only.
+    auto* samples = browser->GetSampleList();
+    samples->onSmartComponentClicked(samples->GetItem(0), WidgetTests::MouseAt(*samples, {1, 1}));
+    EXPECT_EQ(std::string(params[22].data.begin(), params[22].data.end()), kick);
+    EXPECT_EQ(std::string(params[21].data.begin(), params[21].data.end()), kick);
+    // Back on slot 1 with a new sample there: its bank is shown again.
+    params[20].discreteIndex = 0;
+    browser->UpdateViewFromModel(20);
+    EXPECT_EQ(names.back(), "kick");
+    params[21].data.assign(ep.begin(), ep.end());
+    browser->UpdateViewFromModel(21);
+    EXPECT_EQ(browser->GetShownBankName(), "Keys");
+    EXPECT_EQ(Selected(), "ep");
+}
+
+TEST_F(BrowserFixture, ASlotSelectorThatDoesNotCountTheSlotsIsRefused)
+{
+    auto& params = ui.builder.generator.params;
+    params[20].discreteCount = 3;
+    for (uint32_t id : {21u, 22u})
+        params[id].isData = true;
+    const std::string gui = Replace(kBrowserGui, "param=\"10\"", "");
+    const std::string lists = std::string(kSlotParams) + kBankLists;
+    EXPECT_FALSE(ui.builder.BuildUI(
+        folder.Write("slots_gui.xml", Replace(Replace(Replace(gui, "{LISTS}", lists), "{POPUP}", kPopup), "{DEFAULT}", "Init")),
+        "", false));
+    EXPECT_NE(ui.builder.GetLastError().find("Invalid correspondance between current slot discrete values"),
+              std::string::npos)
+        << ui.builder.GetLastError();
 }
 
 struct DesignModeCase

@@ -172,11 +172,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoaderDuration,
                                            DurationCase{"TooLong", 2001, false, "Sample is longer than 2 seconds "}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BuiltLoader, UnreadableFilesAreRefusedWithTheLibrarysReason)
+struct UnreadableCase
 {
-    EXPECT_FALSE(loader->LoadSampleChecked((folder / "missing.wav").string()));
-    EXPECT_EQ(loader->GetLastRefusal().rfind("An error happened while opening the sample. ", 0), 0u);
+    const char* name;
+    int frames; // a WAV of that many frames, or none for -1
+};
+
+class LoaderUnreadable : public BuiltLoader, public ::testing::WithParamInterface<UnreadableCase>
+{
+};
+
+TEST_P(LoaderUnreadable, IsRefusedWithTheLibrarysReason)
+{
+    const std::string path = GetParam().frames < 0 ? (folder / "missing.wav").string() : Wav("empty.wav", 0);
+    ASSERT_EQ(std::filesystem::exists(path), GetParam().frames >= 0);
+    EXPECT_FALSE(loader->LoadSampleChecked(path));
+    EXPECT_EQ(loader->GetLastRefusal().rfind("An error happened while opening the sample. ", 0), 0u)
+        << loader->GetLastRefusal();
     EXPECT_TRUE(manager.calls.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoaderUnreadable,
+                         ::testing::Values(UnreadableCase{"Missing", -1}, UnreadableCase{"NoFrames", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BuiltLoader, FileDeletedClearsTheSampleAndItsNames)
+{
+    std::vector<std::string> withExtension;
+    SSignalSlotEntry entry;
+    ASSERT_TRUE(loader->GetSignal("SampleNameLoaded", entry));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string& name) { withExtension.push_back(name); });
+    loader->LoadSample(Wav("kick.wav", 1000));
+    ASSERT_TRUE(loader->GetSlot("FileDeleted", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    ASSERT_EQ(manager.calls.size(), 2u);
+    EXPECT_EQ(manager.calls.back(), std::make_pair(std::string(), 1u));
+    EXPECT_EQ(withExtension, (std::vector<std::string>{"kick.wav", ""}));
+    EXPECT_EQ(names, (std::vector<std::string>{"kick", ""}));
+    EXPECT_TRUE(loader->GetStatusText().empty());
 }
 
 TEST_F(BuiltLoader, AppliedSampleWritesTheShortNameInItsSize)

@@ -127,6 +127,33 @@ TEST(MarkerMinLoop, FromFramesAndMilliseconds)
     EXPECT_FLOAT_EQ(MinLoopFromFrames(0, 10.0f), 0.0f);
 }
 
+struct NegativeLoopCase
+{
+    const char* name;
+    float minLoop;
+};
+
+class MarkerNegativeMinLoop : public ::testing::TestWithParam<NegativeLoopCase>
+{
+};
+
+TEST_P(MarkerNegativeMinLoop, CountsAsNoneAndKeepsTheLoopInOrder)
+{
+    const float m = GetParam().minLoop;
+    EXPECT_FLOAT_EQ(m, 0.0f);
+    // The loop start asked past the loop end stops at it.
+    const auto moves = ApplyOutsideChange(At(0, 1, 0.2f, 0.4f), EMarker::kLoopStart, 0.9f, m);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_LE(moves.back().position, 0.4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, MarkerNegativeMinLoop,
+    ::testing::Values(NegativeLoopCase{"NegativeRate", MinLoopFromMs(1000, -44100, 1.0f)},
+                      NegativeLoopCase{"NegativeMilliseconds", MinLoopFromMs(1000, 44100, -5.0f)},
+                      NegativeLoopCase{"NegativeFrames", MinLoopFromFrames(1000, -10.0f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MarkerShapes, HalfAndFullLoopHandles)
 {
     SMarkerView view;
