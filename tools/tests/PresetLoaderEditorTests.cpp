@@ -86,6 +86,7 @@ TEST_F(PresetLoaderEditorTest, APresetChosenInAPartsLoaderReplacesThatPartsSound
     OpenWindow(800);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
     ClickAt(kPlaylistsButton, 100, 800);
+    Snapshot("loaders-start.png");
     ClickAt(kNextPreset, 100, 800);
     auto& cutoff1 = Param("Part 1 Filter Cutoff");
     auto& cutoff2 = Param("Part 2 Filter Cutoff");
