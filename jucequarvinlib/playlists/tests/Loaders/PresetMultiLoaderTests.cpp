@@ -6,11 +6,14 @@
 
 #include "CException.h"
 #include "Interfaces/IUndoSystem.h"
+#include "Preset/PresetArchive.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace Quarvin::JuceQuarvinLib::Loaders
@@ -516,6 +519,44 @@ TEST_F(MultiLoaderTest, SaveOpensThePopupForThePart)
     popup->mListener->PopupSaveOk(unnamed);
     EXPECT_TRUE(mManager.mLoads.empty());
     EXPECT_EQ(Loader(1), "B");
+}
+
+TEST_F(MultiLoaderTest, ASavedPartBecomesTheFirstPartOfItsPresetAndLoadsIntoItsGroup)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("solvane-multi-save-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    Make({"A", "B", "B"});
+    Init();
+    mManager.SetPresetsRoot(root.string());
+    mWrapper->Set(1, 0, 0.25f);
+    mWrapper->Set(0, 0, 0.75f);
+    mPanel->SaveClicked(1);
+    PresetDataId confirmed = Named("Saved");
+    confirmed.mPackName = "Mine";
+    mPanel->PopupSaveOk(confirmed);
+
+    // Loaded into parts 1 and 2, the group of the saved part.
+    ASSERT_EQ(mManager.mLoads.size(), 2u);
+    EXPECT_EQ(mManager.mLoads[0].mName, "Saved");
+    EXPECT_EQ(mManager.mLoads[0].mPart, 1u);
+    EXPECT_EQ(mManager.mLoads[1].mPart, 2u);
+    fs::path saved;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == "Saved" || entry.path().stem() == "Saved")
+            saved = entry.path();
+    ASSERT_FALSE(saved.empty());
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    PresetData read;
+    ReadPresetDataFromString(bytes, read);
+    EXPECT_EQ(read.mId.mName, "Saved");
+    EXPECT_EQ(read.mId.mPackName, "Mine");
+    ASSERT_EQ(read.mValues.count("Voice1_cutoff"), 1u);
+    EXPECT_FLOAT_EQ(read.mValues.at("Voice1_cutoff"), 0.25f) << "part 2's sound as the first part";
+    EXPECT_EQ(read.mValues.count("Voice2_cutoff"), 0u);
+    fs::remove_all(root);
 }
 
 } // namespace
