@@ -7,6 +7,10 @@
 #include "CException.h"
 #include "Interfaces/IUndoSystem.h"
 #include "Preset/PresetArchive.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetManagerBrowser.h"
+
+#include "PresetDbFixture.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
@@ -557,6 +561,36 @@ TEST_F(MultiLoaderTest, ASavedPartBecomesTheFirstPartOfItsPresetAndLoadsIntoItsG
     EXPECT_FLOAT_EQ(read.mValues.at("Voice1_cutoff"), 0.25f) << "part 2's sound as the first part";
     EXPECT_EQ(read.mValues.count("Voice2_cutoff"), 0u);
     fs::remove_all(root);
+}
+
+TEST_F(MultiLoaderTest, ThePreviousAndNextButtonsStepThroughTheMenuWithoutWrapping)
+{
+    TestSupport::ScopedFolder folder("multi-step");
+    for (const char* name : {"Alpha", "Beta", "Gamma"})
+        TestSupport::WritePreset(folder.Path(), TestSupport::MakeId(name, "Bank", false, "Pad", "", "Ada"));
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+    PresetManagerBrowser browser(model);
+    mManager.SetPresetBrowser(&browser);
+    Make({"A", "A"});
+    Init();
+    mManager.GetState().mPresetData.mId.mInstrumentId = 6;
+    PresetLoaderComponent& loader = *mPanel->GetParts()[1].mLoader;
+    loader.GetMenu().Build(PresetPopupMenu::kPackMenu);
+    const PresetDataId alpha = loader.GetMenu().GetEntries().at(0).mId;
+    ASSERT_EQ(alpha.mName, "Alpha");
+    loader.GetMenu().SetSelected(alpha, 0);
+
+    mPanel->StepPart(1, false);
+    EXPECT_TRUE(mManager.mLoads.empty()) << "nothing before the first entry";
+    mPanel->StepPart(1, true);
+    ASSERT_EQ(mManager.mLoads.size(), 2u) << "the whole group follows";
+    EXPECT_EQ(mManager.mLoads[0].mName, "Beta");
+    EXPECT_EQ(mManager.mLoads[1].mPart, 1u);
+    EXPECT_EQ(Loader(0), "Beta");
+    mManager.SetPresetBrowser(nullptr);
 }
 
 } // namespace
