@@ -85,7 +85,7 @@ void MessagePopup::Reset()
     if (mCheckboxText != nullptr)
     {
         mCheckboxText->setVisible(false);
-        mCheckboxText->SetText({});
+        mCheckboxText->SetText(std::string());
     }
     mCheckboxCallback = {};
     mCheckboxButtons.clear();

@@ -25,6 +25,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,54 @@ bool PresetManager::LoadIntoPart(const PresetData& single, uint32_t part)
     if (!JuceQuarvinLib::ConvertPresetToTonehallSlot(placed, part, 2))
         return false;
     return Load(placed, part);
+}
+
+bool PresetManager::LoadPresetIntoPart(const PresetDataId& id, int32_t sourcePart, uint32_t destinationPart)
+{
+    if (mController == nullptr)
+        return IPresetManager::LoadPresetIntoPart(id, sourcePart, destinationPart);
+    if (destinationPart >= kNbProcessorSlots - 1)
+        return false;
+    PresetData read;
+    if (!ReadPresetDataFromBrowser(id, read))
+    {
+        CLog::Log("preset", CLog::kError, " [ LoadPresetIntoPart ] ", "no readable preset file for ", id.ToString());
+        return false;
+    }
+    // The parts of this plug-in are its part slots: part p of a preset is
+    // slot p + 1, whose values the preset keeps under that slot's prefix.
+    const uint32_t source = static_cast<uint32_t>(std::max(sourcePart, 0)) + 1;
+    if (JuceQuarvinLib::IsMultiPartHost(read.mId.mInstrumentId))
+    {
+        if (!JuceQuarvinLib::ConvertTonehallSlotToPluginSingle(read, source))
+            return false;
+    }
+    else
+    {
+        const std::string prefix = JuceQuarvinLib::GetPartName(source, JuceQuarvinLib::kHostInstrumentId).first;
+        const std::string anySlot = "_Slot";
+        const bool whole = std::any_of(read.mValues.begin(), read.mValues.end(), [&](const auto& value) {
+            return value.first.compare(0, anySlot.size(), anySlot) == 0;
+        });
+        // A preset of the whole instrument gives that part's values; a part preset is taken as it is.
+        if (whole)
+        {
+            std::map<std::string, float> values;
+            std::map<std::string, std::string> texts;
+            for (const auto& [name, value] : read.mValues)
+                if (name.compare(0, prefix.size(), prefix) == 0)
+                    values[name.substr(prefix.size())] = value;
+            for (const auto& [name, text] : read.mStringValues)
+                if (name.compare(0, prefix.size(), prefix) == 0)
+                    texts[name.substr(prefix.size())] = text;
+            read.mValues = std::move(values);
+            read.mStringValues = std::move(texts);
+        }
+        read.mChildren.clear();
+        read.mChildrenOfChildren.clear();
+        read.mId.mMode = 0;
+    }
+    return LoadIntoPart(read, destinationPart + 1);
 }
 
 bool PresetManager::RemoveCurrentPresetSlot(uint32_t slot)

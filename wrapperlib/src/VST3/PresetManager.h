@@ -82,6 +82,10 @@ public:
     // Loads a single preset (of one part) into part slot 1 or 2; the other
     // slots keep their values.
     bool LoadIntoPart(const JuceQuarvinLib::PresetData& single, uint32_t part);
+    // Part p of this plug-in is its part slot p + 1: the stored preset's part
+    // sourcePart (the values of that slot, or a part preset as it is) goes there.
+    bool LoadPresetIntoPart(const JuceQuarvinLib::PresetDataId& id, int32_t sourcePart,
+                            uint32_t destinationPart) override;
     bool RemoveCurrentPresetSlot(uint32_t slot);
     // The current part: 0 none, 1 or 2. Making part 1 or 2 current brings
     // its interface in line with the instrument it holds.

@@ -190,7 +190,10 @@ juce::PopupMenu PresetPopupMenu::BuildPresetsMenu(const std::vector<PresetDataId
         for (int c = 0; c < parts; ++c)
         {
             const int childId = static_cast<int>(mEntries.size()) + 1;
-            const std::string label = GetPartName(static_cast<uint32_t>(c), static_cast<uint32_t>(mInstrument)).second;
+            // The host products number their parts from 1 (their part 0 is the host itself).
+            const int labelIndex = IsHostInstrument(mInstrument) ? c + 1 : c;
+            const std::string label =
+                GetPartName(static_cast<uint32_t>(labelIndex), static_cast<uint32_t>(mInstrument)).second;
             children.addItem(childId, juce::String::fromUTF8(label.c_str()), true,
                              id.mName == mSelected.mName && c == mSelectedChild);
             mEntries.push_back({id, c});

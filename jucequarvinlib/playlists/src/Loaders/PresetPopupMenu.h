@@ -71,6 +71,7 @@ public:
     const std::vector<Entry>& GetEntries() const { return mEntries; }
     int GetInstrumentFilter() const { return mInstrument; }
     int GetModeFilter() const { return mModeFilter; }
+    int GetMode() const { return mMode; }
     bool mWithFilterSubmenu = true;
 
     void OnPresetManagerChanged() override { mEntries.clear(); }

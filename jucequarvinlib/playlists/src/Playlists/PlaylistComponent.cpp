@@ -623,6 +623,33 @@ void PlaylistComponent::ShowMessage(const std::string& title, const std::string&
     mMessagePopup->OpenComponent("");
 }
 
+void PlaylistComponent::OpenPopupPresetDuplication()
+{
+    int32_t warn = 1;
+    if (mPresetManager != nullptr && mPresetManager->GetPreferenceInt(kWarnDuplicationPreference, warn) && warn == 0)
+        return;
+    const std::string word = "Playlist";
+    const std::string title = "Add to " + word;
+    mLastMessage = "Adding a preset to a " + word + " will make a copy.\nAny change you make in the " + word +
+                   " won't affect the original preset.";
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(mLastMessage);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    IPresetManager* manager = mPresetManager;
+    mMessagePopup->SetCheckbox(
+        "Do not warn me again",
+        [manager] {
+            if (manager != nullptr)
+                manager->SetPreferenceValue(kWarnDuplicationPreference, false, 0.f);
+            return true;
+        },
+        {0}, false);
+    mMessagePopup->OpenComponent("");
+}
+
 // ---- drag and drop
 
 int PlaylistComponent::DropRowAt(juce::Point<int> position) const
@@ -684,6 +711,7 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
     auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
     if (source == nullptr)
         return;
+    OpenPopupPresetDuplication();
     std::vector<PresetData> presets = source->GetDraggedPresets();
     Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
         const auto& rows = view.mController->GetRows();

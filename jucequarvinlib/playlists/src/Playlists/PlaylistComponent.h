@@ -92,6 +92,10 @@ public:
     void ImportInPlaylists();
     void ExportSelectedPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
+    // Tells that a preset added to a playlist is a copy, unless the user
+    // asked not to be told again; it does not wait.
+    void OpenPopupPresetDuplication();
+    static constexpr const char* kWarnDuplicationPreference = "Pref_WarnAboutPresetDuplication";
 
     // ---- PlaylistController::IView
     void OnPlaylistsChanged() override;

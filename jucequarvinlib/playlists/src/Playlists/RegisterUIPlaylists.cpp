@@ -1,6 +1,7 @@
 #include "Playlists/RegisterUIPlaylists.h"
 
 #include "Loaders/PresetLoaderComponent.h"
+#include "Loaders/PresetMultiLoaderComponent.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PlaylistLivePanel.h"
 
@@ -26,6 +27,11 @@ void RegisterUIPlaylists()
         UIBuilder::RegisterComponentCreator(
             "presetloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> SmartComponent* { return Loaders::PresetLoaderComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetmultiloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> SmartComponent* {
+                return Loaders::PresetMultiLoaderComponent::Create(node, title, shared);
+            });
     });
 }
 

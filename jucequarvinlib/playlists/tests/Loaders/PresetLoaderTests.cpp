@@ -107,6 +107,39 @@ TEST_F(PresetMenuTest, PacksTypesAndPresetsOfTheInstrument)
     EXPECT_EQ(menu.GetSelected().mName, "Beta");
 }
 
+// A single-mode menu offers the parts of a multi preset, each by its label.
+TEST(PresetMenuParts, AMultiPresetOffersItsPartsByName)
+{
+    TestSupport::ScopedFolder folder("menu-parts");
+    PresetDataId duo = MakeId("Duo", "Bank A", false, "Pad", "", "Ada");
+    duo.mInstrumentId = 60;
+    duo.mMode = 1;
+    WritePreset(folder.Path(), duo);
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+    PresetManagerBrowser browser(model);
+    IPresetManager manager;
+    manager.SetPresetBrowser(&browser);
+    manager.GetState().mPresetData.mId.mInstrumentId = 60;
+
+    PresetPopupMenu menu(&manager, PresetPopupMenu::kSingle, true);
+    menu.mWithFilterSubmenu = false;
+    const juce::PopupMenu types = menu.Build(PresetPopupMenu::kTypesMenu);
+    const juce::PopupMenu* all = Submenu(types, "All Types");
+    ASSERT_NE(all, nullptr);
+    const juce::PopupMenu* parts = Submenu(*all, "Duo");
+    ASSERT_NE(parts, nullptr);
+    const auto items = Items(*parts);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].mText, "Part 1");
+    EXPECT_EQ(items[1].mText, "Part 2");
+    EXPECT_EQ(menu.Choose(items[1].mId), items[1].mId);
+    EXPECT_EQ(menu.GetSelectedChild(), 1);
+    manager.SetPresetBrowser(nullptr);
+}
+
 TEST_F(PresetMenuTest, WithoutABrowserTheMenuIsRefused)
 {
     IPresetManager alone;

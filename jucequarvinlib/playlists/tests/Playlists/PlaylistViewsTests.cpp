@@ -9,7 +9,12 @@
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 
+#include "Preset/IPresetManager.h"
+
 #include "JuceTestEnvironment.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/WidgetTestSupport.h"
 #include "PresetDbFixture.h"
 #include "TestSupport.h"
 
@@ -250,6 +255,63 @@ TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
     const juce::Image shot = view.createComponentSnapshot(view.getLocalBounds());
     EXPECT_EQ(view.GetController(), nullptr);
     (void)shot;
+}
+
+// Preferences kept in memory.
+using DeclarativeUI::SmartComponent;
+
+class PreferenceManager : public IPresetManager
+{
+public:
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override
+    {
+        mValues[name] = static_cast<int32_t>(value);
+    }
+    std::map<std::string, int32_t> mValues;
+};
+
+TEST_F(PlaylistViewsTest, TheCopyNoticeShowsUntilTheUserDeclinesIt)
+{
+    PreferenceManager manager;
+    SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.AddRelativeChild(popup);
+    Button* ok = nullptr;
+    Button* box = nullptr;
+    for (const char* name : {"MessagePopup Title", "MessagePopup Buttons 1", "MessagePopup Checkbox"})
+    {
+        auto* button = new Button(name, true);
+        popup->addChildComponent(button);
+        button->setBounds(0, 0, 80, 20);
+        popup->AddRelativeChild(button);
+        (std::string(name) == "MessagePopup Checkbox" ? box : ok) = button;
+    }
+    for (const char* name : {"MessagePopup Message", "MessagePopup Checkbox Text"})
+        popup->AddRelativeChild(new SmartComponent(name));
+    popup->UpdateAfterChildrenLoading();
+    PlaylistComponent view("Playlists", &manager, mController.get());
+    view.InitAfterAllGUILoaded(&root);
+
+    view.OpenPopupPresetDuplication();
+    EXPECT_EQ(view.GetLastMessage(), "Adding a preset to a Playlist will make a copy.\nAny change you make in the "
+                                     "Playlist won't affect the original preset.");
+    ASSERT_TRUE(box->isVisible());
+    // Ok with the box ticked: never again.
+    box->SetToggleState(true);
+    ok->mouseDown(WidgetTests::MouseAt(*ok, {5, 5}));
+    ok->mouseUp(WidgetTests::MouseAt(*ok, {5, 5}));
+    EXPECT_EQ(manager.mValues[PlaylistComponent::kWarnDuplicationPreference], 0);
+    view.ShowMessage("Other", "other");
+    view.OpenPopupPresetDuplication();
+    EXPECT_EQ(view.GetLastMessage(), "other");
 }
 
 } // namespace

@@ -1,0 +1,118 @@
+// The part preset loaders through the bundle: a two-part preset played from
+// a playlist gives each part its own loader in the playlists window; a part
+// of another preset chosen from a part's loader replaces that part's sound
+// alone.
+
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
+// Editor coordinates of the playlists window (its origin at 12, 62).
+const juce::Point<int> kPlaylistsButton{344, 77};
+const juce::Point<int> kNextPreset{682, 148};
+const juce::Point<int> kPartOneLoader{524, 104};
+const juce::Point<int> kPartTwoLoader{674, 104};
+
+class PresetLoaderEditorTest : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        mData = fs::temp_directory_path() / ("solvane-loader-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(mData);
+        const fs::path root = mData / "Quarvin" / "Solvane X3";
+        // "Duo" (parts Soft and Warm, both cutoffs at 0.5) in a playlist;
+        // "Bright" (cutoffs 0.75 and 0.875) among the user presets.
+        const fs::path song = root / "Playlist" / "Gig" / "00000000a0" / "User" / "E2E";
+        fs::create_directories(song);
+        const fs::path user = root / "preset" / "Solvane X3" / "User" / "Parts";
+        fs::create_directories(user);
+        fs::copy_file(kData / "Bright", user / "Bright");
+        fs::copy_file(kData / "Duo", song / "Duo");
+        std::ofstream(root / "Playlist" / "plugin.concert.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n  <playlist name=\"Gig\" notes=\"\">\n"
+               "    <preset name=\"Duo\" path=\"00000000a0/User/E2E/Duo\"/>\n  </playlist>\n</rootnode>\n";
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            mPreviousData = previous;
+        ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        if (mPreviousData.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", mPreviousData.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(mData, ignored);
+    }
+    void Keys(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys)
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(250);
+        }
+    }
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    }
+
+    fs::path mData;
+    std::string mPreviousData;
+};
+
+TEST_F(PresetLoaderEditorTest, APresetChosenInAPartsLoaderReplacesThatPartsSound)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    Snapshot("loaders-start.png");
+    ClickAt(kNextPreset, 100, 800);
+    auto& cutoff1 = Param("Part 1 Filter Cutoff");
+    auto& cutoff2 = Param("Part 2 Filter Cutoff");
+    ASSERT_NEAR(cutoff1.getValue(), 0.5f, 0.01f) << "Duo plays";
+    ASSERT_NEAR(cutoff2.getValue(), 0.5f, 0.01f);
+    Snapshot("loaders-duo.png");
+
+    // The menu: All Packs, All Types, Bright, its first part.
+    ClickAt(kPartTwoLoader, 100, 800);
+    // The pointer away from the menus, which would otherwise follow it.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Right", "Right", "Right", "Return"});
+    PumpMessages(600);
+    EXPECT_NEAR(cutoff2.getValue(), 0.75f, 0.01f) << "Bright's part 1 in part 2";
+    EXPECT_NEAR(cutoff1.getValue(), 0.5f, 0.01f) << "part 1 keeps its sound";
+    Snapshot("loaders-part2.png");
+
+    // Bright's second part in part 1.
+    ClickAt(kPartOneLoader, 100, 800);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Right", "Right", "Right", "Down", "Return"});
+    PumpMessages(600);
+    EXPECT_NEAR(cutoff1.getValue(), 0.875f, 0.01f) << "Bright's part 2 in part 1";
+    EXPECT_NEAR(cutoff2.getValue(), 0.75f, 0.01f);
+}
+
+} // namespace
