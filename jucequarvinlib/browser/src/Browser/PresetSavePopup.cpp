@@ -45,16 +45,6 @@ std::string TextOf(TextBox* box)
     return box->IsShortened() ? box->GetFullText() : box->GetText();
 }
 
-std::string TypeOfSubtype(PresetBrowserModel* model, const std::string& subtype)
-{
-    if (model == nullptr || subtype.empty())
-        return {};
-    const auto names = model->GetDatabase().QueryStringList(
-        "SELECT t.name FROM Subtypes_V2 st INNER JOIN Types_V2 t ON t.key_id = st.type_key WHERE st.name = ? "
-        "ORDER BY t.key_id LIMIT 1",
-        {subtype});
-    return names.empty() ? std::string() : names.front();
-}
 } // namespace
 
 PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* presetManager)
@@ -244,7 +234,9 @@ PresetDataId PresetSavePopup::BuildPresetId()
                                               .count());
     PresetBrowserModel* model = Model();
     PresetDataId id = BuildSaveIdentity(fields, mPrepared, soundDesign, now,
-                                        [model](const std::string& subtype) { return TypeOfSubtype(model, subtype); });
+                                        [model](const std::string& subtype) {
+                                            return model != nullptr ? TypeOfSubtypeName(*model, subtype) : std::string();
+                                        });
     mCurrentType = fields.mCurrentType;
     return id;
 }

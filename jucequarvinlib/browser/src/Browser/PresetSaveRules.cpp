@@ -5,6 +5,7 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/NameValidation.h"
+#include "PresetDB/PresetBrowserModel.h"
 
 #include <cctype>
 #include <filesystem>
@@ -121,6 +122,17 @@ std::string OverwriteQuestion(bool soundDesignMode)
 {
     return std::string("The preset you chose already exists") + (soundDesignMode ? " (FACTORY)" : "") +
            ". Are you sure you want to overwrite it ? This operation can not be reverted.";
+}
+
+std::string TypeOfSubtypeName(PresetBrowserModel& model, const std::string& subtype)
+{
+    if (subtype.empty())
+        return {};
+    const auto names = model.GetDatabase().QueryStringList(
+        "SELECT t.name FROM Subtypes_V2 st INNER JOIN Types_V2 t ON t.key_id = st.type_key WHERE st.name = ? "
+        "ORDER BY t.key_id LIMIT 1",
+        {subtype});
+    return names.empty() ? std::string() : names.front();
 }
 
 bool PresetFileExistsAnyCase(IPresetManager& manager, const PresetDataId& id)

@@ -17,6 +17,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
+class PresetBrowserModel;
 }
 
 namespace Quarvin::JuceQuarvinLib::Browser
@@ -89,6 +90,9 @@ SaveStep DecideSaveStep(bool fileExists, const std::string& storedPath, bool sou
 
 // The question of kAskOverwrite.
 std::string OverwriteQuestion(bool soundDesignMode);
+
+// The type a subtype belongs to; empty when the subtype is unknown.
+std::string TypeOfSubtypeName(PresetBrowserModel& model, const std::string& subtype);
 
 // Whether the bank folder of the identity holds a preset file whose name
 // matches the identity's in any letter case.

@@ -1,0 +1,542 @@
+#include "Browser/PresetInfoViewer.h"
+
+#include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
+#include "Browser/BrowserStrings.h"
+#include "Browser/PresetSaveRules.h"
+#include "Browser/SimpleFilledComponent.h"
+
+#include "CLog.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetInfoQueries.h"
+#include "PresetDB/PresetListQueries.h"
+#include "PresetDB/PresetMoveCheck.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/TextBox.h"
+
+#include <stdexcept>
+
+namespace Quarvin::JuceQuarvinLib::Browser
+{
+
+namespace
+{
+using InfoField = PresetEditInfo::Field;
+
+TextBox* FindInfoBox(DeclarativeUI::SmartComponent& parent, const char* name)
+{
+    DeclarativeUI::SmartComponent* found = parent.FindChild(name, true);
+    if (auto* box = dynamic_cast<TextBox*>(found))
+        return box;
+    if (found != nullptr)
+        for (juce::Component* child : found->getChildren())
+            if (auto* box = dynamic_cast<TextBox*>(child))
+                return box;
+    throw std::runtime_error(std::string("Mandatory component ") + name + " not found");
+}
+
+std::string InfoTextOf(TextBox* box)
+{
+    if (box == nullptr)
+        return {};
+    if (box->IsEditing())
+        box->UpdateTextFromEditor();
+    return box->IsShortened() ? box->GetFullText() : box->GetText();
+}
+
+void ShowInBox(TextBox* box, const std::string& text)
+{
+    if (box == nullptr)
+        return;
+    box->SetText(text);
+    box->GetEditor().setCaretPosition(0);
+    box->repaint();
+}
+
+} // namespace
+
+PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* presetManager)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
+}
+
+PresetInfoViewer::~PresetInfoViewer()
+{
+    *mAlive = false;
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
+}
+
+DeclarativeUI::SmartComponent* PresetInfoViewer::Create(xml_tools::Node* node, const std::string& name,
+                                                        SShared& shared)
+{
+    auto viewer = std::make_unique<PresetInfoViewer>(name, FindPresetManager(shared));
+    if (const xml_tools::Attribute* editable =
+            UIBuilderUtils::GetAttribute(BrowserStrings::Info::AttrEditableCharacteristics, node, nullptr))
+        viewer->SetEditableCharacteristics(xml_tools::GetBoolAttributeWithConstants(
+            editable, node != nullptr ? node->name() : std::string(), shared.numericConstants));
+    return viewer.release();
+}
+
+PresetBrowserModel* PresetInfoViewer::Model()
+{
+    if (mModel == nullptr)
+        mModel = FindBrowserModel(mPresetManager);
+    return mModel;
+}
+
+PresetBrowserModel& PresetInfoViewer::RequireModel()
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        throw std::runtime_error(kNoBrowserController);
+    return *model;
+}
+
+void PresetInfoViewer::UpdateAfterChildrenLoading()
+{
+    mCharacteristics = dynamic_cast<SimpleFilledComponent*>(FindChild(kCharacteristicsView, true));
+    if (mCharacteristics == nullptr)
+        throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics not found");
+    const std::string freeText = BrowserStrings::FreeTextCharacters;
+    mComments = FindInfoBox(*this, kCommentsBox);
+    mComments->SetInputRestriction(250, freeText);
+    mName = FindInfoBox(*this, kNameBox);
+    mName->SetInputRestriction(32, BrowserStrings::AllowedTextCharacters);
+    mDesigner = FindInfoBox(*this, kDesignerBox);
+    mDesigner->SetInputRestriction(21, BrowserStrings::AllowedTextCharacters);
+    for (TextBox* box : {mComments, mName, mDesigner})
+    {
+        box->SetEditable(true);
+        box->SetGrabFocusOnStateChange(false);
+        box->AddListener(this);
+    }
+    mType = FindInfoBox(*this, kTypeSelector);
+    mType->SetInputRestriction(20, freeText);
+    mPack = FindInfoBox(*this, kPackSelector);
+    mPack->SetInputRestriction(22, BrowserStrings::AllowedTextCharacters);
+    for (TextBox* box : {mType, mPack})
+    {
+        box->SetEditable(true);
+        box->AddListener(this);
+        box->setEnabled(false);
+    }
+}
+
+void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true)) : nullptr;
+    if (mMessagePopup == nullptr)
+        throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
+    Guarded("PresetInfoViewer fill", [this] {
+        if (Model() != nullptr)
+            UpdateInfo();
+    });
+}
+
+void PresetInfoViewer::SetSelectedKeys(std::vector<int64_t> keys)
+{
+    mSelected = std::move(keys);
+}
+
+PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
+{
+    PresetEditInfo record;
+    if (mPresetManager == nullptr)
+        return record;
+    const PresetDataId& id = mPresetManager->GetState().mPresetData.mId;
+    record.Set(InfoField::kName, id.mName);
+    record.Set(InfoField::kBankName, id.mPackName);
+    record.Set(InfoField::kComment, id.mComment);
+    record.Set(InfoField::kDesigner, id.mSoundDesigner);
+    record.Set(InfoField::kTypeName, id.mType);
+    record.Set(InfoField::kSubtypeName, id.mSubtype);
+    record.Set(InfoField::kFavorite, id.mIsFavorite ? "1" : "0");
+    record.Set(InfoField::kInstrumentKey, std::to_string(id.mInstrumentId));
+    record.mFactory = id.mIsFactory;
+    record.mSecondFlag = id.mPlaylistPreset != 0;
+    for (const auto& [group, names] : id.mCharacteristics)
+        for (const std::string& name : names)
+            record.mMap[name] = group;
+    const bool soundDesign = mPresetManager->IsSoundDesignMode();
+    record.Set(InfoField::kTypeKey, model.GetTypeKeyId(id.mType));
+    record.Set(InfoField::kSubtypeKey, GetSubtypeKey(model, id.mSubtype, id.mType));
+    record.Set(InfoField::kBankKey, GetPackKey(model, id.mPackName, soundDesign));
+    const std::string path = model.FindPresetFilePath(id, true);
+    const auto key = path.empty() ? std::nullopt
+                                  : model.GetDatabase().QueryString("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                                    {path});
+    record.mKeys.push_back(key.value_or(std::string()));
+    return record;
+}
+
+void PresetInfoViewer::UpdateInfo()
+{
+    PresetBrowserModel& model = RequireModel();
+    if (IsMultipleSelection())
+    {
+        if (!model.GetRows().empty())
+            mRecord = ReadSelectionInfo(model, mSelected);
+    }
+    else
+        mRecord = CurrentPresetRecord(model);
+    ShowRecord(mRecord);
+    mEditsAllowed = IsSelectionEditable();
+    UpdateEditability();
+}
+
+void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
+{
+    const bool several = record.mKeys.size() >= 2;
+    for (TextBox* box : {mName, mDesigner, mComments, mType, mPack})
+        if (box != nullptr)
+            box->SetEmptyText(several ? BrowserStrings::Info::MultipleSelection : "");
+    std::vector<std::string> characteristics;
+    if (several && Model() != nullptr)
+    {
+        for (const auto& [name, group] : GetCharacteristicsOfPresets(*Model(), record.mKeys, -1))
+            characteristics.push_back(name);
+    }
+    else
+        for (const auto& [name, group] : record.mMap)
+            characteristics.push_back(name);
+    ShowCharacteristics(characteristics);
+    ShowInBox(mName, record.Get(InfoField::kName));
+    ShowInBox(mDesigner, record.Get(InfoField::kDesigner));
+    ShowInBox(mComments, record.Get(InfoField::kComment));
+    const bool typeMixed = record.Varies(InfoField::kTypeKey) || record.Varies(InfoField::kSubtypeKey);
+    const std::string& subtype = record.Get(InfoField::kSubtypeName);
+    ShowInBox(mType, typeMixed ? std::string() : (subtype.empty() ? record.Get(InfoField::kTypeName) : subtype));
+    ShowInBox(mPack, record.Varies(InfoField::kBankKey) ? std::string() : record.Get(InfoField::kBankName));
+}
+
+void PresetInfoViewer::ShowCharacteristics(const std::vector<std::string>& names)
+{
+    if (mCharacteristics == nullptr)
+        return;
+    mCharacteristics->Fill(names, IsMultipleSelection(), true);
+    mCharacteristics->SetSelectedNames(names, false);
+}
+
+bool PresetInfoViewer::IsSelectionEditable() const
+{
+    if (mPresetManager == nullptr)
+        return false;
+    const bool soundDesign = mPresetManager->IsSoundDesignMode();
+    if (IsMultipleSelection() && mRecord.mFactory && !soundDesign)
+        return false;
+    const PresetDataId& current = mPresetManager->GetState().mPresetData.mId;
+    return soundDesign || !current.mIsFactory || current.mPlaylistPreset != 0;
+}
+
+void PresetInfoViewer::UpdateEditability()
+{
+    const bool multiPart =
+        mPresetManager != nullptr && IPresetManager::IsTwoPartHostMulti(mPresetManager->GetState().mPresetData.mId);
+    const bool enabled = IsSelectionEditable() && !multiPart;
+    for (DeclarativeUI::SmartComponent* field :
+         std::initializer_list<DeclarativeUI::SmartComponent*>{mComments, mType, mPack, mCharacteristics, mDesigner})
+        if (field != nullptr)
+            field->setEnabled(enabled);
+    if (mName != nullptr)
+        mName->setEnabled(enabled && mRecord.mKeys.size() == 1);
+    if (!enabled)
+        Emit(mDisableEdit);
+    // A playlist's copy keeps its bank.
+    if (mPresetManager != nullptr && mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0 && mPack != nullptr)
+        mPack->setEnabled(false);
+}
+
+bool PresetInfoViewer::SaveChanges()
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr || mRecord.mKeys.empty() || mSaving || mPresetManager == nullptr)
+        return false;
+    const bool several = mRecord.mKeys.size() >= 2;
+    const bool soundDesign = mPresetManager->IsSoundDesignMode();
+    PresetEditInfo edited;
+    std::string name = TrimBoth(InfoTextOf(mName));
+    if (!name.empty() && name.back() == '*')
+        name = TrimBoth(name.substr(0, name.size() - 1));
+    ShowInBox(mName, name);
+    const std::string pack = TrimBoth(InfoTextOf(mPack));
+    ShowInBox(mPack, pack);
+    const std::string subtype = InfoTextOf(mType);
+    std::string type = TypeOfSubtypeName(*model, subtype);
+    std::string subtypeKey = GetSubtypeKey(*model, subtype, type);
+    std::string subtypeName = subtypeKey.empty() ? std::string() : subtype;
+    if (type.empty() && !subtype.empty())
+        type = subtype; // a type name typed on its own
+    std::string typeKey = model->GetTypeKeyId(type);
+    if (several && subtypeKey.empty())
+    {
+        type.clear();
+        typeKey.clear();
+    }
+    edited.Set(InfoField::kName, name);
+    edited.Set(InfoField::kComment, InfoTextOf(mComments));
+    edited.Set(InfoField::kTypeName, typeKey.empty() ? std::string() : type);
+    edited.Set(InfoField::kTypeKey, typeKey);
+    edited.Set(InfoField::kSubtypeName, subtypeName);
+    edited.Set(InfoField::kSubtypeKey, subtypeKey);
+    edited.Set(InfoField::kBankName, pack);
+    edited.Set(InfoField::kBankKey, GetPackKey(*model, pack, soundDesign));
+    edited.Set(InfoField::kDesigner, InfoTextOf(mDesigner));
+    edited.Set(InfoField::kFavorite, mPresetManager->GetState().mPresetData.mId.mIsFavorite ? "1" : "0");
+    edited.mKeys = mRecord.mKeys;
+    for (const int field : {InfoField::kName, InfoField::kComment, InfoField::kTypeName, InfoField::kTypeKey, InfoField::kSubtypeName,
+                            InfoField::kSubtypeKey, InfoField::kBankName, InfoField::kBankKey, InfoField::kDesigner})
+        if (mRecord.Varies(field) && edited.Get(field).empty())
+            edited.mVaries |= uint64_t{1} << field;
+
+    std::string message;
+    if (!CheckPresetMove(edited, mRecord,
+                         MakePresetMoveContext(*mPresetManager, model, several ? mRecord.mKeys.size() : 0), message))
+    {
+        ShowMessage("Operation canceled", message);
+        ShowRecord(mRecord);
+        return false;
+    }
+    mSaving = true;
+    const bool commentForAll = !several || !edited.Get(InfoField::kComment).empty();
+    std::string failures;
+    for (const std::string& keyText : mRecord.mKeys)
+    {
+        int64_t key = 0;
+        try
+        {
+            key = std::stoll(keyText);
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        PresetInfoEdit edit;
+        // A mixed field left empty is not changed.
+        edit.mName = several ? std::string() : name;
+        edit.mComment = edited.Get(InfoField::kComment);
+        edit.mPackName = pack;
+        edit.mPackKey = edited.Get(InfoField::kBankKey);
+        edit.mDesigner = edited.Get(InfoField::kDesigner);
+        edit.mTypeKey = edited.Get(InfoField::kTypeKey);
+        edit.mTypeName = edited.Get(InfoField::kTypeName);
+        edit.mSubtypeKey = edited.Get(InfoField::kSubtypeKey);
+        edit.mSubtypeName = edited.Get(InfoField::kSubtypeName);
+        if (const PresetUpdateResult result = model->UpdatePreset(edit, key, commentForAll, false, false);
+            result != PresetUpdateResult::kUpdated)
+            failures += " " + keyText;
+    }
+    if (!failures.empty())
+        CLog::Log("preset", CLog::kError, "preset information not stored for keys", failures);
+    model->ReloadAfterDatabaseEdit();
+    if (!several)
+    {
+        // The current preset shows what was stored.
+        PresetDataId& current = mPresetManager->GetState().mPresetData.mId;
+        if (!name.empty())
+            current.mName = name;
+        current.mComment = edited.Get(InfoField::kComment);
+        if (!pack.empty())
+            current.mPackName = pack;
+        current.mSoundDesigner = edited.Get(InfoField::kDesigner);
+        if (!edited.Get(InfoField::kTypeName).empty())
+        {
+            current.mType = edited.Get(InfoField::kTypeName);
+            current.mSubtype = subtypeName;
+        }
+    }
+    if (model->GetBrowserPanel() != nullptr)
+        model->GetBrowserPanel()->OnResultsChanged();
+    mSaving = false;
+    if (!several)
+        for (IPresetManager::IListener* listener : mPresetManager->GetListenersSnapshot())
+            if (mPresetManager->IsListening(listener))
+                listener->OnCurrentPresetChanged();
+    return true;
+}
+
+void PresetInfoViewer::AskDelete()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    if (mEditsAllowed)
+    {
+        ShowRecord(mRecord);
+        mEditsAllowed = false;
+        UpdateEditability();
+    }
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Delete Presets");
+    if (!IsSelectionEditable())
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
+        mMessagePopup->SetButton(0, "Ok", {}, true, true);
+        mMessagePopup->OpenComponent("");
+        return;
+    }
+    const size_t count = mRecord.mKeys.size();
+    if (count == 0)
+        return;
+    mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) +
+                              (count == 1 ? " preset ?" : " presets ?"));
+    // The keys asked about are the ones deleted, whatever is shown by then.
+    std::weak_ptr<bool> alive = mAlive;
+    const std::vector<std::string> keys = mRecord.mKeys;
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [this, alive, keys] {
+            if (!alive.expired())
+                Guarded("PresetInfoViewer delete", [&] {
+                    mRecord.mKeys = keys;
+                    DeleteSelectedPresets();
+                });
+            return true;
+        },
+        true, true);
+    mMessagePopup->SetButton(1, "Cancel", {}, true, true);
+    mMessagePopup->OpenComponent("");
+}
+
+bool PresetInfoViewer::DeleteSelectedPresets()
+{
+    PresetBrowserModel& model = RequireModel();
+    for (const std::string& keyText : mRecord.mKeys)
+    {
+        int64_t key = 0;
+        try
+        {
+            key = std::stoll(keyText);
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        const std::string path = model.GetPresetFilePath(key);
+        if (!path.empty())
+            DeletePresetAtPath(model, path);
+    }
+    model.ReloadAfterDatabaseEdit();
+    mSelected.clear();
+    if (model.GetBrowserPanel() != nullptr)
+        model.GetBrowserPanel()->OnResultsChanged();
+    if (!model.GetRows().empty())
+        model.LoadPresetFromIndex(0);
+    return true;
+}
+
+void PresetInfoViewer::ShowMessage(const std::string& title, const std::string& text)
+{
+    CLog::Log("preset", CLog::kNotice, "information: ", title, ": ", text);
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(text);
+    mMessagePopup->SetButton(0, "Ok", {}, true, true);
+    mMessagePopup->OpenComponent("");
+}
+
+void PresetInfoViewer::Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal)
+        (*signal)();
+}
+
+void PresetInfoViewer::onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool validated)
+{
+    if (!validated || mSaving)
+        return;
+    if (component != mName && component != mDesigner && component != mComments && component != mType &&
+        component != mPack)
+        return;
+    Guarded("PresetInfoViewer store", [this] { SaveChanges(); });
+}
+
+void PresetInfoViewer::OnPresetManagerChanged()
+{
+    OnCurrentPresetChanged();
+}
+
+void PresetInfoViewer::OnCurrentPresetChanged()
+{
+    if (mSaving || IsMultipleSelection() || mName == nullptr)
+        return;
+    Guarded("PresetInfoViewer refresh", [this] {
+        if (Model() != nullptr)
+            UpdateInfo();
+    });
+}
+
+bool PresetInfoViewer::RegisterSignalImpl(const std::string& name)
+{
+    namespace Names = BrowserStrings::Info;
+    const auto plain = [&](std::unique_ptr<boost::signals2::signal<void()>>& signal) {
+        if (!signal)
+            signal = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
+        return true;
+    };
+    if (name == Names::Save)
+        return plain(mSave);
+    if (name == Names::SaveAs)
+        return plain(mSaveAs);
+    if (name == Names::DisableEdit)
+        return plain(mDisableEdit);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
+{
+    namespace Names = BrowserStrings::Info;
+    if (name == Names::UpdateInfo || name == Names::SaveChanges)
+    {
+        const bool update = name == Names::UpdateInfo;
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this, update] {
+            Guarded("PresetInfoViewer", [&] {
+                if (update)
+                    UpdateInfo();
+                else
+                    SaveChanges();
+            });
+        });
+        return true;
+    }
+    if (name == Names::ComponentEvent)
+    {
+        RegisterSlot<void(const std::string&, int)>(name, DeclarativeUI::e_void_string_int,
+                                                    [this](const std::string&, int) {
+                                                        Guarded("PresetInfoViewer", [&] { UpdateInfo(); });
+                                                    });
+        return true;
+    }
+    if (name == Names::SavePreset)
+    {
+        RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
+            Guarded("PresetInfoViewer SavePreset", [&] {
+                if (value == 0)
+                    return;
+                if (mEditsAllowed && !SaveChanges())
+                    return;
+                Emit(mSave);
+            });
+        });
+        return true;
+    }
+    if (name == Names::DeletePresetEvent)
+    {
+        RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
+            Guarded("PresetInfoViewer delete-preset", [&] {
+                if (value != 0)
+                    AskDelete();
+            });
+        });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+} // namespace Quarvin::JuceQuarvinLib::Browser
