@@ -28,6 +28,9 @@ const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
 // The message box's first button.
 const juce::Point<int> kMessageOk{320, 442};
+// The INFO button and the comment of the information window (360 x 372, centred).
+const juce::Point<int> kInfoButton{668, 113};
+const juce::Point<int> kInfoComment{380, 440};
 
 class BrowserSaveEditorTest : public PluginEditorTest
 {
@@ -70,7 +73,7 @@ protected:
         ClickAt(kPopupName, 100, 200);
         ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
         ASSERT_TRUE(Xdotool({"type", "--delay", "30", name}));
-        PumpMessages(300);
+        PumpMessages(600);
     }
 
     fs::path mData;
@@ -112,11 +115,41 @@ TEST_F(BrowserSaveEditorTest, ASoundSavedUnderANewNameIsABrowserRowAndACaseTwinI
     ClickAt(kPopupOk, 100, 800);
     Snapshot("save-case-refused.png");
     EXPECT_FALSE(fs::exists(mUser / "User" / "aaa pluck")) << "a case twin is refused";
-    ClickAt(kMessageOk, 100, 400);
+    ClickAt(kMessageOk, 100, 800);
     // The popup stayed open: another name saves.
     TypeName("Bbb Pluck");
     ClickAt(kPopupOk, 100, 800);
-    EXPECT_TRUE(fs::exists(mUser / "User" / "Bbb Pluck"));
+    Snapshot("save-second-name.png");
+    std::string listed;
+    for (const auto& entry : fs::recursive_directory_iterator(mUser))
+        listed += entry.path().string() + "\n";
+    EXPECT_TRUE(fs::exists(mUser / "User" / "Bbb Pluck")) << listed;
+}
+
+TEST_F(BrowserSaveEditorTest, ACommentEditedInTheInformationWindowIsStored)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    // The factory Crystal Pluck saved as the user's Ccc Pluck, which is then current.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("Ccc Pluck");
+    ClickAt(kPopupOk, 100, 800);
+    const fs::path saved = mUser / "User" / "Ccc Pluck";
+    ASSERT_TRUE(fs::exists(saved));
+
+    ClickAt(kInfoButton, 100, 600);
+    ClickAt(kInfoComment, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Bright and clear."}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(800);
+    Snapshot("info-stored.png");
+    const juce::String stored = juce::File(saved.string()).loadFileAsString();
+    EXPECT_TRUE(stored.contains("Bright and clear.")) << "the comment is in the preset file";
 }
 
 } // namespace

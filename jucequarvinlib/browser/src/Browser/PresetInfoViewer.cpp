@@ -166,11 +166,20 @@ PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
     record.Set(InfoField::kTypeKey, model.GetTypeKeyId(id.mType));
     record.Set(InfoField::kSubtypeKey, GetSubtypeKey(model, id.mSubtype, id.mType));
     record.Set(InfoField::kBankKey, GetPackKey(model, id.mPackName, soundDesign));
-    const std::string path = model.FindPresetFilePath(id, true);
-    const auto key = path.empty() ? std::nullopt
-                                  : model.GetDatabase().QueryString("SELECT key_id FROM Preset_Id WHERE file_path = ?",
-                                                                    {path});
+    // The file the browser loaded, else the preset of that name and bank.
+    std::optional<std::string> key;
+    for (const std::string& path :
+         {model.GetCurrentPresetPath(), model.FindPresetFilePath(id, true), model.FindPresetFilePath(id, false)})
+        if (!key && !path.empty())
+            key = model.GetDatabase().QueryString(
+                "SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?", {path, id.mName});
     record.mKeys.push_back(key.value_or(std::string()));
+    // Where the file lies decides: a preset saved into a user bank is a user preset.
+    if (key)
+        record.mFactory = model.GetDatabase().QueryInteger(
+                              "SELECT p.factory FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                              "WHERE pi.key_id = ?",
+                              {*key}) == 1;
     return record;
 }
 
@@ -230,7 +239,8 @@ bool PresetInfoViewer::IsSelectionEditable() const
     if (IsMultipleSelection() && mRecord.mFactory && !soundDesign)
         return false;
     const PresetDataId& current = mPresetManager->GetState().mPresetData.mId;
-    return soundDesign || !current.mIsFactory || current.mPlaylistPreset != 0;
+    const bool factory = IsMultipleSelection() ? current.mIsFactory : mRecord.mFactory;
+    return soundDesign || !factory || current.mPlaylistPreset != 0;
 }
 
 void PresetInfoViewer::UpdateEditability()
@@ -245,7 +255,11 @@ void PresetInfoViewer::UpdateEditability()
     if (mName != nullptr)
         mName->setEnabled(enabled && mRecord.mKeys.size() == 1);
     if (!enabled)
+    {
+        CLog::Log("preset", CLog::kInfo, "information read-only: ", mRecord.mFactory ? "factory " : "",
+                  multiPart ? "multi-part" : "");
         Emit(mDisableEdit);
+    }
     // A playlist's copy keeps its bank.
     if (mPresetManager != nullptr && mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0 && mPack != nullptr)
         mPack->setEnabled(false);
@@ -454,6 +468,11 @@ void PresetInfoViewer::onSmartComponentTextValidated(DeclarativeUI::SmartCompone
         component != mPack)
         return;
     Guarded("PresetInfoViewer store", [this] { SaveChanges(); });
+}
+
+void PresetInfoViewer::OnPresetLoadingEnded()
+{
+    OnCurrentPresetChanged();
 }
 
 void PresetInfoViewer::OnPresetManagerChanged()

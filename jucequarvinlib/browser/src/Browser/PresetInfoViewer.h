@@ -83,6 +83,7 @@ public:
     void onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool validated) override;
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
+    void OnPresetLoadingEnded() override;
 
 private:
     PresetBrowserModel* Model();

@@ -88,6 +88,16 @@ PresetDataId PresetToolbar::ShownIdentity() const
     return current.mId;
 }
 
+PresetData PresetToolbar::LivePresetData()
+{
+    if (mPresetManager == nullptr)
+        return {};
+    // The sound as it plays now: the stored preset carries none of the edits.
+    if (mPresetManager->GetPresetParamWrapper() != nullptr)
+        return mPresetManager->GetLivePresetData(0);
+    return mPresetManager->GetCurrentPresetData();
+}
+
 PresetBrowserModel& PresetToolbar::RequireBrowserModel()
 {
     PresetBrowserModel* model = GetModel();
@@ -318,7 +328,7 @@ bool PresetToolbar::Save()
 {
     if (mPresetManager == nullptr)
         return false;
-    const PresetData current = mPresetManager->GetCurrentPresetData();
+    const PresetData current = LivePresetData();
     if ((current.mId.mIsFactory && !mPresetManager->IsSoundDesignMode()) || current.mId.mName.empty())
     {
         SavePreset(true, 0);
@@ -344,7 +354,7 @@ bool PresetToolbar::SaveAs(const std::string& name, const std::string& bank)
             ShowMessage("Error", GetNameErrorMessage(kind, check));
             return false;
         }
-    PresetData data = mPresetManager->GetCurrentPresetData();
+    PresetData data = LivePresetData();
     data.mId.mName = name;
     data.mId.mPackName = bank;
     data.mId.mIsFactory = false;
@@ -374,7 +384,7 @@ void PresetToolbar::SavePreset(bool saveAs, int part)
         AskSaveAs();
         return;
     }
-    mSavePopup->Prepare(mPresetManager->GetCurrentPresetData().mId, this, part);
+    mSavePopup->Prepare(LivePresetData().mId, this, part);
     mSavePopup->OpenComponent("");
 }
 
@@ -382,18 +392,25 @@ void PresetToolbar::PopupSaveOk(const PresetDataId& id)
 {
     if (mPresetManager == nullptr)
         return;
-    PresetData data = mPresetManager->GetCurrentPresetData();
+    PresetData data = LivePresetData();
     data.mId = id;
+    // The saved preset is current before the list refreshes, so that the
+    // list selects its row and not the one it was saved from.
+    const PresetDataId previous = mPresetManager->GetState().mPresetData.mId;
+    if (mSavePart == 0)
+        mPresetManager->SetCurrentPresetId(id, 0);
     if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, static_cast<uint32_t>(std::max(0, mSavePart)), false,
                                                            0))
     {
+        if (mSavePart == 0)
+            mPresetManager->SetCurrentPresetId(previous, 0);
         CLog::Log("preset", CLog::kError, __FILE__, ":", __LINE__, " [ ", "PopupSaveOk", " ] ",
                   "could not save preset ... ", id.ToString());
         ShowMessage("Error", "The preset could not be saved.");
         return;
     }
     if (mSavePart == 0)
-        mPresetManager->SetCurrentPresetId(id, 0);
+        mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
     UpdatePresetName();
     UpdateFavoriteButton();
 }
@@ -447,7 +464,7 @@ void PresetToolbar::OnPresetInfoMenuResult(int result)
         // Checked again: the playlist may have gone while the menu was open.
         if (playlists->GetPlaylists().empty())
             playlists->CreateUntitledPlaylist();
-        playlists->AddPresetsToPlaylist({mPresetManager->GetCurrentPresetData()}, -1, -1);
+        playlists->AddPresetsToPlaylist({LivePresetData()}, -1, -1);
         if (mPresetAddedToPlaylist)
             (*mPresetAddedToPlaylist)();
         break;
@@ -520,7 +537,7 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std:
     if (mPresetManager == nullptr)
         return false;
     std::vector<PresetData> presets;
-    const PresetData current = mPresetManager->GetCurrentPresetData();
+    const PresetData current = LivePresetData();
     PresetBrowserModel* model = GetModel();
     if (wholeBank && model != nullptr)
     {

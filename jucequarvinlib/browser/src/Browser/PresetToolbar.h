@@ -158,6 +158,8 @@ protected:
     // its part when the current preset has one.
     PresetDataId ShownIdentity() const;
     PresetBrowserModel& RequireBrowserModel();
+    // The current preset with the values it plays with now.
+    PresetData LivePresetData();
     // Runs the body, logging what it throws.
     static void Guard(const char* what, const std::function<void()>& body);
 
