@@ -5,6 +5,7 @@
 #include "Browser/BrowserStrings.h"
 
 #include "CException.h"
+#include "Loaders/PresetPopupMenu.h"
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Preset/PresetFiles.h"
@@ -46,6 +47,7 @@ PresetToolbar::~PresetToolbar()
             button->RemoveListener(this);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
+    mPresetMenu.reset();
 }
 
 DeclarativeUI::SmartComponent* PresetToolbar::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
@@ -506,6 +508,54 @@ void PresetToolbar::LoadPresetFile(const std::string& path, uint32_t part)
         return;
     }
     model.LoadPresetFromPath(path, part);
+}
+
+juce::PopupMenu PresetToolbar::BuildPresetMenu()
+{
+    RequireBrowserModel();
+    if (!mPresetMenu)
+        mPresetMenu = std::make_unique<Loaders::PresetPopupMenu>(mPresetManager, Loaders::PresetPopupMenu::kAll, true);
+    mPresetMenu->SetSelected(ShownIdentity(), 0);
+    return mPresetMenu->Build(Loaders::PresetPopupMenu::kPackMenu);
+}
+
+void PresetToolbar::OpenPresetList()
+{
+    if (mPresetButton == nullptr || mPresetManager == nullptr)
+        return;
+    juce::PopupMenu menu = BuildPresetMenu();
+    mPresetButton->SetToggleState(true);
+    std::weak_ptr<bool> alive = mAlive;
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetComponent(mPresetButton)
+                           .withMinimumWidth(mPresetButton->getWidth()),
+                       [this, alive](int result) {
+                           if (alive.expired())
+                               return;
+                           Guarded("PresetToolbar preset list", [&] {
+                               if (mPresetButton != nullptr)
+                                   mPresetButton->SetToggleState(false);
+                               OnPresetMenuResult(result);
+                           });
+                       });
+}
+
+void PresetToolbar::OnPresetMenuResult(int itemId)
+{
+    if (!mPresetMenu || mPresetMenu->Choose(itemId) <= 0)
+        return;
+    const PresetDataId chosen = mPresetMenu->GetSelected();
+    PresetBrowserModel& model = RequireBrowserModel();
+    std::string path = model.FindPresetFilePath(chosen, true);
+    if (path.empty())
+        path = model.FindPresetFilePath(chosen, false);
+    if (path.empty() || chosen.mInstrumentId == 0)
+        return;
+    // Shown at once, loaded after the delay, as a step is.
+    mPendingIndex = -1;
+    mPendingPresetPath = path;
+    ShowName(chosen.mName);
+    startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
 void PresetToolbar::AskSaveAs()

@@ -24,6 +24,11 @@ class MessagePopup;
 class PresetBrowserModel;
 }
 
+namespace Quarvin::JuceQuarvinLib::Loaders
+{
+class PresetPopupMenu;
+}
+
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
@@ -72,8 +77,12 @@ public:
     // The attributes every preset toolbar element reads.
     static void ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node, SShared& shared);
 
-    // A click on the preset name; this bar has nothing to show there.
-    virtual void OpenPresetList() {}
+    // A click on the preset name: the menu of the instrument's presets by
+    // bank and type; the chosen one loads after the delay.
+    virtual void OpenPresetList();
+    // The menu's items (its owner keeps the entries the ids stand for).
+    juce::PopupMenu BuildPresetMenu();
+    void OnPresetMenuResult(int itemId);
     void SetExtension(const std::string& extension) { mExtension = extension; }
     const std::string& GetExtension() const { return mExtension; }
     void SetInlineDelete(bool on) { mInlineDelete = on; }
@@ -178,6 +187,7 @@ private:
     void ShowName(const std::string& name);
 
     PresetBrowserModel* mModel = nullptr;
+    std::unique_ptr<Loaders::PresetPopupMenu> mPresetMenu;
     uint32_t mSlot = 0;
     bool mAudioSettingsEnabled = false;
     int mSavePart = 0;

@@ -10,6 +10,8 @@
 #include "CException.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "Loaders/PresetPopupMenu.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +338,38 @@ TEST_F(PresetToolbarCommandTests, APartToolbarShowsItsPartAndNeedsNoButtons)
     current.mChildren = {MakeId("One", "B", false, "", "", ""), MakeId("Two", "B", false, "", "", "")};
     mPartToolbar.UpdatePresetName();
     EXPECT_EQ(mPartToolbar.GetShownName(), "Two");
+}
+
+TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfterTheDelay)
+{
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    mManager.GetState().mPresetData.mId = MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada");
+    Button* name = new Button(PresetToolbar::kPresetButton, false);
+    name->setBounds(0, 0, 200, 20);
+    mToolbar.AddRelativeChild(name);
+    for (const char* button : {PresetToolbar::kSettingsButton, PresetToolbar::kPreviousButton,
+                               PresetToolbar::kNextButton, PresetToolbar::kFavoriteButton})
+        mToolbar.AddRelativeChild(new Button(button, false));
+    mToolbar.UpdateAfterChildrenLoading();
+
+    mToolbar.BuildPresetMenu();
+    int gamma = 0;
+    juce::PopupMenu menu = mToolbar.BuildPresetMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == "Gamma")
+            gamma = it.getItem().itemID;
+    ASSERT_GT(gamma, 0) << "the menu lists the instrument's presets";
+    mToolbar.OnPresetMenuResult(gamma);
+    EXPECT_EQ(mToolbar.GetShownName(), "Gamma");
+    EXPECT_EQ(mToolbar.GetPendingPresetPath(), PathOf("Gamma", "Bank B", false));
+    EXPECT_TRUE(mTarget.mLoads.empty()) << "nothing loads before the delay";
+    JuceTestSupport::PumpMessagesUntil([&] { return !mTarget.mLoads.empty(); }, 2000);
+    ASSERT_EQ(mTarget.mLoads.size(), 1u);
+    EXPECT_EQ(mTarget.mLoads[0].first, "Gamma");
+    mToolbar.OnPresetMenuResult(0);
+    EXPECT_EQ(mTarget.mLoads.size(), 1u) << "no choice, no load";
+    mManager.SetPresetBrowser(nullptr);
 }
 
 } // namespace
