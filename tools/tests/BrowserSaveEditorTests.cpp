@@ -140,6 +140,8 @@ TEST_F(BrowserSaveEditorTest, ACommentEditedInTheInformationWindowIsStored)
     ClickAt(kPopupOk, 100, 800);
     const fs::path saved = mUser / "User" / "Ccc Pluck";
     ASSERT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(juce::File(saved.string()).loadFileAsString().contains("Bright"))
+        << "the styles the popup does not show are kept";
 
     ClickAt(kInfoButton, 100, 600);
     ClickAt(kInfoComment, 100, 300);

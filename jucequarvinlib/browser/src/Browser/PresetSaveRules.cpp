@@ -92,7 +92,8 @@ PresetDataId BuildSaveIdentity(SaveFields& fields, const PresetDataId& prepared,
     }
     id.mType = fields.mCurrentType;
     id.mComment = fields.mComment;
-    id.mCharacteristics.clear();
+    // A group the layout has no viewer for keeps its values: a save must not
+    // drop styles the user never saw.
     for (const auto& [key, values] : fields.mCharacteristics)
         id.mCharacteristics[key] = values;
     id.mTimeLastSave = now;

@@ -69,7 +69,8 @@ std::string TrimTrailingSpaces(const std::string& text);
 // fields pass but there is no browser controller.
 SaveMessage CheckSaveFields(SaveFields& fields, bool soundDesignMode, bool hasBrowserController);
 
-// The identity to save: the prepared one with the popup's fields. An empty
+// The identity to save: the prepared one with the popup's fields (a
+// characteristic group without a viewer keeps the prepared values). An empty
 // current type is looked up from the subtype ("Custom" when unknown) and
 // written back into fields.mCurrentType.
 PresetDataId BuildSaveIdentity(SaveFields& fields, const PresetDataId& prepared, bool soundDesignMode, uint64_t now,

@@ -98,7 +98,7 @@ TEST(PresetSaveRulesTests, TheIdentityTakesTheFieldsAndKeepsTheRest)
     SaveFields fields = Fields("New Name", "  Ada  ", "Mine ", "Mystery ");
     fields.mComment = "Warm, slow.  ";
     fields.mCharacteristics = {{"Styles", {"Dark", "Soft"}}, {"Genres", {}}};
-    prepared.mCharacteristics = {{"Old", {"x"}}};
+    prepared.mCharacteristics = {{"Old", {"x"}}, {"Styles", {"Bright"}}};
     std::string asked;
     const PresetDataId id = BuildSaveIdentity(fields, prepared, false, 1234, [&](const std::string& subtype) {
         asked = subtype;
@@ -111,8 +111,9 @@ TEST(PresetSaveRulesTests, TheIdentityTakesTheFieldsAndKeepsTheRest)
     EXPECT_EQ(id.mType, "Custom");
     EXPECT_EQ(fields.mCurrentType, "Custom");
     EXPECT_EQ(id.mComment, "Warm, slow.  ");
-    EXPECT_EQ(id.mCharacteristics,
-              (std::map<std::string, std::vector<std::string>>{{"Styles", {"Dark", "Soft"}}, {"Genres", {}}}));
+    EXPECT_EQ(id.mCharacteristics, (std::map<std::string, std::vector<std::string>>{
+                                       {"Styles", {"Dark", "Soft"}}, {"Genres", {}}, {"Old", {"x"}}}))
+        << "the viewers' groups are replaced, a group without a viewer is kept";
     EXPECT_EQ(id.mTimeLastSave, 1234u);
     EXPECT_FALSE(id.mIsFactory);
     EXPECT_EQ(id.mOriginalPackName, "Bank A");
