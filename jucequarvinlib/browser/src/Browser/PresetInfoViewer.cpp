@@ -10,12 +10,14 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetInfoQueries.h"
 #include "PresetDB/PresetListQueries.h"
 #include "PresetDB/PresetMoveCheck.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
@@ -35,6 +37,19 @@ TextBox* FindInfoBox(DeclarativeUI::SmartComponent& parent, const char* name)
             if (auto* box = dynamic_cast<TextBox*>(child))
                 return box;
     throw std::runtime_error(std::string("Mandatory component ") + name + " not found");
+}
+
+// Selects or deselects one name and records the change as a click would.
+void ToggleInfoName(SimpleFilledComponent& view, const std::string& name, bool add)
+{
+    std::vector<std::string> names = view.GetSelectedNames();
+    const auto found = std::find(names.begin(), names.end(), name);
+    if (add && found == names.end())
+        names.push_back(name);
+    else if (!add && found != names.end())
+        names.erase(found);
+    view.SetSelectedNames(names, false);
+    view.AddOrRemoveName(add, name, true, false);
 }
 
 std::string InfoTextOf(TextBox* box)
@@ -132,6 +147,19 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root
     mMessagePopup = root != nullptr ? dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true)) : nullptr;
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
+    mSets.clear();
+    for (const char* group : {"Styles", "Genres", "Characteristics"})
+        if (auto* set = dynamic_cast<SimpleFilledComponent*>(
+                root->FindChild(std::string("Characteristics Set ") + group, true)))
+        {
+            for (size_t i = 0; i < set->GetItemCount(); ++i)
+                set->GetItem(i).SetInputRestriction(16, BrowserStrings::AllowedTextCharacters);
+            mSets.emplace_back(group, set);
+        }
+    Guarded("PresetInfoViewer fill", [this] {
+        if (Model() != nullptr)
+            mChoices = Model()->GetCharacteristicsByType();
+    });
     Guarded("PresetInfoViewer fill", [this] {
         if (Model() != nullptr)
             UpdateInfo();
@@ -214,6 +242,7 @@ void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
         for (const auto& [name, group] : record.mMap)
             characteristics.push_back(name);
     ShowCharacteristics(characteristics);
+    ShowCharacteristicSets(characteristics);
     ShowInBox(mName, record.Get(InfoField::kName));
     ShowInBox(mDesigner, record.Get(InfoField::kDesigner));
     ShowInBox(mComments, record.Get(InfoField::kComment));
@@ -229,6 +258,96 @@ void PresetInfoViewer::ShowCharacteristics(const std::vector<std::string>& names
         return;
     mCharacteristics->Fill(names, IsMultipleSelection(), true);
     mCharacteristics->SetSelectedNames(names, false);
+}
+
+void PresetInfoViewer::ShowCharacteristicSets(const std::vector<std::string>& names)
+{
+    for (auto& [group, set] : mSets)
+    {
+        const auto found = mChoices.find(group);
+        if (found == mChoices.end())
+            continue;
+        std::vector<std::string> items = found->second;
+        if (mEditableCharacteristics && (items.empty() || items.back() != set->GetAddElementName()))
+            items.push_back(set->GetAddElementName());
+        set->Fill(items, IsMultipleSelection(), true);
+        set->SetSelectedNames(names, false);
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveCharacteristicSet(const std::string& name, int state)
+{
+    if (mSets.empty())
+        return;
+    for (auto& [group, set] : mSets)
+    {
+        const std::vector<std::string> items = set->GetNames();
+        if (std::find(items.begin(), items.end(), name) != items.end())
+            ToggleInfoName(*set, name, state > 0);
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveCharacteristicView(const std::string& name, int state)
+{
+    if (mCharacteristics != nullptr)
+        ToggleInfoName(*mCharacteristics, name, state > 0);
+    if (mSets.empty() || mCharacteristics == nullptr)
+        return;
+    std::vector<std::string> chosen;
+    for (auto& [group, set] : mSets)
+        for (const std::string& selected : set->GetSelectedNames())
+            chosen.push_back(selected);
+    mCharacteristics->Fill(chosen, IsMultipleSelection(), false);
+    mCharacteristics->SetSelectedNames(chosen, false);
+}
+
+bool PresetInfoViewer::StoreCharacteristics(PresetBrowserModel& model)
+{
+    if (mSets.empty())
+        return false;
+    std::map<std::string, ToggleList> toggles;
+    size_t toggleCount = 0;
+    std::map<std::string, std::vector<std::string>> chosen;
+    for (auto& [group, set] : mSets)
+    {
+        for (const auto& change : set->GetPendingChanges())
+            if (change.mName != set->GetAddElementName())
+            {
+                toggles[group].emplace_back(change.mName, change.mAdded);
+                ++toggleCount;
+            }
+        for (const std::string& selected : set->GetSelectedNames())
+            if (selected != set->GetAddElementName())
+                chosen[group].push_back(selected);
+    }
+    const bool several = mRecord.mKeys.size() >= 2;
+    if (several && toggleCount == 0)
+        return false;
+    PresetIndexer indexer(model.GetDatabase());
+    indexer.InsertCharacteristics(chosen);
+    for (size_t i = 0; i < mRecord.mKeys.size(); ++i)
+    {
+        int64_t key = 0;
+        try
+        {
+            key = std::stoll(mRecord.mKeys[i]);
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        if (!several)
+        {
+            indexer.LinkPresetToCharacteristics(chosen, key);
+            continue;
+        }
+        std::map<std::string, std::vector<std::string>> current;
+        for (const auto& [name, group] : GetCharacteristicsOfPresets(model, mRecord.mKeys, static_cast<int>(i)))
+            current[group].push_back(name);
+        indexer.LinkPresetToCharacteristics(ApplyGroupToggles(current, toggles), key);
+    }
+    mChoices = model.GetCharacteristicsByType();
+    return true;
 }
 
 bool PresetInfoViewer::IsSelectionEditable() const
@@ -316,6 +435,7 @@ bool PresetInfoViewer::SaveChanges()
         return false;
     }
     mSaving = true;
+    const bool characteristicsStored = StoreCharacteristics(*model);
     const bool commentForAll = !several || !edited.Get(InfoField::kComment).empty();
     std::string failures;
     for (const std::string& keyText : mRecord.mKeys)
@@ -340,7 +460,7 @@ bool PresetInfoViewer::SaveChanges()
         edit.mTypeName = edited.Get(InfoField::kTypeName);
         edit.mSubtypeKey = edited.Get(InfoField::kSubtypeKey);
         edit.mSubtypeName = edited.Get(InfoField::kSubtypeName);
-        if (const PresetUpdateResult result = model->UpdatePreset(edit, key, commentForAll, false, false);
+        if (const PresetUpdateResult result = model->UpdatePreset(edit, key, commentForAll, characteristicsStored, false);
             result != PresetUpdateResult::kUpdated)
             failures += " " + keyText;
     }
@@ -522,6 +642,20 @@ bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
                     SaveChanges();
             });
         });
+        return true;
+    }
+    if (name == Names::AddOrRemoveCharacteristicsSet || name == Names::AddOrRemoveCharacteristicsView)
+    {
+        const bool set = name == Names::AddOrRemoveCharacteristicsSet;
+        RegisterSlot<void(const std::string&, int)>(name, DeclarativeUI::e_void_string_int,
+                                                    [this, set](const std::string& item, int state) {
+                                                        Guarded("PresetInfoViewer characteristics", [&] {
+                                                            if (set)
+                                                                AddOrRemoveCharacteristicSet(item, state);
+                                                            else
+                                                                AddOrRemoveCharacteristicView(item, state);
+                                                        });
+                                                    });
         return true;
     }
     if (name == Names::ComponentEvent)

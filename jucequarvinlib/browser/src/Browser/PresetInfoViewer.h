@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     TextBox* GetTypeBox() const { return mType; }
     TextBox* GetPackBox() const { return mPack; }
     SimpleFilledComponent* GetCharacteristicsView() const { return mCharacteristics; }
+    // The choice lists of the characteristic groups found in the interface.
+    const std::vector<std::pair<std::string, SimpleFilledComponent*>>& GetCharacteristicSets() const { return mSets; }
+    // Toggles from the views: state > 0 selects.
+    void AddOrRemoveCharacteristicSet(const std::string& name, int state);
+    void AddOrRemoveCharacteristicView(const std::string& name, int state);
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
@@ -90,12 +96,17 @@ private:
     PresetBrowserModel& RequireModel();
     PresetEditInfo CurrentPresetRecord(PresetBrowserModel& model);
     void ShowCharacteristics(const std::vector<std::string>& names);
+    void ShowCharacteristicSets(const std::vector<std::string>& names);
+    // Links the sets' choice to every preset shown; false when nothing changed.
+    bool StoreCharacteristics(PresetBrowserModel& model);
     void ShowMessage(const std::string& title, const std::string& text);
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
 
     IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;
     SimpleFilledComponent* mCharacteristics = nullptr;
+    std::vector<std::pair<std::string, SimpleFilledComponent*>> mSets;
+    std::map<std::string, std::vector<std::string>> mChoices;
     MessagePopup* mMessagePopup = nullptr;
     TextBox* mName = nullptr;
     TextBox* mDesigner = nullptr;

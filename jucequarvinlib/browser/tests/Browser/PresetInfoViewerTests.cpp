@@ -10,6 +10,8 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetInfoQueries.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -76,6 +78,8 @@ protected:
             Attach(*mViewer, new TextBox(name, text), {0, y += 30, 280, 22});
         }
         mViewer->UpdateAfterChildrenLoading();
+        mStyles = new SimpleFilledComponent("Characteristics Set Styles", attributes);
+        Attach(mRoot, mStyles, {0, 300, 300, 60});
         ShowCurrent("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
         mViewer->InitAfterAllGUILoaded(&mRoot);
     }
@@ -111,6 +115,7 @@ protected:
     DeclarativeUI::SmartComponent* mMessageText = nullptr;
     Button* mOk = nullptr;
     PresetInfoViewer* mViewer = nullptr;
+    SimpleFilledComponent* mStyles = nullptr;
 };
 
 TEST_F(PresetInfoViewerTests, TheCurrentPresetIsShownAndEditable)
@@ -204,6 +209,43 @@ TEST_F(PresetInfoViewerTests, DeleteRemovesExactlyThePresetsAskedAbout)
     EXPECT_FALSE(std::filesystem::exists(delta));
     EXPECT_TRUE(std::filesystem::exists(alpha));
     EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Gamma', 'Delta')"), 0);
+}
+
+TEST_F(PresetInfoViewerTests, StyleTogglesOverSeveralPresetsKeepTheirOtherStyles)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    const int64_t delta = KeyOf("Delta", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertCharacteristics({{"Styles", {"Dark", "Soft", "Warm"}}});
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Dark", "Soft"}}}, gamma);
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Soft"}}}, delta);
+    }
+    mViewer->InitAfterAllGUILoaded(&mRoot);
+    ASSERT_EQ(mViewer->GetCharacteristicSets().size(), 1u);
+    const auto stylesOf = [&](int64_t key) {
+        std::vector<std::string> names;
+        for (const auto& [name, group] : GetCharacteristicsOfPresets(*mModel, {std::to_string(key)}, -1))
+            names.push_back(name);
+        return names;
+    };
+
+    mViewer->SetSelectedKeys({gamma, delta});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mStyles->GetSelectedNames(), (std::vector<std::string>{"Dark", "Soft"}));
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(stylesOf(gamma), (std::vector<std::string>{"Dark", "Soft"})) << "nothing toggled, nothing changes";
+    EXPECT_EQ(stylesOf(delta), (std::vector<std::string>{"Soft"}));
+
+    mViewer->UpdateInfo();
+    mViewer->AddOrRemoveCharacteristicSet("Warm", 1);
+    mViewer->AddOrRemoveCharacteristicSet("Soft", 0);
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(stylesOf(gamma), (std::vector<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(stylesOf(delta), (std::vector<std::string>{"Warm"}));
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mCharacteristics["Styles"], (std::vector<std::string>{"Dark", "Warm"})) << "the file follows";
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
