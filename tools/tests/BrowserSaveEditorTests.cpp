@@ -28,9 +28,9 @@ const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
 // The message box's first button.
 const juce::Point<int> kMessageOk{320, 442};
-// The INFO button and the comment of the information window (360 x 372, centred).
+// The INFO button and the comment of the information window (360 x 522, centred).
 const juce::Point<int> kInfoButton{668, 113};
-const juce::Point<int> kInfoComment{380, 440};
+const juce::Point<int> kInfoComment{380, 353};
 
 class BrowserSaveEditorTest : public PluginEditorTest
 {

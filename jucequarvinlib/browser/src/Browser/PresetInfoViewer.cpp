@@ -336,14 +336,19 @@ bool PresetInfoViewer::StoreCharacteristics(PresetBrowserModel& model)
         {
             continue;
         }
-        if (!several)
-        {
-            indexer.LinkPresetToCharacteristics(chosen, key);
-            continue;
-        }
         std::map<std::string, std::vector<std::string>> current;
         for (const auto& [name, group] : GetCharacteristicsOfPresets(model, mRecord.mKeys, static_cast<int>(i)))
             current[group].push_back(name);
+        if (!several)
+        {
+            // Groups the interface offers no choice for stay as they are.
+            std::map<std::string, std::vector<std::string>> linked = chosen;
+            for (const auto& [group, names] : current)
+                if (std::none_of(mSets.begin(), mSets.end(), [&](const auto& set) { return set.first == group; }))
+                    linked[group] = names;
+            indexer.LinkPresetToCharacteristics(linked, key);
+            continue;
+        }
         indexer.LinkPresetToCharacteristics(ApplyGroupToggles(current, toggles), key);
     }
     mChoices = model.GetCharacteristicsByType();

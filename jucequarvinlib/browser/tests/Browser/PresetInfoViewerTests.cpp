@@ -248,6 +248,26 @@ TEST_F(PresetInfoViewerTests, StyleTogglesOverSeveralPresetsKeepTheirOtherStyles
     EXPECT_EQ(stored.mCharacteristics["Styles"], (std::vector<std::string>{"Dark", "Warm"})) << "the file follows";
 }
 
+TEST_F(PresetInfoViewerTests, AGroupWithoutAChoiceListKeepsItsValues)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertCharacteristics({{"Styles", {"Dark", "Warm"}}, {"Genres", {"Ambient"}}});
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Dark"}}, {"Genres", {"Ambient"}}}, gamma);
+    }
+    mManager.GetState().mPresetData.mId.mCharacteristics = {{"Styles", {"Dark"}}, {"Genres", {"Ambient"}}};
+    mViewer->InitAfterAllGUILoaded(&mRoot);
+    EXPECT_EQ(mStyles->GetSelectedNames(), (std::vector<std::string>{"Dark"}));
+    mViewer->AddOrRemoveCharacteristicSet("Warm", 1);
+    ASSERT_TRUE(mViewer->SaveChanges());
+    std::map<std::string, std::vector<std::string>> stored;
+    for (const auto& [name, group] : GetCharacteristicsOfPresets(*mModel, {std::to_string(gamma)}, -1))
+        stored[group].push_back(name);
+    EXPECT_EQ(stored, (std::map<std::string, std::vector<std::string>>{{"Genres", {"Ambient"}},
+                                                                       {"Styles", {"Dark", "Warm"}}}));
+}
+
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
 {
     PresetInfoViewer viewer("Info", nullptr);
