@@ -117,6 +117,15 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     mCharacteristics = dynamic_cast<SimpleFilledComponent*>(FindChild(kCharacteristicsView, true));
     if (mCharacteristics == nullptr)
         throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics not found");
+    mTags = dynamic_cast<SimpleFilledComponent*>(FindChild("preset_viewer_tags", true));
+    if (mTags == nullptr)
+        CLog::Log("gui", CLog::kWarning, "Component preset_viewer_tags not found. Tags will not be displayed.");
+    mTagChoices = dynamic_cast<SimpleFilledComponent*>(FindChild("Tags Set", true));
+    if (mTagChoices == nullptr)
+        CLog::Log("gui", CLog::kWarning, "Component Tags Set not found. Tags will not be displayed.");
+    else
+        for (size_t i = 0; i < mTagChoices->GetItemCount(); ++i)
+            mTagChoices->GetItem(i).SetInputRestriction(16, BrowserStrings::AllowedTextCharacters);
     const std::string freeText = BrowserStrings::FreeTextCharacters;
     mComments = FindInfoBox(*this, kCommentsBox);
     mComments->SetInputRestriction(250, freeText);
@@ -243,6 +252,7 @@ void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
             characteristics.push_back(name);
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
+    ShowTags();
     ShowInBox(mName, record.Get(InfoField::kName));
     ShowInBox(mDesigner, record.Get(InfoField::kDesigner));
     ShowInBox(mComments, record.Get(InfoField::kComment));
@@ -273,6 +283,94 @@ void PresetInfoViewer::ShowCharacteristicSets(const std::vector<std::string>& na
         set->Fill(items, IsMultipleSelection(), true);
         set->SetSelectedNames(names, false);
     }
+}
+
+void PresetInfoViewer::ShowTags()
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        return;
+    const std::vector<std::string> tags = GetTagsOfPresets(*model, mRecord.mKeys, -1);
+    if (mTags != nullptr)
+    {
+        mTags->Fill(tags, IsMultipleSelection(), true);
+        mTags->SetSelectedNames(tags, false);
+    }
+    if (mTagChoices != nullptr)
+    {
+        std::vector<std::string> all = model->GetDatabase().QueryStringList(
+            std::string(BrowserStrings::Info::SelectTagNamesStart) +
+            " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
+        all.push_back(mTagChoices->GetAddElementName());
+        mTagChoices->Fill(all, IsMultipleSelection(), true);
+        mTagChoices->SetSelectedNames(tags, false);
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveTagSet(const std::string& name, int state)
+{
+    if (mTagChoices == nullptr)
+        return;
+    ToggleInfoName(*mTagChoices, name, state > 0);
+    if (mTags == nullptr)
+        return;
+    std::vector<std::string> chosen;
+    for (const std::string& tag : mTagChoices->GetSelectedNames())
+        if (tag != mTagChoices->GetAddElementName())
+            chosen.push_back(tag);
+    ToggleInfoName(*mTags, name, state > 0);
+    mTags->Fill(chosen, IsMultipleSelection(), false);
+    mTags->SetSelectedNames(chosen, false);
+}
+
+void PresetInfoViewer::AddOrRemoveTagView(const std::string& name, int state)
+{
+    if (mTags != nullptr)
+        ToggleInfoName(*mTags, name, state > 0);
+    if (mTagChoices != nullptr)
+        ToggleInfoName(*mTagChoices, name, state > 0);
+}
+
+bool PresetInfoViewer::StoreTags(PresetBrowserModel& model)
+{
+    // Both lists are needed: one shows the preset's tags, the other offers them.
+    if (mTags == nullptr || mTagChoices == nullptr)
+        return false;
+    ToggleList toggles;
+    for (const auto& change : mTags->GetPendingChanges())
+        toggles.emplace_back(change.mName, change.mAdded);
+    const bool several = mRecord.mKeys.size() >= 2;
+    if (several && toggles.empty())
+        return false;
+    std::vector<std::string> tags;
+    for (const std::string& tag : mTags->GetSelectedNames())
+        if (tag != mTags->GetAddElementName())
+            tags.push_back(tag);
+    PresetIndexer indexer(model.GetDatabase());
+    indexer.InsertTags(tags);
+    for (size_t i = 0; i < mRecord.mKeys.size(); ++i)
+    {
+        int64_t key = 0;
+        try
+        {
+            key = std::stoll(mRecord.mKeys[i]);
+        }
+        catch (const std::exception&)
+        {
+            continue;
+        }
+        if (!several)
+        {
+            indexer.LinkPresetToTags(tags, key);
+            continue;
+        }
+        std::vector<std::string> result =
+            ApplyToggles(GetTagsOfPresets(model, mRecord.mKeys, static_cast<int>(i)), toggles);
+        std::sort(result.begin(), result.end());
+        result.erase(std::unique(result.begin(), result.end()), result.end());
+        indexer.LinkPresetToTags(result, key);
+    }
+    return true;
 }
 
 void PresetInfoViewer::AddOrRemoveCharacteristicSet(const std::string& name, int state)
@@ -441,6 +539,7 @@ bool PresetInfoViewer::SaveChanges()
     }
     mSaving = true;
     const bool characteristicsStored = StoreCharacteristics(*model);
+    const bool tagsStored = StoreTags(*model);
     const bool commentForAll = !several || !edited.Get(InfoField::kComment).empty();
     std::string failures;
     for (const std::string& keyText : mRecord.mKeys)
@@ -465,7 +564,7 @@ bool PresetInfoViewer::SaveChanges()
         edit.mTypeName = edited.Get(InfoField::kTypeName);
         edit.mSubtypeKey = edited.Get(InfoField::kSubtypeKey);
         edit.mSubtypeName = edited.Get(InfoField::kSubtypeName);
-        if (const PresetUpdateResult result = model->UpdatePreset(edit, key, commentForAll, characteristicsStored, false);
+        if (const PresetUpdateResult result = model->UpdatePreset(edit, key, commentForAll, characteristicsStored, tagsStored);
             result != PresetUpdateResult::kUpdated)
             failures += " " + keyText;
     }
@@ -647,6 +746,20 @@ bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
                     SaveChanges();
             });
         });
+        return true;
+    }
+    if (name == Names::AddOrRemoveTagsSet || name == Names::AddOrRemoveTagsView)
+    {
+        const bool set = name == Names::AddOrRemoveTagsSet;
+        RegisterSlot<void(const std::string&, int)>(name, DeclarativeUI::e_void_string_int,
+                                                    [this, set](const std::string& item, int state) {
+                                                        Guarded("PresetInfoViewer tags", [&] {
+                                                            if (set)
+                                                                AddOrRemoveTagSet(item, state);
+                                                            else
+                                                                AddOrRemoveTagView(item, state);
+                                                        });
+                                                    });
         return true;
     }
     if (name == Names::AddOrRemoveCharacteristicsSet || name == Names::AddOrRemoveCharacteristicsView)

@@ -80,6 +80,10 @@ public:
     // Toggles from the views: state > 0 selects.
     void AddOrRemoveCharacteristicSet(const std::string& name, int state);
     void AddOrRemoveCharacteristicView(const std::string& name, int state);
+    void AddOrRemoveTagSet(const std::string& name, int state);
+    void AddOrRemoveTagView(const std::string& name, int state);
+    SimpleFilledComponent* GetTagsView() const { return mTags; }
+    SimpleFilledComponent* GetTagChoices() const { return mTagChoices; }
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
@@ -99,6 +103,8 @@ private:
     void ShowCharacteristicSets(const std::vector<std::string>& names);
     // Links the sets' choice to every preset shown; false when nothing changed.
     bool StoreCharacteristics(PresetBrowserModel& model);
+    void ShowTags();
+    bool StoreTags(PresetBrowserModel& model);
     void ShowMessage(const std::string& title, const std::string& text);
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
 
@@ -106,6 +112,8 @@ private:
     PresetBrowserModel* mModel = nullptr;
     SimpleFilledComponent* mCharacteristics = nullptr;
     std::vector<std::pair<std::string, SimpleFilledComponent*>> mSets;
+    SimpleFilledComponent* mTags = nullptr;
+    SimpleFilledComponent* mTagChoices = nullptr;
     std::map<std::string, std::vector<std::string>> mChoices;
     MessagePopup* mMessagePopup = nullptr;
     TextBox* mName = nullptr;

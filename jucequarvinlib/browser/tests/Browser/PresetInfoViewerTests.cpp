@@ -77,6 +77,10 @@ protected:
             text.editable = true;
             Attach(*mViewer, new TextBox(name, text), {0, y += 30, 280, 22});
         }
+        mTags = dynamic_cast<SimpleFilledComponent*>(
+            Attach(*mViewer, new SimpleFilledComponent("preset_viewer_tags", attributes), {0, 240, 300, 24}));
+        mTagChoices = dynamic_cast<SimpleFilledComponent*>(
+            Attach(*mViewer, new SimpleFilledComponent("Tags Set", attributes), {0, 270, 300, 24}));
         mViewer->UpdateAfterChildrenLoading();
         mStyles = new SimpleFilledComponent("Characteristics Set Styles", attributes);
         Attach(mRoot, mStyles, {0, 300, 300, 60});
@@ -116,6 +120,8 @@ protected:
     Button* mOk = nullptr;
     PresetInfoViewer* mViewer = nullptr;
     SimpleFilledComponent* mStyles = nullptr;
+    SimpleFilledComponent* mTags = nullptr;
+    SimpleFilledComponent* mTagChoices = nullptr;
 };
 
 TEST_F(PresetInfoViewerTests, TheCurrentPresetIsShownAndEditable)
@@ -266,6 +272,30 @@ TEST_F(PresetInfoViewerTests, AGroupWithoutAChoiceListKeepsItsValues)
         stored[group].push_back(name);
     EXPECT_EQ(stored, (std::map<std::string, std::vector<std::string>>{{"Genres", {"Ambient"}},
                                                                        {"Styles", {"Dark", "Warm"}}}));
+}
+
+TEST_F(PresetInfoViewerTests, TagTogglesOverSeveralPresetsReachRowsAndFiles)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    const int64_t delta = KeyOf("Delta", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertTags({"Club", "Night", "Soft"});
+        indexer.LinkPresetToTags({"Night"}, gamma);
+        indexer.LinkPresetToTags({"Night", "Soft"}, delta);
+    }
+    mViewer->SetSelectedKeys({gamma, delta});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mTags->GetSelectedNames(), (std::vector<std::string>{"Night", "Soft"}));
+    mViewer->AddOrRemoveTagSet("Club", 1);
+    mViewer->AddOrRemoveTagSet("Night", 0);
+    EXPECT_EQ(mTags->GetSelectedNames(), (std::vector<std::string>{"Club", "Soft"}));
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(GetTagsOfPresets(*mModel, {std::to_string(gamma)}, -1), (std::vector<std::string>{"Club"}));
+    EXPECT_EQ(GetTagsOfPresets(*mModel, {std::to_string(delta)}, -1), (std::vector<std::string>{"Club", "Soft"}));
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Delta", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mTags, (std::vector<std::string>{"Club", "Soft"})) << "the file follows";
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
