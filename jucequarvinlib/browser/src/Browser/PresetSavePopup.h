@@ -67,6 +67,12 @@ public:
     bool CancelOverwrite();
 
     SavePopupListener* GetListener() const { return mListener; }
+    // A listener that goes away first is forgotten.
+    void ForgetListener(SavePopupListener* listener)
+    {
+        if (mListener == listener)
+            mListener = nullptr;
+    }
     const PresetDataId& GetPreparedId() const { return mPrepared; }
     int GetPreparedPart() const { return mPart; }
     bool GetEditableCharacteristics() const { return mEditableCharacteristics; }

@@ -48,6 +48,8 @@ PresetToolbar::~PresetToolbar()
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
     mPresetMenu.reset();
+    if (mSavePopup != nullptr)
+        mSavePopup->ForgetListener(this);
 }
 
 DeclarativeUI::SmartComponent* PresetToolbar::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
@@ -97,7 +99,8 @@ PresetData PresetToolbar::LivePresetData()
     // The sound as it plays now: the stored preset carries none of the edits.
     if (mPresetManager->GetPresetParamWrapper() != nullptr)
         return mPresetManager->GetLivePresetData(0);
-    return mPresetManager->GetCurrentPresetData();
+    PresetData data = mPresetManager->GetCurrentPresetData();
+    return data.mId.mName.empty() ? mPresetManager->GetState().mPresetData : data;
 }
 
 PresetBrowserModel& PresetToolbar::RequireBrowserModel()

@@ -117,7 +117,7 @@ public:
     void SavePreset(bool saveAs, int part);
     uint32_t GetSlot() const { return mSlot; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
-    PresetSavePopup* GetSavePopup() const { return mSavePopup; }
+    PresetSavePopup* GetSavePopup() const { return mSavePopup.getComponent(); }
     void SetSavePopup(PresetSavePopup* popup) { mSavePopup = popup; }
     // The menu of the current preset: save, save as, delete, add to playlist.
     juce::PopupMenu BuildPresetInfoMenu();
@@ -191,7 +191,7 @@ private:
     uint32_t mSlot = 0;
     bool mAudioSettingsEnabled = false;
     int mSavePart = 0;
-    PresetSavePopup* mSavePopup = nullptr;
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
     DeclarativeUI::SmartComponent* mBanner = nullptr;
     std::string mBannerImage;
     Button* mSettingsButton = nullptr;

@@ -372,4 +372,18 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
     mManager.SetPresetBrowser(nullptr);
 }
 
+TEST_F(PresetToolbarCommandTests, SaveAsPreparesThePopupWhichForgetsAToolbarThatGoesFirst)
+{
+    PresetSavePopup popup("PresetSavePopup", &mManager);
+    mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
+    {
+        PresetToolbar toolbar{"Toolbar", &mManager};
+        toolbar.SetSavePopup(&popup);
+        toolbar.SavePreset(false, 0);
+        EXPECT_EQ(popup.GetListener(), &toolbar) << "a factory preset is saved through the popup";
+        EXPECT_EQ(popup.GetPreparedId().mName, "Beta");
+    }
+    EXPECT_EQ(popup.GetListener(), nullptr);
+}
+
 } // namespace
