@@ -82,6 +82,7 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* pres
 PresetInfoViewer::~PresetInfoViewer()
 {
     *mAlive = false;
+    stopTimer();
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
 }
@@ -666,6 +667,67 @@ bool PresetInfoViewer::DeleteSelectedPresets()
     return true;
 }
 
+void PresetInfoViewer::ToggleDeferredNext(int delayMs)
+{
+    if (isTimerRunning())
+        stopTimer();
+    else
+        startTimer(delayMs);
+}
+
+void PresetInfoViewer::timerCallback()
+{
+    stopTimer();
+    Guarded("PresetInfoViewer next", [this] { RequireModel().LoadNextPreset(); });
+}
+
+void PresetInfoViewer::SaveAndLoadNextPreset()
+{
+    SaveChanges();
+    ToggleDeferredNext(10);
+}
+
+bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
+{
+    if (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode() || !isVisible())
+        return false;
+    bool handled = true;
+    Guarded("PresetInfoViewer key", [&] {
+        switch (key.getTextCharacter())
+        {
+        case 'd':
+            ToggleDeferredNext(1000);
+            break;
+        case 'z':
+        {
+            SaveChanges();
+            if (mEditsAllowed || IsSelectionEditable())
+            {
+                mEditsAllowed = false;
+                UpdateEditability();
+            }
+            break;
+        }
+        case 'q':
+        {
+            const bool allowed = IsSelectionEditable();
+            if (allowed != mEditsAllowed)
+            {
+                mEditsAllowed = allowed;
+                UpdateEditability();
+            }
+            if (mPack != nullptr)
+                mPack->SetFocusState(false);
+            break;
+        }
+        default:
+            handled = false;
+            break;
+        }
+    });
+    return handled;
+}
+
 void PresetInfoViewer::ShowMessage(const std::string& title, const std::string& text)
 {
     CLog::Log("preset", CLog::kNotice, "information: ", title, ": ", text);
@@ -774,6 +836,13 @@ bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
                                                                 AddOrRemoveCharacteristicView(item, state);
                                                         });
                                                     });
+        return true;
+    }
+    if (name == "SaveAndLoadNextPreset")
+    {
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] {
+            Guarded("PresetInfoViewer SaveAndLoadNextPreset", [this] { SaveAndLoadNextPreset(); });
+        });
         return true;
     }
     if (name == Names::ComponentEvent)

@@ -31,7 +31,8 @@ class SimpleFilledComponent;
 
 class PresetInfoViewer : public DeclarativeUI::SmartComponent,
                          public DeclarativeUI::ISmartComponentListener,
-                         public IPresetManager::IListener
+                         public IPresetManager::IListener,
+                         private juce::Timer
 {
 public:
     static constexpr const char* kCharacteristicsView = "preset_viewer_characteristics";
@@ -85,6 +86,15 @@ public:
     SimpleFilledComponent* GetTagsView() const { return mTags; }
     SimpleFilledComponent* GetTagChoices() const { return mTagChoices; }
 
+    // Stores the edits and moves on to the next preset after a short wait;
+    // a second call within the wait cancels the move.
+    void SaveAndLoadNextPreset();
+    // The deferred move to the next preset: started, or cancelled when waiting.
+    void ToggleDeferredNext(int delayMs);
+    bool IsNextPending() const { return isTimerRunning(); }
+    // Sound-design shortcuts: d next, z store, q edit.
+    bool keyPressed(const juce::KeyPress& key) override;
+
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     bool RegisterSignalImpl(const std::string& name) override;
@@ -96,6 +106,7 @@ public:
     void OnPresetLoadingEnded() override;
 
 private:
+    void timerCallback() override;
     PresetBrowserModel* Model();
     PresetBrowserModel& RequireModel();
     PresetEditInfo CurrentPresetRecord(PresetBrowserModel& model);

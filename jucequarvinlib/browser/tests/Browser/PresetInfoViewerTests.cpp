@@ -298,6 +298,28 @@ TEST_F(PresetInfoViewerTests, TagTogglesOverSeveralPresetsReachRowsAndFiles)
     EXPECT_EQ(stored.mTags, (std::vector<std::string>{"Club", "Soft"})) << "the file follows";
 }
 
+TEST_F(PresetInfoViewerTests, ShortcutsWorkOnlyInSoundDesignAndASecondNextCancelsTheFirst)
+{
+    for (const char key : {'d', 'z', 'q'})
+        EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress(key, 0, static_cast<juce::juce_wchar>(key)))) << key;
+    EXPECT_FALSE(mViewer->IsNextPending());
+
+    mManager.mSoundDesign = true;
+    EXPECT_TRUE(mViewer->keyPressed(juce::KeyPress('d', 0, 'd')));
+    EXPECT_TRUE(mViewer->IsNextPending());
+    EXPECT_TRUE(mViewer->keyPressed(juce::KeyPress('d', 0, 'd')));
+    EXPECT_FALSE(mViewer->IsNextPending()) << "the second press cancels";
+    EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress('x', 0, 'x')));
+
+    mViewer->SaveAndLoadNextPreset();
+    mViewer->SaveAndLoadNextPreset();
+    EXPECT_FALSE(mViewer->IsNextPending()) << "twice within the wait: no move";
+    mViewer->SaveAndLoadNextPreset();
+    const size_t before = mCorpus.mTarget.mLoaded.size();
+    JuceTestSupport::PumpMessagesUntil([&] { return mCorpus.mTarget.mLoaded.size() > before; }, 2000);
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1) << "the next preset loads after the wait";
+}
+
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
 {
     PresetInfoViewer viewer("Info", nullptr);
