@@ -77,6 +77,15 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager* pres
 {
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
+    SetShouldSaveBounds(false);
+}
+
+void PresetInfoViewer::BuildDynamicChildren()
+{
+    Guarded("PresetInfoViewer fill", [this] {
+        if (Model() != nullptr)
+            UpdateInfo();
+    });
 }
 
 PresetInfoViewer::~PresetInfoViewer()
@@ -502,6 +511,16 @@ bool PresetInfoViewer::SaveChanges()
     ShowInBox(mName, name);
     const std::string pack = TrimBoth(InfoTextOf(mPack));
     ShowInBox(mPack, pack);
+    // A bank typed that does not exist yet is made before presets move into it.
+    if (!pack.empty() && GetPackKey(*model, pack, soundDesign).empty())
+    {
+        EnteredName entered;
+        entered.mTable = "Packs";
+        entered.mBoxKind = 1;
+        entered.mEditedText = pack;
+        entered.mSoundDesign = soundDesign;
+        AddEnteredName(*model, entered);
+    }
     const std::string subtype = InfoTextOf(mType);
     std::string type = TypeOfSubtypeName(*model, subtype);
     std::string subtypeKey = GetSubtypeKey(*model, subtype, type);
@@ -537,6 +556,14 @@ bool PresetInfoViewer::SaveChanges()
         ShowMessage("Operation canceled", message);
         ShowRecord(mRecord);
         return false;
+    }
+    // Presets leaving the bank the list is narrowed to would vanish from it.
+    const std::string& oldPack = mRecord.Get(InfoField::kBankName);
+    if (!pack.empty() && pack != BrowserStrings::Info::MultipleSelection && pack != oldPack)
+    {
+        const auto& banks = model->GetFilter(FilterKind::kPacks).GetSelectedItems();
+        if (banks.count(oldPack) != 0)
+            model->ClearFilterSelections();
     }
     mSaving = true;
     const bool characteristicsStored = StoreCharacteristics(*model);

@@ -95,6 +95,7 @@ public:
     // Sound-design shortcuts: d next, z store, q edit.
     bool keyPressed(const juce::KeyPress& key) override;
 
+    void BuildDynamicChildren() override;
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     bool RegisterSignalImpl(const std::string& name) override;

@@ -320,6 +320,16 @@ TEST_F(PresetInfoViewerTests, ShortcutsWorkOnlyInSoundDesignAndASecondNextCancel
     EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1) << "the next preset loads after the wait";
 }
 
+TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
+{
+    mModel->SetFilterItemSelected(FilterKind::kPacks, "Bank B", true);
+    mViewer->GetPackBox()->SetText("Bank C");
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty()) << "the list would lose the preset";
+    EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty()) << "the row follows the file into the new bank";
+    EXPECT_TRUE(PathOf("Gamma", "Bank B", false).empty());
+}
+
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
 {
     PresetInfoViewer viewer("Info", nullptr);
