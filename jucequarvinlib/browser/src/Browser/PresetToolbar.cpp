@@ -635,13 +635,33 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     if (!imported)
     {
         mLastError = "An error occured while importing " + path + refused;
+        CLog::Log("playlist", CLog::kError, __FILE__, ":", __LINE__, " [ ", "Import", " ] ",
+                  "An error occured while importing ", path, refused);
         ShowMessage("Error", mLastError);
         return false;
     }
     if (PresetBrowserModel* model = GetModel())
         model->UpdateSmartFilledControllers(true);
-    if (mImportSuccessful)
-        (*mImportSuccessful)();
+    if (mMessagePopup == nullptr)
+    {
+        if (mImportSuccessful)
+            (*mImportSuccessful)();
+        return true;
+    }
+    // The import counts as done once the user has read the message.
+    std::weak_ptr<bool> alive = mAlive;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Import");
+    mMessagePopup->SetMessage("Presets imported successfully.");
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [this, alive] {
+            if (!alive.expired() && mImportSuccessful)
+                Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
+            return true;
+        },
+        true, true);
+    mMessagePopup->OpenComponent("");
     return true;
 }
 
