@@ -234,6 +234,17 @@ TEST_F(PresetSavePopupTests, FieldsTakeOnlyTheirCharactersAndLengths)
     EXPECT_EQ(typeInto(mPopup->GetCommentField(), std::string(300, 'd')).size(), 250u);
 }
 
+TEST_F(PresetSavePopupTests, TheNameFieldTakesTheFocusHalfASecondAfterTheLastOpening)
+{
+    OpenFor("Gamma", "Bank B");
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    mPopup->OpenComponent("");
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    EXPECT_FALSE(mPopup->GetNameField()->IsEditing()) << "the second opening restarted the wait";
+    JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 1000);
+    EXPECT_TRUE(mPopup->GetNameField()->IsEditing());
+}
+
 TEST(PresetSavePopupBuildTests, MandatoryChildrenAndTheMessagePopup)
 {
     PresetSavePopup popup("PresetSavePopup", nullptr);
