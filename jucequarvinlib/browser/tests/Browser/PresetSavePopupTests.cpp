@@ -245,6 +245,17 @@ TEST_F(PresetSavePopupTests, TheNameFieldTakesTheFocusHalfASecondAfterTheLastOpe
     EXPECT_TRUE(mPopup->GetNameField()->IsEditing());
 }
 
+TEST_F(PresetSavePopupTests, ApostrophesInNamesAreSavedAsTyped)
+{
+    OpenFor("Gamma", "Bank B");
+    Type(mPopup->GetNameField(), "It's Late");
+    Type(mPopup->GetPackField(), "Bob's Bank");
+    Press(*mPopup->GetOkButton());
+    ASSERT_EQ(mListener.mSaved.size(), 1u);
+    EXPECT_EQ(mListener.mSaved[0].mName, "It's Late");
+    EXPECT_EQ(mListener.mSaved[0].mPackName, "Bob's Bank");
+}
+
 TEST(PresetSavePopupBuildTests, MandatoryChildrenAndTheMessagePopup)
 {
     PresetSavePopup popup("PresetSavePopup", nullptr);
