@@ -11,6 +11,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "Loaders/PresetPopupMenu.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 
@@ -384,6 +385,68 @@ TEST_F(PresetToolbarCommandTests, SaveAsPreparesThePopupWhichForgetsAToolbarThat
         EXPECT_EQ(popup.GetPreparedId().mName, "Beta");
     }
     EXPECT_EQ(popup.GetListener(), nullptr);
+}
+
+// The playlists live in the data folder: a folder of the test's own.
+class ScopedDataHome
+{
+public:
+    explicit ScopedDataHome(const std::string& folder)
+    {
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            mPrevious = previous;
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (mPrevious.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", mPrevious.c_str(), 1);
+    }
+
+private:
+    std::string mPrevious;
+};
+
+class PlaylistManager : public CommandManager
+{
+public:
+    PresetData GetCurrentPresetData() override { return GetState().mPresetData; }
+};
+
+TEST(PresetToolbarPlaylistTests, AddToPlaylistIsOfferedWithAPlaylistAndAppendsTheCurrentSound)
+{
+    BrowserCorpus corpus;
+    ScopedDataHome home((corpus.mFolder.Path() / "data").string());
+    auto model = corpus.MakeModel();
+    PresetManagerBrowser browser(*model);
+    PlaylistManager manager;
+    browser.SetPresetManager(&manager);
+    manager.SetPresetBrowser(&browser);
+    {
+        PresetToolbar toolbar{"Toolbar", &manager};
+        toolbar.SetModel(model.get());
+        manager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+        manager.GetState().mPresetData.mValues["Volume"] = 0.3f;
+        EXPECT_EQ(MenuIds(toolbar.BuildPresetInfoMenu()), (std::vector<int>{1, 2, 5})) << "no playlist yet";
+
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+        ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+        EXPECT_EQ(MenuIds(toolbar.BuildPresetInfoMenu()), (std::vector<int>{1, 2, 5, 6}));
+        int added = 0;
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(toolbar.GetSignal("PresetAddedToPlaylist", entry));
+        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++added; });
+        toolbar.OnPresetInfoMenuResult(PresetToolbar::kPresetMenuAddToPlaylist);
+        EXPECT_EQ(added, 1);
+        ASSERT_FALSE(playlists->GetPlaylists().empty());
+        const auto& presets = playlists->GetPlaylists().back().presets;
+        ASSERT_EQ(presets.size(), 1u);
+        EXPECT_EQ(presets[0].name, "Gamma");
+    }
+    manager.SetPresetBrowser(nullptr);
 }
 
 } // namespace
