@@ -4,6 +4,7 @@
 // are shortened with "...", and the button may carry a small icon button
 // at its right edge (a delete cross) and one at its left edge (expand).
 
+#include "Browser/BrowserStrings.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "Widgets/Button.h"
@@ -39,8 +40,7 @@ class EditableButton : public DeclarativeUI::SmartComponent, private juce::TextE
 {
 public:
     static constexpr int kDefaultInputMaxLength = 32;
-    static constexpr const char* kInputCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+    static constexpr const char* kInputCharacters = BrowserStrings::AllowedTextCharacters;
 
     EditableButton(const std::string& name, bool editable);
     ~EditableButton() override;

@@ -2,13 +2,17 @@
 
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
+#include "Browser/BrowserStrings.h"
 
 #include "CException.h"
+#include "Loaders/PresetPopupMenu.h"
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/NameValidation.h"
+#include "PresetDB/PlaylistController.h"
+#include "Preset/IPresetBrowser.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
 #include "Widgets/Button.h"
@@ -26,8 +30,8 @@ constexpr const char* kBundleWildcard = "*.bundle";
 constexpr const char* kUserBank = "User";
 } // namespace
 
-PresetToolbar::PresetToolbar(const std::string& name, IPresetManager* presetManager)
-    : SmartComponent(name), mPresetManager(presetManager),
+PresetToolbar::PresetToolbar(const std::string& name, IPresetManager* presetManager, uint32_t slot)
+    : SmartComponent(name), mPresetManager(presetManager), mSlot(slot),
       mLastFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
 {
     if (mPresetManager != nullptr)
@@ -43,11 +47,15 @@ PresetToolbar::~PresetToolbar()
             button->RemoveListener(this);
     if (mPresetManager != nullptr)
         mPresetManager->RemoveListener(this);
+    mPresetMenu.reset();
+    if (mSavePopup != nullptr)
+        mSavePopup->ForgetListener(this);
 }
 
 DeclarativeUI::SmartComponent* PresetToolbar::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    auto toolbar = std::make_unique<PresetToolbar>(name, FindPresetManager(shared));
+    auto toolbar = std::make_unique<PresetToolbar>(name, FindPresetManager(shared),
+                                                   static_cast<uint32_t>(std::max(0, shared.slotIndex)));
     ReadAttributes(*toolbar, node, shared);
     return toolbar.release();
 }
@@ -76,7 +84,31 @@ void PresetToolbar::ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node
 
 PresetDataId PresetToolbar::ShownIdentity() const
 {
-    return mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId : PresetDataId();
+    if (mPresetManager == nullptr)
+        return {};
+    const PresetData& current = mPresetManager->GetState().mPresetData;
+    if (mSlot != 0 && mSlot <= current.mChildren.size())
+        return current.mChildren[mSlot - 1];
+    return current.mId;
+}
+
+PresetData PresetToolbar::LivePresetData()
+{
+    if (mPresetManager == nullptr)
+        return {};
+    // The sound as it plays now: the stored preset carries none of the edits.
+    if (mPresetManager->GetPresetParamWrapper() != nullptr)
+        return mPresetManager->GetLivePresetData(0);
+    PresetData data = mPresetManager->GetCurrentPresetData();
+    return data.mId.mName.empty() ? mPresetManager->GetState().mPresetData : data;
+}
+
+PresetBrowserModel& PresetToolbar::RequireBrowserModel()
+{
+    PresetBrowserModel* model = GetModel();
+    if (model == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    return *model;
 }
 
 void PresetToolbar::Guard(const char* what, const std::function<void()>& body)
@@ -120,6 +152,12 @@ void PresetToolbar::UpdateAfterChildrenLoading()
         return FindButtonNamed(*this, std::string(" ") + name);
     };
     mPresetButton = find(kPresetButton);
+    mBanner = FindChild(kBanner, true);
+    if (mBanner != nullptr)
+        mBannerImage = mBanner->GetBackgroundImageName();
+    // A part toolbar only shows its part's name: it binds nothing.
+    if (mSlot != 0)
+        return;
     mSettingsButton = find(kSettingsButton);
     mPreviousButton = find(kPreviousButton);
     mNextButton = find(kNextButton);
@@ -140,8 +178,12 @@ void PresetToolbar::UpdateAfterChildrenLoading()
 
 void PresetToolbar::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
-    if (root != nullptr)
+    if (root != nullptr && mSlot == 0)
+    {
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        mSavePopup = dynamic_cast<PresetSavePopup*>(root->FindChild(BrowserStrings::PresetSavePopupName, true));
+    }
+    RestoreBannerImage();
     UpdatePresetName();
     UpdateFavoriteButton();
 }
@@ -180,11 +222,17 @@ void PresetToolbar::ShowName(const std::string& name)
     mPresetButton->repaint();
 }
 
+void PresetToolbar::RestoreBannerImage()
+{
+    if (mBanner == nullptr || mBannerImage.empty())
+        return;
+    mBanner->SetBackgroundImageName(mBannerImage);
+    mBanner->SetBackgroundHoverImageName(mBannerImage);
+}
+
 void PresetToolbar::UpdatePresetName()
 {
-    std::string name;
-    if (mPresetManager != nullptr)
-        name = mPresetManager->GetState().mPresetData.mId.mName;
+    std::string name = ShownIdentity().mName;
     if (name.empty())
         name = "Init";
     if (mPresetManager != nullptr)
@@ -285,10 +333,10 @@ bool PresetToolbar::Save()
 {
     if (mPresetManager == nullptr)
         return false;
-    const PresetData current = mPresetManager->GetCurrentPresetData();
-    if (current.mId.mIsFactory || current.mId.mName.empty())
+    const PresetData current = LivePresetData();
+    if ((current.mId.mIsFactory && !mPresetManager->IsSoundDesignMode()) || current.mId.mName.empty())
     {
-        AskSaveAs();
+        SavePreset(true, 0);
         return false;
     }
     if (!mPresetManager->SavePresetFileAndUpdatePresetList(current, 0, false, 0))
@@ -311,7 +359,7 @@ bool PresetToolbar::SaveAs(const std::string& name, const std::string& bank)
             ShowMessage("Error", GetNameErrorMessage(kind, check));
             return false;
         }
-    PresetData data = mPresetManager->GetCurrentPresetData();
+    PresetData data = LivePresetData();
     data.mId.mName = name;
     data.mId.mPackName = bank;
     data.mId.mIsFactory = false;
@@ -324,6 +372,193 @@ bool PresetToolbar::SaveAs(const std::string& name, const std::string& bank)
     mPresetManager->SetCurrentPresetId(data.mId, 0);
     UpdatePresetName();
     return true;
+}
+
+void PresetToolbar::SavePreset(bool saveAs, int part)
+{
+    if (mPresetManager == nullptr)
+        return;
+    mSavePart = part;
+    if (!saveAs)
+    {
+        Save();
+        return;
+    }
+    if (mSavePopup == nullptr)
+    {
+        AskSaveAs();
+        return;
+    }
+    mSavePopup->Prepare(LivePresetData().mId, this, part);
+    mSavePopup->OpenComponent("");
+}
+
+void PresetToolbar::PopupSaveOk(const PresetDataId& id)
+{
+    if (mPresetManager == nullptr)
+        return;
+    PresetData data = LivePresetData();
+    data.mId = id;
+    // The saved preset is current before the list refreshes, so that the
+    // list selects its row and not the one it was saved from.
+    const PresetDataId previous = mPresetManager->GetState().mPresetData.mId;
+    if (mSavePart == 0)
+        mPresetManager->SetCurrentPresetId(id, 0);
+    if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, static_cast<uint32_t>(std::max(0, mSavePart)), false,
+                                                           0))
+    {
+        if (mSavePart == 0)
+            mPresetManager->SetCurrentPresetId(previous, 0);
+        CLog::Log("preset", CLog::kError, __FILE__, ":", __LINE__, " [ ", "PopupSaveOk", " ] ",
+                  "could not save preset ... ", id.ToString());
+        ShowMessage("Error", "The preset could not be saved.");
+        return;
+    }
+    if (mSavePart == 0)
+        mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
+    UpdatePresetName();
+    UpdateFavoriteButton();
+}
+
+void PresetToolbar::PopupSaveClosed()
+{
+    for (Button* button : {mNextButton, mPreviousButton})
+        if (button != nullptr)
+            button->SetToggleState(false);
+}
+
+juce::PopupMenu PresetToolbar::BuildPresetInfoMenu()
+{
+    RequireBrowserModel();
+    juce::PopupMenu menu;
+    const PresetDataId current = mPresetManager->GetState().mPresetData.mId;
+    const bool canSave = mPresetManager->IsSoundDesignMode() || !current.mIsFactory || current.mPlaylistPreset != 0;
+    if (canSave)
+        menu.addItem(kPresetMenuSave, "Save");
+    menu.addItem(kPresetMenuSaveAs, "Save As");
+    if (canSave && !current.mConvertedToMulti)
+        menu.addItem(kPresetMenuDelete, "Delete Preset");
+    IPresetBrowser* browser = mPresetManager->GetPresetBrowser();
+    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+    if (playlists != nullptr && !playlists->GetPlaylists().empty())
+        menu.addItem(kPresetMenuAddToPlaylist, "Add Preset To Playlist");
+    return menu;
+}
+
+void PresetToolbar::OnPresetInfoMenuResult(int result)
+{
+    switch (result)
+    {
+    case kPresetMenuSave:
+        if (mSaveSignal)
+            (*mSaveSignal)(1);
+        break;
+    case kPresetMenuSaveAs:
+        SavePreset(true, 0);
+        break;
+    case kPresetMenuDelete:
+        if (mDeletePreset)
+            (*mDeletePreset)();
+        break;
+    case kPresetMenuAddToPlaylist:
+    {
+        IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetPresetBrowser() : nullptr;
+        PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+        if (playlists == nullptr)
+            return;
+        // Checked again: the playlist may have gone while the menu was open.
+        if (playlists->GetPlaylists().empty())
+            playlists->CreateUntitledPlaylist();
+        playlists->AddPresetsToPlaylist({LivePresetData()}, -1, -1);
+        if (mPresetAddedToPlaylist)
+            (*mPresetAddedToPlaylist)();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PresetToolbar::ShowPresetInfoMenu()
+{
+    std::weak_ptr<bool> alive = mAlive;
+    juce::PopupMenu::Options options;
+    if (mPresetButton != nullptr)
+        options = options.withTargetComponent(mPresetButton);
+    BuildPresetInfoMenu().showMenuAsync(options, [this, alive](int result) {
+        if (!alive.expired())
+            Guarded("PresetToolbar preset menu", [&] { OnPresetInfoMenuResult(result); });
+    });
+}
+
+void PresetToolbar::LoadPresetFile(const std::string& path, uint32_t part)
+{
+    if (part == 0 && mSlot != 0)
+    {
+        // A load meant for the main browser reaches a part toolbar: it goes
+        // to this toolbar's part.
+        if (path.empty())
+            return;
+        CLog::Log("preset", CLog::kNotice, "a preset loaded on the toolbar of part ", mSlot,
+                  " goes to the main browser: ", path);
+        part = mSlot;
+    }
+    PresetBrowserModel& model = RequireBrowserModel();
+    if (part == 0)
+    {
+        mPendingPresetPath = path;
+        LoadPending();
+        return;
+    }
+    model.LoadPresetFromPath(path, part);
+}
+
+juce::PopupMenu PresetToolbar::BuildPresetMenu()
+{
+    RequireBrowserModel();
+    if (!mPresetMenu)
+        mPresetMenu = std::make_unique<Loaders::PresetPopupMenu>(mPresetManager, Loaders::PresetPopupMenu::kAll, true);
+    mPresetMenu->SetSelected(ShownIdentity(), 0);
+    return mPresetMenu->Build(Loaders::PresetPopupMenu::kPackMenu);
+}
+
+void PresetToolbar::OpenPresetList()
+{
+    if (mPresetButton == nullptr || mPresetManager == nullptr)
+        return;
+    juce::PopupMenu menu = BuildPresetMenu();
+    mPresetButton->SetToggleState(true);
+    std::weak_ptr<bool> alive = mAlive;
+    menu.showMenuAsync(juce::PopupMenu::Options()
+                           .withTargetComponent(mPresetButton)
+                           .withMinimumWidth(mPresetButton->getWidth()),
+                       [this, alive](int result) {
+                           if (alive.expired())
+                               return;
+                           Guarded("PresetToolbar preset list", [&] {
+                               if (mPresetButton != nullptr)
+                                   mPresetButton->SetToggleState(false);
+                               OnPresetMenuResult(result);
+                           });
+                       });
+}
+
+void PresetToolbar::OnPresetMenuResult(int itemId)
+{
+    if (!mPresetMenu || mPresetMenu->Choose(itemId) <= 0)
+        return;
+    const PresetDataId chosen = mPresetMenu->GetSelected();
+    PresetBrowserModel& model = RequireBrowserModel();
+    std::string path = model.FindPresetFilePath(chosen, true);
+    if (path.empty())
+        path = model.FindPresetFilePath(chosen, false);
+    if (path.empty() || chosen.mInstrumentId == 0)
+        return;
+    // Shown at once, loaded after the delay, as a step is.
+    mPendingIndex = -1;
+    mPendingPresetPath = path;
+    ShowName(chosen.mName);
+    startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
 void PresetToolbar::AskSaveAs()
@@ -355,7 +590,7 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std:
     if (mPresetManager == nullptr)
         return false;
     std::vector<PresetData> presets;
-    const PresetData current = mPresetManager->GetCurrentPresetData();
+    const PresetData current = LivePresetData();
     PresetBrowserModel* model = GetModel();
     if (wholeBank && model != nullptr)
     {
@@ -400,13 +635,33 @@ bool PresetToolbar::ImportFrom(const std::string& path)
     if (!imported)
     {
         mLastError = "An error occured while importing " + path + refused;
+        CLog::Log("playlist", CLog::kError, __FILE__, ":", __LINE__, " [ ", "Import", " ] ",
+                  "An error occured while importing ", path, refused);
         ShowMessage("Error", mLastError);
         return false;
     }
     if (PresetBrowserModel* model = GetModel())
         model->UpdateSmartFilledControllers(true);
-    if (mImportSuccessful)
-        (*mImportSuccessful)();
+    if (mMessagePopup == nullptr)
+    {
+        if (mImportSuccessful)
+            (*mImportSuccessful)();
+        return true;
+    }
+    // The import counts as done once the user has read the message.
+    std::weak_ptr<bool> alive = mAlive;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Import");
+    mMessagePopup->SetMessage("Presets imported successfully.");
+    mMessagePopup->SetButton(
+        0, "Ok",
+        [this, alive] {
+            if (!alive.expired() && mImportSuccessful)
+                Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
+            return true;
+        },
+        true, true);
+    mMessagePopup->OpenComponent("");
     return true;
 }
 
@@ -427,10 +682,10 @@ void PresetToolbar::OnSettingsMenuResult(int result)
     switch (result)
     {
     case kMenuSave:
-        Save();
+        SavePreset(false, 0);
         break;
     case kMenuSaveAs:
-        AskSaveAs();
+        SavePreset(true, 0);
         break;
     case kMenuExportPreset:
         ChooseExport(false);
@@ -511,7 +766,7 @@ void PresetToolbar::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
         else if (component == mFavoriteButton)
             ToggleFavorite();
         else if (component == mSaveButton)
-            Save();
+            SavePreset(false, 0);
         else if (component == mPresetButton)
             OpenPresetList();
         else if (component == mSettingsButton)
@@ -561,22 +816,64 @@ bool PresetToolbar::RegisterSignalImpl(const std::string& name)
         RegisterSignal(name, DeclarativeUI::e_void_void, mImportSuccessful.get());
         return true;
     }
+    const auto plain = [&](std::unique_ptr<boost::signals2::signal<void()>>& signal) {
+        if (!signal)
+            signal = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
+        return true;
+    };
+    if (name == BrowserStrings::Toolbar::SaveSignal)
+    {
+        if (!mSaveSignal)
+            mSaveSignal = std::make_unique<boost::signals2::signal<void(int)>>();
+        RegisterSignal(name, DeclarativeUI::e_void_int, mSaveSignal.get());
+        return true;
+    }
+    if (name == BrowserStrings::Toolbar::DeletePreset)
+        return plain(mDeletePreset);
+    if (name == BrowserStrings::Toolbar::PresetAddedToPlaylist)
+        return plain(mPresetAddedToPlaylist);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool PresetToolbar::RegisterSlotImpl(const std::string& name)
 {
-    if (name == "Save")
+    namespace Names = BrowserStrings::Toolbar;
+    const auto plain = [&](std::function<void()> body) {
+        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [what = name, body = std::move(body)] {
+            Guarded(what.c_str(), body);
+        });
+        return true;
+    };
+    if (name == Names::SaveSlot)
+        return plain([this] { SavePreset(false, 0); });
+    if (name == Names::SaveAs)
+        return plain([this] { SavePreset(true, 0); });
+    if (name == Names::ResultListChanged)
+        return plain([] {});
+    if (name == Names::ConvertSingleToMulti)
+        return plain([this] {
+            if (mPresetManager != nullptr)
+                mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(true);
+        });
+    if (name == Names::ConvertSingleToMultiWithoutDuplicatingChild)
+        return plain([this] {
+            if (mPresetManager != nullptr)
+                mPresetManager->ConvertCurrentEditedPresetFromSingleToMulti(false);
+        });
+    if (name == Names::ConvertMultiToSingle)
+        return plain([this] {
+            if (mPresetManager != nullptr)
+                mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
+        });
+    if (name == Names::PresetInfoMenuClicked)
+        return plain([this] { ShowPresetInfoMenu(); });
+    if (name == Names::SetAudioSettingsEnabled)
     {
-        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { Guarded("Save", [this] { Save(); }); });
+        RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) { mAudioSettingsEnabled = value > 0; });
         return true;
     }
-    if (name == "SaveAs")
-    {
-        RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { Guarded("SaveAs", [this] { AskSaveAs(); }); });
-        return true;
-    }
-    if (name == "ExportBank")
+    if (name == Names::ExportPack || name == "ExportBank")
     {
         // A bank tile's export: the bank named, whatever preset is current.
         RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string, [this](const std::string& bank) {
@@ -590,10 +887,10 @@ bool PresetToolbar::RegisterSlotImpl(const std::string& name)
     if (name == "NewPresetToLoad")
     {
         RegisterSlot<void(const std::string&, int)>(name, DeclarativeUI::e_void_string_int,
-                                                    [this](const std::string& path, int) {
+                                                    [this](const std::string& path, int part) {
                                                         Guarded("NewPresetToLoad", [&] {
-                                                            mPendingPresetPath = path;
-                                                            LoadPending();
+                                                            LoadPresetFile(path,
+                                                                           static_cast<uint32_t>(std::max(0, part)));
                                                         });
                                                     });
         return true;

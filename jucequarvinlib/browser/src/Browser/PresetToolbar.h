@@ -4,6 +4,7 @@
 // that fast clicks only load the last one), a favourite heart, save, and
 // a settings menu with save as, export and import.
 
+#include "Browser/PresetSavePopup.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "Preset/IPresetManager.h"
@@ -23,12 +24,18 @@ class MessagePopup;
 class PresetBrowserModel;
 }
 
+namespace Quarvin::JuceQuarvinLib::Loaders
+{
+class PresetPopupMenu;
+}
+
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
 class PresetToolbar : public DeclarativeUI::SmartComponent,
                       public DeclarativeUI::ISmartComponentListener,
                       public IPresetManager::IListener,
+                      public SavePopupListener,
                       private juce::MultiTimer
 {
 public:
@@ -39,6 +46,7 @@ public:
     static constexpr const char* kNextButton = "Toolbar_Preset_Next";
     static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
     static constexpr const char* kSaveButton = "Toolbar_Preset_Save";
+    static constexpr const char* kBanner = "Toolbar_banner";
     enum MenuItem : int
     {
         kMenuSave = 1,
@@ -47,8 +55,18 @@ public:
         kMenuExportBank,
         kMenuImport,
     };
+    // The preset menu's ids.
+    enum PresetMenuItem : int
+    {
+        kPresetMenuSave = 1,
+        kPresetMenuSaveAs = 2,
+        kPresetMenuDelete = 5,
+        kPresetMenuAddToPlaylist = 6,
+    };
 
-    PresetToolbar(const std::string& name, IPresetManager* presetManager);
+    // Slot 0 is the main toolbar; slot N the toolbar of part N, which only
+    // shows its part's name.
+    PresetToolbar(const std::string& name, IPresetManager* presetManager, uint32_t slot = 0);
     ~PresetToolbar() override;
 
     // "browser_toolbar_preset": "extension", "inline-delete",
@@ -59,8 +77,12 @@ public:
     // The attributes every preset toolbar element reads.
     static void ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node, SShared& shared);
 
-    // A click on the preset name; this bar has nothing to show there.
-    virtual void OpenPresetList() {}
+    // A click on the preset name: the menu of the instrument's presets by
+    // bank and type; the chosen one loads after the delay.
+    virtual void OpenPresetList();
+    // The menu's items (its owner keeps the entries the ids stand for).
+    juce::PopupMenu BuildPresetMenu();
+    void OnPresetMenuResult(int itemId);
     void SetExtension(const std::string& extension) { mExtension = extension; }
     const std::string& GetExtension() const { return mExtension; }
     void SetInlineDelete(bool on) { mInlineDelete = on; }
@@ -90,6 +112,25 @@ public:
     void ToggleFavorite();
     // Saves over the current user preset; a factory preset asks for a new name.
     bool Save();
+    // Save (or save as) through the save popup; without one, saving over a
+    // user preset goes straight to the file and save as asks in a dialog.
+    void SavePreset(bool saveAs, int part);
+    uint32_t GetSlot() const { return mSlot; }
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    PresetSavePopup* GetSavePopup() const { return mSavePopup.getComponent(); }
+    void SetSavePopup(PresetSavePopup* popup) { mSavePopup = popup; }
+    // The menu of the current preset: save, save as, delete, add to playlist.
+    juce::PopupMenu BuildPresetInfoMenu();
+    void OnPresetInfoMenuResult(int result);
+    void ShowPresetInfoMenu();
+    // A preset file to load into a part (0: the whole instrument).
+    void LoadPresetFile(const std::string& path, uint32_t part);
+    // The banner's picture as the interface set it.
+    void RestoreBannerImage();
+    DeclarativeUI::SmartComponent* GetBanner() const { return mBanner; }
+    // The save popup's answers.
+    void PopupSaveOk(const PresetDataId& id) override;
+    void PopupSaveClosed() override;
     // Saves the current preset under a new name in the user bank given.
     bool SaveAs(const std::string& name, const std::string& bank);
     // Exports the current preset (or its whole bank, or the bank named)
@@ -122,8 +163,12 @@ public:
     void resized() override;
 
 protected:
-    // The preset this bar names: the current preset.
+    // The preset this bar names: the current preset, or on a part toolbar
+    // its part when the current preset has one.
     PresetDataId ShownIdentity() const;
+    PresetBrowserModel& RequireBrowserModel();
+    // The current preset with the values it plays with now.
+    PresetData LivePresetData();
     // Runs the body, logging what it throws.
     static void Guard(const char* what, const std::function<void()>& body);
 
@@ -142,6 +187,13 @@ private:
     void ShowName(const std::string& name);
 
     PresetBrowserModel* mModel = nullptr;
+    std::unique_ptr<Loaders::PresetPopupMenu> mPresetMenu;
+    uint32_t mSlot = 0;
+    bool mAudioSettingsEnabled = false;
+    int mSavePart = 0;
+    juce::Component::SafePointer<PresetSavePopup> mSavePopup;
+    DeclarativeUI::SmartComponent* mBanner = nullptr;
+    std::string mBannerImage;
     Button* mSettingsButton = nullptr;
     Button* mPreviousButton = nullptr;
     Button* mNextButton = nullptr;
@@ -163,6 +215,9 @@ private:
     std::string mLastError;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mImportSuccessful;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mSaveSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mDeletePreset;
+    std::unique_ptr<boost::signals2::signal<void()>> mPresetAddedToPlaylist;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

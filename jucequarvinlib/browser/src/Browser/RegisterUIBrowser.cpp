@@ -4,6 +4,8 @@
 #include "Browser/EditableButton.h"
 #include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
+#include "Browser/PresetInfoViewer.h"
+#include "Browser/PresetSavePopup.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Browser/SimpleFilledComponent.h"
@@ -65,6 +67,12 @@ void RegisterUIBrowser()
             [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
                 return SimplePresetToolbar::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "preset-viewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return PresetInfoViewer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "preset-save-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> SmartComponent* { return PresetSavePopup::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "presetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return PresetBrowser::Create(node, title, shared); });

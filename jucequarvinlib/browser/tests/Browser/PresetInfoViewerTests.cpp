@@ -1,0 +1,347 @@
+// The information panel over a real preset folder: the current preset's
+// values, several presets' common values with "Multiple Selection", storing
+// an edit in the file, and deleting exactly the presets asked about.
+
+#include "Browser/PresetInfoViewer.h"
+#include "Browser/SimpleFilledComponent.h"
+
+#include "BrowserTestSupport.h"
+#include "TestSupport.h"
+
+#include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
+#include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetInfoQueries.h"
+#include "PresetDB/PresetManagerBrowser.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/TextBox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace BrowserTests;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+namespace
+{
+
+class InfoManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool mSoundDesign = false;
+};
+
+DeclarativeUI::SmartComponent* Attach(DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
+                                      juce::Rectangle<int> bounds)
+{
+    parent.addChildComponent(child);
+    child->setBounds(bounds);
+    parent.AddRelativeChild(child);
+    child->setVisible(true);
+    return child;
+}
+
+class PresetInfoViewerTests : public ::testing::Test
+{
+protected:
+    PresetInfoViewerTests()
+    {
+        mModel = mCorpus.MakeModel();
+        mBrowser = std::make_unique<PresetManagerBrowser>(*mModel);
+        mManager.SetPresetBrowser(mBrowser.get());
+        mRoot.setBounds(0, 0, 600, 400);
+        mMessage = new MessagePopup("MessagePopup");
+        Attach(mRoot, mMessage, {0, 0, 300, 140});
+        Attach(*mMessage, new Button("MessagePopup Title", true), {0, 0, 200, 20});
+        mMessageText = Attach(*mMessage, new DeclarativeUI::SmartComponent("MessagePopup Message"), {10, 30, 180, 40});
+        mOk = dynamic_cast<Button*>(Attach(*mMessage, new Button("MessagePopup Buttons 1", true), {10, 90, 80, 20}));
+        Attach(*mMessage, new Button("MessagePopup Buttons 2", true), {110, 90, 80, 20});
+        mMessage->UpdateAfterChildrenLoading();
+
+        mViewer = new PresetInfoViewer("Preset Info", &mManager);
+        Attach(mRoot, mViewer, {300, 0, 300, 400});
+        SmartFilledAttributes attributes;
+        attributes.mItemHeight = 20;
+        attributes.mElemByRow = 3;
+        Attach(*mViewer, new SimpleFilledComponent(PresetInfoViewer::kCharacteristicsView, attributes),
+               {0, 300, 300, 60});
+        int y = 0;
+        for (const char* name : {PresetInfoViewer::kNameBox, PresetInfoViewer::kDesignerBox,
+                                 PresetInfoViewer::kCommentsBox, PresetInfoViewer::kTypeSelector,
+                                 PresetInfoViewer::kPackSelector})
+        {
+            TextBox::STextBoxAttribute text;
+            text.editable = true;
+            Attach(*mViewer, new TextBox(name, text), {0, y += 30, 280, 22});
+        }
+        mTags = dynamic_cast<SimpleFilledComponent*>(
+            Attach(*mViewer, new SimpleFilledComponent("preset_viewer_tags", attributes), {0, 240, 300, 24}));
+        mTagChoices = dynamic_cast<SimpleFilledComponent*>(
+            Attach(*mViewer, new SimpleFilledComponent("Tags Set", attributes), {0, 270, 300, 24}));
+        mViewer->UpdateAfterChildrenLoading();
+        mStyles = new SimpleFilledComponent("Characteristics Set Styles", attributes);
+        Attach(mRoot, mStyles, {0, 300, 300, 60});
+        ShowCurrent("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+        mViewer->InitAfterAllGUILoaded(&mRoot);
+    }
+    ~PresetInfoViewerTests() override { mManager.SetPresetBrowser(nullptr); }
+
+    void ShowCurrent(const std::string& name, const std::string& bank, bool factory, const std::string& type,
+                     const std::string& subtype, const std::string& designer)
+    {
+        mManager.GetState().mPresetData.mId = MakeId(name, bank, factory, type, subtype, designer);
+    }
+    std::string PathOf(const std::string& name, const std::string& bank, bool factory)
+    {
+        return mModel->FindPresetFilePath(MakeId(name, bank, factory, "", "", ""), true);
+    }
+    int64_t KeyOf(const std::string& name, const std::string& bank, bool factory)
+    {
+        return mModel->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                  {PathOf(name, bank, factory)});
+    }
+    void Press(Button& button)
+    {
+        const auto at = juce::Point<float>{5.f, 5.f};
+        button.mouseDown(ClickOn(button, at));
+        button.mouseUp(ClickOn(button, at));
+    }
+
+    BrowserCorpus mCorpus;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::unique_ptr<PresetManagerBrowser> mBrowser;
+    InfoManager mManager;
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    MessagePopup* mMessage = nullptr;
+    DeclarativeUI::SmartComponent* mMessageText = nullptr;
+    Button* mOk = nullptr;
+    PresetInfoViewer* mViewer = nullptr;
+    SimpleFilledComponent* mStyles = nullptr;
+    SimpleFilledComponent* mTags = nullptr;
+    SimpleFilledComponent* mTagChoices = nullptr;
+};
+
+TEST_F(PresetInfoViewerTests, TheCurrentPresetIsShownAndEditable)
+{
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "Gamma");
+    EXPECT_EQ(mViewer->GetDesignerBox()->GetText(), "Ada");
+    EXPECT_EQ(mViewer->GetTypeBox()->GetText(), "Wide") << "the subtype wins over the type";
+    EXPECT_EQ(mViewer->GetPackBox()->GetText(), "Bank B");
+    ASSERT_EQ(mViewer->GetRecord().mKeys.size(), 1u);
+    EXPECT_EQ(mViewer->GetRecord().mKeys[0], std::to_string(KeyOf("Gamma", "Bank B", false)));
+    EXPECT_TRUE(mViewer->GetEditsAllowed());
+    EXPECT_TRUE(mViewer->GetNameBox()->isEnabled());
+    EXPECT_TRUE(mViewer->GetCommentsBox()->isEnabled());
+}
+
+TEST_F(PresetInfoViewerTests, AnEditedCommentIsStoredInTheFileAndTheRow)
+{
+    mViewer->GetCommentsBox()->SetText("Dark, slow pad; use the wheel!");
+    mViewer->GetNameBox()->SetText(" Gamma *");
+    ASSERT_TRUE(mViewer->SaveChanges());
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mComment, "Dark, slow pad; use the wheel!");
+    EXPECT_EQ(mModel->GetDatabase().QueryString("SELECT comment FROM Preset_Id WHERE name = 'Gamma'").value_or(""),
+              "Dark, slow pad; use the wheel!");
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "Gamma") << "the space and the mark are not stored";
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mComment, "Dark, slow pad; use the wheel!");
+}
+
+TEST_F(PresetInfoViewerTests, SeveralPresetsShowTheirCommonValues)
+{
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "");
+    EXPECT_EQ(mViewer->GetNameBox()->GetEditor().getTextToShowWhenEmpty(), "Multiple Selection");
+    EXPECT_EQ(mViewer->GetDesignerBox()->GetText(), "") << "Ada and Cy";
+    EXPECT_EQ(mViewer->GetPackBox()->GetText(), "Bank B");
+    EXPECT_EQ(mViewer->GetTypeBox()->GetText(), "") << "Pad and Bass";
+    EXPECT_FALSE(mViewer->GetNameBox()->isEnabled()) << "one name cannot go to two presets";
+    EXPECT_TRUE(mViewer->GetCommentsBox()->isEnabled());
+
+    // A designer typed for both goes to both; their names stay.
+    mViewer->GetDesignerBox()->SetText("Eve");
+    ASSERT_TRUE(mViewer->SaveChanges());
+    for (const char* name : {"Gamma", "Delta"})
+    {
+        PresetDataId stored;
+        ASSERT_TRUE(ReadPresetId(PathOf(name, "Bank B", false), stored, 0)) << name;
+        EXPECT_EQ(stored.mSoundDesigner, "Eve") << name;
+    }
+}
+
+TEST_F(PresetInfoViewerTests, AFactoryPresetInASelectionDisablesEditing)
+{
+    int disabled = 0;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mViewer->GetSignal("DisableEdit", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++disabled; });
+    mViewer->SetSelectedKeys({KeyOf("Beta", "Bank A", true), KeyOf("Gamma", "Bank B", false),
+                              KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    EXPECT_FALSE(mViewer->GetEditsAllowed());
+    EXPECT_FALSE(mViewer->GetCommentsBox()->isEnabled());
+    EXPECT_EQ(disabled, 1);
+    mViewer->AskDelete();
+    EXPECT_EQ(mMessageText->GetText(), "You are not allowed to delete the selected presets");
+    Press(*mOk);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("Beta", "Bank A", true)));
+}
+
+TEST_F(PresetInfoViewerTests, DeleteRemovesExactlyThePresetsAskedAbout)
+{
+    const std::string gamma = PathOf("Gamma", "Bank B", false);
+    const std::string delta = PathOf("Delta", "Bank B", false);
+    const std::string alpha = PathOf("Alpha", "Bank B", false);
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    auto slot = [&] {
+        DeclarativeUI::SSignalSlotEntry entry;
+        EXPECT_TRUE(mViewer->GetSlot("delete-preset", entry));
+        return boost::any_cast<std::function<void(int)>>(entry.value);
+    }();
+    slot(0);
+    EXPECT_EQ(mMessageText->GetText(), "") << "0 asks nothing";
+    slot(1);
+    EXPECT_EQ(mMessageText->GetText(), "Are you sure you want to delete 2 presets ?");
+    // The list moves on before the answer: the question's presets still go.
+    mViewer->SetSelectedKeys({});
+    Press(*mOk);
+    EXPECT_FALSE(std::filesystem::exists(gamma));
+    EXPECT_FALSE(std::filesystem::exists(delta));
+    EXPECT_TRUE(std::filesystem::exists(alpha));
+    EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Gamma', 'Delta')"), 0);
+}
+
+TEST_F(PresetInfoViewerTests, StyleTogglesOverSeveralPresetsKeepTheirOtherStyles)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    const int64_t delta = KeyOf("Delta", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertCharacteristics({{"Styles", {"Dark", "Soft", "Warm"}}});
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Dark", "Soft"}}}, gamma);
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Soft"}}}, delta);
+    }
+    mViewer->InitAfterAllGUILoaded(&mRoot);
+    ASSERT_EQ(mViewer->GetCharacteristicSets().size(), 1u);
+    const auto stylesOf = [&](int64_t key) {
+        std::vector<std::string> names;
+        for (const auto& [name, group] : GetCharacteristicsOfPresets(*mModel, {std::to_string(key)}, -1))
+            names.push_back(name);
+        return names;
+    };
+
+    mViewer->SetSelectedKeys({gamma, delta});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mStyles->GetSelectedNames(), (std::vector<std::string>{"Dark", "Soft"}));
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(stylesOf(gamma), (std::vector<std::string>{"Dark", "Soft"})) << "nothing toggled, nothing changes";
+    EXPECT_EQ(stylesOf(delta), (std::vector<std::string>{"Soft"}));
+
+    mViewer->UpdateInfo();
+    mViewer->AddOrRemoveCharacteristicSet("Warm", 1);
+    mViewer->AddOrRemoveCharacteristicSet("Soft", 0);
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(stylesOf(gamma), (std::vector<std::string>{"Dark", "Warm"}));
+    EXPECT_EQ(stylesOf(delta), (std::vector<std::string>{"Warm"}));
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mCharacteristics["Styles"], (std::vector<std::string>{"Dark", "Warm"})) << "the file follows";
+}
+
+TEST_F(PresetInfoViewerTests, AGroupWithoutAChoiceListKeepsItsValues)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertCharacteristics({{"Styles", {"Dark", "Warm"}}, {"Genres", {"Ambient"}}});
+        indexer.LinkPresetToCharacteristics({{"Styles", {"Dark"}}, {"Genres", {"Ambient"}}}, gamma);
+    }
+    mManager.GetState().mPresetData.mId.mCharacteristics = {{"Styles", {"Dark"}}, {"Genres", {"Ambient"}}};
+    mViewer->InitAfterAllGUILoaded(&mRoot);
+    EXPECT_EQ(mStyles->GetSelectedNames(), (std::vector<std::string>{"Dark"}));
+    mViewer->AddOrRemoveCharacteristicSet("Warm", 1);
+    ASSERT_TRUE(mViewer->SaveChanges());
+    std::map<std::string, std::vector<std::string>> stored;
+    for (const auto& [name, group] : GetCharacteristicsOfPresets(*mModel, {std::to_string(gamma)}, -1))
+        stored[group].push_back(name);
+    EXPECT_EQ(stored, (std::map<std::string, std::vector<std::string>>{{"Genres", {"Ambient"}},
+                                                                       {"Styles", {"Dark", "Warm"}}}));
+}
+
+TEST_F(PresetInfoViewerTests, TagTogglesOverSeveralPresetsReachRowsAndFiles)
+{
+    const int64_t gamma = KeyOf("Gamma", "Bank B", false);
+    const int64_t delta = KeyOf("Delta", "Bank B", false);
+    {
+        PresetIndexer indexer(mModel->GetDatabase());
+        indexer.InsertTags({"Club", "Night", "Soft"});
+        indexer.LinkPresetToTags({"Night"}, gamma);
+        indexer.LinkPresetToTags({"Night", "Soft"}, delta);
+    }
+    mViewer->SetSelectedKeys({gamma, delta});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mTags->GetSelectedNames(), (std::vector<std::string>{"Night", "Soft"}));
+    mViewer->AddOrRemoveTagSet("Club", 1);
+    mViewer->AddOrRemoveTagSet("Night", 0);
+    EXPECT_EQ(mTags->GetSelectedNames(), (std::vector<std::string>{"Club", "Soft"}));
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_EQ(GetTagsOfPresets(*mModel, {std::to_string(gamma)}, -1), (std::vector<std::string>{"Club"}));
+    EXPECT_EQ(GetTagsOfPresets(*mModel, {std::to_string(delta)}, -1), (std::vector<std::string>{"Club", "Soft"}));
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Delta", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mTags, (std::vector<std::string>{"Club", "Soft"})) << "the file follows";
+}
+
+TEST_F(PresetInfoViewerTests, ShortcutsWorkOnlyInSoundDesignAndASecondNextCancelsTheFirst)
+{
+    for (const char key : {'d', 'z', 'q'})
+        EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress(key, 0, static_cast<juce::juce_wchar>(key)))) << key;
+    EXPECT_FALSE(mViewer->IsNextPending());
+
+    mManager.mSoundDesign = true;
+    EXPECT_TRUE(mViewer->keyPressed(juce::KeyPress('d', 0, 'd')));
+    EXPECT_TRUE(mViewer->IsNextPending());
+    EXPECT_TRUE(mViewer->keyPressed(juce::KeyPress('d', 0, 'd')));
+    EXPECT_FALSE(mViewer->IsNextPending()) << "the second press cancels";
+    EXPECT_FALSE(mViewer->keyPressed(juce::KeyPress('x', 0, 'x')));
+
+    mViewer->SaveAndLoadNextPreset();
+    mViewer->SaveAndLoadNextPreset();
+    EXPECT_FALSE(mViewer->IsNextPending()) << "twice within the wait: no move";
+    mViewer->SaveAndLoadNextPreset();
+    const size_t before = mCorpus.mTarget.mLoaded.size();
+    JuceTestSupport::PumpMessagesUntil([&] { return mCorpus.mTarget.mLoaded.size() > before; }, 2000);
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1) << "the next preset loads after the wait";
+}
+
+TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
+{
+    mModel->SetFilterItemSelected(FilterKind::kPacks, "Bank B", true);
+    mViewer->GetPackBox()->SetText("Bank C");
+    ASSERT_TRUE(mViewer->SaveChanges());
+    EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty()) << "the list would lose the preset";
+    EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty()) << "the row follows the file into the new bank";
+    EXPECT_TRUE(PathOf("Gamma", "Bank B", false).empty());
+}
+
+TEST(PresetInfoViewerBuildTests, MandatoryChildren)
+{
+    PresetInfoViewer viewer("Info", nullptr);
+    try
+    {
+        viewer.UpdateAfterChildrenLoading();
+        FAIL() << "no characteristics view";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Mandatory component preset_viewer_characteristics for the characteristics not found");
+    }
+}
+
+} // namespace

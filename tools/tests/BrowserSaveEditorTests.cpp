@@ -1,0 +1,157 @@
+// Saving through the bundle: the browser toolbar's SAVE on a factory preset
+// opens the save popup; the sound saved under a new name is a row of the
+// browser that plays it, and a name differing from it only by letter case
+// is refused while the popup stays open for another name.
+
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
+// Editor coordinates: the browser window and the popups open centred.
+const juce::Point<int> kBrowserButton{518, 77};
+const juce::Point<int> kKeysType{184, 168};
+const juce::Point<int> kFirstRow{548, 186};
+const juce::Point<int> kSecondRow{548, 210};
+const juce::Point<int> kSaveButton{608, 113};
+// The save popup (340 x 330, centred): its name field and its SAVE button.
+const juce::Point<int> kPopupName{380, 297};
+const juce::Point<int> kPopupOk{484, 536};
+// The message box's first button.
+const juce::Point<int> kMessageOk{320, 442};
+// The INFO button and the comment of the information window (360 x 522, centred).
+const juce::Point<int> kInfoButton{668, 113};
+const juce::Point<int> kInfoComment{380, 353};
+
+class BrowserSaveEditorTest : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        mData = fs::temp_directory_path() / ("solvane-save-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(mData);
+        mUser = mData / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User";
+        fs::create_directories(mUser / "Levels");
+        fs::copy_file(kData / "Loud", mUser / "Levels" / "Loud");
+        fs::copy_file(kData / "Quiet", mUser / "Levels" / "Quiet");
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            mPreviousData = previous;
+        ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        if (mPreviousData.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", mPreviousData.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(mData, ignored);
+    }
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    }
+    // The popup gives its name field the focus half a second after opening.
+    void TypeName(const char* name)
+    {
+        PumpMessages(700);
+        ClickAt(kPopupName, 100, 200);
+        ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+        ASSERT_TRUE(Xdotool({"type", "--delay", "30", name}));
+        PumpMessages(600);
+    }
+
+    fs::path mData;
+    fs::path mUser;
+    std::string mPreviousData;
+};
+
+TEST_F(BrowserSaveEditorTest, ASoundSavedUnderANewNameIsABrowserRowAndACaseTwinIsRefused)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+
+    // Keys rows by name: the factory Crystal Pluck, Loud, Quiet.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    cutoff.setValueNotifyingHost(0.2f);
+    PumpMessages(200);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("Aaa Pluck");
+    Snapshot("save-popup.png");
+    ClickAt(kPopupOk, 100, 800);
+    const fs::path saved = mUser / "User" / "Aaa Pluck";
+    ASSERT_TRUE(fs::exists(saved)) << "a factory preset is saved as a user preset";
+
+    // The new preset leads the Keys rows and plays its own sound.
+    cutoff.setValueNotifyingHost(0.9f);
+    ClickAt(kSecondRow, 100, 600);
+    ClickAt(kFirstRow, 100, 600);
+    Snapshot("save-listed.png");
+    EXPECT_NEAR(cutoff.getValue(), 0.2f, 0.01f) << "the saved sound plays from its row";
+
+    // The factory preset again, saved as the same name in other letter case.
+    ClickAt(kSecondRow, 100, 600);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("aaa pluck");
+    ClickAt(kPopupOk, 100, 800);
+    Snapshot("save-case-refused.png");
+    EXPECT_FALSE(fs::exists(mUser / "User" / "aaa pluck")) << "a case twin is refused";
+    ClickAt(kMessageOk, 100, 800);
+    // The popup stayed open: another name saves.
+    TypeName("Bbb Pluck");
+    ClickAt(kPopupOk, 100, 800);
+    Snapshot("save-second-name.png");
+    std::string listed;
+    for (const auto& entry : fs::recursive_directory_iterator(mUser))
+        listed += entry.path().string() + "\n";
+    EXPECT_TRUE(fs::exists(mUser / "User" / "Bbb Pluck")) << listed;
+}
+
+TEST_F(BrowserSaveEditorTest, ACommentEditedInTheInformationWindowIsStored)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    // The factory Crystal Pluck saved as the user's Ccc Pluck, which is then current.
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("Ccc Pluck");
+    ClickAt(kPopupOk, 100, 800);
+    const fs::path saved = mUser / "User" / "Ccc Pluck";
+    ASSERT_TRUE(fs::exists(saved));
+    EXPECT_TRUE(juce::File(saved.string()).loadFileAsString().contains("Bright"))
+        << "the styles the popup does not show are kept";
+
+    ClickAt(kInfoButton, 100, 600);
+    ClickAt(kInfoComment, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Bright and clear."}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(800);
+    Snapshot("info-stored.png");
+    const juce::String stored = juce::File(saved.string()).loadFileAsString();
+    EXPECT_TRUE(stored.contains("Bright and clear.")) << "the comment is in the preset file";
+}
+
+} // namespace
