@@ -11,6 +11,8 @@
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
 #include "UISpecial/Joystick/Joystick.h"
+#include "UISpecial/Keyboard/KeyboardSelector.h"
+#include "UISpecial/PianoRoll/PianoRoll.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
 #include "UISpecial/Sliders/HoverableSlider.h"
 
@@ -72,6 +74,14 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                   -> DeclarativeUI::SmartComponent* { return HoverableSlider::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "pianoroll", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return PianoRoll::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "keyboardselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* {
+                return KeyboardSelector::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {
