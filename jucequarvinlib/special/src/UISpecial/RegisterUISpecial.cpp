@@ -10,6 +10,7 @@
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
+#include "UISpecial/Histogram/Histogram.h"
 #include "UISpecial/Joystick/Joystick.h"
 #include "UISpecial/Keyboard/KeyboardSelector.h"
 #include "UISpecial/PianoRoll/PianoRoll.h"
@@ -82,6 +83,9 @@ void RegisterUISpecial()
                                     -> DeclarativeUI::SmartComponent* {
                 return KeyboardSelector::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "histogram", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return Histogram::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {

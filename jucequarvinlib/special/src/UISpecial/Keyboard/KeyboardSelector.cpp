@@ -18,19 +18,19 @@ namespace Quarvin::JuceQuarvinLib::Special
 {
 
 namespace Utils = UIBuilderUtils;
-namespace Model = KeyboardSelectorModel;
+namespace KeyModel = KeyboardSelectorModel;
 using namespace DeclarativeUI;
 
 namespace
 {
-constexpr const char* kSource = "jucequarvinlib/src/widgets/KeyboardSelector";
+constexpr const char* kKeyboardSource = "jucequarvinlib/src/widgets/KeyboardSelector";
 
-std::string Prefix(const std::string& name)
+std::string KeyboardPrefix(const std::string& name)
 {
     return name.empty() ? std::string() : name + ": ";
 }
 
-juce::Colour ColourFromText(const std::string& text)
+juce::Colour KeyboardColourFromText(const std::string& text)
 {
     try
     {
@@ -45,10 +45,10 @@ juce::Colour ColourFromText(const std::string& text)
 }
 
 // Restores the id being handled when the update ends, however it ends.
-struct UpdatingGuard
+struct KeyboardUpdatingGuard
 {
     uint32_t& id;
-    ~UpdatingGuard() { id = IViewControlled::kNoParam; }
+    ~KeyboardUpdatingGuard() { id = IViewControlled::kNoParam; }
 };
 }  // namespace
 
@@ -66,7 +66,7 @@ KeyboardSelector::KeyboardSelector(const std::string& name, IParameterController
       IViewControlledWithParamList(generator, this, kRoleCount, RoleNames(), ids, titles),
       KeyboardSelectorAttributes(attributes)
 {
-    mWhiteKeyCount = Model::WhiteCount(firstKey, nbKeys);
+    mWhiteKeyCount = KeyModel::WhiteCount(firstKey, nbKeys);
     RegisterSignal("ActiveZoneDragged", e_void_int_int, &mActiveZoneDragged);
     RegisterSignal("RootNoteDragged", e_void_int, &mRootNoteDragged);
     RegisterSlot<void(int, int)>("SetActiveZone", e_void_int_int, [this](int first, int last) {
@@ -75,29 +75,29 @@ KeyboardSelector::KeyboardSelector(const std::string& name, IParameterController
     RegisterSlot<void(int)>("SetActiveNote", e_void_int,
                             [this](int note) { Guard("SetActiveNote", [&] { SetActiveZone(note, note); }); });
     RegisterSlot<void(const std::string&)>("SetBlackActiveColor", e_void_string, [this](const std::string& text) {
-        blackActive = ColourFromText(text);
+        blackActive = KeyboardColourFromText(text);
         repaint();
     });
     RegisterSlot<void(const std::string&)>("SetWhiteActiveColor", e_void_string, [this](const std::string& text) {
-        whiteActive = ColourFromText(text);
+        whiteActive = KeyboardColourFromText(text);
         repaint();
     });
     RegisterSlot<void(const std::string&)>("SetAllPressedColor", e_void_string, [this](const std::string& text) {
-        const juce::Colour colour = ColourFromText(text);
+        const juce::Colour colour = KeyboardColourFromText(text);
         whitePressedActive = whitePressedInactive = blackPressedActive = blackPressedInactive = colour;
         repaint();
     });
 
     if (isRealKbd && !IsBound(kNotePressed))
-        throw CException(name + ": Can't be real kbd if no note linked", kSource, __LINE__);
+        throw CException(name + ": Can't be real kbd if no note linked", kKeyboardSource, __LINE__);
     if (IsBound(kLowFading) != IsBound(kHighFading))
-        throw CException(name + ": You need to provide both 2 fading parameters or none", kSource, __LINE__);
+        throw CException(name + ": You need to provide both 2 fading parameters or none", kKeyboardSource, __LINE__);
     if (IsBound(kLowFading))
         mFadingBarRatio = 0.2f;
     if (IsBound(kNotePressed))
     {
         if (GetControllerIdxByName(kNotePressed) + 1 != ids.size())
-            throw CException(name + ": NotePressed must be the last parameter.", kSource, __LINE__);
+            throw CException(name + ": NotePressed must be the last parameter.", kKeyboardSource, __LINE__);
         const uint32_t first = GetParamIdByName(kNotePressed);
         std::vector<uint32_t> more;
         for (uint32_t k = 1; k < nbKeys; ++k)
@@ -107,7 +107,7 @@ KeyboardSelector::KeyboardSelector(const std::string& name, IParameterController
     }
     if (IsBound(kFirstNote) != IsBound(kLastNote))
         throw CException(name + ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.",
-                         kSource, __LINE__);
+                         kKeyboardSource, __LINE__);
 }
 
 KeyboardSelector::~KeyboardSelector()
@@ -125,20 +125,20 @@ KeyboardSelector* KeyboardSelector::Create(xml_tools::Node* node, const std::str
 
     const auto* nbKeysAttribute = Utils::GetAttribute("nb-keys", node, style);
     if (nbKeysAttribute == nullptr)
-        throw CException(Prefix(name) + "Attribute (nb-keys) required not defined", kSource, __LINE__);
+        throw CException(KeyboardPrefix(name) + "Attribute (nb-keys) required not defined", kKeyboardSource, __LINE__);
     const double keys = std::trunc(Utils::EvaluateAttribute(nbKeysAttribute, constants));
     if (!std::isfinite(keys) || keys < 0.0)
-        throw CException(name + ": nb-keys must be at least 1", kSource, __LINE__);
+        throw CException(name + ": nb-keys must be at least 1", kKeyboardSource, __LINE__);
     if (keys > 128.0)
         throw CException(name + ": attribute nb-keys too big: " + std::to_string(static_cast<long long>(std::min(keys, 1.0e15))) +
-                             " (max 128)", kSource,
+                             " (max 128)", kKeyboardSource,
                          __LINE__);
     const int32_t first = GetBoundedAttribute<int32_t>("first-key", node, style, 0, constants, 127);
     const int32_t reduc = GetBoundedAttribute<int32_t>("black-h-reduc", node, style, 1, constants, 255);
     if (first < 0 || reduc < 0)
-        throw CException(name + ": first-key and black-h-reduc cannot be negative", kSource, __LINE__);
-    if (const std::string fault = Model::CheckKeys(first, static_cast<int>(keys)); !fault.empty())
-        throw CException(name + ": " + fault, kSource, __LINE__);
+        throw CException(name + ": first-key and black-h-reduc cannot be negative", kKeyboardSource, __LINE__);
+    if (const std::string fault = KeyModel::CheckKeys(first, static_cast<int>(keys)); !fault.empty())
+        throw CException(name + ": " + fault, kKeyboardSource, __LINE__);
     a.nbKeys = static_cast<uint8_t>(keys);
     a.firstKey = static_cast<uint8_t>(first);
     a.blackHReduc = reduc;
@@ -147,7 +147,7 @@ KeyboardSelector* KeyboardSelector::Create(xml_tools::Node* node, const std::str
     const auto required = [&](const char* attribute) {
         const auto* found = Utils::GetAttribute(attribute, node, style);
         if (found == nullptr)
-            throw CException(Prefix(name) + "Attribute (" + attribute + ") required not defined", "jucequarvinlib/src/AColour",
+            throw CException(KeyboardPrefix(name) + "Attribute (" + attribute + ") required not defined", "jucequarvinlib/src/AColour",
                              __LINE__);
         return AColour::GetColourFromAttribute(found, context);
     };
@@ -227,13 +227,13 @@ int KeyboardSelector::NoteOfRole(Role role)
     IParameterController* controller = IsBound(role) ? GetParameterController(GetParamIdByName(role)) : nullptr;
     if (controller == nullptr)
         return role == kLastNote ? 127 : 0;
-    return Model::NoteOf(controller->GetValue());
+    return KeyModel::NoteOf(controller->GetValue());
 }
 
 void KeyboardSelector::Write(Role role, int note, bool notify)
 {
     if (IsBound(role))
-        SetValue(GetParamIdByName(role), notify, Model::ValueOf(note));
+        SetValue(GetParamIdByName(role), notify, KeyModel::ValueOf(note));
 }
 
 void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
@@ -241,7 +241,7 @@ void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
     if (paramId == kNoParam || paramId == mUpdatingParamId)
         return;
     mUpdatingParamId = paramId;
-    UpdatingGuard guard{mUpdatingParamId};
+    KeyboardUpdatingGuard guard{mUpdatingParamId};
     IParameterController* controller = GetParameterController(paramId);
     const float v = controller != nullptr && std::isfinite(controller->GetValue()) ? controller->GetValue() : 0.0f;
     const int first = NoteOfRole(kFirstNote);
@@ -270,7 +270,7 @@ void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
     }
     else if (paramId == GetParamIdByName(kRootNote))
     {
-        mRootNote = Model::NoteOf(v);
+        mRootNote = KeyModel::NoteOf(v);
         ComputeRootMarkerBounds();
     }
     else if (paramId == GetParamIdByName(kLowFading))
@@ -280,7 +280,7 @@ void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
         if (first + low > last - high)
         {
             mLowFadeEnd = std::clamp(last - high, 0, 127);
-            SetValue(paramId, false, Model::ValueOf(std::max(last - high - first, 0)));
+            SetValue(paramId, false, KeyModel::ValueOf(std::max(last - high - first, 0)));
         }
     }
     else if (paramId == GetParamIdByName(kHighFading))
@@ -289,7 +289,7 @@ void KeyboardSelector::UpdateViewFromModel(uint32_t paramId)
         if (last - high < first + low)
         {
             mHighFadeStart = std::clamp(first + low, 0, 127);
-            SetValue(paramId, false, Model::ValueOf(std::max(last - (first + low), 0)));
+            SetValue(paramId, false, KeyModel::ValueOf(std::max(last - (first + low), 0)));
         }
     }
     else if (IsBound(kNotePressed))
@@ -312,12 +312,12 @@ void KeyboardSelector::SetActiveZone(int first, int last)
 
 void KeyboardSelector::ComputeKeyBounds()
 {
-    Model::ComputeKeyBounds(Layout(), static_cast<float>(getWidth()), KeyboardHeight(), mKeyBounds);
+    KeyModel::ComputeKeyBounds(Layout(), static_cast<float>(getWidth()), KeyboardHeight(), mKeyBounds);
 }
 
 void KeyboardSelector::ComputeRootMarkerBounds()
 {
-    mRootMarkerBounds = IsBound(kRootNote) ? Model::RootMarkerBounds(Layout(), mKeyBounds, mRootNote,
+    mRootMarkerBounds = IsBound(kRootNote) ? KeyModel::RootMarkerBounds(Layout(), mKeyBounds, mRootNote,
                                                                       static_cast<float>(getWidth()),
                                                                       KeyboardHeight(), mFadingBarRatio)
                                            : KeyRect{};
@@ -344,11 +344,11 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
     const SKeyboardLayout layout = Layout();
     const int x = juce::roundToInt(event.position.x);
     const int y = juce::roundToInt(event.position.y);
-    const int n = Model::KeyAt(layout, mKeyBounds, x);
+    const int n = KeyModel::KeyAt(layout, mKeyBounds, x);
     const int previous = mMouseMode;
     if (!drag)
     {
-        Model::SModeInput input;
+        KeyModel::SModeInput input;
         input.x = x;
         input.y = y;
         input.key = n;
@@ -357,7 +357,7 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
         input.rootBound = IsBound(kRootNote);
         input.fadesBound = IsBound(kLowFading) && IsBound(kHighFading);
         input.rootMarker = mRootMarkerBounds;
-        mMouseMode = Model::ChooseMode(layout, mKeyBounds, {mFirstNote, mLastNote, mLowFadeEnd, mHighFadeStart}, input);
+        mMouseMode = KeyModel::ChooseMode(layout, mKeyBounds, {mFirstNote, mLastNote, mLowFadeEnd, mHighFadeStart}, input);
     }
     switch (mMouseMode)
     {
@@ -383,7 +383,7 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
                 if (d == 0)
                     return;
                 // Both ends move by the same amount: the range keeps its width.
-                const int m = Model::LimitedMove(d, mFirstNote, mLastNote);
+                const int m = KeyModel::LimitedMove(d, mFirstNote, mLastNote);
                 const int newFirst = mFirstNote + m;
                 const int newLast = mLastNote + m;
                 bool changed = false;
@@ -393,7 +393,7 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
                 for (Role role : order)
                 {
                     const int note = role == kFirstNote ? newFirst : newLast;
-                    if (IsBound(role) && Model::ValueOf(note) != current(role))
+                    if (IsBound(role) && KeyModel::ValueOf(note) != current(role))
                     {
                         Write(role, note, true);
                         changed = true;
@@ -409,7 +409,7 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
             const Role role = static_cast<Role>(mMouseMode);
             if (IsBound(role))
             {
-                const bool changed = Model::ValueOf(n) != current(role);
+                const bool changed = KeyModel::ValueOf(n) != current(role);
                 if (changed)
                     Write(role, n, true);
                 if (changed || !drag)
@@ -424,13 +424,13 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
         else if (mMouseMode == kModeLowFade && IsBound(kLowFading))
         {
             const int width = std::max(n - mFirstNote, 0);
-            if (Model::ValueOf(width) != current(kLowFading))
+            if (KeyModel::ValueOf(width) != current(kLowFading))
                 Write(kLowFading, width, true);
         }
         else if (mMouseMode == kModeHighFade && IsBound(kHighFading))
         {
             const int width = std::max(mLastNote - n, 0);
-            if (Model::ValueOf(width) != current(kHighFading))
+            if (KeyModel::ValueOf(width) != current(kHighFading))
                 Write(kHighFading, width, true);
         }
     }
@@ -441,7 +441,7 @@ void KeyboardSelector::HandleSelector(const juce::MouseEvent& event, bool drag)
 
 void KeyboardSelector::PlayKey(int x)
 {
-    const int n = std::min(Model::KeyAt(Layout(), mKeyBounds, x), static_cast<int>(firstKey) + nbKeys - 1);
+    const int n = std::min(KeyModel::KeyAt(Layout(), mKeyBounds, x), static_cast<int>(firstKey) + nbKeys - 1);
     if (n == mHeldNote || n < firstKey)
         return;
     const uint32_t pressed = GetParamIdByName(kNotePressed);
@@ -525,19 +525,19 @@ void KeyboardSelector::mouseUp(const juce::MouseEvent&)
 
 namespace
 {
-juce::Rectangle<int> ToJuce(const KeyRect& r)
+juce::Rectangle<int> KeyboardRect(const KeyRect& r)
 {
     return {r.x, r.y, r.width, r.height};
 }
 
 // From a black note, the next black note above it.
-int NextBlack(int note)
+int NextBlackKey(int note)
 {
     const int pitch = note % 12;
     return note + (pitch == 3 || pitch == 10 ? 3 : 2);
 }
 
-int FirstBlackAbove(int firstKey)
+int FirstBlackKeyAbove(int firstKey)
 {
     const int pitch = firstKey % 12;
     return firstKey + (pitch == 4 || pitch == 11 ? 2 : 1);
@@ -568,12 +568,12 @@ void KeyboardSelector::PaintBlackKey(juce::Graphics& g, int key, bool active)
     if (fillBlackNotes)
     {
         g.setColour(colour);
-        g.fillRect(ToJuce(r));
+        g.fillRect(KeyboardRect(r));
     }
     else
     {
         g.setColour(active ? blackActive : blackInactive);
-        g.drawRect(ToJuce(r).toFloat(), 1.0f);
+        g.drawRect(KeyboardRect(r).toFloat(), 1.0f);
         g.setColour(pressed ? colour : (active ? whiteActive : whiteInactive));
         g.fillRect(juce::Rectangle<int>(r.x + 1, r.y + blackHReduc, std::max(r.width, 2) - 2,
                                         std::max(r.height - 2 * blackHReduc, 0)));
@@ -585,7 +585,7 @@ void KeyboardSelector::PaintBlackKeyContour(juce::Graphics& g, int key, bool act
 {
     if (!blackActiveContour)
         return;
-    const juce::Rectangle<int> r = ToJuce(mKeyBounds[static_cast<std::size_t>(key)]);
+    const juce::Rectangle<int> r = KeyboardRect(mKeyBounds[static_cast<std::size_t>(key)]);
     juce::RectangleList<int> ring(r.expanded(1));
     ring.subtract(r);
     const int lastKey = firstKey + nbKeys - 1;
@@ -595,7 +595,7 @@ void KeyboardSelector::PaintBlackKeyContour(juce::Graphics& g, int key, bool act
         ring.subtract({next.x + 1, next.y, next.width, next.height});
     }
     if (cutPrevious && key > firstKey)
-        ring.subtract(ToJuce(mKeyBounds[static_cast<std::size_t>(key - 1)]));
+        ring.subtract(KeyboardRect(mKeyBounds[static_cast<std::size_t>(key - 1)]));
     g.setColour(active ? whiteActive : whiteInactive);
     for (const auto& part : ring)
     {
@@ -607,7 +607,7 @@ void KeyboardSelector::PaintBlackKeyContour(juce::Graphics& g, int key, bool act
 void KeyboardSelector::PaintBlackKeys(juce::Graphics& g)
 {
     const int end = std::min(static_cast<int>(firstKey) + nbKeys, 128);
-    for (int b = FirstBlackAbove(firstKey); b < end; b = NextBlack(b))
+    for (int b = FirstBlackKeyAbove(firstKey); b < end; b = NextBlackKey(b))
     {
         if (mLastNote < mFirstNote)
             PaintBlackKey(g, b, false);
@@ -647,15 +647,15 @@ void KeyboardSelector::PaintWhiteKeys(juce::Graphics& g)
         int c = -1;
         if (constantSpacedNotes)
         {
-            b = mFirstNote + (Model::IsWhite(mFirstNote) ? 0 : 1) - firstKey;
-            c = std::min(mLastNote, lastKey) - (Model::IsWhite(std::min(mLastNote, lastKey)) ? 0 : 1) - firstKey;
+            b = mFirstNote + (KeyModel::IsWhite(mFirstNote) ? 0 : 1) - firstKey;
+            c = std::min(mLastNote, lastKey) - (KeyModel::IsWhite(std::min(mLastNote, lastKey)) ? 0 : 1) - firstKey;
         }
         else
         {
-            const int from = mFirstNote + (Model::IsWhite(mFirstNote) ? 0 : 1);
-            const int to = std::min(mLastNote, lastKey) - (Model::IsWhite(std::min(mLastNote, lastKey)) ? 0 : 1);
-            b = Model::WhiteCount(firstKey, from - firstKey);
-            c = Model::WhiteCount(firstKey, to - firstKey + 1) - 1;
+            const int from = mFirstNote + (KeyModel::IsWhite(mFirstNote) ? 0 : 1);
+            const int to = std::min(mLastNote, lastKey) - (KeyModel::IsWhite(std::min(mLastNote, lastKey)) ? 0 : 1);
+            b = KeyModel::WhiteCount(firstKey, from - firstKey);
+            c = KeyModel::WhiteCount(firstKey, to - firstKey + 1) - 1;
         }
         if (c >= b)
         {
@@ -677,7 +677,7 @@ void KeyboardSelector::PaintWhiteKeys(juce::Graphics& g)
     bool lastActive = false;
     for (int k = firstKey; k <= lastKey && k < 128; ++k)
     {
-        if (!Model::IsWhite(k))
+        if (!KeyModel::IsWhite(k))
             continue;
         const KeyRect& r = mKeyBounds[static_cast<std::size_t>(k)];
         const bool active = mFirstNote <= k && k <= mLastNote;
@@ -710,10 +710,10 @@ void KeyboardSelector::PaintFading(juce::Graphics& g)
     const float height = static_cast<float>(getHeight());
     const float hb = height * mFadingBarRatio;
     const auto rect = [this](int note) { return mKeyBounds[static_cast<std::size_t>(std::clamp(note, 0, 127))]; };
-    const auto blackBelow = [](int note) { return note > 0 && Model::IsWhite(note) && !Model::IsWhite(note - 1); };
-    const auto blackAbove = [](int note) { return note <= 126 && Model::IsWhite(note) && !Model::IsWhite(note + 1); };
+    const auto blackBelow = [](int note) { return note > 0 && KeyModel::IsWhite(note) && !KeyModel::IsWhite(note - 1); };
+    const auto blackAbove = [](int note) { return note <= 126 && KeyModel::IsWhite(note) && !KeyModel::IsWhite(note + 1); };
 
-    float xa = static_cast<float>(rect(mFirstNote).x - (Model::IsWhite(mFirstNote) ? 0 : 1));
+    float xa = static_cast<float>(rect(mFirstNote).x - (KeyModel::IsWhite(mFirstNote) ? 0 : 1));
     if (blackBelow(mFirstNote))
         xa = static_cast<float>(rect(mFirstNote - 1).Right() + 1);
     float xb = static_cast<float>(rect(mLowFadeEnd).x);
@@ -752,16 +752,16 @@ void KeyboardSelector::PaintRootMarker(juce::Graphics& g)
     const int from = (mRootNote - 1) & 0xFF;
     const int to = std::min(mRootNote + 1, lastKey);
     const auto inside = [this](int k) { return mFirstNote <= k && k <= mLastNote; };
-    const juce::Rectangle<int> marker = ToJuce(mRootMarkerBounds);
+    const juce::Rectangle<int> marker = KeyboardRect(mRootMarkerBounds);
     for (const bool activePass : {true, false})
     {
         juce::RectangleList<int> hidden;
         for (int k = from; k <= to && k < 128; ++k)
             if (inside(k) != activePass)
-                hidden.add(ToJuce(mKeyBounds[static_cast<std::size_t>(k)]));
+                hidden.add(KeyboardRect(mKeyBounds[static_cast<std::size_t>(k)]));
         for (int k = from; k <= to && k < 128; ++k)
-            if (!Model::IsWhite(k) && inside(k) == activePass)
-                hidden.subtract(ToJuce(mKeyBounds[static_cast<std::size_t>(k)]));
+            if (!KeyModel::IsWhite(k) && inside(k) == activePass)
+                hidden.subtract(KeyboardRect(mKeyBounds[static_cast<std::size_t>(k)]));
         g.saveState();
         g.setColour(activePass ? rootActive : rootInactive);
         for (const auto& part : hidden)

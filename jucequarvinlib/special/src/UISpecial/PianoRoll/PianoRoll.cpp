@@ -23,9 +23,9 @@ using namespace DeclarativeUI;
 
 namespace
 {
-constexpr const char* kSource = "jucequarvinlib/src/widgets/PianoRoll";
+constexpr const char* kRollSource = "jucequarvinlib/src/widgets/PianoRoll";
 
-std::vector<uint8_t> BytesOf(const std::vector<float>& values)
+std::vector<uint8_t> RollBytesOf(const std::vector<float>& values)
 {
     std::vector<uint8_t> bytes(values.size() * sizeof(float));
     if (!bytes.empty())
@@ -33,7 +33,7 @@ std::vector<uint8_t> BytesOf(const std::vector<float>& values)
     return bytes;
 }
 
-SPianoRollSettings InitialSettings(uint32_t rows, uint32_t steps, bool edit)
+SPianoRollSettings RollInitialSettings(uint32_t rows, uint32_t steps, bool edit)
 {
     SPianoRollSettings settings;
     settings.rows = rows;
@@ -43,7 +43,7 @@ SPianoRollSettings InitialSettings(uint32_t rows, uint32_t steps, bool edit)
     return settings;
 }
 
-bool FiniteAtLeastHalf(float v)
+bool RollFlagOf(float v)
 {
     return std::isfinite(v) && v >= 0.5f;
 }
@@ -63,13 +63,13 @@ PianoRoll::PianoRoll(const std::string& name, IParameterControllerGenerator* gen
                      uint32_t steps, bool edit)
     : SmartComponent(name),
       IViewControlledWithParamList(generator, this, kRoleCount, RoleNames(), ids, names),
-      mModel(InitialSettings(rows, steps, edit))
+      mModel(RollInitialSettings(rows, steps, edit))
 {
     for (Role role : {kIsRunning, kCurrentStep, kInStep, kState})
         if (!IsBound(role))
             throw CException("Piano Roll : unable to find mandatory parameter(s) : IsRunning, "
                              "PositionPointerCurrentStep, PositionPointerInStep, SequencerState",
-                             kSource, __LINE__);
+                             kRollSource, __LINE__);
     for (Role role : {kState, kParam1State, kParam2State})
         InitGridParameter(role);
     SPianoRollSettings& settings = mModel.EditableSettings();
@@ -79,7 +79,7 @@ PianoRoll::PianoRoll(const std::string& name, IParameterControllerGenerator* gen
     if (IsBound(kPolyrhythm))
     {
         if (!IsBound(kTrackLength))
-            throw CException("Piano Roll Polyrhythm : Parameter TrackLength mandatory", kSource, __LINE__);
+            throw CException("Piano Roll Polyrhythm : Parameter TrackLength mandatory", kRollSource, __LINE__);
         const std::size_t expected = static_cast<std::size_t>(rows) * 4u;
         const std::pair<Role, const char*> perRow[] = {{kTrackLength, "TrackLength"},
                                                        {kCurrentStep, "PositionPointerCurrentStep"},
@@ -90,7 +90,7 @@ PianoRoll::PianoRoll(const std::string& name, IParameterControllerGenerator* gen
             if (controller == nullptr || controller->GetDataSize() != expected)
                 throw CException(std::string("Piano Roll : Parameter ") + roleName + " expected size is " +
                                      std::to_string(expected),
-                                 kSource, __LINE__);
+                                 kRollSource, __LINE__);
         }
     }
     mModel.trackLengths.assign(rows, static_cast<float>(steps));
@@ -122,7 +122,7 @@ void PianoRoll::InitGridParameter(Role role)
     if (controller == nullptr || controller->GetDataSize() != expected)
         throw CException("Piano Roll : Parameter " + RoleNames()[role] + " expected size is " +
                              std::to_string(expected),
-                         kSource, __LINE__);
+                         kRollSource, __LINE__);
     grid.Reset(static_cast<uint32_t>(mModel.Rows()), static_cast<uint32_t>(mModel.Steps()));
 }
 
@@ -152,7 +152,7 @@ void PianoRoll::Initialize()
                 return;
             if (IParameterController* controller = Controller(kState))
             {
-                const auto bytes = BytesOf(mModel.notes.cells);
+                const auto bytes = RollBytesOf(mModel.notes.cells);
                 controller->SetValueData(bytes.data(), bytes.size(), false);
             }
             repaint();
@@ -167,7 +167,7 @@ void PianoRoll::Initialize()
                     if (IsBound(role) && mModel.SetTargetParam(which, v))
                         if (IParameterController* controller = Controller(role))
                         {
-                            const auto bytes = BytesOf(which == 1 ? mModel.param1.cells : mModel.param2.cells);
+                            const auto bytes = RollBytesOf(which == 1 ? mModel.param1.cells : mModel.param2.cells);
                             controller->SetValueData(bytes.data(), bytes.size(), false);
                         }
                     repaint();
@@ -179,7 +179,7 @@ void PianoRoll::Initialize()
                 return;
             if (IParameterController* controller = Controller(kParam1State))
             {
-                const auto bytes = BytesOf(mModel.param1.cells);
+                const auto bytes = RollBytesOf(mModel.param1.cells);
                 controller->SetValueData(bytes.data(), bytes.size(), false);
             }
         });
@@ -199,7 +199,7 @@ PianoRoll* PianoRoll::Create(xml_tools::Node* node, const std::string& name, SSh
     const int32_t rows = readInt("rows-count", 4);
     const int32_t steps = readInt("steps-count", 32);
     if (rows < 0 || steps < 0)
-        throw CException("Piano Roll : rows-count and steps-count cannot be negative", kSource, __LINE__);
+        throw CException("Piano Roll : rows-count and steps-count cannot be negative", kRollSource, __LINE__);
     bool edit = false;
     if (const auto* attribute = Utils::GetAttribute("edit", node, style))
         edit = xml_tools::ParseBool(Utils::AttributeText(attribute), Utils::NodeName(node), "edit");
@@ -324,7 +324,7 @@ void PianoRoll::UpdateViewFromModel(uint32_t paramId)
         };
         switch (role)
         {
-            case kIsRunning: mModel.running = FiniteAtLeastHalf(controller->GetValue()); break;
+            case kIsRunning: mModel.running = RollFlagOf(controller->GetValue()); break;
             case kCurrentStep: ReadPerRow(role, mModel.currentStep, true); continue;
             case kInStep: ReadPerRow(role, mModel.inStep, false); continue;
             case kState:
@@ -359,12 +359,12 @@ void PianoRoll::UpdateViewFromModel(uint32_t paramId)
                 }
                 break;
             case kPolyrhythm:
-                mModel.polyrhythm = FiniteAtLeastHalf(controller->GetValue());
+                mModel.polyrhythm = RollFlagOf(controller->GetValue());
                 if (!mModel.polyrhythm)
                     mModel.EqualiseTrackLengths();
                 SendGridToParameters();
                 break;
-            case kOnOff: mModel.on = FiniteAtLeastHalf(controller->GetValue()); break;
+            case kOnOff: mModel.on = RollFlagOf(controller->GetValue()); break;
             case kRoleCount: continue;
         }
         repaint();
@@ -380,14 +380,14 @@ void PianoRoll::SendGridToParameters()
     for (const auto& [role, grid] : grids)
         if (IParameterController* controller = Controller(role); controller != nullptr && !grid->Empty())
         {
-            const auto bytes = BytesOf(grid->cells);
+            const auto bytes = RollBytesOf(grid->cells);
             controller->SetValueData(bytes.data(), bytes.size(), false);
         }
     if (!IsBound(kTrackLength))
         return;
     if (IsData(kTrackLength))
     {
-        const auto bytes = BytesOf(mModel.trackLengths);
+        const auto bytes = RollBytesOf(mModel.trackLengths);
         Controller(kTrackLength)->SetValueData(bytes.data(), bytes.size(), false);
     }
     else

@@ -10,7 +10,7 @@ namespace Quarvin::JuceQuarvinLib::Special
 namespace
 {
 // Truncation of a finite value that fits an int; -1 otherwise.
-int TruncOrNone(double value)
+int RollTruncOrNone(double value)
 {
     if (!std::isfinite(value) || value < -2147483647.0 || value > 2147483647.0)
         return -1;
@@ -112,7 +112,7 @@ int PianoRollModel::RowAt(float y) const
 {
     if (mHeight <= 0.0f || Rows() == 0)
         return -1;
-    const int row = TruncOrNone(static_cast<double>(Rows()) * y / mHeight);
+    const int row = RollTruncOrNone(static_cast<double>(Rows()) * y / mHeight);
     return row < 0 ? -1 : std::min(row, Rows() - 1);
 }
 
@@ -120,7 +120,7 @@ int PianoRollModel::StepAt(float x) const
 {
     if (mWidth <= 0.0f || Steps() == 0)
         return -1;
-    const int step = TruncOrNone(static_cast<double>(Steps()) * x / mWidth);
+    const int step = RollTruncOrNone(static_cast<double>(Steps()) * x / mWidth);
     return step < 0 ? -1 : std::min(step, Steps() - 1);
 }
 
@@ -128,7 +128,7 @@ float PianoRollModel::HalfStepAt(float x) const
 {
     if (mWidth <= 0.0f || Steps() == 0)
         return -1.0f;
-    const int halves = TruncOrNone(2.0 * Steps() * x / mWidth);
+    const int halves = RollTruncOrNone(2.0 * Steps() * x / mWidth);
     if (halves < 0)
         return -1.0f;
     return std::min(static_cast<float>(halves) * 0.5f, static_cast<float>(Steps()) - 0.5f);
@@ -331,7 +331,7 @@ SDragResult PianoRollModel::Drag(float x, float y, float pressX, float pressY, b
         case HoverZone::kTrackLength:
         {
             const int whole = steps > 0 ? static_cast<int>(mWidth) / steps : 0;
-            const int pos = mWidth > 0.0f ? TruncOrNone((x + static_cast<float>(whole) * 0.5f) * steps / mWidth) : -1;
+            const int pos = mWidth > 0.0f ? RollTruncOrNone((x + static_cast<float>(whole) * 0.5f) * steps / mWidth) : -1;
             result.report = true;
             // A row needs at least one step to play.
             if (row < 0 || pos < 1 || edit.row < 0 || edit.row >= Rows() || pos > steps)
