@@ -56,6 +56,12 @@ Histogram::Histogram(const std::string& name, IParameterControllerGenerator* gen
     RegisterSignal("AnimationTriggered", e_void_void, &mAnimationTriggered);
     RegisterSlot<void(int)>("SwitchTool", e_void_int, [this](int tool) { mTool = std::clamp(tool, 0, 4); });
     RegisterSlot<void(int)>("SwitchRestriction", e_void_int, [this](int type) { SetRestriction(type); });
+    // Void forms for buttons that have no value to send.
+    for (int tool = 0; tool <= 4; ++tool)
+        RegisterSlot<void()>("SwitchTool_" + std::to_string(tool), e_void_void, [this, tool] { mTool = tool; });
+    for (int type = 0; type <= 4; ++type)
+        RegisterSlot<void()>("SwitchRestriction_" + std::to_string(type), e_void_void,
+                             [this, type] { SetRestriction(type); });
     const std::pair<const char*, HistModel::Spectrum> spectra[] = {
         {"Reset", HistModel::Spectrum::kReset},
         {"SineHarmonics", HistModel::Spectrum::kSine},

@@ -131,8 +131,12 @@ TEST(HistogramTools, PencilLineEraseAndLocks)
         EXPECT_FLOAT_EQ(ui.Param(3 + static_cast<uint32_t>(k)).value, 0.2f + static_cast<float>(k) * 0.4f / 4.0f) << k;
 
     // Erase over bars 2 to 6 with odd harmonics only: the even ones stay.
-    boost::any_cast<std::function<void(int)>>(entry.value)(2);
-    bars->SetRestriction(1);
+    ASSERT_TRUE(bars->GetSlot("SwitchTool_2", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    ASSERT_TRUE(bars->GetSlot("SwitchRestriction_1", entry));
+    boost::any_cast<std::function<void()>>(entry.value)();
+    EXPECT_EQ(bars->GetTool(), 2);
+    EXPECT_TRUE(bars->IsLocked(3));
     bars->mouseDown(MouseAt(*bars, {25.0f, 50.0f}));
     bars->mouseDrag(SpecialTests::DragEvent(*bars, {25.0f, 50.0f}, {65.0f, 50.0f}));
     bars->mouseUp(MouseAt(*bars, {65.0f, 50.0f}));
