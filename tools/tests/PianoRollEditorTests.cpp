@@ -1,7 +1,7 @@
-// The piano roll and the key zone through the bundle: part 1's note grid
-// plays nothing while it is empty, and a note clicked on it in the editor
-// sounds without a key; a key zone narrowed on the keyboard below it
-// silences the keys outside it.
+// The piano roll, the key zone and the harmonics through the bundle: part
+// 1's note grid plays nothing while it is empty, and a note clicked on it in
+// the editor sounds without a key; a key zone narrowed on the keyboard below
+// it silences the keys outside it; the harmonic bars set the levels.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -26,6 +26,13 @@ const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
 const juce::Point<int> kRollButton{24 + 152 + 232 + 42, 388 + 32 + 6 + 9};
 const juce::Point<int> kRollOrigin{24 + 72, 388 + 60};
 const juce::Point<int> kZoneOrigin{24 + 72, 388 + 230};
+
+// The HARMONICS button in the roll's card at (12, 32), at (520, 6); its
+// window's card at the same place, the SAW button at (610, 112) in it and
+// the 16 bars of 32 pixels at (10, 30), 190 high.
+const juce::Point<int> kHarmonicsButton{24 + 12 + 520 + 42, 388 + 32 + 6 + 9};
+const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 388 + 32 + 112 + 9};
+const juce::Point<int> kBarsOrigin{24 + 12 + 10, 388 + 32 + 30};
 
 juce::Point<int> Cell(int row, int step)
 {
@@ -112,6 +119,18 @@ TEST_F(PianoRollEditor, AKeyZoneNarrowedOnTheKeyboardSilencesTheKeysOutsideIt)
     EXPECT_NEAR(Param("Part 1 Key Zone First").getValue(), 60.0f / 127.0f, 1e-4f);
     EXPECT_LT(Rms(PlayKey(48)), 1e-4) << "C3 is below the zone";
     EXPECT_GT(Rms(PlayKey(64)), 0.005) << "E4 is in it";
+}
+
+TEST_F(PianoRollEditor, HarmonicBarsSetOscillatorTwosLevels)
+{
+    OpenRoll();
+    ClickAt(kHarmonicsButton, 100, 400);
+    ClickAt(kSawButton, 100, 400);
+    EXPECT_NEAR(Param("Part 1 Harmonic 2").getValue(), 0.5f, 1e-4f);
+    EXPECT_NEAR(Param("Part 1 Harmonic 4").getValue(), 0.25f, 1e-4f);
+    // A bar drawn with the pencil: harmonic 6 at three quarters of the height.
+    ClickAt(kBarsOrigin + juce::Point<int>(5 * 32 + 16, 190 / 4), 100, 400);
+    EXPECT_NEAR(Param("Part 1 Harmonic 6").getValue(), 0.75f, 0.01f);
 }
 
 }  // namespace
