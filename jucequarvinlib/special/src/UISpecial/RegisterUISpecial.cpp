@@ -14,6 +14,7 @@
 #include "UISpecial/Joystick/Joystick.h"
 #include "UISpecial/Keyboard/KeyboardSelector.h"
 #include "UISpecial/PianoRoll/PianoRoll.h"
+#include "UISpecial/Range/RangeSelector.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
 #include "UISpecial/Sliders/HoverableSlider.h"
 
@@ -86,6 +87,9 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "histogram", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                              -> DeclarativeUI::SmartComponent* { return Histogram::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "rangeselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* { return RangeSelector::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {
