@@ -34,6 +34,11 @@ const juce::Point<int> kHarmonicsButton{24 + 12 + 520 + 42, 388 + 32 + 6 + 9};
 const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 388 + 32 + 112 + 9};
 const juce::Point<int> kBarsOrigin{24 + 12 + 10, 388 + 32 + 30};
 
+// The KEY RANGE button beside it at (428, 6); its window's range selector at
+// (24, 70) in the card, 640 wide, over all 128 keys.
+const juce::Point<int> kKeyRangeButton{24 + 12 + 428 + 42, 388 + 32 + 6 + 9};
+const juce::Point<int> kRangeOrigin{24 + 12 + 24, 388 + 32 + 70};
+
 juce::Point<int> Cell(int row, int step)
 {
     return kRollOrigin + juce::Point<int>(step * 36 + 18, row * 14 + 7);
@@ -118,6 +123,18 @@ TEST_F(PianoRollEditor, AKeyZoneNarrowedOnTheKeyboardSilencesTheKeysOutsideIt)
     DragOnScreen(WhiteKey(1), WhiteKey(14));
     EXPECT_NEAR(Param("Part 1 Key Zone First").getValue(), 60.0f / 127.0f, 1e-4f);
     EXPECT_LT(Rms(PlayKey(48)), 1e-4) << "C3 is below the zone";
+    EXPECT_GT(Rms(PlayKey(64)), 0.005) << "E4 is in it";
+}
+
+TEST_F(PianoRollEditor, TheKeyRangesStartMarkerDraggedAlongTheKeysMovesTheZone)
+{
+    Set("Part 2 Volume", 0.0f);
+    OpenRoll();
+    ClickAt(kKeyRangeButton, 100, 400);
+    // From value 0 at the left edge to 240 of 639 pixels along.
+    DragOnScreen(kRangeOrigin + juce::Point<int>(0, 5), kRangeOrigin + juce::Point<int>(240, 5));
+    EXPECT_NEAR(Param("Part 1 Key Zone First").getValue(), 240.0f / 639.0f, 0.01f);
+    EXPECT_LT(Rms(PlayKey(40)), 1e-4) << "E1 is below the zone";
     EXPECT_GT(Rms(PlayKey(64)), 0.005) << "E4 is in it";
 }
 
