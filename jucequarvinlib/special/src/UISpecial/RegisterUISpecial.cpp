@@ -5,6 +5,7 @@
 #include "UISpecial/Buttons/WindowResizerButton.h"
 #include "UISpecial/Buttons/WindowResizerButtonControlled.h"
 #include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Copy/CopyBlockComponent.h"
 #include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
@@ -90,6 +91,11 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "rangeselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> DeclarativeUI::SmartComponent* { return RangeSelector::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "copyblockcomp", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* {
+                return CopyBlockComponent::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {
