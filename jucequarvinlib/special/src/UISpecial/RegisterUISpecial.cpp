@@ -18,6 +18,7 @@
 #include "UISpecial/Range/RangeSelector.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
 #include "UISpecial/Sliders/HoverableSlider.h"
+#include "UISpecial/Sliders/OpenGLSlider.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -96,6 +97,9 @@ void RegisterUISpecial()
                                  -> DeclarativeUI::SmartComponent* {
                 return CopyBlockComponent::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "opengl_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> DeclarativeUI::SmartComponent* { return OpenGLSlider::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {
