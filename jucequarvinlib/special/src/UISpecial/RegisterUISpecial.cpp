@@ -14,6 +14,7 @@
 #include "UISpecial/Histogram/Histogram.h"
 #include "UISpecial/Joystick/Joystick.h"
 #include "UISpecial/Keyboard/KeyboardSelector.h"
+#include "UISpecial/Partials/PartialSelector.h"
 #include "UISpecial/PianoRoll/PianoRoll.h"
 #include "UISpecial/Range/RangeSelector.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
@@ -100,6 +101,11 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "opengl_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                -> DeclarativeUI::SmartComponent* { return OpenGLSlider::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "partialselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* {
+                return PartialSelector::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {
