@@ -197,6 +197,29 @@ TEST(KeyboardSelectorSlots, ZoneAndColour)
     EXPECT_EQ(keys->whiteActive.getARGB(), 0x00FFFFFFu);
 }
 
+TEST(KeyboardSelectorFades, StayOnTheKeysAndNeverOverlap)
+{
+    BuiltInterface ui;
+    ui.Param(kFirst).value = Model::ValueOf(120);
+    ui.Param(kLast).value = Model::ValueOf(127);
+    KeyboardSelector* keys = Build(ui, "nb-keys=\"128\" first-key=\"0\"",
+                                   {{kFirst, "FirstNote"}, {kLast, "LastNote"}, {kLow, "LowFading"}, {kHigh, "HighFading"}});
+    ASSERT_NE(keys, nullptr) << ui.builder.GetLastError();
+    EXPECT_FLOAT_EQ(keys->FadingBarRatio(), 0.2f);
+    // 120 + 20 is past the last key: the fade ends at the high fade's start.
+    ui.builder.generator.Change(kLow, Model::ValueOf(20));
+    EXPECT_EQ(keys->LowFadeEnd(), 127);
+    EXPECT_EQ(Model::NoteOf(ui.Param(kLow).value), 7);
+    ui.builder.generator.Change(kHigh, Model::ValueOf(5));
+    EXPECT_EQ(keys->HighFadeStart(), 127);
+    EXPECT_EQ(Model::NoteOf(ui.Param(kHigh).value), 0);
+    ui.builder.generator.Change(kFirst, Model::ValueOf(100));
+    ui.builder.generator.Change(kLow, Model::ValueOf(10));
+    ui.builder.generator.Change(kHigh, Model::ValueOf(5));
+    EXPECT_EQ(keys->LowFadeEnd(), 110);
+    EXPECT_EQ(keys->HighFadeStart(), 122);
+}
+
 TEST(KeyboardSelectorPainting, FramesTheRangeAndMarksTheRoot)
 {
     BuiltInterface ui;
