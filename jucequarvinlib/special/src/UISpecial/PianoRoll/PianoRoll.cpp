@@ -330,6 +330,7 @@ void PianoRoll::UpdateViewFromModel(uint32_t paramId)
             case kState:
                 if (!copyGrid(mModel.notes))
                     continue;
+                mModel.SanitiseNotes();
                 mModel.ClearEdit();
                 break;
             case kParam1State:
@@ -348,6 +349,7 @@ void PianoRoll::UpdateViewFromModel(uint32_t paramId)
                         continue;
                     if (!bytes.empty())
                         std::memcpy(mModel.trackLengths.data(), bytes.data(), bytes.size());
+                    mModel.SanitiseNotes();
                 }
                 else
                 {

@@ -576,6 +576,22 @@ bool PianoRollModel::SetRowParam1(int row, float v)
     return true;
 }
 
+void PianoRollModel::SanitiseNotes()
+{
+    for (int r = 0; r < Rows(); ++r)
+        for (int s = 0; s < Steps(); ++s)
+        {
+            const float length = notes.At(r, s);
+            if (!std::isfinite(length))
+                notes.Set(r, s, 0.0f);
+            else if (length > static_cast<float>(Steps() - s))
+                notes.Set(r, s, static_cast<float>(Steps() - s));
+        }
+    for (float& length : trackLengths)
+        if (!std::isfinite(length))
+            length = static_cast<float>(Steps());
+}
+
 void PianoRollModel::EqualiseTrackLengths()
 {
     if (trackLengths.empty())

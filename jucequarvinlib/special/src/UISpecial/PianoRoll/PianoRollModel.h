@@ -133,6 +133,9 @@ public:
     void ReportedCell(int& row, int& step) const;
     // The target of the edit slots: the selected cell, else the hovered one.
     bool TargetCell(int& row, int& step) const;
+    // Note lengths that do not read (not a number) start no note, and none
+    // reaches past the row's end: a block from outside may hold anything.
+    void SanitiseNotes();
     // Polyrhythm off: every row takes the longest length.
     void EqualiseTrackLengths();
 

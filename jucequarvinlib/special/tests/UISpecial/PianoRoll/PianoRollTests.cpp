@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,17 @@ TEST(PianoRollModelUpdates, GridBlocksOfTheirSizeAreTakenOthersIgnored)
     ui.Param(kState).data = Floats(cells);
     ui.builder.generator.Change(kState, 0.0f);
     EXPECT_EQ(roll->Model().notes.At(1, 3), 2.0f);
+    // Lengths that do not read start no note; none passes the row's end.
+    cells[16 + 3] = std::numeric_limits<float>::quiet_NaN();
+    cells[32 + 14] = 1.0e30f;
+    ui.Param(kState).data = Floats(cells);
+    ui.builder.generator.Change(kState, 0.0f);
+    EXPECT_EQ(roll->Model().notes.At(1, 3), 0.0f);
+    EXPECT_EQ(roll->Model().notes.At(2, 14), 2.0f);
+    cells[16 + 3] = 2.0f;
+    cells[32 + 14] = 0.0f;
+    ui.Param(kState).data = Floats(cells);
+    ui.builder.generator.Change(kState, 0.0f);
     // A later block of another size leaves the grid as it was.
     cells.resize(128, 1.0f);
     ui.Param(kState).data = Floats(cells);
