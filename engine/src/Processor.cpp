@@ -2,6 +2,8 @@
 // it has no inputs (a part, or a single-slot instrument) and mixes its input
 // pairs (the parts) when the shell routes them to it (the main slot).
 
+#include "KeyZone.h"
+#include "NoteGrid.h"
 #include "SamplePlayer.h"
 #include "StepGate.h"
 #include "Tremolo.h"
@@ -31,7 +33,13 @@ constexpr uint32_t kSampleParamBase = kParamCount;
 constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCount);
 // Then the tremolo's.
 constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount);
-constexpr uint32_t kAllParamCount = kTremoloParamBase + uint32_t(kTremoloParamCount);
+// Then the note grid's.
+constexpr uint32_t kRollParamBase = kTremoloParamBase + uint32_t(kTremoloParamCount);
+// Then the key zone's.
+constexpr uint32_t kZoneParamBase = kRollParamBase + uint32_t(kRollParamCount);
+// Then oscillator 2's harmonic levels.
+constexpr uint32_t kHarmonicParamBase = kZoneParamBase + uint32_t(kZoneParamCount);
+constexpr uint32_t kAllParamCount = kHarmonicParamBase + kHarmonicCount;
 // Display streams: the output summed to mono, then the LFO (0..1).
 constexpr uint32_t kFeedbackStreams = 2;
 
@@ -102,6 +110,7 @@ public:
         mSampler.SetSampleRate(setup->mSampleRate);
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
+        mRoll.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -110,6 +119,8 @@ public:
         mHandler = handler;
         mSynth.Reset();
         mSampler.Reset();
+        mRoll.Forget();
+        mZone.Forget();
         mEventCount = 0;
         // Notes left from before are taken back from the display.
         for (int& held : mHeld)
@@ -129,6 +140,9 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kHarmonicParamBase) return mSynth.GetHarmonic(id - kHarmonicParamBase, *value);
+        if (value && id >= kZoneParamBase) return mZone.GetParameter(id - kZoneParamBase, *value);
+        if (value && id >= kRollParamBase) return mRoll.GetParameter(id - kRollParamBase, *value);
         if (value && id >= kTremoloParamBase) return mTremolo.GetParameter(id - kTremoloParamBase, *value);
         if (value && id >= kGateParamBase) return mGate.GetParameter(id - kGateParamBase, *value);
         if (value && id >= kParamCount) return mSampler.GetParameter(id - kParamCount, *value);
@@ -138,6 +152,9 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kHarmonicParamBase) return mSynth.SetHarmonic(id - kHarmonicParamBase, value);
+        if (id >= kZoneParamBase) return mZone.SetParameter(id - kZoneParamBase, value);
+        if (id >= kRollParamBase) return mRoll.SetParameter(id - kRollParamBase, value);
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
@@ -162,6 +179,8 @@ public:
             ShowLfoAWhile();
             return true;
         }
+        if (id >= kRollParamBase && id < kZoneParamBase)
+            return mRoll.SetData(id - kRollParamBase, data, data && size ? *size : 0);
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;
@@ -302,6 +321,12 @@ private:
             return true;
         }
 
+        // The note grid's notes of this block start with it.
+        mRoll.Advance(n, [this](uint8_t status, uint8_t key, uint8_t velocity) {
+            const uint8_t bytes[3] = {status, key, velocity};
+            mSynth.HandleMidi(bytes);
+        });
+
         // Render between events so that each lands on its sample.
         int pos = 0;
         for (uint32_t i = 0; i < mEventCount; ++i)
@@ -320,8 +345,13 @@ private:
                 mGate.Restart();
                 mTremolo.Restart();
             }
-            mSynth.HandleMidi(mEvents[i].mBytes);
-            mSampler.HandleMidi(mEvents[i].mBytes);
+            // The key zone decides whether and how the part plays a key.
+            uint8_t bytes[3] = {mEvents[i].mBytes[0], mEvents[i].mBytes[1], mEvents[i].mBytes[2]};
+            if (mZone.Apply(bytes))
+            {
+                mSynth.HandleMidi(bytes);
+                mSampler.HandleMidi(bytes);
+            }
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
@@ -356,8 +386,46 @@ private:
 
     bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
-        if (index >= kAllParamCount) return false;
+        if (index >= kRollParamBase) return GetRollParameterInfo(index, id, info);
         const TremoloParamRange& param = kTremoloParamRanges[index - kTremoloParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    bool GetHarmonicParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kAllParamCount) return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kHarmonicParamRanges[index - kHarmonicParamBase].mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = 0;
+        return true;
+    }
+
+    bool GetZoneParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kHarmonicParamBase) return GetHarmonicParameterInfo(index, id, info);
+        const KeyZoneParamRange& param = kKeyZoneParamRanges[index - kZoneParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    bool GetRollParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kZoneParamBase) return GetZoneParameterInfo(index, id, info);
+        const RollParamRange& param = kRollParamRanges[index - kRollParamBase];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
@@ -449,6 +517,8 @@ private:
     SamplePlayer mSampler;
     StepGate mGate;
     Tremolo mTremolo;
+    NoteGrid mRoll;
+    KeyZone mZone;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

@@ -315,6 +315,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int ftype = int(mPlain[kFilterType]);
     const float glideCoef = mGlideCoef;
     const DrawbarMix drawbars = DrawbarMix::From(&mPlain[kDrawbar1]);
+    const HarmonicMix harmonics = HarmonicMix::From(mHarmonics);
     const MsegShape mseg = Mseg();
     const float msegDepth = mPlain[kMsegToAmp];
     const float msegStep = float(kControlRate) / (rate * std::max(mPlain[kMsegLength], 0.001f));
@@ -352,7 +353,8 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         for (int i = 0; i < len; ++i)
         {
             const float o1 = w1 == 0 ? drawbars.Sample(v.mPhase1, dt1) : Osc(w1, v.mPhase1, dt1, v.mNoise);
-            float s = l1 * o1 + l2 * Osc(w2, v.mPhase2, dt2, v.mNoise);
+            const float o2 = w2 == 0 ? harmonics.Sample(v.mPhase2, dt2) : Osc(w2, v.mPhase2, dt2, v.mNoise);
+            float s = l1 * o1 + l2 * o2;
             if (ln > 0.f) s += ln * Osc(4, 0.0, 0.0, v.mNoise);
             v.mPhase1 += dt1;
             if (v.mPhase1 >= 1.0) v.mPhase1 -= 1.0;

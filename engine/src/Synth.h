@@ -5,6 +5,7 @@
 // is preallocated; rendering allocates nothing and is deterministic.
 
 #include "EngineParameters.h"
+#include "Harmonics.h"
 #include "LfoShape.h"
 #include "MsegEnvelope.h"
 
@@ -64,6 +65,19 @@ public:
     void NoteOff(uint8_t note);
     void AllNotesOff();
     void SetLfoShape(const void* data, uint32_t size) noexcept { mLfoShape.Set(data, size); }
+    // Oscillator 2's harmonic levels while its wave is the sine (Harmonics.h).
+    bool SetHarmonic(uint32_t index, float level) noexcept
+    {
+        if (index >= kHarmonicCount || !std::isfinite(level)) return false;
+        mHarmonics[index] = level < 0.f ? 0.f : (level > 1.f ? 1.f : level);
+        return true;
+    }
+    bool GetHarmonic(uint32_t index, float& level) const noexcept
+    {
+        if (index >= kHarmonicCount) return false;
+        level = mHarmonics[index];
+        return true;
+    }
     // Silences every voice at once.
     void AllSoundsOff();
     void PitchBend(int value14);
@@ -107,6 +121,7 @@ private:
     float mLfoValue = 0.f;
     float mLfoHold = 0.f;
     LfoShape mLfoShape;
+    float mHarmonics[kHarmonicCount] = {1.f};
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
     // Per-sample envelope and glide coefficients, kept in step with the parameters.

@@ -24,6 +24,8 @@ struct FakeParam
     std::vector<std::string> items;
     bool isData = false;
     std::vector<uint8_t> data;
+    // The size a data parameter declares.
+    std::size_t dataSize = 8;
     std::vector<std::string> log;
     // MIDI learn as the controller reports it.
     bool takesClicks = false;
@@ -79,7 +81,7 @@ public:
         mParam.log.push_back("data " + std::to_string(length));
     }
     bool IsDataParameter() const override { return mParam.isData; }
-    std::size_t GetDataSize() const override { return mParam.isData ? 8 : 0; }
+    std::size_t GetDataSize() const override { return mParam.isData ? mParam.dataSize : 0; }
     std::vector<uint8_t> GetValueData() const override { return mParam.data; }
     bool HandleMouseDown(bool, bool) override
     {

@@ -5,14 +5,21 @@
 #include "UISpecial/Buttons/WindowResizerButton.h"
 #include "UISpecial/Buttons/WindowResizerButtonControlled.h"
 #include "UISpecial/Clock/LiveClock.h"
+#include "UISpecial/Copy/CopyBlockComponent.h"
 #include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
+#include "UISpecial/Histogram/Histogram.h"
 #include "UISpecial/Joystick/Joystick.h"
+#include "UISpecial/Keyboard/KeyboardSelector.h"
+#include "UISpecial/Partials/PartialSelector.h"
+#include "UISpecial/PianoRoll/PianoRoll.h"
+#include "UISpecial/Range/RangeSelector.h"
 #include "UISpecial/Sequencer/StepSequencer.h"
 #include "UISpecial/Sliders/HoverableSlider.h"
+#include "UISpecial/Sliders/OpenGLSlider.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -72,6 +79,33 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                   -> DeclarativeUI::SmartComponent* { return HoverableSlider::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "pianoroll", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return PianoRoll::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "keyboardselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* {
+                return KeyboardSelector::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "histogram", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> DeclarativeUI::SmartComponent* { return Histogram::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "rangeselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* { return RangeSelector::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "copyblockcomp", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* {
+                return CopyBlockComponent::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "opengl_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> DeclarativeUI::SmartComponent* { return OpenGLSlider::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "partialselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> DeclarativeUI::SmartComponent* {
+                return PartialSelector::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "blurable-component", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {

@@ -1,0 +1,108 @@
+// The demo engine's harmonic levels: oscillator 2's sine becomes the sum of
+// its first sixteen harmonics as weighed by their levels.
+
+#include "QuarvinProcessor/ProcessorInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef SOLVANE_ENGINE_FILE
+#define SOLVANE_ENGINE_FILE ""
+#endif
+
+namespace
+{
+namespace P = Quarvin::Processor;
+
+class DemoHarmonics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr);
+        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
+        ASSERT_NE(get, nullptr);
+        factory = get();
+        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        ASSERT_NE(processor, nullptr);
+        processor->Init(nullptr);
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        processor->SetUpProcessing(&setup);
+        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+        {
+            uint32_t id = 0;
+            P::SParameterInfo info;
+            if (processor->GetParameterInfo(i, &id, &info))
+                ids[info.mName] = id;
+        }
+        // Oscillator 2's sine alone, wide open.
+        Set("osc1_level", 0.f);
+        Set("osc2_level", 1.f);
+        Set("osc2_wave", 0.f);
+        Set("filter_cutoff", 1.f);
+    }
+    void TearDown() override
+    {
+        if (processor)
+            processor->Release();
+        if (factory)
+            factory->Release();
+    }
+    void Set(const std::string& name, float value)
+    {
+        ASSERT_TRUE(ids.count(name)) << name;
+        EXPECT_TRUE(processor->SetParameterValue(ids[name], value)) << name;
+    }
+    // Rising zero crossings per second of A3 (220 Hz) held for 0.3 s, after its attack.
+    double Frequency()
+    {
+        std::vector<float> out, left(240), right(240);
+        float* outputs[2] = {left.data(), right.data()};
+        P::SMidiEvent note;
+        note.mBytes[0] = 0x90;
+        note.mBytes[1] = 57;
+        note.mBytes[2] = 100;
+        for (int block = 0; block < 60; ++block)
+        {
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = 240;
+            data.mMidiEvents = block == 0 ? &note : nullptr;
+            data.mMidiEventNumber = block == 0 ? 1 : 0;
+            EXPECT_TRUE(processor->Process(&data));
+            out.insert(out.end(), left.begin(), left.end());
+        }
+        int crossings = 0;
+        for (std::size_t i = 4800; i < out.size(); ++i)
+            crossings += out[i - 1] < 0.f && out[i] >= 0.f;
+        return crossings * 48000.0 / double(out.size() - 4800);
+    }
+
+    void* library = nullptr;
+    P::IProcessorFactory* factory = nullptr;
+    P::IProcessor_V2* processor = nullptr;
+    std::map<std::string, uint32_t> ids;
+};
+
+TEST_F(DemoHarmonics, LevelsChooseTheHarmonicsOfOscillatorTwosSine)
+{
+    EXPECT_NEAR(Frequency(), 220.0, 12.0) << "the first harmonic alone is the plain sine";
+    Set("harm_1", 0.f);
+    Set("harm_3", 1.f);
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    EXPECT_NEAR(Frequency(), 660.0, 12.0) << "the third harmonic alone";
+    // Values outside 0..1 are held to it; not a number is refused.
+    EXPECT_FALSE(processor->SetParameterValue(ids["harm_2"], std::numeric_limits<float>::quiet_NaN()));
+}
+
+}  // namespace
