@@ -2,6 +2,7 @@
 
 #include "xml_tools.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,11 @@ namespace xml_tools
 // A file that ships with the plug-in, parsed once per process and shared
 // read-only by every instance; parsed again when its size or time changes.
 // Null when it cannot be read; a malformed file throws as LoadXmlFile does.
+// SaveXmlFile drops the file's document, so a change written in this process
+// is read at the next load whatever the file system's clock.
 std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path);
+
+// How many times the shared loads have read and parsed a file.
+size_t SharedXmlFileParses();
 
 } // namespace xml_tools

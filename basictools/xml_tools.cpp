@@ -237,34 +237,67 @@ bool LoadXmlFile(const std::string& path, std::unique_ptr<XmlFileDocument>& docu
     return true;
 }
 
+namespace
+{
+struct SharedEntry
+{
+    off_t size;
+    timespec time;
+    ino_t inode;
+    std::shared_ptr<const XmlFileDocument> document;
+};
+
+struct SharedFiles
+{
+    std::mutex lock;
+    std::map<std::string, SharedEntry> files;
+    size_t parses = 0;
+};
+
+SharedFiles& GetSharedFiles()
+{
+    // Never destroyed: instances closed while the library unloads may still ask.
+    static auto* shared = new SharedFiles;
+    return *shared;
+}
+
+// A file written here is parsed again at its next shared load even when its
+// size and time look unchanged (a rewrite within the clock's granularity).
+void ForgetSharedXmlFile(const std::string& path)
+{
+    SharedFiles& shared = GetSharedFiles();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    shared.files.erase(path);
+}
+} // namespace
+
 std::shared_ptr<const XmlFileDocument> LoadSharedXmlFile(const std::string& path)
 {
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0)
         return nullptr;
-    struct Entry
+    SharedFiles& shared = GetSharedFiles();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    if (const auto found = shared.files.find(path); found != shared.files.end())
     {
-        off_t size;
-        timespec time;
-        ino_t inode;
-        std::shared_ptr<const XmlFileDocument> document;
-    };
-    // Never destroyed: instances closed while the library unloads may still ask.
-    static auto* lock = new std::mutex;
-    static auto* files = new std::map<std::string, Entry>;
-    std::lock_guard<std::mutex> guard(*lock);
-    if (const auto found = files->find(path); found != files->end())
-    {
-        const Entry& e = found->second;
+        const SharedEntry& e = found->second;
         if (e.size == info.st_size && e.inode == info.st_ino && e.time.tv_sec == info.st_mtim.tv_sec &&
             e.time.tv_nsec == info.st_mtim.tv_nsec)
             return e.document;
     }
+    ++shared.parses;
     std::shared_ptr<const XmlFileDocument> fresh = ReadAndParse(path, path);
     if (!fresh)
         return nullptr;
-    (*files)[path] = Entry{info.st_size, info.st_mtim, info.st_ino, fresh};
+    shared.files[path] = SharedEntry{info.st_size, info.st_mtim, info.st_ino, fresh};
     return fresh;
+}
+
+size_t SharedXmlFileParses()
+{
+    SharedFiles& shared = GetSharedFiles();
+    std::lock_guard<std::mutex> guard(shared.lock);
+    return shared.parses;
 }
 
 Node* LoadXmlFileRootNode(const std::string& path, std::unique_ptr<Document>& document, std::string& buffer)
@@ -331,6 +364,7 @@ bool SaveXmlFile(const std::string& path, const Document* document)
 {
     if (!document)
         return false;
+    ForgetSharedXmlFile(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
@@ -339,6 +373,8 @@ bool SaveXmlFile(const std::string& path, const Document* document)
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool flushed = std::fflush(file) == 0;
     const bool closed = std::fclose(file) == 0;
+    // Again once written: a reader between the two may have kept the old text.
+    ForgetSharedXmlFile(path);
     return written && flushed && closed;
 }
 

@@ -511,34 +511,51 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrument)
         InitMappableParameters(slot);
     }
 
+    // The slot's mappables, in lookup order, each name's stem and number
+    // worked out once instead of once per mapping parameter.
+    struct SourceCandidate
+    {
+        uint32_t key;
+        const std::string* name;
+        std::string stem;
+        int64_t first;
+        uint64_t count;
+    };
+    std::vector<SourceCandidate> candidates;
+    for (uint32_t s = 0; s < kNbProcessorSlots; ++s)
+        for (const auto& [key, entry] : mSlots[s].mMappables)
+        {
+            const int32_t entrySlot = entry.mSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mSlot;
+            if (entrySlot != static_cast<int32_t>(slot))
+                continue;
+            const bool family = entry.mNbMapping >= 2;
+            candidates.push_back({key, &entry.mMappingParamName,
+                                  family ? StripTrailingDigits(entry.mMappingParamName) : std::string(),
+                                  family ? TrailingNumber(entry.mMappingParamName) : 0, entry.mNbMapping});
+        }
+
     for (const auto& [index, d] : mDescProxy->GetInstrumentParamDesc(slot).GetMappingRoleParams())
     {
         const int32_t id = static_cast<int32_t>(slot * kParamIdsPerSlot + index);
         if (d->mMappingFlags & kMappingParam)
         {
-            SMappingGroup& group = record.mGroups[StripTrailingDigits(d->mName)];
-            group.mMappingParamIds.push_back(id);
             const std::string stem = StripTrailingDigits(d->mName);
+            SMappingGroup& group = record.mGroups[stem];
+            group.mMappingParamIds.push_back(id);
             const int64_t number = TrailingNumber(d->mName);
             int32_t source = -1;
-            for (uint32_t s = 0; s < kNbProcessorSlots && source == -1; ++s)
-                for (const auto& [key, entry] : mSlots[s].mMappables)
+            for (const SourceCandidate& candidate : candidates)
+            {
+                bool covers = *candidate.name == d->mName;
+                if (!covers && candidate.count >= 2 && candidate.stem == stem)
+                    covers = number >= candidate.first &&
+                             number - candidate.first < static_cast<int64_t>(candidate.count);
+                if (covers)
                 {
-                    const int32_t entrySlot = entry.mSlot < 0 ? static_cast<int32_t>(mCurrentSlot) : entry.mSlot;
-                    if (entrySlot != static_cast<int32_t>(slot))
-                        continue;
-                    bool covers = entry.mMappingParamName == d->mName;
-                    if (!covers && entry.mNbMapping >= 2 && StripTrailingDigits(entry.mMappingParamName) == stem)
-                    {
-                        const int64_t first = TrailingNumber(entry.mMappingParamName);
-                        covers = number >= first && number - first < static_cast<int64_t>(entry.mNbMapping);
-                    }
-                    if (covers)
-                    {
-                        source = static_cast<int32_t>(key);
-                        break;
-                    }
+                    source = static_cast<int32_t>(candidate.key);
+                    break;
                 }
+            }
             group.mSourceIds.push_back(source);
             continue;
         }

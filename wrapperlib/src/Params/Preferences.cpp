@@ -5,10 +5,12 @@
 #include "NumberText.h"
 #include "PathUtils.h"
 #include "Params/ParameterDescriptors.h"
+#include "SharedXmlFile.h"
 
 #include <juce_core/juce_core.h>
 
-#include <fstream>
+#include <filesystem>
+#include <system_error>
 
 namespace Quarvin::WrapperLib
 {
@@ -54,21 +56,20 @@ void Preferences::Clear()
 bool Preferences::Load()
 {
     Clear();
-    {
-        std::ifstream probe(mPath);
-        if (!probe.is_open())
-        {
-            CLog::Log("gui", CLog::kNotice, Origin(__LINE__, "Load"), " xml pref file not found : ", mPath);
-            return false;
-        }
-    }
     try
     {
-        std::unique_ptr<xml_tools::Document> document = std::make_unique<xml_tools::Document>();
-        std::string buffer;
-        xml_tools::Node* root = nullptr;
-        if (xml_tools::LoadXmlFile(mPath, document, buffer))
-            root = document->first_node("rootnode");
+        // Every instance reads the same file: parsed once per version of it.
+        const std::shared_ptr<const xml_tools::XmlFileDocument> shared = xml_tools::LoadSharedXmlFile(mPath);
+        if (!shared)
+        {
+            std::error_code error;
+            if (!std::filesystem::exists(mPath, error))
+            {
+                CLog::Log("gui", CLog::kNotice, Origin(__LINE__, "Load"), " xml pref file not found : ", mPath);
+                return false;
+            }
+        }
+        const xml_tools::Node* root = shared ? shared->document.first_node("rootnode") : nullptr;
         if (!root)
         {
             CLog::Log("gui", CLog::kError, Origin(__LINE__, "Load"), " Error on opening preferences XML file : ",

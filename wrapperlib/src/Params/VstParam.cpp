@@ -57,6 +57,13 @@ void Utf8ToUtf16(const std::string& text, Steinberg::Vst::TChar* out, size_t cap
     const size_t n = text.size();
     for (size_t i = 0; i < n && count + 1 < capacity;)
     {
+        // Names are mostly ASCII, and every parameter of every instance
+        // passes here at creation.
+        if (s[i] < 0x80)
+        {
+            out[count++] = static_cast<Steinberg::Vst::TChar>(s[i++]);
+            continue;
+        }
         uint32_t cp = s[i];
         size_t extra = 0;
         if (cp >= 0xF0 && cp < 0xF8)

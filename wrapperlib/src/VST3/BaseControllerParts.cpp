@@ -19,8 +19,11 @@
 #include "CLog.h"
 #include "Resources.h"
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
+#include <system_error>
 
 namespace Quarvin::WrapperLib
 {
@@ -109,16 +112,20 @@ void BaseController::BuildReservedControllers(uint32_t slot, const std::string& 
         data + instrumentName + "/resources/plugin.prefmidi.xml",
         data + host + "/resources/" + instrumentName + "/resources/plugin.prefmidi.xml",
     };
-    MidiConfigManager config;
+    // Made only when the part has a file: an empty manager assigns nothing,
+    // and its tables are a good part of an instance's start.
+    std::unique_ptr<MidiConfigManager> config;
     const auto partIndexOf = [this, slot](const std::string& name) -> int32_t {
         const auto index = mParamDescProxy.GetParamIndex(slot, name);
         return index ? static_cast<int32_t>(*index) : -1;
     };
     for (const std::string& path : candidates)
     {
-        if (std::ifstream(path).good())
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error) && std::ifstream(path).good())
         {
-            config.LoadMIDIConfigs(path, false, partIndexOf);
+            config = std::make_unique<MidiConfigManager>();
+            config->LoadMIDIConfigs(path, false, partIndexOf);
             break;
         }
     }
@@ -148,8 +155,8 @@ void BaseController::BuildReservedControllers(uint32_t slot, const std::string& 
         int32_t param = -1, takeover = 0;
         float low = 0.f, high = 1.f;
         bool relative = false;
-        if (config.GetAssignedParam(controller, 0, param, low, high, relative, takeover, false) && param >= 0 &&
-            static_cast<uint32_t>(param) < partHostCount)
+        if (config && config->GetAssignedParam(controller, 0, param, low, high, relative, takeover, false) &&
+            param >= 0 && static_cast<uint32_t>(param) < partHostCount)
             target = {static_cast<uint32_t>(param) + slotBase, true};
     }
 }

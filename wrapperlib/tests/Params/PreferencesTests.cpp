@@ -1,5 +1,6 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
+#include "SharedXmlFile.h"
 #include "basictools/tests/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,29 @@ TEST_F(PreferencesFile, StoredValuesApplyOnlyToKnownPrefFileParameters)
     EXPECT_EQ(applied[0].second, 0.75f);
     EXPECT_EQ(applied[1].first, 0x80000001u);
     EXPECT_EQ(applied[1].second, ParamValue("ab", 2));
+}
+
+// Instances of one process read the same file: it is parsed once, and what
+// one instance saves the next load sees, even a rewrite of the same length
+// within the file clock's granularity.
+TEST_F(PreferencesFile, InstancesShareOneParseAndSeeEachOthersSaves)
+{
+    mPrefs.SetFloatValue("Zoom", 0.25f);
+    ASSERT_TRUE(mPrefs.Save());
+    const size_t parsesBefore = xml_tools::SharedXmlFileParses();
+    Preferences first, second;
+    first.SetFolder((mRoot / "resources").string());
+    second.SetFolder((mRoot / "resources").string());
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(xml_tools::SharedXmlFileParses(), parsesBefore + 1);
+    float zoom = 0.f;
+    ASSERT_TRUE(second.GetFloatValue("Zoom", zoom));
+    EXPECT_FLOAT_EQ(zoom, 0.25f);
+
+    second.SetFloatValue("Zoom", 0.75f);
+    ASSERT_TRUE(second.Save());
+    ASSERT_TRUE(first.Load());
+    ASSERT_TRUE(first.GetFloatValue("Zoom", zoom));
+    EXPECT_FLOAT_EQ(zoom, 0.75f);
 }

@@ -146,3 +146,43 @@ TEST(VstParam, ValueFollowsOriginAndNameFallsBack)
     EXPECT_EQ(Text(param->getInfo().title), u"Undefined");
     EXPECT_EQ(Text(param->getInfo().shortTitle), u"Undefined");
 }
+
+// Host-visible texts: UTF-8 to UTF-16, cut to the buffer with its terminator,
+// never half a surrogate pair; a broken sequence becomes U+FFFD.
+struct Utf16Case
+{
+    const char* name;
+    std::string text;
+    size_t capacity;
+    std::u16string expected;
+};
+
+class Utf8ToUtf16Cases : public ::testing::TestWithParam<Utf16Case>
+{
+};
+
+TEST_P(Utf8ToUtf16Cases, Converts)
+{
+    const Utf16Case& c = GetParam();
+    std::vector<Steinberg::Vst::TChar> out(c.capacity + 1, u'#');
+    Utf8ToUtf16(c.text, out.data(), c.capacity);
+    if (c.capacity == 0)
+    {
+        EXPECT_EQ(out[0], u'#') << "nothing written";
+        return;
+    }
+    EXPECT_EQ(std::u16string(out.data()), c.expected);
+    EXPECT_EQ(out[c.capacity], u'#') << "written past the buffer";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8ToUtf16Cases,
+    ::testing::Values(Utf16Case{"Ascii", "Part 1 Cutoff", 128, u"Part 1 Cutoff"},
+                      Utf16Case{"TwoAndThreeBytes", "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC", 128, u"Gr\u00FC\u00DF \u20AC"},
+                      Utf16Case{"FourBytesAsAPair", "a\xF0\x9F\x8E\xB9z", 128, u"a\U0001F3B9z"},
+                      Utf16Case{"BrokenSequence", "a\xC3(b\x80", 128, u"a\uFFFD(b\uFFFD"},
+                      Utf16Case{"CutToTheBuffer", "abcdef", 4, u"abc"},
+                      Utf16Case{"PairNotSplit", "ab\xF0\x9F\x8E\xB9", 4, u"ab"},
+                      Utf16Case{"OnlyTheTerminator", "abc", 1, u""},
+                      Utf16Case{"NoBuffer", "abc", 0, u""}),
+    [](const ::testing::TestParamInfo<Utf16Case>& info) { return std::string(info.param.name); });
