@@ -4,6 +4,7 @@
 
 #include "SamplePlayer.h"
 #include "StepGate.h"
+#include "BandLevels.h"
 #include "Tremolo.h"
 #include "Synth.h"
 
@@ -31,7 +32,9 @@ constexpr uint32_t kSampleParamBase = kParamCount;
 constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCount);
 // Then the tremolo's.
 constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount);
-constexpr uint32_t kAllParamCount = kTremoloParamBase + uint32_t(kTremoloParamCount);
+// Then the output's band levels, reported by the mixing slot.
+constexpr uint32_t kBandParamBase = kTremoloParamBase + uint32_t(kTremoloParamCount);
+constexpr uint32_t kAllParamCount = kBandParamBase + kBandCount;
 // Display streams: the output summed to mono, then the LFO (0..1).
 constexpr uint32_t kFeedbackStreams = 2;
 
@@ -102,6 +105,7 @@ public:
         mSampler.SetSampleRate(setup->mSampleRate);
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
+        mBands.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -129,6 +133,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kBandParamBase) return mBands.GetParameter(id - kBandParamBase, *value);
         if (value && id >= kTremoloParamBase) return mTremolo.GetParameter(id - kTremoloParamBase, *value);
         if (value && id >= kGateParamBase) return mGate.GetParameter(id - kGateParamBase, *value);
         if (value && id >= kParamCount) return mSampler.GetParameter(id - kParamCount, *value);
@@ -138,6 +143,8 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        // The band levels are ours to write.
+        if (id >= kBandParamBase) return id < kAllParamCount;
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
@@ -296,6 +303,7 @@ private:
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
+            mBands.Process(left, r, n);
             WriteFeedback(data, left, r, n);
             TrackNotes();
             mEventCount = 0;
@@ -354,9 +362,21 @@ private:
         return true;
     }
 
-    bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    bool GetBandParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kBandParamRanges[index - kBandParamBase].mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = 0;
+        return true;
+    }
+
+    bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kBandParamBase) return GetBandParameterInfo(index, id, info);
         const TremoloParamRange& param = kTremoloParamRanges[index - kTremoloParamBase];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
@@ -449,6 +469,7 @@ private:
     SamplePlayer mSampler;
     StepGate mGate;
     Tremolo mTremolo;
+    BandLevels mBands;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

@@ -59,7 +59,7 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2},
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 8},
                   {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3},
                   {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3}};
     for (const auto& c : counts)
