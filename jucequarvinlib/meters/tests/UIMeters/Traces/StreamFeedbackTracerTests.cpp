@@ -7,6 +7,7 @@
 #include "Interfaces/SpinLockedFloatBuffer.h"
 
 #include "MetersTestSupport.h"
+#include "OpenGL/GLTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,51 @@ TEST(StreamFeedbackTracer, PullsWholeColumnsOnceEveryStreamIsBound)
     block.assign(80, 0.5f);
     stream.TryAppend(block.data(), uint32_t(block.size()));
     EXPECT_EQ(tracer->Pull(), 1u);
+}
+
+juce::Colour ReadPixel(int x, int y)
+{
+    GLubyte rgba[4] = {};
+    juce::gl::glReadPixels(x, y, 1, 1, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, rgba);
+    return juce::Colour(rgba[0], rgba[1], rgba[2], rgba[3]);
+}
+
+// A steady 0.5 fills the newest columns up to half the drawing height, more
+// opaque at the right; the oldest columns still show the default 0.
+TEST(StreamFeedbackTracerGL, EnvelopeFillsUpToItsLevelAtTheRight)
+{
+    Quarvin::WrapperLib::SpinLockedFloatBuffer stream;
+    stream.SetLength(48000.f);
+    TracerBuild build(Element("nb-audio-streams=\"1\" nb-seconds-shown=\"0.1\" y-relative-padding=\"0\" "
+                              "AudioStream0-color=\"FF00FF00\""));
+    ASSERT_NE(build.tracer, nullptr) << build.Error();
+    auto& param = build.builder.generator.params[30];
+    const uint64_t address = reinterpret_cast<uintptr_t>(&stream);
+    param.data.resize(sizeof(address));
+    std::memcpy(param.data.data(), &address, sizeof(address));
+    build.builder.generator.Change(30, 0.f);
+    // 0.1 s at 48 kHz on 400 px: 12 samples a column; 100 columns of 0.5.
+    std::vector<float> block(1200, 0.5f);
+    ASSERT_EQ(stream.TryAppend(block.data(), uint32_t(block.size())), 1200u);
+    ASSERT_EQ(build.tracer->Pull(), 100u);
+    JuceTestSupport::GLTestHost host(400, 100, true);
+    juce::Colour inside, above, old;
+    ASSERT_TRUE(host.Run([&] {
+        using namespace juce::gl;
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        build.tracer->RenderOpenGLWithinParentContext();
+        inside = ReadPixel(395, 25);
+        above = ReadPixel(395, 75);
+        old = ReadPixel(100, 25);
+    }));
+    EXPECT_EQ(build.tracer->GetNewColumns(), 0u);
+    // The fill's alpha at the right edge, a quarter up: about 0.95 of the colour.
+    EXPECT_GT(inside.getGreen(), 200) << inside.toString();
+    EXPECT_LT(above.getGreen(), 10) << above.toString();
+    EXPECT_LT(old.getGreen(), 10) << old.toString();
 }
 
 }  // namespace
