@@ -35,8 +35,10 @@ constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount
 // Then the output's band levels, reported by the mixing slot.
 constexpr uint32_t kBandParamBase = kTremoloParamBase + uint32_t(kTremoloParamCount);
 constexpr uint32_t kAllParamCount = kBandParamBase + kBandCount;
-// Display streams: the output summed to mono, then the LFO (0..1).
-constexpr uint32_t kFeedbackStreams = 2;
+// Display streams: the output summed to mono, then the LFO (0..1), then the
+// output again twice: each view drains the ring it reads, so the scope, the
+// spectrum and the trace each read a copy of their own.
+constexpr uint32_t kFeedbackStreams = 4;
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -409,6 +411,9 @@ private:
         if (streams > 0 && data->mFeedback[0])
             for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
         if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
+        for (uint32_t copy = 2; copy < streams; ++copy)
+            if (data->mFeedback[copy])
+                for (int i = 0; i < n; ++i) data->mFeedback[copy][i] = 0.5f * (left[i] + right[i]);
     }
 
     // The notes held, up to kHeldNotes, for the scope's period: the mixing
