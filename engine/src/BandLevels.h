@@ -30,6 +30,7 @@ public:
     static constexpr float kLowestCentre = 62.5f;
     static constexpr float kFloorDb = -60.f;
     static constexpr float kFallSeconds = 0.3f;
+    static constexpr float kRestLevel = 1.f / 256.f;
 
     void SetSampleRate(float sampleRate) noexcept
     {
@@ -75,6 +76,8 @@ public:
             const float db = meanSquare > 1e-12f ? 10.f * std::log10(meanSquare) : kFloorDb;
             const float level = std::clamp((db - kFloorDb) / -kFloorDb, 0.f, 1.f);
             mLevels[b] = std::isfinite(level) ? std::max(level, mLevels[b] * fall) : 0.f;
+            // A level that can no longer be seen rests at 0, so the display stops repainting.
+            if (mLevels[b] < kRestLevel) mLevels[b] = 0.f;
             if (!std::isfinite(mBands[b].ic1) || !std::isfinite(mBands[b].ic2)) mBands[b].ic1 = mBands[b].ic2 = 0.f;
         }
     }

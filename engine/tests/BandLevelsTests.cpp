@@ -57,7 +57,7 @@ protected:
         if (factory)
             factory->Release();
     }
-    // Part 1's input carries the signal; the mixing slot sums and reports.
+    // The first part's input carries the signal; the mixing slot sums and reports.
     void Mix(float frequency, float amplitude, int blocks)
     {
         std::vector<float> in(kBlock), silent(kBlock, 0.f), left(kBlock), right(kBlock);
@@ -108,6 +108,10 @@ TEST_P(BandLevels, ASineLightsItsOwnBand)
     Mix(1000.f, 0.f, int(kRate) / int(kBlock));
     for (const float level : Levels())
         EXPECT_LT(level, 0.05f);
+    // And comes to rest at exactly 0, so the display stops changing.
+    Mix(1000.f, 0.f, int(kRate) / int(kBlock));
+    for (const float level : Levels())
+        EXPECT_EQ(level, 0.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, BandLevels, ::testing::Values(0, 4, 7));

@@ -22,6 +22,7 @@
 #include <locale>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::Meters
 {
@@ -35,6 +36,8 @@ namespace
 constexpr const char* kFile = "jucequarvinlib/src/widgets/StreamFeedbackTracer";
 // More streams than any display could tell apart is a wrong file.
 constexpr double kMaxStreams = 64.0;
+// A minute of history is what a trace can show; more would only allocate.
+constexpr double kMaxSeconds = 60.0;
 
 std::vector<std::string> RolesOfBindings(const std::vector<std::string>& roles, std::size_t ids,
                                          const std::vector<std::string>& given)
@@ -126,7 +129,8 @@ StreamFeedbackTracer* StreamFeedbackTracer::Create(xml_tools::Node* node, const 
     };
     Settings settings;
     const double seconds = number("nb-seconds-shown", 3.0);
-    settings.seconds = std::isfinite(seconds) && seconds > 0.0 ? static_cast<float>(std::min(seconds, 3600.0)) : 3.0f;
+    settings.seconds =
+        std::isfinite(seconds) && seconds > 0.0 ? static_cast<float>(std::min(seconds, kMaxSeconds)) : 3.0f;
     settings.audioStreams = count("nb-audio-streams");
     settings.valueStreams = count("nb-val-streams");
     CheckedCount(settings, name);
@@ -202,9 +206,14 @@ bool StreamFeedbackTracer::HasAllSources() const
 
 void StreamFeedbackTracer::UpdateAfterChildrenLoading()
 {
+    // In binding order.
+    std::vector<std::pair<std::size_t, uint32_t>> bound;
     for (std::size_t role = 0; role < mStreams.size(); ++role)
         if (const uint32_t id = GetParamIdByName(role); id != kNoParam)
-            UpdateViewFromModel(id);
+            bound.emplace_back(GetControllerIdxByName(role), id);
+    std::sort(bound.begin(), bound.end());
+    for (const auto& [position, id] : bound)
+        UpdateViewFromModel(id);
     startTimer(kFirstPullMs);
 }
 
@@ -259,6 +268,12 @@ void StreamFeedbackTracer::timerCallback()
         if (!HasAllSources() || !isShowing())
             return;
         Pull();
+        // A flat picture that is already shown does not change as it scrolls.
+        const bool flat = std::all_of(mStreams.begin(), mStreams.end(),
+                                      [](const Stream& stream) { return stream.history.IsFlat(); });
+        if (flat && mFlatShown)
+            return;
+        mFlatShown = flat;
         repaint();
     }
     catch (const std::exception& e)

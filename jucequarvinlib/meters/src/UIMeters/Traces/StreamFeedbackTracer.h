@@ -104,6 +104,8 @@ private:
     std::vector<Stream> mStreams;
     float mSampleRate = 0.0f;
     std::size_t mNewColumns = 0;
+    // The last repaint showed every trace flat.
+    bool mFlatShown = false;
     TraceMapping mMapping;
     std::vector<float> mScratch;
 };

@@ -11,6 +11,7 @@ void TraceHistory::Reset(std::size_t length, float value)
     mData.assign(length, value);
     mHead = 0;
     mExists = true;
+    mSameRun = length;
 }
 
 void TraceHistory::Append(const float* samples, std::size_t n)
@@ -26,6 +27,8 @@ void TraceHistory::Append(const float* samples, std::size_t n)
     }
     for (std::size_t i = 0; i < n; ++i)
     {
+        const float newest = mData[(mHead + length - 1) % length];
+        mSameRun = samples[i] == newest ? std::min(mSameRun + 1, length) : 1;
         mData[mHead] = samples[i];
         mHead = (mHead + 1) % length;
     }
@@ -63,10 +66,10 @@ TracePull PlanPull(std::size_t available, std::size_t length, std::size_t width)
 std::size_t HistoryLength(float seconds, float sampleRate)
 {
     const double length = static_cast<double>(seconds) * static_cast<double>(sampleRate);
-    // A day at 192 kHz at most: beyond that a wrong setting, not a display.
+    // A minute at 384 kHz at most: beyond that a wrong setting, not a display.
     if (!(length > 0.0) || !std::isfinite(length))
         return 0;
-    return static_cast<std::size_t>(std::min(length, 86400.0 * 192000.0));
+    return static_cast<std::size_t>(std::min(length, 60.0 * 384000.0));
 }
 
 float Interpolate(const TraceHistory& history, float position)

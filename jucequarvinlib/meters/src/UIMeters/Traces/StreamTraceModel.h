@@ -20,6 +20,8 @@ public:
     void Append(const float* samples, std::size_t n);
     std::size_t Size() const { return mData.size(); }
     bool Exists() const { return mExists; }
+    // Every sample the same: the trace is a flat line.
+    bool IsFlat() const { return mExists && mSameRun >= mData.size(); }
     // Oldest first.
     float At(std::size_t index) const { return mData[(mHead + index) % mData.size()]; }
 
@@ -27,6 +29,8 @@ private:
     std::vector<float> mData;
     std::size_t mHead = 0;
     bool mExists = false;
+    // How many of the newest samples equal the newest one.
+    std::size_t mSameRun = 0;
 };
 
 struct TracePull

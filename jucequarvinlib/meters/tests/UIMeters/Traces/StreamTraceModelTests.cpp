@@ -58,6 +58,21 @@ TEST(TraceHistory, StaysFullAndKeepsTheNewest)
         EXPECT_EQ(history.At(i), 5.0f + float(i));
 }
 
+TEST(TraceHistory, IsFlatOnlyWhenEverySampleIsTheSame)
+{
+    TraceHistory history;
+    EXPECT_FALSE(history.IsFlat());
+    history.Reset(3, 0.0f);
+    EXPECT_TRUE(history.IsFlat());
+    const float one = 1.0f;
+    history.Append(&one, 1);
+    EXPECT_FALSE(history.IsFlat());
+    history.Append(&one, 1);
+    EXPECT_FALSE(history.IsFlat());
+    history.Append(&one, 1);
+    EXPECT_TRUE(history.IsFlat());
+}
+
 TEST(TraceMapping, UnipolarFromTheBottomBipolarAroundTheMiddle)
 {
     const TraceMapping uni{false, 100.0f, 90.0f};
