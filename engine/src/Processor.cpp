@@ -6,6 +6,7 @@
 #include "StepGate.h"
 #include "BandLevels.h"
 #include "Tremolo.h"
+#include "VectorMix.h"
 #include "Synth.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -34,7 +35,9 @@ constexpr uint32_t kGateParamBase = kSampleParamBase + uint32_t(kSampleParamCoun
 constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount);
 // Then the output's band levels, reported by the mixing slot.
 constexpr uint32_t kBandParamBase = kTremoloParamBase + uint32_t(kTremoloParamCount);
-constexpr uint32_t kAllParamCount = kBandParamBase + kBandCount;
+// Then the part's vector mix.
+constexpr uint32_t kVectorParamBase = kBandParamBase + kBandCount;
+constexpr uint32_t kAllParamCount = kVectorParamBase + uint32_t(kVectorParamCount);
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again twice: each view drains the ring it reads, so the scope, the
 // spectrum and the trace each read a copy of their own.
@@ -108,6 +111,7 @@ public:
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
         mBands.SetSampleRate(setup->mSampleRate);
+        mVector.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -135,6 +139,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kVectorParamBase) return mVector.GetParameter(id - kVectorParamBase, *value);
         if (value && id >= kBandParamBase) return mBands.GetParameter(id - kBandParamBase, *value);
         if (value && id >= kTremoloParamBase) return mTremolo.GetParameter(id - kTremoloParamBase, *value);
         if (value && id >= kGateParamBase) return mGate.GetParameter(id - kGateParamBase, *value);
@@ -145,8 +150,9 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kVectorParamBase) return mVector.SetParameter(id - kVectorParamBase, value);
         // The band levels are ours to write.
-        if (id >= kBandParamBase) return id < kAllParamCount;
+        if (id >= kBandParamBase) return id < kBandParamBase + kBandCount;
         if (id >= kTremoloParamBase) return mTremolo.SetParameter(id - kTremoloParamBase, value);
         if (id >= kGateParamBase) return mGate.SetParameter(id - kGateParamBase, value);
         if (id >= kParamCount) return mSampler.SetParameter(id - kParamCount, value);
@@ -323,12 +329,14 @@ private:
                 mSampler.Render(left + pos, r + pos, at - pos);
                 mGate.Apply(left + pos, r + pos, at - pos);
                 mTremolo.Apply(left + pos, r + pos, at - pos);
+                mVector.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
             if (StartsFromSilence(mEvents[i].mBytes))
             {
                 mGate.Restart();
                 mTremolo.Restart();
+                mVector.Restart();
             }
             mSynth.HandleMidi(mEvents[i].mBytes);
             mSampler.HandleMidi(mEvents[i].mBytes);
@@ -337,6 +345,7 @@ private:
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mTremolo.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mVector.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
         RecordLfo(n);
@@ -364,9 +373,22 @@ private:
         return true;
     }
 
-    bool GetBandParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    bool GetVectorParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
+        const VectorParamRange& param = kVectorParamRanges[index - kVectorParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    bool GetBandParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kVectorParamBase) return GetVectorParameterInfo(index, id, info);
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, kBandParamRanges[index - kBandParamBase].mName, sizeof(info->mName) - 1);
@@ -475,6 +497,7 @@ private:
     StepGate mGate;
     Tremolo mTremolo;
     BandLevels mBands;
+    VectorMix mVector;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
