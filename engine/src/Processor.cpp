@@ -5,6 +5,7 @@
 #include "SamplePlayer.h"
 #include "StepGate.h"
 #include "BandLevels.h"
+#include "Shaper.h"
 #include "Tremolo.h"
 #include "VectorMix.h"
 #include "Synth.h"
@@ -37,7 +38,9 @@ constexpr uint32_t kTremoloParamBase = kGateParamBase + uint32_t(kGateParamCount
 constexpr uint32_t kBandParamBase = kTremoloParamBase + uint32_t(kTremoloParamCount);
 // Then the part's vector mix.
 constexpr uint32_t kVectorParamBase = kBandParamBase + kBandCount;
-constexpr uint32_t kAllParamCount = kVectorParamBase + uint32_t(kVectorParamCount);
+// Then the part's shaper.
+constexpr uint32_t kShaperParamBase = kVectorParamBase + uint32_t(kVectorParamCount);
+constexpr uint32_t kAllParamCount = kShaperParamBase + uint32_t(kShaperParamCount);
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again twice: each view drains the ring it reads, so the scope, the
 // spectrum and the trace each read a copy of their own.
@@ -139,6 +142,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kShaperParamBase) return mShaper.GetParameter(id - kShaperParamBase, *value);
         if (value && id >= kVectorParamBase) return mVector.GetParameter(id - kVectorParamBase, *value);
         if (value && id >= kBandParamBase) return mBands.GetParameter(id - kBandParamBase, *value);
         if (value && id >= kTremoloParamBase) return mTremolo.GetParameter(id - kTremoloParamBase, *value);
@@ -150,6 +154,7 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kShaperParamBase) return mShaper.SetParameter(id - kShaperParamBase, value);
         if (id >= kVectorParamBase) return mVector.SetParameter(id - kVectorParamBase, value);
         // The band levels are ours to write.
         if (id >= kBandParamBase) return id < kBandParamBase + kBandCount;
@@ -330,6 +335,7 @@ private:
                 mGate.Apply(left + pos, r + pos, at - pos);
                 mTremolo.Apply(left + pos, r + pos, at - pos);
                 mVector.Apply(left + pos, r + pos, at - pos);
+                mShaper.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
             if (StartsFromSilence(mEvents[i].mBytes))
@@ -346,6 +352,7 @@ private:
         if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mTremolo.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mVector.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mShaper.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
         RecordLfo(n);
@@ -373,9 +380,21 @@ private:
         return true;
     }
 
-    bool GetVectorParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    bool GetShaperParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kShaperParamRanges[index - kShaperParamBase].mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = 0;
+        return true;
+    }
+
+    bool GetVectorParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kShaperParamBase) return GetShaperParameterInfo(index, id, info);
         const VectorParamRange& param = kVectorParamRanges[index - kVectorParamBase];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
@@ -498,6 +517,7 @@ private:
     Tremolo mTremolo;
     BandLevels mBands;
     VectorMix mVector;
+    Shaper mShaper;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

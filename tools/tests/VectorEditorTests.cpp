@@ -1,6 +1,6 @@
 // The part's vector mix window through the bundle: the envelope mixer draws
-// the path between the points in the part's colour, and dragging a point
-// moves it as one host edit.
+// the path between the points in the part's colour and dragging a point
+// moves it; lowering the shaper's end softens the part.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -21,6 +21,20 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kVectorTab{346 + 34, 368 + 161 + 7};
 const juce::Point<int> kMixer{8 + 16 + 8 + 40, 368 + 4 + 36 + 26 + 8};
 constexpr int kSide = 220;
+// The shaper's 204 x 124 curve at (500, 26) in the card; its view runs from
+// -0.055 to 1.045 across and from 1.1 down to -0.1.
+const juce::Point<int> kShaper{8 + 16 + 500, 368 + 4 + 36 + 26};
+const juce::Point<int> kShaperEnd{kShaper.x + int(1.055f * 203.0f / 1.1f + 0.5f),
+                                  kShaper.y + int(0.1f * 123.0f / 1.2f + 0.5f)};
+
+double Energy(const juce::AudioBuffer<float>& audio)
+{
+    double energy = 0.0;
+    const float* samples = audio.getReadPointer(0);
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        energy += double(samples[i]) * samples[i];
+    return energy;
+}
 
 class VectorWindow : public PluginEditorTest
 {
@@ -77,6 +91,32 @@ TEST_F(VectorWindow, DrawsThePathAndDragsAPoint)
     const float moved = std::abs(Param("Part 1 Vector X3").getValue() - x3) +
                         std::abs(Param("Part 1 Vector Y3").getValue() - y3);
     EXPECT_GT(moved, 0.05f);
+}
+
+TEST_F(VectorWindow, LoweringTheShapersEndSoftensThePart)
+{
+    Param("Part 2 Volume").setValueNotifyingHost(0.0f);
+    PumpMessages(200);
+    const auto play = [&] {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
+        return Energy(Render(*instance, note, 0.5, 256));
+    };
+    const double plain = play();
+    OpenWindow(600);
+    ClickAt(kVectorTab, 100, 500);
+    Move(kShaperEnd);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(kShaperEnd + juce::Point<int>(0, step * 10));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    // 100 of the 124 pixels down: the end falls by 100 x 1.2 / 123 to near 0.
+    EXPECT_NEAR(Param("Part 1 Shaper End").getValue(), 1.0f - 100.0f * 1.2f / 123.0f, 0.06f);
+    const double shaped = play();
+    EXPECT_LT(shaped, plain * 0.85) << plain << " then " << shaped;
 }
 
 }  // namespace
