@@ -5,6 +5,7 @@
 #include "SamplePlayer.h"
 #include "StepGate.h"
 #include "BandLevels.h"
+#include "PhraseEnvelope.h"
 #include "Shaper.h"
 #include "Tremolo.h"
 #include "VectorMix.h"
@@ -40,7 +41,9 @@ constexpr uint32_t kBandParamBase = kTremoloParamBase + uint32_t(kTremoloParamCo
 constexpr uint32_t kVectorParamBase = kBandParamBase + kBandCount;
 // Then the part's shaper.
 constexpr uint32_t kShaperParamBase = kVectorParamBase + uint32_t(kVectorParamCount);
-constexpr uint32_t kAllParamCount = kShaperParamBase + uint32_t(kShaperParamCount);
+// Then the part's phrase envelope.
+constexpr uint32_t kPhraseParamBase = kShaperParamBase + uint32_t(kShaperParamCount);
+constexpr uint32_t kAllParamCount = kPhraseParamBase + uint32_t(kPhraseParamCount);
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again twice: each view drains the ring it reads, so the scope, the
 // spectrum and the trace each read a copy of their own.
@@ -115,6 +118,7 @@ public:
         mTremolo.SetSampleRate(setup->mSampleRate);
         mBands.SetSampleRate(setup->mSampleRate);
         mVector.SetSampleRate(setup->mSampleRate);
+        mPhrase.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -142,6 +146,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kPhraseParamBase) return mPhrase.GetParameter(id - kPhraseParamBase, *value);
         if (value && id >= kShaperParamBase) return mShaper.GetParameter(id - kShaperParamBase, *value);
         if (value && id >= kVectorParamBase) return mVector.GetParameter(id - kVectorParamBase, *value);
         if (value && id >= kBandParamBase) return mBands.GetParameter(id - kBandParamBase, *value);
@@ -154,6 +159,7 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kPhraseParamBase) return mPhrase.SetParameter(id - kPhraseParamBase, value);
         if (id >= kShaperParamBase) return mShaper.SetParameter(id - kShaperParamBase, value);
         if (id >= kVectorParamBase) return mVector.SetParameter(id - kVectorParamBase, value);
         // The band levels are ours to write.
@@ -336,6 +342,7 @@ private:
                 mTremolo.Apply(left + pos, r + pos, at - pos);
                 mVector.Apply(left + pos, r + pos, at - pos);
                 mShaper.Apply(left + pos, r + pos, at - pos);
+                mPhrase.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
             if (StartsFromSilence(mEvents[i].mBytes))
@@ -343,9 +350,11 @@ private:
                 mGate.Restart();
                 mTremolo.Restart();
                 mVector.Restart();
+                mPhrase.Restart();
             }
             mSynth.HandleMidi(mEvents[i].mBytes);
             mSampler.HandleMidi(mEvents[i].mBytes);
+            TrackKeys(mEvents[i].mBytes);
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
@@ -353,6 +362,7 @@ private:
         if (n > pos) mTremolo.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mVector.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mShaper.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mPhrase.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
         RecordLfo(n);
@@ -380,9 +390,46 @@ private:
         return true;
     }
 
-    bool GetShaperParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    bool GetPhraseParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kAllParamCount) return false;
+        const PhraseParamRange& param = kPhraseParamRanges[index - kPhraseParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    // The keys down, for the phrase envelope's release.
+    void TrackKeys(const uint8_t bytes[3]) noexcept
+    {
+        const uint8_t kind = bytes[0] & 0xF0;
+        const int key = bytes[1] & 0x7F;
+        const bool wasDown = mKeysDown > 0;
+        if (kind == 0x90 && bytes[2] != 0)
+        {
+            if (!mKeyDown[key]) ++mKeysDown;
+            mKeyDown[key] = true;
+        }
+        else if ((kind == 0x80 || kind == 0x90) && mKeyDown[key])
+        {
+            mKeyDown[key] = false;
+            --mKeysDown;
+        }
+        else if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+        {
+            std::fill(std::begin(mKeyDown), std::end(mKeyDown), false);
+            mKeysDown = 0;
+        }
+        if (wasDown && mKeysDown == 0) mPhrase.Release();
+    }
+
+    bool GetShaperParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kPhraseParamBase) return GetPhraseParameterInfo(index, id, info);
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, kShaperParamRanges[index - kShaperParamBase].mName, sizeof(info->mName) - 1);
@@ -518,6 +565,9 @@ private:
     BandLevels mBands;
     VectorMix mVector;
     Shaper mShaper;
+    PhraseEnvelope mPhrase;
+    bool mKeyDown[128] = {};
+    int mKeysDown = 0;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
