@@ -43,7 +43,11 @@ constexpr uint32_t kVectorParamBase = kBandParamBase + kBandCount;
 constexpr uint32_t kShaperParamBase = kVectorParamBase + uint32_t(kVectorParamCount);
 // Then the part's phrase envelope.
 constexpr uint32_t kPhraseParamBase = kShaperParamBase + uint32_t(kShaperParamCount);
-constexpr uint32_t kAllParamCount = kPhraseParamBase + uint32_t(kPhraseParamCount);
+// Then one value reported for the editor's rulers: how many sixteenth notes
+// of the host's tempo last 8 seconds (64 at 120 BPM), up to kMaxTempoSteps.
+constexpr uint32_t kTempoStepsParam = kPhraseParamBase + uint32_t(kPhraseParamCount);
+constexpr uint32_t kAllParamCount = kTempoStepsParam + 1;
+constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again twice: each view drains the ring it reads, so the scope, the
 // spectrum and the trace each read a copy of their own.
@@ -146,6 +150,11 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id == kTempoStepsParam)
+        {
+            *value = mTempoSteps.load() / kMaxTempoSteps;
+            return true;
+        }
         if (value && id >= kPhraseParamBase) return mPhrase.GetParameter(id - kPhraseParamBase, *value);
         if (value && id >= kShaperParamBase) return mShaper.GetParameter(id - kShaperParamBase, *value);
         if (value && id >= kVectorParamBase) return mVector.GetParameter(id - kVectorParamBase, *value);
@@ -159,6 +168,8 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        // The tempo steps are ours to write.
+        if (id == kTempoStepsParam) return true;
         if (id >= kPhraseParamBase) return mPhrase.SetParameter(id - kPhraseParamBase, value);
         if (id >= kShaperParamBase) return mShaper.SetParameter(id - kShaperParamBase, value);
         if (id >= kVectorParamBase) return mVector.SetParameter(id - kVectorParamBase, value);
@@ -315,6 +326,9 @@ private:
         float* right = data->mOutputNumber > 1 ? data->mOutputs[1] : nullptr;
         if (!left) return false;
         float* r = right ? right : mScratch;
+        const float tempo = data->mTime.mTempo;
+        if (std::isfinite(tempo) && tempo > 0.f)
+            mTempoSteps.store(std::min(kMaxTempoSteps, std::round(tempo * 8.f / 15.f)));
         std::memset(left, 0, sizeof(float) * size_t(n));
         std::memset(r, 0, sizeof(float) * size_t(n));
 
@@ -390,9 +404,21 @@ private:
         return true;
     }
 
+    bool GetTempoParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index != kTempoStepsParam) return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, "tempo_steps", sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = kMaxTempoSteps;
+        info->mValuesNb = uint32_t(kMaxTempoSteps) + 1;
+        return true;
+    }
+
     bool GetPhraseParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
-        if (index >= kAllParamCount) return false;
+        if (index >= kTempoStepsParam) return GetTempoParameterInfo(index, id, info);
         const PhraseParamRange& param = kPhraseParamRanges[index - kPhraseParamBase];
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
@@ -566,6 +592,7 @@ private:
     VectorMix mVector;
     Shaper mShaper;
     PhraseEnvelope mPhrase;
+    std::atomic<float> mTempoSteps{64.f};
     bool mKeyDown[128] = {};
     int mKeysDown = 0;
     SMidiEvent mEvents[kMaxBlockEvents];
