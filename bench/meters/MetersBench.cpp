@@ -3,7 +3,8 @@
 // the editor open or closed; and the same in silence, where meters at rest
 // must not repaint. Needs an X server (xvfb-run).
 // Goal: meters animating under 5 % of one core (50 CPU ms per s) above the
-// closed editor; at rest, no more than the closed editor.
+// closed editor; at rest, no more than the closed editor. The third argument
+// also opens the output's spectrum window (spectrum, octave bands, trace).
 
 #include "EditorHost.h"
 #include "HeadlessHost.h"
@@ -75,13 +76,33 @@ private:
     std::thread mThread;
 };
 
-// Argument 0: silent, 1: playing; argument 1: editor closed (0) or open (1).
+// A click in the editor's window through xdotool (window coordinates).
+bool ClickInWindow(unsigned long windowId, int x, int y)
+{
+    for (const juce::StringArray& arguments :
+         {juce::StringArray{"xdotool", "mousemove", "--window", juce::String(windowId), juce::String(x), juce::String(y)},
+          juce::StringArray{"xdotool", "click", "1"}})
+    {
+        juce::ChildProcess process;
+        if (!process.start(arguments))
+            return false;
+        process.waitForProcessToFinish(5000);
+        if (process.getExitCode() != 0)
+            return false;
+        RunMessageLoop(200);
+    }
+    return true;
+}
+
+// Argument 0: silent, 1: playing; argument 1: editor closed (0) or open (1);
+// argument 2: the spectrum window opened (1) over the open editor.
 // CPU ms per second of the whole process, audio thread included: compare
 // open with closed at the same sound.
 void EditorWithMeters(benchmark::State& state)
 {
     const bool playing = state.range(0) != 0;
     const bool open = state.range(1) != 0;
+    const bool spectrum = state.range(2) != 0;
     juce::String error;
     auto instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kRate, kBlock, error);
     if (!instance)
@@ -99,6 +120,12 @@ void EditorWithMeters(benchmark::State& state)
             return;
         }
     }
+    // The output scope opens the spectrum window.
+    if (spectrum && window && !ClickInWindow(window->GetWindowId(), 424, 77))
+    {
+        state.SkipWithError("xdotool could not click the output scope");
+        return;
+    }
     PacedAudio audio(*instance, playing);
     // Opening and the first paints settle (JUCE keeps its repaint timer three
     // seconds after the last paint); a played chord reaches its sustain.
@@ -115,10 +142,12 @@ void EditorWithMeters(benchmark::State& state)
     window.reset();
 }
 BENCHMARK(EditorWithMeters)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -6,7 +6,11 @@
 #include "NoteGrid.h"
 #include "SamplePlayer.h"
 #include "StepGate.h"
+#include "BandLevels.h"
+#include "PhraseEnvelope.h"
+#include "Shaper.h"
 #include "Tremolo.h"
+#include "VectorMix.h"
 #include "Synth.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
@@ -39,9 +43,23 @@ constexpr uint32_t kRollParamBase = kTremoloParamBase + uint32_t(kTremoloParamCo
 constexpr uint32_t kZoneParamBase = kRollParamBase + uint32_t(kRollParamCount);
 // Then oscillator 2's harmonic levels.
 constexpr uint32_t kHarmonicParamBase = kZoneParamBase + uint32_t(kZoneParamCount);
-constexpr uint32_t kAllParamCount = kHarmonicParamBase + kHarmonicCount;
-// Display streams: the output summed to mono, then the LFO (0..1).
-constexpr uint32_t kFeedbackStreams = 2;
+// Then the output's band levels, reported by the mixing slot.
+constexpr uint32_t kBandParamBase = kHarmonicParamBase + kHarmonicCount;
+// Then the part's vector mix.
+constexpr uint32_t kVectorParamBase = kBandParamBase + kBandCount;
+// Then the part's shaper.
+constexpr uint32_t kShaperParamBase = kVectorParamBase + uint32_t(kVectorParamCount);
+// Then the part's phrase envelope.
+constexpr uint32_t kPhraseParamBase = kShaperParamBase + uint32_t(kShaperParamCount);
+// Then one value reported for the editor's rulers: how many sixteenth notes
+// of the host's tempo last 8 seconds (64 at 120 BPM), up to kMaxTempoSteps.
+constexpr uint32_t kTempoStepsParam = kPhraseParamBase + uint32_t(kPhraseParamCount);
+constexpr uint32_t kAllParamCount = kTempoStepsParam + 1;
+constexpr float kMaxTempoSteps = 480.f;
+// Display streams: the output summed to mono, then the LFO (0..1), then the
+// output again twice: each view drains the ring it reads, so the scope, the
+// spectrum and the trace each read a copy of their own.
+constexpr uint32_t kFeedbackStreams = 4;
 
 // This processor reports no output values, data or events.
 template <class T>
@@ -111,6 +129,9 @@ public:
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
         mRoll.SetSampleRate(setup->mSampleRate);
+        mBands.SetSampleRate(setup->mSampleRate);
+        mVector.SetSampleRate(setup->mSampleRate);
+        mPhrase.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -140,6 +161,15 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id == kTempoStepsParam)
+        {
+            *value = mTempoSteps.load() / kMaxTempoSteps;
+            return true;
+        }
+        if (value && id >= kPhraseParamBase) return mPhrase.GetParameter(id - kPhraseParamBase, *value);
+        if (value && id >= kShaperParamBase) return mShaper.GetParameter(id - kShaperParamBase, *value);
+        if (value && id >= kVectorParamBase) return mVector.GetParameter(id - kVectorParamBase, *value);
+        if (value && id >= kBandParamBase) return mBands.GetParameter(id - kBandParamBase, *value);
         if (value && id >= kHarmonicParamBase) return mSynth.GetHarmonic(id - kHarmonicParamBase, *value);
         if (value && id >= kZoneParamBase) return mZone.GetParameter(id - kZoneParamBase, *value);
         if (value && id >= kRollParamBase) return mRoll.GetParameter(id - kRollParamBase, *value);
@@ -152,6 +182,13 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        // The tempo steps are ours to write.
+        if (id == kTempoStepsParam) return true;
+        if (id >= kPhraseParamBase) return mPhrase.SetParameter(id - kPhraseParamBase, value);
+        if (id >= kShaperParamBase) return mShaper.SetParameter(id - kShaperParamBase, value);
+        if (id >= kVectorParamBase) return mVector.SetParameter(id - kVectorParamBase, value);
+        // The band levels are ours to write.
+        if (id >= kBandParamBase) return id < kBandParamBase + kBandCount;
         if (id >= kHarmonicParamBase) return mSynth.SetHarmonic(id - kHarmonicParamBase, value);
         if (id >= kZoneParamBase) return mZone.SetParameter(id - kZoneParamBase, value);
         if (id >= kRollParamBase) return mRoll.SetParameter(id - kRollParamBase, value);
@@ -308,6 +345,9 @@ private:
         float* right = data->mOutputNumber > 1 ? data->mOutputs[1] : nullptr;
         if (!left) return false;
         float* r = right ? right : mScratch;
+        const float tempo = data->mTime.mTempo;
+        if (std::isfinite(tempo) && tempo > 0.f)
+            mTempoSteps.store(std::min(kMaxTempoSteps, std::round(tempo * 8.f / 15.f)));
         std::memset(left, 0, sizeof(float) * size_t(n));
         std::memset(r, 0, sizeof(float) * size_t(n));
 
@@ -315,6 +355,7 @@ private:
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
+            mBands.Process(left, r, n);
             WriteFeedback(data, left, r, n);
             TrackNotes();
             mEventCount = 0;
@@ -338,12 +379,17 @@ private:
                 mSampler.Render(left + pos, r + pos, at - pos);
                 mGate.Apply(left + pos, r + pos, at - pos);
                 mTremolo.Apply(left + pos, r + pos, at - pos);
+                mVector.Apply(left + pos, r + pos, at - pos);
+                mShaper.Apply(left + pos, r + pos, at - pos);
+                mPhrase.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
             if (StartsFromSilence(mEvents[i].mBytes))
             {
                 mGate.Restart();
                 mTremolo.Restart();
+                mVector.Restart();
+                mPhrase.Restart();
             }
             // The key zone decides whether and how the part plays a key.
             uint8_t bytes[3] = {mEvents[i].mBytes[0], mEvents[i].mBytes[1], mEvents[i].mBytes[2]};
@@ -351,12 +397,16 @@ private:
             {
                 mSynth.HandleMidi(bytes);
                 mSampler.HandleMidi(bytes);
+                TrackKeys(bytes);
             }
         }
         if (n > pos) mSynth.Render(left + pos, r + pos, n - pos);
         if (n > pos) mSampler.Render(left + pos, r + pos, n - pos);
         if (n > pos) mGate.Apply(left + pos, r + pos, n - pos);
         if (n > pos) mTremolo.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mVector.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mShaper.Apply(left + pos, r + pos, n - pos);
+        if (n > pos) mPhrase.Apply(left + pos, r + pos, n - pos);
         mSynth.ReportOutputPeak(left, r, n);
         WriteFeedback(data, left, r, n);
         RecordLfo(n);
@@ -384,6 +434,92 @@ private:
         return true;
     }
 
+    bool GetTempoParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index != kTempoStepsParam) return false;
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, "tempo_steps", sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = kMaxTempoSteps;
+        info->mValuesNb = uint32_t(kMaxTempoSteps) + 1;
+        return true;
+    }
+
+    bool GetPhraseParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kTempoStepsParam) return GetTempoParameterInfo(index, id, info);
+        const PhraseParamRange& param = kPhraseParamRanges[index - kPhraseParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    // The keys down, for the phrase envelope's release.
+    void TrackKeys(const uint8_t bytes[3]) noexcept
+    {
+        const uint8_t kind = bytes[0] & 0xF0;
+        const int key = bytes[1] & 0x7F;
+        const bool wasDown = mKeysDown > 0;
+        if (kind == 0x90 && bytes[2] != 0)
+        {
+            if (!mKeyDown[key]) ++mKeysDown;
+            mKeyDown[key] = true;
+        }
+        else if ((kind == 0x80 || kind == 0x90) && mKeyDown[key])
+        {
+            mKeyDown[key] = false;
+            --mKeysDown;
+        }
+        else if (kind == 0xB0 && (bytes[1] == 120 || bytes[1] == 123))
+        {
+            std::fill(std::begin(mKeyDown), std::end(mKeyDown), false);
+            mKeysDown = 0;
+        }
+        if (wasDown && mKeysDown == 0) mPhrase.Release();
+    }
+
+    bool GetShaperParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kPhraseParamBase) return GetPhraseParameterInfo(index, id, info);
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kShaperParamRanges[index - kShaperParamBase].mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = 0;
+        return true;
+    }
+
+    bool GetVectorParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kShaperParamBase) return GetShaperParameterInfo(index, id, info);
+        const VectorParamRange& param = kVectorParamRanges[index - kVectorParamBase];
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
+        info->mMinValue = param.mMin;
+        info->mMaxValue = param.mMax;
+        info->mValuesNb = param.mItems;
+        return true;
+    }
+
+    bool GetBandParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kVectorParamBase) return GetVectorParameterInfo(index, id, info);
+        *id = index;
+        std::memset(info->mName, 0, sizeof(info->mName));
+        std::strncpy(info->mName, kBandParamRanges[index - kBandParamBase].mName, sizeof(info->mName) - 1);
+        info->mMinValue = 0.f;
+        info->mMaxValue = 1.f;
+        info->mValuesNb = 0;
+        return true;
+    }
+
     bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kRollParamBase) return GetRollParameterInfo(index, id, info);
@@ -399,7 +535,7 @@ private:
 
     bool GetHarmonicParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
-        if (index >= kAllParamCount) return false;
+        if (index >= kBandParamBase) return GetBandParameterInfo(index, id, info);
         *id = index;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, kHarmonicParamRanges[index - kHarmonicParamBase].mName, sizeof(info->mName) - 1);
@@ -457,6 +593,9 @@ private:
         if (streams > 0 && data->mFeedback[0])
             for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
         if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
+        for (uint32_t copy = 2; copy < streams; ++copy)
+            if (data->mFeedback[copy])
+                for (int i = 0; i < n; ++i) data->mFeedback[copy][i] = 0.5f * (left[i] + right[i]);
     }
 
     // The notes held, up to kHeldNotes, for the scope's period: the mixing
@@ -519,6 +658,13 @@ private:
     Tremolo mTremolo;
     NoteGrid mRoll;
     KeyZone mZone;
+    BandLevels mBands;
+    VectorMix mVector;
+    Shaper mShaper;
+    PhraseEnvelope mPhrase;
+    std::atomic<float> mTempoSteps{64.f};
+    bool mKeyDown[128] = {};
+    int mKeysDown = 0;
     SMidiEvent mEvents[kMaxBlockEvents];
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -41,6 +42,19 @@ protected:
             chord.addEvent(on ? juce::MidiMessage::noteOn(1, note, juce::uint8(120))
                               : juce::MidiMessage::noteOff(1, note));
         Render(*instance, chord, seconds, kHostBlock);
+    }
+    // Pixels within a distance of a colour (0xRRGGBB) on every channel.
+    static int Near(const std::vector<uint32_t>& pixels, uint32_t rgb, int tolerance)
+    {
+        int count = 0;
+        for (const uint32_t p : pixels)
+        {
+            bool near = true;
+            for (const int shift : {0, 8, 16})
+                near = near && std::abs(int((p >> shift) & 0xFFu) - int((rgb >> shift) & 0xFFu)) <= tolerance;
+            count += near ? 1 : 0;
+        }
+        return count;
     }
     static int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     {
@@ -101,6 +115,39 @@ TEST_F(Meters, ScopeOpensTheSpectrumWindow)
     const auto closed = Capture({0, 0, 760, 790});
     ClickAt(kScopeCentre, 100, 400);
     EXPECT_GT(Differing(closed, Capture({0, 0, 760, 790})), 760 * 100) << "the window covers the page";
+}
+
+// The window's spectrum shows its grid at rest; a chord draws its curve and
+// lights the octave bands beside it.
+TEST_F(Meters, AChordDrawsTheSpectrumCurveAndTheBands)
+{
+    OpenWindow(800);
+    ClickAt(kScopeCentre, 100, 400);
+    const juce::Rectangle<int> page{0, 0, 760, 790};
+    const auto rest = Capture(page);
+    // The grid's lines (1 px, most of the 236 px height, some 25 of them).
+    EXPECT_GT(Near(rest, 0x2A2D35, 3), 2000);
+    EXPECT_LT(Near(rest, 0x35C27A, 30), 50);
+    EXPECT_LT(Near(rest, 0xE8A33D, 40), 20);
+    Play(true, 0.05);
+    for (int i = 0; i < 12; ++i)
+    {
+        Render(*instance, {}, 0.05, kHostBlock);
+        PumpMessages(50);
+    }
+    const auto playing = Capture(page);
+    // For a look: the page as it was captured, beside the test.
+    juce::Image shot(juce::Image::RGB, page.getWidth(), page.getHeight(), true);
+    for (int y = 0; y < page.getHeight(); ++y)
+        for (int x = 0; x < page.getWidth(); ++x)
+            shot.setPixelAt(x, y, juce::Colour(0xFF000000u | playing[std::size_t(y * page.getWidth() + x)]));
+    juce::FileOutputStream png(juce::File::getSpecialLocation(juce::File::currentExecutableFile)
+                                   .getSiblingFile("spectrum_window.png"));
+    if (png.openedOk() && png.setPosition(0) && png.truncate().wasOk())
+        juce::PNGImageFormat().writeImageToStream(shot, png);
+    EXPECT_GT(Near(playing, 0x35C27A, 30), 300) << "the spectrum's outline";
+    EXPECT_GT(Near(playing, 0xE8A33D, 40), 100) << "the bands' outline";
+    Play(false, 0.1);
 }
 
 } // namespace

@@ -123,4 +123,17 @@ TEST_F(MsegWindow, DrawsTheCurveTheGridAndTheBendHandles)
     EXPECT_GT(arrow.getRed(), screen.getRed() + 30) << arrow.toString();
 }
 
+// The preset strip in the window's title row: a click on a shape loads it.
+TEST_F(MsegWindow, AShapeOfThePresetStripLoadsIntoTheEnvelope)
+{
+    OpenWindow(600);
+    ClickAt(kMsegTab, 100, 500);
+    ASSERT_EQ(Param("Part 1 MSEG Loop").getValue(), 0.0f);
+    // The strip lies at (300, 3) in the card, its third slot 204 pixels in: PULSE.
+    ClickAt({8 + 16 + 300 + 204 + 43, 368 + 4 + 36 + 3 + 10}, 100, 400);
+    EXPECT_EQ(Param("Part 1 MSEG Loop").getValue(), 1.0f);
+    EXPECT_NEAR(Param("Part 1 MSEG P3 Time").getValue(), 0.2f, 1e-3f);
+    EXPECT_NEAR(Param("Part 1 MSEG P4 Level").getValue(), 0.2f, 1e-3f);
+}
+
 }  // namespace

@@ -59,9 +59,9 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t slot;
         uint32_t vst;
         uint32_t internal;
-    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2}};
+    } counts[] = {{0, 21 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8},
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -98,7 +98,12 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_roll_on", 1000132},
                {"_Slot2_key_fade_high", 2000139},
                {"_Slot2_harm_16", 2000155},
-               {"_Slot1_VST_ProgramChange_0", 1000165},
+               {"_Slot1_vec_on", 1000156},
+               {"_Slot2_vec_y5", 2000167},
+               {"_Slot2_shape_end", 2000171},
+               {"_Slot1_penv_on", 1000172},
+               {"_Slot2_penv_release_mode", 2000183},
+               {"_Slot1_VST_ProgramChange_0", 1000193},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {

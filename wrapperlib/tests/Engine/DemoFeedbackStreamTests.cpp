@@ -87,7 +87,8 @@ protected:
 
 TEST_F(DemoFeedbackStreams, PartWritesItsOutputAndItsLfo)
 {
-    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 2u);
+    // The output, the LFO, and the output twice more for views of their own.
+    EXPECT_EQ(mProcessor->GetInfo()->mFeedbackNumber, 4u);
     float* feedback[2] = {mStreams[0].data(), mStreams[1].data()};
     std::vector<float> lfoPerBlock;
     for (int block = 0; block < 16; ++block)
@@ -117,10 +118,13 @@ TEST_F(DemoFeedbackStreams, MixerWritesThePostMixOutput)
         for (uint32_t s = 0; s < kBlock; ++s) in[i][s] = 0.1f * float(i + 1) * std::sin(0.05f * float(s));
         inputs[i] = in[i].data();
     }
-    float* feedback[2] = {mStreams[0].data(), mStreams[1].data()};
-    Render(feedback, 2, inputs, 4);
+    std::vector<float> copies[2] = {std::vector<float>(kBlock), std::vector<float>(kBlock)};
+    float* feedback[4] = {mStreams[0].data(), mStreams[1].data(), copies[0].data(), copies[1].data()};
+    Render(feedback, 4, inputs, 4);
     ExpectMonoOutput(mStreams[0]);
     EXPECT_NE(mStreams[0][20], 0.f);
+    EXPECT_EQ(copies[0], mStreams[0]);
+    EXPECT_EQ(copies[1], mStreams[0]);
 }
 
 // The shell may give fewer streams than reported, or holes in the list.

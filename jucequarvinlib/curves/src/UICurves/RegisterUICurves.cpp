@@ -14,14 +14,26 @@
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
+#include "UICurves/Velocity/BasicCurveEditor.h"
 #include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
+#include "UICurves/Velocity/VelocityCurveEditor.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
 #include <mutex>
+#include <string_view>
 
 namespace Quarvin::JuceQuarvinLib::Curves
 {
+
+namespace
+{
+bool InsideBrowsableEditor(const xml_tools::Node* node)
+{
+    const auto* parent = node ? node->parent() : nullptr;
+    return parent && std::string_view(parent->name(), parent->name_size()) == "browsablevelocityeditor";
+}
+}  // namespace
 
 void RegisterUICurves()
 {
@@ -47,8 +59,22 @@ void RegisterUICurves()
             "curve-editor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> DeclarativeUI::SmartComponent* { return CurveEditor::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
+            "basiccurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> DeclarativeUI::SmartComponent* {
+                return BasicCurveEditor::Create(node, title, shared);
+            });
+        // The profile browser embeds the older editor, and interface files
+        // written for it name that one "velocitycurveeditor" too.
+        UIBuilder::RegisterComponentCreator(
             "velocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                        -> DeclarativeUI::SmartComponent* {
+                if (InsideBrowsableEditor(node))
+                    return DeprecatedVelocityCurveEditor::Create(node, title, shared);
+                return VelocityCurveEditor::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "deprecatedvelocitycurveeditor", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                                                bool&) -> DeclarativeUI::SmartComponent* {
                 return DeprecatedVelocityCurveEditor::Create(node, title, shared);
             });
         UIBuilder::RegisterComponentCreator(

@@ -1,5 +1,8 @@
 #include "UIMeters/RegisterUIMeters.h"
 
+#include "UIMeters/Bands/CircularBandsViewer.h"
+#include "UIMeters/Traces/StreamFeedbackTracer.h"
+
 #include "UIMeters/Scope/OpenGLOscilloscope.h"
 #include "UIMeters/Scope/Oscilloscope.h"
 #include "UIMeters/Spectrum/Spectrum.h"
@@ -22,6 +25,12 @@ void RegisterUIMeters()
     std::call_once(once, [] {
         using DeclarativeUI::SmartComponent;
         using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "circular-bands-view", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                       -> SmartComponent* { return CircularBandsViewer::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "streamfeedbacktracer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> SmartComponent* { return StreamFeedbackTracer::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "softvumeter", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                               bool& buildChildren) -> SmartComponent* {

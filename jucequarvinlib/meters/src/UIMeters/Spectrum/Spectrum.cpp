@@ -424,14 +424,17 @@ void Spectrum::OnShowingChanged(bool showing)
 
 float Spectrum::FontHeight() const
 {
-    return kFontHeight;
+    const float height = GetCurrentFont().getHeight();
+    return std::isfinite(height) && height > 0.0f ? height : kFontHeight;
 }
 
 void Spectrum::PaintSmartComponent(juce::Graphics& g)
 {
+    if (PaintsLayersInSoftware())
+        PaintLayers(g);
     const float font = FontHeight();
     const int h = getHeight();
-    g.setFont(juce::Font(font));
+    g.setFont(GetCurrentFont().withHeight(font));
     g.setColour(juce::Colour(mDisplay.gridHighlightColour));
     if (mDisplay.frequencyLabels)
         for (const auto& line : mGrid.major)
@@ -509,9 +512,98 @@ void Spectrum::BuildCurveGeometry(std::size_t stream)
     }
 }
 
-void Spectrum::RenderOpenGLWithinParentContext()
+namespace
 {
-    using namespace juce::gl;
+// The layers drawn through OpenGL, in y-up component pixels.
+struct OpenGLPainter
+{
+    float w, h;
+    void Project(bool topDown) const
+    {
+        using namespace juce::gl;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, double(w), topDown ? double(h) : 0.0, topDown ? 0.0 : double(h), -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    void Colour(juce::Colour colour) const { GLU::SetColour(colour); }
+    void Fill(float x0, float y0, float x1, float y1) const { Rect(x0, y0, x1, y1); }
+    void Strip(const Spectrum::Geometry& g, float, juce::Colour colour) const
+    {
+        GLU::SetColour(colour);
+        GLU::DrawTriangleStrip(g.strip);
+    }
+    void Polygon(const Spectrum::Geometry& g, juce::Colour colour) const
+    {
+        GLU::FillPath(g.polygon, {0.0f, 0.0f, w, h}, colour);
+    }
+    template <typename Bars>
+    void Clipped(const Spectrum::Geometry& g, Bars&& bars) const
+    {
+        GLU::FillPolygonStencil(g.polygon, bars);
+    }
+};
+
+// The same layers painted with the component, flipped to y-up: in the
+// editor the software-painted components lie over the OpenGL pass, so what
+// only that pass drew would be hidden by the window behind the spectrum.
+struct SoftwarePainter
+{
+    juce::Graphics& g;
+    float w, h;
+    void Project(bool topDown) const
+    {
+        g.restoreState();
+        g.saveState();
+        if (!topDown)
+            g.addTransform(juce::AffineTransform::verticalFlip(h));
+    }
+    void Colour(juce::Colour colour) const { g.setColour(colour); }
+    void Fill(float x0, float y0, float x1, float y1) const
+    {
+        g.fillRect(juce::Rectangle<float>::leftTopRightBottom(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                                              std::max(y0, y1)));
+    }
+    static juce::Path Line(const Spectrum::Geometry& geometry, bool closed)
+    {
+        juce::Path path;
+        const auto& source = closed ? geometry.polygon : geometry.points;
+        for (std::size_t k = 0; k + 1 < source.size(); k += 2)
+        {
+            if (k == 0)
+                path.startNewSubPath(source[0], source[1]);
+            else
+                path.lineTo(source[k], source[k + 1]);
+        }
+        if (closed)
+            path.closeSubPath();
+        return path;
+    }
+    void Strip(const Spectrum::Geometry& geometry, float thickness, juce::Colour colour) const
+    {
+        g.setColour(colour);
+        g.strokePath(Line(geometry, false), juce::PathStrokeType(thickness, juce::PathStrokeType::curved));
+    }
+    void Polygon(const Spectrum::Geometry& geometry, juce::Colour colour) const
+    {
+        g.setColour(colour);
+        g.fillPath(Line(geometry, true));
+    }
+    template <typename Bars>
+    void Clipped(const Spectrum::Geometry& geometry, Bars&& bars) const
+    {
+        g.saveState();
+        g.reduceClipRegion(Line(geometry, true));
+        bars();
+        g.restoreState();
+    }
+};
+}  // namespace
+
+template <typename Painter>
+void Spectrum::DrawLayers(const Painter& painter)
+{
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float m = static_cast<float>(mAnalysis.LevelDb(0).size());
@@ -519,17 +611,10 @@ void Spectrum::RenderOpenGLWithinParentContext()
     const float font = FontHeight();
     const juce::Colour grid(mDisplay.gridColour);
     const juce::Colour highlight(mDisplay.gridHighlightColour);
-    // The tree leaves an identity projection over this component's viewport.
-    const auto project = [&](bool topDown) {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, double(w), topDown ? double(h) : 0.0, topDown ? 0.0 : double(h), -1.0, 1.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-    };
-    project(false);
+    const auto Rect = [&](float x0, float y0, float x1, float y1) { painter.Fill(x0, y0, x1, y1); };
+    painter.Project(false);
 
-    GLU::SetColour(grid);
+    painter.Colour(grid);
     const SpectrumDbRange range = SpectrumDbRange::Displayed(mDisplay.minDb, mDisplay.maxDb);
     const float span = range.top - range.bottom;
     if (mDisplay.mode != kGradient && span > 0.0f)
@@ -554,7 +639,7 @@ void Spectrum::RenderOpenGLWithinParentContext()
         else
             Rect(line.x, float(line.shorten) * band, line.x + lw, h);
     }
-    GLU::SetColour(highlight);
+    painter.Colour(highlight);
     for (const auto& line : mGrid.major)
     {
         if (mDisplay.labelsOnTop)
@@ -565,7 +650,8 @@ void Spectrum::RenderOpenGLWithinParentContext()
 
     // Flipped curves hang from the top edge; the grid stays as drawn.
     if (mDisplay.flip)
-        project(true);
+        painter.Project(true);
+    const float thickness = GetGlobalScale() * mDisplay.thickness;
     for (std::size_t i = 0; i < mGeometry.size(); ++i)
     {
         if (!mAnalysis.HasSignal(i) || !mAnalysis.IsVisible(i))
@@ -578,34 +664,50 @@ void Spectrum::RenderOpenGLWithinParentContext()
             {
                 const float alpha = g.alphas[j];
                 const auto level = alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : int(std::nearbyint(alpha * 255.0f));
-                GLU::SetColour(colour.withAlpha(static_cast<uint8_t>(level)));
+                painter.Colour(colour.withAlpha(static_cast<uint8_t>(level)));
                 Rect(float(j), 0.0f, float(j) + 1.0f, h);
             }
         };
         switch (mDisplay.mode)
         {
             case kCurve:
-                GLU::SetColour(colour);
-                GLU::DrawTriangleStrip(g.strip);
+                painter.Strip(g, thickness, colour);
                 break;
             case kGradient:
                 bars();
                 break;
             case kPlainCurve:
-                GLU::FillPath(g.polygon, {0.0f, 0.0f, w, h}, colour);
+                painter.Polygon(g, colour);
                 break;
             case kCurveGradient:
-                GLU::FillPolygonStencil(g.polygon, bars);
+                painter.Clipped(g, bars);
                 break;
             case kPlainCurveOutlined:
-                GLU::FillPath(g.polygon, {0.0f, 0.0f, w, h}, colour);
-                GLU::SetColour(juce::Colour(mOutlineColours[i]));
-                GLU::DrawTriangleStrip(g.strip);
+                painter.Polygon(g, colour);
+                painter.Strip(g, thickness, juce::Colour(mOutlineColours[i]));
                 break;
             default:
                 break;
         }
     }
+}
+
+bool Spectrum::PaintsLayersInSoftware() { return FindRenderContext() != nullptr; }
+
+void Spectrum::PaintLayers(juce::Graphics& g)
+{
+    g.saveState();
+    g.saveState();
+    DrawLayers(SoftwarePainter{g, static_cast<float>(getWidth()), static_cast<float>(getHeight())});
+    g.restoreState();
+    g.restoreState();
+}
+
+void Spectrum::RenderOpenGLWithinParentContext()
+{
+    if (PaintsLayersInSoftware())
+        return;
+    DrawLayers(OpenGLPainter{static_cast<float>(getWidth()), static_cast<float>(getHeight())});
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Meters

@@ -61,6 +61,7 @@ public:
         std::vector<float> strip;  // the thick curve as a triangle strip
     };
     static constexpr int kIdlePollMs = 100;
+    // Used when the text font has no usable height.
     static constexpr float kFontHeight = 11.0f;
 
     // Throws CException unless every id names a data parameter.
@@ -78,6 +79,10 @@ public:
     void InitAfterAllGUILoaded(SmartComponent* root) override;
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
+    // Inside an editor the grid and curves are painted with the component
+    // (its software layer covers the OpenGL pass); alone, through OpenGL.
+    bool PaintsLayersInSoftware();
+    void PaintLayers(juce::Graphics& g);
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;
@@ -92,6 +97,8 @@ public:
     void SetDbScale(int minDb, int maxDb);
 
     void BuildCurveGeometry(std::size_t stream);
+    template <typename Painter>
+    void DrawLayers(const Painter& painter);
 
     const SpectrumAnalysis& GetAnalysis() const { return mAnalysis; }
     const Display& GetDisplay() const { return mDisplay; }

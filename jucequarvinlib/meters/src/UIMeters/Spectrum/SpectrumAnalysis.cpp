@@ -1,4 +1,5 @@
 #include "UIMeters/Spectrum/SpectrumAnalysis.h"
+#include "UIMeters/Spectrum/SpectrumGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +125,8 @@ void SpectrumAnalysis::BuildColumns(float top)
     for (std::size_t j = 1; j < m; ++j)
         mCentres[j] = log ? mCentres[j - 1] * ratio : fmin + static_cast<float>(j) * delta;
 
-    const float half = std::pow(10.0f, std::log10(fmax / fmin) / static_cast<float>(m) / 2.0f);
+    constexpr float kLog2Of10 = 3.321928f;
+    const float half = std::pow(10.0f, FastLog2(fmax / fmin) / kLog2Of10 / static_cast<float>(m) / 2.0f);
     float start = log ? fmin / half : fmin - delta / 2.0f;
     float end = log ? fmax * half : fmax + delta / 2.0f;
     mEdges.assign(m + 1, 0.0f);

@@ -21,6 +21,17 @@ std::string SpectrumGrid::FrequencyLabel(float hz)
     return std::to_string(value / 1000) + "kHz";
 }
 
+float FastLog2(float value)
+{
+    if (!(value > 0.0f) || !std::isfinite(value))
+        return std::log2(value);
+    int exponent = 0;
+    // frexp gives [0.5, 1): doubled, the mantissa lies in [1, 2).
+    const float mantissa = 2.0f * std::frexp(value, &exponent);
+    const float m = mantissa - 1.0f;
+    return static_cast<float>(exponent - 1) + m * (1.442695f + m * (-0.6067376f + m * 0.16404256f));
+}
+
 SpectrumGrid SpectrumGrid::Build(bool logAxis, float fmin, float fmax, std::size_t columns)
 {
     SpectrumGrid grid;
@@ -29,8 +40,8 @@ SpectrumGrid SpectrumGrid::Build(bool logAxis, float fmin, float fmax, std::size
     const float m = static_cast<float>(columns);
     if (logAxis)
     {
-        const float span = std::log2(fmax / fmin);
-        const auto position = [&](float f) { return (m - 1.0f) * (std::log2(f) - std::log2(fmin)) / span; };
+        const float span = FastLog2(fmax / fmin);
+        const auto position = [&](float f) { return (m - 1.0f) * (FastLog2(f) - FastLog2(fmin)) / span; };
         // 10, 20 .. 90, 200 .. 900, 2000 ..: the decades themselves are major lines.
         float step = 10.0f;
         float decade = 100.0f;

@@ -9,6 +9,10 @@
 namespace Quarvin::JuceQuarvinLib::Meters
 {
 
+// Base-2 logarithm from the float's exponent and a cubic in its mantissa
+// (about 0.01 off at worst): the log axis is computed for every column.
+float FastLog2(float value);
+
 struct SpectrumGrid
 {
     struct Minor

@@ -8,6 +8,7 @@
 
 namespace
 {
+using Quarvin::JuceQuarvinLib::Meters::FastLog2;
 using Quarvin::JuceQuarvinLib::Meters::SpectrumDbRange;
 using Quarvin::JuceQuarvinLib::Meters::SpectrumGrid;
 
@@ -20,8 +21,10 @@ TEST(SpectrumGridLog, DecadesAreMajorAndEightyNinetyAreShortened)
     EXPECT_EQ(grid.major[0].label, "100Hz");
     EXPECT_EQ(grid.major[1].label, "1kHz");
     EXPECT_EQ(grid.major[2].label, "10kHz");
-    const float span = std::log2(22047.0f);
-    EXPECT_NEAR(grid.major[1].x, 999.0f * std::log2(1000.0f) / span, 1e-2f);
+    // Positions come from the fast logarithm: within a pixel of the exact one.
+    const float span = FastLog2(22047.0f);
+    EXPECT_NEAR(grid.major[1].x, 999.0f * FastLog2(1000.0f) / span, 1e-2f);
+    EXPECT_NEAR(grid.major[1].x, 999.0f * std::log2(1000.0f) / std::log2(22047.0f), 1.0f);
     // 10 .. 90, 200 .. 900, 2000 .. 9000 and 20000: the decades are not repeated.
     ASSERT_EQ(grid.minor.size(), 9u + 8u + 8u + 1u);
     int shortened = 0;
@@ -33,8 +36,18 @@ TEST(SpectrumGridLog, DecadesAreMajorAndEightyNinetyAreShortened)
         EXPECT_LE(grid.minor[k].x, 999.0f) << k;
     }
     EXPECT_EQ(shortened, 6) << "80, 90, 800, 900, 8000, 9000";
-    EXPECT_NEAR(grid.minor[7].x, 999.0f * std::log2(80.0f) / span, 1e-2f);
+    EXPECT_NEAR(grid.minor[7].x, 999.0f * FastLog2(80.0f) / span, 1e-2f);
     EXPECT_EQ(grid.minor[7].shorten, 1);
+}
+
+TEST(SpectrumGridLog, FastLogarithmIsExactAtPowersOfTwoAndCloseBetween)
+{
+    for (const float v : {0.25f, 1.0f, 2.0f, 1024.0f, 65536.0f})
+        EXPECT_FLOAT_EQ(FastLog2(v), std::log2(v)) << v;
+    for (const float v : {1.5f, 3.0f, 20.0f, 1000.0f, 22047.0f, 0.3f})
+        EXPECT_NEAR(FastLog2(v), std::log2(v), 0.006f) << v;
+    // 1.5: 0.5 x (1.442695 + 0.5 x (-0.6067376 + 0.5 x 0.16404256)).
+    EXPECT_NEAR(FastLog2(1.5f), 0.5901684f, 1e-6f);
 }
 
 TEST(SpectrumGridLin, EveryFifthKilohertzIsMajor)
