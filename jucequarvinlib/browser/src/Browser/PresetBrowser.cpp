@@ -3,6 +3,7 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
+#include "Browser/PresetBrowserResultList.h"
 
 #include "CException.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -12,6 +13,10 @@
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/TextBox.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <cmath>
 
@@ -46,6 +51,41 @@ juce::Rectangle<int> ReadBounds(xml_tools::Node* node, const xml_tools::Node* st
 }
 
 } // namespace
+
+// The panel's ear on the list of the interface description.
+class PresetBrowser::BodyListener : public PresetBrowserResultList::IListener
+{
+public:
+    explicit BodyListener(PresetBrowser& panel) : mPanel(panel) {}
+    void OnResultListRowClicked(int row, int kind) override
+    {
+        Guarded("PresetBrowser row", [&] { mPanel.OnBodyClicked(row, kind); });
+    }
+    void OnResultListDeleteRequested(std::vector<int>&) override {}
+    void OnResultListSelectionChanged(std::vector<int>&) override
+    {
+        Guarded("PresetBrowser selection", [&] { mPanel.OnBodySelectionChanged(); });
+    }
+    void OnResultListRowHovered(int) override {}
+    void OnFavoriteToggled(int row, SBrowserRow& shown) override
+    {
+        Guarded("PresetBrowser favourite", [&] {
+            if (mPanel.mModel == nullptr || row < 0 || row >= static_cast<int>(mPanel.mModel->GetRows().size()))
+                return;
+            SetPresetFavorite(*mPanel.mModel, row, shown.mFavorite);
+            if (static_cast<size_t>(row) < mPanel.mRows.size())
+                mPanel.mRows[static_cast<size_t>(row)].mFavorite = shown.mFavorite;
+            if (mPanel.mModel->GetCurrentIndex() == row && mPanel.mPresetManager != nullptr)
+            {
+                mPanel.mPresetManager->SetCurrentPresetFavorite(shown.mFavorite);
+                mPanel.mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
+            }
+        });
+    }
+
+private:
+    PresetBrowser& mPanel;
+};
 
 std::string MakeTypeLabel(const PresetResultRow& row, int primarySort)
 {
@@ -91,6 +131,15 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetMana
 PresetBrowser::~PresetBrowser()
 {
     stopTimer();
+    DisconnectAllIncoming();
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mResultList != nullptr && mBodyListener)
+    {
+        mResultList->RemoveListener(mBodyListener.get());
+        mResultList->SetModel(nullptr);
+    }
     if (mActiveFiltersView != nullptr)
         mActiveFiltersView->SetModel(nullptr);
     for (SmartFilledComponent* view : mFilterViews)
@@ -200,10 +249,46 @@ void PresetBrowser::UpdateAfterChildrenLoading()
             pending.push_back(child);
         }
     }
+    FindOwnChildren();
 }
 
-void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent*)
+void PresetBrowser::FindOwnChildren()
 {
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    mFilterButton = FindChild("filter_button", true);
+    mSortButton = FindChild("sort_button", true);
+    mClearSearchButton = dynamic_cast<Button*>(FindChild("clear_searchbar_button", true));
+    mMessageButton = dynamic_cast<Button*>(FindChild("PRL Message", true));
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->AddListener(this);
+    if (mResultList != nullptr && mBodyListener)
+        mResultList->RemoveListener(mBodyListener.get());
+    mSearchBar = dynamic_cast<TextBox*>(FindChild("searchbar", true));
+    // A search field of the description stands in for the built-in one.
+    mSearch->setVisible(mSearchBar == nullptr);
+    mResultList = dynamic_cast<PresetBrowserResultList*>(FindChild("PRL Body", true));
+    if (mResultList != nullptr)
+    {
+        if (!mBodyListener)
+            mBodyListener = std::make_unique<BodyListener>(*this);
+        mResultList->AddListener(mBodyListener.get());
+        mResultList->SetModel(mModel);
+        // The list of the description stands in for the built-in one.
+        mList->setVisible(false);
+    }
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    if (root != nullptr)
+    {
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        if (mMessagePopup == nullptr)
+            throw CException("Mandatory component MessagePopup not found  in PresetBrowser", __FILE__, __LINE__);
+    }
     if (mModel == nullptr)
     {
         Guarded("PresetBrowser bind", [this] { SetModel(FindBrowserModel(mPresetManager)); });
@@ -252,6 +337,8 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
         return;
     mModel = model;
     mModel->SetBrowserPanel(this);
+    if (mResultList != nullptr)
+        mResultList->SetModel(mModel);
     CheckRequiredViews();
     BindViews();
     RefreshResultList(true);
@@ -314,6 +401,14 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
     }
     mList->updateContent();
     mList->repaint();
+    if (mResultList != nullptr)
+    {
+        std::vector<SBrowserRow> shown;
+        shown.reserve(mRows.size());
+        for (const BrowserRow& row : mRows)
+            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, false, row.mFavorite, true, row.mFeatured});
+        mResultList->SetRows(std::move(shown));
+    }
     if (selectCurrent)
         SelectCurrentPresetInList();
     UpdateCount();
@@ -332,21 +427,34 @@ void PresetBrowser::SelectCurrentPresetInList()
 void PresetBrowser::SetSelectedIndex(int index)
 {
     mSelecting = true;
-    if (index >= 0 && index < static_cast<int>(mRows.size()))
+    const bool valid = index >= 0 && index < static_cast<int>(mRows.size());
+    if (valid)
         mList->selectRow(index, true, true);
     else
         mList->deselectAllRows();
+    if (mResultList != nullptr)
+    {
+        if (valid)
+            mResultList->SetSelection({index}, true);
+        else
+            mResultList->ClearSelection();
+    }
     mSelecting = false;
+    UpdateCount();
 }
 
 int PresetBrowser::GetSelectedIndex() const
 {
+    if (mResultList != nullptr)
+        return mResultList->GetSelection().empty() ? -1 : mResultList->GetSelection().front();
     return mList->getSelectedRow();
 }
 
 void PresetBrowser::UpdateCount()
 {
-    mCountText = ResultCountText(static_cast<size_t>(std::max(0, mList->getNumSelectedRows())), mRows.size());
+    const int selected =
+        mResultList != nullptr ? static_cast<int>(mResultList->GetSelection().size()) : mList->getNumSelectedRows();
+    mCountText = ResultCountText(static_cast<size_t>(std::max(0, selected)), mRows.size());
     mCount->setText(juce::String::fromUTF8(mCountText.c_str()), juce::dontSendNotification);
 }
 
@@ -428,9 +536,7 @@ void PresetBrowser::OnResultsChanged()
 
 void PresetBrowser::CloseAllPanels()
 {
-    if (mCloseFilterPanels)
-        (*mCloseFilterPanels)();
-    ShowHideResultButton(false);
+    ClosePanels();
 }
 
 void PresetBrowser::ShowHideResultButton(bool show)
@@ -490,6 +596,11 @@ void PresetBrowser::listBoxItemClicked(int row, const juce::MouseEvent& event)
 
 void PresetBrowser::selectedRowsChanged(int)
 {
+    OnBodySelectionChanged();
+}
+
+void PresetBrowser::OnBodySelectionChanged()
+{
     if (mSelecting || mNotifying)
         return;
     UpdateCount();
@@ -528,85 +639,415 @@ void PresetBrowser::PaintSmartComponent(juce::Graphics& g)
     SmartComponent::PaintSmartComponent(g);
 }
 
-void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    Guarded("PresetBrowser click", [&] {
+        if (component == nullptr)
+            return;
+        if (component == mFilterButton && mModel != nullptr)
+            mModel->RefreshResults();
+        else if (component == mClearSearchButton)
+        {
+            if (mSearchBar != nullptr)
+                mSearchBar->SetFocusState(false);
+            // The keys go back to the list.
+            if (mResultList != nullptr && mResultList->isShowing())
+                mResultList->grabKeyboardFocus();
+            else if (mList->isShowing())
+                mList->grabKeyboardFocus();
+        }
+    });
+}
+
+void PresetBrowser::OnBodyClicked(int row, int kind)
+{
+    if (kind == PresetBrowserResultList::kPopupClick)
+        return;
+    OnRowClicked(row, false);
+}
+
+// ---- modes and panels
+
+void PresetBrowser::EmitInt(std::unique_ptr<boost::signals2::signal<void(int)>>& signal, int value)
+{
+    if (signal)
+        (*signal)(value);
+}
+
+void PresetBrowser::EmitVoid(std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal)
+        (*signal)();
+}
+
+void PresetBrowser::ClosePanels()
+{
+    EmitInt(mShowHideBanksPanel, 0);
+    EmitVoid(mCloseFilterPanels);
+    EmitInt(mShowHideResultButton, 0);
+}
+
+void PresetBrowser::OpenOrCloseSidePanelSettings(bool open)
+{
+    EmitVoid(open ? mOpenSidePanelSettings : mCloseSidePanelSettings);
+}
+
+void PresetBrowser::SetPacksViewedCount(int count)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetPreferenceValue(kPacksViewedPreference, true, static_cast<float>(count));
+}
+
+bool PresetBrowser::HasUnviewedPacks(int count)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    int32_t stored = 0;
+    if (!mPresetManager->GetPreferenceInt(kPacksViewedPreference, stored))
+    {
+        SetPacksViewedCount(count);
+        return false;
+    }
+    return stored < count;
+}
+
+bool PresetBrowser::IsButtonOn(const std::string& name) const
+{
+    const auto* button = dynamic_cast<const Button*>(FindChild(name, true));
+    return button != nullptr && button->GetToggleState();
+}
+
+void PresetBrowser::LeaveListModes(ResultRequest& request)
+{
+    request.mFavoritesOnly = false;
+    request.mRecentOnly = false;
+    request.mUserPresetsOnly = false;
+}
+
+void PresetBrowser::ApplyRequest(const ResultRequest& request)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->SetRequest(request);
+    mLiked->setToggleState(request.mFavoritesOnly, juce::dontSendNotification);
+}
+
+void PresetBrowser::ReselectCurrent()
+{
+    if (mModel == nullptr)
+        return;
+    const std::string path = mModel->GetCurrentPresetPath();
+    if (!path.empty())
+        mModel->SelectPresetByPath(path);
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& name)
+{
+    if (mModel == nullptr)
+        return;
+    SmartFilledController& packs = mModel->GetFilter(FilterKind::kPacks);
+    if (!packs.HasViews())
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    // Every filter but the banks starts afresh.
+    for (const FilterKind kind : {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                                  FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(kind).SetSelectedItems({}, false);
+    ClosePanels();
+    if (!name.empty())
+        packs.ToggleItem(name, false, true);
+    else
+        mModel->RefreshResults();
+    EmitInt(mShowHideBanksPanel, name.empty() ? 0 : 1);
+    if (name.empty())
+        return;
+    if (mSetBankName)
+        (*mSetBankName)(name);
+    if (mSetBankImage)
+        (*mSetBankImage)(packs.GetImagePath(name));
+}
+
+void PresetBrowser::SetLikedMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mFavoritesOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetRecentlyPlayedMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResetFilters();
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mRecentOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetUserPresetsMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResetFilters();
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mUserPresetsOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetHomeMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    ResetFilters();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetExploreMode()
+{
+    ClosePanels();
+    if (mModel == nullptr || IsButtonOn("Home Page Button"))
+        return;
+    const bool myBanks = IsButtonOn("My Banks Button");
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    if (myBanks)
+        ResetFilters();
+    else
+    {
+        ScrollListToTop();
+        mModel->RefreshResults();
+    }
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetMyBanksMode(bool on)
+{
+    mMyBanks = on;
+    if (mModel != nullptr)
+        mModel->UpdateSmartFilledControllers(false);
+}
+
+void PresetBrowser::SetFilterVisible(FilterKind kind, bool visible)
+{
+    if (mModel == nullptr)
+        return;
+    if (!visible)
+    {
+        mModel->GetFilter(kind).SetMatchingEnabled(false);
+        return;
+    }
+    for (const FilterKind each : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
+                                  FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(each).SetMatchingEnabled(each == kind);
+    mModel->UpdateSmartFilledMatchingNames();
+}
+
+void PresetBrowser::UpdateSearchBar()
+{
+    if (mModel == nullptr)
+        return;
+    mModel->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : mSearch->getText().toStdString());
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(-1);
+}
+
+void PresetBrowser::SelectVariation(const std::string& name)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->GetFilter(FilterKind::kVariations).SetSelectedItems(name.empty() ? std::vector<std::string>{}
+                                                                             : std::vector<std::string>{name},
+                                                                 true);
+}
+
+void PresetBrowser::LoadRow(int index)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->RefreshResults();
+    OnRowClicked(index, false);
+}
+
+void PresetBrowser::ScrollListToTop()
+{
+    mList->scrollToEnsureRowIsOnscreen(0);
+    if (mResultList != nullptr)
+        if (auto* zoomable = mResultList->GetZoomableParent())
+            zoomable->SetViewPosition(zoomable->GetViewport().getViewPositionX(), 0);
+}
 
 // ---- signals and slots
+
+namespace
+{
+template <typename Sig>
+bool MakeSignal(DeclarativeUI::SmartComponent& owner, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                const std::string& name, DeclarativeUI::ESignalSlotType type)
+{
+    if (!member)
+        member = std::make_unique<boost::signals2::signal<Sig>>();
+    owner.RegisterSignal(name, type, member.get());
+    return true;
+}
+} // namespace
 
 bool PresetBrowser::RegisterSignalImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     if (name == "NewPresetToDisplay")
-    {
-        if (!mNewPresetToDisplay)
-            mNewPresetToDisplay = std::make_unique<boost::signals2::signal<void(const std::string&, int)>>();
-        RegisterSignal(name, e_void_string_int, mNewPresetToDisplay.get());
-        return true;
-    }
+        return MakeSignal(*this, mNewPresetToDisplay, name, e_void_string_int);
     if (name == "ResultListSelectionChanged")
-    {
-        if (!mResultListSelectionChanged)
-            mResultListSelectionChanged = std::make_unique<boost::signals2::signal<void()>>();
-        RegisterSignal(name, e_void_void, mResultListSelectionChanged.get());
-        return true;
-    }
-    if (name == "ShowHideResultButton")
-    {
-        if (!mShowHideResultButton)
-            mShowHideResultButton = std::make_unique<boost::signals2::signal<void(int)>>();
-        RegisterSignal(name, e_void_int, mShowHideResultButton.get());
-        return true;
-    }
+        return MakeSignal(*this, mResultListSelectionChanged, name, e_void_void);
+    if (name == "ShowHideBanksPanel")
+        return MakeSignal(*this, mShowHideBanksPanel, name, e_void_int);
+    if (name == "SetBankName")
+        return MakeSignal(*this, mSetBankName, name, e_void_string);
+    if (name == "SetBankImage")
+        return MakeSignal(*this, mSetBankImage, name, e_void_string);
     if (name == "CloseFilterPanels")
-    {
-        if (!mCloseFilterPanels)
-            mCloseFilterPanels = std::make_unique<boost::signals2::signal<void()>>();
-        RegisterSignal(name, e_void_void, mCloseFilterPanels.get());
-        return true;
-    }
+        return MakeSignal(*this, mCloseFilterPanels, name, e_void_void);
+    if (name == "OpenGuiPageLibrary")
+        return MakeSignal(*this, mOpenGuiPageLibrary, name, e_void_void);
+    if (name == "OpenGuiPageExplore")
+        return MakeSignal(*this, mOpenGuiPageExplore, name, e_void_void);
+    if (name == "ShowHideResultButton")
+        return MakeSignal(*this, mShowHideResultButton, name, e_void_int);
+    if (name == "OpenSidePanelSettings")
+        return MakeSignal(*this, mOpenSidePanelSettings, name, e_void_void);
+    if (name == "CloseSidePanelSettings")
+        return MakeSignal(*this, mCloseSidePanelSettings, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool PresetBrowser::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    if (name == "ClearAllFilters")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("ClearAllFilters", [this] { ResetFilters(); }); });
-        return true;
-    }
-    if (name == "UpdateResultListToCurrentPreset" || name == "ScrollToCurrentPresetOnResultList")
-    {
-        RegisterSlot<void()>(name, e_void_void,
-                             [this] { Guarded("SelectCurrent", [this] { SelectCurrentPresetInList(); }); });
-        return true;
-    }
-    if (name == "SetFavoriteMode")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] {
-            Guarded("SetFavoriteMode", [this] {
-                mLiked->setToggleState(!mLiked->getToggleState(), juce::dontSendNotification);
-                SetLikedOnly(mLiked->getToggleState());
-            });
+    // Every slot runs guarded: a throw is logged, never passed to the host.
+    const auto voidSlot = [&](void (PresetBrowser::*action)()) {
+        RegisterSlot<void()>(name, e_void_void, [this, action, label = name] {
+            Guarded(label.c_str(), [this, action] { (this->*action)(); });
         });
         return true;
-    }
-    if (name == "SelectFirstPreset")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("SelectFirstPreset", [this] { OnRowClicked(0, false); }); });
+    };
+    const auto intSlot = [&](std::function<void(int)> action) {
+        RegisterSlot<void(int)>(name, e_void_int, [action, label = name](int value) {
+            Guarded(label.c_str(), [&] { action(value); });
+        });
         return true;
-    }
+    };
+    const auto textSlot = [&](std::function<void(const std::string&)> action) {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [action, label = name](const std::string& text) {
+            Guarded(label.c_str(), [&] { action(text); });
+        });
+        return true;
+    };
     if (name == "SetSelectedPreset")
     {
-        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int) {
-            Guarded("SetSelectedPreset", [&] {
-                if (mModel != nullptr)
-                    mModel->SelectPresetByPath(path);
-                SelectCurrentPresetInList();
-            });
+        // The text is not used: the row number names the preset.
+        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string&, int index) {
+            Guarded("SetSelectedPreset", [&] { LoadRow(index); });
         });
         return true;
     }
+    if (name == "ClearAllFilters")
+        return voidSlot(&PresetBrowser::ClearAllFiltersAndScroll);
+    if (name == "UpdateSearchBar")
+        return voidSlot(&PresetBrowser::UpdateSearchBar);
+    if (name == "UpdateResultListToCurrentPreset")
+        return voidSlot(&PresetBrowser::UpdateResultListToCurrentPreset);
+    if (name == "SelectPackInBrowser")
+        return textSlot([this](const std::string& pack) { SelectPackInBrowser(pack); });
+    if (name == "SelectVariation")
+        return textSlot([this](const std::string& variation) { SelectVariation(variation); });
+    if (name == "ScrollToCurrentPresetOnResultList")
+        return voidSlot(&PresetBrowser::ScrollToCurrentPreset);
+    if (name == "SetRandomPresetMode")
+        return intSlot([this](int value) {
+            if (mModel != nullptr)
+            {
+                mModel->SetRandomOrder(value > 0);
+                mModel->RefreshResults();
+            }
+        });
+    if (name == "SwitchToFilterModePreset")
+        return voidSlot(&PresetBrowser::RefreshQuery);
+    if (name == "SetFavoriteMode")
+        return voidSlot(&PresetBrowser::SetLikedMode);
+    if (name == "SetRecentlyPlayedMode")
+        return voidSlot(&PresetBrowser::SetRecentlyPlayedMode);
+    if (name == "SetUserPresetsMode")
+        return voidSlot(&PresetBrowser::SetUserPresetsMode);
+    if (name == "SetHomeMode")
+        return voidSlot(&PresetBrowser::SetHomeMode);
+    if (name == "SetExploreMode")
+        return voidSlot(&PresetBrowser::SetExploreMode);
+    if (name == "SetMyBanksMode")
+        return intSlot([this](int value) { SetMyBanksMode(value > 0); });
+    if (name == "SelectFirstPreset")
+        return voidSlot(&PresetBrowser::SelectFirstPreset);
+    const std::pair<const char*, FilterKind> visibility[] = {
+        {"SetVariationsFilterVisible", FilterKind::kVariations},
+        {"SetTypesFilterVisible", FilterKind::kTypes},
+        {"SetCharacteristicsFilterVisible", FilterKind::kCharacteristics},
+        {"SetPacksFilterVisible", FilterKind::kPacks},
+        {"SetDesignersFilterVisible", FilterKind::kDesigners},
+    };
+    for (const auto& [slot, kind] : visibility)
+        if (name == slot)
+            return intSlot([this, kind = kind](int value) { SetFilterVisible(kind, value != 0); });
     return SmartComponent::RegisterSlotImpl(name);
+}
+
+void PresetBrowser::ClearAllFiltersAndScroll()
+{
+    ResetFilters();
+    ScrollListToTop();
+}
+
+void PresetBrowser::UpdateResultListToCurrentPreset()
+{
+    // Listeners of the selection change must not move it again.
+    if (mNotifying)
+        return;
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::ScrollToCurrentPreset()
+{
+    SetSelectedIndex(mModel != nullptr ? mModel->GetCurrentIndex() : -1);
+}
+
+void PresetBrowser::RefreshQuery()
+{
+    if (mModel != nullptr)
+        mModel->RefreshResults();
+}
+
+void PresetBrowser::SelectFirstPreset()
+{
+    LoadRow(0);
 }
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

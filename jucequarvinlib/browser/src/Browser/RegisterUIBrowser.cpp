@@ -1,9 +1,13 @@
 #include "Browser/RegisterUIBrowser.h"
 
 #include "Browser/ActiveFiltersComponent.h"
+#include "Browser/DropPresetComponent.h"
 #include "Browser/EditableButton.h"
 #include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
+#include "Browser/PresetBrowserResultList.h"
+#include "Browser/SearchResultDialog.h"
+#include "Browser/SmartSearchBar.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Browser/SimpleFilledComponent.h"
@@ -61,6 +65,21 @@ void RegisterUIBrowser()
             [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
                 return SimplePresetToolbar::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "droppresetcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return DropPresetComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartsearchbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SmartSearchBar::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartsearchbarpresetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SmartSearchBarPresetBrowser::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "search-result-dialog", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SearchResultDialog::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetbrowserresultlist", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return PresetBrowserResultList::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "presetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return PresetBrowser::Create(node, title, shared); });
