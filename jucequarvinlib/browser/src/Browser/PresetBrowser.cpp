@@ -6,6 +6,8 @@
 #include "Browser/PresetBrowserResultList.h"
 
 #include "CException.h"
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -1007,6 +1009,14 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
         return intSlot([this](int value) { SetMyBanksMode(value > 0); });
     if (name == "SelectFirstPreset")
         return voidSlot(&PresetBrowser::SelectFirstPreset);
+    if (name == "LoadPresetInPart")
+    {
+        // The receiver of a preset dropped on a part (slot 1 the first part; 0 the whole sound).
+        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int slot) {
+            Guarded("LoadPresetInPart", [&] { LoadPresetInPart(path, slot); });
+        });
+        return true;
+    }
     const std::pair<const char*, FilterKind> visibility[] = {
         {"SetVariationsFilterVisible", FilterKind::kVariations},
         {"SetTypesFilterVisible", FilterKind::kTypes},
@@ -1043,6 +1053,26 @@ void PresetBrowser::RefreshQuery()
 {
     if (mModel != nullptr)
         mModel->RefreshResults();
+}
+
+void PresetBrowser::LoadPresetInPart(const std::string& path, int slot)
+{
+    if (path.empty())
+        return;
+    if (slot <= 0)
+    {
+        if (mModel != nullptr && mModel->LoadPresetFromPath(path) == PresetLoadResult::kLoaded)
+            mModel->SelectPresetByPath(path);
+        SelectCurrentPresetInList();
+        return;
+    }
+    PresetData preset;
+    if (mPresetManager == nullptr || !ReadPresetFile(path, preset, 0))
+    {
+        CLog::Log("preset", CLog::kError, "Preset ", path, " could not be read");
+        return;
+    }
+    mPresetManager->LoadPresetIntoPart(preset.mId, -1, static_cast<uint32_t>(slot - 1));
 }
 
 void PresetBrowser::SelectFirstPreset()

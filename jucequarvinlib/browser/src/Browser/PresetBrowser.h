@@ -126,6 +126,8 @@ public:
     void UpdateSearchBar();
     void SelectVariation(const std::string& name);
     void LoadRow(int index);
+    // A preset file dropped on a part: slot 1 is the first part, 0 the whole sound.
+    void LoadPresetInPart(const std::string& path, int slot);
     void ScrollListToTop();
     // The list of the interface description ("PRL Body"), when it has one.
     PresetBrowserResultList* GetResultList() const { return mResultList; }

@@ -32,11 +32,11 @@ juce::Colour HalfAlpha(juce::Colour colour)
     return colour.withAlpha(static_cast<juce::uint8>(std::min(255, juce::roundToInt(colour.getAlpha() * 0.5f))));
 }
 
-// Glyphs of the icon and glyph fonts.
+// Glyphs of the icon font (the bundled glyph font has no hearts).
 const juce::juce_wchar kLockGlyph = 0xF023;
-const juce::juce_wchar kFeaturedGlyph = 0xE900;
-const juce::juce_wchar kHeartFilledGlyph = 0xEA3D;
-const juce::juce_wchar kHeartOutlineGlyph = 0xEA3C;
+const juce::juce_wchar kFeaturedGlyph = 0xF005;
+const juce::juce_wchar kHeartFilledGlyph = 0xF004;
+const juce::juce_wchar kHeartOutlineGlyph = 0xF08A;
 
 } // namespace
 
@@ -168,7 +168,7 @@ void PresetBrowserResultList::PaintSmartComponent(juce::Graphics& g)
     const int rowH = GetRowHeight();
     const float textHeight = static_cast<float>(getWidth()) * mFontSizeRatio;
     const juce::Font lockFont = Controls::ListFont(FontNames::kIconFont, 1.5f * textHeight);
-    const juce::Font glyphFont = Controls::ListFont(FontNames::kGlyphFont, 1.3f * textHeight);
+    const juce::Font glyphFont = Controls::ListFont(FontNames::kIconFont, 1.3f * textHeight);
     const auto& first = mColumns[0];
     const int x0 = first.x;
     const int w0 = first.width;

@@ -209,8 +209,11 @@ void SearchResultDialog::Search(const std::string& text, int x, int y, int width
 {
     mSearching = true;
     ClearChips();
-    mZoneHeight = mZones[0] != nullptr ? mZones[0]->getHeight() : 0;
     const float scale = GetGlobalScale();
+    // The declared height: the dialog's own re-layouts stretch the zones.
+    mZoneHeight = mZones[0] != nullptr ? static_cast<int>(mZones[0]->GetInitialBounds().getHeight() * scale) : 0;
+    if (mZoneHeight <= 0 && mZones[0] != nullptr)
+        mZoneHeight = mZones[0]->getHeight();
     const int dialogWidth = mResultWidth != 0 ? static_cast<int>(mResultWidth * scale) : width;
     setBounds(x, y, dialogWidth, getHeight());
     for (const SearchResultType kind :
@@ -249,17 +252,20 @@ void SearchResultDialog::Search(const std::string& text, int x, int y, int width
         }
     setSize(getWidth(), mZoneHeight * mShownZones);
     mSearching = false;
-    // The zones stack in the order of their sections.
+    // The shown zones stack in the order of their sections, each at its declared height.
     int top = 0;
-    for (int i = 0; i < kSectionCount; ++i)
-        if (mZones[static_cast<size_t>(i)]->isVisible() && !mChips.empty())
-        {
-            const int offset = top - mZones[static_cast<size_t>(i)]->getY();
-            mZones[static_cast<size_t>(i)]->setTopLeftPosition(mZones[static_cast<size_t>(i)]->getX(), top);
-            mSections[static_cast<size_t>(i)]->setTopLeftPosition(mSections[static_cast<size_t>(i)]->getX(),
-                                                                  mSections[static_cast<size_t>(i)]->getY() + offset);
-            top += mZoneHeight;
-        }
+    for (int i = 0; i < kSectionCount && !mChips.empty(); ++i)
+    {
+        DeclarativeUI::SmartComponent* zone = mZones[static_cast<size_t>(i)];
+        if (!zone->isVisible())
+            continue;
+        DeclarativeUI::SmartComponent* section = mSections[static_cast<size_t>(i)];
+        const int offset = top - zone->getY();
+        zone->setBounds(0, top, getWidth(), mZoneHeight);
+        if (!zone->isParentOf(section))
+            section->setTopLeftPosition(section->getX(), section->getY() + offset);
+        top += mZoneHeight;
+    }
     if (!mChips.empty())
     {
         UpdateItemColours();

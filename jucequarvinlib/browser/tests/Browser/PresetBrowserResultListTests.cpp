@@ -2,18 +2,13 @@
 // drags out of the list and drops of playlist presets onto it.
 
 #include "Browser/PresetBrowserResultList.h"
-#include "Browser/RegisterUIBrowser.h"
 
 #include "BrowserTestSupport.h"
+#include "BuildFromText.h"
 
-#include "DeclarativeUI/UIBuilder.h"
-#include "Resources.h"
 #include "TestSupport.h"
-#include "UIControls/RegisterUIControls.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -127,38 +122,17 @@ class ResultListColumnsTests : public ::testing::TestWithParam<ColumnsCase>
 TEST_P(ResultListColumnsTests, TheAttributesChooseTheColumns)
 {
     const ColumnsCase& c = GetParam();
-    const juce::File folder = juce::File::createTempFile("prl");
-    folder.createDirectory();
-    const std::string path = folder.getChildFile("list.xml").getFullPathName().toStdString();
-    std::ofstream(path) << "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"200\">"
-                           "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"400\" h=\"200\" "
-                           "font=\"Inter-Regular.otf\" fontsize=\"11\" row-height=\"20\" title-color=\"FFFFFFFF\" "
-                           "header-color=\"FFFFFFFF\" bar-color=\"FF3A3D46\" fontsize-title=\"12\" scrollbar-width=\"6\" "
-                           "bg-hover-color=\"FF22252C\" bg-active-color=\"FF1E63B5\" text-hover-color=\"FFFFFFFF\" "
-                           "text-active-color=\"FFFFFFFF\" text-color-grey=\"FFA9AFBA\" "
-                        << c.attributes << "/></components></rootnode>";
-    Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
-    RegisterUIBrowser();
-    Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent root("View Component");
-    struct Builder : Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
-    {
-        using UIBuilder::UIBuilder;
-        Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*
-        CreateParameterController(uint32_t, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*,
-                                  Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*) override
-        {
-            return nullptr;
-        }
-        void SetParameterControllerId(Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*, uint32_t) override
-        {
-        }
-    } builder(nullptr, nullptr, &root, 0);
-    ASSERT_TRUE(builder.BuildUI(path, "", true)) << builder.GetLastError();
-    auto* list = dynamic_cast<PresetBrowserResultList*>(builder.FindWidget("PRL Body"));
-    ASSERT_NE(list, nullptr);
+    BuiltText built(std::string("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"400\" h=\"200\" "
+                                "font=\"Inter-Regular.otf\" fontsize=\"11\" row-height=\"20\" title-color=\"FFFFFFFF\" "
+                                "header-color=\"FFFFFFFF\" bar-color=\"FF3A3D46\" fontsize-title=\"12\" "
+                                "scrollbar-width=\"6\" bg-hover-color=\"FF22252C\" bg-active-color=\"FF1E63B5\" "
+                                "text-hover-color=\"FFFFFFFF\" text-active-color=\"FFFFFFFF\" "
+                                "text-color-grey=\"FFA9AFBA\" ") +
+                    c.attributes + "/>");
+    auto* list = built.Find<PresetBrowserResultList>("PRL Body");
+    ASSERT_NE(list, nullptr) << built.GetError();
     EXPECT_EQ(list->GetColumnsMode(), c.mode);
     EXPECT_EQ(list->GetColumns().size(), c.columns);
-    folder.deleteRecursively();
 }
 
 INSTANTIATE_TEST_SUITE_P(
