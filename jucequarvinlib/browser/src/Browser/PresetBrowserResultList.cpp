@@ -6,7 +6,9 @@
 #include "CLog.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
+#include "LookAndFeel/StyleAttributes.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -78,6 +80,9 @@ DeclarativeUI::SmartComponent* PresetBrowserResultList::Create(xml_tools::Node* 
     const double favoriteX =
         UIBuilderUtils::GetAttributeDouble("favorite-x", node, predefined, -1.0, shared.numericConstants);
     list->mFavoriteX = std::isfinite(favoriteX) && std::abs(favoriteX) < 1.0e9 ? static_cast<int>(favoriteX) : -1;
+    if (UIBuilderUtils::GetAttribute("heart-color", node, predefined) != nullptr)
+        list->mHeartColour = AColour::GetOptionalColourAttribute("heart-color", node, predefined, juce::Colour(),
+                                                                 StyleAttributes::StyleContextOf(shared));
     list->repaint();
     return list.release();
 }
@@ -201,7 +206,7 @@ void PresetBrowserResultList::PaintSmartComponent(juce::Graphics& g)
         }
         if (shown.mFavorite)
         {
-            g.setColour(colour);
+            g.setColour(mHeartColour ? (shown.mAvailable ? *mHeartColour : HalfAlpha(*mHeartColour)) : colour);
             g.drawText(juce::String::charToString(kHeartFilledGlyph), zoneMiddle - rowH / 2, y, rowH, rowH,
                        juce::Justification::centred, false);
         }

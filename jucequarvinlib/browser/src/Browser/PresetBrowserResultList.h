@@ -12,6 +12,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     const std::vector<SBrowserRow>& GetRows() const { return mRows; }
     ColumnsToDisplay GetColumnsMode() const { return mColumnsMode; }
     int GetFavoriteX() const { return mFavoriteX; }
+    // "heart-color": the filled heart's colour; unset, the row's icon colour.
+    std::optional<juce::Colour> mHeartColour;
     // Column 0's icon zone, in list coordinates: [left, end).
     juce::Range<int> HeartZone() const;
     // Run once on the message thread after the list's own drag ended.

@@ -3,6 +3,7 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/DropPresetComponent.h"
 #include "Browser/EditableButton.h"
+#include "Browser/FilterItem.h"
 #include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetBrowserResultList.h"
@@ -65,6 +66,9 @@ void RegisterUIBrowser()
             [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
                 return SimplePresetToolbar::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "filteritem", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return FilterItem::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "droppresetcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return DropPresetComponent::Create(node, title, shared); });

@@ -92,13 +92,12 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     const int rowH = body->GetRowHeight();
     const juce::Range<int> zone = body->HeartZone();
     const juce::Rectangle<int> heartCell(list.getX() + zone.getStart(), list.getY() + liked * rowH, zone.getLength(), rowH);
-    const juce::Colour rowText(0xFFE8ECF4u);
-    EXPECT_GT(CountColour(image, heartCell, rowText), 12) << "a filled heart";
+    EXPECT_GT(CountColour(image, heartCell, panel.mHeartColour), 12) << "a filled heart in the page's heart colour";
     const int plain = liked == 0 ? 1 : 0;
     if (!panel.GetRows()[static_cast<size_t>(plain)].mFavorite)
     {
         const juce::Rectangle<int> plainCell(heartCell.getX(), list.getY() + plain * rowH, zone.getLength(), rowH);
-        EXPECT_LT(CountColour(image, plainCell, rowText), 4) << "no heart on a row not liked";
+        EXPECT_LT(CountColour(image, plainCell, panel.mHeartColour), 4) << "no heart on a row not liked";
     }
     const auto typeItem = types->GetItem(0).getBounds().translated(types->getX(), types->getY());
     EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";

@@ -271,3 +271,15 @@ TEST_F(DragFixture, OnlyPlaylistPresetsAreTakenAndOnlyAfterTheyEntered)
     mList.itemDropped(playlist);
     EXPECT_FALSE(mList.IsDragEntered()) << "an accepted drop ends the entry";
 }
+
+TEST(ResultListDragEndTests, TheDragEndCallbackDoesNotRunForAListThatIsGone)
+{
+    int ended = 0;
+    {
+        PresetBrowserResultList list("PRL Body", ListStyle(), PresetBrowserResultList::kThreeColumns);
+        list.SetDragEndedCallback([&] { ++ended; });
+        list.EndOwnDrag();
+    }
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+    EXPECT_EQ(ended, 0);
+}
