@@ -4,6 +4,7 @@
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
 #include "Browser/PresetBrowserResultList.h"
+#include "Browser/PresetBrowserResultListHeader.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -89,6 +90,76 @@ private:
     PresetBrowser& mPanel;
 };
 
+// The panel's ear on the column header: toggles and sorting become the query's.
+class PresetBrowser::HeaderListener : public PresetBrowserResultListHeader::IListener
+{
+public:
+    explicit HeaderListener(PresetBrowser& panel) : mPanel(panel) {}
+    void OnResultListHeaderChoiceChanged(int column, int choice, bool) override
+    {
+        Guarded("PresetBrowser header choice", [&] {
+            if (column != 2)
+                return;
+            if (mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kColumn2Preference, true, static_cast<float>(choice));
+            mPanel.RefreshResultList(true);
+        });
+    }
+    void OnResultListHeaderSortChanged(int column, int choice, bool order) override
+    {
+        Guarded("PresetBrowser header sort", [&] {
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            const SortKind kinds[] = {SortKind::kName, SortKind::kTypeSubtype,
+                                      choice == 1 ? SortKind::kPack : SortKind::kDesigner};
+            request.mSortKind = static_cast<int>(kinds[std::clamp(column, 0, 2)]);
+            request.mDescending = order;
+            // A sort of the user's own ends the featured order.
+            request.mFeaturedFirst = false;
+            if (Button* featured = mPanel.mHeader != nullptr ? mPanel.mHeader->GetFeaturedButton() : nullptr)
+                featured->SetToggleState(false);
+            mPanel.mModel->SetRequest(request);
+            mPanel.mModel->RefreshResults();
+        });
+    }
+    void OnFavoritesOnlyToggled(bool on, bool byUser) override
+    {
+        Guarded("PresetBrowser favourites", [&] {
+            if (byUser && mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kFavoritesPreference, true, on ? 1.f : 0.f);
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            request.mFavoritesOnly = on;
+            mPanel.ApplyRequest(request);
+            mPanel.mModel->RefreshResults();
+            if (on)
+                mPanel.ScrollListToTop();
+        });
+    }
+    void OnFeaturedToggled(bool on, bool byUser) override
+    {
+        Guarded("PresetBrowser featured", [&] {
+            if (byUser && mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kFeaturedPreference, true, on ? 1.f : 0.f);
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            request.mFeaturedFirst = on;
+            if (on)
+                request.mSortKind = static_cast<int>(SortKind::kName);
+            mPanel.mModel->SetRequest(request);
+            mPanel.mModel->RefreshResults();
+            if (on)
+                mPanel.ScrollListToTop();
+        });
+    }
+
+private:
+    PresetBrowser& mPanel;
+};
+
 std::string MakeTypeLabel(const PresetResultRow& row, int primarySort)
 {
     const std::string& type = row.mId.mType;
@@ -142,6 +213,8 @@ PresetBrowser::~PresetBrowser()
         mResultList->RemoveListener(mBodyListener.get());
         mResultList->SetModel(nullptr);
     }
+    if (mHeader != nullptr && mHeaderListener)
+        mHeader->RemoveListener(mHeaderListener.get());
     if (mActiveFiltersView != nullptr)
         mActiveFiltersView->SetModel(nullptr);
     for (SmartFilledComponent* view : mFilterViews)
@@ -268,6 +341,16 @@ void PresetBrowser::FindOwnChildren()
             button->AddListener(this);
     if (mResultList != nullptr && mBodyListener)
         mResultList->RemoveListener(mBodyListener.get());
+    if (mHeader != nullptr && mHeaderListener)
+        mHeader->RemoveListener(mHeaderListener.get());
+    mHeader = dynamic_cast<PresetBrowserResultListHeader*>(FindChild("PRL Header", true));
+    if (mHeader != nullptr)
+    {
+        if (!mHeaderListener)
+            mHeaderListener = std::make_unique<HeaderListener>(*this);
+        mHeader->AddListener(mHeaderListener.get());
+        RestoreHeader();
+    }
     mSearchBar = dynamic_cast<TextBox*>(FindChild("searchbar", true));
     // A search field of the description stands in for the built-in one.
     mSearch->setVisible(mSearchBar == nullptr);
@@ -344,6 +427,7 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
     CheckRequiredViews();
     BindViews();
     RefreshResultList(true);
+    ApplyHeaderToggles();
 }
 
 void PresetBrowser::BindViews()
@@ -397,8 +481,12 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         const auto& rows = mModel->GetRows();
         mRows.reserve(rows.size());
         const int sort = mModel->GetRequest().mSortKind;
+        // The header's third column chooses designer (0) or bank (1); without one the bank shows.
+        const bool designerColumn =
+            mHeader != nullptr && mHeader->GetColumns().size() >= 3 && mHeader->GetColumnChoice(2) == 0;
         for (const PresetResultRow& row : rows)
-            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort), row.mId.mPackName, row.mId.mIsFavorite,
+            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort),
+                             designerColumn ? row.mId.mSoundDesigner : row.mId.mPackName, row.mId.mIsFavorite,
                              row.mFeatured, row.mFilePath});
     }
     mList->updateContent();
@@ -457,6 +545,8 @@ void PresetBrowser::UpdateCount()
     const int selected =
         mResultList != nullptr ? static_cast<int>(mResultList->GetSelection().size()) : mList->getNumSelectedRows();
     mCountText = ResultCountText(static_cast<size_t>(std::max(0, selected)), mRows.size());
+    if (mHeader != nullptr)
+        mHeader->SetResultCount(mCountText, mRows.size());
     mCount->setText(juce::String::fromUTF8(mCountText.c_str()), juce::dontSendNotification);
 }
 
@@ -1097,6 +1187,52 @@ void PresetBrowser::LoadPresetInPart(const std::string& path, int slot)
         live.mId = preset.mId;
     if (!mPresetManager->Load(live, 0))
         CLog::Log("preset", CLog::kError, "Preset ", path, " could not be loaded into part ", slot);
+}
+
+void PresetBrowser::RestoreHeader()
+{
+    if (mHeader == nullptr)
+        return;
+    auto& columns = mHeader->GetColumns();
+    for (size_t column = 0; column < std::min<size_t>(2, columns.size()); ++column)
+        if (!columns[column].choices.empty())
+            mHeader->SetColumnChoice(column, 0);
+    if (mPresetManager == nullptr)
+        return;
+    int32_t value = 0;
+    if (columns.size() >= 3)
+    {
+        const bool stored = mPresetManager->GetPreferenceInt(kColumn2Preference, value);
+        mHeader->SetColumnChoice(2, 0);
+        if (stored && value >= 0 && static_cast<size_t>(value) < columns[2].choices.size())
+            mHeader->SetColumnChoice(2, static_cast<size_t>(value));
+    }
+    if (mPresetManager->GetPreferenceInt(kFavoritesPreference, value))
+    {
+        if (Button* favorites = mHeader->GetFavoritesButton())
+            favorites->SetToggleState(value > 0);
+        mHeader->NotifyFavorites(value > 0, false);
+    }
+    const bool featured = !mPresetManager->GetPreferenceInt(kFeaturedPreference, value) || value > 0;
+    if (Button* button = mHeader->GetFeaturedButton())
+        button->SetToggleState(featured);
+    mHeader->NotifyFeatured(featured, false);
+}
+
+void PresetBrowser::ApplyHeaderToggles()
+{
+    if (mHeader == nullptr || mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    if (Button* favorites = mHeader->GetFavoritesButton())
+        request.mFavoritesOnly = favorites->GetToggleState();
+    if (Button* featured = mHeader->GetFeaturedButton())
+        request.mFeaturedFirst = featured->GetToggleState();
+    if (request.mFavoritesOnly == mModel->GetRequest().mFavoritesOnly &&
+        request.mFeaturedFirst == mModel->GetRequest().mFeaturedFirst)
+        return;
+    ApplyRequest(request);
+    mModel->RefreshResults();
 }
 
 void PresetBrowser::SelectFirstPreset()

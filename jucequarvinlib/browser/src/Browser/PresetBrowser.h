@@ -36,6 +36,7 @@ namespace Quarvin::JuceQuarvinLib::Browser
 
 class ActiveFiltersComponent;
 class PresetBrowserResultList;
+class PresetBrowserResultListHeader;
 
 // One row as the list shows it.
 struct BrowserRow
@@ -131,6 +132,10 @@ public:
     void ScrollListToTop();
     // The list of the interface description ("PRL Body"), when it has one.
     PresetBrowserResultList* GetResultList() const { return mResultList; }
+    PresetBrowserResultListHeader* GetHeader() const { return mHeader; }
+    static constexpr const char* kFavoritesPreference = "Pref_presetbrowserresultlist_favorites";
+    static constexpr const char* kFeaturedPreference = "Pref_presetbrowserresultlist_featured";
+    static constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
     bool IsNotifyingSelection() const { return mNotifying; }
     static constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksViewedCount";
 
@@ -188,6 +193,11 @@ private:
     void OnBodyClicked(int row, int kind);
     void OnBodySelectionChanged();
     class BodyListener;
+    class HeaderListener;
+    std::unique_ptr<HeaderListener> mHeaderListener;
+    PresetBrowserResultListHeader* mHeader = nullptr;
+    void RestoreHeader();
+    void ApplyHeaderToggles();
     std::unique_ptr<BodyListener> mBodyListener;
     PresetBrowserResultList* mResultList = nullptr;
     DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;

@@ -7,6 +7,7 @@
 #include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetBrowserResultList.h"
+#include "Browser/PresetBrowserResultListHeader.h"
 #include "Browser/SearchResultDialog.h"
 #include "Browser/SmartSearchBar.h"
 #include "Browser/PresetToolbar.h"
@@ -81,6 +82,9 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "search-result-dialog", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return SearchResultDialog::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetbrowserresultlistheader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return PresetBrowserResultListHeader::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "presetbrowserresultlist", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return PresetBrowserResultList::Create(node, title, shared); });

@@ -6,6 +6,7 @@
 
 #include "DeclarativeUI/UIBuilder.h"
 #include "UIControls/RegisterUIControls.h"
+#include "Widgets/MessagePopup.h"
 
 #include <juce_core/juce_core.h>
 
@@ -39,6 +40,10 @@ public:
     {
         Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
         Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
+        // The interface's message popup, which several widgets require.
+        auto* popup = new Quarvin::JuceQuarvinLib::MessagePopup("MessagePopup");
+        mRoot.addChildComponent(popup);
+        mRoot.AddRelativeChild(popup);
         mFolder.createDirectory();
         const juce::File file = mFolder.getChildFile("gui.xml");
         std::ofstream(file.getFullPathName().toStdString())
