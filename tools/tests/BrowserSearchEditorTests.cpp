@@ -20,7 +20,7 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the browser window opens centred in the editor.
 const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kSearchField{495, 152};
-const juce::Point<int> kFirstRow{548, 186};
+const juce::Point<int> kFirstRow{548, 210};
 const juce::Point<int> kDropPart2{644, 672};
 // The first chip of the dialog under the field (its type row).
 const juce::Point<int> kFirstChip{445, 184};

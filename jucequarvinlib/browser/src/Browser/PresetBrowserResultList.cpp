@@ -89,27 +89,27 @@ DeclarativeUI::SmartComponent* PresetBrowserResultList::Create(xml_tools::Node* 
 
 void PresetBrowserResultList::SetUpColumns()
 {
-    struct Spec
+    struct ColumnLook
     {
         float width;
         float zone;
         int justification;
     };
-    std::vector<Spec> specs;
+    std::vector<ColumnLook> looks;
     const int left = juce::Justification::centredLeft;
     if (mColumnsMode == kNameOnly)
-        specs = {{1.0f, 0.0f, juce::Justification::centred}};
+        looks = {{1.0f, 0.0f, juce::Justification::centred}};
     else if (mColumnsMode == kTwoColumns)
-        specs = {{0.61f, 0.07f, left}, {0.35f, 0.0f, left}};
+        looks = {{0.61f, 0.07f, left}, {0.35f, 0.0f, left}};
     else
-        specs = {{0.36f, 0.07f, left}, {0.30f, 0.02f, left}, {0.30f, 0.02f, left}};
+        looks = {{0.36f, 0.07f, left}, {0.30f, 0.02f, left}, {0.30f, 0.02f, left}};
     mColumns.clear();
-    for (const Spec& spec : specs)
+    for (const ColumnLook& look : looks)
     {
         Controls::SResultListColumn column;
-        column.widthRatio = spec.width;
-        column.indentRatio = spec.zone;
-        column.justification = spec.justification;
+        column.widthRatio = look.width;
+        column.indentRatio = look.zone;
+        column.justification = look.justification;
         mColumns.push_back(column);
     }
     Controls::LayoutResultListColumns(mColumns, getWidth(), mHorizontalMargin);

@@ -18,27 +18,27 @@ PresetBrowserResultListHeader::PresetBrowserResultListHeader(const std::string& 
 {
     RegisterSignal("NumSelectedText", DeclarativeUI::e_void_string, &mNumSelectedText);
     RegisterSignal("NumSelectedShowResultsText", DeclarativeUI::e_void_string, &mNumSelectedShowResultsText);
-    struct Spec
+    struct ColumnLook
     {
         std::vector<std::string> labels;
         float width;
         float zone;
     };
-    std::vector<Spec> specs;
+    std::vector<ColumnLook> looks;
     if (twoColumns)
-        specs = {{{"NAME"}, 0.61f, 0.07f}, {{"TYPE"}, 0.35f, 0.f}};
+        looks = {{{"NAME"}, 0.61f, 0.07f}, {{"TYPE"}, 0.35f, 0.f}};
     else
-        specs = {{{"NAME"}, 0.36f, 0.067f},
+        looks = {{{"NAME"}, 0.36f, 0.067f},
                  {{"TYPE"}, 0.30f, 0.021f},
                  {effectProduct ? std::vector<std::string>{"DESIGNER"} : std::vector<std::string>{"DESIGNER", "BANK"},
                   0.30f, 0.046f}};
-    for (const Spec& spec : specs)
+    for (const ColumnLook& look : looks)
     {
         Controls::SResultListColumn column;
-        column.choices = spec.labels;
-        column.choiceText = spec.labels.front();
-        column.widthRatio = spec.width;
-        column.indentRatio = spec.zone;
+        column.choices = look.labels;
+        column.choiceText = look.labels.front();
+        column.widthRatio = look.width;
+        column.indentRatio = look.zone;
         column.justification = juce::Justification::centredLeft;
         mColumns.push_back(column);
     }
