@@ -3,6 +3,7 @@
 // the text. The browser's own field also opens the chips of matching
 // filter names under itself and walks them with the arrow keys.
 
+#include "Browser/SearchResultDialog.h"
 #include "Widgets/TextBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,8 +19,6 @@ class IPresetManager;
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
-class SearchResultDialog;
-class SearchResultComponent;
 class PresetBrowser;
 
 class SmartSearchBar : public TextBox, public juce::Timer, public juce::KeyListener
