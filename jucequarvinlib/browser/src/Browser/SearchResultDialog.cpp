@@ -292,7 +292,9 @@ void SearchResultDialog::HideResults()
 bool SearchResultDialog::IsActive(const SearchResultComponent& chip) const
 {
     const auto filter = SearchResultFilter(chip.GetData().mKind);
-    return mModel != nullptr && filter && mModel->GetFilter(*filter).IsItemSelected(chip.GetData().mText);
+    // The chosen names as the query has them: asking the filter itself would
+    // recompute every filter's matching names on each keystroke.
+    return mModel != nullptr && filter && mModel->GetFilterSelection().Of(*filter).count(chip.GetData().mText) != 0;
 }
 
 void SearchResultDialog::UpdateItemColours()

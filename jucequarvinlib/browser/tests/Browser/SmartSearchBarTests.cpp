@@ -203,3 +203,20 @@ TEST_F(SearchPage, TheFieldRefusesLongTextsAndForeignCharacters)
     EXPECT_EQ(SmartSearchBar::ParseDelay("fast"), 0);
     EXPECT_EQ(SmartSearchBar::ParseDelay("+300"), 300);
 }
+
+TEST_F(SearchPage, ANameUsedOnlyByHiddenOrOtherInstrumentsPresetsGivesNoChip)
+{
+    Type("bassoon");
+    Pause();
+    ASSERT_EQ(ChipTexts(), (std::vector<std::string>{"Type:Bassoon"}));
+    // Zeta, the only Bassoon, leaves the browser; Epsilon's bank moves to another instrument.
+    mModel->GetDatabase().Execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = 'Zeta'");
+    mModel->GetDatabase().Execute("UPDATE Preset_Id SET instrument_key = instrument_key + 1 WHERE name = 'Epsilon'");
+    Type("bass");
+    Pause();
+    EXPECT_EQ(ChipTexts(), (std::vector<std::string>{"Type:Bass"}));
+    Type("kid");
+    Pause();
+    EXPECT_TRUE(ChipTexts().empty());
+    EXPECT_FALSE(mDialog->IsShowingResults());
+}
