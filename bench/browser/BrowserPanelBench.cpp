@@ -6,6 +6,7 @@
 #include "PresetDbFixture.h"
 
 #include "Browser/SmartFilledComponent.h"
+#include "Browser/SmartSearchBar.h"
 #include "PresetDB/IPresetLoadTarget.h"
 
 #include <benchmark/benchmark.h>
@@ -73,6 +74,48 @@ void FilterClickToRepaintedPanel(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(panel.GetRows().size());
 }
 BENCHMARK(FilterClickToRepaintedPanel)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// Goal: one keystroke in the search field until the result list is repainted
+// under 16 ms (one frame), the pause before the search left out: the typed
+// text, the query, the chips under the field and the paint.
+void KeystrokeToRepaintedList(benchmark::State& state)
+{
+    ScopedFolder folder("browser-bench-search");
+    WriteGeneratedPresets(folder.Path(), kPresetCount);
+    NoLoads target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    BrowserTests::BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    if (!page.IsBuilt())
+    {
+        state.SkipWithError(page.GetError().c_str());
+        return;
+    }
+    page.Bind(model);
+    auto* bar = page.Find<SmartSearchBarPresetBrowser>("searchbar");
+    PresetBrowser& panel = page.Panel();
+    if (bar == nullptr || model.GetRows().size() != kPresetCount)
+    {
+        state.SkipWithError("page or corpus not as expected");
+        return;
+    }
+    bar->SetModel(&model);
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    const char* typed[] = {"b", "ba", "bas", "ba"};
+    size_t key = 0;
+    for (auto _ : state)
+    {
+        bar->SetText(std::string(typed[key++ % 4]));
+        bar->timerCallback();
+        juce::Graphics g(image);
+        panel.paintEntireComponent(g, true);
+    }
+    state.counters["rows"] = static_cast<double>(panel.GetRows().size());
+}
+BENCHMARK(KeystrokeToRepaintedList)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 } // namespace
 

@@ -22,9 +22,9 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 const juce::Point<int> kBrowserButton{518, 77};
 // Types in their fixed order: Bass, Keys, ...
 const juce::Point<int> kKeysType{184, 168};
-const juce::Point<int> kSecondRow{548, 210};
+const juce::Point<int> kSecondRow{548, 234};
 // Loud is the eighth row by name of the whole list.
-const juce::Point<int> kLoudRowHeart{372, 354};
+const juce::Point<int> kLoudRowHeart{372, 378};
 const juce::Point<int> kNextButton{497, 113};
 const juce::Point<int> kPreviousButton{39, 113};
 // Crystal Pluck's stored part 1 cutoff.
@@ -35,7 +35,7 @@ const juce::Colour kHeartColour{0xFFFF5A7Au};
 // part of the first tile's picture, where its waves are.
 const juce::Point<int> kLevelsTile{184, 520};
 const juce::Point<int> kEssentialsPicture{76, 542};
-const juce::Point<int> kFirstRow{548, 186};
+const juce::Point<int> kFirstRow{548, 210};
 // The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
 const juce::Point<int> kSubtypesButton{302, 148};
 const juce::Point<int> kFirstTypeCard{140, 330};

@@ -1307,22 +1307,25 @@ std::vector<std::string> PresetBrowserModel::SearchFilterNames(FilterKind kind, 
     case FilterKind::kDesigners: table = "Sound_Designers"; column = "sound_designer"; break;
     default: return {};
     }
-    std::string sql = std::string("SELECT DISTINCT(t.name) FROM ") + table + " t ";
+    // The few names are matched first; only a matching name looks for a
+    // visible preset of this instrument that uses it.
+    std::string sql = std::string("SELECT DISTINCT(t.name) FROM ") + table +
+                      " t WHERE search_fold(t.name) LIKE ? ESCAPE '\\' AND EXISTS (SELECT 1 FROM ";
     if (kind == FilterKind::kCharacteristics)
-        sql += std::string("INNER JOIN Preset_Characteristics pc ON pc.") + column +
-               " = t.key_id LEFT  JOIN Preset_Id pi ON pi.key_id = pc.preset_key ";
+        sql += std::string("Preset_Characteristics pc INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key WHERE pc.") +
+               column + " = t.key_id";
     else
-        sql += std::string("LEFT JOIN Preset_Id pi ON pi.") + column + " = t.key_id ";
-    sql += "WHERE pi.hide_in_browser = 0  AND pi.instrument_key = ?";
-    std::vector<SqlValue> values{SqlValue(mScope.mInstrumentId)};
+        sql += std::string("Preset_Id pi WHERE pi.") + column + " = t.key_id";
+    sql += " AND pi.hide_in_browser = 0 AND pi.instrument_key = ?";
+    // A value holds no copy of its text: the pattern lives until the query ran.
+    const std::string pattern = MakeSearchPattern(searchText);
+    std::vector<SqlValue> values{SqlValue(pattern), SqlValue(mScope.mInstrumentId)};
     if (mScope.mVariationKey)
     {
         sql += " AND pi.instrument_variation_key_id = ?";
         values.emplace_back(*mScope.mVariationKey);
     }
-    const std::string pattern = MakeSearchPattern(searchText);
-    sql += " AND search_fold(t.name) LIKE ? ESCAPE '\\' LIMIT ?";
-    values.emplace_back(pattern);
+    sql += ") LIMIT ?";
     values.emplace_back(limit);
     std::vector<std::string> names;
     mDatabase.Execute(sql, values, [&](const SqlRow& row) {

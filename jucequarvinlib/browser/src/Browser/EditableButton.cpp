@@ -78,6 +78,19 @@ DeclarativeUI::SmartComponent* EditableButton::Create(xml_tools::Node* node, con
 {
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     auto button = std::make_unique<EditableButton>(name, ReadFlag(node, style, "editable", false));
+    Configure(*button, node, shared);
+    return button.release();
+}
+
+bool EditableButton::ReadEditable(xml_tools::Node* node, SShared& shared)
+{
+    return ReadFlag(node, UIBuilderUtils::GetPredefinedStyle(node, shared), "editable", false);
+}
+
+void EditableButton::Configure(EditableButton& made, xml_tools::Node* node, SShared& shared)
+{
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    EditableButton* button = &made;
     button->SetRespectTextDisplay(ReadFlag(node, style, "respect-text-display", false));
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     EditableButtonLook look;
@@ -98,7 +111,6 @@ DeclarativeUI::SmartComponent* EditableButton::Create(xml_tools::Node* node, con
     const std::string text = UIBuilderUtils::GetAttributeString("text", node, style, {}, shared);
     if (!text.empty())
         button->SetText(text);
-    return button.release();
 }
 
 std::string EditableButton::ShortenText(const std::string& text, int count)

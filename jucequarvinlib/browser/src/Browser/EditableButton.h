@@ -48,6 +48,9 @@ public:
     // The "editablebutton" element: "editable" and "respect-text-display"
     // take 0 or 1 (anything else throws CException).
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // The factory's steps after construction, for widgets built on this one.
+    static bool ReadEditable(xml_tools::Node* node, SShared& shared);
+    static void Configure(EditableButton& button, xml_tools::Node* node, SShared& shared);
 
     // ---- text: the whole text, and the one shown (shortened)
     using SmartComponent::SetText;

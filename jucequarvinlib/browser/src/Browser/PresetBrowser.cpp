@@ -3,8 +3,12 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
+#include "Browser/PresetBrowserResultList.h"
+#include "Browser/PresetBrowserResultListHeader.h"
 
 #include "CException.h"
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -12,6 +16,10 @@
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
+#include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
+#include "Widgets/TextBox.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <cmath>
 
@@ -46,6 +54,111 @@ juce::Rectangle<int> ReadBounds(xml_tools::Node* node, const xml_tools::Node* st
 }
 
 } // namespace
+
+// The panel's ear on the list of the interface description.
+class PresetBrowser::BodyListener : public PresetBrowserResultList::IListener
+{
+public:
+    explicit BodyListener(PresetBrowser& panel) : mPanel(panel) {}
+    void OnResultListRowClicked(int row, int kind) override
+    {
+        Guarded("PresetBrowser row", [&] { mPanel.OnBodyClicked(row, kind); });
+    }
+    void OnResultListDeleteRequested(std::vector<int>&) override {}
+    void OnResultListSelectionChanged(std::vector<int>&) override
+    {
+        Guarded("PresetBrowser selection", [&] { mPanel.OnBodySelectionChanged(); });
+    }
+    void OnResultListRowHovered(int) override {}
+    void OnFavoriteToggled(int row, SBrowserRow& shown) override
+    {
+        Guarded("PresetBrowser favourite", [&] {
+            if (mPanel.mModel == nullptr || row < 0 || row >= static_cast<int>(mPanel.mModel->GetRows().size()))
+                return;
+            SetPresetFavorite(*mPanel.mModel, row, shown.mFavorite);
+            if (static_cast<size_t>(row) < mPanel.mRows.size())
+                mPanel.mRows[static_cast<size_t>(row)].mFavorite = shown.mFavorite;
+            if (mPanel.mModel->GetCurrentIndex() == row && mPanel.mPresetManager != nullptr)
+            {
+                mPanel.mPresetManager->SetCurrentPresetFavorite(shown.mFavorite);
+                mPanel.mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
+            }
+        });
+    }
+
+private:
+    PresetBrowser& mPanel;
+};
+
+// The panel's ear on the column header: toggles and sorting become the query's.
+class PresetBrowser::HeaderListener : public PresetBrowserResultListHeader::IListener
+{
+public:
+    explicit HeaderListener(PresetBrowser& panel) : mPanel(panel) {}
+    void OnResultListHeaderChoiceChanged(int column, int choice, bool) override
+    {
+        Guarded("PresetBrowser header choice", [&] {
+            if (column != 2)
+                return;
+            if (mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kColumn2Preference, true, static_cast<float>(choice));
+            mPanel.RefreshResultList(true);
+        });
+    }
+    void OnResultListHeaderSortChanged(int column, int choice, bool order) override
+    {
+        Guarded("PresetBrowser header sort", [&] {
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            const SortKind kinds[] = {SortKind::kName, SortKind::kTypeSubtype,
+                                      choice == 1 ? SortKind::kPack : SortKind::kDesigner};
+            request.mSortKind = static_cast<int>(kinds[std::clamp(column, 0, 2)]);
+            request.mDescending = order;
+            // A sort of the user's own ends the featured order.
+            request.mFeaturedFirst = false;
+            if (Button* featured = mPanel.mHeader != nullptr ? mPanel.mHeader->GetFeaturedButton() : nullptr)
+                featured->SetToggleState(false);
+            mPanel.mModel->SetRequest(request);
+            mPanel.mModel->RefreshResults();
+        });
+    }
+    void OnFavoritesOnlyToggled(bool on, bool byUser) override
+    {
+        Guarded("PresetBrowser favourites", [&] {
+            if (byUser && mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kFavoritesPreference, true, on ? 1.f : 0.f);
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            request.mFavoritesOnly = on;
+            mPanel.ApplyRequest(request);
+            mPanel.mModel->RefreshResults();
+            if (on)
+                mPanel.ScrollListToTop();
+        });
+    }
+    void OnFeaturedToggled(bool on, bool byUser) override
+    {
+        Guarded("PresetBrowser featured", [&] {
+            if (byUser && mPanel.mPresetManager != nullptr)
+                mPanel.mPresetManager->SetPreferenceValue(kFeaturedPreference, true, on ? 1.f : 0.f);
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            request.mFeaturedFirst = on;
+            if (on)
+                request.mSortKind = static_cast<int>(SortKind::kName);
+            mPanel.mModel->SetRequest(request);
+            mPanel.mModel->RefreshResults();
+            if (on)
+                mPanel.ScrollListToTop();
+        });
+    }
+
+private:
+    PresetBrowser& mPanel;
+};
 
 std::string MakeTypeLabel(const PresetResultRow& row, int primarySort)
 {
@@ -91,6 +204,17 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetMana
 PresetBrowser::~PresetBrowser()
 {
     stopTimer();
+    DisconnectAllIncoming();
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    if (mResultList != nullptr && mBodyListener)
+    {
+        mResultList->RemoveListener(mBodyListener.get());
+        mResultList->SetModel(nullptr);
+    }
+    if (mHeader != nullptr && mHeaderListener)
+        mHeader->RemoveListener(mHeaderListener.get());
     if (mActiveFiltersView != nullptr)
         mActiveFiltersView->SetModel(nullptr);
     for (SmartFilledComponent* view : mFilterViews)
@@ -200,10 +324,56 @@ void PresetBrowser::UpdateAfterChildrenLoading()
             pending.push_back(child);
         }
     }
+    FindOwnChildren();
 }
 
-void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent*)
+void PresetBrowser::FindOwnChildren()
 {
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->RemoveListener(this);
+    mFilterButton = FindChild("filter_button", true);
+    mSortButton = FindChild("sort_button", true);
+    mClearSearchButton = dynamic_cast<Button*>(FindChild("clear_searchbar_button", true));
+    mMessageButton = dynamic_cast<Button*>(FindChild("PRL Message", true));
+    for (DeclarativeUI::SmartComponent* button : {mFilterButton, mSortButton, mClearSearchButton, mMessageButton})
+        if (button != nullptr)
+            button->AddListener(this);
+    if (mResultList != nullptr && mBodyListener)
+        mResultList->RemoveListener(mBodyListener.get());
+    if (mHeader != nullptr && mHeaderListener)
+        mHeader->RemoveListener(mHeaderListener.get());
+    mHeader = dynamic_cast<PresetBrowserResultListHeader*>(FindChild("PRL Header", true));
+    if (mHeader != nullptr)
+    {
+        if (!mHeaderListener)
+            mHeaderListener = std::make_unique<HeaderListener>(*this);
+        mHeader->AddListener(mHeaderListener.get());
+        RestoreHeader();
+    }
+    mSearchBar = dynamic_cast<TextBox*>(FindChild("searchbar", true));
+    // A search field of the description stands in for the built-in one.
+    mSearch->setVisible(mSearchBar == nullptr);
+    mResultList = dynamic_cast<PresetBrowserResultList*>(FindChild("PRL Body", true));
+    if (mResultList != nullptr)
+    {
+        if (!mBodyListener)
+            mBodyListener = std::make_unique<BodyListener>(*this);
+        mResultList->AddListener(mBodyListener.get());
+        mResultList->SetModel(mModel);
+        // The list of the description stands in for the built-in one.
+        mList->setVisible(false);
+    }
+}
+
+void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    if (root != nullptr)
+    {
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        if (mMessagePopup == nullptr)
+            throw CException("Mandatory component MessagePopup not found  in PresetBrowser", __FILE__, __LINE__);
+    }
     if (mModel == nullptr)
     {
         Guarded("PresetBrowser bind", [this] { SetModel(FindBrowserModel(mPresetManager)); });
@@ -252,9 +422,12 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
         return;
     mModel = model;
     mModel->SetBrowserPanel(this);
+    if (mResultList != nullptr)
+        mResultList->SetModel(mModel);
     CheckRequiredViews();
     BindViews();
     RefreshResultList(true);
+    ApplyHeaderToggles();
 }
 
 void PresetBrowser::BindViews()
@@ -308,12 +481,24 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         const auto& rows = mModel->GetRows();
         mRows.reserve(rows.size());
         const int sort = mModel->GetRequest().mSortKind;
+        // The header's third column chooses designer (0) or bank (1); without one the bank shows.
+        const bool designerColumn =
+            mHeader != nullptr && mHeader->GetColumns().size() >= 3 && mHeader->GetColumnChoice(2) == 0;
         for (const PresetResultRow& row : rows)
-            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort), row.mId.mPackName, row.mId.mIsFavorite,
+            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort),
+                             designerColumn ? row.mId.mSoundDesigner : row.mId.mPackName, row.mId.mIsFavorite,
                              row.mFeatured, row.mFilePath});
     }
     mList->updateContent();
     mList->repaint();
+    if (mResultList != nullptr)
+    {
+        std::vector<SBrowserRow> shown;
+        shown.reserve(mRows.size());
+        for (const BrowserRow& row : mRows)
+            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, false, row.mFavorite, true, row.mFeatured});
+        mResultList->SetRows(std::move(shown));
+    }
     if (selectCurrent)
         SelectCurrentPresetInList();
     UpdateCount();
@@ -332,21 +517,36 @@ void PresetBrowser::SelectCurrentPresetInList()
 void PresetBrowser::SetSelectedIndex(int index)
 {
     mSelecting = true;
-    if (index >= 0 && index < static_cast<int>(mRows.size()))
+    const bool valid = index >= 0 && index < static_cast<int>(mRows.size());
+    if (valid)
         mList->selectRow(index, true, true);
     else
         mList->deselectAllRows();
+    if (mResultList != nullptr)
+    {
+        if (valid)
+            mResultList->SetSelection({index}, true);
+        else
+            mResultList->ClearSelection();
+    }
     mSelecting = false;
+    UpdateCount();
 }
 
 int PresetBrowser::GetSelectedIndex() const
 {
+    if (mResultList != nullptr)
+        return mResultList->GetSelection().empty() ? -1 : mResultList->GetSelection().front();
     return mList->getSelectedRow();
 }
 
 void PresetBrowser::UpdateCount()
 {
-    mCountText = ResultCountText(static_cast<size_t>(std::max(0, mList->getNumSelectedRows())), mRows.size());
+    const int selected =
+        mResultList != nullptr ? static_cast<int>(mResultList->GetSelection().size()) : mList->getNumSelectedRows();
+    mCountText = ResultCountText(static_cast<size_t>(std::max(0, selected)), mRows.size());
+    if (mHeader != nullptr)
+        mHeader->SetResultCount(mCountText, mRows.size());
     mCount->setText(juce::String::fromUTF8(mCountText.c_str()), juce::dontSendNotification);
 }
 
@@ -428,9 +628,7 @@ void PresetBrowser::OnResultsChanged()
 
 void PresetBrowser::CloseAllPanels()
 {
-    if (mCloseFilterPanels)
-        (*mCloseFilterPanels)();
-    ShowHideResultButton(false);
+    ClosePanels();
 }
 
 void PresetBrowser::ShowHideResultButton(bool show)
@@ -490,6 +688,11 @@ void PresetBrowser::listBoxItemClicked(int row, const juce::MouseEvent& event)
 
 void PresetBrowser::selectedRowsChanged(int)
 {
+    OnBodySelectionChanged();
+}
+
+void PresetBrowser::OnBodySelectionChanged()
+{
     if (mSelecting || mNotifying)
         return;
     UpdateCount();
@@ -528,85 +731,513 @@ void PresetBrowser::PaintSmartComponent(juce::Graphics& g)
     SmartComponent::PaintSmartComponent(g);
 }
 
-void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    Guarded("PresetBrowser click", [&] {
+        if (component == nullptr)
+            return;
+        if (component == mFilterButton && mModel != nullptr)
+            mModel->RefreshResults();
+        else if (component == mClearSearchButton)
+        {
+            if (mSearchBar != nullptr)
+                mSearchBar->SetFocusState(false);
+            // The keys go back to the list.
+            if (mResultList != nullptr && mResultList->isShowing())
+                mResultList->grabKeyboardFocus();
+            else if (mList->isShowing())
+                mList->grabKeyboardFocus();
+        }
+    });
+}
+
+void PresetBrowser::OnBodyClicked(int row, int kind)
+{
+    if (kind == PresetBrowserResultList::kPopupClick)
+        return;
+    OnRowClicked(row, false);
+}
+
+// ---- modes and panels
+
+void PresetBrowser::EmitInt(std::unique_ptr<boost::signals2::signal<void(int)>>& signal, int value)
+{
+    if (signal)
+        (*signal)(value);
+}
+
+void PresetBrowser::EmitVoid(std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal)
+        (*signal)();
+}
+
+void PresetBrowser::ClosePanels()
+{
+    EmitInt(mShowHideBanksPanel, 0);
+    EmitVoid(mCloseFilterPanels);
+    EmitInt(mShowHideResultButton, 0);
+}
+
+void PresetBrowser::OpenOrCloseSidePanelSettings(bool open)
+{
+    EmitVoid(open ? mOpenSidePanelSettings : mCloseSidePanelSettings);
+}
+
+void PresetBrowser::SetPacksViewedCount(int count)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetPreferenceValue(kPacksViewedPreference, true, static_cast<float>(count));
+}
+
+bool PresetBrowser::HasUnviewedPacks(int count)
+{
+    if (mPresetManager == nullptr)
+        return false;
+    int32_t stored = 0;
+    if (!mPresetManager->GetPreferenceInt(kPacksViewedPreference, stored))
+    {
+        SetPacksViewedCount(count);
+        return false;
+    }
+    return stored < count;
+}
+
+bool PresetBrowser::IsButtonOn(const std::string& name) const
+{
+    const auto* button = dynamic_cast<const Button*>(FindChild(name, true));
+    return button != nullptr && button->GetToggleState();
+}
+
+void PresetBrowser::LeaveListModes(ResultRequest& request)
+{
+    request.mFavoritesOnly = false;
+    request.mRecentOnly = false;
+    request.mUserPresetsOnly = false;
+}
+
+void PresetBrowser::ApplyRequest(const ResultRequest& request)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->SetRequest(request);
+    mLiked->setToggleState(request.mFavoritesOnly, juce::dontSendNotification);
+}
+
+void PresetBrowser::ReselectCurrent()
+{
+    if (mModel == nullptr)
+        return;
+    const std::string path = mModel->GetCurrentPresetPath();
+    if (!path.empty())
+        mModel->SelectPresetByPath(path);
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& name)
+{
+    if (mModel == nullptr)
+        return;
+    SmartFilledController& packs = mModel->GetFilter(FilterKind::kPacks);
+    if (!packs.HasViews())
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    // Every filter but the banks starts afresh.
+    for (const FilterKind kind : {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                                  FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(kind).SetSelectedItems({}, false);
+    ClosePanels();
+    if (!name.empty())
+        packs.ToggleItem(name, false, true);
+    else
+        mModel->RefreshResults();
+    EmitInt(mShowHideBanksPanel, name.empty() ? 0 : 1);
+    if (name.empty())
+        return;
+    if (mSetBankName)
+        (*mSetBankName)(name);
+    if (mSetBankImage)
+        (*mSetBankImage)(packs.GetImagePath(name));
+}
+
+void PresetBrowser::SetLikedMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mFavoritesOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetRecentlyPlayedMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResetFilters();
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mRecentOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetUserPresetsMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResetFilters();
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    request.mUserPresetsOnly = true;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetHomeMode()
+{
+    ClosePanels();
+    if (mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    ResetFilters();
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetExploreMode()
+{
+    ClosePanels();
+    if (mModel == nullptr || IsButtonOn("Home Page Button"))
+        return;
+    const bool myBanks = IsButtonOn("My Banks Button");
+    ResultRequest request = mModel->GetRequest();
+    LeaveListModes(request);
+    ApplyRequest(request);
+    if (myBanks)
+        ResetFilters();
+    else
+    {
+        ScrollListToTop();
+        mModel->RefreshResults();
+    }
+    ReselectCurrent();
+}
+
+void PresetBrowser::SetMyBanksMode(bool on)
+{
+    mMyBanks = on;
+    if (mModel != nullptr)
+        mModel->UpdateSmartFilledControllers(false);
+}
+
+void PresetBrowser::SetFilterVisible(FilterKind kind, bool visible)
+{
+    if (mModel == nullptr)
+        return;
+    if (!visible)
+    {
+        mModel->GetFilter(kind).SetMatchingEnabled(false);
+        return;
+    }
+    for (const FilterKind each : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
+                                  FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(each).SetMatchingEnabled(each == kind);
+    mModel->UpdateSmartFilledMatchingNames();
+}
+
+void PresetBrowser::UpdateSearchBar()
+{
+    if (mModel == nullptr)
+        return;
+    mModel->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : mSearch->getText().toStdString());
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(-1);
+}
+
+void PresetBrowser::SelectVariation(const std::string& name)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->GetFilter(FilterKind::kVariations).SetSelectedItems(name.empty() ? std::vector<std::string>{}
+                                                                             : std::vector<std::string>{name},
+                                                                 true);
+}
+
+void PresetBrowser::LoadRow(int index)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->RefreshResults();
+    OnRowClicked(index, false);
+}
+
+void PresetBrowser::ScrollListToTop()
+{
+    mList->scrollToEnsureRowIsOnscreen(0);
+    if (mResultList != nullptr)
+        if (auto* zoomable = mResultList->GetZoomableParent())
+            zoomable->SetViewPosition(zoomable->GetViewport().getViewPositionX(), 0);
+}
 
 // ---- signals and slots
+
+namespace
+{
+template <typename Sig>
+bool MakeSignal(DeclarativeUI::SmartComponent& owner, std::unique_ptr<boost::signals2::signal<Sig>>& member,
+                const std::string& name, DeclarativeUI::ESignalSlotType type)
+{
+    if (!member)
+        member = std::make_unique<boost::signals2::signal<Sig>>();
+    owner.RegisterSignal(name, type, member.get());
+    return true;
+}
+} // namespace
 
 bool PresetBrowser::RegisterSignalImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
     if (name == "NewPresetToDisplay")
-    {
-        if (!mNewPresetToDisplay)
-            mNewPresetToDisplay = std::make_unique<boost::signals2::signal<void(const std::string&, int)>>();
-        RegisterSignal(name, e_void_string_int, mNewPresetToDisplay.get());
-        return true;
-    }
+        return MakeSignal(*this, mNewPresetToDisplay, name, e_void_string_int);
     if (name == "ResultListSelectionChanged")
-    {
-        if (!mResultListSelectionChanged)
-            mResultListSelectionChanged = std::make_unique<boost::signals2::signal<void()>>();
-        RegisterSignal(name, e_void_void, mResultListSelectionChanged.get());
-        return true;
-    }
-    if (name == "ShowHideResultButton")
-    {
-        if (!mShowHideResultButton)
-            mShowHideResultButton = std::make_unique<boost::signals2::signal<void(int)>>();
-        RegisterSignal(name, e_void_int, mShowHideResultButton.get());
-        return true;
-    }
+        return MakeSignal(*this, mResultListSelectionChanged, name, e_void_void);
+    if (name == "ShowHideBanksPanel")
+        return MakeSignal(*this, mShowHideBanksPanel, name, e_void_int);
+    if (name == "SetBankName")
+        return MakeSignal(*this, mSetBankName, name, e_void_string);
+    if (name == "SetBankImage")
+        return MakeSignal(*this, mSetBankImage, name, e_void_string);
     if (name == "CloseFilterPanels")
-    {
-        if (!mCloseFilterPanels)
-            mCloseFilterPanels = std::make_unique<boost::signals2::signal<void()>>();
-        RegisterSignal(name, e_void_void, mCloseFilterPanels.get());
-        return true;
-    }
+        return MakeSignal(*this, mCloseFilterPanels, name, e_void_void);
+    if (name == "OpenGuiPageLibrary")
+        return MakeSignal(*this, mOpenGuiPageLibrary, name, e_void_void);
+    if (name == "OpenGuiPageExplore")
+        return MakeSignal(*this, mOpenGuiPageExplore, name, e_void_void);
+    if (name == "ShowHideResultButton")
+        return MakeSignal(*this, mShowHideResultButton, name, e_void_int);
+    if (name == "OpenSidePanelSettings")
+        return MakeSignal(*this, mOpenSidePanelSettings, name, e_void_void);
+    if (name == "CloseSidePanelSettings")
+        return MakeSignal(*this, mCloseSidePanelSettings, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 
 bool PresetBrowser::RegisterSlotImpl(const std::string& name)
 {
     using namespace DeclarativeUI;
-    if (name == "ClearAllFilters")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("ClearAllFilters", [this] { ResetFilters(); }); });
-        return true;
-    }
-    if (name == "UpdateResultListToCurrentPreset" || name == "ScrollToCurrentPresetOnResultList")
-    {
-        RegisterSlot<void()>(name, e_void_void,
-                             [this] { Guarded("SelectCurrent", [this] { SelectCurrentPresetInList(); }); });
-        return true;
-    }
-    if (name == "SetFavoriteMode")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] {
-            Guarded("SetFavoriteMode", [this] {
-                mLiked->setToggleState(!mLiked->getToggleState(), juce::dontSendNotification);
-                SetLikedOnly(mLiked->getToggleState());
-            });
+    // Every slot runs guarded: a throw is logged, never passed to the host.
+    const auto voidSlot = [&](void (PresetBrowser::*action)()) {
+        RegisterSlot<void()>(name, e_void_void, [this, action, label = name] {
+            Guarded(label.c_str(), [this, action] { (this->*action)(); });
         });
         return true;
-    }
-    if (name == "SelectFirstPreset")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] { Guarded("SelectFirstPreset", [this] { OnRowClicked(0, false); }); });
+    };
+    const auto intSlot = [&](std::function<void(int)> action) {
+        RegisterSlot<void(int)>(name, e_void_int, [action, label = name](int value) {
+            Guarded(label.c_str(), [&] { action(value); });
+        });
         return true;
-    }
+    };
+    const auto textSlot = [&](std::function<void(const std::string&)> action) {
+        RegisterSlot<void(const std::string&)>(name, e_void_string, [action, label = name](const std::string& text) {
+            Guarded(label.c_str(), [&] { action(text); });
+        });
+        return true;
+    };
     if (name == "SetSelectedPreset")
     {
-        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int) {
-            Guarded("SetSelectedPreset", [&] {
-                if (mModel != nullptr)
-                    mModel->SelectPresetByPath(path);
-                SelectCurrentPresetInList();
-            });
+        // The text is not used: the row number names the preset.
+        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string&, int index) {
+            Guarded("SetSelectedPreset", [&] { LoadRow(index); });
         });
         return true;
     }
+    if (name == "ClearAllFilters")
+        return voidSlot(&PresetBrowser::ClearAllFiltersAndScroll);
+    if (name == "UpdateSearchBar")
+        return voidSlot(&PresetBrowser::UpdateSearchBar);
+    if (name == "UpdateResultListToCurrentPreset")
+        return voidSlot(&PresetBrowser::UpdateResultListToCurrentPreset);
+    if (name == "SelectPackInBrowser")
+        return textSlot([this](const std::string& pack) { SelectPackInBrowser(pack); });
+    if (name == "SelectVariation")
+        return textSlot([this](const std::string& variation) { SelectVariation(variation); });
+    if (name == "ScrollToCurrentPresetOnResultList")
+        return voidSlot(&PresetBrowser::ScrollToCurrentPreset);
+    if (name == "SetRandomPresetMode")
+        return intSlot([this](int value) {
+            if (mModel != nullptr)
+            {
+                mModel->SetRandomOrder(value > 0);
+                mModel->RefreshResults();
+            }
+        });
+    if (name == "SwitchToFilterModePreset")
+        return voidSlot(&PresetBrowser::RefreshQuery);
+    if (name == "SetFavoriteMode")
+        return voidSlot(&PresetBrowser::SetLikedMode);
+    if (name == "SetRecentlyPlayedMode")
+        return voidSlot(&PresetBrowser::SetRecentlyPlayedMode);
+    if (name == "SetUserPresetsMode")
+        return voidSlot(&PresetBrowser::SetUserPresetsMode);
+    if (name == "SetHomeMode")
+        return voidSlot(&PresetBrowser::SetHomeMode);
+    if (name == "SetExploreMode")
+        return voidSlot(&PresetBrowser::SetExploreMode);
+    if (name == "SetMyBanksMode")
+        return intSlot([this](int value) { SetMyBanksMode(value > 0); });
+    if (name == "SelectFirstPreset")
+        return voidSlot(&PresetBrowser::SelectFirstPreset);
+    if (name == "LoadPresetInPart")
+    {
+        // The receiver of a preset dropped on a part (slot 1 the first part; 0 the whole sound).
+        RegisterSlot<void(const std::string&, int)>(name, e_void_string_int, [this](const std::string& path, int slot) {
+            Guarded("LoadPresetInPart", [&] { LoadPresetInPart(path, slot); });
+        });
+        return true;
+    }
+    const std::pair<const char*, FilterKind> visibility[] = {
+        {"SetVariationsFilterVisible", FilterKind::kVariations},
+        {"SetTypesFilterVisible", FilterKind::kTypes},
+        {"SetCharacteristicsFilterVisible", FilterKind::kCharacteristics},
+        {"SetPacksFilterVisible", FilterKind::kPacks},
+        {"SetDesignersFilterVisible", FilterKind::kDesigners},
+    };
+    for (const auto& [slot, kind] : visibility)
+        if (name == slot)
+            return intSlot([this, kind = kind](int value) { SetFilterVisible(kind, value != 0); });
     return SmartComponent::RegisterSlotImpl(name);
+}
+
+void PresetBrowser::ClearAllFiltersAndScroll()
+{
+    ResetFilters();
+    ScrollListToTop();
+}
+
+void PresetBrowser::UpdateResultListToCurrentPreset()
+{
+    // Listeners of the selection change must not move it again.
+    if (mNotifying)
+        return;
+    SelectCurrentPresetInList();
+}
+
+void PresetBrowser::ScrollToCurrentPreset()
+{
+    SetSelectedIndex(mModel != nullptr ? mModel->GetCurrentIndex() : -1);
+}
+
+void PresetBrowser::RefreshQuery()
+{
+    if (mModel != nullptr)
+        mModel->RefreshResults();
+}
+
+void PresetBrowser::LoadPresetInPart(const std::string& path, int slot)
+{
+    if (path.empty())
+        return;
+    if (slot <= 0)
+    {
+        if (mModel != nullptr && mModel->LoadPresetFromPath(path) == PresetLoadResult::kLoaded)
+            mModel->SelectPresetByPath(path);
+        SelectCurrentPresetInList();
+        return;
+    }
+    PresetData preset;
+    if (mPresetManager == nullptr || !ReadPresetFile(path, preset, 0))
+    {
+        CLog::Log("preset", CLog::kError, "Preset ", path, " could not be read");
+        return;
+    }
+    // A part's values are stored under "_Slot<n>_": the dropped preset's
+    // first part replaces that part of the live sound, the rest stays.
+    const std::string from = "_Slot1_";
+    const std::string to = "_Slot" + std::to_string(slot) + "_";
+    PresetData live = mPresetManager->GetLivePresetData(0);
+    bool any = false;
+    for (const auto& [name, value] : preset.mValues)
+        if (name.rfind(from, 0) == 0)
+        {
+            live.mValues[to + name.substr(from.size())] = value;
+            any = true;
+        }
+    for (const auto& [name, text] : preset.mStringValues)
+        if (name.rfind(from, 0) == 0)
+            live.mStringValues[to + name.substr(from.size())] = text;
+    if (!any)
+    {
+        CLog::Log("preset", CLog::kError, "Preset ", path, " has no part to load");
+        return;
+    }
+    // A sound that is no stored preset yet takes the dropped preset's name.
+    if (live.mId.mName.empty() || live.mId.mPackName.empty())
+        live.mId = preset.mId;
+    if (!mPresetManager->Load(live, 0))
+        CLog::Log("preset", CLog::kError, "Preset ", path, " could not be loaded into part ", slot);
+}
+
+void PresetBrowser::RestoreHeader()
+{
+    if (mHeader == nullptr)
+        return;
+    auto& columns = mHeader->GetColumns();
+    for (size_t column = 0; column < std::min<size_t>(2, columns.size()); ++column)
+        if (!columns[column].choices.empty())
+            mHeader->SetColumnChoice(column, 0);
+    if (mPresetManager == nullptr)
+        return;
+    int32_t value = 0;
+    if (columns.size() >= 3)
+    {
+        const bool stored = mPresetManager->GetPreferenceInt(kColumn2Preference, value);
+        mHeader->SetColumnChoice(2, 0);
+        if (stored && value >= 0 && static_cast<size_t>(value) < columns[2].choices.size())
+            mHeader->SetColumnChoice(2, static_cast<size_t>(value));
+    }
+    if (mPresetManager->GetPreferenceInt(kFavoritesPreference, value))
+    {
+        if (Button* favorites = mHeader->GetFavoritesButton())
+            favorites->SetToggleState(value > 0);
+        mHeader->NotifyFavorites(value > 0, false);
+    }
+    const bool featured = !mPresetManager->GetPreferenceInt(kFeaturedPreference, value) || value > 0;
+    if (Button* button = mHeader->GetFeaturedButton())
+        button->SetToggleState(featured);
+    mHeader->NotifyFeatured(featured, false);
+}
+
+void PresetBrowser::ApplyHeaderToggles()
+{
+    if (mHeader == nullptr || mModel == nullptr)
+        return;
+    ResultRequest request = mModel->GetRequest();
+    if (Button* favorites = mHeader->GetFavoritesButton())
+        request.mFavoritesOnly = favorites->GetToggleState();
+    if (Button* featured = mHeader->GetFeaturedButton())
+        request.mFeaturedFirst = featured->GetToggleState();
+    if (request.mFavoritesOnly == mModel->GetRequest().mFavoritesOnly &&
+        request.mFeaturedFirst == mModel->GetRequest().mFeaturedFirst)
+        return;
+    ApplyRequest(request);
+    mModel->RefreshResults();
+}
+
+void PresetBrowser::SelectFirstPreset()
+{
+    LoadRow(0);
 }
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

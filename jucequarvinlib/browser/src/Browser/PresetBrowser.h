@@ -26,6 +26,8 @@ namespace Quarvin::JuceQuarvinLib
 {
 class ActiveFiltersModel;
 class IPresetManager;
+class MessagePopup;
+class TextBox;
 class PresetBrowserModel;
 }
 
@@ -33,6 +35,8 @@ namespace Quarvin::JuceQuarvinLib::Browser
 {
 
 class ActiveFiltersComponent;
+class PresetBrowserResultList;
+class PresetBrowserResultListHeader;
 
 // One row as the list shows it.
 struct BrowserRow
@@ -103,6 +107,38 @@ public:
     // The heart's column at the left of a row.
     int HeartWidth() const { return mRowHeight; }
 
+    // ---- modes and panels
+    // "ShowHideBanksPanel" (0), "CloseFilterPanels", "ShowHideResultButton" (0).
+    void ClosePanels();
+    void OpenOrCloseSidePanelSettings(bool open);
+    // The store's viewed-pack count, kept as a preference.
+    void SetPacksViewedCount(int count);
+    bool HasUnviewedPacks(int count);
+    void SelectPackInBrowser(const std::string& name);
+    void SetLikedMode();
+    void SetRecentlyPlayedMode();
+    void SetUserPresetsMode();
+    void SetHomeMode();
+    void SetExploreMode();
+    void SetMyBanksMode(bool on);
+    bool IsMyBanksMode() const { return mMyBanks; }
+    // Only the named filter computes which of its names still match.
+    void SetFilterVisible(FilterKind kind, bool visible);
+    void UpdateSearchBar();
+    void SelectVariation(const std::string& name);
+    void LoadRow(int index);
+    // A preset file dropped on a part: slot 1 is the first part, 0 the whole sound.
+    void LoadPresetInPart(const std::string& path, int slot);
+    void ScrollListToTop();
+    // The list of the interface description ("PRL Body"), when it has one.
+    PresetBrowserResultList* GetResultList() const { return mResultList; }
+    PresetBrowserResultListHeader* GetHeader() const { return mHeader; }
+    static constexpr const char* kFavoritesPreference = "Pref_presetbrowserresultlist_favorites";
+    static constexpr const char* kFeaturedPreference = "Pref_presetbrowserresultlist_featured";
+    static constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
+    bool IsNotifyingSelection() const { return mNotifying; }
+    static constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksViewedCount";
+
     // ---- IBrowserPanel
     void CloseAllPanels() override;
     void ShowHideResultButton(bool show) override;
@@ -140,6 +176,35 @@ private:
     void CheckRequiredViews() const;
     void UpdateCount();
     void UpdateCounts();
+    void LeaveListModes(ResultRequest& request);
+    void ApplyRequest(const ResultRequest& request);
+    void ReselectCurrent();
+    void FindOwnChildren();
+    void ClearAllFiltersAndScroll();
+    void UpdateResultListToCurrentPreset();
+    void ScrollToCurrentPreset();
+    void RefreshQuery();
+    void SelectFirstPreset();
+    MessagePopup* mMessagePopup = nullptr;
+    TextBox* mSearchBar = nullptr;
+    bool IsButtonOn(const std::string& name) const;
+    void EmitInt(std::unique_ptr<boost::signals2::signal<void(int)>>& signal, int value);
+    void EmitVoid(std::unique_ptr<boost::signals2::signal<void()>>& signal);
+    void OnBodyClicked(int row, int kind);
+    void OnBodySelectionChanged();
+    class BodyListener;
+    class HeaderListener;
+    std::unique_ptr<HeaderListener> mHeaderListener;
+    PresetBrowserResultListHeader* mHeader = nullptr;
+    void RestoreHeader();
+    void ApplyHeaderToggles();
+    std::unique_ptr<BodyListener> mBodyListener;
+    PresetBrowserResultList* mResultList = nullptr;
+    DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
+    DeclarativeUI::SmartComponent* mMessageButton = nullptr;
+    DeclarativeUI::SmartComponent* mFilterButton = nullptr;
+    DeclarativeUI::SmartComponent* mSortButton = nullptr;
+    bool mMyBanks = false;
 
     IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;
@@ -168,6 +233,13 @@ private:
     std::unique_ptr<boost::signals2::signal<void()>> mResultListSelectionChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mShowHideResultButton;
     std::unique_ptr<boost::signals2::signal<void()>> mCloseFilterPanels;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mShowHideBanksPanel;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSetBankName;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSetBankImage;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenGuiPageLibrary;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenGuiPageExplore;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenSidePanelSettings;
+    std::unique_ptr<boost::signals2::signal<void()>> mCloseSidePanelSettings;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

@@ -1,11 +1,17 @@
 #include "Browser/RegisterUIBrowser.h"
 
 #include "Browser/ActiveFiltersComponent.h"
+#include "Browser/DropPresetComponent.h"
 #include "Browser/EditableButton.h"
+#include "Browser/FilterItem.h"
 #include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetInfoViewer.h"
 #include "Browser/PresetSavePopup.h"
+#include "Browser/PresetBrowserResultList.h"
+#include "Browser/PresetBrowserResultListHeader.h"
+#include "Browser/SearchResultDialog.h"
+#include "Browser/SmartSearchBar.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SimplePresetToolbar.h"
 #include "Browser/SimpleFilledComponent.h"
@@ -73,6 +79,26 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "preset-save-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                      -> SmartComponent* { return PresetSavePopup::Create(node, title, shared); });
+            "filteritem", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return FilterItem::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "droppresetcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return DropPresetComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartsearchbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SmartSearchBar::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "smartsearchbarpresetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SmartSearchBarPresetBrowser::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "search-result-dialog", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return SearchResultDialog::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetbrowserresultlistheader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return PresetBrowserResultListHeader::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "presetbrowserresultlist", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return PresetBrowserResultList::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "presetbrowser", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return PresetBrowser::Create(node, title, shared); });

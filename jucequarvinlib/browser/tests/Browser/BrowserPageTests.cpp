@@ -6,6 +6,7 @@
 #include "BrowserTestSupport.h"
 
 #include "Browser/ActiveFiltersComponent.h"
+#include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetToolbar.h"
 #include "Browser/SmartFilledComponent.h"
 #include "Browser/SmartFilledTypes.h"
@@ -84,17 +85,24 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
         stream.truncate();
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
-    const auto list = panel.GetList().getBounds();
-    const juce::Rectangle<int> heartCell(list.getX(), list.getY() + liked * 24, 24, 24);
-    EXPECT_GT(CountColour(image, heartCell, panel.mHeartColour), 12) << "a filled heart";
-    const juce::Rectangle<int> plainCell(list.getX(), list.getY() + (liked == 0 ? 1 : 0) * 24, 24, 24);
-    if (!panel.GetRows()[liked == 0 ? 1u : 0u].mFavorite)
+    // The page's list is its own widget: a liked row's heart is drawn filled, others not at all.
+    auto* body = page.Find<PresetBrowserResultList>("PRL Body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(panel.GetList().isVisible()) << "the built-in list gives way";
+    const auto list = panel.getLocalArea(body, body->getLocalBounds());
+    const int rowH = body->GetRowHeight();
+    const juce::Range<int> zone = body->HeartZone();
+    const juce::Rectangle<int> heartCell(list.getX() + zone.getStart(), list.getY() + liked * rowH, zone.getLength(), rowH);
+    EXPECT_GT(CountColour(image, heartCell, panel.mHeartColour), 12) << "a filled heart in the page's heart colour";
+    const int plain = liked == 0 ? 1 : 0;
+    if (!panel.GetRows()[static_cast<size_t>(plain)].mFavorite)
     {
-        EXPECT_LT(CountColour(image, plainCell, panel.mHeartColour), 4) << "an empty heart is only outlined";
+        const juce::Rectangle<int> plainCell(heartCell.getX(), list.getY() + plain * rowH, zone.getLength(), rowH);
+        EXPECT_LT(CountColour(image, plainCell, panel.mHeartColour), 4) << "no heart on a row not liked";
     }
     const auto typeItem = types->GetItem(0).getBounds().translated(types->getX(), types->getY());
     EXPECT_GT(CountColour(image, typeItem, juce::Colour(0xFF2A2D35u)), 100) << "filter items are drawn";
-    EXPECT_GT(CountColour(image, list.withHeight(24).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)
+    EXPECT_GT(CountColour(image, list.withHeight(rowH).withTrimmedLeft(30), juce::Colour(0xFFE8ECF4u)), 10)
         << "row text is drawn";
 }
 

@@ -10,6 +10,7 @@
 
 #include "CException.h"
 
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
@@ -374,3 +375,207 @@ INSTANTIATE_TEST_SUITE_P(
                         "SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found"}));
 
 } // namespace
+
+// ---- the panel's slots and signals
+
+namespace
+{
+
+template <typename Sig, typename... Args>
+void CallSlot(DeclarativeUI::SmartComponent& on, const std::string& name, Args&&... args)
+{
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(on.GetSlot(name, entry)) << name;
+    const auto* function = boost::any_cast<std::function<Sig>>(&entry.value);
+    ASSERT_NE(function, nullptr) << name << " has another signature";
+    (*function)(std::forward<Args>(args)...);
+}
+
+// Every emission of the panel's signals, in order, as "name(argument)".
+class SignalLog
+{
+public:
+    explicit SignalLog(DeclarativeUI::SmartComponent& on)
+    {
+        for (const char* name : {"CloseFilterPanels", "ResultListSelectionChanged", "OpenSidePanelSettings",
+                                 "CloseSidePanelSettings"})
+            Connect<void()>(on, name, [this, name] { mLog.push_back(std::string(name) + "()"); });
+        for (const char* name : {"ShowHideBanksPanel", "ShowHideResultButton"})
+            Connect<void(int)>(on, name,
+                               [this, name](int v) { mLog.push_back(std::string(name) + "(" + std::to_string(v) + ")"); });
+        for (const char* name : {"SetBankName", "SetBankImage"})
+            Connect<void(const std::string&)>(on, name, [this, name](const std::string& t) {
+                mLog.push_back(std::string(name) + "(" + (t.empty() ? "" : "text") + ")");
+            });
+    }
+    std::vector<std::string> mLog;
+
+private:
+    template <typename Sig, typename F>
+    void Connect(DeclarativeUI::SmartComponent& on, const std::string& name, F f)
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(on.GetSignal(name, entry)) << name;
+        auto* const* signal = boost::any_cast<boost::signals2::signal<Sig>*>(&entry.value);
+        ASSERT_NE(signal, nullptr) << name;
+        mConnections.push_back((*signal)->connect(f));
+    }
+    std::vector<boost::signals2::scoped_connection> mConnections;
+};
+
+// Preferences kept in memory.
+class PreferenceManager : public IPresetManager
+{
+public:
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto it = mValues.find(name);
+        if (it == mValues.end())
+            return false;
+        value = static_cast<int32_t>(it->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
+
+} // namespace
+
+TEST_F(PresetBrowserTests, ClosingPanelsAndTheSidePanelEmitInOrder)
+{
+    SignalLog log(mPanel);
+    mPanel.ClosePanels();
+    mPanel.OpenOrCloseSidePanelSettings(true);
+    mPanel.OpenOrCloseSidePanelSettings(false);
+    EXPECT_EQ(log.mLog, (std::vector<std::string>{"ShowHideBanksPanel(0)", "CloseFilterPanels()",
+                                                  "ShowHideResultButton(0)", "OpenSidePanelSettings()",
+                                                  "CloseSidePanelSettings()"}));
+}
+
+TEST_F(PresetBrowserTests, SelectingAPackNarrowsToItAndNamesItAnEmptyNameOnlyClosesTheBanksPanel)
+{
+    Click(mTypes, "Bass");
+    SignalLog log(mPanel);
+    CallSlot<void(const std::string&)>(mPanel, "SelectPackInBrowser", std::string("Bank B"));
+    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Alpha/Bank B", "Delta/Bank B", "Gamma/Bank B"}))
+        << "the type filter was cleared, the bank chosen";
+    EXPECT_EQ(log.mLog.back().rfind("SetBankImage(", 0), 0u) << "the bank's picture comes last";
+    EXPECT_NE(std::find(log.mLog.begin(), log.mLog.end(), "ShowHideBanksPanel(1)"), log.mLog.end());
+    EXPECT_NE(std::find(log.mLog.begin(), log.mLog.end(), "SetBankName(text)"), log.mLog.end());
+
+    log.mLog.clear();
+    CallSlot<void(const std::string&)>(mPanel, "SelectPackInBrowser", std::string());
+    EXPECT_EQ(log.mLog, (std::vector<std::string>{"ShowHideBanksPanel(0)", "CloseFilterPanels()",
+                                                  "ShowHideResultButton(0)", "ShowHideBanksPanel(0)"}));
+}
+
+TEST_F(PresetBrowserTests, SetSelectedPresetLoadsByRowAndIgnoresItsText)
+{
+    CallSlot<void(const std::string&, int)>(mPanel, "SetSelectedPreset", std::string("Gamma"), 1);
+    ASSERT_EQ(mCorpus.mTarget.mLoaded.size(), 1u);
+    EXPECT_EQ(mCorpus.mTarget.mLoaded[0].mId.mName, mPanel.GetRows()[1].mName);
+    EXPECT_EQ(mPanel.GetSelectedIndex(), 1);
+    CallSlot<void()>(mPanel, "SelectFirstPreset");
+    EXPECT_EQ(mPanel.GetSelectedIndex(), 0);
+    // A row beyond the list loads nothing and throws nothing out of the slot.
+    CallSlot<void(const std::string&, int)>(mPanel, "SetSelectedPreset", std::string(), 99);
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), 2u);
+}
+
+TEST_F(PresetBrowserTests, TheListModesExcludeEachOtherAndExploreStopsWhileHomeIsOn)
+{
+    struct Step
+    {
+        const char* slot;
+        bool liked, recent, user;
+    };
+    const Step steps[] = {
+        {"SetFavoriteMode", true, false, false},    {"SetRecentlyPlayedMode", false, true, false},
+        {"SetUserPresetsMode", false, false, true}, {"SetFavoriteMode", true, false, false},
+        {"SetHomeMode", false, false, false},       {"SetUserPresetsMode", false, false, true},
+        {"SetExploreMode", false, false, false},
+    };
+    for (const Step& step : steps)
+    {
+        CallSlot<void()>(mPanel, step.slot);
+        const ResultRequest& request = mModel->GetRequest();
+        EXPECT_EQ(request.mFavoritesOnly, step.liked) << step.slot;
+        EXPECT_EQ(request.mRecentOnly, step.recent) << step.slot;
+        EXPECT_EQ(request.mUserPresetsOnly, step.user) << step.slot;
+    }
+    EXPECT_EQ(mPanel.GetRows().size(), 5u);
+    CallSlot<void()>(mPanel, "SetFavoriteMode");
+    EXPECT_EQ(mPanel.GetRows().size(), 0u) << "nothing is liked yet";
+}
+
+TEST_F(PresetBrowserTests, AFilterShownAloneComputesItsMatchesHidingOneLeavesTheOthers)
+{
+    const FilterKind all[] = {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
+                              FilterKind::kVariations, FilterKind::kDesigners};
+    const std::pair<const char*, FilterKind> slots[] = {
+        {"SetVariationsFilterVisible", FilterKind::kVariations},
+        {"SetTypesFilterVisible", FilterKind::kTypes},
+        {"SetCharacteristicsFilterVisible", FilterKind::kCharacteristics},
+        {"SetPacksFilterVisible", FilterKind::kPacks},
+        {"SetDesignersFilterVisible", FilterKind::kDesigners},
+    };
+    for (const auto& [slot, kind] : slots)
+    {
+        CallSlot<void(int)>(mPanel, slot, 1);
+        for (const FilterKind each : all)
+            EXPECT_EQ(mModel->GetFilter(each).IsMatchingEnabled(), each == kind) << slot;
+        for (const FilterKind each : all)
+            mModel->GetFilter(each).SetMatchingEnabled(true);
+        CallSlot<void(int)>(mPanel, slot, 0);
+        for (const FilterKind each : all)
+            EXPECT_EQ(mModel->GetFilter(each).IsMatchingEnabled(), each != kind) << slot << " hidden";
+    }
+}
+
+TEST_F(PresetBrowserTests, TheCurrentPresetIsNotReselectedWhileTheSelectionIsAnnounced)
+{
+    mPanel.OnRowClicked(2, false);
+    int calls = 0;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mPanel.GetSignal("ResultListSelectionChanged", entry));
+    auto* signal = *boost::any_cast<boost::signals2::signal<void()>*>(&entry.value);
+    boost::signals2::scoped_connection connection = signal->connect([&] {
+        ++calls;
+        // A listener asks for the current preset while the user's selection is announced.
+        CallSlot<void()>(mPanel, "UpdateResultListToCurrentPreset");
+    });
+    mPanel.GetList().selectRow(4);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(mPanel.GetSelectedIndex(), 4) << "the user's row stays selected";
+    CallSlot<void()>(mPanel, "UpdateResultListToCurrentPreset");
+    EXPECT_EQ(mPanel.GetSelectedIndex(), 2);
+}
+
+struct UnviewedCase
+{
+    std::optional<float> stored;
+    int count;
+    bool unviewed;
+    float storedAfter;
+};
+
+class PresetBrowserUnviewedPacksTests : public ::testing::TestWithParam<UnviewedCase>
+{
+};
+
+TEST_P(PresetBrowserUnviewedPacksTests, AFirstCountIsStoredALargerOneIsUnviewed)
+{
+    const UnviewedCase& c = GetParam();
+    PreferenceManager manager;
+    if (c.stored)
+        manager.mValues[PresetBrowser::kPacksViewedPreference] = *c.stored;
+    PresetBrowser panel("Browser", &manager);
+    EXPECT_EQ(panel.HasUnviewedPacks(c.count), c.unviewed);
+    EXPECT_FLOAT_EQ(manager.mValues.at(PresetBrowser::kPacksViewedPreference), c.storedAfter);
+    panel.SetPacksViewedCount(7);
+    EXPECT_FLOAT_EQ(manager.mValues.at(PresetBrowser::kPacksViewedPreference), 7.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, PresetBrowserUnviewedPacksTests,
+                         ::testing::Values(UnviewedCase{std::nullopt, 5, false, 5.f}, UnviewedCase{3.f, 5, true, 3.f},
+                                           UnviewedCase{5.f, 5, false, 5.f}, UnviewedCase{3.9f, 4, true, 3.9f}));

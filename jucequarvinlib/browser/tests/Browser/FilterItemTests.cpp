@@ -1,0 +1,86 @@
+// The filter item: its frame geometry, a frame that ignores the pressed
+// state, none while disabled, and the editable flag of its element.
+
+#include "Browser/FilterItem.h"
+
+#include "BuildFromText.h"
+
+#include <gtest/gtest.h>
+
+using namespace BrowserTests;
+using namespace Quarvin::JuceQuarvinLib::Browser;
+
+namespace
+{
+
+struct FrameCase
+{
+    float w, h, corner;
+    float radius;
+};
+
+class FilterItemFrameTests : public ::testing::TestWithParam<FrameCase>
+{
+};
+
+juce::Image Frame(FilterItem& item, bool pressed)
+{
+    juce::Image image(juce::Image::ARGB, 40, 24, true);
+    juce::Graphics g(image);
+    item.DrawRoundedShape(g, juce::Colour(0xFFE0E0E0u), juce::Colour(0xFF404040u), pressed, 0.f, 0.f, 40.f, 24.f, 8.f);
+    return image;
+}
+
+int Painted(const juce::Image& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            count += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+TEST_P(FilterItemFrameTests, TheRadiusIsBoundByTheInsetSize)
+{
+    const FrameCase& c = GetParam();
+    const FilterItemFrame f = FilterItemFrame::Of(2.f, 3.f, c.w, c.h, c.corner);
+    EXPECT_FLOAT_EQ(f.mRadius, c.radius);
+    EXPECT_FLOAT_EQ(f.mControl, 0.45f * c.radius);
+    EXPECT_FLOAT_EQ(f.mLeft, 2.5f);
+    EXPECT_FLOAT_EQ(f.mBottom, 3.5f + c.h - 1.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FilterItemFrameTests,
+                         ::testing::Values(FrameCase{20.f, 10.f, 8.f, 4.5f}, FrameCase{40.f, 30.f, 4.f, 3.5f},
+                                           FrameCase{9.f, 30.f, 8.f, 4.f}));
+
+TEST(FilterItemTests, PressedDrawsTheSameFrameAndDisabledDrawsNone)
+{
+    juce::Component parent;
+    FilterItem item("Bass", false);
+    parent.addAndMakeVisible(item);
+    const juce::Image released = Frame(item, false);
+    const juce::Image pressed = Frame(item, true);
+    ASSERT_GT(Painted(released), 40);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(released.getPixelAt(x, y).getARGB(), pressed.getPixelAt(x, y).getARGB()) << x << "," << y;
+    EXPECT_EQ(released.getPixelAt(20, 0).getRed(), 0xE0) << "the top edge is the light colour";
+    parent.setEnabled(false);
+    EXPECT_EQ(Painted(Frame(item, false)), 0) << "inside a disabled component";
+    parent.removeChildComponent(&item);
+}
+
+TEST(FilterItemTests, OnlyAnEditableItemEditsItsLabel)
+{
+    BuiltText built("<filteritem title=\"Plain\" x=\"0\" y=\"0\" w=\"80\" h=\"20\" text=\"Bass\"/>"
+                    "<filteritem title=\"Named\" x=\"0\" y=\"30\" w=\"80\" h=\"20\" editable=\"1\" text=\"Mine\"/>");
+    auto* plain = built.Find<FilterItem>("Plain");
+    auto* named = built.Find<FilterItem>("Named");
+    ASSERT_TRUE(plain && named) << built.GetError();
+    EXPECT_FALSE(plain->IsEditable());
+    EXPECT_TRUE(named->IsEditable());
+    EXPECT_EQ(plain->GetFullText(), "Bass");
+}
