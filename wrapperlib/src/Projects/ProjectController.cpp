@@ -102,7 +102,7 @@ void ProjectController::Init()
     std::error_code ec;
     if (!mProjectsFolder.empty() && !fs::exists(mProjectsFolder, ec))
     {
-        fs::create_directory(mProjectsFolder, ec);
+        fs::create_directories(mProjectsFolder, ec);
         if (ec)
             CLog::Log(kInternal, CLog::kError, "Cannot create project folder ", mProjectsFolder, ": ", ec.message());
     }
@@ -330,7 +330,7 @@ std::vector<std::string> ProjectController::GetProjectNames()
         {
             CLog::Log(kInternal, CLog::kWarning, "Project folder does not exist, a new one will be created : ",
                       mProjectsFolder);
-            fs::create_directory(mProjectsFolder);
+            fs::create_directories(mProjectsFolder);
             return names;
         }
         for (const fs::directory_entry& entry : fs::directory_iterator(mProjectsFolder))
@@ -683,7 +683,9 @@ bool ProjectController::LoadDemoProject()
         return false;
     const fs::path user = GetProjectFilePath(kDemoProjectName);
     const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
-    mPreviousName = mCurrentName;
+    // A repeated load keeps the project to go back to.
+    if (mCurrentName != kDemoProjectName)
+        mPreviousName = mCurrentName;
     try
     {
         fs::create_directories(ReservedFolder());

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -140,6 +141,11 @@ class ProjectTest : public ::testing::Test
 {
 protected:
     ProjectTest() : mFolder("projects"), mLog(mFolder.Path()) { mController = MakeController(ProjectsFolder()); }
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cout << "Log:\n" << mLog.mText;
+    }
 
     std::unique_ptr<ProjectController> MakeController(const fs::path& projects, const std::string& live = "live")
     {
