@@ -106,7 +106,9 @@ ProjectController* PresetManagerBrowser::GetProjectController()
     try
     {
         auto projects = std::make_unique<ProjectController>("Playlist");
-        projects->AddModule(std::make_unique<PlaylistProjectModule>(playlists));
+        ProjectController* target = projects.get();
+        projects->AddModule(std::make_unique<PlaylistProjectModule>(playlists, std::function<void()>(),
+                                                                    [target] { target->SetProjectChanged(true); }));
         projects->SetPlaylistController(playlists);
         projects->Init();
         mProjects = std::move(projects);

@@ -10,10 +10,45 @@ namespace fs = std::filesystem;
 namespace Quarvin::JuceQuarvinLib
 {
 
-PlaylistProjectModule::PlaylistProjectModule(PlaylistController* playlists, std::function<void()> autosave)
+class PlaylistProjectModule::Watcher : public PlaylistController::IView
+{
+public:
+    explicit Watcher(std::function<void()> edited) : mEdited(std::move(edited)) {}
+    void OnPlaylistsChanged() override
+    {
+        try
+        {
+            mEdited();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("internal", CLog::kError, "Project not marked as changed: ", e.what());
+        }
+    }
+    void OnCurrentPresetChanged(int) override {}
+    void AutoScrollToIndex(int) override {}
+    void HighlightRow(int) override {}
+
+private:
+    std::function<void()> mEdited;
+};
+
+PlaylistProjectModule::PlaylistProjectModule(PlaylistController* playlists, std::function<void()> autosave,
+                                             std::function<void()> edited)
     : mPlaylists(playlists)
     , mAutosave(std::move(autosave))
 {
+    if (edited)
+    {
+        mWatcher = std::make_unique<Watcher>(std::move(edited));
+        mPlaylists->AddView(mWatcher.get());
+    }
+}
+
+PlaylistProjectModule::~PlaylistProjectModule()
+{
+    if (mWatcher)
+        mPlaylists->RemoveView(mWatcher.get());
 }
 
 void PlaylistProjectModule::OnProjectLoaded()

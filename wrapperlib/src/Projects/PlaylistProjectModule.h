@@ -4,6 +4,7 @@
 #include "Projects/IProjectModule.h"
 
 #include <functional>
+#include <memory>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -14,8 +15,13 @@ class PlaylistProjectModule : public IProjectModule
 {
 public:
     // autosave: saves the current playlist preset when it is modified (the
-    // toolbar's business); may be empty.
-    explicit PlaylistProjectModule(PlaylistController* playlists, std::function<void()> autosave = {});
+    // toolbar's business); edited: told of every change of the playlists,
+    // so that the project counts as modified. Either may be empty.
+    explicit PlaylistProjectModule(PlaylistController* playlists, std::function<void()> autosave = {},
+                                   std::function<void()> edited = {});
+    ~PlaylistProjectModule() override;
+    PlaylistProjectModule(const PlaylistProjectModule&) = delete;
+    PlaylistProjectModule& operator=(const PlaylistProjectModule&) = delete;
 
     void OnProjectLoaded() override;
     bool ResetForNewProject(bool leaveEmpty) override;
@@ -26,8 +32,11 @@ public:
     void PrepareForExport(const std::string& projectFolder) override;
 
 private:
+    class Watcher;
+
     PlaylistController* mPlaylists;
     std::function<void()> mAutosave;
+    std::unique_ptr<Watcher> mWatcher;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

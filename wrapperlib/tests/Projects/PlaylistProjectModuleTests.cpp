@@ -26,7 +26,8 @@ protected:
         mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
                                                           (mFolder.Path() / "User" / "Playlist").string(), services);
         mProjects = std::make_unique<ProjectController>("Playlist", (mFolder.Path() / "projects").string());
-        auto module = std::make_unique<PlaylistProjectModule>(mPlaylists.get(), [this] { ++mAutosaved; });
+        auto module = std::make_unique<PlaylistProjectModule>(mPlaylists.get(), [this] { ++mAutosaved; },
+                                                              [this] { mProjects->SetProjectChanged(true); });
         mModule = module.get();
         mProjects->AddModule(std::move(module));
         mProjects->Init();
@@ -89,8 +90,9 @@ TEST_F(PlaylistProjectModuleTest, RevertBringsThePlaylistsBackAndReselectsThePre
     ASSERT_TRUE(mProjects->SaveProjectAs("Gig"));
     EXPECT_EQ(mAutosaved, 1);
 
+    EXPECT_FALSE(mProjects->IsProjectChanged());
     ASSERT_TRUE(mPlaylists->CreatePlaylist("Extra", 1, true));
-    mProjects->SetProjectChanged(true);
+    EXPECT_TRUE(mProjects->IsProjectChanged());
     ASSERT_TRUE(mProjects->RevertProject());
     ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
     EXPECT_EQ(mPlaylists->GetPlaylists()[0].name, "Set");
