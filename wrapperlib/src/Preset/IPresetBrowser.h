@@ -10,6 +10,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 class PlaylistController;
+class ProjectController;
 class PresetBrowserModel;
 
 // The two lines a hardware display shows for the browser.
@@ -56,6 +57,8 @@ public:
     virtual PresetBrowserModel* GetBrowserModel() { return nullptr; }
     // The playlists of the instrument; null when there are none.
     virtual PlaylistController* GetPlaylistController() { return nullptr; }
+    // The user's projects (sets of playlists); null when there are none.
+    virtual ProjectController* GetProjectController() { return nullptr; }
 
     // ---- Feedback after a load: hardware display and speech.
     virtual bool IsPlaylistMode() { return false; }

@@ -1,4 +1,6 @@
 #include "PresetDB/BrowserConsoleAccess.h"
+
+#include "Projects/ProjectController.h"
 #include "PresetDB/PlaylistArchiveImport.h"
 
 #include "Preset/IPresetManager.h"
@@ -162,7 +164,16 @@ bool BrowserConsoleAccess::LoadPresetFromPath(uint32_t part, const std::string& 
     return mModel.LoadPresetFromPath(path, part) == PresetLoadResult::kLoaded;
 }
 
-bool BrowserConsoleAccess::ImportProject(const std::string& /*path*/) { return false; }
+bool BrowserConsoleAccess::ImportProject(const std::string& path)
+{
+    std::error_code error;
+    if (path.empty() || !std::filesystem::path(path).is_absolute() || !std::filesystem::is_regular_file(path, error))
+        return false;
+    Quarvin::WrapperLib::ScopedMessageThreadAccess access;
+    IPresetBrowser* browser = mManager.GetPresetBrowser();
+    ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
+    return projects != nullptr && projects->ImportProject(path);
+}
 
 bool BrowserConsoleAccess::ImportPlaylist(const std::string& path)
 {

@@ -3,6 +3,8 @@
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "Preset/UserDataFolder.h"
+#include "Projects/PlaylistProjectModule.h"
+#include "Projects/ProjectController.h"
 #include "CLog.h"
 #include "VST3/MessageThread.h"
 
@@ -92,6 +94,30 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
         mPlaylists.reset();
     }
     return mPlaylists.get();
+}
+
+ProjectController* PresetManagerBrowser::GetProjectController()
+{
+    if (mProjects)
+        return mProjects.get();
+    PlaylistController* playlists = GetPlaylistController();
+    if (playlists == nullptr)
+        return nullptr;
+    try
+    {
+        auto projects = std::make_unique<ProjectController>("Playlist");
+        ProjectController* target = projects.get();
+        projects->AddModule(std::make_unique<PlaylistProjectModule>(playlists, std::function<void()>(),
+                                                                    [target] { target->SetProjectChanged(true); }));
+        projects->SetPlaylistController(playlists);
+        projects->Init();
+        mProjects = std::move(projects);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("database", CLog::kError, "Projects not opened: ", e.what());
+    }
+    return mProjects.get();
 }
 
 void PresetManagerBrowser::SelectProgram(int program)

@@ -45,6 +45,8 @@ public:
     // Made on first use once the browser's set-up has settled (null before),
     // over the data folder's "Playlist" folder, and filled from its concert file.
     PlaylistController* GetPlaylistController() override;
+    // Made with the playlists, which are its content.
+    ProjectController* GetProjectController() override;
 
     // A program change: entry n of the playlists when there are any, else
     // program n of the selected bank. The host may send it on any thread; the
@@ -59,6 +61,8 @@ private:
     IPresetManager* mManager = nullptr;
     std::unique_ptr<PlaylistController> mPlaylists;
     bool mPlaylistsTried = false;
+    // After the playlists: its module refers to them.
+    std::unique_ptr<ProjectController> mProjects;
     // Posted program changes run only while the browser lives.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::string mLoadedName;

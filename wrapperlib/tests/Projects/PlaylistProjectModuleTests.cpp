@@ -1,0 +1,115 @@
+// The playlists carried by a project, on a real playlist database and folder.
+
+#include "Projects/PlaylistProjectModule.h"
+
+#include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetSchema.h"
+
+#include "ProjectFixture.h"
+
+namespace Quarvin::JuceQuarvinLib::ProjectTesting
+{
+namespace
+{
+
+class PlaylistProjectModuleTest : public ::testing::Test
+{
+protected:
+    PlaylistProjectModuleTest() : mFolder("playlist-module"), mLog(mFolder.Path())
+    {
+        {
+            Database db(mFolder.DatabasePath());
+            PrepareSchema(db);
+        }
+        PlaylistController::Services services;
+        services.mLoadPreset = [](const std::string&) { return true; };
+        mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
+                                                          (mFolder.Path() / "User" / "Playlist").string(), services);
+        mProjects = std::make_unique<ProjectController>("Playlist", (mFolder.Path() / "projects").string());
+        auto module = std::make_unique<PlaylistProjectModule>(mPlaylists.get(), [this] { ++mAutosaved; },
+                                                              [this] { mProjects->SetProjectChanged(true); });
+        mModule = module.get();
+        mProjects->AddModule(std::move(module));
+        mProjects->Init();
+    }
+    ~PlaylistProjectModuleTest() override
+    {
+        mProjects.reset();
+        mPlaylists.reset();
+    }
+
+    void AddPresets(const std::vector<std::string>& names)
+    {
+        std::vector<PresetData> presets;
+        for (const std::string& name : names)
+        {
+            PresetData preset;
+            preset.mId = TestSupport::MakeId(name, "Bank", false, "Pad", "", "Ada");
+            preset.mValues["Volume"] = 0.5f;
+            presets.push_back(preset);
+        }
+        ASSERT_EQ(mPlaylists->AddPresetsToPlaylist(presets, -1, -1), static_cast<int>(names.size()));
+    }
+    int RowOf(const std::string& name)
+    {
+        const auto& rows = mPlaylists->GetRows();
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            if (!rows[i].isPlaylist && rows[i].preset.name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    ScopedFolder mFolder;
+    LogCapture mLog;
+    std::unique_ptr<PlaylistController> mPlaylists;
+    std::unique_ptr<ProjectController> mProjects;
+    PlaylistProjectModule* mModule = nullptr;
+    int mAutosaved = 0;
+};
+
+TEST_F(PlaylistProjectModuleTest, NewProjectStartsEmptyOrWithOneUntitledPlaylist)
+{
+    for (const bool leaveEmpty : {true, false, true})
+    {
+        ASSERT_TRUE(mPlaylists->CreatePlaylist("Old", 0, true));
+        EXPECT_TRUE(mModule->ResetForNewProject(leaveEmpty));
+        ASSERT_EQ(mPlaylists->GetPlaylists().size(), leaveEmpty ? 0u : 1u);
+        if (!leaveEmpty)
+        {
+            EXPECT_EQ(mPlaylists->GetPlaylists()[0].name, "Untitled Song");
+        }
+    }
+    EXPECT_EQ(mModule->GetDataPath(), (mFolder.Path() / "User" / "Playlist").string());
+}
+
+TEST_F(PlaylistProjectModuleTest, RevertBringsThePlaylistsBackAndReselectsThePreset)
+{
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Set", 0, true));
+    AddPresets({"Alpha", "Beta"});
+    ASSERT_TRUE(mPlaylists->SelectPreset(RowOf("Beta"), false, false));
+    ASSERT_TRUE(mProjects->SaveProjectAs("Gig"));
+    EXPECT_EQ(mAutosaved, 1);
+
+    EXPECT_FALSE(mProjects->IsProjectChanged());
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Extra", 1, true));
+    EXPECT_TRUE(mProjects->IsProjectChanged());
+    ASSERT_TRUE(mProjects->RevertProject());
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    EXPECT_EQ(mPlaylists->GetPlaylists()[0].name, "Set");
+    EXPECT_EQ(mPlaylists->GetCurrentPreset().name, "Beta");
+    EXPECT_FALSE(mProjects->IsProjectChanged());
+}
+
+TEST_F(PlaylistProjectModuleTest, FolderWithoutPlaylistsIsLeftAsItWas)
+{
+    const fs::path folder = mFolder.Path() / "extracted";
+    WriteText(folder / "other.txt", "x");
+    mModule->PrepareForExport(folder.string());
+    mModule->PrepareForImport(folder.string());
+    EXPECT_EQ(Tree(folder).size(), 1u);
+    EXPECT_TRUE(mLog.Logged("PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in " + folder.string()));
+    EXPECT_TRUE(mLog.Logged("PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in " + folder.string()));
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib::ProjectTesting

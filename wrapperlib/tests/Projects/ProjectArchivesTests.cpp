@@ -1,0 +1,105 @@
+// Export and import of project archives between user folders.
+
+#include "ProjectFixture.h"
+
+namespace Quarvin::JuceQuarvinLib::ProjectTesting
+{
+namespace
+{
+
+using ProjectArchivesTest = ProjectTest;
+
+TEST_F(ProjectArchivesTest, ExportedProjectImportsIntoACleanUserFolder)
+{
+    SaveProjectWith("Gig", "v1");
+    const fs::path archive = mFolder.Path() / "out" / "Gig.tqconcert";
+    fs::create_directories(archive.parent_path());
+    ASSERT_TRUE(C().ExportProject("Gig", archive.string(), true));
+    ASSERT_EQ(M().mExported.size(), 1u);
+    EXPECT_EQ(fs::path(M().mExported[0]).filename(), "Gig.qplst");
+    EXPECT_FALSE(fs::exists(ProjectsFolder() / "tmp"));
+
+    FakeModule* first = mModule;
+    auto clean = MakeController(mFolder.Path() / "clean" / "projects", "clean-live");
+    FakeList list;
+    clean->SetProjectList(&list);
+    ASSERT_TRUE(clean->ImportProject(archive.string()));
+    EXPECT_EQ(M().mImported.size(), 1u);
+    EXPECT_EQ(list.mSelected, "Gig");
+    EXPECT_EQ(clean->GetCurrentProjectName(), "");
+    ASSERT_TRUE(clean->LoadProject("Gig", false, true, false));
+    EXPECT_EQ(Tree(M().mData), Tree(first->mData));
+
+    // Twice, and past names taken in another letter case.
+    ASSERT_TRUE(clean->ImportProject(archive.string()));
+    EXPECT_EQ(list.mSelected, "Gig (1)");
+    fs::rename(clean->GetProjectFilePath("Gig (1)"), clean->GetProjectFilePath("GIG (1)"));
+    WriteText(clean->GetProjectFilePath("gig (2)"), "x");
+    ASSERT_TRUE(clean->ImportProject(archive.string()));
+    EXPECT_EQ(list.mSelected, "Gig (3)");
+    const auto entries = clean->ReadProjectEntries();
+    ASSERT_FALSE(entries.empty());
+    EXPECT_EQ(entries.back().name, "Gig (3)");
+}
+
+struct RefusedImport
+{
+    const char* label;
+    const char* fileName;
+    std::vector<std::pair<std::string, std::string>> entries;
+    const char* logged;
+};
+
+class ProjectImportRefusal : public ProjectTest, public ::testing::WithParamInterface<RefusedImport>
+{
+};
+
+TEST_P(ProjectImportRefusal, ReturnsFalseAndLeavesTheStoreAlone)
+{
+    SaveProjectWith("Gig", "v1");
+    const std::string info = FileBytes(InfoFile());
+    const fs::path archive = mFolder.Path() / GetParam().fileName;
+    if (GetParam().entries.empty())
+        WriteText(archive, "not a zip at all");
+    else
+        WriteRawZip(archive, GetParam().entries);
+    EXPECT_FALSE(C().ImportProject(archive.string()));
+    EXPECT_EQ(C().GetProjectNames(), (std::vector<std::string>{"Gig"}));
+    EXPECT_EQ(FileBytes(InfoFile()), info);
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "escaped.txt"));
+    EXPECT_TRUE(mLog.Logged(GetParam().logged)) << mLog.mText;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ProjectImportRefusal,
+    ::testing::Values(
+        RefusedImport{"OtherExtension", "Set.zip", {{"Set.qplst/Playlist/a.xml", "a"}}, ""},
+        RefusedImport{"FilesOnly", "Set.tqconcert", {{"a.xml", "a"}}, "Path doesn't exsists or is not a directory"},
+        RefusedImport{"ParentEntry", "Set.tqconcert", {{"Set.qplst/a.xml", "a"}, {"../../escaped.txt", "x"}},
+                      "Cannot prepare and import project "},
+        RefusedImport{"NotAZip", "Set.qplst", {}, "Cannot prepare and import project "},
+        RefusedImport{"NameBreaksRules", " Set.tqconcert", {{"Set.qplst/a.xml", "a"}}, "cannot start or end with a space"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ProjectArchivesTest, ExportAsksToSaveOnlyForTheModifiedCurrentProject)
+{
+    FakePanel panel;
+    C().SetProjectComponent(&panel);
+    SaveProjectWith("Gig", "v1");
+    SaveProjectWith("Other", "v2");
+    C().SetProjectChanged(true);
+    const std::string out = (mFolder.Path() / "Other.tqconcert").string();
+    EXPECT_TRUE(C().ExportProject("Gig", (mFolder.Path() / "Gig.tqconcert").string(), false));
+    EXPECT_TRUE(C().ExportProject("Other", out, true));
+    EXPECT_TRUE(panel.mQuestions.empty());
+    EXPECT_TRUE(C().ExportProject("Other", out, false));
+    ASSERT_EQ(panel.mQuestions.size(), 1u);
+    EXPECT_EQ(panel.mQuestions[0], "Do you want to save the current Playlist before exporting ?");
+    EXPECT_TRUE(panel.mContinuation());
+
+    EXPECT_FALSE(C().ExportProject("Missing", out, true));
+    EXPECT_FALSE(C().ExportProject("Gig", (mFolder.Path() / "no" / "Gig.tqconcert").string(), true));
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib::ProjectTesting
