@@ -74,21 +74,27 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
     if (controller == nullptr)
         return;
     mIsMidiAssignable = controller->IsMidiAssignable();
+    // Capabilities first: attaching pushes the current learn and assign
+    // states, which the setters accept only for a capable overlay.
+    mIsMappingSource = controller->IsMappingSource();
+    mIsMappingDestination = controller->CanBeMappingDestination();
+    mIsMappingTarget = false;
+    mIsSelected = false;
     controller->SetMidiOverlay(this);
     ClaimLabel();
     if (mManager)
         LookUpAssignment(controller->GetParamId());
     if (mIsMidiAssignable)
         Repaint();
-    mIsMappingSource = controller->IsMappingSource();
-    mIsMappingDestination = controller->CanBeMappingDestination();
-    mIsMappingTarget = false;
-    mIsSelected = false;
 }
 
 void MidiAssignable::AttachControl(DeclarativeUI::IParameterController* controller)
 {
     mIsMidiAssignable = controller != nullptr && mComponent != nullptr && controller->IsMidiAssignable();
+    mIsMappingSource = controller != nullptr && controller->IsMappingSource();
+    mIsMappingDestination = controller != nullptr && controller->CanBeMappingDestination();
+    mIsMappingTarget = false;
+    mIsSelected = false;
     if (controller)
         controller->SetMidiOverlay(this);
     ClaimLabel();
@@ -96,10 +102,6 @@ void MidiAssignable::AttachControl(DeclarativeUI::IParameterController* controll
         LookUpAssignment(controller->GetParamId());
     if (mIsMidiAssignable)
         Repaint();
-    mIsMappingSource = controller != nullptr && controller->IsMappingSource();
-    mIsMappingDestination = controller != nullptr && controller->CanBeMappingDestination();
-    mIsMappingTarget = false;
-    mIsSelected = false;
 }
 
 void MidiAssignable::LookUpAssignment(uint32_t paramId)

@@ -94,6 +94,29 @@ TEST(MidiLearnOverlay, MacroAssignModeTakesTheSourcesPress)
     c->terminate();
 }
 
+// A widget built while the macro assign mode is already on shows the mode at
+// once, without waiting for the next change of it.
+TEST(MidiLearnOverlay, AWidgetBuiltDuringTheAssignModeShowsIt)
+{
+    auto c = MakeController();
+    ScopedMessageThreadAccess access;
+    const uint32_t id = FindPresetFloatParam(*c);
+    ASSERT_NE(id, kInvalidParamId);
+    c->GetParamMappingMgr().SetMappingInProgress(true);
+    SmartComponent root("View Component");
+    JucedUIBuilder builder(c->GetPresetManager(), c.get(), &root, 0, c.get(), &c->GetParamDescProxy());
+    {
+        Widget widget(&builder, id);
+        widget.setBounds(0, 0, 20, 20);
+        widget.InitMidiOverlays(c.get());
+        ASSERT_TRUE(widget.GetParameterController(IViewControlled::kNoParam)->CanBeMappingDestination());
+        EXPECT_TRUE(widget.GetMidiOverlay()->IsHighlighted());
+        EXPECT_EQ(widget.GetMidiOverlay()->GetOverlayColour(), MidiAssignable::kUnassignedColour);
+    }
+    c->GetParamMappingMgr().SetMappingInProgress(false);
+    c->terminate();
+}
+
 // The GUI description can select a widget's parameter for learn through the
 // binding's slots.
 TEST(MidiLearnOverlay, AssignmentSlotsSelectAndReleaseTheParameter)

@@ -33,7 +33,7 @@ public:
             if (id != -1)
                 controller.RegisterParamListener(static_cast<uint32_t>(id), this);
         mOverlay.SetMidiLearnActive(controller.IsMidiLearnActive());
-        mOverlay.SetSelected(controller.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+        UpdateSelection();
         if (mMapModeId != -1)
             if (BaseParameter* mode = controller.FindParameter(static_cast<uint32_t>(mMapModeId)))
                 SetMapMode(mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f);
@@ -52,13 +52,39 @@ public:
         mOverlay.SetDestinationModeActive(on);
     }
 
+    // In the macro assign mode the selected id is a destination: a mapped
+    // control is framed when it stands for that destination alone.
+    void UpdateSelection()
+    {
+        const int32_t selected = mController.GetSelectedParamIdForMidiLearn();
+        if (!IsMapModeOn())
+        {
+            mOverlay.SetSelected(selected == static_cast<int32_t>(mOwner.mParamId));
+            return;
+        }
+        ParamMappingMgr& mappings = mController.GetParamMappingMgr();
+        int32_t destination = -1;
+        const bool unique = mappings.GetUniqueMappedDestination(mOwner.mParamId, destination);
+        mOverlay.SetSelected(unique && selected != -1 && destination == selected &&
+                             (!mappings.IsMappedToContinuous(mOwner.mParamId) ||
+                              mappings.GetCurrentMappedParam() == static_cast<int32_t>(mOwner.mParamId)));
+    }
+
+    bool IsMapModeOn()
+    {
+        if (mMapModeId == -1)
+            return false;
+        BaseParameter* mode = mController.FindParameter(static_cast<uint32_t>(mMapModeId));
+        return mode != nullptr && mode->GetValue().IsFloat() && mode->GetValue().GetFloat() > 0.0f;
+    }
+
     void OnParamChanged(uint32_t paramId, const ParamValue& value, ParamChangeOrigin) override
     {
         const auto id = static_cast<int32_t>(paramId);
         if (id == mLearnId)
             mOverlay.SetMidiLearnActive(value.IsFloat() && value.GetFloat() > 0.0f);
         else if (id == mSelectedId)
-            mOverlay.SetSelected(mController.GetSelectedParamIdForMidiLearn() == static_cast<int32_t>(mOwner.mParamId));
+            UpdateSelection();
         else if (id == mMapModeId)
             SetMapMode(value.IsFloat() && value.GetFloat() > 0.0f);
         else if (id == mMapTargetId && value.IsFloat())
@@ -73,8 +99,12 @@ public:
         }
         else if (int32_t assignment[3]; id == mAssignmentId && ReadRecord(value, assignment))
         {
-            // -1 speaks for every parameter.
-            if (assignment[0] == -1 || assignment[0] == static_cast<int32_t>(mOwner.mParamId))
+            // -1 speaks for every parameter; a mapped control shows its sole
+            // destination's controller.
+            int32_t destination = -1;
+            if (assignment[0] == -1 || assignment[0] == static_cast<int32_t>(mOwner.mParamId) ||
+                (mController.GetParamMappingMgr().GetUniqueMappedDestination(mOwner.mParamId, destination) &&
+                 destination != -1 && assignment[0] == destination))
                 mOverlay.SetAssignedController(assignment[1], assignment[2]);
         }
     }

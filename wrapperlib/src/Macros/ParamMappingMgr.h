@@ -213,9 +213,9 @@ public:
     bool ResetMacros(int32_t parts, uint64_t index, bool thisMacroOnly);
     void SelectEditedMacro(uint64_t index);
     int32_t FindDefaultMacroDestination(uint64_t index);
-    // A touched control (touched: while the user assigns) joins the edited
-    // macro in its first free row.
-    void AssignParamToEditedMacro(int32_t id, bool touched = false);
+    // A control joins the edited macro in its first free row; an open panel
+    // then leaves its assign mode.
+    void AssignParamToEditedMacro(int32_t id);
     // The current mapped parameter's first mapping takes the destination, which becomes the selected one.
     void AssignToCurrentMappedParam(int32_t id);
     bool AssignDestinationByName(const std::string& source, const std::string& destination, int64_t row,

@@ -474,7 +474,7 @@ int32_t ParamMappingMgr::FindDefaultMacroDestination(uint64_t index)
     return second;
 }
 
-void ParamMappingMgr::AssignParamToEditedMacro(int32_t id, bool touched)
+void ParamMappingMgr::AssignParamToEditedMacro(int32_t id)
 {
     if (id == -1 || mSelectedSlot > 2)
         return;
@@ -499,7 +499,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id, bool touched)
         if (held == id)
         {
             SelectDestination(id);
-            if (touched && mPanel != nullptr)
+            if (mPanel != nullptr)
                 mPanel->UpdateContent();
             return;
         }
@@ -511,12 +511,12 @@ void ParamMappingMgr::AssignParamToEditedMacro(int32_t id, bool touched)
         return;
     const uint32_t previousSlot = mCurrentSlot;
     mCurrentSlot = mSelectedSlot;
+    SetCurrentMappedParamId(group.mSourceIds[0]);
     SetMappedParameterModel(static_cast<uint32_t>(group.mSourceIds[0]), id, static_cast<int32_t>(row));
     mCurrentSlot = previousSlot;
     SelectDestination(id);
-    HighlightDestination(id, true);
-    // One touch, one destination: the panel leaves its assign mode.
-    if (touched && mPanel != nullptr)
+    // One assignment, one destination: the panel leaves its assign mode.
+    if (mPanel != nullptr)
         mPanel->QuitAssignMode();
 }
 

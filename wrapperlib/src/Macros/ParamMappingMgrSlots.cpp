@@ -679,6 +679,8 @@ void ParamMappingMgr::OnParamChanged(uint32_t id, const ParamValue& value, Param
     {
         if (origin >= kFirstSourceId)
         {
+            if (mPresetManager)
+                mPresetManager->PostEvent("Macro", "Edit", 1);
             SelectDestination(-1);
             RefreshMacroPanel();
         }

@@ -520,6 +520,13 @@ bool IPresetManager::InitSound(const LoadRunner& run)
     return ok;
 }
 
+void IPresetManager::PostEvent(const std::string& category, const std::string& action, int32_t value)
+{
+    if (mEvents.size() >= kMaxEvents)
+        mEvents.erase(mEvents.begin());
+    mEvents.push_back({category, action, value});
+}
+
 PresetData IPresetManager::GetLivePresetData(uint32_t /*slot*/)
 {
     IPresetParamWrapper& wrapper = CheckPresetParamWrapper();

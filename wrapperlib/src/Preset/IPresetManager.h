@@ -249,6 +249,17 @@ public:
     virtual void EndPresetUndo() {}
     virtual void CancelPresetUndo() {}
 
+    // Usage events ("Macro", "Edit", 1): kept in memory, oldest dropped first.
+    struct SEvent
+    {
+        std::string category;
+        std::string action;
+        int32_t value = 0;
+    };
+    static constexpr std::size_t kMaxEvents = 256;
+    virtual void PostEvent(const std::string& category, const std::string& action, int32_t value);
+    const std::vector<SEvent>& GetEvents() const { return mEvents; }
+
 protected:
     std::vector<PresetDataId>& GetEditedPartList();
     // Applies d to part `part` of `slot`, converting old values first.
@@ -280,6 +291,7 @@ private:
     const std::atomic<bool>* mApplyingStateFlag = nullptr;
     const std::atomic<bool>* mPresetLoadingFlag = nullptr;
     std::shared_ptr<IPresetManager*> mAlive;
+    std::vector<SEvent> mEvents;
 };
 
 // Moves values between presets and the live parameters of the slots.

@@ -66,7 +66,7 @@ void AssignTouchedParameter(BaseController& c, int32_t id)
     if (target == -1 || c.GetParamDescriptor(static_cast<uint32_t>(target)).mNbMapping > 1 ||
         mapping.IsMappedToMacro(static_cast<uint32_t>(target)))
     {
-        mapping.AssignParamToEditedMacro(id, true);
+        mapping.AssignParamToEditedMacro(id);
         return;
     }
     mapping.SetMappedParameterModel(static_cast<uint32_t>(target), id, 0);

@@ -198,3 +198,20 @@ INSTANTIATE_TEST_SUITE_P(Preset, SelectorClicks,
                                          ClickCase{"Locked", false, true, std::vector<bool>(4, false)},
                                          ClickCase{"NotClickableAsLoaded", false, false, {}}),
                          [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
+
+// Choosing the edited macro from the interface is recorded as a usage event;
+// the same change made by the plug-in itself is not.
+TEST_F(MappingSelection, EditingAMacroFromTheInterfaceIsRecorded)
+{
+    const auto& events = c->GetPresetManager()->GetEvents();
+    const std::size_t before = events.size();
+    mgr.SelectEditedMacro(1);
+    ASSERT_EQ(events.size(), before + 1);
+    EXPECT_EQ(events.back().category, "Macro");
+    EXPECT_EQ(events.back().action, "Edit");
+    EXPECT_EQ(events.back().value, 1);
+    const auto edited = c->GetSpecialParamId(0, kRoleMacroEdited);
+    ASSERT_NE(edited, -1);
+    c->performEdit(kOriginInternal, static_cast<uint32_t>(edited), ParamValue(0.f));
+    EXPECT_EQ(events.size(), before + 1);
+}
