@@ -5,6 +5,7 @@
 // identity the user confirmed; the popup itself never writes a file.
 
 #include "Browser/PresetSaveRules.h"
+#include "Loaders/SavePopupInterface.h"
 #include "Preset/IPresetManager.h"
 #include "Widgets/TopLevel.h"
 
@@ -27,17 +28,9 @@ namespace Quarvin::JuceQuarvinLib::Browser
 
 class SimpleFilledComponent;
 
-class SavePopupListener
-{
-public:
-    virtual ~SavePopupListener() = default;
-    // The user confirmed; save under this identity.
-    virtual void PopupSaveOk(const PresetDataId& id) = 0;
-    // The popup closed, whatever the reason.
-    virtual void PopupSaveClosed() {}
-};
+using Loaders::SavePopupListener;
 
-class PresetSavePopup : public ATopLevelComponent, private juce::Timer
+class PresetSavePopup : public ATopLevelComponent, public Loaders::IPresetSavePopup, private juce::Timer
 {
 public:
     static constexpr const char* kNameField = "Save Preset Name Editor";
@@ -59,7 +52,7 @@ public:
 
     // Fills the fields for one preset; the listener is called back when the
     // user confirms. Open the popup afterwards.
-    void Prepare(const PresetDataId& id, SavePopupListener* listener, int part);
+    void Prepare(const PresetDataId& id, SavePopupListener* listener, int part) override;
     // Checks the fields and saves, asks, or shows why not.
     virtual void ValidateAndSave();
     PresetDataId BuildPresetId();

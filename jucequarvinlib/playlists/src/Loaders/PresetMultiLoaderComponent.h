@@ -5,6 +5,7 @@
 // and reports which parts belong to the group being edited.
 
 #include "Loaders/PresetLoaderComponent.h"
+#include "Loaders/SavePopupInterface.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/IPresetManager.h"
@@ -22,22 +23,6 @@ class MessagePopup;
 
 namespace Quarvin::JuceQuarvinLib::Loaders
 {
-
-// Told when the user confirms a save popup.
-class SavePopupListener
-{
-public:
-    virtual ~SavePopupListener() = default;
-    virtual void PopupSaveOk(const PresetDataId& id) = 0;
-};
-
-// The preset save popup as the loaders fill it before opening it.
-class IPresetSavePopup
-{
-public:
-    virtual ~IPresetSavePopup() = default;
-    virtual void Prepare(const PresetDataId& id, SavePopupListener* listener, int partNumber) = 0;
-};
 
 struct PresetMultiLoaderAttributes
 {
