@@ -20,8 +20,8 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the browser window and the popups open centred.
 const juce::Point<int> kBrowserButton{518, 77};
 const juce::Point<int> kKeysType{184, 168};
-const juce::Point<int> kFirstRow{548, 186};
-const juce::Point<int> kSecondRow{548, 210};
+const juce::Point<int> kFirstRow{548, 210};
+const juce::Point<int> kSecondRow{548, 234};
 const juce::Point<int> kSaveButton{608, 113};
 // The save popup (340 x 330, centred): its name field and its SAVE button.
 const juce::Point<int> kPopupName{380, 297};

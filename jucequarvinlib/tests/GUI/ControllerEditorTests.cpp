@@ -36,11 +36,11 @@ using Quarvin::JuceQuarvinLib::Button;
 namespace
 {
 
-// The main interface needs the demo's pictures and fonts beside its files.
+// The main interface needs the demo's pictures, fonts and local presets beside its files.
 void CopyResourceFolders()
 {
     namespace fs = std::filesystem;
-    for (const char* folder : {"images", "fonts", "gui_xml", "Samples"})
+    for (const char* folder : {"images", "fonts", "gui_xml", "Samples", "LocalPresets"})
     {
         const fs::path from = fs::path(SOLVANE_RESOURCES_DIR) / folder;
         const fs::path to = TestRoot() / "resources" / folder;
@@ -71,7 +71,8 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
     // Built at the scale 1 with its images kept; the interface's scale comes
     // back afterwards and the part's builder takes it.
     root->GetRenderContext().sizeFactor = 0.75f;
-    ASSERT_TRUE(editor.BuildSlotGui(1, part, true));
+    ASSERT_TRUE(editor.BuildSlotGui(1, part, true))
+        << (editor.GetSlotBuilder(1) ? editor.GetSlotBuilder(1)->GetLastError() : std::string());
     EXPECT_FLOAT_EQ(root->GetRenderContext().sizeFactor.load(), 0.75f);
     EXPECT_FLOAT_EQ(editor.GetSlotBuilder(1)->GetGlobalScale(), 0.75f);
     EXPECT_FALSE(Quarvin::JuceQuarvinLib::QuarvinImageManager::GetInstance()->IsKeepingLoadedImages());

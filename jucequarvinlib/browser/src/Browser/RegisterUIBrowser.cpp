@@ -79,6 +79,7 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "preset-save-popup", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                      -> SmartComponent* { return PresetSavePopup::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
             "filteritem", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return FilterItem::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(

@@ -124,7 +124,7 @@ void SmartFilledComponent::RefreshCounts()
     mCounts.clear();
     if (!mAttributes.mShowCounts || mModel == nullptr || !mKind)
         return;
-    for (const FilterItem& item : mModel->GetFilterItems(*mKind))
+    for (const JuceQuarvinLib::FilterItem& item : mModel->GetFilterItems(*mKind))
         mCounts[item.mName] = item.mCount;
 }
 

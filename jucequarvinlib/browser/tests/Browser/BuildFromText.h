@@ -5,6 +5,7 @@
 #include "Browser/RegisterUIBrowser.h"
 
 #include "DeclarativeUI/UIBuilder.h"
+#include "Resources.h"
 #include "UIControls/RegisterUIControls.h"
 #include "Widgets/MessagePopup.h"
 
@@ -38,6 +39,8 @@ class BuiltText
 public:
     explicit BuiltText(const std::string& components)
     {
+        // The bundled fonts, which the descriptions name.
+        Quarvin::Resources::GetInstance()->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
         Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
         Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
         // The interface's message popup, which several widgets require.

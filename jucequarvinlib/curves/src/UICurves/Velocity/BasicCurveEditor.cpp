@@ -30,7 +30,7 @@ BasicCurveEditor::BasicCurveEditor(const std::string& name) : SmartComponent(nam
 
 BasicCurveEditor::~BasicCurveEditor() { DeleteAllPoints(); }
 
-SmartComponent* BasicCurveEditor::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+DeclarativeUI::SmartComponent* BasicCurveEditor::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
     auto editor = std::make_unique<BasicCurveEditor>(name);
     editor->ReadCurveAttributes(node, shared);

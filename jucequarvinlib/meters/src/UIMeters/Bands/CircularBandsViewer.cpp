@@ -75,8 +75,10 @@ CircularBandsViewer* CircularBandsViewer::Create(xml_tools::Node* node, const st
     if (ids.empty() && record.paramId != kNoParam)
         ids.push_back(record.paramId);
     auto viewer = std::make_unique<CircularBandsViewer>(name, shared.generator, bands, ids, record.paramNames);
-    if (const auto* colour = node->first_attribute("curve-color"))
-        viewer->mCurveColour = AColour::GetColourFromAttribute(colour, StyleAttributes::StyleContextOf(shared)).getARGB();
+    viewer->mCurveColour = AColour::GetOptionalColourAttribute("curve-color", node, style,
+                                                              juce::Colour(viewer->mCurveColour),
+                                                              StyleAttributes::StyleContextOf(shared))
+                               .getARGB();
     return viewer.release();
 }
 
