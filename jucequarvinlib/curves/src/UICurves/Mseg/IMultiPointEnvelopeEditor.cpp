@@ -938,6 +938,34 @@ void IMultiPointEnvelopeEditor::UpdateLayout()
         PositionSegmentHandle(i);
 }
 
+namespace
+{
+// The curve path (lines only, from and back to its base level) cut to the
+// band between left and right, closed beyond both edges at its base level.
+juce::Path CutCurvePath(const juce::Path& path, float left, float right)
+{
+    std::vector<MsegMath::CurvePoint> points;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.push_back({it.x1, it.y1});
+    juce::Path cut;
+    if (points.empty())
+        return cut;
+    const float base = points.front().y;
+    const std::vector<MsegMath::CurvePoint> kept = MsegMath::CutPolyline(points, left, right);
+    if (kept.empty())
+        return cut;
+    const float margin = static_cast<float>(IMultiPointEnvelopeEditor::kPathMargin);
+    cut.startNewSubPath(left - margin, base);
+    cut.lineTo(left - margin, kept.front().y);
+    for (const MsegMath::CurvePoint& p : kept)
+        cut.lineTo(p.x, p.y);
+    cut.lineTo(right + margin, kept.back().y);
+    cut.lineTo(right + margin, base);
+    return cut;
+}
+}  // namespace
+
 void IMultiPointEnvelopeEditor::PaintSmartComponent(juce::Graphics& g)
 {
     if (mNumPoints <= 0)
@@ -953,12 +981,23 @@ void IMultiPointEnvelopeEditor::PaintSmartComponent(juce::Graphics& g)
     const float s = mReferenceHeight > 0 ? h / static_cast<float>(mReferenceHeight) : 1.0f;
     const float stroke = mSegmentThickness * s;
     auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel());
-    if (mDrawGlow && lookAndFeel)
-        lookAndFeel->StrokeGlowingPath(g, mCurvePath, mSegmentColour, stroke, 8.0f * stroke);
+    // Only what can show is drawn: a path wider than the clip is cut to it.
+    const bool glow = mDrawGlow && lookAndFeel;
+    const juce::Rectangle<float> clip =
+        g.getClipBounds().toFloat().expanded(std::ceil(glow ? 8.0f * stroke : stroke));
+    juce::Path visible;
+    const juce::Path* drawn = &mCurvePath;
+    if (!clip.contains(mCurvePath.getBounds()))
+    {
+        visible = CutCurvePath(mCurvePath, clip.getX(), clip.getRight());
+        drawn = &visible;
+    }
+    if (glow)
+        lookAndFeel->StrokeGlowingPath(g, *drawn, mSegmentColour, stroke, 8.0f * stroke);
     else
     {
         g.setColour(mSegmentColour);
-        g.strokePath(mCurvePath, juce::PathStrokeType(stroke, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath(*drawn, juce::PathStrokeType(stroke, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     if (!mDrawAlpha)
         return;
@@ -976,7 +1015,7 @@ void IMultiPointEnvelopeEditor::PaintSmartComponent(juce::Graphics& g)
     }
     else
         g.setColour(rgb.withAlpha(alpha));
-    g.fillPath(mCurvePath);
+    g.fillPath(*drawn);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -80,4 +80,39 @@ float Unit(float value)
     return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : 0.0f;
 }
 
+std::vector<CurvePoint> CutPolyline(const std::vector<CurvePoint>& points, float left, float right)
+{
+    std::vector<CurvePoint> cut;
+    if (!(left < right))
+        return cut;
+    const auto inside = [&](const CurvePoint& p) { return p.x >= left && p.x <= right; };
+    const auto crossing = [](const CurvePoint& a, const CurvePoint& b, float x) {
+        const float t = (x - a.x) / (b.x - a.x);
+        return CurvePoint{x, a.y + t * (b.y - a.y)};
+    };
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
+        const CurvePoint& p = points[i];
+        if (i > 0)
+        {
+            const CurvePoint& q = points[i - 1];
+            // Entering or leaving through an edge, in the order met along q -> p.
+            const float lo = std::min(q.x, p.x);
+            const float hi = std::max(q.x, p.x);
+            std::vector<float> edges;
+            if (lo < left && hi > left)
+                edges.push_back(left);
+            if (lo < right && hi > right)
+                edges.push_back(right);
+            if (q.x > p.x)
+                std::reverse(edges.begin(), edges.end());
+            for (const float x : edges)
+                cut.push_back(crossing(q, p, x));
+        }
+        if (inside(p))
+            cut.push_back(p);
+    }
+    return cut;
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::MsegMath

@@ -3,6 +3,7 @@
 // component: segment shapes, bends, snapping and the index encodings.
 
 #include <cstdint>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::MsegMath
 {
@@ -42,5 +43,18 @@ int GridLineAlpha(int baseAlpha, int k, int count);
 
 // Finite values in 0..1; NaN becomes 0.
 float Unit(float value);
+
+// One point of a drawn curve.
+struct CurvePoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    bool operator==(const CurvePoint&) const = default;
+};
+
+// The part of a polyline between left and right (left < right): points
+// outside are dropped and the crossings of the two edges interpolated
+// linearly. Empty when no part of it lies between them.
+std::vector<CurvePoint> CutPolyline(const std::vector<CurvePoint>& points, float left, float right);
 
 }  // namespace Quarvin::JuceQuarvinLib::MsegMath

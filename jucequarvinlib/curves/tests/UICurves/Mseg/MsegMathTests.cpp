@@ -118,3 +118,44 @@ TEST(MsegMath, IndexValuesAndDisplayLevel)
 }
 
 }  // namespace
+
+namespace
+{
+using Quarvin::JuceQuarvinLib::MsegMath::CurvePoint;
+using Quarvin::JuceQuarvinLib::MsegMath::CutPolyline;
+
+struct CutCase
+{
+    const char* name;
+    std::vector<CurvePoint> points;
+    float left;
+    float right;
+    std::vector<CurvePoint> kept;
+};
+
+class CutCurve : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(CutCurve, KeepsTheBandWithItsCrossings)
+{
+    const CutCase& c = GetParam();
+    EXPECT_EQ(CutPolyline(c.points, c.left, c.right), c.kept);
+}
+
+// A drawn curve: from its base (y 100) up at x -5, across, and back down
+// beyond its right end (x 105).
+const std::vector<CurvePoint> kCurve{{-5, 100}, {-5, 20}, {0, 20}, {50, 80}, {100, 40}, {105, 40}, {105, 100}};
+
+INSTANTIATE_TEST_SUITE_P(
+    MsegMath, CutCurve,
+    ::testing::Values(
+        CutCase{"Whole", kCurve, -10, 110, kCurve},
+        CutCase{"Middle", kCurve, 25, 75, {{25, 50}, {50, 80}, {75, 60}}},
+        CutCase{"OnAPoint", kCurve, 50, 60, {{50, 80}, {60, 72}}},
+        CutCase{"RightEnd", kCurve, 90, 200, {{90, 48}, {100, 40}, {105, 40}, {105, 100}}},
+        CutCase{"BeyondTheCurve", kCurve, 200, 300, {}},
+        CutCase{"EmptyBand", kCurve, 50, 50, {}},
+        CutCase{"BackwardsSegment", {{10, 0}, {0, 10}}, 2, 8, {{8, 2}, {2, 8}}}),
+    [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+}  // namespace
