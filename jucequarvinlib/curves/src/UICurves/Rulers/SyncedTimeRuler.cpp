@@ -286,8 +286,9 @@ TimeRuler* SyncedTimeRuler::Create(xml_tools::Node* node, const std::string& nam
         {
             auto controlled = std::make_unique<SyncedTimeRulerControlled>(name, shared.generator, record.paramId,
                                                                           rulerHeight, defaultZoom, length);
-            controlled->SetResolution(
-                ResolutionOfIndex(controlled->GetParameterController(record.paramId)->GetDiscreteIndex()));
+            // Without a controller (no such parameter) the ruler keeps its first resolution.
+            if (auto* controller = controlled->GetParameterController(record.paramId))
+                controlled->SetResolution(ResolutionOfIndex(controller->GetDiscreteIndex()));
             ruler = std::move(controlled);
         }
     }

@@ -1,5 +1,7 @@
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
 
+#include "LookAndFeel/AFont.h"
+
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "LookAndFeel/AColour.h"
@@ -50,14 +52,23 @@ void VelocityCurvePopupItem::PaintSmartComponent(juce::Graphics& g)
     g.fillAll();
     const juce::Colour text = highlighted || mIsCurrent ? mSelectedTextColour : mItemTextColour;
     g.setColour(text);
-    g.setFont(juce::Font(0.55f * h));
+    g.setFont(GetCurrentFont().withHeight(0.55f * h));
     g.drawText(getName(), juce::Rectangle<int>(static_cast<int>(0.09f * w), 0, static_cast<int>(0.9f * w), getHeight()),
                juce::Justification::centredLeft, true);
     if (!mIsUser)
         return;
-    // The delete cross, centred in the last tenth.
+    // The delete glyph of the icon font, centred in the last tenth; a drawn
+    // cross when the icon font could not be loaded.
+    const juce::Rectangle<int> box(static_cast<int>(0.9f * w), 0, static_cast<int>(0.1f * w), getHeight());
+    if (mIconFont)
+    {
+        g.setFont(mIconFont->withHeight(0.7f * h));
+        g.drawText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE905)), box,
+                   juce::Justification::centred, false);
+        return;
+    }
     const float side = 0.25f * h;
-    const juce::Point<float> centre(static_cast<float>(static_cast<int>(0.9f * w)) + 0.05f * w, 0.5f * h);
+    const juce::Point<float> centre = box.toFloat().getCentre();
     g.drawLine(centre.x - side / 2, centre.y - side / 2, centre.x + side / 2, centre.y + side / 2, 1.5f);
     g.drawLine(centre.x - side / 2, centre.y + side / 2, centre.x + side / 2, centre.y - side / 2, 1.5f);
 }
@@ -153,11 +164,24 @@ std::shared_ptr<VelocityCurveMenu> BrowsableVelocityEditor::BuildMenu()
     const bool edited = !mCurveEditor || mCurveEditor->IsEditedSinceLoad();
     const juce::Colour text =
         mListButton ? juce::Colour(mListButton->GetCurrentTextColour()) : juce::Colour(0xFFFFFFFFu);
+    std::optional<juce::Font> iconFont;
+    try
+    {
+        iconFont = AFont::GetInstance()->GetFont(FontNames::kGlyphFont);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "[velocity curves] no icon font: ", e.what());
+    }
     for (std::size_t i = 0; i < mCurveNames.size(); ++i)
     {
         const bool current = !edited && static_cast<int>(i) == mCurrentCurveIndex;
         auto item = std::make_unique<VelocityCurvePopupItem>(mCurveNames[i], mIsUserCurve[i], current, state.get());
         item->mHoverColour = mBrowserHoverColour;
+        item->setRepaintsOnMouseActivity(!mBrowserHoverColour.isTransparent());
+        if (mListButton)
+            item->SetFont(mListButton->GetCurrentFont());
+        item->mIconFont = iconFont;
         item->mItemTextColour = text;
         item->mSelectedTextColour = mBrowserTextColour;
         if (current)

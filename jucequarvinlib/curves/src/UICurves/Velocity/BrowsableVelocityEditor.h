@@ -9,6 +9,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ public:
     juce::Colour mItemTextColour;
     juce::Colour mHoverColour;
     juce::Colour mBackgroundColour{0x00000000u};
+    std::optional<juce::Font> mIconFont;
 
 private:
     bool mIsUser;

@@ -401,4 +401,16 @@ TEST_F(VelocityEditor, APressOnTheCrossOfAUserEntryAsksForDeletion)
     EXPECT_TRUE(state->deleteRequested);
 }
 
+// The entries write with the list button's font.
+TEST_F(VelocityEditor, EntriesTakeTheListButtonsFont)
+{
+    WriteProfile("User/Mine.vel", Point("0", "1") + Point("1", "0"));
+    ASSERT_NE(browser->GetListButton(), nullptr);
+    auto state = browser->BuildMenu();
+    ASSERT_FALSE(state->items.empty());
+    const juce::Font expected = browser->GetListButton()->GetCurrentFont();
+    EXPECT_EQ(state->items[0]->GetCurrentFont().getTypefaceName(), expected.getTypefaceName());
+    EXPECT_FLOAT_EQ(state->items[0]->GetCurrentFont().getHeight(), expected.getHeight());
+}
+
 }  // namespace
