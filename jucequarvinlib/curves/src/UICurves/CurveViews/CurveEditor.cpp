@@ -87,7 +87,8 @@ void CurveEditor::SendCurve(const std::vector<float>& values)
         return;
     std::vector<uint8_t> bytes(values.size() * 4);
     std::memcpy(bytes.data(), values.data(), bytes.size());
-    SetValueData(mCurveParamId, bytes.data(), bytes.size(), false);
+    // Every bound parameter takes the block.
+    SetValueDataOnAll(bytes.data(), bytes.size(), false);
 }
 
 void CurveEditor::EndGesture()
