@@ -224,4 +224,72 @@ TEST_P(BrowserComboboxEllipsis, NarrowsOnceAndResizesTheButtonUnlessFixed)
 
 INSTANTIATE_TEST_SUITE_P(FixedButton, BrowserComboboxEllipsis, ::testing::Bool());
 
+// A builder that hands out the fixture's preset manager.
+class ManagedBuilder : public TextBuilder
+{
+public:
+    ManagedBuilder(DeclarativeUI::SmartComponent* root, IPresetManager& manager) : TextBuilder(root), mManager(manager)
+    {
+    }
+    IPresetManager* GetPresetManager() override { return &mManager; }
+    IPresetManager& mManager;
+};
+
+struct ElementCase
+{
+    const char* name;
+    const char* attributes;
+    const char* error;  // empty: builds
+    int kind;
+};
+
+class BrowserComboboxElement : public BrowserComboboxTests, public ::testing::WithParamInterface<ElementCase>
+{
+};
+
+TEST_P(BrowserComboboxElement, ReadsItsAttributes)
+{
+    const auto& c = GetParam();
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
+    RegisterUIBrowser();
+    DeclarativeUI::SmartComponent root("View Component");
+    ManagedBuilder builder(&root, mManager);
+    const juce::File folder = juce::File::createTempFile("combo");
+    folder.createDirectory();
+    const juce::File file = folder.getChildFile("gui.xml");
+    file.replaceWithText(std::string("<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"300\">") +
+                         "<browsercombobox title=\"Combo\" x=\"0\" y=\"0\" w=\"100\" h=\"20\" " + c.attributes +
+                         "/></components></rootnode>");
+    std::string error;
+    bool built = false;
+    try
+    {
+        built = builder.BuildUI(file.getFullPathName().toStdString(), "", true);
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+    }
+    if (!built && error.empty())
+        error = builder.GetLastError();
+    folder.deleteRecursively();
+    if (std::string(c.error).empty())
+    {
+        ASSERT_TRUE(built) << error;
+        auto* combo = dynamic_cast<BrowserCombobox*>(builder.FindWidget("Combo"));
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->GetItemKind(), c.kind);
+    }
+    else
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserComboboxElement,
+    ::testing::Values(ElementCase{"Types", "item-type=\"Types\" fixed-button-w=\"1\"", "", BrowserCombobox::kTypes},
+                      ElementCase{"Packs", "item-type=\"Packs\"", "", BrowserCombobox::kPacks},
+                      ElementCase{"Other", "item-type=\"Banks\"", "", BrowserCombobox::kNoItems},
+                      ElementCase{"Missing", "", "Attribute (item-type) required not defined", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
