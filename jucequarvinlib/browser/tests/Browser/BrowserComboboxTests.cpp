@@ -199,6 +199,28 @@ TEST_F(BrowserComboboxTests, OtherItemKindsHaveAnEmptyMenuAndStayEditable)
     EXPECT_EQ(mEditable.back(), 1);
 }
 
+TEST_F(BrowserComboboxTests, TypesTextIsTypedOnlyAfterNewEntry)
+{
+    auto combo = Make(BrowserCombobox::kTypes);
+    combo->SetTypeNames({"Bass"});
+    combo->setEnabled(false);
+    combo->setEnabled(true);
+    EXPECT_FALSE(combo->GetTextBox()->IsEditable());
+    EXPECT_EQ(mEditable, std::vector<int>{0});
+
+    TextBox& text = *combo->GetTextBox();
+    combo->onSmartComponentClicked(&text, ClickOn(text));
+    EXPECT_FALSE(text.IsEditable()) << "a click alone does not open the text";
+
+    combo->BuildMenu();
+    const int newEntry = static_cast<int>(mModel->GetSubtypesOfType("Bass").size()) + 1;
+    combo->OnMenuResult(newEntry);
+    text.SetEditable(false);
+    combo->onSmartComponentClicked(&text, ClickOn(text));
+    EXPECT_TRUE(text.IsEditable()) << "a click while a new subtype is typed opens it again";
+    EXPECT_EQ(mEditable, (std::vector<int>{0, 1, 1}));
+}
+
 class BrowserComboboxEllipsis : public BrowserComboboxTests, public ::testing::WithParamInterface<bool>
 {
 };
