@@ -1,6 +1,7 @@
 #include "Browser/RegisterUIBrowser.h"
 
 #include "Browser/ActiveFiltersComponent.h"
+#include "Browser/BrowserCombobox.h"
 #include "Browser/DropPresetComponent.h"
 #include "Browser/EditableButton.h"
 #include "Browser/FilterItem.h"
@@ -85,6 +86,9 @@ void RegisterUIBrowser()
         UIBuilder::RegisterComponentCreator(
             "droppresetcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return DropPresetComponent::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "browsercombobox", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                -> DeclarativeUI::SmartComponent* { return BrowserCombobox::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "smartsearchbar", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                 -> DeclarativeUI::SmartComponent* { return SmartSearchBar::Create(node, title, shared); });

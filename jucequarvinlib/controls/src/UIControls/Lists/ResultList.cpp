@@ -404,8 +404,11 @@ void ResultList::RecordClick(int x, int y, bool popup, bool command, bool shift)
         return;
     }
     const int row = GetRowAt(y);
+    // A release above or below the rows is no click on any row.
+    if (row == -1)
+        return;
     const int count = mModel.GetNumRows();
-    const int clicked = row == -1 ? 0 : std::min(row, count);
+    const int clicked = std::min(row, count);
     const auto now = mNow();
     if (now - mLastClickTime < std::chrono::microseconds(400000) && clicked == mClickedRow)
     {
@@ -560,7 +563,9 @@ void ResultList::mouseDrag(const juce::MouseEvent& event)
     auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
     if (!container)
         return;
-    const int row = GetRowAt(event.y);
+    // The rows travel from where the press was: by the time the threshold
+    // is passed the pointer may be over another row or none.
+    const int row = GetRowAt(event.getMouseDownY());
     const int count = mModel.GetNumRows();
     if (row < 0 || row >= count)
         return;
@@ -600,9 +605,7 @@ void ResultList::mouseDrag(const juce::MouseEvent& event)
                            w / 2 - margin, rowH, juce::Justification::centredLeft, false);
             }
         }
-        const int downRow = GetRowAt(event.getMouseDownY());
-        const int downIndex = downRow == -1 ? 0 : std::min(downRow, count);
-        const auto it = std::find(mDraggedRows.begin(), mDraggedRows.end(), downIndex);
+        const auto it = std::find(mDraggedRows.begin(), mDraggedRows.end(), row);
         const int j = it == mDraggedRows.end() ? n - 1 : static_cast<int>(it - mDraggedRows.begin());
         const juce::Point<int> offset(-juce::roundToInt(event.getMouseDownX()), rowH / 2 - (j + 1) * rowH);
         mSelection = saved;

@@ -118,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"PopupClickAsClickReportsKind2", {P(2), T}, true, true, -1, -1, {{2, 2}}, 0, {2}},
         ClickCase{"EmptyFirstCellChangesNothing", {C(4), T}, true, false, 4, -1, {}, 0, {}},
         ClickCase{"BlankRowBelowTheLastIsIgnored", {C(6), T}, true, false, -1, -1, {}, 0, {}},
-        ClickCase{"ReleaseFarBelowActsOnRowZero", {{Step::Click, 5000}, T}, true, false, -1, -1, {{0, 1}}, 0, {0}},
+        ClickCase{"ReleaseFarBelowDoesNothing", {C(1), T, {Step::Click, 5000}, T}, true, false, -1, -1, {{1, 1}}, 0,
+                  {1}},
+        ClickCase{"ReleaseAboveDoesNothing", {{Step::Click, -30}, T}, true, false, -1, -1, {}, 0, {}},
+        ClickCase{"ReleaseOutsideIsNoSecondClickOnRowZero", {C(0), W(100), {Step::Click, 5000}, T}, true, false, -1,
+                  -1, {{0, 1}}, 0, {0}},
         ClickCase{"CommandClickTogglesWithoutReport", {C(1), T, M(3), T, M(1), T}, true, false, -1, -1, {{1, 1}}, 0,
                   {3}},
         ClickCase{"ShiftClickSelectsTheRange", {C(5), T, S(2), T}, true, false, -1, -1, {{5, 1}}, 0, {2, 3, 4, 5}},
@@ -295,5 +299,85 @@ TEST(ResultListHover, OverflowingTextWaitsMovesAndComesBack)
     EXPECT_EQ(recorder.hovered.back(), -1);
     list.RemoveListener(&recorder);
 }
+
+}  // namespace
+
+namespace
+{
+
+// A list inside a drag container that records the rows it was asked to drag.
+class DragList : public OpenList
+{
+public:
+    using OpenList::OpenList;
+    void StartRowsDrag(juce::DragAndDropContainer&, const juce::Image&, juce::Point<int> offset) override
+    {
+        started = true;
+        dragged = mDraggedRows;
+        imageOffset = offset;
+    }
+    using ResultList::mDragEnabled;
+    bool started = false;
+    std::vector<int> dragged;
+    juce::Point<int> imageOffset;
+};
+
+struct DragHost : juce::Component, juce::DragAndDropContainer
+{
+};
+
+struct DragCase
+{
+    const char* name;
+    int downY;
+    int nowY;
+    std::vector<int> dragged;  // empty: no drag starts
+};
+
+class ResultListDrag : public ::testing::TestWithParam<DragCase>
+{
+protected:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        rows.Fill(6);
+    }
+    TextRows rows;
+};
+
+TEST_P(ResultListDrag, DragsThePressedRow)
+{
+    const auto& c = GetParam();
+    DragHost host;
+    DragList list(rows);
+    list.mDragEnabled = true;
+    host.addAndMakeVisible(list);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent drag(source, {10.0f, static_cast<float>(c.nowY)}, juce::ModifierKeys::leftButtonModifier,
+                                1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &list, &list, now,
+                                {10.0f, static_cast<float>(c.downY)}, now, 1, false);
+    list.mouseDrag(drag);
+    EXPECT_EQ(list.started, !c.dragged.empty());
+    EXPECT_EQ(list.dragged, c.dragged);
+    if (list.started)
+        EXPECT_EQ(list.imageOffset, juce::Point<int>(-10, kRowH / 2 - kRowH));
+    // The release that ends a started drag is no click; one after no drag is.
+    Recorder recorder;
+    list.AddListener(&recorder);
+    list.mDoubleClickEnabled = false;
+    list.RecordClick(10, YOf(3), false, false, false);
+    EXPECT_EQ(recorder.clicks.size(), list.started ? 0u : 1u);
+    list.RemoveListener(&recorder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultListDrag,
+    ::testing::Values(DragCase{"PointerOverAnotherRow", YOf(1), YOf(4), {1}},
+                      DragCase{"PointerBelowTheRows", YOf(2), 5000, {2}},
+                      DragCase{"PointerAboveTheRows", YOf(0), -40, {0}},
+                      DragCase{"PressOnTheBlankRow", YOf(6), YOf(2), {}},
+                      DragCase{"BelowTheThreshold", YOf(1), YOf(1) + 6, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
