@@ -34,8 +34,13 @@ xvfb=(xvfb-run -a -s "-screen 0 1280x800x24")
 "$root/scripts/build.sh" "$root/build"
 run_tests "$root/build" "${xvfb[@]}" ctest --output-on-failure -j "$jobs" --timeout 600
 # Opening and closing the editor again and again leaks nothing: the leak
-# checker's runtime is preloaded, so the GUI needs no sanitizer build.
-run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$(gcc -print-file-name=liblsan.so.0)" \
+# checker's runtime is preloaded, so the GUI needs no sanitizer build. Xvfb's
+# OpenGL driver is preloaded too, so it is not unloaded with the last context
+# and its blocks keep their owner (see scripts/lsan.supp).
+preload="$(gcc -print-file-name=liblsan.so.0)"
+gl_driver="/usr/lib/$(gcc -print-multiarch)/dri/swrast_dri.so"
+[ -e "$gl_driver" ] && preload="$preload:$gl_driver"
+run_tests "$root/build" "${xvfb[@]}" env LD_PRELOAD="$preload" \
    LSAN_OPTIONS=suppressions="$root/scripts/lsan.supp" \
    ./tools/editortests --gtest_filter='Editor.OpensAndClosesManyTimes:EditorInstances.*'
 
