@@ -61,6 +61,19 @@ constexpr float kMaxTempoSteps = 480.f;
 // spectrum and the trace each read a copy of their own.
 constexpr uint32_t kFeedbackStreams = 4;
 
+// Fills one parameter's description (the name cut to the field, zero-padded).
+bool Describe(uint32_t index, uint32_t* id, SParameterInfo* info, const char* name, float min, float max,
+              uint32_t items)
+{
+    *id = index;
+    std::memset(info->mName, 0, sizeof(info->mName));
+    std::strncpy(info->mName, name, sizeof(info->mName) - 1);
+    info->mMinValue = min;
+    info->mMaxValue = max;
+    info->mValuesNb = items;
+    return true;
+}
+
 // This processor reports no output values, data or events.
 template <class T>
 bool NoOutput(T** list, uint32_t* count)
@@ -228,13 +241,7 @@ public:
         if (!id || !info) return false;
         if (index >= kParamCount) return GetSampleParameterInfo(index, id, info);
         const ParamRange& param = kParamRanges[index];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mCurve == Curve::List ? param.mItems : 0;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mCurve == Curve::List ? param.mItems : 0);
     }
 
     void Release() override { delete this; }
@@ -425,38 +432,20 @@ private:
         if (index >= kGateParamBase) return GetGateParameterInfo(index, id, info);
         if (index >= kAllParamCount) return false;
         const SampleParamRange& param = kSampleParamRanges[index - kParamCount];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = 0;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, 0);
     }
 
     bool GetTempoParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index != kTempoStepsParam) return false;
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, "tempo_steps", sizeof(info->mName) - 1);
-        info->mMinValue = 0.f;
-        info->mMaxValue = kMaxTempoSteps;
-        info->mValuesNb = uint32_t(kMaxTempoSteps) + 1;
-        return true;
+        return Describe(index, id, info, "tempo_steps", 0.f, kMaxTempoSteps, uint32_t(kMaxTempoSteps) + 1);
     }
 
     bool GetPhraseParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kTempoStepsParam) return GetTempoParameterInfo(index, id, info);
         const PhraseParamRange& param = kPhraseParamRanges[index - kPhraseParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = 0.f;
-        info->mMaxValue = 1.f;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, 0.f, 1.f, param.mItems);
     }
 
     // The keys down, for the phrase envelope's release.
@@ -486,102 +475,54 @@ private:
     bool GetShaperParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kPhraseParamBase) return GetPhraseParameterInfo(index, id, info);
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, kShaperParamRanges[index - kShaperParamBase].mName, sizeof(info->mName) - 1);
-        info->mMinValue = 0.f;
-        info->mMaxValue = 1.f;
-        info->mValuesNb = 0;
-        return true;
+        return Describe(index, id, info, kShaperParamRanges[index - kShaperParamBase].mName, 0.f, 1.f, 0);
     }
 
     bool GetVectorParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kShaperParamBase) return GetShaperParameterInfo(index, id, info);
         const VectorParamRange& param = kVectorParamRanges[index - kVectorParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
 
     bool GetBandParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kVectorParamBase) return GetVectorParameterInfo(index, id, info);
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, kBandParamRanges[index - kBandParamBase].mName, sizeof(info->mName) - 1);
-        info->mMinValue = 0.f;
-        info->mMaxValue = 1.f;
-        info->mValuesNb = 0;
-        return true;
+        return Describe(index, id, info, kBandParamRanges[index - kBandParamBase].mName, 0.f, 1.f, 0);
     }
 
     bool GetTremoloParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kRollParamBase) return GetRollParameterInfo(index, id, info);
         const TremoloParamRange& param = kTremoloParamRanges[index - kTremoloParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
 
     bool GetHarmonicParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kBandParamBase) return GetBandParameterInfo(index, id, info);
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, kHarmonicParamRanges[index - kHarmonicParamBase].mName, sizeof(info->mName) - 1);
-        info->mMinValue = 0.f;
-        info->mMaxValue = 1.f;
-        info->mValuesNb = 0;
-        return true;
+        return Describe(index, id, info, kHarmonicParamRanges[index - kHarmonicParamBase].mName, 0.f, 1.f, 0);
     }
 
     bool GetZoneParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kHarmonicParamBase) return GetHarmonicParameterInfo(index, id, info);
         const KeyZoneParamRange& param = kKeyZoneParamRanges[index - kZoneParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
 
     bool GetRollParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kZoneParamBase) return GetZoneParameterInfo(index, id, info);
         const RollParamRange& param = kRollParamRanges[index - kRollParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
 
     bool GetGateParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
         if (index >= kTremoloParamBase) return GetTremoloParameterInfo(index, id, info);
         const GateParamRange& param = kGateParamRanges[index - kGateParamBase];
-        *id = index;
-        std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, param.mName, sizeof(info->mName) - 1);
-        info->mMinValue = param.mMin;
-        info->mMaxValue = param.mMax;
-        info->mValuesNb = param.mItems;
-        return true;
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
 
     // The shell hands out buffers for as many streams as we report, but
@@ -590,12 +531,20 @@ private:
     {
         if (!data->mFeedback) return;
         const uint32_t streams = std::min(data->mFeedbackNumber, kFeedbackStreams);
-        if (streams > 0 && data->mFeedback[0])
-            for (int i = 0; i < n; ++i) data->mFeedback[0][i] = 0.5f * (left[i] + right[i]);
+        // The mono mix is worked out once and copied to its other streams.
+        const float* mono = nullptr;
+        for (uint32_t stream = 0; stream < streams; ++stream)
+        {
+            float* out = data->mFeedback[stream];
+            if (!out || stream == 1) continue;
+            if (mono) std::copy_n(mono, n, out);
+            else
+            {
+                for (int i = 0; i < n; ++i) out[i] = 0.5f * (left[i] + right[i]);
+                mono = out;
+            }
+        }
         if (streams > 1 && data->mFeedback[1]) std::fill_n(data->mFeedback[1], n, mSynth.LfoOutput());
-        for (uint32_t copy = 2; copy < streams; ++copy)
-            if (data->mFeedback[copy])
-                for (int i = 0; i < n; ++i) data->mFeedback[copy][i] = 0.5f * (left[i] + right[i]);
     }
 
     // The notes held, up to kHeldNotes, for the scope's period: the mixing
