@@ -862,45 +862,34 @@ void PresetBrowser::SelectPackInBrowser(const std::string& name)
         (*mSetBankImage)(packs.GetImagePath(name));
 }
 
-void PresetBrowser::SetLikedMode()
+void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
 {
     ClosePanels();
     if (mModel == nullptr)
         return;
+    if (resetFilters)
+        ResetFilters();
     ResultRequest request = mModel->GetRequest();
     LeaveListModes(request);
-    request.mFavoritesOnly = true;
+    request.*only = true;
     ApplyRequest(request);
     mModel->RefreshResults();
     ReselectCurrent();
+}
+
+void PresetBrowser::SetLikedMode()
+{
+    EnterListMode(&ResultRequest::mFavoritesOnly, false);
 }
 
 void PresetBrowser::SetRecentlyPlayedMode()
 {
-    ClosePanels();
-    if (mModel == nullptr)
-        return;
-    ResetFilters();
-    ResultRequest request = mModel->GetRequest();
-    LeaveListModes(request);
-    request.mRecentOnly = true;
-    ApplyRequest(request);
-    mModel->RefreshResults();
-    ReselectCurrent();
+    EnterListMode(&ResultRequest::mRecentOnly, true);
 }
 
 void PresetBrowser::SetUserPresetsMode()
 {
-    ClosePanels();
-    if (mModel == nullptr)
-        return;
-    ResetFilters();
-    ResultRequest request = mModel->GetRequest();
-    LeaveListModes(request);
-    request.mUserPresetsOnly = true;
-    ApplyRequest(request);
-    mModel->RefreshResults();
-    ReselectCurrent();
+    EnterListMode(&ResultRequest::mUserPresetsOnly, true);
 }
 
 void PresetBrowser::SetHomeMode()

@@ -177,6 +177,8 @@ private:
     void UpdateCount();
     void UpdateCounts();
     void LeaveListModes(ResultRequest& request);
+    // One of the list modes (liked, recently played, user presets) on its own.
+    void EnterListMode(bool ResultRequest::*only, bool resetFilters);
     void ApplyRequest(const ResultRequest& request);
     void ReselectCurrent();
     void FindOwnChildren();

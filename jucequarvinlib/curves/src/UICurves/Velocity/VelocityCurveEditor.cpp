@@ -1,5 +1,7 @@
 #include "UICurves/Velocity/VelocityCurveEditor.h"
 
+#include "UICurves/Velocity/VelocityEditorShared.h"
+
 #include "DeclarativeUI/ParametersAttributes.h"
 
 #include "CException.h"
@@ -193,44 +195,18 @@ void VelocityCurveEditor::PaintSmartComponent(juce::Graphics& g)
     BasicCurveEditor::PaintSmartComponent(g);
     if (mPoints.size() < 2)
         return;
-    for (std::size_t p = 0; p < kIndicatorCount; ++p)
-    {
-        if (mVelocityAge[p] <= 0)
-            continue;
-        const double alpha = mVelocityAge[p] * 0.05 >= 1.0 ? 255.0 : std::nearbyint(mVelocityAge[p] * 12.75);
-        g.setColour(juce::Colour(0xFFD3D3D3u).withAlpha(static_cast<juce::uint8>(alpha)));
-        const auto bar = IndicatorBar(mVelocityValue[p]);
-        if (bar.y < static_cast<float>(getHeight()))
-            g.fillRect(juce::Rectangle<float>(bar.x, bar.y, 1.0f, static_cast<float>(getHeight()) - bar.y));
-    }
+    VelocityEditorShared::PaintIndicators(g, mVelocityAge, mVelocityValue, getHeight(),
+                                          [this](float value) { return IndicatorBar(value); });
 }
 
 void VelocityCurveEditor::BeginGesture()
 {
-    EndGesture();
-    const auto open = [this](uint32_t id) {
-        if (id == kNoParam || std::find(mGesture.begin(), mGesture.end(), id) != mGesture.end())
-            return;
-        if (auto* controller = GetParameterController(id))
-        {
-            controller->BeginEdit();
-            mGesture.push_back(id);
-        }
-    };
-    open(mPointCountParam);
-    for (const auto& pair : mCurveParams)
-    {
-        open(pair.first);
-        open(pair.second);
-    }
+    VelocityEditorShared::BeginGesture(*this, mGesture, mPointCountParam, mCurveParams);
 }
 
 void VelocityCurveEditor::EndGesture()
 {
-    for (const uint32_t id : mGesture)
-        if (auto* controller = GetParameterController(id))
-            controller->EndEdit();
-    mGesture.clear();
+    VelocityEditorShared::EndGesture(*this, mGesture);
 }
 
 void VelocityCurveEditor::SendCurveToParameters()
