@@ -36,23 +36,35 @@ juce::MouseEvent PressOn(juce::Component& on)
                             {3.f, 3.f}, now, 1, false);
 }
 
+// A generated corpus indexed by the browser model and the demo's browser
+// page bound to it.
+struct BoundPage
+{
+    explicit BoundPage(const char* folderName) : folder(folderName)
+    {
+        WriteGeneratedPresets(folder.Path(), kPresetCount);
+        model.Initialize(false);
+        model.WaitForSetup();
+        model.ProcessDatabaseChanges();
+        if (page.IsBuilt())
+            page.Bind(model);
+    }
+    ScopedFolder folder;
+    NoLoads target;
+    PresetBrowserModel model{folder.DatabasePath(), &target};
+    BrowserTests::BrowserPage page{SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR};
+};
+
 void FilterClickToRepaintedPanel(benchmark::State& state)
 {
-    ScopedFolder folder("browser-bench");
-    WriteGeneratedPresets(folder.Path(), kPresetCount);
-    NoLoads target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
-
-    BrowserTests::BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
-    if (!page.IsBuilt())
+    BoundPage bound("browser-bench");
+    if (!bound.page.IsBuilt())
     {
-        state.SkipWithError(page.GetError().c_str());
+        state.SkipWithError(bound.page.GetError().c_str());
         return;
     }
-    page.Bind(model);
+    PresetBrowserModel& model = bound.model;
+    BrowserTests::BrowserPage& page = bound.page;
     auto* types = page.Find<SmartFilledComponent>("Types Filter");
     PresetBrowser& panel = page.Panel();
     if (types == nullptr || model.GetRows().size() != kPresetCount)
@@ -80,21 +92,14 @@ BENCHMARK(FilterClickToRepaintedPanel)->Unit(benchmark::kMillisecond)->Iteration
 // text, the query, the chips under the field and the paint.
 void KeystrokeToRepaintedList(benchmark::State& state)
 {
-    ScopedFolder folder("browser-bench-search");
-    WriteGeneratedPresets(folder.Path(), kPresetCount);
-    NoLoads target;
-    PresetBrowserModel model(folder.DatabasePath(), &target);
-    model.Initialize(false);
-    model.WaitForSetup();
-    model.ProcessDatabaseChanges();
-
-    BrowserTests::BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
-    if (!page.IsBuilt())
+    BoundPage bound("browser-bench-search");
+    if (!bound.page.IsBuilt())
     {
-        state.SkipWithError(page.GetError().c_str());
+        state.SkipWithError(bound.page.GetError().c_str());
         return;
     }
-    page.Bind(model);
+    PresetBrowserModel& model = bound.model;
+    BrowserTests::BrowserPage& page = bound.page;
     auto* bar = page.Find<SmartSearchBarPresetBrowser>("searchbar");
     PresetBrowser& panel = page.Panel();
     if (bar == nullptr || model.GetRows().size() != kPresetCount)
