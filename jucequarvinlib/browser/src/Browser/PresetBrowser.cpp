@@ -1151,30 +1151,8 @@ void PresetBrowser::LoadPresetInPart(const std::string& path, int slot)
         CLog::Log("preset", CLog::kError, "Preset ", path, " could not be read");
         return;
     }
-    // A part's values are stored under "_Slot<n>_": the dropped preset's
-    // first part replaces that part of the live sound, the rest stays.
-    const std::string from = "_Slot1_";
-    const std::string to = "_Slot" + std::to_string(slot) + "_";
-    PresetData live = mPresetManager->GetLivePresetData(0);
-    bool any = false;
-    for (const auto& [name, value] : preset.mValues)
-        if (name.rfind(from, 0) == 0)
-        {
-            live.mValues[to + name.substr(from.size())] = value;
-            any = true;
-        }
-    for (const auto& [name, text] : preset.mStringValues)
-        if (name.rfind(from, 0) == 0)
-            live.mStringValues[to + name.substr(from.size())] = text;
-    if (!any)
-    {
-        CLog::Log("preset", CLog::kError, "Preset ", path, " has no part to load");
-        return;
-    }
-    // A sound that is no stored preset yet takes the dropped preset's name.
-    if (live.mId.mName.empty() || live.mId.mPackName.empty())
-        live.mId = preset.mId;
-    if (!mPresetManager->Load(live, 0))
+    // The preset manager knows how a stored preset's part reaches a part slot.
+    if (!mPresetManager->LoadPresetIntoPart(preset.mId, 0, static_cast<uint32_t>(slot - 1)))
         CLog::Log("preset", CLog::kError, "Preset ", path, " could not be loaded into part ", slot);
 }
 
