@@ -11,7 +11,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -156,6 +158,11 @@ class MsegFixture : public ::testing::Test
 {
 public:
     void TestBody() override {}
+    ~MsegFixture() override
+    {
+        for (const auto& path : copies)
+            std::remove(path.c_str());
+    }
 
     WidgetTests::FakeParam& Fake(uint32_t id) { return ui.builder.generator.params[id]; }
     std::vector<std::string>& Log(uint32_t id) { return Fake(id).log; }
@@ -193,10 +200,11 @@ public:
             if (const auto at = content.find(from); at != std::string::npos)
                 content.replace(at, from.size(), to);
         const auto path = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                              .getChildFile("mseg_" + std::to_string(++sCopies) + "_" + file)
+                              .getChildFile("mseg_" + std::to_string(::getpid()) + "_" + std::to_string(++sCopies) + "_" + file)
                               .getFullPathName()
                               .toStdString();
         std::ofstream(path) << content;
+        copies.push_back(path);
         return path;
     }
 
@@ -238,6 +246,7 @@ public:
 
 private:
     juce::Point<float> mDown;
+    std::vector<std::string> copies;
     static inline int sCopies = 0;
 };
 
