@@ -123,8 +123,14 @@ TEST_F(Motion, InitFlashesTheHeaderRuleWhite)
     ASSERT_TRUE(Xdotool({"mousemove", juce::String(dialog.getRight() - 61), juce::String(dialog.getBottom() - 17)}));
     PumpMessages(60);
     ASSERT_TRUE(Xdotool({"click", "1"}));
-    PumpMessages(120);
-    EXPECT_GT(juce::Colour(Pixel(rule)).getRed(), 200) << "the rule is not flashed";
+    // Polled rather than read once at a fixed time: on a loaded machine one pump can outlast the flash's peak.
+    bool flashed = false;
+    for (int step = 0; step < 30 && !flashed; ++step)
+    {
+        PumpMessages(10);
+        flashed = juce::Colour(Pixel(rule)).getRed() > 200;
+    }
+    EXPECT_TRUE(flashed) << "the rule is not flashed";
     PumpMessages(1500);
     EXPECT_EQ(Pixel(rule), before) << "the rule did not fade back";
 }
