@@ -27,8 +27,8 @@
 - browser/banks/Essentials.png, Textures.png and default.png: the bank
   tiles' pictures, 168x168 drawn for an 84x84 place: a plate with a wave
   in the bank's colour (default: grey, for banks without a picture).
-- special/knob_cap.png and knob_cap_hover.png: the hoverable knob's cap,
-  80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
+- special/knob_cap1.png (a strip of one frame) and knob_cap_hover.png: the
+  hoverable knob's cap, 80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
   ring of light around the same cap): the cap shows no value, the text
   beside it does.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
@@ -228,7 +228,7 @@ def hover_knob(out):
     os.makedirs(folder, exist_ok=True)
     img = Image.new("RGBA", (80, 80), (0, 0, 0, 0))
     knob_cap(ImageDraw.Draw(img), 40, 38)
-    img.save(os.path.join(folder, "knob_cap.png"), optimize=True)
+    img.save(os.path.join(folder, "knob_cap1.png"), optimize=True)
     img = Image.new("RGBA", (112, 112), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
     for k in range(8):

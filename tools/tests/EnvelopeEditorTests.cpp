@@ -172,8 +172,11 @@ TEST_F(EnvelopeWindow, TheStripFitsTheEnvelopeAndAPointDraggedPastTheEdgeScrolls
     Move(kZoomStrip);
     ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
     PumpMessages(300);
-    // Fitted: the point's right edge lies at 200 / 1.05.
-    const juce::Point<int> fitted{kAmpEditor.x + static_cast<int>(kEditorWidth / 1.05) - kHalfPoint, unzoomed.y};
+    // Fitted: the zoom makes the point's right edge (its size does not
+    // zoom) and 5 % more fill the 200 pixels.
+    const float end = static_cast<float>(unzoomed.x - kAmpEditor.x);
+    const float zoom = kEditorWidth / ((end + kHalfPoint) * 1.05f);
+    const juce::Point<int> fitted{kAmpEditor.x + static_cast<int>(end * zoom), unzoomed.y};
     drag(fitted, fitted - juce::Point<int>(12, 0), 0);
     EXPECT_LT(Param("Part 1 Amp Release").getValue(), 0.1f) << "the point is not where the fitted envelope puts it";
 

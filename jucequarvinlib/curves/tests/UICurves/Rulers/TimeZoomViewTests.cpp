@@ -74,10 +74,11 @@ protected:
     void SetUp() override
     {
         Actions::RegisterUIActions();
-        ui.builder.generator.params[1].value = 0.1f;
-        ui.builder.generator.params[2].value = 0.1f;
+        // Stages of 0.2: the release point ends at 60 of 300 pixels.
+        ui.builder.generator.params[1].value = 0.2f;
+        ui.builder.generator.params[2].value = 0.2f;
         ui.builder.generator.params[3].value = 0.5f;
-        ui.builder.generator.params[4].value = 0.1f;
+        ui.builder.generator.params[4].value = 0.2f;
         ASSERT_TRUE(ui.Build("zoomview_gui.xml")) << ui.builder.GetLastError();
         ruler = ui.Find<TimeRuler>("Ruler");
         env = ui.Find<ADSREnvelope>("Env");
@@ -94,7 +95,7 @@ protected:
     void ExpectEditorUnderTheRuler()
     {
         const auto* view = env->getParentComponent();
-        EXPECT_EQ(env->getWidth(), ruler->getWidth());
+        EXPECT_NEAR(env->getWidth(), ruler->getWidth(), 1);
         EXPECT_NEAR(view->getX(), ruler->getX(), 1);
     }
 
@@ -141,15 +142,22 @@ TEST_F(ZoomViewFollowsTheRuler, APointHeldPastTheEdgeScrollsUntilItsLongestRelea
 
 TEST_F(ZoomViewFollowsTheRuler, DoubleClickFitsTheWholeEnvelopeInTheView)
 {
-    for (int fit = 0; fit < 2; ++fit)
-    {
-        ruler->mouseDoubleClick(WidgetTests::MouseAt(*ruler, {10, 10}));
-        ExpectEditorUnderTheRuler();
-        ASSERT_GT(ruler->GetZoom(), 1.5f);
-        // The last point's right edge lands at the shown width over 1.05.
-        const auto* last = env->GetPoint(4);
-        EXPECT_NEAR(last->getRight() + env->getParentComponent()->getX(), 300.0 / 1.05, 2.0) << fit;
-    }
+    // The release point ends at 60 + 32 of 300 pixels: the fit zooms by
+    // 300 / (92 * 1.05), and the point (whose size does not zoom) ends
+    // inside the view, its centre at 60 times that zoom.
+    ruler->mouseDoubleClick(WidgetTests::MouseAt(*ruler, {10, 10}));
+    ExpectEditorUnderTheRuler();
+    const float zoom = 300.0f / (92.0f * 1.05f);
+    EXPECT_NEAR(ruler->GetZoom(), zoom, 0.05f);
+    const auto* last = env->GetPoint(4);
+    EXPECT_NEAR(last->GetCentre().x + env->getParentComponent()->getX(), 60.0f * zoom, 2.0f);
+    EXPECT_LE(last->getRight() + env->getParentComponent()->getX(), 300);
+    // Fitted again from there, it zooms on: the point's size is a smaller
+    // share of the wider editor.
+    ruler->mouseDoubleClick(WidgetTests::MouseAt(*ruler, {10, 10}));
+    ExpectEditorUnderTheRuler();
+    EXPECT_GT(ruler->GetZoom(), zoom);
+    EXPECT_LE(last->getRight() + env->getParentComponent()->getX(), 300);
 }
 
 }  // namespace

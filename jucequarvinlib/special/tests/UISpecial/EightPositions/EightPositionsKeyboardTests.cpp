@@ -210,13 +210,14 @@ TEST_F(ThreeKeys, APressPlaysItsVelocityAndAGlideMovesTheNote)
     // Mouse down halfway down key 60: velocity 63 on its parameter.
     keyboard->onSmartComponentClicked(c, At(*c, {5, 10}, {5, 10}));
     EXPECT_FLOAT_EQ(ui.Param(1).value, half);
-    // Dragged right onto 62 (its x 20..40 in the layer): 60 stops, 62 plays.
-    keyboard->onSmartComponentMouseDrag(c, At(*c, {5, 10}, {25, 10}));
+    // Dragged right onto 62 (its x 20..40 in the layer, below the black
+    // key's body): 60 stops, 62 plays at the velocity of its own height.
+    keyboard->onSmartComponentMouseDrag(c, At(*c, {5, 10}, {30, 15}));
     EXPECT_EQ(ui.Param(1).value, 0.0f);
-    EXPECT_FLOAT_EQ(ui.Param(3).value, half);
+    EXPECT_FLOAT_EQ(ui.Param(3).value, Model::VelocityValue(95));
     EXPECT_EQ(keyboard->GetPresses().at(60).sounding, 62);
     // The release stops the sounding note and forgets the press.
-    keyboard->onSmartComponentMouseUp(c, At(*c, {5, 10}, {25, 10}));
+    keyboard->onSmartComponentMouseUp(c, At(*c, {5, 10}, {30, 15}));
     EXPECT_EQ(ui.Param(3).value, 0.0f);
     EXPECT_TRUE(keyboard->GetPresses().empty());
     // A release without its press changes nothing.

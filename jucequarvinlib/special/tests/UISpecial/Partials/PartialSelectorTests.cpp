@@ -135,6 +135,8 @@ TEST(PartialSelectorWidget, WithAlphasTheActiveItemFadesToThreeQuartersOfItsAlph
     ASSERT_TRUE(ui.Build(xml)) << ui.builder.GetLastError();
     auto* selector = ui.Find<PartialSelector>("Parts");
     ASSERT_NE(selector, nullptr);
+    // The fake reads the discrete index as given: partial 2 is the last active one.
+    ui.Param(1).discreteIndex = 2;
     selector->SetLastActive(1);
     const auto paint = [](juce::Component& c) {
         juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
