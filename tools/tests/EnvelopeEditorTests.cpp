@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -56,6 +57,15 @@ protected:
         note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.3);
         return Render(*instance, note, 1.2, kBlock);
+    }
+    // With SOLVANE_E2E_SHOTS set, the window as the test left it.
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     void Move(juce::Point<int> at)
     {
@@ -188,6 +198,7 @@ TEST_F(EnvelopeWindow, TheStripFitsTheEnvelopeAndAPointDraggedPastTheEdgeScrolls
     const juce::Point<int> inView{kAmpEditor.x + kEditorWidth - kHalfPoint, unzoomed.y};
     drag(inView, inView - juce::Point<int>(20, 0), 0);
     EXPECT_LT(Param("Part 1 Amp Release").getValue(), 1.0f) << "the point was not scrolled into view";
+    Snapshot("envelope-window-zoomed.png");
 }
 
 TEST_F(EnvelopeWindow, TheCopyMenuWritesTheShownEnvelopeIntoTheOther)

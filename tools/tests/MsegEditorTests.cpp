@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -47,6 +48,15 @@ protected:
         note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.8);
         return Render(*instance, note, 1.0, kBlock);
+    }
+    // With SOLVANE_E2E_SHOTS set, the window as the test left it.
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     void Move(juce::Point<int> at)
     {
@@ -153,6 +163,7 @@ TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
     EXPECT_GT(arc.getRed(), arc.getBlue() + 0x60) << arc.toString();
     const juce::Colour gap = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y - 12.4f)});
     EXPECT_NEAR(gap.getRed(), 0x37, 6) << gap.toString();
+    Snapshot("mseg-window.png");
 }
 
 }  // namespace
