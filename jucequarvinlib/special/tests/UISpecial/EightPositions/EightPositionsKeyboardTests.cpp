@@ -183,6 +183,24 @@ TEST_F(ThreeKeys, LaysTheKeysOutInPicturePixelsScaledToTheWidth)
               layer->getIndexOfChildComponent(keyboard->GetUpperKey(62)));
 }
 
+TEST_F(ThreeKeys, KeysTakeTheMouseAboveAlpha63AndTheKeyScaleShrinksTheLayer)
+{
+    auto* keyboard = Build("scale-keys-pos-x=\"0.9\"");
+    ASSERT_NE(keyboard, nullptr) << ui.builder.GetLastError();
+    EXPECT_FLOAT_EQ(keyboard->GetKeyLayer()->getTransform().mat00, 5.0f * 0.9f);
+    auto* key = keyboard->GetUpperKey(62);
+    juce::Image image(juce::Image::ARGB, 2, 1, true);
+    image.setPixelAt(0, 0, juce::Colours::white.withAlpha(juce::uint8(63)));
+    image.setPixelAt(1, 0, juce::Colours::white.withAlpha(juce::uint8(64)));
+    key->SetKeyImage(image);
+    key->setSize(2, 1);
+    EXPECT_FALSE(key->hitTest(0, 0));
+    EXPECT_TRUE(key->hitTest(1, 0));
+    // Without a picture only an opaque background takes the mouse.
+    key->SetKeyImage(juce::Image());
+    EXPECT_FALSE(key->hitTest(1, 0));
+}
+
 TEST_F(ThreeKeys, PicturesFollowTheKeysAndTheirLeftNeighbours)
 {
     auto* keyboard = Build();
