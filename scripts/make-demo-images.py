@@ -27,6 +27,10 @@
 - browser/banks/Essentials.png, Textures.png and default.png: the bank
   tiles' pictures, 168x168 drawn for an 84x84 place: a plate with a wave
   in the bank's colour (default: grey, for banks without a picture).
+- special/knob_cap1.png (a strip of one frame) and knob_cap_hover.png: the
+  hoverable knob's cap, 80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
+  ring of light around the same cap): the cap shows no value, the text
+  beside it does.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import math
@@ -207,6 +211,33 @@ def bank_pictures(out):
         img.save(os.path.join(folder, name + ".png"), optimize=True)
 
 
+def knob_cap(draw, centre, radius):
+    draw.ellipse((centre - radius, centre - radius, centre + radius, centre + radius), fill=(37, 40, 48, 255),
+                 outline=(74, 78, 89, 255), width=3)
+    inner = radius * 0.72
+    draw.ellipse((centre - inner, centre - inner, centre + inner, centre + inner), fill=(50, 54, 64, 255))
+    for k in range(12):
+        a = 2 * math.pi * k / 12
+        x0, y0 = centre + inner * 0.55 * math.cos(a), centre + inner * 0.55 * math.sin(a)
+        x1, y1 = centre + inner * 0.9 * math.cos(a), centre + inner * 0.9 * math.sin(a)
+        draw.line((x0, y0, x1, y1), fill=(88, 94, 108, 255), width=3)
+
+
+def hover_knob(out):
+    folder = os.path.join(out, "special")
+    os.makedirs(folder, exist_ok=True)
+    img = Image.new("RGBA", (80, 80), (0, 0, 0, 0))
+    knob_cap(ImageDraw.Draw(img), 40, 38)
+    img.save(os.path.join(folder, "knob_cap1.png"), optimize=True)
+    img = Image.new("RGBA", (112, 112), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    for k in range(8):
+        r = 55 - k
+        draw.ellipse((56 - r, 56 - r, 56 + r, 56 + r), outline=(232, 236, 244, 20 + 14 * k), width=2)
+    knob_cap(draw, 56, 46)
+    img.save(os.path.join(folder, "knob_cap_hover.png"), optimize=True)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "resources", "images")
@@ -232,6 +263,7 @@ def main():
     slider_switches(out)
     joystick(out)
     bank_pictures(out)
+    hover_knob(out)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
-// The envelope window through the bundle: what it draws, and dragging the
-// amp envelope's release point to the right lengthens a note's tail.
+// The envelope window through the bundle: what it draws, dragging the amp
+// envelope's release point to the right lengthens a note's tail, and the
+// strip above the curve zooms it: a double click fits the envelope, and a
+// point held past the edge scrolls the curve on.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -17,13 +20,20 @@ using namespace Quarvin::Tools;
 constexpr int kBlock = 256;
 // The part page sits at (0, 368) in the editor. Its "EDIT ENV" tab is at
 // (124, 161) on the page; the envelope window (744 x 332) is centred on the
-// page, and its editor (200 x 176) lies at (8 + 16 + 8 + 36, 36 + 26 + 12)
-// inside it, showing the amp envelope after a click on its AMP tab.
+// page, and its editor (200 x 166) lies at (8 + 16 + 8 + 36, 36 + 26 + 22)
+// inside it, showing the amp envelope after a click on its AMP tab; its
+// zoom strip (200 x 14) lies 18 pixels above it.
 const juce::Point<int> kEditTab{124 + 34, 368 + 161 + 7};
 const juce::Point<int> kAmpTab{8 + 16 + 104 + 20, 368 + 4 + 36 + 4 + 9};
-const juce::Point<int> kAmpEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 12};
+const juce::Point<int> kFilterTab{8 + 16 + 52 + 24, 368 + 4 + 36 + 4 + 9};
+// The copy menu's button (76 x 18) at (176, 4) in the editor card.
+const juce::Point<int> kCopyMenu{8 + 16 + 176 + 38, 368 + 4 + 36 + 4 + 9};
+const juce::Point<int> kAmpEditor{8 + 16 + 8 + 36, 368 + 4 + 36 + 26 + 22};
+const juce::Point<int> kZoomStrip{kAmpEditor.x + 100, kAmpEditor.y - 18 + 7};
 constexpr int kEditorWidth = 200;
-constexpr int kEditorHeight = 176;
+constexpr int kEditorHeight = 166;
+// The points are 64 pixels wide.
+constexpr int kHalfPoint = 32;
 // Sustain line 0.6 of a segment: 200 * 0.6 / 3; three segments share the rest.
 constexpr float kSustainLength = 40.0f;
 constexpr float kSegment = (kEditorWidth - kSustainLength) / 3.0f;
@@ -47,6 +57,15 @@ protected:
         note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.3);
         return Render(*instance, note, 1.2, kBlock);
+    }
+    // With SOLVANE_E2E_SHOTS set, the window as the test left it.
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     void Move(juce::Point<int> at)
     {
@@ -109,10 +128,10 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     };
     const juce::Colour screen(0xFF15161Au);
     // The sustain line runs from the decay's end for 40 pixels at half of
-    // (176 - 64 / 2) above the bottom; its end lies beyond the sustain
+    // (166 - 64 / 2) above the bottom; its end lies beyond the sustain
     // point's shadow.
     const int decayEnd = static_cast<int>(0.3f * kSegment) * 2;
-    const int sustainY = kEditorHeight - 72;
+    const int sustainY = kEditorHeight - (kEditorHeight - kHalfPoint) / 2;
     const auto onLine = kAmpEditor + juce::Point<int>(decayEnd + 36, sustainY);
     const juce::Colour line = pixel(onLine);
     EXPECT_GT(line.getRed(), 200) << line.toString();
@@ -125,8 +144,8 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     const juce::Colour clear = pixel(kAmpEditor + juce::Point<int>(kEditorWidth - 10, 10));
     EXPECT_LE(std::abs(clear.getRed() - screen.getRed()), 3) << clear.toString();
 
-    // The level scale's tick of 0.5, 72 pixels down its 144.
-    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 44 + 72});
+    // The level scale's tick of 0.5, 67 pixels down its 134.
+    const juce::Colour tick = pixel({8 + 16 + 8 + 4 + 1, 372 + 36 + 26 + 54 + 67});
     EXPECT_GT(tick.getRed(), 0x70) << tick.toString();
 
     // Bar 2 of the 4-bar ruler (160 wide) draws its grid line below the strip.
@@ -135,6 +154,71 @@ TEST_F(EnvelopeWindow, DrawsTheCurveWithGlowAndFillTheScalesAndTheRulers)
     EXPECT_GT(grid.getRed(), grid.getBlue() + 40) << grid.toString();
     const juce::Colour between = pixel(bars + juce::Point<int>(50, 60));
     EXPECT_LE(std::abs(between.getRed() - screen.getRed()), 3) << between.toString();
+}
+
+TEST_F(EnvelopeWindow, TheStripFitsTheEnvelopeAndAPointDraggedPastTheEdgeScrollsIntoView)
+{
+    for (const char* name : {"Part 1 Amp Attack", "Part 1 Amp Decay", "Part 1 Amp Release"})
+        Param(name).setValueNotifyingHost(0.1f);
+    Param("Part 1 Amp Sustain").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(kEditTab, 100, 400);
+    ClickAt(kAmpTab, 100, 400);
+    // Unzoomed the release point ends at 56 + 32 of 200 pixels: nothing lies
+    // where the fitted envelope puts it.
+    const juce::Point<int> unzoomed = ReleasePoint();
+    ASSERT_LT(unzoomed.x - kAmpEditor.x, 60);
+    const auto drag = [this](juce::Point<int> from, juce::Point<int> to, int holdMs) {
+        Move(from);
+        ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+        PumpMessages(100);
+        Move(to);
+        PumpMessages(holdMs);
+        ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+        PumpMessages(200);
+    };
+
+    Move(kZoomStrip);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "2", "--delay", "80", "1"}));
+    PumpMessages(300);
+    // Fitted: the zoom makes the point's right edge (its size does not
+    // zoom) and 5 % more fill the 200 pixels.
+    const float end = static_cast<float>(unzoomed.x - kAmpEditor.x);
+    const float zoom = kEditorWidth / ((end + kHalfPoint) * 1.05f);
+    const juce::Point<int> fitted{kAmpEditor.x + static_cast<int>(end * zoom), unzoomed.y};
+    drag(fitted, fitted - juce::Point<int>(12, 0), 0);
+    EXPECT_LT(Param("Part 1 Amp Release").getValue(), 0.1f) << "the point is not where the fitted envelope puts it";
+
+    // Dragged 30 pixels past the right edge: the release reaches its longest,
+    // beyond the shown part, and the curve scrolls until the point is in view,
+    // its margin inside the edge.
+    drag(fitted - juce::Point<int>(12, 0), {kAmpEditor.x + kEditorWidth + 30, unzoomed.y}, 500);
+    EXPECT_EQ(Param("Part 1 Amp Release").getValue(), 1.0f);
+    const juce::Point<int> inView{kAmpEditor.x + kEditorWidth - kHalfPoint, unzoomed.y};
+    drag(inView, inView - juce::Point<int>(20, 0), 0);
+    EXPECT_LT(Param("Part 1 Amp Release").getValue(), 1.0f) << "the point was not scrolled into view";
+    Snapshot("envelope-window-zoomed.png");
+}
+
+TEST_F(EnvelopeWindow, TheCopyMenuWritesTheShownEnvelopeIntoTheOther)
+{
+    const char* stages[] = {"Attack", "Decay", "Sustain", "Release"};
+    const float filter[] = {0.7f, 0.6f, 0.2f, 0.5f};
+    for (int k = 0; k < 4; ++k)
+        Param(juce::String("Part 1 Filter ") + stages[k]).setValueNotifyingHost(filter[k]);
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(kEditTab, 100, 400);
+    ClickAt(kFilterTab, 100, 400);
+    ClickAt(kCopyMenu, 100, 600);
+    // The menu lists the other envelope only: "Copy to Envelope 2".
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    PumpMessages(200);
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(400);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(Param(juce::String("Part 1 Amp ") + stages[k]).getValue(), filter[k], 1e-4f) << stages[k];
 }
 
 }  // namespace

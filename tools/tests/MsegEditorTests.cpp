@@ -1,5 +1,6 @@
-// The multi-segment envelope window through the bundle: what it draws, and
-// dragging a point of the envelope that plays onto the amp changes the note.
+// The multi-segment envelope window through the bundle: what it draws,
+// dragging a point of the envelope that plays onto the amp changes the note,
+// and the depth knob drawn inside the window's card.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -17,14 +19,15 @@ using namespace Quarvin::Tools;
 constexpr int kBlock = 256;
 // The part page sits at (0, 368) in the editor. Its "MSEG" tab is at
 // (272, 161) on the page; the window lies at (8, 4) on the page, its card at
-// (16, 36), the screen at (8, 26) in the card and the editor (680 x 184) at
-// (8, 6) in the screen. Points are 48 pixels (widgets scale 0.75), so levels
-// span 184 - 48 pixels below a half point.
+// (16, 36), the screen at (8, 26) in the card and the editor (680 x 170) at
+// (8, 22) in the screen, under its ruler (680 x 16 at (8, 4)). Points are 48
+// pixels (widgets scale 0.75), so levels span 170 - 48 pixels below a half
+// point.
 const juce::Point<int> kMsegTab{272 + 34, 368 + 161 + 7};
-const juce::Point<int> kEditor{8 + 16 + 8 + 8, 368 + 4 + 36 + 26 + 6};
+const juce::Point<int> kEditor{8 + 16 + 8 + 8, 368 + 4 + 36 + 26 + 22};
 constexpr int kWidth = 680;
 constexpr int kLevelTop = 24;
-constexpr int kLevelRange = 184 - 48;
+constexpr int kLevelRange = 170 - 48;
 
 // Energy of the part while the key is held.
 double HeldEnergy(const juce::AudioBuffer<float>& audio, int to)
@@ -45,6 +48,15 @@ protected:
         note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.8);
         return Render(*instance, note, 1.0, kBlock);
+    }
+    // With SOLVANE_E2E_SHOTS set, the window as the test left it.
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
     }
     void Move(juce::Point<int> at)
     {
@@ -88,7 +100,7 @@ TEST_F(MsegWindow, DraggingThePeakDownSoftensTheHeldNote)
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
     PumpMessages(300);
 
-    // 120 of the 136 pixels down: the peak falls below an eighth.
+    // 120 of the 122 pixels down: the peak falls to the floor.
     EXPECT_NEAR(Param("Part 1 MSEG P2 Level").getValue(), 1.0f - 120.0f / kLevelRange, 0.05f);
     const double soft = HeldEnergy(PlayNote(), held);
     EXPECT_LT(soft, loud * 0.6) << loud << " then " << soft;
@@ -134,6 +146,24 @@ TEST_F(MsegWindow, AShapeOfThePresetStripLoadsIntoTheEnvelope)
     EXPECT_EQ(Param("Part 1 MSEG Loop").getValue(), 1.0f);
     EXPECT_NEAR(Param("Part 1 MSEG P3 Time").getValue(), 0.2f, 1e-3f);
     EXPECT_NEAR(Param("Part 1 MSEG P4 Level").getValue(), 0.2f, 1e-3f);
+}
+
+// The depth knob is drawn through OpenGL on a bare OpenGL host; inside the
+// window's card it paints with the component, so the card cannot hide it.
+TEST_F(MsegWindow, TheDepthKnobShowsItsArcInsideTheCard)
+{
+    Param("Part 1 MSEG To Amp").setValueNotifyingHost(1.0f);
+    OpenWindow(600);
+    ClickAt(kMsegTab, 100, 500);
+    // The knob (36 x 36) at (256, 228) in the card; its centre 137/256 of
+    // its width above its bottom, the value arc 11 to 13 pixels out.
+    const juce::Point<float> centre{8 + 16 + 256 + 18.0f, 368 + 4 + 36 + 228 + 36 - 36 * 137 / 256.0f};
+    const juce::Colour arc = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y + 12.4f)});
+    EXPECT_GT(arc.getRed(), 0xC0) << arc.toString();
+    EXPECT_GT(arc.getRed(), arc.getBlue() + 0x60) << arc.toString();
+    const juce::Colour gap = Pixel({juce::roundToInt(centre.x), juce::roundToInt(centre.y - 12.4f)});
+    EXPECT_NEAR(gap.getRed(), 0x37, 6) << gap.toString();
+    Snapshot("mseg-window.png");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "UICurves/Mseg/NoteCurveEditor.h"
 #include "UICurves/Rulers/SyncedTimeRuler.h"
 #include "UICurves/Rulers/TimeRuler.h"
+#include "UICurves/Rulers/TimeZoomView.h"
 #include "UICurves/Velocity/BrowsableVelocityEditor.h"
 #include "UICurves/Velocity/BasicCurveEditor.h"
 #include "UICurves/Velocity/DeprecatedVelocityCurveEditor.h"
@@ -49,6 +50,9 @@ void RegisterUICurves()
         UIBuilder::RegisterComponentCreator(
             "timeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                              -> DeclarativeUI::SmartComponent* { return TimeRuler::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "timezoomview", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> DeclarativeUI::SmartComponent* { return TimeZoomView::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "syncedtimeruler", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> DeclarativeUI::SmartComponent* { return SyncedTimeRuler::Create(node, title, shared); });

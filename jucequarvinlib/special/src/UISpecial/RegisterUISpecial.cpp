@@ -6,6 +6,7 @@
 #include "UISpecial/Buttons/WindowResizerButtonControlled.h"
 #include "UISpecial/Clock/LiveClock.h"
 #include "UISpecial/Copy/CopyBlockComponent.h"
+#include "UISpecial/EightPositions/EightPositionsKeyboard.h"
 #include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
@@ -93,6 +94,11 @@ void RegisterUISpecial()
         UIBuilder::RegisterComponentCreator(
             "rangeselector", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> DeclarativeUI::SmartComponent* { return RangeSelector::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "eight-positions-keyboard", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                            -> DeclarativeUI::SmartComponent* {
+                return EightPositionsKeyboard::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "copyblockcomp", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> DeclarativeUI::SmartComponent* {

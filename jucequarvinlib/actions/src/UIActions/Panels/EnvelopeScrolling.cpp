@@ -61,15 +61,19 @@ void MouseBoundsScroll::onSmartComponentMouseDrag(SmartComponent*, const juce::M
         return;
     if (!mInTick)
         timerCallback();
-    if (isTimerRunning())
-        return;
-    mStep = ScrollDistance();
-    startTimer(kTickMs);
+    // The step stays what the tick just scrolled: the next tick replays the
+    // drag by it. Working it out again here gave 0 after a scroll, so a
+    // drag that began past the edge scrolled once and the point stayed
+    // behind the mouse.
+    if (!isTimerRunning())
+        startTimer(kTickMs);
 }
 
 void MouseBoundsScroll::onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&)
 {
     stopTimer();
+    // A later drag starts from its own mouse-down: nothing to replay.
+    mStep = 0;
 }
 
 void MouseBoundsScroll::onSmartComponentBeingDeleted(SmartComponent* component)

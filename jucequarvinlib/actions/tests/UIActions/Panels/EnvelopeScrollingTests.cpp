@@ -93,6 +93,18 @@ TEST_F(Scrolling, DragPastTheRightEdgeScrollsEveryTickAndThePointFollows)
     EXPECT_FALSE(scroll->isTimerRunning());
 }
 
+TEST_F(Scrolling, ADragThatBeginsPastTheEdgeIsReplayedOnTheNextTick)
+{
+    auto scroll = Make("<mouseboundsscroll dragged-comp=\"editor\" time-ruler=\"ruler\"/>");
+    Drag(*scroll, 120);
+    EXPECT_EQ(ruler.scrolls, std::vector<int>{-24});
+    EXPECT_EQ(scroll->GetStep(), -24) << "the scroll the next tick makes up for";
+    scroll->timerCallback();
+    EXPECT_EQ(editor.point.offsets, std::vector<int>{24});
+    scroll->onSmartComponentMouseUp(&editor, WidgetTests::MouseAt(editor, {1, 1}));
+    EXPECT_EQ(scroll->GetStep(), 0) << "a later drag replays nothing of this one";
+}
+
 TEST_F(Scrolling, AtTheLeftEndTheDistanceIsZero)
 {
     auto scroll = Make("<mouseboundsscroll dragged-comp=\"editor\" time-ruler=\"ruler\"/>");

@@ -644,9 +644,6 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
     float own = fraction(static_cast<float>(x) - l - mPressedPrevX);
     float next = shift && i <= 3 ? fraction(static_cast<float>(c(i + 1).x - x) - l) : 0.0f;
 
-    const float ownForScroll = own;
-    SetDragState(static_cast<int32_t>(static_cast<float>(c(i - 1).x) + 0.25f * static_cast<float>(w) * ownForScroll),
-                 i, event);
     if (mSettings.usingRates)
     {
         own = 1.0f - own;
@@ -696,6 +693,10 @@ void ADSREnvelope::OnPointDragged(DraggablePoint* point, int i, juce::Point<int>
     if (IsBound(kLevel[i]) && mValueChangedWithId)
         (*mValueChangedWithId)(static_cast<int>(RoleId(kLevel[i])), level);
 
+    // Where the point now is: the drag scrolling keeps it in view. (A quarter
+    // of the width per unit of time missed the sustain line and a three-stage
+    // envelope's wider stages, so a release point could stay out of view.)
+    SetDragState(GetPoint(i)->GetCentre().x, i, event);
     for (auto* listener : std::vector<ISmartComponentListener*>(GetListeners().begin(), GetListeners().end()))
         listener->onSmartComponentMouseDrag(this, event);
 }

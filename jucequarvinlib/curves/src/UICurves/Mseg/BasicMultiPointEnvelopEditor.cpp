@@ -866,6 +866,16 @@ void BasicMultiPointEnvelopEditor::SendLastPointPosition()
     mSendLastPtPosition(static_cast<double>(last->getX() + last->getWidth()) / static_cast<double>(getWidth()));
 }
 
+float BasicMultiPointEnvelopEditor::GetLastPointPosition() const
+{
+    if ((mStatus != kHighlighted && mStatus != kActive) || !isVisible() || getWidth() <= 0 || mNumPoints <= 0)
+        return 0.0f;
+    const auto* last = GetPoint(mNumPoints - 1);
+    if (!last)
+        return 0.0f;
+    return static_cast<float>(last->getX() + last->getWidth()) / static_cast<float>(getWidth());
+}
+
 // ---- Drawing ----
 
 juce::Rectangle<float> BasicMultiPointEnvelopEditor::ComputeFeedbackMarker()

@@ -20,7 +20,9 @@ namespace Quarvin::JuceQuarvinLib
 
 class IUndoSystem;
 
-class BasicMultiPointEnvelopEditor : public IMultiPointEnvelopeEditor, public DeclarativeUI::IViewControlled
+class BasicMultiPointEnvelopEditor : public IMultiPointEnvelopeEditor,
+                                     public DeclarativeUI::IViewControlled,
+                                     public IDraggablePointOwner
 {
 public:
     // A segment handle that neither draws nor reacts.
@@ -99,6 +101,9 @@ public:
     virtual void BuildParameterIndexTables();
     virtual void SetStatus(int status);
     virtual void SendLastPointPosition();
+    // The right edge of the last point as a fraction of the width; 0 while
+    // the editor is hidden or only in the background.
+    float GetLastPointPosition() const override;
     juce::Rectangle<float> ComputeFeedbackMarker();
     void SyncEditedPointParam();
 

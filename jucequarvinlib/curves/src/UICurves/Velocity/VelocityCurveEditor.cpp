@@ -19,7 +19,7 @@ using namespace DeclarativeUI;
 namespace
 {
 template <typename F>
-void GuardedVelocityEditor(const juce::Component& component, const char* what, F&& body)
+void GuardedCurveEditor(const juce::Component& component, const char* what, F&& body)
 {
     try
     {
@@ -32,7 +32,7 @@ void GuardedVelocityEditor(const juce::Component& component, const char* what, F
     }
 }
 
-const std::vector<uint32_t>& CheckedIds(const std::vector<uint32_t>& ids)
+const std::vector<uint32_t>& CheckedCurveIds(const std::vector<uint32_t>& ids)
 {
     if (ids.size() < VelocityCurveEditor::kIndicatorCount + 1)
         throw CException("Velocity curve editor - Wrong number of parameters", "widgets/VelocityCurveEditor",
@@ -51,7 +51,7 @@ float Quantised(double value) { return static_cast<float>(std::round(value)) / V
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& name, IParameterControllerGenerator* generator,
                                          const std::vector<uint32_t>& ids)
-    : BasicCurveEditor(name), IViewControlled(generator, CheckedIds(ids), this)
+    : BasicCurveEditor(name), IViewControlled(generator, CheckedCurveIds(ids), this)
 {
     mVelocityParams.assign(ids.begin(), ids.begin() + kIndicatorCount);
     mPointCountParam = ids[kIndicatorCount];
@@ -100,7 +100,7 @@ int VelocityCurveEditor::PointCountFromModel()
 
 void VelocityCurveEditor::UpdateViewFromModel(uint32_t paramId)
 {
-    GuardedVelocityEditor(*this, "UpdateViewFromModel", [&] {
+    GuardedCurveEditor(*this, "UpdateViewFromModel", [&] {
         const auto indicator = std::find(mVelocityParams.begin(), mVelocityParams.end(), paramId);
         if (indicator != mVelocityParams.end())
         {
@@ -211,7 +211,7 @@ void VelocityCurveEditor::EndGesture()
 
 void VelocityCurveEditor::SendCurveToParameters()
 {
-    GuardedVelocityEditor(*this, "SendCurveToParameters", [&] {
+    GuardedCurveEditor(*this, "SendCurveToParameters", [&] {
         if (mPointCountParam != kNoParam)
             SetValue(mPointCountParam, false,
                      mMaxPoints > 0 ? static_cast<float>(mPoints.size()) / static_cast<float>(mMaxPoints) : 0.0f);

@@ -49,9 +49,11 @@ TEST_F(DragScroll, DraggingPastTheVisibleEdgeScrollsTheRuler)
     auto* point = env->GetPoint(4);
     point->mouseDown(At(point, {32, 32}));
     point->mouseDrag(At(point, {52, 32}));
-    // The drag reports the release end at c(3) + W / 4 = 266 + 100 = 366:
-    // the ruler moves so that it shows up to 366 + the point's half size.
-    EXPECT_EQ(ruler->getX(), 300 - 366 - 32);
+    // The drag reports where the release point now is, at the editor's end
+    // (c(3) + W / 3 of a three-stage envelope): the ruler moves so that it
+    // shows up to there + the point's half size.
+    EXPECT_NEAR(point->GetCentre().x, 400, 1);
+    EXPECT_EQ(ruler->getX(), 300 - point->GetCentre().x - 32);
     point->mouseUp(At(point, {52, 32}));
 }
 

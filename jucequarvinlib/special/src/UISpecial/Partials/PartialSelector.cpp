@@ -217,6 +217,7 @@ void PartialSelector::UpdateItemStatus(int index)
             if (mLooks.useAlphas && i < mSavedForeground.size())
             {
                 item->SetForegroundColour(mSavedForeground[i]);
+                item->mBackgroundGradient = ActiveGradient(mSavedForeground[i]);
                 item->SetGradients(false, true);
             }
             else
@@ -279,6 +280,22 @@ void PartialSelector::UpdateViewFromModel(uint32_t paramId)
             UpdateItemStatus(i);
     }
     repaint();
+}
+
+ADrawable::SGradient PartialSelector::ActiveGradient(juce::Colour colour)
+{
+    ADrawable::SGradient gradient;
+    gradient.x0 = 0.0f;
+    gradient.y0 = 0.0f;
+    gradient.x1 = 0.0f;
+    gradient.y1 = 1.0f;
+    const int alpha = std::min(255, static_cast<int>(std::lround(colour.getAlpha() * 0.75)));
+    gradient.colour = colour.withAlpha(static_cast<juce::uint8>(alpha));
+    gradient.size = 1.0f;
+    gradient.invertHover = false;
+    gradient.mirror = false;
+    gradient.radial = false;
+    return gradient;
 }
 
 void PartialSelector::UpdateAfterChildrenLoading()

@@ -74,6 +74,9 @@ public:
     ~PartialSelector() override;
 
     static PartialSelector* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // With "uses-alphas", the last active item's fill: its own colour at the
+    // top fading to three quarters of its alpha at the bottom.
+    static ADrawable::SGradient ActiveGradient(juce::Colour colour);
 
     void UpdateViewFromModel(uint32_t paramId) override;
     void UpdateAfterChildrenLoading() override;

@@ -10,6 +10,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -70,6 +71,43 @@ std::vector<SBand> Bands(float v, bool bipolar, juce::Colour disc, juce::Colour 
                      a + (1.0f - v) * 2.0f * kPi / 50.0f});
     return bands;
 }
+
+void PaintBands(juce::Graphics& g, const std::vector<SBand>& bands, float w, float h)
+{
+    for (const auto& band : bands)
+    {
+        if (!(band.a0 < band.a1) || band.segments <= 0)
+            continue;
+        const juce::Point<float> centre(band.centre.x * w, h - band.centre.y * w);
+        const float r1 = band.r1 * w;
+        const float r2 = band.r2 * w;
+        const auto at = [&](float angle, float radius) {
+            return centre + juce::Point<float>(radius * std::cos(angle), -radius * std::sin(angle));
+        };
+        juce::Path path;
+        const float step = (band.a1 - band.a0) / static_cast<float>(band.segments);
+        path.startNewSubPath(at(band.a0, r1));
+        for (int k = 1; k <= band.segments; ++k)
+            path.lineTo(at(band.a0 + static_cast<float>(k) * step, r1));
+        for (int k = band.segments; k >= 0; --k)
+            path.lineTo(at(band.a0 + static_cast<float>(k) * step, r2));
+        path.closeSubPath();
+        const float outer = std::max(r1, r2);
+        if (band.c1 == band.c2 || !(outer > 0.0f))
+            g.setColour(band.c1);
+        else
+        {
+            const bool inward = r1 > r2;
+            juce::ColourGradient gradient(inward ? band.c2 : band.c1, centre, inward ? band.c1 : band.c2,
+                                          centre.translated(outer, 0.0f), true);
+            const float inner = std::min(r1, r2) / outer;
+            if (inner > 0.0f)
+                gradient.addColour(inner, inward ? band.c2 : band.c1);
+            g.setGradientFill(gradient);
+        }
+        g.fillPath(path);
+    }
+}
 }  // namespace OpenGLKnobModel
 
 OpenGLSlider::OpenGLSlider(const std::string& name, const SSliderAttribute& record,
@@ -121,9 +159,31 @@ void OpenGLSlider::SetValueFromGui(float position)
     Slider::SetValueFromGui(position);
 }
 
+void OpenGLSlider::paint(juce::Graphics& g)
+{
+    Slider::paint(g);
+    if (!PaintsInSoftware())
+        return;
+    MidiAssignable* overlay = GetMidiOverlay();
+    const juce::Colour tint(overlay != nullptr ? overlay->GetOverlayColour() : 0u);
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    OpenGLKnobModel::PaintBands(g, OpenGLKnobModel::Bands(std::clamp(DisplayedValue(), 0.0f, 1.0f), bipolar, disc, tint),
+                                w, h);
+    if (overlay != nullptr && overlay->IsSelectionFrameShown() && overlay->IsAssignModeActive() && isEnabled())
+    {
+        g.setColour(juce::Colours::black);
+        g.drawRect(getLocalBounds(), 2);
+    }
+}
+
 void OpenGLSlider::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
+    if (PaintsInSoftware())
+        return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     if (w <= 0.0f || h <= 0.0f)

@@ -40,6 +40,9 @@ float Angle(float v);
 // Every band of the picture for the value, in drawing order; a tint with
 // alpha takes each colour halfway to it.
 std::vector<SBand> Bands(float v, bool bipolar, juce::Colour disc, juce::Colour tint);
+// The bands painted with juce's graphics over a w x h component (the bands'
+// y grows upwards, from its bottom edge); colours change from r1 to r2.
+void PaintBands(juce::Graphics& g, const std::vector<SBand>& bands, float w, float h);
 }  // namespace OpenGLKnobModel
 
 class OpenGLSlider : public JuceQuarvinLib::Slider, public SOpenGLSliderAttribute
@@ -51,6 +54,11 @@ public:
     static OpenGLSlider* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     void RenderOpenGLWithinParentContext() override;
+    // In an editor the software-painted components lie over the OpenGL
+    // pass (a window card's background would hide the knob): there the knob
+    // paints its picture with the component instead.
+    bool PaintsInSoftware() { return FindRenderContext() != nullptr; }
+    void paint(juce::Graphics& g) override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void SetValueFromGui(float position) override;
 

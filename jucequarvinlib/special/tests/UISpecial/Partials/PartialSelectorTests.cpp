@@ -124,6 +124,36 @@ TEST(PartialSelectorWidget, BlinksStopWhenNoCounterIsLeft)
     EXPECT_EQ(calls, 5);
 }
 
+TEST(PartialSelectorWidget, WithAlphasTheActiveItemFadesToThreeQuartersOfItsAlpha)
+{
+    EXPECT_EQ(PartialSelector::ActiveGradient(juce::Colour(0xC84080C0u)).colour, juce::Colour(0x964080C0u));
+    BuiltInterface ui;
+    ui.Param(1).discreteCount = 5;
+    std::string xml = Selector("uses-alphas=\"1\"");
+    const std::string item = "title=\"Parts_Item_2\"";
+    xml.insert(xml.find(item) + item.size(), " fg-color=\"FF4080C0\"");
+    ASSERT_TRUE(ui.Build(xml)) << ui.builder.GetLastError();
+    auto* selector = ui.Find<PartialSelector>("Parts");
+    ASSERT_NE(selector, nullptr);
+    // The fake reads the discrete index as given: partial 2 is the last active one.
+    ui.Param(1).discreteIndex = 2;
+    selector->SetLastActive(1);
+    const auto paint = [](juce::Component& c) {
+        juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g(image);
+        c.paintEntireComponent(g, false);
+        return image;
+    };
+    const juce::Image active = paint(*selector->GetItem(1));
+    const juce::Colour top = active.getPixelAt(19, 0);
+    const juce::Colour bottom = active.getPixelAt(19, 19);
+    EXPECT_GE(top.getAlpha(), 240) << top.toString();
+    EXPECT_NEAR(bottom.getAlpha(), 0.75 * 255 + 0.25 * 255 / 20, 8) << bottom.toString();
+    EXPECT_EQ(top.getBlue(), 0xC0) << top.toString();
+    // The other items draw no foreground.
+    EXPECT_EQ(paint(*selector->GetItem(0)).getPixelAt(19, 10).getAlpha(), 0);
+}
+
 TEST(PartialSelectorWidget, ImagesNeedADefaultSuffix)
 {
     BuiltInterface ui;

@@ -101,4 +101,26 @@ TEST(OpenGLKnobDrawing, FullValueLightsTheArcAndHalfLeavesItsEndDark)
     EXPECT_EQ(right, juce::Colour(0xFF252525u));
 }
 
+// Inside an editor the same picture is painted with the component, y down.
+TEST(OpenGLKnobDrawing, SoftwarePaintingMatchesTheOpenGLPicture)
+{
+    const auto paint = [](float v) {
+        juce::Image image(juce::Image::ARGB, 128, 128, true);
+        juce::Graphics g(image);
+        OpenGLKnobModel::PaintBands(g, OpenGLKnobModel::Bands(v, false, kDisc, juce::Colour()), 128.0f, 128.0f);
+        return image;
+    };
+    const auto onArc = [](float degrees) {
+        const float a = degrees * kPi / 180.0f;
+        return juce::Point<int>(juce::roundToInt(64.0f + 44.0f * std::cos(a)),
+                                juce::roundToInt(128.0f - 68.5f - 44.0f * std::sin(a)));
+    };
+    const juce::Image full = paint(1.0f);
+    EXPECT_EQ(full.getPixelAt(onArc(270.0f).x, onArc(270.0f).y), kDisc);
+    EXPECT_EQ(full.getPixelAt(onArc(10.0f).x, onArc(10.0f).y), kDisc);
+    EXPECT_EQ(full.getPixelAt(onArc(90.0f).x, onArc(90.0f).y), juce::Colour(0xFF373737u)) << "the gap stays dark";
+    EXPECT_EQ(paint(0.5f).getPixelAt(onArc(10.0f).x, onArc(10.0f).y), juce::Colour(0xFF252525u));
+    EXPECT_EQ(full.getPixelAt(2, 2).getAlpha(), 0) << "nothing outside the knob";
+}
+
 }  // namespace
