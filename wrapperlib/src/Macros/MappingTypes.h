@@ -163,13 +163,25 @@ struct MappingConfig
     std::array<std::vector<SDefaultMacro>, kNbInstruments> mInstrumentMacros;
     std::array<SInstrumentMappingData, kNbInstruments> mInstrumentData;
 
+    // Asked for every mapping group whenever a mapped value changes: the
+    // names are indexed, and indexed again when families were added.
     const SMappingFamily* FindFamily(const std::string& name) const
     {
-        for (const SMappingFamily& family : mFamilies)
-            if (family.mName == name)
-                return &family;
-        return nullptr;
+        if (mIndexedFamilies != mFamilies.size())
+        {
+            mFamilyIndex.clear();
+            for (size_t i = mFamilies.size(); i-- > 0;)
+                mFamilyIndex[mFamilies[i].mName] = i; // the first of a name wins
+            mIndexedFamilies = mFamilies.size();
+        }
+        // Families are only ever added, never renamed or removed.
+        const auto it = mFamilyIndex.find(name);
+        return it != mFamilyIndex.end() ? &mFamilies[it->second] : nullptr;
     }
+
+private:
+    mutable std::unordered_map<std::string, size_t> mFamilyIndex;
+    mutable size_t mIndexedFamilies = 0;
 };
 
 // The parameters of one mapping's amount envelope: the selector (its
