@@ -7,10 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -163,13 +163,29 @@ struct MappingConfig
     std::array<std::vector<SDefaultMacro>, kNbInstruments> mInstrumentMacros;
     std::array<SInstrumentMappingData, kNbInstruments> mInstrumentData;
 
+    // Asked for every mapping group whenever a mapped value changes, and
+    // many names differ only in their last character: names are compared
+    // only where their hashes agree. Families are only ever added, never
+    // renamed or removed, so the hashes are redone when the count changes.
     const SMappingFamily* FindFamily(const std::string& name) const
     {
-        for (const SMappingFamily& family : mFamilies)
-            if (family.mName == name)
-                return &family;
+        if (mHashedFamilies != mFamilies.size())
+        {
+            mFamilyHashes.clear();
+            for (const SMappingFamily& family : mFamilies)
+                mFamilyHashes.push_back(std::hash<std::string>{}(family.mName));
+            mHashedFamilies = mFamilies.size();
+        }
+        const size_t hash = std::hash<std::string>{}(name);
+        for (size_t i = 0; i < mFamilyHashes.size(); ++i)
+            if (mFamilyHashes[i] == hash && mFamilies[i].mName == name)
+                return &mFamilies[i];
         return nullptr;
     }
+
+private:
+    mutable std::vector<size_t> mFamilyHashes;
+    mutable size_t mHashedFamilies = 0;
 };
 
 // The parameters of one mapping's amount envelope: the selector (its

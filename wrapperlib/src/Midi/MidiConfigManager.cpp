@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -938,7 +939,36 @@ std::unique_ptr<MidiConfigManager::AssignmentSnapshot> MidiConfigManager::BuildS
 
 void MidiConfigManager::PublishAssignments()
 {
+    if (mPublishHeld)
+    {
+        mPublishPending = true;
+        return;
+    }
     mAssignments.Publish(BuildSnapshot());
+}
+
+MidiConfigManager::PublishBatch::PublishBatch(MidiConfigManager& manager)
+    : mManager(manager), mHolding(!manager.mPublishHeld && manager.mListeners.empty())
+{
+    if (mHolding)
+        mManager.mPublishHeld = true;
+}
+
+MidiConfigManager::PublishBatch::~PublishBatch()
+{
+    if (!mHolding)
+        return;
+    mManager.mPublishHeld = false;
+    if (!std::exchange(mManager.mPublishPending, false))
+        return;
+    try
+    {
+        mManager.PublishAssignments();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("midi", CLog::kError, "MIDI assignments not published: ", e.what());
+    }
 }
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -139,7 +139,25 @@ protected:
     // Republishes what the audio thread reads; call after every change of rules or names.
     void PublishAssignments();
 
+    // While nobody listens (the files read at start), the loads inside one
+    // batch publish their rules once, when the batch ends.
+    class PublishBatch
+    {
+    public:
+        explicit PublishBatch(MidiConfigManager& manager);
+        ~PublishBatch();
+        PublishBatch(const PublishBatch&) = delete;
+        PublishBatch& operator=(const PublishBatch&) = delete;
+
+    private:
+        MidiConfigManager& mManager;
+        bool mHolding;
+    };
+
 private:
+    bool mPublishHeld = false;
+    bool mPublishPending = false;
+
     struct TakeoverState
     {
         std::atomic<float> mLastIncoming{-1.f};

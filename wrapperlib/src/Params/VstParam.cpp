@@ -158,7 +158,9 @@ VstParam::VstParam(uint32_t id, bool isList, const std::string& name, const std:
         Utf8ToUtf16("s", info.units, kStringUnits);
     else if (units.rfind("ms-s", 0) == 0)
         Utf8ToUtf16("ms", info.units, kStringUnits);
-    Utf8ToUtf16(name, info.shortTitle, kStringUnits);
+    // The same text in a field of the same size.
+    static_assert(sizeof(info.shortTitle) == sizeof(info.title));
+    std::memcpy(info.shortTitle, info.title, sizeof(info.title));
 }
 
 bool VstParam::setNormalized(Steinberg::Vst::ParamValue v)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 
 namespace Quarvin::WrapperLib
 {
@@ -55,6 +56,96 @@ bool RunEngineBlock(void* context, SProcessData* block)
 }
 
 const char* const kDetail = "\n[LOG] ## ";
+
+using ParamTables = PlugInHandler::ParamTables;
+using ReportedList = std::vector<std::pair<uint32_t, SParameterInfo>>;
+
+const std::shared_ptr<const ParamTables>& EmptyTables()
+{
+    static const std::shared_ptr<const ParamTables> empty = std::make_shared<ParamTables>();
+    return empty;
+}
+
+// The parameters an engine reported, in order, and the tables made of them.
+// Every instance of a project asks the same engines the same questions: a
+// handler whose engine answers exactly the same shares the tables.
+struct ReportedParams
+{
+    std::string mEngine;
+    ReportedList mReported;
+    std::shared_ptr<const ParamTables> mTables;
+};
+
+std::mutex& ReportedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<std::shared_ptr<const ReportedParams>>& ReportedByEngine()
+{
+    static std::vector<std::shared_ptr<const ReportedParams>> reported;
+    return reported;
+}
+
+std::shared_ptr<const ReportedParams> FindReported(const std::string& engine, size_t count)
+{
+    const std::lock_guard<std::mutex> lock(ReportedMutex());
+    for (const auto& r : ReportedByEngine())
+        if (r->mEngine == engine && r->mReported.size() == count) return r;
+    return nullptr;
+}
+
+void KeepReported(std::shared_ptr<const ReportedParams> reported)
+{
+    constexpr size_t kMaxEngines = 16;
+    const std::lock_guard<std::mutex> lock(ReportedMutex());
+    auto& list = ReportedByEngine();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const auto& r) {
+                                  return r->mEngine == reported->mEngine &&
+                                         r->mReported.size() == reported->mReported.size();
+                              }),
+               list.end());
+    if (list.size() >= kMaxEngines) list.erase(list.begin());
+    list.push_back(std::move(reported));
+}
+
+bool SameInfo(uint32_t idA, const SParameterInfo& a, uint32_t idB, const SParameterInfo& b)
+{
+    return idA == idB && std::memcmp(&a, &b, sizeof(SParameterInfo)) == 0;
+}
+
+// Adds what an engine reported to the tables, ids shifted by base; later
+// duplicates win, as they always did.
+void AddReported(ParamTables& tables, const ReportedList& reported, uint32_t base)
+{
+    tables.mInfos.reserve(tables.mInfos.size() + reported.size());
+    tables.mIdsByName.reserve(tables.mIdsByName.size() + reported.size());
+    for (size_t index = 0; index < reported.size(); ++index)
+    {
+        const uint32_t key = base + reported[index].first;
+        const SParameterInfo& info = reported[index].second;
+        std::string name(info.mName);
+        auto byName = tables.mIdsByName.find(name);
+        if (byName != tables.mIdsByName.end())
+        {
+            byName->second = key;
+            CLog::Log("process", CLog::kError, "Duplicate param name: ", name, ", idx: ", index, ", paramId:", key);
+        }
+        else
+            tables.mIdsByName.emplace(std::move(name), key);
+        auto byId = tables.mInfos.find(key);
+        if (byId != tables.mInfos.end())
+        {
+            byId->second = info;
+            CLog::Log("process", CLog::kError, "Duplicate param id: ", key, " for param: ", info.mName,
+                      ", idx: ", index);
+        }
+        else
+            tables.mInfos.emplace(key, info);
+    }
+}
 } // namespace
 
 void CopyProcessorInfo(const SProcessorInfo& from, SProcessorInfo& to, bool forceVersion1)
@@ -66,10 +157,9 @@ void CopyProcessorInfo(const SProcessorInfo& from, SProcessorInfo& to, bool forc
     std::memcpy(&to, &from, bytes);
 }
 
-PlugInHandler::PlugInHandler(std::string name, IProcessorFactory* factory) : mName(std::move(name))
+PlugInHandler::PlugInHandler(std::string name, IProcessorFactory* factory)
+    : mName(std::move(name)), mTables(EmptyTables())
 {
-    mParamInfos.max_load_factor(1.0f);
-    mParamIdsByName.max_load_factor(1.0f);
     if (factory) mProcessor = factory->CreateProcessor();
 }
 
@@ -145,49 +235,62 @@ bool PlugInHandler::InitializeProcessor(IProcessor* processor, Rebufferizer& reb
         CLog::Log("process", CLog::kError, "Processor init failed");
         return false;
     }
+    uint32_t base = 0;
     if (clearMaps)
-    {
-        mParamInfos.clear();
-        mParamIdsByName.clear();
-        mParamIdBase = 0;
-    }
+        mTables = EmptyTables();
     else
-    {
         // The second processor's ids start above every id of the first one.
-        uint32_t base = 0;
-        for (const auto& entry : mParamInfos) base = std::max(base, entry.first + 1);
-        mParamIdBase = base;
-    }
+        for (const auto& entry : mTables->mInfos) base = std::max(base, entry.first + 1);
+    mParamIdBase = base;
 
     const SProcessorInfo engineInfo = *processor->GetInfo();
+    // Compared with what the same engine reported before while it agrees;
+    // from the first difference on, kept in a list of its own.
+    const std::shared_ptr<const ReportedParams> known =
+        clearMaps ? FindReported(mName, engineInfo.mParameterNumber) : nullptr;
+    bool same = known != nullptr;
+    // The count is the engine's word: reserved only up to a sane size.
+    const size_t expected = std::min<size_t>(engineInfo.mParameterNumber, 65536);
+    ReportedList reported;
+    if (!same) reported.reserve(expected);
+    SParameterInfo info;
     for (uint32_t index = 0; index < engineInfo.mParameterNumber; ++index)
     {
-        SParameterInfo info;
+        info = SParameterInfo{};
         uint32_t id = 0xFFFFFFFFu;
         if (!processor->GetParameterInfo(index, &id, &info))
         {
             CLog::Log("process", CLog::kError, "ERROR : Processor Parameters info can not be accessed for idx ", index);
             return false;
         }
-        const uint32_t key = mParamIdBase + id;
         info.mName[sizeof(info.mName) - 1] = 0;
-        const std::string name(info.mName);
-        auto byName = mParamIdsByName.find(name);
-        if (byName != mParamIdsByName.end())
+        if (same)
         {
-            byName->second = key;
-            CLog::Log("process", CLog::kError, "Duplicate param name: ", name, ", idx: ", index, ", paramId:", key);
+            const auto& before = known->mReported[index];
+            if (SameInfo(id, info, before.first, before.second)) continue;
+            same = false;
+            reported.reserve(expected);
+            reported.assign(known->mReported.begin(), known->mReported.begin() + index);
         }
-        else
-            mParamIdsByName.emplace(name, key);
-        auto byId = mParamInfos.find(key);
-        if (byId != mParamInfos.end())
+        reported.emplace_back(id, info);
+    }
+    if (same)
+        mTables = known->mTables;
+    else
+    {
+        auto tables = clearMaps ? std::make_shared<ParamTables>() : std::make_shared<ParamTables>(*mTables);
+        tables->mInfos.max_load_factor(1.0f);
+        tables->mIdsByName.max_load_factor(1.0f);
+        AddReported(*tables, reported, base);
+        mTables = tables;
+        if (clearMaps)
         {
-            byId->second = info;
-            CLog::Log("process", CLog::kError, "Duplicate param id: ", key, " for param: ", name, ", idx: ", index);
+            auto keep = std::make_shared<ReportedParams>();
+            keep->mEngine = mName;
+            keep->mReported = std::move(reported);
+            keep->mTables = mTables;
+            KeepReported(std::move(keep));
         }
-        else
-            mParamInfos.emplace(key, info);
     }
     if (engineInfo.mParameterNumber == 0)
     {
@@ -341,8 +444,7 @@ bool PlugInHandler::Terminate()
     if (mInfo.mInterfaceVersion > 1 && !mRebufferizer.Terminate())
         CLog::Log("process", CLog::kError, "Rebufferizer Terminate failed");
     if (!mProcessor || !mProcessor->Terminate()) return false;
-    mParamInfos.clear();
-    mParamIdsByName.clear();
+    mTables = EmptyTables();
     mIsInitialized = false;
     return true;
 }
@@ -369,8 +471,9 @@ bool PlugInHandler::GetData(uint32_t id, void* buffer, uint32_t* size)
 
 bool PlugInHandler::FindParamIdByName(std::string_view name, uint32_t& id) const
 {
-    auto it = mParamIdsByName.find(std::string(name));
-    if (it == mParamIdsByName.end()) return false;
+    const auto& byName = mTables->mIdsByName;
+    auto it = byName.find(std::string(name));
+    if (it == byName.end()) return false;
     id = it->second;
     return true;
 }
@@ -390,8 +493,8 @@ bool PlugInHandler::CreateParameterPacket(const SParamConversion& desc, Paramete
         ENGINE_LOG_AT("internal", CLog::kError, "CreateParameterPacket", " The Pluginhandler is not initialized ");
         return false;
     }
-    auto it = mParamInfos.find(desc.mEngineParamId);
-    if (it == mParamInfos.end())
+    auto it = mTables->mInfos.find(desc.mEngineParamId);
+    if (it == mTables->mInfos.end())
     {
         ENGINE_LOG_AT("internal", CLog::kError, "CreateParameterPacket", "processor param id ", desc.mEngineParamId,
                       " (", desc.mName, ") not found on audio engine");
@@ -443,8 +546,8 @@ bool PlugInHandler::CreateParameterPacket(const SParamConversion& desc, Paramete
 float PlugInHandler::ScaleIProcessorValueToParam(const SParamConversion& desc, float e)
 {
     if (!desc.mHasProcessorValues) return e;
-    auto it = mParamInfos.find(desc.mEngineParamId);
-    if (it == mParamInfos.end())
+    auto it = mTables->mInfos.find(desc.mEngineParamId);
+    if (it == mTables->mInfos.end())
     {
         ENGINE_LOG_AT("internal", CLog::kError, "ScaleIProcessorValueToParam", "processor param id ",
                       desc.mEngineParamId, " (", desc.mName, ") not found on audio engine");

@@ -86,8 +86,15 @@ public:
     float** GetFeedbackBuffers() { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
     uint32_t GetFeedbackNumber() const { return mInfo.mFeedbackNumber; }
     uint32_t GetParamIdBase() const { return mParamIdBase; }
-    const std::unordered_map<std::string, uint32_t>& GetParamIdsByName() const { return mParamIdsByName; }
-    const std::unordered_map<uint32_t, Processor::SParameterInfo>& GetParamInfos() const { return mParamInfos; }
+    const std::unordered_map<std::string, uint32_t>& GetParamIdsByName() const { return mTables->mIdsByName; }
+    const std::unordered_map<uint32_t, Processor::SParameterInfo>& GetParamInfos() const { return mTables->mInfos; }
+
+    // What an engine reports of its parameters, by id and by name.
+    struct ParamTables
+    {
+        std::unordered_map<uint32_t, Processor::SParameterInfo> mInfos;
+        std::unordered_map<std::string, uint32_t> mIdsByName;
+    };
     Rebufferizer& GetRebufferizer() { return mRebufferizer; }
 
 protected:
@@ -99,8 +106,9 @@ protected:
 
     Processor::IProcessor* mProcessor = nullptr;
     std::string mName;
-    std::unordered_map<uint32_t, Processor::SParameterInfo> mParamInfos;
-    std::unordered_map<std::string, uint32_t> mParamIdsByName;
+    // Read-only once set: every handler of an engine that reports the same
+    // parameters shares one copy in the process.
+    std::shared_ptr<const ParamTables> mTables;
     bool mIsInitialized = false;
     Processor::SProcessorInfo mInfo;
     Rebufferizer mRebufferizer;

@@ -1111,6 +1111,7 @@ bool ProcessDataManager::PushParamDataFromProcessorNotify(uint32_t id, const voi
 
 void ProcessDataManager::SetSampleRate(float rate)
 {
+    mStreamRate = rate;
     for (auto& q : mQueues->mIndex) q.mFeedbackStreams.SetSampleRate(rate);
 }
 

@@ -133,6 +133,9 @@ public:
     void ReleaseOutputMessage(uint32_t index, SOutputMessage& message);
     bool PushParamDataFromProcessorNotify(uint32_t id, const void* data, uint64_t size, PlugInsManager& manager);
     void SetSampleRate(float rate);
+    // The host's rate once processing was set up, 0 before: streams made
+    // earlier get their rings only then, so they are not made twice.
+    float GetStreamRate() const { return mStreamRate; }
     void SetFeedbackStreamCount(uint32_t index, uint32_t count, float rate);
     bool GetFeedbackStream(uint32_t index, uint32_t channel, SpinLockedFloatBuffer*& buffer);
 
@@ -166,6 +169,7 @@ private:
     int32_t mAllSoundsOffIndex = -1;
     int32_t mAllNotesOffIndex = -1;
     bool mSendMidiToHost = true;
+    float mStreamRate = 0.f;
     Processor::SParameterEvent mKeyStates[128];
 };
 

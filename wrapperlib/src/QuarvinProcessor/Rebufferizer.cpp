@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
@@ -12,20 +13,9 @@ using namespace Quarvin::Processor;
 
 namespace
 {
-void SizeChannels(std::vector<std::vector<float>>& buffers, std::vector<float*>& pointers, uint32_t count)
+void ZeroChannels(const std::vector<float*>& channels, uint32_t samples)
 {
-    buffers.resize(count);
-    pointers.resize(count);
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        buffers[i].assign(Rebufferizer::kMaxBlock, 0.f);
-        pointers[i] = buffers[i].data();
-    }
-}
-
-void ZeroChannels(std::vector<std::vector<float>>& buffers)
-{
-    for (auto& b : buffers) std::fill(b.begin(), b.end(), 0.f);
+    for (float* c : channels) std::fill(c, c + samples, 0.f);
 }
 
 void CopySamples(float* const* from, uint32_t fromPos, float* const* to, uint32_t toPos, uint32_t channels,
@@ -54,10 +44,24 @@ Rebufferizer::Rebufferizer()
 bool Rebufferizer::Init(const SProcessorInfo& info)
 {
     mInfo = info;
-    SizeChannels(mOutputBuffers, mOutputPointers, info.mOutputNumber);
-    SizeChannels(mInputBuffers, mInputPointers, info.mInputNumber);
-    SizeChannels(mSideChainBuffers, mSideChainPointers, info.mSideChainNumber);
-    SizeChannels(mFeedbackBuffers, mFeedbackPointers, info.mFeedbackNumber);
+    const size_t channels = size_t(info.mOutputNumber) + info.mInputNumber + info.mSideChainNumber +
+                            info.mFeedbackNumber;
+    mSamples.Allocate(channels * kMaxBlock);
+    mTouched = 0;
+    float* next = mSamples.data();
+    for (auto [pointers, count] : {std::pair{&mOutputPointers, info.mOutputNumber},
+                                   std::pair{&mInputPointers, info.mInputNumber},
+                                   std::pair{&mSideChainPointers, info.mSideChainNumber},
+                                   std::pair{&mFeedbackPointers, info.mFeedbackNumber}})
+    {
+        pointers->resize(count);
+        for (float*& p : *pointers)
+        {
+            p = next;
+            next += kMaxBlock;
+        }
+    }
+    TouchChannels(info.mBlockSize);
     mBuffersClear = true;
 
     mBlockParams.Allocate(kEventCapacity);
@@ -88,6 +92,8 @@ bool Rebufferizer::Terminate()
     mCarry.Release();
     mBlockMidi.Release();
     mBlockData.Release();
+    mSamples.Release();
+    mTouched = 0;
     std::vector<float*>().swap(mOutputPointers);
     std::vector<float*>().swap(mInputPointers);
     std::vector<float*>().swap(mSideChainPointers);
@@ -105,12 +111,23 @@ void Rebufferizer::Reset()
 {
     if (!mBuffersClear)
     {
-        ZeroChannels(mOutputBuffers);
-        ZeroChannels(mFeedbackBuffers);
+        // Beyond what was touched the pages still read as zero.
+        ZeroChannels(mOutputPointers, mTouched);
+        ZeroChannels(mFeedbackPointers, mTouched);
         mBuffersClear = true;
     }
     mFillPosition = 0;
     ClearSnapshot();
+}
+
+void Rebufferizer::TouchChannels(uint32_t samples)
+{
+    // Engines write at most one block into each channel.
+    samples = std::min(std::max(samples, 1u), kMaxBlock);
+    if (samples <= mTouched || mSamples.empty()) return;
+    for (const auto* pointers : {&mOutputPointers, &mInputPointers, &mSideChainPointers, &mFeedbackPointers})
+        for (float* c : *pointers) std::fill(c + mTouched, c + samples, 0.f);
+    mTouched = samples;
 }
 
 bool Rebufferizer::SetBlockSize(uint32_t size)
@@ -121,6 +138,7 @@ bool Rebufferizer::SetBlockSize(uint32_t size)
         return false;
     }
     mInfo.mBlockSize = size;
+    TouchChannels(size);
     mFillPosition = 0;
     ClearSnapshot();
     return true;

@@ -63,14 +63,16 @@ private:
     // The output and feedback buffers hold only zeros (no block ran since
     // they were cleared): a reset has nothing to clear.
     bool mBuffersClear = false;
-    std::vector<std::vector<float>> mOutputBuffers;
+    // Every channel's kMaxBlock samples on zero pages; only the first
+    // mTouched samples of each (the engine block, written here on the
+    // message thread) hold memory, so the audio thread takes no page fault.
+    ZeroPagedArray<float> mSamples;
+    uint32_t mTouched = 0;
     std::vector<float*> mOutputPointers;
-    std::vector<std::vector<float>> mInputBuffers;
     std::vector<float*> mInputPointers;
-    std::vector<std::vector<float>> mSideChainBuffers;
     std::vector<float*> mSideChainPointers;
-    std::vector<std::vector<float>> mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
+    void TouchChannels(uint32_t samples);
 
     Processor::SProcessData mBlock;
     // Sized for the fullest block; only what a block fills gets memory.

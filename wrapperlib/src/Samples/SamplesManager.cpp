@@ -13,7 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +55,30 @@ int32_t BoundedCapacity(int32_t storedCapacity, size_t storedNodes)
     if (storedCapacity <= 0)
         return FilePathIndexer::kDefaultCapacity;
     return static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(storedCapacity), bound));
+}
+
+// The capacity stored indexer bytes give. Every instance of a project starts
+// from the same stored bytes (the parameter's default): they are read once
+// per process.
+int32_t StoredCapacity(const uint8_t* bytes, uint32_t size)
+{
+    static std::mutex mutex;
+    static std::vector<std::pair<std::string, int32_t>> known;
+    constexpr size_t kKept = 8;
+    const std::string_view key(reinterpret_cast<const char*>(bytes), size);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& [stored, capacity] : known)
+            if (stored == key)
+                return capacity;
+    }
+    const FilePathIndexer stored(bytes, size);
+    const int32_t capacity = BoundedCapacity(stored.mCapacity, stored.mNodes.size());
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= kKept)
+        known.erase(known.begin());
+    known.emplace_back(std::string(key), capacity);
+    return capacity;
 }
 
 bool SamplePathExists(const std::string& path, fs::file_status* statusOut = nullptr)
@@ -148,11 +176,8 @@ std::unique_ptr<SamplesManager> SamplesManager::Create(xml_tools::Node* node, co
         uint32_t size = 0;
         const uint8_t* bytes = nullptr;
         int32_t capacity = FilePathIndexer::kDefaultCapacity;
-        if (host->GetParameterData(manager->mIndexerParams[i], size, bytes) && size > 0)
-        {
-            const FilePathIndexer stored(bytes, size);
-            capacity = BoundedCapacity(stored.mCapacity, stored.mNodes.size());
-        }
+        if (host->GetParameterData(manager->mIndexerParams[i], size, bytes) && size > 0 && bytes != nullptr)
+            capacity = StoredCapacity(bytes, size);
         if (manager->FindIndexer(static_cast<int32_t>(i)) == nullptr)
             manager->mIndexers.push_back(std::make_unique<FilePathIndexer>(static_cast<int32_t>(i), -1, capacity));
     }

@@ -883,6 +883,23 @@ std::string BaseController::PresetDatabasePath() const
 
 void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
 {
+    {
+        const PublishBatch batch(*this);
+        LoadMidiConfigurationFiles(resourcesFolder);
+    }
+    if (mControllersMidiXML.empty() || !mOutputMidiManager)
+        return;
+    const auto resolver = GetFunParamNameToId(0);
+    const JuceQuarvinLib::ParamNameToId toId = [resolver](const std::string& name) {
+        return static_cast<int32_t>(resolver(name));
+    };
+    mOutputMidiManager->ParseXmlFile(mControllersMidiXML, toId);
+    mOutputMidiManager->AddRpnSendActions(*this);
+    mOutputMidiManager->AddParamListeners();
+}
+
+void BaseController::LoadMidiConfigurationFiles(const std::string& resourcesFolder)
+{
     if (CanOpen(resourcesFolder + "/plugin.prefmidi.xml"))
         LoadUserMIDIConfigs(resourcesFolder + "/plugin.prefmidi.xml");
     const std::string settings = JuceQuarvinLib::GetUserSettingsFolder();
@@ -897,9 +914,6 @@ void BaseController::LoadMidiConfigurations(const std::string& resourcesFolder)
     };
     // A malformed controller file makes the initialisation fail (both throw).
     LoadControllerMIDIConfigs(mControllersMidiXML, toId);
-    mOutputMidiManager->ParseXmlFile(mControllersMidiXML, toId);
-    mOutputMidiManager->AddRpnSendActions(*this);
-    mOutputMidiManager->AddParamListeners();
 }
 
 BaseParameter* BaseController::FindMidiOutputParam(uint32_t id)

@@ -465,6 +465,7 @@ public:
     virtual void CreateOutputMidiManager();
     // The user's, then the hardware controllers' configurations and definitions.
     void LoadMidiConfigurations(const std::string& resourcesFolder);
+    void LoadMidiConfigurationFiles(const std::string& resourcesFolder);
     // Makes the user's data folder (preferences, MIDI configurations, the
     // preset database, user presets) and copies into it what an older
     // version kept beside the resources, which may be read-only.

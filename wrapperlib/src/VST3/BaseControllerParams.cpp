@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -235,7 +236,8 @@ void BaseController::PublishExtraHostParameters()
                 continue;
             Vst::ParameterInfo info = mSlots[slot].mVstParameters[index].getInfo();
             Utf8ToUtf16(prefix + d.mDisplayName, info.title, std::size(info.title));
-            Utf8ToUtf16(prefix + d.mDisplayName, info.shortTitle, std::size(info.shortTitle));
+            static_assert(sizeof(info.shortTitle) == sizeof(info.title));
+            std::memcpy(info.shortTitle, info.title, sizeof(info.title));
             mPublishedPartParams.emplace(paramId, d.mName);
             parameters.addParameter(new PartHostParam(info, [this](Vst::ParamID hostId) -> Vst::Parameter* {
                 const auto published = mPublishedPartParams.find(hostId);

@@ -229,8 +229,8 @@ void BaseController::SetUpSlotStreams(uint32_t slot)
     PlugInHandler* handler = mPlugInsManager->GetActiveHandler(slot);
     if (handler == nullptr)
         return;
-    const float rate = mPlugInsMixer ? mPlugInsMixer->GetSampleRate() : 0.f;
-    mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackNumber(), rate);
+    mProcessDataManager->SetFeedbackStreamCount(slot, handler->GetFeedbackNumber(),
+                                                mProcessDataManager->GetStreamRate());
     BindSlotStreams(slot);
 }
 

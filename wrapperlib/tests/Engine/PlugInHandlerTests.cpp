@@ -222,3 +222,59 @@ TEST(PlugInHandler, FailedPreProcessorInitLeavesThePairUninitialized)
     main->Release();
     pre->Release();
 }
+
+// Handlers of an engine that answers the same share one parameter table;
+// any difference in an answer gives a handler the engine's own answers,
+// and the earlier handler keeps its own.
+TEST(PlugInHandler, SameEngineAnswersShareOneTableAndAnyDifferenceGetsItsOwn)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(FakeProcessor&)> change;
+        bool shared;
+        std::string name;
+        uint32_t id, valuesNb;
+    };
+    const std::vector<Case> cases{
+        {"same answers", [](FakeProcessor&) {}, true, "p1", 1, 0},
+        {"a name", [](FakeProcessor& p) { p.mNames[1] = "q1"; }, false, "q1", 1, 0},
+        {"a value count", [](FakeProcessor& p) { p.mValuesNb = 4; }, false, "p1", 1, 4},
+        {"the ids", [](FakeProcessor& p) { p.mIdOffset = 7; }, false, "p1", 8, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A name of its own per case: each case starts from a fresh first handler.
+        const std::string engine = std::string("sharing ") + c.what;
+        auto* first = new FakeFactory([] { return new FakeProcessor(4, 3, 64); });
+        auto* second = new FakeFactory([&] {
+            auto* p = new FakeProcessor(4, 3, 64);
+            c.change(*p);
+            return p;
+        });
+        auto a = MakePlugInHandler(engine, {nullptr, first});
+        auto b = MakePlugInHandler(engine, {nullptr, second});
+        ASSERT_TRUE(a->Initialize(false));
+        ASSERT_TRUE(b->Initialize(false));
+        EXPECT_EQ(&a->GetParamInfos() == &b->GetParamInfos(), c.shared);
+        uint32_t id = 0;
+        ASSERT_TRUE(b->FindParamIdByName(c.name, id));
+        EXPECT_EQ(id, c.id);
+        ASSERT_EQ(b->GetParamInfos().count(c.id), 1u);
+        EXPECT_EQ(b->GetParamInfos().at(c.id).mValuesNb, c.valuesNb);
+        // The first handler still answers with its engine's own table.
+        ASSERT_TRUE(a->FindParamIdByName("p1", id));
+        EXPECT_EQ(id, 1u);
+        EXPECT_EQ(a->GetParamInfos().at(1).mValuesNb, 0u);
+        // A second life of the handler reads the engine again.
+        ASSERT_TRUE(b->Terminate());
+        EXPECT_TRUE(b->GetParamInfos().empty());
+        ASSERT_TRUE(b->Initialize(false));
+        EXPECT_TRUE(b->FindParamIdByName(c.name, id));
+        a.reset();
+        b.reset();
+        first->Release();
+        second->Release();
+    }
+}

@@ -216,3 +216,39 @@ TEST(Rebufferizer, EmptyHostBlockRunsNothing)
     ASSERT_TRUE(rig.Run(0));
     EXPECT_TRUE(rig.mEngine->mBlocks.empty());
 }
+
+// An engine whose block grows at set-up is heard whole, and a reset silences
+// all of its larger block.
+TEST(Rebufferizer, BlockGrownAtSetUpIsHeardWholeAndResetSilencesIt)
+{
+    constexpr uint32_t kGrown = 1024;
+    auto* factory = new FakeFactory([] { return new FakeProcessor(4, 4, 64); });
+    auto handler = MakePlugInHandler("fake", {nullptr, factory});
+    ASSERT_TRUE(handler->Initialize(false));
+    factory->mLast->mEngineInfo.mBlockSize = kGrown;
+    P::SProcessSetup setup;
+    ASSERT_TRUE(handler->SetUpProcessing(&setup));
+    ASSERT_EQ(handler->GetRebufferizer().GetBlockSize(), kGrown);
+
+    std::vector<float> left(kGrown), right(kGrown);
+    float* out[2] = {left.data(), right.data()};
+    P::SProcessData data;
+    data.mOutputs = out;
+    data.mOutputNumber = 2;
+    data.mBlockLength = kGrown;
+    std::vector<float> heard;
+    for (int block = 0; block < 2; ++block)
+    {
+        ASSERT_TRUE(handler->Process(&data));
+        heard.insert(heard.end(), left.begin(), left.end());
+    }
+    for (uint32_t i = 0; i < 2 * kGrown; ++i)
+        ASSERT_EQ(heard[i], i >= kGrown ? float(i - kGrown + 1) : 0.f) << "sample " << i;
+
+    handler->Reset();
+    ASSERT_TRUE(handler->Process(&data));
+    for (uint32_t i = 0; i < kGrown; ++i)
+        ASSERT_EQ(left[i], 0.f) << "sample " << i;
+    handler.reset();
+    factory->Release();
+}

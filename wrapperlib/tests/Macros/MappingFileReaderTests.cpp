@@ -288,3 +288,33 @@ TEST(MappingFileReader, DefaultMacrosOfAnUnknownInstrumentAreRefused)
     ReadDefaultMacros(nullptr, config, 3, Names());
     EXPECT_TRUE(config.mInstrumentMacros[3].empty());
 }
+
+// Families are found by name: the first of a name, ones added after an
+// earlier lookup, names that differ only in their last character, none for
+// an unknown name.
+TEST(MappingConfig, FindFamilyAnswersTheFirstOfANameAndFamiliesAddedLater)
+{
+    MappingConfig config;
+    const auto add = [&](const std::string& name, int32_t index) {
+        config.mFamilies.emplace_back(name, MappingPageType::kSingle, kFamilySlotCurrent, false,
+                                      std::vector<std::string>(3));
+        config.mFamilies.back().mIndex = index;
+    };
+    add("Macro 1", 0);
+    add("Macro 2", 1);
+    add("Macro 1", 2);
+    ASSERT_NE(config.FindFamily("Macro 1"), nullptr);
+    EXPECT_EQ(config.FindFamily("Macro 1")->mIndex, 0);
+    EXPECT_EQ(config.FindFamily("Macro 3"), nullptr);
+    add("Macro 3", 3);
+    const std::vector<std::pair<std::string, int32_t>> cases{{"Macro 1", 0}, {"Macro 2", 1}, {"Macro 3", 3}};
+    for (const auto& [name, index] : cases)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_NE(config.FindFamily(name), nullptr);
+        EXPECT_EQ(config.FindFamily(name)->mIndex, index);
+        EXPECT_EQ(config.FindFamily(name)->mName, name);
+    }
+    EXPECT_EQ(config.FindFamily(""), nullptr);
+    EXPECT_EQ(config.FindFamily("Macro"), nullptr);
+}

@@ -72,6 +72,8 @@ MidiConfigList ReadConfigs(const std::string& body, const ParamNameToId& resolve
 // The manager with its protected publication reachable.
 class Manager : public MidiConfigManager
 {
+public:
+    using MidiConfigManager::PublishBatch;
 };
 
 struct RecordingListener : MidiConfigManager::IListener
@@ -578,3 +580,36 @@ TEST(Takeover, OutOfRangeKeysNeverTouchTheTables)
     EXPECT_FALSE(manager.GetAssignedParam(-1, 16, param, min, max, relative, takeover));
 }
 
+
+// Loads inside a batch reach the audio thread's rules when it ends; while a
+// listener is registered nothing is held back.
+TEST(MidiConfigBatch, LoadsInsideABatchAreHeardWhenItEndsUnlessSomeoneListens)
+{
+    TempFolder folder;
+    const std::string user = folder.Write(
+        "user.xml",
+        R"(<rootnode><defaultmidiconfig name="User1"/><midiconfig name="User1"><assignment controller="1" channel="0" paramid="300"/></midiconfig></rootnode>)");
+    for (bool listening : {false, true})
+    {
+        SCOPED_TRACE(listening);
+        Manager manager;
+        RecordingListener listener;
+        if (listening)
+            manager.AddListener(&listener);
+        const auto assigned = [&] {
+            int32_t param = -1, takeover = -1;
+            float min = 0.f, max = 0.f;
+            bool relative = false;
+            manager.GetAssignedParam(1, 0, param, min, max, relative, takeover);
+            return param;
+        };
+        {
+            const Manager::PublishBatch batch(manager);
+            ASSERT_TRUE(manager.LoadUserMIDIConfigs(user));
+            EXPECT_EQ(assigned(), listening ? 300 : -1);
+        }
+        EXPECT_EQ(assigned(), 300);
+        if (listening)
+            manager.RemoveListener(&listener);
+    }
+}
