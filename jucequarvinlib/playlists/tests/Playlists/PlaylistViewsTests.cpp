@@ -538,5 +538,50 @@ TEST_F(PlaylistViewsTest, InResetModeDeleteResetsAndPasteReplacesInPlace)
     EXPECT_EQ(controller.GetPlaylist(0).presets.size(), 3u);
 }
 
+TEST_F(PlaylistViewsTest, TheEditorScrollsToARowAndShowsWhereDraggedRowsLand)
+{
+    juce::Viewport viewport;
+    viewport.setScrollBarsShown(false, false);
+    viewport.setBounds(0, 0, 300, 200);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 10);
+    viewport.setViewedComponent(&view, false);
+    ASSERT_GT(view.getHeight(), 600);
+
+    // A row out of sight comes to the middle; one in sight does not move it.
+    view.AutoScrollToIndex(5);
+    const juce::Rectangle<int> pad = view.GetRow(5)->getBounds();
+    EXPECT_EQ(viewport.getViewPositionY(), std::min(pad.getCentreY() - 100, view.getHeight() - 200));
+    const int position = viewport.getViewPositionY();
+    view.AutoScrollToIndex(5);
+    EXPECT_EQ(viewport.getViewPositionY(), position);
+
+    // Dragging over the lower half of Strings: the line under it, the row lit.
+    view.ClickRow(1, {}, true);
+    juce::DragAndDropTarget::SourceDetails over(kPlaylistPresetDrag, &view,
+                                                {10, view.GetRow(2)->getBottom() - 5});
+    view.itemDragMove(over);
+    EXPECT_EQ(view.GetDropTargetRow(), 2);
+    EXPECT_TRUE(view.GetDraggingLine().isVisible());
+    EXPECT_EQ(view.GetDraggingLine().getBounds(), juce::Rectangle<int>(0, view.GetRow(2)->getBottom() - 2, 300, 5));
+    EXPECT_EQ(juce::Colour(view.GetRow(2)->GetLook().mBackground), view.mItemHoverColour);
+    view.itemDragExit(over);
+    EXPECT_EQ(view.GetDropTargetRow(), -1);
+    EXPECT_FALSE(view.GetDraggingLine().isVisible());
+    EXPECT_NE(juce::Colour(view.GetRow(2)->GetLook().mBackground), view.mItemHoverColour);
+
+    // What a drag out of the editor carries: the selected presets' files.
+    EXPECT_EQ(view.GetSingleDraggedPresetPath(), mController->GetPlaylist(0).presets[0].filePath);
+    view.ClickRow(0, {false, true, false}, true);
+    view.ClickRow(3, {false, true, false}, true);
+    EXPECT_EQ(view.GetNumberOfDraggedPresets(), 2);
+    EXPECT_EQ(view.GetSingleDraggedPresetPath(), "");
+    const std::vector<PresetData> dragged = view.GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[0].mId.mName, "Piano");
+    EXPECT_EQ(dragged[1].mId.mName, "Brass");
+    viewport.setViewedComponent(nullptr, false);
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::Playlists
