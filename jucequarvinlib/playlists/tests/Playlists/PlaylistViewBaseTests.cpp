@@ -5,6 +5,7 @@
 
 #include "Playlists/PlaylistViewBase.h"
 
+#include "JuceTestEnvironment.h"
 #include "Widgets/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -449,6 +450,40 @@ TEST(PlaylistViewBase, ARebuildWithoutAHeldButtonDeletesEveryRow)
     EXPECT_TRUE(view.Selected().empty());
     EXPECT_EQ(view.GetSelection().Anchor(), -1);
     EXPECT_EQ(view.getNumChildComponents(), 2);
+}
+
+TEST(PlaylistViewBase, ARowHeldUnderThePressedMouseOutlivesTheRebuild)
+{
+    View view;
+    view.setBounds(100, 100, 300, 10);
+    view.Build({2});
+    view.addToDesktop(0);
+    view.setVisible(true);
+    ASSERT_NE(view.getPeer(), nullptr);
+    // The pointer moves over the row, as the window system would tell it.
+    const juce::Point<float> centre = view.GetRow(1)->getBounds().getCentre().toFloat();
+    view.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, centre, juce::ModifierKeys(),
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_EQ(juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse(), view.GetRow(1));
+    juce::Component::SafePointer<juce::Component> held(view.GetRow(1));
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    view.Build({1});
+    EXPECT_EQ(view.GetDraggedRow(), held.getComponent());
+    ASSERT_NE(held.getComponent(), nullptr);
+    EXPECT_FALSE(held->isVisible());
+    EXPECT_EQ(view.GetNumberOfRows(), 2);
+    // Still held: a second rebuild keeps the same row.
+    view.Build({1});
+    EXPECT_EQ(view.GetDraggedRow(), held.getComponent());
+    // Released: the next rebuild lets it go.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    view.Build({1});
+    EXPECT_EQ(held.getComponent(), nullptr);
+    EXPECT_EQ(view.GetDraggedRow(), nullptr);
+    juce::ModifierKeys::currentModifiers = before;
+    view.removeFromDesktop();
 }
 
 } // namespace
