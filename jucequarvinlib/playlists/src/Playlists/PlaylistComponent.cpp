@@ -548,23 +548,31 @@ void PlaylistComponent::OnRowPopupMenu(juce::Component* row, const juce::Modifie
         ShowContextMenu(index);
 }
 
-void PlaylistComponent::ShowContextMenu(int row)
+juce::PopupMenu PlaylistComponent::BuildContextMenu(int row) const
 {
-    if (mController == nullptr)
-        return;
     juce::PopupMenu menu;
     const bool any = !mSelection.Rows().empty();
     menu.addItem(kMenuCopy, "Copy", any);
     menu.addItem(kMenuPaste, "Paste", !mClipboard.empty() && GetRow(row) != nullptr);
     menu.addItem(kMenuDelete, "Delete", any);
     menu.addItem(kMenuDuplicate, "Duplicate", any);
-    if (mSelection.Rows().size() == 1 && !IsHeaderRow(*mSelection.Rows().begin()))
+    if (mSelection.Rows().size() == 1 && GetRow(*mSelection.Rows().begin()) != nullptr &&
+        !IsHeaderRow(*mSelection.Rows().begin()))
     {
         menu.addSeparator();
         menu.addItem(kMenuSaveAs, "Save As Preset");
     }
+    return menu;
+}
+
+void PlaylistComponent::ShowContextMenu(int row)
+{
+    if (mController == nullptr)
+        return;
+    juce::PopupMenu menu = BuildContextMenu(row);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(GetRow(row) != nullptr ? static_cast<juce::Component*>(GetRow(row)) : this),
+    juce::Component* target = GetRow(row) != nullptr ? static_cast<juce::Component*>(GetRow(row)) : this;
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
                        [safe, row](int result) {
                            auto* view = safe.getComponent();
                            if (view == nullptr)

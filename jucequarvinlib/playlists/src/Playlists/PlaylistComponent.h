@@ -93,6 +93,8 @@ public:
     void CommitRename(int row, const std::string& text);
     void StepCurrentPreset(int direction);
     void ShowContextMenu(int row);
+    // The menu of a right click on that row.
+    juce::PopupMenu BuildContextMenu(int row) const;
     // The selected preset row saved under another name (posted).
     void SavePresetAs();
     void SavePresetAsNow(int row);

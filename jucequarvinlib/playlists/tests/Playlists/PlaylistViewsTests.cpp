@@ -583,5 +583,36 @@ TEST_F(PlaylistViewsTest, TheEditorScrollsToARowAndShowsWhereDraggedRowsLand)
     viewport.setViewedComponent(nullptr, false);
 }
 
+// The context menu's items as "text" or "(text)" when disabled.
+std::vector<std::string> MenuItems(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator)
+            items.push_back("-");
+        else
+            items.push_back(item.isEnabled ? item.text.toStdString() : "(" + item.text.toStdString() + ")");
+    }
+    return items;
+}
+
+TEST_F(PlaylistViewsTest, TheContextMenuOffersSaveAsPresetForOnePresetRow)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(1)), (Items{"(Copy)", "(Paste)", "(Delete)", "(Duplicate)"}));
+    view.ClickRow(2, {}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(2)),
+              (Items{"Copy", "(Paste)", "Delete", "Duplicate", "-", "Save As Preset"}));
+    view.CopySelection();
+    view.ClickRow(0, {}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(0)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
+    view.ClickRow(3, {false, true, false}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(3)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::Playlists
