@@ -24,10 +24,10 @@ const juce::Point<int> kPlaylistsButton{344, 77};
 // The live panel's "Preset  >" and "<  Preset" buttons.
 const juce::Point<int> kNextPreset{682, 148};
 const juce::Point<int> kPreviousPreset{584, 148};
-// Rows of the editor (26 high from window y 90): the header, then presets.
-juce::Point<int> EditorRow(int row, int offset = 13)
+// Rows of the editor (87 high from window y 90): the header, then presets.
+juce::Point<int> EditorRow(int row, int offset = 43)
 {
-    return {124, 62 + 90 + row * 26 + offset};
+    return {124, 62 + 90 + row * 87 + offset};
 }
 
 class PlaylistEditorTest : public PluginEditorTest

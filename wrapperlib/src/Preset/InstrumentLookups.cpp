@@ -84,4 +84,35 @@ std::pair<int, std::string> FindInstrumentVariation(const std::vector<std::strin
     return {index, name};
 }
 
+namespace
+{
+std::string ProductAddress(int32_t id, const char* base, const char* page)
+{
+    const InstrumentEntry* entry = FindInstrument(id);
+    if (entry == nullptr || entry->mWebName.empty())
+        return {};
+    return base + entry->mWebName + page;
+}
+} // namespace
+
+std::string GetProductResourcesAddress(int32_t id)
+{
+    return ProductAddress(id, kProductsBaseAddress, "/resources");
+}
+
+std::string GetProductFaqAddress(int32_t id)
+{
+    return ProductAddress(id, kProductsBaseAddress, "/faq");
+}
+
+std::string GetProductStoreAddress(int32_t id)
+{
+    return ProductAddress(id, kStoreBaseAddress, "");
+}
+
+std::string GetFactoryPackName()
+{
+    return InstrumentCatalogue()[kOwnInstrumentId].mDisplayName + " Factory";
+}
+
 } // namespace Quarvin::JuceQuarvinLib

@@ -32,4 +32,16 @@ int CountInstrumentVariations(const std::vector<std::string>& ids);
 std::pair<int, std::string> FindInstrumentVariation(const std::vector<std::string>& ids, int32_t instrument,
                                                     int32_t variation);
 
+// Where the product pages live (settings of this product line).
+inline constexpr const char* kProductsBaseAddress = "https://quarvin.example/products/";
+inline constexpr const char* kStoreBaseAddress = "https://store.quarvin.example/";
+
+// The product's resources, FAQ and store pages; empty for an id outside the
+// catalogue or without a web name.
+std::string GetProductResourcesAddress(int32_t id);
+std::string GetProductFaqAddress(int32_t id);
+std::string GetProductStoreAddress(int32_t id);
+// The factory pack of this product: its name followed by " Factory".
+std::string GetFactoryPackName();
+
 } // namespace Quarvin::JuceQuarvinLib

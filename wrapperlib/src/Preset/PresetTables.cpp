@@ -18,7 +18,8 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
 {
     std::array<InstrumentEntry, kInstrumentCount> rows;
     for (int32_t id = 1; id < kInstrumentCount; ++id)
-        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0, "Instrument " + std::to_string(id)};
+        rows[id] = {"Instrument " + std::to_string(id), 1, "", 0, "Instrument " + std::to_string(id),
+                    "instrument-" + std::to_string(id)};
     for (const int32_t id : kEffectIds)
         rows[id].mKind = kEffectKind;
     // Products that went through several generations carry their version.
@@ -28,9 +29,9 @@ std::array<InstrumentEntry, kInstrumentCount> BuildCatalogue()
         rows[id].mVersion = version;
         rows[id].mQualifier = " V";
     }
-    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3"};
-    rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM"};
-    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60"};
+    rows[kOwnInstrumentId] = {"Solvane", 3, " X", 0, "Solvane X3", "solvane-x3"};
+    rows[kFmInstrumentId] = {"Solvane FM", 1, "", 0, "Solvane FM", "solvane-fm"};
+    rows[kHostInstrumentId] = {"Instrument 60", 5, "", 0, "Instrument 60", "instrument-60"};
     return rows;
 }
 

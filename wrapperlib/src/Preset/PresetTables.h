@@ -28,6 +28,8 @@ struct InstrumentEntry
     int32_t mKind = 0;
     // The name shown to the user ("Solvane X3").
     std::string mDisplayName;
+    // The product's part of its web page addresses ("solvane-x3").
+    std::string mWebName;
 };
 
 // 77 rows indexed by instrument id.

@@ -273,6 +273,7 @@ void BackupFile(const std::string& path)
 PlaylistController::PlaylistController(const std::string& databasePath, const std::string& playlistsFolder,
                                        Services services, const std::string& libraryPath)
     : mPresetManager(services.mPresetManager), mLoadPreset(std::move(services.mLoadPreset)),
+      mSaveCurrentPreset(std::move(services.mSaveCurrentPreset)),
       mDatabase(databasePath, libraryPath), mInstrumentId(kOwnInstrumentId)
 {
     std::error_code ec;
@@ -392,7 +393,38 @@ int PlaylistController::FindPresetRowByPath(const std::string& path) const
 
 // ---- selection
 
-bool PlaylistController::SelectPreset(int row, bool /*skipAutosave*/, bool markOnly)
+bool PlaylistController::IsCurrentPresetModified() const
+{
+    if (mPresetManager == nullptr || mCurrentRow < 0 || mCurrentRow >= static_cast<int>(mRows.size()) ||
+        mRows[static_cast<size_t>(mCurrentRow)].isPlaylist)
+        return false;
+    const auto& state = mPresetManager->GetState();
+    return state.mModified && state.mPresetData.mId.mPlaylistPreset != 0;
+}
+
+bool PlaylistController::SaveModifiedCurrentPreset()
+{
+    if (!IsCurrentPresetModified())
+        return false;
+    try
+    {
+        if (mSaveCurrentPreset)
+            return mSaveCurrentPreset();
+        // The toolbar's save: the sound as it plays, over the playlist copy.
+        PresetData live = mPresetManager->GetPresetParamWrapper() != nullptr ? mPresetManager->GetLivePresetData(0)
+                                                                            : mPresetManager->GetCurrentPresetData();
+        if (live.mId.mName.empty())
+            live = mPresetManager->GetState().mPresetData;
+        return mPresetManager->SavePresetFileAndUpdatePresetList(live, 0, false, 0);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log(kInternal, CLog::kError, " [ SelectPreset ] ", "Playlist preset not saved: ", e.what());
+        return false;
+    }
+}
+
+bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
 {
     if (mSelecting || row < -1 || row >= static_cast<int>(mRows.size()))
         return false;
@@ -404,6 +436,10 @@ bool PlaylistController::SelectPreset(int row, bool /*skipAutosave*/, bool markO
     if (mRows[static_cast<size_t>(row)].isPlaylist)
         return false;
     FlagScope selecting(mSelecting);
+    int32_t bypass = 1;
+    if (!skipAutosave && mPresetManager != nullptr && mPresetManager->GetPreferenceInt(kBypassAutosavePreference, bypass) &&
+        bypass != 1)
+        SaveModifiedCurrentPreset();
     mCurrentRow = row;
     mSelectedRow = row;
     if (!markOnly && mLoadPreset)
@@ -799,6 +835,9 @@ bool PlaylistController::RenamePreset(int playlist, int presetIndex, const std::
             record = preset;
     if (entry.name.empty() || record.filePath.empty())
         return false;
+    // The unsaved changes of the preset being renamed go with it.
+    if (GetHeaderRowOfPlaylist(playlist) + presetIndex + 1 == mCurrentRow)
+        SaveModifiedCurrentPreset();
     if (newName == record.name)
         return true;
     const std::string oldPath = record.filePath;

@@ -91,7 +91,14 @@ public:
         IPresetManager* mPresetManager = nullptr;
         // Loads a playlist preset's file as the current preset.
         std::function<bool(const std::string& path)> mLoadPreset;
+        // Saves the current preset over its file (the preset toolbar's save);
+        // without it the controller saves the preset manager's live preset.
+        std::function<bool()> mSaveCurrentPreset;
     };
+
+    // 0: a modified playlist preset is saved before another one is selected;
+    // absent or 1: it is not.
+    static constexpr const char* kBypassAutosavePreference = "BypassPlaylistPresetAutosave";
 
     // Opens a connection of its own on the database file; the playlists
     // folder is created when missing.
@@ -102,6 +109,11 @@ public:
     PlaylistController& operator=(const PlaylistController&) = delete;
 
     virtual bool IsResetMode() const { return false; }
+    // A controller in reset mode resets the items the views would delete:
+    // the items of those playlists, then the presets and those items reset.
+    // Nothing happens in this controller.
+    virtual std::vector<int> CollectResetItems(const std::vector<int>& /*playlists*/) { return {}; }
+    virtual void ResetItems(const std::vector<std::string>& /*presetPaths*/, const std::vector<int>& /*items*/) {}
     // Below 1: no limit.
     virtual int GetMaxPlaylistCount() const { return -1; }
     virtual int GetMaxPresetsPerPlaylist() const { return 128; }
@@ -195,6 +207,13 @@ public:
     // Waits for the clean-up of the last preset rename.
     void WaitForRenameTask();
 
+    // Whether the current row's preset is loaded and modified (a playlist
+    // preset with unsaved changes).
+    bool IsCurrentPresetModified() const;
+    // Saves the current row's preset when it is modified; false when there
+    // was nothing to save or the save failed.
+    bool SaveModifiedCurrentPreset();
+
 private:
     std::optional<std::string> PlaylistKey(int playlist);
     int PlaylistCount();
@@ -209,6 +228,7 @@ private:
 
     IPresetManager* mPresetManager;
     std::function<bool(const std::string&)> mLoadPreset;
+    std::function<bool()> mSaveCurrentPreset;
     std::vector<IView*> mViews;
     std::future<void> mRenameTask;
     std::vector<PlaylistEntry> mPlaylists;

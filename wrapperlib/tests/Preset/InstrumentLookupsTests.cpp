@@ -66,5 +66,19 @@ TEST(InstrumentLookupsTest, HostIdsMeanAnyInstrument)
         EXPECT_TRUE(IsEffectInstrument(id)) << id;
 }
 
+TEST(InstrumentLookupsTest, ProductPagesFollowTheWebName)
+{
+    EXPECT_EQ(GetProductResourcesAddress(6), std::string(kProductsBaseAddress) + "solvane-x3/resources");
+    EXPECT_EQ(GetProductFaqAddress(6), std::string(kProductsBaseAddress) + "solvane-x3/faq");
+    EXPECT_EQ(GetProductStoreAddress(7), std::string(kStoreBaseAddress) + "solvane-fm");
+    // No instrument, or an id past the catalogue: no page.
+    for (int32_t id : {0, 77, -1})
+    {
+        EXPECT_EQ(GetProductResourcesAddress(id), "") << id;
+        EXPECT_EQ(GetProductStoreAddress(id), "") << id;
+    }
+    EXPECT_EQ(GetFactoryPackName(), "Solvane X3 Factory");
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib

@@ -758,3 +758,87 @@ TEST_F(PlaylistControllerTest, AnEmptyListIsWrittenOnlyOnceTheConcertFileWasRead
 
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib
+
+namespace Quarvin::JuceQuarvinLib
+{
+namespace
+{
+
+// Selecting another playlist preset first saves the current one when it was
+// changed, unless the preference (absent, or 1) or the caller says not to.
+struct AutosaveCase
+{
+    const char* mName;
+    int mPreference; // -1: absent
+    bool mModified;
+    int mPlaylistPreset;
+    bool mSkip;
+    bool mSaved;
+};
+
+class PlaylistAutosaveTest : public PlaylistControllerTest, public ::testing::WithParamInterface<AutosaveCase>
+{
+protected:
+    void UseSavingController()
+    {
+        PlaylistController::Services services;
+        services.mPresetManager = &mManager;
+        services.mLoadPreset = [](const std::string&) { return true; };
+        services.mSaveCurrentPreset = [this] {
+            mSaved.push_back(C().GetCurrentPreset().name);
+            return true;
+        };
+        mController = std::make_unique<PlaylistController>(mFolder.DatabasePath(), PlaylistsFolder().string(),
+                                                           services);
+        ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+        AddNamed(0, {"A", "B"});
+        ASSERT_TRUE(C().SelectPreset(1, true, false));
+    }
+    void Modify(bool modified, int playlistPreset)
+    {
+        mManager.GetState().mModified = modified;
+        mManager.GetState().mPresetData.mId.mPlaylistPreset = playlistPreset;
+    }
+    PreferenceManager mManager;
+    std::vector<std::string> mSaved;
+};
+
+TEST_P(PlaylistAutosaveTest, AChangedPresetIsSavedBeforeTheNextOneLoads)
+{
+    const AutosaveCase& c = GetParam();
+    if (c.mPreference >= 0)
+        mManager.mValues[PlaylistController::kBypassAutosavePreference] = static_cast<float>(c.mPreference);
+    UseSavingController();
+    Modify(c.mModified, c.mPlaylistPreset);
+    ASSERT_TRUE(C().SelectPreset(2, c.mSkip, false));
+    EXPECT_EQ(mSaved, c.mSaved ? std::vector<std::string>{"A"} : std::vector<std::string>{});
+    EXPECT_EQ(C().GetCurrentRow(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlaylistAutosaveTest,
+    ::testing::Values(AutosaveCase{"Saved", 0, true, 1, false, true},
+                      AutosaveCase{"PreferenceAbsent", -1, true, 1, false, false},
+                      AutosaveCase{"Bypassed", 1, true, 1, false, false},
+                      AutosaveCase{"Unchanged", 0, false, 1, false, false},
+                      AutosaveCase{"NotAPlaylistPreset", 0, true, 0, false, false},
+                      AutosaveCase{"CallerSkips", 0, true, 1, true, false}),
+    [](const ::testing::TestParamInfo<AutosaveCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(PlaylistAutosaveTest, RenamingTheChangedCurrentPresetSavesItFirst)
+{
+    UseSavingController();
+    Modify(true, 1);
+    // Another row: nothing to save.
+    ASSERT_TRUE(C().RenamePreset(0, 1, "Beta"));
+    C().WaitForRenameTask();
+    EXPECT_TRUE(mSaved.empty());
+    ASSERT_TRUE(C().RenamePreset(0, 0, "Alpha"));
+    C().WaitForRenameTask();
+    EXPECT_EQ(mSaved, std::vector<std::string>{"A"});
+    EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"Alpha", "Beta"}));
+    ExpectConsistent();
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib

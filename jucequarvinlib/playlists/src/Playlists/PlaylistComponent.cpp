@@ -1,5 +1,6 @@
 #include "Playlists/PlaylistComponent.h"
 
+#include "Playlists/PlaylistRows.h"
 #include "Playlists/PresetDragSource.h"
 
 #include "CLog.h"
@@ -9,6 +10,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "PresetDB/NameValidation.h"
 #include "Widgets/MessagePopup.h"
 
@@ -26,18 +28,13 @@ enum MenuItem : int
     kMenuPaste = 3,
     kMenuDelete = 4,
     kMenuDuplicate = 5,
-    kMenuRename = 7,
+    kMenuSaveAs = 6,
 };
 
 IPresetManager* FindPresetManager(SShared& shared)
 {
     auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.generator);
     return builder != nullptr ? builder->GetPresetManager() : nullptr;
-}
-
-ClickModifiers ModifiersOf(const juce::ModifierKeys& mods)
-{
-    return {mods.isShiftDown(), mods.isCommandDown(), mods.isPopupMenu()};
 }
 
 } // namespace
@@ -63,12 +60,15 @@ PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* pr
                                      PlaylistController* controller)
     : PlaylistViewBase(name), mPresetManager(presetManager)
 {
-    mList = std::make_unique<juce::ListBox>(name + "_List", this);
-    mList->setMultipleSelectionEnabled(true);
-    mList->setRowHeight(mRowHeight);
-    mList->setWantsKeyboardFocus(false);
-    mList->setColour(juce::ListBox::backgroundColourId, mColours.mBackground);
-    addAndMakeVisible(mList.get());
+    mDraggingLine.setName(name + "_DraggingLine");
+    mDraggingLine.setInterceptsMouseClicks(false, false);
+    addChildComponent(mDraggingLine);
+    mBackgroundColour = mColours.mBackground;
+    SetTextColour(mColours.mText);
+    mItemHoverColour = mColours.mItemHover;
+    mActiveTextColour = mColours.mActiveText;
+    mSeparatorColour = mColours.mSeparator;
+    SetFont(PlaylistFont(14.f));
     setWantsKeyboardFocus(true);
     if (controller != nullptr)
         Bind(controller);
@@ -81,20 +81,15 @@ PlaylistComponent::~PlaylistComponent()
     stopTimer();
     if (mController != nullptr)
         mController->RemoveView(this);
-    if (mRenameEditor)
-        mRenameEditor->removeListener(this);
-    mList->setModel(nullptr);
 }
 
 DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, const std::string& name,
                                                          SShared& shared)
 {
     IPresetManager* manager = FindPresetManager(shared);
-    auto view = std::make_unique<PlaylistComponent>(name, manager, FindPlaylists(manager));
+    auto view = std::make_unique<PlaylistComponent>(name, manager, nullptr);
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
-    const double rowHeight = UIBuilderUtils::GetAttributeDouble("row-h", node, style, 26.0, shared.numericConstants);
-    view->mRowHeight = std::isfinite(rowHeight) ? std::clamp(static_cast<int>(rowHeight), 12, 200) : 26;
-    view->mList->setRowHeight(view->mRowHeight);
+    view->ReadPlaylistViewAttributes(node, shared);
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     PlaylistColours& colours = view->mColours;
     const auto colour = [&](const char* attribute, juce::Colour& target) {
@@ -102,13 +97,19 @@ DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, 
     };
     colour("bg-color", colours.mBackground);
     colour("text-color", colours.mText);
-    colour("text-color-active", colours.mActiveText);
-    colour("item-hover-color", colours.mItemHover);
-    colour("separator-color", colours.mSeparator);
-    colour("header-color", colours.mHeader);
     colour("dragging-line-color", colours.mDragLine);
-    view->mList->setColour(juce::ListBox::backgroundColourId, colours.mBackground);
-    view->OnPlaylistsChanged();
+    colours.mActiveText = view->mActiveTextColour;
+    colours.mItemHover = view->mItemHoverColour;
+    colours.mSeparator = view->mSeparatorColour;
+    view->mBackgroundColour = colours.mBackground;
+    view->SetTextColour(colours.mText);
+    const double size = UIBuilderUtils::GetAttributeDouble("fontsize", node, style, 14.0, shared.numericConstants);
+    view->SetFont(PlaylistFont(std::isfinite(size) ? static_cast<float>(std::clamp(size, 4.0, 200.0)) : 14.f));
+    if (PlaylistController* controller = FindPlaylists(manager))
+    {
+        view->stopTimer();
+        view->Bind(controller);
+    }
     return view.release();
 }
 
@@ -133,117 +134,107 @@ void PlaylistComponent::timerCallback()
 
 // ---- rows
 
-std::string PlaylistComponent::GetRowText(int row) const
+const PlaylistRow* PlaylistComponent::RowAt(int row) const
 {
     if (mController == nullptr)
-        return {};
+        return nullptr;
     const auto& rows = mController->GetRows();
     if (row < 0 || row >= static_cast<int>(rows.size()))
-        return {};
-    const PlaylistRow& item = rows[static_cast<size_t>(row)];
-    return item.isPlaylist ? item.playlist.name : PresetRowLabel(item.preset.idx, item.preset.name);
+        return nullptr;
+    return &rows[static_cast<size_t>(row)];
+}
+
+std::string PlaylistComponent::GetRowText(int row) const
+{
+    const Row* component = GetRow(row);
+    return component != nullptr ? component->GetFullText() : std::string();
 }
 
 bool PlaylistComponent::IsRowActive(int row) const
 {
-    if (mController == nullptr)
-        return false;
-    const auto& rows = mController->GetRows();
-    const int current = mController->GetCurrentRow();
-    if (current < 0 || current >= static_cast<int>(rows.size()) || rows[static_cast<size_t>(current)].isPlaylist)
-        return false;
-    if (row == current)
-        return true;
-    return row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)].isPlaylist &&
-           rows[static_cast<size_t>(row)].playlist.idx == SongOfRow(rows, current);
+    const Row* component = GetRow(row);
+    return component != nullptr && juce::Colour(component->GetLook().mText) == mActiveTextColour &&
+           mActiveTextColour != juce::Colour(GetTextColour());
 }
 
-int PlaylistComponent::getNumRows()
+void PlaylistComponent::ClearRows()
 {
-    if (mController == nullptr)
-        return 0;
-    return static_cast<int>(mController->GetRows().size());
+    mClipboard.clear();
+    PlaylistViewBase::ClearRows();
 }
 
-void PlaylistComponent::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool)
+void PlaylistComponent::RebuildRows()
 {
-    const auto& rows = mController->GetRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
+    ClearRows();
+    if (mController == nullptr)
         return;
-    const bool header = rows[static_cast<size_t>(row)].isPlaylist;
-    const bool highlighted = mSelection.Contains(row) || row == mDropTarget;
-    g.fillAll(highlighted ? mColours.mItemHover : header ? mColours.mHeader : mColours.mBackground);
-    // On the highlight the active colour would not stand out enough: white.
-    g.setColour(highlighted ? juce::Colours::white : IsRowActive(row) ? mColours.mActiveText : mColours.mText);
-    g.setFont(PlaylistFont(static_cast<float>(height) * (header ? 0.58f : 0.5f), header));
-    const int indent = header ? 8 : 22;
-    g.drawText(juce::String::fromUTF8(GetRowText(row).c_str()), indent, 0, width - indent - 4, height,
-               juce::Justification::centredLeft, true);
-    g.setColour(mColours.mSeparator);
-    g.fillRect(0, height - 1, width, 1);
+    int made = 0;
+    const std::string prefix = getName().toStdString() + "_Item_";
+    for (const PlaylistEntry& playlist : mController->GetPlaylists())
+    {
+        auto header = std::make_unique<PlaylistDetailComponent>(prefix + std::to_string(made++), playlist.idx,
+                                                                playlist, this);
+        header->SetText(playlist.name);
+        AddRow(std::move(header), true);
+        for (const PlaylistPresetRow& preset : playlist.presets)
+        {
+            auto row = std::make_unique<PresetsDetailComponent>(prefix + std::to_string(made++), preset, this,
+                                                                playlist.idx);
+            row->SetText(PresetRowLabel(preset.idx, preset.name));
+            AddRow(std::move(row), false);
+        }
+    }
+    // Names read from the left, after the expand button or the number.
+    for (int i = 0; i < GetNumberOfRows(); ++i)
+    {
+        Browser::EditableButtonLook look = GetRow(i)->GetLook();
+        look.mJustification = juce::Justification::centredLeft;
+        GetRow(i)->SetLook(look);
+    }
+    ApplyPlaylistFilter();
+    OnCurrentPresetChanged(mController->GetCurrentRow());
+    RefreshRowColours();
+    UpdateLayout();
+    if (mPlaylistNbChanged)
+        (*mPlaylistNbChanged)(static_cast<int>(mController->GetPlaylists().size()));
 }
 
-juce::String PlaylistComponent::getTooltipForRow(int row)
+bool PlaylistComponent::IsRowHighlighted(int row) const
 {
-    if (mController == nullptr)
-        return {};
-    const auto& rows = mController->GetRows();
-    if (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)].isPlaylist)
-        return kTooltip;
-    return {};
+    return row == mDropTarget || IsRowSelected(row);
 }
 
-void PlaylistComponent::listBoxItemClicked(int row, const juce::MouseEvent& event)
+void PlaylistComponent::OnRowClicked(int row, const juce::ModifierKeys&)
 {
-    Guarded("playlist click", [&] { ClickRow(row, ModifiersOf(event.mods), event.mouseWasDraggedSinceMouseDown()); });
+    if (mController != nullptr && row >= 0 && row != mController->GetCurrentRow())
+        mController->SelectPreset(row, false, false);
 }
 
 void PlaylistComponent::ClickRow(int row, ClickModifiers modifiers, bool moved)
 {
-    if (mController == nullptr)
+    if (GetRow(row) == nullptr)
         return;
-    const auto& rows = mController->GetRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return;
-    const bool single = mSelection.Click(row, modifiers);
-    OnSelectionChanged();
+    bool single = mSelection.Click(row, modifiers);
+    if (!modifiers.mShift && !modifiers.mCommand)
+        single = true;
+    NotifySelectionChanged();
+    RefreshRowColours();
     if (modifiers.mPopup)
     {
         ShowContextMenu(row);
         return;
     }
-    if (single && !moved && !rows[static_cast<size_t>(row)].isPlaylist && row != mController->GetCurrentRow())
-        mController->SelectPreset(row, false, false);
+    if (!IsHeaderRow(row) && !moved && single)
+        OnRowClicked(row, {});
 }
 
-void PlaylistComponent::listBoxItemDoubleClicked(int row, const juce::MouseEvent&)
+void PlaylistComponent::NotifySelectionChanged()
 {
-    Post("playlist rename", [row](PlaylistComponent& view) { view.StartRename(row); });
-}
-
-juce::var PlaylistComponent::getDragSourceDescription(const juce::SparseSet<int>& rows)
-{
-    return rows.isEmpty() ? juce::var() : juce::var(kPlaylistPresetDrag);
-}
-
-void PlaylistComponent::OnSelectionChanged()
-{
-    juce::SparseSet<int> rows;
-    for (int row : mSelection.Rows())
-        rows.addRange({row, row + 1});
-    mList->setSelectedRows(rows, juce::dontSendNotification);
-    mList->repaint();
-    if (mSelectionChanged)
-        (*mSelectionChanged)(static_cast<int>(mSelection.Rows().size()));
-    static const std::vector<PlaylistRow> kNoRows;
-    const auto& all = mController != nullptr ? mController->GetRows() : kNoRows;
+    PlaylistViewBase::NotifySelectionChanged();
     const PlaylistEntry* notes = nullptr;
     if (mSelection.Rows().size() == 1 && isShowing())
-    {
-        const int row = *mSelection.Rows().begin();
-        if (row >= 0 && row < static_cast<int>(all.size()) && all[static_cast<size_t>(row)].isPlaylist)
-            notes = &all[static_cast<size_t>(row)].playlist;
-    }
+        if (const PlaylistRow* item = RowAt(*mSelection.Rows().begin()); item != nullptr && item->isPlaylist)
+            notes = &item->playlist;
     // Copies: a slot may change the playlists while the signals run.
     const std::string text = notes != nullptr ? notes->notes : std::string();
     const std::string label = notes != nullptr ? notes->name : std::string();
@@ -261,34 +252,55 @@ void PlaylistComponent::OnPlaylistsChanged()
 {
     if (mController == nullptr)
         return;
-    EndRename();
-    mSelection.Clear();
-    mClipboard.clear();
     mDropTarget = -1;
-    mList->updateContent();
-    OnSelectionChanged();
-    if (mPlaylistNbChanged)
-        (*mPlaylistNbChanged)(static_cast<int>(mController->GetPlaylists().size()));
+    RebuildRows();
 }
 
-void PlaylistComponent::OnCurrentPresetChanged(int)
+void PlaylistComponent::OnCurrentPresetChanged(int current)
 {
-    mList->repaint();
+    const juce::Colour normal(GetTextColour());
+    const int playlistRow = current >= 0 && RowAt(current) != nullptr && !RowAt(current)->isPlaylist
+                                ? mController->GetHeaderRowOfPlaylist(mController->GetPlaylistOfRow(current))
+                                : -2;
+    for (int i = 0; i < GetNumberOfRows(); ++i)
+    {
+        Row& row = *GetRow(i);
+        Browser::EditableButtonLook look = row.GetLook();
+        const bool active = playlistRow != -2 && (i == current || i == playlistRow);
+        look.mText = (active ? mActiveTextColour : normal).getARGB();
+        look.mTextOn = normal.getARGB();
+        row.SetLook(look);
+    }
+    repaint();
 }
 
 void PlaylistComponent::AutoScrollToIndex(int row)
 {
-    if (row >= 0 && row < getNumRows())
-        mList->scrollToEnsureRowIsOnscreen(row);
+    const Row* component = GetRow(row);
+    if (component == nullptr)
+        return;
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr)
+        return;
+    const juce::Rectangle<int> band = viewport->getViewArea();
+    const juce::Rectangle<int> bounds =
+        viewport->getViewedComponent()->getLocalArea(this, component->getBounds());
+    if (bounds.getY() >= band.getY() && bounds.getBottom() <= band.getBottom())
+        return;
+    viewport->setViewPosition(band.getX(), bounds.getCentreY() - viewport->getHeight() / 2);
 }
 
 void PlaylistComponent::HighlightRow(int row)
 {
     mSelection.Clear();
     mSelection.SetAnchor(row);
+    NotifySelectionChanged();
     if (row >= 0)
+    {
         mSelection.Add(row);
-    OnSelectionChanged();
+        NotifySelectionChanged();
+    }
+    RefreshRowColours();
 }
 
 // ---- operations
@@ -308,42 +320,74 @@ void PlaylistComponent::CreateNewPlaylist()
         return;
     if (!mController->CreateUntitledPlaylist())
         return;
-    const int last = getNumRows() - 1;
+    const int last = GetNumberOfRows() - 1;
     AutoScrollToIndex(last);
     mSelection.SelectOnly(last);
     mSelection.SetAnchor(last);
-    OnSelectionChanged();
+    RefreshRowColours();
+    NotifySelectionChanged();
     Post("playlist new name", [](PlaylistComponent& view) {
-        const int row = view.getNumRows() - 1;
-        if (row >= 0 && view.mController->GetRows()[static_cast<size_t>(row)].isPlaylist)
+        const int row = view.GetNumberOfRows() - 1;
+        if (view.IsHeaderRow(row))
             view.StartRename(row);
     });
 }
 
 void PlaylistComponent::DeleteCurrentSelection()
 {
-    if (mController == nullptr)
+    if (mController == nullptr || mSelection.Rows().empty())
         return;
-    if (mSelection.Rows().empty())
+    const auto& all = mController->GetRows();
+    std::set<int> playlists;
+    for (int row : mSelection.Rows())
+        if (const PlaylistRow* item = RowAt(row); item != nullptr && item->isPlaylist)
+            playlists.insert(item->playlist.idx);
+    std::vector<std::string> presets;
+    for (int row : mSelection.Rows())
+        if (const PlaylistRow* item = RowAt(row); item != nullptr && !item->isPlaylist)
+            if (playlists.count(SongOfRow(all, row)) == 0)
+                presets.push_back(item->preset.filePath);
+    if (playlists.empty() && presets.empty())
         return;
-    const std::set<int> rows = mSelection.Rows();
-    std::string what = "the selected ";
-    what += rows.size() == 1 ? "item" : std::to_string(rows.size()) + " items";
+    const std::vector<int> indices(playlists.begin(), playlists.end());
+    const auto confirmed = [presets, indices](PlaylistComponent& view) {
+        PlaylistController& controller = *view.mController;
+        if (controller.IsResetMode())
+        {
+            controller.ResetItems(presets, controller.CollectResetItems(indices));
+            return;
+        }
+        controller.RemovePresetsFromPlaylists(presets);
+        for (int index : indices)
+            CLog::Log("gui", CLog::kNotice, " [ operator() ] ", "Delete Playlist ", index);
+        controller.DeletePlaylists(indices);
+    };
+    std::string question = "Are you sure you want to delete ";
+    if (!indices.empty())
+    {
+        question += std::to_string(indices.size()) + " " + mController->GetItemWord(indices.size() > 1);
+        if (!presets.empty())
+            question += " and ";
+    }
+    if (!presets.empty())
+        question += std::to_string(presets.size()) + (presets.size() == 1 ? " Preset" : " Presets");
+    question += " ?";
+    mLastMessage = question;
     if (mMessagePopup == nullptr)
     {
-        Post("playlist delete", [rows](PlaylistComponent& view) { DeleteRows(*view.mController, rows); });
+        Post("playlist delete", confirmed);
         return;
     }
     mMessagePopup->Reset();
     mMessagePopup->SetTitle("Delete");
-    mMessagePopup->SetMessage("Are you sure you want to delete " + what + "?");
+    mMessagePopup->SetMessage(question);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    mMessagePopup->SetButton(0, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
     mMessagePopup->SetButton(
-        1, "Delete",
-        [safe, rows] {
-            if (auto* view = safe.getComponent())
-                Guarded("playlist delete", [&] { DeleteRows(*view->mController, rows); });
+        0, mController->IsResetMode() ? "Reset" : "Delete",
+        [safe, confirmed] {
+            if (auto* view = safe.getComponent(); view != nullptr && view->mController != nullptr)
+                Guarded("playlist delete", [&] { confirmed(*view); });
             return true;
         },
         true, true);
@@ -359,26 +403,34 @@ void PlaylistComponent::PasteAfter(int row)
 {
     if (mController == nullptr)
         return;
-    if (mClipboard.empty() || row < 0 || row >= getNumRows())
+    if (mClipboard.empty() || row < 0 || row >= GetNumberOfRows())
         return;
     const std::set<int> rows = mClipboard;
-    Post("playlist paste", [row, rows](PlaylistComponent& view) {
-        const std::vector<std::string> paths = [&] {
-            std::vector<std::string> result;
-            for (int r : rows)
-                if (r >= 0 && r < view.getNumRows() && !view.mController->GetRows()[static_cast<size_t>(r)].isPlaylist)
-                    result.push_back(view.mController->GetRows()[static_cast<size_t>(r)].preset.filePath);
-            return result;
-        }();
-        if (!CopyRows(*view.mController, row, rows))
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    for (int r : rows)
+        if (const PlaylistRow* item = RowAt(r))
+            (item->isPlaylist ? names : paths).push_back(item->isPlaylist ? item->playlist.name : item->preset.filePath);
+    Post("playlist paste", [row, rows, paths, names](PlaylistComponent& view) {
+        PlaylistController& controller = *view.mController;
+        if (controller.IsResetMode())
+        {
+            ReplacePresetsInPlace(controller, row, paths);
+            return;
+        }
+        if (!CopyRows(controller, row, rows))
             view.ShowMessage("Copy/Paste Error", "An error occured while copying playlists.");
         // The copy list survives the rebuild: a second paste copies again.
         for (const std::string& path : paths)
-        {
-            const int found = view.mController->FindPresetRowByPath(path);
-            if (found >= 0)
+            if (const int found = controller.FindPresetRowByPath(path); found >= 0)
                 view.mClipboard.insert(found);
-        }
+        for (const std::string& name : names)
+            for (const PlaylistEntry& playlist : controller.GetPlaylists())
+                if (playlist.name == name)
+                {
+                    view.mClipboard.insert(controller.GetHeaderRowOfPlaylist(playlist.idx));
+                    break;
+                }
     });
 }
 
@@ -406,94 +458,76 @@ void PlaylistComponent::SetSelectedPlaylistNotes(const std::string& notes)
     if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[static_cast<size_t>(row)].isPlaylist)
         return;
     mController->SetPlaylistNotes(rows[static_cast<size_t>(row)].playlist.idx, notes);
+    // The reload emptied the selection: the row stays selected.
     mSelection.SelectOnly(row);
     mSelection.SetAnchor(row);
-    OnSelectionChanged();
+    RefreshRowColours();
+    NotifySelectionChanged();
 }
+
 
 void PlaylistComponent::StartRename(int row)
 {
-    if (mController == nullptr)
+    auto* component = dynamic_cast<PlaylistComponentEditableButton*>(GetRow(row));
+    if (component == nullptr)
         return;
-    const auto& rows = mController->GetRows();
-    if (row < 0 || row >= static_cast<int>(rows.size()))
-        return;
-    EndRename();
-    const PlaylistRow& item = rows[static_cast<size_t>(row)];
-    mRenameEditor = std::make_unique<juce::TextEditor>(getName() + "_Rename");
-    mRenameEditor->setFont(PlaylistFont(static_cast<float>(mRowHeight) * 0.5f));
-    mRenameEditor->setColour(juce::TextEditor::backgroundColourId, mColours.mHeader);
-    mRenameEditor->setColour(juce::TextEditor::textColourId, mColours.mText);
-    mRenameEditor->setColour(juce::TextEditor::outlineColourId, mColours.mItemHover);
-    // Names become folder and file names.
-    mRenameEditor->setInputRestrictions(64, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'");
-    mRenameEditor->setText(juce::String::fromUTF8((item.isPlaylist ? item.playlist.name : item.preset.name).c_str()),
-                           false);
-    mRenameEditor->addListener(this);
-    mRenameRow = row;
-    const juce::Rectangle<int> area = mList->getRowPosition(row, true);
-    mRenameEditor->setBounds(mList->getBounds().getX() + area.getX(), mList->getBounds().getY() + area.getY(),
-                             area.getWidth(), area.getHeight());
-    addAndMakeVisible(mRenameEditor.get());
-    mRenameEditor->selectAll();
-    mRenameEditor->grabKeyboardFocus();
+    std::string name;
+    if (auto* playlist = dynamic_cast<PlaylistDetailComponent*>(component))
+        name = playlist->mName;
+    else if (auto* preset = dynamic_cast<PresetsDetailComponent*>(component))
+        name = preset->mName;
+    component->StartEditingWith(name);
 }
 
-void PlaylistComponent::EndRename()
+void PlaylistComponent::PlaylistButtonTextValidated(int playlist, const std::string& text)
 {
-    if (!mRenameEditor)
+    if (mController == nullptr || text == mController->GetPlaylist(playlist).name)
         return;
-    mRenameEditor->removeListener(this);
-    removeChildComponent(mRenameEditor.get());
-    // Deleted later: the editor may be the one calling.
-    juce::MessageManager::callAsync([editor = std::shared_ptr<juce::TextEditor>(mRenameEditor.release())] {});
-    mRenameRow = -1;
+    CLog::Log("gui", CLog::kNotice, __FILE__, ":", __LINE__, " [ PlaylistButtonTextValidated ] ", "Update Playlist ",
+              text, " in index ", playlist);
+    Post("playlist rename", [playlist, text](PlaylistComponent& view) { view.RenamePlaylistNow(playlist, text); });
+}
+
+void PlaylistComponent::PresetButtonTextValidated(int playlist, int presetIdx, const std::string& text)
+{
+    // Posted: the reload that follows a rename deletes the row that calls.
+    Post("preset rename", [playlist, presetIdx, text](PlaylistComponent& view) {
+        if (view.mController != nullptr && !view.mController->RenamePreset(playlist, presetIdx, text))
+            view.ShowMessage("Action canceled", "This preset name is not allowed.");
+    });
+}
+
+void PlaylistComponent::RenamePlaylistNow(int playlist, const std::string& text)
+{
+    if (mController == nullptr)
+        return;
+    const PlaylistRenameResult result = mController->RenamePlaylist(playlist, text);
+    if (result == PlaylistRenameResult::kRenamed)
+    {
+        if (mPlaylistAdded)
+            (*mPlaylistAdded)();
+    }
+    else if (result == PlaylistRenameResult::kInvalidName)
+        ShowMessage("Action canceled",
+                    GetNameErrorMessage("playlist", ValidateName(text) != kNameValid ? ValidateName(text)
+                                                                                     : unsigned(kNameNotAllowed)));
+    else
+        ShowMessage("Action canceled", PlaylistController::GetRenameMessage(result));
 }
 
 void PlaylistComponent::CommitRename(int row, const std::string& text)
 {
-    if (mController == nullptr)
+    const PlaylistRow* item = RowAt(row);
+    if (item == nullptr || text.empty())
         return;
-    const auto& rows = mController->GetRows();
-    if (text.empty() || row < 0 || row >= static_cast<int>(rows.size()))
-        return;
-    const PlaylistRow item = rows[static_cast<size_t>(row)];
-    if (item.isPlaylist)
+    if (item->isPlaylist)
     {
-        const PlaylistRenameResult result = mController->RenamePlaylist(item.playlist.idx, text);
-        if (result == PlaylistRenameResult::kRenamed)
-        {
-            if (mPlaylistAdded)
-                (*mPlaylistAdded)();
-        }
-        else if (result == PlaylistRenameResult::kInvalidName)
-            ShowMessage("Action canceled", GetNameErrorMessage("playlist", ValidateName(text) != kNameValid
-                                                                                ? ValidateName(text)
-                                                                                : unsigned(kNameNotAllowed)));
-        else
-            ShowMessage("Action canceled", PlaylistController::GetRenameMessage(result));
+        RenamePlaylistNow(item->playlist.idx, text);
         return;
     }
-    if (!mController->RenamePreset(SongOfRow(rows, row), item.preset.idx, text))
+    const int playlist = SongOfRow(mController->GetRows(), row);
+    if (!mController->RenamePreset(playlist, item->preset.idx, text))
         ShowMessage("Action canceled", "This preset name is not allowed.");
-}
-
-void PlaylistComponent::textEditorReturnKeyPressed(juce::TextEditor& editor)
-{
-    const int row = mRenameRow;
-    const std::string text = editor.getText().toStdString();
-    EndRename();
-    Post("playlist rename", [row, text](PlaylistComponent& view) { view.CommitRename(row, text); });
-}
-
-void PlaylistComponent::textEditorEscapeKeyPressed(juce::TextEditor&)
-{
-    EndRename();
-}
-
-void PlaylistComponent::textEditorFocusLost(juce::TextEditor&)
-{
-    EndRename();
 }
 
 void PlaylistComponent::StepCurrentPreset(int direction)
@@ -507,42 +541,108 @@ void PlaylistComponent::StepCurrentPreset(int direction)
         mController->MarkCurrentRow(step.mParkRow);
 }
 
-void PlaylistComponent::OnRowPopupMenu(juce::Component* row)
+void PlaylistComponent::OnRowPopupMenu(juce::Component* row, const juce::ModifierKeys&)
 {
-    const int index = row != nullptr ? mList->getRowNumberOfComponent(row) : -1;
+    const int index = IndexOfRow(row);
     if (index >= 0)
         ShowContextMenu(index);
 }
 
-void PlaylistComponent::ShowContextMenu(int row)
+juce::PopupMenu PlaylistComponent::BuildContextMenu(int row) const
 {
     juce::PopupMenu menu;
     const bool any = !mSelection.Rows().empty();
     menu.addItem(kMenuCopy, "Copy", any);
-    menu.addItem(kMenuPaste, "Paste", !mClipboard.empty());
+    menu.addItem(kMenuPaste, "Paste", !mClipboard.empty() && GetRow(row) != nullptr);
     menu.addItem(kMenuDelete, "Delete", any);
     menu.addItem(kMenuDuplicate, "Duplicate", any);
-    if (mSelection.Rows().size() == 1)
+    if (mSelection.Rows().size() == 1 && GetRow(*mSelection.Rows().begin()) != nullptr &&
+        !IsHeaderRow(*mSelection.Rows().begin()))
     {
         menu.addSeparator();
-        menu.addItem(kMenuRename, "Rename");
+        menu.addItem(kMenuSaveAs, "Save As Preset");
     }
+    return menu;
+}
+
+void PlaylistComponent::ShowContextMenu(int row)
+{
+    if (mController == nullptr)
+        return;
+    juce::PopupMenu menu = BuildContextMenu(row);
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this), [safe, row](int result) {
-        auto* view = safe.getComponent();
-        if (view == nullptr)
-            return;
-        Guarded("playlist menu", [&] {
-            switch (result)
-            {
-            case kMenuCopy: view->CopySelection(); break;
-            case kMenuPaste: view->PasteAfter(row); break;
-            case kMenuDelete: view->DeleteCurrentSelection(); break;
-            case kMenuDuplicate: view->DuplicateCurrentSelection(); break;
-            case kMenuRename: view->StartRename(row); break;
-            default: break;
-            }
-        });
+    juce::Component* target = GetRow(row) != nullptr ? static_cast<juce::Component*>(GetRow(row)) : this;
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
+                       [safe, row](int result) {
+                           auto* view = safe.getComponent();
+                           if (view == nullptr)
+                               return;
+                           Guarded("playlist menu", [&] {
+                               switch (result)
+                               {
+                               case kMenuCopy: view->CopySelection(); break;
+                               case kMenuPaste: view->PasteAfter(row); break;
+                               case kMenuDelete: view->DeleteCurrentSelection(); break;
+                               case kMenuDuplicate: view->DuplicateCurrentSelection(); break;
+                               case kMenuSaveAs: view->SavePresetAs(); break;
+                               default: break;
+                               }
+                           });
+                       });
+}
+
+void PlaylistComponent::SavePresetAs()
+{
+    if (mController == nullptr || mSelection.Rows().size() != 1)
+        return;
+    const int row = *mSelection.Rows().begin();
+    if (RowAt(row) == nullptr || RowAt(row)->isPlaylist)
+        return;
+    Post("playlist save as", [row](PlaylistComponent& view) { view.SavePresetAsNow(row); });
+}
+
+void PlaylistComponent::SavePresetAsNow(int row)
+{
+    const PlaylistRow* item = RowAt(row);
+    if (item == nullptr || item->isPlaylist)
+        return;
+    mPresetBuffer = PresetData();
+    if (row == mController->GetCurrentRow() && mPresetManager != nullptr)
+    {
+        // The sound as it plays, with its unsaved changes.
+        mPresetBuffer = mPresetManager->GetPresetParamWrapper() != nullptr ? mPresetManager->GetLivePresetData(0)
+                                                                          : mPresetManager->GetCurrentPresetData();
+        if (mPresetBuffer.mId.mName.empty())
+            mPresetBuffer = mPresetManager->GetState().mPresetData;
+    }
+    else if (!ReadPresetFile(item->preset.filePath, mPresetBuffer, kReadPlaylistPreset))
+        mPresetBuffer = PresetData();
+    if (mPresetBuffer.mId.mName.empty() || mPresetBuffer.mId.mPackName.empty())
+    {
+        ShowMessage("Error", "An error occured while reading preset file.");
+        return;
+    }
+    mLastMessage.clear();
+    if (mSavePopup == nullptr)
+        return;
+    mSavePopup->Prepare(mPresetBuffer.mId, this, 0);
+    if (auto* popup = dynamic_cast<DeclarativeUI::SmartComponent*>(mSavePopup))
+        popup->OpenComponent("");
+}
+
+void PlaylistComponent::PopupSaveOk(const PresetDataId& id)
+{
+    Guarded("playlist save as", [&] {
+        mPresetBuffer.mId = id;
+        mPresetBuffer.mId.mIsFactory = false;
+        mPresetBuffer.mId.mPlaylistPreset = 0;
+        if (mPresetManager == nullptr ||
+            !mPresetManager->SavePresetFileAndUpdatePresetList(mPresetBuffer, 0, true, 0))
+        {
+            CLog::Log("preset", CLog::kError, __FILE__, ":", __LINE__, " [ PopupSaveOk ] ", "could not save preset ... ",
+                      id.ToString());
+            ShowMessage("Error", "The preset could not be saved.");
+        }
     });
 }
 
@@ -654,15 +754,34 @@ void PlaylistComponent::OpenPopupPresetDuplication()
 
 int PlaylistComponent::DropRowAt(juce::Point<int> position) const
 {
-    if (mController == nullptr)
+    const int count = GetNumberOfRows();
+    if (mController == nullptr || count == 0)
         return -1;
-    const juce::Point<int> inList = position - mList->getPosition();
-    const int insertion = mList->getInsertionIndexForPosition(inList.x, inList.y);
-    const int count = static_cast<int>(mController->GetRows().size());
-    if (count == 0)
-        return -1;
-    // Above the first header: at the top of the first playlist.
-    return std::clamp(insertion - 1, 0, count - 1);
+    // Over the upper half of a row: after the row before it; over the lower
+    // half: after the row itself. Above the first row: at the top of the
+    // first playlist.
+    int last = -1;
+    for (int i = 0; i < count; ++i)
+    {
+        const Row* row = GetRow(i);
+        if (!row->isVisible())
+            continue;
+        if (position.y < row->getBounds().getCentreY())
+            return std::max(0, last);
+        last = i;
+        if (position.y < row->getBottom())
+            return i;
+    }
+    return std::max(0, last);
+}
+
+void PlaylistComponent::ShowDraggingLine(int y)
+{
+    const int top = y > 1 ? std::min(y - 2, getHeight() - 5) : 0;
+    mDraggingLine.setBounds(0, top, getWidth(), 5);
+    mDraggingLine.setVisible(true);
+    mDraggingLine.toFront(false);
+    mDraggingLine.repaint();
 }
 
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
@@ -671,59 +790,105 @@ bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
         return false;
     const juce::String description = details.description.toString();
     if (description == kPlaylistPresetDrag)
-        return details.sourceComponent == mList.get();
+        return details.sourceComponent == this;
     return description == kRowPresetDrag && dynamic_cast<IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
 }
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
 {
-    const int row = DropRowAt(details.localPosition);
-    if (row != mDropTarget)
-    {
-        mDropTarget = row;
-        mList->repaint();
-        repaint();
-    }
+    Guarded("playlist drag move", [&] {
+        const int row = DropRowAt(details.localPosition);
+        if (row != mDropTarget)
+        {
+            mDropTarget = row;
+            RefreshRowColours();
+        }
+        if (row < 0)
+        {
+            if (mController != nullptr && mController->GetPlaylists().empty())
+                ShowDraggingLine(0);
+            else
+                mDraggingLine.setVisible(false);
+            return;
+        }
+        const Row* target = GetRow(row);
+        ShowDraggingLine(target != nullptr ? target->getBottom() : 0);
+        if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+        {
+            const juce::Point<int> at = viewport->getLocalPoint(this, details.localPosition);
+            viewport->autoScroll(at.x, at.y, 20, 8);
+        }
+    });
 }
 
 void PlaylistComponent::itemDragExit(const SourceDetails&)
 {
     mDropTarget = -1;
-    mList->repaint();
-    repaint();
+    RefreshRowColours();
+    mDraggingLine.setVisible(false);
 }
 
 void PlaylistComponent::itemDropped(const SourceDetails& details)
 {
-    if (mItemDropped)
-        (*mItemDropped)();
-    const int row = DropRowAt(details.localPosition);
-    mDropTarget = -1;
-    mList->repaint();
-    if (row < 0)
-        return;
-    if (details.description.toString() == kPlaylistPresetDrag)
-    {
-        const std::set<int> rows = mSelection.Rows();
-        Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(*view.mController, row, rows); });
-        return;
-    }
-    auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
-    if (source == nullptr)
-        return;
-    OpenPopupPresetDuplication();
-    std::vector<PresetData> presets = source->GetDraggedPresets();
-    Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
-        const auto& rows = view.mController->GetRows();
-        const int playlist = SongOfRow(rows, row);
-        const int position = rows[static_cast<size_t>(row)].isPlaylist ? 0 : PresetIndexOfRow(rows, row) + 1;
-        view.mController->AddPresetsToPlaylist(presets, playlist, position);
+    Guarded("playlist drop", [&] {
+        if (mItemDropped)
+            (*mItemDropped)();
+        const int row = DropRowAt(details.localPosition);
+        itemDragExit(details);
+        if (row < 0)
+            return;
+        if (details.description.toString() == kPlaylistPresetDrag)
+        {
+            const std::set<int> rows = mSelection.Rows();
+            Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(*view.mController, row, rows); });
+            return;
+        }
+        auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
+        if (source == nullptr)
+            return;
+        OpenPopupPresetDuplication();
+        std::vector<PresetData> presets = source->GetDraggedPresets();
+        Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
+            const auto& rows = view.mController->GetRows();
+            if (row >= static_cast<int>(rows.size()))
+                return;
+            const int playlist = SongOfRow(rows, row);
+            const int position = rows[static_cast<size_t>(row)].isPlaylist ? 0 : PresetIndexOfRow(rows, row) + 1;
+            view.mController->AddPresetsToPlaylist(presets, playlist, position);
+        });
     });
+}
+
+std::vector<PresetData> PlaylistComponent::GetDraggedPresets()
+{
+    std::vector<PresetData> presets;
+    for (int row : mSelection.Rows())
+    {
+        const PlaylistRow* item = RowAt(row);
+        if (item == nullptr || item->isPlaylist)
+            continue;
+        PresetData preset;
+        if (ReadPresetFile(item->preset.filePath, preset, kReadPlaylistPreset))
+            presets.push_back(std::move(preset));
+        else
+            CLog::Log("internal", CLog::kError, "Preset ", item->preset.filePath, " could not be read");
+    }
+    return presets;
+}
+
+std::string PlaylistComponent::GetSingleDraggedPresetPath()
+{
+    if (GetNumberOfSelectedPresets() != 1)
+        return {};
+    for (int row : mSelection.Rows())
+        if (const PlaylistRow* item = RowAt(row); item != nullptr && !item->isPlaylist)
+            return item->preset.filePath;
+    return {};
 }
 
 void PlaylistComponent::PaintOverlay(juce::Graphics& g)
 {
-    SmartComponent::PaintOverlay(g);
+    PlaylistViewBase::PaintOverlay(g);
     if (mController == nullptr)
     {
         g.setColour(mColours.mText);
@@ -731,14 +896,33 @@ void PlaylistComponent::PaintOverlay(juce::Graphics& g)
         g.drawFittedText(kWaiting, getLocalBounds().reduced(12), juce::Justification::centred, 3);
         return;
     }
-    if (mDropTarget < 0)
-        return;
-    const juce::Rectangle<int> area = mList->getRowPosition(mDropTarget, true);
-    g.setColour(mColours.mDragLine);
-    g.fillRect(mList->getX() + area.getX(), mList->getY() + area.getBottom() - 2, area.getWidth(), 3);
+    if (mDraggingLine.isVisible())
+    {
+        g.setColour(mColours.mDragLine);
+        g.fillRect(mDraggingLine.getBounds().withSizeKeepingCentre(getWidth(), 3));
+    }
 }
 
-// ---- keys, layout, wiring
+// ---- rows' mouse
+
+void PlaylistComponent::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                      const juce::MouseEvent&)
+{
+    const int row = IndexOfRow(component);
+    if (row < 0)
+        return;
+    Post("playlist rename", [row](PlaylistComponent& view) { view.StartRename(row); });
+}
+
+void PlaylistComponent::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    if (dynamic_cast<PlaylistDetailComponent*>(component) != nullptr)
+        component->SetTooltipText(kTooltip);
+}
+
+void PlaylistComponent::onSmartComponentMouseExit(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+
+// ---- keys, wiring
 
 bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
 {
@@ -780,23 +964,20 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
     return used;
 }
 
-void PlaylistComponent::resized()
-{
-    SmartComponent::resized();
-    mList->setBounds(getLocalBounds());
-}
-
 void PlaylistComponent::OnShowingChanged(bool showing)
 {
     SmartComponent::OnShowingChanged(showing);
-    OnSelectionChanged();
+    NotifySelectionChanged();
 }
 
 void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
     PlaylistViewBase::InitAfterAllGUILoaded(root);
     if (root != nullptr)
+    {
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        mSavePopup = dynamic_cast<Loaders::IPresetSavePopup*>(root->FindChild("PresetSavePopup", true));
+    }
     OnPlaylistsChanged();
 }
 
@@ -810,8 +991,6 @@ bool PlaylistComponent::RegisterSignalImpl(const std::string& name)
         RegisterSignal(name, type, signal.get());
         return true;
     };
-    if (name == "SelectionChanged")
-        return make(mSelectionChanged, e_void_int);
     if (name == "PlaylistNbChanged")
         return make(mPlaylistNbChanged, e_void_int);
     if (name == "DisplayPlaylistNotes")
@@ -824,7 +1003,7 @@ bool PlaylistComponent::RegisterSignalImpl(const std::string& name)
         return make(mPlaylistAdded, e_void_void);
     if (name == "ItemDropped")
         return make(mItemDropped, e_void_void);
-    return SmartComponent::RegisterSignalImpl(name);
+    return PlaylistViewBase::RegisterSignalImpl(name);
 }
 
 bool PlaylistComponent::RegisterSlotImpl(const std::string& name)
@@ -844,15 +1023,8 @@ bool PlaylistComponent::RegisterSlotImpl(const std::string& name)
         return plain("ImportInPlaylists", &PlaylistComponent::ImportInPlaylists);
     if (name == "ExportPlaylists")
         return plain("ExportPlaylists", &PlaylistComponent::ExportSelectedPlaylists);
-    if (name == "ResetSelection")
-    {
-        RegisterSlot<void()>(name, e_void_void, [this] {
-            mSelection.Clear();
-            mList->deselectAllRows();
-            mList->repaint();
-        });
-        return true;
-    }
+    if (name == "SavePresetAs")
+        return plain("SavePresetAs", &PlaylistComponent::SavePresetAs);
     if (name == "SetSelectedPlaylistNotes")
     {
         RegisterSlot<void(const std::string&)>(name, e_void_string, [this](const std::string& text) {
@@ -860,7 +1032,7 @@ bool PlaylistComponent::RegisterSlotImpl(const std::string& name)
         });
         return true;
     }
-    return SmartComponent::RegisterSlotImpl(name);
+    return PlaylistViewBase::RegisterSlotImpl(name);
 }
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

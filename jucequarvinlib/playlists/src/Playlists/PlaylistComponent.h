@@ -12,6 +12,9 @@
 #include "Playlists/PlaylistLook.h"
 #include "Playlists/PlaylistRowModel.h"
 #include "Playlists/PlaylistViewBase.h"
+#include "Playlists/PresetDragSource.h"
+
+#include "Loaders/SavePopupInterface.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -35,9 +38,7 @@ namespace Quarvin::JuceQuarvinLib::Playlists
 
 class PlaylistComponent : public PlaylistViewBase,
                           public PlaylistController::IView,
-                          public juce::ListBoxModel,
-                          public juce::DragAndDropTarget,
-                          private juce::TextEditor::Listener,
+                          public Loaders::SavePopupListener,
                           private juce::Timer
 {
 public:
@@ -53,17 +54,14 @@ public:
     PlaylistComponent(const std::string& name, IPresetManager* presetManager, PlaylistController* controller);
     ~PlaylistComponent() override;
 
-    // "playlistcomponent": "row-h", colours "text-color", "text-color-active",
-    // "item-hover-color", "separator-color", "header-color",
-    // "dragging-line-color", "bg-color".
+    // "playlistcomponent": the view base's attributes, "bg-color",
+    // "text-color", "fontsize" and "dragging-line-color".
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     // Null until the playlists exist.
     PlaylistController* GetController() { return mController; }
-    juce::ListBox& GetList() { return *mList; }
-    const RowSelection& GetSelection() const { return mSelection; }
     const std::set<int>& GetClipboard() const { return mClipboard; }
-    // The row text as painted: the playlist's name, or "n    name".
+    // The row text as shown: the playlist's name, or "n    name".
     std::string GetRowText(int row) const;
     // Whether the row is drawn in the active colour (the current preset and
     // its playlist).
@@ -75,9 +73,10 @@ public:
     int DropRowAt(juce::Point<int> position) const;
     // The last message shown (also when no message popup exists).
     const std::string& GetLastMessage() const { return mLastMessage; }
-    juce::TextEditor* GetRenameEditor() const { return mRenameEditor.get(); }
+    const juce::Component& GetDraggingLine() const { return mDraggingLine; }
 
     // ---- operations (the ones that change playlists are posted)
+    // A click on a row as the rows report it.
     void ClickRow(int row, ClickModifiers modifiers, bool moved);
     void CreateNewPlaylist();
     void DeleteCurrentSelection();
@@ -85,10 +84,20 @@ public:
     void PasteAfter(int row);
     void DuplicateCurrentSelection();
     void SetSelectedPlaylistNotes(const std::string& notes);
+    // The row's text box opens on the playlist's or preset's name.
     void StartRename(int row);
+    // What the rows call once a name was typed.
+    void PlaylistButtonTextValidated(int playlist, const std::string& text);
+    void PresetButtonTextValidated(int playlist, int presetIdx, const std::string& text);
+    // The rename itself (posted by the rows).
     void CommitRename(int row, const std::string& text);
     void StepCurrentPreset(int direction);
     void ShowContextMenu(int row);
+    // The menu of a right click on that row.
+    juce::PopupMenu BuildContextMenu(int row) const;
+    // The selected preset row saved under another name (posted).
+    void SavePresetAs();
+    void SavePresetAsNow(int row);
     void ImportInPlaylists();
     void ExportSelectedPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
@@ -96,6 +105,8 @@ public:
     // asked not to be told again; it does not wait.
     void OpenPopupPresetDuplication();
     static constexpr const char* kWarnDuplicationPreference = "Pref_WarnAboutPresetDuplication";
+    // The preset that Save As Preset is saving.
+    const PresetData& GetSaveAsBuffer() const { return mPresetBuffer; }
 
     // ---- PlaylistController::IView
     void OnPlaylistsChanged() override;
@@ -103,13 +114,20 @@ public:
     void AutoScrollToIndex(int row) override;
     void HighlightRow(int row) override;
 
-    // ---- juce::ListBoxModel
-    int getNumRows() override;
-    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
-    void listBoxItemClicked(int row, const juce::MouseEvent& event) override;
-    void listBoxItemDoubleClicked(int row, const juce::MouseEvent& event) override;
-    juce::var getDragSourceDescription(const juce::SparseSet<int>& rows) override;
-    juce::String getTooltipForRow(int row) override;
+    // ---- PlaylistViewBase
+    std::string GetDragDescription() const override { return kPlaylistPresetDrag; }
+    void ClearRows() override;
+    void NotifySelectionChanged() override;
+    void OnRowClicked(int row, const juce::ModifierKeys& mods) override;
+    void OnRowPopupMenu(juce::Component* row, const juce::ModifierKeys& mods) override;
+    bool IsRowHighlighted(int row) const override;
+
+    // ---- IPresetDragSource
+    std::string GetSingleDraggedPresetPath() override;
+    std::vector<PresetData> GetDraggedPresets() override;
+
+    // ---- Loaders::SavePopupListener
+    void PopupSaveOk(const PresetDataId& id) override;
 
     // ---- juce::DragAndDropTarget
     bool isInterestedInDragSource(const SourceDetails& details) override;
@@ -117,46 +135,42 @@ public:
     void itemDragExit(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
 
+    // ---- ISmartComponentListener
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+
     bool keyPressed(const juce::KeyPress& key) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
     void PaintOverlay(juce::Graphics& g) override;
-    void resized() override;
     void OnShowingChanged(bool showing) override;
 
-    // ---- PlaylistViewBase
-    // Shows the selection in the list and tells the interface.
-    void OnSelectionChanged() override;
-    // The context menu of the row that component shows.
-    void OnRowPopupMenu(juce::Component* row) override;
-
     PlaylistColours mColours;
-    int mRowHeight = 26;
 
 private:
-    void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
-    void textEditorEscapeKeyPressed(juce::TextEditor& editor) override;
-    void textEditorFocusLost(juce::TextEditor& editor) override;
     // Runs body after the current event, while the view exists.
     void Post(const char* what, std::function<void(PlaylistComponent&)> body);
-    void EndRename();
+    void RebuildRows();
+    void RefreshRowTexts();
+    void ShowDraggingLine(int y);
+    void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;
     void Bind(PlaylistController* controller);
+    const PlaylistRow* RowAt(int row) const;
 
     IPresetManager* mPresetManager;
     PlaylistController* mController = nullptr;
-    std::unique_ptr<juce::ListBox> mList;
-    std::unique_ptr<juce::TextEditor> mRenameEditor;
-    int mRenameRow = -1;
-    RowSelection mSelection;
     std::set<int> mClipboard;
     int mDropTarget = -1;
     MessagePopup* mMessagePopup = nullptr;
+    Loaders::IPresetSavePopup* mSavePopup = nullptr;
+    PresetData mPresetBuffer;
+    juce::Component mDraggingLine;
     std::string mLastMessage;
     std::unique_ptr<juce::FileChooser> mChooser;
 
-    std::unique_ptr<boost::signals2::signal<void(int)>> mSelectionChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mPlaylistNbChanged;
     std::unique_ptr<boost::signals2::signal<void(int)>> mDisplayPlaylistNotes;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPlaylistNotesText;

@@ -90,7 +90,7 @@ void LiveItem::mouseUp(const juce::MouseEvent& event)
 }
 
 PlaylistLivePanel::PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager)
-    : PlaylistViewBase(name), mManager(manager)
+    : SmartComponent(name), mManager(manager)
 {
     mSongView.setViewedComponent(&mSongContent, false);
     mPresetView.setViewedComponent(&mPresetContent, false);

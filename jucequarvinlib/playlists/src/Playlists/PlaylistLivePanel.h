@@ -7,7 +7,7 @@
 
 #include "Playlists/PlaylistLiveItemAttributes.h"
 #include "Playlists/PlaylistLook.h"
-#include "Playlists/PlaylistViewBase.h"
+#include "DeclarativeUI/SmartComponent.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -68,7 +68,7 @@ private:
     LiveItemLook mLook;
 };
 
-class PlaylistLivePanel : public PlaylistViewBase,
+class PlaylistLivePanel : public DeclarativeUI::SmartComponent,
                           public PlaylistLiveItemAttributes,
                           public PlaylistController::IView,
                           private juce::Timer

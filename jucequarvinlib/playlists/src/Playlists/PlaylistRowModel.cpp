@@ -2,6 +2,9 @@
 
 #include "PresetDB/PlaylistController.h"
 
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
+
 #include <algorithm>
 
 namespace Quarvin::JuceQuarvinLib::Playlists
@@ -254,6 +257,29 @@ bool DuplicateRows(PlaylistController& controller, const std::set<int>& rows)
         ++next;
     }
     return ok;
+}
+
+void ReplacePresetsInPlace(PlaylistController& controller, int targetRow, const std::vector<std::string>& paths)
+{
+    const auto& rows = controller.GetRows();
+    if (targetRow < 0 || targetRow >= static_cast<int>(rows.size()))
+        return;
+    const int playlist = SongOfRow(rows, targetRow);
+    int position = rows[static_cast<size_t>(targetRow)].isPlaylist ? 0 : PresetIndexOfRow(rows, targetRow);
+    for (const std::string& path : paths)
+    {
+        const PlaylistEntry& entry = controller.GetPlaylist(playlist);
+        if (position < 0 || position >= static_cast<int>(entry.presets.size()))
+            break;
+        const std::string replaced = entry.presets[static_cast<size_t>(position)].filePath;
+        PresetData preset;
+        if (!ReadPresetFile(path, preset, kReadPlaylistPreset) || preset.mId.mName.empty() || preset.mId.mPackName.empty())
+            CLog::Log("internal", CLog::kError, "Preset ", path, " could not be read");
+        // The new one first: the old one goes only once the new one is in.
+        else if (controller.AddPresetsToPlaylist({preset}, playlist, position) == 1)
+            controller.RemovePresetsFromPlaylists({replaced});
+        ++position;
+    }
 }
 
 void DeleteRows(PlaylistController& controller, const std::set<int>& rows)

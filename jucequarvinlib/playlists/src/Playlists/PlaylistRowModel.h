@@ -4,6 +4,8 @@
 // edits a drop, a paste, a duplicate or a delete make through the
 // controller. Rows are indices into the controller's flattened list.
 
+#include "Preset/PresetFiles.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@ struct PlaylistRow;
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
+
+// How the views read a playlist's preset files.
+inline constexpr uint32_t kReadPlaylistPreset = kReadCheckFileSystem | kReadConvert;
 
 // The text of a preset row: its number from 1, blanks up to a common
 // column ("1    Name", "10   Name", "100  Name"), its name.
@@ -71,6 +76,10 @@ bool CopyRows(PlaylistController& controller, int targetRow, const std::set<int>
 // Each preset copied in front of itself, each playlist after the last one;
 // false when a playlist could not be copied.
 bool DuplicateRows(PlaylistController& controller, const std::set<int>& rows);
+// Each preset file read and put in the place of the preset at the target
+// row's position and the ones after it (a header: from the first), as far
+// as the playlist goes; a file that cannot be read is logged and skipped.
+void ReplacePresetsInPlace(PlaylistController& controller, int targetRow, const std::vector<std::string>& paths);
 // Presets of playlists that are not deleted themselves, then the playlists.
 void DeleteRows(PlaylistController& controller, const std::set<int>& rows);
 

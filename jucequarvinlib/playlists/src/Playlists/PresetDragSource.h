@@ -22,6 +22,9 @@ public:
     virtual std::string GetSingleDraggedPresetPath() { return {}; }
     virtual std::vector<PresetData> GetDraggedPresets() = 0;
     virtual int GetNumberOfDraggedPresets() = 0;
+    // Forgets the presets a source keeps for its last drag, so that the
+    // next drag carries its own.
+    virtual void ClearDraggedPresets() {}
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

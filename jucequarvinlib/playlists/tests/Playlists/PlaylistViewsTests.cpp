@@ -4,12 +4,16 @@
 
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PlaylistLivePanel.h"
+#include "Playlists/PlaylistRows.h"
 #include "Playlists/PresetDragSource.h"
 
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetFiles.h"
+
+#include "Loaders/SavePopupInterface.h"
 
 #include "JuceTestEnvironment.h"
 #include "Widgets/Button.h"
@@ -71,7 +75,7 @@ TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
 {
     PlaylistComponent view("Playlists", nullptr, mController.get());
     view.setBounds(0, 0, 300, 400);
-    ASSERT_EQ(view.getNumRows(), 6);
+    ASSERT_EQ(view.GetNumberOfRows(), 6);
     EXPECT_EQ(view.GetRowText(0), "Opening");
     EXPECT_EQ(view.GetRowText(1), "1    Piano");
     EXPECT_EQ(view.GetRowText(3), "3    Brass");
@@ -79,7 +83,7 @@ TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
 
     // A change made elsewhere rebuilds the rows.
     Add(1, {"Choir"});
-    EXPECT_EQ(view.getNumRows(), 7);
+    EXPECT_EQ(view.GetNumberOfRows(), 7);
     EXPECT_EQ(view.GetRowText(6), "2    Choir");
 
     // A click makes the preset current and lights it with its playlist.
@@ -102,16 +106,17 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
     PlaylistComponent view("Playlists", nullptr, mController.get());
     root.addAndMakeVisible(view);
     view.setBounds(0, 0, 300, 400);
-    const int rowHeight = view.mRowHeight;
-    // Over the lower half of a row: after it; above the first row: the top.
-    EXPECT_EQ(view.DropRowAt({10, rowHeight * 3 + rowHeight - 2}), 3);
+    const auto row = [&](int index) { return view.GetRow(index)->getBounds(); };
+    // Over the lower half of a row: after it; over its upper half: after the
+    // row before; above the first row: the top; below the last: the end.
+    EXPECT_EQ(view.DropRowAt({10, row(3).getBottom() - 2}), 3);
+    EXPECT_EQ(view.DropRowAt({10, row(3).getY() + 2}), 2);
     EXPECT_EQ(view.DropRowAt({10, 1}), 0);
-    EXPECT_EQ(view.DropRowAt({10, 390}), 5);
+    EXPECT_EQ(view.DropRowAt({10, row(5).getBottom() + 40}), 5);
 
     // Brass dragged after Piano.
     view.ClickRow(3, {}, true);
-    juce::DragAndDropTarget::SourceDetails drop(kPlaylistPresetDrag, &view.GetList(),
-                                                {10, rowHeight + rowHeight - 2});
+    juce::DragAndDropTarget::SourceDetails drop(kPlaylistPresetDrag, &view, {10, row(1).getBottom() - 2});
     ASSERT_TRUE(view.isInterestedInDragSource(drop));
     view.itemDropped(drop);
     Pump();
@@ -225,7 +230,7 @@ TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
         juce::PNGImageFormat().writeImageToStream(shot, out);
     }
     // The editor's selected row and the panel's lit preset use the hover colour.
-    const juce::Rectangle<int> row = view.GetList().getRowPosition(2, true);
+    const juce::Rectangle<int> row = view.GetRow(2)->getBounds();
     EXPECT_EQ(shot.getPixelAt(row.getRight() - 3, row.getCentreY()), view.mColours.mItemHover);
     LiveItem& lit = *panel.GetPresetItems()[1];
     const auto litCentre = lit.getScreenBounds().getCentre() - root.getScreenBounds().getPosition();
@@ -244,7 +249,7 @@ TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
     PlaylistLivePanel panel("Live", nullptr);
     view.setBounds(0, 0, 300, 400);
     panel.setBounds(0, 0, 600, 400);
-    EXPECT_EQ(view.getNumRows(), 0);
+    EXPECT_EQ(view.GetNumberOfRows(), 0);
     EXPECT_FALSE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     view.CreateNewPlaylist();
     view.ClickRow(0, {}, false);
@@ -312,6 +317,301 @@ TEST_F(PlaylistViewsTest, TheCopyNoticeShowsUntilTheUserDeclinesIt)
     view.ShowMessage("Other", "other");
     view.OpenPopupPresetDuplication();
     EXPECT_EQ(view.GetLastMessage(), "other");
+}
+
+
+// Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad.
+struct DeleteCase
+{
+    std::set<int> rows;
+    const char* question;
+};
+
+class PlaylistDeleteTest : public PlaylistViewsTest, public ::testing::WithParamInterface<DeleteCase>
+{
+};
+
+TEST_P(PlaylistDeleteTest, TheQuestionCountsSongsAndTheirOtherPresets)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    bool first = true;
+    for (int row : GetParam().rows)
+    {
+        view.ClickRow(row, {false, !first, false}, true);
+        first = false;
+    }
+    view.DeleteCurrentSelection();
+    EXPECT_EQ(view.GetLastMessage(), GetParam().question);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Selections, PlaylistDeleteTest,
+    ::testing::Values(DeleteCase{{0, 1}, "Are you sure you want to delete 1 Song ?"},
+                      DeleteCase{{1, 2}, "Are you sure you want to delete 2 Presets ?"},
+                      DeleteCase{{0, 5}, "Are you sure you want to delete 1 Song and 1 Preset ?"},
+                      DeleteCase{{0, 4}, "Are you sure you want to delete 2 Songs ?"}));
+
+TEST_F(PlaylistViewsTest, RowsRenameInPlaceThroughTheirTextBox)
+{
+    juce::Component root;
+    root.setBounds(0, 0, 300, 800);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    root.addAndMakeVisible(view);
+    view.setBounds(0, 0, 300, 800);
+    auto* header = dynamic_cast<PlaylistDetailComponent*>(view.GetRow(4));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->mName, "Ballad");
+    EXPECT_NE(dynamic_cast<PresetsDetailComponent*>(view.GetRow(5)), nullptr);
+
+    // A double click opens the text box on the name, all of it selected.
+    view.onSmartComponentDoubleClicked(header, WidgetTests::MouseAt(*header, {5, 5}));
+    Pump();
+    ASSERT_TRUE(header->IsEditing());
+    juce::TextEditor& box = *header->GetEditor();
+    EXPECT_EQ(box.getText(), "Ballad");
+    EXPECT_EQ(box.getHighlightedText(), "Ballad");
+    // Only name characters, at most 30.
+    box.setText({}, false);
+    box.insertTextAtCaret("Encore/2:" + juce::String::repeatedString("x", 40));
+    EXPECT_EQ(box.getText().length(), 30);
+    EXPECT_TRUE(box.getText().startsWith("Encore2x"));
+    // Escape changes nothing.
+    header->textEditorEscapeKeyPressed(box);
+    Pump();
+    EXPECT_FALSE(header->IsEditing());
+    EXPECT_EQ(mController->GetPlaylist(1).name, "Ballad");
+
+    // Return renames the playlist once the rows are rebuilt.
+    view.StartRename(4);
+    header->GetEditor()->setText("Encore", false);
+    header->textEditorReturnKeyPressed(*header->GetEditor());
+    Pump();
+    EXPECT_EQ(mController->GetPlaylist(1).name, "Encore");
+    EXPECT_EQ(view.GetRowText(4), "Encore");
+
+    // A preset row renames the preset's file; leaving the box validates too.
+    auto* preset = dynamic_cast<PresetsDetailComponent*>(view.GetRow(1));
+    ASSERT_NE(preset, nullptr);
+    const std::string oldFile = preset->mFilePath;
+    view.StartRename(1);
+    EXPECT_EQ(preset->GetEditor()->getText(), "Piano");
+    preset->GetEditor()->setText("Grand", false);
+    preset->textEditorFocusLost(*preset->GetEditor());
+    Pump();
+    mController->WaitForRenameTask();
+    EXPECT_EQ(mController->GetPlaylist(0).presets[0].name, "Grand");
+    EXPECT_EQ(view.GetRowText(1), "1    Grand");
+    EXPECT_FALSE(std::filesystem::exists(oldFile));
+
+    // An empty text is no rename; a name the preset cannot take is refused.
+    auto* second = dynamic_cast<PresetsDetailComponent*>(view.GetRow(2));
+    view.StartRename(2);
+    second->GetEditor()->setText({}, false);
+    second->textEditorReturnKeyPressed(*second->GetEditor());
+    Pump();
+    EXPECT_EQ(view.GetRowText(2), "2    Strings");
+    view.PresetButtonTextValidated(0, 1, ".hidden");
+    Pump();
+    EXPECT_EQ(view.GetLastMessage(), "This preset name is not allowed.");
+}
+
+// A save popup that remembers what it was given.
+class FakeSavePopup : public SmartComponent, public Loaders::IPresetSavePopup
+{
+public:
+    FakeSavePopup() : SmartComponent("PresetSavePopup") {}
+    void Prepare(const PresetDataId& id, Loaders::SavePopupListener* listener, int part) override
+    {
+        mId = id;
+        mListener = listener;
+        mPart = part;
+    }
+    PresetDataId mId;
+    Loaders::SavePopupListener* mListener = nullptr;
+    int mPart = -1;
+};
+
+TEST_F(PlaylistViewsTest, SaveAsPresetOffersTheRowsPresetAndSavesAUserCopy)
+{
+    PreferenceManager manager;
+    manager.SetPresetsRoot((mFolder.Path() / "Presets").string());
+    SmartComponent root("root");
+    auto* popup = new FakeSavePopup();
+    root.AddRelativeChild(popup);
+    PlaylistComponent view("Playlists", &manager, mController.get());
+    view.InitAfterAllGUILoaded(&root);
+
+    // Two rows, or a playlist row: nothing to save.
+    view.ClickRow(1, {}, true);
+    view.ClickRow(2, {false, true, false}, true);
+    view.SavePresetAs();
+    view.ClickRow(0, {}, true);
+    view.SavePresetAs();
+    Pump();
+    EXPECT_EQ(popup->mListener, nullptr);
+
+    view.ClickRow(2, {}, true);
+    view.SavePresetAs();
+    Pump();
+    ASSERT_EQ(popup->mListener, &view);
+    EXPECT_EQ(popup->mId.mName, "Strings");
+    EXPECT_EQ(popup->mPart, 0);
+
+    PresetDataId id = popup->mId;
+    id.mName = "Strings Live";
+    id.mPackName = "Stage";
+    view.PopupSaveOk(id);
+    PresetData saved;
+    std::vector<std::filesystem::path> files;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(mFolder.Path() / "Presets"))
+        if (item.is_regular_file())
+            files.push_back(item.path());
+    ASSERT_EQ(files.size(), 1u);
+    ASSERT_TRUE(ReadPresetFile(files.front().string(), saved, 0));
+    EXPECT_EQ(saved.mId.mName, "Strings Live");
+    EXPECT_EQ(saved.mId.mPlaylistPreset, 0);
+    EXPECT_FALSE(saved.mId.mIsFactory);
+    // The playlist keeps its own copy.
+    EXPECT_EQ(mController->GetPlaylist(0).presets[1].name, "Strings");
+
+    // A preset file that went away cannot be offered.
+    std::filesystem::remove(mController->GetPlaylist(0).presets[2].filePath);
+    view.ClickRow(3, {}, true);
+    view.SavePresetAs();
+    Pump();
+    EXPECT_EQ(view.GetLastMessage(), "An error occured while reading preset file.");
+}
+
+// A controller that resets rather than deletes.
+class ResetController : public PlaylistController
+{
+public:
+    using PlaylistController::PlaylistController;
+    bool IsResetMode() const override { return true; }
+    std::vector<int> CollectResetItems(const std::vector<int>& playlists) override
+    {
+        mCollected = playlists;
+        return {42};
+    }
+    void ResetItems(const std::vector<std::string>& paths, const std::vector<int>& items) override
+    {
+        mResetPaths = paths;
+        mResetItems = items;
+    }
+    std::vector<int> mCollected;
+    std::vector<std::string> mResetPaths;
+    std::vector<int> mResetItems;
+};
+
+TEST_F(PlaylistViewsTest, InResetModeDeleteResetsAndPasteReplacesInPlace)
+{
+    mController.reset();
+    PlaylistController::Services services;
+    services.mLoadPreset = [](const std::string&) { return true; };
+    ResetController controller(mFolder.DatabasePath(), (mFolder.Path() / "Playlist").string(), services);
+    controller.LoadPlaylists();
+    ASSERT_EQ(controller.GetRows().size(), 6u);
+    PlaylistComponent view("Playlists", nullptr, &controller);
+    view.setBounds(0, 0, 300, 400);
+
+    // Delete: the items are reset, nothing is removed.
+    view.ClickRow(4, {}, true);
+    view.ClickRow(1, {false, true, false}, true);
+    const std::string piano = controller.GetRows()[1].preset.filePath;
+    view.DeleteCurrentSelection();
+    Pump();
+    EXPECT_EQ(controller.mCollected, std::vector<int>{1});
+    EXPECT_EQ(controller.mResetPaths, std::vector<std::string>{piano});
+    EXPECT_EQ(controller.mResetItems, std::vector<int>{42});
+    EXPECT_EQ(controller.GetRows().size(), 6u);
+
+    // Paste Piano and Strings onto Ballad's header: they replace Pad (and
+    // stop there, the playlist holding one preset).
+    view.ClickRow(1, {}, true);
+    view.ClickRow(2, {false, true, false}, true);
+    view.CopySelection();
+    view.PasteAfter(4);
+    Pump();
+    ASSERT_EQ(controller.GetPlaylist(1).presets.size(), 1u);
+    EXPECT_EQ(controller.GetPlaylist(1).presets[0].name, "Piano");
+    EXPECT_EQ(controller.GetPlaylist(0).presets.size(), 3u);
+}
+
+TEST_F(PlaylistViewsTest, TheEditorScrollsToARowAndShowsWhereDraggedRowsLand)
+{
+    juce::Viewport viewport;
+    viewport.setScrollBarsShown(false, false);
+    viewport.setBounds(0, 0, 300, 200);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 10);
+    viewport.setViewedComponent(&view, false);
+    ASSERT_GT(view.getHeight(), 600);
+
+    // A row out of sight comes to the middle; one in sight does not move it.
+    view.AutoScrollToIndex(5);
+    const juce::Rectangle<int> pad = view.GetRow(5)->getBounds();
+    EXPECT_EQ(viewport.getViewPositionY(), std::min(pad.getCentreY() - 100, view.getHeight() - 200));
+    const int position = viewport.getViewPositionY();
+    view.AutoScrollToIndex(5);
+    EXPECT_EQ(viewport.getViewPositionY(), position);
+
+    // Dragging over the lower half of Strings: the line under it, the row lit.
+    view.ClickRow(1, {}, true);
+    juce::DragAndDropTarget::SourceDetails over(kPlaylistPresetDrag, &view,
+                                                {10, view.GetRow(2)->getBottom() - 5});
+    view.itemDragMove(over);
+    EXPECT_EQ(view.GetDropTargetRow(), 2);
+    EXPECT_TRUE(view.GetDraggingLine().isVisible());
+    EXPECT_EQ(view.GetDraggingLine().getBounds(), juce::Rectangle<int>(0, view.GetRow(2)->getBottom() - 2, 300, 5));
+    EXPECT_EQ(juce::Colour(view.GetRow(2)->GetLook().mBackground), view.mItemHoverColour);
+    view.itemDragExit(over);
+    EXPECT_EQ(view.GetDropTargetRow(), -1);
+    EXPECT_FALSE(view.GetDraggingLine().isVisible());
+    EXPECT_NE(juce::Colour(view.GetRow(2)->GetLook().mBackground), view.mItemHoverColour);
+
+    // What a drag out of the editor carries: the selected presets' files.
+    EXPECT_EQ(view.GetSingleDraggedPresetPath(), mController->GetPlaylist(0).presets[0].filePath);
+    view.ClickRow(0, {false, true, false}, true);
+    view.ClickRow(3, {false, true, false}, true);
+    EXPECT_EQ(view.GetNumberOfDraggedPresets(), 2);
+    EXPECT_EQ(view.GetSingleDraggedPresetPath(), "");
+    const std::vector<PresetData> dragged = view.GetDraggedPresets();
+    ASSERT_EQ(dragged.size(), 2u);
+    EXPECT_EQ(dragged[0].mId.mName, "Piano");
+    EXPECT_EQ(dragged[1].mId.mName, "Brass");
+    viewport.setViewedComponent(nullptr, false);
+}
+
+// The context menu's items as "text" or "(text)" when disabled.
+std::vector<std::string> MenuItems(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> items;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.isSeparator)
+            items.push_back("-");
+        else
+            items.push_back(item.isEnabled ? item.text.toStdString() : "(" + item.text.toStdString() + ")");
+    }
+    return items;
+}
+
+TEST_F(PlaylistViewsTest, TheContextMenuOffersSaveAsPresetForOnePresetRow)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    using Items = std::vector<std::string>;
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(1)), (Items{"(Copy)", "(Paste)", "(Delete)", "(Duplicate)"}));
+    view.ClickRow(2, {}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(2)),
+              (Items{"Copy", "(Paste)", "Delete", "Duplicate", "-", "Save As Preset"}));
+    view.CopySelection();
+    view.ClickRow(0, {}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(0)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
+    view.ClickRow(3, {false, true, false}, true);
+    EXPECT_EQ(MenuItems(view.BuildContextMenu(3)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
 }
 
 } // namespace
