@@ -161,6 +161,13 @@ juce::OpenGLShaderProgram* RenderContext::GetShaderProgram(int index)
     return mPrograms[slot].get();
 }
 
+void RenderContext::RequestFrame()
+{
+    // The root of a built tree is its root view; a bare tree has no frames to ask for.
+    if (auto* view = dynamic_cast<ViewComp*>(mRoot))
+        view->RequestFrame();
+}
+
 void RenderContext::DeleteShaderPrograms()
 {
     for (auto& program : mPrograms)
@@ -240,19 +247,32 @@ void ViewComp::newOpenGLContextCreated()
 {
     mContextToAnnounce = true;
     mContextLive = true;
+    // The tree hears of the context in a frame that holds the lock.
+    mFrameWanted = true;
     mFrameTimerUpdate.triggerAsyncUpdate();
 }
 
 void ViewComp::SetOpenGLRendering(bool on)
 {
     mRenderingOn = on;
+    mFrameWanted = mFrameWanted.load() || on;
     StartFrameTimer();
 }
 
 void ViewComp::visibilityChanged()
 {
     SmartComponent::visibilityChanged();
+    mFrameWanted = true;
     StartFrameTimer();
+}
+
+void ViewComp::RequestFrame()
+{
+    mFrameWanted = true;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        StartFrameTimer();
+    else
+        mFrameTimerUpdate.triggerAsyncUpdate();
 }
 
 int ViewComp::RepaintIntervalMs(int framesPerSecond)
@@ -313,41 +333,69 @@ void ViewComp::SetAntiAliasing(bool on)
 void ViewComp::SetFrameLimit(int framesPerSecond)
 {
     mFrameLimit = framesPerSecond;
-    if (mContext)
-        StartFrameTimer();
+    // A running timer takes the new pace.
+    if (mFrameTimer.isTimerRunning())
+    {
+        mFrameTimer.stopTimer();
+        mFrameWanted = true;
+    }
+    StartFrameTimer();
 }
 
 void ViewComp::SetFramesPaused(bool paused)
 {
     mFramesPaused = paused;
-    if (paused)
-        mFrameTimer.stopTimer();
-    else if (mContext)
-        StartFrameTimer();
+    // What changed while hidden is drawn when the editor shows again.
+    if (!paused)
+        mFrameWanted = true;
+    StartFrameTimer();
+}
+
+bool ViewComp::MayDrawFrames() const
+{
+    return RepaintIntervalMs(mFrameLimit) > 0 && !mFramesPaused && mContext && mContextLive.load() &&
+           mRenderingOn.load() && mRenderTarget && mRenderTarget->isShowing() && isVisible();
 }
 
 void ViewComp::StartFrameTimer()
 {
-    const int interval = RepaintIntervalMs(mFrameLimit);
-    const bool work = mContext && mContextLive.load() && mRenderingOn.load() && mRenderTarget &&
-                      mRenderTarget->isShowing() && isVisible();
-    if (interval > 0 && !mFramesPaused && work)
-        mFrameTimer.startTimer(interval);
-    else
+    if (!MayDrawFrames())
+    {
+        // A wanted frame waits until frames may be drawn.
         mFrameTimer.stopTimer();
+        return;
+    }
+    // A running timer draws the wanted frame at its next tick.
+    if (!mFrameWanted.load() || mFrameTimer.isTimerRunning())
+        return;
+    mFrameWanted = false;
+    IssueFrame();
+    mFrameTimer.startTimer(RepaintIntervalMs(mFrameLimit));
+}
+
+void ViewComp::IssueFrame()
+{
+    if (!(mContext && mContext->isAttached() && mRenderingOn.load()))
+        return;
+    // A frame that repaints components runs with the message thread locked,
+    // the only frames in which the tree may be walked: a one-pixel repaint
+    // makes the frame one of them while parts of the tree draw through OpenGL.
+    if (mRenderContext.UsesOpenGL() && mRenderTarget)
+        mRenderTarget->repaint(0, 0, 1, 1);
+    else
+        mContext->triggerRepaint();
 }
 
 void ViewComp::FrameTimer::timerCallback()
 {
-    if (!(mOwner.mContext && mOwner.mContext->isAttached() && mOwner.mRenderingOn.load()))
+    // An interface that holds still draws nothing: the timer stops at the
+    // first tick without a request.
+    if (!mOwner.MayDrawFrames() || !mOwner.mFrameWanted.exchange(false))
+    {
+        stopTimer();
         return;
-    // A frame that repaints components runs with the message thread locked,
-    // the only frames in which the tree may be walked: a one-pixel repaint
-    // makes each frame one of them while parts of the tree draw through OpenGL.
-    if (mOwner.mRenderContext.UsesOpenGL() && mOwner.mRenderTarget)
-        mOwner.mRenderTarget->repaint(0, 0, 1, 1);
-    else
-        mOwner.mContext->triggerRepaint();
+    }
+    mOwner.IssueFrame();
 }
 
 void ViewComp::DetachOpenGLContext()
@@ -377,6 +425,7 @@ void ViewComp::renderOpenGL()
     const auto scale = static_cast<float>(mContext->getRenderingScale());
     if (scale > 0 && scale != mRenderContext.renderScale.load())
         mRenderContext.renderScale = scale;
+    ++mRenderedFrames;
     glClear(GL_DEPTH_BUFFER_BIT);
     // The message thread may change the tree at any time it is not locked.
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();

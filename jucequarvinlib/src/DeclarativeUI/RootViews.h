@@ -7,8 +7,10 @@
 // Stock JUCE has no hooks for three things the views need; they are built
 // here: the base view skips its software paint once an OpenGL frame has been
 // drawn (the native-paint query), the renderer returns early from a frame the
-// base view does not allow (the draw query), and a timer drives the context at
-// the frame limit (continuous repainting stays off).
+// base view does not allow (the draw query), and frames are drawn only when
+// asked for (continuous repainting stays off): a repaint of any component
+// asks JUCE for one, and OpenGL drawing that changes without a repaint asks
+// the root view, which draws at most one frame per tick of the frame limit.
 
 #include "DeclarativeUI/SmartComponent.h"
 
@@ -66,6 +68,8 @@ public:
         return mViewportStack.empty() ? juce::Rectangle<int>() : mViewportStack.back();
     }
     SmartComponent* GetRoot() const { return mRoot; }
+    // Any thread: what the OpenGL pass draws has changed.
+    void RequestFrame();
 
     // Written on the message thread, read on the render thread.
     std::atomic<float> sizeFactor{1.0f};
@@ -114,12 +118,20 @@ public:
     void SetOpenGLRendering(bool on);
     void DetachOpenGLContext();
     // Frames stop while the editor cannot be seen: no tick without work.
-    // The frame timer runs only while the context lives (created on the
-    // render thread), rendering is on and the render target is showing.
+    // The frame timer runs only while a frame is wanted, the context lives
+    // (created on the render thread), rendering is on and the render target
+    // is showing; a frame wanted meanwhile is drawn once they all hold.
     void SetFramesPaused(bool paused);
     void visibilityChanged() override;
+    // Any thread: one more frame, at the next tick of the frame limit (at
+    // once when no frame was drawn within the last tick). The timer stops
+    // at the first tick that finds no request.
+    void RequestFrame();
+    bool IsFrameWanted() const { return mFrameWanted.load(); }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
+    // Frames the renderer has drawn since the context was made.
+    int GetRenderedFrameCount() const { return mRenderedFrames.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
     RenderContext* GetOwnRenderContext() override { return &mRenderContext; }
     juce::OpenGLContext* GetOpenGLContext() const { return mContext.get(); }
@@ -127,7 +139,7 @@ public:
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
-    // Drives the context at the frame limit: one repaint request per tick.
+    // Paces the wanted frames at the frame limit, one per tick.
     class FrameTimer : public juce::Timer
     {
     public:
@@ -153,6 +165,9 @@ private:
     void ApplyOpenGLSettings();
     // Starts the frame timer when frames have work, stops it otherwise.
     void StartFrameTimer();
+    bool MayDrawFrames() const;
+    // Asks the context for the wanted frame.
+    void IssueFrame();
 
     std::unique_ptr<juce::OpenGLContext> mContext;
     std::atomic<bool> mRenderingOn{true};
@@ -162,6 +177,8 @@ private:
     std::atomic<bool> mFrameDrawn{false};
     std::atomic<bool> mContextToAnnounce{false};
     std::atomic<bool> mContextLive{false};
+    std::atomic<bool> mFrameWanted{false};
+    std::atomic<int> mRenderedFrames{0};
     BaseView* mRenderTarget = nullptr;
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};

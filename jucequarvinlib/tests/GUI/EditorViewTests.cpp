@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
@@ -98,10 +101,34 @@ protected:
     }
 
     bool Showing() const { return mView->IsShowingInHost(); }
-    // The context is made on the render thread; the timer follows it.
-    bool FrameTimerStarts()
+    int Frames() const { return mRoot.GetRenderedFrameCount(); }
+    // A frame drawn after the given count; the context is made on the render
+    // thread, its first frame follows.
+    bool FrameDrawnAfter(int count)
     {
-        return JuceTestSupport::PumpMessagesUntil([this] { return mRoot.IsFrameTimerRunning(); }, 3000);
+        return JuceTestSupport::PumpMessagesUntil([this, count] { return Frames() > count; }, 3000);
+    }
+    void StartOpenGL()
+    {
+        mRoot.GetRenderContext().RegisterOpenGLUse();
+        mRoot.UpdateRootViewFromParent();
+        ASSERT_TRUE(FrameDrawnAfter(0));
+    }
+    // Pumps until a quiet spell of the given length (the events of opening
+    // may still draw, later on a loaded machine).
+    void SettleFrames(int quietMs)
+    {
+        for (int settle = 0; settle < 10; ++settle)
+        {
+            const int before = Frames();
+            Pump(quietMs);
+            if (Frames() == before)
+                return;
+        }
+    }
+    static void Pump(int ms)
+    {
+        JuceTestSupport::PumpMessagesUntil([] { return false; }, ms);
     }
 
     juce::Component mHost;
@@ -161,39 +188,93 @@ TEST_F(OpenEditor, VisibilityFollowsTheHostWindow)
 
 TEST_F(OpenEditor, OpenGLFramesStopWhileTheHostWindowIsHidden)
 {
-    mRoot.GetRenderContext().RegisterOpenGLUse();
-    mRoot.UpdateRootViewFromParent();
-    ASSERT_TRUE(FrameTimerStarts());
+    StartOpenGL();
     mHost.setVisible(false);
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !Showing(); }, 3000));
     EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    // Asked for while hidden, the frame waits for the window.
+    SettleFrames(200);
+    const int hidden = Frames();
+    mRoot.RequestFrame();
+    Pump(200);
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    EXPECT_EQ(Frames(), hidden);
+    EXPECT_TRUE(mRoot.IsFrameWanted());
     mHost.setVisible(true);
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return Showing(); }, 3000));
-    EXPECT_TRUE(mRoot.IsFrameTimerRunning());
+    EXPECT_TRUE(FrameDrawnAfter(hidden));
     // Closed and opened again: the new view draws frames.
+    const int closed = Frames();
     mView->removed();
     mView = std::make_unique<JucedBaseView>(nullptr, &mRoot, nullptr, true);
     mRoot.SetBaseView(mView.get());
     ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
               Steinberg::kResultTrue);
-    EXPECT_TRUE(FrameTimerStarts());
+    EXPECT_TRUE(FrameDrawnAfter(closed));
     mRoot.DetachOpenGLContext();
 }
 
 TEST_F(OpenEditor, OpenGLFramesTickOnlyWithWork)
 {
-    mRoot.GetRenderContext().RegisterOpenGLUse();
-    mRoot.UpdateRootViewFromParent();
-    ASSERT_TRUE(FrameTimerStarts());
+    StartOpenGL();
     // Rendering switched off by the interface: nothing to drive.
     mRoot.SetOpenGLRendering(false);
     EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    mRoot.RequestFrame();
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    // Switched on again, it draws a frame at once and paces what follows.
     mRoot.SetOpenGLRendering(true);
     EXPECT_TRUE(mRoot.IsFrameTimerRunning());
     // The context goes with the editor's window: so do the frames.
     mRoot.DetachOpenGLContext();
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
     EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+}
+
+TEST_F(OpenEditor, IdleOpenGLEditorDrawsNoFrames)
+{
+    StartOpenGL();
+    SettleFrames(300);
+    // A frame timer that ticks on its own would draw 50 frames here.
+    const int idle = Frames();
+    Pump(1000);
+    EXPECT_EQ(Frames(), idle);
+    EXPECT_FALSE(mRoot.IsFrameTimerRunning());
+    // Asked for, a frame comes, and the timer stops again after it.
+    mRoot.RequestFrame();
+    EXPECT_TRUE(FrameDrawnAfter(idle));
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mRoot.IsFrameTimerRunning(); }, 1000));
+    mRoot.DetachOpenGLContext();
+}
+
+TEST_F(OpenEditor, FramesAskedForFromAnyThreadArePacedByTheFrameLimit)
+{
+    // A component of the tree that animates what it draws through OpenGL
+    // asks for a frame on every step, here from the render side.
+    SmartComponent animated("animated");
+    animated.setBounds(0, 0, 20, 20);
+    mRoot.addAndMakeVisible(animated);
+    StartOpenGL();
+    SettleFrames(200);
+    const int before = Frames();
+    std::atomic<bool> stop{false};
+    std::thread asker([&] {
+        while (!stop)
+        {
+            if (RenderContext* context = animated.FindRenderContext())
+                context->RequestFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    Pump(500);
+    stop = true;
+    asker.join();
+    const int drawn = Frames() - before;
+    EXPECT_GT(drawn, 0);
+    // 50 frames a second at most (with a few of JUCE's own on top), not one per request.
+    EXPECT_LE(drawn, 25 + 5);
+    mRoot.removeChildComponent(&animated);
+    mRoot.DetachOpenGLContext();
 }
 
 TEST(EditorRootView, OpenGLFramesWaitForAShownEditor)

@@ -383,13 +383,9 @@ void Spectrum::timerCallback()
             Pull();
             return;
         }
-        // Hidden: what arrives is dropped, and only the slow poll runs.
-        for (auto* source : mSources)
-            while (source->Drain(mScratch.data(), static_cast<uint32_t>(mScratch.size())) == mScratch.size())
-                {
-                }
-        if (getTimerInterval() != kIdlePollMs)
-            startTimer(kIdlePollMs);
+        // Hidden, nothing is shown: no timer runs until the spectrum shows again.
+        DropWaitingSamples();
+        stopTimer();
     }
     catch (const std::exception& e)
     {
@@ -413,11 +409,24 @@ void Spectrum::Pull()
         startTimer(period);
 }
 
+void Spectrum::DropWaitingSamples()
+{
+    for (auto* source : mSources)
+        if (source != nullptr)
+            while (source->Drain(mScratch.data(), static_cast<uint32_t>(mScratch.size())) == mScratch.size())
+            {
+            }
+}
+
 void Spectrum::OnShowingChanged(bool showing)
 {
     SmartComponent::OnShowingChanged(showing);
     if (showing && HasSources())
+    {
+        // What arrived while hidden is old: the curve starts from the sound of now.
+        DropWaitingSamples();
         StartPulling();
+    }
     else if (!showing)
         stopTimer();
 }

@@ -133,6 +133,7 @@ protected:
 
 private:
     void StartPulling();
+    void DropWaitingSamples();
     void Rebuild();
     float FontHeight() const;
 

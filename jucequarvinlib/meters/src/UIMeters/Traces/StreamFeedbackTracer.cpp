@@ -264,9 +264,13 @@ void StreamFeedbackTracer::timerCallback()
 {
     try
     {
-        // Hidden, it leaves the rings to the other views of the same streams.
+        // Hidden, it leaves the rings to the other views of the same streams,
+        // and its timer rests until it shows again (or a stream binds).
         if (!HasAllSources() || !isShowing())
+        {
+            stopTimer();
             return;
+        }
         Pull();
         // A flat picture that is already shown does not change as it scrolls.
         const bool flat = std::all_of(mStreams.begin(), mStreams.end(),
@@ -280,6 +284,15 @@ void StreamFeedbackTracer::timerCallback()
     {
         CLog::Log("gui", CLog::kError, "StreamFeedbackTracer [ timerCallback ] ", e.what());
     }
+}
+
+void StreamFeedbackTracer::OnShowingChanged(bool showing)
+{
+    SmartComponent::OnShowingChanged(showing);
+    if (showing && HasAllSources())
+        startTimer(kPullMs);
+    else if (!showing)
+        stopTimer();
 }
 
 std::size_t StreamFeedbackTracer::Pull()

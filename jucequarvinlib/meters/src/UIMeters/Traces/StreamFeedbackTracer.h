@@ -79,6 +79,8 @@ public:
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;
+    // Hidden, the trace stops its pull; shown again, it resumes.
+    void OnShowingChanged(bool showing) override;
 
     // The pull step; returns the columns taken.
     std::size_t Pull();

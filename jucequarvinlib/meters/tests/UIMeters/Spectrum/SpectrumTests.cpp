@@ -131,6 +131,27 @@ TEST_F(SpectrumWidget, AKilohertzSinePeaksAtItsColumnThenSilenceComesToRest)
     EXPECT_TRUE(spectrum->IsPulling());
 }
 
+TEST_F(SpectrumWidget, HiddenItRunsNoTimerAndShownItStartsFromTheSoundOfNow)
+{
+    Spectrum* spectrum = Build("Spectrum");
+    ASSERT_NE(spectrum, nullptr);
+    spectrum->InitAfterAllGUILoaded(&root);
+    ASSERT_TRUE(spectrum->IsPulling());
+    // The test's tree is on no screen: at its first tick the spectrum stops
+    // its timer instead of polling the stream while nothing is shown.
+    std::vector<float> block(4410, 0.5f);
+    first.TryAppend(block.data(), uint32_t(block.size()));
+    spectrum->timerCallback();
+    EXPECT_FALSE(spectrum->isTimerRunning());
+    // Shown again, what arrived meanwhile is dropped and the pull resumes.
+    first.TryAppend(block.data(), uint32_t(block.size()));
+    spectrum->OnShowingChanged(true);
+    EXPECT_TRUE(spectrum->IsPulling());
+    EXPECT_EQ(first.Drain(block.data(), uint32_t(block.size())), 0u);
+    spectrum->OnShowingChanged(false);
+    EXPECT_FALSE(spectrum->isTimerRunning());
+}
+
 TEST_F(SpectrumWidget, SlotsColourShowHideAndRange)
 {
     Spectrum* pair = Build("Pair");

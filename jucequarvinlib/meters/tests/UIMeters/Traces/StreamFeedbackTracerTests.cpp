@@ -146,6 +146,33 @@ TEST(StreamFeedbackTracer, PullsWholeColumnsOnceEveryStreamIsBound)
     EXPECT_EQ(tracer->Pull(), 1u);
 }
 
+TEST(StreamFeedbackTracer, HiddenItRunsNoTimerUntilItShowsAgain)
+{
+    Quarvin::WrapperLib::SpinLockedFloatBuffer stream;
+    stream.SetLength(48000.f);
+    TracerBuild build(Element("nb-audio-streams=\"1\""));
+    ASSERT_NE(build.tracer, nullptr) << build.Error();
+    auto* tracer = build.tracer;
+    // Before its stream is bound there is nothing to pull.
+    tracer->timerCallback();
+    EXPECT_FALSE(tracer->isTimerRunning());
+    tracer->OnShowingChanged(true);
+    EXPECT_FALSE(tracer->isTimerRunning());
+    auto& param = build.builder.generator.params[30];
+    const uint64_t address = reinterpret_cast<uintptr_t>(&stream);
+    param.data.resize(sizeof(address));
+    std::memcpy(param.data.data(), &address, sizeof(address));
+    build.builder.generator.Change(30, 0.f);
+    ASSERT_TRUE(tracer->isTimerRunning());
+    // The test's tree is on no screen: the first tick stops the timer.
+    tracer->timerCallback();
+    EXPECT_FALSE(tracer->isTimerRunning());
+    tracer->OnShowingChanged(true);
+    EXPECT_TRUE(tracer->isTimerRunning());
+    tracer->OnShowingChanged(false);
+    EXPECT_FALSE(tracer->isTimerRunning());
+}
+
 juce::Colour ReadPixel(int x, int y)
 {
     GLubyte rgba[4] = {};

@@ -60,6 +60,9 @@ void BlurableComponent::SetBlur(int mode, float amount)
     if (mode != kOff)
         mAmount = std::isfinite(amount) ? amount : 0.0f;
     mMode = mode;
+    // The blur is drawn only in the OpenGL pass: nothing else asks for its frame.
+    if (RenderContext* context = FindRenderContext())
+        context->RequestFrame();
 }
 
 juce::Image BlurableComponent::GetCapturedImage() const

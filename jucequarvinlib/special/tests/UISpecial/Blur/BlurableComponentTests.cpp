@@ -2,6 +2,8 @@
 // blur on and off does to its children and to mouse clicks.
 #include "UISpecial/Blur/BlurableComponent.h"
 
+#include "DeclarativeUI/RootViews.h"
+
 #include "SpecialTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,24 @@ TEST_F(BlurBuilt, RefusesAnUnknownModeAndANonFiniteAmount)
     veil->SetBlur(2, std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(veil->GetBlurMode(), 2);
     EXPECT_FLOAT_EQ(veil->GetBlurAmount(), 0.0f);
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST(BlurFrames, ABlurChangeAsksTheRootViewForAFrame)
+{
+    // The blur is drawn only in the OpenGL pass: without the request a still
+    // interface would keep showing the old picture.
+    Quarvin::JuceQuarvinLib::DeclarativeUI::ViewComp root("root");
+    Quarvin::JuceQuarvinLib::Special::BlurableComponent blur("blur");
+    root.addChildComponent(blur);
+    ASSERT_FALSE(root.IsFrameWanted());
+    blur.SetBlur(Quarvin::JuceQuarvinLib::Special::BlurableComponent::kHorizontal, 4.0f);
+    EXPECT_TRUE(root.IsFrameWanted());
+    root.removeChildComponent(&blur);
 }
 
 }  // namespace
