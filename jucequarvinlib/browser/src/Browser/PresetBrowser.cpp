@@ -862,6 +862,14 @@ void PresetBrowser::SelectPackInBrowser(const std::string& name)
         (*mSetBankImage)(packs.GetImagePath(name));
 }
 
+void PresetBrowser::AnnounceBank(const std::string& name, const std::string& image)
+{
+    if (mSetBankName)
+        (*mSetBankName)(name);
+    if (mSetBankImage)
+        (*mSetBankImage)(image);
+}
+
 void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
 {
     ClosePanels();

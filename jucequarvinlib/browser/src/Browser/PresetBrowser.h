@@ -115,6 +115,8 @@ public:
     void SetPacksViewedCount(int count);
     bool HasUnviewedPacks(int count);
     void SelectPackInBrowser(const std::string& name);
+    // "SetBankName" and "SetBankImage" for a bank selected from elsewhere.
+    void AnnounceBank(const std::string& name, const std::string& image);
     void SetLikedMode();
     void SetRecentlyPlayedMode();
     void SetUserPresetsMode();

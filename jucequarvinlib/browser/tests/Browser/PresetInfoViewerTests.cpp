@@ -6,6 +6,7 @@
 #include "Browser/SimpleFilledComponent.h"
 
 #include "BrowserTestSupport.h"
+#include "ComboboxTestSupport.h"
 #include "TestSupport.h"
 
 #include "Preset/IPresetManager.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace BrowserTests;
@@ -70,13 +72,16 @@ protected:
                {0, 300, 300, 60});
         int y = 0;
         for (const char* name : {PresetInfoViewer::kNameBox, PresetInfoViewer::kDesignerBox,
-                                 PresetInfoViewer::kCommentsBox, PresetInfoViewer::kTypeSelector,
-                                 PresetInfoViewer::kPackSelector})
+                                 PresetInfoViewer::kCommentsBox})
         {
             TextBox::STextBoxAttribute text;
             text.editable = true;
             Attach(*mViewer, new TextBox(name, text), {0, y += 30, 280, 22});
         }
+        Attach(*mViewer, MakeCombobox(PresetInfoViewer::kTypeSelector, mManager, BrowserCombobox::kTypes),
+               {0, y += 30, 280, 22});
+        Attach(*mViewer, MakeCombobox(PresetInfoViewer::kPackSelector, mManager, BrowserCombobox::kPacks),
+               {0, y += 30, 280, 22});
         mTags = dynamic_cast<SimpleFilledComponent*>(
             Attach(*mViewer, new SimpleFilledComponent("preset_viewer_tags", attributes), {0, 240, 300, 24}));
         mTagChoices = dynamic_cast<SimpleFilledComponent*>(
@@ -328,6 +333,64 @@ TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
     EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty()) << "the list would lose the preset";
     EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty()) << "the row follows the file into the new bank";
     EXPECT_TRUE(PathOf("Gamma", "Bank B", false).empty());
+}
+
+TEST_F(PresetInfoViewerTests, TheSelectorsMenusStoreWhatIsChosen)
+{
+    BrowserCombobox& types = *mViewer->GetTypeSelector();
+    EXPECT_EQ(types.GetCurrentType(), "Pad") << "the shown subtype's type";
+    types.SetTypeNames({"Bass", "Pad"});
+    types.BuildMenu();
+    const auto bass = mModel->GetSubtypesOfType("Bass");
+    ASSERT_FALSE(bass.empty());
+    types.OnMenuResult(1);  // validated: stored at once
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mType, "Bass");
+    EXPECT_EQ(stored.mSubtype, bass.front());
+
+    // A new subtype typed after " + New" is made under its type and stored.
+    types.BuildMenu();
+    types.OnMenuResult(static_cast<int>(bass.size() + mModel->GetSubtypesOfType("Pad").size()) + 2);
+    mViewer->GetTypeBox()->SetText("Glassy");
+    mViewer->GetTypeBox()->NotifyTextValidated(true);
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mType, "Pad");
+    EXPECT_EQ(stored.mSubtype, "Glassy");
+    const auto pad = mModel->GetSubtypesOfType("Pad");
+    EXPECT_NE(std::find(pad.begin(), pad.end(), "Glassy"), pad.end());
+    EXPECT_FALSE(mViewer->GetTypeBox()->IsEditable());
+
+    // A bank typed into the packs selector and validated.
+    EXPECT_TRUE(mViewer->GetPackBox()->IsEditable());
+    mViewer->GetPackBox()->SetText("Bank C");
+    mViewer->GetPackBox()->NotifyTextValidated(true);
+    EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty());
+}
+
+TEST_F(PresetInfoViewerTests, MixedTypesEmptyTheTypeSelectorsTypes)
+{
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mViewer->GetTypeBox()->GetText(), "");
+    EXPECT_EQ(mViewer->GetTypeSelector()->GetCurrentType(), "");
+    EXPECT_EQ(mViewer->GetTypeSelector()->GetPreviousType(), "");
+}
+
+TEST_F(PresetInfoViewerTests, APartChangeShowsTheCurrentNameUnlessSeveralAreShown)
+{
+    mManager.GetState().mPresetData.mId.mName = "Gamma Edited";
+    mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "Gamma Edited");
+    mViewer->GetNameBox()->GetEditor().setText({}, false);
+    mViewer->GetNameBox()->GetEditor().insertTextAtCaret(juce::String(std::string(40, 'n')) + "*");
+    EXPECT_EQ(mViewer->GetNameBox()->GetEditor().getText().length(), 33) << "the mark fits after 32 characters";
+
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    mManager.GetState().mPresetData.mId.mName = "Other";
+    mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "");
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
