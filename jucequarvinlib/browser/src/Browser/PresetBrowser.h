@@ -123,6 +123,12 @@ public:
     void SetHomeMode();
     void SetExploreMode();
     void SetMyBanksMode(bool on);
+    // The header's sort controls take clicks, or not while recently played
+    // presets are listed (their order is the order of playing).
+    void SetSortControlsClickable(bool clickable);
+    bool AreSortControlsClickable() const { return mSortClickable; }
+    // The header's column selectors back at their first choice.
+    void ResetSelectors();
     bool IsMyBanksMode() const { return mMyBanks; }
     // Only the named filter computes which of its names still match.
     void SetFilterVisible(FilterKind kind, bool visible);
@@ -209,6 +215,7 @@ private:
     DeclarativeUI::SmartComponent* mFilterButton = nullptr;
     DeclarativeUI::SmartComponent* mSortButton = nullptr;
     bool mMyBanks = false;
+    bool mSortClickable = true;
 
     IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;
