@@ -7,12 +7,14 @@
 
 #include "BrowserTestSupport.h"
 #include "ComboboxTestSupport.h"
+#include "DataHomeTestSupport.h"
 #include "TestSupport.h"
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetInfoQueries.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -116,6 +118,8 @@ protected:
     }
 
     BrowserCorpus mCorpus;
+    // The playlists the panel looks at live in a data folder of the test's own.
+    ScopedDataHome mHome{(mCorpus.mFolder.Path() / "data").string()};
     std::unique_ptr<PresetBrowserModel> mModel;
     std::unique_ptr<PresetManagerBrowser> mBrowser;
     InfoManager mManager;
@@ -391,6 +395,36 @@ TEST_F(PresetInfoViewerTests, APartChangeShowsTheCurrentNameUnlessSeveralAreShow
     mManager.GetState().mPresetData.mId.mName = "Other";
     mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
     EXPECT_EQ(mViewer->GetNameBox()->GetText(), "");
+}
+
+TEST_F(PresetInfoViewerTests, DeletingAPlaylistsCopiesTakesThePresetsAskedAboutOutOfThePlaylists)
+{
+    PlaylistController* playlists = mBrowser->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    std::vector<PresetData> presets(3);
+    for (size_t i = 0; i < presets.size(); ++i)
+        presets[i].mId = MakeId("Song " + std::to_string(i), "Bank B", false, "Pad", "Wide", "Ada");
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 3);
+    const auto copies = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(copies.size(), 3u);
+    std::vector<int64_t> keys;
+    for (size_t i = 1; i < copies.size(); ++i)
+        keys.push_back(mModel->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                          {copies[i].filePath}));
+    ASSERT_TRUE(keys[0] != 0 && keys[1] != 0) << "the copies are rows of the database";
+    // The first copy is current; the other two were selected and asked about.
+    ASSERT_TRUE(playlists->MarkCurrentRow(1));
+    mManager.GetState().mPresetData.mId = presets[0].mId;
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 1;
+    mViewer->SetSelectedKeys(keys);
+    mViewer->UpdateInfo();
+    ASSERT_EQ(mViewer->GetRecord().mKeys.size(), 2u);
+    EXPECT_TRUE(mViewer->DeleteSelectedPresets());
+    const auto left = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(left.size(), 1u) << "exactly the presets asked about left the playlist";
+    EXPECT_EQ(left[0].name, "Song 0");
+    EXPECT_FALSE(PathOf("Gamma", "Bank B", false).empty()) << "no browser preset was touched";
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)

@@ -5,6 +5,7 @@
 #include "Browser/BrowserLook.h"
 
 #include "BrowserTestSupport.h"
+#include "DataHomeTestSupport.h"
 #include "SavePopupTestSupport.h"
 #include "TestSupport.h"
 
@@ -396,28 +397,6 @@ TEST_F(PresetToolbarCommandTests, SaveAsPreparesThePopupWhichForgetsAToolbarThat
     mManager.SetPresetBrowser(nullptr);
 }
 
-// The playlists live in the data folder: a folder of the test's own.
-class ScopedDataHome
-{
-public:
-    explicit ScopedDataHome(const std::string& folder)
-    {
-        if (const char* previous = std::getenv("XDG_DATA_HOME"))
-            mPrevious = previous;
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (mPrevious.empty())
-            ::unsetenv("XDG_DATA_HOME");
-        else
-            ::setenv("XDG_DATA_HOME", mPrevious.c_str(), 1);
-    }
-
-private:
-    std::string mPrevious;
-};
-
 class PlaylistManager : public CommandManager
 {
 public:
@@ -524,6 +503,8 @@ protected:
     }
 
     BrowserCorpus mCorpus;
+    // A playlist import makes the playlists: in a data folder of the test's own.
+    ScopedDataHome mHome{(mCorpus.mFolder.Path() / "data").string()};
     std::unique_ptr<PresetBrowserModel> mModel;
     std::unique_ptr<PresetManagerBrowser> mBrowser;
     SaveManager mManager;
@@ -824,6 +805,65 @@ TEST_F(ToolbarSaveFixture, AnImportedBundleSelectsItsBankAndReportsSuccess)
     ASSERT_TRUE(mManager.Export(bundle, presets));
     ASSERT_TRUE(mToolbar.ImportFile(bundle));
     EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+struct WaitCase
+{
+    const char* label;
+    int action;  // 0 export preset, 1 export bank, 2 import
+    const char* title;
+    const char* message;
+};
+
+class PresetToolbarWaitTests : public ToolbarSaveFixture, public ::testing::WithParamInterface<WaitCase>
+{
+};
+
+TEST_P(PresetToolbarWaitTests, AFileDialogOpensBehindAPleaseWaitMessage)
+{
+    const WaitCase& c = GetParam();
+    mManager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    {
+        PresetToolbar toolbar{"Toolbar", &mManager};
+        toolbar.SetModel(mModel.get());
+        toolbar.SetMessagePopup(mUi->message);
+        if (c.action == 0)
+            toolbar.onExportPreset();
+        else if (c.action == 1)
+            toolbar.onExportPack("Bank B");
+        else
+            toolbar.Import(toolbar.PresetWildcard());
+        EXPECT_TRUE(mUi->message->isVisible());
+        EXPECT_EQ(mUi->messageTitle->GetText(), c.title);
+        auto* text = mUi->message->FindChild("MessagePopup Message", true);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), c.message);
+        auto* wait = mUi->message->FindChild("MessagePopup Buttons 1", true);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->GetText(), "Please wait");
+        EXPECT_FALSE(wait->isVisible()) << "nothing to press while the dialog is open";
+    }
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetToolbarWaitTests,
+    ::testing::Values(WaitCase{"ExportPreset", 0, "Export Preset", "Exporting , please wait . . ."},
+                      WaitCase{"ExportBank", 1, "Export Bank", "Exporting, please wait . . ."},
+                      WaitCase{"Import", 2, "Import", "Importing, please wait . . ."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolbarSaveFixture, TheImportDialogOffersBundlesPlaylistsAndProjects)
+{
+    mToolbar.SetExtension("tonx");
+    EXPECT_EQ(mToolbar.ImportPatterns(mToolbar.PresetWildcard()), "*.tonx;*.tqplaylist;*.qplst;*.tqconcert");
+    mToolbar.SetExtension("");
+    EXPECT_EQ(mToolbar.PresetWildcard(), "*");
 }
 
 } // namespace
