@@ -122,7 +122,8 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 
 void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listener, int part)
 {
-    PrepareForSave(id, listener, part);
+    // The widgets of other families call this from their click handlers.
+    Guarded("PresetSavePopup prepare", [&] { PrepareForSave(id, listener, part); });
 }
 
 void PresetSavePopup::PrepareForSave(const PresetDataId& id, SavePopupListener* listener, int part)

@@ -52,7 +52,7 @@ public:
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     // Fills the fields for one preset; the listener is called back when the
-    // user confirms. Open the popup afterwards.
+    // user confirms. Open the popup afterwards. Logs instead of throwing.
     void Prepare(const PresetDataId& id, SavePopupListener* listener, int part) override;
     // The same, with the bank the user may save into, the title for the
     // part, and the characteristic viewers filled with every known value.
