@@ -867,3 +867,38 @@ TEST_F(ToolbarSaveFixture, TheImportDialogOffersBundlesPlaylistsAndProjects)
 }
 
 } // namespace
+
+namespace
+{
+
+class NewPresetToolbar : public PresetToolbar
+{
+public:
+    using PresetToolbar::PresetToolbar;
+    void OnNewPreset() override { ++mNewPresets; }
+    int mNewPresets = 0;
+};
+
+TEST_F(ToolbarSaveFixture, NewPresetIsOfferedWithADefaultPresetAndLoadsIt)
+{
+    NewPresetToolbar toolbar{"Toolbar", &mManager};
+    toolbar.SetModel(mModel.get());
+    const std::filesystem::path path = mModel->GetDefaultPresetPath();
+    ASSERT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(FindMenuItem(toolbar.BuildSettingsMenu(), PresetToolbar::kMenuNewPreset), nullptr);
+
+    std::filesystem::create_directories(path.parent_path());
+    PresetData preset;
+    preset.mId = MakeId("Default", "Factory", true, "Pad", "Wide", "Ada");
+    preset.mValues["Volume"] = 0.25f;
+    std::ofstream(path, std::ios::binary) << WritePresetDataToString(preset);
+    const std::vector<int> ids = AllMenuIds(toolbar.BuildSettingsMenu());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), PresetToolbar::kMenuNewPreset);
+    toolbar.OnSettingsMenuResult(PresetToolbar::kMenuNewPreset);
+    EXPECT_EQ(toolbar.mNewPresets, 1) << "the hook runs first";
+    ASSERT_FALSE(mCorpus.mTarget.mLoaded.empty());
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.back().mId.mName, "Default");
+}
+
+} // namespace
