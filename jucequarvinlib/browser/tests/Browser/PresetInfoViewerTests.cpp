@@ -427,6 +427,29 @@ TEST_F(PresetInfoViewerTests, DeletingAPlaylistsCopiesTakesThePresetsAskedAboutO
     EXPECT_FALSE(PathOf("Gamma", "Bank B", false).empty()) << "no browser preset was touched";
 }
 
+TEST_F(PresetInfoViewerTests, APlaylistsCopyShowsWhereItSitsAndIsRenamedThere)
+{
+    auto* title = Attach(*mViewer, new DeclarativeUI::SmartComponent("Preset Playlist Title"), {0, 380, 300, 18});
+    mViewer->UpdateAfterChildrenLoading();
+    PlaylistController* playlists = mBrowser->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    std::vector<PresetData> presets(1);
+    presets[0].mId = MakeId("Song", "Bank B", false, "Pad", "Wide", "Ada");
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 1);
+    ASSERT_TRUE(playlists->MarkCurrentRow(1));
+    mManager.GetState().mPresetData.mId = presets[0].mId;
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 1;
+    mViewer->UpdateInfo();
+    const PlaylistEntry& playlist = playlists->GetPlaylists().back();
+    const std::string file = std::filesystem::path(playlist.presets[0].filePath).filename().string();
+    EXPECT_EQ(title->GetText(), playlist.name + ": " + file);
+
+    mViewer->GetNameBox()->SetText("Song Renamed");
+    mViewer->SaveChanges();
+    EXPECT_EQ(playlists->GetPlaylists().back().presets[0].name, "Song Renamed");
+}
+
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
 {
     PresetInfoViewer viewer("Info", nullptr);
