@@ -2,8 +2,11 @@
 // values, several presets' common values with "Multiple Selection", storing
 // an edit in the file, and deleting exactly the presets asked about.
 
+#include "Browser/PresetBrowser.h"
+#include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetInfoViewer.h"
 #include "Browser/SimpleFilledComponent.h"
+#include "Browser/SmartFilledComponent.h"
 
 #include "BrowserTestSupport.h"
 #include "ComboboxTestSupport.h"
@@ -448,6 +451,47 @@ TEST_F(PresetInfoViewerTests, APlaylistsCopyShowsWhereItSitsAndIsRenamedThere)
     mViewer->GetNameBox()->SetText("Song Renamed");
     mViewer->SaveChanges();
     EXPECT_EQ(playlists->GetPlaylists().back().presets[0].name, "Song Renamed");
+}
+
+TEST_F(PresetInfoViewerTests, LeavingAFieldWithEscapeGivesTheKeysBackToTheResultList)
+{
+    PresetBrowser panel("Preset Browser", &mManager);
+    panel.setBounds(0, 0, 400, 300);
+    SmartFilledAttributes look;
+    look.mItemHeight = 20;
+    look.mElemByRow = 3;
+    SmartFilledComponent types("Types Filter", look);
+    SmartFilledComponent banks("Banks Filter", look);
+    types.SetFilterKind(FilterKind::kTypes);
+    banks.SetFilterKind(FilterKind::kPacks);
+    for (juce::Component* view : std::initializer_list<juce::Component*>{&types, &banks})
+    {
+        view->setBounds(0, 0, 300, 20);
+        panel.addAndMakeVisible(view);
+    }
+    auto* list = new PresetBrowserResultList("PRL Body", Controls::SResultListInfos(),
+                                             PresetBrowserResultList::kThreeColumns);
+    Attach(panel, list, {0, 40, 400, 200});
+    list->setWantsKeyboardFocus(true);
+    panel.UpdateAfterChildrenLoading();
+    panel.SetModel(mModel.get());
+
+    juce::Component window;
+    window.setBounds(50, 50, 1000, 500);
+    window.addAndMakeVisible(panel);
+    mRoot.setTopLeftPosition(400, 0);
+    window.addAndMakeVisible(mRoot);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.toFront(true);
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+    mViewer->GetCommentsBox()->GrabEditorFocus();
+    JuceTestSupport::PumpMessagesUntil([&] { return mViewer->GetCommentsBox()->IsEditing(); }, 1000);
+    mViewer->onSmartComponentTextValidated(mViewer->GetCommentsBox(), false);
+    EXPECT_TRUE(list->hasKeyboardFocus(false));
+    window.removeChildComponent(&mRoot);
+    window.removeChildComponent(&panel);
+    mModel->SetBrowserPanel(nullptr);
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)
