@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -143,6 +144,28 @@ TEST_F(BrowserSearchEditorTest, ARowDraggedOntoAPartPlaysThere)
     PumpMessages(300);
     EXPECT_NEAR(part2.getValue(), kCrystalPluckCutoff, 0.01f) << "the dropped preset plays on part 2";
     EXPECT_NEAR(part1.getValue(), 0.f, 0.001f) << "part 1 keeps its sound";
+}
+
+} // namespace
+
+namespace
+{
+
+// "LIKED ONLY" beside the banks' title: a filter item.
+const juce::Point<int> kLikedOnly{302, 454};
+
+TEST_F(BrowserSearchEditorTest, TheLikedOnlyItemNarrowsTheListToLikedPresetsAndBack)
+{
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    cutoff.setValueNotifyingHost(0.33f);
+    PumpMessages(200);
+    ClickAt(kLikedOnly, 100, 800);
+    Snapshot("liked-only.png");
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_NEAR(cutoff.getValue(), 0.33f, 0.01f) << "nothing is liked: no row to load";
+    ClickAt(kLikedOnly, 100, 800);
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_GT(std::abs(cutoff.getValue() - 0.33f), 0.01f) << "every preset again: the first row loads";
 }
 
 } // namespace

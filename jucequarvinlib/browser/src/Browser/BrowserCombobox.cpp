@@ -138,6 +138,15 @@ void BrowserCombobox::SetText(const std::string& text)
     mTextBox->repaint();
 }
 
+std::string BrowserCombobox::GetValue() const
+{
+    if (mTextBox == nullptr)
+        return {};
+    if (mTextBox->IsEditing())
+        mTextBox->UpdateTextFromEditor();
+    return mTextBox->IsShortened() ? mTextBox->GetFullText() : mTextBox->GetText();
+}
+
 bool BrowserCombobox::Shortens() const
 {
     if (mTextBox == nullptr)

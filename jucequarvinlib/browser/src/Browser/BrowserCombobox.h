@@ -91,13 +91,20 @@ public:
     const std::string& GetCurrentType() const { return mCurrentType; }
     void SetCurrentType(const std::string& type) { mCurrentType = type; }
     const std::string& GetPreviousType() const { return mPreviousType; }
+    void SetPreviousType(const std::string& type) { mPreviousType = type; }
     int GetChosenIndex() const { return mChosenIndex; }
     bool IsNewSubtype() const { return mNewSubtype; }
+    void ClearNewSubtype() { mNewSubtype = false; }
     bool IsEllipsisShown() const { return mEllipsisShown; }
     const std::vector<std::string>& GetItems() const { return mItems; }
     const std::vector<std::string>& GetSubtypes() const { return mSubtypes; }
     TextBox* GetTextBox() const { return mTextBox; }
     Button* GetMenuButton() const { return mButton; }
+    // The whole value, with what is being typed, even when the box shortens it.
+    std::string GetValue() const;
+    // Commits what is typed and makes the text read-only until the next
+    // " + New" (or, in packs mode, until the combobox is enabled again).
+    void EndTextEntry() { MakeReadOnly(); }
 
     // The type names of the menu; the process-wide type table unless set.
     void SetTypeNames(std::vector<std::string> types) { mTypeNames = std::move(types); mOwnTypeNames = true; }

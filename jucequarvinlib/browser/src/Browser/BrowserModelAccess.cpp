@@ -1,8 +1,13 @@
 #include "Browser/BrowserModelAccess.h"
 
+#include "CException.h"
+#include "CLog.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
+#include "PresetDB/PlaylistController.h"
+
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -19,6 +24,17 @@ PresetBrowserModel* FindBrowserModel(IPresetManager* manager)
         return nullptr;
     IPresetBrowser* browser = manager->GetPresetBrowser();
     return browser != nullptr ? browser->GetBrowserModel() : nullptr;
+}
+
+PlaylistController& RequirePlaylistController(IPresetManager* manager)
+{
+    IPresetBrowser* browser = manager != nullptr ? manager->GetPresetBrowser() : nullptr;
+    if (browser == nullptr || browser->GetBrowserModel() == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    if (PlaylistController* playlists = browser->GetPlaylistController())
+        return *playlists;
+    CLog::Log("init", CLog::kError, "PresetBrowserController : PlaylistController not initialized yet !");
+    throw CException("The playlist controller is notinitialized yet.", "GetPlaylistController", 4899);
 }
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

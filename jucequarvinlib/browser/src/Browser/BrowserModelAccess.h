@@ -7,6 +7,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
+class PlaylistController;
 class PresetBrowserModel;
 }
 
@@ -17,5 +18,8 @@ namespace Quarvin::JuceQuarvinLib::Browser
 IPresetManager* FindPresetManager(SShared& shared);
 // The model, made on first use when the plug-in defers it; null until it exists.
 PresetBrowserModel* FindBrowserModel(IPresetManager* manager);
+// The browser's playlists; throws std::runtime_error without a browser and
+// CException (logged) while the playlists are not made yet.
+PlaylistController& RequirePlaylistController(IPresetManager* manager);
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

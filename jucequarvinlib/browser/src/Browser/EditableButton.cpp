@@ -1,5 +1,7 @@
 #include "Browser/EditableButton.h"
 
+#include "LookAndFeel/AFont.h"
+
 #include "Browser/BrowserLook.h"
 
 #include "CException.h"
@@ -22,19 +24,39 @@ namespace
 class IconButton final : public juce::Button
 {
 public:
-    IconButton(const std::string& name, std::string glyph) : juce::Button(name), mGlyph(std::move(glyph)) {}
+    IconButton(const std::string& name, std::string glyph, std::string toggledGlyph = {})
+        : juce::Button(name), mGlyph(std::move(glyph)), mToggledGlyph(std::move(toggledGlyph))
+    {
+    }
     juce::Colour mColour{0xFFE8ECF4u};
     juce::Colour mHoverColour{0xFFFFFFFFu};
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override
     {
         g.setColour(highlighted || down ? mHoverColour : mColour);
-        g.setFont(BrowserFont(static_cast<float>(getHeight()) * 0.9f, true));
-        g.drawText(juce::String::fromUTF8(mGlyph.c_str()), getLocalBounds(), juce::Justification::centred, false);
+        g.setFont(GlyphFont(static_cast<float>(getHeight()) * 0.9f));
+        const std::string& glyph = getToggleState() && !mToggledGlyph.empty() ? mToggledGlyph : mGlyph;
+        g.drawText(juce::String::fromUTF8(glyph.c_str()), getLocalBounds(), juce::Justification::centred, false);
     }
+    bool mIconFont = false;
+    const std::string& GetGlyph() const { return getToggleState() && !mToggledGlyph.empty() ? mToggledGlyph : mGlyph; }
 
 private:
+    juce::Font GlyphFont(float height) const
+    {
+        if (mIconFont)
+            try
+            {
+                return AFont::GetInstance()->GetFont(FontNames::kIconFont).withHeight(height);
+            }
+            catch (const std::exception&)
+            {
+            }
+        return BrowserFont(height, true);
+    }
+
     std::string mGlyph;
+    std::string mToggledGlyph;
 };
 
 // "0"/"1" on the node or its style; absent gives the default.
@@ -132,13 +154,15 @@ void EditableButton::SetText(const std::string& text)
         SmartComponent::SetText(ShortenText(text, mNbCharBeforeEllipsize));
     }
     else
-        SmartComponent::SetText(text);
+        SmartComponent::SetText(text == kAbbreviatedLongName ? std::string(kAbbreviation) : text);
     repaint();
 }
 
 std::string EditableButton::GetFullText() const
 {
-    return mNbCharBeforeEllipsize > 0 ? mFullText : GetText();
+    if (mNbCharBeforeEllipsize > 0)
+        return mFullText;
+    return GetText() == kAbbreviation ? std::string(kAbbreviatedLongName) : GetText();
 }
 
 void EditableButton::SetEllipsisCount(int count)
@@ -254,6 +278,34 @@ void EditableButton::SetToggleState(bool on)
         return;
     mState = on;
     repaint();
+    if (mToggleStateChanged)
+        (*mToggleStateChanged)(on ? 1 : 0);
+    if (auto& signal = on ? mToggleOn : mToggleOff)
+        (*signal)();
+}
+
+bool EditableButton::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "ToggleStateChanged")
+    {
+        if (!mToggleStateChanged)
+        {
+            mToggleStateChanged = std::make_unique<boost::signals2::signal<void(int)>>();
+            RegisterSignal(name, DeclarativeUI::e_void_int, mToggleStateChanged.get());
+        }
+        return true;
+    }
+    if (name == "ToggleOn" || name == "ToggleOff")
+    {
+        auto& signal = name == "ToggleOn" ? mToggleOn : mToggleOff;
+        if (!signal)
+        {
+            signal = std::make_unique<boost::signals2::signal<void()>>();
+            RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
+        }
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(name);
 }
 
 std::unique_ptr<juce::Button> EditableButton::MakeIconButton(const std::string& glyph)
@@ -290,7 +342,12 @@ juce::Button* EditableButton::CreateExpandButton()
 {
     if (!mExpandButton)
     {
-        mExpandButton = MakeIconButton("\xE2\x96\xB8"); // a small right-pointing triangle
+        auto icon = std::make_unique<IconButton>(getName().toStdString() + " expand", kExpandGlyph, kExpandedGlyph);
+        icon->mColour = juce::Colour(mLook.mTextHover != kColourNotSet ? mLook.mTextHover : mLook.mText);
+        icon->mHoverColour = juce::Colour(mLook.mTextOn);
+        icon->mIconFont = true;
+        addAndMakeVisible(icon.get());
+        mExpandButton = std::move(icon);
         mExpandButton->setClickingTogglesState(true);
         mExpandButton->onClick = [this] {
             Guarded("EditableButton expand", [this] {

@@ -41,6 +41,12 @@ class EditableButton : public DeclarativeUI::SmartComponent, private juce::TextE
 public:
     static constexpr int kDefaultInputMaxLength = 32;
     static constexpr const char* kInputCharacters = BrowserStrings::AllowedTextCharacters;
+    // The one instrument name shown shortened when no ellipsis count is set.
+    static constexpr const char* kAbbreviatedLongName = "Solvane FM";
+    static constexpr const char* kAbbreviation = "FM";
+    // The expand button's glyphs (icon font): closed and open.
+    static constexpr const char* kExpandGlyph = "\xEF\x83\x9A";
+    static constexpr const char* kExpandedGlyph = "\xEF\x83\x97";
 
     EditableButton(const std::string& name, bool editable);
     ~EditableButton() override;
@@ -77,7 +83,9 @@ public:
     std::function<void(EditableButton&)> mOnEditStarted;
 
     // ---- state
+    // Emits "ToggleStateChanged" (0/1) and "ToggleOn" or "ToggleOff" when it changes.
     void SetToggleState(bool on);
+    bool RegisterSignalImpl(const std::string& name) override;
     bool GetToggleState() const { return mState; }
     // Toggles on a plain left press (never on a popup click) and reports it.
     void SetToggleOnMouseDown(bool toggle) { mToggleOnMouseDown = toggle; }
@@ -165,6 +173,9 @@ private:
     int mIconSize = -1;
     int mTextStart = 0;
     bool mState = false;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChanged;
+    std::unique_ptr<boost::signals2::signal<void()>> mToggleOn;
+    std::unique_ptr<boost::signals2::signal<void()>> mToggleOff;
     bool mToggleOnMouseDown = true;
     bool mEnding = false;
     std::string mBadge;

@@ -373,6 +373,11 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
         if (mMessagePopup == nullptr)
             throw CException("Mandatory component MessagePopup not found  in PresetBrowser", __FILE__, __LINE__);
+        // The instrument's picture where the interface has a place for it.
+        if (DeclarativeUI::SmartComponent* shot = root->FindChild("Info Beauty Shot", true))
+            shot->LoadImage("bg-image",
+                            std::string("__SHARED__/images/qk8_images/bmp/__SIZE__/instruments/") + "Solvane" + ".png",
+                            true);
     }
     if (mModel == nullptr)
     {
@@ -811,9 +816,41 @@ bool PresetBrowser::IsButtonOn(const std::string& name) const
 
 void PresetBrowser::LeaveListModes(ResultRequest& request)
 {
+    // Leaving the recently played list gives the sort controls back; leaving
+    // the user presets puts the column selectors back.
+    if (request.mRecentOnly)
+        SetSortControlsClickable(true);
+    if (request.mUserPresetsOnly)
+        ResetSelectors();
     request.mFavoritesOnly = false;
     request.mRecentOnly = false;
     request.mUserPresetsOnly = false;
+}
+
+void PresetBrowser::SetSortControlsClickable(bool clickable)
+{
+    mSortClickable = clickable;
+    if (mHeader == nullptr)
+        return;
+    for (Button* button : {mHeader->GetFavoritesButton(), mHeader->GetFeaturedButton(), mHeader->GetRandomButton()})
+        if (button != nullptr)
+            button->setInterceptsMouseClicks(clickable, clickable);
+    for (juce::Component* child : mHeader->getChildren())
+    {
+        const juce::String name = child->getName();
+        if (name.contains("Sort Button") || name.contains("Sel Button"))
+            child->setInterceptsMouseClicks(clickable, clickable);
+    }
+}
+
+void PresetBrowser::ResetSelectors()
+{
+    if (mHeader == nullptr)
+        return;
+    const auto& columns = mHeader->GetColumns();
+    for (size_t column = 0; column < columns.size(); ++column)
+        if (!columns[column].choices.empty())
+            mHeader->SetColumnChoice(column, 0);
 }
 
 void PresetBrowser::ApplyRequest(const ResultRequest& request)
@@ -862,6 +899,14 @@ void PresetBrowser::SelectPackInBrowser(const std::string& name)
         (*mSetBankImage)(packs.GetImagePath(name));
 }
 
+void PresetBrowser::AnnounceBank(const std::string& name, const std::string& image)
+{
+    if (mSetBankName)
+        (*mSetBankName)(name);
+    if (mSetBankImage)
+        (*mSetBankImage)(image);
+}
+
 void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
 {
     ClosePanels();
@@ -870,8 +915,12 @@ void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
     if (resetFilters)
         ResetFilters();
     ResultRequest request = mModel->GetRequest();
-    LeaveListModes(request);
+    const bool stays = request.*only;
+    if (!stays)
+        LeaveListModes(request);
     request.*only = true;
+    if (only == &ResultRequest::mRecentOnly)
+        SetSortControlsClickable(false);
     ApplyRequest(request);
     mModel->RefreshResults();
     ReselectCurrent();

@@ -115,12 +115,20 @@ public:
     void SetPacksViewedCount(int count);
     bool HasUnviewedPacks(int count);
     void SelectPackInBrowser(const std::string& name);
+    // "SetBankName" and "SetBankImage" for a bank selected from elsewhere.
+    void AnnounceBank(const std::string& name, const std::string& image);
     void SetLikedMode();
     void SetRecentlyPlayedMode();
     void SetUserPresetsMode();
     void SetHomeMode();
     void SetExploreMode();
     void SetMyBanksMode(bool on);
+    // The header's sort controls take clicks, or not while recently played
+    // presets are listed (their order is the order of playing).
+    void SetSortControlsClickable(bool clickable);
+    bool AreSortControlsClickable() const { return mSortClickable; }
+    // The header's column selectors back at their first choice.
+    void ResetSelectors();
     bool IsMyBanksMode() const { return mMyBanks; }
     // Only the named filter computes which of its names still match.
     void SetFilterVisible(FilterKind kind, bool visible);
@@ -207,6 +215,7 @@ private:
     DeclarativeUI::SmartComponent* mFilterButton = nullptr;
     DeclarativeUI::SmartComponent* mSortButton = nullptr;
     bool mMyBanks = false;
+    bool mSortClickable = true;
 
     IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;

@@ -1,6 +1,7 @@
 #include "Browser/PresetBrowserResultList.h"
 
 #include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -11,6 +12,8 @@
 #include "LookAndFeel/StyleAttributes.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
@@ -77,6 +80,7 @@ DeclarativeUI::SmartComponent* PresetBrowserResultList::Create(xml_tools::Node* 
     else if (AttributeTrue(node, predefined, shared, "display-only-two-columns"))
         columns = kTwoColumns;
     auto list = std::make_unique<PresetBrowserResultList>(name, style, columns);
+    list->SetPresetManager(FindPresetManager(shared));
     const double favoriteX =
         UIBuilderUtils::GetAttributeDouble("favorite-x", node, predefined, -1.0, shared.numericConstants);
     list->mFavoriteX = std::isfinite(favoriteX) && std::abs(favoriteX) < 1.0e9 ? static_cast<int>(favoriteX) : -1;
@@ -249,7 +253,32 @@ bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
     }
     if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
         mEscapePressed();
+    bool stepped = false;
+    Guarded("PresetBrowserResultList arrow", [&] { stepped = HandleArrowKey(key); });
+    if (stepped)
+        return true;
     return ResultList::keyPressed(key);
+}
+
+bool PresetBrowserResultList::HandleArrowKey(const juce::KeyPress& key)
+{
+    const bool up = key.getKeyCode() == juce::KeyPress::upKey;
+    if ((!up && key.getKeyCode() != juce::KeyPress::downKey) || key.getModifiers().isAnyModifierKeyDown() ||
+        mPresetManager == nullptr || mPresetManager->GetState().mPresetData.mId.mPlaylistPreset == 0)
+        return false;
+    IPresetBrowser* browser = mPresetManager->GetMadePresetBrowser();
+    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+    if (playlists == nullptr || playlists->GetCurrentRow() < 0)
+        return false;
+    // The next preset row, playlist headers passed over; it loads.
+    const auto& rows = playlists->GetRows();
+    int row = playlists->GetCurrentRow();
+    do
+        row += up ? -1 : 1;
+    while (row >= 0 && row < static_cast<int>(rows.size()) && rows[static_cast<size_t>(row)].isPlaylist);
+    if (row >= 0 && row < static_cast<int>(rows.size()))
+        playlists->SelectPreset(row, false, false);
+    return true;
 }
 
 void PresetBrowserResultList::StartRowsDrag(juce::DragAndDropContainer& container, const juce::Image& image,

@@ -18,6 +18,7 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
+class IPresetManager;
 class PresetBrowserModel;
 struct SShared;
 }
@@ -71,6 +72,11 @@ public:
 
     // The model whose result rows the list shows (their files are dragged).
     void SetModel(PresetBrowserModel* model) { mBrowserModel = model; }
+    // The manager whose current preset tells whether the arrows step a playlist.
+    void SetPresetManager(IPresetManager* manager) { mPresetManager = manager; }
+    // Up and down move through the playlist while one of its copies is the
+    // current preset; true when the key was taken.
+    bool HandleArrowKey(const juce::KeyPress& key);
     void SetRows(std::vector<SBrowserRow> rows);
     const std::vector<SBrowserRow>& GetRows() const { return mRows; }
     ColumnsToDisplay GetColumnsMode() const { return mColumnsMode; }
@@ -122,6 +128,7 @@ private:
     bool mDragEntered = false;
     ColumnsToDisplay mColumnsMode;
     PresetBrowserModel* mBrowserModel = nullptr;
+    IPresetManager* mPresetManager = nullptr;
     int mFavoriteX = -1;
     juce::Component::SafePointer<juce::Component> mSearchBar;
     std::function<void()> mDragEnded;

@@ -1,14 +1,18 @@
 #include "Browser/PresetInfoViewer.h"
 
+#include "Browser/BrowserCombobox.h"
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
 #include "Browser/BrowserStrings.h"
+#include "Browser/PresetBrowser.h"
+#include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetSaveRules.h"
 #include "Browser/SimpleFilledComponent.h"
 
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetInfoQueries.h"
@@ -27,15 +31,11 @@ namespace
 {
 using InfoField = PresetEditInfo::Field;
 
-TextBox* FindInfoBox(DeclarativeUI::SmartComponent& parent, const char* name)
+template <typename T>
+T* FindInfoChild(DeclarativeUI::SmartComponent& parent, const char* name)
 {
-    DeclarativeUI::SmartComponent* found = parent.FindChild(name, true);
-    if (auto* box = dynamic_cast<TextBox*>(found))
-        return box;
-    if (found != nullptr)
-        for (juce::Component* child : found->getChildren())
-            if (auto* box = dynamic_cast<TextBox*>(child))
-                return box;
+    if (auto* found = dynamic_cast<T*>(parent.FindChild(name, true)))
+        return found;
     throw std::runtime_error(std::string("Mandatory component ") + name + " not found");
 }
 
@@ -134,14 +134,13 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     if (mTagChoices == nullptr)
         CLog::Log("gui", CLog::kWarning, "Component Tags Set not found. Tags will not be displayed.");
     else
-        for (size_t i = 0; i < mTagChoices->GetItemCount(); ++i)
-            mTagChoices->GetItem(i).SetInputRestriction(16, BrowserStrings::AllowedTextCharacters);
+        mTagChoices->SetItemInputRestriction(16, BrowserStrings::AllowedTextCharacters);
     const std::string freeText = BrowserStrings::FreeTextCharacters;
-    mComments = FindInfoBox(*this, kCommentsBox);
+    mComments = FindInfoChild<TextBox>(*this, kCommentsBox);
     mComments->SetInputRestriction(250, freeText);
-    mName = FindInfoBox(*this, kNameBox);
+    mName = FindInfoChild<TextBox>(*this, kNameBox);
     mName->SetInputRestriction(32, BrowserStrings::AllowedTextCharacters);
-    mDesigner = FindInfoBox(*this, kDesignerBox);
+    mDesigner = FindInfoChild<TextBox>(*this, kDesignerBox);
     mDesigner->SetInputRestriction(21, BrowserStrings::AllowedTextCharacters);
     for (TextBox* box : {mComments, mName, mDesigner})
     {
@@ -149,16 +148,20 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         box->SetGrabFocusOnStateChange(false);
         box->AddListener(this);
     }
-    mType = FindInfoBox(*this, kTypeSelector);
-    mType->SetInputRestriction(20, freeText);
-    mPack = FindInfoBox(*this, kPackSelector);
-    mPack->SetInputRestriction(22, BrowserStrings::AllowedTextCharacters);
-    for (TextBox* box : {mType, mPack})
+    mTypeSelector = FindInfoChild<BrowserCombobox>(*this, kTypeSelector);
+    mType = mTypeSelector->GetTextBox();
+    if (mType != nullptr)
+        mType->SetInputRestriction(20, freeText);
+    mPackSelector = FindInfoChild<BrowserCombobox>(*this, kPackSelector);
+    mPack = mPackSelector->GetTextBox();
+    if (mPack != nullptr)
+        mPack->SetInputRestriction(22, BrowserStrings::AllowedTextCharacters);
+    for (BrowserCombobox* selector : {mTypeSelector, mPackSelector})
     {
-        box->SetEditable(true);
-        box->AddListener(this);
-        box->setEnabled(false);
+        selector->AddListener(this);
+        selector->setEnabled(false);
     }
+    mPlaylistTitle = FindChild("Preset Playlist Title", true);
 }
 
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
@@ -171,8 +174,7 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root
         if (auto* set = dynamic_cast<SimpleFilledComponent*>(
                 root->FindChild(std::string("Characteristics Set ") + group, true)))
         {
-            for (size_t i = 0; i < set->GetItemCount(); ++i)
-                set->GetItem(i).SetInputRestriction(16, BrowserStrings::AllowedTextCharacters);
+            set->SetItemInputRestriction(16, BrowserStrings::AllowedTextCharacters);
             mSets.emplace_back(group, set);
         }
     Guarded("PresetInfoViewer fill", [this] {
@@ -221,6 +223,22 @@ PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
             key = model.GetDatabase().QueryString(
                 "SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?", {path, id.mName});
     record.mKeys.push_back(key.value_or(std::string()));
+    // A playlist's copy: its file, and where it sits.
+    if (PlaylistController* playlists = Playlists())
+    {
+        const PlaylistPresetRow row = playlists->GetCurrentPreset();
+        if (!row.name.empty() && row.name == id.mName)
+        {
+            record.Set(InfoField::kFilePath, row.filePath);
+            if (mPlaylistTitle != nullptr)
+            {
+                const int playlist = playlists->GetPlaylistOfRow(playlists->GetCurrentRow());
+                const std::string file = row.filePath.substr(row.filePath.find_last_of('/') + 1);
+                mPlaylistTitle->SetText(playlists->GetPlaylist(playlist).name + ": " + file);
+                mPlaylistTitle->repaint();
+            }
+        }
+    }
     // Where the file lies decides: a preset saved into a user bank is a user preset.
     if (key)
         record.mFactory = model.GetDatabase().QueryInteger(
@@ -268,8 +286,15 @@ void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
     ShowInBox(mComments, record.Get(InfoField::kComment));
     const bool typeMixed = record.Varies(InfoField::kTypeKey) || record.Varies(InfoField::kSubtypeKey);
     const std::string& subtype = record.Get(InfoField::kSubtypeName);
-    ShowInBox(mType, typeMixed ? std::string() : (subtype.empty() ? record.Get(InfoField::kTypeName) : subtype));
-    ShowInBox(mPack, record.Varies(InfoField::kBankKey) ? std::string() : record.Get(InfoField::kBankName));
+    if (mTypeSelector != nullptr)
+    {
+        mTypeSelector->SetText(typeMixed ? std::string()
+                                         : (subtype.empty() ? record.Get(InfoField::kTypeName) : subtype));
+        mTypeSelector->SetCurrentType(typeMixed ? std::string() : record.Get(InfoField::kTypeName));
+        mTypeSelector->SetPreviousType(mTypeSelector->GetCurrentType());
+    }
+    if (mPackSelector != nullptr)
+        mPackSelector->SetText(record.Varies(InfoField::kBankKey) ? std::string() : record.Get(InfoField::kBankName));
 }
 
 void PresetInfoViewer::ShowCharacteristics(const std::vector<std::string>& names)
@@ -481,7 +506,8 @@ void PresetInfoViewer::UpdateEditability()
         mPresetManager != nullptr && IPresetManager::IsTwoPartHostMulti(mPresetManager->GetState().mPresetData.mId);
     const bool enabled = IsSelectionEditable() && !multiPart;
     for (DeclarativeUI::SmartComponent* field :
-         std::initializer_list<DeclarativeUI::SmartComponent*>{mComments, mType, mPack, mCharacteristics, mDesigner})
+         std::initializer_list<DeclarativeUI::SmartComponent*>{mComments, mTypeSelector, mPackSelector,
+                                                                mCharacteristics, mTags, mDesigner})
         if (field != nullptr)
             field->setEnabled(enabled);
     if (mName != nullptr)
@@ -493,8 +519,9 @@ void PresetInfoViewer::UpdateEditability()
         Emit(mDisableEdit);
     }
     // A playlist's copy keeps its bank.
-    if (mPresetManager != nullptr && mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0 && mPack != nullptr)
-        mPack->setEnabled(false);
+    if (mPresetManager != nullptr && mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0 &&
+        mPackSelector != nullptr)
+        mPackSelector->setEnabled(false);
 }
 
 bool PresetInfoViewer::SaveChanges()
@@ -510,7 +537,8 @@ bool PresetInfoViewer::SaveChanges()
         name = TrimBoth(name.substr(0, name.size() - 1));
     ShowInBox(mName, name);
     const std::string pack = TrimBoth(InfoTextOf(mPack));
-    ShowInBox(mPack, pack);
+    if (mPackSelector != nullptr)
+        mPackSelector->SetText(pack);
     // A bank typed that does not exist yet is made before presets move into it.
     if (!pack.empty() && GetPackKey(*model, pack, soundDesign).empty())
     {
@@ -522,7 +550,29 @@ bool PresetInfoViewer::SaveChanges()
         AddEnteredName(*model, entered);
     }
     const std::string subtype = InfoTextOf(mType);
-    std::string type = TypeOfSubtypeName(*model, subtype);
+    // The selector knows the type of a subtype chosen or typed under it.
+    std::string type = mTypeSelector != nullptr ? mTypeSelector->GetCurrentType() : std::string();
+    if (type.empty() && !subtype.empty())
+    {
+        type = TypeOfSubtypeName(*model, subtype);
+        if (!type.empty() && mTypeSelector != nullptr)
+        {
+            mTypeSelector->SetCurrentType(type);
+            mTypeSelector->SetPreviousType(type);
+        }
+    }
+    if (!type.empty() && !subtype.empty() && subtype != type)
+    {
+        // A new subtype typed after " + New" is made under its type.
+        EnteredName entered;
+        entered.mTable = "Types";
+        entered.mTypeName = type;
+        entered.mEditedText = subtype;
+        entered.mBoxKind = 2;
+        AddEnteredName(*model, entered);
+    }
+    if (mTypeSelector != nullptr && mType != nullptr)
+        mTypeSelector->EndTextEntry();
     std::string subtypeKey = GetSubtypeKey(*model, subtype, type);
     std::string subtypeName = subtypeKey.empty() ? std::string() : subtype;
     if (type.empty() && !subtype.empty())
@@ -596,8 +646,22 @@ bool PresetInfoViewer::SaveChanges()
             result != PresetUpdateResult::kUpdated)
             failures += " " + keyText;
     }
+    // A playlist's copy renamed here keeps its place under the new name.
+    PlaylistController* playlists = Playlists();
+    const PresetDataId& shown = mPresetManager->GetState().mPresetData.mId;
+    if (!several && shown.mPlaylistPreset != 0 && !name.empty() && name != shown.mName && playlists != nullptr &&
+        playlists->GetCurrentRow() >= 0)
+    {
+        const int row = playlists->GetCurrentRow();
+        if (!playlists->RenamePreset(playlists->GetPlaylistOfRow(row), playlists->GetCurrentPreset().idx, name))
+            CLog::Log("playlist", CLog::kError, "could not rename the playlist's copy to ", name);
+    }
     if (!failures.empty())
         CLog::Log("preset", CLog::kError, "preset information not stored for keys", failures);
+    PresetIndexer(model->GetDatabase()).RemoveUnusedEntries(false);
+    if (playlists != nullptr)
+        playlists->SaveToFile();
+    PresetIndexer(model->GetDatabase()).RemoveUnusedEntries(true);
     model->ReloadAfterDatabaseEdit();
     if (!several)
     {
@@ -622,7 +686,38 @@ bool PresetInfoViewer::SaveChanges()
         for (IPresetManager::IListener* listener : mPresetManager->GetListenersSnapshot())
             if (mPresetManager->IsListening(listener))
                 listener->OnCurrentPresetChanged();
+    if (mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0)
+        mPresetManager->MarkCurrentPresetModified();
+    FocusResultList();
     return true;
+}
+
+PlaylistController* PresetInfoViewer::Playlists() const
+{
+    IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetMadePresetBrowser() : nullptr;
+    return browser != nullptr ? browser->GetPlaylistController() : nullptr;
+}
+
+void PresetInfoViewer::FocusResultList()
+{
+    PresetBrowserModel* model = Model();
+    auto* panel = model != nullptr ? dynamic_cast<PresetBrowser*>(model->GetBrowserPanel()) : nullptr;
+    PresetBrowserResultList* list = panel != nullptr ? panel->GetResultList() : nullptr;
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (list == nullptr || focused == nullptr || (focused != this && !isParentOf(focused)))
+        return;
+    if (list->isShowing())
+        list->grabKeyboardFocus();
+}
+
+void PresetInfoViewer::OnPresetModified(const PresetDataId&, int32_t, int32_t)
+{
+    if (IsMultipleSelection() || mName == nullptr || mPresetManager == nullptr)
+        return;
+    Guarded("PresetInfoViewer part changed", [this] {
+        mName->SetInputRestriction(33, std::string(BrowserStrings::AllowedTextCharacters) + "*");
+        ShowInBox(mName, mPresetManager->GetState().mPresetData.mId.mName);
+    });
 }
 
 void PresetInfoViewer::AskDelete()
@@ -670,6 +765,29 @@ void PresetInfoViewer::AskDelete()
 bool PresetInfoViewer::DeleteSelectedPresets()
 {
     PresetBrowserModel& model = RequireModel();
+    // A playlist's copies shown here only leave the playlists: the presets
+    // asked about, whatever row the playlist has reached since.
+    PlaylistController* playlists = Playlists();
+    if (playlists != nullptr && playlists->GetCurrentRow() >= 0 && mPresetManager != nullptr &&
+        mPresetManager->GetState().mPresetData.mId.mPlaylistPreset != 0)
+    {
+        std::vector<std::string> paths;
+        for (const std::string& keyText : mRecord.mKeys)
+            try
+            {
+                if (std::string path = model.GetPresetFilePath(std::stoll(keyText)); !path.empty())
+                    paths.push_back(std::move(path));
+            }
+            catch (const std::exception&)
+            {
+            }
+        if (paths.empty() && !mRecord.Get(InfoField::kFilePath).empty())
+            paths.push_back(mRecord.Get(InfoField::kFilePath));
+        playlists->RemovePresetsFromPlaylists(paths);
+        PresetIndexer(model.GetDatabase()).RemoveUnusedEntries(true);
+        model.ReloadAfterDatabaseEdit();
+        return true;
+    }
     for (const std::string& keyText : mRecord.mKeys)
     {
         int64_t key = 0;
@@ -775,10 +893,16 @@ void PresetInfoViewer::Emit(std::unique_ptr<boost::signals2::signal<void()>>& si
 
 void PresetInfoViewer::onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool validated)
 {
-    if (!validated || mSaving)
+    if (!validated)
+    {
+        // Left with Escape: the keys go back to the result list.
+        Guarded("PresetInfoViewer focus", [this] { FocusResultList(); });
         return;
-    if (component != mName && component != mDesigner && component != mComments && component != mType &&
-        component != mPack)
+    }
+    if (mSaving)
+        return;
+    if (component != mName && component != mDesigner && component != mComments && component != mTypeSelector &&
+        component != mPackSelector)
         return;
     Guarded("PresetInfoViewer store", [this] { SaveChanges(); });
 }

@@ -20,6 +20,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class MessagePopup;
+class PlaylistController;
 class PresetBrowserModel;
 class TextBox;
 }
@@ -27,6 +28,7 @@ class TextBox;
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
+class BrowserCombobox;
 class SimpleFilledComponent;
 
 class PresetInfoViewer : public DeclarativeUI::SmartComponent,
@@ -75,6 +77,8 @@ public:
     TextBox* GetCommentsBox() const { return mComments; }
     TextBox* GetTypeBox() const { return mType; }
     TextBox* GetPackBox() const { return mPack; }
+    BrowserCombobox* GetTypeSelector() const { return mTypeSelector; }
+    BrowserCombobox* GetPackSelector() const { return mPackSelector; }
     SimpleFilledComponent* GetCharacteristicsView() const { return mCharacteristics; }
     // The choice lists of the characteristic groups found in the interface.
     const std::vector<std::pair<std::string, SimpleFilledComponent*>>& GetCharacteristicSets() const { return mSets; }
@@ -105,8 +109,15 @@ public:
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingEnded() override;
+    // A part of the current preset changed: the name box shows its name.
+    void OnPresetModified(const PresetDataId& id, int32_t slot, int32_t part) override;
+    DeclarativeUI::SmartComponent* GetPlaylistTitle() const { return mPlaylistTitle; }
 
 private:
+    // The browser's playlists; null while they are not made.
+    PlaylistController* Playlists() const;
+    // Gives the keyboard back to the browser's result list when it lies in the panel.
+    void FocusResultList();
     void timerCallback() override;
     PresetBrowserModel* Model();
     PresetBrowserModel& RequireModel();
@@ -131,8 +142,11 @@ private:
     TextBox* mName = nullptr;
     TextBox* mDesigner = nullptr;
     TextBox* mComments = nullptr;
-    TextBox* mType = nullptr;
+    BrowserCombobox* mTypeSelector = nullptr;
+    BrowserCombobox* mPackSelector = nullptr;
+    TextBox* mType = nullptr;  // the selectors' text boxes
     TextBox* mPack = nullptr;
+    DeclarativeUI::SmartComponent* mPlaylistTitle = nullptr;
     PresetEditInfo mRecord;
     std::vector<int64_t> mSelected;
     bool mEditsAllowed = false;

@@ -1,5 +1,6 @@
 #include "Browser/PresetSavePopup.h"
 
+#include "Browser/BrowserCombobox.h"
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
 #include "Browser/BrowserStrings.h"
@@ -9,11 +10,14 @@
 #include "CException.h"
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Preset/PresetParts.h"
+#include "Preset/PresetTables.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 
@@ -22,18 +26,9 @@ namespace Quarvin::JuceQuarvinLib::Browser
 
 namespace
 {
-// A selector is its text box, or holds one.
 TextBox* FindTextBox(DeclarativeUI::SmartComponent& parent, const char* name)
 {
-    DeclarativeUI::SmartComponent* found = parent.FindChild(name, true);
-    if (auto* box = dynamic_cast<TextBox*>(found))
-        return box;
-    if (found == nullptr)
-        return nullptr;
-    for (juce::Component* child : found->getChildren())
-        if (auto* box = dynamic_cast<TextBox*>(child))
-            return box;
-    return nullptr;
+    return dynamic_cast<TextBox*>(parent.FindChild(name, true));
 }
 
 std::string TextOf(TextBox* box)
@@ -83,33 +78,37 @@ void PresetSavePopup::UpdateAfterChildrenLoading()
     ATopLevelComponent::UpdateAfterChildrenLoading();
     mName = FindTextBox(*this, kNameField);
     mAuthor = FindTextBox(*this, kAuthorField);
-    mPack = FindTextBox(*this, kPackSelector);
-    mType = FindTextBox(*this, kTypeSelector);
+    mPackSelector = dynamic_cast<BrowserCombobox*>(FindChild(kPackSelector, true));
+    mTypeSelector = dynamic_cast<BrowserCombobox*>(FindChild(kTypeSelector, true));
+    mPack = mPackSelector != nullptr ? mPackSelector->GetTextBox() : nullptr;
+    mType = mTypeSelector != nullptr ? mTypeSelector->GetTextBox() : nullptr;
     mComment = FindTextBox(*this, kCommentField);
     mViewers.clear();
     for (const char* key : {"Styles", "Genres", "Characteristics"})
         if (auto* viewer = dynamic_cast<SimpleFilledComponent*>(
                 FindChild(std::string("Save Viewer Characteristics ") + key, true)))
         {
-            for (size_t i = 0; i < viewer->GetItemCount(); ++i)
-                viewer->GetItem(i).SetInputRestriction(16, BrowserStrings::AllowedTextCharacters);
+            // Items made later, and names typed into the add element, too.
+            viewer->SetItemInputRestriction(16, BrowserStrings::AllowedTextCharacters);
             mViewers.emplace_back(key, viewer);
         }
     mCancel = dynamic_cast<Button*>(FindChild(kCancelButton, true));
     mOk = dynamic_cast<Button*>(FindChild(kOkButton, true));
     mTitleButton = dynamic_cast<Button*>(FindChild(kTitle, true));
-    if (mName == nullptr || mAuthor == nullptr || mPack == nullptr || mType == nullptr || mComment == nullptr ||
+    if (mName == nullptr || mAuthor == nullptr || mPackSelector == nullptr || mTypeSelector == nullptr || mComment == nullptr ||
         mCancel == nullptr || mOk == nullptr || mTitleButton == nullptr)
         throw CException("Missing mandatory button in PresetSavePopup", __FILE__, __LINE__);
     EndTypeEntry();
     const std::string freeText = BrowserStrings::FreeTextCharacters;
     mName->SetInputRestriction(32, BrowserStrings::AllowedTextCharacters);
     mAuthor->SetInputRestriction(21, BrowserStrings::AllowedTextCharacters);
-    mPack->SetInputRestriction(22, BrowserStrings::AllowedTextCharacters);
-    mType->SetInputRestriction(20, freeText);
+    if (mPack != nullptr)
+        mPack->SetInputRestriction(22, BrowserStrings::AllowedTextCharacters);
+    if (mType != nullptr)
+        mType->SetInputRestriction(20, freeText);
     mComment->SetInputRestriction(250, freeText);
-    for (DeclarativeUI::SmartComponent* child :
-         std::initializer_list<DeclarativeUI::SmartComponent*>{mName, mAuthor, mPack, mType, mComment, mCancel, mOk})
+    for (DeclarativeUI::SmartComponent* child : std::initializer_list<DeclarativeUI::SmartComponent*>{
+             mName, mAuthor, mPackSelector, mTypeSelector, mComment, mCancel, mOk})
         child->AddListener(this);
 }
 
@@ -123,26 +122,77 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 
 void PresetSavePopup::Prepare(const PresetDataId& id, SavePopupListener* listener, int part)
 {
-    mPrepared = id;
+    // The widgets of other families call this from their click handlers.
+    Guarded("PresetSavePopup prepare", [&] { PrepareForSave(id, listener, part); });
+}
+
+void PresetSavePopup::PrepareForSave(const PresetDataId& id, SavePopupListener* listener, int part)
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     mListener = listener;
+    mPrepared = id;
+    mPrepared.mPlaylistPreset = 0;
     mPart = part;
-    mCurrentType = id.mType;
-    const auto fill = [](TextBox* box, const std::string& text) {
-        if (box != nullptr)
-            box->SetText(text);
-    };
-    fill(mName, id.mName);
-    fill(mAuthor, id.mSoundDesigner);
-    fill(mPack, id.mIsFactory && (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode()) ? "User"
-                                                                                                    : id.mPackName);
-    fill(mType, id.mSubtype);
-    fill(mComment, id.mComment);
-    for (auto& [key, viewer] : mViewers)
+    const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    if (mAuthor != nullptr)
+        mAuthor->SetText(id.mSoundDesigner);
+    if (mPackSelector != nullptr)
     {
-        const auto found = id.mCharacteristics.find(key);
-        viewer->SetSelectedNames(found != id.mCharacteristics.end() ? found->second : std::vector<std::string>(),
-                                 false);
+        // Only a bank the user may save into is proposed.
+        const std::vector<std::string> banks = model->GetPacksList(soundDesign ? 2 : 1);
+        std::string bank = "User";
+        if (id.mPackName == "Factory")
+            bank = soundDesign ? "Factory" : "User";
+        else if (std::find(banks.begin(), banks.end(), id.mPackName) != banks.end())
+            bank = id.mPackName;
+        mPackSelector->SetText(bank);
     }
+    if (mTitleButton != nullptr)
+    {
+        std::string title = "Save As";
+        if (part != 0)
+        {
+            // Instruments without part names still say which part.
+            std::string partName =
+                GetPartName(static_cast<uint32_t>(std::max(0, part - 1)), static_cast<uint32_t>(std::max(0, id.mInstrumentId)))
+                    .second;
+            if (partName.empty())
+                partName = "Part " + std::to_string(part);
+            title = "Save As (" + partName + ")";
+        }
+        else if (id.mInstrumentId == kHostInstrumentId && id.mMode == 1)
+            title = std::string("Save As ") + "Tonehall" + " Preset";
+        mTitleButton->SetText(title);
+    }
+    if (mTypeSelector != nullptr)
+    {
+        mTypeSelector->SetText(id.mSubtype);
+        mTypeSelector->SetCurrentType(id.mType);
+        mTypeSelector->SetPreviousType(id.mType);
+        mTypeSelector->ClearNewSubtype();
+    }
+    if (mComment != nullptr)
+        mComment->SetText(id.mComment);
+    if (mName != nullptr)
+        mName->SetText(id.mName);
+    std::vector<std::string> values;
+    for (const auto& [kind, names] : id.mCharacteristics)
+        values.insert(values.end(), names.begin(), names.end());
+    const auto known = model->GetCharacteristicsByType();
+    for (auto& [kind, viewer] : mViewers)
+    {
+        const auto found = known.find(kind);
+        if (found == known.end())
+            continue;
+        std::vector<std::string> names = found->second;
+        if (mEditableCharacteristics)
+            names.push_back(viewer->GetAddElementName());
+        viewer->Fill(names, false, true);
+        viewer->SetSelectedNames(values, true);
+    }
+    // The name field takes the focus when the popup has been open a moment.
 }
 
 void PresetSavePopup::OpenComponent(const std::string& text)
@@ -181,11 +231,19 @@ void PresetSavePopup::GiveNameFocus()
 
 void PresetSavePopup::EndTypeEntry()
 {
-    if (mType == nullptr)
-        return;
-    if (mType->IsEditing())
-        mType->UpdateTextFromEditor();
-    mType->SetFocusState(false);
+    if (mTypeSelector != nullptr && mType != nullptr)
+        mTypeSelector->EndTextEntry();
+}
+
+void PresetSavePopup::SetCurrentType(const std::string& type)
+{
+    if (mTypeSelector != nullptr)
+        mTypeSelector->SetCurrentType(type);
+}
+
+std::string PresetSavePopup::GetCurrentType() const
+{
+    return mTypeSelector != nullptr ? mTypeSelector->GetCurrentType() : std::string();
 }
 
 void PresetSavePopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
@@ -202,9 +260,9 @@ void PresetSavePopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* com
 void PresetSavePopup::onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent* component)
 {
     Guarded("PresetSavePopup return", [&] {
-        if (component == mType)
+        if (component == mTypeSelector || component == mType)
             EndTypeEntry();
-        else if (component != mPack)
+        else if (component != mPackSelector && component != mPack)
             ValidateAndSave();
     });
 }
@@ -216,7 +274,7 @@ SaveFields PresetSavePopup::ReadFields()
     fields.mAuthor = TextOf(mAuthor);
     fields.mPack = TextOf(mPack);
     fields.mSubtype = TextOf(mType);
-    fields.mCurrentType = mCurrentType;
+    fields.mCurrentType = GetCurrentType();
     fields.mComment = TextOf(mComment);
     for (const auto& [key, viewer] : mViewers)
         fields.mCharacteristics.emplace_back(key, viewer->GetSelectedNames());
@@ -237,7 +295,7 @@ PresetDataId PresetSavePopup::BuildPresetId()
                                         [model](const std::string& subtype) {
                                             return model != nullptr ? TypeOfSubtypeName(*model, subtype) : std::string();
                                         });
-    mCurrentType = fields.mCurrentType;
+    SetCurrentType(fields.mCurrentType);
     return id;
 }
 

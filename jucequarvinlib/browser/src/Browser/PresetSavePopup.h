@@ -26,6 +26,7 @@ class TextBox;
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
+class BrowserCombobox;
 class SimpleFilledComponent;
 
 using Loaders::SavePopupListener;
@@ -51,8 +52,12 @@ public:
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
     // Fills the fields for one preset; the listener is called back when the
-    // user confirms. Open the popup afterwards.
+    // user confirms. Open the popup afterwards. Logs instead of throwing.
     void Prepare(const PresetDataId& id, SavePopupListener* listener, int part) override;
+    // The same, with the bank the user may save into, the title for the
+    // part, and the characteristic viewers filled with every known value.
+    // Throws std::runtime_error without a browser.
+    void PrepareForSave(const PresetDataId& id, SavePopupListener* listener, int part);
     // Checks the fields and saves, asks, or shows why not.
     virtual void ValidateAndSave();
     PresetDataId BuildPresetId();
@@ -70,9 +75,10 @@ public:
     int GetPreparedPart() const { return mPart; }
     bool GetEditableCharacteristics() const { return mEditableCharacteristics; }
     void SetEditableCharacteristics(bool editable) { mEditableCharacteristics = editable; }
-    // The type the subtype belongs to; empty lets the save look it up.
-    void SetCurrentType(const std::string& type) { mCurrentType = type; }
-    const std::string& GetCurrentType() const { return mCurrentType; }
+    // The type the subtype belongs to (the type selector's); empty lets the
+    // save look it up.
+    void SetCurrentType(const std::string& type);
+    std::string GetCurrentType() const;
     // Tests give the clock; 0 uses the system clock.
     void SetNowForTest(uint64_t now) { mNow = now; }
 
@@ -80,6 +86,8 @@ public:
     TextBox* GetAuthorField() const { return mAuthor; }
     TextBox* GetPackField() const { return mPack; }
     TextBox* GetTypeField() const { return mType; }
+    BrowserCombobox* GetPackSelector() const { return mPackSelector; }
+    BrowserCombobox* GetTypeSelector() const { return mTypeSelector; }
     TextBox* GetCommentField() const { return mComment; }
     Button* GetOkButton() const { return mOk; }
     Button* GetCancelButton() const { return mCancel; }
@@ -107,7 +115,9 @@ private:
     SavePopupListener* mListener = nullptr;
     TextBox* mName = nullptr;
     TextBox* mAuthor = nullptr;
-    TextBox* mPack = nullptr;
+    BrowserCombobox* mPackSelector = nullptr;
+    BrowserCombobox* mTypeSelector = nullptr;
+    TextBox* mPack = nullptr;  // the selectors' text boxes
     TextBox* mType = nullptr;
     TextBox* mComment = nullptr;
     std::vector<std::pair<std::string, SimpleFilledComponent*>> mViewers;
@@ -118,7 +128,6 @@ private:
     bool mEditableCharacteristics = true;
     PresetDataId mPrepared;
     int mPart = 0;
-    std::string mCurrentType;
     uint64_t mNow = 0;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };

@@ -3,18 +3,25 @@
 #include "Browser/BrowserLook.h"
 #include "Browser/BrowserModelAccess.h"
 #include "Browser/BrowserStrings.h"
+#include "Browser/PresetBrowser.h"
 
 #include "CException.h"
 #include "Loaders/PresetPopupMenu.h"
 #include "CLog.h"
+#include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Interfaces/SoundDesignModes.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/NameValidation.h"
+#include "PresetDB/PlaylistArchiveImport.h"
 #include "PresetDB/PlaylistController.h"
 #include "Preset/IPresetBrowser.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
+#include "Projects/ProjectController.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
@@ -26,8 +33,6 @@ namespace Quarvin::JuceQuarvinLib::Browser
 
 namespace
 {
-constexpr const char* kBundleWildcard = "*.bundle";
-constexpr const char* kUserBank = "User";
 } // namespace
 
 PresetToolbar::PresetToolbar(const std::string& name, IPresetManager* presetManager, uint32_t slot)
@@ -68,6 +73,8 @@ void PresetToolbar::ReadAttributes(PresetToolbar& toolbar, xml_tools::Node* node
         return attribute != nullptr ? xml_tools::GetBoolAttributeWithConstants(attribute, element, shared.numericConstants)
                                     : fallback;
     };
+    toolbar.SetUIBuilder(dynamic_cast<DeclarativeUI::UIBuilder*>(shared.generator));
+    toolbar.SetStandalone(shared.standalone, shared.hostKind);
     toolbar.SetExtension(UIBuilderUtils::GetAttributeString("extension", node, nullptr, "", shared));
     if (const xml_tools::Attribute* inlineDelete = UIBuilderUtils::GetAttribute("inline-delete", node, nullptr))
         toolbar.SetInlineDelete(xml_tools::ParseBool(inlineDelete->value(), element, "inline-delete"));
@@ -329,95 +336,106 @@ void PresetToolbar::ToggleFavorite()
 
 // ---- saving
 
-bool PresetToolbar::Save()
-{
-    if (mPresetManager == nullptr)
-        return false;
-    const PresetData current = LivePresetData();
-    if ((current.mId.mIsFactory && !mPresetManager->IsSoundDesignMode()) || current.mId.mName.empty())
-    {
-        SavePreset(true, 0);
-        return false;
-    }
-    if (!mPresetManager->SavePresetFileAndUpdatePresetList(current, 0, false, 0))
-    {
-        ShowMessage("Error", "The preset could not be saved.");
-        return false;
-    }
-    UpdatePresetName();
-    return true;
-}
-
-bool PresetToolbar::SaveAs(const std::string& name, const std::string& bank)
-{
-    if (mPresetManager == nullptr)
-        return false;
-    const std::pair<std::string, const char*> names[] = {{name, "preset"}, {bank, "bank"}};
-    for (const auto& [text, kind] : names)
-        if (const NameCheck check = ValidateName(text); check != kNameValid)
-        {
-            ShowMessage("Error", GetNameErrorMessage(kind, check));
-            return false;
-        }
-    PresetData data = LivePresetData();
-    data.mId.mName = name;
-    data.mId.mPackName = bank;
-    data.mId.mIsFactory = false;
-    if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, 0, false, 0))
-    {
-        mLastError = "The preset could not be saved.";
-        ShowMessage("Error", mLastError);
-        return false;
-    }
-    mPresetManager->SetCurrentPresetId(data.mId, 0);
-    UpdatePresetName();
-    return true;
-}
-
 void PresetToolbar::SavePreset(bool saveAs, int part)
 {
     if (mPresetManager == nullptr)
         return;
-    mSavePart = part;
-    if (!saveAs)
+    const PresetData& current = mPresetManager->GetState().mPresetData;
+    mPresetManager->PostEvent("Preset", part != 0 ? "Save As Part" : "Save As", 1);
+
+    // A host-product preset is saved through one of its parts.
+    PresetDataId id = current.mId;
+    int savePart = 0;
+    if (id.mInstrumentId == kHostInstrumentId)
+        savePart = id.mMode == 1 ? part : 1;
+    if (savePart > 0 && static_cast<size_t>(savePart) <= current.mChildren.size())
+        id = current.mChildren[static_cast<size_t>(savePart - 1)];
+    mSavePart = savePart;
+
+    bool needsDialog = saveAs;
+    bool playlistGone = false;
+    if (id.mIsFactory && !mPresetManager->IsSoundDesignMode() && id.mPlaylistPreset == 0)
     {
-        Save();
+        CLog::Log("preset", CLog::kNotice, "can t save factory preset, use save as instead");
+        needsDialog = true;
+    }
+    if (id.mName.empty() || id.mPackName.empty())
+    {
+        CLog::Log("preset", CLog::kNotice, "can t save preset with no name or bank or type, use save as instead p b t ",
+                  id.ToString());
+        needsDialog = true;
+    }
+    if (id.mPlaylistPreset != 0 && RequirePlaylistController(mPresetManager).GetCurrentRow() == -1)
+    {
+        CLog::Log("preset", CLog::kNotice,
+                  "Can t save preset if the file have already been deleted, use save as instead p b t ",
+                  id.ToString());
+        playlistGone = true;
+    }
+    if ((needsDialog || playlistGone) && mSavePopup != nullptr)
+    {
+        id.mPlaylistPreset = 0;
+        mSavePopup->PrepareForSave(id, this, part);
+        mSavePopup->OpenComponent("");
         return;
     }
-    if (mSavePopup == nullptr)
-    {
-        AskSaveAs();
-        return;
-    }
-    mSavePopup->Prepare(LivePresetData().mId, this, part);
-    mSavePopup->OpenComponent("");
+    id.mTimeLastSave = GetCurrentTimeInSeconds();
+    PopupSaveOk(id);
 }
 
 void PresetToolbar::PopupSaveOk(const PresetDataId& id)
 {
     if (mPresetManager == nullptr)
         return;
+    const PresetDataId previous = mPresetManager->GetState().mPresetData.mId;
+    // The sound as it plays now, under the confirmed identity.
     PresetData data = LivePresetData();
-    data.mId = id;
+    data.mId = previous;
+    const size_t part = static_cast<size_t>(std::max(0, mSavePart));
+    if (part == 0)
+    {
+        data.mId = id;
+        data.mId.mInstrumentId = kOwnInstrumentId;
+    }
+    else
+    {
+        if (previous.mMode != 1)
+        {
+            data.mId = id;
+            data.mId.mInstrumentId = kHostInstrumentId;
+            data.mId.mMode = 0;
+        }
+        if (data.mChildren.size() < part)
+            data.mChildren.resize(part);
+        data.mChildren[part - 1] = id;
+    }
+    data.mId.mConvertedToMulti = false;
+    data.mId.mBothPartsSet = false;
+    if (data.mId.mName.empty() || data.mId.mPackName.empty())
+        return;
+    // A playlist's copy is written without becoming the current preset.
+    const bool makeCurrent = previous.mPlaylistPreset == 0;
     // The saved preset is current before the list refreshes, so that the
     // list selects its row and not the one it was saved from.
-    const PresetDataId previous = mPresetManager->GetState().mPresetData.mId;
-    if (mSavePart == 0)
-        mPresetManager->SetCurrentPresetId(id, 0);
-    if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, static_cast<uint32_t>(std::max(0, mSavePart)), false,
-                                                           0))
+    if (makeCurrent && part == 0)
+        mPresetManager->SetCurrentPresetId(data.mId, 0);
+    if (!mPresetManager->SavePresetFileAndUpdatePresetList(data, static_cast<uint32_t>(part), false, 0))
     {
-        if (mSavePart == 0)
+        if (makeCurrent && part == 0)
             mPresetManager->SetCurrentPresetId(previous, 0);
-        CLog::Log("preset", CLog::kError, __FILE__, ":", __LINE__, " [ ", "PopupSaveOk", " ] ",
-                  "could not save preset ... ", id.ToString());
+        CLog::Log("preset", CLog::kError, "BrowserToolbarPreset", ":", 555, " [ ", "PopupSaveOk", " ] ",
+                  "could not save preset ... ", data.mId.ToString());
         ShowMessage("Error", "The preset could not be saved.");
         return;
     }
-    if (mSavePart == 0)
+    if (!makeCurrent)
+        return;
+    if (part == 0)
         mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
     UpdatePresetName();
     UpdateFavoriteButton();
+    if (mSaveDone)
+        (*mSaveDone)();
 }
 
 void PresetToolbar::PopupSaveClosed()
@@ -561,29 +579,61 @@ void PresetToolbar::OnPresetMenuResult(int itemId)
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
-void PresetToolbar::AskSaveAs()
+// ---- export and import
+
+namespace
 {
-    mSaveAsWindow = std::make_unique<juce::AlertWindow>("Save Preset As", "Name of the new preset",
-                                                        juce::MessageBoxIconType::NoIcon, this);
-    std::string name = mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId.mName : std::string();
-    mSaveAsWindow->addTextEditor("name", juce::String::fromUTF8(name.c_str()), "Name");
-    mSaveAsWindow->addTextEditor("bank", kUserBank, "Bank");
-    mSaveAsWindow->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    mSaveAsWindow->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    std::weak_ptr<bool> alive = mAlive;
-    mSaveAsWindow->enterModalState(true, juce::ModalCallbackFunction::create([this, alive](int result) {
-        if (alive.expired())
-            return;
-        Guarded("PresetToolbar save as", [&] {
-            if (result == 1 && mSaveAsWindow)
-                SaveAs(mSaveAsWindow->getTextEditorContents("name").toStdString(),
-                       mSaveAsWindow->getTextEditorContents("bank").toStdString());
-        });
-        mSaveAsWindow.reset();
-    }));
+constexpr const char* kPleaseWait = "Please wait";
+
+std::string Timestamp()
+{
+    return juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
 }
 
-// ---- export and import
+bool SameExtension(const std::string& extension, const char* wanted)
+{
+    return juce::String(extension).equalsIgnoreCase(wanted);
+}
+
+// The instrument a preset is exported under: the part's instrument for a
+// host-product single, this product for a host-product multi.
+int32_t ExportInstrumentId(const PresetData& preset)
+{
+    const PresetDataId& id = preset.mId;
+    const int32_t own = id.mInstrumentId;
+    if (own != 1 && own != 50 && own != 60)
+        return own;
+    if (id.mMode == 1 && (own == 60 || own == 1) && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0)
+        return kOwnInstrumentId;
+    if (id.mInstrumentPart1 != 0)
+        return id.mInstrumentPart1;
+    if (id.mInstrumentPart2 != 0)
+        return id.mInstrumentPart2;
+    if (preset.mChildren.size() < 2)
+        return 0;
+    return preset.mChildren[0].mInstrumentId != 0 ? preset.mChildren[0].mInstrumentId
+                                                  : preset.mChildren[1].mInstrumentId;
+}
+} // namespace
+
+std::string PresetToolbar::ExportPresetFileName() const
+{
+    if (mPresetManager == nullptr)
+        return {};
+    const PresetData& current = mPresetManager->GetState().mPresetData;
+    const int32_t instrument = ExportInstrumentId(current);
+    std::string shortName;
+    if (instrument == kOwnInstrumentId)
+        shortName = "Solvane";
+    else if (const InstrumentEntry* entry = FindInstrument(instrument))
+        shortName = entry->mName;
+    return shortName + "_Preset_" + current.mId.mName + "_" + Timestamp();
+}
+
+std::string PresetToolbar::ExportBankFileName(const std::string& bank) const
+{
+    return GetInstrumentNameFromId(kOwnInstrumentId) + "_Bank_" + bank + "_" + Timestamp();
+}
 
 bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std::string& bank)
 {
@@ -600,145 +650,474 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std:
             {bank.empty() ? current.mId.mPackName : bank});
         for (const std::string& file : files)
         {
+            // An unreadable file still goes, with the values of a new preset.
             PresetData preset;
-            if (ReadPresetFile(file, preset, 0))
-                presets.push_back(std::move(preset));
+            ReadPresetFile(file, preset, 0);
+            presets.push_back(std::move(preset));
         }
     }
-    if (presets.empty())
+    else
         presets.push_back(current);
     const bool written = mPresetManager->Export(path, std::move(presets));
     if (!written)
-        ShowMessage("Error", "An error occured while exporting " + path);
+    {
+        mLastError = wholeBank ? "An error occured while exporting the bank."
+                               : "An error occured while exporting the preset(s).";
+        CLog::Log("preset", CLog::kError, "export to ", path, ": ", mLastError);
+        if (mMessagePopup != nullptr)
+        {
+            mMessagePopup->Reset();
+            mMessagePopup->SetTitle("Error");
+            mMessagePopup->SetMessage(mLastError);
+            mMessagePopup->OpenComponent("");
+        }
+    }
+    else
+        CloseMessage();
     return written;
+}
+
+void PresetToolbar::ShowPleaseWait(const std::string& title, const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(0, kPleaseWait, [] { return true; }, false, true);
+    mMessagePopup->OpenComponent("");
+}
+
+void PresetToolbar::CloseMessage()
+{
+    if (mMessagePopup != nullptr && mMessagePopup->isVisible())
+        mMessagePopup->CloseComponent("");
+}
+
+void PresetToolbar::ChooseExportFile(const std::string& title, const std::string& fileName,
+                                     std::function<void(const juce::File&)> chosen)
+{
+    mChooser = std::make_unique<juce::FileChooser>(juce::String::fromUTF8(title.c_str()),
+                                                   mLastFolder.getChildFile(juce::String::fromUTF8(fileName.c_str())),
+                                                   juce::String(PresetWildcard()));
+    std::weak_ptr<bool> alive = mAlive;
+    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                              juce::FileBrowserComponent::warnAboutOverwriting,
+                          [this, alive, chosen = std::move(chosen)](const juce::FileChooser& chooser) {
+                              if (alive.expired())
+                                  return;
+                              Guarded("PresetToolbar export", [&] {
+                                  const juce::File file = chooser.getResult();
+                                  if (file == juce::File())
+                                  {
+                                      CloseMessage();
+                                      return;
+                                  }
+                                  mLastFolder = file.getParentDirectory();
+                                  chosen(file);
+                              });
+                          });
+}
+
+void PresetToolbar::onExportPreset()
+{
+    if (IsPreview() || mPresetManager == nullptr)
+        return;
+    const PresetDataId& id = mPresetManager->GetState().mPresetData.mId;
+    const std::string title = std::string("Export Preset ") + (id.mIsFactory ? "Factory" : "User") + "/" +
+                              id.mPackName + "/" + id.mName;
+    ShowPleaseWait("Export Preset", "Exporting , please wait . . .");
+    ChooseExportFile(title, ExportPresetFileName(), [this](const juce::File& file) {
+        if (mPresetManager != nullptr)
+            mPresetManager->PostEvent("Preset", "Export Preset", 1);
+        ExportTo(file.getFullPathName().toStdString(), false);
+    });
+}
+
+void PresetToolbar::onExportPack(const std::string& bank)
+{
+    if (IsPreview() || mPresetManager == nullptr)
+        return;
+    ShowPleaseWait("Export Bank", "Exporting, please wait . . .");
+    const bool factory = mPresetManager->GetState().mPresetData.mId.mIsFactory;
+    const std::string title = std::string("Export Bank ") + (factory ? "Factory" : "User") + "/" + bank;
+    ChooseExportFile(title, ExportBankFileName(bank), [this, bank](const juce::File& file) {
+        RequireBrowserModel();
+        if (mPresetManager != nullptr)
+            mPresetManager->PostEvent("Preset", "Export Bank", 1);
+        ExportTo(file.getFullPathName().toStdString(), true, bank);
+    });
+}
+
+std::string PresetToolbar::ImportPatterns(const std::string& pattern) const
+{
+    std::string patterns = pattern + ";*" + ".tqplaylist" + ";" + "*" + ".qplst" + ";*" + ".tqconcert";
+    if (mPresetManager != nullptr && mPresetManager->CanImportSysEx(""))
+        patterns += ";*.syx";
+    return patterns;
+}
+
+void PresetToolbar::Import(const std::string& pattern)
+{
+    ShowPleaseWait("Import", "Importing, please wait . . .");
+    mChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, juce::String(ImportPatterns(pattern)));
+    std::weak_ptr<bool> alive = mAlive;
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                          [this, alive](const juce::FileChooser& chooser) {
+                              if (alive.expired())
+                                  return;
+                              Guarded("PresetToolbar import", [&] {
+                                  const juce::File file = chooser.getResult();
+                                  if (file == juce::File())
+                                  {
+                                      CloseMessage();
+                                      return;
+                                  }
+                                  mLastFolder = file.getParentDirectory();
+                                  if (ImportFile(file.getFullPathName().toStdString()))
+                                      if (PresetBrowserModel* model = GetModel())
+                                          model->UpdateSmartFilledControllers(false);
+                              });
+                          });
+}
+
+bool PresetToolbar::ImportFile(const std::string& path)
+{
+    const juce::File file(juce::String::fromUTF8(path.c_str()));
+    const std::string extension = file.getFileExtension().toStdString();
+    const auto failed = [&] {
+        mLastError = "An error occured while importing " + path;
+        CLog::Log("playlist", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
+        ShowMessage("Error", mLastError);
+        return false;
+    };
+    if (SameExtension(extension, ".syx"))
+    {
+        std::vector<PresetData> presets;
+        if (mPresetManager != nullptr && file.exists())
+        {
+            mPresetManager->PostEvent("Preset", "Import Sysex", 1);
+            mPresetManager->ImportSysEx(path, presets, file.getParentDirectory().getFileName().toStdString());
+        }
+        if (presets.empty())
+        {
+            mLastError = "The Sysex file could not be converted.";
+            ShowMessage("Error", mLastError);
+            return false;
+        }
+    }
+    else if (SameExtension(extension, ".qplst") || SameExtension(extension, ".tqconcert"))
+    {
+        RequireBrowserModel();
+        IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetPresetBrowser() : nullptr;
+        ProjectController* projects = browser != nullptr ? browser->GetProjectController() : nullptr;
+        bool imported = false;
+        try
+        {
+            imported = projects != nullptr && projects->ImportProject(path);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("playlist", CLog::kError, "project import: ", e.what());
+        }
+        if (!imported)
+            return failed();
+    }
+    else if (SameExtension(extension, ".tqplaylist"))
+    {
+        PlaylistController& playlists = RequirePlaylistController(mPresetManager);
+        bool imported = false;
+        try
+        {
+            // The presets of the instruments the browser shows, its own before it registered them.
+            std::vector<std::string> keys = RequireBrowserModel().GetScope().mInstrumentKeys;
+            if (keys.empty())
+                keys.push_back(std::to_string(kOwnInstrumentId));
+            imported = ImportPlaylist(playlists, path, keys);
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("playlist", CLog::kError, "playlist import: ", e.what());
+        }
+        if (!imported)
+            return failed();
+    }
+    else if (!ImportFrom(path))
+        return false;
+    return ShowImportSuccess();
 }
 
 bool PresetToolbar::ImportFrom(const std::string& path)
 {
     if (mPresetManager == nullptr)
         return false;
-    bool imported = false;
     std::string refused;
     try
     {
+        mPresetManager->PostEvent("Preset", "Import Files", 1);
         std::vector<PresetData> presets;
         const ImportReport report = mPresetManager->Import(path, presets);
-        // A file that yields no preset imported nothing: that is a failure too.
-        imported = static_cast<bool>(report) && !report.mImported.empty();
         for (const std::string& line : report.mRefused)
             refused += "\n" + line;
+        // A file that yields no preset, or one with a refused entry, imported
+        // nothing: reporting success would hide a file that is no bundle.
+        if (!report || report.mImported.empty())
+            throw std::runtime_error("not imported" + refused);
+        if (!presets.empty() && mSelectAfterImport)
+        {
+            std::vector<std::string> banks;
+            for (const PresetData& preset : presets)
+                banks.push_back(preset.mId.mPackName);
+            PresetBrowserModel& model = RequireBrowserModel();
+            SmartFilledController& packs = model.GetFilter(FilterKind::kPacks);
+            packs.SetSelectedItems(banks, true);
+            if (auto* panel = dynamic_cast<PresetBrowser*>(model.GetBrowserPanel()))
+                panel->AnnounceBank(banks.front(), packs.GetImagePath(banks.front()));
+        }
     }
-    catch (...)
-    {
-        imported = false;
-    }
-    if (!imported)
+    catch (const std::exception& e)
     {
         mLastError = "An error occured while importing " + path + refused;
-        CLog::Log("playlist", CLog::kError, __FILE__, ":", __LINE__, " [ ", "Import", " ] ",
-                  "An error occured while importing ", path, refused);
-        ShowMessage("Error", mLastError);
+        CLog::Log("preset", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path, " : ",
+                  e.what());
+        ShowMessage("Error", "An error occured while importing " + path);
         return false;
     }
-    if (PresetBrowserModel* model = GetModel())
-        model->UpdateSmartFilledControllers(true);
+    return true;
+}
+
+bool PresetToolbar::ShowImportSuccess()
+{
     if (mMessagePopup == nullptr)
     {
         if (mImportSuccessful)
             (*mImportSuccessful)();
-        return true;
     }
-    // The import counts as done once the user has read the message.
-    std::weak_ptr<bool> alive = mAlive;
-    mMessagePopup->Reset();
-    mMessagePopup->SetTitle("Import");
-    mMessagePopup->SetMessage("Presets imported successfully.");
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [this, alive] {
-            if (!alive.expired() && mImportSuccessful)
-                Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
-            return true;
-        },
-        true, true);
-    mMessagePopup->OpenComponent("");
+    else
+    {
+        // The import counts as done once the user has read the message.
+        std::weak_ptr<bool> alive = mAlive;
+        mMessagePopup->Reset();
+        mMessagePopup->SetTitle("Import");
+        mMessagePopup->SetMessage("Presets imported successfully.");
+        mMessagePopup->SetButton(
+            0, "Ok",
+            [this, alive] {
+                if (!alive.expired() && mImportSuccessful)
+                    Guarded("PresetToolbar import done", [this] { (*mImportSuccessful)(); });
+                return true;
+            },
+            true, true);
+        mMessagePopup->OpenComponent("");
+    }
+    PresetBrowserModel& model = RequireBrowserModel();
+    model.UpdateSmartFilledControllers(true);
+    if (model.GetBrowserPanel() != nullptr)
+        model.GetBrowserPanel()->OnResultsChanged();
     return true;
 }
 
-juce::PopupMenu PresetToolbar::BuildSettingsMenu() const
+// ---- the settings menu
+
+juce::PopupMenu PresetToolbar::BuildSettingsMenu()
 {
+    PresetBrowserModel& model = RequireBrowserModel();
+    mMenuPreview = IsPreview();
+    const bool preview = mMenuPreview;
+    const bool soundDesign = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
+    // Banks by lower-case name: user banks, or all of them in sound-design mode.
+    mMenuBanks = model.GetPackNames(soundDesign ? 2 : 1, 2, kOwnInstrumentId);
+    std::stable_sort(mMenuBanks.begin(), mMenuBanks.end(), [](const std::string& a, const std::string& b) {
+        return juce::String(a).toLowerCase().compare(juce::String(b).toLowerCase()) < 0;
+    });
+    mMenuResolutions.clear();
+    std::string currentResolution;
+    if (mUIBuilder != nullptr)
+    {
+        for (const Resolution& resolution : mUIBuilder->GetResolutions())
+            mMenuResolutions.push_back(resolution.name);
+        currentResolution = mUIBuilder->GetCurrentResolution();
+    }
+    mMenuIds.banks = static_cast<int>(mMenuBanks.size());
+    mMenuIds.resolutions = static_cast<int>(mMenuResolutions.size());
+
+    juce::PopupMenu banks;
+    for (int i = 0; i < mMenuIds.banks; ++i)
+        banks.addItem(mMenuIds.Bank(i), juce::String::fromUTF8(mMenuBanks[static_cast<size_t>(i)].c_str()));
+    const bool shortcuts = mIsStandalone || mHost == 1;
+    juce::PopupMenu sizes;
+    sizes.addItem(kMenuZoomOut, juce::String("Zoom Out") + (shortcuts ? " (Cmd -)" : ""));
+    sizes.addItem(kMenuZoomIn, juce::String("Zoom In") + (shortcuts ? " (Cmd +)" : ""));
+    for (int i = 0; i < mMenuIds.resolutions; ++i)
+    {
+        const std::string& name = mMenuResolutions[static_cast<size_t>(i)];
+        sizes.addItem(mMenuIds.Resolution(i), juce::String::fromUTF8(name.c_str()), true, name == currentResolution);
+    }
+    juce::PopupMenu exports;
+    exports.addItem(kMenuExportPreset, "Export Preset...", !preview);
+    exports.addSubMenu("Export Bank", banks, !preview);
+
     juce::PopupMenu menu;
-    menu.addItem(kMenuSave, "Save", mEnableSave);
-    menu.addItem(kMenuSaveAs, "Save As...", mEnableSave);
+    const std::string defaultPreset = model.GetDefaultPresetPath();
+    if (!defaultPreset.empty() && juce::File(juce::String::fromUTF8(defaultPreset.c_str())).exists())
+    {
+        menu.addItem(kMenuNewPreset, "New Preset...", !preview);
+        menu.addSeparator();
+    }
+    if (mEnableSave)
+    {
+        const bool factory = mPresetManager != nullptr && mPresetManager->GetState().mPresetData.mId.mIsFactory;
+        menu.addItem(kMenuSave, soundDesign ? "Save (SD)" : "Save Preset", !preview && (soundDesign || !factory));
+        menu.addItem(kMenuSaveAs, "Save Preset As...", !preview);
+        if (!preview)
+        {
+            menu.addItem(kMenuImport, "Import...");
+            menu.addSubMenu("Export", exports);
+        }
+        menu.addSeparator();
+    }
+    menu.addSubMenu("Resize Window", sizes);
+    if (mAudioSettingsEnabled)
+        menu.addItem(kMenuAudioMidiSettings, "Audio Midi Settings");
     menu.addSeparator();
-    menu.addItem(kMenuExportPreset, "Export Preset...");
-    menu.addItem(kMenuExportBank, "Export Bank...");
-    menu.addItem(kMenuImport, "Import...");
+    juce::PopupMenu help;
+    help.addItem(mMenuIds.UserManual(), "User Manual");
+    help.addItem(mMenuIds.Faq(), "FAQ");
+    menu.addItem(kMenuTutorials, "Tutorials");
+    menu.addSubMenu("Help", help);
+    menu.addItem(kMenuAbout, "About");
+    menu.addSeparator();
+    auto* modes = dynamic_cast<WrapperLib::ISoundDesignModes*>(mPresetManager);
+    if (modes != nullptr && modes->IsSoundDesignModeAvailable())
+    {
+        menu.addSeparator();
+        menu.addItem(kMenuSoundDesignMode, "Sound Designer Mode ", true, soundDesign);
+    }
+    if (soundDesign || (mPresetManager != nullptr && mPresetManager->IsValidatorMode()))
+        menu.addItem(kMenuSoundDesignWindow, "Open Sound Design Window ");
+    if (mUIBuilder != nullptr && DeclarativeUI::UIBuilder::IsModeFilePresent("tutoeditor"))
+        menu.addItem(kMenuTutoEditorWindow, "Open Tuto Editor Window ");
+    if (mUIBuilder != nullptr && DeclarativeUI::UIBuilder::IsModeFilePresent("debug"))
+        menu.addItem(kMenuDebugWindow, "Open Debug Window ");
+    AddCustomMenuItems(mMenuIds.CustomBase(), menu);
     return menu;
+}
+
+void PresetToolbar::OnSettingsMenu()
+{
+    juce::PopupMenu menu = BuildSettingsMenu();
+    if (mSettingsButton != nullptr)
+        mSettingsButton->SetToggleState(true);
+    juce::PopupMenu::Options options;
+    if (mSettingsButton != nullptr)
+        options = options.withTargetComponent(mSettingsButton).withMinimumWidth(mSettingsButton->getWidth());
+    std::weak_ptr<bool> alive = mAlive;
+    menu.showMenuAsync(options, [this, alive](int result) {
+        if (alive.expired())
+            return;
+        Guarded("PresetToolbar menu", [&] {
+            if (mSettingsButton != nullptr)
+                mSettingsButton->SetToggleState(false);
+            OnSettingsMenuResult(result);
+        });
+    });
+}
+
+void PresetToolbar::Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal)
+        (*signal)();
 }
 
 void PresetToolbar::OnSettingsMenuResult(int result)
 {
+    const bool preview = mMenuPreview;
     switch (result)
     {
     case kMenuSave:
-        SavePreset(false, 0);
-        break;
+        if (!preview && mSaveSignal)
+            (*mSaveSignal)(1);
+        return;
     case kMenuSaveAs:
-        SavePreset(true, 0);
-        break;
-    case kMenuExportPreset:
-        ChooseExport(false);
-        break;
-    case kMenuExportBank:
-        ChooseExport(true);
-        break;
+        if (!preview)
+            SavePreset(true, 0);
+        return;
+    case kMenuNewPreset:
+    {
+        OnNewPreset();
+        PresetBrowserModel& model = RequireBrowserModel();
+        model.LoadPresetFromPath(model.GetDefaultPresetPath(), 0);
+        return;
+    }
     case kMenuImport:
-        ChooseImport();
-        break;
+        if (!preview)
+            Import(PresetWildcard());
+        return;
+    case kMenuExportPreset:
+        onExportPreset();
+        return;
+    case kMenuAudioMidiSettings:
+        Emit(mOpenAudioSettings);
+        return;
+    case kMenuAbout:
+        Emit(mOpenAbout);
+        return;
+    case kMenuTutorials:
+        Emit(mTutoClicked);
+        return;
+    case kMenuSoundDesignMode:
+        if (auto* modes = dynamic_cast<WrapperLib::ISoundDesignModes*>(mPresetManager))
+            modes->SetSoundDesignMode(!mPresetManager->IsSoundDesignMode());
+        return;
+    case kMenuSoundDesignWindow:
+        if (mPresetManager != nullptr)
+            OpenSoundDesignWindow(*mPresetManager);
+        return;
+    case kMenuTutoEditorWindow:
+        if (mPresetManager != nullptr)
+            OpenTutoEditorWindow(*mPresetManager);
+        return;
+    case kMenuDebugWindow:
+        if (mUIBuilder != nullptr)
+            mUIBuilder->OpenDebugWindow();
+        return;
+    case kMenuZoomIn:
+        Emit(mZoomIn);
+        return;
+    case kMenuZoomOut:
+        Emit(mZoomOut);
+        return;
     default:
         break;
     }
+    if (result >= mMenuIds.Bank(0) && result < mMenuIds.Bank(mMenuIds.banks))
+        onExportPack(mMenuBanks[static_cast<size_t>(result - mMenuIds.Bank(0))]);
+    else if (result >= mMenuIds.Resolution(0) && result < mMenuIds.Resolution(mMenuIds.resolutions))
+    {
+        if (mUIBuilder != nullptr)
+            mUIBuilder->SetResolution(mMenuResolutions[static_cast<size_t>(result - mMenuIds.Resolution(0))]);
+    }
+    else if (result == mMenuIds.UserManual() || result == mMenuIds.Faq())
+    {
+        const InstrumentEntry* own = FindInstrument(kOwnInstrumentId);
+        const std::string webName = own != nullptr ? juce::String(own->mDisplayName).removeCharacters(" ").toLowerCase().toStdString()
+                                                   : std::string();
+        const std::string address =
+            std::string(kProductPagesBase) + webName + (result == mMenuIds.Faq() ? "/faq" : "/resources");
+        juce::URL(juce::String::fromUTF8(address.c_str())).launchInDefaultBrowser();
+    }
+    else
+        OnCustomMenuItemChosen(mMenuIds.CustomBase(), result);
 }
 
-void PresetToolbar::ChooseExport(bool wholeBank, const std::string& bank)
+void PresetToolbar::OpenSoundDesignWindow(IPresetManager&)
 {
-    std::string name = bank.empty() ? "Preset" : bank;
-    if (mPresetManager != nullptr && bank.empty())
-        name = wholeBank ? mPresetManager->GetState().mPresetData.mId.mPackName
-                         : mPresetManager->GetState().mPresetData.mId.mName;
-    mChooser = std::make_unique<juce::FileChooser>(
-        "Export", mLastFolder.getChildFile(juce::String::fromUTF8(name.c_str()) + ".bundle"), kBundleWildcard);
-    std::weak_ptr<bool> alive = mAlive;
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                              juce::FileBrowserComponent::warnAboutOverwriting,
-                          [this, alive, wholeBank, bank](const juce::FileChooser& chooser) {
-                              if (alive.expired())
-                                  return;
-                              const juce::File file = chooser.getResult();
-                              if (file == juce::File())
-                                  return;
-                              mLastFolder = file.getParentDirectory();
-                              Guarded("PresetToolbar export",
-                                      [&] { ExportTo(file.getFullPathName().toStdString(), wholeBank, bank); });
-                          });
+    CLog::Log("gui", CLog::kWarning, "the sound design window is not part of this build");
 }
 
-void PresetToolbar::ChooseImport()
+void PresetToolbar::OpenTutoEditorWindow(IPresetManager&)
 {
-    mChooser = std::make_unique<juce::FileChooser>("Import", mLastFolder, kBundleWildcard);
-    std::weak_ptr<bool> alive = mAlive;
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [this, alive](const juce::FileChooser& chooser) {
-                              if (alive.expired())
-                                  return;
-                              const juce::File file = chooser.getResult();
-                              if (file == juce::File())
-                                  return;
-                              mLastFolder = file.getParentDirectory();
-                              Guarded("PresetToolbar import",
-                                      [&] { ImportFrom(file.getFullPathName().toStdString()); });
-                          });
+    CLog::Log("gui", CLog::kWarning, "the tutorial editor is not part of this build");
 }
 
 void PresetToolbar::ShowMessage(const std::string& title, const std::string& message)
@@ -770,15 +1149,7 @@ void PresetToolbar::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
         else if (component == mPresetButton)
             OpenPresetList();
         else if (component == mSettingsButton)
-        {
-            std::weak_ptr<bool> alive = mAlive;
-            BuildSettingsMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(mSettingsButton),
-                                              [this, alive](int result) {
-                                                  if (!alive.expired())
-                                                      Guarded("PresetToolbar menu",
-                                                              [&] { OnSettingsMenuResult(result); });
-                                              });
-        }
+            OnSettingsMenu();
     });
 }
 
@@ -831,6 +1202,18 @@ bool PresetToolbar::RegisterSignalImpl(const std::string& name)
     }
     if (name == BrowserStrings::Toolbar::DeletePreset)
         return plain(mDeletePreset);
+    if (name == BrowserStrings::Toolbar::SaveDone)
+        return plain(mSaveDone);
+    if (name == BrowserStrings::Toolbar::OpenAudioSettings)
+        return plain(mOpenAudioSettings);
+    if (name == BrowserStrings::Toolbar::OpenAbout)
+        return plain(mOpenAbout);
+    if (name == BrowserStrings::Toolbar::TutoClicked)
+        return plain(mTutoClicked);
+    if (name == BrowserStrings::Toolbar::ZoomIn)
+        return plain(mZoomIn);
+    if (name == BrowserStrings::Toolbar::ZoomOut)
+        return plain(mZoomOut);
     if (name == BrowserStrings::Toolbar::PresetAddedToPlaylist)
         return plain(mPresetAddedToPlaylist);
     return SmartComponent::RegisterSignalImpl(name);
@@ -879,7 +1262,7 @@ bool PresetToolbar::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string, [this](const std::string& bank) {
             Guarded("ExportBank", [&] {
                 if (!bank.empty())
-                    ChooseExport(true, bank);
+                    onExportPack(bank);
             });
         });
         return true;

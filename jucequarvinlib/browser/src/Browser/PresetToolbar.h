@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -27,6 +28,11 @@ class PresetBrowserModel;
 namespace Quarvin::JuceQuarvinLib::Loaders
 {
 class PresetPopupMenu;
+}
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class UIBuilder;
 }
 
 namespace Quarvin::JuceQuarvinLib::Browser
@@ -47,14 +53,39 @@ public:
     static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
     static constexpr const char* kSaveButton = "Toolbar_Preset_Save";
     static constexpr const char* kBanner = "Toolbar_banner";
+    // The settings menu's fixed ids; banks, window sizes and the two help
+    // pages follow from kMenuFirstListed on (SettingsMenuIds).
     enum MenuItem : int
     {
         kMenuSave = 1,
-        kMenuSaveAs,
-        kMenuExportPreset,
-        kMenuExportBank,
-        kMenuImport,
+        kMenuSaveAs = 2,
+        kMenuNewPreset = 3,
+        kMenuImport = 4,
+        kMenuExportPreset = 5,
+        kMenuAudioMidiSettings = 6,
+        kMenuAbout = 7,
+        kMenuTutorials = 9,
+        kMenuSoundDesignMode = 11,
+        kMenuSoundDesignWindow = 12,
+        kMenuTutoEditorWindow = 13,
+        kMenuDebugWindow = 14,
+        kMenuZoomIn = 16,
+        kMenuZoomOut = 17,
+        kMenuFirstListed = 18,
     };
+    struct SettingsMenuIds
+    {
+        int banks = 0;
+        int resolutions = 0;
+        int Bank(int index) const { return kMenuFirstListed + index; }
+        int Resolution(int index) const { return kMenuFirstListed + banks + index; }
+        int UserManual() const { return kMenuFirstListed + banks + resolutions; }
+        int Faq() const { return UserManual() + 1; }
+        // The first id a derived toolbar may give to items of its own.
+        int CustomBase() const { return UserManual() + 2; }
+    };
+    // The maker's address of the product pages ("/resources", "/faq" follow).
+    static constexpr const char* kProductPagesBase = "https://quarvin.example/products/";
     // The preset menu's ids.
     enum PresetMenuItem : int
     {
@@ -110,11 +141,11 @@ public:
     // The delayed load; true when a preset was loaded.
     bool LoadPending();
     void ToggleFavorite();
-    // Saves over the current user preset; a factory preset asks for a new name.
-    bool Save();
-    // Save (or save as) through the save popup; without one, saving over a
-    // user preset goes straight to the file and save as asks in a dialog.
+    // Saves over the current preset, or asks for its identity in the save
+    // popup first (save as, a factory preset, no name or bank, a playlist
+    // copy whose playlist row is gone). Without a popup it saves in place.
     void SavePreset(bool saveAs, int part);
+    int GetSavePart() const { return mSavePart; }
     uint32_t GetSlot() const { return mSlot; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
     PresetSavePopup* GetSavePopup() const { return mSavePopup.getComponent(); }
@@ -131,13 +162,13 @@ public:
     // The save popup's answers.
     void PopupSaveOk(const PresetDataId& id) override;
     void PopupSaveClosed() override;
-    // Saves the current preset under a new name in the user bank given.
-    bool SaveAs(const std::string& name, const std::string& bank);
     // Exports the current preset (or its whole bank, or the bank named)
     // into a bundle; the result is the writer's, never assumed.
     bool ExportTo(const std::string& path, bool wholeBank, const std::string& bank = {});
-    // Imports a bundle; every failure reaches the message popup.
+    // Imports a bundle and selects its banks; every failure reaches the message popup.
     bool ImportFrom(const std::string& path);
+    // "Presets imported successfully." with "ImportSuccessful" on its Ok.
+    bool ShowImportSuccess();
 
     // The name as it fits the width in that font: cut with "..." when wider.
     static std::string FitName(const std::string& name, const juce::Font& font, int width);
@@ -145,9 +176,43 @@ public:
     std::string GetShownName() const { return mShownName; }
     void UpdatePresetName();
     void UpdateFavoriteButton();
-    // The settings menu (its ids are MenuItem).
-    juce::PopupMenu BuildSettingsMenu() const;
+    // The settings menu (its ids are MenuItem and SettingsMenuIds); the banks,
+    // the window sizes and the preview flag are read once, here.
+    juce::PopupMenu BuildSettingsMenu();
     void OnSettingsMenuResult(int result);
+    const SettingsMenuIds& GetSettingsMenuIds() const { return mMenuIds; }
+    const std::vector<std::string>& GetSettingsMenuBanks() const { return mMenuBanks; }
+    // Shows the settings menu below its button; the choice arrives later.
+    void OnSettingsMenu();
+    // Exports the current preset, or every preset of a bank, to a file the
+    // user chooses (named after the preset or bank and the time).
+    void onExportPreset();
+    void onExportPack(const std::string& bank);
+    // The file names the export dialogs propose.
+    std::string ExportPresetFileName() const;
+    std::string ExportBankFileName(const std::string& bank) const;
+    // Lets the user pick a preset bundle, playlist archive or project and
+    // imports it by its extension.
+    void Import(const std::string& pattern);
+    // The import of one chosen file; true when it ends with the success message.
+    bool ImportFile(const std::string& path);
+    // The file patterns the import dialog offers.
+    std::string ImportPatterns(const std::string& pattern) const;
+    // The preset file pattern: "*." and the extension, or "*".
+    std::string PresetWildcard() const { return mExtension.empty() ? "*" : "*." + mExtension; }
+    void SetUIBuilder(DeclarativeUI::UIBuilder* builder) { mUIBuilder = builder; }
+    void SetStandalone(bool standalone, int32_t hostKind)
+    {
+        mIsStandalone = standalone;
+        mHost = hostKind;
+    }
+    // Hooks for derived toolbars.
+    virtual void AddCustomMenuItems(int /*customBase*/, juce::PopupMenu& /*menu*/) {}
+    virtual void OnCustomMenuItemChosen(int /*customBase*/, int /*result*/) {}
+    virtual void OnNewPreset() {}
+    // The authoring windows are not part of this build: the choice is logged.
+    virtual void OpenSoundDesignWindow(IPresetManager& manager);
+    virtual void OpenTutoEditorWindow(IPresetManager& manager);
     const std::string& GetLastError() const { return mLastError; }
 
     // ---- listeners
@@ -181,9 +246,12 @@ private:
     void timerCallback(int timerId) override;
     void Step(int direction);
     void ShowMessage(const std::string& title, const std::string& message);
-    void AskSaveAs();
-    void ChooseExport(bool wholeBank, const std::string& bank = {});
-    void ChooseImport();
+    void ShowPleaseWait(const std::string& title, const std::string& message);
+    void CloseMessage();
+    void ChooseExportFile(const std::string& title, const std::string& fileName,
+                          std::function<void(const juce::File&)> chosen);
+    void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
+    bool IsPreview() const { return false; }
     void ShowName(const std::string& name);
 
     PresetBrowserModel* mModel = nullptr;
@@ -210,13 +278,25 @@ private:
     std::string mExtension;
     std::string mInstrumentsImagePath;
     juce::File mLastFolder;
+    DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
+    bool mIsStandalone = false;
+    int32_t mHost = 0;
+    SettingsMenuIds mMenuIds;
+    std::vector<std::string> mMenuBanks;
+    std::vector<std::string> mMenuResolutions;
+    bool mMenuPreview = false;
     std::unique_ptr<juce::FileChooser> mChooser;
-    std::unique_ptr<juce::AlertWindow> mSaveAsWindow;
     std::string mLastError;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mImportSuccessful;
     std::unique_ptr<boost::signals2::signal<void(int)>> mSaveSignal;
     std::unique_ptr<boost::signals2::signal<void()>> mDeletePreset;
+    std::unique_ptr<boost::signals2::signal<void()>> mSaveDone;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenAudioSettings;
+    std::unique_ptr<boost::signals2::signal<void()>> mOpenAbout;
+    std::unique_ptr<boost::signals2::signal<void()>> mTutoClicked;
+    std::unique_ptr<boost::signals2::signal<void()>> mZoomIn;
+    std::unique_ptr<boost::signals2::signal<void()>> mZoomOut;
     std::unique_ptr<boost::signals2::signal<void()>> mPresetAddedToPlaylist;
 };
 

@@ -371,7 +371,7 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     item->setSize(static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale),
                   static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale));
     item->SetFont(BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f)));
-    item->SetInputRestriction(EditableButton::kDefaultInputMaxLength, EditableButton::kInputCharacters);
+    item->SetInputRestriction(mItemInputMaxLength, mItemInputCharacters);
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
     item->SetStateImages(mItemImages);
@@ -387,6 +387,14 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     };
     mItems.push_back(std::move(item));
     return *mItems.back();
+}
+
+void SimpleFilledComponent::SetItemInputRestriction(int maxLength, const std::string& characters)
+{
+    mItemInputMaxLength = maxLength;
+    mItemInputCharacters = characters;
+    for (auto& item : mItems)
+        item->SetInputRestriction(maxLength, characters);
 }
 
 void SimpleFilledComponent::ApplyIcon(EditableButton& item) const

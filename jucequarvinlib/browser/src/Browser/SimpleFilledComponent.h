@@ -136,6 +136,9 @@ public:
     // an empty one puts " + " back.
     virtual void OnItemCommitted(EditableButton& item, const std::string& typed);
     void SetSelectedNames(const std::vector<std::string>& names, bool notify);
+    // What can be typed into the items, those made later included.
+    void SetItemInputRestriction(int maxLength, const std::string& characters);
+    int GetItemInputMaxLength() const { return mItemInputMaxLength; }
     void NotifyListenersColor();
     int IndexOfName(const std::string& name) const;
 
@@ -218,6 +221,8 @@ protected:
     EditableButton::StateImages mItemImages;
     int mHighlightedIndex = -1;
     bool mHasHighlight = false;
+    int mItemInputMaxLength = EditableButton::kDefaultInputMaxLength;
+    std::string mItemInputCharacters = EditableButton::kInputCharacters;
 
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mUpdateListenersColor;
     std::unique_ptr<boost::signals2::signal<void(int)>> mIsEmpty;

@@ -31,7 +31,16 @@ public:
 // Records what the combobox passes on to its owners.
 struct EditEnds : DeclarativeUI::ISmartComponentListener
 {
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        clicks.push_back(component);
+    }
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        doubleClicks.push_back(component);
+    }
+    std::vector<DeclarativeUI::SmartComponent*> clicks;
+    std::vector<DeclarativeUI::SmartComponent*> doubleClicks;
     void onSmartComponentTextValidated(DeclarativeUI::SmartComponent* component, bool validated) override
     {
         ends.emplace_back(component, validated);
@@ -219,6 +228,56 @@ TEST_F(BrowserComboboxTests, TypesTextIsTypedOnlyAfterNewEntry)
     combo->onSmartComponentClicked(&text, ClickOn(text));
     EXPECT_TRUE(text.IsEditable()) << "a click while a new subtype is typed opens it again";
     EXPECT_EQ(mEditable, (std::vector<int>{0, 1, 1}));
+}
+
+TEST_F(BrowserComboboxTests, TheButtonOpensTheRealMenuAndTheChoiceArrivesLater)
+{
+    auto combo = Make(BrowserCombobox::kPacks);
+    const auto userPacks = mModel->GetPacksList(1);
+    ASSERT_GE(userPacks.size(), 1u);
+    juce::Component window;
+    window.setBounds(100, 100, 300, 200);
+    window.addAndMakeVisible(*combo);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    Button& button = *combo->GetMenuButton();
+    button.mouseDown(ClickOn(button));
+    button.mouseUp(ClickOn(button));
+    ASSERT_EQ(mEnds.clicks.size(), 1u) << "the combobox's own click goes first";
+    EXPECT_EQ(mEnds.clicks[0], combo.get());
+    EXPECT_EQ(combo->GetChosenIndex(), -1) << "nothing is chosen while the menu is open";
+
+    juce::Component* menu = nullptr;
+    JuceTestSupport::PumpMessagesUntil([&] { return (menu = juce::Component::getCurrentlyModalComponent()) != nullptr; },
+                                       2000);
+    ASSERT_NE(menu, nullptr) << "the menu opened without blocking";
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+    menu->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    JuceTestSupport::PumpMessagesUntil([&] { return combo->GetChosenIndex() >= 0; }, 2000);
+    EXPECT_EQ(combo->GetChosenIndex(), 0);
+    EXPECT_EQ(combo->GetTextBox()->GetText(), userPacks.front());
+    ASSERT_EQ(mEnds.ends.size(), 1u);
+    EXPECT_TRUE(mEnds.ends[0].second);
+
+    // A menu left open when the combobox goes is dismissed without a call.
+    button.mouseDown(ClickOn(button));
+    button.mouseUp(ClickOn(button));
+    JuceTestSupport::PumpMessagesUntil([] { return juce::Component::getCurrentlyModalComponent() != nullptr; }, 2000);
+    window.removeChildComponent(combo.get());
+    combo.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    JuceTestSupport::PumpMessagesUntil([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+    EXPECT_EQ(mEnds.ends.size(), 1u);
+}
+
+TEST_F(BrowserComboboxTests, DoubleClicksOnTheChildrenReachTheOwners)
+{
+    auto combo = Make(BrowserCombobox::kTypes);
+    TextBox& text = *combo->GetTextBox();
+    text.mouseDoubleClick(ClickOn(text));
+    combo->GetMenuButton()->mouseDoubleClick(ClickOn(*combo->GetMenuButton()));
+    EXPECT_EQ(mEnds.doubleClicks,
+              (std::vector<DeclarativeUI::SmartComponent*>{combo.get(), combo.get()}));
 }
 
 class BrowserComboboxEllipsis : public BrowserComboboxTests, public ::testing::WithParamInterface<bool>

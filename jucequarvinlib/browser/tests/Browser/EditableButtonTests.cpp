@@ -124,3 +124,29 @@ TEST(EditableButtonTests, APopupClickNeverTogglesButControlStaysASelectionClick)
     button.mouseDown(at(juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
     EXPECT_FALSE(button.GetToggleState()) << "Ctrl is the multiple-choice modifier, not a popup click";
 }
+
+TEST(EditableButtonTests, TheLongInstrumentNameIsShownAbbreviatedWithoutAnEllipsisCount)
+{
+    EditableButton button("Item", false);
+    button.setSize(120, 20);
+    button.SetText(EditableButton::kAbbreviatedLongName);
+    EXPECT_EQ(button.GetDisplayedText(), EditableButton::kAbbreviation);
+    EXPECT_EQ(button.GetFullText(), EditableButton::kAbbreviatedLongName) << "the item's name stays the long one";
+    button.SetEllipsisCount(40);
+    EXPECT_EQ(button.GetDisplayedText(), EditableButton::kAbbreviatedLongName) << "a count shortens by length only";
+    EXPECT_EQ(button.GetFullText(), EditableButton::kAbbreviatedLongName);
+}
+
+TEST(EditableButtonTests, TheExpandButtonShowsItsStateAndIsMadeOnce)
+{
+    EditableButton button("Item", false);
+    button.setSize(120, 20);
+    juce::Button* expand = button.CreateExpandButton();
+    ASSERT_NE(expand, nullptr);
+    EXPECT_EQ(button.CreateExpandButton(), expand);
+    EXPECT_EQ(expand->getBounds(), juce::Rectangle<int>(1, 2, 15, 15));
+    EXPECT_FALSE(expand->getToggleState());
+    expand->triggerClick();
+    JuceTestSupport::PumpMessagesUntil([&] { return expand->getToggleState(); }, 1000);
+    EXPECT_TRUE(expand->getToggleState()) << "a click opens it, and it draws the open glyph";
+}

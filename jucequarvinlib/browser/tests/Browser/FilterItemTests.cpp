@@ -84,3 +84,28 @@ TEST(FilterItemTests, OnlyAnEditableItemEditsItsLabel)
     EXPECT_TRUE(named->IsEditable());
     EXPECT_EQ(plain->GetFullText(), "Bass");
 }
+
+TEST(FilterItemTests, AClickTogglesAndTellsWhichWay)
+{
+    BuiltText built("<filteritem title=\"Liked\" x=\"0\" y=\"0\" w=\"80\" h=\"20\" text=\"LIKED\"/>");
+    auto* item = built.Find<FilterItem>("Liked");
+    ASSERT_NE(item, nullptr) << built.GetError();
+    std::string heard;
+    for (const char* name : {"ToggleOn", "ToggleOff"})
+    {
+        Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(item->GetSignal(name, entry)) << name;
+        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&heard, name] {
+            heard += std::string(name) + " ";
+        });
+    }
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry changed;
+    ASSERT_TRUE(item->GetSignal("ToggleStateChanged", changed));
+    std::vector<int> states;
+    boost::any_cast<boost::signals2::signal<void(int)>*>(changed.value)->connect([&](int on) { states.push_back(on); });
+    item->SetToggleState(true);
+    item->SetToggleState(true);
+    item->SetToggleState(false);
+    EXPECT_EQ(heard, "ToggleOn ToggleOff ");
+    EXPECT_EQ(states, (std::vector<int>{1, 0})) << "only changes are told";
+}

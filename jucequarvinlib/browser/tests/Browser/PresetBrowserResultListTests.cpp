@@ -4,9 +4,14 @@
 #include "Browser/PresetBrowserResultList.h"
 
 #include "BrowserTestSupport.h"
+#include "DataHomeTestSupport.h"
 #include "BuildFromText.h"
 
 #include "TestSupport.h"
+
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetManagerBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -283,3 +288,51 @@ TEST(ResultListDragEndTests, TheDragEndCallbackDoesNotRunForAListThatIsGone)
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
     EXPECT_EQ(ended, 0);
 }
+
+namespace
+{
+
+class PlaylistStepManager : public IPresetManager
+{
+public:
+    PresetData GetCurrentPresetData() override { return GetState().mPresetData; }
+};
+
+TEST(ResultListPlaylistTests, ArrowsStepThePlaylistWhileOneOfItsCopiesIsCurrent)
+{
+    BrowserCorpus corpus;
+    ScopedDataHome home((corpus.mFolder.Path() / "data").string());
+    auto model = corpus.MakeModel();
+    PresetManagerBrowser browser(*model);
+    PlaylistStepManager manager;
+    browser.SetPresetManager(&manager);
+    manager.SetPresetBrowser(&browser);
+    {
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+        ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+        std::vector<PresetData> presets(3);
+        for (size_t i = 0; i < presets.size(); ++i)
+            presets[i].mId = MakeId("Song " + std::to_string(i), "Bank B", false, "Pad", "Wide", "Ada");
+        ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 3);
+        ASSERT_TRUE(playlists->MarkCurrentRow(1));
+
+        PresetBrowserResultList list("PRL Body", ListStyle(), PresetBrowserResultList::kThreeColumns);
+        list.setBounds(0, 0, 400, 100);
+        list.SetRows({{"Alpha", "Bass", "Ada"}, {"Beta", "Lead", "Bo"}});
+        list.SetPresetManager(&manager);
+        const juce::KeyPress down(juce::KeyPress::downKey);
+        EXPECT_FALSE(list.HandleArrowKey(down)) << "a browser preset: the list's own selection moves";
+
+        manager.GetState().mPresetData.mId = presets[0].mId;
+        manager.GetState().mPresetData.mId.mPlaylistPreset = 1;
+        EXPECT_TRUE(list.keyPressed(down));
+        EXPECT_EQ(playlists->GetCurrentRow(), 2);
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+        EXPECT_EQ(playlists->GetCurrentRow(), 1);
+        EXPECT_FALSE(list.HandleArrowKey(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    }
+    manager.SetPresetBrowser(nullptr);
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/PresetBrowser.h"
+#include "Browser/PresetBrowserResultListHeader.h"
 #include "Browser/SmartFilledComponent.h"
 
 #include "BrowserTestSupport.h"
@@ -14,6 +15,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
+#include "Widgets/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -506,6 +508,44 @@ TEST_F(PresetBrowserTests, TheListModesExcludeEachOtherAndExploreStopsWhileHomeI
     EXPECT_EQ(mPanel.GetRows().size(), 5u);
     CallSlot<void()>(mPanel, "SetFavoriteMode");
     EXPECT_EQ(mPanel.GetRows().size(), 0u) << "nothing is liked yet";
+}
+
+TEST_F(PresetBrowserTests, RecentlyPlayedBlocksTheSortControlsUntilAnotherListMode)
+{
+    auto* header = new PresetBrowserResultListHeader("PRL Header", Controls::SResultListInfos(), false);
+    header->setBounds(0, 0, 376, 24);
+    std::vector<Button*> controls;
+    for (const char* name : {"PRL Header Favorites Button", "PRL Header Featured Button", "PRL Header Sort Button 1"})
+    {
+        auto* button = new Button(name, true);
+        header->addAndMakeVisible(button);
+        header->AddRelativeChild(button);
+        controls.push_back(button);
+    }
+    header->UpdateAfterChildrenLoading();
+    mPanel.addAndMakeVisible(header);
+    mPanel.AddRelativeChild(header);
+    mPanel.UpdateAfterChildrenLoading();
+    const auto clickable = [&] {
+        std::vector<bool> states;
+        for (Button* button : controls)
+        {
+            bool self = false, children = false;
+            button->getInterceptsMouseClicks(self, children);
+            states.push_back(self);
+        }
+        return states;
+    };
+    const std::vector<bool> all(3, true), none(3, false);
+    CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
+    EXPECT_EQ(clickable(), none) << "recently played keeps the order of playing";
+    CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
+    EXPECT_EQ(clickable(), none);
+    CallSlot<void()>(mPanel, "SetFavoriteMode");
+    EXPECT_EQ(clickable(), all);
+    CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
+    CallSlot<void()>(mPanel, "SetHomeMode");
+    EXPECT_EQ(clickable(), all);
 }
 
 TEST_F(PresetBrowserTests, AFilterShownAloneComputesItsMatchesHidingOneLeavesTheOthers)

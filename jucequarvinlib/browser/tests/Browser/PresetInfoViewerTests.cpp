@@ -2,16 +2,22 @@
 // values, several presets' common values with "Multiple Selection", storing
 // an edit in the file, and deleting exactly the presets asked about.
 
+#include "Browser/PresetBrowser.h"
+#include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetInfoViewer.h"
 #include "Browser/SimpleFilledComponent.h"
+#include "Browser/SmartFilledComponent.h"
 
 #include "BrowserTestSupport.h"
+#include "ComboboxTestSupport.h"
+#include "DataHomeTestSupport.h"
 #include "TestSupport.h"
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetInfoQueries.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -19,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace BrowserTests;
@@ -70,13 +77,16 @@ protected:
                {0, 300, 300, 60});
         int y = 0;
         for (const char* name : {PresetInfoViewer::kNameBox, PresetInfoViewer::kDesignerBox,
-                                 PresetInfoViewer::kCommentsBox, PresetInfoViewer::kTypeSelector,
-                                 PresetInfoViewer::kPackSelector})
+                                 PresetInfoViewer::kCommentsBox})
         {
             TextBox::STextBoxAttribute text;
             text.editable = true;
             Attach(*mViewer, new TextBox(name, text), {0, y += 30, 280, 22});
         }
+        Attach(*mViewer, MakeCombobox(PresetInfoViewer::kTypeSelector, mManager, BrowserCombobox::kTypes),
+               {0, y += 30, 280, 22});
+        Attach(*mViewer, MakeCombobox(PresetInfoViewer::kPackSelector, mManager, BrowserCombobox::kPacks),
+               {0, y += 30, 280, 22});
         mTags = dynamic_cast<SimpleFilledComponent*>(
             Attach(*mViewer, new SimpleFilledComponent("preset_viewer_tags", attributes), {0, 240, 300, 24}));
         mTagChoices = dynamic_cast<SimpleFilledComponent*>(
@@ -111,6 +121,8 @@ protected:
     }
 
     BrowserCorpus mCorpus;
+    // The playlists the panel looks at live in a data folder of the test's own.
+    ScopedDataHome mHome{(mCorpus.mFolder.Path() / "data").string()};
     std::unique_ptr<PresetBrowserModel> mModel;
     std::unique_ptr<PresetManagerBrowser> mBrowser;
     InfoManager mManager;
@@ -328,6 +340,158 @@ TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
     EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty()) << "the list would lose the preset";
     EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty()) << "the row follows the file into the new bank";
     EXPECT_TRUE(PathOf("Gamma", "Bank B", false).empty());
+}
+
+TEST_F(PresetInfoViewerTests, TheSelectorsMenusStoreWhatIsChosen)
+{
+    BrowserCombobox& types = *mViewer->GetTypeSelector();
+    EXPECT_EQ(types.GetCurrentType(), "Pad") << "the shown subtype's type";
+    types.SetTypeNames({"Bass", "Pad"});
+    types.BuildMenu();
+    const auto bass = mModel->GetSubtypesOfType("Bass");
+    ASSERT_FALSE(bass.empty());
+    types.OnMenuResult(1);  // validated: stored at once
+    PresetDataId stored;
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mType, "Bass");
+    EXPECT_EQ(stored.mSubtype, bass.front());
+
+    // A new subtype typed after " + New" is made under its type and stored.
+    types.BuildMenu();
+    types.OnMenuResult(static_cast<int>(bass.size() + mModel->GetSubtypesOfType("Pad").size()) + 2);
+    mViewer->GetTypeBox()->SetText("Glassy");
+    mViewer->GetTypeBox()->NotifyTextValidated(true);
+    ASSERT_TRUE(ReadPresetId(PathOf("Gamma", "Bank B", false), stored, 0));
+    EXPECT_EQ(stored.mType, "Pad");
+    EXPECT_EQ(stored.mSubtype, "Glassy");
+    const auto pad = mModel->GetSubtypesOfType("Pad");
+    EXPECT_NE(std::find(pad.begin(), pad.end(), "Glassy"), pad.end());
+    EXPECT_FALSE(mViewer->GetTypeBox()->IsEditable());
+
+    // A bank typed into the packs selector and validated.
+    EXPECT_TRUE(mViewer->GetPackBox()->IsEditable());
+    mViewer->GetPackBox()->SetText("Bank C");
+    mViewer->GetPackBox()->NotifyTextValidated(true);
+    EXPECT_FALSE(PathOf("Gamma", "Bank C", false).empty());
+}
+
+TEST_F(PresetInfoViewerTests, MixedTypesEmptyTheTypeSelectorsTypes)
+{
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mViewer->GetTypeBox()->GetText(), "");
+    EXPECT_EQ(mViewer->GetTypeSelector()->GetCurrentType(), "");
+    EXPECT_EQ(mViewer->GetTypeSelector()->GetPreviousType(), "");
+}
+
+TEST_F(PresetInfoViewerTests, APartChangeShowsTheCurrentNameUnlessSeveralAreShown)
+{
+    mManager.GetState().mPresetData.mId.mName = "Gamma Edited";
+    mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "Gamma Edited");
+    mViewer->GetNameBox()->GetEditor().setText({}, false);
+    mViewer->GetNameBox()->GetEditor().insertTextAtCaret(juce::String(std::string(40, 'n')) + "*");
+    EXPECT_EQ(mViewer->GetNameBox()->GetEditor().getText().length(), 33) << "the mark fits after 32 characters";
+
+    mViewer->SetSelectedKeys({KeyOf("Gamma", "Bank B", false), KeyOf("Delta", "Bank B", false)});
+    mViewer->UpdateInfo();
+    mManager.GetState().mPresetData.mId.mName = "Other";
+    mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "");
+}
+
+TEST_F(PresetInfoViewerTests, DeletingAPlaylistsCopiesTakesThePresetsAskedAboutOutOfThePlaylists)
+{
+    PlaylistController* playlists = mBrowser->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    std::vector<PresetData> presets(3);
+    for (size_t i = 0; i < presets.size(); ++i)
+        presets[i].mId = MakeId("Song " + std::to_string(i), "Bank B", false, "Pad", "Wide", "Ada");
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 3);
+    const auto copies = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(copies.size(), 3u);
+    std::vector<int64_t> keys;
+    for (size_t i = 1; i < copies.size(); ++i)
+        keys.push_back(mModel->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                          {copies[i].filePath}));
+    ASSERT_TRUE(keys[0] != 0 && keys[1] != 0) << "the copies are rows of the database";
+    // The first copy is current; the other two were selected and asked about.
+    ASSERT_TRUE(playlists->MarkCurrentRow(1));
+    mManager.GetState().mPresetData.mId = presets[0].mId;
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 1;
+    mViewer->SetSelectedKeys(keys);
+    mViewer->UpdateInfo();
+    ASSERT_EQ(mViewer->GetRecord().mKeys.size(), 2u);
+    EXPECT_TRUE(mViewer->DeleteSelectedPresets());
+    const auto left = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(left.size(), 1u) << "exactly the presets asked about left the playlist";
+    EXPECT_EQ(left[0].name, "Song 0");
+    EXPECT_FALSE(PathOf("Gamma", "Bank B", false).empty()) << "no browser preset was touched";
+}
+
+TEST_F(PresetInfoViewerTests, APlaylistsCopyShowsWhereItSitsAndIsRenamedThere)
+{
+    auto* title = Attach(*mViewer, new DeclarativeUI::SmartComponent("Preset Playlist Title"), {0, 380, 300, 18});
+    mViewer->UpdateAfterChildrenLoading();
+    PlaylistController* playlists = mBrowser->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    std::vector<PresetData> presets(1);
+    presets[0].mId = MakeId("Song", "Bank B", false, "Pad", "Wide", "Ada");
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 1);
+    ASSERT_TRUE(playlists->MarkCurrentRow(1));
+    mManager.GetState().mPresetData.mId = presets[0].mId;
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 1;
+    mViewer->UpdateInfo();
+    const PlaylistEntry& playlist = playlists->GetPlaylists().back();
+    const std::string file = std::filesystem::path(playlist.presets[0].filePath).filename().string();
+    EXPECT_EQ(title->GetText(), playlist.name + ": " + file);
+
+    mViewer->GetNameBox()->SetText("Song Renamed");
+    mViewer->SaveChanges();
+    EXPECT_EQ(playlists->GetPlaylists().back().presets[0].name, "Song Renamed");
+}
+
+TEST_F(PresetInfoViewerTests, LeavingAFieldWithEscapeGivesTheKeysBackToTheResultList)
+{
+    PresetBrowser panel("Preset Browser", &mManager);
+    panel.setBounds(0, 0, 400, 300);
+    SmartFilledAttributes look;
+    look.mItemHeight = 20;
+    look.mElemByRow = 3;
+    SmartFilledComponent types("Types Filter", look);
+    SmartFilledComponent banks("Banks Filter", look);
+    types.SetFilterKind(FilterKind::kTypes);
+    banks.SetFilterKind(FilterKind::kPacks);
+    for (juce::Component* view : std::initializer_list<juce::Component*>{&types, &banks})
+    {
+        view->setBounds(0, 0, 300, 20);
+        panel.addAndMakeVisible(view);
+    }
+    auto* list = new PresetBrowserResultList("PRL Body", Controls::SResultListInfos(),
+                                             PresetBrowserResultList::kThreeColumns);
+    Attach(panel, list, {0, 40, 400, 200});
+    list->setWantsKeyboardFocus(true);
+    panel.UpdateAfterChildrenLoading();
+    panel.SetModel(mModel.get());
+
+    juce::Component window;
+    window.setBounds(50, 50, 1000, 500);
+    window.addAndMakeVisible(panel);
+    mRoot.setTopLeftPosition(400, 0);
+    window.addAndMakeVisible(mRoot);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    window.toFront(true);
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+    mViewer->GetCommentsBox()->GrabEditorFocus();
+    JuceTestSupport::PumpMessagesUntil([&] { return mViewer->GetCommentsBox()->IsEditing(); }, 1000);
+    mViewer->onSmartComponentTextValidated(mViewer->GetCommentsBox(), false);
+    EXPECT_TRUE(list->hasKeyboardFocus(false));
+    window.removeChildComponent(&mRoot);
+    window.removeChildComponent(&panel);
+    mModel->SetBrowserPanel(nullptr);
 }
 
 TEST(PresetInfoViewerBuildTests, MandatoryChildren)

@@ -4,7 +4,10 @@
 #include "Browser/PresetSavePopup.h"
 
 #include "BrowserTestSupport.h"
+#include "ComboboxTestSupport.h"
 #include "TestSupport.h"
+
+#include "Browser/SimpleFilledComponent.h"
 
 #include "CException.h"
 #include "Preset/IPresetManager.h"
@@ -14,6 +17,8 @@
 #include "Widgets/TextBox.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -70,10 +75,18 @@ protected:
         mPopup = new PresetSavePopup("PresetSavePopup", &mManager);
         Attach(mRoot, mPopup, {100, 50, 300, 260});
         int y = 0;
-        for (const char* name : {PresetSavePopup::kNameField, PresetSavePopup::kAuthorField,
-                                 PresetSavePopup::kPackSelector, PresetSavePopup::kTypeSelector,
-                                 PresetSavePopup::kCommentField})
+        for (const char* name : {PresetSavePopup::kNameField, PresetSavePopup::kAuthorField})
             Attach(*mPopup, MakeField(name), {10, y += 30, 200, 22});
+        Attach(*mPopup, MakeCombobox(PresetSavePopup::kPackSelector, mManager, BrowserCombobox::kPacks),
+               {10, y += 30, 200, 22});
+        Attach(*mPopup, MakeCombobox(PresetSavePopup::kTypeSelector, mManager, BrowserCombobox::kTypes),
+               {10, y += 30, 200, 22});
+        Attach(*mPopup, MakeField(PresetSavePopup::kCommentField), {10, y += 30, 200, 22});
+        SmartFilledAttributes styles;
+        styles.mItemHeight = 20;
+        styles.mElemByRow = 3;
+        mStyles = new SimpleFilledComponent("Save Viewer Characteristics Styles", styles);
+        Attach(*mPopup, mStyles, {10, 180, 280, 30});
         Attach(*mPopup, new Button(PresetSavePopup::kTitle, false), {0, 0, 300, 24});
         Attach(*mPopup, new Button(PresetSavePopup::kCancelButton, true), {10, 220, 80, 22});
         Attach(*mPopup, new Button(PresetSavePopup::kOkButton, true), {200, 220, 80, 22});
@@ -118,6 +131,7 @@ protected:
     Button* mMessageOk = nullptr;
     Button* mMessageCancel = nullptr;
     PresetSavePopup* mPopup = nullptr;
+    SimpleFilledComponent* mStyles = nullptr;
     RecordingListener mListener;
 };
 
@@ -254,6 +268,156 @@ TEST_F(PresetSavePopupTests, ApostrophesInNamesAreSavedAsTyped)
     ASSERT_EQ(mListener.mSaved.size(), 1u);
     EXPECT_EQ(mListener.mSaved[0].mName, "It's Late");
     EXPECT_EQ(mListener.mSaved[0].mPackName, "Bob's Bank");
+}
+
+TEST_F(PresetSavePopupTests, TheTypeMenuDecidesTheSavedTypeAndSubtype)
+{
+    OpenFor("Gamma", "Bank B");
+    BrowserCombobox& types = *mPopup->GetTypeSelector();
+    types.SetTypeNames({"Bass", "Pad"});
+    types.BuildMenu();
+    const auto bass = mModel->GetSubtypesOfType("Bass");
+    ASSERT_FALSE(bass.empty());
+    Type(mPopup->GetNameField(), "Low One");
+    types.OnMenuResult(1);
+    EXPECT_EQ(mPopup->GetCurrentType(), "Bass");
+    EXPECT_TRUE(mListener.mSaved.empty()) << "a choice in the menu does not save";
+    Press(*mPopup->GetOkButton());
+    ASSERT_EQ(mListener.mSaved.size(), 1u);
+    EXPECT_EQ(mListener.mSaved[0].mType, "Bass");
+    EXPECT_EQ(mListener.mSaved[0].mSubtype, bass.front());
+
+    // A new subtype typed under Pad after " + New".
+    mPopup->Prepare(MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), &mListener, 0);
+    mPopup->OpenComponent("");
+    Type(mPopup->GetNameField(), "Glass One");
+    types.BuildMenu();
+    types.OnMenuResult(static_cast<int>(bass.size() + mModel->GetSubtypesOfType("Pad").size()) + 2);
+    ASSERT_TRUE(types.IsNewSubtype());
+    EXPECT_TRUE(mPopup->GetTypeField()->IsEditable());
+    Type(mPopup->GetTypeField(), "Glassy");
+    Press(*mPopup->GetOkButton());
+    ASSERT_EQ(mListener.mSaved.size(), 2u);
+    EXPECT_EQ(mListener.mSaved[1].mType, "Pad");
+    EXPECT_EQ(mListener.mSaved[1].mSubtype, "Glassy");
+    EXPECT_FALSE(mPopup->GetTypeField()->IsEditable()) << "closing ends the entry";
+}
+
+TEST_F(PresetSavePopupTests, PackMenuChoiceFillsTheBankWithoutSaving)
+{
+    OpenFor("Gamma", "Bank B");
+    mManager.mSoundDesign = true;  // every bank
+    BrowserCombobox& packs = *mPopup->GetPackSelector();
+    packs.BuildMenu();
+    const auto& items = packs.GetItems();
+    const auto other = std::find_if(items.begin(), items.end(), [](const std::string& p) { return p != "Bank B"; });
+    ASSERT_NE(other, items.end());
+    const std::string chosen = *other;
+    packs.OnMenuResult(static_cast<int>(other - items.begin()) + 1);
+    EXPECT_EQ(mPopup->GetPackField()->GetText(), chosen);
+    EXPECT_TRUE(mListener.mSaved.empty());
+    EXPECT_TRUE(mPopup->isVisible());
+    Type(mPopup->GetNameField(), "Moved");
+    Press(*mPopup->GetOkButton());
+    ASSERT_EQ(mListener.mSaved.size(), 1u);
+    EXPECT_EQ(mListener.mSaved[0].mPackName, chosen);
+}
+
+TEST_F(PresetSavePopupTests, ReturnInTheTypeSelectorEndsItsEntryOnly)
+{
+    OpenFor("Gamma", "Bank B");
+    std::vector<int> editable;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mPopup->GetTypeSelector()->GetSignal("TextIsEditable", entry));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+        [&](int value) { editable.push_back(value); });
+    BrowserCombobox& types = *mPopup->GetTypeSelector();
+    types.SetTypeNames({"Bass"});
+    types.BuildMenu();
+    types.OnMenuResult(static_cast<int>(mModel->GetSubtypesOfType("Bass").size()) + 1);
+    ASSERT_TRUE(mPopup->GetTypeField()->IsEditable());
+    mPopup->onSmartComponentReturnKeyPressed(mPopup->GetTypeSelector());
+    EXPECT_FALSE(mPopup->GetTypeField()->IsEditable());
+    EXPECT_EQ(editable.back(), 0);
+    EXPECT_TRUE(mListener.mSaved.empty());
+}
+
+TEST_F(PresetSavePopupTests, ValuesTypedIntoAViewerAreSixteenCharactersAtMost)
+{
+    ASSERT_EQ(mPopup->GetViewers().size(), 1u);
+    mStyles->Fill({"Warm", SimpleFilledComponent::kAddElementName}, false, true);
+    ASSERT_EQ(mStyles->GetItemCount(), 2u);
+    EditableButton& add = mStyles->GetItem(1);
+    add.StartEdit();
+    ASSERT_NE(add.GetEditor(), nullptr);
+    add.GetEditor()->insertTextAtCaret(juce::String(std::string(24, 'v')) + ",");
+    EXPECT_EQ(add.GetEditor()->getText().toStdString(), std::string(16, 'v'))
+        << "an item made after the popup was built is restricted too";
+}
+
+struct TitleCase
+{
+    const char* label;
+    int part;
+    int32_t instrument;
+    int32_t mode;
+    const char* title;
+};
+
+class PresetSaveTitleTests : public PresetSavePopupTests, public ::testing::WithParamInterface<TitleCase>
+{
+};
+
+TEST_P(PresetSaveTitleTests, TheTitleNamesWhatIsSaved)
+{
+    const TitleCase& c = GetParam();
+    PresetDataId id = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    id.mInstrumentId = c.instrument;
+    id.mMode = c.mode;
+    mPopup->PrepareForSave(id, &mListener, c.part);
+    auto* title = dynamic_cast<Button*>(mPopup->FindChild(PresetSavePopup::kTitle, true));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetText(), c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetSaveTitleTests,
+    ::testing::Values(TitleCase{"WholePreset", 0, 6, 0, "Save As"},
+                      TitleCase{"HostMulti", 0, 60, 1, "Save As Tonehall Preset"},
+                      TitleCase{"HostSingle", 0, 60, 0, "Save As"},
+                      TitleCase{"FmPart", 2, 7, 0, "Save As (Lower)"},
+                      TitleCase{"PartWithoutName", 2, 6, 0, "Save As (Part 2)"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(PresetSavePopupTests, PrepareOffersOnlyBanksTheUserMaySaveInto)
+{
+    const auto bankFor = [&](const std::string& bank, bool soundDesign) {
+        mManager.mSoundDesign = soundDesign;
+        mPopup->PrepareForSave(MakeId("Gamma", bank, false, "Pad", "Wide", "Ada"), &mListener, 0);
+        return mPopup->GetPackField()->GetText();
+    };
+    EXPECT_EQ(bankFor("Bank B", false), "Bank B");
+    EXPECT_EQ(bankFor("Bank A", false), "User") << "a factory bank";
+    EXPECT_EQ(bankFor("Bank A", true), "Bank A");
+    EXPECT_EQ(bankFor("Factory", false), "User");
+    EXPECT_EQ(bankFor("Factory", true), "Factory");
+    EXPECT_EQ(bankFor("Nowhere", false), "User");
+}
+
+TEST_F(PresetSavePopupTests, PrepareFillsTheViewersWithEveryKnownValue)
+{
+    PresetDataId id = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    id.mCharacteristics["Styles"] = {"Dark"};
+    std::vector<std::string> known = mModel->GetCharacteristicsByType()["Styles"];
+    ASSERT_NE(std::find(known.begin(), known.end(), "Dark"), known.end());
+    mPopup->SetEditableCharacteristics(false);
+    mPopup->PrepareForSave(id, &mListener, 0);
+    EXPECT_EQ(mStyles->GetNames(), known) << "no add element";
+    EXPECT_EQ(mStyles->GetSelectedNames(), std::vector<std::string>{"Dark"});
+    known.push_back(SimpleFilledComponent::kAddElementName);
+    mPopup->SetEditableCharacteristics(true);
+    mPopup->PrepareForSave(id, &mListener, 0);
+    EXPECT_EQ(mStyles->GetNames(), known);
 }
 
 TEST(PresetSavePopupBuildTests, MandatoryChildrenAndTheMessagePopup)

@@ -5,6 +5,8 @@
 #include "Browser/BrowserLook.h"
 
 #include "BrowserTestSupport.h"
+#include "DataHomeTestSupport.h"
+#include "SavePopupTestSupport.h"
 #include "TestSupport.h"
 
 #include "CException.h"
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <set>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -165,17 +169,18 @@ TEST(PresetToolbarBuildTests, EveryMandatoryButtonMustExist)
     EXPECT_EQ(toolbar.GetShownName(), "Init") << "no preset manager: the init sound";
 }
 
-TEST(PresetToolbarBuildTests, TheSettingsMenuOffersSaveExportAndImport)
+TEST(PresetToolbarBuildTests, TheSettingsMenuNeedsABrowser)
 {
     PresetToolbar toolbar("Toolbar", nullptr);
-    const juce::PopupMenu menu = toolbar.BuildSettingsMenu();
-    std::vector<int> ids;
-    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
-        if (it.getItem().itemID != 0)
-            ids.push_back(it.getItem().itemID);
-    EXPECT_EQ(ids, (std::vector<int>{PresetToolbar::kMenuSave, PresetToolbar::kMenuSaveAs,
-                                     PresetToolbar::kMenuExportPreset, PresetToolbar::kMenuExportBank,
-                                     PresetToolbar::kMenuImport}));
+    try
+    {
+        toolbar.BuildSettingsMenu();
+        FAIL() << "a menu without a browser";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
 }
 
 namespace
@@ -377,6 +382,8 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
 
 TEST_F(PresetToolbarCommandTests, SaveAsPreparesThePopupWhichForgetsAToolbarThatGoesFirst)
 {
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
     PresetSavePopup popup("PresetSavePopup", &mManager);
     mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
     {
@@ -387,29 +394,8 @@ TEST_F(PresetToolbarCommandTests, SaveAsPreparesThePopupWhichForgetsAToolbarThat
         EXPECT_EQ(popup.GetPreparedId().mName, "Beta");
     }
     EXPECT_EQ(popup.GetListener(), nullptr);
+    mManager.SetPresetBrowser(nullptr);
 }
-
-// The playlists live in the data folder: a folder of the test's own.
-class ScopedDataHome
-{
-public:
-    explicit ScopedDataHome(const std::string& folder)
-    {
-        if (const char* previous = std::getenv("XDG_DATA_HOME"))
-            mPrevious = previous;
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (mPrevious.empty())
-            ::unsetenv("XDG_DATA_HOME");
-        else
-            ::setenv("XDG_DATA_HOME", mPrevious.c_str(), 1);
-    }
-
-private:
-    std::string mPrevious;
-};
 
 class PlaylistManager : public CommandManager
 {
@@ -449,6 +435,470 @@ TEST(PresetToolbarPlaylistTests, AddToPlaylistIsOfferedWithAPlaylistAndAppendsTh
         EXPECT_EQ(presets[0].name, "Gamma");
     }
     manager.SetPresetBrowser(nullptr);
+}
+
+} // namespace
+
+namespace
+{
+
+class SaveManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool mSoundDesign = false;
+};
+
+// A browser whose playlists are not made yet.
+class BrowserWithoutPlaylists : public IPresetBrowser
+{
+public:
+    explicit BrowserWithoutPlaylists(PresetBrowserModel& model) : mModel(model) {}
+    std::string GetDatabaseFolder() override { return {}; }
+    std::string FindPresetFile(const PresetDataId&, bool) override { return {}; }
+    bool PackExists(const std::string&) override { return false; }
+    bool PresetNameExists(const std::string&) override { return false; }
+    void RegisterPreset(const PresetDataId&, const std::string&) override {}
+    void UpdateSmartFilledControllers(bool) override {}
+    void RefreshView(int32_t) override {}
+    std::string GetCurrentPlaylistPresetPath() override { return {}; }
+    PresetBrowserModel* GetBrowserModel() override { return &mModel; }
+    PresetBrowserModel& mModel;
+};
+
+struct SaveCase
+{
+    const char* label;
+    PresetDataId id;
+    bool soundDesign;
+    bool saveAs;
+    bool withPopup;
+    bool opensPopup;
+    const char* bankShown;  // in the popup
+};
+
+class ToolbarSaveFixture : public ::testing::Test
+{
+protected:
+    ToolbarSaveFixture()
+    {
+        mModel = mCorpus.MakeModel();
+        mBrowser = std::make_unique<PresetManagerBrowser>(*mModel);
+        mManager.SetPresetBrowser(mBrowser.get());
+        mManager.SetPresetsRoot(mCorpus.mFolder.Path().string());
+        mUi = std::make_unique<SavePopupUi>(mManager);
+        mToolbar.SetModel(mModel.get());
+        DeclarativeUI::SSignalSlotEntry entry;
+        if (mToolbar.GetSignal("SaveDone", entry))
+            boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this] { ++mSaveDone; });
+    }
+    ~ToolbarSaveFixture() override { mManager.SetPresetBrowser(nullptr); }
+
+    uint64_t SavedTime(const std::string& name, const std::string& bank)
+    {
+        // Saved files carry no extension.
+        const auto path = mCorpus.mFolder.Path() / "Solvane X3" / "User" / bank / name;
+        PresetDataId stored;
+        return ReadPresetId(path.string(), stored, 0) ? stored.mTimeLastSave : 0;
+    }
+
+    BrowserCorpus mCorpus;
+    // A playlist import makes the playlists: in a data folder of the test's own.
+    ScopedDataHome mHome{(mCorpus.mFolder.Path() / "data").string()};
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::unique_ptr<PresetManagerBrowser> mBrowser;
+    SaveManager mManager;
+    std::unique_ptr<SavePopupUi> mUi;
+    PresetToolbar mToolbar{"Toolbar", &mManager};
+    int mSaveDone = 0;
+};
+
+class PresetToolbarSaveTests : public ToolbarSaveFixture, public ::testing::WithParamInterface<SaveCase>
+{
+};
+
+TEST_P(PresetToolbarSaveTests, SavesInPlaceOrAsksThroughThePopup)
+{
+    const SaveCase& c = GetParam();
+    mManager.mSoundDesign = c.soundDesign;
+    mManager.GetState().mPresetData.mId = c.id;
+    if (c.withPopup)
+        mToolbar.SetSavePopup(mUi->popup);
+    mToolbar.SavePreset(c.saveAs, 0);
+
+    ASSERT_FALSE(mManager.GetEvents().empty());
+    EXPECT_EQ(mManager.GetEvents().back().category, "Preset");
+    EXPECT_EQ(mManager.GetEvents().back().action, "Save As") << "a plain save is recorded as one too";
+    EXPECT_EQ(mUi->popup->isVisible(), c.opensPopup);
+    if (c.opensPopup)
+    {
+        EXPECT_EQ(mSaveDone, 0);
+        EXPECT_EQ(mUi->popup->GetListener(), &mToolbar);
+        EXPECT_EQ(mUi->popup->GetPackField()->GetText(), c.bankShown);
+        EXPECT_EQ(mUi->title->GetText(), "Save As");
+        return;
+    }
+    EXPECT_EQ(mSaveDone, 1);
+    EXPECT_GT(SavedTime(c.id.mName, c.id.mPackName), 0u) << "written at once with the time of the save";
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mName, c.id.mName);
+}
+
+PresetDataId WithoutBank()
+{
+    PresetDataId id = MakeId("Gamma", "", false, "Pad", "Wide", "Ada");
+    return id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetToolbarSaveTests,
+    ::testing::Values(
+        SaveCase{"UserPreset", MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), false, false, true, false, ""},
+        SaveCase{"FactoryPreset", MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo"), false, false, true, true,
+                 "User"},
+        SaveCase{"FactoryInSoundDesign", MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo"), true, false, true,
+                 false, ""},
+        SaveCase{"NoBank", WithoutBank(), false, false, true, true, "User"},
+        SaveCase{"SaveAs", MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), false, true, true, true,
+                 "Bank B"},
+        SaveCase{"SaveAsWithoutPopup", MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada"), false, true, false,
+                 false, ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolbarSaveFixture, AConfirmedNameIsSavedAndBecomesCurrent)
+{
+    mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
+    mToolbar.SetSavePopup(mUi->popup);
+    mToolbar.SavePreset(true, 0);
+    mUi->popup->GetNameField()->SetText("Beta Copy");
+    mUi->popup->ValidateAndSave();
+    EXPECT_EQ(mSaveDone, 1);
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mName, "Beta Copy");
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mPackName, "User");
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mInstrumentId, 6);
+    EXPECT_GT(SavedTime("Beta Copy", "User"), 0u);
+}
+
+TEST_F(ToolbarSaveFixture, APlaylistCopyIsWrittenWithoutBecomingCurrent)
+{
+    PresetDataId copy = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    copy.mPlaylistPreset = 3;
+    mManager.GetState().mPresetData.mId = copy;
+    PresetDataId other = MakeId("Gamma 2", "Bank B", false, "Pad", "Wide", "Ada");
+    mToolbar.PopupSaveOk(other);
+    EXPECT_EQ(mSaveDone, 0);
+    EXPECT_EQ(mManager.GetState().mPresetData.mId.mName, "Gamma") << "the copy stays current";
+    EXPECT_TRUE(std::filesystem::exists(mCorpus.mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Gamma 2"));
+
+    // Without a name or a bank nothing is written and nothing said.
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 0;
+    mToolbar.PopupSaveOk(MakeId("", "Bank B", false, "", "", ""));
+    EXPECT_EQ(mSaveDone, 0);
+}
+
+TEST_F(ToolbarSaveFixture, APlaylistCopyWithoutPlaylistsIsAnError)
+{
+    BrowserWithoutPlaylists browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    PresetDataId copy = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    copy.mPlaylistPreset = 1;
+    mManager.GetState().mPresetData.mId = copy;
+    try
+    {
+        mToolbar.SavePreset(false, 0);
+        FAIL() << "saved without playlists";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("The playlist controller is notinitialized yet."), std::string::npos);
+    }
+    auto slot = SlotOf<std::function<void()>>(mToolbar, "Save");
+    EXPECT_NO_THROW(slot()) << "the slot logs it";
+    mManager.SetPresetBrowser(mBrowser.get());
+}
+
+} // namespace
+
+namespace
+{
+
+std::vector<int> AllMenuIds(const juce::PopupMenu& menu)
+{
+    std::vector<int> ids;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID != 0)
+            ids.push_back(it.getItem().itemID);
+    return ids;
+}
+
+const juce::PopupMenu::Item* FindMenuItem(const juce::PopupMenu& menu, int id)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().itemID == id)
+            return &it.getItem();
+    return nullptr;
+}
+
+// Records what the derived toolbar's hooks receive.
+class HookedToolbar : public PresetToolbar
+{
+public:
+    using PresetToolbar::PresetToolbar;
+    void OnCustomMenuItemChosen(int base, int result) override { mChosen.emplace_back(base, result); }
+    std::vector<std::pair<int, int>> mChosen;
+};
+
+class PresetToolbarSettingsMenuTests : public ToolbarSaveFixture
+{
+protected:
+    PresetToolbarSettingsMenuTests() { mHooked.SetModel(mModel.get()); }
+    int Count(const char* signal)
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        if (!mHooked.GetSignal(signal, entry))
+            return -1;
+        auto counter = std::make_shared<int>(0);
+        boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([counter] { ++*counter; });
+        mCounters.push_back(counter);
+        return static_cast<int>(mCounters.size()) - 1;
+    }
+    HookedToolbar mHooked{"Hooked", &mManager};
+    std::vector<std::shared_ptr<int>> mCounters;
+};
+
+TEST_F(PresetToolbarSettingsMenuTests, ItemsComeInTheirOrderWithIdsAfterTheBanks)
+{
+    mManager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    const juce::PopupMenu menu = mHooked.BuildSettingsMenu();
+    ASSERT_EQ(mHooked.GetSettingsMenuBanks(), std::vector<std::string>{"Bank B"}) << "user banks only";
+    const auto& ids = mHooked.GetSettingsMenuIds();
+    EXPECT_EQ(ids.UserManual(), 19);
+    EXPECT_EQ(ids.Faq(), 20);
+    EXPECT_EQ(ids.CustomBase(), 21);
+    EXPECT_EQ(AllMenuIds(menu), (std::vector<int>{1, 2, 4, 5, 18, 17, 16, 9, 19, 20, 7}));
+    ASSERT_NE(FindMenuItem(menu, PresetToolbar::kMenuSave), nullptr);
+    EXPECT_EQ(FindMenuItem(menu, PresetToolbar::kMenuSave)->text, "Save Preset");
+    EXPECT_TRUE(FindMenuItem(menu, PresetToolbar::kMenuSave)->isEnabled);
+    EXPECT_EQ(FindMenuItem(menu, PresetToolbar::kMenuZoomOut)->text, "Zoom Out");
+
+    mHooked.SetStandalone(true, 0);
+    mManager.GetState().mPresetData.mId = MakeId("Beta", "Bank A", true, "Lead", "Saw", "Bo");
+    const juce::PopupMenu factory = mHooked.BuildSettingsMenu();
+    EXPECT_FALSE(FindMenuItem(factory, PresetToolbar::kMenuSave)->isEnabled) << "a factory preset";
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomOut)->text, "Zoom Out (Cmd -)");
+    EXPECT_EQ(FindMenuItem(factory, PresetToolbar::kMenuZoomIn)->text, "Zoom In (Cmd +)");
+
+    mManager.mSoundDesign = true;
+    const juce::PopupMenu design = mHooked.BuildSettingsMenu();
+    EXPECT_EQ(FindMenuItem(design, PresetToolbar::kMenuSave)->text, "Save (SD)");
+    EXPECT_TRUE(FindMenuItem(design, PresetToolbar::kMenuSave)->isEnabled);
+    EXPECT_EQ(mHooked.GetSettingsMenuBanks(), (std::vector<std::string>{"Bank A", "Bank B"}));
+    EXPECT_NE(FindMenuItem(design, PresetToolbar::kMenuSoundDesignWindow), nullptr);
+
+    mManager.mSoundDesign = false;
+    mHooked.SetSaveEnabled(false);
+    EXPECT_EQ(AllMenuIds(mHooked.BuildSettingsMenu()), (std::vector<int>{17, 16, 9, 19, 20, 7}))
+        << "no save, save as, import or export";
+}
+
+TEST_F(PresetToolbarSettingsMenuTests, ChoicesEmitTheirSignalsAndTheRestGoToTheHook)
+{
+    mManager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    const int about = Count("OpenAbout");
+    const int zoomIn = Count("ZoomIn");
+    const int zoomOut = Count("ZoomOut");
+    const int tutorials = Count("TutoClicked");
+    const int audio = Count("OpenAudioSettings");
+    int saves = 0;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mHooked.GetSignal("Save", entry));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([&](int value) { saves += value; });
+    mHooked.BuildSettingsMenu();
+    for (const int result : {7, 16, 17, 17, 9, 6, 1, 0, 10})
+        mHooked.OnSettingsMenuResult(result);
+    EXPECT_EQ(*mCounters[static_cast<size_t>(about)], 1);
+    EXPECT_EQ(*mCounters[static_cast<size_t>(zoomIn)], 1);
+    EXPECT_EQ(*mCounters[static_cast<size_t>(zoomOut)], 2);
+    EXPECT_EQ(*mCounters[static_cast<size_t>(tutorials)], 1);
+    EXPECT_EQ(*mCounters[static_cast<size_t>(audio)], 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(mHooked.mChosen, (std::vector<std::pair<int, int>>{{21, 0}, {21, 10}}))
+        << "a dismissal and an unknown id reach the hook with the custom base";
+}
+
+TEST_F(PresetToolbarSettingsMenuTests, ExportFilesAreNamedAfterTheProductThePresetAndTheTime)
+{
+    mManager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    const std::regex time("_[0-9]{8}_[0-9]{2}h[0-9]{2}$");
+    const std::string preset = mToolbar.ExportPresetFileName();
+    EXPECT_EQ(preset.rfind("Solvane_Preset_Gamma_", 0), 0u) << preset;
+    EXPECT_TRUE(std::regex_search(preset, time)) << preset;
+    const std::string bank = mToolbar.ExportBankFileName("Bank B");
+    EXPECT_EQ(bank.rfind("Solvane X3_Bank_Bank B_", 0), 0u) << bank;
+    EXPECT_TRUE(std::regex_search(bank, time)) << bank;
+    mManager.GetState().mPresetData.mId.mInstrumentId = 80;
+    EXPECT_EQ(mToolbar.ExportPresetFileName().rfind("_Preset_Gamma_", 0), 0u) << "no name for an unknown instrument";
+}
+
+struct ImportKindCase
+{
+    const char* label;
+    const char* fileName;
+    const char* message;
+};
+
+class PresetToolbarImportKinds : public ToolbarSaveFixture, public ::testing::WithParamInterface<ImportKindCase>
+{
+};
+
+TEST_P(PresetToolbarImportKinds, TheExtensionDecidesTheKind)
+{
+    const ImportKindCase& c = GetParam();
+    mToolbar.SetMessagePopup(mUi->message);
+    const std::string path = (mCorpus.mFolder.Path() / c.fileName).string();
+    std::ofstream(path) << "not what it claims to be";
+    EXPECT_FALSE(mToolbar.ImportFile(path));
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Error");
+    const std::string expected = std::string(c.message).empty() ? "An error occured while importing " + path
+                                                                 : std::string(c.message);
+    EXPECT_EQ(mToolbar.GetLastError().substr(0, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetToolbarImportKinds,
+    ::testing::Values(ImportKindCase{"SysexUpper", "FILE.SYX", "The Sysex file could not be converted."},
+                      ImportKindCase{"SysexMixed", "x.Syx", "The Sysex file could not be converted."},
+                      ImportKindCase{"NotSysex", "x.syxx", ""}, ImportKindCase{"NoExtension", "bundle", ""},
+                      ImportKindCase{"Playlist", "x.tqplaylist", ""}, ImportKindCase{"Project", "x.TQCONCERT", ""},
+                      ImportKindCase{"ProjectEntry", "x.qplst", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolbarSaveFixture, AnImportedBundleSelectsItsBankAndReportsSuccess)
+{
+    mToolbar.SetMessagePopup(mUi->message);
+    std::vector<PresetData> presets(2);
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        presets[i].mId = MakeId("Fresh " + std::to_string(i), "Imported Bank", false, "Pad", "Wide", "Ada");
+        presets[i].mValues["Volume"] = 0.4f;
+    }
+    const std::string bundle = (mCorpus.mFolder.Path() / "fresh.bundle").string();
+    ASSERT_TRUE(mManager.Export(bundle, presets));
+    int done = 0;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mToolbar.GetSignal("ImportSuccessful", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([&] { ++done; });
+
+    ASSERT_TRUE(mToolbar.ImportFile(bundle)) << mToolbar.GetLastError();
+    EXPECT_EQ(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems(), std::set<std::string>{"Imported Bank"});
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Import");
+    EXPECT_EQ(done, 0) << "done once the message is read";
+    auto* ok = dynamic_cast<Button*>(mUi->message->FindChild("MessagePopup Buttons 1", true));
+    ASSERT_NE(ok, nullptr);
+    ok->mouseDown(ClickOn(*ok));
+    ok->mouseUp(ClickOn(*ok));
+    EXPECT_EQ(done, 1);
+
+    mModel->ClearFilterSelections();
+    mToolbar.SetSelectAfterImport(false);
+    presets[0].mId.mName = "Fresh Again";
+    presets.resize(1);
+    ASSERT_TRUE(mManager.Export(bundle, presets));
+    ASSERT_TRUE(mToolbar.ImportFile(bundle));
+    EXPECT_TRUE(mModel->GetFilter(FilterKind::kPacks).GetSelectedItems().empty());
+}
+
+} // namespace
+
+namespace
+{
+
+struct WaitCase
+{
+    const char* label;
+    int action;  // 0 export preset, 1 export bank, 2 import
+    const char* title;
+    const char* message;
+};
+
+class PresetToolbarWaitTests : public ToolbarSaveFixture, public ::testing::WithParamInterface<WaitCase>
+{
+};
+
+TEST_P(PresetToolbarWaitTests, AFileDialogOpensBehindAPleaseWaitMessage)
+{
+    const WaitCase& c = GetParam();
+    mManager.GetState().mPresetData.mId = MakeId("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
+    {
+        PresetToolbar toolbar{"Toolbar", &mManager};
+        toolbar.SetModel(mModel.get());
+        toolbar.SetMessagePopup(mUi->message);
+        if (c.action == 0)
+            toolbar.onExportPreset();
+        else if (c.action == 1)
+            toolbar.onExportPack("Bank B");
+        else
+            toolbar.Import(toolbar.PresetWildcard());
+        EXPECT_TRUE(mUi->message->isVisible());
+        EXPECT_EQ(mUi->messageTitle->GetText(), c.title);
+        auto* text = mUi->message->FindChild("MessagePopup Message", true);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetText(), c.message);
+        auto* wait = mUi->message->FindChild("MessagePopup Buttons 1", true);
+        ASSERT_NE(wait, nullptr);
+        EXPECT_EQ(wait->GetText(), "Please wait");
+        EXPECT_FALSE(wait->isVisible()) << "nothing to press while the dialog is open";
+    }
+    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PresetToolbarWaitTests,
+    ::testing::Values(WaitCase{"ExportPreset", 0, "Export Preset", "Exporting , please wait . . ."},
+                      WaitCase{"ExportBank", 1, "Export Bank", "Exporting, please wait . . ."},
+                      WaitCase{"Import", 2, "Import", "Importing, please wait . . ."}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ToolbarSaveFixture, TheImportDialogOffersBundlesPlaylistsAndProjects)
+{
+    mToolbar.SetExtension("tonx");
+    EXPECT_EQ(mToolbar.ImportPatterns(mToolbar.PresetWildcard()), "*.tonx;*.tqplaylist;*.qplst;*.tqconcert");
+    mToolbar.SetExtension("");
+    EXPECT_EQ(mToolbar.PresetWildcard(), "*");
+}
+
+} // namespace
+
+namespace
+{
+
+class NewPresetToolbar : public PresetToolbar
+{
+public:
+    using PresetToolbar::PresetToolbar;
+    void OnNewPreset() override { ++mNewPresets; }
+    int mNewPresets = 0;
+};
+
+TEST_F(ToolbarSaveFixture, NewPresetIsOfferedWithADefaultPresetAndLoadsIt)
+{
+    NewPresetToolbar toolbar{"Toolbar", &mManager};
+    toolbar.SetModel(mModel.get());
+    const std::filesystem::path path = mModel->GetDefaultPresetPath();
+    ASSERT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(FindMenuItem(toolbar.BuildSettingsMenu(), PresetToolbar::kMenuNewPreset), nullptr);
+
+    std::filesystem::create_directories(path.parent_path());
+    PresetData preset;
+    preset.mId = MakeId("Default", "Factory", true, "Pad", "Wide", "Ada");
+    preset.mValues["Volume"] = 0.25f;
+    std::ofstream(path, std::ios::binary) << WritePresetDataToString(preset);
+    const std::vector<int> ids = AllMenuIds(toolbar.BuildSettingsMenu());
+    ASSERT_FALSE(ids.empty());
+    EXPECT_EQ(ids.front(), PresetToolbar::kMenuNewPreset);
+    toolbar.OnSettingsMenuResult(PresetToolbar::kMenuNewPreset);
+    EXPECT_EQ(toolbar.mNewPresets, 1) << "the hook runs first";
+    ASSERT_FALSE(mCorpus.mTarget.mLoaded.empty());
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.back().mId.mName, "Default");
 }
 
 } // namespace
