@@ -11,6 +11,7 @@
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PlaylistController.h"
+#include "Projects/PlaylistProjectModule.h"
 #include "Widgets/MessagePopup.h"
 
 #include <stdexcept>
@@ -50,7 +51,22 @@ ProjectComponent::~ProjectComponent()
     DisconnectAllIncoming();
     mBind.Stop();
     if (mController != nullptr && mController->GetProjectComponent() == this)
+    {
         mController->SetProjectComponent(nullptr);
+        SetModuleAutosave(false);
+    }
+}
+
+void ProjectComponent::SetModuleAutosave(bool on)
+{
+    juce::Component::SafePointer<ProjectComponent> self(this);
+    for (const auto& module : mController->GetModules())
+        if (auto* playlists = dynamic_cast<PlaylistProjectModule*>(module.get()))
+            playlists->SetAutosave(on ? std::function<void()>([self] {
+                if (self != nullptr)
+                    GuardProjectEvent("playlist preset autosave", [&] { self->UpdatePreset(); });
+            })
+                                      : std::function<void()>());
 }
 
 DeclarativeUI::SmartComponent* ProjectComponent::Create(xml_tools::Node* node, const std::string& name,
@@ -106,6 +122,7 @@ bool ProjectComponent::Bind()
 void ProjectComponent::Register()
 {
     mController->SetProjectComponent(this);
+    SetModuleAutosave(true);
     ShowProjectName(mController->ReadCurrentProjectName());
 }
 

@@ -100,7 +100,11 @@ private:
     void ShowRefusal(const std::string& message);
     bool IsRevertToggleOn();
     void ToggleRevert();
+    // Saves the current playlist preset over its file when it is modified
+    // and marks the project changed ("Update Preset", and the save of a
+    // project first).
     void UpdatePreset();
+    void SetModuleAutosave(bool on);
     void SavePresetAs();
     int SelectedPresetRow();
 
