@@ -67,6 +67,12 @@ void ProjectList::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     mColours.normalBackground = mBackgroundColour;
     mColours.normalText = juce::Colour(GetTextColour());
     mColours.marker = mSelectedIcon != nullptr ? juce::Colour(mSelectedIcon->GetTextColour()) : mColours.activeText;
+    // Taken while the list has the size of its interface file: its height
+    // follows the rows from now on.
+    const float scale = std::max(0.01f, GetGlobalScale());
+    mRowFont = GetCurrentFont();
+    mRowFont.setHeight(mRowFont.getHeight() / scale);
+    mRowTextMargin = static_cast<float>(GetTextXPixels()) / scale;
     mGuiLoaded = true;
     mBind.Start();
 }
@@ -114,14 +120,13 @@ void ProjectList::Refresh()
     for (const std::string& name : mController->GetProjectNames())
     {
         auto row = std::make_unique<ProjectItemComponent>(name, mColours);
-        row->SetFont(GetCurrentFont());
-        row->mJustification = mJustification;
-        row->mTextX = mTextX;
-        row->mTextY = mTextY;
-        row->mTextW = mTextW;
-        row->mTextH = mTextH;
-        row->SetText(name);
         row->setSize(getWidth(), rowHeight);
+        row->SetFont(mRowFont.withHeight(juce::jlimit(0.1f, 10000.0f, mRowFont.getHeight() * scale)));
+        row->mJustification = mJustification;
+        const float margin = mRowTextMargin * scale;
+        row->SetTextXPixels(margin);
+        row->SetTextWPixels(std::max(0.0f, static_cast<float>(getWidth()) - 2.0f * margin));
+        row->SetText(name);
         row->AddListener(this);
         addAndMakeVisible(row.get());
         mRows.push_back(std::move(row));

@@ -126,6 +126,8 @@ private:
     int mSelected = -1;
     juce::Colour mSelectionColour;
     int mHighlighted = -1;
+    juce::Font mRowFont;
+    float mRowTextMargin = 0.0f;
     bool mOpenPanelOnOpen = false;
     bool mDisplayActiveness = false;
     bool mActiveItemShown = false;

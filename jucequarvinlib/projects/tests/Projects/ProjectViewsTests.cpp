@@ -498,6 +498,39 @@ TEST_F(ProjectViewsTest, TheNamePopupLimitsTypingAndConfirmsOnce)
     EXPECT_FALSE(mPopup->isVisible());
 }
 
+// Export from the menus (the file chooser's work), then import into another
+// user folder: the same playlists come back.
+TEST_F(ProjectViewsTest, ExportedConcertsImportIntoACleanFolder)
+{
+    ASSERT_TRUE(mProjects->CreateNewProject("Tour", true, false));
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Night", 0, false));
+    ASSERT_EQ(mPlaylists->AddPresetsToPlaylist({Preset("Piano"), Preset("Pad")}, 0, -1), 2);
+    ASSERT_TRUE(mProjects->SaveProject());
+    const fs::path out = mFolder.Path() / "out";
+    fs::create_directories(out);
+    // A name typed without an extension gets the one the import takes.
+    mPanel->ExportTo((out / "Tour").string());
+    mList->ExportProjectTo("Tour", (out / "Copy").string());
+    ASSERT_TRUE(fs::exists(out / "Tour.qplst"));
+    ASSERT_TRUE(fs::exists(out / "Copy.tqconcert"));
+
+    TestSupport::ScopedFolder clean("projectviews-clean");
+    {
+        Database db(clean.DatabasePath());
+        PrepareSchema(db);
+    }
+    PlaylistController playlists(clean.DatabasePath(), (clean.Path() / "Playlist").string(), {});
+    ProjectController projects("Playlist", (clean.Path() / "projects").string());
+    projects.AddModule(std::make_unique<PlaylistProjectModule>(&playlists));
+    projects.Init();
+    ASSERT_TRUE(projects.ImportProject((out / "Copy.tqconcert").string()));
+    ASSERT_TRUE(projects.LoadProject("Copy", false, true, false));
+    std::vector<std::string> names;
+    for (const PlaylistRow& row : playlists.GetRows())
+        names.push_back(row.isPlaylist ? "[" + row.playlist.name + "]" : row.preset.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"[Night]", "Piano", "Pad"}));
+}
+
 TEST(ProjectSavePopupBuild, MissingChildrenAreRefused)
 {
     ProjectSavePopup popup("ProjectSavePopup");
