@@ -29,6 +29,9 @@ const juce::Point<int> kNextPreset{682, 148};
 const juce::Point<int> kPreviousPreset{584, 148};
 const juce::Point<int> kDemoButton{135, 200};
 const juce::Point<int> kDemoBackButton{211, 200};
+const juce::Point<int> kNewConcert{59, 200};
+const juce::Point<int> kSaveConcert{670, 125};
+const juce::Point<int> kNewPlaylist{59, 132};
 // Concert rows, 80 high from window y 158.
 juce::Point<int> ConcertRow(int row)
 {
@@ -182,6 +185,62 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
     EXPECT_FALSE(fs::exists(mData / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// A concert named in the window starts with one playlist; an edit of its
+// playlists shows SAVE, which stores the edit and goes away again.
+class NewConcertEditorTest : public DataHomeEditorTest
+{
+protected:
+    fs::path Projects() const
+    {
+        return fs::path(mDataHome.getFullPathName().toStdString()) / "Quarvin" / "Solvane X3" / "projects";
+    }
+    // The stored concert file of the project.
+    std::string StoredConcert(const std::string& name) const
+    {
+        juce::ZipFile zip(juce::File(juce::String((Projects() / (name + ".qplst")).string())));
+        const int index = zip.getIndexOfFileName(juce::String(name) + ".qplst/Playlist/plugin.concert.xml");
+        std::unique_ptr<juce::InputStream> in(index >= 0 ? zip.createStreamForEntry(index) : nullptr);
+        return in != nullptr ? in->readEntireStreamAsString().toStdString() : std::string();
+    }
+    juce::uint32 PixelAt(juce::Point<int> at, const char* name)
+    {
+        juce::String error;
+        const juce::File file = mDataHome.getChildFile(name);
+        if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
+            return 0;
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+            file.copyFileTo(juce::File(folder).getChildFile(name));
+        return juce::ImageFileFormat::loadFrom(file).getPixelAt(at.x, at.y).getARGB();
+    }
+};
+
+TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenFocused();
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kNewConcert, 100, 900);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Live"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(800);
+    ASSERT_TRUE(fs::exists(Projects() / "Live.qplst"));
+    EXPECT_NE(StoredConcert("Live").find("Untitled"), std::string::npos) << StoredConcert("Live");
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-new.png"), 0xFF2E9BFFu) << "nothing to save yet";
+    ClickAt(kCloseWindow, 100, 400);
+
+    // A second playlist: the concert has unsaved changes.
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNewPlaylist, 100, 600);
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kConcertsButton, 100, 800);
+    EXPECT_EQ(PixelAt(kSaveConcert, "concert-changed.png"), 0xFF2E9BFFu) << "SAVE shows";
+    const std::string before = StoredConcert("Live");
+    ClickAt(kSaveConcert, 100, 800);
+    EXPECT_NE(StoredConcert("Live"), before) << "the second playlist is stored";
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-saved.png"), 0xFF2E9BFFu) << "nothing left to save";
 }
 
 } // namespace
