@@ -32,6 +32,7 @@ const juce::Point<int> kDemoBackButton{211, 200};
 const juce::Point<int> kNewConcert{59, 200};
 const juce::Point<int> kSaveConcert{670, 125};
 const juce::Point<int> kNewPlaylist{59, 132};
+const juce::Point<int> kConcertMenu{315, 115};
 // Concert rows, 80 high from window y 158.
 juce::Point<int> ConcertRow(int row)
 {
@@ -239,8 +240,23 @@ TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
     EXPECT_EQ(PixelAt(kSaveConcert, "concert-changed.png"), 0xFF2E9BFFu) << "SAVE shows";
     const std::string before = StoredConcert("Live");
     ClickAt(kSaveConcert, 100, 800);
-    EXPECT_NE(StoredConcert("Live"), before) << "the second playlist is stored";
+    const std::string saved = StoredConcert("Live");
+    EXPECT_NE(saved, before) << "the second playlist is stored";
     EXPECT_NE(PixelAt(kSaveConcert, "concert-saved.png"), 0xFF2E9BFFu) << "nothing left to save";
+
+    // Another playlist, then "Revert changes on Playlist" from the concert menu.
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNewPlaylist, 100, 600);
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kConcertsButton, 100, 800);
+    ASSERT_EQ(PixelAt(kSaveConcert, "concert-changed-again.png"), 0xFF2E9BFFu);
+    ClickAt(kConcertMenu, 100, 600);
+    for (const char* key : {"Down", "Down", "Down", "Return"})
+        ASSERT_TRUE(Xdotool({"key", key}));
+    PumpMessages(1200);
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-reverted.png"), 0xFF2E9BFFu) << "the changes are gone";
+    EXPECT_EQ(StoredConcert("Live"), saved);
 }
 
 } // namespace
