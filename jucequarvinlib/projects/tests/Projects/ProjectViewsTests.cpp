@@ -366,6 +366,8 @@ TEST_F(ProjectViewsTest, TheConcertMenuFollowsTheSelectionAndTheToggle)
 
 TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
 {
+    EXPECT_EQ(mList->GetRowCount(), 0);
+    EXPECT_EQ(mList->getHeight(), 0) << "no project, no rows";
     ASSERT_TRUE(mProjects->CreateNewProject("Alpha", true, true));
     ASSERT_TRUE(mProjects->CreateNewProject("Beta", true, false));
     ASSERT_EQ(mList->GetRowCount(), 2);
@@ -404,7 +406,26 @@ TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
     EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    ASSERT_TRUE(mList->SelectProjectRow("Beta"));
     EXPECT_FALSE(mList->SelectProjectRow("Gamma"));
+    EXPECT_EQ(mList->GetSelectedIndex(), 1) << "the selection stays";
+
+    // A right or control click offers the row menu and opens nothing.
+    for (const auto mods : {juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier})
+    {
+        Click(*mList->GetRow(1), juce::ModifierKeys(mods));
+        Pump();
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    }
+
+    // The keyboard highlight moves the hover colour from row to row; the
+    // active row keeps its own.
+    mList->HighlightItem(1);
+    EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFF6FC3FF));
+    mList->HighlightItem(0);
+    EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFFE8ECF4));
+    EXPECT_EQ(mList->GetRow(0)->GetShownTextColour(), juce::Colour(0xFFFFFFFF));
 
     mList->DeleteProject("Beta", false);
     EXPECT_EQ(MessageTitle(), "Warning");
