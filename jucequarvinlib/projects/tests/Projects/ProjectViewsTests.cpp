@@ -108,6 +108,21 @@ TextBox* MakeEditor(const char* name)
     return new TextBox(name, attributes);
 }
 
+// Projects whose next archive can be made to fail before it replaces the old one.
+class FailingProjects : public ProjectController
+{
+public:
+    using ProjectController::ProjectController;
+    bool mFail = false;
+
+protected:
+    void BeforeArchiveCommit(const std::string&) override
+    {
+        if (mFail)
+            throw std::runtime_error("disk full");
+    }
+};
+
 class ProjectViewsTest : public ::testing::Test
 {
 protected:
@@ -121,7 +136,7 @@ protected:
         services.mPresetManager = &mManager;
         mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
                                                           (mFolder.Path() / "Playlist").string(), services);
-        mProjects = std::make_unique<ProjectController>("Playlist", (mFolder.Path() / "projects").string());
+        mProjects = std::make_unique<FailingProjects>("Playlist", (mFolder.Path() / "projects").string());
         ProjectController* projects = mProjects.get();
         mProjects->AddModule(std::make_unique<PlaylistProjectModule>(mPlaylists.get(), std::function<void()>(),
                                                                      [projects] { projects->SetProjectChanged(true); }));
@@ -211,7 +226,7 @@ protected:
     PreferenceManager mManager;
     FakeBrowser mBrowser;
     std::unique_ptr<PlaylistController> mPlaylists;
-    std::unique_ptr<ProjectController> mProjects;
+    std::unique_ptr<FailingProjects> mProjects;
     std::unique_ptr<SmartComponent> mRoot;
     MessagePopup* mMessage = nullptr;
     Button* mMessageTitle = nullptr;
@@ -317,6 +332,14 @@ TEST_F(ProjectViewsTest, NamingNewAndRenamedProjects)
     Name("LIVE");
     EXPECT_EQ(MessageTitle(), "Action canceled");
     EXPECT_TRUE(Exists("Live"));
+    // A save under the new name that fails keeps the old project.
+    mProjects->mFail = true;
+    mPanel->RunConcertMenuItem(ProjectComponent::kMenuRename);
+    Name("Tent");
+    EXPECT_TRUE(Exists("Live"));
+    EXPECT_FALSE(Exists("Tent"));
+    mProjects->mFail = false;
+    ASSERT_TRUE(mProjects->LoadProject("Live", true, true, false));
     mPanel->RunConcertMenuItem(ProjectComponent::kMenuRename);
     Name("Stage");
     EXPECT_FALSE(Exists("Live"));
