@@ -224,6 +224,7 @@ TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
     OpenFocused();
     ClickAt(kConcertsButton, 100, 800);
     ClickAt(kNewConcert, 100, 900);
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-naming.png"), 0u) << "the window is painted";
     ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Live"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     PumpMessages(800);

@@ -1409,6 +1409,12 @@ bool PlaylistController::ParseFromFile(std::vector<PlaylistEntry>& records, cons
 void PlaylistController::InitFromFile()
 {
     mLoadedFromFile = true;
+    // Reading the playlists back is no edit of the project.
+    const bool wasChanged = mProjects != nullptr && mProjects->IsProjectChanged();
+    const auto keepChangeFlag = [this, wasChanged] {
+        if (mProjects != nullptr && !wasChanged)
+            mProjects->SetProjectChanged(false);
+    };
     std::error_code ec;
     if (!fs::exists(mPlaylistXmlFilePath, ec))
     {
@@ -1420,6 +1426,7 @@ void PlaylistController::InitFromFile()
                 if (mProjects->LoadProject(current, true, true, false))
                     return;
         LoadPlaylists();
+        keepChangeFlag();
         return;
     }
     std::vector<PlaylistEntry> records;
@@ -1433,7 +1440,6 @@ void PlaylistController::InitFromFile()
         CLog::Log("init", CLog::kError, "The playlists could not be emptied before loading the playlist file.");
         return;
     }
-    const bool wasChanged = mProjects != nullptr && mProjects->IsProjectChanged();
     std::stable_sort(records.begin(), records.end(),
                      [](const PlaylistEntry& a, const PlaylistEntry& b) { return a.idx < b.idx; });
     {
@@ -1441,9 +1447,7 @@ void PlaylistController::InitFromFile()
         LoadFromFileIntoDb(records);
     }
     LoadPlaylists();
-    // Reading the playlists back is no edit of the project.
-    if (mProjects != nullptr && !wasChanged)
-        mProjects->SetProjectChanged(false);
+    keepChangeFlag();
 }
 
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)

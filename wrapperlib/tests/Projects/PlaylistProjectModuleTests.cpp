@@ -142,11 +142,14 @@ TEST_F(PlaylistProjectModuleTest, StartUpReadsTheConcertFileOrTheCurrentProject)
     mPlaylists->InitFromFile();
     EXPECT_TRUE(mProjects->IsProjectChanged());
 
-    // No current project: the database's playlists stay as they are.
+    // No current project: the database's playlists stay as they are, and
+    // reading them is no change either.
     ASSERT_TRUE(mProjects->DeleteProject("Gig"));
+    mProjects->SetProjectChanged(false);
     fs::remove_all(mPlaylists->GetPlaylistsFolder());
     mPlaylists->InitFromFile();
     EXPECT_EQ(mProjects->GetCurrentProjectName(), "");
+    EXPECT_FALSE(mProjects->IsProjectChanged());
     mPlaylists->SetProjectController(nullptr);
 }
 
