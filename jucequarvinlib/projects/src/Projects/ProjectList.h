@@ -81,8 +81,6 @@ public:
     ProjectController* GetController() const { return mController; }
     const std::vector<PresetData>& GetPendingPresets() const { return mPending; }
     bool IsHoverTimerRunning() const { return isTimerRunning(); }
-    // The hover timer's work, also called by tests.
-    void HoverTimerFired() { timerCallback(); }
     bool IsDisplayingActiveness() const { return mDisplayActiveness; }
     juce::FileChooser* GetFileChooser() const { return mChooser.get(); }
     juce::PopupMenu BuildRowMenu() const;

@@ -3,6 +3,9 @@
 
 #include "ProjectViewsFixture.h"
 
+#include "TestSupport.h"
+
+
 namespace Quarvin::JuceQuarvinLib::ProjectViewTesting
 {
 namespace
@@ -110,9 +113,10 @@ TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
     mSource.presets = {Preset("Strings"), Preset("Brass")};
     mSource.asked = 0;
     mList->itemDragMove(Over(0));
-    mList->HoverTimerFired();
     Pump();
-    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Other");
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Here") << "not before the pointer rested";
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [this] { return mProjects->GetCurrentProjectName() == "Other"; }, 3000));
     EXPECT_TRUE(mBrowsePanel->isVisible());
     mList->itemDragMove(Over(0));
     EXPECT_FALSE(mList->IsHoverTimerRunning()) << "the opened row does not open again";
