@@ -2,6 +2,7 @@
 
 #include "Browser/RegisterUIBrowser.h"
 #include "Playlists/RegisterUIPlaylists.h"
+#include "Projects/RegisterUIProjects.h"
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 #include "UIMeters/RegisterUIMeters.h"
@@ -54,6 +55,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Meters::RegisterUIMeters();
     JuceQuarvinLib::Browser::RegisterUIBrowser();
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
+    JuceQuarvinLib::RegisterUIProjects();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

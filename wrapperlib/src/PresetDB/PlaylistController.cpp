@@ -6,6 +6,7 @@
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetTables.h"
+#include "Projects/ProjectController.h"
 
 #include "CLog.h"
 #include "SafePath.h"
@@ -1447,12 +1448,24 @@ bool PlaylistController::ParseFromFile(std::vector<PlaylistEntry>& records, cons
 void PlaylistController::InitFromFile()
 {
     mLoadedFromFile = true;
+    // Reading the playlists back is no edit of the project.
+    const bool wasChanged = mProjects != nullptr && mProjects->IsProjectChanged();
+    const auto keepChangeFlag = [this, wasChanged] {
+        if (mProjects != nullptr && !wasChanged)
+            mProjects->SetProjectChanged(false);
+    };
     std::error_code ec;
     if (!fs::exists(mPlaylistXmlFilePath, ec))
     {
         CLog::Log("preset", CLog::kError, "[Playlist] Playlist XML File ", mPlaylistXmlFilePath,
                   " could not be found ! Presets might have been lost.");
+        // The current project still holds them.
+        if (mProjects != nullptr)
+            if (const std::string current = mProjects->ReadCurrentProjectName(); !current.empty())
+                if (mProjects->LoadProject(current, true, true, false))
+                    return;
         LoadPlaylists();
+        keepChangeFlag();
         return;
     }
     std::vector<PlaylistEntry> records;
@@ -1473,6 +1486,7 @@ void PlaylistController::InitFromFile()
         LoadFromFileIntoDb(records);
     }
     LoadPlaylists();
+    keepChangeFlag();
 }
 
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
@@ -1530,15 +1544,24 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
         }
         if (read && ClearPlaylists({}))
         {
+            // The imported playlists make a project of their own.
+            if (mProjects != nullptr)
+                mProjects->CreateNewProject(kLegacyPlaylistProject, false, true);
+            int imported = 0;
             for (const LegacyPlaylist& playlist : playlists)
             {
                 // Where CreatePlaylist puts it: at its idx, or last.
                 const int count = static_cast<int>(mPlaylists.size());
                 const int position = playlist.idx >= 0 && playlist.idx < count ? playlist.idx : count;
                 if (CreatePlaylist(playlist.name, playlist.idx, true))
+                {
                     AddPresetFilesToPlaylist(playlist.paths, position, -1);
+                    ++imported;
+                }
             }
             LoadPlaylists();
+            if (mProjects != nullptr && imported > 0)
+                mProjects->SaveProject();
             fs::remove(file, ec);
         }
         mPresetManager->SetPreferenceValue(kLegacyPlaylistPreference, false, 1.f);

@@ -24,6 +24,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 class IPresetManager;
+class ProjectController;
 
 struct PlaylistPresetRow
 {
@@ -64,6 +65,8 @@ inline constexpr const char* kSampleExportSuffix = ".SampleExport";
 inline constexpr const char* kPresetFolderTemplate = "%%%%%%%%%%";
 inline constexpr const char* kLegacyPlaylistFileName = "plugin.playlist.xml";
 inline constexpr const char* kLegacyPlaylistPreference = "LegacyPlaylistAlreadyLoaded";
+// The project the oldest playlist file is imported into.
+inline constexpr const char* kLegacyPlaylistProject = "Tonehall 3 Playlists";
 
 // Each '%' replaced by a random lower-case hexadecimal digit.
 std::string RandomizeNameTemplate(const std::string& nameTemplate);
@@ -186,6 +189,11 @@ public:
 
     // ---- files
     bool SaveToFile();
+    // The projects that carry these playlists (not owned; may be null): a
+    // missing concert file is taken from the current project, a reload from
+    // the file is no change of the project, and the oldest playlist file is
+    // imported into a project of its own.
+    void SetProjectController(ProjectController* projects) { mProjects = projects; }
     // Rebuilds the playlists from the concert file.
     void InitFromFile();
     // Once per preferences file: the playlists of the oldest playlist file
@@ -227,6 +235,7 @@ private:
     void LoadFromFileIntoDb(std::vector<PlaylistEntry>& records);
 
     IPresetManager* mPresetManager;
+    ProjectController* mProjects = nullptr;
     std::function<bool(const std::string&)> mLoadPreset;
     std::function<bool()> mSaveCurrentPreset;
     std::vector<IView*> mViews;

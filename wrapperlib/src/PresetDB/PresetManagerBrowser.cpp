@@ -86,11 +86,17 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
         mPlaylists = std::make_unique<PlaylistController>(mModel.GetDatabasePath(),
                                                           (std::filesystem::path(data) / "Playlist").string(),
                                                           std::move(services));
+        // Before the concert file is read: its playlists may have to come
+        // from the current project.
+        MakeProjects();
         mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
     }
     catch (const std::exception& e)
     {
         CLog::Log("database", CLog::kError, "Playlists not opened: ", e.what());
+        if (mPlaylists)
+            mPlaylists->SetProjectController(nullptr);
+        mProjects.reset();
         mPlaylists.reset();
     }
     return mPlaylists.get();
@@ -98,11 +104,13 @@ PlaylistController* PresetManagerBrowser::GetPlaylistController()
 
 ProjectController* PresetManagerBrowser::GetProjectController()
 {
-    if (mProjects)
-        return mProjects.get();
-    PlaylistController* playlists = GetPlaylistController();
-    if (playlists == nullptr)
-        return nullptr;
+    GetPlaylistController();
+    return mProjects.get();
+}
+
+void PresetManagerBrowser::MakeProjects()
+{
+    PlaylistController* playlists = mPlaylists.get();
     try
     {
         auto projects = std::make_unique<ProjectController>("Playlist");
@@ -112,12 +120,12 @@ ProjectController* PresetManagerBrowser::GetProjectController()
         projects->SetPlaylistController(playlists);
         projects->Init();
         mProjects = std::move(projects);
+        playlists->SetProjectController(mProjects.get());
     }
     catch (const std::exception& e)
     {
         CLog::Log("database", CLog::kError, "Projects not opened: ", e.what());
     }
-    return mProjects.get();
 }
 
 void PresetManagerBrowser::SelectProgram(int program)

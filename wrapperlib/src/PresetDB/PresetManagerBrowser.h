@@ -57,6 +57,9 @@ public:
     void SelectPresetByName(const std::string& name) override;
 
 private:
+    // The projects over the playlists, told to them.
+    void MakeProjects();
+
     PresetBrowserModel& mModel;
     IPresetManager* mManager = nullptr;
     std::unique_ptr<PlaylistController> mPlaylists;

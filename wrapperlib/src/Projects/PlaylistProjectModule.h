@@ -23,6 +23,10 @@ public:
     PlaylistProjectModule(const PlaylistProjectModule&) = delete;
     PlaylistProjectModule& operator=(const PlaylistProjectModule&) = delete;
 
+    // The concert panel gives the autosave once it knows the toolbar; empty
+    // when it goes.
+    void SetAutosave(std::function<void()> autosave) { mAutosave = std::move(autosave); }
+
     void OnProjectLoaded() override;
     bool ResetForNewProject(bool leaveEmpty) override;
     bool SaveData() override;

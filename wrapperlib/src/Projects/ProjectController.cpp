@@ -524,6 +524,8 @@ bool ProjectController::SaveProject()
     CLog::Log(kInternal, CLog::kNotice, "Project ", mCurrentName, " successfully saved");
     RefreshList();
     SetProjectChanged(false);
+    // The date of the last save changed even when the flag did not.
+    NotifyObservers();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Projects/PlaylistProjectModule.h"
 
+#include "Preset/IPresetManager.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
 
@@ -23,6 +24,7 @@ protected:
         }
         PlaylistController::Services services;
         services.mLoadPreset = [](const std::string&) { return true; };
+        services.mPresetManager = &mManager;
         mPlaylists = std::make_unique<PlaylistController>(mFolder.DatabasePath(),
                                                           (mFolder.Path() / "User" / "Playlist").string(), services);
         mProjects = std::make_unique<ProjectController>("Playlist", (mFolder.Path() / "projects").string());
@@ -61,6 +63,7 @@ protected:
 
     ScopedFolder mFolder;
     LogCapture mLog;
+    IPresetManager mManager;
     std::unique_ptr<PlaylistController> mPlaylists;
     std::unique_ptr<ProjectController> mProjects;
     PlaylistProjectModule* mModule = nullptr;
@@ -109,6 +112,62 @@ TEST_F(PlaylistProjectModuleTest, FolderWithoutPlaylistsIsLeftAsItWas)
     EXPECT_EQ(Tree(folder).size(), 1u);
     EXPECT_TRUE(mLog.Logged("PlaylistProjectModule::PrepareForExport : 'Playlist' directory not found in " + folder.string()));
     EXPECT_TRUE(mLog.Logged("PlaylistProjectModule::PrepareForImport : 'Playlist' directory not found in " + folder.string()));
+}
+
+// At start-up the playlists come from the concert file; without it, from the
+// current project. Reading them back is no change of the project.
+TEST_F(PlaylistProjectModuleTest, StartUpReadsTheConcertFileOrTheCurrentProject)
+{
+    mPlaylists->SetProjectController(mProjects.get());
+    ASSERT_TRUE(mProjects->CreateNewProject("Gig", true, false));
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Set", 0, false));
+    AddPresets({"Piano", "Pad"});
+    ASSERT_TRUE(mProjects->SaveProject());
+    ASSERT_FALSE(mProjects->IsProjectChanged());
+
+    mPlaylists->InitFromFile();
+    EXPECT_EQ(mPlaylists->GetRows().size(), 3u);
+    EXPECT_FALSE(mProjects->IsProjectChanged()) << "a reload is no edit";
+
+    // The playlists folder lost: the current project brings it back.
+    fs::remove_all(mPlaylists->GetPlaylistsFolder());
+    mPlaylists->InitFromFile();
+    ASSERT_EQ(mPlaylists->GetRows().size(), 3u);
+    EXPECT_EQ(mPlaylists->GetRows()[2].preset.name, "Pad");
+    EXPECT_TRUE(fs::exists(mPlaylists->GetConcertFilePath()));
+    EXPECT_FALSE(mProjects->IsProjectChanged());
+
+    // A project marked changed stays marked.
+    mProjects->SetProjectChanged(true);
+    mPlaylists->InitFromFile();
+    EXPECT_TRUE(mProjects->IsProjectChanged());
+
+    // No current project: the database's playlists stay as they are, and
+    // reading them is no change either.
+    ASSERT_TRUE(mProjects->DeleteProject("Gig"));
+    mProjects->SetProjectChanged(false);
+    fs::remove_all(mPlaylists->GetPlaylistsFolder());
+    mPlaylists->InitFromFile();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "");
+    EXPECT_FALSE(mProjects->IsProjectChanged());
+    mPlaylists->SetProjectController(nullptr);
+}
+
+// The oldest playlist file becomes a project of its own, saved with it.
+TEST_F(PlaylistProjectModuleTest, TheOldestPlaylistFileIsImportedIntoAProject)
+{
+    mPlaylists->SetProjectController(mProjects.get());
+    WriteText(mFolder.Path() / "plugin.playlist.xml",
+              "<rootnode><playlist idx=\"0\" name=\"Old Set\"></playlist></rootnode>");
+    mPlaylists->ImportPlaylistLegacy(mFolder.Path().string(), mFolder.Path().string());
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), kLegacyPlaylistProject);
+    EXPECT_TRUE(fs::exists(mProjects->GetProjectFilePath(kLegacyPlaylistProject)));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "plugin.playlist.xml"));
+    bool found = false;
+    for (const PlaylistEntry& playlist : mPlaylists->GetPlaylists())
+        found = found || playlist.name == "Old Set";
+    EXPECT_TRUE(found);
+    mPlaylists->SetProjectController(nullptr);
 }
 
 } // namespace

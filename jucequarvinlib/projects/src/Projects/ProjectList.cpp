@@ -1,0 +1,525 @@
+#include "Projects/ProjectList.h"
+
+#include "Projects/ProjectPanelModel.h"
+
+#include "CLog.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+#include "Playlists/PresetDragSource.h"
+#include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PlaylistController.h"
+#include "Widgets/MessagePopup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+ProjectList::ProjectList(const std::string& name, IPresetManager* presetManager)
+    : SmartComponent(name), mPresetManager(presetManager), mBind([this] { return Bind(); })
+{
+}
+
+ProjectList::~ProjectList()
+{
+    DisconnectAllIncoming();
+    stopTimer();
+    mBind.Stop();
+    if (mController != nullptr && mController->GetProjectList() == this)
+        mController->SetProjectList(nullptr);
+    for (auto& row : mRows)
+        row->RemoveListener(this);
+}
+
+DeclarativeUI::SmartComponent* ProjectList::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.generator);
+    auto list = std::make_unique<ProjectList>(name, builder != nullptr ? builder->GetPresetManager() : nullptr);
+    GetSmartComponentAttribute(node, list.get(), shared);
+    const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    ProjectRowColours& colours = list->mColours;
+    colours.hoverText = AColour::GetOptionalColourAttribute("text-color-active", node, style, juce::Colour(), context);
+    colours.activeText = AColour::GetOptionalColourAttribute("text-color-hover", node, style, juce::Colour(), context);
+    colours.activeBackground =
+        AColour::GetOptionalColourAttribute("bg-active-color", node, style, colours.activeText, context);
+    return list.release();
+}
+
+void ProjectList::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    setVisible(false);
+    mSelectionColour = GetHoverBackgroundColour();
+    const auto find = [root](const char* name) { return root != nullptr ? root->FindChild(name, true) : nullptr; };
+    mPlaylistPanel = find("Playlist Browse Panel");
+    mMessagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
+    mCreateButton = find("Create New Project Button");
+    mStageToolbar = find("Toolbar_Preset_Stage");
+    mSelectedIcon = find("Selected Playlist Button Icon");
+    if (mCreateButton != nullptr)
+        mCreateButton->setEnabled(false);
+    if (mStageToolbar != nullptr)
+        mStageToolbar->setEnabled(false);
+    mColours.normalBackground = mBackgroundColour;
+    mColours.normalText = juce::Colour(GetTextColour());
+    mColours.marker = mSelectedIcon != nullptr ? juce::Colour(mSelectedIcon->GetTextColour()) : mColours.activeText;
+    // Taken while the list has the size of its interface file: its height
+    // follows the rows from now on.
+    const float scale = std::max(0.01f, GetGlobalScale());
+    mRowFont = GetCurrentFont();
+    mRowFont.setHeight(mRowFont.getHeight() / scale);
+    mRowTextMargin = static_cast<float>(GetTextXPixels()) / scale;
+    mGuiLoaded = true;
+    mBind.Start();
+}
+
+bool ProjectList::Bind()
+{
+    if (mController == nullptr)
+        mController = FindProjects(mPresetManager);
+    if (mController == nullptr)
+        return false;
+    // The controller shows the list (ShowReady) once its store is read.
+    if (mGuiLoaded)
+        mController->SetProjectList(this);
+    return true;
+}
+
+void ProjectList::Show()
+{
+    setVisible(true);
+    if (mCreateButton != nullptr)
+        mCreateButton->setEnabled(true);
+    if (mStageToolbar != nullptr)
+        mStageToolbar->setEnabled(true);
+    Refresh();
+}
+
+ProjectItemComponent* ProjectList::GetRow(int index) const
+{
+    return index >= 0 && index < GetRowCount() ? mRows[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
+void ProjectList::Refresh()
+{
+    for (auto& row : mRows)
+        row->RemoveListener(this);
+    mRows.clear();
+    mSelected = -1;
+    mHighlighted = -1;
+    if (mController == nullptr)
+        return;
+    mColours.normalBackground = mBackgroundColour;
+    mColours.normalText = juce::Colour(GetTextColour());
+    const float scale = GetGlobalScale();
+    const int rowHeight = static_cast<int>(kRowHeight * scale);
+    for (const std::string& name : mController->GetProjectNames())
+    {
+        auto row = std::make_unique<ProjectItemComponent>(name, mColours);
+        row->setSize(getWidth(), rowHeight);
+        row->SetFont(mRowFont.withHeight(juce::jlimit(0.1f, 10000.0f, mRowFont.getHeight() * scale)));
+        row->mJustification = mJustification;
+        const float margin = mRowTextMargin * scale;
+        row->SetTextXPixels(margin);
+        row->SetTextWPixels(std::max(0.0f, static_cast<float>(getWidth()) - 2.0f * margin));
+        row->SetText(name);
+        row->AddListener(this);
+        addAndMakeVisible(row.get());
+        mRows.push_back(std::move(row));
+    }
+    setSize(getWidth(), static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(mRows.size())));
+    UpdateScaledPosition();
+    SetCurrentProject(mController->GetCurrentProjectName());
+    UpdateLayout();
+    repaint();
+}
+
+void ProjectList::UpdateLayout()
+{
+    const float scale = GetGlobalScale();
+    const int rowHeight = static_cast<int>(kRowHeight * scale);
+    int y = 0;
+    for (auto& row : mRows)
+    {
+        row->setBounds(0, y, std::max(0, getWidth() - 1), rowHeight);
+        y += rowHeight;
+        row->repaint();
+    }
+    SmartComponent::UpdateLayout();
+}
+
+void ProjectList::SetCurrentProject(const std::string& name)
+{
+    if (mSelectedIcon != nullptr)
+    {
+        mSelectedIcon->CloseComponent("");
+        mActiveItemShown = false;
+    }
+    for (auto& row : mRows)
+    {
+        const bool active = mDisplayActiveness && row->GetProjectName() == name;
+        row->SetActive(active);
+        if (active && mSelectedIcon != nullptr)
+            mActiveItemShown = true;
+    }
+    ApplySelection();
+    if (name.empty() && mController != nullptr && mController->IsReady())
+        Emit(mShouldClosePlaylistView);
+}
+
+void ProjectList::ApplySelection()
+{
+    for (int i = 0; i < GetRowCount(); ++i)
+    {
+        ProjectItemComponent& row = *mRows[static_cast<std::size_t>(i)];
+        if (!row.IsActive())
+        {
+            const bool shown = i == mSelected && !mSelectionColour.isTransparent();
+            row.mBackgroundColour = shown ? mSelectionColour : row.GetColours().normalBackground;
+            row.repaint();
+        }
+    }
+}
+
+bool ProjectList::SelectProjectRow(const std::string& name)
+{
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (mRows[static_cast<std::size_t>(i)]->GetProjectName() == name)
+        {
+            mSelected = i;
+            ApplySelection();
+            return true;
+        }
+    return false;
+}
+
+void ProjectList::HighlightItem(int index)
+{
+    ProjectItemComponent* row = GetRow(index);
+    if (row != nullptr)
+        row->SetHighlight(true);
+    if (mHighlighted >= 0 && mHighlighted != index)
+        if (ProjectItemComponent* previous = GetRow(mHighlighted))
+            previous->SetHighlight(false);
+    if (row != nullptr)
+        mHighlighted = index;
+}
+
+void ProjectList::OpenPlaylistView()
+{
+    if (mOpenPanelOnOpen && mPlaylistPanel != nullptr)
+        mPlaylistPanel->OpenComponent("");
+    else
+        Emit(mShouldOpenPlaylistView);
+}
+
+void ProjectList::ClosePlaylistView()
+{
+    Emit(mShouldClosePlaylistView);
+}
+
+void ProjectList::FlushPendingPresets(bool loaded)
+{
+    std::vector<PresetData> pending;
+    pending.swap(mPending);
+    PlaylistController* playlists = FindProjectPlaylists(mPresetManager);
+    if (loaded && !pending.empty() && playlists != nullptr)
+        playlists->AddPresetsToPlaylist(pending, -1, -1);
+}
+
+void ProjectList::OpenItem(int index, bool openPanel)
+{
+    const ProjectItemComponent* row = GetRow(index);
+    if (row == nullptr)
+        return;
+    mOpenPanelOnOpen = openPanel;
+    OpenProject(index, row->GetProjectName());
+}
+
+void ProjectList::OpenProject(int index, const std::string& name)
+{
+    if (mController == nullptr)
+        return;
+    if (name == mController->GetCurrentProjectName())
+    {
+        OpenPlaylistView();
+    }
+    else
+    {
+        juce::Component::SafePointer<ProjectList> self(this);
+        juce::MessageManager::callAsync([self, name] {
+            if (self != nullptr && self->mController != nullptr)
+                GuardProjectEvent("project load", [&] { self->mController->LoadProject(name, false, false, true); });
+        });
+    }
+    if (GetRow(index) != nullptr)
+    {
+        mSelected = index;
+        ApplySelection();
+    }
+    RequireBrowser(mPresetManager);
+    mPresetManager->GetPresetBrowser()->RefreshView(0);
+}
+
+void ProjectList::DeleteProject(const std::string& name, bool closePlaylistView)
+{
+    if (mMessagePopup == nullptr || mController == nullptr)
+        return;
+    mMessagePopup->Reset();
+    mMessagePopup->SetTitle("Warning");
+    mMessagePopup->SetMessage(ProjectPanelModel::DeleteQuestion(mController->GetLabel(), name));
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    juce::Component::SafePointer<ProjectList> self(this);
+    mMessagePopup->SetButton(
+        0, "Delete",
+        [self, name, closePlaylistView] {
+            if (self == nullptr || self->mController == nullptr)
+                return true;
+            GuardProjectEvent("project delete", [&] {
+                if (closePlaylistView)
+                    self->Emit(self->mShouldClosePlaylistView);
+                self->mController->DeleteProject(name);
+            });
+            return true;
+        },
+        true, true);
+    mMessagePopup->OpenComponent("");
+}
+
+juce::PopupMenu ProjectList::BuildRowMenu() const
+{
+    const std::string label = mController != nullptr ? mController->GetLabel() : std::string();
+    juce::PopupMenu menu;
+    menu.addItem(kRowMenuExport, "Export " + label);
+    menu.addItem(kRowMenuDelete, "Delete " + label);
+    return menu;
+}
+
+void ProjectList::RunRowMenuItem(int item, const std::string& name)
+{
+    if (mController == nullptr)
+        return;
+    if (item == kRowMenuDelete)
+    {
+        DeleteProject(name, false);
+        return;
+    }
+    if (item != kRowMenuExport)
+        return;
+    const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
+                                    .getChildFile(juce::String::fromUTF8(name.c_str()));
+    mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
+                                                   juce::String("*") + kProjectArchiveExtension, true, false, this);
+    juce::Component::SafePointer<ProjectList> self(this);
+    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                              | juce::FileBrowserComponent::warnAboutOverwriting,
+                          [self, name](const juce::FileChooser& chooser) {
+                              const juce::File file = chooser.getResult();
+                              if (self != nullptr && file != juce::File())
+                                  GuardProjectEvent("project export", [&] {
+                                      self->ExportProjectTo(name, file.getFullPathName().toStdString());
+                                  });
+                          });
+}
+
+void ProjectList::ExportProjectTo(const std::string& name, const std::string& path)
+{
+    if (mController == nullptr || path.empty())
+        return;
+    // The import takes only its own extensions.
+    juce::File file(juce::String::fromUTF8(path.c_str()));
+    if (!file.hasFileExtension(juce::String(kProjectExtension) + ";" + kProjectArchiveExtension))
+        file = file.withFileExtension(kProjectArchiveExtension);
+    mController->ExportProject(name, file.getFullPathName().toStdString(), false);
+}
+
+void ProjectList::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
+{
+    GuardProjectEvent("project list click", [&] {
+        const auto found = std::find_if(mRows.begin(), mRows.end(),
+                                        [component](const auto& row) { return row.get() == component; });
+        if (found == mRows.end())
+            return;
+        const int index = static_cast<int>(found - mRows.begin());
+        if (!event.mods.isPopupMenu() && !event.mods.isCtrlDown())
+        {
+            OpenItem(index, false);
+            return;
+        }
+        const std::string name = (*found)->GetProjectName();
+        juce::Component::SafePointer<ProjectList> self(this);
+        BuildRowMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(found->get()),
+                                     [self, name](int item) {
+                                         if (self != nullptr)
+                                             GuardProjectEvent("project row menu", [&] { self->RunRowMenuItem(item, name); });
+                                     });
+    });
+}
+
+int ProjectList::RowAt(juce::Point<int> position) const
+{
+    for (int i = 0; i < GetRowCount(); ++i)
+        if (mRows[static_cast<std::size_t>(i)]->getBounds().contains(position))
+            return i;
+    return -1;
+}
+
+Playlists::IPresetDragSource* ProjectList::Source() const
+{
+    return dynamic_cast<Playlists::IPresetDragSource*>(mDragSource.getComponent());
+}
+
+void ProjectList::SetSourceCursor(bool copying)
+{
+    if (juce::Component* source = mDragSource.getComponent())
+        source->setMouseCursor(copying ? juce::MouseCursor::CopyingCursor : juce::MouseCursor::NormalCursor);
+}
+
+bool ProjectList::isInterestedInDragSource(const SourceDetails& details)
+{
+    return dynamic_cast<Playlists::IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
+}
+
+void ProjectList::itemDragEnter(const SourceDetails&)
+{
+    mRowUnderDrag = -1;
+}
+
+void ProjectList::itemDragMove(const SourceDetails& details)
+{
+    const int row = RowAt(details.localPosition);
+    mDragSource = details.sourceComponent.get();
+    if (row >= 0 && row != mOpenedRow)
+    {
+        mRowUnderDrag = row;
+        startTimer(kHoverOpenMs);
+        SetSourceCursor(true);
+        return;
+    }
+    stopTimer();
+    SetSourceCursor(false);
+    mRowUnderDrag = -1;
+}
+
+void ProjectList::itemDragExit(const SourceDetails&)
+{
+    stopTimer();
+    SetSourceCursor(false);
+    mOpenedRow = -1;
+}
+
+void ProjectList::timerCallback()
+{
+    stopTimer();
+    GuardProjectEvent("project hover open", [this] {
+        Playlists::IPresetDragSource* source = Source();
+        if (mRowUnderDrag < 0 || source == nullptr)
+            return;
+        mOpenedRow = mRowUnderDrag;
+        // The source's rows may belong to the project that is about to go.
+        if (!mDragCacheHeld)
+        {
+            mDragCache = source->GetDraggedPresets();
+            mDragCacheHeld = true;
+        }
+        OpenItem(mOpenedRow, true);
+        mRowUnderDrag = -1;
+    });
+}
+
+std::vector<PresetData> ProjectList::TakeDraggedPresets()
+{
+    if (mDragCacheHeld)
+    {
+        mDragCacheHeld = false;
+        std::vector<PresetData> taken;
+        taken.swap(mDragCache);
+        return taken;
+    }
+    Playlists::IPresetDragSource* source = Source();
+    return source != nullptr ? source->GetDraggedPresets() : std::vector<PresetData>();
+}
+
+void ProjectList::itemDropped(const SourceDetails& details)
+{
+    GuardProjectEvent("project drop", [&] {
+        stopTimer();
+        mDragSource = details.sourceComponent.get();
+        SetSourceCursor(false);
+        mOpenedRow = -1;
+        const ProjectItemComponent* row = GetRow(mRowUnderDrag);
+        if (row != nullptr && Source() != nullptr && mController != nullptr)
+        {
+            std::vector<PresetData> presets = TakeDraggedPresets();
+            if (row->GetProjectName() == mController->GetCurrentProjectName())
+            {
+                PlaylistController* playlists = FindProjectPlaylists(mPresetManager);
+                if (playlists != nullptr)
+                {
+                    if (playlists->GetPlaylists().empty())
+                        playlists->CreateUntitledPlaylist();
+                    playlists->AddPresetsToPlaylist(presets, -1, -1);
+                }
+            }
+            else
+            {
+                mPending = std::move(presets);
+                OpenItem(mRowUnderDrag, true);
+            }
+        }
+        mRowUnderDrag = -1;
+        mDragCache.clear();
+        mDragCacheHeld = false;
+    });
+}
+
+void ProjectList::Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal)
+{
+    if (signal)
+        (*signal)();
+}
+
+bool ProjectList::RegisterSignalImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    const auto make = [&](std::unique_ptr<boost::signals2::signal<void()>>& signal) {
+        if (!signal)
+            signal = std::make_unique<boost::signals2::signal<void()>>();
+        RegisterSignal(name, e_void_void, signal.get());
+        return true;
+    };
+    if (name == "ShouldOpenPlaylistView")
+        return make(mShouldOpenPlaylistView);
+    if (name == "ShouldClosePlaylistView")
+        return make(mShouldClosePlaylistView);
+    if (name == "GoOnStage")
+        return make(mGoOnStage);
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+bool ProjectList::RegisterSlotImpl(const std::string& name)
+{
+    using namespace DeclarativeUI;
+    if (name == "display-activeness")
+    {
+        RegisterSlot<void(int)>(name, e_void_int, [this](int value) {
+            GuardProjectEvent("display-activeness", [&] {
+                mDisplayActiveness = value != 0;
+                SetCurrentProject(mController != nullptr ? mController->GetCurrentProjectName() : std::string());
+            });
+        });
+        return true;
+    }
+    if (name == "refresh")
+    {
+        RegisterSlot<void()>(name, e_void_void, [this] { GuardProjectEvent("project list refresh", [this] { Refresh(); }); });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+} // namespace Quarvin::JuceQuarvinLib

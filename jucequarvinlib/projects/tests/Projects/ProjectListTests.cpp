@@ -1,0 +1,135 @@
+// The project list: rows, the active mark, opening, the row menu, deleting
+// and presets dragged onto projects.
+
+#include "ProjectViewsFixture.h"
+
+#include "TestSupport.h"
+
+
+namespace Quarvin::JuceQuarvinLib::ProjectViewTesting
+{
+namespace
+{
+
+TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
+{
+    EXPECT_EQ(mList->GetRowCount(), 0);
+    EXPECT_EQ(mList->getHeight(), 0) << "no project, no rows";
+    ASSERT_TRUE(mProjects->CreateNewProject("Alpha", true, true));
+    ASSERT_TRUE(mProjects->CreateNewProject("Beta", true, false));
+    ASSERT_EQ(mList->GetRowCount(), 2);
+    EXPECT_TRUE(mList->isVisible());
+    EXPECT_EQ(mList->getHeight(), 2 * ProjectList::kRowHeight);
+    EXPECT_EQ(mList->GetRow(0)->getName(), "Project_Alpha");
+
+    // No row is active until the list is asked to show it.
+    EXPECT_FALSE(mList->GetRow(1)->IsActive());
+    DeclarativeUI::SSignalSlotEntry slot;
+    ASSERT_TRUE(mList->GetSlot("display-activeness", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    EXPECT_TRUE(mList->GetRow(1)->IsActive());
+    EXPECT_EQ(mList->GetRow(1)->GetShownBackground(), juce::Colour(0xFF1E63B5));
+    EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFFFFFFFF));
+    EXPECT_FALSE(mList->GetRow(0)->IsActive());
+
+    // The active row carries its dot.
+    juce::Image image(juce::Image::ARGB, 200, 80, true);
+    {
+        juce::Graphics g(image);
+        mList->GetRow(1)->paintEntireComponent(g, false);
+    }
+    EXPECT_EQ(image.getPixelAt(40, 40), mList->GetRow(1)->GetColours().marker);
+
+    // The current row opens the playlist view; another one loads after the click.
+    int opened = 0;
+    DeclarativeUI::SSignalSlotEntry signal;
+    ASSERT_TRUE(mList->GetSignal("ShouldOpenPlaylistView", signal));
+    boost::any_cast<boost::signals2::signal<void()>*>(signal.value)->connect([&opened] { ++opened; });
+    Click(*mList->GetRow(1));
+    EXPECT_EQ(opened, 1);
+    Click(*mList->GetRow(0));
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Beta") << "not during the click";
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    ASSERT_TRUE(mList->SelectProjectRow("Beta"));
+    EXPECT_FALSE(mList->SelectProjectRow("Gamma"));
+    EXPECT_EQ(mList->GetSelectedIndex(), 1) << "the selection stays";
+
+    // A right or control click offers the row menu and opens nothing.
+    for (const auto mods : {juce::ModifierKeys::rightButtonModifier, juce::ModifierKeys::ctrlModifier})
+    {
+        Click(*mList->GetRow(1), juce::ModifierKeys(mods));
+        Pump();
+        juce::PopupMenu::dismissAllActiveMenus();
+        EXPECT_EQ(mProjects->GetCurrentProjectName(), "Alpha");
+    }
+
+    // The keyboard highlight moves the hover colour from row to row; the
+    // active row keeps its own.
+    mList->HighlightItem(1);
+    EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFF6FC3FF));
+    mList->HighlightItem(0);
+    EXPECT_EQ(mList->GetRow(1)->GetShownTextColour(), juce::Colour(0xFFE8ECF4));
+    EXPECT_EQ(mList->GetRow(0)->GetShownTextColour(), juce::Colour(0xFFFFFFFF));
+
+    mList->DeleteProject("Beta", false);
+    EXPECT_EQ(MessageTitle(), "Warning");
+    Answer(1);
+    EXPECT_TRUE(Exists("Beta")) << "Cancel";
+    mList->DeleteProject("Beta", false);
+    Answer(0);
+    EXPECT_FALSE(Exists("Beta"));
+    EXPECT_EQ(mList->GetRowCount(), 1);
+}
+
+TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
+{
+    ASSERT_TRUE(mProjects->CreateNewProject("Other", true, true));
+    ASSERT_TRUE(mProjects->CreateNewProject("Here", true, false));
+    ASSERT_TRUE(mPlaylists->GetPlaylists().empty());
+    ASSERT_EQ(mList->GetRowCount(), 2);
+    mSource.presets = {Preset("Piano")};
+
+    EXPECT_TRUE(mList->isInterestedInDragSource(Over(0)));
+    // Outside the rows nothing happens.
+    mList->itemDragEnter(Over(5));
+    mList->itemDragMove(Over(5));
+    EXPECT_FALSE(mList->IsHoverTimerRunning());
+    mList->itemDropped(Over(5));
+    EXPECT_TRUE(mPlaylists->GetPlaylists().empty());
+
+    // On the current project without playlists: an untitled one takes them.
+    mList->itemDragMove(Over(1));
+    EXPECT_TRUE(mList->IsHoverTimerRunning());
+    mList->itemDropped(Over(1));
+    ASSERT_EQ(mPlaylists->GetPlaylists().size(), 1u);
+    EXPECT_EQ(mPlaylists->GetRows().size(), 2u);
+    mProjects->SaveProject();
+
+    // Held over another project: it opens once with its playlist panel, and
+    // the drop adds to its last playlist after the load.
+    mSource.presets = {Preset("Strings"), Preset("Brass")};
+    mSource.asked = 0;
+    mList->itemDragMove(Over(0));
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Here") << "not before the pointer rested";
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [this] { return mProjects->GetCurrentProjectName() == "Other"; }, 3000));
+    EXPECT_TRUE(mBrowsePanel->isVisible());
+    mList->itemDragMove(Over(0));
+    EXPECT_FALSE(mList->IsHoverTimerRunning()) << "the opened row does not open again";
+    mList->itemDragMove(Over(1));
+    mList->itemDropped(Over(1));
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "Here");
+    const auto& rows = mPlaylists->GetRows();
+    ASSERT_EQ(rows.size(), 4u) << "Piano, then the cached Strings and Brass";
+    EXPECT_EQ(rows[3].preset.name, "Brass");
+    EXPECT_EQ(mSource.asked, 1) << "the presets were taken once, when the hover opened a project";
+    EXPECT_TRUE(mList->GetPendingPresets().empty());
+}
+
+} // namespace
+} // namespace Quarvin::JuceQuarvinLib::ProjectViewTesting

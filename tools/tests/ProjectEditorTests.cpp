@@ -1,0 +1,263 @@
+// Concerts through the bundle: two stored concerts in the data folder, the
+// CONCERTS button opens their window with the current one lit; a click on a
+// concert row brings its playlists, and the playlists' live panel then plays
+// that concert's presets.
+
+#include "EditorFixture.h"
+
+#include "ZipFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+namespace fs = std::filesystem;
+
+const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
+// Editor coordinates: the windows open centred in the editor (origin 12, 62).
+const juce::Point<int> kConcertsButton{192, 235};
+const juce::Point<int> kPlaylistsButton{344, 77};
+const juce::Point<int> kCloseWindow{735, 75};
+const juce::Point<int> kNextPreset{682, 148};
+const juce::Point<int> kPreviousPreset{584, 148};
+const juce::Point<int> kDemoButton{135, 200};
+const juce::Point<int> kDemoBackButton{211, 200};
+const juce::Point<int> kNewConcert{59, 200};
+const juce::Point<int> kSaveConcert{670, 125};
+const juce::Point<int> kNewPlaylist{59, 132};
+const juce::Point<int> kConcertMenu{315, 115};
+// Concert rows, 80 high from window y 158.
+juce::Point<int> ConcertRow(int row)
+{
+    return {135, 62 + 158 + row * 80 + 40};
+}
+
+// A playlist of the test presets, as the concert file and its folders.
+struct Playlist
+{
+    std::string name;
+    std::vector<std::string> presets;
+};
+
+std::string ConcertFile(const Playlist& playlist)
+{
+    std::string concert = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><playlist name=\"" + playlist.name
+        + "\" notes=\"\">";
+    int folder = 0;
+    for (const std::string& name : playlist.presets)
+        concert += "<preset name=\"" + name + "\" path=\"012345678" + std::to_string(folder++) + "/User/Levels/" + name
+            + "\"/>";
+    return concert + "</playlist></rootnode>\n";
+}
+
+void WritePlaylistFolder(const fs::path& folder, const Playlist& playlist)
+{
+    fs::create_directories(folder);
+    std::ofstream(folder / "plugin.concert.xml") << ConcertFile(playlist);
+    int index = 0;
+    for (const std::string& name : playlist.presets)
+    {
+        const fs::path target = folder / playlist.name / ("012345678" + std::to_string(index++)) / "User" / "Levels";
+        fs::create_directories(target);
+        fs::copy_file(kData / name, target / name);
+    }
+}
+
+// A stored concert: "<name>.qplst/Playlist/..." in a ZIP file.
+void WriteConcert(const fs::path& projects, const std::string& name, const Playlist& playlist)
+{
+    const fs::path staging = projects / "staging";
+    WritePlaylistFolder(staging / "Playlist", playlist);
+    Quarvin::ZipFile zip;
+    for (const auto& entry : fs::recursive_directory_iterator(staging))
+        if (entry.is_regular_file())
+        {
+            std::ifstream in(entry.path(), std::ios::binary);
+            ASSERT_TRUE(zip.AddFile(name + ".qplst/" + fs::relative(entry.path(), staging).generic_string(), in));
+        }
+    std::ofstream out(projects / (name + ".qplst"), std::ios::binary);
+    zip.Write(out);
+    out.close();
+    fs::remove_all(staging);
+}
+
+class ProjectEditorTest : public PluginEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        mData = fs::temp_directory_path() / ("solvane-project-e2e-" + std::to_string(::getpid()));
+        fs::remove_all(mData);
+        const fs::path home = mData / "Quarvin" / "Solvane X3";
+        const Playlist first{"Gig", {"Quiet", "Loud"}};
+        const Playlist second{"Encore", {"Loud", "Quiet"}};
+        WritePlaylistFolder(home / "Playlist", first);
+        WriteConcert(home / "projects", "Set A", first);
+        WriteConcert(home / "projects", "Set B", second);
+        std::ofstream(home / "projects" / "project_info.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><project name=\"Set A\" date=\"1700000000\"/>"
+               "<project name=\"Set B\" date=\"1700000000\"/><current name=\"Set A\" set-as-changed=\"0\"/></rootnode>\n";
+        if (const char* previous = std::getenv("XDG_DATA_HOME"))
+            mPreviousData = previous;
+        ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
+        PluginEditorTest::SetUp();
+    }
+    void TearDown() override
+    {
+        PluginEditorTest::TearDown();
+        if (mPreviousData.empty())
+            ::unsetenv("XDG_DATA_HOME");
+        else
+            ::setenv("XDG_DATA_HOME", mPreviousData.c_str(), 1);
+        std::error_code ignored;
+        fs::remove_all(mData, ignored);
+    }
+    juce::Image Shot(const char* name)
+    {
+        juce::String error;
+        const juce::File file = juce::File(mData.string()).getChildFile(name);
+        if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
+            return {};
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+            file.copyFileTo(juce::File(folder).getChildFile(name));
+        return juce::ImageFileFormat::loadFrom(file);
+    }
+    std::string ConcertFileText() const
+    {
+        std::ifstream in(mData / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml");
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path mData;
+    std::string mPreviousData;
+};
+
+TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    auto& volume = Param("Master Volume");
+
+    ClickAt(kConcertsButton, 100, 800);
+    const juce::Image open = Shot("concerts-open.png");
+    ASSERT_TRUE(open.isValid());
+    const juce::Point<int> current = ConcertRow(0) + juce::Point<int>(40, 0);
+    EXPECT_EQ(open.getPixelAt(current.x, current.y).getARGB(), 0xFF1E63B5u) << "the current concert is lit";
+    const juce::Point<int> other = ConcertRow(1) + juce::Point<int>(40, 0);
+    EXPECT_EQ(open.getPixelAt(other.x, other.y).getARGB(), 0xFF111015u);
+
+    // Set B: Loud first.
+    ClickAt(ConcertRow(1), 100, 1200);
+    EXPECT_NE(ConcertFileText().find("name=\"Encore\""), std::string::npos) << ConcertFileText();
+    Shot("concerts-switched.png");
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNextPreset, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Set B starts with Loud";
+    ClickAt(kCloseWindow, 100, 400);
+
+    // Back to Set A: Loud is second there, Quiet before it.
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(ConcertRow(0), 100, 1200);
+    EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kPreviousPreset, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Set A plays Quiet before Loud";
+    ClickAt(kCloseWindow, 100, 400);
+
+    // The bundled demonstration concert, and back to the user's own.
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kDemoButton, 100, 1500);
+    const std::string demo = ConcertFileText();
+    EXPECT_NE(demo.find("name=\"Warm Up\""), std::string::npos) << demo;
+    EXPECT_NE(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    Shot("concerts-demo.png");
+    ClickAt(kDemoBackButton, 100, 1500);
+    EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
+    EXPECT_FALSE(fs::exists(mData / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// A concert named in the window starts with one playlist; an edit of its
+// playlists shows SAVE, which stores the edit and goes away again.
+class NewConcertEditorTest : public DataHomeEditorTest
+{
+protected:
+    fs::path Projects() const
+    {
+        return fs::path(mDataHome.getFullPathName().toStdString()) / "Quarvin" / "Solvane X3" / "projects";
+    }
+    // The stored concert file of the project.
+    std::string StoredConcert(const std::string& name) const
+    {
+        juce::ZipFile zip(juce::File(juce::String((Projects() / (name + ".qplst")).string())));
+        const int index = zip.getIndexOfFileName(juce::String(name) + ".qplst/Playlist/plugin.concert.xml");
+        std::unique_ptr<juce::InputStream> in(index >= 0 ? zip.createStreamForEntry(index) : nullptr);
+        return in != nullptr ? in->readEntireStreamAsString().toStdString() : std::string();
+    }
+    juce::uint32 PixelAt(juce::Point<int> at, const char* name)
+    {
+        juce::String error;
+        const juce::File file = mDataHome.getChildFile(name);
+        if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
+            return 0;
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+            file.copyFileTo(juce::File(folder).getChildFile(name));
+        return juce::ImageFileFormat::loadFrom(file).getPixelAt(at.x, at.y).getARGB();
+    }
+};
+
+TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenFocused();
+    ClickAt(kConcertsButton, 100, 800);
+    ClickAt(kNewConcert, 100, 900);
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-naming.png"), 0u) << "the window is painted";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Live"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(800);
+    ASSERT_TRUE(fs::exists(Projects() / "Live.qplst"));
+    EXPECT_NE(StoredConcert("Live").find("Untitled"), std::string::npos) << StoredConcert("Live");
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-new.png"), 0xFF2E9BFFu) << "nothing to save yet";
+    ClickAt(kCloseWindow, 100, 400);
+
+    // A second playlist: the concert has unsaved changes.
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNewPlaylist, 100, 600);
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kConcertsButton, 100, 800);
+    EXPECT_EQ(PixelAt(kSaveConcert, "concert-changed.png"), 0xFF2E9BFFu) << "SAVE shows";
+    const std::string before = StoredConcert("Live");
+    ClickAt(kSaveConcert, 100, 800);
+    const std::string saved = StoredConcert("Live");
+    EXPECT_NE(saved, before) << "the second playlist is stored";
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-saved.png"), 0xFF2E9BFFu) << "nothing left to save";
+
+    // Another playlist, then "Revert changes on Playlist" from the concert menu.
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNewPlaylist, 100, 600);
+    ClickAt(kCloseWindow, 100, 400);
+    ClickAt(kConcertsButton, 100, 800);
+    ASSERT_EQ(PixelAt(kSaveConcert, "concert-changed-again.png"), 0xFF2E9BFFu);
+    ClickAt(kConcertMenu, 100, 600);
+    for (const char* key : {"Down", "Down", "Down", "Return"})
+        ASSERT_TRUE(Xdotool({"key", key}));
+    PumpMessages(1200);
+    EXPECT_NE(PixelAt(kSaveConcert, "concert-reverted.png"), 0xFF2E9BFFu) << "the changes are gone";
+    EXPECT_EQ(StoredConcert("Live"), saved);
+}
+
+} // namespace
