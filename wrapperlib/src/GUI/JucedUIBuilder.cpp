@@ -10,6 +10,7 @@
 #include "UISpecial/RegisterUISpecial.h"
 #include "UIMidiViews/RegisterUIMidiViews.h"
 #include "UICurves/RegisterUICurves.h"
+#include "UIEffects/RegisterUIEffects.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -54,6 +55,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Meters::RegisterUIMeters();
     JuceQuarvinLib::Browser::RegisterUIBrowser();
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
+    JuceQuarvinLib::Effects::RegisterUIEffects();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

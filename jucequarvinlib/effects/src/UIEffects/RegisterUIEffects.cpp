@@ -1,0 +1,32 @@
+#include "UIEffects/RegisterUIEffects.h"
+
+#include "UIEffects/Eq/MultiBandEQ.h"
+#include "UIEffects/Spectrum/EQSpectrum.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Effects
+{
+
+void RegisterUIEffects()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::SmartComponent;
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "eq_spectrum", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return EQSpectrum::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "multibandeq", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                              bool& buildChildren) -> SmartComponent* {
+                // Its "band" children are bands, not components.
+                buildChildren = false;
+                return MultiBandEQ::Create(node, title, shared);
+            });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Effects
