@@ -8,6 +8,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "math/mapping/PotardMapping.h"
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -58,7 +59,7 @@ public:
     void Exponential(uint32_t id, float order, float lo, float hi)
     {
         auto& mapping = mappings[id];
-        mapping.Emplace(Quarvin::MappingTools::ExponentialPotardMapping(order));
+        mapping.Emplace(Quarvin::MappingTools::ExponentialPotardMapping(order, 1.0f / (std::exp(order) - 1.0f)));
         mapping.mMin = lo;
         mapping.mMax = hi;
     }

@@ -1,6 +1,7 @@
 #include "UIEffects/RegisterUIEffects.h"
 
 #include "UIEffects/Eq/MultiBandEQ.h"
+#include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -26,6 +27,12 @@ void RegisterUIEffects()
                 buildChildren = false;
                 return MultiBandEQ::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "multimode-filter-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> SmartComponent* { return MultiModeBiquadScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "comb-filter-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                      -> SmartComponent* { return CombFilterScreen::Create(node, title, shared); });
     });
 }
 

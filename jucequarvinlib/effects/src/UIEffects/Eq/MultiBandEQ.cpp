@@ -22,7 +22,7 @@ using namespace MultiBand;
 
 namespace
 {
-constexpr const char* kFile = "jucequarvinlib/src/widgets/MultiBandEQ";
+constexpr const char* kMultiBandFile = "jucequarvinlib/src/widgets/MultiBandEQ";
 constexpr int kPointSize = 64;
 
 float Clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
@@ -161,12 +161,12 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
     if (record.paramIds.empty() && record.paramId != kNoParam)
         record.paramIds.push_back(record.paramId);
     if (record.paramIds.empty())
-        throw CException(name + ": the multi-band EQ needs a parameter.", kFile, __LINE__);
+        throw CException(name + ": the multi-band EQ needs a parameter.", kMultiBandFile, __LINE__);
     int32_t edited = -1;
     for (std::size_t i = 0; i < record.paramNames.size(); ++i)
     {
         if (record.paramNames[i] != "EditedBand")
-            throw CException(name + ": unsupported parameter " + record.paramNames[i] + ".", kFile, __LINE__);
+            throw CException(name + ": unsupported parameter " + record.paramNames[i] + ".", kMultiBandFile, __LINE__);
         edited = static_cast<int32_t>(record.paramIds[i]);
     }
     auto screen = std::make_unique<MultiBandEQ>(name, shared.generator, record.paramIds, edited);
@@ -187,11 +187,11 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
         else if (type == "HiShelf")
             kind = BandType::HiShelf;
         else if (type != "Peak")
-            throw CException("[MultiBandEQ] Unknown band type : " + type + ".", kFile, __LINE__);
+            throw CException("[MultiBandEQ] Unknown band type : " + type + ".", kMultiBandFile, __LINE__);
         if (ids.size() > MultiBandEQBand::kRoleCount)
-            throw CException("[MultiBandEQ] Too many parameters for a band.", kFile, __LINE__);
+            throw CException("[MultiBandEQ] Too many parameters for a band.", kMultiBandFile, __LINE__);
         if (ids.empty())
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kFile, __LINE__);
+            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kMultiBandFile, __LINE__);
         auto band = std::make_unique<MultiBandEQBand>(screen.get(), kind, index, shared.generator, ids, screen.get());
         static const char* const kRoles[] = {"Freq", "Gain", "Q", "Active"};
         for (std::size_t i = 0; i < ids.size() && i < bandRecord.paramNames.size(); ++i)
@@ -199,9 +199,9 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
                 if (bandRecord.paramNames[i] == kRoles[role])
                     band->SetRoleId(static_cast<MultiBandEQBand::Role>(role), static_cast<int32_t>(ids[i]));
         if (band->RoleId(MultiBandEQBand::kFreq) < 0)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kFile, __LINE__);
+            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kMultiBandFile, __LINE__);
         if (band->RoleId(MultiBandEQBand::kGain) < 0)
-            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kFile, __LINE__);
+            throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kMultiBandFile, __LINE__);
         band->TakeMappings();
         screen->AddBand(std::move(band));
     }
@@ -212,7 +212,7 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
             throw CException("multibandeq " + name + ": the number of bands (" + std::to_string(screen->mBands.size()) +
                                  ") must match the number of values in the EditedBand param (" +
                                  std::to_string(values) + ").",
-                             kFile, __LINE__);
+                             kMultiBandFile, __LINE__);
         screen->CircleEdited(screen->GetParameterController(static_cast<uint32_t>(screen->mEditedBandId))
                                  ->GetDiscreteIndex());
     }

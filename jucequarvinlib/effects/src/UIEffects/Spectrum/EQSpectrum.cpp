@@ -24,7 +24,7 @@ namespace Utils = UIBuilderUtils;
 
 namespace
 {
-constexpr const char* kFile = "jucequarvinlib/src/widgets/EQSpectrum";
+constexpr const char* kSpectrumFile = "jucequarvinlib/src/widgets/EQSpectrum";
 constexpr uint32_t kDefaultColour = 0xFFFFE4C4u;
 
 // Decimal, leading blanks skipped, reading stops at the first other character.
@@ -61,7 +61,7 @@ uint32_t MandatoryUInt(const char* attribute, xml_tools::Node* node, const xml_t
 {
     const int32_t value = Utils::GetMandatoryAttributeInt(name, attribute, node, style, shared.numericConstants);
     if (value < 0)
-        throw CException(name + ": " + attribute + " must not be negative.", kFile, __LINE__);
+        throw CException(name + ": " + attribute + " must not be negative.", kSpectrumFile, __LINE__);
     return static_cast<uint32_t>(value);
 }
 
@@ -90,20 +90,20 @@ std::array<uint32_t, N> PlaceByName(const std::array<const char*, N>& labels, co
             continue;
         }
         if (label.compare(0, 15, "Spectrum Stream") != 0 || label.size() < 17)
-            throw CException(unknown, kFile, __LINE__);
+            throw CException(unknown, kSpectrumFile, __LINE__);
         const auto number = ParseLeadingInt(std::string_view(label).substr(16));
         // A stream number outside the streams has no place: refused like an unknown name.
         if (!number || *number < 1 || static_cast<std::size_t>(*number) > streams.size())
-            throw CException(unknown, kFile, __LINE__);
+            throw CException(unknown, kSpectrumFile, __LINE__);
         streams[static_cast<std::size_t>(*number - 1)] = record.paramIds[i];
     }
     for (std::size_t k = 0; k < N; ++k)
         if (ids[k] == EQSpectrum::kNone)
-            throw CException(name + ": missing parameter " + labels[k] + " for " + modeText + " mode.", kFile,
+            throw CException(name + ": missing parameter " + labels[k] + " for " + modeText + " mode.", kSpectrumFile,
                              __LINE__);
     for (uint32_t id : streams)
         if (id == EQSpectrum::kNone)
-            throw CException(unknown, kFile, __LINE__);
+            throw CException(unknown, kSpectrumFile, __LINE__);
     return ids;
 }
 
@@ -144,7 +144,7 @@ EQSpectrum* EQSpectrum::Create(xml_tools::Node* node, const std::string& name, S
         if (ids < std::size_t(streamCount) + curves + 1)
             throw CException(name + ": not enough stream/feedback parameters provided. nb-spectrum-streams = " +
                                  std::to_string(streamCount) + " . nb-filter-feedbacks = " + std::to_string(curves),
-                             kFile, __LINE__);
+                             kSpectrumFile, __LINE__);
         std::vector<uint32_t> streams(record.paramIds.begin(), record.paramIds.begin() + streamCount);
         const std::vector<uint32_t> curveIds(record.paramIds.begin() + streamCount,
                                              record.paramIds.begin() + streamCount + curves);
@@ -159,9 +159,9 @@ EQSpectrum* EQSpectrum::Create(xml_tools::Node* node, const std::string& name, S
         if (ids < std::size_t(streamCount) + needed)
             throw CException(name + (eq ? ": not enough spectrum stream + force EQ parameters provided."
                                         : ": not enough spectrum stream + force Filter parameters provided."),
-                             kFile, __LINE__);
+                             kSpectrumFile, __LINE__);
         if (record.paramNames.size() != ids)
-            throw CException(name + ": Each parameter must be named.", kFile, __LINE__);
+            throw CException(name + ": Each parameter must be named.", kSpectrumFile, __LINE__);
         std::vector<uint32_t> streams(streamCount, kNone);
         std::vector<uint32_t> bandIds;
         if (eq)
@@ -210,7 +210,7 @@ EQSpectrum::EQSpectrum(const std::string& name, DeclarativeUI::IParameterControl
     else if (mode == CurveMode::ForceFilter && curveIds.size() == kForceFilterCount)
         std::copy(curveIds.begin(), curveIds.end(), mForceFilterParamIds.begin());
     else
-        throw CException(name + ": wrong number of band parameters.", kFile, __LINE__);
+        throw CException(name + ": wrong number of band parameters.", kSpectrumFile, __LINE__);
     mFeedbackParamIds.assign(1, kNone);
     Init(curveIds);
     SizeCurves(1);
@@ -263,7 +263,7 @@ void EQSpectrum::SetSpecificAttributes(xml_tools::Node* node, const std::string&
     mFilterMaxDb = ReadFloat("filter-max-db", node, style, 20.0f, shared);
     // Equal bounds leave the curve scale without a span.
     if (mFilterMinDb == mFilterMaxDb)
-        throw CException(name + ": filter-min-db and filter-max-db must differ.", kFile, __LINE__);
+        throw CException(name + ": filter-min-db and filter-max-db must differ.", kSpectrumFile, __LINE__);
     mLegendColour = colour("filter-legend-color", kDefaultColour);
     mFillColour = colour("fill-between-filters-color", kDefaultColour);
     const float fadeIn = ReadFloat("fill-between-filters-fadein", node, style, 0.0f, shared);
@@ -287,7 +287,7 @@ void EQSpectrum::SetSpecificAttributes(xml_tools::Node* node, const std::string&
         const auto pair = ParsePair(Utils::AttributeText(pairText));
         if (!pair || pair->first < 1 || pair->second < 1 || static_cast<std::size_t>(pair->first) > n ||
             static_cast<std::size_t>(pair->second) > n)
-            throw CException(name + ": fill-between-filters must name two curves as a,b.", kFile, __LINE__);
+            throw CException(name + ": fill-between-filters must name two curves as a,b.", kSpectrumFile, __LINE__);
         mFillPairs.emplace_back(static_cast<std::size_t>(pair->first - 1),
                                 static_cast<std::size_t>(pair->second - 1));
     }

@@ -83,8 +83,8 @@ TEST(LfoShape, SymmetryBendsAndOneWaveformListsIgnoreShape)
         for (float v : ComputeShape(tables, kDefaultList, input).values)
             EXPECT_TRUE(std::isfinite(v));
     }
-    EXPECT_TRUE(std::all_of(ComputeShape(tables, {}, input).values.begin(),
-                            ComputeShape(tables, {}, input).values.end(), [](float v) { return v == 0.0f; }));
+    const ShapeResult empty = ComputeShape(tables, {}, input);
+    EXPECT_TRUE(std::all_of(empty.values.begin(), empty.values.end(), [](float v) { return v == 0.0f; }));
 }
 
 TEST(LfoShape, SmoothingRoundsTheSquare)
