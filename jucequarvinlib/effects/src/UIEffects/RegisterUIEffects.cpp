@@ -2,6 +2,7 @@
 
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -33,6 +34,9 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "comb-filter-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> SmartComponent* { return CombFilterScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "effect-pedals", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return EffectPedals::Create(node, title, shared); });
     });
 }
 
