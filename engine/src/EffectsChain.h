@@ -1,9 +1,10 @@
 #pragma once
 // The main output's effects: a five-band EQ (low shelf, three bells, high
 // shelf), a multimode filter with resonance, a distortion and a reverb, run
-// in the order of four slot parameters (an effect chosen in two slots runs
-// once, in the first). Every effect is neutral at its defaults, so the
-// output only changes when a setting does.
+// in the order of four slot parameters (a slot may be empty; an effect
+// chosen in two slots runs once, in the first), while the board is on. Every
+// effect is neutral at its defaults, so the output only changes when a
+// setting does.
 // Audio thread: nothing here allocates, locks or throws.
 
 #include <algorithm>
@@ -25,13 +26,15 @@ enum EffectsParamId : uint32_t
     kFxDistOn, kFxDistDrive, kFxDistMix,
     kFxReverbOn, kFxReverbSize, kFxReverbMix,
     kFxSlot1, kFxSlot2, kFxSlot3, kFxSlot4,
+    kFxBoardOn,
     kFxParamCount
 };
 
 inline constexpr uint32_t kFxBands = 5;
 inline constexpr uint32_t kFxSlots = 4;
-inline constexpr uint32_t kFxEffects = 4;
-enum class FxEffect : int { Eq, Filter, Distortion, Reverb };
+// Slot items: none, then the four effects.
+inline constexpr uint32_t kFxEffects = 5;
+enum class FxEffect : int { None, Eq, Filter, Distortion, Reverb };
 enum class FxFilterType : int { LowPass, HighPass, BandPass, Notch };
 inline constexpr uint32_t kFxFilterTypes = 4;
 
@@ -84,10 +87,11 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_reverb_on", 0, 1, 0, 2},
     {"fx_reverb_size", 0, 1, 0.5f, 0},
     {"fx_reverb_mix", 0, 1, 0.3f, 0},
-    {"fx_slot_1", 0, 3, 0, kFxEffects},
-    {"fx_slot_2", 0, 3, 1.f / 3.f, kFxEffects},
-    {"fx_slot_3", 0, 3, 2.f / 3.f, kFxEffects},
-    {"fx_slot_4", 0, 3, 1, kFxEffects},
+    {"fx_slot_1", 0, 4, 0.25f, kFxEffects},
+    {"fx_slot_2", 0, 4, 0.5f, kFxEffects},
+    {"fx_slot_3", 0, 4, 0.75f, kFxEffects},
+    {"fx_slot_4", 0, 4, 1, kFxEffects},
+    {"fx_board_on", 0, 1, 1, 2},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -192,7 +196,7 @@ public:
         return true;
     }
 
-    // The slot's effect (0 EQ, 1 filter, 2 distortion, 3 reverb).
+    // The slot's effect (0 none, 1 EQ, 2 filter, 3 distortion, 4 reverb).
     FxEffect SlotEffect(uint32_t slot) const noexcept
     {
         return FxEffect(Item(kFxSlot1 + std::min(slot, kFxSlots - 1), kFxEffects));
@@ -200,7 +204,7 @@ public:
 
     void Process(float* left, float* right, int n) noexcept
     {
-        if (n <= 0) return;
+        if (n <= 0 || !On(kFxBoardOn)) return;
         if (mDirty) Update();
         bool done[kFxEffects] = {};
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
@@ -210,6 +214,7 @@ public:
             done[int(effect)] = true;
             switch (effect)
             {
+            case FxEffect::None: break;
             case FxEffect::Eq: RunEq(left, right, n); break;
             case FxEffect::Filter: RunFilter(left, right, n); break;
             case FxEffect::Distortion: RunDistortion(left, right, n); break;

@@ -123,16 +123,24 @@ TEST(EffectsChain, SlotsSetTheOrderAndAnEffectChosenTwiceRunsOnce)
         Process(chain, s);
         return s.left;
     };
-    const float eq = 0.f, filter = 1.f / 3.f, drive = 2.f / 3.f, reverb = 1.f;
-    const auto driveFirst = render(eq, filter, drive, reverb);
-    const auto reverbFirst = render(eq, filter, reverb, drive);
+    const float none = 0.f, filter = 0.5f, drive = 0.75f, reverb = 1.f;
+    const auto driveFirst = render(none, filter, drive, reverb);
+    const auto reverbFirst = render(none, filter, reverb, drive);
     EXPECT_NE(driveFirst, reverbFirst);
     // Drive named again after the reverb changes nothing: it already ran.
-    EXPECT_EQ(render(drive, filter, reverb, drive), render(drive, filter, reverb, eq));
+    EXPECT_EQ(render(drive, filter, reverb, drive), render(drive, filter, reverb, none));
     EffectsChain chain;
     chain.SetParameter(kFxSlot2, reverb);
     EXPECT_EQ(chain.SlotEffect(1), FxEffect::Reverb);
     EXPECT_FALSE(chain.SetParameter(kFxParamCount, 0.f));
+    // The board switched off leaves the output alone.
+    EffectsChain off;
+    off.SetParameter(kFxDistOn, 1.f);
+    off.SetParameter(kFxBoardOn, 0.f);
+    Stereo s = Sine(220.f, 640);
+    const Stereo dry = s;
+    Process(off, s);
+    EXPECT_EQ(s.left, dry.left);
     EXPECT_FALSE(chain.SetParameter(kFxSlot1, NAN));
 }
 }  // namespace

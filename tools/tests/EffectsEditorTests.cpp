@@ -15,11 +15,11 @@ namespace
 
 using namespace Quarvin::Tools;
 
-// The EFFECTS button in the parts section; its window (744 x 560) opens
+// The EFFECTS button in the parts section; its window (744 x 700) opens
 // centred over the 760 x 792 editor, with the EQ's 528 x 200 view at
 // (16, 48) in it.
 const juce::Point<int> kEffectsButton{470 + 48, 202 + 12};
-const juce::Point<int> kEqView{8 + 16, 116 + 48};
+const juce::Point<int> kEqView{8 + 16, 46 + 48};
 // The bell's handle at rest: 1 kHz on the 20 Hz .. 20 kHz axis of 528
 // columns, 0 dB at half the height.
 const juce::Point<int> kBellHandle{kEqView.x + int(527.0 * std::log10(50.0) / 3.0 + 0.5), kEqView.y + 100};
@@ -91,9 +91,9 @@ TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)
     Param("Reverb Mix").setValueNotifyingHost(1.0f);
     PumpMessages(100);
     const auto driveThenReverb = Play();
-    // Slot 3 and 4 of the items EQ, Filter, Distortion, Reverb.
+    // Slot 3 and 4 of the items None, EQ, Filter, Distortion, Reverb.
     Param("FX Slot 3").setValueNotifyingHost(1.0f);
-    Param("FX Slot 4").setValueNotifyingHost(2.0f / 3.0f);
+    Param("FX Slot 4").setValueNotifyingHost(0.75f);
     PumpMessages(100);
     const auto reverbThenDrive = Play();
     double difference = 0.0, energy = 0.0;
