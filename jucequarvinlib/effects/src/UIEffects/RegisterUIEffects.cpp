@@ -2,6 +2,7 @@
 
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Lfo/LfoShapeScreen.h"
 #include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
@@ -37,6 +38,9 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "effect-pedals", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return EffectPedals::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "lfoscreen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> SmartComponent* { return LfoShapeScreen::Create(node, title, shared); });
     });
 }
 
