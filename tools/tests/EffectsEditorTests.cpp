@@ -108,3 +108,40 @@ TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)
 }
 
 }  // namespace
+
+namespace
+{
+
+// The part's LFO shape window: the SHAPE tab on the LFO plate; the window at
+// (170, 0) on the part page (at (0, 368) in the editor), its wave strip at
+// (16, 282) and the 380 x 42 wave screen at (4, 2) in the strip.
+const juce::Point<int> kLfoShapeTab{632 + 22, 368 + 14 + 8};
+const juce::Point<int> kWaveScreen{170 + 16 + 4 + 190, 368 + 282 + 2 + 21};
+
+class LfoWaveStrip : public PluginEditorTest
+{
+};
+
+TEST_F(LfoWaveStrip, DraggingUpStepsThePartsWave)
+{
+    EXPECT_FLOAT_EQ(Param("Part 1 LFO Wave").getValue(), 0.0f);
+    OpenWindow(600);
+    ClickAt(kLfoShapeTab, 100, 500);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kWaveScreen.x),
+                         juce::String(kWaveScreen.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kWaveScreen.x),
+                             juce::String(kWaveScreen.y - step * 16)}));
+        PumpMessages(40);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    // The endless drag counts the travel upwards: the wave leaves the sine.
+    EXPECT_GT(Param("Part 1 LFO Wave").getValue(), 0.0f);
+}
+
+}  // namespace
