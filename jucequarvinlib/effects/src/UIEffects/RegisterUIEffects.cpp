@@ -4,6 +4,8 @@
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 #include "UIEffects/Pedals/EffectPedals.h"
+#include "UIEffects/Screens/DistortionScreen.h"
+#include "UIEffects/Screens/ReverbScreen.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -41,6 +43,12 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "lfoscreen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                              -> SmartComponent* { return LfoShapeScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "distortion-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> SmartComponent* { return DistortionScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "reverb-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return ReverbScreen::Create(node, title, shared); });
     });
 }
 

@@ -362,7 +362,7 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
         g.fillPath(fill);
     }
     g.setColour(colour);
-    g.strokePath(curve, juce::PathStrokeType(3.0f * s * 0.5f, juce::PathStrokeType::curved));
+    g.strokePath(curve, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::curved));
     juce::Point<float> dot;
     if (DotPosition(dot))
     {
