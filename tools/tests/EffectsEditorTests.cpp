@@ -85,26 +85,28 @@ TEST_F(EffectsWindow, DraggingTheBellHandleUpRaisesItsBand)
 
 TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)
 {
+    // A narrow band pass and a hard drive: the drive's new harmonics pass only when it comes second.
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    Param("FX Filter Type").setValueNotifyingHost(2.0f / 3.0f);
+    Param("FX Filter Resonance").setValueNotifyingHost(1.0f);
     Param("Distortion On").setValueNotifyingHost(1.0f);
     Param("Distortion Drive").setValueNotifyingHost(1.0f);
-    Param("Reverb On").setValueNotifyingHost(1.0f);
-    Param("Reverb Mix").setValueNotifyingHost(1.0f);
-    PumpMessages(100);
-    const auto driveThenReverb = Play();
-    // Slot 3 and 4 of the items None, EQ, Filter, Distortion, Reverb.
-    Param("FX Slot 3").setValueNotifyingHost(1.0f);
-    Param("FX Slot 4").setValueNotifyingHost(0.75f);
-    PumpMessages(100);
-    const auto reverbThenDrive = Play();
+    PumpMessages(200);
+    const auto filterThenDrive = Play();
+    // Slots 2 and 3 of the items None, EQ, Filter, Distortion, Reverb.
+    Param("FX Slot 2").setValueNotifyingHost(0.75f);
+    Param("FX Slot 3").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    const auto driveThenFilter = Play();
     double difference = 0.0, energy = 0.0;
-    for (int i = 0; i < driveThenReverb.getNumSamples(); ++i)
+    for (int i = 0; i < filterThenDrive.getNumSamples(); ++i)
     {
-        const double a = driveThenReverb.getSample(0, i), b = reverbThenDrive.getSample(0, i);
+        const double a = filterThenDrive.getSample(0, i), b = driveThenFilter.getSample(0, i);
         difference += (a - b) * (a - b);
         energy += a * a;
     }
     EXPECT_GT(energy, 0.0);
-    EXPECT_GT(difference, 0.01 * energy);
+    EXPECT_GT(difference, 0.1 * energy);
 }
 
 }  // namespace

@@ -42,16 +42,16 @@ float MultiBandEQBand::Position(const MappingTools::PotardMappingVariant& mappin
 
 float MultiBandEQBand::RoleValue(Role role, const MappingTools::PotardMappingVariant& mapping)
 {
-    auto* controller = GetParameterController(static_cast<uint32_t>(mRoleIds[role]));
+    auto* controller = mRoleIds[role] != kNoParam ? GetParameterController(mRoleIds[role]) : nullptr;
     return controller ? mapping.PositionToValue(Clamp01(controller->GetValue())) : 0.0f;
 }
 
 void MultiBandEQBand::TakeMappings()
 {
     const auto mappingOf = [this](Role role) -> const MappingTools::PotardMappingVariant* {
-        if (mRoleIds[role] < 0)
+        if (mRoleIds[role] == kNoParam)
             return nullptr;
-        auto* controller = GetParameterController(static_cast<uint32_t>(mRoleIds[role]));
+        auto* controller = GetParameterController(mRoleIds[role]);
         return controller ? &controller->GetMapping() : nullptr;
     };
     if (const auto* m = mappingOf(kFreq))
@@ -74,8 +74,8 @@ void MultiBandEQBand::TakeMappings()
         mQMapping = *m;
         mQ = RoleValue(kQ, mQMapping);
     }
-    if (mRoleIds[kActive] >= 0)
-        if (auto* controller = GetParameterController(static_cast<uint32_t>(mRoleIds[kActive])))
+    if (mRoleIds[kActive] != kNoParam)
+        if (auto* controller = GetParameterController(mRoleIds[kActive]))
             mActive = controller->GetValue() > 0.5f;
 }
 
@@ -83,8 +83,8 @@ void MultiBandEQBand::UpdateViewFromModel(uint32_t paramId)
 {
     try
     {
-        const auto id = static_cast<int32_t>(paramId);
-        if (id < 0)
+        const uint32_t id = paramId;
+        if (id == kNoParam)
             return;
         float* target = nullptr;
         const MappingTools::PotardMappingVariant* mapping = nullptr;
@@ -136,22 +136,22 @@ void MultiBandEQBand::SetFreqAndGain(float frequency, float gain)
 {
     mFrequency = std::clamp(frequency, std::min(mFreqLow, mFreqHigh), std::max(mFreqLow, mFreqHigh));
     mGain = std::clamp(gain, std::min(mGainLow, mGainHigh), std::max(mGainLow, mGainHigh));
-    if (mRoleIds[kFreq] >= 0)
-        SetValue(static_cast<uint32_t>(mRoleIds[kFreq]), false, Position(mFreqMapping, mFrequency));
-    SetValue(static_cast<uint32_t>(mRoleIds[kGain]), false, Position(mGainMapping, mGain));
+    if (mRoleIds[kFreq] != kNoParam)
+        SetValue(mRoleIds[kFreq], false, Position(mFreqMapping, mFrequency));
+    SetValue(mRoleIds[kGain], false, Position(mGainMapping, mGain));
     ComputeResponse(true);
 }
 
 void MultiBandEQBand::NudgeQ(float delta)
 {
-    if (mRoleIds[kQ] < 0)
+    if (mRoleIds[kQ] == kNoParam)
         return;
     if (mGain < 0.0f)
         delta = -delta;
     const float at = Position(mQMapping, mQ);
     const float moved = std::clamp(at + delta, 0.0f, 1.0f);
     mQ = mQMapping.PositionToValue(moved);
-    SetValue(static_cast<uint32_t>(mRoleIds[kQ]), false, moved);
+    SetValue(mRoleIds[kQ], false, moved);
     ComputeResponse(true);
 }
 
@@ -162,12 +162,12 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
         record.paramIds.push_back(record.paramId);
     if (record.paramIds.empty())
         throw CException(name + ": the multi-band EQ needs a parameter.", kMultiBandFile, __LINE__);
-    int32_t edited = -1;
+    uint32_t edited = kNoParam;
     for (std::size_t i = 0; i < record.paramNames.size(); ++i)
     {
         if (record.paramNames[i] != "EditedBand")
             throw CException(name + ": unsupported parameter " + record.paramNames[i] + ".", kMultiBandFile, __LINE__);
-        edited = static_cast<int32_t>(record.paramIds[i]);
+        edited = record.paramIds[i];
     }
     auto screen = std::make_unique<MultiBandEQ>(name, shared.generator, record.paramIds, edited);
     if (const auto* grid = Utils::GetAttribute("grid-color", node))
@@ -197,30 +197,29 @@ MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name,
         for (std::size_t i = 0; i < ids.size() && i < bandRecord.paramNames.size(); ++i)
             for (int role = 0; role < MultiBandEQBand::kRoleCount; ++role)
                 if (bandRecord.paramNames[i] == kRoles[role])
-                    band->SetRoleId(static_cast<MultiBandEQBand::Role>(role), static_cast<int32_t>(ids[i]));
-        if (band->RoleId(MultiBandEQBand::kFreq) < 0)
+                    band->SetRoleId(static_cast<MultiBandEQBand::Role>(role), ids[i]);
+        if (band->RoleId(MultiBandEQBand::kFreq) == kNoParam)
             throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Freq.", kMultiBandFile, __LINE__);
-        if (band->RoleId(MultiBandEQBand::kGain) < 0)
+        if (band->RoleId(MultiBandEQBand::kGain) == kNoParam)
             throw CException("[MultiBandEQ] Unable to find mandatory parameter(s) : Gain.", kMultiBandFile, __LINE__);
         band->TakeMappings();
         screen->AddBand(std::move(band));
     }
-    if (screen->mEditedBandId >= 0)
+    if (screen->mEditedBandId != kNoParam)
     {
-        const int32_t values = screen->GetParamNbDiscreteValues(static_cast<uint32_t>(screen->mEditedBandId));
+        const int32_t values = screen->GetParamNbDiscreteValues(screen->mEditedBandId);
         if (values != static_cast<int32_t>(screen->mBands.size()))
             throw CException("multibandeq " + name + ": the number of bands (" + std::to_string(screen->mBands.size()) +
                                  ") must match the number of values in the EditedBand param (" +
                                  std::to_string(values) + ").",
                              kMultiBandFile, __LINE__);
-        screen->CircleEdited(screen->GetParameterController(static_cast<uint32_t>(screen->mEditedBandId))
-                                 ->GetDiscreteIndex());
+        screen->CircleEdited(screen->GetParameterController(screen->mEditedBandId)->GetDiscreteIndex());
     }
     return screen.release();
 }
 
 MultiBandEQ::MultiBandEQ(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                         const std::vector<uint32_t>& ids, int32_t editedBand)
+                         const std::vector<uint32_t>& ids, uint32_t editedBand)
     : SmartComponent(name), IViewControlled(generator, ids, this), mEditedBandId(editedBand)
 {
 }
@@ -275,7 +274,7 @@ void MultiBandEQ::UpdateViewFromModel(uint32_t paramId)
 {
     try
     {
-        if (mEditedBandId < 0 || paramId != static_cast<uint32_t>(mEditedBandId))
+        if (mEditedBandId == kNoParam || paramId != mEditedBandId)
             return;
         if (auto* controller = GetParameterController(paramId))
             CircleEdited(controller->GetDiscreteIndex());
@@ -346,10 +345,10 @@ void MultiBandEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, c
     {
         if (event.mods.isPopupMenu())
             mLastDragY = event.position.y;
-        if (mEditedBandId >= 0)
+        if (mEditedBandId != kNoParam)
         {
-            SetDiscreteValue(static_cast<uint32_t>(mEditedBandId), index, false);
-            if (auto* controller = GetParameterController(static_cast<uint32_t>(mEditedBandId)))
+            SetDiscreteValue(mEditedBandId, index, false);
+            if (auto* controller = GetParameterController(mEditedBandId))
                 CircleEdited(controller->GetDiscreteIndex());
         }
     }

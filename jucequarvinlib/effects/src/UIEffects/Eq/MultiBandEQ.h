@@ -44,8 +44,9 @@ public:
     void NudgeQ(float delta);
     void SetColumns(const std::vector<float>& frequencies);
 
-    int32_t RoleId(Role role) const { return mRoleIds[role]; }
-    void SetRoleId(Role role, int32_t id) { mRoleIds[role] = id; }
+    // kNoParam when the role has no parameter.
+    uint32_t RoleId(Role role) const { return mRoleIds[role]; }
+    void SetRoleId(Role role, uint32_t id) { mRoleIds[role] = id; }
     // Copies the bound parameters' mappings and ranges; reads the first values.
     void TakeMappings();
 
@@ -72,7 +73,7 @@ private:
     MappingTools::PotardMappingVariant mQMapping;
     float mQ = 0.7f;
     bool mActive = true;
-    std::array<int32_t, kRoleCount> mRoleIds{-1, -1, -1, -1};
+    std::array<uint32_t, kRoleCount> mRoleIds{kNoParam, kNoParam, kNoParam, kNoParam};
     std::vector<float> mColumns;
     std::vector<float> mMagnitudes;
 };
@@ -85,9 +86,9 @@ class MultiBandEQ : public DeclarativeUI::SmartComponent,
 public:
     static MultiBandEQ* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    // editedBand: the "EditedBand" parameter, -1 without one.
+    // editedBand: the "EditedBand" parameter, kNoParam without one.
     MultiBandEQ(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                const std::vector<uint32_t>& ids, int32_t editedBand);
+                const std::vector<uint32_t>& ids, uint32_t editedBand);
     ~MultiBandEQ() override;
 
     void UpdateViewFromModel(uint32_t paramId) override;
@@ -111,7 +112,7 @@ public:
     DraggablePoint& Point(std::size_t i) { return *mPoints.at(i); }
     const std::vector<float>& TotalResponse() const { return mTotal; }
     const MultiBand::Columns& GridColumns() const { return mColumns; }
-    int32_t EditedBandId() const { return mEditedBandId; }
+    uint32_t EditedBandId() const { return mEditedBandId; }
 
 private:
     void AddBand(std::unique_ptr<MultiBandEQBand> band);
@@ -123,7 +124,7 @@ private:
     MultiBand::Columns mColumns;
     std::vector<float> mTotal;
     uint32_t mGridColour = 0xFF000000u;
-    int32_t mEditedBandId = -1;
+    uint32_t mEditedBandId = kNoParam;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Effects

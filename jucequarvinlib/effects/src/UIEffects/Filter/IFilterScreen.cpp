@@ -22,7 +22,7 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
     SetOpenGLRendered(true);
     for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
     {
-        const auto id = static_cast<int32_t>(ids[i]);
+        const uint32_t id = ids[i];
         if (names[i] == "Cutoff")
             mCutoffId = id;
         else if (names[i] == "Resonance")
@@ -32,11 +32,11 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
         else if (names[i] == "Resonance_Cont")
             mResonanceContId = id;
     }
-    const auto copy = [this](int32_t preferred, int32_t fallback, MappingTools::PotardMappingVariant& out) {
-        const int32_t id = preferred != -1 ? preferred : fallback;
-        if (id == -1)
+    const auto copy = [this](uint32_t preferred, uint32_t fallback, MappingTools::PotardMappingVariant& out) {
+        const uint32_t id = preferred != kNoParam ? preferred : fallback;
+        if (id == kNoParam)
             return;
-        if (auto* controller = GetParameterController(static_cast<uint32_t>(id)))
+        if (auto* controller = GetParameterController(id))
             out = controller->GetMapping();
     };
     copy(mCutoffContId, mCutoffId, mCutoffMapping);
@@ -85,8 +85,10 @@ void IFilterScreen::UpdateViewFromModel(uint32_t paramId)
 {
     try
     {
-        const auto id = static_cast<int32_t>(paramId);
+        const uint32_t id = paramId;
         bool changed = false;
+        if (id == kNoParam)
+            return;
         if (id == mCutoffId)
         {
             const float value = MappedValue(mCutoffMapping, NormalizedValue(paramId));
@@ -177,13 +179,13 @@ void IFilterScreen::mouseDrag(const juce::MouseEvent& event)
         const DragLock::Step step = mDrag.Move(at.x, at.y);
         if (step.axis == DragLock::Axis::None)
             return;
-        const int32_t id =
+        const uint32_t id =
             step.axis == DragLock::Axis::Horizontal ? GetHorizontalDragParamId() : GetVerticalDragParamId();
         // An axis without its parameter is left alone.
-        if (id < 0 || !GetParameterController(static_cast<uint32_t>(id)))
+        if (id == kNoParam || !GetParameterController(id))
             return;
-        const float value = NormalizedValue(static_cast<uint32_t>(id)) + step.delta;
-        SetValue(static_cast<uint32_t>(id), true, std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f));
+        const float value = NormalizedValue(id) + step.delta;
+        SetValue(id, true, std::clamp(std::isfinite(value) ? value : 0.0f, 0.0f, 1.0f));
     }
     catch (const std::exception& e)
     {

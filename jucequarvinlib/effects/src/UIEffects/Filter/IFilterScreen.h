@@ -32,8 +32,9 @@ public:
     void UpdateViewFromModel(uint32_t paramId) override;
     virtual void ComputeResponseDb(const std::vector<float>& freqs, std::vector<float>& out) = 0;
     virtual void UpdateFilterParam(uint32_t paramId, bool& changed) = 0;
-    virtual int32_t GetHorizontalDragParamId() const { return mCutoffContId; }
-    virtual int32_t GetVerticalDragParamId() const { return mResonanceContId; }
+    // kNoParam when the axis has no parameter.
+    virtual uint32_t GetHorizontalDragParamId() const { return mCutoffContId; }
+    virtual uint32_t GetVerticalDragParamId() const { return mResonanceContId; }
 
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -63,8 +64,8 @@ protected:
     float ResonancePosition() const;
     void MarkDirty() { mCurveDirty = true; }
 
-    int32_t mCutoffId = -1, mCutoffContId = -1;
-    int32_t mResonanceId = -1, mResonanceContId = -1;
+    uint32_t mCutoffId = kNoParam, mCutoffContId = kNoParam;
+    uint32_t mResonanceId = kNoParam, mResonanceContId = kNoParam;
     MappingTools::PotardMappingVariant mCutoffMapping;
     MappingTools::PotardMappingVariant mResonanceMapping;
     float mCutoff = 1.0f;

@@ -62,7 +62,7 @@ MultiModeBiquadScreen::MultiModeBiquadScreen(const std::string& name,
 {
     for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
     {
-        const auto id = static_cast<int32_t>(ids[i]);
+        const uint32_t id = ids[i];
         if (names[i] == "Type")
             mTypeId = id;
         else if (names[i] == "Family")
@@ -90,8 +90,8 @@ void MultiModeBiquadScreen::ComputeResponseDb(const std::vector<float>& freqs, s
 
 void MultiModeBiquadScreen::UpdateFilterParam(uint32_t paramId, bool& changed)
 {
-    const auto id = static_cast<int32_t>(paramId);
-    auto* controller = GetParameterController(paramId);
+    const uint32_t id = paramId;
+    auto* controller = id != kNoParam ? GetParameterController(paramId) : nullptr;
     if (!controller || (id != mTypeId && id != mFamilyId && id != mSlopeId))
         return;
     const int32_t n = controller->GetDiscreteIndex();
@@ -132,7 +132,7 @@ CombFilterScreen::CombFilterScreen(const std::string& name, DeclarativeUI::IPara
 {
     for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
     {
-        const auto id = static_cast<int32_t>(ids[i]);
+        const uint32_t id = ids[i];
         if (names[i] == "Freq")
             mFreqId = id;
         else if (names[i] == "Freq_Cont")
@@ -144,19 +144,19 @@ CombFilterScreen::CombFilterScreen(const std::string& name, DeclarativeUI::IPara
         else if (names[i] == "FeedFwd")
             mFeedFwdId = id;
     }
-    const auto copy = [this](int32_t preferred, int32_t fallback, MappingTools::PotardMappingVariant& out) {
-        const int32_t id = preferred != -1 ? preferred : fallback;
-        if (id != -1)
-            if (auto* controller = GetParameterController(static_cast<uint32_t>(id)))
+    const auto copy = [this](uint32_t preferred, uint32_t fallback, MappingTools::PotardMappingVariant& out) {
+        const uint32_t id = preferred != kNoParam ? preferred : fallback;
+        if (id != kNoParam)
+            if (auto* controller = GetParameterController(id))
                 out = controller->GetMapping();
     };
     copy(mFreqContId, mFreqId, mFreqMapping);
     copy(mGainContId, mGainId, mGainMapping);
     // The comb shows its parameters from the start, not only after a change.
     bool unused = false;
-    for (int32_t id : {mFreqId, mGainId, mFeedFwdId})
-        if (id != -1)
-            UpdateFilterParam(static_cast<uint32_t>(id), unused);
+    for (uint32_t id : {mFreqId, mGainId, mFeedFwdId})
+        if (id != kNoParam)
+            UpdateFilterParam(id, unused);
     MarkDirty();
 }
 
@@ -167,7 +167,9 @@ void CombFilterScreen::ComputeResponseDb(const std::vector<float>& freqs, std::v
 
 void CombFilterScreen::UpdateFilterParam(uint32_t paramId, bool& changed)
 {
-    const auto id = static_cast<int32_t>(paramId);
+    const uint32_t id = paramId;
+    if (id == kNoParam)
+        return;
     const float v = NormalizedValue(paramId);
     if (id == mFreqId)
     {

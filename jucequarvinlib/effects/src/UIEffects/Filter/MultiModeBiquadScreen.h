@@ -24,7 +24,7 @@ public:
     void SetMode(int32_t type);
 
 private:
-    int32_t mTypeId = -1, mFamilyId = -1, mSlopeId = -1;
+    uint32_t mTypeId = kNoParam, mFamilyId = kNoParam, mSlopeId = kNoParam;
     Filters::MultiModeState mState;
     bool mWithQ = false;
 };
@@ -38,14 +38,15 @@ public:
 
     void ComputeResponseDb(const std::vector<float>& freqs, std::vector<float>& out) override;
     void UpdateFilterParam(uint32_t paramId, bool& changed) override;
-    int32_t GetHorizontalDragParamId() const override { return mFreqContId; }
-    int32_t GetVerticalDragParamId() const override { return mGainContId; }
+    uint32_t GetHorizontalDragParamId() const override { return mFreqContId; }
+    uint32_t GetVerticalDragParamId() const override { return mGainContId; }
     float Frequency() const { return mFrequency; }
     float Gain() const { return mGain; }
     bool FeedForward() const { return mFeedForward; }
 
 private:
-    int32_t mFreqId = -1, mFreqContId = -1, mGainId = -1, mGainContId = -1, mFeedFwdId = -1;
+    uint32_t mFreqId = kNoParam, mFreqContId = kNoParam, mGainId = kNoParam, mGainContId = kNoParam;
+    uint32_t mFeedFwdId = kNoParam;
     MappingTools::PotardMappingVariant mFreqMapping;
     MappingTools::PotardMappingVariant mGainMapping;
     float mFrequency = 0.0f;

@@ -45,11 +45,11 @@ LfoShapeScreen::LfoShapeScreen(const std::string& name, DeclarativeUI::IParamete
 {
     if (ids.size() > kRoleCount)
         throw CException("[LfoShapeScreen] Too many parameters.", kLfoFile, __LINE__);
-    mRoles.fill(-1);
+    mRoles.fill(kNoParam);
     for (std::size_t i = 0; i < ids.size() && i < names.size(); ++i)
         for (std::size_t r = 0; r < kRoleNames.size(); ++r)
             if (names[i] == kRoleNames[r])
-                mRoles[r] = static_cast<int32_t>(ids[i]);
+                mRoles[r] = ids[i];
     SetOpenGLRendered(true);
 }
 
@@ -114,9 +114,9 @@ void LfoShapeScreen::UpdateAfterChildrenLoading()
     const float scale = GetGlobalScale();
     if (scale > 0.0f)
         mLineThickness /= scale;
-    for (int32_t id : mRoles)
-        if (id >= 0)
-            UpdateViewFromModel(static_cast<uint32_t>(id));
+    for (uint32_t id : mRoles)
+        if (id != kNoParam)
+            UpdateViewFromModel(id);
 }
 
 void LfoShapeScreen::UpdateLayout()
@@ -132,13 +132,13 @@ void LfoShapeScreen::UpdateLayout()
 
 float LfoShapeScreen::Value(Role role)
 {
-    auto* controller = mRoles[role] >= 0 ? GetParameterController(static_cast<uint32_t>(mRoles[role])) : nullptr;
+    auto* controller = mRoles[role] != kNoParam ? GetParameterController(mRoles[role]) : nullptr;
     return controller ? controller->GetValue() : 0.0f;
 }
 
 float LfoShapeScreen::DefaultValue(Role role)
 {
-    auto* controller = mRoles[role] >= 0 ? GetParameterController(static_cast<uint32_t>(mRoles[role])) : nullptr;
+    auto* controller = mRoles[role] != kNoParam ? GetParameterController(mRoles[role]) : nullptr;
     return controller ? controller->GetDefaultValue() : 0.0f;
 }
 
@@ -146,8 +146,8 @@ void LfoShapeScreen::UpdateViewFromModel(uint32_t paramId)
 {
     try
     {
-        const auto found = std::find(mRoles.begin(), mRoles.end(), static_cast<int32_t>(paramId));
-        if (static_cast<int32_t>(paramId) < 0 || found == mRoles.end())
+        const auto found = std::find(mRoles.begin(), mRoles.end(), paramId);
+        if (paramId == kNoParam || found == mRoles.end())
             return;
         const auto role = static_cast<Role>(found - mRoles.begin());
         const float v = Value(role);
@@ -233,8 +233,8 @@ const Lfo::ShapeResult& LfoShapeScreen::Shape()
     input.shapePosition = mShapePosition;
     input.symmetry = mSymmetry;
     input.phase = mPhase;
-    if (mShownSmooth > 0.0f && mRoles[kSmooth] >= 0)
-        if (auto* controller = GetParameterController(static_cast<uint32_t>(mRoles[kSmooth])))
+    if (mShownSmooth > 0.0f && mRoles[kSmooth] != kNoParam)
+        if (auto* controller = GetParameterController(mRoles[kSmooth]))
             input.smoothTime = controller->GetMapping().PositionToValue(std::clamp(mShownSmooth, 0.0f, 1.0f));
     mShape = Lfo::ComputeShape(mTables, mWaveforms, input);
     mDirty = false;
@@ -298,9 +298,9 @@ void LfoShapeScreen::mouseDrag(const juce::MouseEvent& event)
             return;
         const Role role = step.axis == DragLock::Axis::Horizontal ? kSymmetryEdit : kShapeEdit;
         // An axis without its parameter is left alone.
-        if (mRoles[role] < 0)
+        if (mRoles[role] == kNoParam)
             return;
-        SetValue(static_cast<uint32_t>(mRoles[role]), true, std::clamp(Value(role) + step.delta, 0.0f, 1.0f));
+        SetValue(mRoles[role], true, std::clamp(Value(role) + step.delta, 0.0f, 1.0f));
     }
     catch (const std::exception& e)
     {

@@ -44,7 +44,8 @@ public:
 
     // The curve, recomputed when dirty.
     const Lfo::ShapeResult& Shape();
-    int32_t RoleId(Role role) const { return mRoles[role]; }
+    // kNoParam when the role has no parameter.
+    uint32_t RoleId(Role role) const { return mRoles[role]; }
     const std::vector<Lfo::Waveform>& Waveforms() const { return mWaveforms; }
     bool Unipolar() const { return mUnipolar; }
     bool FadeShown() const { return mShowFade; }
@@ -58,7 +59,7 @@ private:
     float DefaultValue(Role role);
     bool EditsDisabled() const;
 
-    std::array<int32_t, kRoleCount> mRoles;
+    std::array<uint32_t, kRoleCount> mRoles;
     float mShapePosition = 0.0f;
     float mSymmetry = 0.5f;
     bool mUnipolar = false;

@@ -186,3 +186,4 @@ TEST_F(MultiBandScreen, ABandWithoutQIgnoresQDrags)
     EXPECT_FLOAT_EQ(eq->Band(0).Q(), 0.7f);
 }
 }  // namespace
+
