@@ -7,6 +7,7 @@
 #include "SamplePlayer.h"
 #include "StepGate.h"
 #include "BandLevels.h"
+#include "EffectsChain.h"
 #include "PhraseEnvelope.h"
 #include "Shaper.h"
 #include "Tremolo.h"
@@ -54,12 +55,15 @@ constexpr uint32_t kPhraseParamBase = kShaperParamBase + uint32_t(kShaperParamCo
 // Then one value reported for the editor's rulers: how many sixteenth notes
 // of the host's tempo last 8 seconds (64 at 120 BPM), up to kMaxTempoSteps.
 constexpr uint32_t kTempoStepsParam = kPhraseParamBase + uint32_t(kPhraseParamCount);
-constexpr uint32_t kAllParamCount = kTempoStepsParam + 1;
+// Then the main output's effects chain (the mixing slot runs it).
+constexpr uint32_t kEffectsParamBase = kTempoStepsParam + 1;
+constexpr uint32_t kAllParamCount = kEffectsParamBase + uint32_t(kFxParamCount);
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
-// output again twice: each view drains the ring it reads, so the scope, the
-// spectrum and the trace each read a copy of their own.
-constexpr uint32_t kFeedbackStreams = 4;
+// output again three times: each view drains the ring it reads, so the scope,
+// the spectrum, the trace and the effects page's spectrum each read a copy of
+// their own.
+constexpr uint32_t kFeedbackStreams = 5;
 
 // Fills one parameter's description (the name cut to the field, zero-padded).
 bool Describe(uint32_t index, uint32_t* id, SParameterInfo* info, const char* name, float min, float max,
@@ -141,6 +145,7 @@ public:
         mSampler.SetSampleRate(setup->mSampleRate);
         mGate.SetSampleRate(setup->mSampleRate);
         mTremolo.SetSampleRate(setup->mSampleRate);
+        mEffects.SetSampleRate(setup->mSampleRate);
         mRoll.SetSampleRate(setup->mSampleRate);
         mBands.SetSampleRate(setup->mSampleRate);
         mVector.SetSampleRate(setup->mSampleRate);
@@ -174,6 +179,7 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id >= kEffectsParamBase) return mEffects.GetParameter(id - kEffectsParamBase, *value);
         if (value && id == kTempoStepsParam)
         {
             *value = mTempoSteps.load() / kMaxTempoSteps;
@@ -195,6 +201,7 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id >= kEffectsParamBase) return mEffects.SetParameter(id - kEffectsParamBase, value);
         // The tempo steps are ours to write.
         if (id == kTempoStepsParam) return true;
         if (id >= kPhraseParamBase) return mPhrase.SetParameter(id - kPhraseParamBase, value);
@@ -361,6 +368,7 @@ private:
         if (data->mInputs && data->mInputNumber >= 2)
         {
             mSynth.Mix(data->mInputs, data->mInputNumber, left, r, n);
+            mEffects.Process(left, r, n);
             mSynth.ReportOutputPeak(left, r, n);
             mBands.Process(left, r, n);
             WriteFeedback(data, left, r, n);
@@ -435,8 +443,16 @@ private:
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, 0);
     }
 
+    bool GetEffectsParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
+    {
+        if (index >= kAllParamCount) return false;
+        const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
+        return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
+    }
+
     bool GetTempoParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
+        if (index >= kEffectsParamBase) return GetEffectsParameterInfo(index, id, info);
         if (index != kTempoStepsParam) return false;
         return Describe(index, id, info, "tempo_steps", 0.f, kMaxTempoSteps, uint32_t(kMaxTempoSteps) + 1);
     }
@@ -611,6 +627,7 @@ private:
     VectorMix mVector;
     Shaper mShaper;
     PhraseEnvelope mPhrase;
+    EffectsChain mEffects;
     std::atomic<float> mTempoSteps{64.f};
     bool mKeyDown[128] = {};
     int mKeysDown = 0;

@@ -27,10 +27,10 @@ double Energy(const juce::AudioBuffer<float>& audio)
 }
 
 // The LFO shape window: the SHAPE tab on the LFO plate at (632, 14) of the
-// page; the window (420 x 280) at (170, 30), its 360 x 144 editor at
+// page; the window (420 x 340) at (170, 0), its 360 x 144 editor at
 // (16 + 8 + 6, 16 + 28 + 6) inside.
 const juce::Point<int> kShapeTab{632 + 22, 368 + 14 + 8};
-const juce::Point<int> kShapeEditor{170 + 30, 368 + 30 + 50};
+const juce::Point<int> kShapeEditor{170 + 30, 368 + 0 + 50};
 
 class LfoShapeWindow : public PluginEditorTest
 {
@@ -76,7 +76,7 @@ TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kShapeEditor.x + 180, kShapeEditor.y + 1, line));
     EXPECT_GT(line.getRed(), 180) << line.toString();
     // The overview strip in the card's header follows: its line moves from the middle to the top.
-    const juce::Point<int> overview{170 + 16 + 120 + 2, 368 + 30 + 16 + 4 + 2};
+    const juce::Point<int> overview{170 + 16 + 120 + 2, 368 + 0 + 16 + 4 + 2};
     juce::Colour top;
     juce::Colour middle;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y, top));

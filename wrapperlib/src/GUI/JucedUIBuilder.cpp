@@ -11,6 +11,7 @@
 #include "UISpecial/RegisterUISpecial.h"
 #include "UIMidiViews/RegisterUIMidiViews.h"
 #include "UICurves/RegisterUICurves.h"
+#include "UIEffects/RegisterUIEffects.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -56,6 +57,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Browser::RegisterUIBrowser();
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
     JuceQuarvinLib::RegisterUIProjects();
+    JuceQuarvinLib::Effects::RegisterUIEffects();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -1,0 +1,383 @@
+#pragma once
+// The main output's effects: a five-band EQ (low shelf, three bells, high
+// shelf), a multimode filter with resonance, a distortion and a reverb, run
+// in the order of four slot parameters (a slot may be empty; an effect
+// chosen in two slots runs once, in the first), while the board is on. Every
+// effect is neutral at its defaults, so the output only changes when a
+// setting does.
+// Audio thread: nothing here allocates, locks or throws.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace Solvane::Engine
+{
+
+enum EffectsParamId : uint32_t
+{
+    kFxEqOn,
+    kFxEq1Freq, kFxEq1Gain, kFxEq1Q,
+    kFxEq2Freq, kFxEq2Gain, kFxEq2Q,
+    kFxEq3Freq, kFxEq3Gain, kFxEq3Q,
+    kFxEq4Freq, kFxEq4Gain, kFxEq4Q,
+    kFxEq5Freq, kFxEq5Gain, kFxEq5Q,
+    kFxFilterOn, kFxFilterType, kFxFilterCutoff, kFxFilterResonance,
+    kFxDistOn, kFxDistDrive, kFxDistMix,
+    kFxReverbOn, kFxReverbSize, kFxReverbMix,
+    kFxSlot1, kFxSlot2, kFxSlot3, kFxSlot4,
+    kFxBoardOn,
+    kFxParamCount
+};
+
+inline constexpr uint32_t kFxBands = 5;
+inline constexpr uint32_t kFxSlots = 4;
+// Slot items: none, then the four effects.
+inline constexpr uint32_t kFxEffects = 5;
+enum class FxEffect : int { None, Eq, Filter, Distortion, Reverb };
+enum class FxFilterType : int { LowPass, HighPass, BandPass, Notch };
+inline constexpr uint32_t kFxFilterTypes = 4;
+
+struct EffectsParamRange
+{
+    const char* mName;
+    float mMin;
+    float mMax;
+    float mDefault;  // normalized
+    uint32_t mItems;
+};
+
+// Frequencies follow the interface's exponential mapping over 20 Hz .. 20 kHz.
+inline constexpr float kFxFreqOrder = 6.907755f;
+inline float FxFrequency(float normalized) noexcept
+{
+    const float n = std::clamp(normalized, 0.f, 1.f);
+    return 20.f + 19980.f * (std::exp(kFxFreqOrder * n) - 1.f) / (std::exp(kFxFreqOrder) - 1.f);
+}
+inline float FxFrequencyNormalized(float hz) noexcept
+{
+    const float m = std::clamp((hz - 20.f) / 19980.f, 0.f, 1.f);
+    return std::log(1.f + m * (std::exp(kFxFreqOrder) - 1.f)) / kFxFreqOrder;
+}
+
+inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
+    {"fx_eq_on", 0, 1, 1, 2},
+    {"fx_eq1_freq", 20, 20000, FxFrequencyNormalized(80.f), 0},
+    {"fx_eq1_gain", -15, 15, 0.5f, 0},
+    {"fx_eq1_q", 0, 1, 0.5f, 0},
+    {"fx_eq2_freq", 20, 20000, FxFrequencyNormalized(300.f), 0},
+    {"fx_eq2_gain", -15, 15, 0.5f, 0},
+    {"fx_eq2_q", 0, 1, 0.5f, 0},
+    {"fx_eq3_freq", 20, 20000, FxFrequencyNormalized(1000.f), 0},
+    {"fx_eq3_gain", -15, 15, 0.5f, 0},
+    {"fx_eq3_q", 0, 1, 0.5f, 0},
+    {"fx_eq4_freq", 20, 20000, FxFrequencyNormalized(3000.f), 0},
+    {"fx_eq4_gain", -15, 15, 0.5f, 0},
+    {"fx_eq4_q", 0, 1, 0.5f, 0},
+    {"fx_eq5_freq", 20, 20000, FxFrequencyNormalized(10000.f), 0},
+    {"fx_eq5_gain", -15, 15, 0.5f, 0},
+    {"fx_eq5_q", 0, 1, 0.5f, 0},
+    {"fx_filter_on", 0, 1, 0, 2},
+    {"fx_filter_type", 0, 3, 0, kFxFilterTypes},
+    {"fx_filter_cutoff", 20, 20000, FxFrequencyNormalized(2000.f), 0},
+    {"fx_filter_resonance", 0, 1, 0.37f, 0},
+    {"fx_dist_on", 0, 1, 0, 2},
+    {"fx_dist_drive", 0, 1, 0.5f, 0},
+    {"fx_dist_mix", 0, 1, 1, 0},
+    {"fx_reverb_on", 0, 1, 0, 2},
+    {"fx_reverb_size", 0, 1, 0.5f, 0},
+    {"fx_reverb_mix", 0, 1, 0.3f, 0},
+    {"fx_slot_1", 0, 4, 0.25f, kFxEffects},
+    {"fx_slot_2", 0, 4, 0.5f, kFxEffects},
+    {"fx_slot_3", 0, 4, 0.75f, kFxEffects},
+    {"fx_slot_4", 0, 4, 1, kFxEffects},
+    {"fx_board_on", 0, 1, 1, 2},
+};
+
+// The same fixed mappings as the EQ view's curves, so what is drawn is heard.
+inline float FxBellQ(float normalized) noexcept
+{
+    const float n = std::clamp(normalized, 0.f, 1.f);
+    return 0.1f + 11.9f * (std::exp(5.f * n) - 1.f) / (std::exp(5.f) - 1.f);
+}
+inline float FxShelfQ(float curve) noexcept { return 0.307f * std::clamp(curve, 0.f, 1.f) + 0.4f; }
+// The filter's Q as its screen draws it: 0.1 to 15, exponential.
+inline float FxFilterQ(float normalized) noexcept
+{
+    const float n = std::clamp(normalized, 0.f, 1.f);
+    return 0.1f + 14.9f * (std::exp(5.f * n) - 1.f) / (std::exp(5.f) - 1.f);
+}
+
+// A transposed direct form II biquad, one state per channel.
+struct FxBiquad
+{
+    float b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    float z1[2] = {}, z2[2] = {};
+    bool active = false;
+
+    float Run(int ch, float x) noexcept
+    {
+        const float y = b0 * x + z1[ch];
+        z1[ch] = b1 * x - a1 * y + z2[ch];
+        z2[ch] = b2 * x - a2 * y;
+        return y;
+    }
+    void Clear() noexcept { z1[0] = z1[1] = z2[0] = z2[1] = 0.f; }
+    void Set(double nb0, double nb1, double nb2, double a0, double na1, double na2) noexcept
+    {
+        b0 = float(nb0 / a0); b1 = float(nb1 / a0); b2 = float(nb2 / a0);
+        a1 = float(na1 / a0); a2 = float(na2 / a0);
+    }
+    // Bilinear sections of the analogue prototypes the view draws.
+    void Peak(double fs, double f, double db, double q) noexcept
+    {
+        const double a = std::pow(10.0, db / 40.0), w = 2.0 * 3.141592653589793 * f / fs;
+        const double al = std::sin(w) / (2.0 * q), c = std::cos(w);
+        Set(1 + al * a, -2 * c, 1 - al * a, 1 + al / a, -2 * c, 1 - al / a);
+    }
+    void Shelf(double fs, double f, double db, double q, bool low) noexcept
+    {
+        const double a = std::pow(10.0, db / 40.0), w = 2.0 * 3.141592653589793 * f / fs;
+        const double al = std::sin(w) / (2.0 * q), c = std::cos(w), s = 2.0 * std::sqrt(a) * al;
+        if (low)
+            Set(a * ((a + 1) - (a - 1) * c + s), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - s),
+                (a + 1) + (a - 1) * c + s, -2 * ((a - 1) + (a + 1) * c), (a + 1) + (a - 1) * c - s);
+        else
+            Set(a * ((a + 1) + (a - 1) * c + s), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - s),
+                (a + 1) - (a - 1) * c + s, 2 * ((a - 1) - (a + 1) * c), (a + 1) - (a - 1) * c - s);
+    }
+    void Filter(double fs, double f, double q, FxFilterType type) noexcept
+    {
+        const double w = 2.0 * 3.141592653589793 * std::min(f, 0.45 * fs) / fs;
+        const double al = std::sin(w) / (2.0 * q), c = std::cos(w);
+        switch (type)
+        {
+        case FxFilterType::LowPass: Set((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al); break;
+        case FxFilterType::HighPass: Set((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al); break;
+        case FxFilterType::BandPass: Set(al * q, 0, -al * q, 1 + al, -2 * c, 1 - al); break;
+        case FxFilterType::Notch: Set(1, -2 * c, 1, 1 + al, -2 * c, 1 - al); break;
+        }
+    }
+};
+
+class EffectsChain
+{
+public:
+    static constexpr int kCombs = 4;
+    static constexpr int kAllpasses = 2;
+    static constexpr int kMaxDelay = 8192;  // room for 192 kHz
+
+    EffectsChain()
+    {
+        for (uint32_t i = 0; i < kFxParamCount; ++i) mValues[i] = kEffectsParamRanges[i].mDefault;
+        Update();
+    }
+
+    void SetSampleRate(float sampleRate) noexcept
+    {
+        if (!(sampleRate > 0.f) || !std::isfinite(sampleRate)) return;
+        mSampleRate = sampleRate;
+        mDirty = true;
+        Clear();
+    }
+
+    bool SetParameter(uint32_t id, float value) noexcept
+    {
+        if (id >= kFxParamCount || !std::isfinite(value)) return false;
+        mValues[id] = std::clamp(value, 0.f, 1.f);
+        mDirty = true;
+        return true;
+    }
+
+    bool GetParameter(uint32_t id, float& value) const noexcept
+    {
+        if (id >= kFxParamCount) return false;
+        value = mValues[id];
+        return true;
+    }
+
+    // The slot's effect (0 none, 1 EQ, 2 filter, 3 distortion, 4 reverb).
+    FxEffect SlotEffect(uint32_t slot) const noexcept
+    {
+        return FxEffect(Item(kFxSlot1 + std::min(slot, kFxSlots - 1), kFxEffects));
+    }
+
+    void Process(float* left, float* right, int n) noexcept
+    {
+        if (n <= 0 || !On(kFxBoardOn)) return;
+        if (mDirty) Update();
+        bool done[kFxEffects] = {};
+        for (uint32_t slot = 0; slot < kFxSlots; ++slot)
+        {
+            const FxEffect effect = SlotEffect(slot);
+            if (done[int(effect)]) continue;
+            done[int(effect)] = true;
+            switch (effect)
+            {
+            case FxEffect::None: break;
+            case FxEffect::Eq: RunEq(left, right, n); break;
+            case FxEffect::Filter: RunFilter(left, right, n); break;
+            case FxEffect::Distortion: RunDistortion(left, right, n); break;
+            case FxEffect::Reverb: RunReverb(left, right, n); break;
+            }
+        }
+    }
+
+private:
+    uint32_t Item(uint32_t id, uint32_t items) const noexcept
+    {
+        return std::min(items - 1, uint32_t(std::lround(mValues[id] * float(items - 1))));
+    }
+    bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
+    float Gain(uint32_t id) const noexcept { return -15.f + 30.f * mValues[id]; }
+
+    void Clear() noexcept
+    {
+        for (FxBiquad& b : mEq) b.Clear();
+        mFilter.Clear();
+        for (float& v : mCombState) v = 0.f;
+        for (auto& line : mCombs) std::fill(std::begin(line), std::end(line), 0.f);
+        for (auto& line : mAllpass) std::fill(std::begin(line), std::end(line), 0.f);
+    }
+
+    void Update() noexcept
+    {
+        mDirty = false;
+        const double fs = mSampleRate;
+        // Bands 1 and 5 are shelves with the view's compensation peak at their frequency.
+        for (uint32_t b = 0; b < kFxBands; ++b)
+        {
+            const uint32_t base = kFxEq1Freq + 3 * b;
+            const double f = FxFrequency(mValues[base]);
+            const double g = Gain(base + 1);
+            const float q = mValues[base + 2];
+            FxBiquad& main = mEq[b];
+            main.active = g != 0.0;
+            if (b == 0 || b == kFxBands - 1)
+            {
+                main.Shelf(fs, std::min(f, 0.45 * fs), g, FxShelfQ(q), b == 0);
+                FxBiquad& comp = mEq[kFxBands + (b == 0 ? 0 : 1)];
+                const double compDb = -0.9 * g * std::clamp(q, 0.f, 1.f);
+                comp.active = compDb != 0.0;
+                comp.Peak(fs, std::min(f, 0.45 * fs), compDb, 0.70710678);
+            }
+            else
+                main.Peak(fs, std::min(f, 0.45 * fs), g, FxBellQ(q));
+        }
+        mFilter.Filter(fs, FxFrequency(mValues[kFxFilterCutoff]), FxFilterQ(mValues[kFxFilterResonance]),
+                       FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
+        mDrive = 1.f + 30.f * mValues[kFxDistDrive] * mValues[kFxDistDrive];
+        mDriveNorm = 1.f / std::tanh(mDrive);
+        // Freeverb-like tunings at 44.1 kHz, scaled to the rate and the size.
+        static constexpr int kCombTune[kCombs] = {1116, 1277, 1422, 1557};
+        static constexpr int kAllpassTune[kAllpasses] = {556, 341};
+        const float scale = mSampleRate / 44100.f;
+        const float size = mValues[kFxReverbSize];
+        for (int c = 0; c < kCombs; ++c)
+            for (int ch = 0; ch < 2; ++ch)
+                mCombLength[ch][c] = std::clamp(int(float(kCombTune[c] + 23 * ch) * scale * (0.5f + 0.5f * size)), 1,
+                                                kMaxDelay);
+        for (int a = 0; a < kAllpasses; ++a)
+            for (int ch = 0; ch < 2; ++ch)
+                mAllpassLength[ch][a] = std::clamp(int(float(kAllpassTune[a] + 23 * ch) * scale), 1, kMaxDelay);
+        mFeedback = 0.7f + 0.28f * size;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int c = 0; c < kCombs; ++c)
+                if (mCombPos[ch][c] >= mCombLength[ch][c]) mCombPos[ch][c] = 0;
+            for (int a = 0; a < kAllpasses; ++a)
+                if (mAllpassPos[ch][a] >= mAllpassLength[ch][a]) mAllpassPos[ch][a] = 0;
+        }
+    }
+
+    void RunEq(float* left, float* right, int n) noexcept
+    {
+        if (!On(kFxEqOn)) return;
+        for (FxBiquad& b : mEq)
+        {
+            if (!b.active) continue;
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = b.Run(0, left[i]);
+                right[i] = b.Run(1, right[i]);
+            }
+        }
+    }
+
+    void RunFilter(float* left, float* right, int n) noexcept
+    {
+        if (!On(kFxFilterOn)) return;
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] = mFilter.Run(0, left[i]);
+            right[i] = mFilter.Run(1, right[i]);
+        }
+    }
+
+    void RunDistortion(float* left, float* right, int n) noexcept
+    {
+        if (!On(kFxDistOn)) return;
+        const float mix = mValues[kFxDistMix];
+        for (int i = 0; i < n; ++i)
+        {
+            left[i] += mix * (std::tanh(mDrive * left[i]) * mDriveNorm - left[i]);
+            right[i] += mix * (std::tanh(mDrive * right[i]) * mDriveNorm - right[i]);
+        }
+    }
+
+    void RunReverb(float* left, float* right, int n) noexcept
+    {
+        if (!On(kFxReverbOn)) return;
+        const float mix = mValues[kFxReverbMix];
+        constexpr float kDamp = 0.3f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float input = 0.015f * (left[i] + right[i]);
+            float* io[2] = {left + i, right + i};
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                float wet = 0.f;
+                for (int c = 0; c < kCombs; ++c)
+                {
+                    float* line = mCombs[ch * kCombs + c];
+                    int& pos = mCombPos[ch][c];
+                    const float out = line[pos];
+                    float& state = mCombState[ch * kCombs + c];
+                    state = out * (1.f - kDamp) + state * kDamp;
+                    line[pos] = input + state * mFeedback;
+                    if (++pos >= mCombLength[ch][c]) pos = 0;
+                    wet += out;
+                }
+                for (int a = 0; a < kAllpasses; ++a)
+                {
+                    float* line = mAllpass[ch * kAllpasses + a];
+                    int& pos = mAllpassPos[ch][a];
+                    const float buffered = line[pos];
+                    line[pos] = wet + buffered * 0.5f;
+                    wet = buffered - wet;
+                    if (++pos >= mAllpassLength[ch][a]) pos = 0;
+                }
+                *io[ch] += mix * wet;
+            }
+        }
+    }
+
+    float mValues[kFxParamCount] = {};
+    float mSampleRate = 44100.f;
+    bool mDirty = true;
+    // The five bands, then the two shelves' compensation peaks.
+    FxBiquad mEq[kFxBands + 2];
+    FxBiquad mFilter;
+    float mDrive = 1.f;
+    float mDriveNorm = 1.f;
+    float mFeedback = 0.84f;
+    float mCombs[2 * kCombs][kMaxDelay] = {};
+    float mCombState[2 * kCombs] = {};
+    int mCombPos[2][kCombs] = {};
+    int mCombLength[2][kCombs] = {};
+    float mAllpass[2 * kAllpasses][kMaxDelay] = {};
+    int mAllpassPos[2][kAllpasses] = {};
+    int mAllpassLength[2][kAllpasses] = {};
+};
+
+}  // namespace Solvane::Engine

@@ -1,0 +1,146 @@
+// The main output's effects chain: neutral at its defaults, a boosted band
+// raises its frequency, the slots set the order, and an effect chosen twice
+// runs once.
+
+#include "engine/src/EffectsChain.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using namespace Solvane::Engine;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo Sine(float hz, int n, float amplitude = 0.5f)
+{
+    Stereo s{std::vector<float>(std::size_t(n)), std::vector<float>(std::size_t(n))};
+    for (int i = 0; i < n; ++i)
+        s.left[std::size_t(i)] = s.right[std::size_t(i)] =
+            amplitude * std::sin(6.2831853f * hz * float(i) / 44100.f);
+    return s;
+}
+
+void Process(EffectsChain& chain, Stereo& s)
+{
+    for (std::size_t at = 0; at < s.left.size(); at += 64)
+    {
+        const int n = int(std::min<std::size_t>(64, s.left.size() - at));
+        chain.Process(s.left.data() + at, s.right.data() + at, n);
+    }
+}
+
+float Rms(const std::vector<float>& v, std::size_t from)
+{
+    double sum = 0;
+    for (std::size_t i = from; i < v.size(); ++i)
+        sum += double(v[i]) * v[i];
+    return float(std::sqrt(sum / double(v.size() - from)));
+}
+
+TEST(EffectsChain, DefaultsLeaveTheOutputAlone)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    Stereo s = Sine(440.f, 4410);
+    const Stereo dry = s;
+    Process(chain, s);
+    EXPECT_EQ(s.left, dry.left);
+    EXPECT_EQ(s.right, dry.right);
+}
+
+struct BandCase
+{
+    uint32_t band;  // 0..4
+    float hz;  // the band's frequency
+    float boosted;  // where the boost shows
+    float far;  // where it does not
+};
+
+class EffectsEqBand : public ::testing::TestWithParam<BandCase>
+{
+};
+
+TEST_P(EffectsEqBand, BoostRaisesItsFrequencyAndLeavesAFarOneAlone)
+{
+    const BandCase c = GetParam();
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    const uint32_t base = kFxEq1Freq + 3 * c.band;
+    chain.SetParameter(base, FxFrequencyNormalized(c.hz));
+    chain.SetParameter(base + 1, 1.f);  // +15 dB
+    Stereo at = Sine(c.boosted, 22050);
+    Process(chain, at);
+    const float gainDb = 20.f * std::log10(Rms(at.left, 11025) / (0.5f / std::sqrt(2.f)));
+    EXPECT_GT(gainDb, 10.f) << c.band;
+    EXPECT_LT(gainDb, 16.f) << c.band;
+    EffectsChain other;
+    other.SetSampleRate(44100.f);
+    other.SetParameter(base, FxFrequencyNormalized(c.hz));
+    other.SetParameter(base + 1, 1.f);
+    Stereo away = Sine(c.far, 22050);
+    Process(other, away);
+    EXPECT_LT(std::fabs(20.f * std::log10(Rms(away.left, 11025) / (0.5f / std::sqrt(2.f)))), 2.f) << c.band;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, EffectsEqBand,
+                         ::testing::Values(BandCase{0, 200.f, 25.f, 3200.f}, BandCase{2, 1000.f, 1000.f, 62.f},
+                                           BandCase{4, 2000.f, 16000.f, 125.f}));
+
+TEST(EffectsChain, FullResonancePeaksAtTheCutoffByItsQ)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxFilterOn, 1.f);
+    chain.SetParameter(kFxFilterCutoff, FxFrequencyNormalized(1000.f));
+    chain.SetParameter(kFxFilterResonance, 1.f);
+    Stereo s = Sine(1000.f, 44100, 0.01f);
+    Process(chain, s);
+    // Q 15: 23.5 dB.
+    EXPECT_NEAR(20.f * std::log10(Rms(s.left, 22050) / (0.01f / std::sqrt(2.f))), 20.f * std::log10(15.f), 1.0f);
+}
+
+TEST(EffectsChain, SlotsSetTheOrderAndAnEffectChosenTwiceRunsOnce)
+{
+    const auto render = [](float slot1, float slot2, float slot3, float slot4) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxDistOn, 1.f);
+        chain.SetParameter(kFxDistDrive, 1.f);
+        chain.SetParameter(kFxReverbOn, 1.f);
+        chain.SetParameter(kFxReverbMix, 1.f);
+        chain.SetParameter(kFxSlot1, slot1);
+        chain.SetParameter(kFxSlot2, slot2);
+        chain.SetParameter(kFxSlot3, slot3);
+        chain.SetParameter(kFxSlot4, slot4);
+        Stereo s = Sine(220.f, 8820);
+        Process(chain, s);
+        return s.left;
+    };
+    const float none = 0.f, filter = 0.5f, drive = 0.75f, reverb = 1.f;
+    const auto driveFirst = render(none, filter, drive, reverb);
+    const auto reverbFirst = render(none, filter, reverb, drive);
+    EXPECT_NE(driveFirst, reverbFirst);
+    // Drive named again after the reverb changes nothing: it already ran.
+    EXPECT_EQ(render(drive, filter, reverb, drive), render(drive, filter, reverb, none));
+    EffectsChain chain;
+    chain.SetParameter(kFxSlot2, reverb);
+    EXPECT_EQ(chain.SlotEffect(1), FxEffect::Reverb);
+    EXPECT_FALSE(chain.SetParameter(kFxParamCount, 0.f));
+    // The board switched off leaves the output alone.
+    EffectsChain off;
+    off.SetParameter(kFxDistOn, 1.f);
+    off.SetParameter(kFxBoardOn, 0.f);
+    Stereo s = Sine(220.f, 640);
+    const Stereo dry = s;
+    Process(off, s);
+    EXPECT_EQ(s.left, dry.left);
+    EXPECT_FALSE(chain.SetParameter(kFxSlot1, NAN));
+}
+}  // namespace

@@ -1,0 +1,55 @@
+#include "UIEffects/RegisterUIEffects.h"
+
+#include "UIEffects/Eq/MultiBandEQ.h"
+#include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Pedals/EffectPedals.h"
+#include "UIEffects/Screens/DistortionScreen.h"
+#include "UIEffects/Screens/ReverbScreen.h"
+#include "UIEffects/Spectrum/EQSpectrum.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
+#include <mutex>
+
+namespace Quarvin::JuceQuarvinLib::Effects
+{
+
+void RegisterUIEffects()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using DeclarativeUI::SmartComponent;
+        using DeclarativeUI::UIBuilder;
+        UIBuilder::RegisterComponentCreator(
+            "eq_spectrum", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return EQSpectrum::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "multibandeq", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                              bool& buildChildren) -> SmartComponent* {
+                // Its "band" children are bands, not components.
+                buildChildren = false;
+                return MultiBandEQ::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "multimode-filter-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                           -> SmartComponent* { return MultiModeBiquadScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "comb-filter-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                      -> SmartComponent* { return CombFilterScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "effect-pedals", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return EffectPedals::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "lfoscreen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> SmartComponent* { return LfoShapeScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "distortion-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> SmartComponent* { return DistortionScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "reverb-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return ReverbScreen::Create(node, title, shared); });
+    });
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::Effects

@@ -1,0 +1,115 @@
+// The LFO shape screen built from gui files over fake parameters: its
+// refused elements, the roles, the dot and the drag.
+#include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/RegisterUIEffects.h"
+
+#include "EffectsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using Quarvin::JuceQuarvinLib::Effects::LfoShapeScreen;
+using WidgetTests::MouseAt;
+
+constexpr uint32_t kShape = 1, kShapeEdit = 2, kPhaseFeedback = 3, kValueFeedback = 4;
+
+class LfoScreen : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        Effects::RegisterUIEffects();
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : files)
+            std::remove(path.c_str());
+    }
+    LfoShapeScreen* Build(const std::string& attributes, const std::string& params)
+    {
+        const std::string path = ::testing::TempDir() + "/lfoscreen-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(files.size()) + "_gui.xml";
+        files.push_back(path);
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" "
+                               "w=\"400\" h=\"200\"><lfoscreen title=\"Lfo\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" "
+                            << attributes << ">" << params << "</lfoscreen></components></rootnode>\n";
+        builder.BuildUI(path, "", false);
+        auto* screen = dynamic_cast<LfoShapeScreen*>(builder.FindWidget("Lfo"));
+        if (screen)
+        {
+            screen->setSize(200, 100);
+            screen->UpdateLayout();
+            screen->UpdateAfterChildrenLoading();
+        }
+        return screen;
+    }
+    static std::string Params()
+    {
+        return "<multiple_params param=\"1\" title=\"Shape\"/><multiple_params param=\"2\" title=\"ShapeEdit\"/>"
+               "<multiple_params param=\"3\" title=\"PhaseFeedback\"/><multiple_params param=\"4\" "
+               "title=\"ValueFeedback\"/>";
+    }
+
+    SmartComponent root{"View Component"};
+    EffectsTests::FakeBuilder builder{&root};
+    std::vector<std::string> files;
+};
+
+TEST_F(LfoScreen, RefusesTooManyParametersAndUnknownOrNoWaveforms)
+{
+    std::string thirteen;
+    for (int i = 0; i < 13; ++i)
+        thirteen += "<multiple_params param=\"" + std::to_string(10 + i) + "\" title=\"Shape\"/>";
+    EXPECT_EQ(Build("", thirteen), nullptr);
+    EXPECT_NE(builder.GetLastError().find("[LfoShapeScreen] Too many parameters."), std::string::npos);
+    EXPECT_EQ(Build("waveforms=\"Sine,Cosine\"", Params()), nullptr);
+    EXPECT_NE(builder.GetLastError().find("Lfo: waveforms: 'Cosine' not found."), std::string::npos)
+        << builder.GetLastError();
+    EXPECT_EQ(Build("waveforms=\",\"", Params()), nullptr);
+}
+
+TEST_F(LfoScreen, ShapeMovesThroughTheListAndTheDotFollowsTheFeedback)
+{
+    LfoShapeScreen* screen = Build("", Params());
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    EXPECT_EQ(screen->Waveforms().size(), 4u);
+    juce::Point<float> dot;
+    EXPECT_FALSE(screen->DotPosition(dot)) << "phase feedback 0 hides the dot";
+    builder.generator.params[kShape].value = 1.0f;
+    screen->UpdateViewFromModel(kShape);
+    EXPECT_FLOAT_EQ(screen->ShapePosition(), 3.0f);
+    EXPECT_FLOAT_EQ(screen->Shape().sampleAndHoldWeight, 1.0f);
+    builder.generator.params[kPhaseFeedback].value = 0.25f;
+    builder.generator.params[kValueFeedback].value = 1.0f;
+    screen->UpdateViewFromModel(kPhaseFeedback);
+    screen->UpdateViewFromModel(kValueFeedback);
+    ASSERT_TRUE(screen->DotPosition(dot));
+    EXPECT_FLOAT_EQ(dot.x, 50.0f);
+    // Sample and hold: the dot shows the value, at the top of the range.
+    EXPECT_FLOAT_EQ(dot.y, (80.0f + 100.0f) * 0.5f);
+}
+
+TEST_F(LfoScreen, VerticalDragsEditTheShapeAndAnUnboundSymmetryIsLeftAlone)
+{
+    LfoShapeScreen* screen = Build("", Params());
+    ASSERT_NE(screen, nullptr);
+    screen->mouseDown(MouseAt(*screen, {100.0f, 50.0f}));
+    screen->mouseDrag(MouseAt(*screen, {130.0f, 50.0f}));  // horizontal: no SymmetryEdit bound
+    screen->mouseDrag(MouseAt(*screen, {190.0f, 50.0f}));
+    EXPECT_FLOAT_EQ(builder.generator.params[kShapeEdit].value, 0.0f);
+    screen->mouseUp(MouseAt(*screen, {190.0f, 50.0f}));
+    screen->mouseDown(MouseAt(*screen, {100.0f, 50.0f}));
+    screen->mouseDrag(MouseAt(*screen, {100.0f, 30.0f}));
+    screen->mouseDrag(MouseAt(*screen, {100.0f, 0.0f}));
+    EXPECT_NEAR(builder.generator.params[kShapeEdit].value, 30.0f / 600.0f, 1e-6f);
+    screen->mouseUp(MouseAt(*screen, {100.0f, 0.0f}));
+}
+}  // namespace

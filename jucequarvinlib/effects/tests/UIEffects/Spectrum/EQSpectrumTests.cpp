@@ -1,0 +1,313 @@
+// The EQ spectrum built from gui files over fake parameters: the refused
+// elements, the roles of the ids, the feedback curves and their slots and
+// fades, the forced EQ curve and the handles that edit it.
+#include "UIEffects/RegisterUIEffects.h"
+#include "UIEffects/Spectrum/EQSpectrum.h"
+
+#include "EffectsTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace
+{
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
+using Quarvin::JuceQuarvinLib::Effects::EQSpectrum;
+using WidgetTests::MouseAt;
+
+constexpr uint32_t kStream = 10;
+constexpr uint32_t kCurve1 = 20;
+constexpr uint32_t kCurve2 = 21;
+constexpr uint32_t kWidth = 22;
+// Force-eq bands: 30 + label index.
+constexpr uint32_t kBand = 30;
+
+class EQSpectrumWidget : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        JuceTestSupport::UseRepoResources();
+        Effects::RegisterUIEffects();
+        builder.generator.params[kStream].isData = true;
+        builder.generator.params[kStream].data.assign(8, 0);
+        builder.Linear(kWidth, 0.0f, 1000.0f);
+        for (uint32_t k : {0u, 3u, 6u})
+        {
+            builder.Exponential(kBand + k, 6.907755f, 20.0f, 20000.0f);
+            builder.Linear(kBand + k + 1, -15.0f, 15.0f);
+            builder.generator.params[kBand + k + 1].value = 0.5f;
+            builder.generator.params[kBand + k + 1].defaultValue = 0.5f;
+        }
+    }
+    void TearDown() override
+    {
+        for (const std::string& path : files)
+            std::remove(path.c_str());
+    }
+    // Builds one element inside a root of its own; null when nothing was made.
+    EQSpectrum* Build(const std::string& element)
+    {
+        const std::string path = ::testing::TempDir() + "/eqspectrum-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(files.size()) + "_gui.xml";
+        files.push_back(path);
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n"
+                               "  <components x=\"0\" y=\"0\" w=\"600\" h=\"300\">\n"
+                            << element << "\n  </components>\n</rootnode>\n";
+        builder.BuildUI(path, "", false);
+        return dynamic_cast<EQSpectrum*>(builder.FindWidget("EQ"));
+    }
+    static std::string ForceEq(const std::string& extra = "")
+    {
+        std::string text = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
+                           "filter-curve-type=\"force-eq\" window-size-samples=\"4096\" min-frequency=\"20\" "
+                           "max-frequency=\"20000\" filter-min-db=\"-30\" filter-max-db=\"20\" " +
+                           extra + ">";
+        const auto& labels = EQSpectrum::ForceEqLabels();
+        // The labels in reverse and the stream last: places come from the names.
+        for (std::size_t k = labels.size(); k-- > 0;)
+            text += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" + labels[k] + "\"/>";
+        text += "<multiple_params param=\"10\" title=\"Spectrum Stream 1\"/></eq_spectrum>";
+        return text;
+    }
+    static std::string Feedback(const std::string& extra, int ids = 4)
+    {
+        std::string text = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"300\" h=\"100\" nb-spectrum-streams=\"1\" "
+                           "nb-filter-feedbacks=\"2\" filter-curve-type=\"feedback\" window-size-samples=\"4096\" "
+                           "filter-color-1=\"FF102030\" filter-color-2=\"FF405060\" " +
+                           extra + ">";
+        const uint32_t all[] = {kStream, kCurve1, kCurve2, kWidth};
+        for (int i = 0; i < ids; ++i)
+            text += "<multiple_params param=\"" + std::to_string(all[i]) + "\"/>";
+        return text + "</eq_spectrum>";
+    }
+    void SetBand(int label, float normalized)
+    {
+        builder.generator.params[kBand + uint32_t(label)].value = normalized;
+    }
+    // Shelves at 100 Hz and 10 kHz, the bell at 1 kHz: three handles apart.
+    void PlaceBands()
+    {
+        const auto& mapping = builder.mappings[kBand];
+        SetBand(EQSpectrum::kLowShelfFreq, mapping.ValueToPosition(100.0f));
+        SetBand(EQSpectrum::kBellFreq, mapping.ValueToPosition(1000.0f));
+        SetBand(EQSpectrum::kHighShelfFreq, mapping.ValueToPosition(10000.0f));
+    }
+
+    SmartComponent root{"View Component"};
+    EffectsTests::FakeBuilder builder{&root};
+    std::vector<std::string> files;
+};
+
+struct RefusedCase
+{
+    const char* name;
+    std::string element;
+    const char* message;  // empty: nothing reported
+};
+
+class EQSpectrumRefused : public EQSpectrumWidget, public ::testing::WithParamInterface<RefusedCase>
+{
+};
+
+TEST_P(EQSpectrumRefused, BuildsNothing)
+{
+    EXPECT_EQ(Build(GetParam().element), nullptr);
+    if (*GetParam().message)
+        EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
+    else  // the widget reports nothing; the builder only notes that no node came back
+        EXPECT_EQ(builder.GetLastError().find("eq_spectrum title = EQ:"), std::string::npos) << builder.GetLastError();
+}
+
+std::string EightNamedBands()
+{
+    std::string text = "<eq_spectrum title=\"EQ\" w=\"100\" h=\"50\" nb-spectrum-streams=\"0\" "
+                       "filter-curve-type=\"force-eq\">";
+    for (std::size_t k = 0; k < 8; ++k)
+        text += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
+                EQSpectrum::ForceEqLabels()[k] + "\"/>";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, EQSpectrumRefused,
+    ::testing::Values(
+        RefusedCase{"CapitalType",
+                    "<eq_spectrum title=\"EQ\" w=\"10\" h=\"10\" nb-spectrum-streams=\"1\" "
+                    "filter-curve-type=\"FEEDBACK\" param=\"10\"/>",
+                    ""},
+        RefusedCase{"FeedbackShort", EQSpectrumWidget::Feedback("", 3),
+                    "EQ: not enough stream/feedback parameters provided. nb-spectrum-streams = 1 . "
+                    "nb-filter-feedbacks = 2"},
+        RefusedCase{"EightBandsNoStream", EightNamedBands() + "</eq_spectrum>",
+                    "EQ: not enough spectrum stream + force EQ parameters provided."},
+        RefusedCase{"NineIdsEightNames", EightNamedBands() + "<multiple_params param=\"38\"/></eq_spectrum>",
+                    "EQ: Each parameter must be named."},
+        RefusedCase{"UnknownName",
+                    EightNamedBands() + "<multiple_params param=\"38\" title=\"Treble\"/></eq_spectrum>",
+                    "EQ: unknown parameter for force-eq mode."},
+        RefusedCase{"StreamOutOfRange",
+                    EightNamedBands() + "<multiple_params param=\"38\" title=\"High Shelf Curve\"/>"
+                    "<multiple_params param=\"10\" title=\"Spectrum Stream 3\"/></eq_spectrum>",
+                    "unknown parameter for force-eq mode."},
+        RefusedCase{"FillWithoutTwoCurves", EQSpectrumWidget::Feedback("fill-between-filters=\"1\""),
+                    "fill-between-filters"},
+        RefusedCase{"EqualDbBounds", EQSpectrumWidget::Feedback("filter-min-db=\"6\" filter-max-db=\"6\""),
+                    "must differ"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EQSpectrumWidget, FeedbackIdsTakeTheirRolesAndTheWidthGoesOutQuietly)
+{
+    EQSpectrum* eq = Build(Feedback("fill-between-filters-fadein=\"300\""));
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    EXPECT_EQ(eq->GetMode(), EQSpectrum::CurveMode::FromFeedback);
+    EXPECT_EQ(eq->GetFeedbackIds(), (std::vector<uint32_t>{kCurve1, kCurve2}));
+    EXPECT_EQ(eq->GetWidthParamId(), kWidth);
+    EXPECT_EQ(eq->GetCurveColours(), (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    EXPECT_EQ(eq->GetCurveFade(0).steps, 30);
+    eq->setSize(300, 100);
+    eq->UpdateLayout();
+    EXPECT_FLOAT_EQ(builder.generator.params[kWidth].value, 0.3f);
+}
+
+TEST_F(EQSpectrumWidget, FeedbackCurvesAreActiveBelowAMeanOfSixtyDecibels)
+{
+    EQSpectrum* eq = Build(Feedback(""));
+    ASSERT_NE(eq, nullptr);
+    builder.SetFloats(kCurve1, std::vector<float>(300, 60.0f));
+    builder.SetFloats(kCurve2, std::vector<float>(300, 59.9f));
+    eq->UpdateViewFromModel(kCurve1);
+    eq->UpdateViewFromModel(kCurve2);
+    EXPECT_FALSE(eq->IsCurveActive(0));
+    EXPECT_TRUE(eq->IsCurveActive(1));
+    EXPECT_EQ(eq->GetCurveValues()[1].size(), 300u);
+    builder.SetFloats(kCurve2, {});
+    eq->UpdateViewFromModel(kCurve2);
+    EXPECT_FALSE(eq->IsCurveActive(1));
+}
+
+TEST_F(EQSpectrumWidget, SlotsColourFillAndShowCurves)
+{
+    EQSpectrum* eq = Build(Feedback("fill-between-filters-fadein=\"30\""));
+    ASSERT_NE(eq, nullptr);
+    eq->setSize(300, 100);
+    eq->UpdateLayout();
+    eq->SetFilterColour("not hex", 2);
+    EXPECT_EQ(eq->GetCurveColours()[1], 0x00FFFFFFu);
+    eq->SetFilterColour("FF00FF00", 7);  // no curve 7: ignored
+    eq->FillBetweenFilters("1,2", 1);
+    eq->FillBetweenFilters("2,1", 1);  // pairs are unordered
+    ASSERT_EQ(eq->GetFillPairs().size(), 1u);
+    EXPECT_TRUE(eq->GetFillFade().Running());
+    eq->FillBetweenFilters("x", 1);
+    EXPECT_EQ(eq->GetFillPairs().size(), 1u);
+    eq->FillBetweenFilters(" 2, 1", 0);
+    EXPECT_TRUE(eq->GetFillPairs().empty());
+    EXPECT_EQ(eq->GetFillFade().current >> 24, 0u);
+
+    // Hidden: at once transparent; shown again: fades in from there.
+    eq->DisplayFilter(1, 0);
+    EXPECT_FALSE(eq->IsCurveDisplayed(0));
+    EXPECT_EQ(eq->GetCurveFade(0).current, 0x00102030u);
+    eq->DisplayFilter(1, 1);
+    builder.SetFloats(kCurve1, std::vector<float>(300, 0.0f));
+    eq->UpdateViewFromModel(kCurve1);
+    int frames = 0;
+    while (eq->GetCurveFade(0).Running() && frames < 10)
+    {
+        eq->AdvanceFades();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(eq->GetCurveFade(0).current, 0xFF102030u);
+    eq->DisplayFilter(0, 1);  // curve numbers start at 1: ignored
+}
+
+TEST_F(EQSpectrumWidget, ForcedEqCurveFollowsTheBandsWhateverTheirOrder)
+{
+    EQSpectrum* eq = Build(ForceEq());
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    EXPECT_TRUE(eq->CurvesDirty());
+    eq->ComputeForcedCurve();
+    ASSERT_EQ(eq->GetCurveValues()[0].size(), 500u);
+    for (float v : eq->GetCurveValues()[0])
+        EXPECT_NEAR(v, 0.0f, 1e-3f);
+
+    // Bell at 1 kHz, +9 dB.
+    PlaceBands();
+    SetBand(EQSpectrum::kBellQ, 0.6f);
+    SetBand(EQSpectrum::kBellGain, 0.8f);
+    eq->UpdateViewFromModel(kBand + EQSpectrum::kBellGain);
+    EXPECT_TRUE(eq->CurvesDirty());
+    eq->ComputeForcedCurve();
+    const auto& values = eq->GetCurveValues()[0];
+    const auto peak = std::max_element(values.begin(), values.end());
+    EXPECT_NEAR(*peak, 9.0f, 0.1f);
+    const auto edges = eq->ColumnEdges();
+    EXPECT_NEAR(edges[std::size_t(peak - values.begin())], 1000.0f, 20.0f);
+    // The handle sits at the bell's column and at the gain's height.
+    const auto handle = eq->GetHandlePosition(1);
+    EXPECT_NEAR(handle.x, float(peak - values.begin()), 1.5f);
+    EXPECT_NEAR(handle.y, 160.0f, 1e-3f);
+}
+
+TEST_F(EQSpectrumWidget, DraggingABandHandleSetsFrequencyAndGain)
+{
+    EQSpectrum* eq = Build(ForceEq());
+    ASSERT_NE(eq, nullptr);
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    PlaceBands();
+    const auto handle = eq->GetHandlePosition(1);
+    const juce::Point<float> grab(handle.x, 200.0f - handle.y);
+    // Within 20 pixels of the handle (the exact bound: SpectrumAxis.HandleHitIsStrictAtTwentyScaledPixels).
+    EXPECT_EQ(eq->HandleAt((grab + juce::Point<float>(21.0f, 0.0f)).toInt()), -1);
+    EXPECT_EQ(eq->HandleAt((grab + juce::Point<float>(0.0f, 18.0f)).toInt()), 1);
+
+    eq->mouseDown(MouseAt(*eq, grab));
+    EXPECT_EQ(eq->GetSelectedHandle(), 1);
+    eq->mouseDrag(MouseAt(*eq, {300.0f, 0.0f}));
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 1.0f);
+    const float f = eq->ColumnEdges()[300];
+    EXPECT_NEAR(builder.mappings[kBand + 3].PositionToValue(builder.generator.params[kBand + 3].value), f, 1.0f);
+    eq->mouseDrag(MouseAt(*eq, {300.0f, 199.0f}));
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 1.0f - 199.0f / 200.0f);
+    // Far beyond the edges the values stay in range.
+    eq->mouseDrag(MouseAt(*eq, {900.0f, 450.0f}));
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 0.0f);
+    eq->mouseUp(MouseAt(*eq, {900.0f, 450.0f}));
+    EXPECT_EQ(eq->GetSelectedHandle(), -1);
+
+    // A double click on the handle puts frequency and gain back.
+    builder.generator.params[kBand + 3].defaultValue = 0.4f;
+    const auto moved = eq->GetHandlePosition(1);
+    eq->mouseMove(MouseAt(*eq, {moved.x, 200.0f - moved.y}));
+    eq->mouseDoubleClick(MouseAt(*eq, {moved.x, 200.0f - moved.y}));
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + 3].value, 0.4f);
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 0.5f);
+}
+
+TEST_F(EQSpectrumWidget, RightDragEditsTheThirdParameterOnlyWhenEnabled)
+{
+    EQSpectrum* eq = Build(ForceEq("enable-right-click-control=\"1\""));
+    ASSERT_NE(eq, nullptr);
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    PlaceBands();
+    SetBand(EQSpectrum::kBellQ, 0.5f);
+    const auto handle = eq->GetHandlePosition(1);
+    const juce::Point<float> grab(handle.x, 200.0f - handle.y);
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+    eq->mouseDown(MouseAt(*eq, grab, right));
+    eq->mouseDrag(MouseAt(*eq, grab + juce::Point<float>(0.0f, 20.0f), right));
+    EXPECT_NEAR(builder.generator.params[kBand + EQSpectrum::kBellQ].value, 0.6f, 1e-5f);
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 0.5f);
+}
+}  // namespace

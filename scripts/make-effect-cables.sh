@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Draws the pedal board's cable pictures (resources/images/effects/) with
+# ImageMagick: an input hook, links spanning 1 to 3 slots, outputs and the
+# cables of an empty board. Run from the clone; the pictures are checked in.
+set -euo pipefail
+out=resources/images/effects
+mkdir -p "$out"
+colour='#E8A33D'
+width=4
+slot=130
+draw() { # file width height path
+  convert -size "$2x$3" xc:none -stroke "$colour" -strokewidth "$width" -fill none -draw "$4" "$out/$1"
+}
+draw cable_in1.png 40 34 "path 'M 2,2 C 2,30 20,30 38,30'"
+for k in 1 2 3; do
+  w=$((k * slot))
+  draw "cable_link$k.png" "$w" 26 "path 'M 2,24 C $((w / 3)),2 $((2 * w / 3)),2 $((w - 2)),24'"
+done
+for k in 1 2 3 4 5; do
+  draw "cable_out$k.png" 60 30 "path 'M 2,26 C 20,26 40,4 58,4'"
+  draw "cable_directout$k.png" 60 30 "path 'M 2,26 L 58,26'"
+done
+draw cable_nostomp.png 200 20 "path 'M 2,10 L 198,10'"
+draw cable_nostompdirect.png 200 20 "path 'M 2,10 C 60,2 140,18 198,10'"

@@ -1,0 +1,149 @@
+// The output's effects window through the bundle: dragging the EQ's bell
+// handle up raises that band in the rendered audio, and swapping two
+// effects' slots changes the audio.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// The EFFECTS button in the parts section; its window (744 x 700) opens
+// centred over the 760 x 792 editor, with the EQ's 528 x 200 view at
+// (16, 48) in it.
+const juce::Point<int> kEffectsButton{470 + 48, 202 + 12};
+const juce::Point<int> kEqView{8 + 16, 46 + 48};
+// The bell's handle at rest: 1 kHz on the 20 Hz .. 20 kHz axis of 528
+// columns, 0 dB at half the height.
+const juce::Point<int> kBellHandle{kEqView.x + int(527.0 * std::log10(50.0) / 3.0 + 0.5), kEqView.y + 100};
+
+// The level of one frequency in the left channel (Goertzel), in dB.
+double LevelDb(const juce::AudioBuffer<float>& audio, double hz, double rate)
+{
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / rate;
+    const double c = 2.0 * std::cos(w);
+    double s1 = 0.0, s2 = 0.0;
+    const float* x = audio.getReadPointer(0);
+    const int from = audio.getNumSamples() / 4;
+    for (int i = from; i < audio.getNumSamples(); ++i)
+    {
+        const double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    const double power = s1 * s1 + s2 * s2 - c * s1 * s2;
+    return 10.0 * std::log10(power + 1e-30);
+}
+
+class EffectsWindow : public PluginEditorTest
+{
+protected:
+    juce::AudioBuffer<float> Play()
+    {
+        juce::MidiMessageSequence note;
+        // C4: its fourth harmonic (1046.5 Hz) sits in the bell, its fundamental below.
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.9);
+        return Render(*instance, note, 1.0, kHostBlock);
+    }
+    void Move(juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(60);
+    }
+};
+
+TEST_F(EffectsWindow, DraggingTheBellHandleUpRaisesItsBand)
+{
+    const auto before = Play();
+    const double fundamental = LevelDb(before, 261.63, kHostRate);
+    const double harmonic = LevelDb(before, 1046.5, kHostRate);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    Move(kBellHandle);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 9; ++step)
+        Move(kBellHandle - juce::Point<int>(0, step * 10));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    // Ten pixels from the top of 200: +13.5 dB on the -15 .. 15 dB gain.
+    EXPECT_NEAR(Param("EQ Bell 2 Gain").getValue(), 0.95f, 0.02f);
+    const auto after = Play();
+    const double raised = LevelDb(after, 1046.5, kHostRate) - harmonic;
+    const double low = LevelDb(after, 261.63, kHostRate) - fundamental;
+    EXPECT_GT(raised, 9.0) << "the 1 kHz band";
+    EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
+}
+
+TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)
+{
+    // A narrow band pass and a hard drive: the drive's new harmonics pass only when it comes second.
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    Param("FX Filter Type").setValueNotifyingHost(2.0f / 3.0f);
+    Param("FX Filter Resonance").setValueNotifyingHost(1.0f);
+    Param("Distortion On").setValueNotifyingHost(1.0f);
+    Param("Distortion Drive").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const auto filterThenDrive = Play();
+    // Slots 2 and 3 of the items None, EQ, Filter, Distortion, Reverb.
+    Param("FX Slot 2").setValueNotifyingHost(0.75f);
+    Param("FX Slot 3").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    const auto driveThenFilter = Play();
+    double difference = 0.0, energy = 0.0;
+    for (int i = 0; i < filterThenDrive.getNumSamples(); ++i)
+    {
+        const double a = filterThenDrive.getSample(0, i), b = driveThenFilter.getSample(0, i);
+        difference += (a - b) * (a - b);
+        energy += a * a;
+    }
+    EXPECT_GT(energy, 0.0);
+    EXPECT_GT(difference, 0.1 * energy);
+}
+
+}  // namespace
+
+namespace
+{
+
+// The part's LFO shape window: the SHAPE tab on the LFO plate; the window at
+// (170, 0) on the part page (at (0, 368) in the editor), its wave strip at
+// (16, 282) and the 380 x 42 wave screen at (4, 2) in the strip.
+const juce::Point<int> kLfoShapeTab{632 + 22, 368 + 14 + 8};
+const juce::Point<int> kWaveScreen{170 + 16 + 4 + 190, 368 + 282 + 2 + 21};
+
+class LfoWaveStrip : public PluginEditorTest
+{
+};
+
+TEST_F(LfoWaveStrip, DraggingUpStepsThePartsWave)
+{
+    EXPECT_FLOAT_EQ(Param("Part 1 LFO Wave").getValue(), 0.0f);
+    OpenWindow(600);
+    ClickAt(kLfoShapeTab, 100, 500);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kWaveScreen.x),
+                         juce::String(kWaveScreen.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kWaveScreen.x),
+                             juce::String(kWaveScreen.y - step * 16)}));
+        PumpMessages(40);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    // The endless drag counts the travel upwards: the wave leaves the sine.
+    EXPECT_GT(Param("Part 1 LFO Wave").getValue(), 0.0f);
+}
+
+}  // namespace
