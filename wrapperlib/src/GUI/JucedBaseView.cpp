@@ -311,6 +311,11 @@ void JucedBaseView::ZoomToHostSize(int width, int height)
     int unitWidth = 0, unitHeight = 0;
     if (!ZoomUnits(unitWidth, unitHeight))
         return;
+    // The interface's own size, as a window resizer button asked for it,
+    // keeps the zoom: fitted to the listed sizes it would shrink the page.
+    if (JucedViewComp* root = GetJucedRoot();
+        width == root->GetScaledWidth() && height == root->GetScaledHeight())
+        return;
     DUI::UIBuilder* builder = GetBuilder();
     const auto steps = ZoomSteps(builder);
     // the host's content scale stays: the zoom takes the rest

@@ -13,6 +13,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetDB/NameValidation.h"
 #include "Widgets/MessagePopup.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <cmath>
 
@@ -57,8 +58,8 @@ PlaylistController& RequirePlaylists(IPresetManager* manager)
 }
 
 PlaylistComponent::PlaylistComponent(const std::string& name, IPresetManager* presetManager,
-                                     PlaylistController* controller)
-    : PlaylistViewBase(name), mPresetManager(presetManager)
+                                     PlaylistController* controller, unsigned int stubMode)
+    : PlaylistViewBase(name), mPresetManager(presetManager), mStubMode(stubMode)
 {
     mDraggingLine.setName(name + "_DraggingLine");
     mDraggingLine.setInterceptsMouseClicks(false, false);
@@ -87,7 +88,7 @@ DeclarativeUI::SmartComponent* PlaylistComponent::Create(xml_tools::Node* node, 
                                                          SShared& shared)
 {
     IPresetManager* manager = FindPresetManager(shared);
-    auto view = std::make_unique<PlaylistComponent>(name, manager, nullptr);
+    auto view = std::make_unique<PlaylistComponent>(name, manager, nullptr, shared.plainComponents ? 1u : 0u);
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     view->ReadPlaylistViewAttributes(node, shared);
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
@@ -117,6 +118,9 @@ void PlaylistComponent::Bind(PlaylistController* controller)
 {
     mController = controller;
     mController->AddView(this);
+    // A preview shows no rows until the playlists change.
+    if (mStubMode != 0)
+        return;
     OnPlaylistsChanged();
     repaint();
 }
@@ -279,8 +283,9 @@ void PlaylistComponent::AutoScrollToIndex(int row)
     const Row* component = GetRow(row);
     if (component == nullptr)
         return;
-    auto* viewport = findParentComponentOfClass<juce::Viewport>();
-    if (viewport == nullptr)
+    juce::Viewport* viewport =
+        mZoomable != nullptr ? &mZoomable->GetViewport() : findParentComponentOfClass<juce::Viewport>();
+    if (viewport == nullptr || viewport->getViewedComponent() == nullptr)
         return;
     const juce::Rectangle<int> band = viewport->getViewArea();
     const juce::Rectangle<int> bounds =
@@ -973,11 +978,19 @@ void PlaylistComponent::OnShowingChanged(bool showing)
 void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
     PlaylistViewBase::InitAfterAllGUILoaded(root);
-    if (root != nullptr)
-    {
-        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
-        mSavePopup = dynamic_cast<Loaders::IPresetSavePopup*>(root->FindChild("PresetSavePopup", true));
-    }
+    if (mStubMode != 0)
+        return;
+    setVisible(true);
+    const auto find = [root](const char* name) { return root != nullptr ? root->FindChild(name, true) : nullptr; };
+    mMessagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
+    if (mMessagePopup == nullptr)
+        throw std::runtime_error(kNoMessagePopup);
+    mSavePopup = dynamic_cast<Loaders::IPresetSavePopup*>(find("PresetSavePopup"));
+    if (mSavePopup == nullptr)
+        throw std::runtime_error(kNoSavePopup);
+    mZoomable = dynamic_cast<Controls::ZoomableComponent*>(find("Playlists Zoomable"));
+    if (mZoomable == nullptr)
+        throw std::runtime_error(kNoZoomable);
     OnPlaylistsChanged();
 }
 

@@ -32,6 +32,10 @@ namespace Quarvin::JuceQuarvinLib
 class IPresetManager;
 class MessagePopup;
 }
+namespace Quarvin::JuceQuarvinLib::Controls
+{
+class ZoomableComponent;
+}
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
@@ -46,12 +50,18 @@ public:
     static constexpr const char* kNoPlaylists = "The playlist controller is not initialized yet.";
     static constexpr const char* kTooltip = "Drag & Drop presets from the presets list";
     static constexpr const char* kWaiting = "The playlists open once the preset browser is ready.";
+    static constexpr const char* kNoMessagePopup = "Mandatory component MessagePopup not found";
+    static constexpr const char* kNoSavePopup = "Mandatory component preset save popup not found";
+    static constexpr const char* kNoZoomable = "Mandatory component Playlist Zoomable not found";
     // How often a view without playlists looks for them.
     static constexpr int kBindRetryMs = 250;
 
     // Without a controller the view shows a notice and binds to the preset
     // manager's playlists as soon as they exist.
-    PlaylistComponent(const std::string& name, IPresetManager* presetManager, PlaylistController* controller);
+    // In stub mode (an interface built as a preview) the view stays hidden,
+    // needs none of its popups and builds no rows at load.
+    PlaylistComponent(const std::string& name, IPresetManager* presetManager, PlaylistController* controller,
+                      unsigned int stubMode = 0);
     ~PlaylistComponent() override;
 
     // "playlistcomponent": the view base's attributes, "bg-color",
@@ -141,6 +151,8 @@ public:
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
 
     bool keyPressed(const juce::KeyPress& key) override;
+    // Finds the message popup, the save popup and the "Playlists Zoomable"
+    // container; throws std::runtime_error when one is missing.
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -161,11 +173,13 @@ private:
     const PlaylistRow* RowAt(int row) const;
 
     IPresetManager* mPresetManager;
+    unsigned int mStubMode;
     PlaylistController* mController = nullptr;
     std::set<int> mClipboard;
     int mDropTarget = -1;
     MessagePopup* mMessagePopup = nullptr;
     Loaders::IPresetSavePopup* mSavePopup = nullptr;
+    Controls::ZoomableComponent* mZoomable = nullptr;
     PresetData mPresetBuffer;
     juce::Component mDraggingLine;
     std::string mLastMessage;

@@ -18,6 +18,7 @@
 #include "JuceTestEnvironment.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/WidgetTestSupport.h"
 #include "PresetDbFixture.h"
 #include "TestSupport.h"
@@ -265,6 +266,37 @@ TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
 // Preferences kept in memory.
 using DeclarativeUI::SmartComponent;
 
+// A save popup that remembers what it was given.
+class FakeSavePopup : public SmartComponent, public Loaders::IPresetSavePopup
+{
+public:
+    FakeSavePopup() : SmartComponent("PresetSavePopup") {}
+    void Prepare(const PresetDataId& id, Loaders::SavePopupListener* listener, int part) override
+    {
+        mId = id;
+        mListener = listener;
+        mPart = part;
+    }
+    PresetDataId mId;
+    Loaders::SavePopupListener* mListener = nullptr;
+    int mPart = -1;
+};
+
+// What the editor needs beside it once the interface is loaded; each one
+// only when the root does not hold one of that name yet, and not the one
+// named by except.
+void AddRequiredComponents(SmartComponent& root, const std::string& except = {})
+{
+    const auto wanted = [&](const char* name) { return except != name && root.FindChild(name, true) == nullptr; };
+    if (wanted("MessagePopup"))
+        root.AddRelativeChild(new MessagePopup("MessagePopup"));
+    if (wanted("PresetSavePopup"))
+        root.AddRelativeChild(new FakeSavePopup());
+    if (wanted("Playlists Zoomable"))
+        root.AddRelativeChild(new Controls::ZoomableComponent("Playlists Zoomable", "Playlists", "", false, false, false,
+                                                    false, false));
+}
+
 class PreferenceManager : public IPresetManager
 {
 public:
@@ -302,6 +334,7 @@ TEST_F(PlaylistViewsTest, TheCopyNoticeShowsUntilTheUserDeclinesIt)
     for (const char* name : {"MessagePopup Message", "MessagePopup Checkbox Text"})
         popup->AddRelativeChild(new SmartComponent(name));
     popup->UpdateAfterChildrenLoading();
+    AddRequiredComponents(root);
     PlaylistComponent view("Playlists", &manager, mController.get());
     view.InitAfterAllGUILoaded(&root);
 
@@ -416,22 +449,6 @@ TEST_F(PlaylistViewsTest, RowsRenameInPlaceThroughTheirTextBox)
     EXPECT_EQ(view.GetLastMessage(), "This preset name is not allowed.");
 }
 
-// A save popup that remembers what it was given.
-class FakeSavePopup : public SmartComponent, public Loaders::IPresetSavePopup
-{
-public:
-    FakeSavePopup() : SmartComponent("PresetSavePopup") {}
-    void Prepare(const PresetDataId& id, Loaders::SavePopupListener* listener, int part) override
-    {
-        mId = id;
-        mListener = listener;
-        mPart = part;
-    }
-    PresetDataId mId;
-    Loaders::SavePopupListener* mListener = nullptr;
-    int mPart = -1;
-};
-
 TEST_F(PlaylistViewsTest, SaveAsPresetOffersTheRowsPresetAndSavesAUserCopy)
 {
     PreferenceManager manager;
@@ -439,6 +456,7 @@ TEST_F(PlaylistViewsTest, SaveAsPresetOffersTheRowsPresetAndSavesAUserCopy)
     SmartComponent root("root");
     auto* popup = new FakeSavePopup();
     root.AddRelativeChild(popup);
+    AddRequiredComponents(root);
     PlaylistComponent view("Playlists", &manager, mController.get());
     view.InitAfterAllGUILoaded(&root);
 
@@ -612,6 +630,67 @@ TEST_F(PlaylistViewsTest, TheContextMenuOffersSaveAsPresetForOnePresetRow)
     EXPECT_EQ(MenuItems(view.BuildContextMenu(0)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
     view.ClickRow(3, {false, true, false}, true);
     EXPECT_EQ(MenuItems(view.BuildContextMenu(3)), (Items{"Copy", "Paste", "Delete", "Duplicate"}));
+}
+
+// Each required component missing, or under its name but of another class:
+// the load fails with that component's error.
+struct RequiredCase
+{
+    const char* missing;
+    bool otherClass;
+    const char* error;
+};
+
+class PlaylistRequiredTest : public PlaylistViewsTest, public ::testing::WithParamInterface<RequiredCase>
+{
+};
+
+TEST_P(PlaylistRequiredTest, LoadFailsWithTheMissingComponentsError)
+{
+    SmartComponent root("root");
+    if (GetParam().otherClass)
+        root.AddRelativeChild(new SmartComponent(GetParam().missing));
+    AddRequiredComponents(root, GetParam().otherClass ? "" : GetParam().missing);
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    try
+    {
+        view.InitAfterAllGUILoaded(&root);
+        ADD_FAILURE() << "no error without " << GetParam().missing;
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), GetParam().error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, PlaylistRequiredTest,
+    ::testing::Values(RequiredCase{"MessagePopup", false, "Mandatory component MessagePopup not found"},
+                      RequiredCase{"MessagePopup", true, "Mandatory component MessagePopup not found"},
+                      RequiredCase{"PresetSavePopup", false, "Mandatory component preset save popup not found"},
+                      RequiredCase{"PresetSavePopup", true, "Mandatory component preset save popup not found"},
+                      RequiredCase{"Playlists Zoomable", false, "Mandatory component Playlist Zoomable not found"},
+                      RequiredCase{"Playlists Zoomable", true, "Mandatory component Playlist Zoomable not found"}));
+
+TEST_F(PlaylistViewsTest, APreviewNeedsNothingAndShowsNoRowsUntilThePlaylistsChange)
+{
+    SmartComponent root("root");
+    PlaylistComponent view("Playlists", nullptr, mController.get(), 1);
+    view.setVisible(false);
+    EXPECT_NO_THROW(view.InitAfterAllGUILoaded(&root));
+    EXPECT_FALSE(view.isVisible());
+    EXPECT_EQ(view.GetNumberOfRows(), 0);
+    // Still a view of the playlists.
+    Add(1, {"Choir"});
+    EXPECT_EQ(view.GetNumberOfRows(), 7);
+
+    // A working view shows itself and builds its rows at load.
+    AddRequiredComponents(root);
+    PlaylistComponent working("Working", nullptr, mController.get());
+    working.setVisible(false);
+    working.InitAfterAllGUILoaded(&root);
+    EXPECT_TRUE(working.isVisible());
+    EXPECT_EQ(working.GetNumberOfRows(), 7);
 }
 
 } // namespace

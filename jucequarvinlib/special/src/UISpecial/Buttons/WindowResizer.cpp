@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Special
 {
@@ -66,7 +68,18 @@ void IWindowResizer::Resize(int sign)
         return;
     }
     const auto size = ResizedSize(root->getWidth(), root->getHeight(), *this, mOwner.GetGlobalScale(), sign);
+    // The root shows more or less of the interface: its children keep their
+    // place and size instead of stretching with it.
+    std::vector<std::pair<DeclarativeUI::SmartComponent*, juce::Rectangle<int>>> kept;
+    for (const auto& record : root->GetRelativeChildren())
+        if (record.child != nullptr && record.child->GetScaleMode() == DeclarativeUI::kScaleResizing)
+            kept.emplace_back(record.child.get(), record.child->getBounds());
     root->setSize(size.x, size.y);
+    for (const auto& [child, bounds] : kept)
+    {
+        root->SetRelativeChildBounds(child, bounds);
+        child->setBounds(bounds);
+    }
     mPending = false;
 }
 

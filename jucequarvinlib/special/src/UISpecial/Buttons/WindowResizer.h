@@ -1,7 +1,8 @@
 #pragma once
 // What the window-resizer buttons share: switched on, the interface's root
 // view grows by the button's amounts (times the global scale); switched off,
-// it shrinks back. While the root view does not exist yet the resize waits
+// it shrinks back. The root's children keep their bounds, so a shrink folds
+// away what lies beyond the new edge. While the root view does not exist yet the resize waits
 // and a 50 ms timer retries it.
 
 #include "DeclarativeXml/ResizerAttributes.h"

@@ -89,6 +89,32 @@ TEST_F(ResizerInterface, ToggleGrowsAndShrinksTheRootView)
     EXPECT_FALSE(button->IsPending());
 }
 
+TEST_F(ResizerInterface, AFoldCutsTheRootWithoutSquashingItsChildren)
+{
+    ASSERT_TRUE(Build("<windowresizerbutton title=\"Fold\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" text=\"FOLD\" "
+                      "height-resize=\"-40\"/>"
+                      "<smartcomponent title=\"Strip\" x=\"0\" y=\"260\" w=\"400\" h=\"40\"/>"))
+        << builder.GetLastError();
+    auto* button = dynamic_cast<WindowResizerButton*>(builder.FindWidget("Fold"));
+    auto* strip = builder.FindWidget("Strip");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(strip, nullptr);
+    const juce::Rectangle<int> fold = button->getBounds();
+    const juce::Rectangle<int> bottom = strip->getBounds();
+    button->SetToggleState(true);
+    EXPECT_EQ(view.getHeight(), 540);
+    EXPECT_EQ(button->getBounds(), fold);
+    EXPECT_EQ(strip->getBounds(), bottom);
+    // Laid out again at the folded size, the children still keep their place.
+    view.resized();
+    EXPECT_EQ(strip->getBounds(), bottom);
+    button->SetToggleState(false);
+    EXPECT_EQ(view.getHeight(), 600);
+    view.resized();
+    EXPECT_EQ(button->getBounds(), fold);
+    EXPECT_EQ(strip->getBounds(), bottom);
+}
+
 TEST_F(ResizerInterface, ControlledButtonFollowsItsParameter)
 {
     ASSERT_TRUE(Build("<windowresizerbuttoncontrolled title=\"Panel\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" param=\"5\" "
