@@ -56,6 +56,9 @@ public:
     // The folder the view looks its images up in (resolved, ends with the
     // separator); empty when it shows no images.
     virtual std::string GetImageFolder() { return {}; }
+    // The view's component name, and its removal from the component holding it.
+    virtual std::string GetViewName() const { return {}; }
+    virtual void RemoveFromParent() {}
 };
 
 class SmartFilledController
@@ -137,6 +140,9 @@ public:
     bool IsMultipleChoice() const { return mInfo.mKeepOpen; }
     bool HasAllItem() const { return mHasAllItem; }
     void SetHasAllItem(bool hasAll) { mHasAllItem = hasAll; }
+    // A browse list of children under this filter steps round from its last item to its first.
+    bool Wraps() const { return mWraps; }
+    void SetWraps(bool wraps) { mWraps = wraps; }
 
 protected:
     virtual void OnSelectionReplaced() {}
@@ -159,6 +165,7 @@ protected:
     bool mMatchingEnabled = true;
     bool mIncludeEmptyNames = true;
     bool mHasAllItem = false;
+    bool mWraps = false;
     int mHighlightedIndex = -1;
     std::vector<std::string> mItems;
     std::set<std::string> mSelectedItems;

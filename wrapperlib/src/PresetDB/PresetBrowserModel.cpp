@@ -242,6 +242,7 @@ void PresetBrowserModel::SetUpFilters()
     FilterTableInfo packs{"Packs", "pack", "Banks", "p"};
     packs.mOrderByName = false;
     mPacks.LoadDescriptions(packs, this);
+    mUserPacks.LoadDescriptions(packs, this);
     mTypes.LoadDescriptions({"Types_V2", "type_v2", "Types", "t"}, this);
     mSubtypes.LoadDescriptions({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
     mVariations.LoadDescriptions({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
@@ -290,12 +291,14 @@ void PresetBrowserModel::SyncSelection()
     for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
         mFilters.Of(kind) = FilterOf(kind).GetSelectedItems();
+    const auto& userBanks = mUserPacks.GetSelectedItems();
+    mFilters.Of(FilterKind::kPacks).insert(userBanks.begin(), userBanks.end());
 }
 
 bool PresetBrowserModel::FiltersHaveViews() const
 {
     for (const SmartFilledController* filter : std::initializer_list<const SmartFilledController*>{
-             &mPacks, &mTypes, &mSubtypes, &mCharacteristics, &mTags, &mVariations, &mDesigners})
+             &mPacks, &mUserPacks, &mTypes, &mSubtypes, &mCharacteristics, &mTags, &mVariations, &mDesigners})
         if (filter->HasViews())
             return true;
     return false;
@@ -315,6 +318,7 @@ void PresetBrowserModel::UpdateSmartFilledControllers(bool refilter)
     for (FilterKind kind : {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics, FilterKind::kTags,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks})
         FilterOf(kind).FillFromItems(mFacets.Count(kind, {}, none));
+    FillUserPacks();
     mFilterItemsStale = false;
     mMatchingStale = true;
     // A refill drops chosen names that are gone.
@@ -349,6 +353,8 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
     const auto matching = mFacets.MatchingNames(kinds, mRequest.mSearchText, mFilters);
     for (const FilterKind kind : kinds)
         FilterOf(kind).SetMatchingNames(matching.at(kind));
+    if (const auto packs = matching.find(FilterKind::kPacks); packs != matching.end())
+        mUserPacks.SetMatchingNames(packs->second);
     mMatchingStale = false;
 }
 
@@ -548,14 +554,37 @@ void PresetBrowserModel::SetFilterItemSelected(FilterKind kind, const std::strin
     filter.SetSelectedItems(std::vector<std::string>(chosen.begin(), chosen.end()), true);
 }
 
-void PresetBrowserModel::ClearFilterSelections()
+void PresetBrowserModel::RefreshView(bool refilter, bool /*keepSelection*/)
+{
+    if (refilter)
+    {
+        SyncSelection();
+        UpdateSmartFilledMatchingNames();
+    }
+    RefreshResults();
+}
+
+void PresetBrowserModel::ClearFilterSelections(bool alsoUserBanks)
 {
     for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
         FilterOf(kind).SetSelectedItems({}, false);
+    if (alsoUserBanks)
+        mUserPacks.SetSelectedItems({}, false);
     SyncSelection();
     mRequest.mSearchText.clear();
-    RefreshResults();
+    if (alsoUserBanks)
+        RefreshResults();
+}
+
+void PresetBrowserModel::FillUserPacks()
+{
+    const std::vector<std::string> users = mDatabase.IsLoaded() ? GetPacksList(1) : std::vector<std::string>();
+    std::vector<FilterItem> items;
+    for (const FilterItem& item : mFacets.Count(FilterKind::kPacks, {}, FilterSelection()))
+        if (std::find(users.begin(), users.end(), item.mName) != users.end())
+            items.push_back(item);
+    mUserPacks.FillFromItems(items);
 }
 
 void PresetBrowserModel::SetRequest(const ResultRequest& request)

@@ -189,7 +189,9 @@ public:
     void SetSearchText(const std::string& text);
     const std::string& GetSearchText() const { return mRequest.mSearchText; }
     void SetFilterItemSelected(FilterKind kind, const std::string& name, bool selected);
-    void ClearFilterSelections();
+    // Clears the search text and the filters' selections; the "My Banks"
+    // selection and the refresh of the results only with alsoUserBanks.
+    void ClearFilterSelections(bool alsoUserBanks = true);
     const FilterSelection& GetFilterSelection() const { return mFilters; }
     // Sort, favourites and mode settings; the search text stays.
     void SetRequest(const ResultRequest& request);
@@ -198,6 +200,9 @@ public:
     void SetRandomOrder(bool random);
     void SeedRandom(uint32_t seed) { mRandom.seed(seed); }
     void RefreshResults();
+    // With refilter the filters' selections are taken in first (also those
+    // made without a notification) and their matching names follow.
+    void RefreshView(bool refilter, bool keepSelection);
     const ResultRowList& GetRows() const { return mRows; }
     // The filter's items with their counts under the current query.
     std::vector<FilterItem> GetFilterItems(FilterKind kind);
@@ -209,6 +214,8 @@ public:
     FilterTypesController& GetTypesFilter() { return mTypes; }
     FilterSubtypesController& GetSubtypesFilter() { return mSubtypes; }
     PacksController& GetPacksFilter() { return mPacks; }
+    // "My Banks": the user banks only; its choice narrows the banks as the packs filter's does.
+    PacksController& GetUserPacksFilter() { return mUserPacks; }
     // A filter's selection changed: the result list follows.
     void OnFilterChanged(SmartFilledController& filter);
     // Every filter's items among the presets the browser may show; with
@@ -313,6 +320,7 @@ private:
     void OpenSchema();
     void SetUpFilters();
     SmartFilledController& FilterOf(FilterKind kind);
+    void FillUserPacks();
     // The query's selection follows the controllers'.
     void SyncSelection();
     bool FiltersHaveViews() const;
@@ -367,6 +375,7 @@ private:
         FilterFacets mFacets;
     };
     PacksController mPacks;
+    PacksController mUserPacks;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;
     FilterCharacteristicsController mCharacteristics;

@@ -5,8 +5,10 @@
 #include "VST3/BaseController.h"
 
 #include "CLog.h"
+#include "Interfaces/ISpeechOutput.h"
+#include "VST3/PresetManager.h"
 #include "PresetDB/BrowserConsoleAccess.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
@@ -65,10 +67,31 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     mManagerBrowser->SetPresetManager(mPresetManager.get());
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
-    JuceQuarvinLib::HardwareBrowser::Services services;
-    services.mShowOnDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
-    services.mSpeech = [this] { return GetSpeechOutput(); };
-    mHardwareBrowser = std::make_unique<JuceQuarvinLib::HardwareBrowser>(*mPresetBrowser, std::move(services));
+    JuceQuarvinLib::BrowseTree::Services services;
+    services.mSendHardwareDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
+    services.mSpeak = [this](const std::string& text) {
+        if (ISpeechOutput* speech = GetSpeechOutput(); speech != nullptr && !text.empty())
+            speech->Speak(text);
+    };
+    services.mSetHardwareBrowsingValue = [this](int value) {
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterMode(static_cast<float>(value));
+    };
+    services.mSetHardwareCategoryValue = [this](int category) {
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterDisplay(static_cast<float>(category));
+    };
+    services.mCurrentPresetName = [this]() -> std::string {
+        return mPluginPresetManager != nullptr ? mPluginPresetManager->GetState().mPresetData.mId.mName : std::string();
+    };
+    services.mPlaylists = [this]() -> JuceQuarvinLib::PlaylistController* {
+        return mManagerBrowser ? mManagerBrowser->GetPlaylistController() : nullptr;
+    };
+    services.mPlaylistListShown = [this] { return mHardwareBrowser && mHardwareBrowser->GetState().mPlaylistShown; };
+    mHardwareBrowser = std::make_unique<JuceQuarvinLib::BrowseTree>(*mPresetBrowser, std::move(services));
+    // A turn at a preset list steps through the result rows.
+    mHardwareBrowser->SetBrowseTreeFlag(true);
+    mHardwareBrowser->BuildBrowseTree();
     // The pump starts the set-up, or waits while another process runs one.
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;
