@@ -119,6 +119,9 @@ public:
     void AddTypedName(const std::string& name);
     bool IsItemSelected(const std::string& name) const { return mSelectedItems.count(name) != 0; }
     bool HasSelection() const { return !mSelectedItems.empty(); }
+    int GetSelectionCount() const { return static_cast<int>(mSelectedItems.size()); }
+    // Empties the selection and refreshes the views; with notify the results follow.
+    void ClearSelection(bool notify) { SetSelectedItems({}, notify); }
     const std::set<std::string>& GetSelectedItems() const { return mSelectedItems; }
     const std::vector<std::string>& GetItems() const { return mItems; }
     std::vector<std::string>::const_iterator FindItem(const std::string& name) const;

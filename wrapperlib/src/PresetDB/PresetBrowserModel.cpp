@@ -564,6 +564,23 @@ void PresetBrowserModel::RefreshView(bool refilter, bool /*keepSelection*/)
     RefreshResults();
 }
 
+void PresetBrowserModel::ResetFilters(bool alsoSecondPacks)
+{
+    mRequest.mSearchText.clear();
+    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                            FilterKind::kVariations, FilterKind::kDesigners})
+        FilterOf(kind).ClearSelection(false);
+    if (alsoSecondPacks)
+        mUserPacks.ClearSelection(false);
+    SyncSelection();
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnFiltersReset();
+    if (alsoSecondPacks)
+        RefreshView(true, true);
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->SelectCurrentRow();
+}
+
 void PresetBrowserModel::ClearFilterSelections(bool alsoUserBanks)
 {
     for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
@@ -593,6 +610,13 @@ void PresetBrowserModel::SetRequest(const ResultRequest& request)
     mRequest = request;
     mRequest.mSearchText = search;
     RefreshResults();
+}
+
+void PresetBrowserModel::SetRequestQuietly(const ResultRequest& request)
+{
+    const std::string search = mRequest.mSearchText;
+    mRequest = request;
+    mRequest.mSearchText = search;
 }
 
 void PresetBrowserModel::SetScope(const BrowserScope& scope)

@@ -192,9 +192,14 @@ public:
     // Clears the search text and the filters' selections; the "My Banks"
     // selection and the refresh of the results only with alsoUserBanks.
     void ClearFilterSelections(bool alsoUserBanks = true);
+    // Every filter but the tags back to no choice, the search text emptied;
+    // "My Banks" too, and the results run again, only with alsoSecondPacks.
+    void ResetFilters(bool alsoSecondPacks);
     const FilterSelection& GetFilterSelection() const { return mFilters; }
     // Sort, favourites and mode settings; the search text stays.
     void SetRequest(const ResultRequest& request);
+    // The settings for the next run; the rows stay until then.
+    void SetRequestQuietly(const ResultRequest& request);
     const ResultRequest& GetRequest() const { return mRequest; }
     // Random mode shuffles the rows after each query.
     void SetRandomOrder(bool random);

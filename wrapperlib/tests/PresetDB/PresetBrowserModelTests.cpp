@@ -1,4 +1,6 @@
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PacksController.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetIndexer.h"
@@ -136,6 +138,52 @@ TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsP
     ASSERT_EQ(types.size(), 3u);
     EXPECT_EQ(types[0].mName, "Bass");
     EXPECT_EQ(types[0].mCount, 2);
+}
+
+namespace
+{
+class RecordingPanel : public IBrowserPanel
+{
+public:
+    void OnFiltersReset() override { mEvents.push_back("reset"); }
+    void SelectCurrentRow() override { mEvents.push_back("select"); }
+    void OnResultsChanged() override { mEvents.push_back("results"); }
+    std::vector<std::string> mEvents;
+};
+} // namespace
+
+// "My Banks" lists the user banks only; a reset keeps its choice and the
+// result list unless it is asked to clear it too.
+TEST_F(PresetBrowserModelTests, ResettingTheFiltersKeepsMyBanksUnlessAskedAndOnlyThenRunsTheResults)
+{
+    auto model = MakeModel(false);
+    PacksController& myBanks = model->GetUserPacksFilter();
+    EXPECT_EQ(myBanks.GetItems(), std::vector<std::string>{"Bank B"});
+    myBanks.SetSelectedItems({"Bank B"}, true);
+    model->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
+    model->GetFilter(FilterKind::kTags).SetSelectedItems({"warm"}, false);
+    model->SetSearchText("del");
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+    RecordingPanel panel;
+    model->SetBrowserPanel(&panel);
+
+    model->ResetFilters(false);
+    EXPECT_EQ(panel.mEvents, (std::vector<std::string>{"reset", "select"})) << "no new results";
+    EXPECT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+    EXPECT_FALSE(model->GetTypesFilter().HasSelection());
+    EXPECT_TRUE(model->GetSearchText().empty());
+    EXPECT_EQ(myBanks.GetSelectionCount(), 1);
+    EXPECT_EQ(model->GetFilter(FilterKind::kTags).GetSelectionCount(), 1) << "the tags stay";
+
+    panel.mEvents.clear();
+    model->ResetFilters(true);
+    EXPECT_EQ(myBanks.GetSelectionCount(), 0);
+    EXPECT_EQ(panel.mEvents.front(), "reset");
+    EXPECT_EQ(panel.mEvents.back(), "select");
+    EXPECT_NE(std::find(panel.mEvents.begin(), panel.mEvents.end(), "results"), panel.mEvents.end());
+    model->GetFilter(FilterKind::kTags).SetSelectedItems({}, true);
+    EXPECT_EQ(Names(*model).size(), 4u);
+    model->SetBrowserPanel(nullptr);
 }
 
 TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
