@@ -533,9 +533,20 @@ SBrowseDisplay BrowseTree::BrowseTurn(int steps, float fraction)
     if (steps != 0 && mServices.mSelectionChanged)
         mServices.mSelectionChanged();
     SBrowseDisplay display = GetBrowseDisplay();
+    AnnounceBrowsingPosition(display);
+    return display;
+}
+
+void BrowseTree::AnnounceBrowsingPosition(const SBrowseDisplay& display)
+{
+    std::string prefix = "Browsing " + display.mLine2 + ", ";
+    const int kind = mCurrentNode != nullptr ? mCurrentNode->mKind : -1;
+    if (kind == kPresetListNode || kind == kMyPresetsNode || kind == kRecentlyPlayedNode || kind == kLikedNode)
+        prefix += std::to_string(mModel.GetRows().size()) + "presets, ";
+    if (mServices.mSetSpeechPrefix)
+        mServices.mSetSpeechPrefix(prefix);
     if (mServices.mSpeak)
         mServices.mSpeak(display.mLine1);
-    return display;
 }
 
 SBrowseDisplay BrowseTree::BrowseEnter(bool apply)

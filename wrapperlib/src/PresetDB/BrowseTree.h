@@ -48,8 +48,6 @@ struct HardwareBrowseState
     // Three exclusive list modes of the browser's view.
     std::array<bool, 3> mListModes{};
     bool mTextToSpeech = false;
-    // The live playlist list is shown: the hardware steps through it.
-    bool mPlaylistShown = false;
 };
 
 // A panel button that stands for a node.
@@ -134,6 +132,8 @@ public:
         // The panel button of a node, by the node's name ("Types", "My Banks" ...).
         std::function<IBrowseNodeView*(const std::string&)> mPanelView;
         std::function<void(const std::string&)> mSpeak;
+        // What speech says before the next spoken text.
+        std::function<void(const std::string&)> mSetSpeechPrefix;
         std::function<void(int reason)> mBrowsePositionChanged;
         std::function<void()> mSelectionChanged;
         std::function<void()> mCloseAllPanels;
@@ -185,6 +185,9 @@ public:
     SBrowseDisplay BrowseBack();
     std::pair<std::string, std::string> BrowseEnd(bool notify);
     SBrowseDisplay GetBrowseDisplay();
+    // Speaks the display's first line after "Browsing <list>, ", with the
+    // number of presets on a list of presets.
+    void AnnounceBrowsingPosition(const SBrowseDisplay& display);
     bool SelectPreviousPreset(bool stepPresets);
     bool SelectNextPreset(bool stepPresets);
     bool SelectCategory(int active, int pressed);

@@ -13,6 +13,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
+#include "Projects/ProjectController.h"
 
 #include <atomic>
 #include <chrono>
@@ -73,6 +74,10 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         if (ISpeechOutput* speech = GetSpeechOutput(); speech != nullptr && !text.empty())
             speech->Speak(text);
     };
+    services.mSetSpeechPrefix = [this](const std::string& prefix) {
+        if (ISpeechOutput* speech = GetSpeechOutput())
+            speech->SetPrefix(prefix);
+    };
     services.mSetHardwareBrowsingValue = [this](int value) {
         if (mPresetManager)
             mPresetManager->SetHardwareFilterMode(static_cast<float>(value));
@@ -87,7 +92,12 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     services.mPlaylists = [this]() -> JuceQuarvinLib::PlaylistController* {
         return mManagerBrowser ? mManagerBrowser->GetPlaylistController() : nullptr;
     };
-    services.mPlaylistListShown = [this] { return mHardwareBrowser && mHardwareBrowser->GetState().mPlaylistShown; };
+    // Playlist mode: the project list marks a current project.
+    services.mPlaylistListShown = [this] {
+        JuceQuarvinLib::ProjectController* projects =
+            mManagerBrowser ? mManagerBrowser->GetProjectController() : nullptr;
+        return projects != nullptr && projects->IsActiveProjectShown();
+    };
     mHardwareBrowser = std::make_unique<JuceQuarvinLib::BrowseTree>(*mPresetBrowser, std::move(services));
     // A turn at a preset list steps through the result rows.
     mHardwareBrowser->SetBrowseTreeFlag(true);

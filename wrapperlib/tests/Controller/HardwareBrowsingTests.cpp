@@ -239,10 +239,14 @@ TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
     EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
     EXPECT_TRUE(Hardware().IsBrowsingPresetList());
-    // On the preset list the knob steps the pending row.
+    // On the preset list the knob steps the pending row; speech tells how many presets it holds.
+    LoggingSpeaker::sLog.clear();
     Send(kReservedVstBrowseFilter, kUp);
     EXPECT_EQ(Hardware().GetPendingIndex(), 1);
     EXPECT_EQ(Hardware().GetBrowseDisplay().mLine1, RowName(1));
+    const std::string list = Hardware().GetCurrentNode()->mName;
+    EXPECT_EQ(LoggingSpeaker::sLog,
+              (std::vector<std::string>{"prefix Browsing " + list + ", 4presets, ", RowName(1)}));
 
     // Back skips the subtype level too and clears the filters.
     Send(kReservedVstBrowseBack, 1.f);

@@ -294,6 +294,27 @@ TEST_F(BrowseTreeTests, ResultListChangesReachThePanelAndRefreshRunsTheResultsAg
     EXPECT_EQ(mModel->GetRows().size(), 2u);
 }
 
+// The spoken prefix names the list; lists of presets add their number.
+TEST_F(BrowseTreeTests, TurnsSpeakTheListAndOnPresetListsTheirPresetCount)
+{
+    std::vector<std::string> prefixes;
+    BrowseTree::Services services;
+    services.mSetSpeechPrefix = [&](const std::string& prefix) { prefixes.push_back(prefix); };
+    BrowseTree& tree = Tree(services);
+    tree.BrowseStart();
+    mSpoken.clear();
+    tree.BrowseTurn(1, 0.f);
+    ASSERT_FALSE(prefixes.empty());
+    EXPECT_EQ(prefixes.back(), "Browsing Types, ");
+    EXPECT_EQ(mSpoken.back(), "Keys");
+    // Into Keys (one subtype, passed through): its single preset.
+    tree.BrowseEnter(true);
+    ASSERT_EQ(tree.GetCurrentNode()->mKind, kPresetListNode);
+    tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(prefixes.back(), "Browsing " + tree.GetCurrentNode()->mName + ", 1presets, ");
+    EXPECT_EQ(mSpoken.back(), "Gamma");
+}
+
 TEST_F(BrowseTreeTests, EndClearsThePositionAndShowsThePendingPreset)
 {
     std::vector<std::string> sent;
