@@ -2,6 +2,7 @@
 
 #include "PresetDB/IBrowserPanel.h"
 
+#include "CException.h"
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
 #include "Resources.h"
@@ -552,6 +553,39 @@ void PresetBrowserModel::SetFilterItemSelected(FilterKind kind, const std::strin
     else
         chosen.erase(name);
     filter.SetSelectedItems(std::vector<std::string>(chosen.begin(), chosen.end()), true);
+}
+
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& names, bool reset)
+{
+    if (reset)
+    {
+        mScope.mInstrumentKeys.clear();
+        InvalidateCaches();
+    }
+    if (names.empty())
+        return;
+    CLog::Log("database", CLog::kNotice, "Adding Instruments : ");
+    for (const std::string& name : names)
+    {
+        int32_t id = GetInstrumentIndexFromDisplayName(name);
+        if (id == 0)
+            id = GetInstrumentIndexFromName(name);
+        if (id == 0)
+        {
+            CLog::Log("database", CLog::kNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        if (name.empty())
+            throw CException("ERROR: Instrument name is not defined", __FILE__, __LINE__);
+        const InstrumentInfo info = GetInstrumentInfo(id);
+        if (info.mVersion == 0)
+            throw CException("ERROR: Instrument major version will never be 0", __FILE__, __LINE__);
+        mDatabase.Execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
+                          {id, name, std::to_string(info.mVersion), info.mCategory});
+        if (reset)
+            mScope.mInstrumentKeys.push_back(std::to_string(id));
+    }
+    CLog::Log("database", CLog::kNotice, "-> success");
 }
 
 void PresetBrowserModel::RefreshView(bool refilter, bool /*keepSelection*/)

@@ -234,6 +234,12 @@ public:
     // filters (characteristics: their own choice included).
     void UpdateSmartFilledMatchingNames();
     const BrowserScope& GetScope() const { return mScope; }
+    // Writes the Instruments rows of the names (display names first, then
+    // names); with reset the browser shows exactly these instruments. An
+    // unknown name is logged and skipped; an empty name or a catalogue
+    // entry without a major version throws CException, the rows written
+    // before it staying.
+    void AddInstruments(const std::vector<std::string>& names, bool reset);
     // The instruments shown and the one the browser loads presets for.
     void SetScope(const BrowserScope& scope);
     // The panel on screen, told of result changes; null when closed.

@@ -3,6 +3,7 @@
 #include "PresetDB/PacksController.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetSchema.h"
 #include "Preset/PresetFiles.h"
@@ -184,6 +185,25 @@ TEST_F(PresetBrowserModelTests, ResettingTheFiltersKeepsMyBanksUnlessAskedAndOnl
     model->GetFilter(FilterKind::kTags).SetSelectedItems({}, true);
     EXPECT_EQ(Names(*model).size(), 4u);
     model->SetBrowserPanel(nullptr);
+}
+
+// Instrument rows by display name or name; unknown names are skipped; a
+// reset leaves the browser showing exactly the names registered.
+TEST_F(PresetBrowserModelTests, AddInstrumentsWritesCatalogueRowsAndTheShownKeys)
+{
+    auto model = MakeModel(false);
+    Database& db = model->GetDatabase();
+    db.Execute("DELETE FROM Instruments WHERE key_id = 6");
+    model->AddInstruments({"No Such Instrument", "Solvane X3"}, true);
+    EXPECT_EQ(model->GetScope().mInstrumentKeys, std::vector<std::string>{"6"});
+    EXPECT_EQ(db.QueryString("SELECT name FROM Instruments WHERE key_id = 6").value_or(""), "Solvane X3");
+    EXPECT_EQ(db.QueryString("SELECT version FROM Instruments WHERE key_id = 6").value_or(""),
+              std::to_string(GetInstrumentInfo(6).mVersion));
+    // Without reset the shown instruments stay.
+    model->AddInstruments({"Solvane X3"}, false);
+    EXPECT_EQ(model->GetScope().mInstrumentKeys, std::vector<std::string>{"6"});
+    model->AddInstruments({}, true);
+    EXPECT_TRUE(model->GetScope().mInstrumentKeys.empty());
 }
 
 TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
