@@ -72,6 +72,8 @@ void PresetManagerLoadTarget::MarkPartModified(uint32_t slot) { mManager.MarkPre
 
 bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesignMode(); }
 
+bool PresetManagerLoadTarget::IsPresetInfoEdited() { return mManager.IsPresetInfoEdited(); }
+
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
     : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)),
@@ -807,15 +809,46 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromIndex(int index, uint32_t slo
 {
     if (index < 0 || static_cast<size_t>(index) >= mRows.size())
         return PresetLoadResult::kCannotOpen;
+    const PresetResultRow& row = mRows[static_cast<size_t>(index)];
+    if (row.mFilePath.empty())
+        return PresetLoadResult::kCannotOpen;
+    // The row is current before its load, so that a refused file still
+    // leaves the browser on it; a row without an instrument leaves it alone.
+    if (slot == 0 && row.mId.mInstrumentId != 0)
+    {
+        mCurrentPresetPath = row.mFilePath;
+        mCurrentIndex = index;
+    }
     const ScopedBrowseMark browsing(mBrowseMarks, &PresetBrowseMarks::mBrowse);
-    const std::string path = mRows[static_cast<size_t>(index)].mFilePath;
+    const std::string path = row.mFilePath;
     return LoadPresetFromPath(path, slot);
 }
 
-PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path, uint32_t slot)
+std::string PresetBrowserModel::ResolvePresetPath(const std::string& path) const
+{
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::path(path), error))
+        return path;
+    // A path given relative to the presets folder begins with a separator and
+    // is appended as it stands; it must not lead out of that folder.
+    const fs::path folder = fs::path(mDatabasePath).parent_path();
+    const fs::path joined = fs::path(folder.string() + path).lexically_normal();
+    const fs::path relative = joined.lexically_relative(folder.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..")
+        return path;
+    return joined.string();
+}
+
+PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& requested, uint32_t slot)
 {
     if (mLoadTarget == nullptr)
         return PresetLoadResult::kRefused;
+    if (mLoadTarget->IsPresetInfoEdited())
+    {
+        CLog::Log("preset", CLog::kWarning, "Do not load the preset when we changed its info through the info panel");
+        return PresetLoadResult::kRefused;
+    }
+    const std::string path = ResolvePresetPath(requested);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return slot == 0 ? PresetLoadResult::kCannotOpen : EmptyPart(slot);

@@ -332,6 +332,8 @@ private:
     void SetUpFilters();
     SmartFilledController& FilterOf(FilterKind kind);
     void FillUserPacks();
+    // A path where nothing exists is taken relative to the presets folder.
+    std::string ResolvePresetPath(const std::string& path) const;
     // The query's selection follows the controllers'.
     void SyncSelection();
     bool FiltersHaveViews() const;

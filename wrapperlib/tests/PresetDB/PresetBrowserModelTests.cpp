@@ -31,6 +31,7 @@ public:
     PresetData GetCurrentPreset() override { return mCurrent; }
     void MarkPartModified(uint32_t slot) override { mModifiedSlots.push_back(slot); }
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool IsPresetInfoEdited() override { return mInfoEdited; }
     bool LoadPreset(const PresetData& preset, uint32_t slot) override
     {
         mLoaded.push_back(preset);
@@ -44,6 +45,7 @@ public:
     PresetData mCurrent;
     bool mAccept = true;
     bool mSoundDesign = false;
+    bool mInfoEdited = false;
 };
 
 std::vector<std::string> Names(const PresetBrowserModel& model)
@@ -205,6 +207,58 @@ TEST_F(PresetBrowserModelTests, AddInstrumentsWritesCatalogueRowsAndTheShownKeys
     model->AddInstruments({}, true);
     EXPECT_TRUE(model->GetScope().mInstrumentKeys.empty());
 }
+
+TEST_F(PresetBrowserModelTests, ARowIsCurrentBeforeItsLoadAndNothingLoadsWhileTheInfoIsEdited)
+{
+    auto model = MakeModel(false);
+    mTarget.mAccept = false;
+    EXPECT_EQ(model->LoadPresetFromIndex(2), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->GetCurrentIndex(), 2) << "current before the load";
+    mTarget.mAccept = true;
+    mTarget.mInfoEdited = true;
+    mTarget.mLoaded.clear();
+    EXPECT_EQ(model->LoadPresetFromIndex(1), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->LoadPresetFromPath(model->GetRows()[1].mFilePath, 1), PresetLoadResult::kRefused);
+    EXPECT_TRUE(mTarget.mLoaded.empty());
+}
+
+struct RelativePathCase
+{
+    const char* name;
+    const char* path;
+    bool loads;
+};
+
+class PresetBrowserModelRelativePathTests : public PresetBrowserModelTests,
+                                            public ::testing::WithParamInterface<RelativePathCase>
+{
+};
+
+// A path where nothing exists is read below the presets folder, appended as
+// it stands; it never leads out of that folder.
+TEST_P(PresetBrowserModelRelativePathTests, APathWhereNothingExistsIsReadBelowThePresetsFolder)
+{
+    auto model = MakeModel(false);
+    // A preset beside the presets folder, which a path must not reach.
+    const std::filesystem::path outside = mFolder.Path().parent_path() / (mFolder.Path().filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    WritePreset(outside, MakeId("Stray", "Bank C", false, "Pad", "", "Ada"));
+    std::string path = GetParam().path;
+    if (const size_t at = path.find("{out}"); at != std::string::npos)
+        path.replace(at, 5, outside.filename().string());
+    const auto result = model->LoadPresetFromPath(path, 0);
+    std::filesystem::remove_all(outside);
+    EXPECT_EQ(result == PresetLoadResult::kLoaded, GetParam().loads);
+    EXPECT_EQ(mTarget.mLoaded.size(), GetParam().loads ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresetBrowserModel, PresetBrowserModelRelativePathTests,
+    ::testing::Values(RelativePathCase{"BelowTheFolder", "/Solvane X3/User/Bank B/Gamma.preset", true},
+                      RelativePathCase{"WithoutItsSeparator", "Solvane X3/User/Bank B/Gamma.preset", false},
+                      RelativePathCase{"Missing", "/Solvane X3/User/Bank B/None.preset", false},
+                      RelativePathCase{"OutOfTheFolder", "/../{out}/Solvane X3/User/Bank C/Stray.preset", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
 {
