@@ -734,6 +734,11 @@ void BrowseTree::LoadHighlighted()
 
 void BrowseTree::StartOrCancelPendingLoad(int ms)
 {
+    if (mManualTimer)
+    {
+        mManualWaiting = !mManualWaiting;
+        return;
+    }
     if (mPendingTimer->isTimerRunning())
         mPendingTimer->stopTimer();
     else
@@ -749,6 +754,7 @@ void BrowseTree::StepSelection(int steps, bool fast)
 
 void BrowseTree::StopPendingLoad()
 {
+    mManualWaiting = false;
     mPendingTimer->stopTimer();
 }
 
@@ -787,12 +793,12 @@ bool BrowseTree::IsListModeActive() const
 
 bool BrowseTree::IsPendingLoadWaiting() const
 {
-    return mPendingTimer->isTimerRunning();
+    return mManualTimer ? mManualWaiting : mPendingTimer->isTimerRunning();
 }
 
 void BrowseTree::LoadPending()
 {
-    mPendingTimer->stopTimer();
+    StopPendingLoad();
     const int index = mPendingIndex >= 0 ? mPendingIndex : mModel.GetCurrentIndex();
     if (index >= 0 && static_cast<size_t>(index) < mModel.GetRows().size())
         mModel.LoadBrowsedFromHardware(index);

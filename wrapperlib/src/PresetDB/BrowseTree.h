@@ -209,6 +209,9 @@ public:
     // load (10 ms when fast, else 1000 ms) or cancels it when it waits.
     void StepSelection(int steps, bool fast);
     void StopPendingLoad();
+    // Tests drive the pending load themselves (LoadPending) instead of a
+    // timer firing on the message thread.
+    void SetManualPendingTimer(bool manual) { mManualTimer = manual; }
     // After a preset load: the loaded row is the one stepping starts from.
     void NotifyPresetLoaded();
     // Refilters and refreshes the result list.
@@ -288,6 +291,8 @@ private:
     int mPendingIndex = -1;
     HardwareBrowseState mState;
     IHardwareBrowserView* mView = nullptr;
+    bool mManualTimer = false;
+    bool mManualWaiting = false;
     std::unique_ptr<PendingTimer> mPendingTimer;
 };
 

@@ -102,6 +102,8 @@ protected:
         Model().ProcessDatabaseChanges();
         ASSERT_EQ(Model().GetRows().size(), 4u);
         ASSERT_NE(c->GetHardwareBrowser(), nullptr);
+        // The message thread of the tests runs apart: pending loads wait for the test.
+        Hardware().SetManualPendingTimer(true);
     }
     void TearDown() override
     {

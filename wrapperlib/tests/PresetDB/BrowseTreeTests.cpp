@@ -77,6 +77,8 @@ protected:
         services.mSpeak = [this](const std::string& text) { mSpoken.push_back(text); };
         services.mCurrentPresetName = [] { return std::string("Init"); };
         mTree = std::make_unique<BrowseTree>(*mModel, std::move(services));
+        // No timer fires on another thread while the test runs.
+        mTree->SetManualPendingTimer(true);
         mTree->BuildBrowseTree();
         mTree->SetBrowseTreeFlag(true);
         return *mTree;
