@@ -509,7 +509,8 @@ void EditableButton::mouseDown(const juce::MouseEvent& event)
     // A popup click (right or control) never toggles.
     if (event.mods.isPopupMenu())
         return;
-    SetToggleState(!mState);
+    if (mToggling)
+        SetToggleState(!mState);
     NotifyClicked(event);
 }
 
@@ -521,7 +522,8 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
         return;
     if (!mToggleOnMouseDown && !event.mods.isPopupMenu())
     {
-        SetToggleState(!mState);
+        if (mToggling)
+            SetToggleState(!mState);
         NotifyClicked(event);
     }
     if (event.mods.isPopupMenu())

@@ -81,6 +81,9 @@ public:
     bool GetToggleState() const { return mState; }
     // Toggles on a plain left press (never on a popup click) and reports it.
     void SetToggleOnMouseDown(bool toggle) { mToggleOnMouseDown = toggle; }
+    // A plain button reports its clicks and keeps its state.
+    void SetToggling(bool toggling) { mToggling = toggling; }
+    bool IsToggling() const { return mToggling; }
 
     // ---- icon buttons: made once, placed by UpdateLayout
     juce::Button* CreateSideButton(const std::string& glyph);
@@ -166,6 +169,7 @@ private:
     int mTextStart = 0;
     bool mState = false;
     bool mToggleOnMouseDown = true;
+    bool mToggling = true;
     bool mEnding = false;
     std::string mBadge;
     juce::Image mBackgroundImage;
