@@ -454,6 +454,11 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.setColour(juce::Colour(mLook.mBorderOn));
         g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
     }
+    else if (!mState && mLook.mBorderHover != kColourNotSet && IsHovered())
+    {
+        g.setColour(juce::Colour(mLook.mBorderHover));
+        g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
+    }
     if (!mTextShown)
         return;
     auto area = getLocalBounds().withTrimmedLeft(mTextStart).reduced(6, 0);

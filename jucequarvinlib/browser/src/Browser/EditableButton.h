@@ -30,6 +30,8 @@ struct EditableButtonLook
     uint32_t mTextOn = 0xFFFFFFFFu;
     uint32_t mTextHover = DeclarativeUI::kColourNotSet;
     uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
+    // The border of an item under the mouse while it is off.
+    uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
     float mCornerSize = 4.f;
     // The label sits this far below the middle (a picture above it).
     int mTextTop = 0;
