@@ -9,6 +9,7 @@
 #include "VST3/PresetManager.h"
 #include "PresetDB/BrowserConsoleAccess.h"
 #include "PresetDB/BrowseTree.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
@@ -77,6 +78,15 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     services.mSetSpeechPrefix = [this](const std::string& prefix) {
         if (ISpeechOutput* speech = GetSpeechOutput())
             speech->SetPrefix(prefix);
+    };
+    // The browser panel of the open editor, when there is one.
+    services.mResultListChanged = [this] {
+        if (JuceQuarvinLib::IBrowserPanel* panel = mPresetBrowser ? mPresetBrowser->GetBrowserPanel() : nullptr)
+            panel->OnResultsChanged();
+    };
+    services.mCloseAllPanels = [this] {
+        if (JuceQuarvinLib::IBrowserPanel* panel = mPresetBrowser ? mPresetBrowser->GetBrowserPanel() : nullptr)
+            panel->CloseAllPanels();
     };
     services.mSetHardwareBrowsingValue = [this](int value) {
         if (mPresetManager)

@@ -13,6 +13,7 @@
 #include "Preset/PresetFiles.h"
 #include "PresetDB/BrowseTree.h"
 #include "PresetDB/FilterControllers.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/HardwareDisplayText.h"
@@ -263,6 +264,35 @@ TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
     EXPECT_FALSE(Hardware().IsHardwareBrowsing());
     EXPECT_EQ(Hardware().GetCurrentNode(), nullptr);
     EXPECT_EQ(Shown(), "Preset:\n " + RowName(Hardware().GetPendingIndex()));
+}
+
+namespace
+{
+struct CountingPanel : J::IBrowserPanel
+{
+    void CloseAllPanels() override { ++closed; }
+    void OnResultsChanged() override { ++changed; }
+    int closed = 0;
+    int changed = 0;
+};
+} // namespace
+
+// The open editor's browser panel hears the tree: a changed result list, and
+// its side panels close when browsing reaches a list of presets.
+TEST_F(HardwareBrowsing, TheBrowserPanelHearsResultChangesAndClosesItsSidePanelsOnAPresetList)
+{
+    ScopedMessageThreadAccess access;
+    CountingPanel panel;
+    Model().SetBrowserPanel(&panel);
+    const int changed = panel.changed;
+    Hardware().NotifyResultListChanged();
+    EXPECT_EQ(panel.changed, changed + 1);
+    Send(kReservedVstBrowseFilter, kUp);
+    EXPECT_EQ(panel.closed, 0);
+    Click(kReservedVstValidateFilter);
+    ASSERT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
+    EXPECT_GE(panel.closed, 1);
+    Model().SetBrowserPanel(nullptr);
 }
 
 TEST_F(HardwareBrowsing, BothFilterButtonsEnterSpeechSettingsWhereTheKnobSwitchesSpeech)

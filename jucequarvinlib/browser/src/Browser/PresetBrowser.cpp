@@ -129,22 +129,23 @@ public:
             Apply(request, true);
         });
     }
-    // The header's heart: liked presets first.
-    void OnFavoritesOnlyToggled(bool on, bool refresh) override
+    // The header's heart: liked presets first. The list runs again also when
+    // the header restores the toggle, so the order shows at once.
+    void OnFavoritesOnlyToggled(bool on, bool /*byUser*/) override
     {
         Guarded("PresetBrowser favourites", [&] {
             if (mPanel.mModel != nullptr)
             {
                 ResultRequest request = mPanel.mModel->GetRequest();
                 request.mFavoritesFirst = on;
-                Apply(request, refresh);
+                Apply(request, true);
                 if (on)
                     mPanel.ScrollListToTop();
             }
             StorePreference(kFavoritesPreference, on ? 1.f : 0.f);
         });
     }
-    void OnFeaturedToggled(bool on, bool refresh) override
+    void OnFeaturedToggled(bool on, bool /*byUser*/) override
     {
         Guarded("PresetBrowser featured", [&] {
             if (mPanel.mModel != nullptr)
@@ -154,7 +155,7 @@ public:
                     ApplyFeaturedOrder(request);
                 else
                     request.mFeaturedFirst = false;
-                Apply(request, refresh);
+                Apply(request, true);
                 if (on)
                     mPanel.ScrollListToTop();
             }
