@@ -259,6 +259,10 @@ public:
     static constexpr std::size_t kMaxEvents = 256;
     virtual void PostEvent(const std::string& category, const std::string& action, int32_t value);
     const std::vector<SEvent>& GetEvents() const { return mEvents; }
+    // Set while the information panel changes the current preset's
+    // information: the browser loads nothing meanwhile.
+    bool IsPresetInfoEdited() const { return mPresetInfoEdited; }
+    void SetPresetInfoEdited(bool edited) { mPresetInfoEdited = edited; }
 
 protected:
     std::vector<PresetDataId>& GetEditedPartList();
@@ -292,6 +296,7 @@ private:
     const std::atomic<bool>* mPresetLoadingFlag = nullptr;
     std::shared_ptr<IPresetManager*> mAlive;
     std::vector<SEvent> mEvents;
+    bool mPresetInfoEdited = false;
 };
 
 // Moves values between presets and the live parameters of the slots.

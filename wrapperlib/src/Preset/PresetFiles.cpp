@@ -419,11 +419,15 @@ void ReadFactoryModifiedInfo(const std::string& presetPath, PresetDataId& id)
 bool WriteFactoryModifiedInfo(const std::string& presetPath, const PresetDataId& id)
 {
     const std::string path = GetFactoryModifiedInfoPath(presetPath);
-    fs::create_directories(fs::path(path).parent_path());
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
     PresetDataFactoryModified info;
     info.mIsFavorite = id.mIsFavorite;
-    if (!WriteFileAtomically(path, WriteFactoryModifiedToString(info)))
+    if (error || !WriteFileAtomically(path, WriteFactoryModifiedToString(info)))
+    {
         CLog::Log("preset", CLog::kError, " [ WriteFactoryModifiedInfo ] ", "could not write ", QuotePath(path));
+        return false;
+    }
     return true;
 }
 

@@ -7,8 +7,9 @@ namespace Quarvin::JuceQuarvinLib
 
 namespace
 {
-constexpr FilterKind kShownKinds[] = {FilterKind::kTypes,      FilterKind::kSubtypes,  FilterKind::kCharacteristics,
-                                      FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks,
+// The entries' order; the instruments only while their filter is enabled.
+constexpr FilterKind kShownKinds[] = {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kVariations,
+                                      FilterKind::kCharacteristics, FilterKind::kPacks, FilterKind::kDesigners,
                                       FilterKind::kTags};
 } // namespace
 
@@ -18,6 +19,8 @@ void ActiveFiltersModel::Rebuild()
     for (const FilterKind kind : kShownKinds)
     {
         SmartFilledController& filter = mModel.GetFilter(kind);
+        if (kind == FilterKind::kVariations && !filter.IsEnabled())
+            continue;
         for (const std::string& name : filter.GetSelectedItems())
         {
             if (name == "All")

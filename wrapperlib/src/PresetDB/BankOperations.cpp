@@ -2,6 +2,8 @@
 
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "Preset/UserDataFolder.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/NameValidation.h"
@@ -65,15 +67,33 @@ struct BankRow
     std::string mPath;
 };
 
-std::vector<BankRow> RowsOfBank(Database& db, const std::string& bank, int factory)
+// With an instrument id, that instrument's presets only.
+std::vector<BankRow> RowsOfBank(Database& db, const std::string& bank, int factory, int32_t instrument = 0)
 {
     std::vector<BankRow> rows;
     std::string sql = "SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
                       "WHERE p.name = ?";
     if (factory == 0 || factory == 1)
         sql += factory == 0 ? " AND p.factory = 0" : " AND p.factory = 1";
-    db.Execute(sql, {bank}, [&](const SqlRow& row) { rows.push_back({row.Integer(0), row.String(1)}); });
+    std::vector<SqlValue> values{bank};
+    if (instrument != 0)
+    {
+        sql += " AND pi.instrument_key = ?";
+        values.emplace_back(instrument);
+    }
+    db.Execute(sql, values, [&](const SqlRow& row) { rows.push_back({row.Integer(0), row.String(1)}); });
     return rows;
+}
+
+// The own instrument's folder in each presets folder.
+std::vector<fs::path> OwnInstrumentFolders(PresetBrowserModel& model)
+{
+    std::vector<fs::path> folders;
+    const std::string name = GetInstrumentNameFromId(kOwnInstrumentId);
+    for (const std::string& root : model.GetPresetsFolders())
+        if (const fs::path folder = ChildInside(root, name); !folder.empty())
+            folders.push_back(folder);
+    return folders;
 }
 
 } // namespace
@@ -89,9 +109,13 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
         return BankResult::kRefused;
     if (!IsSafePathComponent(bank))
         return BankResult::kUnsafeName;
-    // Folders of the bank that exist, each checked to stay where it belongs.
+    // Only the own instrument's presets and folders go; other instruments'
+    // presets of a bank of that name stay. Folders of the bank that exist,
+    // each checked to stay where it belongs.
+    Database& db = model.GetDatabase();
+    const std::vector<BankRow> rows = RowsOfBank(db, bank, -1, kOwnInstrumentId);
     std::vector<fs::path> folders;
-    for (const fs::path& instrument : InstrumentFolders(model))
+    for (const fs::path& instrument : rows.empty() ? std::vector<fs::path>() : OwnInstrumentFolders(model))
         for (const char* kind : {kFactoryFolder, kUserFolder})
         {
             const fs::path folder = ChildInside(instrument / kind, bank);
@@ -103,8 +127,6 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
                 folders.push_back(folder);
             }
         }
-    Database& db = model.GetDatabase();
-    const std::vector<BankRow> rows = RowsOfBank(db, bank, -1);
     {
         TransactionGuard transaction(db);
         PresetIndexer indexer(db);
@@ -195,6 +217,10 @@ BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, con
         const std::vector<BankRow> rows = RowsOfBank(db, oldName, 0);
         for (const Move& move : moves)
             fs::rename(move.mFrom, move.mTo);
+        // What is left of the own instrument's old folder goes.
+        for (const fs::path& instrument : OwnInstrumentFolders(model))
+            if (const fs::path left = ChildInside(instrument / kUserFolder, oldName); !left.empty() && fs::exists(left))
+                fs::remove_all(left);
         TransactionGuard transaction(db);
         for (const BankRow& row : rows)
         {

@@ -9,6 +9,7 @@
 #include "CLog.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -186,6 +187,8 @@ void BrowseTree::ActivateNodeView(BrowseTreeNode* node)
 
 int BrowseTree::AccumulateSteps(int steps, float fraction)
 {
+    if (!std::isfinite(fraction))
+        fraction = 0.f;
     mStepRemainder += fraction;
     if (mStepRemainder >= kStepFraction)
     {
@@ -246,8 +249,11 @@ void BrowseTree::MoveBrowseHighlight(int steps, bool applyOnRoot)
     }
     else
     {
-        const int count = static_cast<int>(node->mChildren.size());
-        index = std::clamp(old + steps, 0, std::max(0, count - 1));
+        const int64_t count = static_cast<int64_t>(node->mChildren.size());
+        if (node->mFilter != nullptr && node->mFilter->Wraps() && count > 0)
+            index = static_cast<int>((((old + static_cast<int64_t>(steps)) % count) + count) % count);
+        else
+            index = static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(old) + steps, 0, std::max<int64_t>(0, count - 1)));
     }
     if (index != old || steps >= 0 || mBrowseTreeFlag)
     {
@@ -270,7 +276,7 @@ void BrowseTree::ApplyFilterItemOf(const BrowseTreeNode& node)
         const std::string name = node.ItemName(node.mIndex);
         if (!(node.mFilter->HasAllItem() && name == kAllItem) && !name.empty())
         {
-            mModel.ClearFilterSelections();
+            mModel.ClearFilterSelections(false);
             node.mFilter->SetSelectedItems({name}, true);
         }
     }
@@ -312,7 +318,7 @@ BrowseTreeNode* BrowseTree::EnterBrowseItem(int reason, bool apply)
                  target->mKind == kMyPresetsNode)
         {
             if (target->mKind != kLikedNode)
-                mModel.ClearFilterSelections();
+                mModel.ClearFilterSelections(false);
             if (mServices.mEnterLibraryMode)
                 mServices.mEnterLibraryMode(target->mKind);
             if (target->mKind != kLikedNode)
@@ -365,7 +371,7 @@ void BrowseTree::BrowseUp()
     if (mServices.mLeaveLibraryModes)
         mServices.mLeaveLibraryModes();
     mModel.SelectPresetByPath(mModel.GetCurrentPresetPath());
-    mModel.ClearFilterSelections();
+    mModel.ClearFilterSelections(true);
     mStepRemainder = 0.f;
     if (mCurrentNode != nullptr)
     {
@@ -527,9 +533,20 @@ SBrowseDisplay BrowseTree::BrowseTurn(int steps, float fraction)
     if (steps != 0 && mServices.mSelectionChanged)
         mServices.mSelectionChanged();
     SBrowseDisplay display = GetBrowseDisplay();
+    AnnounceBrowsingPosition(display);
+    return display;
+}
+
+void BrowseTree::AnnounceBrowsingPosition(const SBrowseDisplay& display)
+{
+    std::string prefix = "Browsing " + display.mLine2 + ", ";
+    const int kind = mCurrentNode != nullptr ? mCurrentNode->mKind : -1;
+    if (kind == kPresetListNode || kind == kMyPresetsNode || kind == kRecentlyPlayedNode || kind == kLikedNode)
+        prefix += std::to_string(mModel.GetRows().size()) + "presets, ";
+    if (mServices.mSetSpeechPrefix)
+        mServices.mSetSpeechPrefix(prefix);
     if (mServices.mSpeak)
         mServices.mSpeak(display.mLine1);
-    return display;
 }
 
 SBrowseDisplay BrowseTree::BrowseEnter(bool apply)
@@ -674,7 +691,7 @@ bool BrowseTree::SelectNextPreset(bool stepPresets)
 bool BrowseTree::SelectCategory(int active, int pressed)
 {
     const int category = active != 0 && active == pressed ? 0 : pressed;
-    mModel.ClearFilterSelections();
+    mModel.ClearFilterSelections(false);
     SmartFilledController& types = mModel.GetFilter(FilterKind::kTypes);
     SmartFilledController& variations = mModel.GetFilter(FilterKind::kVariations);
     if (category >= 1 && category <= static_cast<int>(kCategoryTypes.size()))
@@ -712,20 +729,76 @@ void BrowseTree::LoadHighlighted()
             return;
         }
     }
+    StartOrCancelPendingLoad(kPendingLoadMs);
+}
+
+void BrowseTree::StartOrCancelPendingLoad(int ms)
+{
+    if (mManualTimer)
+    {
+        mManualWaiting = !mManualWaiting;
+        return;
+    }
     if (mPendingTimer->isTimerRunning())
         mPendingTimer->stopTimer();
     else
-        mPendingTimer->startTimer(kPendingLoadMs);
+        mPendingTimer->startTimer(ms);
+}
+
+void BrowseTree::StepSelection(int steps, bool fast)
+{
+    mStepRemainder = 0.f;
+    MoveSelection(steps);
+    StartOrCancelPendingLoad(fast ? kPendingLoadMs : kSlowPendingLoadMs);
+}
+
+void BrowseTree::StopPendingLoad()
+{
+    mManualWaiting = false;
+    mPendingTimer->stopTimer();
+}
+
+void BrowseTree::NotifyPresetLoaded()
+{
+    mModel.RefreshResults();
+    mPendingIndex = -1;
+    mStepRemainder = 0.f;
+}
+
+void BrowseTree::RefreshResults()
+{
+    mModel.RefreshView(true, true);
+}
+
+void BrowseTree::NotifyResultListChanged()
+{
+    if (mServices.mResultListChanged)
+        mServices.mResultListChanged();
+}
+
+bool BrowseTree::IsSetupRunning() const
+{
+    return mModel.IsSetupRunning();
+}
+
+bool BrowseTree::IsBusy() const
+{
+    return IsSetupRunning() || (mView != nullptr && mView->ShowsOverlay());
+}
+
+bool BrowseTree::IsListModeActive() const
+{
+    return std::any_of(mState.mListModes.begin(), mState.mListModes.end(), [](bool on) { return on; });
 }
 
 bool BrowseTree::IsPendingLoadWaiting() const
 {
-    return mPendingTimer->isTimerRunning();
+    return mManualTimer ? mManualWaiting : mPendingTimer->isTimerRunning();
 }
 
 void BrowseTree::LoadPending()
 {
-    mPendingTimer->stopTimer();
+    StopPendingLoad();
     const int index = mPendingIndex >= 0 ? mPendingIndex : mModel.GetCurrentIndex();
     if (index >= 0 && static_cast<size_t>(index) < mModel.GetRows().size())
         mModel.LoadBrowsedFromHardware(index);
@@ -746,8 +819,9 @@ std::pair<std::string, std::string> BrowseTree::GetRowNames(int index)
     return {instrument, id.mName};
 }
 
-std::pair<std::string, std::string> BrowseTree::MoveSelection(int steps)
+std::pair<std::string, std::string> BrowseTree::MoveSelection(int steps, float fraction)
 {
+    steps = AccumulateSteps(steps, fraction);
     const auto count = static_cast<int64_t>(mModel.GetRows().size());
     if (count == 0)
         return {};

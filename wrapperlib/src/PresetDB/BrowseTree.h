@@ -25,6 +25,31 @@ class PlaylistController;
 class PresetBrowserModel;
 class SmartFilledController;
 
+// The browser's view as the hardware side sees it.
+class IHardwareBrowserView
+{
+public:
+    virtual ~IHardwareBrowserView() = default;
+    virtual void OnSpeechSettingsEntered() = 0;
+    virtual void OnSpeechSettingsLeft() = 0;
+    // While an overlay panel shows, hardware browsing is ignored.
+    virtual bool ShowsOverlay() const { return false; }
+};
+
+// What the plug-in controller's hardware handler keeps between its calls.
+struct HardwareBrowseState
+{
+    bool mHardwareBrowsing = false;
+    bool mValidateHeld = false;
+    // The select buttons of the live part and the two parts.
+    std::array<bool, 3> mPartSelect{};
+    bool mPreviousHeld = false;
+    bool mNextHeld = false;
+    // Three exclusive list modes of the browser's view.
+    std::array<bool, 3> mListModes{};
+    bool mTextToSpeech = false;
+};
+
 // A panel button that stands for a node.
 class IBrowseNodeView
 {
@@ -93,6 +118,8 @@ public:
     // A knob fraction worth one step.
     static constexpr float kStepFraction = 0.55f;
     static constexpr int kPendingLoadMs = 10;
+    // The pending load of a slow encoder step.
+    static constexpr int kSlowPendingLoadMs = 1000;
     // Instrument ids from this one on have no display name.
     static constexpr int64_t kFirstUnnamedInstrument = 77;
     // The option set while hardware browsing is active.
@@ -105,6 +132,8 @@ public:
         // The panel button of a node, by the node's name ("Types", "My Banks" ...).
         std::function<IBrowseNodeView*(const std::string&)> mPanelView;
         std::function<void(const std::string&)> mSpeak;
+        // What speech says before the next spoken text.
+        std::function<void(const std::string&)> mSetSpeechPrefix;
         std::function<void(int reason)> mBrowsePositionChanged;
         std::function<void()> mSelectionChanged;
         std::function<void()> mCloseAllPanels;
@@ -128,6 +157,8 @@ public:
         // highlight, and opening a project by index and name.
         std::function<void(int)> mHighlightProject;
         std::function<void(int, const std::string&)> mOpenProject;
+        // The browser panel's reaction to a changed result list.
+        std::function<void()> mResultListChanged;
     };
 
     BrowseTree(PresetBrowserModel& model, Services services);
@@ -139,6 +170,12 @@ public:
     // position never refers to a destroyed node.
     void BuildBrowseTree();
     const BrowseTreeNode& GetRoot() const { return mRoot; }
+    // The project list hangs its playlist nodes (kinds 9 and 10) here.
+    BrowseTreeNode& GetRoot() { return mRoot; }
+    BrowseTreeNode* AddBrowseNode(BrowseTreeNode& parent, const std::string& name, int kind,
+                                  SmartFilledController* filter, IBrowseNodeView* view);
+    BrowseTreeNode* AddBrowseItemChild(BrowseTreeNode& parent, int kind, int autoEnter, SmartFilledController* filter,
+                                       IBrowseNodeView* view);
     const BrowseTreeNode* GetCurrentNode() const { return mCurrentNode; }
 
     // ---- the hardware's operations
@@ -148,6 +185,9 @@ public:
     SBrowseDisplay BrowseBack();
     std::pair<std::string, std::string> BrowseEnd(bool notify);
     SBrowseDisplay GetBrowseDisplay();
+    // Speaks the display's first line after "Browsing <list>, ", with the
+    // number of presets on a list of presets.
+    void AnnounceBrowsingPosition(const SBrowseDisplay& display);
     bool SelectPreviousPreset(bool stepPresets);
     bool SelectNextPreset(bool stepPresets);
     bool SelectCategory(int active, int pressed);
@@ -165,6 +205,27 @@ public:
     bool IsPendingLoadWaiting() const;
     // What the pending-load timer does when it fires.
     void LoadPending();
+    // The preset encoder: steps the pending row, then starts the pending
+    // load (10 ms when fast, else 1000 ms) or cancels it when it waits.
+    void StepSelection(int steps, bool fast);
+    void StopPendingLoad();
+    // Tests drive the pending load themselves (LoadPending) instead of a
+    // timer firing on the message thread.
+    void SetManualPendingTimer(bool manual) { mManualTimer = manual; }
+    // After a preset load: the loaded row is the one stepping starts from.
+    void NotifyPresetLoaded();
+    // Refilters and refreshes the result list.
+    void RefreshResults();
+    void NotifyResultListChanged();
+
+    // ---- the hardware handler's state and the view it talks to
+    HardwareBrowseState& GetState() { return mState; }
+    void AttachView(IHardwareBrowserView* view) { mView = view; }
+    IHardwareBrowserView* GetView() const { return mView; }
+    bool IsSetupRunning() const;
+    // The set-up runs or the view shows an overlay: hardware actions wait.
+    bool IsBusy() const;
+    bool IsListModeActive() const;
 
     // ---- the tree's steps
     void MoveBrowseHighlight(int steps, bool applyOnRoot);
@@ -177,7 +238,8 @@ public:
     // ---- rows
     // Steps the pending row through the result rows, wrapping, past rows
     // whose instrument has no name; its instrument's and preset's names.
-    std::pair<std::string, std::string> MoveSelection(int steps);
+    // A fraction adds to the remainder as a turn's does.
+    std::pair<std::string, std::string> MoveSelection(int steps, float fraction = 0.f);
     std::pair<std::string, std::string> GetRowNames(int index);
     int FindPresetRow(const PresetDataId& preset, int hint) const;
     int GetPendingIndex() const { return mPendingIndex; }
@@ -203,12 +265,10 @@ public:
 
 private:
     class PendingTimer;
-    BrowseTreeNode* AddBrowseNode(BrowseTreeNode& parent, const std::string& name, int kind,
-                                  SmartFilledController* filter, IBrowseNodeView* view);
-    BrowseTreeNode* AddBrowseItemChild(BrowseTreeNode& parent, int kind, int autoEnter, SmartFilledController* filter,
-                                       IBrowseNodeView* view);
     IBrowseNodeView* PanelView(const std::string& name) const;
     void ApplyFilterItemOf(const BrowseTreeNode& node);
+    // Starts the pending load, or cancels it when it waits.
+    void StartOrCancelPendingLoad(int ms);
     void SendDisplay(const SBrowseDisplay& display);
     void PositionChanged(int reason);
     bool StepPresetList(int direction, bool stepPresets);
@@ -229,6 +289,10 @@ private:
     float mStepRemainder = 0.f;
     std::array<bool, 8> mOptions{};
     int mPendingIndex = -1;
+    HardwareBrowseState mState;
+    IHardwareBrowserView* mView = nullptr;
+    bool mManualTimer = false;
+    bool mManualWaiting = false;
     std::unique_ptr<PendingTimer> mPendingTimer;
 };
 

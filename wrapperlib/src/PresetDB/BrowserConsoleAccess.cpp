@@ -9,6 +9,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/MessageThread.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace Quarvin::JuceQuarvinLib
@@ -36,16 +37,11 @@ struct Lookup
         mNumbers.push_back(value);
         mIsText.push_back(false);
     }
-    // A prefix of a column, compared byte for byte.
+    // Names beginning with the prefix in either case (ASCII letters); the
+    // prefix is a LIKE pattern, so "%" and "_" in it match anything.
     void Prefix(const std::string& column, const std::string& prefix)
     {
-        if (prefix.empty())
-            return;
-        mWhere += " AND substr(CAST(" + column + " AS BLOB), 1, length(CAST(? AS BLOB))) = CAST(? AS BLOB)";
-        mTexts.push_back(prefix);
-        mIsText.push_back(true);
-        mTexts.push_back(prefix);
-        mIsText.push_back(true);
+        Text(column + " LIKE ?", prefix + "%");
     }
     std::vector<SqlValue> Values() const
     {
@@ -56,6 +52,13 @@ struct Lookup
         return values;
     }
 };
+
+// An instrument id the browser does not show finds nothing.
+bool IsShownInstrument(const PresetBrowserModel& model, int32_t instrument)
+{
+    const auto& keys = model.GetScope().mInstrumentKeys;
+    return instrument == 0 || std::find(keys.begin(), keys.end(), std::to_string(instrument)) != keys.end();
+}
 
 void RestrictInstrument(Lookup& lookup, const PresetBrowserModel& model, int32_t instrument)
 {
@@ -105,6 +108,8 @@ std::vector<std::pair<std::string, int32_t>> BrowserConsoleAccess::FindPresetFil
                                                                                   const std::string& bank,
                                                                                   int32_t instrument)
 {
+    if (!IsShownInstrument(mModel, instrument))
+        return {};
     Lookup lookup;
     lookup.Text("pi.name = ?", name);
     if (!bank.empty())
@@ -122,6 +127,8 @@ std::vector<std::pair<std::string, int32_t>> BrowserConsoleAccess::FindPresetFil
 std::vector<std::string> BrowserConsoleAccess::ListPresetNames(const std::string& prefix, const std::string& bank,
                                                                int32_t instrument)
 {
+    if (!IsShownInstrument(mModel, instrument))
+        return {};
     Lookup lookup;
     if (!bank.empty())
         lookup.Text("p.name = ?", bank);
@@ -133,6 +140,8 @@ std::vector<std::string> BrowserConsoleAccess::ListPresetNames(const std::string
 std::vector<std::string> BrowserConsoleAccess::ListBankNames(const std::string& prefix, const std::string& preset,
                                                              int32_t instrument)
 {
+    if (!IsShownInstrument(mModel, instrument))
+        return {};
     Lookup lookup;
     if (!preset.empty())
         lookup.Text("pi.name = ?", preset);

@@ -4,6 +4,7 @@
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
 
 #include <charconv>
 #include <mutex>
@@ -123,14 +124,50 @@ int BrowserStatusWatcher::TimerCallback(int timerId)
         mSeenCounter = ReadCounter();
         return kStatusPollMs;
     }
-    // Another instance changed the database: the lists are read again.
-    const std::string counter = ReadCounter();
-    if (counter != mSeenCounter)
+    try
     {
-        mSeenCounter = counter;
-        mModel.ReloadAfterDatabaseEdit();
+        WatchAndRepair();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("database", CLog::kError, "Exception catched in PresetBrowserController::timerCallback: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("database", CLog::kError, "Unknown Exception catched in PresetBrowserController::timerCallback");
     }
     return kStatusPollMs;
+}
+
+void BrowserStatusWatcher::WatchAndRepair()
+{
+    Database& db = mModel.GetDatabase();
+    // Another instance changed the database: the lists are read again.
+    const std::string counter = ReadCounter();
+    bool changed = counter != mSeenCounter;
+    const std::vector<std::string> uncategorised =
+        db.QueryStringList("SELECT DISTINCT name FROM Instruments WHERE category_id IS NULL");
+    if (!uncategorised.empty())
+    {
+        CLog::Log("database", CLog::kWarning, "Categories invalid, refresh instrument id on database.");
+        mModel.AddInstruments(uncategorised, false);
+        changed = true;
+    }
+    const std::vector<std::string> placeholders = db.QueryStringList(
+        "SELECT DISTINCT pi.file_path FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
+        "INNER JOIN Variations v ON v.key_id = pi.instrument_variation_key_id WHERE i.name != '' AND v.name IN "
+        "('Undefined', 'Dual', 'Split', 'Multi')");
+    PresetIndexer indexer(db);
+    for (const std::string& path : placeholders)
+    {
+        CLog::Log("database", CLog::kWarning, path, " with variations invalid : update on database.");
+        indexer.UpdatePresetVariation(path);
+    }
+    if (placeholders.empty() && !changed)
+        return;
+    mSeenCounter = counter;
+    indexer.CheckVariationsOnDB();
+    mModel.ReloadAfterDatabaseEdit();
 }
 
 } // namespace Quarvin::JuceQuarvinLib

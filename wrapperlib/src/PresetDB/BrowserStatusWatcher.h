@@ -41,6 +41,9 @@ public:
 
 private:
     std::string ReadCounter();
+    // A settled tick: other instances' changes and the repair of instrument
+    // rows without a category and of presets on a placeholder variation.
+    void WatchAndRepair();
 
     PresetBrowserModel& mModel;
     Clock mClock;

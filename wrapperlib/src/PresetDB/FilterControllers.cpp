@@ -440,7 +440,27 @@ void FilterCharacteristicsController::FillFromItems(const std::vector<FilterItem
 
 void FilterCharacteristicsController::AddKindView(const std::string& kind, IFilterItemView* view)
 {
+    if (view == nullptr)
+        return;
+    // A view built again under the same name replaces the earlier one.
+    const std::string name = view->GetViewName();
+    for (auto it = mKindViews.begin(); it != mKindViews.end();)
+    {
+        IFilterItemView* earlier = it->second;
+        if (it->first == kind && (earlier == view || (earlier != nullptr && earlier->GetViewName() == name)))
+        {
+            if (earlier != view)
+                earlier->RemoveFromParent();
+            it = mKindViews.erase(it);
+        }
+        else
+            ++it;
+    }
     mKindViews.emplace_back(kind, view);
+    // The names are kept under the kind's last word.
+    const size_t blank = kind.rfind(' ');
+    const auto found = mNamesByKind.find(blank == std::string::npos ? kind : kind.substr(blank + 1));
+    view->Fill(found == mNamesByKind.end() ? std::vector<std::string>() : found->second);
 }
 
 void FilterCharacteristicsController::UpdateViews()

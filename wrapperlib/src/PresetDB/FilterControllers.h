@@ -56,6 +56,9 @@ public:
     // The folder the view looks its images up in (resolved, ends with the
     // separator); empty when it shows no images.
     virtual std::string GetImageFolder() { return {}; }
+    // The view's component name, and its removal from the component holding it.
+    virtual std::string GetViewName() const { return {}; }
+    virtual void RemoveFromParent() {}
 };
 
 class SmartFilledController
@@ -116,6 +119,9 @@ public:
     void AddTypedName(const std::string& name);
     bool IsItemSelected(const std::string& name) const { return mSelectedItems.count(name) != 0; }
     bool HasSelection() const { return !mSelectedItems.empty(); }
+    int GetSelectionCount() const { return static_cast<int>(mSelectedItems.size()); }
+    // Empties the selection and refreshes the views; with notify the results follow.
+    void ClearSelection(bool notify) { SetSelectedItems({}, notify); }
     const std::set<std::string>& GetSelectedItems() const { return mSelectedItems; }
     const std::vector<std::string>& GetItems() const { return mItems; }
     std::vector<std::string>::const_iterator FindItem(const std::string& name) const;
@@ -137,6 +143,9 @@ public:
     bool IsMultipleChoice() const { return mInfo.mKeepOpen; }
     bool HasAllItem() const { return mHasAllItem; }
     void SetHasAllItem(bool hasAll) { mHasAllItem = hasAll; }
+    // A browse list of children under this filter steps round from its last item to its first.
+    bool Wraps() const { return mWraps; }
+    void SetWraps(bool wraps) { mWraps = wraps; }
 
 protected:
     virtual void OnSelectionReplaced() {}
@@ -159,6 +168,7 @@ protected:
     bool mMatchingEnabled = true;
     bool mIncludeEmptyNames = true;
     bool mHasAllItem = false;
+    bool mWraps = false;
     int mHighlightedIndex = -1;
     std::vector<std::string> mItems;
     std::set<std::string> mSelectedItems;

@@ -24,6 +24,10 @@ public:
     }
     // The result list changed (a query ran or the set-up finished).
     virtual void OnResultsChanged() {}
+    // The filters were reset: the search field and the active filters empty.
+    virtual void OnFiltersReset() {}
+    // The row of the loaded preset is selected in the list.
+    virtual void SelectCurrentRow() {}
 };
 
 } // namespace Quarvin::JuceQuarvinLib

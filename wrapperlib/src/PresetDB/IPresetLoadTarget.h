@@ -25,6 +25,8 @@ public:
     virtual void MarkPartModified(uint32_t /*slot*/) {}
     // Sound designers write every preset they touch as a factory preset.
     virtual bool IsSoundDesignMode() { return false; }
+    // The current preset's information is being changed: no load now.
+    virtual bool IsPresetInfoEdited() { return false; }
 };
 
 // The preset manager as a load target (not owned).
@@ -37,6 +39,7 @@ public:
     PresetData GetCurrentPreset() override;
     void MarkPartModified(uint32_t slot) override;
     bool IsSoundDesignMode() override;
+    bool IsPresetInfoEdited() override;
 
 private:
     IPresetManager& mManager;

@@ -2,6 +2,7 @@
 
 #include "PresetDB/IBrowserPanel.h"
 
+#include "CException.h"
 #include "CLog.h"
 #include "Preset/PresetInstruments.h"
 #include "Resources.h"
@@ -70,6 +71,8 @@ PresetData PresetManagerLoadTarget::GetCurrentPreset() { return mManager.GetStat
 void PresetManagerLoadTarget::MarkPartModified(uint32_t slot) { mManager.MarkPresetModified(slot); }
 
 bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesignMode(); }
+
+bool PresetManagerLoadTarget::IsPresetInfoEdited() { return mManager.IsPresetInfoEdited(); }
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
@@ -242,6 +245,7 @@ void PresetBrowserModel::SetUpFilters()
     FilterTableInfo packs{"Packs", "pack", "Banks", "p"};
     packs.mOrderByName = false;
     mPacks.LoadDescriptions(packs, this);
+    mUserPacks.LoadDescriptions(packs, this);
     mTypes.LoadDescriptions({"Types_V2", "type_v2", "Types", "t"}, this);
     mSubtypes.LoadDescriptions({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
     mVariations.LoadDescriptions({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
@@ -290,12 +294,14 @@ void PresetBrowserModel::SyncSelection()
     for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
         mFilters.Of(kind) = FilterOf(kind).GetSelectedItems();
+    const auto& userBanks = mUserPacks.GetSelectedItems();
+    mFilters.Of(FilterKind::kPacks).insert(userBanks.begin(), userBanks.end());
 }
 
 bool PresetBrowserModel::FiltersHaveViews() const
 {
     for (const SmartFilledController* filter : std::initializer_list<const SmartFilledController*>{
-             &mPacks, &mTypes, &mSubtypes, &mCharacteristics, &mTags, &mVariations, &mDesigners})
+             &mPacks, &mUserPacks, &mTypes, &mSubtypes, &mCharacteristics, &mTags, &mVariations, &mDesigners})
         if (filter->HasViews())
             return true;
     return false;
@@ -315,6 +321,7 @@ void PresetBrowserModel::UpdateSmartFilledControllers(bool refilter)
     for (FilterKind kind : {FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics, FilterKind::kTags,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks})
         FilterOf(kind).FillFromItems(mFacets.Count(kind, {}, none));
+    FillUserPacks();
     mFilterItemsStale = false;
     mMatchingStale = true;
     // A refill drops chosen names that are gone.
@@ -349,6 +356,8 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
     const auto matching = mFacets.MatchingNames(kinds, mRequest.mSearchText, mFilters);
     for (const FilterKind kind : kinds)
         FilterOf(kind).SetMatchingNames(matching.at(kind));
+    if (const auto packs = matching.find(FilterKind::kPacks); packs != matching.end())
+        mUserPacks.SetMatchingNames(packs->second);
     mMatchingStale = false;
 }
 
@@ -548,14 +557,87 @@ void PresetBrowserModel::SetFilterItemSelected(FilterKind kind, const std::strin
     filter.SetSelectedItems(std::vector<std::string>(chosen.begin(), chosen.end()), true);
 }
 
-void PresetBrowserModel::ClearFilterSelections()
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& names, bool reset)
+{
+    if (reset)
+    {
+        mScope.mInstrumentKeys.clear();
+        InvalidateCaches();
+    }
+    if (names.empty())
+        return;
+    CLog::Log("database", CLog::kNotice, "Adding Instruments : ");
+    for (const std::string& name : names)
+    {
+        int32_t id = GetInstrumentIndexFromDisplayName(name);
+        if (id == 0)
+            id = GetInstrumentIndexFromName(name);
+        if (id == 0)
+        {
+            CLog::Log("database", CLog::kNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        if (name.empty())
+            throw CException("ERROR: Instrument name is not defined", __FILE__, __LINE__);
+        const InstrumentInfo info = GetInstrumentInfo(id);
+        if (info.mVersion == 0)
+            throw CException("ERROR: Instrument major version will never be 0", __FILE__, __LINE__);
+        mDatabase.Execute("INSERT OR REPLACE INTO Instruments (key_id, name, version, category_id) VALUES (?, ?, ?, ?)",
+                          {id, name, std::to_string(info.mVersion), info.mCategory});
+        if (reset)
+            mScope.mInstrumentKeys.push_back(std::to_string(id));
+    }
+    CLog::Log("database", CLog::kNotice, "-> success");
+}
+
+void PresetBrowserModel::RefreshView(bool refilter, bool /*keepSelection*/)
+{
+    if (refilter)
+    {
+        SyncSelection();
+        UpdateSmartFilledMatchingNames();
+    }
+    RefreshResults();
+}
+
+void PresetBrowserModel::ResetFilters(bool alsoSecondPacks)
+{
+    mRequest.mSearchText.clear();
+    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                            FilterKind::kVariations, FilterKind::kDesigners})
+        FilterOf(kind).ClearSelection(false);
+    if (alsoSecondPacks)
+        mUserPacks.ClearSelection(false);
+    SyncSelection();
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnFiltersReset();
+    if (alsoSecondPacks)
+        RefreshView(true, true);
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->SelectCurrentRow();
+}
+
+void PresetBrowserModel::ClearFilterSelections(bool alsoUserBanks)
 {
     for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
                             FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kTags})
         FilterOf(kind).SetSelectedItems({}, false);
+    if (alsoUserBanks)
+        mUserPacks.SetSelectedItems({}, false);
     SyncSelection();
     mRequest.mSearchText.clear();
-    RefreshResults();
+    if (alsoUserBanks)
+        RefreshResults();
+}
+
+void PresetBrowserModel::FillUserPacks()
+{
+    const std::vector<std::string> users = mDatabase.IsLoaded() ? GetPacksList(1) : std::vector<std::string>();
+    std::vector<FilterItem> items;
+    for (const FilterItem& item : mFacets.Count(FilterKind::kPacks, {}, FilterSelection()))
+        if (std::find(users.begin(), users.end(), item.mName) != users.end())
+            items.push_back(item);
+    mUserPacks.FillFromItems(items);
 }
 
 void PresetBrowserModel::SetRequest(const ResultRequest& request)
@@ -564,6 +646,13 @@ void PresetBrowserModel::SetRequest(const ResultRequest& request)
     mRequest = request;
     mRequest.mSearchText = search;
     RefreshResults();
+}
+
+void PresetBrowserModel::SetRequestQuietly(const ResultRequest& request)
+{
+    const std::string search = mRequest.mSearchText;
+    mRequest = request;
+    mRequest.mSearchText = search;
 }
 
 void PresetBrowserModel::SetScope(const BrowserScope& scope)
@@ -720,15 +809,46 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromIndex(int index, uint32_t slo
 {
     if (index < 0 || static_cast<size_t>(index) >= mRows.size())
         return PresetLoadResult::kCannotOpen;
+    const PresetResultRow& row = mRows[static_cast<size_t>(index)];
+    if (row.mFilePath.empty())
+        return PresetLoadResult::kCannotOpen;
+    // The row is current before its load, so that a refused file still
+    // leaves the browser on it; a row without an instrument leaves it alone.
+    if (slot == 0 && row.mId.mInstrumentId != 0)
+    {
+        mCurrentPresetPath = row.mFilePath;
+        mCurrentIndex = index;
+    }
     const ScopedBrowseMark browsing(mBrowseMarks, &PresetBrowseMarks::mBrowse);
-    const std::string path = mRows[static_cast<size_t>(index)].mFilePath;
+    const std::string path = row.mFilePath;
     return LoadPresetFromPath(path, slot);
 }
 
-PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& path, uint32_t slot)
+std::string PresetBrowserModel::ResolvePresetPath(const std::string& path) const
+{
+    std::error_code error;
+    if (path.empty() || fs::exists(fs::path(path), error))
+        return path;
+    // A path given relative to the presets folder begins with a separator and
+    // is appended as it stands; it must not lead out of that folder.
+    const fs::path folder = fs::path(mDatabasePath).parent_path();
+    const fs::path joined = fs::path(folder.string() + path).lexically_normal();
+    const fs::path relative = joined.lexically_relative(folder.lexically_normal());
+    if (relative.empty() || *relative.begin() == "..")
+        return path;
+    return joined.string();
+}
+
+PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& requested, uint32_t slot)
 {
     if (mLoadTarget == nullptr)
         return PresetLoadResult::kRefused;
+    if (mLoadTarget->IsPresetInfoEdited())
+    {
+        CLog::Log("preset", CLog::kWarning, "Do not load the preset when we changed its info through the info panel");
+        return PresetLoadResult::kRefused;
+    }
+    const std::string path = ResolvePresetPath(requested);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return slot == 0 ? PresetLoadResult::kCannotOpen : EmptyPart(slot);

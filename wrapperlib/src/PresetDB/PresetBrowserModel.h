@@ -189,15 +189,25 @@ public:
     void SetSearchText(const std::string& text);
     const std::string& GetSearchText() const { return mRequest.mSearchText; }
     void SetFilterItemSelected(FilterKind kind, const std::string& name, bool selected);
-    void ClearFilterSelections();
+    // Clears the search text and the filters' selections; the "My Banks"
+    // selection and the refresh of the results only with alsoUserBanks.
+    void ClearFilterSelections(bool alsoUserBanks = true);
+    // Every filter but the tags back to no choice, the search text emptied;
+    // "My Banks" too, and the results run again, only with alsoSecondPacks.
+    void ResetFilters(bool alsoSecondPacks);
     const FilterSelection& GetFilterSelection() const { return mFilters; }
     // Sort, favourites and mode settings; the search text stays.
     void SetRequest(const ResultRequest& request);
+    // The settings for the next run; the rows stay until then.
+    void SetRequestQuietly(const ResultRequest& request);
     const ResultRequest& GetRequest() const { return mRequest; }
     // Random mode shuffles the rows after each query.
     void SetRandomOrder(bool random);
     void SeedRandom(uint32_t seed) { mRandom.seed(seed); }
     void RefreshResults();
+    // With refilter the filters' selections are taken in first (also those
+    // made without a notification) and their matching names follow.
+    void RefreshView(bool refilter, bool keepSelection);
     const ResultRowList& GetRows() const { return mRows; }
     // The filter's items with their counts under the current query.
     std::vector<FilterItem> GetFilterItems(FilterKind kind);
@@ -209,6 +219,8 @@ public:
     FilterTypesController& GetTypesFilter() { return mTypes; }
     FilterSubtypesController& GetSubtypesFilter() { return mSubtypes; }
     PacksController& GetPacksFilter() { return mPacks; }
+    // "My Banks": the user banks only; its choice narrows the banks as the packs filter's does.
+    PacksController& GetUserPacksFilter() { return mUserPacks; }
     // A filter's selection changed: the result list follows.
     void OnFilterChanged(SmartFilledController& filter);
     // Every filter's items among the presets the browser may show; with
@@ -222,6 +234,12 @@ public:
     // filters (characteristics: their own choice included).
     void UpdateSmartFilledMatchingNames();
     const BrowserScope& GetScope() const { return mScope; }
+    // Writes the Instruments rows of the names (display names first, then
+    // names); with reset the browser shows exactly these instruments. An
+    // unknown name is logged and skipped; an empty name or a catalogue
+    // entry without a major version throws CException, the rows written
+    // before it staying.
+    void AddInstruments(const std::vector<std::string>& names, bool reset);
     // The instruments shown and the one the browser loads presets for.
     void SetScope(const BrowserScope& scope);
     // The panel on screen, told of result changes; null when closed.
@@ -313,6 +331,9 @@ private:
     void OpenSchema();
     void SetUpFilters();
     SmartFilledController& FilterOf(FilterKind kind);
+    void FillUserPacks();
+    // A path where nothing exists is taken relative to the presets folder.
+    std::string ResolvePresetPath(const std::string& path) const;
     // The query's selection follows the controllers'.
     void SyncSelection();
     bool FiltersHaveViews() const;
@@ -367,6 +388,7 @@ private:
         FilterFacets mFacets;
     };
     PacksController mPacks;
+    PacksController mUserPacks;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;
     FilterCharacteristicsController mCharacteristics;

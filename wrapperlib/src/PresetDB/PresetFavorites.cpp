@@ -1,6 +1,8 @@
 #include "PresetDB/PresetFavorites.h"
 
 #include "CLog.h"
+#include "CTiming.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/UserDataFolder.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -11,8 +13,32 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-bool SetPresetFavorite(PresetBrowserModel& model, int index, bool favorite)
+namespace
 {
+constexpr const char* kLogContext = "[PresetBrowserController::SetFavorite] ";
+
+// The file part of a like; the database row is already changed.
+void WriteFavoriteToFile(const std::string& path, bool factory, bool favorite, IPresetManager* manager)
+{
+    PresetData data;
+    if (path.empty() || !ReadPresetFile(path, data, 0))
+    {
+        CLog::Log("preset", CLog::kError, kLogContext, "Cannot read preset ", path);
+        return;
+    }
+    data.mId.mIsFavorite = favorite;
+    if (manager != nullptr)
+        manager->PostEvent("Preset", favorite ? "Liked" : "Unliked", 1);
+    // A factory file stays as installed: the mark goes into its side file.
+    const bool written = factory ? WriteFactoryModifiedInfo(path, data.mId) : WritePresetFile(path, data);
+    if (!written)
+        CLog::Log("preset", CLog::kError, kLogContext, "Cannot write preset ", path);
+}
+} // namespace
+
+bool SetPresetFavorite(PresetBrowserModel& model, int index, bool favorite, IPresetManager* manager)
+{
+    const CTiming timing("SetFavorite", 1, true);
     const ResultRowList& rows = model.GetRows();
     if (index < 0 || static_cast<size_t>(index) >= rows.size())
         return false;
@@ -20,18 +46,17 @@ bool SetPresetFavorite(PresetBrowserModel& model, int index, bool favorite)
     const bool factory = rows[static_cast<size_t>(index)].mId.mIsFactory;
     model.SetFavorite(index, favorite);
     PresetIndexer(model.GetDatabase()).BumpUpdateCounter();
-    // Factory files may sit in a read-only installation: their mark lives in the database.
-    if (factory || path.empty() || !IsFolderWritable(std::filesystem::path(path).parent_path().string()))
-        return true;
-    PresetData data;
-    if (!ReadPresetFile(path, data, 0))
+    try
     {
-        CLog::Log("preset", CLog::kNotice, "favourite kept in the database only, unreadable file ", path);
-        return true;
+        WriteFavoriteToFile(path, factory, favorite, manager);
     }
-    data.mId.mIsFavorite = favorite;
-    if (!WritePresetFile(path, data))
-        CLog::Log("preset", CLog::kNotice, "favourite kept in the database only, file not written ", path);
+    catch (const std::exception& e)
+    {
+        CLog::Log("preset", CLog::kError, kLogContext, "Cannot write preset ", path, ": ", e.what());
+    }
+    const ResultRequest& request = model.GetRequest();
+    if (request.mFavoritesOnly || request.mFavoritesFirst)
+        model.RefreshView(true, true);
     return true;
 }
 

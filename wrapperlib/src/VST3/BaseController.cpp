@@ -13,7 +13,7 @@
 #include "VST3/UndoSystem.h"
 
 #include "Console/ConsolePresetAccess.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"

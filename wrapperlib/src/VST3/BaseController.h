@@ -55,7 +55,7 @@ struct SShared;
 
 namespace Quarvin::JuceQuarvinLib
 {
-class HardwareBrowser;
+class BrowseTree;
 class IPresetLoadTarget;
 class ISysExConverter;
 class PresetManagerBrowser;
@@ -575,8 +575,8 @@ public:
     // Throws std::runtime_error without a preset browser.
     JuceQuarvinLib::PresetBrowserModel& CheckPresetBrowser();
     // The browser as the hardware drives it; throws as CheckPresetBrowser.
-    JuceQuarvinLib::HardwareBrowser& CheckHardwareBrowser();
-    JuceQuarvinLib::HardwareBrowser* GetHardwareBrowser() { return mHardwareBrowser.get(); }
+    JuceQuarvinLib::BrowseTree& CheckHardwareBrowser();
+    JuceQuarvinLib::BrowseTree* GetHardwareBrowser() { return mHardwareBrowser.get(); }
     // Toggles slot 0's "SlotTransfer<part>_<name>" once per edited id; true when it exists and was toggled.
     bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t id, float& value, bool& found);
     void ClearTransferredIds() { mTransferredIds.clear(); }
@@ -684,7 +684,7 @@ protected:
     std::unique_ptr<JuceQuarvinLib::PresetManagerBrowser> mManagerBrowser;
     std::unique_ptr<IConsolePresetAccess> mConsolePresetAccess;
     std::unique_ptr<PresetBrowserPump> mPresetBrowserPump;
-    std::unique_ptr<JuceQuarvinLib::HardwareBrowser> mHardwareBrowser;
+    std::unique_ptr<JuceQuarvinLib::BrowseTree> mHardwareBrowser;
     std::string mDeferredPresetDatabase; // empty once its browser is made
     MessageThreadTimer mDeferredBrowserTimer{[this] { OnDeferredBrowserTimer(); }};
     // Preset folders the browser indexes besides its database's: the presets
@@ -753,6 +753,8 @@ protected:
     bool ReactToHardwareAction(int32_t id, ParamChangeOrigin origin, const std::function<float()>& value);
     void OnMidiControllerChanged(float value, ParamChangeOrigin origin);
     void BrowseFromKnob(uint32_t id, float value, bool filters);
+    // The preset encoder of the hardware: steps the pending row and loads it after a pause.
+    virtual void HandleHardwareBrowsing(int32_t steps);
     void ValidateFromButton(uint32_t id, float value, bool filters);
     void PressActiveFilter(bool presetButton, float value);
     bool mSpeechSettingsMode = false;

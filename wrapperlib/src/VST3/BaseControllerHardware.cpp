@@ -9,7 +9,7 @@
 #include "actions/IActionHost.h"
 
 #include "Midi/HWController.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "CLog.h"
@@ -46,7 +46,7 @@ void BaseController::ShowOnHardwareDisplay(const std::string& text)
     ShowHardwareDisplayText(text);
 }
 
-JuceQuarvinLib::HardwareBrowser& BaseController::CheckHardwareBrowser()
+JuceQuarvinLib::BrowseTree& BaseController::CheckHardwareBrowser()
 {
     CheckPresetBrowser();
     if (!mHardwareBrowser)
@@ -147,12 +147,10 @@ bool BaseController::ReactToParameter(int32_t id, ParamChangeOrigin origin, cons
     }
     else if (id == special[kSpecialStartPage])
     {
+        // Hardware browsing always starts on the first category's list: the
+        // page is only checked for a browser.
         if (mPresetManager)
-        {
-            const auto* items = itemsOf();
-            const auto index = ItemIndexOf(value(), items ? static_cast<uint32_t>(items->size()) : 0);
-            CheckHardwareBrowser().SetStartPage(static_cast<int>(index));
-        }
+            CheckHardwareBrowser();
     }
     else if (id == special[kSpecialGuiSize])
     {
@@ -236,13 +234,13 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
     if (index < kReservedVstSelectPresetTimeout || index > kReservedVstSelectTastrelFilter)
         return false;
 
-    JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
+    JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
     if (browser.IsBusy())
         return true;
     // Controllers with a filter mode reach the filters through the preset controls.
     if (mOutputMidiManager && mOutputMidiManager->FixesBrowsingParams())
     {
-        const bool filters = browser.GetState().mFilterBrowsing;
+        const bool filters = browser.IsHardwareBrowsing();
         if (!filters && index == kReservedVstBrowseFilter)
             index = kReservedVstBrowsePreset;
         else if (!filters && index == kReservedVstValidateFilter)
@@ -261,7 +259,7 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
             if (v == 0.f || v == kEncoderCentre)
                 break;
             const int32_t delta = std::clamp(SaturatingCast<int32_t>(std::lround(v * 127.f)) - 64, -1, 1);
-            browser.BrowsePresetsDelayed(delta);
+            HandleHardwareBrowsing(delta);
             // A relative encoder: back to its centre.
             PerformEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(kEncoderCentre));
             break;
@@ -279,8 +277,8 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
             ValidateFromButton(static_cast<uint32_t>(id), v, true);
             break;
         case kReservedVstSelectMultiFilter:
-            // Neither browser offers it: a press springs back.
-            if (!browser.ToggleMultiFilter(v >= 0.5f) && v >= 0.5f)
+            // Several values of one filter at once are not offered: a press springs back.
+            if (v >= 0.5f)
                 PerformEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(0.f));
             break;
         case kReservedVstSelectTastrelFilter:
@@ -293,7 +291,7 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
                         static_cast<uint32_t>(mSpecialParamIds.mReservedInternal[0][kReservedListSelect]));
                     p != nullptr && p->GetValue().IsFloat())
                     display = static_cast<int>(ItemIndexOf(p->GetValue().GetFloat(), p->GetItemCount()));
-                browser.SelectFilterSnapshot(display, k / 2 + 1);
+                browser.SelectCategory(display, k / 2 + 1);
             }
             break;
         }
@@ -304,7 +302,7 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
             (next ? browser.GetState().mNextHeld : browser.GetState().mPreviousHeld) = v > 0.f;
             if (v == 0.f)
                 break;
-            if (canSelectFiltering && browser.GetState().mFilterBrowsing)
+            if (canSelectFiltering && browser.IsHardwareBrowsing())
                 PerformEdit(kOriginInternal, static_cast<uint32_t>(id), ParamValue(0.f));
             if (next)
                 browser.SelectNextPreset(!canSelectFiltering);
@@ -315,7 +313,7 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
         }
         case kReservedVstClearFilters:
             if (v >= 0.5f)
-                browser.ClearFilters(true);
+                CheckPresetBrowser().ClearFilterSelections(true);
             break;
         case kReservedVstActiveFilterPreset:
             PressActiveFilter(true, v);
@@ -324,16 +322,18 @@ bool BaseController::ReactToHardwareAction(int32_t id, ParamChangeOrigin origin,
             PressActiveFilter(false, v);
             break;
         case kReservedVstBrowseBack:
-        {
-            const JuceQuarvinLib::BrowseLabels labels = browser.BrowseBack(0.5f);
-            if (!labels.mLower.empty() || !labels.mUpper.empty())
-                ShowOnHardwareDisplay(FormatTwoLineDisplayText(labels, true));
+            // Sends its display itself.
+            browser.BrowseBack();
             break;
-        }
         default:
             break;
     }
     return true;
+}
+
+void BaseController::HandleHardwareBrowsing(int32_t steps)
+{
+    CheckHardwareBrowser().StepSelection(steps, false);
 }
 
 void BaseController::BrowseFromKnob(uint32_t id, float value, bool filters)
@@ -347,33 +347,36 @@ void BaseController::BrowseFromKnob(uint32_t id, float value, bool filters)
     }
     if (steps == 0)
         return;
-    JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
-    if (filters)
+    JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
+    if (filters || browser.IsHardwareBrowsing())
     {
-        const JuceQuarvinLib::BrowseLabels labels = browser.BrowseFilters(steps, 0.f);
-        if (!labels.mLower.empty() && !labels.mUpper.empty())
-            ShowOnHardwareDisplay(FormatTwoLineDisplayText(labels, true));
+        // The tree's first turn starts browsing on the first category's list.
+        const JuceQuarvinLib::SBrowseDisplay display = browser.BrowseTurn(steps, 0.f);
+        if (!display.mLine1.empty() || !display.mLine2.empty())
+            ShowOnHardwareDisplay(FormatTwoLineDisplayText({display.mLine1, display.mLine2, display.mIsCurrent},
+                                                           !browser.IsPlaylistMode()));
         return;
     }
-    const JuceQuarvinLib::BrowseLabels labels = browser.BrowsePresets(steps, 0.f);
-    if (labels.mLower.empty() || labels.mUpper.empty())
-        return;
     if (browser.IsPlaylistMode())
     {
-        ShowOnHardwareDisplay(FormatTwoLineDisplayText({labels.mUpper, labels.mLower, labels.mModified}, false));
+        const JuceQuarvinLib::SBrowseDisplay display = browser.BrowseTurn(steps, 0.f);
+        ShowOnHardwareDisplay(FormatTwoLineDisplayText({display.mLine1, display.mLine2, false}, false));
         return;
     }
-    ShowOnHardwareDisplay(browser.GetBrowsedPresetDisplayText(labels));
+    const auto names = browser.MoveSelection(steps);
+    if (names.second.empty())
+        return;
+    ShowOnHardwareDisplay(browser.GetPresetDisplayText(names.second));
     if (ISpeechOutput* speech = GetSpeechOutput())
     {
         speech->SetPrefix("Browsing presets, ");
-        speech->Speak(labels.mUpper);
+        speech->Speak(names.second);
     }
 }
 
 void BaseController::ValidateFromButton(uint32_t id, float value, bool filters)
 {
-    JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
+    JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
     const float v = ToggleMomentaryValue(mOutputMidiManager.get(), id, value);
     browser.GetState().mValidateHeld = v > 0.f;
     OnValidateButton(v);
@@ -383,24 +386,21 @@ void BaseController::ValidateFromButton(uint32_t id, float value, bool filters)
     {
         if (v >= 0.5f)
         {
-            const JuceQuarvinLib::BrowseLabels labels = browser.ApplyBrowsedFilter(1, 1);
-            browser.AnnounceBrowsed(labels);
-            ShowOnHardwareDisplay(FormatTwoLineDisplayText(labels, true));
+            const JuceQuarvinLib::SBrowseDisplay display = browser.BrowseEnter(true);
+            ShowOnHardwareDisplay(
+                FormatTwoLineDisplayText({display.mLine1, display.mLine2, display.mIsCurrent}, true));
         }
-        else
-            ShowOnHardwareDisplay(FormatTwoLineDisplayText(browser.GetFilterLabels(), true));
         return;
     }
     if (v >= 0.5f)
-        browser.LoadBrowsedPreset();
-    else
-        // Without playlists the browser is never in playlist mode.
-        ShowOnHardwareDisplay(browser.GetCurrentPresetDisplayText());
+        browser.LoadHighlighted();
+    else if (!browser.IsPlaylistMode())
+        ShowOnHardwareDisplay(browser.GetLoadedPresetDisplayText());
 }
 
 void BaseController::PressActiveFilter(bool presetButton, float value)
 {
-    JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
+    JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
     const bool pressed = value >= 0.5f;
     (presetButton ? mFilterPresetHeld : mFilterCategoryHeld) = pressed;
     if (!pressed)
@@ -410,24 +410,12 @@ void BaseController::PressActiveFilter(bool presetButton, float value)
         LeaveSpeechSettings();
         return;
     }
+    // The preset button ends browsing the tree and shows the pending preset;
+    // the category button starts it. Both send their display themselves.
     if (presetButton)
-    {
-        const JuceQuarvinLib::BrowseLabels labels = browser.EnterPresetPage(0);
-        if (!labels.mLower.empty() && !browser.IsPlaylistMode())
-        {
-            const std::string title = browser.GetTitle(labels);
-            const std::string upper = title.size() > kTitleWidth ? title.substr(0, 16) : title + ":";
-            const std::string lower =
-                labels.mUpper.size() > kTitleWidth ? labels.mUpper.substr(0, 15) : labels.mUpper;
-            ShowOnHardwareDisplay(upper + "\n " + lower);
-        }
-    }
+        browser.BrowseEnd(true);
     else
-    {
-        const JuceQuarvinLib::BrowseLabels labels = browser.EnterCategoryPage();
-        if (!labels.mLower.empty())
-            ShowOnHardwareDisplay(FormatTwoLineDisplayText(labels, true));
-    }
+        browser.BrowseStart();
     // Both buttons held together: speech settings.
     if (presetButton ? mFilterCategoryHeld : mFilterPresetHeld)
         EnterSpeechSettings();
@@ -462,7 +450,7 @@ void BaseController::OnMidiControllerChanged(float value, ParamChangeOrigin orig
     const bool hardware = mOutputMidiManager && mOutputMidiManager->CanSelectFilteringMode();
     mHardwareBrowser->GetState().mHardwareBrowsing = hardware;
     if (hardware)
-        mPresetManager->SetHardwareFilterMode(mHardwareBrowser->GetState().mFilterBrowsing ? 0.f : 1.f);
+        mPresetManager->SetHardwareFilterMode(mHardwareBrowser->IsHardwareBrowsing() ? 0.f : 1.f);
 }
 
 // ---------------------------------------------------------------------------
@@ -523,13 +511,13 @@ void BaseController::OnValidateButton(float value)
     }
     if (now - mValidatePressTime > kLikePressTime && mPluginPresetManager != nullptr)
     {
-        JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
-        if (!browser.GetState().mFilterBrowsing ||
-            browser.GetCurrentPageKind() == JuceQuarvinLib::HardwareBrowser::kFilterValuePage)
+        JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
+        // Outside the tree, or on a preset list in it.
+        if (browser.IsBrowsingPresetList())
         {
             auto& current = mPluginPresetManager->GetState().mPresetData;
             const bool liked = !current.mId.mIsFavorite;
-            browser.SetCurrentPresetLiked(liked);
+            CheckPresetBrowser().SetFavorite(CheckPresetBrowser().GetCurrentIndex(), liked);
             current.mId.mIsFavorite = liked;
             std::string name = current.mId.mName;
             const int32_t part = mPluginPresetManager->GetEditedPart();
@@ -558,13 +546,20 @@ void BaseController::OnValidateButton(float value)
 
 void BaseController::ShowBrowsedPreset()
 {
-    JuceQuarvinLib::HardwareBrowser& browser = CheckHardwareBrowser();
-    const bool brackets = !(browser.IsPlaylistMode() && !browser.GetState().mFilterBrowsing);
-    const JuceQuarvinLib::BrowseLabels labels = browser.GetFilterLabels();
-    if (labels.mLower.empty())
+    JuceQuarvinLib::BrowseTree& browser = CheckHardwareBrowser();
+    if (browser.IsPlaylistMode())
+    {
+        const JuceQuarvinLib::SBrowseDisplay display = browser.GetBrowseDisplay();
+        ShowOnHardwareDisplay(FormatTwoLineDisplayText({display.mLine1, display.mLine2, false}, false));
         return;
-    browser.AnnounceBrowsed(labels);
-    ShowOnHardwareDisplay(FormatTwoLineDisplayText(labels, brackets));
+    }
+    // The pending row, or the loaded one when nothing is pending.
+    const auto names = browser.MoveSelection(0);
+    if (names.second.empty())
+        return;
+    if (ISpeechOutput* speech = GetSpeechOutput())
+        speech->Speak(names.second);
+    ShowOnHardwareDisplay(browser.GetPresetDisplayText(names.second));
 }
 
 }  // namespace Quarvin::WrapperLib

@@ -7,7 +7,7 @@
 #include "Params/ParameterDescriptors.h"
 #include "Params/Preferences.h"
 #include "Preset/PresetInstruments.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "QuarvinProcessor/ProcessDataManager.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -181,7 +181,7 @@ void BaseController::SelectPart(uint32_t part)
     if (mPluginPresetManager != nullptr && mPluginPresetManager->GetCurrentPart() != 0)
     {
         // A knob's delayed load must not land in the part being left.
-        CheckHardwareBrowser().StopTimer(JuceQuarvinLib::HardwareBrowser::kSelectionTimer);
+        CheckHardwareBrowser().StopPendingLoad();
         // Which parts hold an instrument: the current multi preset's entries,
         // the loaded slots where it has none.
         const auto& entries = mPluginPresetManager->GetState().mPresetData.mChildren;
@@ -197,7 +197,7 @@ void BaseController::SelectPart(uint32_t part)
         mPluginPresetManager->SetCurrentPart(choice);
     }
     if (mPluginPresetManager != nullptr)
-        CheckHardwareBrowser().NotifyPresetLoaded(part);
+        CheckHardwareBrowser().NotifyPresetLoaded();
 }
 
 void BaseController::OnPartInstrumentChanged(int32_t part)
@@ -270,8 +270,8 @@ void BaseController::OnEditorOpened()
     if (mPresetBrowser && mHardwareBrowser && !mHardwareBrowser->IsSetupRunning() &&
         !mHardwareBrowser->IsListModeActive())
     {
-        mHardwareBrowser->UpdateSmartFilledControllers(false);
-        mHardwareBrowser->RefreshView(true, true);
+        mPresetBrowser->UpdateSmartFilledControllers(false);
+        mHardwareBrowser->RefreshResults();
     }
     // The loaded parts show their interfaces in the new main interface.
     for (int32_t part = 1; part <= 2; ++part)

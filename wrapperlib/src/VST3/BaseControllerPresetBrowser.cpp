@@ -5,12 +5,16 @@
 #include "VST3/BaseController.h"
 
 #include "CLog.h"
+#include "Interfaces/ISpeechOutput.h"
+#include "VST3/PresetManager.h"
 #include "PresetDB/BrowserConsoleAccess.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
+#include "Projects/ProjectController.h"
 
 #include <atomic>
 #include <chrono>
@@ -65,10 +69,49 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     mManagerBrowser->SetPresetManager(mPresetManager.get());
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
-    JuceQuarvinLib::HardwareBrowser::Services services;
-    services.mShowOnDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
-    services.mSpeech = [this] { return GetSpeechOutput(); };
-    mHardwareBrowser = std::make_unique<JuceQuarvinLib::HardwareBrowser>(*mPresetBrowser, std::move(services));
+    JuceQuarvinLib::BrowseTree::Services services;
+    services.mSendHardwareDisplay = [this](const std::string& text) { ShowOnHardwareDisplay(text); };
+    services.mSpeak = [this](const std::string& text) {
+        if (ISpeechOutput* speech = GetSpeechOutput(); speech != nullptr && !text.empty())
+            speech->Speak(text);
+    };
+    services.mSetSpeechPrefix = [this](const std::string& prefix) {
+        if (ISpeechOutput* speech = GetSpeechOutput())
+            speech->SetPrefix(prefix);
+    };
+    // The browser panel of the open editor, when there is one.
+    services.mResultListChanged = [this] {
+        if (JuceQuarvinLib::IBrowserPanel* panel = mPresetBrowser ? mPresetBrowser->GetBrowserPanel() : nullptr)
+            panel->OnResultsChanged();
+    };
+    services.mCloseAllPanels = [this] {
+        if (JuceQuarvinLib::IBrowserPanel* panel = mPresetBrowser ? mPresetBrowser->GetBrowserPanel() : nullptr)
+            panel->CloseAllPanels();
+    };
+    services.mSetHardwareBrowsingValue = [this](int value) {
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterMode(static_cast<float>(value));
+    };
+    services.mSetHardwareCategoryValue = [this](int category) {
+        if (mPresetManager)
+            mPresetManager->SetHardwareFilterDisplay(static_cast<float>(category));
+    };
+    services.mCurrentPresetName = [this]() -> std::string {
+        return mPluginPresetManager != nullptr ? mPluginPresetManager->GetState().mPresetData.mId.mName : std::string();
+    };
+    services.mPlaylists = [this]() -> JuceQuarvinLib::PlaylistController* {
+        return mManagerBrowser ? mManagerBrowser->GetPlaylistController() : nullptr;
+    };
+    // Playlist mode: the project list marks a current project.
+    services.mPlaylistListShown = [this] {
+        JuceQuarvinLib::ProjectController* projects =
+            mManagerBrowser ? mManagerBrowser->GetProjectController() : nullptr;
+        return projects != nullptr && projects->IsActiveProjectShown();
+    };
+    mHardwareBrowser = std::make_unique<JuceQuarvinLib::BrowseTree>(*mPresetBrowser, std::move(services));
+    // A turn at a preset list steps through the result rows.
+    mHardwareBrowser->SetBrowseTreeFlag(true);
+    mHardwareBrowser->BuildBrowseTree();
     // The pump starts the set-up, or waits while another process runs one.
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
     return true;

@@ -1,7 +1,8 @@
 // A hardware controller's browse knobs and buttons reaching the preset
-// browser through the controller's parameters: browsing without loading,
-// validating, filter pages, speech settings and the long press that likes a
-// preset; and the part selection that brings the browser in line.
+// browser's browse tree through the controller's parameters: browsing
+// without loading, validating, the category tree, speech settings and the
+// long press that likes a preset; and the part selection that brings the
+// browser in line.
 
 #include "ControllerFixture.h"
 
@@ -10,7 +11,9 @@
 #include "Interfaces/ISpeechOutput.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
-#include "PresetDB/HardwareBrowser.h"
+#include "PresetDB/BrowseTree.h"
+#include "PresetDB/FilterControllers.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/ControllerTables.h"
 #include "VST3/HardwareDisplayText.h"
@@ -100,6 +103,8 @@ protected:
         Model().ProcessDatabaseChanges();
         ASSERT_EQ(Model().GetRows().size(), 4u);
         ASSERT_NE(c->GetHardwareBrowser(), nullptr);
+        // The message thread of the tests runs apart: pending loads wait for the test.
+        Hardware().SetManualPendingTimer(true);
     }
     void TearDown() override
     {
@@ -113,7 +118,7 @@ protected:
     }
 
     J::PresetBrowserModel& Model() { return *c->GetPresetBrowser(); }
-    J::HardwareBrowser& Hardware() { return *c->GetHardwareBrowser(); }
+    J::BrowseTree& Hardware() { return *c->GetHardwareBrowser(); }
     int32_t IdOf(uint32_t control) { return c->mSpecialParamIds.mReservedVst[0][control]; }
     // A hardware control moved; its value comes through the host's MIDI controller path.
     void Send(uint32_t control, float value, ParamChangeOrigin origin = kOriginMidiAssignment)
@@ -160,9 +165,12 @@ TEST_F(HardwareBrowsing, KnobBrowsesWithoutLoadingAndValidateLoadsTheBrowsedPres
     c->shown.clear();
     Send(kReservedVstBrowsePreset, kUp, kOriginInternal);
     EXPECT_TRUE(c->shown.empty());
-    EXPECT_EQ(Hardware().GetBrowsedIndex(), 1);
+    EXPECT_EQ(Hardware().GetPendingIndex(), 1);
 
+    // Validate starts the short pending load; what its timer does when it fires.
     Send(kReservedVstValidatePreset, 1.f);
+    EXPECT_TRUE(Hardware().IsPendingLoadWaiting());
+    Hardware().LoadPending();
     EXPECT_EQ(Model().GetCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(Value(), mValues[browsed]);
     EXPECT_TRUE(Hardware().GetState().mValidateHeld);
@@ -178,55 +186,113 @@ TEST_F(HardwareBrowsing, SelectTimeoutIsARelativeEncoderThatLoadsAfterAPause)
     for (float still : {0.f, 64.f / 127.f})
     {
         Send(kReservedVstSelectPresetTimeout, still);
-        EXPECT_FALSE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer)) << still;
+        EXPECT_FALSE(Hardware().IsPendingLoadWaiting()) << still;
     }
     Send(kReservedVstSelectPresetTimeout, 70.f / 127.f);
-    EXPECT_EQ(Hardware().GetBrowsedIndex(), 1);
-    EXPECT_TRUE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
+    EXPECT_EQ(Hardware().GetPendingIndex(), 1);
+    EXPECT_TRUE(Hardware().IsPendingLoadWaiting());
     EXPECT_NEAR(c->GetParamValue(static_cast<uint32_t>(timeout)), 64.f / 127.f, 1e-6f);
     EXPECT_EQ(Model().GetCurrentIndex(), -1);
+    // A second step within the pause cancels the load; the pending row still moves.
+    Send(kReservedVstSelectPresetTimeout, 70.f / 127.f);
+    EXPECT_FALSE(Hardware().IsPendingLoadWaiting());
+    EXPECT_EQ(Hardware().GetPendingIndex(), 2);
 
     // Selecting a part stops the pending load and follows the loaded preset.
+    Send(kReservedVstSelectPresetTimeout, 58.f / 127.f);
+    ASSERT_TRUE(Hardware().IsPendingLoadWaiting());
     c->GetPluginPresetManager()->SetCurrentPart(1);
     c->SelectPart(1);
-    EXPECT_FALSE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
-    EXPECT_EQ(Hardware().GetBrowsedIndex(), Model().GetCurrentIndex());
+    EXPECT_FALSE(Hardware().IsPendingLoadWaiting());
+    EXPECT_EQ(Hardware().GetPendingIndex(), -1) << "the next step starts from the loaded row";
 
     Send(kReservedVstSelectPresetTimeout, 1.f);
     // What the timer does when it fires.
-    Hardware().OnSelectionTimer();
-    Hardware().StopTimer(J::HardwareBrowser::kSelectionTimer);
+    Hardware().LoadPending();
     EXPECT_EQ(Model().GetCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(Value(), mValues[RowName(1)]);
 }
 
-TEST_F(HardwareBrowsing, CategoryButtonOpensTheFiltersAndValidateChoosesAValue)
+TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)
 {
     ScopedMessageThreadAccess access;
+    // The category button starts on the first category's list (the demo's instruments).
     Click(kReservedVstActiveFilterCategory);
-    EXPECT_TRUE(Hardware().GetState().mFilterBrowsing);
-    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Bank", "Category", false}, true));
-    Send(kReservedVstBrowseFilter, kUp);
-    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Type", "Category", false}, true));
-    // The filter opens on its values; a second press chooses the browsed one.
-    Click(kReservedVstValidateFilter);
-    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Type", false}, true));
-    Send(kReservedVstValidateFilter, 1.f);
-    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
-    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Type", true}, true));
-    Send(kReservedVstValidateFilter, 0.f);
+    EXPECT_TRUE(Hardware().IsHardwareBrowsing());
+    ASSERT_NE(Hardware().GetCurrentNode(), nullptr);
+    EXPECT_EQ(Hardware().GetCurrentNode(), Hardware().GetRoot().mChildren.front().get());
+    const J::SBrowseDisplay first = Hardware().GetBrowseDisplay();
+    EXPECT_EQ(first.mLine2, Hardware().GetRoot().mChildren.front()->mName);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({first.mLine1, first.mLine2, false}, true));
+    ASSERT_FALSE(LoggingSpeaker::sLog.empty());
+    EXPECT_EQ(LoggingSpeaker::sLog.back(), "Browsing " + first.mLine2 + ", " + first.mLine1);
+    Click(kReservedVstActiveFilterPreset);
+    EXPECT_EQ(Hardware().GetCurrentNode(), nullptr);
 
+    // Outside the tree, the filter knob enters the types list, its first type highlighted.
+    Send(kReservedVstBrowseFilter, kUp);
+    ASSERT_NE(Hardware().GetCurrentNode(), nullptr);
+    EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kTypesNode);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Types", false}, true));
+    Send(kReservedVstBrowseFilter, kUp);
+    EXPECT_EQ(Shown(), FormatTwoLineDisplayText({"Keys", "Types", false}, true)) << "one type: the highlight stays";
+
+    // Validate chooses the type; its single subtype level is passed through to the presets.
+    Click(kReservedVstValidateFilter);
+    EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Keys"});
+    EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
+    EXPECT_TRUE(Hardware().IsBrowsingPresetList());
+    // On the preset list the knob steps the pending row; speech tells how many presets it holds.
+    LoggingSpeaker::sLog.clear();
+    Send(kReservedVstBrowseFilter, kUp);
+    EXPECT_EQ(Hardware().GetPendingIndex(), 1);
+    EXPECT_EQ(Hardware().GetBrowseDisplay().mLine1, RowName(1));
+    const std::string list = Hardware().GetCurrentNode()->mName;
+    EXPECT_EQ(LoggingSpeaker::sLog,
+              (std::vector<std::string>{"prefix Browsing " + list + ", 4presets, ", RowName(1)}));
+
+    // Back skips the subtype level too and clears the filters.
     Send(kReservedVstBrowseBack, 1.f);
-    EXPECT_EQ(Hardware().GetCurrentPageKind(), J::HardwareBrowser::kCategoryPage);
+    EXPECT_EQ(Hardware().GetCurrentNode()->mKind, J::kTypesNode);
+    EXPECT_TRUE(Model().GetFilterSelection().Empty());
+    Model().GetTypesFilter().SetSelectedItems({"Keys"}, true);
     Send(kReservedVstClearFilters, 1.f);
     EXPECT_TRUE(Model().GetFilterSelection().Empty());
 
-    // The preset button leaves the filters and shows the browsed preset.
+    // The preset button leaves the tree and shows the pending preset.
     Click(kReservedVstActiveFilterPreset);
-    EXPECT_FALSE(Hardware().GetState().mFilterBrowsing);
-    Send(kReservedVstBrowsePreset, kUp);
-    Click(kReservedVstActiveFilterPreset);
-    EXPECT_EQ(Shown(), "Preset:\n " + RowName(1));
+    EXPECT_FALSE(Hardware().IsHardwareBrowsing());
+    EXPECT_EQ(Hardware().GetCurrentNode(), nullptr);
+    EXPECT_EQ(Shown(), "Preset:\n " + RowName(Hardware().GetPendingIndex()));
+}
+
+namespace
+{
+struct CountingPanel : J::IBrowserPanel
+{
+    void CloseAllPanels() override { ++closed; }
+    void OnResultsChanged() override { ++changed; }
+    int closed = 0;
+    int changed = 0;
+};
+} // namespace
+
+// The open editor's browser panel hears the tree: a changed result list, and
+// its side panels close when browsing reaches a list of presets.
+TEST_F(HardwareBrowsing, TheBrowserPanelHearsResultChangesAndClosesItsSidePanelsOnAPresetList)
+{
+    ScopedMessageThreadAccess access;
+    CountingPanel panel;
+    Model().SetBrowserPanel(&panel);
+    const int changed = panel.changed;
+    Hardware().NotifyResultListChanged();
+    EXPECT_EQ(panel.changed, changed + 1);
+    Send(kReservedVstBrowseFilter, kUp);
+    EXPECT_EQ(panel.closed, 0);
+    Click(kReservedVstValidateFilter);
+    ASSERT_EQ(Hardware().GetCurrentNode()->mKind, J::kPresetListNode);
+    EXPECT_GE(panel.closed, 1);
+    Model().SetBrowserPanel(nullptr);
 }
 
 TEST_F(HardwareBrowsing, BothFilterButtonsEnterSpeechSettingsWhereTheKnobSwitchesSpeech)
@@ -323,15 +389,22 @@ TEST_F(HardwareBrowsing, WithoutABrowserTheHardwareControlsThrow)
 TEST_F(HardwareBrowsing, SnapshotButtonsChooseATypeAndMultiFilterSpringsBack)
 {
     ScopedMessageThreadAccess access;
-    // Odd positions are the nine buttons; snapshot 2 stands for the second type.
+    // Odd positions are the nine buttons; button 2 stands for the second type.
+    LoggingSpeaker::sLog.clear();
     Send(kReservedVstSelectTastrelFilter, 3.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
-    // The result list follows shortly after.
-    EXPECT_TRUE(Hardware().IsTimerRunning(J::HardwareBrowser::kSelectionTimer));
-    Hardware().StopTimer(J::HardwareBrowser::kSelectionTimer);
+    ASSERT_FALSE(LoggingSpeaker::sLog.empty());
+    EXPECT_EQ(LoggingSpeaker::sLog.back(), "Select Electric Piano");
+    // The first preset of the list loads shortly after.
+    EXPECT_TRUE(Hardware().IsPendingLoadWaiting());
+    Hardware().StopPendingLoad();
     // Even positions are releases.
     Send(kReservedVstSelectTastrelFilter, 4.5f / 128.f);
     EXPECT_EQ(Model().GetFilterSelection().mTypes, std::set<std::string>{"Electric Piano"});
+    // Button 9 is the "Multi" variation; the types are cleared first.
+    Send(kReservedVstSelectTastrelFilter, 17.5f / 128.f);
+    EXPECT_TRUE(Model().GetFilterSelection().mTypes.empty());
+    Hardware().StopPendingLoad();
 
     const int32_t multi = IdOf(kReservedVstSelectMultiFilter);
     c->PerformEdit(kOriginInternal, static_cast<uint32_t>(multi), ParamValue(1.f));
@@ -375,7 +448,7 @@ TEST_F(HardwareBrowsing, TheViewHearsSpeechSettingsAndItsOverlayHoldsTheControls
     Hardware().AttachView(&view);
     view.overlay = true;
     Send(kReservedVstBrowsePreset, kUp);
-    EXPECT_EQ(Hardware().GetBrowsedIndex(), -1) << "an overlay panel holds hardware browsing";
+    EXPECT_EQ(Hardware().GetPendingIndex(), -1) << "an overlay panel holds hardware browsing";
     view.overlay = false;
 
     Send(kReservedVstActiveFilterCategory, 1.f);
@@ -404,10 +477,10 @@ class KnobFractions : public HardwareBrowsing, public ::testing::WithParamInterf
 TEST_P(KnobFractions, AddUpToAStepAtFiftyFiveHundredths)
 {
     ScopedMessageThreadAccess access;
-    Hardware().BrowsePresets(GetParam().start, 0.f);
+    Hardware().MoveSelection(GetParam().start, 0.f);
     for (float fraction : GetParam().fractions)
-        Hardware().BrowsePresets(0, fraction);
-    EXPECT_EQ(Hardware().GetBrowsedIndex(), GetParam().browsed);
+        Hardware().MoveSelection(0, fraction);
+    EXPECT_EQ(Hardware().GetPendingIndex(), GetParam().browsed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -417,5 +490,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FractionCase{"TheRemainderCountsAgainst", 1, {0.6f, 0.6f}, 2},
                       FractionCase{"Backwards", 2, {-0.3f, -0.3f}, 1},
                       FractionCase{"NotANumberIsNothing", 1, {std::numeric_limits<float>::quiet_NaN(), 0.5f}, 1},
-                      FractionCase{"StopsAtTheLastRow", 3, {0.9f}, 3}),
+                      FractionCase{"WrapsPastTheLastRow", 3, {0.9f}, 0}),
     [](const auto& info) { return std::string(info.param.name); });

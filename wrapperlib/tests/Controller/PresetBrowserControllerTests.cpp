@@ -239,7 +239,16 @@ TEST_F(PresetBrowserControllerTests, TheConsoleFindsAndLoadsPresetsThroughTheBro
     EXPECT_EQ(console->ListPresetNames("Wi", "", 0), std::vector<std::string>{"Wide Pad"});
     EXPECT_EQ(console->ListBankNames("", "Soft Pad", 0), std::vector<std::string>{"Bank B"});
     EXPECT_EQ(console->ListInstrumentNames("Sol", "", ""), std::vector<std::string>{"Solvane X3"});
-    EXPECT_TRUE(console->ListPresetNames("%", "", 0).empty());
+    // Completion ignores the case of ASCII letters; the prefix is a pattern
+    // whose "%" and "_" match anything, and a value: a quote stays text.
+    EXPECT_EQ(console->ListPresetNames("wI", "", 0), std::vector<std::string>{"Wide Pad"});
+    EXPECT_EQ(console->ListPresetNames("%Pad", "", 0), (std::vector<std::string>{"Soft Pad", "Wide Pad"}));
+    EXPECT_EQ(console->ListBankNames("bank _", "", 0), (std::vector<std::string>{"Bank A", "Bank B"}));
+    EXPECT_TRUE(console->ListPresetNames("' OR 1=1 --", "", 0).empty());
+    // An instrument the browser does not show finds nothing.
+    EXPECT_TRUE(console->ListPresetNames("", "", 99).empty());
+    EXPECT_TRUE(console->ListBankNames("", "", 99).empty());
+    EXPECT_TRUE(console->FindPresetFiles("Soft Pad", "Bank B", 99).empty());
     const auto found = console->FindPresetFiles("Soft Pad", "Bank B", 6);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].second, 6);

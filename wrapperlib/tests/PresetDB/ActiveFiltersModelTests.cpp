@@ -63,6 +63,32 @@ protected:
 
 } // namespace
 
+class ActiveFiltersOrderTests : public ActiveFiltersModelTests, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Types, subtypes, instruments (while their filter is enabled), characteristics, banks, designers.
+TEST_P(ActiveFiltersOrderTests, EntriesFollowTheFiltersOrder)
+{
+    const bool instruments = GetParam();
+    const std::pair<FilterKind, const char*> chosen[] = {
+        {FilterKind::kDesigners, "Ada"},         {FilterKind::kPacks, "Bank A"},  {FilterKind::kCharacteristics, "Dark"},
+        {FilterKind::kVariations, "Multi"}, {FilterKind::kSubtypes, "Sub"}, {FilterKind::kTypes, "Bass"}};
+    for (const auto& [kind, name] : chosen)
+        mModel->GetFilter(kind).SetSelectedItems({name}, false);
+    mModel->GetFilter(FilterKind::kVariations).SetEnabled(instruments);
+    ActiveFiltersModel active(*mModel);
+    active.Rebuild();
+    std::vector<std::string> expected{"Bass", "Sub"};
+    if (instruments)
+        expected.push_back("Multi");
+    expected.insert(expected.end(), {"Dark", "Bank A", "Ada"});
+    EXPECT_EQ(active.GetNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActiveFilters, ActiveFiltersOrderTests, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InstrumentsEnabled" : "InstrumentsDisabled"; });
+
 TEST_F(ActiveFiltersModelTests, EachChosenValueIsAnEntryAndRemovingItRefilters)
 {
     ActiveFiltersModel active(*mModel);

@@ -6,6 +6,8 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetTables.h"
+#include "Preset/PresetInstruments.h"
 #include "PresetDbFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +97,29 @@ TEST_F(BankOperationsTests, DeleteRemovesRowsFilesFoldersAndTheBanksSideFiles)
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Bank A" / "Alpha.preset"));
     Reload();
     EXPECT_EQ(Rows(), std::vector<std::string>{"Alpha@Bank A/F"}) << "nothing comes back at the next set-up";
+}
+
+// A bank of the same name that holds another instrument's presets keeps
+// them; the side files of the bank go all the same.
+TEST_F(BankOperationsTests, DeleteRemovesTheOwnInstrumentsPresetsOnly)
+{
+    PresetDataId other = MakeId("Fm Bell", "Bank B", false, "Keys", "", "Ada");
+    other.mInstrumentId = kFmInstrumentId;
+    const fs::path folder = mFolder.Path() / GetInstrumentNameFromId(kFmInstrumentId) / "User" / "Bank B";
+    fs::create_directories(folder);
+    PresetData preset;
+    preset.mId = other;
+    std::ofstream(folder / "Fm Bell.preset") << WritePresetDataToString(preset);
+    mModel->AddOrUpdatePreset(other, (folder / "Fm Bell.preset").string());
+    Database& db = mModel->GetDatabase();
+    ASSERT_EQ(db.QueryString("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Fm Bell'").value_or(""), "1");
+
+    ASSERT_EQ(DeleteBank(*mModel, "Bank B"), BankResult::kDone);
+    EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Fm Bell'").value_or(""), "1");
+    EXPECT_TRUE(fs::exists(folder / "Fm Bell.preset"));
+    EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Gamma', 'Delta')").value_or(""), "0");
+    EXPECT_FALSE(fs::exists(User("Bank B")));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Bank B.json"));
 }
 
 TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)

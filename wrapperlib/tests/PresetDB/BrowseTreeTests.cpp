@@ -5,6 +5,7 @@
 // buttons, the pending row and its load, and the display texts.
 
 #include "PresetDB/BrowseTree.h"
+#include "PresetDB/FilterControllers.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -76,6 +77,8 @@ protected:
         services.mSpeak = [this](const std::string& text) { mSpoken.push_back(text); };
         services.mCurrentPresetName = [] { return std::string("Init"); };
         mTree = std::make_unique<BrowseTree>(*mModel, std::move(services));
+        // No timer fires on another thread while the test runs.
+        mTree->SetManualPendingTimer(true);
         mTree->BuildBrowseTree();
         mTree->SetBrowseTreeFlag(true);
         return *mTree;
@@ -211,6 +214,107 @@ TEST_F(BrowseTreeTests, ARebuildEndsBrowsingSoNoPositionOutlivesItsNode)
     EXPECT_EQ(tree.GetCurrentNode(), nullptr);
     EXPECT_FALSE(tree.IsHardwareBrowsing());
     EXPECT_TRUE(tree.GetBrowseDisplay().mLine2.empty());
+}
+
+// A list of children follows its filter's wrap flag; without a filter it stops at both ends.
+struct WrapCase
+{
+    const char* name;
+    bool withFilter;
+    bool wraps;
+    int steps;
+    int expected;
+};
+
+class BrowseTreeWrapTests : public BrowseTreeTests, public ::testing::WithParamInterface<WrapCase>
+{
+};
+
+TEST_P(BrowseTreeWrapTests, ChildrenOfAWrappingFilterStepRound)
+{
+    mModel->GetFilter(FilterKind::kTypes).SetEnabled(false);
+    BrowseTree& tree = Tree();
+    BrowseTreeNode& library = *tree.GetRoot().mChildren.front();
+    ASSERT_EQ(library.mKind, kLibraryNode);
+    const int count = static_cast<int>(library.mChildren.size());
+    ASSERT_EQ(count, 4);
+    SmartFilledController rule;
+    rule.SetWraps(GetParam().wraps);
+    if (GetParam().withFilter)
+        library.mFilter = &rule;
+    tree.BrowseStart();
+    ASSERT_EQ(tree.GetCurrentNode(), &library);
+    tree.BrowseTurn(GetParam().steps, 0.f);
+    ASSERT_EQ(tree.GetCurrentNode(), &library);
+    EXPECT_EQ(library.mIndex, GetParam().expected);
+    library.mFilter = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(BrowseTree, BrowseTreeWrapTests,
+                         ::testing::Values(WrapCase{"WrapsBackToTheLast", true, true, -1, 3},
+                                           WrapCase{"WrapsForwardPastTheLast", true, true, 5, 1},
+                                           WrapCase{"ClampedWithoutTheFlag", true, false, 9, 3},
+                                           WrapCase{"ClampedWithoutAFilter", false, false, 9, 3},
+                                           // up to the root, which enters its first child again
+                                           WrapCase{"BackAtTheFirstGoesUpWithoutTheFlag", true, false, -1, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Browsing keeps the "My Banks" choice while it applies a filter item; going up clears it.
+TEST_F(BrowseTreeTests, ApplyingAFilterItemKeepsTheUserBanksAndGoingUpClearsThem)
+{
+    BrowseTree& tree = Tree();
+    PacksController& myBanks = mModel->GetUserPacksFilter();
+    ASSERT_EQ(myBanks.GetItems(), (std::vector<std::string>{"Bank B"})) << "user banks only";
+    // The tree starts on the types list; entering a type applies it.
+    tree.BrowseStart();
+    myBanks.SetSelectedItems({"Bank B"}, true);
+    EXPECT_EQ(mModel->GetRows().size(), 3u);
+    tree.BrowseTurn(1, 0.f);
+    tree.BrowseEnter(true);
+    EXPECT_EQ(myBanks.GetSelectedItems(), std::set<std::string>{"Bank B"});
+    EXPECT_EQ(mModel->GetFilterSelection().mTypes.size(), 1u);
+    for (const auto& row : mModel->GetRows())
+        EXPECT_EQ(row.mId.mPackName, "Bank B");
+    tree.BrowseBack();
+    EXPECT_TRUE(myBanks.GetSelectedItems().empty());
+    EXPECT_EQ(mModel->GetRows().size(), 6u);
+}
+
+TEST_F(BrowseTreeTests, ResultListChangesReachThePanelAndRefreshRunsTheResultsAgain)
+{
+    int changed = 0;
+    BrowseTree::Services services;
+    services.mResultListChanged = [&] { ++changed; };
+    BrowseTree& tree = Tree(services);
+    tree.NotifyResultListChanged();
+    EXPECT_EQ(changed, 1);
+    Tree().NotifyResultListChanged();  // without a panel: nothing to tell
+    // A selection made without a refilter shows once the results are refreshed.
+    mModel->GetTypesFilter().SetSelectedItems({"Lead"}, false);
+    EXPECT_EQ(mModel->GetRows().size(), 6u);
+    mTree->RefreshResults();
+    EXPECT_EQ(mModel->GetRows().size(), 2u);
+}
+
+// The spoken prefix names the list; lists of presets add their number.
+TEST_F(BrowseTreeTests, TurnsSpeakTheListAndOnPresetListsTheirPresetCount)
+{
+    std::vector<std::string> prefixes;
+    BrowseTree::Services services;
+    services.mSetSpeechPrefix = [&](const std::string& prefix) { prefixes.push_back(prefix); };
+    BrowseTree& tree = Tree(services);
+    tree.BrowseStart();
+    mSpoken.clear();
+    tree.BrowseTurn(1, 0.f);
+    ASSERT_FALSE(prefixes.empty());
+    EXPECT_EQ(prefixes.back(), "Browsing Types, ");
+    EXPECT_EQ(mSpoken.back(), "Keys");
+    // Into Keys (one subtype, passed through): its single preset.
+    tree.BrowseEnter(true);
+    ASSERT_EQ(tree.GetCurrentNode()->mKind, kPresetListNode);
+    tree.BrowseTurn(1, 0.f);
+    EXPECT_EQ(prefixes.back(), "Browsing " + tree.GetCurrentNode()->mName + ", 1presets, ");
+    EXPECT_EQ(mSpoken.back(), "Gamma");
 }
 
 TEST_F(BrowseTreeTests, EndClearsThePositionAndShowsThePendingPreset)

@@ -121,4 +121,22 @@ TEST_F(BrowserStatusWatcherTests, AChangeOfAnotherInstanceReachesTheLists)
     EXPECT_EQ(types.size(), 2u) << "the filters were read again too";
 }
 
+// An instrument row left without its category is written again from the
+// catalogue on the next tick, and the filters are read again.
+TEST_F(BrowserStatusWatcherTests, AnInstrumentWithoutCategoryIsRepairedOnTheNextTick)
+{
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    ASSERT_TRUE(watcher.Start(false));
+    ASSERT_EQ(Settle(watcher), BrowserStatusWatcher::kStatusPollMs);
+    Database& db = mModel->GetDatabase();
+    const std::string category =
+        db.QueryString("SELECT category_id FROM Instruments WHERE key_id = 6").value_or("missing");
+    ASSERT_NE(category, "missing");
+    db.Execute("UPDATE Instruments SET category_id = NULL WHERE key_id = 6");
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(db.QueryString("SELECT category_id FROM Instruments WHERE key_id = 6").value_or(""), category);
+    EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Instruments WHERE category_id IS NULL").value_or(""), "0");
+    EXPECT_EQ(mModel->GetRows().size(), 1u);
+}
+
 } // namespace

@@ -247,6 +247,44 @@ TEST_F(FilterControllersTests, CharacteristicsAreListedByKindAndKindViewsKeepThe
     EXPECT_TRUE(model.GetRows().empty()) << "all of them";
 }
 
+namespace
+{
+// A view with a component name, which knows when it is taken out of its parent.
+class NamedFilterView : public RecordingFilterView
+{
+public:
+    explicit NamedFilterView(std::string name) : mName(std::move(name)) {}
+    std::string GetViewName() const override { return mName; }
+    void RemoveFromParent() override { ++mRemoved; }
+    std::string mName;
+    int mRemoved = 0;
+};
+} // namespace
+
+TEST_F(FilterControllersTests, AKindViewBuiltAgainUnderItsNameReplacesTheEarlierOne)
+{
+    auto& characteristics = static_cast<FilterCharacteristicsController&>(Model().GetFilter(FilterKind::kCharacteristics));
+    NamedFilterView first("Grid Characteristics Styles Filter"), again("Grid Characteristics Styles Filter"),
+        list("List Characteristics Styles Filter"), genres("Grid Characteristics Styles Filter");
+    characteristics.AddKindView("Styles", &first);
+    // Filled at once, under the kind's last word.
+    EXPECT_EQ(first.mNames, (std::vector<std::string>{"Bright", "Dark"}));
+    characteristics.AddKindView("Styles", &list);
+    characteristics.AddKindView("Music Genres", &genres);
+    EXPECT_TRUE(genres.mNames.empty()) << "no preset has a genre";
+    characteristics.AddKindView("Styles", &again);
+    EXPECT_EQ(first.mRemoved, 1);
+    EXPECT_EQ(list.mRemoved, 0) << "another name stays";
+    EXPECT_EQ(genres.mRemoved, 0) << "another kind stays";
+    // The earlier view is no longer filled.
+    first.mNames.clear();
+    characteristics.UpdateViews();
+    EXPECT_TRUE(first.mNames.empty());
+    EXPECT_EQ(again.mNames, (std::vector<std::string>{"Bright", "Dark"}));
+    EXPECT_EQ(list.mNames, (std::vector<std::string>{"Bright", "Dark"}));
+    characteristics.ClearViews();
+}
+
 TEST_F(FilterControllersTests, DescriptionsComeFromTheDatabase)
 {
     PresetBrowserModel& model = Model();

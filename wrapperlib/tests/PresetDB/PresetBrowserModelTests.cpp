@@ -1,6 +1,9 @@
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/PacksController.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetSchema.h"
 #include "Preset/PresetFiles.h"
@@ -28,6 +31,7 @@ public:
     PresetData GetCurrentPreset() override { return mCurrent; }
     void MarkPartModified(uint32_t slot) override { mModifiedSlots.push_back(slot); }
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool IsPresetInfoEdited() override { return mInfoEdited; }
     bool LoadPreset(const PresetData& preset, uint32_t slot) override
     {
         mLoaded.push_back(preset);
@@ -41,6 +45,7 @@ public:
     PresetData mCurrent;
     bool mAccept = true;
     bool mSoundDesign = false;
+    bool mInfoEdited = false;
 };
 
 std::vector<std::string> Names(const PresetBrowserModel& model)
@@ -137,6 +142,123 @@ TEST_F(PresetBrowserModelTests, SearchAndFiltersNarrowTheListAndASearchLoadsItsP
     EXPECT_EQ(types[0].mName, "Bass");
     EXPECT_EQ(types[0].mCount, 2);
 }
+
+namespace
+{
+class RecordingPanel : public IBrowserPanel
+{
+public:
+    void OnFiltersReset() override { mEvents.push_back("reset"); }
+    void SelectCurrentRow() override { mEvents.push_back("select"); }
+    void OnResultsChanged() override { mEvents.push_back("results"); }
+    std::vector<std::string> mEvents;
+};
+} // namespace
+
+// "My Banks" lists the user banks only; a reset keeps its choice and the
+// result list unless it is asked to clear it too.
+TEST_F(PresetBrowserModelTests, ResettingTheFiltersKeepsMyBanksUnlessAskedAndOnlyThenRunsTheResults)
+{
+    auto model = MakeModel(false);
+    PacksController& myBanks = model->GetUserPacksFilter();
+    EXPECT_EQ(myBanks.GetItems(), std::vector<std::string>{"Bank B"});
+    myBanks.SetSelectedItems({"Bank B"}, true);
+    model->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
+    model->GetFilter(FilterKind::kTags).SetSelectedItems({"warm"}, false);
+    model->SetSearchText("del");
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+    RecordingPanel panel;
+    model->SetBrowserPanel(&panel);
+
+    model->ResetFilters(false);
+    EXPECT_EQ(panel.mEvents, (std::vector<std::string>{"reset", "select"})) << "no new results";
+    EXPECT_EQ(Names(*model), std::vector<std::string>{"Delta"});
+    EXPECT_FALSE(model->GetTypesFilter().HasSelection());
+    EXPECT_TRUE(model->GetSearchText().empty());
+    EXPECT_EQ(myBanks.GetSelectionCount(), 1);
+    EXPECT_EQ(model->GetFilter(FilterKind::kTags).GetSelectionCount(), 1) << "the tags stay";
+
+    panel.mEvents.clear();
+    model->ResetFilters(true);
+    EXPECT_EQ(myBanks.GetSelectionCount(), 0);
+    EXPECT_EQ(panel.mEvents.front(), "reset");
+    EXPECT_EQ(panel.mEvents.back(), "select");
+    EXPECT_NE(std::find(panel.mEvents.begin(), panel.mEvents.end(), "results"), panel.mEvents.end());
+    model->GetFilter(FilterKind::kTags).SetSelectedItems({}, true);
+    EXPECT_EQ(Names(*model).size(), 4u);
+    model->SetBrowserPanel(nullptr);
+}
+
+// Instrument rows by display name or name; unknown names are skipped; a
+// reset leaves the browser showing exactly the names registered.
+TEST_F(PresetBrowserModelTests, AddInstrumentsWritesCatalogueRowsAndTheShownKeys)
+{
+    auto model = MakeModel(false);
+    Database& db = model->GetDatabase();
+    db.Execute("DELETE FROM Instruments WHERE key_id = 6");
+    model->AddInstruments({"No Such Instrument", "Solvane X3"}, true);
+    EXPECT_EQ(model->GetScope().mInstrumentKeys, std::vector<std::string>{"6"});
+    EXPECT_EQ(db.QueryString("SELECT name FROM Instruments WHERE key_id = 6").value_or(""), "Solvane X3");
+    EXPECT_EQ(db.QueryString("SELECT version FROM Instruments WHERE key_id = 6").value_or(""),
+              std::to_string(GetInstrumentInfo(6).mVersion));
+    // Without reset the shown instruments stay.
+    model->AddInstruments({"Solvane X3"}, false);
+    EXPECT_EQ(model->GetScope().mInstrumentKeys, std::vector<std::string>{"6"});
+    model->AddInstruments({}, true);
+    EXPECT_TRUE(model->GetScope().mInstrumentKeys.empty());
+}
+
+TEST_F(PresetBrowserModelTests, ARowIsCurrentBeforeItsLoadAndNothingLoadsWhileTheInfoIsEdited)
+{
+    auto model = MakeModel(false);
+    mTarget.mAccept = false;
+    EXPECT_EQ(model->LoadPresetFromIndex(2), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->GetCurrentIndex(), 2) << "current before the load";
+    mTarget.mAccept = true;
+    mTarget.mInfoEdited = true;
+    mTarget.mLoaded.clear();
+    EXPECT_EQ(model->LoadPresetFromIndex(1), PresetLoadResult::kRefused);
+    EXPECT_EQ(model->LoadPresetFromPath(model->GetRows()[1].mFilePath, 1), PresetLoadResult::kRefused);
+    EXPECT_TRUE(mTarget.mLoaded.empty());
+}
+
+struct RelativePathCase
+{
+    const char* name;
+    const char* path;
+    bool loads;
+};
+
+class PresetBrowserModelRelativePathTests : public PresetBrowserModelTests,
+                                            public ::testing::WithParamInterface<RelativePathCase>
+{
+};
+
+// A path where nothing exists is read below the presets folder, appended as
+// it stands; it never leads out of that folder.
+TEST_P(PresetBrowserModelRelativePathTests, APathWhereNothingExistsIsReadBelowThePresetsFolder)
+{
+    auto model = MakeModel(false);
+    // A preset beside the presets folder, which a path must not reach.
+    const std::filesystem::path outside = mFolder.Path().parent_path() / (mFolder.Path().filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    WritePreset(outside, MakeId("Stray", "Bank C", false, "Pad", "", "Ada"));
+    std::string path = GetParam().path;
+    if (const size_t at = path.find("{out}"); at != std::string::npos)
+        path.replace(at, 5, outside.filename().string());
+    const auto result = model->LoadPresetFromPath(path, 0);
+    std::filesystem::remove_all(outside);
+    EXPECT_EQ(result == PresetLoadResult::kLoaded, GetParam().loads);
+    EXPECT_EQ(mTarget.mLoaded.size(), GetParam().loads ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PresetBrowserModel, PresetBrowserModelRelativePathTests,
+    ::testing::Values(RelativePathCase{"BelowTheFolder", "/Solvane X3/User/Bank B/Gamma.preset", true},
+                      RelativePathCase{"WithoutItsSeparator", "Solvane X3/User/Bank B/Gamma.preset", false},
+                      RelativePathCase{"Missing", "/Solvane X3/User/Bank B/None.preset", false},
+                      RelativePathCase{"OutOfTheFolder", "/../{out}/Solvane X3/User/Bank C/Stray.preset", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetBrowserModelTests, SteppingAndProgramsWalkTheResultList)
 {

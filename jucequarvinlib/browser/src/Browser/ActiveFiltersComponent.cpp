@@ -86,7 +86,8 @@ void ActiveFiltersComponent::SetUpItem(EditableButton& item, const std::string&,
     const bool isLast = mAttributes.mLastElement && mShownCount > 0 && &item == mItems[mShownCount - 1].get();
     if (isLast)
     {
-        item.SetToggleOnMouseDown(true);
+        // "Remove all": a plain button in the view's own text colour.
+        item.SetToggling(false);
         look.mText = TextColour().getARGB();
         look.mTextOn = look.mText;
         item.SetLook(look);
@@ -98,6 +99,7 @@ void ActiveFiltersComponent::SetUpItem(EditableButton& item, const std::string&,
         }
         return;
     }
+    item.SetToggling(true);
     const uint32_t colour =
         mAttributes.mTitleTextColour != kColourNotSet ? mAttributes.mTitleTextColour : TextColour().getARGB();
     look.mText = colour;

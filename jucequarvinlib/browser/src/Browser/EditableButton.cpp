@@ -511,6 +511,11 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.setColour(juce::Colour(mLook.mBorderOn));
         g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
     }
+    else if (!mState && mLook.mBorderHover != kColourNotSet && IsHovered())
+    {
+        g.setColour(juce::Colour(mLook.mBorderHover));
+        g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
+    }
     if (!mTextShown)
         return;
     auto area = getLocalBounds().withTrimmedLeft(mTextStart).reduced(6, 0);
@@ -566,7 +571,8 @@ void EditableButton::mouseDown(const juce::MouseEvent& event)
     // A popup click (right or control) never toggles.
     if (event.mods.isPopupMenu())
         return;
-    SetToggleState(!mState);
+    if (mToggling)
+        SetToggleState(!mState);
     NotifyClicked(event);
 }
 
@@ -578,7 +584,8 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
         return;
     if (!mToggleOnMouseDown && !event.mods.isPopupMenu())
     {
-        SetToggleState(!mState);
+        if (mToggling)
+            SetToggleState(!mState);
         NotifyClicked(event);
     }
     if (event.mods.isPopupMenu())

@@ -30,6 +30,8 @@ struct EditableButtonLook
     uint32_t mTextOn = 0xFFFFFFFFu;
     uint32_t mTextHover = DeclarativeUI::kColourNotSet;
     uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
+    // The border of an item under the mouse while it is off.
+    uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
     float mCornerSize = 4.f;
     // The label sits this far below the middle (a picture above it).
     int mTextTop = 0;
@@ -89,6 +91,9 @@ public:
     bool GetToggleState() const { return mState; }
     // Toggles on a plain left press (never on a popup click) and reports it.
     void SetToggleOnMouseDown(bool toggle) { mToggleOnMouseDown = toggle; }
+    // A plain button reports its clicks and keeps its state.
+    void SetToggling(bool toggling) { mToggling = toggling; }
+    bool IsToggling() const { return mToggling; }
 
     // ---- icon buttons: made once, placed by UpdateLayout
     juce::Button* CreateSideButton(const std::string& glyph);
@@ -177,6 +182,7 @@ private:
     std::unique_ptr<boost::signals2::signal<void()>> mToggleOn;
     std::unique_ptr<boost::signals2::signal<void()>> mToggleOff;
     bool mToggleOnMouseDown = true;
+    bool mToggling = true;
     bool mEnding = false;
     std::string mBadge;
     juce::Image mBackgroundImage;

@@ -16,9 +16,11 @@
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
+#include "PresetDB/ResultSortRules.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
+#include "Playlists/PlaylistComponent.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
 #include <cmath>
@@ -75,10 +77,11 @@ public:
         Guarded("PresetBrowser favourite", [&] {
             if (mPanel.mModel == nullptr || row < 0 || row >= static_cast<int>(mPanel.mModel->GetRows().size()))
                 return;
-            SetPresetFavorite(*mPanel.mModel, row, shown.mFavorite);
+            const bool current = mPanel.mModel->GetCurrentIndex() == row;
+            SetPresetFavorite(*mPanel.mModel, row, shown.mFavorite, mPanel.mPresetManager);
             if (static_cast<size_t>(row) < mPanel.mRows.size())
                 mPanel.mRows[static_cast<size_t>(row)].mFavorite = shown.mFavorite;
-            if (mPanel.mModel->GetCurrentIndex() == row && mPanel.mPresetManager != nullptr)
+            if (current && mPanel.mPresetManager != nullptr)
             {
                 mPanel.mPresetManager->SetCurrentPresetFavorite(shown.mFavorite);
                 mPanel.mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
@@ -95,14 +98,17 @@ class PresetBrowser::HeaderListener : public PresetBrowserResultListHeader::ILis
 {
 public:
     explicit HeaderListener(PresetBrowser& panel) : mPanel(panel) {}
-    void OnResultListHeaderChoiceChanged(int column, int choice, bool) override
+    void OnResultListHeaderChoiceChanged(int column, int choice, bool refresh) override
     {
         Guarded("PresetBrowser header choice", [&] {
             if (column != 2)
                 return;
-            if (mPanel.mPresetManager != nullptr)
-                mPanel.mPresetManager->SetPreferenceValue(kColumn2Preference, true, static_cast<float>(choice));
-            mPanel.RefreshResultList(true);
+            StorePreference(kColumn2Preference, static_cast<float>(choice));
+            if (mPanel.mModel == nullptr)
+                return;
+            ResultRequest request = mPanel.mModel->GetRequest();
+            ApplyColumn2Content(request, choice);
+            Apply(request, refresh);
         });
     }
     void OnResultListHeaderSortChanged(int column, int choice, bool order) override
@@ -111,49 +117,66 @@ public:
             if (mPanel.mModel == nullptr)
                 return;
             ResultRequest request = mPanel.mModel->GetRequest();
-            const SortKind kinds[] = {SortKind::kName, SortKind::kTypeSubtype,
-                                      choice == 1 ? SortKind::kPack : SortKind::kDesigner};
-            request.mSortKind = static_cast<int>(kinds[std::clamp(column, 0, 2)]);
-            request.mDescending = order;
+            ApplyColumnSort(request, column, choice, order);
             // A sort of the user's own ends the featured order.
-            request.mFeaturedFirst = false;
-            if (Button* featured = mPanel.mHeader != nullptr ? mPanel.mHeader->GetFeaturedButton() : nullptr)
-                featured->SetToggleState(false);
-            mPanel.mModel->SetRequest(request);
-            mPanel.mModel->RefreshResults();
+            if (request.mFeaturedFirst && mPanel.mHeader != nullptr)
+            {
+                if (Button* featured = mPanel.mHeader->GetFeaturedButton())
+                    featured->SetToggleState(false);
+                request.mFeaturedFirst = false;
+                StorePreference(kFeaturedPreference, 0.f);
+            }
+            Apply(request, true);
         });
     }
-    void OnFavoritesOnlyToggled(bool on, bool byUser) override
+    // The header's heart: liked presets first. The list runs again also when
+    // the header restores the toggle, so the order shows at once.
+    void OnFavoritesOnlyToggled(bool on, bool /*byUser*/) override
     {
         Guarded("PresetBrowser favourites", [&] {
-            if (byUser && mPanel.mPresetManager != nullptr)
-                mPanel.mPresetManager->SetPreferenceValue(kFavoritesPreference, true, on ? 1.f : 0.f);
-            if (mPanel.mModel == nullptr)
-                return;
-            ResultRequest request = mPanel.mModel->GetRequest();
-            request.mFavoritesOnly = on;
-            mPanel.ApplyRequest(request);
-            mPanel.mModel->RefreshResults();
-            if (on)
-                mPanel.ScrollListToTop();
+            if (mPanel.mModel != nullptr)
+            {
+                ResultRequest request = mPanel.mModel->GetRequest();
+                request.mFavoritesFirst = on;
+                Apply(request, true);
+                if (on)
+                    mPanel.ScrollListToTop();
+            }
+            StorePreference(kFavoritesPreference, on ? 1.f : 0.f);
         });
     }
-    void OnFeaturedToggled(bool on, bool byUser) override
+    void OnFeaturedToggled(bool on, bool /*byUser*/) override
     {
         Guarded("PresetBrowser featured", [&] {
-            if (byUser && mPanel.mPresetManager != nullptr)
-                mPanel.mPresetManager->SetPreferenceValue(kFeaturedPreference, true, on ? 1.f : 0.f);
-            if (mPanel.mModel == nullptr)
-                return;
-            ResultRequest request = mPanel.mModel->GetRequest();
-            request.mFeaturedFirst = on;
-            if (on)
-                request.mSortKind = static_cast<int>(SortKind::kName);
-            mPanel.mModel->SetRequest(request);
-            mPanel.mModel->RefreshResults();
-            if (on)
-                mPanel.ScrollListToTop();
+            if (mPanel.mModel != nullptr)
+            {
+                ResultRequest request = mPanel.mModel->GetRequest();
+                if (on)
+                    ApplyFeaturedOrder(request);
+                else
+                    request.mFeaturedFirst = false;
+                Apply(request, true);
+                if (on)
+                    mPanel.ScrollListToTop();
+            }
+            StorePreference(kFeaturedPreference, on ? 1.f : 0.f);
         });
+    }
+
+private:
+    void StorePreference(const char* key, float value)
+    {
+        if (mPanel.mPresetManager != nullptr)
+            mPanel.mPresetManager->SetPreferenceValue(key, false, value);
+    }
+    // Without refresh the query keeps its rows until it runs next; the list is redrawn.
+    void Apply(const ResultRequest& request, bool refresh)
+    {
+        if (refresh)
+            mPanel.ApplyRequest(request);
+        else
+            mPanel.mModel->SetRequestQuietly(request);
+        mPanel.RefreshResultList(true);
     }
 
 private:
@@ -223,7 +246,8 @@ PresetBrowser::~PresetBrowser()
     {
         for (const NamedView& named : mNamedViews)
         {
-            SmartFilledController& filter = mModel->GetFilter(named.mKind);
+            SmartFilledController& filter =
+                named.mUserBanks ? mModel->GetUserPacksFilter() : mModel->GetFilter(named.mKind);
             if (named.mHome)
                 filter.SetHomeView(nullptr);
             else if (!named.mGroup.empty())
@@ -300,6 +324,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 {
     mFilterViews.clear();
     mNamedViews.clear();
+    mPlaylistView = nullptr;
     std::vector<juce::Component*> pending{this};
     while (!pending.empty())
     {
@@ -309,6 +334,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         {
             if (auto* view = dynamic_cast<SmartFilledComponent*>(child); view != nullptr && view->GetFilterKind())
                 mFilterViews.push_back(view);
+            else if (view != nullptr && view->getName() == kMyBanksFilterName)
+                mNamedViews.push_back({view, FilterKind::kPacks, {}, false, true});
             else if (view != nullptr)
             {
                 std::string group;
@@ -316,6 +343,9 @@ void PresetBrowser::UpdateAfterChildrenLoading()
                 if (const auto kind = KindFromViewName(view->getName().toStdString(), group, home))
                     mNamedViews.push_back({view, *kind, group, home});
             }
+            else if (auto* playlists = dynamic_cast<Playlists::PlaylistComponent*>(child);
+                     playlists != nullptr && playlists->getName() == kPlaylistsFilterName)
+                mPlaylistView = playlists;
             else if (auto* active = dynamic_cast<ActiveFiltersComponent*>(child))
             {
                 if (active->getName() == kActiveFiltersName)
@@ -445,7 +475,8 @@ void PresetBrowser::BindViews()
     for (const NamedView& named : mNamedViews)
     {
         named.mView->EnableLayout();
-        SmartFilledController& filter = mModel->GetFilter(named.mKind);
+        SmartFilledController& filter =
+            named.mUserBanks ? mModel->GetUserPacksFilter() : mModel->GetFilter(named.mKind);
         if (named.mHome)
         {
             filter.SetHomeView(named.mView);
@@ -568,19 +599,24 @@ void PresetBrowser::OnRowClicked(int row, bool onHeart)
     if (onHeart)
     {
         const bool liked = !mRows[static_cast<size_t>(row)].mFavorite;
-        SetPresetFavorite(*mModel, row, liked);
-        mRows[static_cast<size_t>(row)].mFavorite = liked;
-        if (mModel->GetCurrentIndex() == row && mPresetManager != nullptr)
+        const bool current = mModel->GetCurrentIndex() == row;
+        SetPresetFavorite(*mModel, row, liked, mPresetManager);
+        // A list of liked presets has been run again: the row may be gone.
+        if (static_cast<size_t>(row) < mRows.size())
+            mRows[static_cast<size_t>(row)].mFavorite = liked;
+        if (current && mPresetManager != nullptr)
         {
             mPresetManager->SetCurrentPresetFavorite(liked);
             mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
         }
-        mList->repaintRow(row);
+        mList->repaint();
         return;
     }
     const std::string path = mRows[static_cast<size_t>(row)].mFilePath;
     if (mModel->LoadPresetFromIndex(row) == PresetLoadResult::kLoaded)
         mModel->SelectPresetByPath(path);
+    if (mPresetManager != nullptr)
+        mPresetManager->PostEvent("Preset", "Clicked", 1);
     SelectCurrentPresetInList();
 }
 
@@ -602,16 +638,21 @@ void PresetBrowser::ClearAllFilters()
         mActiveFilters->RemoveAll();
 }
 
-void PresetBrowser::ResetFilters()
+void PresetBrowser::ResetFilters(bool alsoSecondPacks)
 {
-    if (mModel == nullptr)
-        return;
-    for (const FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes,
-                                  FilterKind::kCharacteristics, FilterKind::kVariations, FilterKind::kDesigners})
-        mModel->GetFilter(kind).SetSelectedItems({}, false);
+    if (mModel != nullptr)
+        mModel->ResetFilters(alsoSecondPacks);
+}
+
+void PresetBrowser::OnFiltersReset()
+{
     mSearch->setText({}, juce::dontSendNotification);
-    mModel->SetSearchText("");
-    mModel->OnFilterChanged(mModel->GetFilter(FilterKind::kTypes));
+    if (mActiveFilters)
+        mActiveFilters->Rebuild();
+}
+
+void PresetBrowser::SelectCurrentRow()
+{
     SelectCurrentPresetInList();
 }
 

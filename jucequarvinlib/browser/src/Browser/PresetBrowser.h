@@ -31,6 +31,11 @@ class TextBox;
 class PresetBrowserModel;
 }
 
+namespace Quarvin::JuceQuarvinLib::Playlists
+{
+class PlaylistComponent;
+}
+
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
@@ -63,6 +68,8 @@ class PresetBrowser : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr const char* kActiveFiltersName = "Active Filters";
+    static constexpr const char* kMyBanksFilterName = "My Banks Filter";
+    static constexpr const char* kPlaylistsFilterName = "Playlists Filter";
     // How often the panel looks for a model made after it.
     static constexpr int kBindRetryMs = 250;
 
@@ -94,8 +101,11 @@ public:
     void SetLikedOnly(bool liked);
     void ClearAllFilters();
     // Empties every filter but the tags, and the search; the current row
-    // stays selected.
-    void ResetFilters();
+    // stays selected. "My Banks" only with alsoSecondPacks, which also runs
+    // the results again.
+    void ResetFilters(bool alsoSecondPacks = true);
+    // The playlist view among the panel's children ("Playlists Filter"), or null.
+    Playlists::PlaylistComponent* GetPlaylistView() const { return mPlaylistView; }
     // The filter a view of that component name shows when it has no
     // "filter" attribute ("Grid Types Filter", "List Characteristics Styles
     // Filter", ...); the characteristic group in kindName.
@@ -151,6 +161,8 @@ public:
     void CloseAllPanels() override;
     void ShowHideResultButton(bool show) override;
     void OnResultsChanged() override;
+    void OnFiltersReset() override;
+    void SelectCurrentRow() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void UpdateAfterChildrenLoading() override;
@@ -232,7 +244,10 @@ private:
         FilterKind mKind;
         std::string mGroup;
         bool mHome;
+        // "My Banks Filter": the user banks' own filter.
+        bool mUserBanks = false;
     };
+    Playlists::PlaylistComponent* mPlaylistView = nullptr;
     std::vector<NamedView> mNamedViews;
     ActiveFiltersComponent* mActiveFiltersView = nullptr;
     std::unique_ptr<ActiveFiltersModel> mActiveFilters;

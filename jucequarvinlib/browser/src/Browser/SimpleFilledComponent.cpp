@@ -457,6 +457,16 @@ void SimpleFilledComponent::UpdateAfterChildrenLoading()
     }
 }
 
+uint32_t SimpleFilledComponent::HoverBorderOf(uint32_t border) const
+{
+    if (border == kColourNotSet)
+        return kColourNotSet;
+    // "highlight-alpha" may be any number: out of 0..1 it is clamped.
+    const float alpha = std::isfinite(mAttributes.mHighlightAlpha) ? mAttributes.mHighlightAlpha : 0.f;
+    const auto byte = static_cast<uint32_t>(std::lround(std::clamp(alpha, 0.f, 1.f) * 255.f));
+    return (border & 0x00FFFFFFu) | (byte << 24);
+}
+
 void SimpleFilledComponent::StyleItem(EditableButton& item) const
 {
     EditableButtonLook look;
@@ -471,6 +481,7 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     const uint32_t border =
         mAttributes.mBorderActiveColour != kColourNotSet ? mAttributes.mBorderActiveColour : mTextActiveColour;
     look.mBorderOn = border;
+    look.mBorderHover = HoverBorderOf(border);
     look.mCornerSize = 4.f * mScale;
     look.mJustification = mAttributes.mElemByRow > 0 ? juce::Justification::centredLeft : juce::Justification::centred;
     item.SetLook(look);
@@ -696,7 +707,10 @@ void SimpleFilledComponent::SetTextColorActive(const std::string& text)
         auto look = item->GetLook();
         look.mTextOn = colour;
         if (mAttributes.mBorderActiveColour == kColourNotSet)
+        {
             look.mBorderOn = colour;
+            look.mBorderHover = HoverBorderOf(colour);
+        }
         item->SetLook(look);
     }
     NotifyListenersColor();

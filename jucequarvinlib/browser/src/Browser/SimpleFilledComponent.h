@@ -243,6 +243,8 @@ private:
     EditableButton& CreateItem(size_t index);
     void ApplyIcon(EditableButton& item) const;
     void StyleItem(EditableButton& item) const;
+    // The hover border of an item: the border colour with the view's "highlight-alpha".
+    uint32_t HoverBorderOf(uint32_t border) const;
     void LayoutSeparators();
     void PagingStep(bool forward);
 };

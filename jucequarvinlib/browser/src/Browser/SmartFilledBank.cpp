@@ -1,6 +1,8 @@
 #include "Browser/SmartFilledBank.h"
 
 #include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
+#include "Preset/IPresetManager.h"
 
 #include "PresetDB/Database.h"
 #include "PresetDB/PacksController.h"
@@ -30,6 +32,7 @@ DeclarativeUI::SmartComponent* SmartFilledBank::Create(xml_tools::Node* node, co
     auto view = std::make_unique<SmartFilledBank>(name, ReadAttributes(node, shared),
                                                   ReadImageAttributes(node, shared));
     ReadBinding(*view, node, shared);
+    view->SetPresetManager(FindPresetManager(shared));
     return view.release();
 }
 
@@ -154,7 +157,11 @@ bool SmartFilledBank::OnRenameConfirmed(QuarvinDialog& dialog)
     if (model == nullptr)
         return false;
     const std::string newName = dialog.GetAttributeValue(kRenameField);
-    const std::string instrument = std::to_string(model->GetScope().mInstrumentId);
+    // The instrument of the preset the browser holds now, and the manager's
+    // current preset and mode, as for a preset moved into the new bank.
+    const std::string instrument =
+        std::to_string(mPresetManager != nullptr ? mPresetManager->GetState().mPresetData.mId.mInstrumentId
+                                                 : model->GetScope().mInstrumentId);
     PresetEditInfo destination;
     destination.Set(PresetEditInfo::kBankName, newName);
     destination.Set(PresetEditInfo::kInstrumentKey, instrument);
@@ -162,6 +169,8 @@ bool SmartFilledBank::OnRenameConfirmed(QuarvinDialog& dialog)
     source.Set(PresetEditInfo::kBankName, mBankToRename);
     source.Set(PresetEditInfo::kInstrumentKey, instrument);
     PresetMoveContext context;
+    if (mPresetManager != nullptr)
+        context = MakePresetMoveContext(*mPresetManager, model, 0);
     context.mModel = model;
     std::string message;
     if (CheckPresetMove(destination, source, context, message))

@@ -13,6 +13,7 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
+class IPresetManager;
 class OkCancelDialog;
 class PacksController;
 class QuarvinDialog;
@@ -53,6 +54,8 @@ public:
 
     const std::string& GetBankToDelete() const { return mBankToDelete; }
     const std::string& GetBankToRename() const { return mBankToRename; }
+    // The preset manager whose current preset and mode a rename is checked against.
+    void SetPresetManager(IPresetManager* manager) { mPresetManager = manager; }
     OkCancelDialog* GetRenameDialog() const { return mRenameDialog.get(); }
 
 private:
@@ -63,6 +66,7 @@ private:
 
     std::string mBankToDelete;
     std::string mBankToRename;
+    IPresetManager* mPresetManager = nullptr;
     std::unique_ptr<OkCancelDialog> mRenameDialog;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mExportPack;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

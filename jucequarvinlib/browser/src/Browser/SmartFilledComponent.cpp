@@ -337,4 +337,10 @@ void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* 
         (*mIsEmpty)(mShownCount == (mAttributes.mLastElement ? 1u : 0u) ? 1 : 0);
 }
 
+void SmartFilledComponent::RemoveFromParent()
+{
+    if (juce::Component* parent = getParentComponent())
+        parent->removeChildComponent(this);
+}
+
 } // namespace Quarvin::JuceQuarvinLib::Browser

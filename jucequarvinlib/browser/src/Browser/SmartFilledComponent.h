@@ -57,6 +57,9 @@ public:
     std::string GetItemImagePath(const std::string& name) override;
     bool HasOwnItemImage(const std::string& name) override;
     std::string GetImageFolder() override;
+    std::string GetViewName() const override { return getName().toStdString(); }
+    // Leaves the component holding it; that component no longer owns it.
+    void RemoveFromParent() override;
 
     // ---- SimpleFilledComponent
     using SimpleFilledComponent::Fill;

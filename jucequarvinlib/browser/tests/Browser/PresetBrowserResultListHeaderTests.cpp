@@ -171,8 +171,10 @@ TEST_F(PanelWithHeader, TogglesSortingAndTheThirdColumnDriveTheList)
 
     mHeader->GetFavoritesButton()->SetToggleState(true);
     mHeader->onSmartComponentClicked(mHeader->GetFavoritesButton(), ClickOn(*mHeader));
-    EXPECT_TRUE(mModel->GetRequest().mFavoritesOnly);
-    EXPECT_TRUE(mPanel.GetRows().empty()) << "nothing liked yet";
+    // The heart puts liked presets first; it hides none.
+    EXPECT_TRUE(mModel->GetRequest().mFavoritesFirst);
+    EXPECT_FALSE(mModel->GetRequest().mFavoritesOnly);
+    EXPECT_EQ(mPanel.GetRows().size(), 5u);
     mHeader->GetFavoritesButton()->SetToggleState(false);
     mHeader->onSmartComponentClicked(mHeader->GetFavoritesButton(), ClickOn(*mHeader));
     EXPECT_EQ(mPanel.GetRows().size(), 5u);

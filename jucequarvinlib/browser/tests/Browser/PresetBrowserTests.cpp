@@ -5,6 +5,7 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/PresetBrowser.h"
 #include "Browser/PresetBrowserResultListHeader.h"
+#include "Playlists/PlaylistComponent.h"
 #include "Browser/SmartFilledComponent.h"
 
 #include "BrowserTestSupport.h"
@@ -298,14 +299,20 @@ TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
     a.mItemHeight = 20;
     SmartFilledComponent packs("Grid Packs Filter", a);
     SmartFilledComponent types("List Types Filter", a);
+    SmartFilledComponent myBanks("My Banks Filter", a);
+    Quarvin::JuceQuarvinLib::Playlists::PlaylistComponent playlists("Playlists Filter", nullptr, nullptr);
     {
         PresetBrowser panel("Browser", nullptr);
         panel.addAndMakeVisible(packs);
         panel.addAndMakeVisible(types);
+        panel.addAndMakeVisible(myBanks);
+        panel.addAndMakeVisible(playlists);
         panel.UpdateAfterChildrenLoading();
         panel.SetModel(model.get());
         EXPECT_EQ(packs.GetController(), &model->GetFilter(FilterKind::kPacks));
         EXPECT_EQ(types.GetController(), &model->GetFilter(FilterKind::kTypes));
+        EXPECT_EQ(myBanks.GetController(), &model->GetUserPacksFilter()) << "the user banks' own filter";
+        EXPECT_EQ(panel.GetPlaylistView(), &playlists);
         EXPECT_EQ(packs.GetShownCount(), 2u);
 
         // A reset empties the filters and the search but keeps the tags.
@@ -320,6 +327,7 @@ TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
         EXPECT_TRUE(model->GetFilter(FilterKind::kTags).IsItemSelected("night"));
     }
     EXPECT_EQ(packs.GetController(), nullptr) << "a closed panel leaves no view with the filters";
+    EXPECT_EQ(myBanks.GetController(), nullptr);
 }
 
 namespace

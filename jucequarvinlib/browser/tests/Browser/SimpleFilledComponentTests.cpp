@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
 
@@ -463,3 +465,38 @@ TEST(SimpleFilledComponentTests, IconAttributesReachEveryItemAndWidenFlowingOnes
     EXPECT_GT(iconView.view.GetItem(0).getWidth(), plainView.view.GetItem(0).getWidth());
     EXPECT_TRUE(plainView.view.GetItem(0).GetIconArea().isEmpty());
 }
+
+namespace
+{
+struct HoverBorderCase
+{
+    const char* name;
+    float alpha;
+    uint32_t expected;
+};
+
+class SimpleFilledHoverBorderTests : public ::testing::TestWithParam<HoverBorderCase>
+{
+};
+} // namespace
+
+// An item's hover border is the active border colour with the view's "highlight-alpha".
+TEST_P(SimpleFilledHoverBorderTests, TheHoverBorderTakesTheHighlightAlpha)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mBorderActiveColour = 0xFF112233u;
+    a.mHighlightAlpha = GetParam().alpha;
+    View v(a);
+    v.view.Fill({"a", "b"}, false, true);
+    EXPECT_EQ(v.view.GetItem(1).GetLook().mBorderHover, GetParam().expected);
+    EXPECT_EQ(v.view.GetItem(1).GetLook().mBorderOn, 0xFF112233u);
+}
+
+INSTANTIATE_TEST_SUITE_P(SimpleFilled, SimpleFilledHoverBorderTests,
+                         ::testing::Values(HoverBorderCase{"Default", 0.6f, 0x99112233u},
+                                           HoverBorderCase{"Quarter", 0.25f, 0x40112233u},
+                                           HoverBorderCase{"BelowZero", -1.f, 0x00112233u},
+                                           HoverBorderCase{"AboveOne", 7.f, 0xFF112233u},
+                                           HoverBorderCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(),
+                                                           0x00112233u}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 // unbound view that never changes anything.
 
 #include "Browser/SmartFilledBank.h"
+#include "Preset/IPresetManager.h"
 
 #include "BrowserTestSupport.h"
 #include "TestSupport.h"
@@ -200,5 +201,34 @@ INSTANTIATE_TEST_SUITE_P(Names, SmartFilledBankRenameTests,
                          ::testing::Values(RenameCase{"Bob's", true, false}, RenameCase{"Factory", false, true},
                                            RenameCase{"", false, false}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A rename is checked as a move against the preset manager's mode: a sound
+// designer may name a bank "Factory"; anyone else is told it is not allowed.
+class SoundDesignManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool mSoundDesign = false;
+};
+
+TEST_F(SmartFilledBankTests, ARenameIsCheckedAgainstThePresetManagersMode)
+{
+    Bind();
+    SoundDesignManager manager;
+    mView.SetPresetManager(&manager);
+    for (const bool soundDesign : {false, true})
+    {
+        manager.mSoundDesign = soundDesign;
+        mMessage->SetText("");
+        mView.HandleMenuResult(SmartFilledBank::kMenuRename, "Bank B", "Banks filters button 1");
+        OkCancelDialog* dialog = mView.GetRenameDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->GetTextEditor(0)->setText("Factory", false);
+        dialog->buttonClicked(dialog->GetButton(OkCancelDialog::kOkButton));
+        EXPECT_EQ(mMessage->GetText() == "This bank name is not allowed.", !soundDesign) << mMessage->GetText();
+        dialog->CloseComponent("");
+    }
+    mView.SetPresetManager(nullptr);
+}
 
 } // namespace
