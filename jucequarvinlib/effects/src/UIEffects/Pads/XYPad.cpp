@@ -189,6 +189,13 @@ void VocalFilterComponentXY::visibilityChanged()
         UpdateViewFromModel(kNoParam);
 }
 
+void VocalFilterComponentXY::OnShowingChanged(bool showing)
+{
+    SmartComponent::OnShowingChanged(showing);
+    if (showing)
+        UpdateViewFromModel(kNoParam);
+}
+
 void VocalFilterComponentXY::UpdateAfterChildrenLoading()
 {
     mReferenceHeight = getHeight();

@@ -63,6 +63,8 @@ public:
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void visibilityChanged() override;
+    // Also catches up when a window holding the pad opens.
+    void OnShowingChanged(bool showing) override;
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void PaintSmartComponent(juce::Graphics& g) override;

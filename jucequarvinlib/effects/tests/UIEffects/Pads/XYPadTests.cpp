@@ -206,4 +206,22 @@ TEST_F(XYPadWidget, DragsResetsAndInitialisesThroughItsParameters)
     EXPECT_FLOAT_EQ(Value(1), 0.2f);
     EXPECT_FLOAT_EQ(Value(3), 0.0f);  // its pin too
 }
+TEST_F(XYPadWidget, CatchesUpWhenItsWindowOpens)
+{
+    Value(5) = 0.5f;
+    Value(6) = 0.5f;
+    auto* frame = Build("<smartcomponent title=\"Frame\" x=\"0\" y=\"0\" w=\"100\" h=\"100\" hide=\"1\">"
+                        "<vocalfilter title=\"Hidden Pad\" x=\"0\" y=\"0\" w=\"100\" h=\"100\">"
+                        "<multiple_params param=\"5\"/><multiple_params param=\"6\"/></vocalfilter></smartcomponent>",
+                        "Frame");
+    ASSERT_NE(frame, nullptr) << builder.GetLastError();
+    auto* pad = dynamic_cast<Effects::VocalFilterComponentXY*>(builder.FindWidget("Hidden Pad"));
+    ASSERT_NE(pad, nullptr);
+    builder.generator.Change(5, 0.9f);
+    builder.generator.Change(6, 0.8f);
+    EXPECT_FLOAT_EQ(pad->X(), 0.5f);  // hidden: not followed
+    frame->setVisible(true);
+    EXPECT_FLOAT_EQ(pad->X(), 0.9f);
+    EXPECT_NEAR(pad->Y(), 0.2f, 1e-6f);
+}
 }  // namespace
