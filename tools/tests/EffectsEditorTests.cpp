@@ -1,6 +1,6 @@
 // The output's effects window through the bundle: dragging the EQ's bell
-// handle up raises that band in the rendered audio, and swapping two
-// effects' slots changes the audio.
+// handle up raises that band in the rendered audio, swapping two effects'
+// slots changes the audio, and the room pad's handle sets two parameters.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -107,6 +107,28 @@ TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)
     }
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.1 * energy);
+}
+
+// The room pad (112 x 112 at (348, 412) in the window): pressed left of its
+// centre, clear of the filter's pin, then dragged far up and right.
+TEST_F(EffectsWindow, DraggingTheRoomPadSetsSizeAndMix)
+{
+    const juce::Point<int> pad{8 + 348, 46 + 412};
+    EXPECT_NEAR(Param("Reverb Size").getValue(), 0.5f, 1e-4f);
+    EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.3f, 1e-4f);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    Move(pad + juce::Point<int>(30, 56));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 8; ++step)
+        Move(pad + juce::Point<int>(30 + step * 13, 56 - step * 10));
+    Move(pad + juce::Point<int>(56 + 80, 56 - 80));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    // Held on the inscribed circle, on its diagonal: 0.5 + 0.5 / sqrt(2) on both axes.
+    EXPECT_NEAR(Param("Reverb Size").getValue(), 0.854f, 0.02f);
+    EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.854f, 0.02f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Pads/XYPad.h"
 #include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Screens/DistortionScreen.h"
 #include "UIEffects/Screens/ReverbScreen.h"
@@ -49,6 +50,12 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "reverb-screen", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ReverbScreen::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "vocalfilter", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return VocalFilterComponentXY::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "xyparameterpin", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> SmartComponent* { return XYParameterPin::Create(node, title, shared); });
     });
 }
 
