@@ -3,8 +3,9 @@
 // one marked. A click opens a project, a right or control click offers
 // Export and Delete; presets dragged from the browser or a playlist go to
 // the last playlist of the project they are dropped on, and a drag held over
-// a row for 400 ms opens that project and its playlist panel. It owns no
-// project data: the project and playlist controllers do the work.
+// a row for 400 ms opens that project and its playlist panel. Rows past the
+// height the interface gives the list scroll within it. It owns no project
+// data: the project and playlist controllers do the work.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/PresetData.h"
