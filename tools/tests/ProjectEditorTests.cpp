@@ -101,9 +101,15 @@ protected:
         WritePlaylistFolder(home / "Playlist", first);
         WriteConcert(home / "projects", "Set A", first);
         WriteConcert(home / "projects", "Set B", second);
+        std::string entries = "<project name=\"Set A\" date=\"1700000000\"/><project name=\"Set B\" date=\"1700000000\"/>";
+        for (const auto& [name, playlist] : ExtraConcerts())
+        {
+            WriteConcert(home / "projects", name, playlist);
+            entries += "<project name=\"" + name + "\" date=\"1700000000\"/>";
+        }
         std::ofstream(home / "projects" / "project_info.xml")
-            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode><project name=\"Set A\" date=\"1700000000\"/>"
-               "<project name=\"Set B\" date=\"1700000000\"/><current name=\"Set A\" set-as-changed=\"0\"/></rootnode>\n";
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>" << entries
+            << "<current name=\"Set A\" set-as-changed=\"0\"/></rootnode>\n";
         if (const char* previous = std::getenv("XDG_DATA_HOME"))
             mPreviousData = previous;
         ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
@@ -119,6 +125,8 @@ protected:
         std::error_code ignored;
         fs::remove_all(mData, ignored);
     }
+    // Concerts stored after the two above, in this order.
+    virtual std::vector<std::pair<std::string, Playlist>> ExtraConcerts() const { return {}; }
     juce::Image Shot(const char* name)
     {
         juce::String error;
@@ -261,3 +269,44 @@ TEST_F(NewConcertEditorTest, ANamedConcertShowsSaveAfterAnEditAndStoresIt)
 }
 
 } // namespace
+
+// Eight concerts in a list six rows high: the wheel brings the last ones in,
+// and the eighth opens with a click.
+class ManyConcertsEditorTest : public ProjectEditorTest
+{
+protected:
+    std::vector<std::pair<std::string, Playlist>> ExtraConcerts() const override
+    {
+        std::vector<std::pair<std::string, Playlist>> concerts;
+        for (int leg = 1; leg <= 6; ++leg)
+            concerts.push_back({"Tour " + std::to_string(leg), {"Leg " + std::to_string(leg), {"Loud"}}});
+        return concerts;
+    }
+};
+
+TEST_F(ManyConcertsEditorTest, TheWheelBringsTheLastConcertsIntoReach)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+    const juce::Image before = Shot("concerts-many.png");
+    ASSERT_TRUE(before.isValid());
+    // The list keeps to its 480 pixels (window y 158 to 638).
+    EXPECT_EQ(before.getPixelAt(175, 62 + 650).getARGB(), 0xFF1B1D22u) << "the list ends at its sixth row";
+
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(ConcertRow(3).x),
+                         juce::String(ConcertRow(3).y)}));
+    PumpMessages(100);
+    for (int notch = 0; notch < 12; ++notch)
+    {
+        ASSERT_TRUE(Xdotool({"click", "5"}));
+        PumpMessages(40);
+    }
+    PumpMessages(300);
+    Shot("concerts-scrolled.png");
+
+    // The bottom row is now the eighth concert.
+    ClickAt(ConcertRow(5), 100, 1500);
+    EXPECT_NE(ConcertFileText().find("name=\"Leg 6\""), std::string::npos) << ConcertFileText();
+}

@@ -86,7 +86,7 @@ public:
     // Column 0's icon zone, in list coordinates: [left, end).
     juce::Range<int> HeartZone() const;
     // Run once on the message thread after the list's own drag ended.
-    void SetDragEndedCallback(std::function<void()> callback) { mDragEnded = std::move(callback); }
+    void SetDragEndedCallback(std::function<void()> callback) override { mDragEnded = std::move(callback); }
 
     // ISRows
     void OnRowsChanged() override;

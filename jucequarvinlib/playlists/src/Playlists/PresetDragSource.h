@@ -3,6 +3,7 @@
 
 #include "Preset/PresetData.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // Forgets the presets a source keeps for its last drag, so that the
     // next drag carries its own.
     virtual void ClearDraggedPresets() {}
+    // Called once when the current drag ends, dropped or not; a source that
+    // cannot tell ignores it.
+    virtual void SetDragEndedCallback(std::function<void()> callback) { (void)callback; }
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

@@ -459,14 +459,10 @@ void ProjectComponent::UpdatePreset()
 
 void ProjectComponent::SavePresetAs()
 {
-    const int row = SelectedPresetRow();
-    PlaylistController* playlists = GetPlaylistController();
-    auto* toolbar = FindOfType<Browser::PresetToolbar>(mRoot);
-    if (row < 0 || playlists == nullptr || toolbar == nullptr)
-        return;
-    if (playlists->GetCurrentRow() != row)
-        playlists->SelectPreset(row, false, false);
-    toolbar->SavePreset(true, 0);
+    // The playlist editor saves its selected row under a new name: the sound
+    // as it plays when that row is the current preset, else the row's file.
+    if (SelectedPresetRow() >= 0)
+        mPlaylistView->SavePresetAs();
 }
 
 bool ProjectComponent::RegisterSlotImpl(const std::string& name)

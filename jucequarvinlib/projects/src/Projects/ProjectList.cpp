@@ -22,6 +22,9 @@ namespace Quarvin::JuceQuarvinLib
 ProjectList::ProjectList(const std::string& name, IPresetManager* presetManager)
     : SmartComponent(name), mPresetManager(presetManager), mBind([this] { return Bind(); })
 {
+    mScrollBar.setAutoHide(true);
+    mScrollBar.addListener(this);
+    addChildComponent(mScrollBar);
 }
 
 ProjectList::~ProjectList()
@@ -73,6 +76,9 @@ void ProjectList::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     mRowFont = GetCurrentFont();
     mRowFont.setHeight(mRowFont.getHeight() / scale);
     mRowTextMargin = static_cast<float>(GetTextXPixels()) / scale;
+    mBandHeight = static_cast<float>(getHeight()) / scale;
+    mScrollBar.setColour(juce::ScrollBar::thumbColourId, mColours.normalText.withAlpha(0.45f));
+    mScrollBar.setColour(juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
     mGuiLoaded = true;
     mBind.Start();
 }
@@ -131,24 +137,98 @@ void ProjectList::Refresh()
         addAndMakeVisible(row.get());
         mRows.push_back(std::move(row));
     }
-    setSize(getWidth(), static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(mRows.size())));
+    const int content = static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(mRows.size()));
+    const int band = static_cast<int>(mBandHeight * scale);
+    setSize(getWidth(), mBandHeight > 0.0f ? std::min(content, band) : content);
     UpdateScaledPosition();
     SetCurrentProject(mController->GetCurrentProjectName());
     UpdateLayout();
     repaint();
 }
 
+int ProjectList::RowHeight()
+{
+    return static_cast<int>(kRowHeight * GetGlobalScale());
+}
+
+int ProjectList::ContentHeight()
+{
+    return RowHeight() * GetRowCount();
+}
+
+int ProjectList::GetMaxScrollOffset() const
+{
+    auto* self = const_cast<ProjectList*>(this);
+    return std::max(0, self->ContentHeight() - getHeight());
+}
+
+void ProjectList::SetScrollOffset(int offset)
+{
+    const int clamped = juce::jlimit(0, GetMaxScrollOffset(), offset);
+    if (clamped == mScrollY)
+        return;
+    mScrollY = clamped;
+    UpdateLayout();
+}
+
+void ProjectList::ScrollToRow(int index)
+{
+    if (GetRow(index) == nullptr)
+        return;
+    const int rowHeight = RowHeight();
+    const int top = index * rowHeight;
+    if (top < mScrollY)
+        SetScrollOffset(top);
+    else if (top + rowHeight > mScrollY + getHeight())
+        SetScrollOffset(top + rowHeight - getHeight());
+}
+
+void ProjectList::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    GuardProjectEvent("project list wheel", [&] {
+        const float delta = wheel.isReversed ? -wheel.deltaY : wheel.deltaY;
+        if (delta == 0.0f || !std::isfinite(delta))
+            return;
+        // About a third of a row per notch, and at least a pixel.
+        const float step = -delta * 2.5f * static_cast<float>(RowHeight());
+        const float bounded = juce::jlimit(-4.0f * static_cast<float>(getHeight() + 1),
+                                           4.0f * static_cast<float>(getHeight() + 1), step);
+        const int pixels = static_cast<int>(bounded);
+        SetScrollOffset(mScrollY + (pixels != 0 ? pixels : (delta > 0.0f ? -1 : 1)));
+    });
+}
+
+void ProjectList::scrollBarMoved(juce::ScrollBar*, double newRangeStart)
+{
+    GuardProjectEvent("project list scroll", [&] {
+        if (std::isfinite(newRangeStart))
+            SetScrollOffset(static_cast<int>(juce::jlimit(0.0, 1.0e9, newRangeStart)));
+    });
+}
+
 void ProjectList::UpdateLayout()
 {
     const float scale = GetGlobalScale();
     const int rowHeight = static_cast<int>(kRowHeight * scale);
-    int y = 0;
+    const int content = rowHeight * GetRowCount();
+    mScrollY = juce::jlimit(0, std::max(0, content - getHeight()), mScrollY);
+    const bool scrolls = content > getHeight();
+    const int barWidth = scrolls ? std::max(4, static_cast<int>(8.0f * scale)) : 0;
+    mScrollBar.setRangeLimits(0.0, static_cast<double>(std::max(content, 1)), juce::dontSendNotification);
+    mScrollBar.setCurrentRange(static_cast<double>(mScrollY), static_cast<double>(getHeight()),
+                               juce::dontSendNotification);
+    mScrollBar.setSingleStepSize(static_cast<double>(std::max(1, rowHeight / 3)));
+    mScrollBar.setBounds(getWidth() - barWidth, 0, barWidth, getHeight());
+    mScrollBar.setVisible(scrolls);
+    int y = -mScrollY;
     for (auto& row : mRows)
     {
-        row->setBounds(0, y, std::max(0, getWidth() - 1), rowHeight);
+        row->setBounds(0, y, std::max(0, getWidth() - 1 - barWidth), rowHeight);
         y += rowHeight;
         row->repaint();
     }
+    if (scrolls)
+        mScrollBar.toFront(false);
     SmartComponent::UpdateLayout();
 }
 
@@ -192,6 +272,7 @@ bool ProjectList::SelectProjectRow(const std::string& name)
         {
             mSelected = i;
             ApplySelection();
+            ScrollToRow(i);
             return true;
         }
     return false;
@@ -206,7 +287,10 @@ void ProjectList::HighlightItem(int index)
         if (ProjectItemComponent* previous = GetRow(mHighlighted))
             previous->SetHighlight(false);
     if (row != nullptr)
+    {
         mHighlighted = index;
+        ScrollToRow(index);
+    }
 }
 
 void ProjectList::OpenPlaylistView()
@@ -260,6 +344,7 @@ void ProjectList::OpenProject(int index, const std::string& name)
     {
         mSelected = index;
         ApplySelection();
+        ScrollToRow(index);
     }
     RequireBrowser(mPresetManager);
     mPresetManager->GetPresetBrowser()->RefreshView(0);
@@ -391,6 +476,12 @@ void ProjectList::itemDragEnter(const SourceDetails&)
 
 void ProjectList::itemDragMove(const SourceDetails& details)
 {
+    // A drag held near the top or bottom edge brings the hidden rows in.
+    const int edge = std::max(4, RowHeight() / 5);
+    if (details.localPosition.y < edge)
+        SetScrollOffset(mScrollY - edge);
+    else if (details.localPosition.y >= getHeight() - edge)
+        SetScrollOffset(mScrollY + edge);
     const int row = RowAt(details.localPosition);
     mDragSource = details.sourceComponent.get();
     if (row >= 0 && row != mOpenedRow)
@@ -426,6 +517,19 @@ void ProjectList::timerCallback()
             mDragCache = source->GetDraggedPresets();
             mDragCacheHeld = true;
         }
+        // The end of the drag closes the playlist panel again, unless it was
+        // already showing before the hover opened it.
+        const bool panelWasShown = mPlaylistPanel != nullptr && mPlaylistPanel->isVisible();
+        juce::Component::SafePointer<ProjectList> self(this);
+        source->SetDragEndedCallback([self, panelWasShown] {
+            if (self == nullptr)
+                return;
+            GuardProjectEvent("project drag end", [&] {
+                if (!panelWasShown && self->mPlaylistPanel != nullptr)
+                    self->mPlaylistPanel->CloseComponent("");
+                self->mOpenPanelOnOpen = false;
+            });
+        });
         OpenItem(mOpenedRow, true);
         mRowUnderDrag = -1;
     });

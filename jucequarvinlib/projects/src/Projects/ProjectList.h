@@ -3,8 +3,9 @@
 // one marked. A click opens a project, a right or control click offers
 // Export and Delete; presets dragged from the browser or a playlist go to
 // the last playlist of the project they are dropped on, and a drag held over
-// a row for 400 ms opens that project and its playlist panel. It owns no
-// project data: the project and playlist controllers do the work.
+// a row for 400 ms opens that project and its playlist panel. Rows past the
+// height the interface gives the list scroll within it. It owns no project
+// data: the project and playlist controllers do the work.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/PresetData.h"
@@ -36,7 +37,8 @@ class ProjectList : public DeclarativeUI::SmartComponent,
                     public DeclarativeUI::ISmartComponentListener,
                     public IProjectListView,
                     public juce::DragAndDropTarget,
-                    private juce::Timer
+                    private juce::Timer,
+                    private juce::ScrollBar::Listener
 {
 public:
     static constexpr const char* kName = "Project List";
@@ -79,6 +81,14 @@ public:
     int GetSelectedIndex() const { return mSelected; }
     int RowAt(juce::Point<int> position) const;
     ProjectController* GetController() const { return mController; }
+    // Rows beyond the height the interface gives the list scroll: the list
+    // stays that high and shows the rows from this offset (pixels) on.
+    int GetScrollOffset() const { return mScrollY; }
+    int GetMaxScrollOffset() const;
+    void SetScrollOffset(int offset);
+    void ScrollToRow(int index);
+    const juce::ScrollBar& GetScrollBar() const { return mScrollBar; }
+    void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     const std::vector<PresetData>& GetPendingPresets() const { return mPending; }
     bool IsHoverTimerRunning() const { return isTimerRunning(); }
     bool IsDisplayingActiveness() const { return mDisplayActiveness; }
@@ -104,6 +114,9 @@ public:
 
 private:
     void timerCallback() override;
+    void scrollBarMoved(juce::ScrollBar* bar, double newRangeStart) override;
+    int RowHeight();
+    int ContentHeight();
     bool Bind();
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
     void SetSourceCursor(bool copying);
@@ -126,6 +139,9 @@ private:
     int mHighlighted = -1;
     juce::Font mRowFont;
     float mRowTextMargin = 0.0f;
+    float mBandHeight = 0.0f;
+    int mScrollY = 0;
+    juce::ScrollBar mScrollBar{true};
     bool mOpenPanelOnOpen = false;
     bool mDisplayActiveness = false;
     bool mActiveItemShown = false;

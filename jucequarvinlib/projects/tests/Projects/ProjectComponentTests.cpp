@@ -141,6 +141,11 @@ TEST_F(ProjectViewsTest, TheConcertMenuFollowsTheSelectionAndTheToggle)
     EXPECT_EQ(texts().size(), fresh.size()) << "a header row";
     mPlaylistView->ClickRow(1, {}, false);
     EXPECT_EQ(texts()[6], "7 Save Preset As");
+    // The playlist editor's save as takes it (this row has no preset file
+    // behind it, which the editor reports).
+    mPanel->RunConcertMenuItem(ProjectComponent::kMenuSavePresetAs);
+    Pump();
+    EXPECT_EQ(mPlaylistView->GetLastMessage(), "An error occured while reading preset file.");
     mPlaylistView->ClickRow(2, {true, false, false}, false);
     EXPECT_EQ(texts().size(), fresh.size()) << "two rows";
 

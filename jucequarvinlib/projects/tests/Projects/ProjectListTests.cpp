@@ -84,6 +84,60 @@ TEST_F(ProjectViewsTest, RowsOpenMarkAndDeleteProjects)
     EXPECT_EQ(mList->GetRowCount(), 1);
 }
 
+// The list keeps the height its interface gives it (400: five rows); the
+// rows past it scroll in with the wheel (also over a row), the scroll bar,
+// a selection, the keyboard highlight and a drag held at the bottom edge.
+TEST_F(ProjectViewsTest, RowsBeyondTheListsHeightScrollIntoReach)
+{
+    for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6", "P7"})
+        ASSERT_TRUE(mProjects->CreateNewProject(name, true, false));
+    ASSERT_EQ(mList->GetRowCount(), 7);
+    EXPECT_EQ(mList->getHeight(), 400);
+    EXPECT_TRUE(mList->GetScrollBar().isVisible());
+    EXPECT_EQ(mList->GetMaxScrollOffset(), 2 * ProjectList::kRowHeight);
+    EXPECT_EQ(mList->RowAt({20, 390}), 4);
+
+    const auto wheel = [this](SmartComponent& over, float deltaY) {
+        juce::MouseWheelDetails details{0.0f, deltaY, false, false, false};
+        over.mouseWheelMove(WidgetTests::MouseAt(over, {5.f, 5.f}, juce::ModifierKeys()), details);
+    };
+    wheel(*mList->GetRow(1), -0.2f);
+    EXPECT_GT(mList->GetScrollOffset(), 0) << "a notch over a row scrolls the list";
+    for (int notch = 0; notch < 20; ++notch)
+        wheel(*mList, -0.2f);
+    EXPECT_EQ(mList->GetScrollOffset(), mList->GetMaxScrollOffset()) << "no further than the last row";
+    EXPECT_EQ(mList->RowAt({20, 390}), 6);
+    EXPECT_EQ(mList->GetRow(6)->getBottom(), 400);
+
+    // The last row opens as any other.
+    Click(*mList->GetRow(6));
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "P7");
+
+    ASSERT_TRUE(mList->SelectProjectRow("P1"));
+    EXPECT_EQ(mList->GetScrollOffset(), 0);
+    mList->HighlightItem(5);
+    EXPECT_EQ(mList->GetRow(5)->getBottom(), 400);
+    wheel(*mList, 0.2f);
+    EXPECT_LT(mList->GetScrollOffset(), ProjectList::kRowHeight + 1);
+
+    mList->SetScrollOffset(0);
+    mList->itemDragEnter(Over(0));
+    for (int move = 0; move < 20; ++move)
+        mList->itemDragMove({"ROW_PRESET_DRAG", &mSource, {20, 395}});
+    EXPECT_EQ(mList->GetScrollOffset(), mList->GetMaxScrollOffset());
+    EXPECT_EQ(mList->RowAt({20, 395}), 6);
+    mList->itemDragExit(Over(0));
+
+    // Fewer rows again: the list shrinks back and shows them from the top.
+    for (const char* name : {"P3", "P4", "P5", "P6", "P7"})
+        ASSERT_TRUE(mProjects->DeleteProject(name));
+    EXPECT_EQ(mList->getHeight(), 2 * ProjectList::kRowHeight);
+    EXPECT_EQ(mList->GetScrollOffset(), 0);
+    EXPECT_FALSE(mList->GetScrollBar().isVisible());
+    EXPECT_EQ(mList->GetRow(0)->getY(), 0);
+}
+
 TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
 {
     ASSERT_TRUE(mProjects->CreateNewProject("Other", true, true));
@@ -122,13 +176,31 @@ TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
     EXPECT_FALSE(mList->IsHoverTimerRunning()) << "the opened row does not open again";
     mList->itemDragMove(Over(1));
     mList->itemDropped(Over(1));
+    // The drag ends before the dropped-on project has loaded: the panel the
+    // hover opened closes and stays closed.
+    ASSERT_TRUE(mSource.dragEnded);
+    std::exchange(mSource.dragEnded, {})();
+    EXPECT_FALSE(mBrowsePanel->isVisible());
     Pump();
+    EXPECT_FALSE(mBrowsePanel->isVisible());
     EXPECT_EQ(mProjects->GetCurrentProjectName(), "Here");
     const auto& rows = mPlaylists->GetRows();
     ASSERT_EQ(rows.size(), 4u) << "Piano, then the cached Strings and Brass";
     EXPECT_EQ(rows[3].preset.name, "Brass");
     EXPECT_EQ(mSource.asked, 1) << "the presets were taken once, when the hover opened a project";
     EXPECT_TRUE(mList->GetPendingPresets().empty());
+
+    // A panel already showing before the hover stays when the drag ends.
+    mProjects->SaveProject();
+    mBrowsePanel->setVisible(true);
+    mList->itemDragEnter(Over(0));
+    mList->itemDragMove(Over(0));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [this] { return mProjects->GetCurrentProjectName() == "Other"; }, 3000));
+    mList->itemDragExit(Over(0));
+    ASSERT_TRUE(mSource.dragEnded);
+    mSource.dragEnded();
+    EXPECT_TRUE(mBrowsePanel->isVisible());
 }
 
 } // namespace

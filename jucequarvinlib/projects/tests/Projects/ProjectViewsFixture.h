@@ -78,7 +78,9 @@ public:
         return presets;
     }
     int GetNumberOfDraggedPresets() override { return static_cast<int>(presets.size()); }
+    void SetDragEndedCallback(std::function<void()> callback) override { dragEnded = std::move(callback); }
     std::vector<PresetData> presets;
+    std::function<void()> dragEnded;
     int asked = 0;
 };
 
