@@ -514,7 +514,9 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
 
 void PresetBrowser::SelectCurrentPresetInList()
 {
-    const int current = mModel != nullptr ? mModel->GetCurrentIndex() : -1;
+    if (mModel == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const int current = mModel->GetCurrentIndex();
     SetSelectedIndex(current);
     if (current >= 0)
         mList->scrollToEnsureRowIsOnscreen(current);

@@ -677,3 +677,19 @@ TEST_P(PresetBrowserUnviewedPacksTests, AFirstCountIsStoredALargerOneIsUnviewed)
 INSTANTIATE_TEST_SUITE_P(Counts, PresetBrowserUnviewedPacksTests,
                          ::testing::Values(UnviewedCase{std::nullopt, 5, false, 5.f}, UnviewedCase{3.f, 5, true, 3.f},
                                            UnviewedCase{5.f, 5, false, 5.f}, UnviewedCase{3.9f, 4, true, 3.9f}));
+
+TEST(PresetBrowserControllerTests, FollowingTheCurrentPresetNeedsTheControllerItsSlotOnlyLogs)
+{
+    PresetBrowser panel("Browser", nullptr);
+    try
+    {
+        panel.SelectCurrentPresetInList();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    EXPECT_NO_THROW(CallSlot<void()>(panel, "UpdateResultListToCurrentPreset"));
+    EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(panel, "LoadPresetInPart", std::string("/x.preset"), 0));
+}
