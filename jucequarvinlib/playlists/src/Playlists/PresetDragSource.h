@@ -22,6 +22,17 @@ public:
     virtual std::string GetSingleDraggedPresetPath() { return {}; }
     virtual std::vector<PresetData> GetDraggedPresets() = 0;
     virtual int GetNumberOfDraggedPresets() = 0;
+
+    // What a drop takes: the stored presets while they are in use, else the source's own.
+    int CountDraggedPresets()
+    {
+        return mUseStoredPresets ? static_cast<int>(mStoredPresets.size()) : GetNumberOfDraggedPresets();
+    }
+    std::vector<PresetData> TakeDraggedPresets() { return mUseStoredPresets ? mStoredPresets : GetDraggedPresets(); }
+
+    // Presets handed to the source before its drag; the result list never uses them.
+    std::vector<PresetData> mStoredPresets;
+    bool mUseStoredPresets = false;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists
