@@ -42,17 +42,23 @@ struct BoundPage
 {
     explicit BoundPage(const char* folderName) : folder(folderName)
     {
+        if (page.IsBuilt())
+            page.Bind(model);
+    }
+    // The page binds to the model while it is built: the corpus is indexed first.
+    bool SetUpModel()
+    {
         WriteGeneratedPresets(folder.Path(), kPresetCount);
         model.Initialize(false);
         model.WaitForSetup();
         model.ProcessDatabaseChanges();
-        if (page.IsBuilt())
-            page.Bind(model);
+        return true;
     }
     ScopedFolder folder;
     NoLoads target;
     PresetBrowserModel model{folder.DatabasePath(), &target};
-    BrowserTests::BrowserPage page{SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR};
+    bool modelReady = SetUpModel();
+    BrowserTests::BrowserPage page{SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model};
 };
 
 void FilterClickToRepaintedPanel(benchmark::State& state)

@@ -105,7 +105,7 @@ bool DropPresetComponent::isInterestedInDragSource(const SourceDetails& details)
     if (mDragOnly)
         return true;
     bool one = false;
-    Guarded("DropPresetComponent interest", [&] { one = source->GetNumberOfDraggedPresets() == 1; });
+    Guarded("DropPresetComponent interest", [&] { one = source->CountDraggedPresets() == 1; });
     return one;
 }
 

@@ -24,6 +24,7 @@
 #include "UIControls/Layout/ZoomableComponent.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -263,7 +264,10 @@ PresetBrowser::~PresetBrowser()
 
 DeclarativeUI::SmartComponent* PresetBrowser::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    auto panel = std::make_unique<PresetBrowser>(name, FindPresetManager(shared));
+    IPresetManager* manager = FindPresetManager(shared);
+    if (FindBrowserModel(manager) == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    auto panel = std::make_unique<PresetBrowser>(name, manager);
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     panel->mListBounds = ReadBounds(node, style, shared, "list-bounds", panel->mListBounds);
     panel->mSearchBounds = ReadBounds(node, style, shared, "search-bounds", panel->mSearchBounds);
@@ -385,15 +389,14 @@ void PresetBrowser::FindOwnChildren()
     // A search field of the description stands in for the built-in one.
     mSearch->setVisible(mSearchBar == nullptr);
     mResultList = dynamic_cast<PresetBrowserResultList*>(FindChild("PRL Body", true));
-    if (mResultList != nullptr)
-    {
-        if (!mBodyListener)
-            mBodyListener = std::make_unique<BodyListener>(*this);
-        mResultList->AddListener(mBodyListener.get());
+    if (mResultList == nullptr)
+        throw std::runtime_error("Failed to load mandatory component PRL Body");
+    if (!mBodyListener)
+        mBodyListener = std::make_unique<BodyListener>(*this);
+    mResultList->AddListener(mBodyListener.get());
+    if (mModel != nullptr)
         mResultList->SetModel(mModel);
-        // The list of the description stands in for the built-in one.
-        mList->setVisible(false);
-    }
+    mList->setVisible(false);
 }
 
 void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
@@ -542,7 +545,9 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
 
 void PresetBrowser::SelectCurrentPresetInList()
 {
-    const int current = mModel != nullptr ? mModel->GetCurrentIndex() : -1;
+    if (mModel == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    const int current = mModel->GetCurrentIndex();
     SetSelectedIndex(current);
     if (current >= 0)
         mList->scrollToEnsureRowIsOnscreen(current);

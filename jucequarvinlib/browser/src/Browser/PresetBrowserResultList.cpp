@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -79,8 +80,13 @@ DeclarativeUI::SmartComponent* PresetBrowserResultList::Create(xml_tools::Node* 
         columns = kNameOnly;
     else if (AttributeTrue(node, predefined, shared, "display-only-two-columns"))
         columns = kTwoColumns;
+    IPresetManager* manager = FindPresetManager(shared);
+    PresetBrowserModel* model = FindBrowserModel(manager);
+    if (model == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     auto list = std::make_unique<PresetBrowserResultList>(name, style, columns);
-    list->SetPresetManager(FindPresetManager(shared));
+    list->SetPresetManager(manager);
+    list->SetModel(model);
     const double favoriteX =
         UIBuilderUtils::GetAttributeDouble("favorite-x", node, predefined, -1.0, shared.numericConstants);
     list->mFavoriteX = std::isfinite(favoriteX) && std::abs(favoriteX) < 1.0e9 ? static_cast<int>(favoriteX) : -1;

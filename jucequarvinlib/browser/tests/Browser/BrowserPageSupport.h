@@ -8,7 +8,9 @@
 #include "UIActions/RegisterUIActions.h"
 #include "UIControls/RegisterUIControls.h"
 
+#include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "Resources.h"
 #include "Widgets/MessagePopup.h"
 
@@ -20,8 +22,9 @@ namespace BrowserTests
 class PageBuilder : public Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
 {
 public:
-    explicit PageBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root)
-        : UIBuilder(nullptr, nullptr, root, 0)
+    PageBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root,
+                Quarvin::JuceQuarvinLib::IPresetManager* presetManager)
+        : UIBuilder(presetManager, nullptr, root, 0)
     {
     }
     Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*
@@ -33,12 +36,17 @@ public:
     void SetParameterControllerId(Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*, uint32_t) override {}
 };
 
-// resourcesDir holds the page file and fontsDir the bundled fonts.
+// resourcesDir holds the page file and fontsDir the bundled fonts; the page
+// binds to the model (set up before) while it is built.
 class BrowserPage
 {
 public:
-    BrowserPage(const std::string& resourcesDir, const std::string& fontsDir)
+    BrowserPage(const std::string& resourcesDir, const std::string& fontsDir,
+                Quarvin::JuceQuarvinLib::PresetBrowserModel& model)
+        : mBrowser(model)
     {
+        mBrowser.SetPresetManager(&mManager);
+        mManager.SetPresetBrowser(&mBrowser);
         auto* resources = Quarvin::Resources::GetInstance();
         resources->AddNewResourcesPath(fontsDir);
         resources->SetResourcesFolder(resourcesDir);
@@ -52,6 +60,8 @@ public:
         mBuilt = mBuilder.BuildUI(resourcesDir + "/SolvaneX3_browser_page_gui.xml", "", true);
         mPanel = dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetBrowser*>(mBuilder.FindWidget("Preset Browser"));
     }
+    // The page's views (members below) go before the browser they were built over.
+    ~BrowserPage() = default;
     bool IsBuilt() const { return mBuilt && mPanel != nullptr; }
     std::string GetError() const { return mBuilder.GetLastError(); }
     void Bind(Quarvin::JuceQuarvinLib::PresetBrowserModel& model) { mPanel->SetModel(&model); }
@@ -64,8 +74,10 @@ public:
     Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent& Root() { return mRoot; }
 
 private:
+    Quarvin::JuceQuarvinLib::IPresetManager mManager;
+    Quarvin::JuceQuarvinLib::PresetManagerBrowser mBrowser;
     Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent mRoot{"View Component"};
-    PageBuilder mBuilder{&mRoot};
+    PageBuilder mBuilder{&mRoot, &mManager};
     bool mBuilt = false;
     Quarvin::JuceQuarvinLib::Browser::PresetBrowser* mPanel = nullptr;
 };

@@ -49,7 +49,7 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     model.WaitForSetup();
     model.ProcessDatabaseChanges();
 
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
     ASSERT_TRUE(page.IsBuilt()) << page.GetError();
     page.Bind(model);
     auto* types = page.Find<SmartFilledComponent>("Types Filter");
@@ -116,7 +116,7 @@ TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)
     model.WaitForSetup();
     model.ProcessDatabaseChanges();
 
-    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR);
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
     ASSERT_TRUE(page.IsBuilt()) << page.GetError();
     page.Bind(model);
     auto* explorer = page.Find<SmartFilledTypes>("Types Explorer");

@@ -4,8 +4,12 @@
 
 #include "PresetDbFixture.h"
 
+#include "Browser/PresetBrowserResultList.h"
+
 #include "PresetDB/IPresetLoadTarget.h"
+#include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetManagerBrowser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,6 +59,33 @@ struct BrowserCorpus
     ScopedFolder mFolder;
     RecordingLoadTarget mTarget;
 };
+
+// A preset manager that owns a browser over the model, as the views built
+// from an interface description require.
+struct ManagerWithBrowser
+{
+    explicit ManagerWithBrowser(PresetBrowserModel& model) : mBrowser(model)
+    {
+        mBrowser.SetPresetManager(&mManager);
+        mManager.SetPresetBrowser(&mBrowser);
+    }
+    ~ManagerWithBrowser() { mManager.SetPresetBrowser(nullptr); }
+
+    IPresetManager mManager;
+    PresetManagerBrowser mBrowser;
+};
+
+// The result list a browser panel requires ("PRL Body"), owned by the panel.
+inline Quarvin::JuceQuarvinLib::Browser::PresetBrowserResultList*
+AddResultList(DeclarativeUI::SmartComponent& panel, juce::Rectangle<int> bounds = {0, 40, 400, 200})
+{
+    auto* list = new Quarvin::JuceQuarvinLib::Browser::PresetBrowserResultList(
+        "PRL Body", Controls::SResultListInfos(), Quarvin::JuceQuarvinLib::Browser::PresetBrowserResultList::kThreeColumns);
+    list->setBounds(bounds);
+    panel.addAndMakeVisible(list);
+    panel.AddRelativeChild(list);
+    return list;
+}
 
 inline juce::MouseEvent ClickOn(juce::Component& on, juce::Point<float> at = {3.f, 3.f},
                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

@@ -21,7 +21,9 @@ namespace BrowserTests
 class TextBuilder : public Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder
 {
 public:
-    explicit TextBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root) : UIBuilder(nullptr, nullptr, root, 0)
+    explicit TextBuilder(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* root,
+                         Quarvin::JuceQuarvinLib::IPresetManager* presetManager = nullptr)
+        : UIBuilder(presetManager, nullptr, root, 0)
     {
     }
     Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController*
@@ -34,10 +36,13 @@ public:
 };
 
 // components: the children of <components>; the build's error when it fails.
+// presetManager: the builder's, which the browser's panel and list require.
 class BuiltText
 {
 public:
-    explicit BuiltText(const std::string& components)
+    explicit BuiltText(const std::string& components,
+                       Quarvin::JuceQuarvinLib::IPresetManager* presetManager = nullptr)
+        : mBuilder(&mRoot, presetManager)
     {
         // The bundled fonts, which the descriptions name.
         Quarvin::Resources::GetInstance()->AddNewResourcesPath(SOLVANE_PACKAGED_FONTS_DIR);
@@ -75,7 +80,7 @@ public:
 private:
     juce::File mFolder{juce::File::createTempFile("gui")};
     Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent mRoot{"View Component"};
-    TextBuilder mBuilder{&mRoot};
+    TextBuilder mBuilder;
     bool mBuilt = false;
     std::string mError;
 };

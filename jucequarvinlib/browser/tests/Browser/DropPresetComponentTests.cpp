@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -61,6 +63,8 @@ struct DropCase
     bool dragOnly;
     int dragged;
     std::vector<std::string> signals;
+    // Presets stored in the source for its drag; -1: none in use.
+    int stored = -1;
 };
 
 class DropTargetTests : public ::testing::TestWithParam<DropCase>
@@ -73,6 +77,8 @@ TEST_P(DropTargetTests, OnlyOnePresetIsTakenADragOnlyTargetReportsAnyDrag)
     DropPresetComponent target("Drop", 2, c.dragOnly, juce::Colour(0xAA1E63B5u));
     FakeSource source;
     source.mCount = c.dragged;
+    source.mUseStoredPresets = c.stored >= 0;
+    source.mStoredPresets.resize(static_cast<size_t>(std::max(0, c.stored)));
     std::vector<std::string> log;
     std::vector<boost::signals2::scoped_connection> keep;
     Watch(target, keep, log);
@@ -88,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{false, 1, {"DragEnter()", "DragIsOver(1)", "SlotToLoad(/presets/Bass One.preset,2)"}},
         DropCase{false, 3, {}},
         DropCase{true, 3, {"DragEnter()", "DragIsOver(1)", "DragEnteredOnDragOnly(1)"}},
-        DropCase{true, 1, {"DragEnter()", "DragIsOver(1)", "DragEnteredOnDragOnly(1)"}}));
+        DropCase{true, 1, {"DragEnter()", "DragIsOver(1)", "DragEnteredOnDragOnly(1)"}},
+        // Stored presets in use count instead of the source's own.
+        DropCase{false, 3, {"DragEnter()", "DragIsOver(1)"}, 1}, DropCase{false, 1, {}, 2}));
 
 TEST(DropTargetTests, ASourceThatIsNoPresetSourceIsIgnoredAndAnEmptyPathLoadsNothing)
 {

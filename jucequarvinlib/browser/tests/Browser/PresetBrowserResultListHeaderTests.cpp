@@ -138,6 +138,7 @@ protected:
         mPanel.addAndMakeVisible(mHeader);
         mPanel.AddRelativeChild(mHeader);
         mHeader->UpdateAfterChildrenLoading();
+        AddResultList(mPanel);
         mPanel.UpdateAfterChildrenLoading();
         mModel = mCorpus.MakeModel();
         mPanel.SetModel(mModel.get());

@@ -127,13 +127,17 @@ class ResultListColumnsTests : public ::testing::TestWithParam<ColumnsCase>
 TEST_P(ResultListColumnsTests, TheAttributesChooseTheColumns)
 {
     const ColumnsCase& c = GetParam();
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    ManagerWithBrowser manager(*model);
     BuiltText built(std::string("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"400\" h=\"200\" "
                                 "font=\"Inter-Regular.otf\" fontsize=\"11\" row-height=\"20\" title-color=\"FFFFFFFF\" "
                                 "header-color=\"FFFFFFFF\" bar-color=\"FF3A3D46\" fontsize-title=\"12\" "
                                 "scrollbar-width=\"6\" bg-hover-color=\"FF22252C\" bg-active-color=\"FF1E63B5\" "
                                 "text-hover-color=\"FFFFFFFF\" text-active-color=\"FFFFFFFF\" "
                                 "text-color-grey=\"FFA9AFBA\" ") +
-                    c.attributes + "/>");
+                    c.attributes + "/>",
+                    &manager.mManager);
     auto* list = built.Find<PresetBrowserResultList>("PRL Body");
     ASSERT_NE(list, nullptr) << built.GetError();
     EXPECT_EQ(list->GetColumnsMode(), c.mode);

@@ -9,6 +9,7 @@
 #include "Browser/SmartFilledComponent.h"
 
 #include "BrowserTestSupport.h"
+#include "BuildFromText.h"
 
 #include "CException.h"
 
@@ -57,6 +58,7 @@ protected:
             view->setBounds(0, 0, 300, 20);
             mPanel.addAndMakeVisible(view);
         }
+        mBody = AddResultList(mPanel);
         mPanel.UpdateAfterChildrenLoading();
         mModel = mCorpus.MakeModel();
         mPanel.SetModel(mModel.get());
@@ -86,6 +88,7 @@ protected:
                                        return a;
                                    }()};
     PresetBrowser mPanel{"Browser", nullptr};
+    PresetBrowserResultList* mBody = nullptr;
 };
 
 } // namespace
@@ -307,6 +310,7 @@ TEST(PresetBrowserNamesTests, ViewsWithoutAFilterAttributeAreBoundByTheirName)
         panel.addAndMakeVisible(types);
         panel.addAndMakeVisible(myBanks);
         panel.addAndMakeVisible(playlists);
+        AddResultList(panel);
         panel.UpdateAfterChildrenLoading();
         panel.SetModel(model.get());
         EXPECT_EQ(packs.GetController(), &model->GetFilter(FilterKind::kPacks));
@@ -356,6 +360,7 @@ TEST_P(PresetBrowserRequiredViewTests, BanksAndTypesViewsAreRequired)
         panel.addAndMakeVisible(banks);
     if (GetParam().mTypes)
         panel.addAndMakeVisible(types);
+    AddResultList(panel);
     panel.UpdateAfterChildrenLoading();
     if (GetParam().mMessage[0] == '\0')
     {
@@ -383,6 +388,57 @@ INSTANTIATE_TEST_SUITE_P(
         MissingViewCase{false, true, "SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found"},
         MissingViewCase{true, false,
                         "SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found"}));
+
+} // namespace
+
+namespace
+{
+
+struct BuildErrorCase
+{
+    const char* mName;
+    bool mController;
+    const char* mComponents;
+    const char* mError;
+};
+
+class PresetBrowserBuildErrorTests : public ::testing::TestWithParam<BuildErrorCase>
+{
+};
+
+TEST_P(PresetBrowserBuildErrorTests, TheElementIsLeftOutWithItsError)
+{
+    const BuildErrorCase& c = GetParam();
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    ManagerWithBrowser manager(*model);
+    BuiltText built(c.mComponents, c.mController ? &manager.mManager : nullptr);
+    EXPECT_FALSE(built.IsBuilt());
+    EXPECT_NE(built.GetError().find(c.mError), std::string::npos) << built.GetError();
+    EXPECT_EQ(built.Find<DeclarativeUI::SmartComponent>(c.mName), nullptr) << "no half-built widget stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Builds, PresetBrowserBuildErrorTests,
+    ::testing::Values(
+        BuildErrorCase{"PRL Body", false,
+                       "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" w=\"300\" h=\"200\" "
+                       "font=\"Inter-Regular.otf\" fontsize=\"11\" row-height=\"20\" title-color=\"FFFFFFFF\" "
+                       "header-color=\"FFFFFFFF\" bar-color=\"FF3A3D46\" fontsize-title=\"12\" "
+                       "scrollbar-width=\"6\" bg-hover-color=\"FF22252C\" bg-active-color=\"FF1E63B5\" "
+                       "text-hover-color=\"FFFFFFFF\" text-active-color=\"FFFFFFFF\" "
+                       "text-color-grey=\"FFA9AFBA\"/>",
+                       "The preset Browser Controller hasn't been created yet"},
+        BuildErrorCase{"Preset Browser", false,
+                       "<presetbrowser title=\"Preset Browser\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
+                       "The preset Browser Controller hasn't been created yet"},
+        BuildErrorCase{"Preset Browser", true,
+                       "<presetbrowser title=\"Preset Browser\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
+                       "Failed to load mandatory component PRL Body"}),
+    [](const ::testing::TestParamInfo<BuildErrorCase>& info) {
+        return std::string(info.param.mController ? "WithController" : "WithoutController") +
+               (info.param.mName[0] == 'P' && info.param.mName[1] == 'R' ? "List" : "Panel");
+    });
 
 } // namespace
 
@@ -592,7 +648,9 @@ TEST_F(PresetBrowserTests, TheCurrentPresetIsNotReselectedWhileTheSelectionIsAnn
         // A listener asks for the current preset while the user's selection is announced.
         CallSlot<void()>(mPanel, "UpdateResultListToCurrentPreset");
     });
-    mPanel.GetList().selectRow(4);
+    std::vector<int> chosen{4};
+    mBody->SetSelection(chosen, false);
+    mBody->NotifySelectionChanged(chosen);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(mPanel.GetSelectedIndex(), 4) << "the user's row stays selected";
     CallSlot<void()>(mPanel, "UpdateResultListToCurrentPreset");
@@ -627,3 +685,19 @@ TEST_P(PresetBrowserUnviewedPacksTests, AFirstCountIsStoredALargerOneIsUnviewed)
 INSTANTIATE_TEST_SUITE_P(Counts, PresetBrowserUnviewedPacksTests,
                          ::testing::Values(UnviewedCase{std::nullopt, 5, false, 5.f}, UnviewedCase{3.f, 5, true, 3.f},
                                            UnviewedCase{5.f, 5, false, 5.f}, UnviewedCase{3.9f, 4, true, 3.9f}));
+
+TEST(PresetBrowserControllerTests, FollowingTheCurrentPresetNeedsTheControllerItsSlotOnlyLogs)
+{
+    PresetBrowser panel("Browser", nullptr);
+    try
+    {
+        panel.SelectCurrentPresetInList();
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "The preset Browser Controller hasn't been created yet");
+    }
+    EXPECT_NO_THROW(CallSlot<void()>(panel, "UpdateResultListToCurrentPreset"));
+    EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(panel, "LoadPresetInPart", std::string("/x.preset"), 0));
+}

@@ -28,10 +28,11 @@ protected:
         WritePreset(mCorpus.mFolder.Path(), MakeId("Zeta", "Bank B", false, "Bassoon", "Reed", "Ada"), 0.7f);
         WritePreset(mCorpus.mFolder.Path(), MakeId("Bassline", "Bank C", false, "Lead", "Saw", "Bo"), 0.8f);
         mModel = mCorpus.MakeModel();
-        EXPECT_TRUE(mPage.IsBuilt()) << mPage.GetError();
-        mPage.Bind(*mModel);
-        mBar = mPage.Find<SmartSearchBarPresetBrowser>("searchbar");
-        mDialog = mPage.Find<SearchResultDialog>("SearchResultDialog");
+        mPage = std::make_unique<BrowserPage>(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, *mModel);
+        EXPECT_TRUE(mPage->IsBuilt()) << mPage->GetError();
+        mPage->Bind(*mModel);
+        mBar = mPage->Find<SmartSearchBarPresetBrowser>("searchbar");
+        mDialog = mPage->Find<SearchResultDialog>("SearchResultDialog");
         EXPECT_TRUE(mBar && mDialog);
         mBar->SetModel(mModel.get());
         DeclarativeUI::SSignalSlotEntry entry;
@@ -64,7 +65,7 @@ protected:
     std::vector<std::string> RowNames()
     {
         std::vector<std::string> names;
-        for (const BrowserRow& row : mPage.Panel().GetRows())
+        for (const BrowserRow& row : mPage->Panel().GetRows())
             names.push_back(row.mName);
         return names;
     }
@@ -72,7 +73,7 @@ protected:
 
     BrowserCorpus mCorpus;
     std::unique_ptr<PresetBrowserModel> mModel;
-    BrowserPage mPage{SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR};
+    std::unique_ptr<BrowserPage> mPage;
     SmartSearchBarPresetBrowser* mBar = nullptr;
     SearchResultDialog* mDialog = nullptr;
     std::vector<int> mEmpty;
@@ -102,14 +103,14 @@ TEST_F(SearchPage, TypingWaitsForThePauseThenNarrowsTheListAndShowsChips)
     EXPECT_EQ(mDialog->getHeight(), mDialog->GetZone(1)->getHeight());
     EXPECT_TRUE(mDialog->GetZone(1)->isVisible());
     EXPECT_FALSE(mDialog->GetZone(4)->isVisible());
-    EXPECT_EQ(mDialog->getParentComponent(), &mPage.Root()) << "the chips float above the page";
+    EXPECT_EQ(mDialog->getParentComponent(), &mPage->Root()) << "the chips float above the page";
 
     // The last character goes: at once empty, after the pause the chips close.
     Type("");
     EXPECT_EQ(mEmpty.back(), 1);
     Pause();
     EXPECT_FALSE(mDialog->IsShowingResults());
-    EXPECT_EQ(mPage.Panel().GetRows().size(), 8u);
+    EXPECT_EQ(mPage->Panel().GetRows().size(), 8u);
 }
 
 struct ChipCase

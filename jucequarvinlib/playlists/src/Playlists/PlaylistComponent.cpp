@@ -852,7 +852,7 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
         if (source == nullptr)
             return;
         OpenPopupPresetDuplication();
-        std::vector<PresetData> presets = source->GetDraggedPresets();
+        std::vector<PresetData> presets = source->TakeDraggedPresets();
         Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
             const auto& rows = view.mController->GetRows();
             if (row >= static_cast<int>(rows.size()))

@@ -29,6 +29,17 @@ public:
     // Called once when the current drag ends, dropped or not; a source that
     // cannot tell ignores it.
     virtual void SetDragEndedCallback(std::function<void()> callback) { (void)callback; }
+
+    // What a drop takes: the stored presets while they are in use, else the source's own.
+    int CountDraggedPresets()
+    {
+        return mUseStoredPresets ? static_cast<int>(mStoredPresets.size()) : GetNumberOfDraggedPresets();
+    }
+    std::vector<PresetData> TakeDraggedPresets() { return mUseStoredPresets ? mStoredPresets : GetDraggedPresets(); }
+
+    // Presets handed to the source before its drag; the result list never uses them.
+    std::vector<PresetData> mStoredPresets;
+    bool mUseStoredPresets = false;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists
