@@ -1,9 +1,34 @@
 #include "Store/StoreTables.h"
 
+#include "CLog.h"
 #include "PresetDB/Database.h"
+
+#include <charconv>
 
 namespace Quarvin::JuceQuarvinLib
 {
+
+namespace
+{
+
+// The leading decimal integer of the text; 0 when there is none.
+int32_t LeadingInteger(std::string_view text)
+{
+    int32_t value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return 0;
+    return value;
+}
+
+constexpr const char* kPackColumns = "name, price, base_price, is_free, is_currently_free, preset_count, "
+                                     "icons_folder, product_id, baseline, discount, offer_label";
+
+} // namespace
+
+std::string FormatPackParent(const PackParent& parent)
+{
+    return std::to_string(parent.id) + ',' + parent.name;
+}
 
 std::string PackParentsText(const std::vector<PackParent>& parents)
 {
@@ -12,9 +37,54 @@ std::string PackParentsText(const std::vector<PackParent>& parents)
     {
         if (!text.empty())
             text += ';';
-        text += std::to_string(parent.id) + ',' + parent.name;
+        text += FormatPackParent(parent);
     }
     return text;
+}
+
+void ReadPackInfoRow(const SqlRow& row, SoundStorePackInfo& info)
+{
+    if (row.ColumnCount() < 11)
+        return;
+    info.name = row.String(0);
+    info.price = row.String(1);
+    info.base_price = row.String(2);
+    info.is_free = row.Text(3) == "1";
+    info.is_currently_free = row.Text(4) == "1";
+    info.preset_count = LeadingInteger(row.Text(5));
+    info.icons_folder = row.String(6);
+    info.product_id = LeadingInteger(row.Text(7));
+    info.baseline = row.String(8);
+    info.discount = row.String(9);
+    info.offer_label = row.String(10);
+}
+
+SoundStorePackInfo ReadPurchasablePackInfo(Database& db, const std::string& name, uint32_t instrumentId)
+{
+    SoundStorePackInfo info;
+    db.Execute(std::string("SELECT ") + kPackColumns + " FROM `Purchasable_Packs` WHERE name = ? AND instrument_id = ?",
+               {name, instrumentId}, [&info](const SqlRow& row) { ReadPackInfoRow(row, info); });
+    return info;
+}
+
+void LogInstallError(const std::string& exceptionText)
+{
+    CLog::Log("internal", CLog::kError, "Error when installing downloaded preset pack:", exceptionText);
+}
+
+void LogUnknownInstallError()
+{
+    CLog::Log("internal", CLog::kError, "Unknown error when installing downloaded preset pack");
+}
+
+void LogCopyError(const std::string& exceptionText)
+{
+    CLog::Log("internal", CLog::kError, "Error when copying file:", exceptionText);
+}
+
+void LogFolderError(const std::string& category, const std::string& message, const std::string& exceptionText)
+{
+    CLog::Log(category, CLog::kError, message, exceptionText);
 }
 
 void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t instrumentId)

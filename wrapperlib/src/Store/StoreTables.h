@@ -10,6 +10,7 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 class Database;
+class SqlRow;
 
 struct PackParent
 {
@@ -43,6 +44,9 @@ struct SoundStoreItem : SoundStorePackInfo
     std::vector<std::string> preset_names;
 };
 
+// The id, a comma and the name as it is (commas in names stay).
+std::string FormatPackParent(const PackParent& parent);
+
 // "id,name" entries joined by ";".
 std::string PackParentsText(const std::vector<PackParent>& parents);
 
@@ -53,5 +57,20 @@ void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t ins
 
 // The pack's name for the instrument; empty when there is none.
 std::string ReadPurchasablePackName(Database& db, int32_t productId, uint32_t instrumentId);
+
+// Fills info from a row of "name, price, base_price, is_free,
+// is_currently_free, preset_count, icons_folder, product_id, baseline,
+// discount, offer_label"; a shorter row changes nothing, state is left alone.
+void ReadPackInfoRow(const SqlRow& row, SoundStorePackInfo& info);
+
+// The pack of that name for the instrument (the last row when several);
+// a default record (product id 0) when there is none.
+SoundStorePackInfo ReadPurchasablePackInfo(Database& db, const std::string& name, uint32_t instrumentId);
+
+// Error lines of the installation and temporary-folder code.
+void LogInstallError(const std::string& exceptionText);
+void LogUnknownInstallError();
+void LogCopyError(const std::string& exceptionText);
+void LogFolderError(const std::string& category, const std::string& message, const std::string& exceptionText);
 
 } // namespace Quarvin::JuceQuarvinLib

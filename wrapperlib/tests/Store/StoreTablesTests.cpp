@@ -125,4 +125,69 @@ TEST(StoreTablesTexts, ParentsAreJoinedIdCommaNameBySemicolons)
     EXPECT_EQ(PackParentsText({}), "");
     EXPECT_EQ(PackParentsText({{3, "A"}}), "3,A");
     EXPECT_EQ(PackParentsText({{3, "A"}, {7, "B"}}), "3,A;7,B");
+    EXPECT_EQ(FormatPackParent({9, "Keys, vol. 2"}), "9,Keys, vol. 2");
+}
+
+TEST_F(StoreTablesTests, ReadsAPackBackByName)
+{
+    WritePurchasablePack(mDb, Pack(), 5);
+    SoundStorePackInfo info = ReadPurchasablePackInfo(mDb, "Rock 'n' Keys", 5);
+    EXPECT_EQ(info.product_id, 12);
+    EXPECT_EQ(info.name, "Rock 'n' Keys");
+    EXPECT_EQ(info.price, "$19");
+    EXPECT_EQ(info.base_price, "$29");
+    EXPECT_FALSE(info.is_free);
+    EXPECT_TRUE(info.is_currently_free);
+    EXPECT_EQ(info.preset_count, -1);
+    EXPECT_EQ(info.icons_folder, "icons/'12'");
+    EXPECT_EQ(info.baseline, Pack().baseline);
+    EXPECT_EQ(info.discount, "-35%");
+    EXPECT_EQ(info.offer_label, "Spring");
+    EXPECT_EQ(ReadPurchasablePackInfo(mDb, "Rock 'n' Keys", 6).product_id, 0);
+}
+
+struct RowCase
+{
+    const char* mFlag;
+    const char* mNumber;
+    bool mFlagValue;
+    int32_t mNumberValue;
+};
+
+class PackInfoRowTests : public ::testing::TestWithParam<RowCase>
+{
+};
+
+// The reader sees the texts exactly as a row gives them (no column affinity).
+TEST_P(PackInfoRowTests, ReadsFlagsAndNumbersFromTheirTexts)
+{
+    TempFolder folder("rows");
+    Database db((folder.mPath / "db.db3").string());
+    const auto& c = GetParam();
+    SoundStorePackInfo info;
+    info.state = 4;
+    db.Execute("SELECT 'n', 'p', 'b', ?, ?, ?, 'i', ?, 'l', 'd', 'o'", {c.mFlag, c.mFlag, c.mNumber, c.mNumber},
+               [&](const SqlRow& row) { ReadPackInfoRow(row, info); });
+    EXPECT_EQ(info.is_free, c.mFlagValue);
+    EXPECT_EQ(info.is_currently_free, c.mFlagValue);
+    EXPECT_EQ(info.preset_count, c.mNumberValue);
+    EXPECT_EQ(info.product_id, c.mNumberValue);
+    EXPECT_EQ(info.state, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, PackInfoRowTests,
+                         ::testing::Values(RowCase{"1", "12 presets", true, 12}, RowCase{"0", "x12", false, 0},
+                                           RowCase{"true", "", false, 0}, RowCase{"01", "-3", false, -3},
+                                           RowCase{"", "99999999999", false, 0}));
+
+TEST(StoreTablesTexts, AShortRowChangesNothing)
+{
+    TempFolder folder("short");
+    Database db((folder.mPath / "db.db3").string());
+    SoundStorePackInfo info;
+    info.name = "kept";
+    db.Execute("SELECT 'n', 'p', 'b', 1, 1, 5, 'i', 7, 'l', 'd'", {},
+               [&](const SqlRow& row) { ReadPackInfoRow(row, info); });
+    EXPECT_EQ(info.name, "kept");
+    EXPECT_EQ(info.product_id, 0);
 }
