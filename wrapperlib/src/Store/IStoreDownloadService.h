@@ -20,6 +20,9 @@ public:
     // on success the pack's folder is complete at the destination.
     using FinishedReport = std::function<void(int32_t productId, bool success, const std::string& error)>;
 
+    // The catalogue's text (see StoreCatalogue.h) or the reason it failed.
+    using CatalogueReport = std::function<void(bool success, const std::string& text, const std::string& error)>;
+
     virtual ~IStoreDownloadService() = default;
 
     // Set before the first request.
@@ -30,6 +33,11 @@ public:
     // single plain component, the same pack already queued, or the service
     // shutting down.
     virtual bool RequestDownload(int32_t productId, const std::filesystem::path& destination) = 0;
+
+    // Fetches the list of offered packs; reported once. False when one is
+    // already queued or the service is shutting down.
+    virtual bool RequestCatalogue() = 0;
+    virtual void SetCatalogueReport(CatalogueReport report) = 0;
 
     virtual void Cancel(int32_t productId) = 0;
     virtual void CancelAll() = 0;

@@ -12,6 +12,7 @@
 #include <Poco/URI.h>
 
 #include <fstream>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -65,12 +66,83 @@ void StoreDownloadService::SetReports(ProgressReport progress, FinishedReport fi
     mFinished = std::move(finished);
 }
 
-std::string StoreDownloadService::ArchiveUrl(int32_t productId) const
+namespace
 {
-    std::string base = mOptions.baseUrl;
+
+std::string WithoutTrailingSlash(std::string base)
+{
     while (!base.empty() && base.back() == '/')
         base.pop_back();
-    return base + "/packs/" + std::to_string(productId) + ".zip";
+    return base;
+}
+
+} // namespace
+
+std::string StoreDownloadService::ArchiveUrl(int32_t productId) const
+{
+    return WithoutTrailingSlash(mOptions.baseUrl) + "/packs/" + std::to_string(productId) + ".zip";
+}
+
+std::string StoreDownloadService::CatalogueUrl() const
+{
+    return WithoutTrailingSlash(mOptions.baseUrl) + "/catalogue.json";
+}
+
+bool StoreDownloadService::RequestCatalogue()
+{
+    std::lock_guard lock(mMutex);
+    if (mStopping || (mRunning && mRunning->mCatalogue && !*mRunning->mCancelled))
+        return false;
+    for (const auto& job : mQueue)
+        if (job.mCatalogue && !*job.mCancelled)
+            return false;
+    mQueue.push_back(Job{0, {}, std::make_shared<std::atomic<bool>>(false), true});
+    mWake.notify_all();
+    return true;
+}
+
+void StoreDownloadService::SetCatalogueReport(CatalogueReport report)
+{
+    std::lock_guard lock(mMutex);
+    mCatalogueReport = std::move(report);
+}
+
+void StoreDownloadService::ProcessCatalogue(const Job& job)
+{
+    std::ostringstream text;
+    std::string error;
+    bool success = false;
+    try
+    {
+        success = FetchUrl(job, CatalogueUrl(), text, error);
+    }
+    catch (const Poco::Exception& e)
+    {
+        error = e.displayText();
+    }
+    catch (const std::exception& e)
+    {
+        error = e.what();
+    }
+    CatalogueReport report;
+    {
+        std::lock_guard lock(mMutex);
+        mRunning.reset();
+        if (mStopping)
+            return;
+        report = mCatalogueReport;
+    }
+    if (report)
+    {
+        try
+        {
+            report(success, success ? text.str() : std::string(), error);
+        }
+        catch (...)
+        {
+            // A receiver's fault must not end the worker.
+        }
+    }
 }
 
 bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& destination)
@@ -78,10 +150,10 @@ bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& de
     if (!IsPlainPackName(destination.filename().string()))
         return false;
     std::lock_guard lock(mMutex);
-    if (mStopping || (mRunning && mRunning->mProductId == productId && !*mRunning->mCancelled))
+    if (mStopping || (mRunning && !mRunning->mCatalogue && mRunning->mProductId == productId && !*mRunning->mCancelled))
         return false;
     for (const auto& job : mQueue)
-        if (job.mProductId == productId && !*job.mCancelled)
+        if (!job.mCatalogue && job.mProductId == productId && !*job.mCancelled)
             return false;
     mQueue.push_back(Job{productId, destination, std::make_shared<std::atomic<bool>>(false)});
     mWake.notify_all();
@@ -92,9 +164,9 @@ void StoreDownloadService::Cancel(int32_t productId)
 {
     std::lock_guard lock(mMutex);
     for (auto& job : mQueue)
-        if (job.mProductId == productId)
+        if (job.mProductId == productId && !job.mCatalogue)
             *job.mCancelled = true;
-    if (mRunning && mRunning->mProductId == productId)
+    if (mRunning && mRunning->mProductId == productId && !mRunning->mCatalogue)
         *mRunning->mCancelled = true;
 }
 
@@ -120,6 +192,14 @@ void StoreDownloadService::Run()
             job = mQueue.front();
             mQueue.pop_front();
             mRunning = std::make_unique<Job>(job);
+        }
+        if (job.mCatalogue)
+        {
+            ProcessCatalogue(job);
+            std::lock_guard lock(mMutex);
+            if (mStopping)
+                return;
+            continue;
         }
         std::string error;
         bool success = false;
@@ -180,14 +260,7 @@ bool StoreDownloadService::Fetch(const Job& job, const fs::path& archive, std::s
         error = "cannot write " + archive.native();
         return false;
     }
-    const std::string scheme = Poco::URI(mOptions.baseUrl).getScheme();
-    bool fetched = false;
-    if (scheme == "file")
-        fetched = FetchFile(job, out, error);
-    else if (scheme == "http" || scheme == "https")
-        fetched = FetchHttp(job, out, error);
-    else
-        error = "unsupported store address: " + mOptions.baseUrl;
+    const bool fetched = FetchUrl(job, ArchiveUrl(job.mProductId), out, error);
     out.close();
     if (fetched && !out)
     {
@@ -197,9 +270,20 @@ bool StoreDownloadService::Fetch(const Job& job, const fs::path& archive, std::s
     return fetched;
 }
 
-bool StoreDownloadService::FetchFile(const Job& job, std::ostream& out, std::string& error)
+bool StoreDownloadService::FetchUrl(const Job& job, const std::string& url, std::ostream& out, std::string& error)
 {
-    const fs::path source = Poco::URI(ArchiveUrl(job.mProductId)).getPath();
+    const std::string scheme = Poco::URI(url).getScheme();
+    if (scheme == "file")
+        return FetchFile(job, url, out, error);
+    if (scheme == "http" || scheme == "https")
+        return FetchHttp(job, url, out, error);
+    error = "unsupported store address: " + mOptions.baseUrl;
+    return false;
+}
+
+bool StoreDownloadService::FetchFile(const Job& job, const std::string& url, std::ostream& out, std::string& error)
+{
+    const fs::path source = Poco::URI(url).getPath();
     std::ifstream in(source, std::ios::binary);
     std::error_code failed;
     const auto size = fs::file_size(source, failed);
@@ -211,9 +295,9 @@ bool StoreDownloadService::FetchFile(const Job& job, std::ostream& out, std::str
     return Pump(job, in, out, static_cast<int64_t>(size), error);
 }
 
-bool StoreDownloadService::FetchHttp(const Job& job, std::ostream& out, std::string& error)
+bool StoreDownloadService::FetchHttp(const Job& job, const std::string& url, std::ostream& out, std::string& error)
 {
-    const Poco::URI uri(ArchiveUrl(job.mProductId));
+    const Poco::URI uri(url);
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
     if (uri.getScheme() == "https")
         session = std::make_unique<Poco::Net::HTTPSClientSession>(uri.getHost(), uri.getPort(), ClientContext());
@@ -246,7 +330,9 @@ bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& 
     char buffer[64 * 1024];
     uint64_t received = 0;
     float reported = 0.0f;
-    ReportProgress(job.mProductId, 0.0f);
+    const bool reports = !job.mCatalogue;
+    if (reports)
+        ReportProgress(job.mProductId, 0.0f);
     for (;;)
     {
         if (*job.mCancelled)
@@ -269,7 +355,7 @@ bool StoreDownloadService::Pump(const Job& job, std::istream& in, std::ostream& 
                 return false;
             }
             out.write(buffer, got);
-            if (total > 0)
+            if (total > 0 && reports)
             {
                 const float fraction = static_cast<float>(static_cast<double>(received) / static_cast<double>(total));
                 if (fraction - reported >= 0.01f || received == static_cast<uint64_t>(total))
