@@ -52,6 +52,7 @@ struct CentralEntry
 {
     std::string mName;
     uint32_t mExternalAttributes = 0;
+    uint32_t mUncompressedSize = 0;
     uint16_t mFlags = 0;
 };
 
@@ -124,6 +125,7 @@ bool ReadCentralDirectory(std::istream& in, std::vector<CentralEntry>& entries, 
         CentralEntry entry;
         entry.mFlags = static_cast<uint16_t>(Read16(h + 8));
         entry.mExternalAttributes = Read32(h + 38);
+        entry.mUncompressedSize = Read32(h + 24);
         entry.mName.assign(reinterpret_cast<const char*>(h + 46), nameLength);
         entries.push_back(std::move(entry));
         pos = next;
@@ -159,9 +161,9 @@ bool ScanEntries(const std::vector<CentralEntry>& entries, std::string& error)
 
 // Reads the directory, checks it, and opens the archive with POCO; the
 // local headers (what gets extracted) must all be ones the directory listed.
-std::unique_ptr<Poco::Zip::ZipArchive> OpenChecked(std::istream& in, std::string& error)
+std::unique_ptr<Poco::Zip::ZipArchive> OpenChecked(std::istream& in, std::vector<CentralEntry>& entries,
+                                                   std::string& error)
 {
-    std::vector<CentralEntry> entries;
     if (!ReadCentralDirectory(in, entries, error) || !ScanEntries(entries, error))
         return nullptr;
     auto zip = std::make_unique<Poco::Zip::ZipArchive>(in);
@@ -187,7 +189,8 @@ bool Extract(const fs::path& archive, const fs::path& staging, std::string& erro
         error = "cannot open " + archive.native();
         return false;
     }
-    const auto zip = OpenChecked(in, error);
+    std::vector<CentralEntry> entries;
+    const auto zip = OpenChecked(in, entries, error);
     if (!zip)
         return false;
     for (auto it = zip->headerBegin(); it != zip->headerEnd(); ++it)
@@ -217,7 +220,11 @@ bool Extract(const fs::path& archive, const fs::path& staging, std::string& erro
         Poco::Zip::ZipInputStream entry(in, header, true);
         const std::streamsize copied = Poco::StreamCopier::copyStream64(entry, out);
         out.close();
-        if (!out || static_cast<uint64_t>(copied) != header.getUncompressedSize())
+        // The directory's size holds also for entries streamed with a data
+        // descriptor, whose local header carries none.
+        const auto listed = std::find_if(entries.begin(), entries.end(),
+                                         [&](const CentralEntry& e) { return e.mName == it->first; });
+        if (!out || listed == entries.end() || static_cast<uint64_t>(copied) != listed->mUncompressedSize)
         {
             error = "cannot extract " + it->first;
             return false;
@@ -238,7 +245,8 @@ bool ScanPackArchive(const fs::path& archive, std::string& error)
             error = "cannot open " + archive.native();
             return false;
         }
-        return OpenChecked(in, error) != nullptr;
+        std::vector<CentralEntry> entries;
+        return OpenChecked(in, entries, error) != nullptr;
     }
     catch (const Poco::Exception& e)
     {

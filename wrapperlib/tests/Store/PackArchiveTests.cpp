@@ -2,7 +2,13 @@
 
 #include "TestZip.h"
 
+#include <Poco/DateTime.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
+
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace fs = std::filesystem;
 using namespace Quarvin::JuceQuarvinLib;
@@ -49,6 +55,36 @@ TEST(PackArchiveTests, InstallsAGoodPackInPlaceOfTheOldFolder)
     EXPECT_EQ(ListTree(inst.mRoot.mPath), expected);
     EXPECT_EQ(ReadFile(inst.mDestination / "Samples" / "soft.wav"), std::string(3000, 'w'));
 }
+
+// Deflated entries, written to a file (sizes in the local headers) or as a
+// stream (sizes in data descriptors after each entry).
+class PackArchiveWriterTests : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PackArchiveWriterTests, InstallsDeflatedArchivesOfEitherLayout)
+{
+    Installation inst;
+    {
+        std::ofstream out(inst.mArchive, std::ios::binary);
+        Poco::Zip::Compress compress(out, GetParam());
+        for (const auto& entry : GoodPack(kPack))
+        {
+            if (entry.mName.back() == '/')
+                continue;
+            std::istringstream data(entry.mData);
+            compress.addFile(data, Poco::DateTime(), Poco::Path(entry.mName, Poco::Path::PATH_UNIX));
+        }
+        compress.close();
+    }
+    std::string error;
+    ASSERT_TRUE(InstallPackArchive(inst.mArchive, inst.mDestination, error)) << error;
+    EXPECT_EQ(ReadFile(inst.mDestination / "Samples" / "soft.wav"), std::string(3000, 'w'));
+    EXPECT_EQ(ReadFile(inst.mDestination / "Presets" / "Keys" / "Soft.preset"), "soft");
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PackArchiveWriterTests, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Seekable" : "Streamed"; });
 
 struct RefusedCase
 {
