@@ -12,6 +12,7 @@
 #include <Poco/URI.h>
 
 #include <fstream>
+#include <sys/socket.h>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -115,6 +116,8 @@ void StoreDownloadService::ProcessCatalogue(const Job& job)
     try
     {
         success = FetchUrl(job, CatalogueUrl(), text, error);
+        if (!success && *job.mCancelled)
+            error = "cancelled";
     }
     catch (const Poco::Exception& e)
     {
@@ -167,7 +170,22 @@ void StoreDownloadService::Cancel(int32_t productId)
         if (job.mProductId == productId && !job.mCatalogue)
             *job.mCancelled = true;
     if (mRunning && mRunning->mProductId == productId && !mRunning->mCatalogue)
+    {
         *mRunning->mCancelled = true;
+        InterruptRunning();
+    }
+}
+
+void StoreDownloadService::InterruptRunning()
+{
+    // Only the descriptor is shut down: the worker still owns the session,
+    // and a TLS session must not be written from this thread.
+    if (mActiveSession)
+    {
+        const auto fd = mActiveSession->socket().impl()->sockfd();
+        if (fd != POCO_INVALID_SOCKET)
+            ::shutdown(fd, SHUT_RDWR);
+    }
 }
 
 void StoreDownloadService::CancelAll()
@@ -176,7 +194,10 @@ void StoreDownloadService::CancelAll()
     for (auto& job : mQueue)
         *job.mCancelled = true;
     if (mRunning)
+    {
         *mRunning->mCancelled = true;
+        InterruptRunning();
+    }
 }
 
 void StoreDownloadService::Run()
@@ -207,6 +228,9 @@ void StoreDownloadService::Run()
             error = "cancelled";
         else
             success = Process(job, error);
+        // A cut connection reads as an early end; say why it was cut.
+        if (!success && *job.mCancelled)
+            error = "cancelled";
         FinishedReport finished;
         {
             std::lock_guard lock(mMutex);
@@ -305,9 +329,24 @@ bool StoreDownloadService::FetchHttp(const Job& job, const std::string& url, std
         session = std::make_unique<Poco::Net::HTTPClientSession>(uri.getHost(), uri.getPort());
     session->setTimeout(ToTimespan(mOptions.connectTimeout), ToTimespan(mOptions.receiveTimeout),
                         ToTimespan(mOptions.receiveTimeout));
+    struct Active
+    {
+        StoreDownloadService& mService;
+        ~Active()
+        {
+            std::lock_guard lock(mService.mMutex);
+            mService.mActiveSession = nullptr;
+        }
+    } active{*this};
     Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, uri.getPathEtc(),
                                    Poco::Net::HTTPMessage::HTTP_1_1);
     session->sendRequest(request);
+    {
+        std::lock_guard lock(mMutex);
+        mActiveSession = session.get();
+        if (*job.mCancelled)
+            InterruptRunning();
+    }
     Poco::Net::HTTPResponse response;
     std::istream& in = session->receiveResponse(response);
     if (response.getStatus() != Poco::Net::HTTPResponse::HTTP_OK)

@@ -15,6 +15,11 @@
 #include <mutex>
 #include <thread>
 
+namespace Poco::Net
+{
+class HTTPClientSession;
+}
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -64,6 +69,8 @@ private:
     // Copies in with the size cap, cancellation and progress reports.
     bool Pump(const Job& job, std::istream& in, std::ostream& out, int64_t total, std::string& error);
     void ReportProgress(int32_t productId, float fraction);
+    // Wakes a receive that waits on the running job's connection.
+    void InterruptRunning();
 
     const StoreDownloadOptions mOptions;
     ProgressReport mProgress;
@@ -74,6 +81,7 @@ private:
     std::condition_variable mWake;
     std::deque<Job> mQueue;
     std::unique_ptr<Job> mRunning;
+    Poco::Net::HTTPClientSession* mActiveSession = nullptr; // of the running job
     bool mStopping = false;
     std::thread mWorker;
 };

@@ -334,7 +334,32 @@ TEST_F(StoreDownloadTests, RefusesUnsafeNamesAndRepeatedRequests)
     EXPECT_FALSE(service.RequestDownload(kId, mRoot.mPath / "packs" / ""));
     ASSERT_TRUE(service.RequestDownload(kId, mDestination));
     EXPECT_FALSE(service.RequestDownload(kId, mDestination));
-    // Destroyed mid-download: it returns without waiting for the server.
+}
+
+// A receive that waits on a silent server ends at once on cancellation or
+// destruction, long before its time-out.
+TEST_F(StoreDownloadTests, CancellationDoesNotWaitForTheTimeOut)
+{
+    mServer.Add(1, {Serve::Stalled, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    mServer.Add(2, {Serve::Stalled, MakeZip(WithExtra({"Samples/big.wav", std::string(200000, 'b')}))});
+    auto options = Options();
+    options.receiveTimeout = 20000ms;
+    auto service = std::make_unique<StoreDownloadService>(options);
+    mReports.Attach(*service);
+    ASSERT_TRUE(service->RequestDownload(1, mRoot.mPath / "packs" / "One"));
+    mReports.WaitProgress(1);
+    auto started = std::chrono::steady_clock::now();
+    service->Cancel(1);
+    EXPECT_FALSE(mReports.WaitFinished(1).first);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+
+    ASSERT_TRUE(service->RequestDownload(2, mRoot.mPath / "packs" / "Two"));
+    mReports.WaitProgress(2);
+    started = std::chrono::steady_clock::now();
+    service.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+    std::lock_guard lock(mReports.mMutex);
+    EXPECT_EQ(mReports.mFinished.count(2), 0u) << "no report after destruction";
 }
 
 TEST(StoreDownloadFileTests, ServesACatalogueFolder)
