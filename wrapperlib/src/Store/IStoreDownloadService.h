@@ -30,8 +30,8 @@ public:
 
     // Fetches the pack's archive and installs it at destination, whose last
     // component is the pack's name. False when refused: a name that is not a
-    // single plain component, the same pack already queued, or the service
-    // shutting down.
+    // single plain component, the same pack queued or running and not yet
+    // reported (cancelled or not), or the service shutting down.
     virtual bool RequestDownload(int32_t productId, const std::filesystem::path& destination) = 0;
 
     // Fetches the list of offered packs; reported once. False when one is

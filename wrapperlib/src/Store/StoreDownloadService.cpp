@@ -153,10 +153,12 @@ bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& de
     if (!IsPlainPackName(destination.filename().string()))
         return false;
     std::lock_guard lock(mMutex);
-    if (mStopping || (mRunning && !mRunning->mCatalogue && mRunning->mProductId == productId && !*mRunning->mCancelled))
+    // One job per pack until it has reported, cancelled or not, so that a
+    // report always belongs to the latest request.
+    if (mStopping || (mRunning && !mRunning->mCatalogue && mRunning->mProductId == productId))
         return false;
     for (const auto& job : mQueue)
-        if (!job.mCatalogue && job.mProductId == productId && !*job.mCancelled)
+        if (!job.mCatalogue && job.mProductId == productId)
             return false;
     mQueue.push_back(Job{productId, destination, std::make_shared<std::atomic<bool>>(false)});
     mWake.notify_all();

@@ -315,6 +315,8 @@ TEST_F(StoreDownloadTests, CancelsARunningAndAQueuedDownload)
     mReports.WaitProgress(1);
     const auto cancelled = std::chrono::steady_clock::now();
     service.Cancel(2);
+    // Still queued behind the slow one: a report of 2 is yet to come.
+    EXPECT_FALSE(service.RequestDownload(2, mRoot.mPath / "packs" / "Two")) << "not before its report";
     service.Cancel(1);
     for (int32_t id : {1, 2})
         EXPECT_EQ(mReports.WaitFinished(id), std::make_pair(false, std::string("cancelled")));
