@@ -73,7 +73,8 @@ const std::vector<std::pair<std::string, std::string>>& TableStatements()
                       "`notes` TEXT NOT NULL DEFAULT '', PRIMARY KEY(key_id));"},
         {"Purchasable_Packs",
          "CREATE TABLE `Purchasable_Packs` (`product_id` INTEGER NOT NULL, `instrument_id` INTEGER DEFAULT 0, "
-         "`name` TEXT NOT NULL, `buy_url` TEXT NOT NULL, `baseline` TEXT NOT NULL, `description` TEXT NOT NULL, "
+         "`name` TEXT NOT NULL, `buy_url` TEXT NOT NULL DEFAULT '', `baseline` TEXT NOT NULL, "
+         "`description` TEXT NOT NULL, "
          "`price` TEXT, `is_free` INTEGER DEFAULT 0, `preset_count` INTEGER DEFAULT 0, "
          "`icons_folder` TEXT NOT NULL DEFAULT '', `parents` TEXT NOT NULL DEFAULT '', "
          "`title_color` TEXT NOT NULL DEFAULT '', `bg_color` TEXT NOT NULL DEFAULT '', `base_price` TEXT DEFAULT "

@@ -1,0 +1,76 @@
+#pragma once
+// Store pack records and their rows in the preset database's store tables.
+// Every value reaches SQLite as a bound parameter.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+class Database;
+class SqlRow;
+
+struct PackParent
+{
+    int32_t id = 0;
+    std::string name;
+};
+
+// What a tile or the pack information view holds of a pack.
+struct SoundStorePackInfo
+{
+    int32_t product_id = 0;
+    std::string name;
+    std::string price;
+    std::string base_price;
+    bool is_free = false;
+    bool is_currently_free = false;
+    std::string discount;
+    int32_t preset_count = 0;
+    std::string icons_folder;
+    std::string baseline;
+    std::string offer_label;
+    int32_t state = 0; // tile state, never stored
+};
+
+struct SoundStoreItem : SoundStorePackInfo
+{
+    std::vector<PackParent> parents;
+    std::string sound_designer;
+    std::string description;
+    std::vector<std::string> preview_names;
+    std::vector<std::string> preset_names;
+};
+
+// The id, a comma and the name as it is (commas in names stay).
+std::string FormatPackParent(const PackParent& parent);
+
+// "id,name" entries joined by ";".
+std::string PackParentsText(const std::vector<PackParent>& parents);
+
+// Writes the pack row (an existing row keeps is_new), then replaces the
+// pack's preview rows for the instrument and its preset rows for every
+// instrument. A failing statement does not stop the following ones.
+void WritePurchasablePack(Database& db, const SoundStoreItem& item, uint32_t instrumentId);
+
+// The pack's name for the instrument; empty when there is none.
+std::string ReadPurchasablePackName(Database& db, int32_t productId, uint32_t instrumentId);
+
+// Fills info from a row of "name, price, base_price, is_free,
+// is_currently_free, preset_count, icons_folder, product_id, baseline,
+// discount, offer_label"; a shorter row changes nothing, state is left alone.
+void ReadPackInfoRow(const SqlRow& row, SoundStorePackInfo& info);
+
+// The pack of that name for the instrument (the last row when several);
+// a default record (product id 0) when there is none.
+SoundStorePackInfo ReadPurchasablePackInfo(Database& db, const std::string& name, uint32_t instrumentId);
+
+// Error lines of the installation and temporary-folder code.
+void LogInstallError(const std::string& exceptionText);
+void LogUnknownInstallError();
+void LogCopyError(const std::string& exceptionText);
+void LogFolderError(const std::string& category, const std::string& message, const std::string& exceptionText);
+
+} // namespace Quarvin::JuceQuarvinLib
