@@ -88,6 +88,24 @@ TEST_F(Container, RemovingTheHighlightClearsTheRegion)
     EXPECT_FALSE(container->GetRegion().IsSet());
 }
 
+TEST_F(Container, ReportsItsTipOnlyWhenThatChangesAndOffersOnlyItsOwnSignalAndSlot)
+{
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry has, remove, other;
+    ASSERT_TRUE(container->GetSignal("HasHighlight", has));
+    ASSERT_TRUE(container->GetSlot("RemoveHighlight", remove));
+    EXPECT_FALSE(container->GetSignal("MouseDown", other));
+    std::vector<int> heard;
+    boost::any_cast<boost::signals2::signal<void(int)>*>(has.value)->connect([&heard](int on) { heard.push_back(on); });
+    ui.builder.generator.Change(kHover, 1.0f);
+    ui.builder.generator.Change(kHover, 1.0f);
+    boost::any_cast<std::function<void()>>(remove.value)();
+    ui.builder.generator.Change(kRegion, 0.0f);
+    // Removing again changes nothing and reports nothing.
+    boost::any_cast<std::function<void()>>(remove.value)();
+    ui.builder.generator.Change(kRegion, 0.0f);
+    EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+}
+
 TEST(HighlightContainerLife, TheOverlayForgetsAContainerThatGoes)
 {
     BuiltInterface ui;
