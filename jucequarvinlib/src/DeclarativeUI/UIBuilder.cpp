@@ -358,6 +358,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
     mMainFilePath = mainFilePath;
     mInstrumentBaseName = instrumentBaseName;
     bool result = true;
+    mLeftElementsOut = false;
     const auto logError = [](const std::string& text) {
         CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__, " [ BuildUI ] ", text);
     };
@@ -492,6 +493,7 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
                     mLastError += "\n(and " + std::to_string(mSkippedElements.size() - 1) + " more elements left out)";
                 logError(mLastError);
                 result = false;
+                mLeftElementsOut = true;
             }
         }
         catch (const std::exception& e)
@@ -520,8 +522,10 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
     }
     mStyleFiles.clear();
     // The editor shows the error in the root view: a file that failed before
-    // its size was read would leave a window too small to read it in.
-    if (!result && mRoot && !mRoot->getParentComponent())
+    // its size was read would leave a window too small to read it in. A
+    // page that stands with some elements left out keeps its own size.
+    const bool pageStands = mLeftElementsOut && mRoot && !mRoot->GetRelativeChildren().empty();
+    if (!result && !pageStands && mRoot && !mRoot->getParentComponent())
         mRoot->setSize(std::max(mRoot->getWidth(), kErrorViewWidth), std::max(mRoot->getHeight(), kErrorViewHeight));
     return result;
 }

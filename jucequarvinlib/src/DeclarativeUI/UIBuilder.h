@@ -199,6 +199,9 @@ public:
     // The elements the last build left out, each "message (in file, line n)":
     // a faulty element is skipped and the rest of the interface is built.
     const std::vector<std::string>& GetSkippedElements() const { return mSkippedElements; }
+    // The last build failed only by leaving elements out: the rest of its
+    // tree stands and is usable, unlike a build that was rolled back.
+    bool LeftElementsOut() const { return mLeftElementsOut; }
     // The attributes of built elements that no reader took, each
     // "name on element (in file, line n)", also logged as warnings.
     const std::vector<std::string>& GetUnreadAttributes() const { return mUnreadAttributes; }
@@ -255,6 +258,7 @@ private:
 
     std::vector<Source> mSources;
     std::vector<std::string> mSkippedElements;
+    bool mLeftElementsOut = false;
     std::vector<std::string> mUnreadAttributes;
     std::unordered_set<const xml_tools::Attribute*> mAttributeReads;
     void RollBack(std::size_t rootChildren, const std::map<std::string, SmartComponent*>& namedBefore,

@@ -151,7 +151,10 @@ TEST_F(Builder, ElementNamesDispatchOnTheirHash)
 
 TEST_F(Builder, MissingMainFile)
 {
+    EXPECT_FALSE(Build("bad_element_gui.xml"));
+    ASSERT_TRUE(builder.LeftElementsOut());
     EXPECT_FALSE(Build("nothing_gui.xml"));
+    EXPECT_FALSE(builder.LeftElementsOut()) << "not kept from the build before";
     EXPECT_EQ(builder.GetLastError(), "[XML] File not existing " + kFixtures + "nothing_gui.xml");
 }
 
@@ -177,6 +180,7 @@ TEST_P(BuildFailures, FailWithTheirMessageAndLeaveNoTree)
     EXPECT_EQ(root.getNumChildComponents(), 0);
     EXPECT_EQ(builder.GetShared().namedComponents.size(), 1u);
     EXPECT_EQ(builder.GetShared().namedComponents.count("View Component"), 1u);
+    EXPECT_FALSE(builder.LeftElementsOut()) << "a rolled-back build is not a usable page";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,6 +216,9 @@ TEST_P(FaultyElements, AreLeftOutAndTheRestIsBuilt)
     EXPECT_EQ(builder.FindWidget("Under " + c.gone), nullptr);
     EXPECT_EQ(root.FindChild(c.gone, true), nullptr);
     ASSERT_EQ(builder.GetSkippedElements().size(), 1u);
+    EXPECT_TRUE(builder.LeftElementsOut());
+    // The page stands at its own size, not enlarged for an error view.
+    EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(0, 0, 100, 100));
     const std::string& error = builder.GetLastError();
     EXPECT_EQ(error.rfind("[XML] Error on parse file " + kFixtures + c.file + " : ", 0), 0u) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;

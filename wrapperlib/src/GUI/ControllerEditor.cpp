@@ -72,18 +72,34 @@ namespace
 {
 // An interface that did not build says why in the editor instead of staying
 // blank; the builder's error goes to the log as well.
-void ShowBuildFailure(DUI::SmartComponent& page, const std::string& what, const std::string& error)
+void ShowBuildNotice(DUI::SmartComponent& page, const std::string& text, juce::Rectangle<int> bounds,
+                     juce::Colour background)
 {
-    const std::string text = what + " could not be built: " + (error.empty() ? std::string("unknown error") : error);
     CLog::Log("gui", CLog::kError, text);
     auto notice = std::make_unique<DUI::SmartComponent>("Build Failure Notice");
     notice->SetText(text);
     notice->SetTextColour(juce::Colour(0xFFF2F2F2u));
     notice->SetMultiline(true);
-    notice->setBounds(page.getLocalBounds().reduced(16));
+    notice->mBackgroundColour = background;
+    notice->setBounds(bounds);
+    // What stands under it stays usable.
+    notice->setInterceptsMouseClicks(false, false);
     auto* shown = notice.release();
     page.addAndMakeVisible(shown);
     page.AddRelativeChild(shown);
+}
+
+void ShowBuildFailure(DUI::SmartComponent& page, const std::string& what, const std::string& error)
+{
+    ShowBuildNotice(page, what + " could not be built: " + (error.empty() ? std::string("unknown error") : error),
+                    page.getLocalBounds().reduced(16), juce::Colour(0x00FFFFFFu));
+}
+
+// A page that stands with elements left out keeps a readable strip at its top.
+void ShowLeftOutNotice(DUI::SmartComponent& page, const std::string& text)
+{
+    ShowBuildNotice(page, text, page.getLocalBounds().reduced(8, 0).withTrimmedTop(6).withHeight(44),
+                    juce::Colour(0xF0401C1Cu));
 }
 } // namespace
 
@@ -452,6 +468,9 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         KeptImagesScope keptImages(keepImages);
         result = builder.BuildUI(path, instrumentName, true);
     }
+    // A page that only left faulty elements out stands, with the error shown over it.
+    const bool leftOut = !result && builder.LeftElementsOut();
+    result = result || leftOut;
     const bool built = result;
     unitScale.Restore();
     adapter->SetRenderContext(nullptr);
@@ -496,6 +515,9 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
     container->AddRelativeChild(shown);
     if (!built)
         CLog::Log("gui", CLog::kError, "The interface of part ", slot, " could not be built: ", builder.GetLastError());
+    else if (leftOut)
+        ShowLeftOutNotice(*container, "Part " + std::to_string(slot) + " left out what did not build: " +
+                                        builder.GetLastError());
     if (auto* listener = mController.GetMessageListener())
         listener->NotifyParameterListeners(slot, kOriginInternal);
     container->OnScreenBoundsChanged();

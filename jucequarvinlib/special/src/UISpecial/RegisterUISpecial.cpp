@@ -10,6 +10,8 @@
 #include "UISpecial/Copy/CopyIcon.h"
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
+#include "UISpecial/Highlight/HighlightContainer.h"
+#include "UISpecial/Highlight/HighlightOverlay.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
 #include "UISpecial/Histogram/Histogram.h"
@@ -76,6 +78,16 @@ void RegisterUISpecial()
             "windowresizerbuttoncontrolled", [](xml_tools::Node* node, const std::string& title, SShared& shared,
                                                 bool&) -> DeclarativeUI::SmartComponent* {
                 return WindowResizerButtonControlled::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "highlight_overlay", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                     -> DeclarativeUI::SmartComponent* {
+                return HighlightOverlay::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "highlightcontainer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                      -> DeclarativeUI::SmartComponent* {
+                return HighlightContainer::Create(node, title, shared);
             });
         UIBuilder::RegisterComponentCreator(
             "hoverable_knob", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
