@@ -39,8 +39,6 @@ SmartComponent* HoverableSlider::Create(xml_tools::Node* node, const std::string
         throw CException("Can't find image strip " + record.image + " for slider " + name,
                          "jucequarvinlib/src/widgets/HoverableSlider", __LINE__);
     slider->InitMidiOverlays(shared.midiAssignmentManager);
-    if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
-        shared.paramTooltipRegistrar->RegisterParamTooltip(slider.get(), slider.get(), node, shared);
 
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const auto* hover = Utils::GetAttribute(kHoverImageKey, node, style);
@@ -57,6 +55,9 @@ SmartComponent* HoverableSlider::Create(xml_tools::Node* node, const std::string
     // The strip sized the slider to its frame; the wider picture decides.
     slider->setSize(0, 0);
     slider->AdjustSizeToImage(imageWidth > hoverWidth ? kImageKey : kHoverImageKey);
+    // Registered last: the registrar keeps the pointer, and a throw above deletes the slider.
+    if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
+        shared.paramTooltipRegistrar->RegisterParamTooltip(slider.get(), slider.get(), node, shared);
     return slider.release();
 }
 
