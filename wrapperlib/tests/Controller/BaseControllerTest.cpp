@@ -520,6 +520,74 @@ TEST_F(ControllerTest, LearnedMainControllersOfABuiltMultiPresetStayUnmapped)
     id.mMode = 0;
 }
 
+// The whole table in one call must give exactly what 2,080 single lookups give, whatever the settings.
+TEST_F(ControllerTest, ControllerTableMatchesSingleLookups)
+{
+    ScopedMessageThreadAccess access;
+    void* found = nullptr;
+    ASSERT_EQ(c->queryInterface(Quarvin::IMidiControllerTable_iid, &found), kResultOk);
+    auto* table = static_cast<Quarvin::IMidiControllerTable*>(found);
+    constexpr Vst::ParamID kNone = 0xFFFFFFFFu;
+    auto compare = [&](const char* step) {
+        for (int32 bus : {0, 1})
+        {
+            std::vector<Vst::ParamID> ids(16 * Vst::kCountCtrlNumber, 0);
+            ASSERT_EQ(table->getMidiControllerTable(bus, 16, kNone, ids.data()), kResultOk) << step;
+            int assigned = 0;
+            for (int16 channel = 0; channel < 16; ++channel)
+                for (int16 cc = 0; cc < Vst::kCountCtrlNumber; ++cc)
+                {
+                    Vst::ParamID id = kNone;
+                    if (c->getMidiControllerAssignment(bus, channel, cc, id) != kResultOk)
+                        id = kNone;
+                    const Vst::ParamID got = ids[static_cast<std::size_t>(channel * Vst::kCountCtrlNumber + cc)];
+                    assigned += got != kNone;
+                    ASSERT_EQ(got, id) << step << " bus " << bus << " channel " << channel << " cc " << cc;
+                }
+            EXPECT_GT(assigned, 0) << step << " bus " << bus;
+        }
+    };
+    compare("defaults");
+
+    // Each step keeps the previous ones, so later steps cover the settings together.
+    const uint32_t a = FindPresetFloatParam(*c);
+    ASSERT_NE(a, kInvalidParamId);
+    c->AssignMidiController(static_cast<int32_t>(a), 21, 0, false, false);
+    auto& preset = c->GetPresetManager()->GetState().mPresetData.mId;
+    preset.mMode = 1;
+    preset.mConvertedToMulti = false;
+    compare("learned controller of a built multi preset");
+
+    std::vector<uint32_t> lists;
+    for (uint32_t id = 0; id < 5000 && lists.size() < 2; ++id)
+        if (BaseParameter* p = c->FindParameterQuiet(id); p != nullptr && p->GetItemCount() >= 4 && id != a)
+            lists.push_back(id);
+    ASSERT_EQ(lists.size(), 2u);
+    auto& special = c->mSpecialParamIds.mSpecial[0];
+    special[kSpecialSlot1MidiChannel] = static_cast<int32_t>(lists[0]);
+    special[kSpecialSlot2MidiChannel] = static_cast<int32_t>(lists[1]);
+    auto selectItem = [&](uint32_t id, uint32_t item) {
+        BaseParameter* p = c->FindParameterQuiet(id);
+        p->SetValue(ParamValue((static_cast<float>(item) + 0.5f) / static_cast<float>(p->GetItemCount())), 1,
+                    kNotifyNever);
+    };
+    selectItem(lists[0], 1);
+    selectItem(lists[1], 3);
+    compare("parts on their own channels");
+
+    const int32_t channel = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel];
+    ASSERT_NE(channel, -1);
+    c->PerformEdit(kFirstSourceId, uint32_t(channel), ParamValue(3.5f / 17.f));
+    compare("instrument on channel 3");
+
+    special[kSpecialMpeEnabled] = static_cast<int32_t>(a);
+    c->FindParameterQuiet(a)->SetValue(ParamValue(1.f), 1, kNotifyNever);
+    compare("MPE");
+
+    preset.mMode = 0;
+    table->release();
+}
+
 TEST(MidiRpn, NumberAndBothDataBytesCompleteAMessage)
 {
     MidiRPN rpn;
