@@ -80,6 +80,8 @@ public:
 
     // The list used by parameters without items.
     static const std::vector<std::string>& EmptyItems();
+    // Counts every value stored in any parameter of the process: equal counts mean no value changed in between.
+    static uint64_t ValueWrites() noexcept { return sValueWrites.load(std::memory_order_relaxed); }
 
 protected:
     uint32_t mId;
@@ -92,11 +94,16 @@ protected:
     ParamValue mValue;
     float mDefaultValue;
 
-    void Publish(float value) noexcept { mPublished.store(value, std::memory_order_relaxed); }
+    void Publish(float value) noexcept
+    {
+        mPublished.store(value, std::memory_order_relaxed);
+        sValueWrites.fetch_add(1, std::memory_order_relaxed);
+    }
     void PublishValue() noexcept;
 
 private:
     std::atomic<float> mPublished{0.f};
+    static inline std::atomic<uint64_t> sValueWrites{0};
 
     void MarkPending(const ParamValue& value);
     void AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode);

@@ -253,7 +253,8 @@ public:
     void ApplySavedValuesToSlot(uint32_t slot);
     bool SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId = std::nullopt);
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
-    bool SendSlotValuesToEngines(uint32_t slot);
+    // unchangedToo = false: slots whose engine already got their current values are skipped.
+    bool SendSlotValuesToEngines(uint32_t slot, bool unchangedToo = true);
     void CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName);
     // Creates one action per child of an actions node (after the builder's
     // expansion); includes are followed.
@@ -705,6 +706,17 @@ protected:
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
+    // Each slot's last successful send to its engine: what it went to and the process's value-write count just
+    // before it (a later equal count means no parameter value changed since).
+    struct SlotValuesSent
+    {
+        bool mValid = false;
+        uint64_t mValueWrites = 0;
+        const void* mHandler = nullptr;
+        int32_t mInstrumentId = 0;
+        uint32_t mFlagBit = 0;
+    };
+    std::array<SlotValuesSent, kNbProcessorSlots> mSlotValuesSent{};
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mPresetLoading{false};

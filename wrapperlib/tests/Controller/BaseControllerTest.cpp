@@ -425,6 +425,64 @@ TEST_F(ControllerTest, EngineValuesBecomeEditsOnlyWhenNewAndKnown)
     parameter->RemoveListener(&listener);
 }
 
+// A part's engine is sent its values again only when a value changed since its last send.
+TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    constexpr uint32_t part = 1;
+    PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(part);
+    ASSERT_NE(engine, nullptr);
+    const auto& proxy = c->GetParamDescProxy();
+    uint32_t index = kInvalidParamId;
+    for (uint32_t k = 0; k < proxy.GetNbVstParams(part) && index == kInvalidParamId; ++k)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(part, k);
+        if (d.mEngineParamId != kUnsetIndex && d.mTransmittedToProcessor && d.mDefaultValue.IsFloat() &&
+            !d.HasFlag(kIgnoreOnLoad) && !d.HasFlag(kOptimizeLoad) && (d.mFlags & 2u) != 0 && !d.mIsList)
+            index = k;
+    }
+    ASSERT_NE(index, kInvalidParamId);
+    const ParamDescriptor& d = proxy.GetDescriptor(part, index);
+    BaseParameter* p = c->FindParameterQuiet(part * kParamIdsPerSlot + index);
+    ASSERT_NE(p, nullptr);
+    auto engineValue = [&] {
+        float v = -1.f;
+        EXPECT_TRUE(engine->GetParameterValue(d.mEngineParamId, &v));
+        return v;
+    };
+    // What the engine holds for each controller value, through a full send.
+    auto sentAs = [&](float normalized) {
+        p->SetValue(ParamValue(normalized), kOriginInternal, kNotifyNever);
+        EXPECT_TRUE(c->SendSlotValuesToEngines(part));
+        return engineValue();
+    };
+    const float low = sentAs(0.2f), high = sentAs(0.8f);
+    ASSERT_NE(low, high);
+
+    // Changed after the send, by an edit or by the host setting the value directly: sent again.
+    p->SetValue(ParamValue(0.2f), kOriginInternal, kNotifyNever);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), low);
+    auto* hostSide = dynamic_cast<Vst::Parameter*>(p);
+    ASSERT_NE(hostSide, nullptr);
+    hostSide->setNormalized(0.8);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), high);
+
+    // Unchanged: the engine is left alone (a value put there behind the controller's back stays) ...
+    Quarvin::Processor::ParameterPacket packet;
+    ASSERT_TRUE(engine->CreateParameterPacket(d, packet, 0.2f));
+    engine->SetParameterValue(d.mEngineParamId, packet.mValue);
+    ASSERT_EQ(engineValue(), low);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), low);
+    // ... unless every slot is asked for.
+    c->SendSlotValuesToEngines(0);
+    EXPECT_EQ(engineValue(), high);
+}
+
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
 {
     // A reserved controller heard by part 1 only maps to the instrument's
