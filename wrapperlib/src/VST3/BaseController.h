@@ -706,8 +706,8 @@ protected:
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
-    // Each slot's last successful send to its engine: what it went to and the process's value-write count just
-    // before it (a later equal count means no parameter value changed since).
+    // Each slot's last successful send to its engine: what it went to and the slot's value-write count just
+    // before it (a later equal count means no value of the slot changed since).
     struct SlotValuesSent
     {
         bool mValid = false;

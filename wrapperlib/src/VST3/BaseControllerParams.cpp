@@ -345,11 +345,11 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
             continue;
         }
         const void* handler = mPlugInsManager->GetActiveHandler(s);
-        if (!unchangedToo && sent.mValid && sent.mValueWrites == BaseParameter::ValueWrites() &&
+        if (!unchangedToo && sent.mValid && sent.mValueWrites == BaseParameter::ValueWrites(s) &&
             sent.mHandler == handler && sent.mInstrumentId == mSlots[s].mInstrumentId && sent.mFlagBit == flagBit)
             continue;
         // Counted before sending: a value changed while sending makes the next send go through.
-        const uint64_t writes = BaseParameter::ValueWrites();
+        const uint64_t writes = BaseParameter::ValueWrites(s);
         const bool bound = mPlugInsManager->BindVst3AndEngineParameters(s, flagBit);
         if (mProcessDataManager)
             mProcessDataManager->InitSlotValueCache(s);
