@@ -2,6 +2,7 @@
 
 #include "Params/ParamValue.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -80,6 +81,12 @@ public:
 
     // The list used by parameters without items.
     static const std::vector<std::string>& EmptyItems();
+    // Counts every value stored in the process's parameters of a slot (ids of no slot share one count): equal
+    // counts mean no value of the slot changed in between.
+    static uint64_t ValueWrites(uint32_t slot) noexcept
+    {
+        return sValueWrites[WritesIndex(slot)].load(std::memory_order_relaxed);
+    }
 
 protected:
     uint32_t mId;
@@ -92,11 +99,17 @@ protected:
     ParamValue mValue;
     float mDefaultValue;
 
-    void Publish(float value) noexcept { mPublished.store(value, std::memory_order_relaxed); }
+    void Publish(float value) noexcept
+    {
+        mPublished.store(value, std::memory_order_relaxed);
+        sValueWrites[WritesIndex((mId & ~kInternalParamFlag) / kParamIdsPerSlot)].fetch_add(1, std::memory_order_relaxed);
+    }
     void PublishValue() noexcept;
 
 private:
     std::atomic<float> mPublished{0.f};
+    static constexpr uint32_t WritesIndex(uint32_t slot) noexcept { return slot < kNbProcessorSlots ? slot : kNbProcessorSlots; }
+    static inline std::array<std::atomic<uint64_t>, kNbProcessorSlots + 1> sValueWrites{};
 
     void MarkPending(const ParamValue& value);
     void AfterStore(ParamChangeOrigin origin, ParamNotifyMode mode);

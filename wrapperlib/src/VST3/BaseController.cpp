@@ -333,8 +333,9 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mDefaultPresetApplied = setStateFromPresetData(mDefaultPreset, true);
         else
         {
+            // Parts loaded above already sent their values; only slots with a value changed since are sent again.
             mSendingSlotValues.store(true);
-            SendSlotValuesToEngines(0);
+            SendSlotValuesToEngines(0, false);
             mSendingSlotValues.store(false);
         }
         ApplySavedValuesToSlot(0);

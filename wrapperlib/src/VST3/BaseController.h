@@ -22,6 +22,7 @@
 #include "VST3/StandaloneHostNotifier.h"
 #include "VST3/ControllerInterfaces.h"
 #include "VST3/IParametersModifier.h"
+#include "VST3/MidiControllerTable.h"
 #include "VST3/MessageThread.h"
 #include "VST3/sdk/SingleComponentEffect.h"
 
@@ -111,6 +112,7 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public IEngineHostController,
                        public JuceQuarvinLib::IPresetManager::IListener,
                        public Quarvin::IStandaloneHostListener,
+                       public Quarvin::IMidiControllerTable,
                        public StandaloneHostNotifier,
                        public IOutputMidiHost
 {
@@ -171,6 +173,9 @@ public:
     Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
+    Steinberg::tresult PLUGIN_API getMidiControllerTable(Steinberg::int32 busIndex, Steinberg::int32 channels,
+                                                         Steinberg::Vst::ParamID noId,
+                                                         Steinberg::Vst::ParamID* ids) override;
 
     // ---- Editor attachment (the editor itself comes with the user interface)
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
@@ -248,7 +253,8 @@ public:
     void ApplySavedValuesToSlot(uint32_t slot);
     bool SaveParamValueForSlot(uint32_t slot, std::optional<uint32_t> paramId = std::nullopt);
     void SetSlotActiveParam(uint32_t slotNumber, int32_t active);
-    bool SendSlotValuesToEngines(uint32_t slot);
+    // unchangedToo = false: slots whose engine already got their current values are skipped.
+    bool SendSlotValuesToEngines(uint32_t slot, bool unchangedToo = true);
     void CreateAndAddAllParamActions(uint32_t slot, const std::string& instrumentBaseName);
     // Creates one action per child of an actions node (after the builder's
     // expansion); includes are followed.
@@ -645,6 +651,12 @@ protected:
     std::array<SlotSwitchState, kNbProcessorSlots> mSwitchStates;
     // Audio thread: the per-block slot switch machinery of process.
     bool IsLearnedMainControllerOfMulti(int32_t channel, int32_t cc);
+    struct MidiAssignmentContext;
+    MidiAssignmentContext ReadMidiAssignmentContext();
+    // reservedOfCc: the controller's reserved parameter when already looked up (-1 = none); null = look it up.
+    Steinberg::tresult MidiAssignment(const MidiAssignmentContext& c, Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                      Steinberg::Vst::CtrlNumber cc, const int64_t* reservedOfCc,
+                                      Steinberg::Vst::ParamID& id);
     bool CommitSlotFromAudio(uint32_t slot);
     void RunSwitchRequests(uint32_t slotCount);
     void CopyHeldNotes(uint32_t fromSlot);
@@ -694,6 +706,17 @@ protected:
     PluginState mPluginState;
     bool mDefaultPresetApplied = true;
     std::atomic<bool> mSendingSlotValues{false};
+    // Each slot's last successful send to its engine: what it went to and the slot's value-write count just
+    // before it (a later equal count means no value of the slot changed since).
+    struct SlotValuesSent
+    {
+        bool mValid = false;
+        uint64_t mValueWrites = 0;
+        const void* mHandler = nullptr;
+        int32_t mInstrumentId = 0;
+        uint32_t mFlagBit = 0;
+    };
+    std::array<SlotValuesSent, kNbProcessorSlots> mSlotValuesSent{};
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mApplyingState{false};
     std::atomic<bool> mPresetLoading{false};

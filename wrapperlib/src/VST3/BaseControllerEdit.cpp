@@ -303,6 +303,12 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
         *obj = static_cast<Vst::IMidiMapping*>(this);
         return kResultOk;
     }
+    if (FUnknownPrivate::iidEqual(iid, Quarvin::IMidiControllerTable_iid))
+    {
+        addRef();
+        *obj = static_cast<Quarvin::IMidiControllerTable*>(this);
+        return kResultOk;
+    }
     if (FUnknownPrivate::iidEqual(iid, Quarvin::IStandaloneHostListener_iid))
     {
         addRef();
@@ -317,50 +323,83 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
-                                                                Vst::CtrlNumber cc, Vst::ParamID& id)
+// What an assignment depends on apart from its channel and controller, read once per lookup or table.
+struct BaseController::MidiAssignmentContext
 {
-    CLog::Log("midi", CLog::kInfo, "BaseController::getMidiControllerAssignment : Move a midi controller");
+    bool valid = false;
+    bool mpe = false;
+    int32_t onlyChannel = -1; // the instrument's MIDI channel filter; -1 = all
+    int32_t global = 0, slide = 74, members = 15;
+    bool partChannels = false;
+    int32_t part1 = 0, part2 = 0; // item index of each part's MIDI channel; 0 = all
+    uint32_t firstHelper = kInvalidParamId;
+    bool learnedMulti = false; // IsLearnedMainControllerOfMulti can apply
+};
+
+BaseController::MidiAssignmentContext BaseController::ReadMidiAssignmentContext()
+{
+    MidiAssignmentContext c;
     auto floatOf = [&](uint32_t index, float fallback) {
         BaseParameter* p = GetSpecialParam(index, 0);
         return p == nullptr ? fallback : p->GetValue().GetFloat();
     };
-    const bool mpe = floatOf(kSpecialMpeEnabled, -1.f) > 0.5f;
+    c.mpe = floatOf(kSpecialMpeEnabled, -1.f) > 0.5f;
     if (HasReservedInternalParam(kReservedMidiChannel, 0))
     {
         BaseParameter& p = GetReservedInternalParam(kReservedMidiChannel, 0);
         const int32_t i = ItemIndex(p.GetValue().GetFloat(), p.GetItemCount());
-        if (i > 0 && !mpe && channel != i - 1)
-            return kResultFalse;
+        if (i > 0 && !c.mpe)
+            c.onlyChannel = i - 1;
     }
     if (mParamDescProxy.GetNbSlots() == 0 || mParamDescProxy.GetSlotDescriptorsIndex(0) < 0)
+        return c;
+    c.valid = true;
+    if (c.mpe)
+    {
+        c.global = GetSpecialParam(kSpecialMpeGlobalChannel, 0) != nullptr && floatOf(kSpecialMpeGlobalChannel, 0.f) > 0.5f
+                       ? 15
+                       : 0;
+        c.slide = GetSpecialParam(kSpecialMpeSlideCC, 0) == nullptr
+                      ? 74
+                      : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0, 119);
+        c.members = GetSpecialParam(kSpecialMpeNoteChannelsNb, 0) == nullptr
+                        ? 15
+                        : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f), 0, 14) + 1;
+    }
+    BaseParameter* part1 = GetSpecialParam(kSpecialSlot1MidiChannel, 0);
+    BaseParameter* part2 = GetSpecialParam(kSpecialSlot2MidiChannel, 0);
+    c.partChannels = part1 != nullptr && part2 != nullptr;
+    if (c.partChannels)
+    {
+        c.part1 = ItemIndex(part1->GetValue().GetFloat(), part1->GetItemCount());
+        c.part2 = ItemIndex(part2->GetValue().GetFloat(), part2->GetItemCount());
+    }
+    c.firstHelper = mParamDescProxy.GetFirstMIDICCHelperVstIndex(0);
+    c.learnedMulti = mPresetManager != nullptr;
+    return c;
+}
+
+tresult BaseController::MidiAssignment(const MidiAssignmentContext& c, int32 busIndex, int16 channel,
+                                       Vst::CtrlNumber cc, const int64_t* reservedOfCc, Vst::ParamID& id)
+{
+    if (c.onlyChannel >= 0 && channel != c.onlyChannel)
+        return kResultFalse;
+    if (!c.valid)
         return kResultFalse;
 
     if (busIndex == 0)
     {
-        if (mpe)
+        if (c.mpe)
         {
-            const int32_t global = GetSpecialParam(kSpecialMpeGlobalChannel, 0) != nullptr &&
-                                           floatOf(kSpecialMpeGlobalChannel, 0.f) > 0.5f
-                                       ? 15
-                                       : 0;
-            const int32_t slide = GetSpecialParam(kSpecialMpeSlideCC, 0) == nullptr
-                                      ? 74
-                                      : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeSlideCC, 0.f) * 120.f), 0,
-                                                   119);
-            const int32_t members = GetSpecialParam(kSpecialMpeNoteChannelsNb, 0) == nullptr
-                                        ? 15
-                                        : std::clamp(SaturatingCast<int32_t>(floatOf(kSpecialMpeNoteChannelsNb, 0.f) * 15.f),
-                                                     0, 14) + 1;
-            if (global == 0 && channel > members)
+            if (c.global == 0 && channel > c.members)
                 return kResultFalse;
-            if (global == 15 && channel < 15 - members)
+            if (c.global == 15 && channel < 15 - c.members)
                 return kResultFalse;
-            if (!(cc == 74 && slide != 74))
+            if (!(cc == 74 && c.slide != 74))
             {
                 uint32_t tableId = 0;
-                const int32_t key = cc == slide ? 74 : cc;
-                if (mParamDescProxy.FindMidiControllerParam(0, channel == global ? -1 : channel, key, tableId) == 0)
+                const int32_t key = cc == c.slide ? 74 : cc;
+                if (mParamDescProxy.FindMidiControllerParam(0, channel == c.global ? -1 : channel, key, tableId) == 0)
                 {
                     id = tableId;
                     return kResultOk;
@@ -368,20 +407,18 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
             }
         }
         uint32_t reserved = 0;
-        if (mParamDescProxy.GetReservedParamId(0, cc, reserved) == 0)
+        const bool isReserved = reservedOfCc != nullptr
+                                    ? *reservedOfCc >= 0 && (reserved = static_cast<uint32_t>(*reservedOfCc), true)
+                                    : mParamDescProxy.GetReservedParamId(0, cc, reserved) == 0;
+        if (isReserved)
         {
-            BaseParameter* part1 = GetSpecialParam(kSpecialSlot1MidiChannel, 0);
-            BaseParameter* part2 = GetSpecialParam(kSpecialSlot2MidiChannel, 0);
-            if (part1 == nullptr || part2 == nullptr)
+            if (!c.partChannels)
             {
                 id = reserved;
                 return kResultOk;
             }
-            auto listens = [&](BaseParameter* p) {
-                const int32_t i = ItemIndex(p->GetValue().GetFloat(), p->GetItemCount());
-                return i == 0 || i == channel + 1;
-            };
-            const bool l1 = listens(part1), l2 = listens(part2);
+            auto listens = [&](int32_t item) { return item == 0 || item == channel + 1; };
+            const bool l1 = listens(c.part1), l2 = listens(c.part2);
             if (l1 && l2)
             {
                 id = reserved;
@@ -403,12 +440,46 @@ tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, i
     }
     if (static_cast<uint16_t>(cc) > 129 || channel > 15 || channel < 0)
         return kResultFalse;
-    const uint32_t first = mParamDescProxy.GetFirstMIDICCHelperVstIndex(0);
-    if (first == kInvalidParamId)
+    if (c.firstHelper == kInvalidParamId)
         return kResultFalse;
-    id = first + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(cc);
-    if (mPresetManager && IsLearnedMainControllerOfMulti(channel, cc))
+    id = c.firstHelper + static_cast<uint32_t>(channel) * 130 + static_cast<uint32_t>(cc);
+    if (c.learnedMulti && IsLearnedMainControllerOfMulti(channel, cc))
         return kResultFalse;
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                                Vst::CtrlNumber cc, Vst::ParamID& id)
+{
+    CLog::Log("midi", CLog::kInfo, "BaseController::getMidiControllerAssignment : Move a midi controller");
+    return MidiAssignment(ReadMidiAssignmentContext(), busIndex, channel, cc, nullptr, id);
+}
+
+tresult PLUGIN_API BaseController::getMidiControllerTable(int32 busIndex, int32 channels, Vst::ParamID noId,
+                                                          Vst::ParamID* ids)
+{
+    if (ids == nullptr || channels < 0 || channels > 16)
+        return kInvalidArgument;
+    const MidiAssignmentContext c = ReadMidiAssignmentContext();
+    // The reserved parameter of a controller is the same on every channel.
+    std::array<int64_t, Vst::kCountCtrlNumber> reservedOf{};
+    for (int32_t cc = 0; cc < Vst::kCountCtrlNumber; ++cc)
+    {
+        uint32_t reserved = 0;
+        reservedOf[static_cast<std::size_t>(cc)] =
+            c.valid && busIndex == 0 && mParamDescProxy.GetReservedParamId(0, cc, reserved) == 0
+                ? static_cast<int64_t>(reserved)
+                : -1;
+    }
+    for (int32_t channel = 0; channel < channels; ++channel)
+        for (int32_t cc = 0; cc < Vst::kCountCtrlNumber; ++cc)
+        {
+            Vst::ParamID id = noId;
+            if (MidiAssignment(c, busIndex, static_cast<int16>(channel), static_cast<Vst::CtrlNumber>(cc),
+                               &reservedOf[static_cast<std::size_t>(cc)], id) != kResultOk)
+                id = noId;
+            ids[channel * Vst::kCountCtrlNumber + cc] = id;
+        }
     return kResultOk;
 }
 

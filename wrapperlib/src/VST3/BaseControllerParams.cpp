@@ -328,20 +328,33 @@ void BaseController::SetSlotActiveParam(uint32_t slotNumber, int32_t active)
                 ParamValue(active != 0 ? 1.f : 0.f));
 }
 
-bool BaseController::SendSlotValuesToEngines(uint32_t slot)
+bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
 {
     if (!mPlugInsManager)
         return true;
     bool result = true;
     const uint32_t first = slot == 0 ? 0 : slot;
     const uint32_t last = slot == 0 ? kNbProcessorSlots - 1 : slot;
+    const uint32_t flagBit = mApplyingPresetData.load() ? 0 : 1;
     for (uint32_t s = first; s <= last && s < kNbProcessorSlots; ++s)
     {
+        SlotValuesSent& sent = mSlotValuesSent[s];
         if (mSlots[s].mInstrumentId == 0)
+        {
+            sent.mValid = false;
             continue;
-        result = mPlugInsManager->BindVst3AndEngineParameters(s, mApplyingPresetData.load() ? 0 : 1) && result;
+        }
+        const void* handler = mPlugInsManager->GetActiveHandler(s);
+        if (!unchangedToo && sent.mValid && sent.mValueWrites == BaseParameter::ValueWrites(s) &&
+            sent.mHandler == handler && sent.mInstrumentId == mSlots[s].mInstrumentId && sent.mFlagBit == flagBit)
+            continue;
+        // Counted before sending: a value changed while sending makes the next send go through.
+        const uint64_t writes = BaseParameter::ValueWrites(s);
+        const bool bound = mPlugInsManager->BindVst3AndEngineParameters(s, flagBit);
         if (mProcessDataManager)
             mProcessDataManager->InitSlotValueCache(s);
+        sent = SlotValuesSent{bound && handler != nullptr, writes, handler, mSlots[s].mInstrumentId, flagBit};
+        result = bound && result;
     }
     return result;
 }

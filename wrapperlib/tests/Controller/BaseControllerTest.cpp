@@ -425,6 +425,64 @@ TEST_F(ControllerTest, EngineValuesBecomeEditsOnlyWhenNewAndKnown)
     parameter->RemoveListener(&listener);
 }
 
+// A part's engine is sent its values again only when a value changed since its last send.
+TEST_F(ControllerTest, PartValuesAreSentAgainOnlyWhenChanged)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    ScopedMessageThreadAccess access;
+    constexpr uint32_t part = 1;
+    PlugInHandler* engine = c->GetPlugInsManager()->GetActiveHandler(part);
+    ASSERT_NE(engine, nullptr);
+    const auto& proxy = c->GetParamDescProxy();
+    uint32_t index = kInvalidParamId;
+    for (uint32_t k = 0; k < proxy.GetNbVstParams(part) && index == kInvalidParamId; ++k)
+    {
+        const ParamDescriptor& d = proxy.GetDescriptor(part, k);
+        if (d.mEngineParamId != kUnsetIndex && d.mTransmittedToProcessor && d.mDefaultValue.IsFloat() &&
+            !d.HasFlag(kIgnoreOnLoad) && !d.HasFlag(kOptimizeLoad) && (d.mFlags & 2u) != 0 && !d.mIsList)
+            index = k;
+    }
+    ASSERT_NE(index, kInvalidParamId);
+    const ParamDescriptor& d = proxy.GetDescriptor(part, index);
+    BaseParameter* p = c->FindParameterQuiet(part * kParamIdsPerSlot + index);
+    ASSERT_NE(p, nullptr);
+    auto engineValue = [&] {
+        float v = -1.f;
+        EXPECT_TRUE(engine->GetParameterValue(d.mEngineParamId, &v));
+        return v;
+    };
+    // What the engine holds for each controller value, through a full send.
+    auto sentAs = [&](float normalized) {
+        p->SetValue(ParamValue(normalized), kOriginInternal, kNotifyNever);
+        EXPECT_TRUE(c->SendSlotValuesToEngines(part));
+        return engineValue();
+    };
+    const float low = sentAs(0.2f), high = sentAs(0.8f);
+    ASSERT_NE(low, high);
+
+    // Changed after the send, by an edit or by the host setting the value directly: sent again.
+    p->SetValue(ParamValue(0.2f), kOriginInternal, kNotifyNever);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), low);
+    auto* hostSide = dynamic_cast<Vst::Parameter*>(p);
+    ASSERT_NE(hostSide, nullptr);
+    hostSide->setNormalized(0.8);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), high);
+
+    // Unchanged: the engine is left alone (a value put there behind the controller's back stays) ...
+    Quarvin::Processor::ParameterPacket packet;
+    ASSERT_TRUE(engine->CreateParameterPacket(d, packet, 0.2f));
+    engine->SetParameterValue(d.mEngineParamId, packet.mValue);
+    ASSERT_EQ(engineValue(), low);
+    c->SendSlotValuesToEngines(0, false);
+    EXPECT_EQ(engineValue(), low);
+    // ... unless every slot is asked for.
+    c->SendSlotValuesToEngines(0);
+    EXPECT_EQ(engineValue(), high);
+}
+
 TEST_F(ControllerTest, PartOnlyControllerWithoutTwinIsRefused)
 {
     // A reserved controller heard by part 1 only maps to the instrument's
@@ -518,6 +576,74 @@ TEST_F(ControllerTest, LearnedMainControllersOfABuiltMultiPresetStayUnmapped)
     EXPECT_EQ(c->getMidiControllerAssignment(1, 0, 21, param), kResultOk);
     c->SetMidiLearnActive(false);
     id.mMode = 0;
+}
+
+// The whole table in one call must give exactly what 2,080 single lookups give, whatever the settings.
+TEST_F(ControllerTest, ControllerTableMatchesSingleLookups)
+{
+    ScopedMessageThreadAccess access;
+    void* found = nullptr;
+    ASSERT_EQ(c->queryInterface(Quarvin::IMidiControllerTable_iid, &found), kResultOk);
+    auto* table = static_cast<Quarvin::IMidiControllerTable*>(found);
+    constexpr Vst::ParamID kNone = 0xFFFFFFFFu;
+    auto compare = [&](const char* step) {
+        for (int32 bus : {0, 1})
+        {
+            std::vector<Vst::ParamID> ids(16 * Vst::kCountCtrlNumber, 0);
+            ASSERT_EQ(table->getMidiControllerTable(bus, 16, kNone, ids.data()), kResultOk) << step;
+            int assigned = 0;
+            for (int16 channel = 0; channel < 16; ++channel)
+                for (int16 cc = 0; cc < Vst::kCountCtrlNumber; ++cc)
+                {
+                    Vst::ParamID id = kNone;
+                    if (c->getMidiControllerAssignment(bus, channel, cc, id) != kResultOk)
+                        id = kNone;
+                    const Vst::ParamID got = ids[static_cast<std::size_t>(channel * Vst::kCountCtrlNumber + cc)];
+                    assigned += got != kNone;
+                    ASSERT_EQ(got, id) << step << " bus " << bus << " channel " << channel << " cc " << cc;
+                }
+            EXPECT_GT(assigned, 0) << step << " bus " << bus;
+        }
+    };
+    compare("defaults");
+
+    // Each step keeps the previous ones, so later steps cover the settings together.
+    const uint32_t a = FindPresetFloatParam(*c);
+    ASSERT_NE(a, kInvalidParamId);
+    c->AssignMidiController(static_cast<int32_t>(a), 21, 0, false, false);
+    auto& preset = c->GetPresetManager()->GetState().mPresetData.mId;
+    preset.mMode = 1;
+    preset.mConvertedToMulti = false;
+    compare("learned controller of a built multi preset");
+
+    std::vector<uint32_t> lists;
+    for (uint32_t id = 0; id < 5000 && lists.size() < 2; ++id)
+        if (BaseParameter* p = c->FindParameterQuiet(id); p != nullptr && p->GetItemCount() >= 4 && id != a)
+            lists.push_back(id);
+    ASSERT_EQ(lists.size(), 2u);
+    auto& special = c->mSpecialParamIds.mSpecial[0];
+    special[kSpecialSlot1MidiChannel] = static_cast<int32_t>(lists[0]);
+    special[kSpecialSlot2MidiChannel] = static_cast<int32_t>(lists[1]);
+    auto selectItem = [&](uint32_t id, uint32_t item) {
+        BaseParameter* p = c->FindParameterQuiet(id);
+        p->SetValue(ParamValue((static_cast<float>(item) + 0.5f) / static_cast<float>(p->GetItemCount())), 1,
+                    kNotifyNever);
+    };
+    selectItem(lists[0], 1);
+    selectItem(lists[1], 3);
+    compare("parts on their own channels");
+
+    const int32_t channel = c->mSpecialParamIds.mReservedInternal[0][kReservedMidiChannel];
+    ASSERT_NE(channel, -1);
+    c->PerformEdit(kFirstSourceId, uint32_t(channel), ParamValue(3.5f / 17.f));
+    compare("instrument on channel 3");
+
+    special[kSpecialMpeEnabled] = static_cast<int32_t>(a);
+    c->FindParameterQuiet(a)->SetValue(ParamValue(1.f), 1, kNotifyNever);
+    compare("MPE");
+
+    preset.mMode = 0;
+    table->release();
 }
 
 TEST(MidiRpn, NumberAndBothDataBytesCompleteAMessage)

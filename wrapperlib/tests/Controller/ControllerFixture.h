@@ -38,6 +38,7 @@ public:
     using BaseController::mSwitch;
     using BaseController::mSwitchStates;
     using BaseController::FindParameterQuiet;
+    using BaseController::SendSlotValuesToEngines;
 };
 
 inline std::filesystem::path TestRoot()

@@ -63,10 +63,11 @@ void* TestView::sParent = nullptr;
 std::string TestView::sType;
 int TestView::sRemoved = 0;
 
-class TestSynth : public SingleComponentEffect, public IMidiMapping
+class TestSynth : public SingleComponentEffect, public IMidiMapping, public Quarvin::IMidiControllerTable
 {
 public:
     static bool sHasView;
+    static bool sHasTable;
     static TestSynth* sLast;
 
     TestSynth() { sLast = this; }
@@ -178,8 +179,22 @@ public:
         return kResultFalse;
     }
 
+    tresult PLUGIN_API getMidiControllerTable(int32 busIndex, int32 channels, ParamID noId, ParamID* ids) override
+    {
+        ++tableCalls;
+        for (int32 i = 0; i < channels * kCountCtrlNumber; ++i)
+            ids[i] = busIndex == 0 && i % kCountCtrlNumber == mappedController ? 0 : noId;
+        return kResultOk;
+    }
+
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
     {
+        if (sHasTable && FUnknownPrivate::iidEqual(iid, Quarvin::IMidiControllerTable_iid))
+        {
+            addRef();
+            *obj = static_cast<Quarvin::IMidiControllerTable*>(this);
+            return kResultOk;
+        }
         if (FUnknownPrivate::iidEqual(iid, IMidiMapping::iid))
         {
             addRef();
@@ -201,6 +216,7 @@ public:
     int setStateCalls = 0;
     CtrlNumber mappedController = 7; // to parameter 0
     std::vector<std::thread::id> mappingThreads;
+    int tableCalls = 0;
 
 private:
     ParamValue mValues[3] = {0.5, 0.5, 0.5};
@@ -208,6 +224,7 @@ private:
     double mPhase = 0.0;
 };
 bool TestSynth::sHasView = true;
+bool TestSynth::sHasTable = false;
 TestSynth* TestSynth::sLast = nullptr;
 
 const TUID kTestClassId = {'T', 'e', 's', 't', 'S', 'y', 'n', 't', 'h', 'V', 'S', 'T', '2', 'A', 'd', 'p'};
@@ -284,6 +301,7 @@ protected:
     {
         gHost = &host;
         TestSynth::sHasView = true;
+        TestSynth::sHasTable = false;
     }
     void TearDown() override
     {
@@ -725,6 +743,29 @@ TEST_F(Vst2WrapperTest, ControllerAssignmentsAreLookedUpOffTheAudioThread)
     const std::thread::id second = audioBlock(10, 0);
     EXPECT_EQ(std::count(synth.mappingThreads.begin(), synth.mappingThreads.end(), second), 0);
     EXPECT_EQ(synth.receivedChanges, (std::vector<std::pair<ParamID, ParamValue>>{{0, 0.0}}));
+    Call(effect, effMainsChanged, 0, 0);
+}
+
+// A controller that hands out its whole table is asked once per refresh, never per controller.
+TEST_F(Vst2WrapperTest, ControllerTableReplacesSingleLookups)
+{
+    TestSynth::sHasTable = true;
+    AEffect* effect = Open();
+    Start(effect);
+    TestSynth& synth = *TestSynth::sLast;
+    EXPECT_EQ(synth.tableCalls, 1);
+    SendMidi(effect, {{0xB3, 7, 127}});
+    Render(effect, 64);
+    EXPECT_EQ(synth.receivedChanges, (std::vector<std::pair<ParamID, ParamValue>>{{0, 1.0}}));
+
+    synth.mappedController = 10;
+    synth.Handler()->restartComponent(kMidiCCAssignmentChanged);
+    EXPECT_EQ(synth.tableCalls, 2);
+    synth.receivedChanges.clear();
+    SendMidi(effect, {{0xB0, 7, 0}, {0xBF, 10, 0}});
+    Render(effect, 64);
+    EXPECT_EQ(synth.receivedChanges, (std::vector<std::pair<ParamID, ParamValue>>{{0, 0.0}}));
+    EXPECT_TRUE(synth.mappingThreads.empty());
     Call(effect, effMainsChanged, 0, 0);
 }
 } // namespace

@@ -321,6 +321,12 @@ bool Vst2Wrapper::InitComponents(const TUID classId)
         }
     }
     mMidiMapping = QueryInterfaceOf<IMidiMapping>(mController);
+    if (mController != nullptr)
+    {
+        void* table = nullptr;
+        if (mController->queryInterface(Quarvin::IMidiControllerTable_iid, &table) == kResultOk)
+            mMidiTable = static_cast<Quarvin::IMidiControllerTable*>(table);
+    }
     return true;
 }
 
@@ -410,6 +416,9 @@ void Vst2Wrapper::Terminate()
     if (mMidiMapping != nullptr)
         mMidiMapping->release();
     mMidiMapping = nullptr;
+    if (mMidiTable != nullptr)
+        mMidiTable->release();
+    mMidiTable = nullptr;
     if (mComponentConnection != nullptr && mControllerConnection != nullptr)
     {
         mComponentConnection->disconnect(mControllerConnection);
@@ -451,6 +460,16 @@ int Vst2Wrapper::FindParameterIndex(ParamID id) const
 void Vst2Wrapper::RefreshControllerAssignments()
 {
     mControllerParamsStale.store(false);
+    if (mMidiTable != nullptr)
+    {
+        std::array<ParamID, kMidiChannels * kMappedControllers> ids;
+        if (mMidiTable->getMidiControllerTable(0, kMidiChannels, kNoParamId, ids.data()) == kResultOk)
+        {
+            for (std::size_t i = 0; i < ids.size(); ++i)
+                mControllerParams[i].store(ids[i], std::memory_order_relaxed);
+            return;
+        }
+    }
     for (int channel = 0; channel < kMidiChannels; ++channel)
     {
         for (int controller = 0; controller < kMappedControllers; ++controller)

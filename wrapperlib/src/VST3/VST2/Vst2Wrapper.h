@@ -5,6 +5,7 @@
 #include "VST3/VST2/FstInclude.h"
 #include "VST3/VST2/NKSHostNotifier.h"
 #include "VST3/VST2/Vst2HostBuffers.h"
+#include "VST3/MidiControllerTable.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -123,6 +124,7 @@ private:
     Steinberg::Vst::IAudioProcessor* mProcessor = nullptr;
     Steinberg::Vst::IEditController* mController = nullptr;
     Steinberg::Vst::IMidiMapping* mMidiMapping = nullptr;
+    Quarvin::IMidiControllerTable* mMidiTable = nullptr; // optional: the whole table in one call
     Steinberg::Vst::IConnectionPoint* mComponentConnection = nullptr;
     Steinberg::Vst::IConnectionPoint* mControllerConnection = nullptr;
     bool mSingleComponent = false;
