@@ -323,6 +323,7 @@ void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool rec
             item.CancelEdit();
         item.SetEditable(isAdd);
         item.SetText(list[i]);
+        item.SetTextX(0);
         UpdateItem(i);
     }
     NotifyListenersColor();
@@ -847,6 +848,9 @@ void SimpleFilledComponent::LayoutItems()
             {
                 mItems[i]->setBounds(flow.mBounds[i]->mX, flow.mBounds[i]->mY, flow.mBounds[i]->mWidth,
                                      flow.mBounds[i]->mHeight);
+                // Room on the right for the cross.
+                if (mAttributes.mCross && !(mAttributes.mLastElement && i + 1 == mShownCount))
+                    mItems[i]->SetTextX(static_cast<int>(mScale * -24.f));
                 LayoutItem(i);
             }
         if (mAttributes.mAdaptToChildrenWidth)
@@ -963,6 +967,8 @@ void SimpleFilledComponent::LayoutItem(size_t index)
     {
         const auto& eb = mAttributes.mElementBounds;
         item.setBounds(item.getX() + scaled(eb[0]), item.getY() + scaled(eb[1]), scaled(eb[2]), scaled(eb[3]));
+        // The element shows a picture: its own label moves out past its right edge.
+        item.SetTextX(item.getX() + item.getWidth() + 30);
     }
     PlaceTitle(index);
 }

@@ -330,6 +330,41 @@ TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth
     EXPECT_FALSE(clicks) << "a plain title lets clicks through";
 }
 
+// A resized element moves its own label out past its right edge; a flowing item
+// with a cross shifts its label left; a refill starts every label at 0 again.
+TEST(SimpleFilledComponentTests, LabelShiftOfResizedAndCrossedItems)
+{
+    SmartFilledAttributes a = Grid(2);
+    a.mPadding = 0;
+    a.mItemHeight = 40;
+    a.mElementResize = true;
+    a.mElementBounds = {10, 4, 50, 20};
+    View resized(a);
+    resized.view.setBounds(0, 0, 200, 40);
+    resized.view.Fill({"Bass", "Keys"}, false, true);
+    EXPECT_EQ(resized.view.GetItem(0).GetTextX(), 10 + 50 + 30);
+    EXPECT_EQ(resized.view.GetItem(1).GetTextX(), 111 + 50 + 30) << "column 101 (gap spread)";
+    EXPECT_GE(resized.view.GetItem(1).GetTextStart(), resized.view.GetItem(1).getWidth()) << "label not drawn";
+
+    SmartFilledAttributes f = Grid(0);
+    f.mCross = true;
+    f.mLastElement = true;
+    f.mLastElementName = "Clear all";
+    View flow(f);
+    flow.view.Fill({"Lead", "Pad"}, false, true);
+    EXPECT_EQ(flow.view.GetItem(0).GetTextX(), -24);
+    EXPECT_EQ(flow.view.GetItem(1).GetTextX(), -24);
+    EXPECT_EQ(flow.view.GetItem(2).GetTextX(), 0) << "the last element has no cross";
+
+    // Without the cross a reused item starts its label at 0 again.
+    SmartFilledAttributes plain = Grid(0);
+    View noCross(plain);
+    noCross.view.Fill({"Lead"}, false, true);
+    noCross.view.GetItem(0).SetTextX(55);
+    noCross.view.Fill({"Pad"}, false, true);
+    EXPECT_EQ(noCross.view.GetItem(0).GetTextX(), 0);
+}
+
 TEST(SimpleFilledComponentTests, ResizedElementsShowTheirNamesPictureOrTheDefault)
 {
     JuceTestSupport::UseRepoResources();
