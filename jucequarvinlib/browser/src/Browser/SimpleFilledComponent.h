@@ -22,6 +22,10 @@ namespace Quarvin::JuceQuarvinLib
 {
 class MessagePopup;
 }
+namespace Quarvin::JuceQuarvinLib::Controls
+{
+class ZoomableComponent;
+}
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -182,6 +186,8 @@ public:
     // The interface's message popup (found by name once the interface is loaded).
     void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
     MessagePopup* GetMessagePopup() const { return mMessagePopup; }
+    // The nearest enclosing zoomable view, found once the interface is built.
+    Controls::ZoomableComponent* GetZoomable() const { return mZoomable; }
 
 protected:
     // The command key state a click passes on.
@@ -191,6 +197,7 @@ protected:
 
     SmartFilledAttributes mAttributes;
     MessagePopup* mMessagePopup = nullptr;
+    Controls::ZoomableComponent* mZoomable = nullptr;
     int mLastElementWidth = 0;
     bool mModifierSelection = true;
     int mFirstIndex = -1;

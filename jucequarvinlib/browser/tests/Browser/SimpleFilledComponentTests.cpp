@@ -9,6 +9,7 @@
 #include "Images/QuarvinImageManager.h"
 #include "Drawables/DrawableImage.h"
 #include "Widgets/MessagePopup.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,35 @@ TEST(SimpleFilledComponentTests, TheInterfacesMessagePopupIsMandatory)
     root.AddRelativeChild(popup);
     v.view.InitAfterAllGUILoaded(&root);
     EXPECT_EQ(v.view.GetMessagePopup(), popup);
+}
+
+// Inside a zoomable view: the view finds it once the interface is built, and a
+// fill lets it re-fit its height to the new rows.
+TEST(SimpleFilledComponentTests, AFillRefitsTheEnclosingZoomableView)
+{
+    Controls::ZoomableComponent zoom("Zoom", "Types", "", false, false, false, false, false);
+    zoom.setBounds(0, 0, 300, 20);
+    auto* view = new SimpleFilledComponent("Types", Grid(3));
+    view->setBounds(0, 0, 300, 20);
+    zoom.addAndMakeVisible(view);
+    zoom.AddRelativeChild(view);
+    zoom.UpdateAfterChildrenLoading();
+    zoom.SetAdaptHeight(true, 1000);
+    view->InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(view->GetZoomable(), &zoom);
+
+    view->Fill({"1", "2", "3", "4", "5", "6"}, false, true);
+    EXPECT_EQ(zoom.getHeight(), 20) << "not on screen: left alone";
+    zoom.addToDesktop(0);
+    zoom.setVisible(true);
+    view->Fill({"1", "2", "3", "4", "5", "6"}, false, true);
+    EXPECT_EQ(view->getHeight(), 70);
+    EXPECT_EQ(zoom.getHeight(), 70) << "two rows and their gaps";
+    zoom.removeFromDesktop();
+
+    SimpleFilledComponent alone("Alone", Grid(3));
+    alone.InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(alone.GetZoomable(), nullptr);
 }
 
 TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth)
