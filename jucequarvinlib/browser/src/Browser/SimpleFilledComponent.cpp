@@ -380,7 +380,7 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
     item->setSize(static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale),
                   static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale));
     item->SetFont(BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f)));
-    item->SetInputRestriction(EditableButton::kDefaultInputMaxLength, EditableButton::kInputCharacters);
+    item->SetInputRestriction(mItemInputMaxLength, mItemInputCharacters);
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
     item->SetStateImages(mItemImages);

@@ -197,6 +197,9 @@ protected:
 
     SmartFilledAttributes mAttributes;
     MessagePopup* mMessagePopup = nullptr;
+    // Each item's typing limits; 0 and empty: none.
+    std::string mItemInputCharacters;
+    int mItemInputMaxLength = 0;
     Controls::ZoomableComponent* mZoomable = nullptr;
     int mLastElementWidth = 0;
     bool mModifierSelection = true;

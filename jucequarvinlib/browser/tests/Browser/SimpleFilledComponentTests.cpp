@@ -139,6 +139,14 @@ TEST(SimpleFilledComponentTests, TheAddElementTurnsATypedNameIntoAnItemOnce)
     v.view.GetItem(2).SetText("a");
     v.view.AddName("a");
     EXPECT_EQ(v.view.GetItem(2).GetFullText(), " + ") << "a duplicate becomes the add element again";
+
+    // The items take any length and character (the views set no typing limits).
+    v.view.GetItem(2).StartEdit();
+    ASSERT_NE(v.view.GetItem(2).GetEditor(), nullptr);
+    const juce::String typed = juce::String::repeatedString("x", 40) + "#&";
+    v.view.GetItem(2).GetEditor()->insertTextAtCaret(typed);
+    EXPECT_EQ(v.view.GetItem(2).GetEditor()->getText(), typed);
+    v.view.GetItem(2).CancelEdit();
 }
 
 TEST(SimpleFilledComponentTests, PagingStepsOneItemLessThanARowAndShowAllSuspendsIt)
