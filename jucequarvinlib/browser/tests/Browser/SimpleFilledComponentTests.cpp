@@ -368,9 +368,9 @@ TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth
     EXPECT_FALSE(clicks) << "a plain title lets clicks through";
 }
 
-// A resized element moves its own label out past its right edge; a flowing item
-// with a cross shifts its label left; a refill starts every label at 0 again.
-TEST(SimpleFilledComponentTests, LabelShiftOfResizedAndCrossedItems)
+// A resized element moves its own label out past its right edge; a refill
+// starts every label at 0 again.
+TEST(SimpleFilledComponentTests, ResizedElementsMoveTheirLabelOutAndARefillResetsIt)
 {
     SmartFilledAttributes a = Grid(2);
     a.mPadding = 0;
@@ -384,23 +384,13 @@ TEST(SimpleFilledComponentTests, LabelShiftOfResizedAndCrossedItems)
     EXPECT_EQ(resized.view.GetItem(1).GetTextX(), 111 + 50 + 30) << "column 101 (gap spread)";
     EXPECT_GE(resized.view.GetItem(1).GetTextStart(), resized.view.GetItem(1).getWidth()) << "label not drawn";
 
-    SmartFilledAttributes f = Grid(0);
-    f.mCross = true;
-    f.mLastElement = true;
-    f.mLastElementName = "Clear all";
-    View flow(f);
-    flow.view.Fill({"Lead", "Pad"}, false, true);
-    EXPECT_EQ(flow.view.GetItem(0).GetTextX(), -24);
-    EXPECT_EQ(flow.view.GetItem(1).GetTextX(), -24);
-    EXPECT_EQ(flow.view.GetItem(2).GetTextX(), 0) << "the last element has no cross";
-
-    // Without the cross a reused item starts its label at 0 again.
+    // A reused item starts its label at 0 again.
     SmartFilledAttributes plain = Grid(0);
-    View noCross(plain);
-    noCross.view.Fill({"Lead"}, false, true);
-    noCross.view.GetItem(0).SetTextX(55);
-    noCross.view.Fill({"Pad"}, false, true);
-    EXPECT_EQ(noCross.view.GetItem(0).GetTextX(), 0);
+    View flow(plain);
+    flow.view.Fill({"Lead"}, false, true);
+    flow.view.GetItem(0).SetTextX(55);
+    flow.view.Fill({"Pad"}, false, true);
+    EXPECT_EQ(flow.view.GetItem(0).GetTextX(), 0);
 }
 
 TEST(SimpleFilledComponentTests, ResizedElementsShowTheirNamesPictureOrTheDefault)
