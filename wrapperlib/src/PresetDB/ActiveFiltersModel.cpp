@@ -21,6 +21,9 @@ void ActiveFiltersModel::Rebuild()
         SmartFilledController& filter = mModel.GetFilter(kind);
         if (kind == FilterKind::kVariations && !filter.IsEnabled())
             continue;
+        // Characteristics are shown (and removed) only through their views.
+        if (kind == FilterKind::kCharacteristics && !filter.HasViews())
+            continue;
         for (const std::string& name : filter.GetSelectedItems())
         {
             if (name == "All")

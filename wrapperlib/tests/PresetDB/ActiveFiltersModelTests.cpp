@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
 
@@ -67,6 +69,15 @@ class ActiveFiltersOrderTests : public ActiveFiltersModelTests, public ::testing
 {
 };
 
+namespace
+{
+class StylesView : public IFilterItemView
+{
+public:
+    void Fill(const std::vector<std::string>&) override {}
+};
+} // namespace
+
 // Types, subtypes, instruments (while their filter is enabled), characteristics, banks, designers.
 TEST_P(ActiveFiltersOrderTests, EntriesFollowTheFiltersOrder)
 {
@@ -79,6 +90,14 @@ TEST_P(ActiveFiltersOrderTests, EntriesFollowTheFiltersOrder)
     mModel->GetFilter(FilterKind::kVariations).SetEnabled(instruments);
     ActiveFiltersModel active(*mModel);
     active.Rebuild();
+    const std::vector<std::string> withoutViews = active.GetNames();
+    EXPECT_EQ(std::count(withoutViews.begin(), withoutViews.end(), "Dark"), 0)
+        << "no characteristics view: no characteristics entry";
+    StylesView styles;
+    auto& characteristics = dynamic_cast<FilterCharacteristicsController&>(mModel->GetFilter(FilterKind::kCharacteristics));
+    characteristics.AddKindView("Styles", &styles);
+    active.Rebuild();
+    characteristics.ClearViews();
     std::vector<std::string> expected{"Bass", "Sub"};
     if (instruments)
         expected.push_back("Multi");

@@ -172,6 +172,14 @@ void EditableButton::SetEllipsisCount(int count)
     SetText(whole);
 }
 
+void EditableButton::SetTextX(int pixels)
+{
+    if (pixels == mTextX)
+        return;
+    mTextX = pixels;
+    UpdateLayout();
+}
+
 void EditableButton::SetInputRestriction(int maxLength, const std::string& characters)
 {
     mInputMaxLength = maxLength;
@@ -385,7 +393,8 @@ void EditableButton::UpdateLayout()
             mExpandButton->setBounds(mExpandButtonX, margin, size, size);
     }
     if (mEditor)
-        mEditor->setBounds(mTextStart, 0, std::max(0, width - mTextStart), height);
+        mEditor->setBounds(std::clamp(GetTextStart(), 0, width), 0, std::max(0, width - std::clamp(GetTextStart(), 0, width)),
+                           height);
     if (mSideButton)
         mSideButton->setBounds(width - static_cast<int>(static_cast<float>(size) * 1.2f) - margin, margin + 1, size,
                                size);
@@ -518,7 +527,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     }
     if (!mTextShown)
         return;
-    auto area = getLocalBounds().withTrimmedLeft(mTextStart).reduced(6, 0);
+    auto area = getLocalBounds().withTrimmedLeft(GetTextStart()).reduced(6, 0);
     area = area.withTrimmedTop(std::clamp(2 * mLook.mTextTop, 0, area.getHeight()));
     if (mSideButton)
         area = area.withTrimmedRight(getHeight());

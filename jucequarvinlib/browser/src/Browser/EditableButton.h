@@ -107,7 +107,10 @@ public:
     std::function<void(EditableButton&)> mOnSideClicked;
     std::function<void(EditableButton&)> mOnExpandClicked;
     // Where the label starts (after an expand button).
-    int GetTextStart() const { return mTextStart; }
+    int GetTextStart() const { return mTextStart + mTextX; }
+    // Extra shift of the label in pixels (negative leaves room on the right, past the width hides it).
+    void SetTextX(int pixels);
+    int GetTextX() const { return mTextX; }
 
     // ---- look
     void SetLook(const EditableButtonLook& look);
@@ -177,6 +180,7 @@ private:
     bool mTextShown = true;
     int mIconSize = -1;
     int mTextStart = 0;
+    int mTextX = 0;
     bool mState = false;
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mToggleOn;

@@ -10,6 +10,7 @@
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/MessagePopup.h"
 #include "xml_tools.h"
 
@@ -323,6 +324,7 @@ void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool rec
             item.CancelEdit();
         item.SetEditable(isAdd);
         item.SetText(list[i]);
+        item.SetTextX(0);
         UpdateItem(i);
     }
     NotifyListenersColor();
@@ -331,6 +333,13 @@ void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool rec
     if (clearChanges)
         mPendingChanges.clear();
     NotifyComponentChanged();
+    // A zoomable view directly around this one re-fits to the new content.
+    DeclarativeUI::SmartComponent* owner = nullptr;
+    for (auto* parent = getParentComponent(); parent != nullptr && owner == nullptr;
+         parent = parent->getParentComponent())
+        owner = dynamic_cast<DeclarativeUI::SmartComponent*>(parent);
+    if (auto* zoomable = dynamic_cast<Controls::ZoomableComponent*>(owner); zoomable != nullptr && zoomable->isShowing())
+        zoomable->AdaptToChildren();
 }
 
 void SimpleFilledComponent::NotifyComponentChanged()
@@ -621,7 +630,10 @@ void SimpleFilledComponent::ScrollToItem(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= mItems.size())
         return;
-    if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
+    juce::Viewport* viewport = mZoomable != nullptr ? &mZoomable->GetViewport() : nullptr;
+    if (viewport == nullptr)
+        viewport = findParentComponentOfClass<juce::Viewport>();
+    if (viewport != nullptr)
     {
         const auto& item = *mItems[static_cast<size_t>(index)];
         const auto position = viewport->getViewPosition();
@@ -971,6 +983,8 @@ void SimpleFilledComponent::LayoutItem(size_t index)
     {
         const auto& eb = mAttributes.mElementBounds;
         item.setBounds(item.getX() + scaled(eb[0]), item.getY() + scaled(eb[1]), scaled(eb[2]), scaled(eb[3]));
+        // The element shows a picture: its own label moves out past its right edge.
+        item.SetTextX(item.getX() + item.getWidth() + 30);
     }
     PlaceTitle(index);
 }
@@ -1052,6 +1066,7 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(SmartComponent* root)
     }
     PagingStep(false);
     mLayoutEnabled = true;
+    mZoomable = findParentComponentOfClass<Controls::ZoomableComponent>();
 }
 
 // ---- signals and slots

@@ -22,6 +22,10 @@ namespace Quarvin::JuceQuarvinLib
 {
 class MessagePopup;
 }
+namespace Quarvin::JuceQuarvinLib::Controls
+{
+class ZoomableComponent;
+}
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -185,6 +189,8 @@ public:
     // The interface's message popup (found by name once the interface is loaded).
     void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
     MessagePopup* GetMessagePopup() const { return mMessagePopup; }
+    // The nearest enclosing zoomable view, found once the interface is built.
+    Controls::ZoomableComponent* GetZoomable() const { return mZoomable; }
 
 protected:
     // The command key state a click passes on.
@@ -194,6 +200,10 @@ protected:
 
     SmartFilledAttributes mAttributes;
     MessagePopup* mMessagePopup = nullptr;
+    // Each item's typing limits; 0 and empty: none.
+    std::string mItemInputCharacters;
+    int mItemInputMaxLength = 0;
+    Controls::ZoomableComponent* mZoomable = nullptr;
     int mLastElementWidth = 0;
     bool mModifierSelection = true;
     int mFirstIndex = -1;

@@ -9,6 +9,7 @@
 #include "Images/QuarvinImageManager.h"
 #include "Drawables/DrawableImage.h"
 #include "Widgets/MessagePopup.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,14 @@ TEST(SimpleFilledComponentTests, TheAddElementTurnsATypedNameIntoAnItemOnce)
     v.view.GetItem(2).SetText("a");
     v.view.AddName("a");
     EXPECT_EQ(v.view.GetItem(2).GetFullText(), " + ") << "a duplicate becomes the add element again";
+
+    // The items take any length and character (the views set no typing limits).
+    v.view.GetItem(2).StartEdit();
+    ASSERT_NE(v.view.GetItem(2).GetEditor(), nullptr);
+    const juce::String typed = juce::String::repeatedString("x", 40) + "#&";
+    v.view.GetItem(2).GetEditor()->insertTextAtCaret(typed);
+    EXPECT_EQ(v.view.GetItem(2).GetEditor()->getText(), typed);
+    v.view.GetItem(2).CancelEdit();
 }
 
 TEST(SimpleFilledComponentTests, PagingStepsOneItemLessThanARowAndShowAllSuspendsIt)
@@ -300,6 +309,35 @@ TEST(SimpleFilledComponentTests, TheInterfacesMessagePopupIsMandatory)
     EXPECT_EQ(v.view.GetMessagePopup(), popup);
 }
 
+// Inside a zoomable view: the view finds it once the interface is built, and a
+// fill lets it re-fit its height to the new rows.
+TEST(SimpleFilledComponentTests, AFillRefitsTheEnclosingZoomableView)
+{
+    Controls::ZoomableComponent zoom("Zoom", "Types", "", false, false, false, false, false);
+    zoom.setBounds(0, 0, 300, 20);
+    auto* view = new SimpleFilledComponent("Types", Grid(3));
+    view->setBounds(0, 0, 300, 20);
+    zoom.addAndMakeVisible(view);
+    zoom.AddRelativeChild(view);
+    zoom.UpdateAfterChildrenLoading();
+    zoom.SetAdaptHeight(true, 1000);
+    view->InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(view->GetZoomable(), &zoom);
+
+    view->Fill({"1", "2", "3", "4", "5", "6"}, false, true);
+    EXPECT_EQ(zoom.getHeight(), 20) << "not on screen: left alone";
+    zoom.addToDesktop(0);
+    zoom.setVisible(true);
+    view->Fill({"1", "2", "3", "4", "5", "6"}, false, true);
+    EXPECT_EQ(view->getHeight(), 70);
+    EXPECT_EQ(zoom.getHeight(), 70) << "two rows and their gaps";
+    zoom.removeFromDesktop();
+
+    SimpleFilledComponent alone("Alone", Grid(3));
+    alone.InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(alone.GetZoomable(), nullptr);
+}
+
 TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth)
 {
     SmartFilledAttributes a = Grid(2, 1);
@@ -328,6 +366,31 @@ TEST(SimpleFilledComponentTests, ResizedElementsCarryTheirTitlesAndPagesHideBoth
     bool clicks = true, childClicks = true;
     title->getInterceptsMouseClicks(clicks, childClicks);
     EXPECT_FALSE(clicks) << "a plain title lets clicks through";
+}
+
+// A resized element moves its own label out past its right edge; a refill
+// starts every label at 0 again.
+TEST(SimpleFilledComponentTests, ResizedElementsMoveTheirLabelOutAndARefillResetsIt)
+{
+    SmartFilledAttributes a = Grid(2);
+    a.mPadding = 0;
+    a.mItemHeight = 40;
+    a.mElementResize = true;
+    a.mElementBounds = {10, 4, 50, 20};
+    View resized(a);
+    resized.view.setBounds(0, 0, 200, 40);
+    resized.view.Fill({"Bass", "Keys"}, false, true);
+    EXPECT_EQ(resized.view.GetItem(0).GetTextX(), 10 + 50 + 30);
+    EXPECT_EQ(resized.view.GetItem(1).GetTextX(), 111 + 50 + 30) << "column 101 (gap spread)";
+    EXPECT_GE(resized.view.GetItem(1).GetTextStart(), resized.view.GetItem(1).getWidth()) << "label not drawn";
+
+    // A reused item starts its label at 0 again.
+    SmartFilledAttributes plain = Grid(0);
+    View flow(plain);
+    flow.view.Fill({"Lead"}, false, true);
+    flow.view.GetItem(0).SetTextX(55);
+    flow.view.Fill({"Pad"}, false, true);
+    EXPECT_EQ(flow.view.GetItem(0).GetTextX(), 0);
 }
 
 TEST(SimpleFilledComponentTests, ResizedElementsShowTheirNamesPictureOrTheDefault)
