@@ -234,7 +234,7 @@ bool HighlightContainer::RegisterSignalImpl(const std::string& name)
     if (!mHasHighlight)
     {
         mHasHighlight = std::make_unique<boost::signals2::signal<void(int)>>();
-        RegisterSignal(name, e_void_int, mHasHighlight.get());
+        RegisterSignal(name, DeclarativeUI::e_void_int, mHasHighlight.get());
     }
     return true;
 }
