@@ -557,11 +557,12 @@ bool ProjectController::RunLoad(const std::string& name, bool openPlaylistView)
     {
         CLog::Log(kInternal, CLog::kError, "Impossible to load project ", name, ": ", e.what());
     }
-    if (mList != nullptr)
-        mList->FlushPendingPresets(loaded);
     mLoading = false;
     if (loaded)
         SetProjectChanged(false);
+    // Presets dropped during the load are added last, so they count as unsaved changes.
+    if (mList != nullptr)
+        mList->FlushPendingPresets(loaded);
     return loaded;
 }
 
@@ -932,7 +933,18 @@ void ProjectController::RestoreModuleData(IProjectModule& module, const std::str
                 throw;
             }
             fs::rename(data, outgoing);
-            fs::rename(incoming, data);
+            try
+            {
+                fs::rename(incoming, data);
+            }
+            catch (...)
+            {
+                // Put the live data back rather than leave it under the set-aside name.
+                std::error_code ignored;
+                fs::rename(outgoing, data, ignored);
+                fs::remove_all(incoming, ignored);
+                throw;
+            }
             std::error_code ignored;
             fs::remove_all(outgoing, ignored);
         }

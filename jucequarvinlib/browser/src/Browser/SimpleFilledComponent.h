@@ -231,8 +231,6 @@ protected:
     EditableButton::StateImages mItemImages;
     int mHighlightedIndex = -1;
     bool mHasHighlight = false;
-    int mItemInputMaxLength = EditableButton::kDefaultInputMaxLength;
-    std::string mItemInputCharacters = EditableButton::kInputCharacters;
 
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mUpdateListenersColor;
     std::unique_ptr<boost::signals2::signal<void(int)>> mIsEmpty;

@@ -189,6 +189,7 @@ TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
     EXPECT_EQ(rows[3].preset.name, "Brass");
     EXPECT_EQ(mSource.asked, 1) << "the presets were taken once, when the hover opened a project";
     EXPECT_TRUE(mList->GetPendingPresets().empty());
+    EXPECT_TRUE(mProjects->IsProjectChanged()) << "the dropped presets would be lost by the next load";
 
     // A panel already showing before the hover stays when the drag ends.
     mProjects->SaveProject();

@@ -243,7 +243,7 @@ bool HighlightContainer::RegisterSlotImpl(const std::string& name)
 {
     if (name != "RemoveHighlight")
         return false;
-    RegisterSlot<void()>(name, e_void_void, [this] { RemoveHighlight(); });
+    RegisterSlot<void()>(name, DeclarativeUI::e_void_void, [this] { RemoveHighlight(); });
     return true;
 }
 
