@@ -7,6 +7,7 @@
 #include "Projects/ProjectList.h"
 #include "Projects/ProjectSavePopup.h"
 
+#include "Loaders/SavePopupInterface.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PresetDragSource.h"
 #include "Preset/IPresetBrowser.h"
@@ -23,6 +24,7 @@
 #include "Widgets/MessagePopup.h"
 #include "Widgets/TextBox.h"
 #include "Widgets/WidgetTestSupport.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,14 @@ inline TextBox* MakeEditor(const char* name)
 }
 
 // Projects whose next archive can be made to fail before it replaces the old one.
+// The playlist editor needs a preset save popup beside it; these tests never open it.
+class QuietSavePopup : public SmartComponent, public Loaders::IPresetSavePopup
+{
+public:
+    QuietSavePopup() : SmartComponent("PresetSavePopup") {}
+    void Prepare(const PresetDataId&, Loaders::SavePopupListener*, int) override {}
+};
+
 class FailingProjects : public ProjectController
 {
 public:
@@ -185,6 +195,10 @@ protected:
         mList->mColours.hoverText = juce::Colour(0xFF6FC3FF);
         mList->mColours.activeText = juce::Colour(0xFFFFFFFF);
         mList->mColours.activeBackground = juce::Colour(0xFF1E63B5);
+        Attach(*mRoot, new QuietSavePopup(), {0, 0, 10, 10}, false);
+        Attach(*mRoot,
+               new Controls::ZoomableComponent("Playlists Zoomable", "Playlists", "", false, false, false, false, false),
+               {0, 0, 10, 10}, false);
         mBrowsePanel = Attach(*mRoot, new SmartComponent("Playlist Browse Panel"), {220, 80, 300, 400}, false);
         mPlaylistView = Attach(*mBrowsePanel, new Playlists::PlaylistComponent("Playlists Filter", &mManager,
                                                                                 mPlaylists.get()),
