@@ -13,6 +13,15 @@ bool IsSafePathComponent(std::string_view name)
     return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
+bool IsLexicallyInside(const std::filesystem::path& root, const std::filesystem::path& path)
+{
+    const std::filesystem::path relative = path.lexically_normal().lexically_relative(root);
+    if (relative.empty() || relative.is_absolute())
+        return false;
+    const auto first = *relative.begin();
+    return first != ".." && first != ".";
+}
+
 namespace {
 
 bool HasNul(const std::filesystem::path& path)

@@ -14,4 +14,7 @@ bool IsSafePathComponent(std::string_view name);
 std::optional<std::filesystem::path> ResolveUnder(const std::filesystem::path& root,
                                                   const std::filesystem::path& relative);
 
+// `path` lexically below `root` (both absolute and normal), root itself excluded; no file is looked at.
+bool IsLexicallyInside(const std::filesystem::path& root, const std::filesystem::path& path);
+
 } // namespace Quarvin

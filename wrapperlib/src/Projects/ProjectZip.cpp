@@ -1,5 +1,7 @@
 #include "Projects/ProjectZip.h"
 
+#include "SafePath.h"
+
 #include <Poco/Delegate.h>
 #include <Poco/Exception.h>
 #include <Poco/Path.h>
@@ -60,15 +62,6 @@ bool WriteFolderToZip(const fs::path& folder, const std::string& rootName, const
 namespace
 {
 
-// Lexically inside root (both absolute and normal), root itself excluded.
-bool IsInside(const fs::path& root, const fs::path& path)
-{
-    const fs::path relative = path.lexically_normal().lexically_relative(root);
-    if (relative.empty() || relative.is_absolute())
-        return false;
-    const auto first = *relative.begin();
-    return first != ".." && first != ".";
-}
 
 struct ExtractWatcher
 {
@@ -87,7 +80,7 @@ struct ExtractWatcher
         if (path.is_relative())
             path = mRoot / path;
         mExtracted.push_back(path);
-        if (mError.empty() && !IsInside(mRoot, path))
+        if (mError.empty() && !Quarvin::IsLexicallyInside(mRoot, path))
             mError = "entry " + info.first.getFileName() + " leaves the target folder";
     }
 };
@@ -131,7 +124,7 @@ bool ExtractZip(const fs::path& archive, const fs::path& target, std::string& er
         return true;
     // Nothing that escaped the target may stay behind.
     for (const fs::path& path : watcher.mExtracted)
-        if (!IsInside(watcher.mRoot, path))
+        if (!Quarvin::IsLexicallyInside(watcher.mRoot, path))
             fs::remove(path, ec);
     error = watcher.mError;
     return false;

@@ -1,5 +1,7 @@
 #include "Store/PackArchive.h"
 
+#include "SafePath.h"
+
 #include <Poco/Exception.h>
 #include <Poco/StreamCopier.h>
 #include <Poco/Zip/ZipArchive.h>
@@ -19,7 +21,7 @@ namespace Quarvin::JuceQuarvinLib
 
 bool IsPlainPackName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return Quarvin::IsSafePathComponent(name) && name.find('\\') == std::string::npos;
 }
 
 bool IsSafeEntryName(const std::string& name)
@@ -39,14 +41,6 @@ constexpr uint32_t kTypeMask = 0170000;
 constexpr uint32_t kRegular = 0100000;
 constexpr uint32_t kFolder = 0040000;
 
-bool IsInside(const fs::path& root, const fs::path& path)
-{
-    const fs::path relative = path.lexically_normal().lexically_relative(root);
-    if (relative.empty() || relative.is_absolute())
-        return false;
-    const auto first = *relative.begin();
-    return first != ".." && first != ".";
-}
 
 struct CentralEntry
 {
@@ -199,7 +193,7 @@ bool Extract(const fs::path& archive, const fs::path& staging, std::string& erro
         const fs::path target = (staging / it->first).lexically_normal();
         if (target == staging || target == staging / "")
             continue; // "./" names the staging folder itself
-        if (!IsInside(staging, target))
+        if (!Quarvin::IsLexicallyInside(staging, target))
         {
             error = "entry leaves the staging folder: " + it->first;
             return false;

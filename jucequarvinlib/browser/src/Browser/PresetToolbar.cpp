@@ -595,25 +595,6 @@ bool SameExtension(const std::string& extension, const char* wanted)
     return juce::String(extension).equalsIgnoreCase(wanted);
 }
 
-// The instrument a preset is exported under: the part's instrument for a
-// host-product single, this product for a host-product multi.
-int32_t ExportInstrumentId(const PresetData& preset)
-{
-    const PresetDataId& id = preset.mId;
-    const int32_t own = id.mInstrumentId;
-    if (own != 1 && own != 50 && own != 60)
-        return own;
-    if (id.mMode == 1 && (own == 60 || own == 1) && id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0)
-        return kOwnInstrumentId;
-    if (id.mInstrumentPart1 != 0)
-        return id.mInstrumentPart1;
-    if (id.mInstrumentPart2 != 0)
-        return id.mInstrumentPart2;
-    if (preset.mChildren.size() < 2)
-        return 0;
-    return preset.mChildren[0].mInstrumentId != 0 ? preset.mChildren[0].mInstrumentId
-                                                  : preset.mChildren[1].mInstrumentId;
-}
 } // namespace
 
 std::string PresetToolbar::ExportPresetFileName() const
@@ -621,7 +602,7 @@ std::string PresetToolbar::ExportPresetFileName() const
     if (mPresetManager == nullptr)
         return {};
     const PresetData& current = mPresetManager->GetState().mPresetData;
-    const int32_t instrument = ExportInstrumentId(current);
+    const int32_t instrument = GetDisplayInstrumentId(current);
     std::string shortName;
     if (instrument == kOwnInstrumentId)
         shortName = "Solvane";
