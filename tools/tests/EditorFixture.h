@@ -1,4 +1,6 @@
 #pragma once
+
+#include <filesystem>
 // What the editor tests through the bundle share: an instance with its
 // editor in a window, and xdotool's view of the screen.
 
@@ -108,8 +110,12 @@ protected:
         mDataHome = juce::File::createTempFile("solvane-e2e-data");
         mDataHome.createDirectory();
         ::setenv("XDG_DATA_HOME", mDataHome.getFullPathName().toRawUTF8(), 1);
+        PrepareDataHome();
         PluginEditorTest::SetUp();
     }
+    // What the plug-in should find in the data folder when it starts.
+    virtual void PrepareDataHome() {}
+    std::filesystem::path DataHomePath() const { return mDataHome.getFullPathName().toStdString(); }
     void TearDown() override
     {
         PluginEditorTest::TearDown();

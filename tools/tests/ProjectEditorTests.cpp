@@ -88,14 +88,12 @@ void WriteConcert(const fs::path& projects, const std::string& name, const Playl
     fs::remove_all(staging);
 }
 
-class ProjectEditorTest : public PluginEditorTest
+class ProjectEditorTest : public DataHomeEditorTest
 {
 protected:
-    void SetUp() override
+    void PrepareDataHome() override
     {
-        mData = fs::temp_directory_path() / ("solvane-project-e2e-" + std::to_string(::getpid()));
-        fs::remove_all(mData);
-        const fs::path home = mData / "Quarvin" / "Solvane X3";
+        const fs::path home = DataHomePath() / "Quarvin" / "Solvane X3";
         const Playlist first{"Gig", {"Quiet", "Loud"}};
         const Playlist second{"Encore", {"Loud", "Quiet"}};
         WritePlaylistFolder(home / "Playlist", first);
@@ -110,27 +108,13 @@ protected:
         std::ofstream(home / "projects" / "project_info.xml")
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>" << entries
             << "<current name=\"Set A\" set-as-changed=\"0\"/></rootnode>\n";
-        if (const char* previous = std::getenv("XDG_DATA_HOME"))
-            mPreviousData = previous;
-        ::setenv("XDG_DATA_HOME", mData.c_str(), 1);
-        PluginEditorTest::SetUp();
-    }
-    void TearDown() override
-    {
-        PluginEditorTest::TearDown();
-        if (mPreviousData.empty())
-            ::unsetenv("XDG_DATA_HOME");
-        else
-            ::setenv("XDG_DATA_HOME", mPreviousData.c_str(), 1);
-        std::error_code ignored;
-        fs::remove_all(mData, ignored);
     }
     // Concerts stored after the two above, in this order.
     virtual std::vector<std::pair<std::string, Playlist>> ExtraConcerts() const { return {}; }
     juce::Image Shot(const char* name)
     {
         juce::String error;
-        const juce::File file = juce::File(mData.string()).getChildFile(name);
+        const juce::File file = mDataHome.getChildFile(name);
         if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
             return {};
         if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
@@ -139,14 +123,11 @@ protected:
     }
     std::string ConcertFileText() const
     {
-        std::ifstream in(mData / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml");
+        std::ifstream in(DataHomePath() / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml");
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-
-    fs::path mData;
-    std::string mPreviousData;
 };
 
 TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
@@ -193,7 +174,7 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     Shot("concerts-demo.png");
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
-    EXPECT_FALSE(fs::exists(mData / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+    EXPECT_FALSE(fs::exists(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
 }
 
 // A concert named in the window starts with one playlist; an edit of its
