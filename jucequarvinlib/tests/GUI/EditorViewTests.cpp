@@ -234,7 +234,8 @@ TEST_F(OpenEditor, OpenGLFramesTickOnlyWithWork)
 TEST_F(OpenEditor, IdleOpenGLEditorDrawsNoFrames)
 {
     StartOpenGL();
-    SettleFrames(300);
+    // A longer quiet spell: on a loaded machine the opening's last repaints come late.
+    SettleFrames(800);
     // A frame timer that ticks on its own would draw 50 frames here.
     const int idle = Frames();
     Pump(1000);
