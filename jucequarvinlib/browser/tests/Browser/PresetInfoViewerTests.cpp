@@ -483,12 +483,25 @@ TEST_F(PresetInfoViewerTests, LeavingAFieldWithEscapeGivesTheKeysBackToTheResult
     window.addAndMakeVisible(mRoot);
     window.addToDesktop(0);
     window.setVisible(true);
-    window.toFront(true);
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 100);
-    mViewer->GetCommentsBox()->GrabEditorFocus();
-    JuceTestSupport::PumpMessagesUntil([&] { return mViewer->GetCommentsBox()->IsEditing(); }, 1000);
-    mViewer->onSmartComponentTextValidated(mViewer->GetCommentsBox(), false);
-    EXPECT_TRUE(list->hasKeyboardFocus(false));
+    // The window's first focus goes to the search bar when the display gets
+    // round to it, and other tests' windows on the shared display can take it
+    // at any moment: a fault fails every attempt, a stolen focus only one.
+    bool backToList = false;
+    for (int attempt = 0; attempt < 5 && !backToList; ++attempt)
+    {
+        window.toFront(true);
+        JuceTestSupport::PumpMessagesUntil(
+            [&] { return window.getPeer()->isFocused() && window.hasKeyboardFocus(true); }, 1000);
+        TextBox* comments = mViewer->GetCommentsBox();
+        comments->SetFocusState(true);
+        comments->GrabEditorFocus();
+        if (!JuceTestSupport::PumpMessagesUntil([&] { return comments->GetEditor().hasKeyboardFocus(true); }, 1000))
+            continue;
+        EXPECT_FALSE(list->hasKeyboardFocus(false));
+        mViewer->onSmartComponentTextValidated(comments, false);
+        backToList = list->hasKeyboardFocus(false);
+    }
+    EXPECT_TRUE(backToList);
     window.removeChildComponent(&mRoot);
     window.removeChildComponent(&panel);
     mModel->SetBrowserPanel(nullptr);
