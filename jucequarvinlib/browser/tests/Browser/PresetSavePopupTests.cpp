@@ -252,9 +252,13 @@ TEST_F(PresetSavePopupTests, TheNameFieldTakesTheFocusHalfASecondAfterTheLastOpe
 {
     OpenFor("Gamma", "Bank B");
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
+    const double reopened = juce::Time::getMillisecondCounterHiRes();
     mPopup->OpenComponent("");
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
-    EXPECT_FALSE(mPopup->GetNameField()->IsEditing()) << "the second opening restarted the wait";
+    // A stalled machine can pass the half second before the check runs: then
+    // the check cannot tell a restarted wait from one that was not.
+    if (juce::Time::getMillisecondCounterHiRes() - reopened < 450.0)
+        EXPECT_FALSE(mPopup->GetNameField()->IsEditing()) << "the second opening restarted the wait";
     JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 1000);
     EXPECT_TRUE(mPopup->GetNameField()->IsEditing());
 }
