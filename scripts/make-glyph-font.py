@@ -75,14 +75,14 @@ def arrows_glyph():
 def pencil_glyph():
     # A pencil lying from its point at the bottom left up to the top right.
     pen = TTGlyphPen(None)
-    tx, ty = 130, -70
+    tx, ty = 274, 74
     u = (1 / math.sqrt(2), 1 / math.sqrt(2))
     n = (-u[1], u[0])
 
     def at(along, across):
         return (round(tx + along * u[0] + across * n[0]), round(ty + along * u[1] + across * n[1]))
 
-    polygon(pen, [at(0, 0), at(200, 120), at(860, 120), at(860, -120), at(200, -120)])
+    polygon(pen, [at(0, 0), at(150, 90), at(640, 90), at(640, -90), at(150, -90)])
     return pen.glyph()
 
 

@@ -6,6 +6,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
+#include "Widgets/Button.h"
 #include "UISliders/SliderFeatures.h"
 #include "LookAndFeel/StyleAttributes.h"
 
@@ -79,17 +80,7 @@ HighlightContainer::HighlightContainer(const std::string& name, DeclarativeUI::I
 {
     for (std::size_t role = 0; role < kRoleCount; ++role)
         CheckRequiredParameter(name, role);
-    Button& edit = *mEditButton;
-    try
-    {
-        edit.SetFont(AFont::GetInstance()->GetFont(FontNames::kGlyphFont));
-    }
-    catch (const CException& error)
-    {
-        CLog::Log("gui", CLog::kError, error.what());
-    }
-    edit.SetText(juce::String::charToString(kPencilGlyph).toStdString());
-    edit.SetIgnoreAlphaInHitTest(false);
+    mEditButton->SetIgnoreAlphaInHitTest(false);
     SetEditButtonColours();
     overlay.AddContainer(*this, [this] { return GetRegion().IsSet(); });
 }
@@ -127,12 +118,29 @@ void HighlightContainer::SetEditButtonBounds(int x, int y, int w, int h)
     h = h == -1 ? kEditDefaultH : h;
     Button& edit = *mEditButton;
     edit.setBounds(x, y, w, h);
-    edit.SetFont(edit.GetStoredFont().withHeight(1.2f * static_cast<float>(h)));
-    // The glyph box is twice the button, centred on it.
-    edit.mTextX = -0.5f;
-    edit.mTextY = -0.5f;
-    edit.mTextW = 2.0f;
-    edit.mTextH = 2.0f;
+    // The pencil of the glyph font, 1.2 times the button's height, in a box
+    // twice the button's size centred on it (pixels until the button converts them).
+    SButtonIconAttributes pencil;
+    pencil.isIcon = true;
+    pencil.text = juce::String::charToString(kPencilGlyph).toStdString();
+    pencil.fontName = FontNames::kGlyphFont;
+    pencil.fontSize = 1.2f * static_cast<float>(h);
+    pencil.automaticLayout = false;
+    pencil.x = -0.5f * static_cast<float>(w);
+    pencil.y = -0.5f * static_cast<float>(h);
+    pencil.w = 2.0f * static_cast<float>(w);
+    pencil.h = 2.0f * static_cast<float>(h);
+    try
+    {
+        edit.SetButtonAttribute(pencil);
+    }
+    catch (const CException& error)
+    {
+        CLog::Log("gui", CLog::kError, error.what());
+    }
+    // No face of its own: only the pencil shows.
+    edit.mBackgroundColour = juce::Colour(0x00000000u);
+    edit.SetHoverColour(juce::Colour(0x00000000u));
     // The button keeps its place when the container is resized.
     SetRelativeChildBounds(&edit, x, y, w, h);
 }
@@ -213,14 +221,11 @@ void HighlightContainer::UpdateAfterChildrenLoading()
     if (mEditButton != nullptr)
     {
         Button& edit = *mEditButton;
+        if (mOwnedEditButton != nullptr)
+            AddRelativeChild(mOwnedEditButton.release());
         SetEditButtonBounds(mAttributes.editX, mAttributes.editY, mAttributes.editW, mAttributes.editH);
         edit.UpdateAfterChildrenLoading();
         SetEditButtonColours();
-        if (mOwnedEditButton != nullptr)
-        {
-            AddRelativeChild(mOwnedEditButton.release());
-            SetEditButtonBounds(mAttributes.editX, mAttributes.editY, mAttributes.editW, mAttributes.editH);
-        }
         edit.setVisible(false);
     }
     ListenToDescendants(*this);

@@ -58,6 +58,8 @@ HighlightMenu* HighlightMenu::Create(xml_tools::Node* node, const std::string& n
     auto menu = std::make_unique<HighlightMenu>(name, toggle.toggle, shared.generator, ids, record.paramNames, watched);
     menu->ReadAttributes(node, name, shared, record, false);
     menu->SetToggleAttributes(toggle);
+    if (IsIconElement(node, shared))
+        menu->SetButtonAttribute(GetIconAttribute(node, shared));
     return menu.release();
 }
 

@@ -182,6 +182,7 @@ TEST_F(Editing, TheEditButtonShowsWhileTheMouseIsInsideAndAddsOrRemovesTheRegion
             drawn += glyph.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
     EXPECT_GT(drawn, 40) << "the pencil is drawn";
 
+
     ClickEdit();
     EXPECT_EQ(HighlightModel::DecodeRegion(ui.Param(kRegion).data).low, 0.0f);
     EXPECT_EQ(HighlightModel::DecodeRegion(ui.Param(kRegion).data).high, 1.0f);
@@ -217,9 +218,11 @@ TEST_F(Editing, TheEditButtonKeepsItsGivenPlaceWhenTheContainerIsResized)
 {
     Open("highlight-method=\"none\" enable-x=\"50\" enable-y=\"4\" enable-w=\"20\" enable-h=\"10\"");
     EXPECT_EQ(edit->getBounds(), juce::Rectangle<int>(50, 4, 20, 10));
-    EXPECT_FLOAT_EQ(edit->GetCurrentFont().getHeight(), 12.0f);
+    EXPECT_FLOAT_EQ(edit->GetIconFont().getHeight(), 12.0f) << "1.2 times its height";
+    EXPECT_EQ(edit->GetIconArea(), juce::Rectangle<int>(-10, -5, 40, 20)) << "twice its size, centred";
     container->setSize(200, 160);
     EXPECT_EQ(edit->getBounds(), juce::Rectangle<int>(100, 8, 40, 20));
+    EXPECT_FLOAT_EQ(edit->GetIconFont().getHeight(), 24.0f);
 }
 
 TEST_F(Editing, ABorderIsTwoPixelsAtTheControlsWidth)
