@@ -95,6 +95,16 @@ TEST_F(SoundTips, APencilGivesTheStickATipThatStaysLitUnderTheShade)
     EXPECT_GT(Pixel(stick + juce::Point<int>{54, 30}).getBrightness(), lit.getBrightness() * 0.6f)
         << "the tipped stick is left lit";
     EXPECT_LT(Pixel(kStickCard).getBrightness(), 0.1f) << "around it, the card is shaded";
+
+    // "Remove All" asks in the part page's message popup, centred on the part
+    // page and fitted to the question: its Ok at (260, 562), 100 x 20.
+    MoveTo(kAway, 300);
+    ClickAt(menu + juce::Point<int>{9, 9}, 100, 600);
+    ClickAt(menu + juce::Point<int>{70, 102}, 100, 600);
+    Snapshot("tips-remove.png");
+    ClickAt({310, 572}, 100, 600);
+    MoveTo(stick + juce::Point<int>{40, 90}, 300);
+    EXPECT_LT(Pixel(stickEdge).getRed(), 120) << "the tip is gone";
 }
 
 }  // namespace
