@@ -68,13 +68,11 @@ const std::vector<std::string>& HighlightContainer::RoleNames()
 
 HighlightContainer::HighlightContainer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                                        const std::vector<uint32_t>& ids, const std::vector<std::string>& titles,
-                                       Attributes attributes, HighlightOverlay& overlay)
+                                       Attributes attributes)
     : SmartComponent(name),
       IViewControlledWithParamList(generator, this, kRoleCount, RoleNames(), ids, titles),
       ISmartComponentListener(name),
       mAttributes(std::move(attributes)),
-      mOverlay(&overlay),
-      mOverlayAlive(&overlay),
       mOwnedEditButton(std::make_unique<Button>(name + " Edit", true)),
       mEditButton(mOwnedEditButton.get())
 {
@@ -82,13 +80,12 @@ HighlightContainer::HighlightContainer(const std::string& name, DeclarativeUI::I
         CheckRequiredParameter(name, role);
     mEditButton->SetIgnoreAlphaInHitTest(false);
     SetEditButtonColours();
-    overlay.AddContainer(*this, [this] { return GetRegion().IsSet(); });
 }
 
 HighlightContainer::~HighlightContainer()
 {
     // The overlay may go first when the interface is torn down.
-    if (mOverlayAlive != nullptr)
+    if (mOverlayAlive != nullptr && mOverlay != nullptr)
         mOverlay->RemoveContainer(*this);
     // Listening to the descendants ends with the listener base.
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
@@ -152,37 +149,51 @@ HighlightContainer* HighlightContainer::Create(xml_tools::Node* node, const std:
     Attributes a;
     a.comp = Utils::GetAttributeString("comp", node, style, WithoutBg(name), shared);
     a.label = Utils::GetAttributeString("label", node, style, a.comp + " Text", shared);
+    std::vector<uint32_t> ids = record.paramIds;
+    if (record.paramId != kNoParam && ids.empty())
+        ids.push_back(record.paramId);
+    auto container =
+        std::make_unique<HighlightContainer>(name, shared.generator, ids, record.paramNames, std::move(a));
+    container->SetSpecificAttributes(node, style, name, shared);
+    container->ReadAttributes(node, name, shared, record, false);
+    return container.release();
+}
+
+void HighlightContainer::SetSpecificAttributes(xml_tools::Node* node, const xml_tools::Node* style,
+                                               const std::string& name, SShared& shared)
+{
+    Attributes& a = mAttributes;
     if (const auto* colour = Utils::GetAttribute("highlight-color", node, style))
         a.colour = AColour::GetColourFromAttribute(colour, StyleAttributes::StyleContextOf(shared));
+    SetEditButtonColours();
     const std::string method = Utils::GetAttributeString("highlight-method", node, style, "", shared);
     if (method == "border")
         a.method = Method::kBorder;
     else if (method == "none")
         a.method = Method::kNone;
-    else if (!method.empty() && method != "knob")
+    else if (method.empty() || method == "knob")
+        a.method = Method::kKnob;
+    else
         throw CException(name + ": highlight-method unknown: " + method, kContainerSource, __LINE__);
     const std::string labelMethod = Utils::GetAttributeString("label-highlight-method", node, style, "", shared);
     if (labelMethod == "toggle")
         a.labelMethod = LabelMethod::kToggle;
     else if (labelMethod == "open-close")
         a.labelMethod = LabelMethod::kOpenClose;
-    else if (!labelMethod.empty() && labelMethod != "text-colour")
+    else if (labelMethod.empty() || labelMethod == "text-colour")
+        a.labelMethod = LabelMethod::kTextColour;
+    else
         throw CException(name + ": highlight-method unknown: " + labelMethod, kContainerSource, __LINE__);
     if (const auto* hoverOnly = Utils::GetAttribute("hover-only", node, style))
         a.hoverOnly = xml_tools::GetBoolAttributeWithConstants(hoverOnly, Utils::NodeName(node), shared.numericConstants);
-    a.editX = ReadEditBound("enable-x", node, style, shared);
-    a.editY = ReadEditBound("enable-y", node, style, shared);
-    a.editW = ReadEditBound("enable-w", node, style, shared);
-    a.editH = ReadEditBound("enable-h", node, style, shared);
-
+    SetEditButtonBounds(ReadEditBound("enable-x", node, style, shared), ReadEditBound("enable-y", node, style, shared),
+                        ReadEditBound("enable-w", node, style, shared), ReadEditBound("enable-h", node, style, shared));
     HighlightOverlay& overlay = FindOverlay(shared);
-    std::vector<uint32_t> ids = record.paramIds;
-    if (record.paramId != kNoParam && ids.empty())
-        ids.push_back(record.paramId);
-    auto container = std::make_unique<HighlightContainer>(name, shared.generator, ids, record.paramNames,
-                                                          std::move(a), overlay);
-    container->ReadAttributes(node, name, shared, record, false);
-    return container.release();
+    if (mOverlayAlive != nullptr && mOverlay != &overlay)
+        mOverlay->RemoveContainer(*this);
+    mOverlay = &overlay;
+    mOverlayAlive = &overlay;
+    overlay.AddContainer(*this, [this] { return GetRegion().IsSet(); });
 }
 
 void HighlightContainer::UpdateAfterChildrenLoading()

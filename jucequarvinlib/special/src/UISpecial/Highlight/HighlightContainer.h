@@ -71,11 +71,15 @@ public:
 
     HighlightContainer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                        const std::vector<uint32_t>& ids, const std::vector<std::string>& titles,
-                       Attributes attributes, HighlightOverlay& overlay);
+                       Attributes attributes);
     ~HighlightContainer() override;
 
     // Throws CException for an unknown method, a missing role or overlay.
     static HighlightContainer* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+    // The colour, the methods, "hover-only", the edit button's bounds, and the
+    // registration with the overlay (which must already be built).
+    void SetSpecificAttributes(xml_tools::Node* node, const xml_tools::Node* style, const std::string& name,
+                               SShared& shared);
     static const std::vector<std::string>& RoleNames();
 
     void UpdateAfterChildrenLoading() override;
@@ -87,6 +91,7 @@ public:
     // Places the edit button (defaults 6, 6, 24, 34) once the container has a size.
     void SetEditButtonBounds(int x, int y, int w, int h);
     void UpdateEditButton();
+    void UpdateBackground();
     void SetMouseInside(bool inside);
     bool IsMouseInside() const { return mMouseInside; }
     Button* GetEditButton() { return mEditButton.getComponent(); }
@@ -112,7 +117,6 @@ public:
 
 private:
     float RoleValue(Role role);
-    void UpdateBackground();
     void UpdateHighlightState();
     void SetEditButtonColours();
     juce::Colour LabelHighlightColour() const;
@@ -123,7 +127,7 @@ private:
     juce::Point<int> PositionHere(const juce::MouseEvent& event) const;
 
     Attributes mAttributes;
-    HighlightOverlay* mOverlay;
+    HighlightOverlay* mOverlay = nullptr;
     juce::Component::SafePointer<juce::Component> mOverlayAlive;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mComp;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mLabel;
