@@ -160,6 +160,11 @@ TEST_F(PianoRollEditor, TheSoloRowPlaysOneHarmonicAlone)
     ClickAt(kHarmonicsButton, 100, 400);
     ClickAt(kSoloOrigin + juce::Point<int>(2 * 32 + 16, 10), 100, 400);
     EXPECT_NEAR(Param("Part 1 Harmonic Solo").getValue(), 3.0f / 16.0f, 1e-4f);
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("harmonic-solo.png"), error);
+    }
     ClickAt(kSoloAll, 100, 400);
     EXPECT_EQ(Param("Part 1 Harmonic Solo").getValue(), 0.0f);
 }
