@@ -277,6 +277,9 @@ struct ExitCase
     bool insideBefore;
     int x, y;
     bool insideAfter;
+    // An enter (its own, or any while the container listens to every event)
+    // in place of an exit.
+    bool enter = false;
 };
 
 class MouseLeaving : public Editing, public ::testing::WithParamInterface<ExitCase>
@@ -284,12 +287,17 @@ class MouseLeaving : public Editing, public ::testing::WithParamInterface<ExitCa
 };
 
 // The container is 100 x 80; before the mouse counts as inside, its outer
-// pixel already counts as outside.
+// pixel already counts as outside. Once inside, every enter anywhere tells
+// whether the mouse is still over the container.
 TEST_P(MouseLeaving, CountsAsInsideByTheFlagsArea)
 {
     Open("highlight-method=\"none\"");
     container->SetMouseInside(GetParam().insideBefore);
-    container->mouseExit(MouseAt(*container, {float(GetParam().x), float(GetParam().y)}));
+    const auto event = MouseAt(*container, {float(GetParam().x), float(GetParam().y)});
+    if (GetParam().enter)
+        container->mouseEnter(event);
+    else
+        container->mouseExit(event);
     EXPECT_EQ(container->IsMouseInside(), GetParam().insideAfter);
 }
 
@@ -298,7 +306,10 @@ INSTANTIATE_TEST_SUITE_P(HighlightContainer, MouseLeaving,
                                            ExitCase{"EdgeWhileInside", true, 0, 40, true},
                                            ExitCase{"LastColumnWhileOutside", false, 99, 40, false},
                                            ExitCase{"MiddleWhileOutside", false, 50, 40, true},
-                                           ExitCase{"BeyondWhileInside", true, 100, 40, false}),
+                                           ExitCase{"BeyondWhileInside", true, 100, 40, false},
+                                           ExitCase{"EnterWhileOutside", false, 150, 40, true, true},
+                                           ExitCase{"EnterElsewhereWhileInside", true, 150, 40, false, true},
+                                           ExitCase{"EnterWithinWhileInside", true, 99, 79, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase
