@@ -7,6 +7,7 @@
 
 #include "SpecialTestSupport.h"
 
+#include "LookAndFeel/AFont.h"
 #include "UISliders/RegisterUISliders.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,9 @@ TEST_F(Editing, TheEditButtonShowsWhileTheMouseIsInsideAndAddsOrRemovesTheRegion
         for (int x = 0; x < glyph.getWidth(); ++x)
             drawn += glyph.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
     EXPECT_GT(drawn, 40) << "the pencil is drawn";
+    EXPECT_EQ(edit->GetIconFont().getTypefaceName(),
+              Quarvin::JuceQuarvinLib::AFont::GetInstance()->GetFont("Quarvin.ttf").getTypefaceName())
+        << "in the glyph font";
 
 
     ClickEdit();
