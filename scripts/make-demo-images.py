@@ -31,6 +31,12 @@
   hoverable knob's cap, 80x80 drawn for a 40x40 place, and its larger hover picture (112x112, a
   ring of light around the same cap): the cap shows no value, the text
   beside it does.
+- keys8/: the eight-position keyboard's folder (C3..C5), info.txt and one
+  folder key_<note> per key: white keys upper_pos_<N>_x_<X>.png for their
+  eight positions (pressed, the black key on their left pressed, the white
+  key on their left pressed: a darker plate, a shade beside the notch, a
+  shade down the left edge), black keys pos_1 (up) and pos_2 (down); white
+  keys are notched where black keys sit.
 Run with Debian's python3-pil: /usr/bin/python3 scripts/make-demo-images.py
 """
 import math
@@ -99,6 +105,71 @@ def keys(out):
             white += 1
         for state, img in states:
             img.save(os.path.join(folder, f"key_{state}_{note}_bounds_{x}_{x + width}.png"), optimize=True)
+
+
+EIGHT_FIRST = 48
+EIGHT_LAST = 72
+EIGHT_WHITE_W = 40
+EIGHT_BLACK_W = 24
+EIGHT_H = 160
+EIGHT_BLACK_H = 100
+
+
+def eight_white_key(position, notch_left, notch_right):
+    pressed = position & 1
+    black_left = position & 2
+    white_left = position & 4
+    img = Image.new("RGBA", (EIGHT_WHITE_W, EIGHT_H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    face = (150, 200, 248, 255) if pressed else (236, 236, 240, 255)
+    lip = (0, 143, 247, 255) if pressed else (200, 200, 208, 255)
+    # A pressed key sinks: its lip is thinner.
+    lip_h = 6 if pressed else 12
+    draw.rectangle((0, 0, EIGHT_WHITE_W - 3, EIGHT_H - 1), fill=face)
+    draw.rectangle((0, EIGHT_H - lip_h, EIGHT_WHITE_W - 3, EIGHT_H - 1), fill=lip)
+    if white_left:
+        draw.rectangle((0, 0, 3, EIGHT_H - lip_h - 1), fill=(176, 180, 192, 255))
+    half = EIGHT_BLACK_W // 2
+    if notch_left:
+        draw.rectangle((0, 0, half, EIGHT_BLACK_H), fill=(0, 0, 0, 0))
+        if black_left:
+            draw.rectangle((half + 1, 0, half + 4, EIGHT_BLACK_H + 4), fill=(120, 150, 190, 255))
+    if notch_right:
+        draw.rectangle((EIGHT_WHITE_W - half - 2, 0, EIGHT_WHITE_W - 1, EIGHT_BLACK_H), fill=(0, 0, 0, 0))
+    return img
+
+
+def eight_black_key(pressed):
+    img = Image.new("RGBA", (EIGHT_BLACK_W, EIGHT_BLACK_H), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    body, top = ((0, 88, 160, 255), (0, 120, 210, 255)) if pressed else ((24, 24, 30, 255), (56, 56, 64, 255))
+    draw.rectangle((0, 0, EIGHT_BLACK_W - 1, EIGHT_BLACK_H - 1), fill=body)
+    draw.rectangle((3, 0, EIGHT_BLACK_W - 4, EIGHT_BLACK_H - (8 if pressed else 14)), fill=top)
+    return img
+
+
+def eight_keys(out):
+    folder = os.path.join(out, "keys8")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "info.txt"), "w", encoding="utf-8") as f:
+        f.write("Eight-position keyboard C3..C5: %d keys, white %d px, black %d px, height %d px\n"
+                % (EIGHT_LAST - EIGHT_FIRST + 1, EIGHT_WHITE_W, EIGHT_BLACK_W, EIGHT_H))
+    white = 0
+    for note in range(EIGHT_FIRST, EIGHT_LAST + 1):
+        key = os.path.join(folder, f"key_{note}")
+        os.makedirs(key, exist_ok=True)
+        if note % 12 in BLACK_PITCHES:
+            x = white * EIGHT_WHITE_W - EIGHT_BLACK_W // 2
+            for position in (1, 2):
+                eight_black_key(position == 2).save(os.path.join(key, f"pos_{position}_x_{x}.png"), optimize=True)
+            continue
+        x = white * EIGHT_WHITE_W
+        left = note > EIGHT_FIRST and (note - 1) % 12 in BLACK_PITCHES
+        right = note < EIGHT_LAST and (note + 1) % 12 in BLACK_PITCHES
+        for position in range(1, 9):
+            eight_white_key(position - 1, left, right).save(
+                os.path.join(key, f"upper_pos_{position}_x_{x}.png"), optimize=True)
+        white += 1
 
 
 def soft_keys(out):
@@ -257,6 +328,7 @@ def main():
                 '  <rect x="5" y="5" width="10" height="10" fill="#0000ff"/>\n'
                 '</svg>\n')
     keys(out)
+    eight_keys(out)
     soft_keys(out)
     drawbars(out)
     pulse(out)

@@ -2,7 +2,8 @@
 """Writes resources/fonts/Quarvin.ttf, the interface's own glyph font.
 
 Private-use glyphs: U+E905 close, U+E908 drop-down, U+E90E info,
-U+EA4A up/down arrows (a text slider's step arrows).
+U+EA4A up/down arrows (a text slider's step arrows), U+E97D pencil (edit a
+sound design tip).
 Run with Debian's python3-fonttools: /usr/bin/python3 scripts/make-glyph-font.py
 """
 import math
@@ -71,6 +72,20 @@ def arrows_glyph():
     return pen.glyph()
 
 
+def pencil_glyph():
+    # A pencil lying from its point at the bottom left up to the top right.
+    pen = TTGlyphPen(None)
+    tx, ty = 274, 74
+    u = (1 / math.sqrt(2), 1 / math.sqrt(2))
+    n = (-u[1], u[0])
+
+    def at(along, across):
+        return (round(tx + along * u[0] + across * n[0]), round(ty + along * u[1] + across * n[1]))
+
+    polygon(pen, [at(0, 0), at(150, 90), at(640, 90), at(640, -90), at(150, -90)])
+    return pen.glyph()
+
+
 def empty_glyph():
     return TTGlyphPen(None).glyph()
 
@@ -78,15 +93,16 @@ def empty_glyph():
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "resources", "fonts", "Quarvin.ttf")
-    names = [".notdef", "space", "close", "dropdown", "info", "arrows"]
+    names = [".notdef", "space", "close", "dropdown", "info", "arrows", "pencil"]
     glyphs = {
         ".notdef": empty_glyph(), "space": empty_glyph(),
         "close": close_glyph(), "dropdown": dropdown_glyph(), "info": info_glyph(),
-        "arrows": arrows_glyph(),
+        "arrows": arrows_glyph(), "pencil": pencil_glyph(),
     }
     fb = FontBuilder(UPM, isTTF=True)
     fb.setupGlyphOrder(names)
-    fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE908: "dropdown", 0xE90E: "info", 0xEA4A: "arrows"})
+    fb.setupCharacterMap({0x20: "space", 0xE905: "close", 0xE908: "dropdown", 0xE90E: "info", 0xEA4A: "arrows",
+                           0xE97D: "pencil"})
     fb.setupGlyf(glyphs)
     metrics = {n: (1000, glyphs[n].xMin if hasattr(glyphs[n], "xMin") else 0) for n in names}
     metrics["space"] = (300, 0)

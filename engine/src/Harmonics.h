@@ -24,19 +24,32 @@ inline constexpr HarmonicParamRange kHarmonicParamRanges[kHarmonicCount] = {
     {"harm_9"},  {"harm_10"}, {"harm_11"}, {"harm_12"}, {"harm_13"}, {"harm_14"}, {"harm_15"}, {"harm_16"},
 };
 
+// The solo harmonic as a normalized list value of kHarmonicCount + 1 items
+// (0: none); anything that is not a number is none.
+inline uint32_t HarmonicSoloFrom(float normalized) noexcept
+{
+    if (!std::isfinite(normalized)) return 0;
+    const float clamped = std::clamp(normalized, 0.f, 1.f);
+    return uint32_t(std::lround(clamped * float(kHarmonicCount)));
+}
+
 struct HarmonicMix
 {
     float mLevels[kHarmonicCount];
     // Keeps the sum of the levels within full scale.
     float mScale = 1.f;
 
-    static HarmonicMix From(const float* levels) noexcept
+    // With a solo harmonic (1..16) only that one sounds, at full level.
+    static HarmonicMix From(const float* levels, uint32_t solo = 0) noexcept
     {
         HarmonicMix mix;
         float sum = 0.f;
         for (uint32_t h = 0; h < kHarmonicCount; ++h)
         {
-            mix.mLevels[h] = std::isfinite(levels[h]) ? std::clamp(levels[h], 0.f, 1.f) : 0.f;
+            if (solo >= 1 && solo <= kHarmonicCount)
+                mix.mLevels[h] = h + 1 == solo ? 1.f : 0.f;
+            else
+                mix.mLevels[h] = std::isfinite(levels[h]) ? std::clamp(levels[h], 0.f, 1.f) : 0.f;
             sum += mix.mLevels[h];
         }
         mix.mScale = 1.f / std::max(1.f, sum);

@@ -57,7 +57,9 @@ constexpr uint32_t kPhraseParamBase = kShaperParamBase + uint32_t(kShaperParamCo
 constexpr uint32_t kTempoStepsParam = kPhraseParamBase + uint32_t(kPhraseParamCount);
 // Then the main output's effects chain (the mixing slot runs it).
 constexpr uint32_t kEffectsParamBase = kTempoStepsParam + 1;
-constexpr uint32_t kAllParamCount = kEffectsParamBase + uint32_t(kFxParamCount);
+// Then the harmonic oscillator 2 plays alone (0: all).
+constexpr uint32_t kHarmonicSoloParam = kEffectsParamBase + uint32_t(kFxParamCount);
+constexpr uint32_t kAllParamCount = kHarmonicSoloParam + 1;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again three times: each view drains the ring it reads, so the scope,
@@ -179,6 +181,11 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id == kHarmonicSoloParam)
+        {
+            *value = mSynth.GetHarmonicSolo();
+            return true;
+        }
         if (value && id >= kEffectsParamBase) return mEffects.GetParameter(id - kEffectsParamBase, *value);
         if (value && id == kTempoStepsParam)
         {
@@ -201,6 +208,11 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        if (id == kHarmonicSoloParam)
+        {
+            mSynth.SetHarmonicSolo(value);
+            return true;
+        }
         if (id >= kEffectsParamBase) return mEffects.SetParameter(id - kEffectsParamBase, value);
         // The tempo steps are ours to write.
         if (id == kTempoStepsParam) return true;
@@ -445,6 +457,8 @@ private:
 
     bool GetEffectsParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info)
     {
+        if (index == kHarmonicSoloParam)
+            return Describe(index, id, info, "harm_solo", 0.f, float(kHarmonicCount), kHarmonicCount + 1);
         if (index >= kAllParamCount) return false;
         const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);

@@ -315,7 +315,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int ftype = int(mPlain[kFilterType]);
     const float glideCoef = mGlideCoef;
     const DrawbarMix drawbars = DrawbarMix::From(&mPlain[kDrawbar1]);
-    const HarmonicMix harmonics = HarmonicMix::From(mHarmonics);
+    const HarmonicMix harmonics = HarmonicMix::From(mHarmonics, mHarmonicSolo);
     const MsegShape mseg = Mseg();
     const float msegDepth = mPlain[kMsegToAmp];
     const float msegStep = float(kControlRate) / (rate * std::max(mPlain[kMsegLength], 0.001f));

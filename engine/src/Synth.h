@@ -78,6 +78,13 @@ public:
         level = mHarmonics[index];
         return true;
     }
+    // The one harmonic oscillator 2 plays alone (0: all of them).
+    void SetHarmonicSolo(float normalized) noexcept
+    {
+        mHarmonicSoloValue = std::isfinite(normalized) ? std::clamp(normalized, 0.f, 1.f) : 0.f;
+        mHarmonicSolo = HarmonicSoloFrom(normalized);
+    }
+    float GetHarmonicSolo() const noexcept { return mHarmonicSoloValue; }
     // Silences every voice at once.
     void AllSoundsOff();
     void PitchBend(int value14);
@@ -122,6 +129,8 @@ private:
     float mLfoHold = 0.f;
     LfoShape mLfoShape;
     float mHarmonics[kHarmonicCount] = {1.f};
+    uint32_t mHarmonicSolo = 0;
+    float mHarmonicSoloValue = 0.f;
     uint32_t mLfoRandom = 0x12345678u;
     float mGainL = 1.f, mGainR = 1.f; // smoothed output gains
     // Per-sample envelope and glide coefficients, kept in step with the parameters.

@@ -33,6 +33,10 @@ const juce::Point<int> kZoneOrigin{24 + 72, 388 + 230};
 const juce::Point<int> kHarmonicsButton{24 + 12 + 520 + 42, 388 + 32 + 6 + 9};
 const juce::Point<int> kSawButton{24 + 12 + 610 + 34, 388 + 32 + 112 + 9};
 const juce::Point<int> kBarsOrigin{24 + 12 + 10, 388 + 32 + 30};
+// The solo row under the bars at (10, 226), items of 30 every 32 pixels; ALL
+// at (610, 196), 68 x 18.
+const juce::Point<int> kSoloOrigin{24 + 12 + 10, 388 + 32 + 226};
+const juce::Point<int> kSoloAll{24 + 12 + 610 + 34, 388 + 32 + 196 + 9};
 
 // The KEY RANGE button beside it at (428, 6); its window's range selector at
 // (24, 70) in the card, 640 wide, over all 128 keys.
@@ -148,6 +152,21 @@ TEST_F(PianoRollEditor, HarmonicBarsSetOscillatorTwosLevels)
     // A bar drawn with the pencil: harmonic 6 at three quarters of the height.
     ClickAt(kBarsOrigin + juce::Point<int>(5 * 32 + 16, 190 / 4), 100, 400);
     EXPECT_NEAR(Param("Part 1 Harmonic 6").getValue(), 0.75f, 0.01f);
+}
+
+TEST_F(PianoRollEditor, TheSoloRowPlaysOneHarmonicAlone)
+{
+    OpenRoll();
+    ClickAt(kHarmonicsButton, 100, 400);
+    ClickAt(kSoloOrigin + juce::Point<int>(2 * 32 + 16, 10), 100, 400);
+    EXPECT_NEAR(Param("Part 1 Harmonic Solo").getValue(), 3.0f / 16.0f, 1e-4f);
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("harmonic-solo.png"), error);
+    }
+    ClickAt(kSoloAll, 100, 400);
+    EXPECT_EQ(Param("Part 1 Harmonic Solo").getValue(), 0.0f);
 }
 
 }  // namespace

@@ -105,4 +105,18 @@ TEST_F(DemoHarmonics, LevelsChooseTheHarmonicsOfOscillatorTwosSine)
     EXPECT_FALSE(processor->SetParameterValue(ids["harm_2"], std::numeric_limits<float>::quiet_NaN()));
 }
 
+// The solo list: All, then harmonics 1 to 16.
+TEST_F(DemoHarmonics, ASoloHarmonicPlaysAloneWhateverTheLevels)
+{
+    Set("harm_solo", 4.f / 16.f);
+    EXPECT_NEAR(Frequency(), 880.0, 12.0) << "harmonic 4, although its level is 0";
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    Set("harm_solo", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR(Frequency(), 220.0, 12.0) << "not a number means all, at their levels";
+    float value = 1.f;
+    EXPECT_TRUE(processor->GetParameterValue(ids["harm_solo"], &value));
+    EXPECT_EQ(value, 0.f);
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "UISpecial/Decorators/CustomShapedComponent.h"
 #include "UISpecial/Decorators/Decorators.h"
 #include "UISpecial/Highlight/HighlightContainer.h"
+#include "UISpecial/Highlight/HighlightMenu.h"
 #include "UISpecial/Highlight/HighlightOverlay.h"
 #include "UISpecial/Indicators/ParamLabel.h"
 #include "UISpecial/Indicators/Spinner.h"
@@ -84,6 +85,9 @@ void RegisterUISpecial()
                                      -> DeclarativeUI::SmartComponent* {
                 return HighlightOverlay::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "highlightmenu", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> DeclarativeUI::SmartComponent* { return HighlightMenu::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "highlightcontainer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                       -> DeclarativeUI::SmartComponent* {

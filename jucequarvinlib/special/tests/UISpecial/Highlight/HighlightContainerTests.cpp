@@ -1,10 +1,14 @@
 // The highlight container: shows the tip on its control and label from the
 // shared switches and its region, darkens while the tips button is hovered,
-// registers with the overlay and refuses what it cannot highlight.
+// offers its edit button while the mouse is inside, registers with the
+// overlay and refuses what it cannot highlight.
 #include "UISpecial/Highlight/HighlightContainer.h"
 #include "UISpecial/Highlight/HighlightOverlay.h"
 
 #include "SpecialTestSupport.h"
+
+#include "LookAndFeel/AFont.h"
+#include "UISliders/RegisterUISliders.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +17,9 @@
 namespace
 {
 using namespace Quarvin::JuceQuarvinLib::Special;
+using Quarvin::JuceQuarvinLib::Button;
 using SpecialTests::BuiltInterface;
+using WidgetTests::MouseAt;
 
 constexpr uint32_t kOn = 1, kEdit = 2, kHover = 3, kRegion = 4;
 
@@ -25,14 +31,18 @@ std::string Params()
            "<multiple_params param=\"4\" title=\"highlighted-region\"/></params>";
 }
 
-std::string Page(const std::string& attributes, bool overlay = true)
+const char* const kPlainControl = "<smartcomponent title=\"Cutoff\" x=\"10\" y=\"10\" w=\"40\" h=\"40\"/>";
+const char* const kTextLabel =
+    "<label title=\"Cutoff Text\" x=\"10\" y=\"100\" w=\"60\" h=\"14\" text=\"CUTOFF\" text-color=\"FF808080\"/>";
+
+std::string Page(const std::string& attributes, bool overlay = true, const std::string& control = kPlainControl,
+                 const std::string& label = kTextLabel)
 {
     return std::string(overlay ? "<highlight_overlay title=\"Highlight Overlay\" x=\"0\" y=\"0\" w=\"400\" "
                                  "h=\"300\" hide=\"1\"/>"
                                : "") +
            "<highlightcontainer title=\"Cutoff bg\" x=\"10\" y=\"10\" w=\"100\" h=\"80\" " + attributes + ">" +
-           Params() + "<smartcomponent title=\"Cutoff\" x=\"10\" y=\"10\" w=\"40\" h=\"40\"/></highlightcontainer>" +
-           "<label title=\"Cutoff Text\" x=\"10\" y=\"100\" w=\"60\" h=\"14\" text=\"CUTOFF\" text-color=\"FF808080\"/>";
+           Params() + control + "</highlightcontainer>" + label;
 }
 
 class Container : public ::testing::Test
@@ -118,6 +128,193 @@ TEST(HighlightContainerLife, TheOverlayForgetsAContainerThatGoes)
     ui.root.RemoveRelativeChildrenFrom(1);
     EXPECT_EQ(overlay->GetContainerCount(), 0u);
 }
+
+// Edit switched on, tips shown, no region yet.
+class Editing : public ::testing::Test
+{
+protected:
+    void Open(const std::string& attributes, const std::string& control = kPlainControl,
+              const std::string& label = kTextLabel)
+    {
+        Quarvin::JuceQuarvinLib::Sliders::RegisterUISliders();
+        ui.Param(kRegion).isData = true;
+        ui.Param(kRegion).data = HighlightModel::EncodeRegion({});
+        ui.Param(kOn).value = 1.0f;
+        ui.Param(kEdit).value = 1.0f;
+        ASSERT_TRUE(ui.Build(Page(attributes, true, control, label))) << ui.builder.GetLastError();
+        container = ui.Find<HighlightContainer>("Cutoff bg");
+        ASSERT_NE(container, nullptr);
+        edit = container->GetEditButton();
+        ASSERT_NE(edit, nullptr);
+    }
+    void ClickEdit()
+    {
+        edit->mouseDown(MouseAt(*edit, {4.0f, 4.0f}));
+        edit->mouseUp(MouseAt(*edit, {4.0f, 4.0f}));
+    }
+    void TearDown() override
+    {
+        if (container != nullptr)
+            container->SetMouseInside(false);
+    }
+
+    BuiltInterface ui;
+    HighlightContainer* container = nullptr;
+    Button* edit = nullptr;
+};
+
+TEST_F(Editing, TheEditButtonShowsWhileTheMouseIsInsideAndAddsOrRemovesTheRegion)
+{
+    Open("highlight-method=\"border\" highlight-color=\"FFFFD000\"");
+    EXPECT_EQ(edit->getParentComponent(), container);
+    EXPECT_EQ(edit->getName(), "Cutoff bg Edit");
+    EXPECT_EQ(edit->getBounds(), juce::Rectangle<int>(6, 6, 24, 34)) << "default place";
+    EXPECT_EQ(edit->GetOffTextColour(), 0x80FFD000u) << "half the highlight's alpha while off";
+    EXPECT_FALSE(edit->isVisible()) << "mouse outside, no region";
+
+    auto* control = ui.builder.FindWidget("Cutoff");
+    container->onSmartComponentMouseEnter(control, MouseAt(*control, {5.0f, 5.0f}));
+    EXPECT_TRUE(container->IsMouseInside());
+    EXPECT_TRUE(edit->isVisible());
+    const juce::Image glyph = edit->createComponentSnapshot(edit->getLocalBounds(), false, 1.0f);
+    int drawn = 0;
+    for (int y = 0; y < glyph.getHeight(); ++y)
+        for (int x = 0; x < glyph.getWidth(); ++x)
+            drawn += glyph.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_GT(drawn, 40) << "the pencil is drawn";
+    EXPECT_EQ(edit->GetIconFont().getTypefaceName(),
+              Quarvin::JuceQuarvinLib::AFont::GetInstance()->GetFont("Quarvin.ttf").getTypefaceName())
+        << "in the glyph font";
+
+
+    ClickEdit();
+    EXPECT_EQ(HighlightModel::DecodeRegion(ui.Param(kRegion).data).low, 0.0f);
+    EXPECT_EQ(HighlightModel::DecodeRegion(ui.Param(kRegion).data).high, 1.0f);
+    ui.builder.generator.Change(kRegion, 0.0f);
+    EXPECT_TRUE(edit->GetToggleState());
+    ClickEdit();
+    EXPECT_FALSE(HighlightModel::DecodeRegion(ui.Param(kRegion).data).IsSet());
+
+    ui.builder.generator.Change(kOn, 0.0f);
+    EXPECT_FALSE(container->IsMouseInside()) << "a switch forgets the mouse";
+    EXPECT_FALSE(edit->isVisible());
+}
+
+TEST_F(Editing, AKnobGivesItsOwnRegionParameterAndDefaultRegion)
+{
+    constexpr uint32_t kKnob = 7, kKnobRegion = 9;
+    ui.Param(kKnob).value = 0.3f;
+    ui.Param(kKnobRegion).isData = true;
+    ui.Param(kKnobRegion).data = HighlightModel::EncodeRegion({});
+    Open("", "<softbar title=\"Cutoff\" x=\"10\" y=\"10\" w=\"40\" h=\"60\" param=\"7\" type=\"highlight\">"
+             "<multiple_params param=\"9\" title=\"highlighted-region\"/></softbar>");
+    EXPECT_EQ(container->GetParamIdByName(HighlightContainer::kRegion), kKnobRegion);
+    container->SetMouseInside(true);
+    ASSERT_TRUE(edit->isVisible());
+    ClickEdit();
+    const auto region = HighlightModel::DecodeRegion(ui.Param(kKnobRegion).data);
+    EXPECT_FLOAT_EQ(region.low, 0.3f);
+    EXPECT_FLOAT_EQ(region.high, 0.55f);
+    EXPECT_FALSE(HighlightModel::DecodeRegion(ui.Param(kRegion).data).IsSet()) << "the shared role is left alone";
+}
+
+TEST_F(Editing, TheEditButtonKeepsItsGivenPlaceWhenTheContainerIsResized)
+{
+    Open("highlight-method=\"none\" enable-x=\"50\" enable-y=\"4\" enable-w=\"20\" enable-h=\"10\"");
+    EXPECT_EQ(edit->getBounds(), juce::Rectangle<int>(50, 4, 20, 10));
+    EXPECT_FLOAT_EQ(edit->GetIconFont().getHeight(), 12.0f) << "1.2 times its height";
+    EXPECT_EQ(edit->GetIconArea(), juce::Rectangle<int>(-10, -5, 40, 20)) << "twice its size, centred";
+    container->setSize(200, 160);
+    EXPECT_EQ(edit->getBounds(), juce::Rectangle<int>(100, 8, 40, 20));
+    EXPECT_FLOAT_EQ(edit->GetIconFont().getHeight(), 24.0f);
+}
+
+TEST_F(Editing, ABorderIsTwoPixelsAtTheControlsWidth)
+{
+    Open("highlight-method=\"border\"");
+    auto* control = ui.builder.FindWidget("Cutoff");
+    EXPECT_TRUE(control->mBorder);
+    EXPECT_FLOAT_EQ(control->GetBorderThickness(), 2.0f);
+    control->setSize(80, 80);
+    EXPECT_FLOAT_EQ(control->GetBorderThickness(), 4.0f) << "it grows with the control";
+}
+
+struct LabelCase
+{
+    const char* name;
+    const char* method;
+    bool toggledWhenShown;
+    bool colouredWhenShown;
+};
+
+class ButtonLabel : public Editing, public ::testing::WithParamInterface<LabelCase>
+{
+};
+
+TEST_P(ButtonLabel, FollowsTheTipByItsMethod)
+{
+    Open(std::string("highlight-method=\"none\" highlight-color=\"FFFFD000\" label-highlight-method=\"") +
+             GetParam().method + "\"",
+         kPlainControl,
+         "<button title=\"Cutoff Text\" x=\"10\" y=\"100\" w=\"60\" h=\"14\" text=\"CUTOFF\" "
+         "text-color=\"FF808080\"/>");
+    auto* label = ui.Find<Button>("Cutoff Text");
+    ASSERT_NE(label, nullptr);
+    const uint32_t tip = juce::Colour(0xFFFFD000u).interpolatedWith(juce::Colour(0xFF808080u), 0.2f).getARGB();
+    ui.Param(kRegion).data = HighlightModel::EncodeRegion({0.2f, 0.6f});
+    ui.builder.generator.Change(kRegion, 0.0f);
+    EXPECT_EQ(label->GetToggleState(), GetParam().toggledWhenShown);
+    EXPECT_EQ(label->GetOffTextColour(), GetParam().colouredWhenShown ? tip : 0xFF808080u);
+    ui.builder.generator.Change(kOn, 0.0f);
+    EXPECT_FALSE(label->GetToggleState());
+    EXPECT_EQ(label->GetOffTextColour(), 0xFF808080u);
+}
+
+INSTANTIATE_TEST_SUITE_P(HighlightContainer, ButtonLabel,
+                         ::testing::Values(LabelCase{"TextColour", "text-colour", false, true},
+                                           LabelCase{"Toggle", "toggle", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ExitCase
+{
+    const char* name;
+    bool insideBefore;
+    int x, y;
+    bool insideAfter;
+    // An enter (its own, or any while the container listens to every event)
+    // in place of an exit.
+    bool enter = false;
+};
+
+class MouseLeaving : public Editing, public ::testing::WithParamInterface<ExitCase>
+{
+};
+
+// The container is 100 x 80; before the mouse counts as inside, its outer
+// pixel already counts as outside. Once inside, every enter anywhere tells
+// whether the mouse is still over the container.
+TEST_P(MouseLeaving, CountsAsInsideByTheFlagsArea)
+{
+    Open("highlight-method=\"none\"");
+    container->SetMouseInside(GetParam().insideBefore);
+    const auto event = MouseAt(*container, {float(GetParam().x), float(GetParam().y)});
+    if (GetParam().enter)
+        container->mouseEnter(event);
+    else
+        container->mouseExit(event);
+    EXPECT_EQ(container->IsMouseInside(), GetParam().insideAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(HighlightContainer, MouseLeaving,
+                         ::testing::Values(ExitCase{"EdgeWhileOutside", false, 0, 40, false},
+                                           ExitCase{"EdgeWhileInside", true, 0, 40, true},
+                                           ExitCase{"LastColumnWhileOutside", false, 99, 40, false},
+                                           ExitCase{"MiddleWhileOutside", false, 50, 40, true},
+                                           ExitCase{"BeyondWhileInside", true, 100, 40, false},
+                                           ExitCase{"EnterWhileOutside", false, 150, 40, true, true},
+                                           ExitCase{"EnterElsewhereWhileInside", true, 150, 40, false, true},
+                                           ExitCase{"EnterWithinWhileInside", true, 99, 79, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct RefusedCase
 {

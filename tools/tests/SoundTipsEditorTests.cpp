@@ -1,0 +1,110 @@
+// The sound design tips of the PERFORM window through the bundle: resting on
+// TIPS darkens the window but the controls left lit (the clock, the tipped
+// controls), leaving it lifts the shade, and with editing switched on in the
+// tips menu a card's pencil gives its control a tip.
+
+#include "EditorFixture.h"
+#include "EditorHost.h"
+#include "HeadlessHost.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+
+// The part page sits at (0, 368); the PERFORM window (712 x 300) opens
+// centred on it at (24, 388). TIPS is at (560, 5) in the window, 44 x 18;
+// the stick card at (12, 32), the clock card at (608, 32) with the clock at
+// (14, 40) in it, 64 x 64.
+const juce::Point<int> kPerformButton{206 + 37, 368 + 14 + 8};
+const juce::Point<int> kWindow{24, 388};
+const juce::Point<int> kTips = kWindow + juce::Point<int>{560 + 22, 5 + 9};
+const juce::Point<int> kStickCard = kWindow + juce::Point<int>{12 + 6, 32 + 200};
+const juce::Point<int> kClock = kWindow + juce::Point<int>{608 + 14 + 32, 32 + 40 + 4};
+const juce::Point<int> kAway = kWindow + juce::Point<int>{300, 14};
+
+class SoundTips : public PluginEditorTest
+{
+protected:
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    }
+    juce::Colour Pixel(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour;
+    }
+    void MoveTo(juce::Point<int> at, int afterMs)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(afterMs);
+    }
+};
+
+TEST_F(SoundTips, RestingOnTipsShadesAllButTheClock)
+{
+    OpenWindow(600);
+    ClickAt(kPerformButton, 100, 400);
+    MoveTo(kAway, 200);
+    Snapshot("tips-perform.png");
+    const juce::Colour card = Pixel(kStickCard);
+    const juce::Colour clock = Pixel(kClock);
+
+    MoveTo(kTips, 400);
+    Snapshot("tips-hover.png");
+    EXPECT_LT(Pixel(kStickCard).getBrightness(), card.getBrightness() * 0.6f) << "the card is shaded";
+    EXPECT_EQ(Pixel(kClock), clock) << "the clock stays lit";
+
+    MoveTo(kAway, 400);
+    EXPECT_EQ(Pixel(kStickCard), card) << "the shade lifts";
+}
+
+// The tips menu opens under its arrow; "(Advanced) Edit Tips" is its second
+// item. The stick's tip container is at (12, 34) in its card, 108 x 108,
+// its border the tip's, and the pencil at (86, 0), 20 x 22.
+TEST_F(SoundTips, APencilGivesTheStickATipThatStaysLitUnderTheShade)
+{
+    const juce::Point<int> menu = kWindow + juce::Point<int>{606, 5};
+    const juce::Point<int> stick = kWindow + juce::Point<int>{12 + 12, 32 + 34};
+    const juce::Point<int> pencil = stick + juce::Point<int>{86 + 10, 11};
+    const juce::Point<int> stickEdge = stick + juce::Point<int>{1, 54};
+    OpenWindow(600);
+    ClickAt(kPerformButton, 100, 400);
+    ClickAt(menu + juce::Point<int>{9, 9}, 100, 600);
+    ClickAt(menu + juce::Point<int>{70, 74}, 100, 600);
+    MoveTo(stick + juce::Point<int>{40, 40}, 300);
+    ClickAt(pencil, 300, 400);
+    MoveTo(stick + juce::Point<int>{40, 90}, 300);
+    Snapshot("tips-edited.png");
+    const juce::Colour edge = Pixel(stickEdge);
+    EXPECT_GT(edge.getRed(), 200) << "the tip's border";
+    EXPECT_LT(edge.getBlue(), 120) << "the tip's border";
+    const juce::Colour lit = Pixel(stick + juce::Point<int>{54, 30});
+
+    MoveTo(kTips, 400);
+    Snapshot("tips-hover-edited.png");
+    // Its own background darkens a little behind it, but the shade leaves it out.
+    EXPECT_GT(Pixel(stick + juce::Point<int>{54, 30}).getBrightness(), lit.getBrightness() * 0.6f)
+        << "the tipped stick is left lit";
+    EXPECT_LT(Pixel(kStickCard).getBrightness(), 0.1f) << "around it, the card is shaded";
+
+    // "Remove All" asks in the part page's message popup, centred on the part
+    // page and fitted to the question: its Ok at (260, 562), 100 x 20.
+    MoveTo(kAway, 300);
+    ClickAt(menu + juce::Point<int>{9, 9}, 100, 600);
+    ClickAt(menu + juce::Point<int>{70, 102}, 100, 600);
+    Snapshot("tips-remove.png");
+    ClickAt({310, 572}, 100, 600);
+    MoveTo(stick + juce::Point<int>{40, 90}, 300);
+    EXPECT_LT(Pixel(stickEdge).getRed(), 120) << "the tip is gone";
+}
+
+}  // namespace
