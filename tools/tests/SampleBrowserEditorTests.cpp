@@ -12,6 +12,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace
 {
 
@@ -121,7 +123,10 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
     const juce::File bundleSample = juce::File(SOLVANE_TEST_BUNDLE)
                                         .getChildFile("Contents/Resources/Samples/Solvane/Factory/Plucked/bell_c4.wav");
     ASSERT_TRUE(bundleSample.existsAsFile());
-    const juce::File outside = mDataHome.getChildFile("outside/My Bell.wav");
+    // The name carries the process id: copies left by other runs in the
+    // shared data folders are not counted.
+    const juce::String bellName = "My Bell " + juce::String(static_cast<int>(getpid()));
+    const juce::File outside = mDataHome.getChildFile("outside/" + bellName + ".wav");
     ASSERT_TRUE(outside.getParentDirectory().createDirectory());
     ASSERT_TRUE(bundleSample.copyFileTo(outside));
 
@@ -163,7 +168,7 @@ TEST_F(SampleBrowserEditor, ImportedWavLandsInTheUserBankAndPlays)
 
     juce::Array<juce::File> copies;
     for (const auto& home : homes)
-        for (const auto& file : home.findChildFiles(juce::File::findFiles, true, "My Bell*.wav"))
+        for (const auto& file : home.findChildFiles(juce::File::findFiles, true, bellName + "*.wav"))
             if (file != outside)
                 copies.addIfNotAlreadyThere(file);
     juce::StringArray found;
