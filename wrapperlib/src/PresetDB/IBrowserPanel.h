@@ -36,6 +36,9 @@ public:
     virtual IBrowseNodeView* GetBrowseNodeView(const std::string& /*nodeName*/) { return nullptr; }
     // The loaded preset's place among the shortcuts changed (-1: none).
     virtual void ShowShortcut(int /*index*/) {}
+    // The model left one library mode (6 user presets, 7 recently played,
+    // 8 liked; -1 none) for another (-1: none), without the panel's own slots.
+    virtual void OnLibraryModeChanged(int /*left*/, int /*entered*/) {}
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -966,11 +966,14 @@ void PresetBrowserModel::EnterLibraryMode(int kind)
         return;
     if (kind == 8)
         ClearFilterSelections(false);
+    const int left = GetLibraryMode();
     ResultRequest request = mRequest;
     request.mUserPresetsOnly = kind == 6;
     request.mRecentOnly = kind == 7;
     request.mFavoritesOnly = kind == 8;
     SetRequestQuietly(request);
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnLibraryModeChanged(left, kind);
     RefreshView(true, true);
     if (kind == 8)
         SelectPresetByPath(mCurrentPresetPath);
@@ -978,11 +981,14 @@ void PresetBrowserModel::EnterLibraryMode(int kind)
 
 void PresetBrowserModel::LeaveLibraryModes()
 {
+    const int left = GetLibraryMode();
     ResultRequest request = mRequest;
     request.mUserPresetsOnly = false;
     request.mRecentOnly = false;
     request.mFavoritesOnly = false;
     SetRequestQuietly(request);
+    if (left != -1 && mBrowserPanel != nullptr)
+        mBrowserPanel->OnLibraryModeChanged(left, -1);
 }
 
 void PresetBrowserModel::SetShortcuts(std::vector<std::pair<std::string, std::string>> shortcuts)

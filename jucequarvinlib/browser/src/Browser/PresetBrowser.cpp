@@ -694,6 +694,15 @@ IBrowseNodeView* PresetBrowser::GetBrowseNodeView(const std::string& nodeName)
     return view.get();
 }
 
+void PresetBrowser::OnLibraryModeChanged(int left, int entered)
+{
+    // As the mode slots do: recently played keeps the order of playing,
+    // leaving the user presets puts the column selectors back.
+    if (left == 6 && entered != 6)
+        ResetSelectors();
+    SetSortControlsClickable(entered != 7);
+}
+
 void PresetBrowser::SelectCurrentRow()
 {
     SelectCurrentPresetInList();

@@ -166,6 +166,8 @@ public:
     void OnFiltersReset() override;
     // The filter and mode buttons of the panel for the browse tree's nodes.
     IBrowseNodeView* GetBrowseNodeView(const std::string& nodeName) override;
+    // The hardware's library modes: the sort controls and selectors follow.
+    void OnLibraryModeChanged(int left, int entered) override;
     void SelectCurrentRow() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;

@@ -611,6 +611,14 @@ TEST_F(PresetBrowserTests, RecentlyPlayedBlocksTheSortControlsUntilAnotherListMo
     CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
     CallSlot<void()>(mPanel, "SetHomeMode");
     EXPECT_EQ(clickable(), all);
+    // The hardware's library modes, which reach the model without the slots.
+    mModel->EnterLibraryMode(7);
+    EXPECT_EQ(clickable(), none);
+    mModel->EnterLibraryMode(8);
+    EXPECT_EQ(clickable(), all);
+    mModel->EnterLibraryMode(7);
+    mModel->LeaveLibraryModes();
+    EXPECT_EQ(clickable(), all);
 }
 
 TEST_F(PresetBrowserTests, AFilterShownAloneComputesItsMatchesHidingOneLeavesTheOthers)
