@@ -119,7 +119,19 @@ void PresetManagerBrowser::ImportPlaylistLegacy()
     mPlaylistsImported = true;
     try
     {
-        mPlaylists->ImportPlaylistLegacy(GetUserDataFolder(), GetDatabaseFolder());
+        const std::string data = GetUserDataFolder();
+        std::error_code error;
+        const auto exists = [&error](const std::filesystem::path& path) { return std::filesystem::exists(path, error); };
+        const bool anythingToRead =
+            exists(mPlaylists->GetConcertFilePath()) || exists(std::filesystem::path(data) / kLegacyPlaylistFileName) ||
+            exists(std::filesystem::path(data) / "User" / kLegacyPlaylistFileName) ||
+            (mProjects && !mProjects->ReadCurrentProjectName().empty());
+        // Without a file to read the playlists are those of the database; an
+        // empty concert file is written only once there is something in it.
+        if (anythingToRead)
+            mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
+        else
+            mPlaylists->LoadPlaylists();
         mModel.SetPlaylistController(mPlaylists.get());
     }
     catch (const std::exception& e)

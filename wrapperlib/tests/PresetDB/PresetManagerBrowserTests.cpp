@@ -119,6 +119,25 @@ TEST(PresetManagerBrowserTest, CreatingThePlaylistsReadsNothingUntilTheImportSte
     EXPECT_NE(browser.GetProjectController(), nullptr);
 }
 
+// With no file to read (no concert file, no oldest playlist file, no current
+// project) the import step writes nothing: a fresh start leaves no empty
+// concert file behind; the first playlist made writes it.
+TEST(PresetManagerBrowserTest, AnImportWithNothingToReadWritesNoConcertFile)
+{
+    TestSupport::ScopedFolder folder("import-nothing");
+    ScopedDataFolder home(folder.Path() / "data");
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    PresetManagerBrowser browser(model);
+    browser.CreatePlaylistController();
+    browser.ImportPlaylistLegacy();
+    PlaylistController* playlists = browser.GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    EXPECT_TRUE(playlists->GetPlaylists().empty());
+    EXPECT_FALSE(std::filesystem::exists(playlists->GetConcertFilePath()));
+    ASSERT_TRUE(playlists->CreatePlaylist("Gig", -1, false));
+    EXPECT_TRUE(std::filesystem::exists(playlists->GetConcertFilePath()));
+}
+
 TEST(PresetManagerBrowserTest, PlaylistsNeedABrowserAndAFolderTheyCanMake)
 {
     TestSupport::ScopedFolder folder("create-playlists-errors");
