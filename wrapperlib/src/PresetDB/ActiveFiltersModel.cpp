@@ -2,6 +2,8 @@
 
 #include "PresetDB/PresetBrowserModel.h"
 
+#include <algorithm>
+
 namespace Quarvin::JuceQuarvinLib
 {
 
@@ -12,6 +14,26 @@ constexpr FilterKind kShownKinds[] = {FilterKind::kTypes, FilterKind::kSubtypes,
                                       FilterKind::kCharacteristics, FilterKind::kPacks, FilterKind::kDesigners,
                                       FilterKind::kTags};
 } // namespace
+
+std::string ActiveFiltersModel::GroupOf(FilterKind kind, const std::string& name)
+{
+    if (kind == FilterKind::kCharacteristics)
+    {
+        for (const auto& [group, names] : mModel.GetCharacteristicsFilter().GetNamesByKind())
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                return group;
+    }
+    else if (kind == FilterKind::kSubtypes)
+    {
+        for (const std::string& type : mModel.GetTypesFilter().GetSelectedItems())
+        {
+            const auto subtypes = mModel.GetSubtypesFilter().GetSubtypesOfType(type);
+            if (std::find(subtypes.begin(), subtypes.end(), name) != subtypes.end())
+                return type;
+        }
+    }
+    return {};
+}
 
 void ActiveFiltersModel::Rebuild()
 {
@@ -31,7 +53,8 @@ void ActiveFiltersModel::Rebuild()
             ActiveFilterEntry entry;
             entry.mKind = kind;
             entry.mName = name;
-            entry.mRemove = [this](const std::string& value, FilterKind of) {
+            entry.mFirstValue = GroupOf(kind, name);
+            entry.mRemove = [this](const std::string& value, const std::string&, const std::string&, FilterKind of) {
                 SmartFilledController& owner = mModel.GetFilter(of);
                 if (owner.IsItemSelected(value))
                     owner.ToggleItem(value, true, true);
@@ -63,8 +86,8 @@ void ActiveFiltersModel::RemoveFilter(size_t index, bool invoke)
         if (invoke && mEntries[index].mRemove)
         {
             // The callback may rebuild the entries: work on a copy.
-            const auto remove = mEntries[index].mRemove;
-            remove(name, kind);
+            const ActiveFilterEntry entry = mEntries[index];
+            entry.mRemove(name, entry.mFirstValue, entry.mSecondValue, kind);
         }
     }
     if (mEntries.size() == 1)

@@ -17,8 +17,14 @@ struct ActiveFilterEntry
 {
     FilterKind mKind = FilterKind::kTypes;
     std::string mName;
-    // Called with the entry's name and kind to take it out of its filter.
-    std::function<void(const std::string&, FilterKind)> mRemove;
+    // Kept with the entry and handed back to mRemove: the group the value
+    // is listed under (a characteristic's group, a subtype's type; empty
+    // for the other filters) and a second value no filter here needs.
+    std::string mFirstValue;
+    std::string mSecondValue;
+    // Called with the entry's name, its two values and its kind to take it
+    // out of its filter.
+    std::function<void(const std::string&, const std::string&, const std::string&, FilterKind)> mRemove;
 };
 
 class ActiveFiltersModel
@@ -40,6 +46,8 @@ public:
     std::function<void(const std::vector<std::string>&)> mOnChanged;
 
 private:
+    std::string GroupOf(FilterKind kind, const std::string& name);
+
     PresetBrowserModel& mModel;
     std::vector<ActiveFilterEntry> mEntries;
 };

@@ -140,6 +140,18 @@ void BrowseTree::BuildBrowseTree()
         BrowseTreeNode* banks = AddBrowseNode(*library, "My Banks", kBanksNode, &packs, PanelView("My Banks"));
         AddBrowseItemChild(*banks, kPresetListNode, 0, &packs, nullptr);
     }
+    // The projects stay offered through a rebuild (a panel coming or going).
+    if (mServices.mProjectNames)
+        AddPlaylistSection(mServices.mProjectNames());
+}
+
+void BrowseTree::AddPlaylistSection(const std::vector<std::string>& projectNames)
+{
+    if (projectNames.empty() || (!mRoot.mChildren.empty() && mRoot.mChildren.back()->mName == kPlaylistSectionName))
+        return;
+    BrowseTreeNode* section = AddBrowseNode(mRoot, kPlaylistSectionName, kPlaylistsNode, nullptr, nullptr);
+    for (const std::string& name : projectNames)
+        AddBrowseNode(*section, name, kPlaylistNode, nullptr, nullptr);
 }
 
 // ---- highlight
@@ -761,6 +773,7 @@ void BrowseTree::StopPendingLoad()
 void BrowseTree::NotifyPresetLoaded()
 {
     mModel.RefreshResults();
+    mModel.UpdateShortcutIndex();
     mPendingIndex = -1;
     mStepRemainder = 0.f;
 }

@@ -157,6 +157,8 @@ public:
         // highlight, and opening a project by index and name.
         std::function<void(int)> mHighlightProject;
         std::function<void(int, const std::string&)> mOpenProject;
+        // The projects the playlists section offers (empty while there are no playlists).
+        std::function<std::vector<std::string>()> mProjectNames;
         // The browser panel's reaction to a changed result list.
         std::function<void()> mResultListChanged;
     };
@@ -172,6 +174,10 @@ public:
     const BrowseTreeNode& GetRoot() const { return mRoot; }
     // The project list hangs its playlist nodes (kinds 9 and 10) here.
     BrowseTreeNode& GetRoot() { return mRoot; }
+    static constexpr const char* kPlaylistSectionName = "My Playlist";
+    // A last top-level section "My Playlist" (kind 9) with one node per
+    // project (kind 10), unless it is there already or there is no project.
+    void AddPlaylistSection(const std::vector<std::string>& projectNames);
     BrowseTreeNode* AddBrowseNode(BrowseTreeNode& parent, const std::string& name, int kind,
                                   SmartFilledController* filter, IBrowseNodeView* view);
     BrowseTreeNode* AddBrowseItemChild(BrowseTreeNode& parent, int kind, int autoEnter, SmartFilledController* filter,

@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <mutex>
+#include <optional>
 #include <set>
 
 namespace Quarvin::JuceQuarvinLib
@@ -122,6 +123,24 @@ int BrowserStatusWatcher::TimerCallback(int timerId)
         if (mStarted)
             MarkRunning(mModel.GetDatabasePath(), false);
         mSeenCounter = ReadCounter();
+        try
+        {
+            // This instance's update is finished: the views show its end state.
+            if (mStarted && mModel.GetDatabase().QueryString("SELECT value FROM Status WHERE name = 'DBUpdate'") ==
+                                std::optional<std::string>("0"))
+                mModel.RefreshView(true, true);
+            if (mOnSettled)
+                mOnSettled();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("database", CLog::kError, "Exception catched in PresetBrowserController::timerCallback: ",
+                      e.what());
+        }
+        catch (...)
+        {
+            CLog::Log("database", CLog::kError, "Unknown Exception catched in PresetBrowserController::timerCallback");
+        }
         return kStatusPollMs;
     }
     try

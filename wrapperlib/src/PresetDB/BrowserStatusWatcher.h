@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -38,6 +39,9 @@ public:
     int TimerCallback(int timerId);
     // Whether this instance may bring the database in line now.
     bool MaySynchronise();
+    // Runs once, on the tick that takes in the end of the set-up (the
+    // playlists are read then, never while the set-up writes).
+    void SetSettledHook(std::function<void()> hook) { mOnSettled = std::move(hook); }
 
 private:
     std::string ReadCounter();
@@ -52,6 +56,7 @@ private:
     bool mStarted = false;
     bool mSettled = false;
     std::string mSeenCounter;
+    std::function<void()> mOnSettled;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -7,6 +7,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
+class IBrowseNodeView;
 class SmartFilledController;
 
 class IBrowserPanel
@@ -28,6 +29,16 @@ public:
     virtual void OnFiltersReset() {}
     // The row of the loaded preset is selected in the list.
     virtual void SelectCurrentRow() {}
+    // That row is selected in the list (-1: none), nothing loaded.
+    virtual void SetSelectedIndex(int /*index*/) {}
+    // The button that stands for a browse-tree node ("Types", "My Banks",
+    // "Liked Sounds" ...); null when the panel has none.
+    virtual IBrowseNodeView* GetBrowseNodeView(const std::string& /*nodeName*/) { return nullptr; }
+    // The loaded preset's place among the shortcuts changed (-1: none).
+    virtual void ShowShortcut(int /*index*/) {}
+    // The model left one library mode (6 user presets, 7 recently played,
+    // 8 liked; -1 none) for another (-1: none), without the panel's own slots.
+    virtual void OnLibraryModeChanged(int /*left*/, int /*entered*/) {}
 };
 
 } // namespace Quarvin::JuceQuarvinLib

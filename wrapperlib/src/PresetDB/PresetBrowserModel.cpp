@@ -18,6 +18,7 @@
 #include "Preset/UserDataFolder.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetSchema.h"
 
@@ -815,10 +816,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromIndex(int index, uint32_t slo
     // The row is current before its load, so that a refused file still
     // leaves the browser on it; a row without an instrument leaves it alone.
     if (slot == 0 && row.mId.mInstrumentId != 0)
-    {
-        mCurrentPresetPath = row.mFilePath;
-        mCurrentIndex = index;
-    }
+        MakeRowCurrent(static_cast<size_t>(index));
     const ScopedBrowseMark browsing(mBrowseMarks, &PresetBrowseMarks::mBrowse);
     const std::string path = row.mFilePath;
     return LoadPresetFromPath(path, slot);
@@ -848,6 +846,10 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
         CLog::Log("preset", CLog::kWarning, "Do not load the preset when we changed its info through the info panel");
         return PresetLoadResult::kRefused;
     }
+    // A preset loaded from elsewhere ends the playlist's current entry; the
+    // playlist's own loads keep it (it refuses while it selects).
+    if (slot == 0 && mPlaylists != nullptr)
+        mPlaylists->SelectPreset(-1, false, false);
     const std::string path = ResolvePresetPath(requested);
     std::ifstream in(path, std::ios::binary);
     if (!in)
@@ -863,6 +865,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
         CLog::Log("preset", CLog::kError, " [ InitPresetToLoad ] ", "Invalid preset : ", path, " : ", e.what());
         return PresetLoadResult::kNotAPreset;
     }
+    const PresetDataId loadedId = preset.mId;
     try
     {
         const auto major = MajorVersion(preset.mId.mInstrumentVersion);
@@ -901,7 +904,12 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
     if (!mLoadTarget->LoadPreset(preset, slot))
         return PresetLoadResult::kRefused;
     if (slot == 0)
+    {
+        // A file outside the list is still the current preset; its row, when
+        // there is one, gives the identity below.
+        mCurrentPreset = loadedId;
         SelectPresetByPath(path);
+    }
     return PresetLoadResult::kLoaded;
 }
 
@@ -926,8 +934,83 @@ void PresetBrowserModel::SelectPresetByPath(const std::string& path)
         if (mRows[i].mFilePath == mCurrentPresetPath)
         {
             mCurrentIndex = static_cast<int>(i);
+            if (mRows[i].mId.mInstrumentId != 0)
+                mCurrentPreset = mRows[i].mId;
             break;
         }
+}
+
+void PresetBrowserModel::SetBrowserPanel(IBrowserPanel* panel)
+{
+    if (panel == mBrowserPanel)
+        return;
+    mBrowserPanel = panel;
+    if (mPanelChanged)
+        mPanelChanged();
+}
+
+int PresetBrowserModel::GetLibraryMode() const
+{
+    if (mRequest.mUserPresetsOnly)
+        return 6;
+    if (mRequest.mRecentOnly)
+        return 7;
+    if (mRequest.mFavoritesOnly)
+        return 8;
+    return -1;
+}
+
+void PresetBrowserModel::EnterLibraryMode(int kind)
+{
+    if (kind < 6 || kind > 8)
+        return;
+    if (kind == 8)
+        ClearFilterSelections(false);
+    const int left = GetLibraryMode();
+    ResultRequest request = mRequest;
+    request.mUserPresetsOnly = kind == 6;
+    request.mRecentOnly = kind == 7;
+    request.mFavoritesOnly = kind == 8;
+    SetRequestQuietly(request);
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnLibraryModeChanged(left, kind);
+    RefreshView(true, true);
+    if (kind == 8)
+        SelectPresetByPath(mCurrentPresetPath);
+}
+
+void PresetBrowserModel::LeaveLibraryModes()
+{
+    const int left = GetLibraryMode();
+    ResultRequest request = mRequest;
+    request.mUserPresetsOnly = false;
+    request.mRecentOnly = false;
+    request.mFavoritesOnly = false;
+    SetRequestQuietly(request);
+    if (left != -1 && mBrowserPanel != nullptr)
+        mBrowserPanel->OnLibraryModeChanged(left, -1);
+}
+
+void PresetBrowserModel::SetShortcuts(std::vector<std::pair<std::string, std::string>> shortcuts)
+{
+    mShortcuts = std::move(shortcuts);
+    UpdateShortcutIndex();
+}
+
+void PresetBrowserModel::UpdateShortcutIndex()
+{
+    int index = -1;
+    for (size_t i = 0; i < mShortcuts.size(); ++i)
+        if (mShortcuts[i].second == mCurrentPresetPath)
+        {
+            index = static_cast<int>(i);
+            break;
+        }
+    if (index == mShortcutIndex)
+        return;
+    mShortcutIndex = index;
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->ShowShortcut(index);
 }
 
 PresetLoadResult PresetBrowserModel::LoadBrowsedFromHardware(int index)
@@ -936,23 +1019,139 @@ PresetLoadResult PresetBrowserModel::LoadBrowsedFromHardware(int index)
     return LoadPresetFromIndex(index);
 }
 
+void PresetBrowserModel::MakeRowCurrent(size_t index)
+{
+    const PresetResultRow& row = mRows[index];
+    mCurrentPreset = row.mId;
+    mCurrentPresetPath = row.mFilePath;
+    mCurrentIndex = static_cast<int>(index);
+}
+
+int PresetBrowserModel::FindCurrentRow() const
+{
+    const auto sameEntry = [&](const PresetResultRow& row) {
+        return row.mId.mName == mCurrentPreset.mName && row.mId.mPackName == mCurrentPreset.mPackName;
+    };
+    if (mCurrentIndex >= 0 && static_cast<size_t>(mCurrentIndex) < mRows.size())
+    {
+        const PresetResultRow& row = mRows[static_cast<size_t>(mCurrentIndex)];
+        // A renamed current preset keeps its row through its path.
+        if (sameEntry(row) || (!mCurrentPresetPath.empty() && row.mFilePath == mCurrentPresetPath))
+            return mCurrentIndex;
+    }
+    for (size_t i = 0; i < mRows.size(); ++i)
+        if (sameEntry(mRows[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+void PresetBrowserModel::SelectInPanel(int index)
+{
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->SetSelectedIndex(index);
+}
+
+bool PresetBrowserModel::StepPlaylist(int direction)
+{
+    if (mPlaylists == nullptr || mPlaylists->GetCurrentRow() == -1)
+        return false;
+    const auto& rows = mPlaylists->GetRows();
+    const int count = static_cast<int>(rows.size());
+    for (int row = mPlaylists->GetCurrentRow() + direction; row >= 0 && row < count; row += direction)
+    {
+        if (rows[static_cast<size_t>(row)].isPlaylist)
+        {
+            mPlaylists->MarkCurrentRow(row);
+            continue;
+        }
+        mPlaylists->SelectPreset(row, false, false);
+        break;
+    }
+    return true;
+}
+
 int PresetBrowserModel::LoadNextPreset()
 {
-    const ScopedBrowseMark step(mBrowseMarks, &PresetBrowseMarks::mNextStep);
-    for (int index = mCurrentIndex + 1; index < static_cast<int>(mRows.size()); ++index)
-        if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
-            return index;
-    return -1;
+    if (StepPlaylist(1))
+        return -1;
+    const auto startAtFirst = [this] {
+        for (size_t i = 0; i < mRows.size(); ++i)
+            if (!mRows[i].mFilePath.empty())
+            {
+                if (mRows[i].mId.mInstrumentId != 0)
+                    MakeRowCurrent(i);
+                break;
+            }
+        SelectInPanel(0);
+        return 0;
+    };
+    if (mCurrentPreset.mName.empty() && !mRows.empty())
+        return startAtFirst();
+    const int found = FindCurrentRow();
+    if (found < 0)
+        return mRows.empty() ? -1 : startAtFirst();
+    const size_t next = static_cast<size_t>(found) + 1;
+    if (next >= mRows.size())
+        return -1;
+    for (size_t i = next; i < mRows.size(); ++i)
+        if (!mRows[i].mFilePath.empty())
+        {
+            // A row without an instrument stops the search without becoming current.
+            if (mRows[i].mId.mInstrumentId != 0)
+                MakeRowCurrent(i);
+            break;
+        }
+    SelectInPanel(static_cast<int>(next));
+    return mCurrentIndex;
 }
 
 int PresetBrowserModel::LoadPreviousPreset()
 {
-    const ScopedBrowseMark step(mBrowseMarks, &PresetBrowseMarks::mPreviousStep);
-    const int start = mCurrentIndex < 0 ? static_cast<int>(mRows.size()) : mCurrentIndex;
-    for (int index = start - 1; index >= 0; --index)
-        if (LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
-            return index;
-    return -1;
+    const auto loadable = [this](size_t i) {
+        return !mRows[i].mFilePath.empty() && mRows[i].mId.mInstrumentId != 0;
+    };
+    if (mCurrentPreset.mName.empty() && !mRows.empty())
+    {
+        if (loadable(0))
+            MakeRowCurrent(0);
+        return 0;
+    }
+    if (StepPlaylist(-1))
+        return -1;
+    const int found = FindCurrentRow();
+    if (found == 0)
+        return -1;
+    if (found < 0)
+    {
+        if (mRows.empty())
+            return -1;
+        if (loadable(0))
+            MakeRowCurrent(0);
+        SelectInPanel(0);
+        return 0;
+    }
+    for (int i = found - 1; i >= 0; --i)
+        if (!mRows[static_cast<size_t>(i)].mFilePath.empty())
+        {
+            if (mRows[static_cast<size_t>(i)].mId.mInstrumentId != 0)
+                MakeRowCurrent(static_cast<size_t>(i));
+            break;
+        }
+    SelectInPanel(found - 1);
+    return mCurrentIndex;
+}
+
+int PresetBrowserModel::StepAndLoad(int direction)
+{
+    const ScopedBrowseMark step(mBrowseMarks,
+                                direction > 0 ? &PresetBrowseMarks::mNextStep : &PresetBrowseMarks::mPreviousStep);
+    const int before = mCurrentIndex;
+    const int reached = direction > 0 ? LoadNextPreset() : LoadPreviousPreset();
+    // A step that made no row current (the end, a playlist, a row without
+    // an instrument) loads nothing.
+    if (reached < 0 || reached == before)
+        return -1;
+    return LoadPresetFromIndex(reached) == PresetLoadResult::kLoaded ? reached : -1;
 }
 
 // ---- program list

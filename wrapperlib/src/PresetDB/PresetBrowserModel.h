@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -30,6 +32,7 @@ namespace Quarvin::JuceQuarvinLib
 
 class IBrowserPanel;
 class IPresetLoadTarget;
+class PlaylistController;
 class PresetIndexer;
 
 // The information view's edit of one preset. Empty texts leave a field as
@@ -218,6 +221,7 @@ public:
     SmartFilledController& GetFilter(FilterKind kind);
     FilterTypesController& GetTypesFilter() { return mTypes; }
     FilterSubtypesController& GetSubtypesFilter() { return mSubtypes; }
+    FilterCharacteristicsController& GetCharacteristicsFilter() { return mCharacteristics; }
     PacksController& GetPacksFilter() { return mPacks; }
     // "My Banks": the user banks only; its choice narrows the banks as the packs filter's does.
     PacksController& GetUserPacksFilter() { return mUserPacks; }
@@ -243,7 +247,9 @@ public:
     // The instruments shown and the one the browser loads presets for.
     void SetScope(const BrowserScope& scope);
     // The panel on screen, told of result changes; null when closed.
-    void SetBrowserPanel(IBrowserPanel* panel) { mBrowserPanel = panel; }
+    void SetBrowserPanel(IBrowserPanel* panel);
+    // Told when the panel comes or goes (its buttons are the browse tree's views).
+    void SetBrowserPanelListener(std::function<void()> listener) { mPanelChanged = std::move(listener); }
     IBrowserPanel* GetBrowserPanel() const { return mBrowserPanel; }
 
     // ---- loading
@@ -254,9 +260,19 @@ public:
     PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
     // A row browsed with a hardware controller's knob (its load feedback differs).
     PresetLoadResult LoadBrowsedFromHardware(int index);
-    // Step through the result list; the index loaded, -1 when none.
+    // Make the next (previous) loadable row current and select its
+    // neighbour in the panel, without loading: the caller loads the current
+    // preset. The current row afterwards, -1 at the end of the list. While a
+    // playlist entry is current they step the playlist instead (its entries
+    // load themselves) and give -1.
     int LoadNextPreset();
     int LoadPreviousPreset();
+    // A step followed by the load of the row reached; the index loaded, -1 when none.
+    int StepAndLoad(int direction);
+    // The playlists whose current entry the steps follow (not owned; null when none).
+    void SetPlaylistController(PlaylistController* playlists) { mPlaylists = playlists; }
+    // The identity of the row made current last (empty name: none yet).
+    const PresetDataId& GetCurrentPreset() const { return mCurrentPreset; }
     int GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     // How the load under way was asked for (a step, a pick from the list);
@@ -264,6 +280,22 @@ public:
     const PresetBrowseMarks& GetBrowseMarks() const { return mBrowseMarks; }
     // Makes the row of that file current without loading it.
     void SelectPresetByPath(const std::string& path);
+
+    // ---- library modes: 6 the user's presets, 7 the recently played ones,
+    // 8 the liked ones; one at a time. Liked clears the filters but the user
+    // banks first; each runs the list again.
+    void EnterLibraryMode(int kind);
+    // Every library mode off; the list runs with the next query.
+    void LeaveLibraryModes();
+    // 6, 7 or 8 for the mode on, -1 for none.
+    int GetLibraryMode() const;
+
+    // ---- shortcuts: (name, preset path) pairs; after a load the position
+    // of the loaded path among them is the shortcut index (-1 none), which
+    // the panel is given.
+    void SetShortcuts(std::vector<std::pair<std::string, std::string>> shortcuts);
+    void UpdateShortcutIndex();
+    int GetShortcutIndex() const { return mShortcutIndex; }
 
     // ---- program list: the result rows grouped by bank, banks in the
     // order of the bank filter's list.
@@ -360,6 +392,14 @@ private:
     void InvalidateCaches();
     // The rows of the program list in bank order.
     std::vector<int> ProgramRows();
+    void MakeRowCurrent(size_t index);
+    // The row of the current preset: the current index when it still shows
+    // it, else the first row of its name and bank; -1 when none.
+    int FindCurrentRow() const;
+    // Walks the playlist's rows from its current one (headers passed over
+    // become current); false when no playlist entry is current.
+    bool StepPlaylist(int direction);
+    void SelectInPanel(int index);
 
     IPresetLoadTarget* mLoadTarget;
     std::string mDatabasePath;
@@ -399,6 +439,11 @@ private:
     bool mMatchingStale = true;
     int mCurrentIndex = -1;
     std::string mCurrentPresetPath;
+    PresetDataId mCurrentPreset;
+    PlaylistController* mPlaylists = nullptr;
+    std::function<void()> mPanelChanged;
+    std::vector<std::pair<std::string, std::string>> mShortcuts;
+    int mShortcutIndex = -1;
     PresetBrowseMarks mBrowseMarks;
     bool mRandomOrder = false;
     std::mt19937 mRandom;

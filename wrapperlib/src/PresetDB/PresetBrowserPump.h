@@ -5,6 +5,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+#include <utility>
+
 namespace Quarvin::WrapperLib
 {
 
@@ -19,6 +22,8 @@ public:
     explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model);
     ~PresetBrowserPump() override;
     void timerCallback() override;
+    // Runs once the set-up is taken in.
+    void SetSettledHook(std::function<void()> hook) { mWatcher.SetSettledHook(std::move(hook)); }
     // Watched on the process's shared timer (its own timer stopped).
     bool IsWatching() const { return mWatching; }
     // How many pumps the shared timer asks, and one of its ticks; tests.

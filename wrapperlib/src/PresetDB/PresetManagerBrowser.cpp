@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -62,43 +63,104 @@ void PresetManagerBrowser::RefreshView(int32_t /*viewOption*/)
 
 PresetManagerBrowser::PresetManagerBrowser(PresetBrowserModel& model) : mModel(model) {}
 
-PresetManagerBrowser::~PresetManagerBrowser() = default;
-
-PlaylistController* PresetManagerBrowser::GetPlaylistController()
+PresetManagerBrowser::~PresetManagerBrowser()
 {
-    if (mPlaylists || mPlaylistsTried)
-        return mPlaylists.get();
-    // Not while the set-up writes the database: the playlists' own writes
-    // would meet a busy file. The views and the console ask again.
-    if (!mModel.IsSetupSettled())
-        return nullptr;
+    mModel.SetPlaylistController(nullptr);
+}
+
+std::unique_ptr<PlaylistController> PresetManagerBrowser::MakePlaylistController(PresetBrowserModel* browser,
+                                                                                 IPresetManager* manager,
+                                                                                 const std::string& dataFolder)
+{
+    if (browser == nullptr)
+        throw std::runtime_error("Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    // The folders first: the controller would otherwise make them quietly.
+    const std::filesystem::path data(dataFolder);
+    if (!std::filesystem::is_directory(data))
+        std::filesystem::create_directories(data);
+    const std::filesystem::path folder = data / "Playlist";
+    if (!std::filesystem::is_directory(folder))
+        std::filesystem::create_directories(folder);
+    PlaylistController::Services services;
+    services.mPresetManager = manager;
+    services.mLoadPreset = [browser](const std::string& path) {
+        return browser->LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
+    };
+    return std::make_unique<PlaylistController>(browser->GetDatabasePath(), folder.string(), std::move(services));
+}
+
+void PresetManagerBrowser::CreatePlaylistController()
+{
     mPlaylistsTried = true;
     const std::string data = GetUserDataFolder();
     if (data.empty() || !mModel.IsDatabaseLoaded())
-        return nullptr;
+    {
+        CLog::Log("database", CLog::kNotice, "no playlists: ", data.empty() ? "no data folder" : "no database");
+        return;
+    }
+    std::unique_ptr<PlaylistController> playlists = MakePlaylistController(&mModel, mManager, data);
+    // The old controller and its projects go together; the model never
+    // keeps a controller that is gone.
+    mModel.SetPlaylistController(nullptr);
+    if (mPlaylists)
+        mPlaylists->SetProjectController(nullptr);
+    mProjects.reset();
+    mPlaylists = std::move(playlists);
+    mPlaylistsImported = false;
+    // Before the concert file is read: its playlists may have to come from
+    // the current project.
+    MakeProjects();
+}
+
+void PresetManagerBrowser::ImportPlaylistLegacy()
+{
+    if (!mPlaylists || mPlaylistsImported)
+        return;
+    mPlaylistsImported = true;
     try
     {
-        PlaylistController::Services services;
-        services.mPresetManager = mManager;
-        services.mLoadPreset = [this](const std::string& path) {
-            return mModel.LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
-        };
-        mPlaylists = std::make_unique<PlaylistController>(mModel.GetDatabasePath(),
-                                                          (std::filesystem::path(data) / "Playlist").string(),
-                                                          std::move(services));
-        // Before the concert file is read: its playlists may have to come
-        // from the current project.
-        MakeProjects();
-        mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
+        const std::string data = GetUserDataFolder();
+        std::error_code error;
+        const auto exists = [&error](const std::filesystem::path& path) { return std::filesystem::exists(path, error); };
+        const bool anythingToRead =
+            exists(mPlaylists->GetConcertFilePath()) || exists(std::filesystem::path(data) / kLegacyPlaylistFileName) ||
+            exists(std::filesystem::path(data) / "User" / kLegacyPlaylistFileName) ||
+            (mProjects && !mProjects->ReadCurrentProjectName().empty());
+        // Without a file to read the playlists are those of the database; an
+        // empty concert file is written only once there is something in it.
+        if (anythingToRead)
+            mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
+        else
+            mPlaylists->LoadPlaylists();
+        mModel.SetPlaylistController(mPlaylists.get());
     }
     catch (const std::exception& e)
     {
         CLog::Log("database", CLog::kError, "Playlists not opened: ", e.what());
-        if (mPlaylists)
-            mPlaylists->SetProjectController(nullptr);
+        mPlaylists->SetProjectController(nullptr);
         mProjects.reset();
         mPlaylists.reset();
     }
+}
+
+PlaylistController* PresetManagerBrowser::GetPlaylistController()
+{
+    // Not while the set-up writes the database: the playlists' own writes
+    // would meet a busy file. The views and the console ask again.
+    if (!mModel.IsSetupSettled())
+        return nullptr;
+    if (!mPlaylists && !mPlaylistsTried)
+    {
+        try
+        {
+            CreatePlaylistController();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("database", CLog::kError, "Playlists not opened: ", e.what());
+        }
+    }
+    ImportPlaylistLegacy();
     return mPlaylists.get();
 }
 

@@ -9,6 +9,7 @@
 #include "Preset/IPresetManager.h"
 
 #include <memory>
+#include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -42,8 +43,20 @@ public:
     PresetBrowseMarks GetBrowseMarks() override;
     PresetBrowserModel* GetBrowserModel() override { return &mModel; }
 
-    // Made on first use once the browser's set-up has settled (null before),
-    // over the data folder's "Playlist" folder, and filled from its concert file.
+    // Makes the playlists (their own connection, the data folder and its
+    // "Playlist" folder, the projects over them) without reading anything
+    // into the database; a previous controller goes. Without a data folder
+    // or a database nothing is made. File-system errors propagate.
+    void CreatePlaylistController();
+    // The playlists for a browser (throws std::runtime_error for none).
+    static std::unique_ptr<PlaylistController> MakePlaylistController(PresetBrowserModel* browser,
+                                                                      IPresetManager* manager,
+                                                                      const std::string& dataFolder);
+    // Once the set-up has settled: the oldest playlist file and the concert
+    // file are read into the database. Runs once; logs its failures.
+    void ImportPlaylistLegacy();
+    // Null until the set-up has settled and the playlists were read (made
+    // then when nobody made them before).
     PlaylistController* GetPlaylistController() override;
     // Made with the playlists, which are its content.
     ProjectController* GetProjectController() override;
@@ -64,6 +77,7 @@ private:
     IPresetManager* mManager = nullptr;
     std::unique_ptr<PlaylistController> mPlaylists;
     bool mPlaylistsTried = false;
+    bool mPlaylistsImported = false;
     // After the playlists: its module refers to them.
     std::unique_ptr<ProjectController> mProjects;
     // Posted program changes run only while the browser lives.

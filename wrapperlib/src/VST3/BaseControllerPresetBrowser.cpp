@@ -67,6 +67,14 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     mConsolePresetAccess = std::make_unique<JuceQuarvinLib::BrowserConsoleAccess>(*mPresetBrowser, *mPresetManager);
     mManagerBrowser = std::make_unique<JuceQuarvinLib::PresetManagerBrowser>(*mPresetBrowser);
     mManagerBrowser->SetPresetManager(mPresetManager.get());
+    try
+    {
+        mManagerBrowser->CreatePlaylistController();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("database", CLog::kError, "Playlists not created: ", e.what());
+    }
     mPresetManager->SetPresetBrowser(mManagerBrowser.get());
     mPresetManager->SetPlaylistSelection(mManagerBrowser.get());
     JuceQuarvinLib::BrowseTree::Services services;
@@ -108,12 +116,63 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
             mManagerBrowser ? mManagerBrowser->GetProjectController() : nullptr;
         return projects != nullptr && projects->IsActiveProjectShown();
     };
+    // The panel's buttons stand for the tree's nodes while an editor shows it.
+    services.mPanelView = [this](const std::string& name) -> JuceQuarvinLib::IBrowseNodeView* {
+        JuceQuarvinLib::IBrowserPanel* panel = mPresetBrowser ? mPresetBrowser->GetBrowserPanel() : nullptr;
+        return panel != nullptr ? panel->GetBrowseNodeView(name) : nullptr;
+    };
+    services.mEnterLibraryMode = [this](int kind) {
+        if (mPresetBrowser)
+            mPresetBrowser->EnterLibraryMode(kind);
+    };
+    services.mLeaveLibraryModes = [this] {
+        if (mPresetBrowser)
+            mPresetBrowser->LeaveLibraryModes();
+    };
+    // The playlists section of the tree: the projects of the playlists,
+    // highlighted in and opened through the project list.
+    const auto projects = [this]() -> JuceQuarvinLib::ProjectController* {
+        return mManagerBrowser ? mManagerBrowser->GetProjectController() : nullptr;
+    };
+    services.mProjectNames = [projects]() -> std::vector<std::string> {
+        JuceQuarvinLib::ProjectController* controller = projects();
+        return controller != nullptr ? controller->GetProjectNames() : std::vector<std::string>();
+    };
+    services.mHighlightProject = [projects](int index) {
+        JuceQuarvinLib::ProjectController* controller = projects();
+        if (controller == nullptr || controller->GetProjectList() == nullptr)
+            return;
+        const std::vector<std::string> names = controller->GetProjectNames();
+        if (index >= 0 && index < static_cast<int>(names.size()))
+            controller->GetProjectList()->SelectProject(names[static_cast<size_t>(index)]);
+    };
+    services.mOpenProject = [projects](int, const std::string& name) {
+        JuceQuarvinLib::ProjectController* controller = projects();
+        if (controller == nullptr || name.empty())
+            return;
+        if (name != controller->GetCurrentProjectName())
+            controller->LoadProject(name, false, false, true);
+        else if (controller->GetProjectList() != nullptr)
+            controller->GetProjectList()->OpenPlaylistView();
+    };
     mHardwareBrowser = std::make_unique<JuceQuarvinLib::BrowseTree>(*mPresetBrowser, std::move(services));
+    mPresetBrowser->SetBrowserPanelListener([this] {
+        if (mHardwareBrowser)
+            mHardwareBrowser->BuildBrowseTree();
+    });
     // A turn at a preset list steps through the result rows.
     mHardwareBrowser->SetBrowseTreeFlag(true);
     mHardwareBrowser->BuildBrowseTree();
     // The pump starts the set-up, or waits while another process runs one.
     mPresetBrowserPump = std::make_unique<PresetBrowserPump>(*mPresetBrowser);
+    mPresetBrowserPump->SetSettledHook([this] {
+        if (!mManagerBrowser)
+            return;
+        mManagerBrowser->ImportPlaylistLegacy();
+        if (JuceQuarvinLib::ProjectController* projects = mManagerBrowser->GetProjectController();
+            projects != nullptr && mHardwareBrowser)
+            mHardwareBrowser->AddPlaylistSection(projects->GetProjectNames());
+    });
     return true;
 }
 

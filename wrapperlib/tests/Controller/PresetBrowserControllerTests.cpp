@@ -103,7 +103,7 @@ TEST_F(PresetBrowserControllerTests, LoadFeedbackComesFromTheBrowser)
         const std::string held(reinterpret_cast<const char*>(data), size);
         return held.substr(0, held.find('\0'));
     };
-    ASSERT_EQ(browser.LoadNextPreset(), 0);
+    ASSERT_EQ(browser.StepAndLoad(1), 0);
     EXPECT_NE(shown().find("Bank A"), std::string::npos) << shown();
     EXPECT_NE(shown().find("Bright Keys"), std::string::npos) << shown();
     EXPECT_FALSE(c->GetPresetManager()->GetPresetBrowser()->GetBrowseMarks().mNextStep) << "marks last one load";

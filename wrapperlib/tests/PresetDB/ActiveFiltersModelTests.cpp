@@ -206,3 +206,21 @@ TEST_F(ActiveFiltersModelTests, ATypedNameIsOfferedChosenAndMatching)
     tags.AddTypedName("");
     EXPECT_EQ(tags.GetItems().size(), count);
 }
+
+// An entry keeps the group its value is listed under (handed back to its
+// remove callback with its name and kind); removing it leaves the group.
+TEST_F(ActiveFiltersModelTests, EntriesCarryTheirGroupToTheRemoveCallback)
+{
+    mModel->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
+    mModel->SetFilterItemSelected(FilterKind::kSubtypes, "Sub", true);
+    mModel->SetFilterItemSelected(FilterKind::kPacks, "Bank A", true);
+    ActiveFiltersModel active(*mModel);
+    active.Rebuild();
+    ASSERT_EQ(active.GetNames(), (std::vector<std::string>{"Bass", "Sub", "Bank A"}));
+    EXPECT_EQ(active.GetEntries()[1].mFirstValue, "Bass") << "the subtype's type";
+    EXPECT_EQ(active.GetEntries()[2].mFirstValue, "");
+
+    active.RemoveFilter(1, true);
+    EXPECT_FALSE(mModel->GetFilter(FilterKind::kSubtypes).IsItemSelected("Sub"));
+    EXPECT_TRUE(mModel->GetFilter(FilterKind::kTypes).IsItemSelected("Bass"));
+}

@@ -618,3 +618,63 @@ INSTANTIATE_TEST_SUITE_P(Rows, PlaylistDisplayNamesTests,
                          ::testing::Values(PlaylistNamesCase{-1, "", ""}, PlaylistNamesCase{0, "Opening", "No preset"},
                                            PlaylistNamesCase{2, "Opening", "file"},
                                            PlaylistNamesCase{5, "Ballad", "file"}));
+
+// The projects of the playlists are a last section "My Playlist" with one
+// node per project; a rebuild keeps it, a second offer adds nothing, and
+// entering a project opens it by name.
+TEST_F(BrowseTreeTests, TheProjectsAreALastSectionWhoseNodesOpenTheirProject)
+{
+    std::vector<std::string> projects;
+    std::vector<std::string> opened;
+    BrowseTree::Services services;
+    services.mProjectNames = [&] { return projects; };
+    services.mOpenProject = [&](int, const std::string& name) { opened.push_back(name); };
+    BrowseTree& tree = Tree(std::move(services));
+    EXPECT_EQ(Names(tree.GetRoot()), (std::vector<std::string>{"Types", "My Library"})) << "no project, no section";
+
+    projects = {"Gig", "Rehearsal"};
+    tree.AddPlaylistSection(projects);
+    tree.AddPlaylistSection(projects);
+    ASSERT_EQ(Names(tree.GetRoot()), (std::vector<std::string>{"Types", "My Library", "My Playlist"}));
+    const BrowseTreeNode& section = *tree.GetRoot().mChildren.back();
+    EXPECT_EQ(section.mKind, kPlaylistsNode);
+    EXPECT_EQ(Names(section), projects);
+    EXPECT_EQ(section.mChildren[1]->mKind, kPlaylistNode);
+    tree.BuildBrowseTree();
+    EXPECT_EQ(Names(tree.GetRoot()).back(), "My Playlist") << "a rebuild offers the projects again";
+
+    // Start on the types, step over the library to the section, onto the second project.
+    tree.BrowseStart();
+    tree.SelectNextPreset(false);
+    tree.SelectNextPreset(false);
+    ASSERT_NE(tree.GetCurrentNode(), nullptr);
+    ASSERT_EQ(tree.GetCurrentNode()->mKind, kPlaylistsNode);
+    tree.BrowseTurn(1, 0.f);
+    tree.BrowseEnter(true);
+    EXPECT_EQ(opened, std::vector<std::string>{"Rehearsal"});
+}
+
+// Without panel buttons the tree's library nodes switch the model's modes
+// themselves; going up leaves them.
+TEST_F(BrowseTreeTests, LibraryNodesWithoutButtonsSwitchTheModelsModes)
+{
+    BrowseTree::Services services;
+    services.mEnterLibraryMode = [this](int kind) { mModel->EnterLibraryMode(kind); };
+    services.mLeaveLibraryModes = [this] { mModel->LeaveLibraryModes(); };
+    BrowseTree& tree = Tree(std::move(services));
+    const auto library = [&](int childIndex) {
+        tree.BrowseEnd(false);
+        tree.BrowseStart();
+        tree.SelectNextPreset(false);
+        tree.MoveBrowseHighlight(childIndex, true);
+        tree.BrowseEnter(true);
+        return mModel->GetLibraryMode();
+    };
+    EXPECT_EQ(library(0), kRecentlyPlayedNode);
+    EXPECT_EQ(library(1), kLikedNode);
+    EXPECT_EQ(library(2), kMyPresetsNode);
+    EXPECT_TRUE(mModel->GetRequest().mUserPresetsOnly);
+    EXPECT_FALSE(mModel->GetRequest().mRecentOnly) << "one mode at a time";
+    tree.BrowseBack();
+    EXPECT_EQ(mModel->GetLibraryMode(), -1);
+}

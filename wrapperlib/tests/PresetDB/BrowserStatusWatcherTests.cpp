@@ -9,6 +9,7 @@
 #include "PresetDbFixture.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::TestSupport;
@@ -140,3 +141,26 @@ TEST_F(BrowserStatusWatcherTests, AnInstrumentWithoutCategoryIsRepairedOnTheNext
 }
 
 } // namespace
+
+// The settled hook (where the playlists are read into the database) runs on
+// the tick that takes in the end of the set-up, never while it runs and
+// never again; an exception in it is logged and the watching goes on.
+TEST_F(BrowserStatusWatcherTests, TheSettledHookRunsOnceWhenTheSetUpIsTakenIn)
+{
+    BrowserStatusWatcher watcher(*mModel, [this] { return mClock; });
+    int calls = 0;
+    bool setupWasRunning = false;
+    watcher.SetSettledHook([&] {
+        ++calls;
+        setupWasRunning = !mModel->IsSetupSettled();
+        throw std::runtime_error("hook failed");
+    });
+    ASSERT_TRUE(watcher.Start(true));
+    EXPECT_EQ(calls, 0);
+    ASSERT_EQ(Settle(watcher), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(setupWasRunning);
+    EXPECT_EQ(watcher.TimerCallback(BrowserStatusWatcher::kSetupTimer), BrowserStatusWatcher::kStatusPollMs);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(mModel->GetRows().size(), 1u);
+}

@@ -1,6 +1,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PacksController.h"
+#include "PresetDB/PlaylistController.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
@@ -151,6 +152,7 @@ public:
     void OnFiltersReset() override { mEvents.push_back("reset"); }
     void SelectCurrentRow() override { mEvents.push_back("select"); }
     void OnResultsChanged() override { mEvents.push_back("results"); }
+    void SetSelectedIndex(int index) override { mEvents.push_back("row " + std::to_string(index)); }
     std::vector<std::string> mEvents;
 };
 } // namespace
@@ -966,4 +968,101 @@ TEST_F(PresetBrowserModelTests, AnIndexInAFolderThatCannotBeWrittenIsOnlyRead)
             EXPECT_FALSE(fs::exists(mFolder.DatabasePath() + side)) << side;
     }
     EXPECT_EQ(FileBytes(mFolder.DatabasePath()), before);
+}
+
+// Stepping makes a row current and selects it in the panel; the caller
+// loads it. From no current preset the next step starts at the first row
+// and the previous one takes row 0 without touching the panel.
+TEST_F(PresetBrowserModelTests, SteppingMakesRowsCurrentWithoutLoadingThem)
+{
+    auto model = MakeModel(false);
+    RecordingPanel panel;
+    model->SetBrowserPanel(&panel);
+    EXPECT_EQ(model->LoadPreviousPreset(), 0);
+    EXPECT_EQ(model->GetCurrentPreset().mName, "Alpha");
+    EXPECT_TRUE(panel.mEvents.empty());
+
+    const struct
+    {
+        int direction;
+        int result;
+        const char* current;
+    } steps[] = {{1, 1, "Beta"}, {1, 2, "Delta"}, {1, 3, "Gamma"}, {1, -1, "Gamma"},
+                 {-1, 2, "Delta"}, {-1, 1, "Beta"}, {-1, 0, "Alpha"}, {-1, -1, "Alpha"}};
+    for (const auto& step : steps)
+    {
+        const int result = step.direction > 0 ? model->LoadNextPreset() : model->LoadPreviousPreset();
+        EXPECT_EQ(result, step.result) << step.current;
+        EXPECT_EQ(model->GetCurrentPreset().mName, step.current);
+        const auto names = Names(*model);
+        EXPECT_EQ(model->GetCurrentIndex(), std::find(names.begin(), names.end(), step.current) - names.begin());
+    }
+    EXPECT_EQ(panel.mEvents, (std::vector<std::string>{"row 1", "row 2", "row 3", "row 2", "row 1", "row 0"}));
+    EXPECT_TRUE(mTarget.mLoaded.empty()) << "a step loads nothing";
+
+    // A current preset the filter hides: the next step starts again at the top.
+    model->SetSearchText("gam");
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Gamma"});
+    model->SetSearchText("");
+    model->SetFilterItemSelected(FilterKind::kTypes, "Lead", true);
+    ASSERT_EQ(Names(*model), std::vector<std::string>{"Beta"});
+    EXPECT_EQ(model->LoadNextPreset(), 0);
+    EXPECT_EQ(model->GetCurrentPreset().mName, "Beta");
+
+    // The step and the load together, which is what the views use.
+    model->SetFilterItemSelected(FilterKind::kTypes, "Lead", false);
+    EXPECT_EQ(model->StepAndLoad(1), 2);
+    ASSERT_EQ(mTarget.mLoaded.size(), 1u);
+    EXPECT_EQ(mTarget.mLoaded.back().mId.mName, "Delta");
+    model->SetBrowserPanel(nullptr);
+}
+
+// While a playlist entry is current the steps walk the playlist: headers on
+// the way become current, the first entry met is selected (and loaded by the
+// playlists), and the result list is left alone.
+TEST_F(PresetBrowserModelTests, SteppingInAPlaylistPassesHeadersAndSelectsTheNextEntry)
+{
+    auto model = MakeModel(false);
+    std::vector<std::string> loaded;
+    PlaylistController::Services services;
+    services.mLoadPreset = [&](const std::string& path) {
+        loaded.push_back(path);
+        return true;
+    };
+    PlaylistController playlists(mFolder.DatabasePath(), (mFolder.Path() / "User" / "Playlist").string(), services);
+    std::vector<std::string> files;
+    for (const auto& row : model->GetRows())
+        files.push_back(row.mFilePath);
+    ASSERT_TRUE(playlists.CreatePlaylist("One", 0, false));
+    ASSERT_TRUE(playlists.CreatePlaylist("Empty", 1, false));
+    ASSERT_TRUE(playlists.CreatePlaylist("Two", 2, false));
+    ASSERT_EQ(playlists.AddPresetFilesToPlaylist({files[0]}, 0, -1), 1);
+    ASSERT_EQ(playlists.AddPresetFilesToPlaylist({files[1]}, 2, -1), 1);
+    // Rows: 0 "One", 1 its entry, 2 "Empty", 3 "Two", 4 its entry.
+    ASSERT_EQ(playlists.GetRows().size(), 5u);
+    model->SetPlaylistController(&playlists);
+
+    EXPECT_EQ(model->LoadNextPreset(), 0) << "no entry current: the result list steps";
+    ASSERT_TRUE(playlists.SelectPreset(1, true, true));
+    loaded.clear();
+    const int rowBefore = model->GetCurrentIndex();
+    EXPECT_EQ(model->LoadNextPreset(), -1);
+    EXPECT_EQ(playlists.GetCurrentRow(), 4);
+    EXPECT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(model->GetCurrentIndex(), rowBefore);
+    EXPECT_EQ(model->LoadNextPreset(), -1) << "the last row";
+    EXPECT_EQ(playlists.GetCurrentRow(), 4);
+
+    EXPECT_EQ(model->LoadPreviousPreset(), -1);
+    EXPECT_EQ(playlists.GetCurrentRow(), 1);
+    EXPECT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(model->StepAndLoad(-1), -1) << "a playlist step leaves the loading to the playlist";
+    EXPECT_EQ(playlists.GetCurrentRow(), 0) << "the header before the first entry";
+
+    // A preset loaded from the result list ends the playlist's entry.
+    ASSERT_TRUE(playlists.SelectPreset(4, true, true));
+    EXPECT_EQ(model->LoadPresetFromIndex(2), PresetLoadResult::kLoaded);
+    EXPECT_EQ(playlists.GetCurrentRow(), -1);
+    EXPECT_EQ(model->LoadNextPreset(), 3) << "the result list steps again";
+    model->SetPlaylistController(nullptr);
 }

@@ -5,13 +5,17 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/UserDataFolder.h"
 
 #include "PresetDbFixture.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <stdexcept>
 #include <optional>
 #include <thread>
 
@@ -79,6 +83,90 @@ TEST(PresetManagerBrowserTest, AProgramChangeFromTheHostsThreadSelectsThePlaylis
     }
     if (ownManager)
         juce::MessageManager::deleteInstance();
+}
+
+
+// The playlists are made with the browser but read into the database only
+// once its set-up has settled: the oldest playlist file is still there after
+// the creation and imported on the settle step, once.
+TEST(PresetManagerBrowserTest, CreatingThePlaylistsReadsNothingUntilTheImportStep)
+{
+    TestSupport::ScopedFolder folder("create-playlists");
+    ScopedDataFolder home(folder.Path() / "data");
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    IPresetManager manager;
+    PresetManagerBrowser browser(model);
+    browser.SetPresetManager(&manager);
+    const std::string dataFolder = GetUserDataFolder();
+    ASSERT_FALSE(dataFolder.empty());
+    std::filesystem::create_directories(dataFolder);
+    const std::filesystem::path legacy = std::filesystem::path(dataFolder) / kLegacyPlaylistFileName;
+    {
+        std::ofstream out(legacy);
+        out << "<rootnode><playlist idx=\"0\" name=\"Old\"/></rootnode>";
+    }
+    browser.CreatePlaylistController();
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(dataFolder) / "Playlist"));
+    EXPECT_TRUE(std::filesystem::exists(legacy)) << "nothing read at creation";
+    EXPECT_EQ(model.GetDatabase().QueryString("SELECT COUNT(*) FROM Playlists"), std::optional<std::string>("0"));
+
+    browser.ImportPlaylistLegacy();
+    EXPECT_FALSE(std::filesystem::exists(legacy));
+    PlaylistController* playlists = browser.GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    const auto& read = playlists->GetPlaylists();
+    EXPECT_TRUE(std::any_of(read.begin(), read.end(), [](const PlaylistEntry& p) { return p.name == "Old"; }));
+    EXPECT_NE(browser.GetProjectController(), nullptr);
+}
+
+// With no file to read (no concert file, no oldest playlist file, no current
+// project) the import step writes nothing: a fresh start leaves no empty
+// concert file behind; the first playlist made writes it.
+TEST(PresetManagerBrowserTest, AnImportWithNothingToReadWritesNoConcertFile)
+{
+    TestSupport::ScopedFolder folder("import-nothing");
+    ScopedDataFolder home(folder.Path() / "data");
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    PresetManagerBrowser browser(model);
+    browser.CreatePlaylistController();
+    browser.ImportPlaylistLegacy();
+    PlaylistController* playlists = browser.GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    EXPECT_TRUE(playlists->GetPlaylists().empty());
+    EXPECT_FALSE(std::filesystem::exists(playlists->GetConcertFilePath()));
+    ASSERT_TRUE(playlists->CreatePlaylist("Gig", -1, false));
+    EXPECT_TRUE(std::filesystem::exists(playlists->GetConcertFilePath()));
+}
+
+TEST(PresetManagerBrowserTest, PlaylistsNeedABrowserAndAFolderTheyCanMake)
+{
+    TestSupport::ScopedFolder folder("create-playlists-errors");
+    try
+    {
+        PresetManagerBrowser::MakePlaylistController(nullptr, nullptr, folder.Path().string());
+        ADD_FAILURE() << "made without a browser";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Creating a PlaylistController without a PresetBrowserController is not allowed !");
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Playlist"));
+
+    // A data folder that is a file: the error reaches the caller and the
+    // playlists made before stay.
+    ScopedDataFolder home(folder.Path() / "data");
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    PresetManagerBrowser browser(model);
+    browser.CreatePlaylistController();
+    PlaylistController* before = browser.GetPlaylistController();
+    ASSERT_NE(before, nullptr);
+    std::filesystem::remove_all(GetUserDataFolder());
+    {
+        std::ofstream blocker(GetUserDataFolder());
+        blocker << "x";
+    }
+    EXPECT_THROW(browser.CreatePlaylistController(), std::filesystem::filesystem_error);
+    EXPECT_EQ(browser.GetPlaylistController(), before);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "Browser/BrowserModelAccess.h"
 #include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetBrowserResultListHeader.h"
+#include "Browser/SmartSearchBar.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -652,8 +653,54 @@ void PresetBrowser::ResetFilters(bool alsoSecondPacks)
 void PresetBrowser::OnFiltersReset()
 {
     mSearch->setText({}, juce::dontSendNotification);
+    if (mSearchBar != nullptr)
+    {
+        mSearchBar->SetText(std::string());
+        mSearchBar->GetEditor().setText({}, false);
+        // The emptied field starts no search of its own: the reset ran it.
+        if (auto* searchBar = dynamic_cast<SmartSearchBar*>(mSearchBar))
+        {
+            searchBar->stopTimer();
+            DeclarativeUI::SSignalSlotEntry entry;
+            if (searchBar->GetSignal("IsEmpty", entry) && entry.type == DeclarativeUI::e_void_int)
+                if (auto* const* isEmpty = boost::any_cast<boost::signals2::signal<void(int)>*>(&entry.value))
+                    (**isEmpty)(1);
+        }
+    }
     if (mActiveFilters)
         mActiveFilters->Rebuild();
+    EmitInt(mShowHideBanksPanel, 0);
+}
+
+IBrowseNodeView* PresetBrowser::GetBrowseNodeView(const std::string& nodeName)
+{
+    static const std::map<std::string, std::string> kButtons = {
+        {"Instruments", "Variations Filter Button"},   {"Types", "Types Filter Button"},
+        {"Recently Played", "Recently Played Sounds Button"}, {"Liked Sounds", "Liked Sounds Button"},
+        {"My Presets", "My Presets Button"},           {"My Banks", "My Banks Button"},
+    };
+    const auto name = kButtons.find(nodeName);
+    if (name == kButtons.end())
+        return nullptr;
+    auto* button = dynamic_cast<Button*>(FindChild(name->second, true));
+    if (button == nullptr)
+    {
+        mNodeViews.erase(name->second);
+        return nullptr;
+    }
+    auto& view = mNodeViews[name->second];
+    if (!view || !view->Wraps(*button))
+        view = std::make_unique<BrowseNodeButton>(*button);
+    return view.get();
+}
+
+void PresetBrowser::OnLibraryModeChanged(int left, int entered)
+{
+    // As the mode slots do: recently played keeps the order of playing,
+    // leaving the user presets puts the column selectors back.
+    if (left == 6 && entered != 6)
+        ResetSelectors();
+    SetSortControlsClickable(entered != 7);
 }
 
 void PresetBrowser::SelectCurrentRow()

@@ -10,6 +10,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "Browser/BrowseNodeButton.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetQuery.h"
 
@@ -17,6 +18,7 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,7 +92,7 @@ public:
     // ---- the list
     void RefreshResultList(bool selectCurrent);
     void SelectCurrentPresetInList();
-    void SetSelectedIndex(int index);
+    void SetSelectedIndex(int index) override;
     int GetSelectedIndex() const;
     const std::vector<BrowserRow>& GetRows() const { return mRows; }
     std::string GetCountText() const { return mCountText; }
@@ -162,6 +164,10 @@ public:
     void ShowHideResultButton(bool show) override;
     void OnResultsChanged() override;
     void OnFiltersReset() override;
+    // The filter and mode buttons of the panel for the browse tree's nodes.
+    IBrowseNodeView* GetBrowseNodeView(const std::string& nodeName) override;
+    // The hardware's library modes: the sort controls and selectors follow.
+    void OnLibraryModeChanged(int left, int entered) override;
     void SelectCurrentRow() override;
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
@@ -251,6 +257,7 @@ private:
     std::vector<NamedView> mNamedViews;
     ActiveFiltersComponent* mActiveFiltersView = nullptr;
     std::unique_ptr<ActiveFiltersModel> mActiveFilters;
+    std::map<std::string, std::unique_ptr<BrowseNodeButton>> mNodeViews;
     std::string mCountText;
     bool mSelecting = false;
     bool mNotifying = false;

@@ -823,7 +823,7 @@ void PresetInfoViewer::ToggleDeferredNext(int delayMs)
 void PresetInfoViewer::timerCallback()
 {
     stopTimer();
-    Guarded("PresetInfoViewer next", [this] { RequireModel().LoadNextPreset(); });
+    Guarded("PresetInfoViewer next", [this] { RequireModel().StepAndLoad(1); });
 }
 
 void PresetInfoViewer::SaveAndLoadNextPreset()

@@ -327,7 +327,7 @@ void PresetToolbar::ToggleFavorite()
     mPresetManager->SetCurrentPresetFavorite(liked);
     if (model != nullptr && model->GetCurrentIndex() >= 0)
     {
-        SetPresetFavorite(*model, model->GetCurrentIndex(), liked);
+        SetPresetFavorite(*model, model->GetCurrentIndex(), liked, mPresetManager);
         if (model->GetBrowserPanel() != nullptr)
             model->GetBrowserPanel()->OnResultsChanged();
     }

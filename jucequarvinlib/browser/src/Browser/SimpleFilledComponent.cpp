@@ -143,6 +143,19 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     if (const auto* justification = UIBuilderUtils::GetAttribute("title-justification", node, style))
         a.mTitleJustification =
             juce::Justification(GetJustificationFromAttribute(UIBuilderUtils::AttributeText(justification), "title-justification"));
+    const auto* corners = UIBuilderUtils::GetAttribute("rounded-corners", node, style);
+    const auto* cornerSize = UIBuilderUtils::GetAttribute("rounded-corners-size", node, style);
+    const bool rounded =
+        cornerSize != nullptr &&
+        (corners == nullptr ||
+         GetSidesFromAttribute(UIBuilderUtils::AttributeText(corners), "rounded-corners") != ADrawable::kNoSide);
+    if (rounded)
+    {
+        const double size = UIBuilderUtils::EvaluateAttribute(cornerSize, shared.numericConstants);
+        a.mItemCornerSize = std::isfinite(size) ? static_cast<float>(std::clamp(size, 0.0, 1000.0)) : 0.f;
+    }
+    if (const auto* justification = UIBuilderUtils::GetAttribute("text-justify", node, style))
+        a.mItemJustification = GetJustificationFromAttribute(UIBuilderUtils::AttributeText(justification), "text-justify");
     // Titles and resized elements are placed by these four values: without them there is nothing to place.
     if (a.mDisplayTitleOutOfElement && a.mTitleBounds.size() != 4)
         throw CException("Attribute title-bounds needs four values with display-title-out-of-element", __FILE__,
@@ -491,8 +504,8 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
         mAttributes.mBorderActiveColour != kColourNotSet ? mAttributes.mBorderActiveColour : mTextActiveColour;
     look.mBorderOn = border;
     look.mBorderHover = HoverBorderOf(border);
-    look.mCornerSize = 4.f * mScale;
-    look.mJustification = mAttributes.mElemByRow > 0 ? juce::Justification::centredLeft : juce::Justification::centred;
+    look.mCornerSize = mAttributes.mItemCornerSize * mScale;
+    look.mJustification = juce::Justification(mAttributes.mItemJustification);
     item.SetLook(look);
 }
 
@@ -839,7 +852,7 @@ void SimpleFilledComponent::LayoutItems()
                 continue;
             const juce::String label = juce::String::fromUTF8(item.GetText().c_str());
             int needed = static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(label))) + 10 +
-                         static_cast<int>(4.f * mScale);
+                         static_cast<int>(mAttributes.mItemCornerSize * mScale);
             if (!item.GetBadge().empty())
                 needed += static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(
                               juce::String::fromUTF8(item.GetBadge().c_str())))) +
@@ -898,7 +911,7 @@ void SimpleFilledComponent::LayoutItems()
             {
                 const juce::String label = juce::String::fromUTF8(mItems[i]->GetText().c_str());
                 needed.push_back(static_cast<int>(std::ceil(mItems[i]->GetFont().getStringWidthFloat(label))) +
-                                 static_cast<int>(4.f * mScale) + 10);
+                                 static_cast<int>(mAttributes.mItemCornerSize * mScale) + 10);
             }
         }
         if (mAttributes.mDynamicWidth && mLastElementWidth != 0 && !needed.empty() &&
@@ -1045,7 +1058,12 @@ void SimpleFilledComponent::UpdateLayout()
     {
         mScale = scale;
         for (auto& item : mItems)
+        {
             ApplyIcon(*item);
+            EditableButtonLook look = item->GetLook();
+            look.mCornerSize = mAttributes.mItemCornerSize * mScale;
+            item->SetLook(look);
+        }
     }
     LayoutItems();
 }

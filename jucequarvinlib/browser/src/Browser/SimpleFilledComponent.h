@@ -67,6 +67,11 @@ struct SmartFilledAttributes
     std::vector<int> mTitleBounds;
     float mTitleFontSizeRatio = 1.f;
     juce::Justification mTitleJustification = juce::Justification::centred;
+    // The items' corners and label placement come from the view's own
+    // "rounded-corners" / "rounded-corners-size" (unscaled pixels; square
+    // without them) and "text-justify".
+    float mItemCornerSize = 0.f;
+    int mItemJustification = 36;
     // The title is a toggle that selects like its item.
     bool mIsTitleButton = false;
     // The item itself takes the element bounds inside its place.

@@ -32,8 +32,10 @@ SmartFilledAttributes SmartFilledTypes::NestedAttributes(const SmartFilledAttrib
     nested.mItemHeight = 40;
     nested.mDisplayTitleOutOfElement = false;
     nested.mElementResize = false;
-    // Subtypes are drawn at a fixed text height, centred.
+    // Subtypes are drawn at a fixed text height, centred, on rounded items.
     nested.mFontSize = 29.f;
+    nested.mItemJustification = juce::Justification::centred;
+    nested.mItemCornerSize = 4.f;
     nested.mShowCounts = false;
     return nested;
 }

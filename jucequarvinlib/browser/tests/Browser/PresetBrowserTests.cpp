@@ -7,6 +7,7 @@
 #include "Browser/PresetBrowserResultListHeader.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Browser/SmartFilledComponent.h"
+#include "Browser/SmartSearchBar.h"
 
 #include "BrowserTestSupport.h"
 #include "BuildFromText.h"
@@ -610,6 +611,14 @@ TEST_F(PresetBrowserTests, RecentlyPlayedBlocksTheSortControlsUntilAnotherListMo
     CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
     CallSlot<void()>(mPanel, "SetHomeMode");
     EXPECT_EQ(clickable(), all);
+    // The hardware's library modes, which reach the model without the slots.
+    mModel->EnterLibraryMode(7);
+    EXPECT_EQ(clickable(), none);
+    mModel->EnterLibraryMode(8);
+    EXPECT_EQ(clickable(), all);
+    mModel->EnterLibraryMode(7);
+    mModel->LeaveLibraryModes();
+    EXPECT_EQ(clickable(), all);
 }
 
 TEST_F(PresetBrowserTests, AFilterShownAloneComputesItsMatchesHidingOneLeavesTheOthers)
@@ -700,4 +709,46 @@ TEST(PresetBrowserControllerTests, FollowingTheCurrentPresetNeedsTheControllerIt
     }
     EXPECT_NO_THROW(CallSlot<void()>(panel, "UpdateResultListToCurrentPreset"));
     EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(panel, "LoadPresetInPart", std::string("/x.preset"), 0));
+}
+
+// A reset empties the search field, which says so, and closes the banks panel.
+TEST_F(PresetBrowserTests, AResetEmptiesTheSearchBarAndClosesTheBanksPanel)
+{
+    auto* bar = new SmartSearchBar("searchbar", TextBox::STextBoxAttribute{});
+    mPanel.AddRelativeChild(bar);
+    mPanel.UpdateAfterChildrenLoading();
+    bar->SetText("bass");
+    std::vector<int> empty;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(bar->GetSignal("IsEmpty", entry));
+    boost::signals2::scoped_connection heard =
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([&](int v) { empty.push_back(v); });
+    SignalLog log(mPanel);
+    mModel->ResetFilters(false);
+    EXPECT_EQ(bar->GetText(), "");
+    EXPECT_FALSE(bar->isTimerRunning()) << "the reset ran the list; the field starts no search";
+    ASSERT_FALSE(empty.empty());
+    EXPECT_EQ(empty.back(), 1);
+    EXPECT_EQ(log.mLog, std::vector<std::string>{"ShowHideBanksPanel(0)"});
+}
+
+// The filter and mode buttons stand for the hardware's browse nodes: one
+// view per button, marked by hover, pressed as the mouse would.
+TEST_F(PresetBrowserTests, ThePanelsButtonsStandForTheBrowseNodes)
+{
+    EXPECT_EQ(mPanel.GetBrowseNodeView("Types"), nullptr) << "no button, no view";
+    auto* button = new Button("Types Filter Button", true);
+    button->setBounds(0, 0, 60, 20);
+    mPanel.AddRelativeChild(button);
+    IBrowseNodeView* view = mPanel.GetBrowseNodeView("Types");
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(mPanel.GetBrowseNodeView("Types"), view);
+    EXPECT_EQ(mPanel.GetBrowseNodeView("My Library"), nullptr) << "a node without a button";
+    EXPECT_FALSE(view->IsOn());
+    view->SetBrowseMark(true);
+    EXPECT_TRUE(button->IsHovered());
+    view->Click();
+    EXPECT_TRUE(view->IsOn());
+    view->SetBrowseMark(false);
+    EXPECT_FALSE(button->IsHovered());
 }

@@ -154,6 +154,12 @@ TEST_F(PresetToolbarTests, TheHeartLikesTheLoadedPreset)
     mToolbar.ToggleFavorite();
     ASSERT_TRUE(ReadPresetFile(path, read, 0));
     EXPECT_FALSE(read.mId.mIsFavorite);
+    // The manager hears both as usage events.
+    std::vector<std::string> actions;
+    for (const auto& event : mManager.GetEvents())
+        if (event.category == "Preset")
+            actions.push_back(event.action);
+    EXPECT_EQ(actions, (std::vector<std::string>{"Liked", "Unliked"}));
 }
 
 TEST(PresetToolbarBuildTests, EveryMandatoryButtonMustExist)

@@ -563,3 +563,44 @@ INSTANTIATE_TEST_SUITE_P(SimpleFilled, SimpleFilledHoverBorderTests,
                                            HoverBorderCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(),
                                                            0x00112233u}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The items' corners and label placement are the view's own: square and
+// centred unless the view rounds its corners or places its text.
+struct ItemLookCase
+{
+    const char* name;
+    const char* attributes;
+    float corner;
+    int justification;
+};
+
+class ItemLookFromTheViewTests : public ::testing::TestWithParam<ItemLookCase>
+{
+};
+
+TEST_P(ItemLookFromTheViewTests, ItemsTakeTheViewsCornerAndJustification)
+{
+    JuceTestSupport::UseRepoResources();
+    SShared shared;
+    JuceTestSupport::XmlFragment xml(std::string(R"(<simplefilledcomponent item-h="20" elem-by-row="2" )") +
+                                     GetParam().attributes + "/>");
+    const SmartFilledAttributes a = SimpleFilledComponent::ReadAttributes(xml.Root(), shared);
+    View v(a);
+    v.view.setBounds(0, 0, 300, 20);
+    v.view.Fill({"Bass", "Lead"}, false, true);
+    const EditableButtonLook& look = v.view.GetItem(1).GetLook();
+    EXPECT_FLOAT_EQ(look.mCornerSize, GetParam().corner);
+    EXPECT_EQ(look.mJustification.getFlags(), GetParam().justification);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ItemLookFromTheViewTests,
+    ::testing::Values(ItemLookCase{"Plain", "", 0.f, juce::Justification::centred},
+                      ItemLookCase{"Rounded", R"(rounded-corners-size="6" text-justify="l")", 6.f,
+                                   juce::Justification::centredLeft},
+                      ItemLookCase{"RoundedOnTwoSides", R"(rounded-corners="t" rounded-corners-size="5")", 5.f,
+                                   juce::Justification::centred},
+                      ItemLookCase{"SizeWithoutCorners", R"(rounded-corners="0" rounded-corners-size="5")", 0.f,
+                                   juce::Justification::centred},
+                      ItemLookCase{"RightAtTheTop", R"(text-justify="rt")", 0.f, juce::Justification::topRight}),
+    [](const auto& info) { return std::string(info.param.name); });
