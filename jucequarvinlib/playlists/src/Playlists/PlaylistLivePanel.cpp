@@ -452,6 +452,7 @@ void PlaylistLivePanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* c
                 if (song < static_cast<int>(playlists.size()) && header >= 0 &&
                     index < static_cast<int>(playlists[static_cast<size_t>(song)].presets.size()))
                     controller->SelectPreset(header + 1 + index, false, false);
+                panel.RestoreButtonStates();
             });
             return;
         }
@@ -459,7 +460,10 @@ void PlaylistLivePanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* c
             if (mSongButtons[k].get() == component)
             {
                 const int song = static_cast<int>(k);
-                Post("live song", [song](PlaylistLivePanel& panel) { panel.SelectSong(song); });
+                Post("live song", [song](PlaylistLivePanel& panel) {
+                    panel.SelectSong(song);
+                    panel.RestoreButtonStates();
+                });
                 return;
             }
     });
@@ -476,6 +480,15 @@ void PlaylistLivePanel::onSmartComponentBeingDeleted(DeclarativeUI::SmartCompone
     {
         mConcertMenuButton = nullptr;
     }
+}
+
+void PlaylistLivePanel::RestoreButtonStates()
+{
+    // A released button turns itself off; the shown song and the current
+    // preset stay lit whatever the click did.
+    for (size_t song = 0; song < mSongButtons.size(); ++song)
+        mSongButtons[song]->SetToggleState(static_cast<int>(song) == mShownSong);
+    OnCurrentPresetChanged(mController != nullptr ? mController->GetCurrentRow() : -1);
 }
 
 void PlaylistLivePanel::Post(const char* what, std::function<void(PlaylistLivePanel&)> body)

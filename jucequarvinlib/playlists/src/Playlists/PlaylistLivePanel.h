@@ -91,6 +91,7 @@ public:
 private:
     void Bind(PlaylistController* controller);
     void timerCallback() override;
+    void RestoreButtonStates();
     void StopListeningToPresetButtons();
     void ListenToPresetButtons();
     // The song of a row and its place in it (-1 for the header); a row past

@@ -223,11 +223,16 @@ TEST_F(LivePanelTest, ClicksOnSongsAndPresetsShowAndLoad)
     EXPECT_TRUE(mPanel->GetSongButtons()[1]->GetToggleState());
     EXPECT_FALSE(mPanel->GetSongButtons()[0]->GetToggleState());
 
-    // Back to the song of nothing loaded after a click on the loaded song's own row: shows only.
+    // Back to the first song, then a second click on it: it only stays shown
+    // and lit, and nothing more loads.
     Click(*mPanel->GetSongButtons()[0]);
     EXPECT_EQ(mController->GetCurrentRow(), 1);
     Click(*mPanel->GetSongButtons()[0]);
     EXPECT_EQ(mLoaded.size(), 3u);
+    EXPECT_TRUE(mPanel->GetSongButtons()[0]->GetToggleState());
+    // The lit preset clicked again stays lit.
+    Click(*mColumn->GetPresetButtons()[0]);
+    EXPECT_EQ(PresetStates(), (std::vector<bool>{true, false}));
 
     // A song without presets: shown with an empty, hidden column; nothing loads.
     Click(*mPanel->GetSongButtons()[2]);
