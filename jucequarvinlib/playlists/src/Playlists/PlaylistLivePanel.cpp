@@ -438,6 +438,10 @@ void PlaylistLivePanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* c
                                              });
             return;
         }
+        // The arrows step from where the performer clicked, the preset
+        // column (outside the panel) included.
+        if (isShowing())
+            grabKeyboardFocus();
         if (auto* preset = dynamic_cast<PresetLiveComponent*>(component))
         {
             const int song = preset->GetSongIndex();
