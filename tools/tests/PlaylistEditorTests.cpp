@@ -21,9 +21,14 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates: the playlists window opens centred in the editor, as
 // the browser's does (its origin at 12, 62).
 const juce::Point<int> kPlaylistsButton{344, 77};
-// The live panel's "Preset  >" and "<  Preset" buttons.
-const juce::Point<int> kNextPreset{682, 148};
-const juce::Point<int> kPreviousPreset{584, 148};
+// The live panel's "PRESET >" and "< PRESET" buttons.
+const juce::Point<int> kNextPreset{591, 132};
+const juce::Point<int> kPreviousPreset{513, 132};
+// The buttons of the shown song's presets (48 high from window y 114).
+juce::Point<int> LivePreset(int index)
+{
+    return {592, 62 + 114 + 24 + index * 48};
+}
 // Rows of the editor (87 high from window y 90): the header, then presets.
 juce::Point<int> EditorRow(int row, int offset = 43)
 {
@@ -128,6 +133,10 @@ TEST_F(PlaylistEditorTest, TheLivePanelStepsThroughTheSongAndADragReordersIt)
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud is now before Quiet";
     ClickAt(kNextPreset, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "then Quiet";
+    // The shown song's buttons follow the new order; a click plays one.
+    ClickAt(LivePreset(0), 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "the first button is Loud's";
+    Snapshot("playlists-live-clicked.png");
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates of the playlists window (its origin at 12, 62).
 const juce::Point<int> kPlaylistsButton{344, 77};
-const juce::Point<int> kNextPreset{682, 148};
+const juce::Point<int> kNextPreset{591, 132};
 const juce::Point<int> kPartOneLoader{524, 104};
 const juce::Point<int> kPartTwoLoader{674, 104};
 

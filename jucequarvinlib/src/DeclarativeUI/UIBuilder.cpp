@@ -13,6 +13,10 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "Widgets/BasicWidgets.h"
+#include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentLookups.h"
+#include "PresetDB/PresetBrowserModel.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -541,6 +545,15 @@ bool UIBuilder::BuildConstantsAndMacrosNode(Node* element, bool reset)
         ResetGeometryConstants();
         numbers.emplace("__HOSTED__", mShared.hosted ? 1.0 : 0.0);
         numbers.emplace("SOUND_DESIGN_MODE", 0.0);
+        // The main interface counts the browser's instruments and their variations.
+        IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetPresetBrowser() : nullptr;
+        PresetBrowserModel* model = browser != nullptr ? browser->GetBrowserModel() : nullptr;
+        if (mShared.slotIndex == 0 && model != nullptr)
+        {
+            const std::vector<std::string>& instruments = model->GetScope().mInstrumentKeys;
+            numbers.emplace("INSTRUMENTS_NB", static_cast<double>(instruments.size() + 1));
+            numbers.emplace("VARIATIONS_NB", static_cast<double>(CountInstrumentVariations(instruments)));
+        }
     }
     if (element)
         for (Node* e = element->first_node(); e; e = e->next_sibling())

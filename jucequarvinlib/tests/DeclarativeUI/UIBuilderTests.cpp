@@ -2,6 +2,9 @@
 
 #include "CException.h"
 #include "HostileGuiFiles.h"
+#include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PresetBrowserModel.h"
 #include "Resources.h"
 
 #include "../TestSupport.h"
@@ -395,6 +398,74 @@ TEST_F(Builder, UnknownConstantElementStopsReadingWithoutThrowing)
     EXPECT_FALSE(builder.BuildConstantsAndMacrosNode(document.first_node(), true));
     EXPECT_EQ(builder.GetShared().numericConstants.count("A"), 1u);
     EXPECT_EQ(builder.GetShared().numericConstants.count("C"), 0u);
+}
+
+class ModelBrowser : public Quarvin::JuceQuarvinLib::IPresetBrowser
+{
+public:
+    explicit ModelBrowser(Quarvin::JuceQuarvinLib::PresetBrowserModel* model) : mModel(model) {}
+    std::string GetDatabaseFolder() override { return {}; }
+    std::string FindPresetFile(const Quarvin::JuceQuarvinLib::PresetDataId&, bool) override { return {}; }
+    bool PackExists(const std::string&) override { return false; }
+    bool PresetNameExists(const std::string&) override { return false; }
+    void RegisterPreset(const Quarvin::JuceQuarvinLib::PresetDataId&, const std::string&) override {}
+    void UpdateSmartFilledControllers(bool) override {}
+    void RefreshView(int32_t) override {}
+    std::string GetCurrentPlaylistPresetPath() override { return {}; }
+    Quarvin::JuceQuarvinLib::PresetBrowserModel* GetBrowserModel() override { return mModel; }
+    Quarvin::JuceQuarvinLib::PresetBrowserModel* mModel;
+};
+
+class SlotBuilder : public UIBuilder
+{
+public:
+    SlotBuilder(Quarvin::JuceQuarvinLib::IPresetManager* manager, SmartComponent* root, int32_t slot)
+        : UIBuilder(manager, nullptr, root, slot)
+    {
+    }
+    IParameterController* CreateParameterController(uint32_t, SmartComponent*, IViewControlled*) override
+    {
+        return nullptr;
+    }
+    void SetParameterControllerId(IParameterController*, uint32_t) override {}
+    using UIBuilder::BuildConstantsAndMacrosNode;
+};
+
+// The main interface publishes the browser's instrument count (plus one)
+// and its count of instruments and variations; part interfaces do not, and
+// a constant already there keeps its value.
+TEST(BuilderConstants, InstrumentsAndVariationsOfTheBrowser)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("builder-variations-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+        Quarvin::JuceQuarvinLib::PresetBrowserModel model((folder / "presets.db").string(), nullptr);
+        Quarvin::JuceQuarvinLib::BrowserScope scope;
+        scope.mInstrumentKeys = {"6", "6", "7"};
+        model.SetScope(scope);
+        ModelBrowser browser(&model);
+        Quarvin::JuceQuarvinLib::IPresetManager manager;
+        manager.SetPresetBrowser(&browser);
+        for (const int slot : {0, 1})
+        {
+            SmartComponent root("root");
+            SlotBuilder builder(&manager, &root, slot);
+            builder.BuildConstantsAndMacrosNode(nullptr, true);
+            const auto& numbers = builder.GetShared().numericConstants;
+            EXPECT_EQ(numbers.count("VARIATIONS_NB"), slot == 0 ? 1u : 0u);
+            if (slot == 0)
+            {
+                EXPECT_EQ(numbers.at("INSTRUMENTS_NB"), 4.0);
+                EXPECT_EQ(numbers.at("VARIATIONS_NB"), 5.0);
+                builder.GetShared().numericConstants["VARIATIONS_NB"] = 9.0;
+                builder.BuildConstantsAndMacrosNode(nullptr, true);
+                EXPECT_EQ(builder.GetShared().numericConstants.at("VARIATIONS_NB"), 9.0);
+            }
+        }
+    }
+    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1178,27 +1178,29 @@ void PlaylistController::SetPlaylistNotes(int playlist, const std::string& notes
 
 bool PlaylistController::ClearPlaylists(const std::vector<PlaylistEntry>& records)
 {
+    mRows.clear();
+    mPlaylists.clear();
+    mCurrentRow = -1;
+    mSelectedRow = -1;
+    // The paths the records still name, as written and as the concert
+    // loader stores them, so that their rows are reused.
     std::set<std::string> keep;
     for (const PlaylistEntry& record : records)
         for (const PlaylistPresetRow& preset : record.presets)
+        {
             keep.insert((fs::path(mPlaylistsFolder) / record.name / preset.filePath).lexically_normal().string());
-    std::set<std::string> keptNames;
-    for (const PlaylistEntry& record : records)
-        keptNames.insert(record.name);
+            if (const std::string path = ConcertPresetPath(mPlaylistsFolder, record.name, preset.filePath);
+                !path.empty())
+                keep.insert(GetCanonicalPath(path, true));
+        }
     std::vector<std::string> discard;
-    std::vector<std::string> discardedFiles;
-    const std::vector<std::string> names =
-        mDatabase.QueryStringList("SELECT name FROM Playlists WHERE instrument_id = ?", {mInstrumentId});
     TransactionGuard transaction(mDatabase);
     bool ok = mDatabase.Execute("SELECT Preset_Playlists.preset_key, Preset_Id.file_path FROM Preset_Id, "
                                 "Preset_Playlists, Playlists WHERE Preset_Playlists.playlist_key = Playlists.key_id "
                                 "AND Preset_Id.key_id = Preset_Playlists.preset_key AND instrument_id = ?",
                                 {mInstrumentId}, [&](const SqlRow& row) {
                                     if (keep.count(row.String(1)) == 0)
-                                    {
                                         discard.push_back(row.String(0));
-                                        discardedFiles.push_back(row.String(1));
-                                    }
                                 }) == kSqlOk;
     ok = ok && mDatabase.Execute("DELETE FROM Preset_Playlists WHERE playlist_key IN (SELECT key_id FROM Playlists "
                                  "WHERE instrument_id = ?)",
@@ -1214,20 +1216,9 @@ bool PlaylistController::ClearPlaylists(const std::vector<PlaylistEntry>& record
         mDatabase.Execute("ROLLBACK");
         return false;
     }
-    // What no row names any more leaves the disk too (only inside the
-    // playlists folder): the copies of discarded presets, and the folders of
-    // playlists the records do not bring back.
-    for (const std::string& file : discardedFiles)
-        if (const std::string folder = PresetFolderOf(file); IsInsidePlaylistsFolder(folder, 2))
-            RemoveFolder(folder);
-    for (const std::string& name : names)
-        if (keptNames.count(name) == 0 && IsSafePathComponent(name))
-            if (const fs::path folder = fs::path(mPlaylistsFolder) / name; IsInsidePlaylistsFolder(folder.string(), 1))
-                RemoveFolder(folder);
-    mRows.clear();
-    mPlaylists.clear();
-    mCurrentRow = -1;
-    mSelectedRow = -1;
+    // No file goes: the callers rebuild the playlists from the same folders
+    // right after, and a folder the records leave out may be all a user has
+    // of those presets.
     return true;
 }
 
@@ -1477,6 +1468,9 @@ void PlaylistController::InitFromFile()
     if (!ClearPlaylists(records))
     {
         CLog::Log("init", CLog::kError, "The playlists could not be emptied before loading the playlist file.");
+        // Nothing was removed: the lists show the database again.
+        LoadPlaylists();
+        keepChangeFlag();
         return;
     }
     std::stable_sort(records.begin(), records.end(),

@@ -180,8 +180,9 @@ public:
     // Moves playlist `from` to index `to`.
     bool MovePlaylist(int from, int to);
     void SetPlaylistNotes(int playlist, const std::string& notes);
-    // Deletes every playlist of the instrument; presets whose paths the
-    // records still name keep their rows. False (nothing changed) on failure.
+    // Deletes every playlist of the instrument from the database, touching no
+    // file; presets whose paths the records still name keep their rows. The
+    // lists are emptied first; false (the database unchanged) on failure.
     bool ClearPlaylists(const std::vector<PlaylistEntry>& records);
     bool DeletePlaylists(std::vector<int> playlists);
     bool DeleteAllPlaylists();

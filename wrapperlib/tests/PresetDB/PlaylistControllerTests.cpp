@@ -107,8 +107,9 @@ protected:
         ASSERT_EQ(C().AddPresetsToPlaylist(presets, playlist, position), static_cast<int>(names.size()));
     }
 
-    // The database, the controller's lists and the folders agree.
-    void ExpectConsistent()
+    // The database, the controller's lists and the folders agree; folders
+    // named in leftOnDisk may lie beside them.
+    void ExpectConsistent(const std::set<std::string>& leftOnDisk = {})
     {
         SCOPED_TRACE("consistency");
         Database db(mFolder.DatabasePath());
@@ -152,7 +153,7 @@ protected:
         EXPECT_EQ(rows, C().GetRows().size());
         std::set<std::string> onDisk;
         for (const auto& item : fs::directory_iterator(PlaylistsFolder()))
-            if (item.is_directory())
+            if (item.is_directory() && leftOnDisk.count(item.path().filename().string()) == 0)
                 onDisk.insert(item.path().filename().string());
         EXPECT_EQ(onDisk, expectedFolders);
     }
@@ -361,6 +362,28 @@ TEST_F(PlaylistControllerTest, RemovingPresetsClosesTheGapAndKeepsOtherFolders)
     C().RemovePresetsFromPlaylists({fake});
     EXPECT_TRUE(fs::exists(outside / "file"));
     EXPECT_EQ(PresetNames(0), std::vector<std::string>{"A"});
+}
+
+// What was removed before a path that stops the removal stays removed, and
+// the lists show it; deleting the playlist of the current preset leaves no
+// other preset marked current.
+TEST_F(PlaylistControllerTest, RemovalsLeaveTheListsTrue)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Live", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Spare", -1, false));
+    AddNamed(0, {"A", "B"});
+    AddNamed(1, {"C"});
+    const std::string a = C().GetPlaylist(0).presets[0].filePath;
+    C().RemovePresetsFromPlaylists({a, (mFolder.Path() / "nowhere").string(), C().GetPlaylist(0).presets[1].filePath});
+    EXPECT_EQ(PresetNames(0), std::vector<std::string>{"B"});
+    ExpectConsistent();
+
+    ASSERT_TRUE(C().SelectPreset(1, false, false));
+    ASSERT_EQ(C().GetCurrentPreset().name, "B");
+    ASSERT_TRUE(C().DeletePlaylists({0}));
+    EXPECT_EQ(C().GetCurrentRow(), -1);
+    EXPECT_EQ(C().GetCurrentPreset().name, "");
+    ExpectConsistent();
 }
 
 TEST_F(PlaylistControllerTest, ConcertFileRoundTrip)
@@ -605,13 +628,73 @@ TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
     EXPECT_EQ(PresetNames(0), (std::vector<std::string>{"A", "B"}));
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(manager.mValues.count(kLegacyPlaylistPreference), 1u);
-    ExpectConsistent();
+    // Clearing before the import touches no file.
+    EXPECT_TRUE(fs::is_directory(PlaylistsFolder() / "Before"));
+    ExpectConsistent({"Before"});
     // Once only: a file that comes back is left alone.
     std::ofstream(file) << "<rootnode><playlist idx=\"0\" name=\"Again\"/></rootnode>";
     C().ImportPlaylistLegacy(user.string(), presets.string());
     EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
     EXPECT_TRUE(fs::exists(file));
 }
+
+// Reading a concert file back (a project load, the start-up) rebuilds the
+// rows only: folders and presets the file leaves out stay on disk.
+struct ClearCase
+{
+    const char* label;
+    bool keepSetAndA; // the concert names "Set" with its first preset, or nothing
+};
+
+class PlaylistClearTest : public PlaylistControllerTest, public ::testing::WithParamInterface<ClearCase>
+{
+protected:
+    std::set<std::string> Files()
+    {
+        std::set<std::string> files;
+        for (const auto& item : fs::recursive_directory_iterator(PlaylistsFolder()))
+            if (item.is_regular_file() && item.path().filename() != kConcertFileName)
+                files.insert(item.path().string());
+        return files;
+    }
+};
+
+TEST_P(PlaylistClearTest, ReadingAConcertBackRemovesNoFile)
+{
+    ASSERT_TRUE(C().CreatePlaylist("Set", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Spare", -1, false));
+    AddNamed(0, {"A", "B"});
+    AddNamed(1, {"C"});
+    const std::string a = C().GetPlaylist(0).presets[0].filePath;
+    const std::set<std::string> before = Files();
+    ASSERT_EQ(before.size(), 3u);
+
+    const std::string relative = fs::path(a).lexically_relative(PlaylistsFolder() / "Set").string();
+    std::ofstream(C().GetConcertFilePath())
+        << (GetParam().keepSetAndA ? R"(<rootnode><playlist name="Set"><preset path=")" + relative +
+                                         R"("/></playlist></rootnode>)"
+                                   : std::string("<rootnode/>"));
+    C().InitFromFile();
+
+    EXPECT_EQ(Files(), before);
+    if (GetParam().keepSetAndA)
+    {
+        EXPECT_EQ(Names(), std::vector<std::string>{"Set"});
+        EXPECT_EQ(PresetNames(0), std::vector<std::string>{"A"});
+        EXPECT_EQ(C().GetPlaylist(0).presets[0].filePath, a);
+    }
+    else
+    {
+        EXPECT_TRUE(Names().empty());
+    }
+    Database db(mFolder.DatabasePath());
+    EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Playlists"), std::string(GetParam().keepSetAndA ? "1" : "0"));
+    EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Preset_Id"), std::string(GetParam().keepSetAndA ? "1" : "0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Concerts, PlaylistClearTest,
+                         ::testing::Values(ClearCase{"OnePlaylistOfTwo", true}, ClearCase{"Empty", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 class RecordingView : public PlaylistController::IView
 {

@@ -30,6 +30,7 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& name, IPresetMan
       mMenu(manager, mode, displayMultiChild)
 {
     setMouseCursor(juce::MouseCursor::PointingHandCursor);
+    SetDisableColour(juce::Colour(DeclarativeUI::kColourNotSet));
 }
 
 DeclarativeUI::SmartComponent* PresetLoaderComponent::Create(xml_tools::Node* node, const std::string& name,
@@ -120,11 +121,13 @@ void PresetLoaderComponent::mouseExit(const juce::MouseEvent&)
         (*mHovered)(std::string());
 }
 
-void PresetLoaderComponent::PaintSmartComponent(juce::Graphics& g)
+void PresetLoaderComponent::enablementChanged()
 {
-    SmartComponent::PaintSmartComponent(g);
-    if (!IsEnabledWithParents())
-        g.fillAll(juce::Colour(0x80111015u));
+    // The colour set's disabled colours while disabled; nothing over it otherwise.
+    const bool disabled = !IsEnabledWithParents();
+    SetDisableColour(disabled ? GetBackgroundDisableColour() : juce::Colour(DeclarativeUI::kColourNotSet));
+    mTextColour = disabled ? GetTextDisableColour() : GetEnabledTextColour();
+    repaint();
 }
 
 bool PresetLoaderComponent::RegisterSignalImpl(const std::string& name)

@@ -37,7 +37,7 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;
     void mouseExit(const juce::MouseEvent& event) override;
-    void PaintSmartComponent(juce::Graphics& g) override;
+    void enablementChanged() override;
     bool RegisterSignalImpl(const std::string& name) override;
 
 private:

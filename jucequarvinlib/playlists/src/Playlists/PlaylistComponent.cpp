@@ -838,28 +838,46 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
     Guarded("playlist drop", [&] {
         if (mItemDropped)
             (*mItemDropped)();
-        const int row = DropRowAt(details.localPosition);
+        int row = DropRowAt(details.localPosition);
         itemDragExit(details);
-        if (row < 0)
-            return;
         if (details.description.toString() == kPlaylistPresetDrag)
         {
+            if (row < 0)
+                return;
             const std::set<int> rows = mSelection.Rows();
             Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(*view.mController, row, rows); });
             return;
         }
         auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
-        if (source == nullptr)
+        if (source == nullptr || mController == nullptr)
             return;
+        const int count = source->CountDraggedPresets();
+        // Presets dropped on an empty editor go to a new playlist.
+        if (mController->GetPlaylists().empty())
+        {
+            if (!mController->CreateUntitledPlaylist())
+                return;
+            row = 0;
+        }
+        const auto& rows = mController->GetRows();
+        if (row < 0 || row >= static_cast<int>(rows.size()))
+            return;
+        const int playlist = SongOfRow(rows, row);
+        if (playlist < 0)
+            return;
+        const int held = static_cast<int>(mController->GetPlaylist(playlist).presets.size());
+        if (held + count > mController->GetMaxPresetsPerPlaylist())
+        {
+            CLog::Log("preset", CLog::kWarning, "Cannot add ", count, "preset on playlist ", playlist,
+                      " because it already has ", held, " presets.");
+            return;
+        }
+        const int position = row - mController->GetHeaderRowOfPlaylist(playlist);
         OpenPopupPresetDuplication();
         std::vector<PresetData> presets = source->TakeDraggedPresets();
-        Post("playlist drop", [row, presets = std::move(presets)](PlaylistComponent& view) {
-            const auto& rows = view.mController->GetRows();
-            if (row >= static_cast<int>(rows.size()))
-                return;
-            const int playlist = SongOfRow(rows, row);
-            const int position = rows[static_cast<size_t>(row)].isPlaylist ? 0 : PresetIndexOfRow(rows, row) + 1;
-            view.mController->AddPresetsToPlaylist(presets, playlist, position);
+        Post("playlist drop", [playlist, position, presets = std::move(presets)](PlaylistComponent& view) {
+            if (playlist < static_cast<int>(view.mController->GetPlaylists().size()))
+                view.mController->AddPresetsToPlaylist(presets, playlist, position);
         });
     });
 }

@@ -1,6 +1,6 @@
 #include "Playlists/PlaylistLiveItemAttributes.h"
 
-#include "Playlists/PlaylistLivePanel.h"
+#include "Playlists/PlaylistLiveItem.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -30,7 +30,7 @@ void PlaylistLiveItemAttributes::ReadAttributes(xml_tools::Node* node, SShared& 
     mTextX = WrapperLib::ActionXml::GetIntAttributeWithMax<int>("item-text-x-pos", node, style, mTextX, shared, kMax);
 }
 
-void PlaylistLiveItemAttributes::ApplyToButton(LiveItem& button, float scale) const
+void PlaylistLiveItemAttributes::ApplyToButton(LiveButton& button, float scale) const
 {
     LiveItemLook look;
     look.mTextOff = mInactiveTextColour;
@@ -39,6 +39,8 @@ void PlaylistLiveItemAttributes::ApplyToButton(LiveItem& button, float scale) co
     look.mBackgroundOn = mActiveBackgroundColour;
     const float x = static_cast<float>(mTextX) * (std::isfinite(scale) && scale > 0.f ? scale : 1.f);
     look.mTextX = std::isfinite(x) && std::fabs(x) < 1e6f ? static_cast<int>(x) : 0;
+    if (mHoverColour.getAlpha() != 0)
+        button.SetHoverColour(mHoverColour);
     button.SetLook(look);
 }
 

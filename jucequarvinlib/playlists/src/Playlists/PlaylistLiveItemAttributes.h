@@ -10,7 +10,7 @@
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
 
-class LiveItem;
+class LiveButton;
 
 class PlaylistLiveItemAttributes
 {
@@ -20,7 +20,7 @@ public:
     // the largest int.
     void ReadAttributes(xml_tools::Node* node, SShared& shared);
     // Gives the button these looks at the owner's scale.
-    void ApplyToButton(LiveItem& button, float scale) const;
+    void ApplyToButton(LiveButton& button, float scale) const;
 
     juce::Colour mActiveTextColour{0u};
     juce::Colour mInactiveTextColour{0u};

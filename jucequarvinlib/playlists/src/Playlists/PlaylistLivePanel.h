@@ -1,18 +1,21 @@
 #pragma once
-// The live panel ("playlistlivepanel"): the playlists as songs for the
-// stage, in big buttons. The song list on the left, the presets of the
-// current song on the right, the current preset lit; buttons and the slots
-// "previous-preset", "next-preset", "previous-song" and "next-song" step
-// through them. The panel follows the current preset wherever it changes.
+// "liveplaylistpanel": the playlists as songs for the stage. The panel is
+// the column of song buttons inside the "Playlist Live Viewport" scroller;
+// the presets of the shown song are in the "Live Playlist Component" beside
+// it, and "Stage Choose Concert Menu Button" opens the list of concerts.
+// A click on a preset loads it, a click on a song shows it and loads its
+// first preset, Up and Down step through the presets of all songs. The
+// names of the shown song and of the current preset go out as text signals.
 
+#include "Playlists/PlaylistLiveComponent.h"
+#include "Playlists/PlaylistLiveItem.h"
 #include "Playlists/PlaylistLiveItemAttributes.h"
-#include "Playlists/PlaylistLook.h"
-#include "DeclarativeUI/SmartComponent.h"
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "PresetDB/PlaylistController.h"
 
+#include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -23,112 +26,96 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class IPresetManager;
+class ProjectController;
+}
+
+namespace Quarvin::JuceQuarvinLib::Controls
+{
+class ZoomableComponent;
 }
 
 namespace Quarvin::JuceQuarvinLib::Playlists
 {
 
-// Colours given to a button by the live item attributes; a transparent one
-// leaves the panel's colour.
-struct LiveItemLook
-{
-    juce::Colour mTextOff{0u};
-    juce::Colour mTextOn{0u};
-    juce::Colour mHover{0u};
-    juce::Colour mBackgroundOn{0u};
-    int mTextX = 0;
-};
-
-// One big button of the panel.
-class LiveItem : public juce::Component
-{
-public:
-    LiveItem(const std::string& text, const PlaylistColours& colours, float fontHeight);
-    void SetLook(const LiveItemLook& look);
-    const LiveItemLook& GetLook() const { return mLook; }
-    // The colours it paints with now.
-    juce::Colour GetCurrentTextColour() const;
-    juce::Colour GetCurrentBackground() const;
-    // Repaints on mouse enter and exit only with a visible hover colour.
-    bool RepaintsOnMouseActivity() const { return mLook.mHover.getAlpha() != 0; }
-    void mouseEnter(const juce::MouseEvent& event) override;
-    void mouseExit(const juce::MouseEvent& event) override;
-    void SetLit(bool lit);
-    bool IsLit() const { return mLit; }
-    const std::string& GetText() const { return mText; }
-    std::function<void()> mOnClick;
-    void paint(juce::Graphics& g) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-
-private:
-    std::string mText;
-    const PlaylistColours& mColours;
-    float mFontHeight;
-    bool mLit = false;
-    LiveItemLook mLook;
-};
-
 class PlaylistLivePanel : public DeclarativeUI::SmartComponent,
-                          public PlaylistLiveItemAttributes,
+                          public DeclarativeUI::ISmartComponentListener,
                           public PlaylistController::IView,
+                          public PlaylistLiveItemAttributes,
                           private juce::Timer
 {
 public:
-    // Without a controller the panel shows a notice and binds to the preset
-    // manager's playlists as soon as they exist.
-    PlaylistLivePanel(const std::string& name, PlaylistController* controller, IPresetManager* manager = nullptr);
+    static constexpr const char* kSongsViewport = "Playlist Live Viewport";
+    static constexpr const char* kLiveComponent = "Live Playlist Component";
+    static constexpr const char* kConcertMenuButton = "Stage Choose Concert Menu Button";
+
+    // Without a controller the panel binds to the preset manager's playlists
+    // as soon as they exist.
+    PlaylistLivePanel(const std::string& name, IPresetManager* manager, PlaylistController* controller = nullptr);
     ~PlaylistLivePanel() override;
 
-    // "playlistlivepanel": "item-h", colours as the playlist editor's, and the
-    // live item attributes ("item-height" wins over "item-h").
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
+
+    // Throws CException when a companion is missing.
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    void UpdateLayout() override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    bool RegisterSignalImpl(const std::string& name) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
+
+    void OnPlaylistsChanged() override;
+    void OnCurrentPresetChanged(int row) override;
+    void AutoScrollToIndex(int row) override;
+    void HighlightRow(int row) override;
 
     void PreviousPreset();
     void NextPreset();
     void PreviousSong();
     void NextSong();
-    // Shows that song; its first preset becomes current when the current
-    // preset belongs to another song.
+    // Shows that song; its first preset loads when the current preset
+    // belongs to another song.
     void SelectSong(int song);
-    int GetCurrentSong() const { return mCurrentSong; }
-    const std::vector<std::unique_ptr<LiveItem>>& GetSongItems() const { return mSongItems; }
-    const std::vector<std::unique_ptr<LiveItem>>& GetPresetItems() const { return mPresetItems; }
-    LiveItem& GetNavigation(int index) { return *mNavigation[static_cast<size_t>(index)]; }
-    juce::Viewport& GetSongViewport() { return mSongView; }
-    juce::Viewport& GetPresetViewport() { return mPresetView; }
 
-    void OnPlaylistsChanged() override;
-    void OnCurrentPresetChanged(int row) override;
-    void AutoScrollToIndex(int row) override;
-    void HighlightRow(int) override {}
-
-    bool RegisterSlotImpl(const std::string& name) override;
-    void resized() override;
-    void PaintSmartComponent(juce::Graphics& g) override;
-
-    PlaylistColours mColours;
-    int mItemHeight = 52;
+    int GetShownSong() const { return mShownSong; }
+    bool IsHighlightPending() const { return mHighlightPending; }
+    const std::vector<std::unique_ptr<PlaylistLiveItem>>& GetSongButtons() const { return mSongButtons; }
+    PlaylistLiveComponent* GetLiveComponent() const { return mLiveComponent; }
+    PlaylistController* GetController() const { return mController; }
+    // The concerts the menu lists, the current one ticked (id = place + 1).
+    juce::PopupMenu BuildConcertMenu() const;
+    // What choosing menu item id does.
+    void ChooseConcert(int id);
 
 private:
-    void Rebuild();
-    void UpdateLit();
-    void LayoutItems();
-    void ScrollTo(int song, int preset);
-    void Post(const char* what, std::function<void(PlaylistLivePanel&)> body);
-    void timerCallback() override;
     void Bind(PlaylistController* controller);
+    void timerCallback() override;
+    void RestoreButtonStates();
+    void StopListeningToPresetButtons();
+    void ListenToPresetButtons();
+    // The song of a row and its place in it (-1 for the header); a row past
+    // the last song is the last song's first preset.
+    std::pair<int, int> SongAndPosition(int row) const;
+    int SongOfCurrentRow() const;
+    void ScrollInto(Controls::ZoomableComponent* viewport, juce::Component& item);
+    void Post(const char* what, std::function<void(PlaylistLivePanel&)> body);
+    void Emit(std::unique_ptr<boost::signals2::signal<void(const std::string&)>>& signal, const std::string& text);
+    ProjectController* FindProjects() const;
 
-    PlaylistController* mController = nullptr;
     IPresetManager* mManager = nullptr;
-    int mCurrentSong = 0;
-    juce::Viewport mSongView;
-    juce::Viewport mPresetView;
-    juce::Component mSongContent;
-    juce::Component mPresetContent;
-    std::vector<std::unique_ptr<LiveItem>> mSongItems;
-    std::vector<std::unique_ptr<LiveItem>> mPresetItems;
-    std::vector<int> mPresetRows;
-    std::vector<std::unique_ptr<LiveItem>> mNavigation;
+    PlaylistController* mController = nullptr;
+    Controls::ZoomableComponent* mSongsViewport = nullptr;
+    DeclarativeUI::SmartComponent* mConcertMenuButton = nullptr;
+    PlaylistLiveComponent* mLiveComponent = nullptr;
+    bool mHighlightPending = false;
+    int mShownSong = 0;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSongNameChanged;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSongNotesChanged;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetCommentsChanged;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mSongPresetNameChanged;
+    std::vector<std::unique_ptr<PlaylistLiveItem>> mSongButtons;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Playlists

@@ -23,9 +23,22 @@ public:
     virtual std::string GetSingleDraggedPresetPath() { return {}; }
     virtual std::vector<PresetData> GetDraggedPresets() = 0;
     virtual int GetNumberOfDraggedPresets() = 0;
-    // Forgets the presets a source keeps for its last drag, so that the
-    // next drag carries its own.
-    virtual void ClearDraggedPresets() {}
+    // Keeps the dragged presets for the rest of the drag: they are read at
+    // most once per drag, however often a target asks.
+    void CacheDraggedPresets()
+    {
+        if (mUseStoredPresets)
+            return;
+        mUseStoredPresets = true;
+        mStoredPresets = GetDraggedPresets();
+    }
+    // Forgets the presets kept for the last drag, so that the next drag
+    // carries its own.
+    virtual void ClearDraggedPresets()
+    {
+        mUseStoredPresets = false;
+        mStoredPresets.clear();
+    }
     // Called once when the current drag ends, dropped or not; a source that
     // cannot tell ignores it.
     virtual void SetDragEndedCallback(std::function<void()> callback) { (void)callback; }
@@ -37,7 +50,7 @@ public:
     }
     std::vector<PresetData> TakeDraggedPresets() { return mUseStoredPresets ? mStoredPresets : GetDraggedPresets(); }
 
-    // Presets handed to the source before its drag; the result list never uses them.
+    // Presets kept for the current drag (or handed to the source before it).
     std::vector<PresetData> mStoredPresets;
     bool mUseStoredPresets = false;
 };

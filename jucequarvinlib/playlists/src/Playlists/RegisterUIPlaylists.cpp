@@ -3,6 +3,7 @@
 #include "Loaders/PresetLoaderComponent.h"
 #include "Loaders/PresetMultiLoaderComponent.h"
 #include "Playlists/PlaylistComponent.h"
+#include "Playlists/PlaylistLiveComponent.h"
 #include "Playlists/PlaylistLivePanel.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -22,8 +23,11 @@ void RegisterUIPlaylists()
             "playlistcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                      -> SmartComponent* { return PlaylistComponent::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
-            "playlistlivepanel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+            "liveplaylistpanel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                      -> SmartComponent* { return PlaylistLivePanel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "liveplaylistcomponent", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                         -> SmartComponent* { return PlaylistLiveComponent::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "presetloader", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                 -> SmartComponent* { return Loaders::PresetLoaderComponent::Create(node, title, shared); });

@@ -172,5 +172,30 @@ TEST_F(PresetMenuTest, TheLoaderShowsTheChoiceAndTheModifiedMark)
     EXPECT_EQ(silent.GetMenu().GetSelected().mName, "Beta");
 }
 
+// Disabled, by itself or through a panel, the loader takes its colour set's
+// disabled colours; enabled again, nothing is painted over it.
+TEST_F(PresetMenuTest, DisablingTakesTheDisabledColours)
+{
+    juce::Component panel;
+    PresetLoaderComponent loader("Loader", &mManager, PresetPopupMenu::kAll, true, true);
+    panel.addAndMakeVisible(loader);
+    loader.SetTextColour(juce::Colour(0xFFE8ECF4u));
+    loader.SetBackgroundDisableColour(juce::Colour(0x80111015u));
+    ASSERT_TRUE(loader.RegisterSlotImpl("SetTextDisableColor"));
+    DeclarativeUI::SSignalSlotEntry slot;
+    ASSERT_TRUE(loader.GetSlot("SetTextDisableColor", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.value)("FF8A8F99");
+    EXPECT_EQ(loader.GetDisableColour().getARGB(), DeclarativeUI::kColourNotSet);
+    for (juce::Component* disabled : {static_cast<juce::Component*>(&panel), static_cast<juce::Component*>(&loader)})
+    {
+        disabled->setEnabled(false);
+        EXPECT_EQ(loader.GetDisableColour().getARGB(), 0x80111015u);
+        EXPECT_EQ(loader.GetTextColour(), 0xFF8A8F99u);
+        disabled->setEnabled(true);
+        EXPECT_EQ(loader.GetDisableColour().getARGB(), DeclarativeUI::kColourNotSet);
+        EXPECT_EQ(loader.GetTextColour(), 0xFFE8ECF4u);
+    }
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::Loaders

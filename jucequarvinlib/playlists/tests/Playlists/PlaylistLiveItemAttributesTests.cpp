@@ -2,7 +2,7 @@
 // button paints with them.
 
 #include "Playlists/PlaylistLiveItemAttributes.h"
-#include "Playlists/PlaylistLivePanel.h"
+#include "Playlists/PlaylistLiveItem.h"
 
 #include "CException.h"
 #include "TestSupport.h"
@@ -46,8 +46,8 @@ TEST(PlaylistLiveItemAttributesTests, AbsentAttributesKeepTheDefaultsAndGivenOne
 
 TEST(PlaylistLiveItemAttributesTests, AButtonTakesTheColoursOnlyWhereTheyAreVisible)
 {
-    PlaylistColours panelColours;
-    LiveItem item("Song", panelColours, 18.f);
+    PlaylistLiveItem item("Song");
+    item.SetOffBackground(juce::Colour(0xFF22252Cu));
     PlaylistLiveItemAttributes a;
     a.mActiveTextColour = juce::Colour(0xFF00FF00u);
     a.mInactiveTextColour = juce::Colour(0xFF808080u);
@@ -56,11 +56,11 @@ TEST(PlaylistLiveItemAttributesTests, AButtonTakesTheColoursOnlyWhereTheyAreVisi
     a.ApplyToButton(item, 2.f);
     EXPECT_EQ(item.GetLook().mTextX, 30) << "at the owner's scale";
     EXPECT_FALSE(item.RepaintsOnMouseActivity()) << "a transparent hover colour";
-    EXPECT_EQ(item.GetCurrentTextColour().getARGB(), 0xFF808080u);
-    EXPECT_EQ(item.GetCurrentBackground(), panelColours.mHeader);
-    item.SetLit(true);
-    EXPECT_EQ(item.GetCurrentTextColour().getARGB(), 0xFF00FF00u);
-    EXPECT_EQ(item.GetCurrentBackground().getARGB(), 0xFF102030u);
+    EXPECT_EQ(item.GetShownTextColour().getARGB(), 0xFF808080u);
+    EXPECT_EQ(item.GetShownBackground().getARGB(), 0xFF22252Cu) << "off: the container's background";
+    item.SetToggleState(true);
+    EXPECT_EQ(item.GetShownTextColour().getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(item.GetShownBackground().getARGB(), 0xFF102030u);
     a.mHoverColour = juce::Colour(0x80FFFFFFu);
     a.ApplyToButton(item, 1.f);
     EXPECT_TRUE(item.RepaintsOnMouseActivity());

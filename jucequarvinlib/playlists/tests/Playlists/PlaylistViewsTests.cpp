@@ -21,6 +21,7 @@
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/WidgetTestSupport.h"
 #include "PresetDbFixture.h"
+#include "Projects/ProjectFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,96 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
     EXPECT_EQ(mController->GetPlaylists().size(), 1u);
 }
 
+// A result list from which n presets are dragged; counts how often they are read.
+class PresetSource : public juce::Component, public IPresetDragSource
+{
+public:
+    explicit PresetSource(int count) : mCount(count) {}
+    std::vector<PresetData> GetDraggedPresets() override
+    {
+        ++mReads;
+        std::vector<PresetData> presets(static_cast<size_t>(mCount));
+        for (int i = 0; i < mCount; ++i)
+            presets[static_cast<size_t>(i)].mId = TestSupport::MakeId("Drop " + std::to_string(i), "Bank", false,
+                                                                      "Pad", "", "Ada");
+        return presets;
+    }
+    int GetNumberOfDraggedPresets() override { return mCount; }
+    int mCount;
+    int mReads = 0;
+};
+
+TEST_F(PlaylistViewsTest, DraggedPresetsAreReadOncePerDrag)
+{
+    PresetSource source(2);
+    source.CacheDraggedPresets();
+    source.CacheDraggedPresets();
+    EXPECT_EQ(source.TakeDraggedPresets().size(), 2u);
+    EXPECT_EQ(source.CountDraggedPresets(), 2);
+    EXPECT_EQ(source.mReads, 1);
+    source.ClearDraggedPresets();
+    source.mCount = 1;
+    EXPECT_EQ(source.CountDraggedPresets(), 1);
+    EXPECT_EQ(source.TakeDraggedPresets().size(), 1u);
+    EXPECT_EQ(source.mReads, 2);
+}
+
+struct ExternalDropCase
+{
+    const char* label;
+    bool emptyEditor;
+    int dragged;
+    // Presets of the target playlist afterwards; -1: refused with the warning.
+    int heldAfter;
+};
+
+class ExternalDropTest : public PlaylistViewsTest, public ::testing::WithParamInterface<ExternalDropCase>
+{
+};
+
+// Rows: 0 Opening, 1 Piano, 2 Strings, 3 Brass, 4 Ballad, 5 Pad; drops go
+// after Pad, in Ballad, or into the playlist an empty editor makes.
+TEST_P(ExternalDropTest, FillsThePlaylistUpTo128)
+{
+    const ExternalDropCase& c = GetParam();
+    ProjectTesting::LogCapture log(mFolder.Path());
+    if (c.emptyEditor)
+        ASSERT_TRUE(mController->DeleteAllPlaylists());
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    PresetSource source(c.dragged);
+    const int y = c.emptyEditor ? 10 : view.GetRow(5)->getBottom() - 2;
+    juce::DragAndDropTarget::SourceDetails drop(kRowPresetDrag, &source, {10, y});
+    ASSERT_TRUE(view.isInterestedInDragSource(drop));
+    view.itemDropped(drop);
+    Pump();
+    const int target = c.emptyEditor ? 0 : 1;
+    ASSERT_LT(target, static_cast<int>(mController->GetPlaylists().size()));
+    if (c.emptyEditor)
+    {
+        EXPECT_EQ(mController->GetPlaylist(0).name, "Untitled Song");
+    }
+    const auto& presets = mController->GetPlaylist(target).presets;
+    if (c.heldAfter < 0)
+    {
+        EXPECT_EQ(presets.size(), 1u);
+        EXPECT_TRUE(log.Logged("Cannot add " + std::to_string(c.dragged) +
+                               "preset on playlist 1 because it already has 1 presets."))
+            << log.mText;
+    }
+    else
+    {
+        ASSERT_EQ(static_cast<int>(presets.size()), c.heldAfter);
+        EXPECT_EQ(presets.back().name, "Drop " + std::to_string(c.dragged - 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, ExternalDropTest,
+                         ::testing::Values(ExternalDropCase{"OnAnEmptyEditor", true, 2, 2},
+                                           ExternalDropCase{"UpTo128", false, 127, 128},
+                                           ExternalDropCase{"Beyond128", false, 128, -1}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
 {
     PlaylistComponent view("Playlists", nullptr, mController.get());
@@ -169,56 +260,51 @@ TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
     EXPECT_EQ(mController->GetPlaylist(1).name, "Encore");
 }
 
-TEST_F(PlaylistViewsTest, LivePanelStepsThroughSongsAndLightsTheCurrentPreset)
+TEST_F(PlaylistViewsTest, LivePanelStepsThroughSongsAndLightsTheShownOne)
 {
-    PlaylistLivePanel panel("Live", mController.get());
+    PlaylistLivePanel panel("Live", nullptr, mController.get());
     panel.setBounds(0, 0, 700, 400);
-    ASSERT_EQ(panel.GetSongItems().size(), 2u);
-    ASSERT_EQ(panel.GetPresetItems().size(), 3u);
-    EXPECT_EQ(panel.GetPresetItems()[0]->GetText(), "1    Piano");
+    ASSERT_EQ(panel.GetSongButtons().size(), 2u);
 
     // Next with nothing current: the first preset of the first song.
     panel.NextPreset();
     EXPECT_EQ(NameOfCurrent(), "Piano");
-    EXPECT_TRUE(panel.GetPresetItems()[0]->IsLit());
-    EXPECT_TRUE(panel.GetSongItems()[0]->IsLit());
+    EXPECT_TRUE(panel.GetSongButtons()[0]->GetToggleState());
     panel.NextPreset();
     panel.NextPreset();
     panel.NextPreset();
     Pump();
     EXPECT_EQ(NameOfCurrent(), "Pad");
-    EXPECT_EQ(panel.GetCurrentSong(), 1);
-    EXPECT_TRUE(panel.GetPresetItems()[0]->IsLit());
+    // A panel outside an interface has no viewport to follow the row with:
+    // the shown song stays.
+    EXPECT_EQ(panel.GetShownSong(), 0);
     // Back over the second song's header to the last preset of the first.
     panel.PreviousPreset();
-    Pump();
     EXPECT_EQ(NameOfCurrent(), "Brass");
-    EXPECT_EQ(panel.GetCurrentSong(), 0);
     // Songs: the first preset of another song starts; ends do nothing.
     panel.NextSong();
     EXPECT_EQ(NameOfCurrent(), "Pad");
+    EXPECT_TRUE(panel.GetSongButtons()[1]->GetToggleState());
+    EXPECT_FALSE(panel.GetSongButtons()[0]->GetToggleState());
     panel.NextSong();
-    EXPECT_EQ(panel.GetCurrentSong(), 1);
+    EXPECT_EQ(panel.GetShownSong(), 1);
     panel.PreviousSong();
     EXPECT_EQ(NameOfCurrent(), "Piano");
     panel.PreviousSong();
-    EXPECT_EQ(panel.GetCurrentSong(), 0);
+    EXPECT_EQ(panel.GetShownSong(), 0);
     // Before the first preset: the current row rests on the first header.
     panel.PreviousPreset();
     EXPECT_EQ(mController->GetCurrentRow(), 0);
     EXPECT_EQ(NameOfCurrent(), "");
 }
 
-TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
+TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRows)
 {
     juce::Component root;
-    root.setBounds(0, 0, 1000, 400);
+    root.setBounds(0, 0, 300, 400);
     PlaylistComponent view("Playlists", nullptr, mController.get());
-    PlaylistLivePanel panel("Live", mController.get());
     root.addAndMakeVisible(view);
-    root.addAndMakeVisible(panel);
     view.setBounds(0, 0, 300, 400);
-    panel.setBounds(300, 0, 700, 400);
     view.ClickRow(2, {}, false);
     Pump();
     const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds());
@@ -230,18 +316,9 @@ TEST_F(PlaylistViewsTest, ScreenshotShowsNumberedRowsAndTheLitPreset)
         juce::FileOutputStream out(picture);
         juce::PNGImageFormat().writeImageToStream(shot, out);
     }
-    // The editor's selected row and the panel's lit preset use the hover colour.
+    // The editor's selected row uses the hover colour.
     const juce::Rectangle<int> row = view.GetRow(2)->getBounds();
     EXPECT_EQ(shot.getPixelAt(row.getRight() - 3, row.getCentreY()), view.mColours.mItemHover);
-    LiveItem& lit = *panel.GetPresetItems()[1];
-    const auto litCentre = lit.getScreenBounds().getCentre() - root.getScreenBounds().getPosition();
-    EXPECT_TRUE(lit.IsLit());
-    EXPECT_EQ(shot.getPixelAt(lit.getScreenX() - root.getScreenX() + lit.getWidth() - 8, litCentre.y),
-              panel.mColours.mItemHover);
-    LiveItem& unlit = *panel.GetPresetItems()[0];
-    EXPECT_NE(shot.getPixelAt(unlit.getScreenX() - root.getScreenX() + unlit.getWidth() - 8,
-                              unlit.getScreenY() - root.getScreenY() + unlit.getHeight() / 2),
-              panel.mColours.mItemHover);
 }
 
 TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
@@ -256,7 +333,8 @@ TEST(PlaylistViewsWithoutPlaylists, WaitQuietlyForThem)
     view.ClickRow(0, {}, false);
     panel.NextPreset();
     panel.NextSong();
-    EXPECT_TRUE(panel.GetSongItems().empty());
+    EXPECT_TRUE(panel.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_TRUE(panel.GetSongButtons().empty());
     // The notice is painted where the rows would be.
     const juce::Image shot = view.createComponentSnapshot(view.getLocalBounds());
     EXPECT_EQ(view.GetController(), nullptr);
