@@ -1,5 +1,8 @@
 #include "UIEffects/RegisterUIEffects.h"
 
+#include "UIEffects/Cables/CableInput.h"
+#include "UIEffects/Cables/CableManager.h"
+#include "UIEffects/Cables/CableOutput.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
@@ -56,6 +59,15 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "xyparameterpin", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                   -> SmartComponent* { return XYParameterPin::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cablemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> SmartComponent* { return CableManager::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cableinput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> SmartComponent* { return CableInput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return CableOutput::Create(node, title, shared); });
     });
 }
 
