@@ -131,6 +131,58 @@ TEST_F(EffectsWindow, DraggingTheRoomPadSetsSizeAndMix)
     EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.854f, 0.02f);
 }
 
+// The patch cables' window (420 x 250), centred in the effects window, its
+// cable manager under the 26-pixel title bar: the LFO's socket at (100, 38)
+// and the cutoff's at (300, 38), both 20 x 20.
+const juce::Point<int> kPatchButton{8 + 648 + 40, 46 + 228 + 10};
+const juce::Point<int> kPatch{8 + (744 - 420) / 2, 46 + (700 - 250) / 2 + 26};
+const juce::Point<int> kLfoSocket{kPatch.x + 110, kPatch.y + 48};
+const juce::Point<int> kCutoffSocket{kPatch.x + 310, kPatch.y + 48};
+
+// The spread between the loudest and the quietest 20 ms of the held note.
+double LevelSwingDb(const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int window = int(rate * 0.02);
+    double lo = 1e30, hi = 0.0;
+    const float* x = audio.getReadPointer(0);
+    for (int at = int(rate * 0.2); at + window <= int(rate * 0.85); at += window)
+    {
+        double sum = 0.0;
+        for (int i = at; i < at + window; ++i)
+            sum += double(x[i]) * x[i];
+        lo = std::min(lo, sum);
+        hi = std::max(hi, sum);
+    }
+    return 10.0 * std::log10((hi + 1e-30) / (lo + 1e-30));
+}
+
+TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
+{
+    // A low pass at about 630 Hz over the note's harmonics, the LFO at 4 Hz sweeping it over the whole range.
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    Param("FX Filter Cutoff").setValueNotifyingHost(0.5f);
+    Param("FX LFO Rate").setValueNotifyingHost(float(std::log(40.0) / std::log(100.0)));
+    Param("FX Mod Depth").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const double steady = LevelSwingDb(Play(), kHostRate);
+
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    Move(kLfoSocket);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(kLfoSocket + (kCutoffSocket - kLfoSocket) * step / 10);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f) << "plugged into the LFO";
+    EXPECT_FLOAT_EQ(Param("FX Drive Cable").getValue(), 0.0f);
+
+    const double swept = LevelSwingDb(Play(), kHostRate);
+    EXPECT_GT(swept, steady + 6.0) << "the cutoff sweeps: " << steady << " dB then " << swept << " dB";
+}
+
 }  // namespace
 
 namespace
