@@ -3,9 +3,11 @@
 #include "UIEffects/Cables/CableInput.h"
 #include "UIEffects/Cables/CableManager.h"
 #include "UIEffects/Cables/CableOutput.h"
+#include "UIEffects/Cables/StackableCableSockets.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
 #include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Screens/DistortionScreen.h"
@@ -68,6 +70,15 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                -> SmartComponent* { return CableOutput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "voicemodulator", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> SmartComponent* { return VoiceModulator::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stackable_cableinput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> SmartComponent* { return StackableCableInput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stackable_cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                         -> SmartComponent* { return StackableCableOutput::Create(node, title, shared); });
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <climits>
+#include <memory>
 
 namespace Quarvin::JuceQuarvinLib::Effects
 {
@@ -27,20 +28,28 @@ int LeadingInt(const std::string& text)
     return static_cast<int>(negative ? -value : value);
 }
 
-CableInput* CableInput::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+std::vector<uint32_t> CableInput::ReadAttributes(CableInput& socket, xml_tools::Node* node, const std::string& name,
+                                                 SShared& shared)
 {
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    auto* socket = new CableInput(name);
-    if (!record.paramIds.empty())
-        socket->parameterId = static_cast<int>(record.paramIds.front());
-    else if (record.paramId != 0xFFFFFFFFu)
-        socket->parameterId = static_cast<int>(record.paramId);
+    std::vector<uint32_t> ids = record.paramIds;
+    if (ids.empty() && record.paramId != 0xFFFFFFFFu)
+        ids.push_back(record.paramId);
+    if (!ids.empty())
+        socket.parameterId = static_cast<int>(ids.front());
     if (const auto* none = UIBuilderUtils::GetAttribute("none-index", node, style))
-        socket->noneIndex = LeadingInt(UIBuilderUtils::AttributeText(none));
+        socket.noneIndex = LeadingInt(UIBuilderUtils::AttributeText(none));
     if (const auto* bypass = UIBuilderUtils::GetAttribute("bypass-index", node, style))
-        socket->bypassIndex = LeadingInt(UIBuilderUtils::AttributeText(bypass));
-    return socket;
+        socket.bypassIndex = LeadingInt(UIBuilderUtils::AttributeText(bypass));
+    return ids;
+}
+
+CableInput* CableInput::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
+{
+    auto socket = std::make_unique<CableInput>(name);
+    ReadAttributes(*socket, node, name, shared);
+    return socket.release();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Effects

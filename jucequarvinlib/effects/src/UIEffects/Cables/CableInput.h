@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Effects
 {
@@ -16,6 +17,9 @@ class CableInput : public DeclarativeUI::SmartComponent
 public:
     static CableInput* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     explicit CableInput(const std::string& name) : SmartComponent(name) {}
+    // Reads the parameter and the indices into a socket; returns the bound ids.
+    static std::vector<uint32_t> ReadAttributes(CableInput& socket, xml_tools::Node* node, const std::string& name,
+                                                SShared& shared);
 
     int parameterId = -1;
     // Written by "Remove Connection".

@@ -193,6 +193,15 @@ bool CableManager::RegisterSlotImpl(const std::string& name)
     return SmartComponent::RegisterSlotImpl(name);
 }
 
+bool CableManager::RegisterSignalImpl(const std::string& name)
+{
+    if (name != "ComponentDraggedY")
+        return SmartComponent::RegisterSignalImpl(name);
+    mDraggedY = std::make_unique<boost::signals2::signal<void(int)>>();
+    RegisterSignal<void(int)>(name, DeclarativeUI::e_void_int, mDraggedY.get());
+    return true;
+}
+
 void CableManager::UpdateAfterChildrenLoading()
 {
     startTimer(kTimerMs);
@@ -368,7 +377,7 @@ juce::PopupMenu CableManager::BuildOutputMenu(int position)
             if (k >= 0 && static_cast<std::size_t>(k) < mInputIds.size())
                 entries.addItem(Cables::kFirstEntryItem + k,
                                 juce::String::fromUTF8(GetParameterController(mInputIds[static_cast<std::size_t>(k)])
-                                                           ->GetName()
+                                                           ->GetDisplayName()
                                                            .c_str()),
                                 enabled, false);
         menu.addSubMenu(juce::String::fromUTF8(sub.title.c_str()), entries, sub.enabled, nullptr, false);
@@ -403,7 +412,7 @@ juce::PopupMenu CableManager::BuildInputMenu(int input)
         return menu;
     const auto k = static_cast<std::size_t>(input);
     auto* controller = GetParameterController(mInputIds[k]);
-    menu.addSectionHeader(juce::String::fromUTF8(controller->GetName().c_str()));
+    menu.addSectionHeader(juce::String::fromUTF8(controller->GetDisplayName().c_str()));
     const int current = ValueIndexOf(k);
     const std::vector<std::string>& items = controller->GetItemList();
     for (const auto& sub : mOutputMenus)
@@ -472,7 +481,12 @@ void CableManager::onSmartComponentMouseDrag(SmartComponent* component, const ju
 {
     if (event.mods.isPopupMenu() || component == nullptr)
         return;
-    Guarded("drag", [&] { DragAt(component, getLocalPoint(component, event.getPosition())); });
+    Guarded("drag", [&] {
+        const juce::Point<int> pointer = getLocalPoint(component, event.getPosition());
+        if (mDraggedY)
+            (*mDraggedY)(pointer.y);
+        DragAt(component, pointer);
+    });
 }
 
 void CableManager::DragAt(SmartComponent* socket, juce::Point<int> pointer)

@@ -51,6 +51,8 @@ public:
     void onSmartComponentShowingChanged(SmartComponent* component, bool showing) override;
     void timerCallback() override;
     bool RegisterSlotImpl(const std::string& name) override;
+    // "ComponentDraggedY": the pointer's height in the manager during a cable drag.
+    bool RegisterSignalImpl(const std::string& name) override;
 
     // The menus, built apart from showing them; a choice is applied later.
     juce::PopupMenu BuildOutputMenu(int position);
@@ -106,6 +108,7 @@ private:
     uint32_t mPresetLoadingId = 0;
     bool mHasPresetLoading = false;
     bool mResolved = false;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mDraggedY;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 

@@ -17,6 +17,9 @@ public:
     // Throws CException without "out-target".
     static CableOutput* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     CableOutput(const std::string& name, std::string target) : SmartComponent(name), target(std::move(target)) {}
+    // The "out-target" text, constants replaced; throws CException without one.
+    static std::string ReadTarget(xml_tools::Node* node, const std::string& name, SShared& shared);
+    static uint32_t ReadColour(xml_tools::Node* node, SShared& shared);
 
     std::string target;
     uint32_t cableColour = 0;
