@@ -131,11 +131,11 @@ TEST_F(EffectsWindow, DraggingTheRoomPadSetsSizeAndMix)
     EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.854f, 0.02f);
 }
 
-// The patch cables' window (420 x 250), centred in the effects window, its
+// The patch cables' window (420 x 300), centred in the effects window, its
 // cable manager under the 26-pixel title bar: the LFO's socket at (100, 38)
 // and the cutoff's at (300, 38), both 20 x 20.
 const juce::Point<int> kPatchButton{8 + 648 + 40, 46 + 228 + 10};
-const juce::Point<int> kPatch{8 + (744 - 420) / 2, 46 + (700 - 250) / 2 + 26};
+const juce::Point<int> kPatch{8 + (744 - 420) / 2, 46 + (700 - 300) / 2 + 26};
 const juce::Point<int> kLfoSocket{kPatch.x + 110, kPatch.y + 48};
 const juce::Point<int> kCutoffSocket{kPatch.x + 310, kPatch.y + 48};
 

@@ -7,6 +7,7 @@
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Modulation/ModuleManager.h"
 #include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
 #include "UIEffects/Pedals/EffectPedals.h"
@@ -79,6 +80,9 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "stackable_cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                          -> SmartComponent* { return StackableCableOutput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
     });
 }
 
