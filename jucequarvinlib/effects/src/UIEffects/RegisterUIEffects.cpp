@@ -5,6 +5,7 @@
 #include "UIEffects/Cables/CableOutput.h"
 #include "UIEffects/Cables/StackableCableSockets.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
+#include "UIEffects/Eq/ParamEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 #include "UIEffects/Modulation/ModuleManager.h"
@@ -83,6 +84,9 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
     });
 }
 
