@@ -13,6 +13,7 @@
 #include "UIEffects/Pads/XYPad.h"
 #include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Screens/DistortionScreen.h"
+#include "UIEffects/Stomps/Stomps.h"
 #include "UIEffects/Screens/ReverbScreen.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
@@ -87,6 +88,12 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                             -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> SmartComponent* { return Stomps::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stomp-cable", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return StompCable::Create(node, title, shared); });
     });
 }
 

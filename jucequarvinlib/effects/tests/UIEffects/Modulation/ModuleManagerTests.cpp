@@ -20,29 +20,6 @@ using Effects::ModuleManager;
 
 constexpr uint32_t kFirst = 1, kSecond = 2;
 
-// Discrete parameters whose index follows their value, as the plug-in's do.
-class IndexedController : public WidgetTests::FakeController
-{
-public:
-    using FakeController::FakeController;
-    int32_t GetDiscreteIndex() const override
-    {
-        const int32_t n = GetNbDiscreteValues();
-        return n > 1 ? int32_t(GetValue() * float(n - 1) + 0.5f) : 0;
-    }
-};
-
-class IndexedBuilder : public EffectsTests::FakeBuilder
-{
-public:
-    using FakeBuilder::FakeBuilder;
-    IParameterController* CreateParameterController(uint32_t id, SmartComponent*, IViewControlled* view) override
-    {
-        generator.params[id].views.push_back(view);
-        return new IndexedController(id, generator.params[id], view);
-    }
-};
-
 class ModuleManagerWidget : public ::testing::Test
 {
 public:
@@ -84,7 +61,7 @@ public:
     bool Shown(int k) { return builder.FindWidget("Module " + std::to_string(k))->isVisible(); }
 
     SmartComponent root{"View Component"};
-    IndexedBuilder builder{&root};
+    EffectsTests::IndexedBuilder builder{&root};
     std::string path;
     std::vector<std::pair<int, int>> changes;
 };
