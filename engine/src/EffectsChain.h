@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ToneEq.h"
+
 namespace Solvane::Engine
 {
 
@@ -31,6 +33,12 @@ enum EffectsParamId : uint32_t
     kFxSlot1, kFxSlot2, kFxSlot3, kFxSlot4,
     kFxBoardOn,
     kFxCableCutoff, kFxCableDrive, kFxModRate, kFxModDepth,
+    kFxToneOn,
+    kFxTone1Freq, kFxTone1Gain,
+    kFxTone2Freq, kFxTone2Gain, kFxTone2Q,
+    kFxTone3Freq, kFxTone3Gain, kFxTone3Q,
+    kFxTone4Freq, kFxTone4Gain, kFxTone4Q,
+    kFxTone5Freq, kFxTone5Gain,
     kFxParamCount
 };
 
@@ -105,6 +113,20 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_cable_drive", 0, 2, 0, kFxModSources},
     {"fx_mod_rate", 0.1f, 10, 0.5f, 0},
     {"fx_mod_depth", 0, 1, 0.5f, 0},
+    {"fx_tone_on", 0, 1, 0, 2},
+    {"fx_tone1_freq", 0, 1, 0.1f, 0},
+    {"fx_tone1_gain", 0, 1, 0.5f, 0},
+    {"fx_tone2_freq", 0, 1, 0.3f, 0},
+    {"fx_tone2_gain", 0, 1, 0.5f, 0},
+    {"fx_tone2_q", 0, 1, 0.3f, 0},
+    {"fx_tone3_freq", 0, 1, 0.5f, 0},
+    {"fx_tone3_gain", 0, 1, 0.5f, 0},
+    {"fx_tone3_q", 0, 1, 0.3f, 0},
+    {"fx_tone4_freq", 0, 1, 0.7f, 0},
+    {"fx_tone4_gain", 0, 1, 0.5f, 0},
+    {"fx_tone4_q", 0, 1, 0.3f, 0},
+    {"fx_tone5_freq", 0, 1, 0.9f, 0},
+    {"fx_tone5_gain", 0, 1, 0.5f, 0},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -285,6 +307,16 @@ private:
 
     void RunSlots(float* left, float* right, int n) noexcept
     {
+        if (On(kFxToneOn))
+            for (FxBiquad& b : mTone)
+            {
+                if (!b.active) continue;
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] = b.Run(0, left[i]);
+                    right[i] = b.Run(1, right[i]);
+                }
+            }
         bool done[kFxEffects] = {};
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
         {
@@ -313,6 +345,7 @@ private:
     void Clear() noexcept
     {
         for (FxBiquad& b : mEq) b.Clear();
+        for (FxBiquad& b : mTone) b.Clear();
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
         for (auto& line : mCombs) std::fill(std::begin(line), std::end(line), 0.f);
@@ -342,6 +375,19 @@ private:
             }
             else
                 main.Peak(fs, std::min(f, 0.45 * fs), g, FxBellQ(q));
+        }
+        // The tone EQ runs the inverse of the screen's sections: what it draws.
+        static constexpr uint32_t kToneFreq[Tone::kBands] = {kFxTone1Freq, kFxTone2Freq, kFxTone3Freq, kFxTone4Freq,
+                                                            kFxTone5Freq};
+        for (int b = 0; b < Tone::kBands; ++b)
+        {
+            const uint32_t base = kToneFreq[b];
+            const Tone::Kind kind = b == 0 ? Tone::Kind::LowShelf : b == Tone::kBands - 1 ? Tone::Kind::HighShelf
+                                                                                        : Tone::Kind::Peak;
+            const float q = kind == Tone::Kind::Peak ? mValues[base + 2] : 0.f;
+            const Tone::Section sec = Tone::Design(kind, mValues[base], mValues[base + 1], q, fs);
+            mTone[b].active = mValues[base + 1] != 0.5f;
+            mTone[b].Set(1.0, sec.a1, sec.a2, sec.b0, sec.b1, sec.b2);
         }
         mFilter.Filter(fs, FxFrequency(mValues[kFxFilterCutoff]), FxFilterQ(mValues[kFxFilterResonance]),
                        FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
@@ -449,6 +495,7 @@ private:
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];
     FxBiquad mFilter;
+    FxBiquad mTone[Tone::kBands];
     float mDrive = 1.f;
     float mDriveNorm = 1.f;
     float mFeedback = 0.84f;

@@ -217,3 +217,27 @@ TEST(EffectsChainCables, TheFollowerPluggedIntoTheDriveChangesTheSoundAndOffChan
 }
 
 }  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+TEST(EffectsChainTone, ABoostedBellRaisesItsFrequencyByTheDrawnGain)
+{
+    const auto level = [](float hz, float gain, bool on) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxToneOn, on ? 1.f : 0.f);
+        chain.SetParameter(kFxTone3Gain, gain);  // the middle bell at 2018 Hz
+        Stereo s = Sine(hz, 22050, 0.05f);
+        Process(chain, s);
+        return 20.f * std::log10(Rms(s.left, 11025) / (0.05f / std::sqrt(2.f)));
+    };
+    EXPECT_NEAR(level(2018.f, 1.f, true), 20.f, 0.5f) << "+20 dB at the bell";
+    EXPECT_NEAR(level(2018.f, 0.f, true), -20.f, 0.5f);
+    EXPECT_NEAR(level(100.f, 1.f, true), 0.f, 0.5f) << "far below it";
+    EXPECT_NEAR(level(2018.f, 1.f, false), 0.f, 0.05f) << "off";
+    EXPECT_EQ(Tone::Frequency(0.5f), 2018.f);
+}
+
+}  // namespace

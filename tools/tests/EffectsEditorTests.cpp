@@ -183,6 +183,37 @@ TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
     EXPECT_GT(swept, steady + 6.0) << "the cutoff sweeps: " << steady << " dB then " << swept << " dB";
 }
 
+// The tone EQ's window (540 x 300), centred in the effects window, its
+// 508 x 208 screen at (16, 66): the middle bell's point at 2018 Hz (x = 350)
+// and 0 dB (y = 104).
+const juce::Point<int> kToneButton{8 + 556 + 40, 46 + 228 + 10};
+const juce::Point<int> kToneScreen{8 + (744 - 540) / 2 + 16, 46 + (700 - 300) / 2 + 66};
+const juce::Point<int> kToneBell{kToneScreen.x + 350, kToneScreen.y + 104};
+
+TEST_F(EffectsWindow, DraggingTheToneBellUpRaisesItsBand)
+{
+    Param("Tone On").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const auto before = Play();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kToneButton, 100, 500);
+    Move(kToneBell);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 9; ++step)
+        Move(kToneBell - juce::Point<int>(0, step * 10));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_GT(Param("Tone Bell 2 Gain").getValue(), 0.85f);
+    const auto after = Play();
+    // C4's eighth harmonic (2093 Hz) sits in the bell, its fundamental far below.
+    const double raised = LevelDb(after, 2093.0, kHostRate) - LevelDb(before, 2093.0, kHostRate);
+    const double low = LevelDb(after, 261.63, kHostRate) - LevelDb(before, 261.63, kHostRate);
+    EXPECT_GT(raised, 9.0) << "the 2 kHz band";
+    EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
+}
+
 }  // namespace
 
 namespace
