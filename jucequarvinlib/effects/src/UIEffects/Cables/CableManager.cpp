@@ -321,6 +321,10 @@ void CableManager::UpdateCable(std::size_t k)
     const CableInput* input = mInputs[k];
     const CableOutput* output =
         Cables::IsOutputPosition(p, mNbOutputs) ? mOutputs[static_cast<std::size_t>(p)] : nullptr;
+    // A value from a preset or the host may name a position without a socket: no cable then.
+    if (Cables::IsPlugged(p, mNoneIndex) && output == nullptr)
+        CLog::Log("ui", CLog::kWarning, "[CableManager] ", getName().toStdString(), ": input ", k + 1,
+                  " plugged into position ", p, ", which has no output socket");
     if (!Cables::IsPlugged(p, mNoneIndex) || input == nullptr || !input->isVisible() || output == nullptr ||
         !output->isVisible())
     {

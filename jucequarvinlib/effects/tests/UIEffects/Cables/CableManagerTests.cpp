@@ -328,6 +328,24 @@ TEST_F(CableManagerWidget, HidingASocketUnplugsItUnlessAPresetIsLoading)
     EXPECT_EQ(Index(kInB), 0);
 }
 
+TEST_F(CableManagerWidget, AValueWithoutAnOutputSocketDrawsNoCableAndDragsFromTheInput)
+{
+    for (uint32_t id : {kInA, kInB})
+    {
+        builder.generator.params[id].discreteCount = 4;
+        builder.generator.params[id].items = {"Off", "LFO", "Env", "Spare"};
+    }
+    ASSERT_NE(Build(), nullptr) << builder.GetLastError();
+    builder.generator.params[kInA].value = 1.0f;  // "Spare": past the three output sockets
+    manager->UpdateViewFromModel(kInA);
+    EXPECT_FALSE(manager->Cable(0)->Style().isVisible());
+    manager->DragAt(Widget("Patch In 2"), {200, 100});
+    EXPECT_EQ(manager->DragMode(), 1) << "a free input in hand, from its own socket";
+    EXPECT_DOUBLE_EQ(manager->CurrentCable().Chain().Particles().front().x, 305.0);
+    manager->DropOn(Widget("Patch In 2"), Widget("Patch Out 2"));
+    EXPECT_NEAR(builder.generator.params[kInA].value, 1.0f / 3.0f, 1e-6f) << "now plugged into the LFO";
+}
+
 TEST_F(CableManagerWidget, TimerStepsShownCablesAndFollowsThePointer)
 {
     ASSERT_NE(Build(), nullptr);
