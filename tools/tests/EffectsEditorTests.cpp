@@ -183,6 +183,25 @@ TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
     EXPECT_GT(swept, steady + 6.0) << "the cutoff sweeps: " << steady << " dB then " << swept << " dB";
 }
 
+// A right click on a socket opens its menu; the keys choose in it.
+TEST_F(EffectsWindow, TheCutoffSocketsMenuPlugsItIntoTheLfo)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    Move(kCutoffSocket);
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    PumpMessages(400);
+    // The "Modulators" submenu, then its first entry, the LFO.
+    for (const char* key : {"Down", "Right", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(200);
+    }
+    PumpMessages(300);
+    EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f);
+}
+
 // The tone EQ's window (540 x 300), centred in the effects window, its
 // 508 x 208 screen at (16, 66): the middle bell's point at 2018 Hz (x = 350)
 // and 0 dB (y = 104).
