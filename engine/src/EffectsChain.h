@@ -5,11 +5,16 @@
 // chosen in two slots runs once, in the first), while the board is on. Every
 // effect is neutral at its defaults, so the output only changes when a
 // setting does.
+// Patch cables route two modulators to the filter's cutoff and the drive:
+// a sine LFO and an envelope follower of the chain's input, each cable
+// input a parameter whose item says which modulator feeds it.
 // Audio thread: nothing here allocates, locks or throws.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#include "ToneEq.h"
 
 namespace Solvane::Engine
 {
@@ -27,6 +32,13 @@ enum EffectsParamId : uint32_t
     kFxReverbOn, kFxReverbSize, kFxReverbMix,
     kFxSlot1, kFxSlot2, kFxSlot3, kFxSlot4,
     kFxBoardOn,
+    kFxCableCutoff, kFxCableDrive, kFxModRate, kFxModDepth,
+    kFxToneOn,
+    kFxTone1Freq, kFxTone1Gain,
+    kFxTone2Freq, kFxTone2Gain, kFxTone2Q,
+    kFxTone3Freq, kFxTone3Gain, kFxTone3Q,
+    kFxTone4Freq, kFxTone4Gain, kFxTone4Q,
+    kFxTone5Freq, kFxTone5Gain,
     kFxParamCount
 };
 
@@ -36,6 +48,11 @@ inline constexpr uint32_t kFxSlots = 4;
 inline constexpr uint32_t kFxEffects = 5;
 enum class FxEffect : int { None, Eq, Filter, Distortion, Reverb };
 enum class FxFilterType : int { LowPass, HighPass, BandPass, Notch };
+// Cable input items: unplugged, then the modulators.
+enum class FxModSource : int { Off, Lfo, Follower };
+inline constexpr uint32_t kFxModSources = 3;
+// The LFO's rate: 0.1 Hz to 10 Hz, exponential.
+inline float FxModRateHz(float normalized) noexcept { return 0.1f * std::pow(100.f, std::clamp(normalized, 0.f, 1.f)); }
 inline constexpr uint32_t kFxFilterTypes = 4;
 
 struct EffectsParamRange
@@ -92,6 +109,24 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_slot_3", 0, 4, 0.75f, kFxEffects},
     {"fx_slot_4", 0, 4, 1, kFxEffects},
     {"fx_board_on", 0, 1, 1, 2},
+    {"fx_cable_cutoff", 0, 2, 0, kFxModSources},
+    {"fx_cable_drive", 0, 2, 0, kFxModSources},
+    {"fx_mod_rate", 0.1f, 10, 0.5f, 0},
+    {"fx_mod_depth", 0, 1, 0.5f, 0},
+    {"fx_tone_on", 0, 1, 0, 2},
+    {"fx_tone1_freq", 0, 1, 0.1f, 0},
+    {"fx_tone1_gain", 0, 1, 0.5f, 0},
+    {"fx_tone2_freq", 0, 1, 0.3f, 0},
+    {"fx_tone2_gain", 0, 1, 0.5f, 0},
+    {"fx_tone2_q", 0, 1, 0.3f, 0},
+    {"fx_tone3_freq", 0, 1, 0.5f, 0},
+    {"fx_tone3_gain", 0, 1, 0.5f, 0},
+    {"fx_tone3_q", 0, 1, 0.3f, 0},
+    {"fx_tone4_freq", 0, 1, 0.7f, 0},
+    {"fx_tone4_gain", 0, 1, 0.5f, 0},
+    {"fx_tone4_q", 0, 1, 0.3f, 0},
+    {"fx_tone5_freq", 0, 1, 0.9f, 0},
+    {"fx_tone5_gain", 0, 1, 0.5f, 0},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -202,10 +237,86 @@ public:
         return FxEffect(Item(kFxSlot1 + std::min(slot, kFxSlots - 1), kFxEffects));
     }
 
+    // Modulation moves the cutoff and the drive every kModChunk samples.
+    static constexpr int kModChunk = 32;
+
     void Process(float* left, float* right, int n) noexcept
     {
         if (n <= 0 || !On(kFxBoardOn)) return;
         if (mDirty) Update();
+        const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off;
+        if (!routed)
+        {
+            RunSlots(left, right, n);
+            return;
+        }
+        for (int at = 0; at < n; at += kModChunk)
+        {
+            const int count = std::min(kModChunk, n - at);
+            Modulate(left + at, right + at, count);
+            RunSlots(left + at, right + at, count);
+        }
+        // The next unmodulated block starts from the knobs' settings again.
+        mDirty = true;
+    }
+
+    // The modulators' outputs as the last chunk left them: LFO in -1 .. 1, follower in 0 .. 1.
+    float LfoValue() const noexcept { return std::sin(6.283185307f * mLfoPhase); }
+    float FollowerValue() const noexcept { return mFollower; }
+
+private:
+    FxModSource Source(uint32_t id) const noexcept { return FxModSource(Item(id, kFxModSources)); }
+
+    float ModValue(FxModSource source) const noexcept
+    {
+        switch (source)
+        {
+        case FxModSource::Lfo: return LfoValue();
+        case FxModSource::Follower: return 2.f * mFollower - 1.f;
+        case FxModSource::Off: break;
+        }
+        return 0.f;
+    }
+
+    // Advances the modulators over one chunk and sets the routed cutoff and drive.
+    void Modulate(const float* left, const float* right, int n) noexcept
+    {
+        float peak = 0.f;
+        for (int i = 0; i < n; ++i) peak = std::max(peak, std::max(std::fabs(left[i]), std::fabs(right[i])));
+        const float seconds = float(n) / mSampleRate;
+        // Fast attack, 150 ms release; a peak of 0.25 reads as full.
+        const float target = std::min(1.f, 4.f * peak);
+        const float k = target > mFollower ? 1.f - std::exp(-seconds / 0.005f) : 1.f - std::exp(-seconds / 0.15f);
+        mFollower += k * (target - mFollower);
+        mLfoPhase += FxModRateHz(mValues[kFxModRate]) * seconds;
+        mLfoPhase -= std::floor(mLfoPhase);
+        const float depth = 0.5f * mValues[kFxModDepth];
+        if (const FxModSource s = Source(kFxCableCutoff); s != FxModSource::Off)
+        {
+            const float cutoff = std::clamp(mValues[kFxFilterCutoff] + depth * ModValue(s), 0.f, 1.f);
+            mFilter.Filter(mSampleRate, FxFrequency(cutoff), FxFilterQ(mValues[kFxFilterResonance]),
+                           FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
+        }
+        if (const FxModSource s = Source(kFxCableDrive); s != FxModSource::Off)
+        {
+            const float drive = std::clamp(mValues[kFxDistDrive] + depth * ModValue(s), 0.f, 1.f);
+            mDrive = 1.f + 30.f * drive * drive;
+            mDriveNorm = 1.f / std::tanh(mDrive);
+        }
+    }
+
+    void RunSlots(float* left, float* right, int n) noexcept
+    {
+        if (On(kFxToneOn))
+            for (FxBiquad& b : mTone)
+            {
+                if (!b.active) continue;
+                for (int i = 0; i < n; ++i)
+                {
+                    left[i] = b.Run(0, left[i]);
+                    right[i] = b.Run(1, right[i]);
+                }
+            }
         bool done[kFxEffects] = {};
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
         {
@@ -234,6 +345,7 @@ private:
     void Clear() noexcept
     {
         for (FxBiquad& b : mEq) b.Clear();
+        for (FxBiquad& b : mTone) b.Clear();
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
         for (auto& line : mCombs) std::fill(std::begin(line), std::end(line), 0.f);
@@ -263,6 +375,19 @@ private:
             }
             else
                 main.Peak(fs, std::min(f, 0.45 * fs), g, FxBellQ(q));
+        }
+        // The tone EQ runs the inverse of the screen's sections: what it draws.
+        static constexpr uint32_t kToneFreq[Tone::kBands] = {kFxTone1Freq, kFxTone2Freq, kFxTone3Freq, kFxTone4Freq,
+                                                            kFxTone5Freq};
+        for (int b = 0; b < Tone::kBands; ++b)
+        {
+            const uint32_t base = kToneFreq[b];
+            const Tone::Kind kind = b == 0 ? Tone::Kind::LowShelf : b == Tone::kBands - 1 ? Tone::Kind::HighShelf
+                                                                                        : Tone::Kind::Peak;
+            const float q = kind == Tone::Kind::Peak ? mValues[base + 2] : 0.f;
+            const Tone::Section sec = Tone::Design(kind, mValues[base], mValues[base + 1], q, fs);
+            mTone[b].active = mValues[base + 1] != 0.5f;
+            mTone[b].Set(1.0, sec.a1, sec.a2, sec.b0, sec.b1, sec.b2);
         }
         mFilter.Filter(fs, FxFrequency(mValues[kFxFilterCutoff]), FxFilterQ(mValues[kFxFilterResonance]),
                        FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
@@ -364,10 +489,13 @@ private:
 
     float mValues[kFxParamCount] = {};
     float mSampleRate = 44100.f;
+    float mLfoPhase = 0.f;
+    float mFollower = 0.f;
     bool mDirty = true;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];
     FxBiquad mFilter;
+    FxBiquad mTone[Tone::kBands];
     float mDrive = 1.f;
     float mDriveNorm = 1.f;
     float mFeedback = 0.84f;

@@ -144,3 +144,100 @@ TEST(EffectsChain, SlotsSetTheOrderAndAnEffectChosenTwiceRunsOnce)
     EXPECT_FALSE(chain.SetParameter(kFxSlot1, NAN));
 }
 }  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+// The level of a steady tone in 20 ms windows after the first 100 ms: the
+// spread between the loudest and the quietest window, in dB.
+float LevelSwingDb(const std::vector<float>& v)
+{
+    float lo = 1e9f, hi = 0.f;
+    for (std::size_t at = 4410; at + 882 <= v.size(); at += 882)
+    {
+        double sum = 0;
+        for (std::size_t i = at; i < at + 882; ++i)
+            sum += double(v[i]) * v[i];
+        const float rms = float(std::sqrt(sum / 882.0));
+        lo = std::min(lo, rms);
+        hi = std::max(hi, rms);
+    }
+    return 20.f * std::log10(hi / std::max(lo, 1e-9f));
+}
+
+TEST(EffectsChainCables, AnLfoPluggedIntoTheCutoffMakesALowPassedToneSwing)
+{
+    const auto render = [](float cable) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxFilterOn, 1.f);
+        chain.SetParameter(kFxFilterCutoff, FxFrequencyNormalized(2000.f));
+        chain.SetParameter(kFxModRate, std::log(40.f) / std::log(100.f));  // 4 Hz
+        chain.SetParameter(kFxModDepth, 1.f);
+        chain.SetParameter(kFxCableCutoff, cable);
+        Stereo s = Sine(2000.f, 44100);
+        Process(chain, s);
+        return s.left;
+    };
+    EXPECT_LT(LevelSwingDb(render(0.f)), 0.5f) << "unplugged: a steady level";
+    EXPECT_GT(LevelSwingDb(render(0.5f)), 10.f) << "the LFO sweeps the cutoff across the tone";
+}
+
+TEST(EffectsChainCables, TheFollowerPluggedIntoTheDriveChangesTheSoundAndOffChangesNothing)
+{
+    const auto render = [](float cable) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxDistOn, 1.f);
+        chain.SetParameter(kFxDistDrive, 0.2f);
+        chain.SetParameter(kFxModDepth, 1.f);
+        chain.SetParameter(kFxCableDrive, cable);
+        Stereo s = Sine(220.f, 8820);
+        Process(chain, s);
+        return s.left;
+    };
+    const auto plain = render(0.f);
+    const auto followed = render(1.f);
+    double difference = 0, energy = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+    {
+        difference += double(plain[i] - followed[i]) * (plain[i] - followed[i]);
+        energy += double(plain[i]) * plain[i];
+    }
+    EXPECT_GT(difference, 0.01 * energy) << "a loud input drives harder";
+
+    EffectsChain unrouted;
+    unrouted.SetSampleRate(44100.f);
+    unrouted.SetParameter(kFxDistOn, 1.f);
+    unrouted.SetParameter(kFxDistDrive, 0.2f);
+    Stereo s = Sine(220.f, 8820);
+    Process(unrouted, s);
+    EXPECT_EQ(s.left, plain);
+}
+
+}  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+TEST(EffectsChainTone, ABoostedBellRaisesItsFrequencyByTheDrawnGain)
+{
+    const auto level = [](float hz, float gain, bool on) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxToneOn, on ? 1.f : 0.f);
+        chain.SetParameter(kFxTone3Gain, gain);  // the middle bell at 2018 Hz
+        Stereo s = Sine(hz, 22050, 0.05f);
+        Process(chain, s);
+        return 20.f * std::log10(Rms(s.left, 11025) / (0.05f / std::sqrt(2.f)));
+    };
+    EXPECT_NEAR(level(2018.f, 1.f, true), 20.f, 0.5f) << "+20 dB at the bell";
+    EXPECT_NEAR(level(2018.f, 0.f, true), -20.f, 0.5f);
+    EXPECT_NEAR(level(100.f, 1.f, true), 0.f, 0.5f) << "far below it";
+    EXPECT_NEAR(level(2018.f, 1.f, false), 0.f, 0.05f) << "off";
+    EXPECT_EQ(Tone::Frequency(0.5f), 2018.f);
+}
+
+}  // namespace

@@ -131,6 +131,108 @@ TEST_F(EffectsWindow, DraggingTheRoomPadSetsSizeAndMix)
     EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.854f, 0.02f);
 }
 
+// The patch cables' window (420 x 300), centred in the effects window, its
+// cable manager under the 26-pixel title bar: the LFO's socket at (100, 38)
+// and the cutoff's at (300, 38), both 20 x 20.
+const juce::Point<int> kPatchButton{8 + 648 + 40, 46 + 228 + 10};
+const juce::Point<int> kPatch{8 + (744 - 420) / 2, 46 + (700 - 300) / 2 + 26};
+const juce::Point<int> kLfoSocket{kPatch.x + 110, kPatch.y + 48};
+const juce::Point<int> kCutoffSocket{kPatch.x + 310, kPatch.y + 48};
+
+// The spread between the loudest and the quietest 20 ms of the held note.
+double LevelSwingDb(const juce::AudioBuffer<float>& audio, double rate)
+{
+    const int window = int(rate * 0.02);
+    double lo = 1e30, hi = 0.0;
+    const float* x = audio.getReadPointer(0);
+    for (int at = int(rate * 0.2); at + window <= int(rate * 0.85); at += window)
+    {
+        double sum = 0.0;
+        for (int i = at; i < at + window; ++i)
+            sum += double(x[i]) * x[i];
+        lo = std::min(lo, sum);
+        hi = std::max(hi, sum);
+    }
+    return 10.0 * std::log10((hi + 1e-30) / (lo + 1e-30));
+}
+
+TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
+{
+    // A low pass at about 630 Hz over the note's harmonics, the LFO at 4 Hz sweeping it over the whole range.
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    Param("FX Filter Cutoff").setValueNotifyingHost(0.5f);
+    Param("FX LFO Rate").setValueNotifyingHost(float(std::log(40.0) / std::log(100.0)));
+    Param("FX Mod Depth").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const double steady = LevelSwingDb(Play(), kHostRate);
+
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    Move(kLfoSocket);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(kLfoSocket + (kCutoffSocket - kLfoSocket) * step / 10);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f) << "plugged into the LFO";
+    EXPECT_FLOAT_EQ(Param("FX Drive Cable").getValue(), 0.0f);
+
+    const double swept = LevelSwingDb(Play(), kHostRate);
+    EXPECT_GT(swept, steady + 6.0) << "the cutoff sweeps: " << steady << " dB then " << swept << " dB";
+}
+
+// A right click on a socket opens its menu; the keys choose in it.
+TEST_F(EffectsWindow, TheCutoffSocketsMenuPlugsItIntoTheLfo)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    Move(kCutoffSocket);
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    PumpMessages(400);
+    // The "Modulators" submenu, then its first entry, the LFO.
+    for (const char* key : {"Down", "Right", "Return"})
+    {
+        ASSERT_TRUE(Xdotool({"key", key}));
+        PumpMessages(200);
+    }
+    PumpMessages(300);
+    EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f);
+}
+
+// The tone EQ's window (540 x 300), centred in the effects window, its
+// 508 x 208 screen at (16, 66): the middle bell's point at 2018 Hz (x = 350)
+// and 0 dB (y = 104).
+const juce::Point<int> kToneButton{8 + 556 + 40, 46 + 228 + 10};
+const juce::Point<int> kToneScreen{8 + (744 - 540) / 2 + 16, 46 + (700 - 300) / 2 + 66};
+const juce::Point<int> kToneBell{kToneScreen.x + 350, kToneScreen.y + 104};
+
+TEST_F(EffectsWindow, DraggingTheToneBellUpRaisesItsBand)
+{
+    Param("Tone On").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const auto before = Play();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kToneButton, 100, 500);
+    Move(kToneBell);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 9; ++step)
+        Move(kToneBell - juce::Point<int>(0, step * 10));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_GT(Param("Tone Bell 2 Gain").getValue(), 0.85f);
+    const auto after = Play();
+    // C4's eighth harmonic (2093 Hz) sits in the bell, its fundamental far below.
+    const double raised = LevelDb(after, 2093.0, kHostRate) - LevelDb(before, 2093.0, kHostRate);
+    const double low = LevelDb(after, 261.63, kHostRate) - LevelDb(before, 261.63, kHostRate);
+    EXPECT_GT(raised, 9.0) << "the 2 kHz band";
+    EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
+}
+
 }  // namespace
 
 namespace

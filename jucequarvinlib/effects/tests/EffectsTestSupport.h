@@ -82,4 +82,29 @@ public:
     std::map<uint32_t, Quarvin::MappingTools::PotardMappingVariant> mappings;
 };
 
+// Discrete parameters whose index follows their value, as the plug-in's do.
+class IndexedController : public WidgetTests::FakeController
+{
+public:
+    using FakeController::FakeController;
+    int32_t GetDiscreteIndex() const override
+    {
+        const int32_t n = GetNbDiscreteValues();
+        return n > 1 ? int32_t(GetValue() * float(n - 1) + 0.5f) : 0;
+    }
+};
+
+class IndexedBuilder : public FakeBuilder
+{
+public:
+    using FakeBuilder::FakeBuilder;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::IParameterController* CreateParameterController(
+        uint32_t id, Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*,
+        Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled* view) override
+    {
+        generator.params[id].views.push_back(view);
+        return new IndexedController(id, generator.params[id], view);
+    }
+};
+
 }  // namespace EffectsTests

@@ -1,11 +1,19 @@
 #include "UIEffects/RegisterUIEffects.h"
 
+#include "UIEffects/Cables/CableInput.h"
+#include "UIEffects/Cables/CableManager.h"
+#include "UIEffects/Cables/CableOutput.h"
+#include "UIEffects/Cables/StackableCableSockets.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
+#include "UIEffects/Eq/ParamEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Modulation/ModuleManager.h"
+#include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
 #include "UIEffects/Pedals/EffectPedals.h"
 #include "UIEffects/Screens/DistortionScreen.h"
+#include "UIEffects/Stomps/Stomps.h"
 #include "UIEffects/Screens/ReverbScreen.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
@@ -56,6 +64,36 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "xyparameterpin", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                   -> SmartComponent* { return XYParameterPin::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cablemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                -> SmartComponent* { return CableManager::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cableinput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> SmartComponent* { return CableInput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return CableOutput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "voicemodulator", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                  -> SmartComponent* { return VoiceModulator::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stackable_cableinput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                        -> SmartComponent* { return StackableCableInput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stackable_cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                         -> SmartComponent* { return StackableCableOutput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                 -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                            -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                          -> SmartComponent* { return Stomps::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "stomp-cable", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                               -> SmartComponent* { return StompCable::Create(node, title, shared); });
     });
 }
 
