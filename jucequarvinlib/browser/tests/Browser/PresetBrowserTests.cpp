@@ -434,10 +434,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "The preset Browser Controller hasn't been created yet"},
         BuildErrorCase{"Preset Browser", true,
                        "<presetbrowser title=\"Preset Browser\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
-                       "Failed to load mandatory component PRL Body"}),
+                       "Failed to load mandatory component PRL Body"},
+        BuildErrorCase{"SearchResultDialog", false,
+                       "<search-result-dialog title=\"SearchResultDialog\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
+                       "The preset Browser Controller hasn't been created yet"}),
     [](const ::testing::TestParamInfo<BuildErrorCase>& info) {
-        return std::string(info.param.mController ? "WithController" : "WithoutController") +
-               (info.param.mName[0] == 'P' && info.param.mName[1] == 'R' ? "List" : "Panel");
+        const std::string name = info.param.mName;
+        const std::string kind = name == "PRL Body" ? "List" : name == "Preset Browser" ? "Panel" : "Dialog";
+        return std::string(info.param.mController ? "WithController" : "WithoutController") + kind;
     });
 
 } // namespace
@@ -700,4 +704,65 @@ TEST(PresetBrowserControllerTests, FollowingTheCurrentPresetNeedsTheControllerIt
     }
     EXPECT_NO_THROW(CallSlot<void()>(panel, "UpdateResultListToCurrentPreset"));
     EXPECT_NO_THROW(CallSlot<void(const std::string&, int)>(panel, "LoadPresetInPart", std::string("/x.preset"), 0));
+}
+
+TEST_F(PresetBrowserTests, TheListModesKeepTheMyBanksChoiceWhichHomeClears)
+{
+    SmartFilledController& myBanks = mModel->GetUserPacksFilter();
+    myBanks.SetSelectedItems(std::vector<std::string>{"Bank B"}, true);
+    ASSERT_EQ(myBanks.GetSelectedItems(), std::set<std::string>{"Bank B"});
+    for (const char* slot : {"SetRecentlyPlayedMode", "SetUserPresetsMode"})
+    {
+        CallSlot<void()>(mPanel, slot);
+        EXPECT_EQ(myBanks.GetSelectedItems(), std::set<std::string>{"Bank B"}) << slot;
+    }
+    CallSlot<void()>(mPanel, "SetHomeMode");
+    EXPECT_TRUE(myBanks.GetSelectedItems().empty());
+    EXPECT_FALSE(mPanel.ShouldSaveBounds());
+}
+
+// A panel with a preset manager, beside the fixture's panel.
+class PresetBrowserManagerTests : public PresetBrowserTests
+{
+protected:
+    PresetBrowserManagerTests()
+    {
+        mSecondTypes.SetFilterKind(FilterKind::kTypes);
+        mSecondBanks.SetFilterKind(FilterKind::kPacks);
+        mSecond.setBounds(0, 0, 700, 500);
+        for (juce::Component* view : std::initializer_list<juce::Component*>{&mSecondTypes, &mSecondBanks})
+        {
+            view->setBounds(0, 0, 300, 20);
+            mSecond.addAndMakeVisible(view);
+        }
+        mSecondBody = AddResultList(mSecond);
+        mSecond.UpdateAfterChildrenLoading();
+    }
+
+    IPresetManager mManager;
+    SmartFilledComponent mSecondTypes{"Types Filter", FilterLook(3)};
+    SmartFilledComponent mSecondBanks{"Banks Filter", FilterLook(0)};
+    PresetBrowser mSecond{"Second Browser", &mManager};
+    PresetBrowserResultList* mSecondBody = nullptr;
+};
+
+TEST_F(PresetBrowserManagerTests, ASecondPanelLeavesTheModelToTheFirstUntilItGoes)
+{
+    const int rowsBefore = mSecondBody->GetNumRows();
+    mSecond.SetModel(mModel.get());
+    EXPECT_EQ(mModel->GetBrowserPanel(), &mPanel);
+    EXPECT_EQ(mSecond.GetModel(), nullptr);
+    EXPECT_EQ(mSecondBody->GetNumRows(), rowsBefore) << "its list is left alone";
+    EXPECT_EQ(mBody->GetNumRows(), 5);
+
+    mModel->SetBrowserPanel(nullptr);
+    mSecond.SetModel(mModel.get());
+    EXPECT_EQ(mModel->GetBrowserPanel(), &mSecond);
+
+    // A search typed there is recorded with its text.
+    CallSlot<void()>(mSecond, "UpdateSearchBar");
+    ASSERT_FALSE(mManager.GetEvents().empty());
+    EXPECT_EQ(mManager.GetEvents().back().category, "Filter Search");
+    EXPECT_EQ(mManager.GetEvents().back().value, 1);
+    mModel->SetBrowserPanel(&mPanel);
 }
