@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -933,6 +934,8 @@ bool PresetInfoViewer::DeleteSelectedPresets()
 
 void PresetInfoViewer::ToggleDeferredNext(int delayMs)
 {
+    // Every press moves the pending preset on; the wait starts, or stops.
+    ++mPendingSteps;
     if (isTimerRunning())
         stopTimer();
     else
@@ -942,7 +945,19 @@ void PresetInfoViewer::ToggleDeferredNext(int delayMs)
 void PresetInfoViewer::timerCallback()
 {
     stopTimer();
-    Guarded("PresetInfoViewer next", [this] { RequireModel().LoadNextPreset(); });
+    const int steps = std::max(1, std::exchange(mPendingSteps, 0));
+    Guarded("PresetInfoViewer next", [this, steps] {
+        PresetBrowserModel& model = RequireModel();
+        if (steps == 1)
+        {
+            model.LoadNextPreset();
+            return;
+        }
+        const int rows = static_cast<int>(model.GetRows().size());
+        for (int index = std::max(0, model.GetCurrentIndex() + steps); index < rows; ++index)
+            if (model.LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
+                return;
+    });
 }
 
 void PresetInfoViewer::SaveAndLoadNextPreset()
@@ -1038,6 +1053,9 @@ void PresetInfoViewer::OnPresetManagerChanged()
 
 void PresetInfoViewer::OnCurrentPresetChanged()
 {
+    // Another preset is current: steps counted from the old one are void.
+    if (!isTimerRunning())
+        mPendingSteps = 0;
     if (mSaving || IsMultipleSelection() || mName == nullptr)
         return;
     Guarded("PresetInfoViewer refresh", [this] {

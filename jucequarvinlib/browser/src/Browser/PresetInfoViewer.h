@@ -97,9 +97,10 @@ public:
     // Stores the edits and moves on to the next preset after a short wait;
     // a second call within the wait cancels the move.
     void SaveAndLoadNextPreset();
-    // The deferred move to the next preset: started, or cancelled when waiting.
+    // One more preset to move on by; the deferred move starts, or stops when waiting.
     void ToggleDeferredNext(int delayMs);
     bool IsNextPending() const { return isTimerRunning(); }
+    int GetPendingSteps() const { return mPendingSteps; }
     // Sound-design shortcuts: d next, z store, q edit.
     bool keyPressed(const juce::KeyPress& key) override;
 
@@ -164,6 +165,8 @@ private:
     bool mEditsAllowed = false;
     bool mEditableCharacteristics = true;
     bool mSaving = false;
+    // Presets to move on by when the deferred move runs.
+    int mPendingSteps = 0;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<boost::signals2::signal<void()>> mSave;
     std::unique_ptr<boost::signals2::signal<void()>> mSaveAs;

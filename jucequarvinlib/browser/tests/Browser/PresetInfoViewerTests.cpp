@@ -365,6 +365,21 @@ TEST_F(PresetInfoViewerTests, ShortcutsWorkOnlyInSoundDesignAndASecondNextCancel
     EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1) << "the next preset loads after the wait";
 }
 
+TEST_F(PresetInfoViewerTests, EveryNextPressMovesThePendingPresetOnAndTheWaitStartsOrStops)
+{
+    mManager.mSoundDesign = true;
+    const auto press = [&] { return mViewer->keyPressed(juce::KeyPress('d', 0, 'd')); };
+    ASSERT_TRUE(press() && press() && press());
+    EXPECT_TRUE(mViewer->IsNextPending()) << "started, stopped, started";
+    EXPECT_EQ(mViewer->GetPendingSteps(), 3);
+    const int start = mModel->GetCurrentIndex();
+    const size_t before = mCorpus.mTarget.mLoaded.size();
+    JuceTestSupport::PumpMessagesUntil([&] { return mCorpus.mTarget.mLoaded.size() > before; }, 3000);
+    ASSERT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1);
+    EXPECT_EQ(mModel->GetCurrentIndex(), std::max(0, start + 3)) << "three presets on";
+    EXPECT_EQ(mViewer->GetPendingSteps(), 0);
+}
+
 TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
 {
     mModel->SetFilterItemSelected(FilterKind::kPacks, "Bank B", true);
