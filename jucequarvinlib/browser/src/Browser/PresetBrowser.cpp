@@ -466,7 +466,8 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
     // until it goes.
     if (model->GetBrowserPanel() != nullptr && model->GetBrowserPanel() != this)
     {
-        CLog::Log("gui", CLog::kInfo, "the preset browser is already shown by another panel: ", getName().toStdString());
+        // The bind timer asks again until that panel goes.
+        CLog::Log("gui", CLog::kDebug, "the preset browser is already shown by another panel: ", getName().toStdString());
         return;
     }
     mModel = model;
