@@ -18,6 +18,7 @@
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -739,7 +740,12 @@ protected:
         mSecond.UpdateAfterChildrenLoading();
     }
 
-    IPresetManager mManager;
+    struct RecordingManager : IPresetManager
+    {
+        void SetBrowserParameter(float value) override { mBrowserParameter.push_back(value); }
+        std::vector<float> mBrowserParameter;
+    };
+    RecordingManager mManager;
     SmartFilledComponent mSecondTypes{"Types Filter", FilterLook(3)};
     SmartFilledComponent mSecondBanks{"Banks Filter", FilterLook(0)};
     PresetBrowser mSecond{"Second Browser", &mManager};
@@ -764,5 +770,13 @@ TEST_F(PresetBrowserManagerTests, ASecondPanelLeavesTheModelToTheFirstUntilItGoe
     ASSERT_FALSE(mManager.GetEvents().empty());
     EXPECT_EQ(mManager.GetEvents().back().category, "Filter Search");
     EXPECT_EQ(mManager.GetEvents().back().value, 1);
+
+    // Once the interface is built the instrument hears that the browser is there.
+    DeclarativeUI::SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.addChildComponent(popup);
+    root.AddRelativeChild(popup);
+    mSecond.InitAfterAllGUILoaded(&root);
+    EXPECT_EQ(mManager.mBrowserParameter, std::vector<float>{1.f});
     mModel->SetBrowserPanel(&mPanel);
 }
