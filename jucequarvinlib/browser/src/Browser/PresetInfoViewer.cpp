@@ -12,6 +12,7 @@
 
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Preset/IPresetBrowser.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -211,9 +212,18 @@ void PresetInfoViewer::SetSelectedKeys(std::vector<int64_t> keys)
     mSelected = std::move(keys);
 }
 
+PresetBrowserModel* PresetInfoViewer::MadeModel() const
+{
+    if (mModel != nullptr)
+        return mModel;
+    // Asking must not make the browser: without one no list is bound.
+    IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetMadePresetBrowser() : nullptr;
+    return browser != nullptr ? browser->GetBrowserModel() : nullptr;
+}
+
 PresetBrowserResultList* PresetInfoViewer::ResultList() const
 {
-    PresetBrowserModel* model = mModel != nullptr ? mModel : FindBrowserModel(mPresetManager);
+    PresetBrowserModel* model = MadeModel();
     auto* panel = model != nullptr ? dynamic_cast<PresetBrowser*>(model->GetBrowserPanel()) : nullptr;
     return panel != nullptr ? panel->GetResultList() : nullptr;
 }
@@ -230,7 +240,7 @@ std::vector<int64_t> PresetInfoViewer::SelectedKeys() const
     const PresetBrowserResultList* list = ResultList();
     if (list == nullptr)
         return mSelected;
-    PresetBrowserModel* model = mModel != nullptr ? mModel : FindBrowserModel(mPresetManager);
+    PresetBrowserModel* model = MadeModel();
     std::vector<int64_t> keys;
     const ResultRowList& rows = model->GetRows();
     for (const int row : list->GetSelection())

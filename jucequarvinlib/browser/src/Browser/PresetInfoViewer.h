@@ -119,6 +119,8 @@ public:
     DeclarativeUI::SmartComponent* GetPlaylistTitle() const { return mPlaylistTitle; }
 
 private:
+    // The model of a browser already made; null before.
+    PresetBrowserModel* MadeModel() const;
     // The browser panel's result list; null without one.
     PresetBrowserResultList* ResultList() const;
     // The browser's playlists; null while they are not made.
