@@ -30,7 +30,7 @@ const juce::Point<int> kPopupOk{484, 536};
 const juce::Point<int> kMessageOk{320, 442};
 // The INFO button and the comment of the information window (360 x 522, centred).
 const juce::Point<int> kInfoButton{668, 113};
-const juce::Point<int> kInfoComment{380, 353};
+const juce::Point<int> kInfoComment{380, 279};
 
 class BrowserSaveEditorTest : public PluginEditorTest
 {

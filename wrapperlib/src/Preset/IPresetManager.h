@@ -172,6 +172,10 @@ public:
     virtual void SetFactorySaveMode(bool /*on*/) {}
     virtual bool IsSoundDesignMode() { return false; }
     virtual bool IsValidatorMode() { return false; }
+    // True for an instrument whose information panel offers no characteristic choice lists.
+    virtual bool HasNoCharacteristicSets() { return false; }
+    // The instrument parameter that mirrors the browser's state; none here.
+    virtual void SetBrowserParameter(float /*value*/) {}
     virtual void SetHardwareFilterMode(float /*value*/) {}
     virtual void SetHardwareFilterDisplay(float /*index*/) {}
     virtual void SendHardwareDisplayText(const std::string& /*text*/) {}

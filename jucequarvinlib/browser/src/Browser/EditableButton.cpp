@@ -500,6 +500,21 @@ void EditableButton::ResizeDrawables()
         decoration->SetSize(getWidth(), getHeight());
 }
 
+void EditableButton::DrawBevelFrame(juce::Graphics& g, juce::Colour background)
+{
+    // The drawable's bevel: its outline colour lights the frame, or the
+    // vertical outline lights it from the background.
+    juce::Colour light;
+    if (mVerticalOutline && background.getARGB() != kColourNotSet)
+        light = background.withMultipliedBrightness(1.3f);
+    else if (mOutlineColour != kUnsetColour)
+        light = mOutlineColour;
+    else
+        return;
+    DrawRoundedShape(g, light, light.withMultipliedBrightness(0.4f), mState || mGradDown, 0.f, 0.f,
+                     static_cast<float>(getWidth()), static_cast<float>(getHeight()), mLook.mCornerSize);
+}
+
 void EditableButton::PaintSmartComponent(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -515,6 +530,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
     for (auto& decoration : mDecorations)
         decoration->Draw(g);
+    DrawBevelFrame(g, background);
     if (mState && mLook.mBorderOn != kColourNotSet)
     {
         g.setColour(juce::Colour(mLook.mBorderOn));

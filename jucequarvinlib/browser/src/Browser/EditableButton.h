@@ -155,6 +155,8 @@ public:
     void UpdateLayout() override;
     void ResizeDrawables() override;
     void PaintSmartComponent(juce::Graphics& g) override;
+    // The bevel frame of the drawable's outline settings, in the item's shape.
+    void DrawBevelFrame(juce::Graphics& g, juce::Colour background);
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;

@@ -224,6 +224,8 @@ PresetBrowser::PresetBrowser(const std::string& name, IPresetManager* presetMana
     addAndMakeVisible(mLiked.get());
     mCount = std::make_unique<juce::Label>(name + " count", "");
     addAndMakeVisible(mCount.get());
+    // The browser's place is the interface's, not the user's.
+    SetShouldSaveBounds(false);
 }
 
 PresetBrowser::~PresetBrowser()
@@ -419,6 +421,8 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         if (mModel == nullptr && mPresetManager != nullptr)
             startTimer(kBindRetryMs);
     }
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowserParameter(1.f);
 }
 
 void PresetBrowser::timerCallback()
@@ -459,6 +463,14 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
 {
     if (model == nullptr || model == mModel)
         return;
+    // The panel that bound the model first keeps it (and its result list)
+    // until it goes.
+    if (model->GetBrowserPanel() != nullptr && model->GetBrowserPanel() != this)
+    {
+        // The bind timer asks again until that panel goes.
+        CLog::Log("gui", CLog::kDebug, "the preset browser is already shown by another panel: ", getName().toStdString());
+        return;
+    }
     mModel = model;
     mModel->SetBrowserPanel(this);
     if (mResultList != nullptr)
@@ -1005,8 +1017,9 @@ void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
     ClosePanels();
     if (mModel == nullptr)
         return;
+    // The My Banks choice stays: only the filters' own choices go.
     if (resetFilters)
-        ResetFilters();
+        ResetFilters(false);
     ResultRequest request = mModel->GetRequest();
     const bool stays = request.*only;
     if (!stays)
@@ -1091,7 +1104,10 @@ void PresetBrowser::UpdateSearchBar()
 {
     if (mModel == nullptr)
         return;
-    mModel->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : mSearch->getText().toStdString());
+    const std::string text = mSearchBar != nullptr ? mSearchBar->GetText() : mSearch->getText().toStdString();
+    if (mPresetManager != nullptr)
+        mPresetManager->PostEvent("Filter Search", text, 1);
+    mModel->SetSearchText(text);
     if (mResultList != nullptr)
         mResultList->SetHighlightedRow(-1);
 }

@@ -257,12 +257,12 @@ bool PresetBrowserResultList::keyPressed(const juce::KeyPress& key)
         mSearchBar->grabKeyboardFocus();
         return true;
     }
-    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
-        mEscapePressed();
     bool stepped = false;
     Guarded("PresetBrowserResultList arrow", [&] { stepped = HandleArrowKey(key); });
     if (stepped)
         return true;
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
+        mEscapePressed();
     return ResultList::keyPressed(key);
 }
 

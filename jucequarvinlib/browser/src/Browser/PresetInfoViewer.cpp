@@ -8,9 +8,11 @@
 #include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetSaveRules.h"
 #include "Browser/SimpleFilledComponent.h"
+#include "Playlists/PresetRemoval.h"
 
 #include "CLog.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Preset/IPresetBrowser.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -22,7 +24,9 @@
 #include "Widgets/TextBox.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -60,6 +64,19 @@ std::string InfoTextOf(TextBox* box)
         box->UpdateTextFromEditor();
     return box->IsShortened() ? box->GetFullText() : box->GetText();
 }
+
+// Runs its action when the scope ends, also by an exception.
+class ScopeExit
+{
+public:
+    explicit ScopeExit(std::function<void()> action) : mAction(std::move(action)) {}
+    ~ScopeExit() { mAction(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    std::function<void()> mAction;
+};
 
 void ShowInBox(TextBox* box, const std::string& text)
 {
@@ -170,10 +187,13 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root
     if (mMessagePopup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
     mSets.clear();
-    for (const char* group : {"Styles", "Genres", "Characteristics"})
-        if (auto* set = dynamic_cast<SimpleFilledComponent*>(
-                root->FindChild(std::string("Characteristics Set ") + group, true)))
+    if (mPresetManager == nullptr || !mPresetManager->HasNoCharacteristicSets())
+        for (const char* group : {"Styles", "Genres", "Characteristics"})
         {
+            const std::string name = std::string("Characteristics Set ") + group;
+            auto* set = dynamic_cast<SimpleFilledComponent*>(root->FindChild(name, true));
+            if (set == nullptr)
+                throw std::runtime_error("Mandatory component " + name + " for the characteristics not found");
             set->SetItemInputRestriction(16, BrowserStrings::AllowedTextCharacters);
             mSets.emplace_back(group, set);
         }
@@ -192,6 +212,43 @@ void PresetInfoViewer::SetSelectedKeys(std::vector<int64_t> keys)
     mSelected = std::move(keys);
 }
 
+PresetBrowserModel* PresetInfoViewer::MadeModel() const
+{
+    if (mModel != nullptr)
+        return mModel;
+    // Asking must not make the browser: without one no list is bound.
+    IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetMadePresetBrowser() : nullptr;
+    return browser != nullptr ? browser->GetBrowserModel() : nullptr;
+}
+
+PresetBrowserResultList* PresetInfoViewer::ResultList() const
+{
+    PresetBrowserModel* model = MadeModel();
+    auto* panel = model != nullptr ? dynamic_cast<PresetBrowser*>(model->GetBrowserPanel()) : nullptr;
+    return panel != nullptr ? panel->GetResultList() : nullptr;
+}
+
+bool PresetInfoViewer::IsMultipleSelection() const
+{
+    if (const PresetBrowserResultList* list = ResultList())
+        return list->GetSelection().size() >= 2;
+    return mSelected.size() >= 2;
+}
+
+std::vector<int64_t> PresetInfoViewer::SelectedKeys() const
+{
+    const PresetBrowserResultList* list = ResultList();
+    if (list == nullptr)
+        return mSelected;
+    PresetBrowserModel* model = MadeModel();
+    std::vector<int64_t> keys;
+    const ResultRowList& rows = model->GetRows();
+    for (const int row : list->GetSelection())
+        if (row >= 0 && static_cast<size_t>(row) < rows.size())
+            keys.push_back(rows[static_cast<size_t>(row)].mKey);
+    return keys;
+}
+
 PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
 {
     PresetEditInfo record;
@@ -205,7 +262,15 @@ PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
     record.Set(InfoField::kTypeName, id.mType);
     record.Set(InfoField::kSubtypeName, id.mSubtype);
     record.Set(InfoField::kFavorite, id.mIsFavorite ? "1" : "0");
-    record.Set(InfoField::kInstrumentKey, std::to_string(id.mInstrumentId));
+    // A host product's preset stands for the instrument of its first part,
+    // unless it is a converted multi.
+    int32_t instrument = id.mInstrumentId;
+    if ((instrument == 1 || instrument == 50 || instrument == 60) && id.mMode != 1)
+    {
+        const auto& parts = mPresetManager->GetState().mPresetData.mChildren;
+        instrument = parts.size() >= 2 ? parts[0].mInstrumentId : 0;
+    }
+    record.Set(InfoField::kInstrumentKey, std::to_string(instrument));
     record.mFactory = id.mIsFactory;
     record.mSecondFlag = id.mPlaylistPreset != 0;
     for (const auto& [group, names] : id.mCharacteristics)
@@ -215,14 +280,6 @@ PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
     record.Set(InfoField::kTypeKey, model.GetTypeKeyId(id.mType));
     record.Set(InfoField::kSubtypeKey, GetSubtypeKey(model, id.mSubtype, id.mType));
     record.Set(InfoField::kBankKey, GetPackKey(model, id.mPackName, soundDesign));
-    // The file the browser loaded, else the preset of that name and bank.
-    std::optional<std::string> key;
-    for (const std::string& path :
-         {model.GetCurrentPresetPath(), model.FindPresetFilePath(id, true), model.FindPresetFilePath(id, false)})
-        if (!key && !path.empty())
-            key = model.GetDatabase().QueryString(
-                "SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?", {path, id.mName});
-    record.mKeys.push_back(key.value_or(std::string()));
     // A playlist's copy: its file, and where it sits.
     if (PlaylistController* playlists = Playlists())
     {
@@ -239,6 +296,29 @@ PresetEditInfo PresetInfoViewer::CurrentPresetRecord(PresetBrowserModel& model)
             }
         }
     }
+    Database& db = model.GetDatabase();
+    const std::string& path = record.Get(InfoField::kFilePath);
+    std::optional<std::string> key;
+    if (path.empty())
+        key = db.QueryString("SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                             "INNER JOIN Instruments i ON i.key_id = pi.instrument_key WHERE p.name = ? AND "
+                             "(i.key_id = ? OR pi.instrument_key_part1 = ? OR pi.instrument_key_part2 = ?) AND "
+                             "pi.name = ? AND p.factory = ? AND pi.hide_in_browser = ?",
+                             {id.mPackName, int64_t(instrument), int64_t(instrument), int64_t(instrument), id.mName,
+                              int64_t(record.mFactory ? 1 : 0), int64_t(record.mSecondFlag ? 1 : 0)});
+    else
+        key = db.QueryString("SELECT pi.key_id FROM Preset_Id pi WHERE pi.file_path = ? AND pi.name = ?",
+                             {path, id.mName});
+    // A factory mark the identity kept from before a save into a user bank
+    // finds nothing above: the file the browser loaded names the preset then.
+    if (!key || key->empty())
+        for (const std::string& loaded : {model.GetCurrentPresetPath(), model.FindPresetFilePath(id, false)})
+            if ((!key || key->empty()) && !loaded.empty())
+                key = db.QueryString("SELECT key_id FROM Preset_Id WHERE file_path = ? AND name = ?",
+                                     {loaded, id.mName});
+    if (key && key->empty())
+        key.reset();
+    record.mKeys.push_back(key.value_or(std::string()));
     // Where the file lies decides: a preset saved into a user bank is a user preset.
     if (key)
         record.mFactory = model.GetDatabase().QueryInteger(
@@ -254,7 +334,7 @@ void PresetInfoViewer::UpdateInfo()
     if (IsMultipleSelection())
     {
         if (!model.GetRows().empty())
-            mRecord = ReadSelectionInfo(model, mSelected);
+            mRecord = ReadSelectionInfo(model, SelectedKeys());
     }
     else
         mRecord = CurrentPresetRecord(model);
@@ -269,18 +349,9 @@ void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
     for (TextBox* box : {mName, mDesigner, mComments, mType, mPack})
         if (box != nullptr)
             box->SetEmptyText(several ? BrowserStrings::Info::MultipleSelection : "");
-    std::vector<std::string> characteristics;
-    if (several && Model() != nullptr)
-    {
-        for (const auto& [name, group] : GetCharacteristicsOfPresets(*Model(), record.mKeys, -1))
-            characteristics.push_back(name);
-    }
-    else
-        for (const auto& [name, group] : record.mMap)
-            characteristics.push_back(name);
+    const std::vector<std::string> characteristics = ShownCharacteristics(record);
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
-    ShowTags();
     ShowInBox(mName, record.Get(InfoField::kName));
     ShowInBox(mDesigner, record.Get(InfoField::kDesigner));
     ShowInBox(mComments, record.Get(InfoField::kComment));
@@ -295,6 +366,32 @@ void PresetInfoViewer::ShowRecord(const PresetEditInfo& record)
     }
     if (mPackSelector != nullptr)
         mPackSelector->SetText(record.Varies(InfoField::kBankKey) ? std::string() : record.Get(InfoField::kBankName));
+}
+
+std::vector<std::string> PresetInfoViewer::ShownCharacteristics(const PresetEditInfo& record)
+{
+    std::vector<std::string> characteristics;
+    if (record.mKeys.size() >= 2 && Model() != nullptr)
+    {
+        for (const auto& [name, group] : GetCharacteristicsOfPresets(*Model(), record.mKeys, -1))
+            characteristics.push_back(name);
+    }
+    else
+        for (const auto& [name, group] : record.mMap)
+            characteristics.push_back(name);
+    return characteristics;
+}
+
+void PresetInfoViewer::SetCharacteristicsEditable(bool on)
+{
+    if (mCharacteristics == nullptr || mCharacteristics->HasLastElement() == on)
+        return;
+    mCharacteristics->SetLastElement(on);
+    if (mCharacteristics->HasLastElement() != on)
+        return;
+    const std::vector<std::string> characteristics = ShownCharacteristics(mRecord);
+    ShowCharacteristics(characteristics);
+    ShowCharacteristicSets(characteristics);
 }
 
 void PresetInfoViewer::ShowCharacteristics(const std::vector<std::string>& names)
@@ -320,26 +417,28 @@ void PresetInfoViewer::ShowCharacteristicSets(const std::vector<std::string>& na
     }
 }
 
-void PresetInfoViewer::ShowTags()
+void PresetInfoViewer::ShowPresetTags(bool on)
 {
     PresetBrowserModel* model = Model();
-    if (model == nullptr)
+    if (model == nullptr || mTags == nullptr)
         return;
+    mTags->SetLastElement(on);
     const std::vector<std::string> tags = GetTagsOfPresets(*model, mRecord.mKeys, -1);
-    if (mTags != nullptr)
-    {
-        mTags->Fill(tags, IsMultipleSelection(), true);
-        mTags->SetSelectedNames(tags, false);
-    }
-    if (mTagChoices != nullptr)
-    {
-        std::vector<std::string> all = model->GetDatabase().QueryStringList(
-            std::string(BrowserStrings::Info::SelectTagNamesStart) +
-            " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
-        all.push_back(mTagChoices->GetAddElementName());
-        mTagChoices->Fill(all, IsMultipleSelection(), true);
-        mTagChoices->SetSelectedNames(tags, false);
-    }
+    mTags->Fill(tags, IsMultipleSelection(), true);
+    mTags->SetSelectedNames(tags, false);
+}
+
+void PresetInfoViewer::ShowTagChoices()
+{
+    PresetBrowserModel* model = Model();
+    if (model == nullptr || mTagChoices == nullptr)
+        return;
+    std::vector<std::string> all = model->GetDatabase().QueryStringList(
+        std::string(BrowserStrings::Info::SelectTagNamesStart) +
+        " ORDER BY ta.name == 'Vintage Factory' DESC, LOWER(ta.name) ASC");
+    all.push_back(mTagChoices->GetAddElementName());
+    mTagChoices->Fill(all, IsMultipleSelection(), true);
+    mTagChoices->SetSelectedNames(GetTagsOfPresets(*model, mRecord.mKeys, -1), false);
 }
 
 void PresetInfoViewer::AddOrRemoveTagSet(const std::string& name, int state)
@@ -405,6 +504,8 @@ bool PresetInfoViewer::StoreTags(PresetBrowserModel& model)
         result.erase(std::unique(result.begin(), result.end()), result.end());
         indexer.LinkPresetToTags(result, key);
     }
+    ShowPresetTags(true);
+    ShowTagChoices();
     return true;
 }
 
@@ -485,6 +586,11 @@ bool PresetInfoViewer::StoreCharacteristics(PresetBrowserModel& model)
         indexer.LinkPresetToCharacteristics(ApplyGroupToggles(current, toggles), key);
     }
     mChoices = model.GetCharacteristicsByType();
+    std::vector<std::string> shown;
+    for (const auto& [group, names] : chosen)
+        shown.insert(shown.end(), names.begin(), names.end());
+    ShowCharacteristics(shown);
+    ShowCharacteristicSets(shown);
     return true;
 }
 
@@ -511,7 +617,15 @@ void PresetInfoViewer::UpdateEditability()
         if (field != nullptr)
             field->setEnabled(enabled);
     if (mName != nullptr)
+    {
+        // A part change let the box take the modified mark; edits may not.
+        if (enabled)
+            mName->SetInputRestriction(32, BrowserStrings::AllowedTextCharacters);
         mName->setEnabled(enabled && mRecord.mKeys.size() == 1);
+    }
+    SetCharacteristicsEditable(enabled);
+    ShowPresetTags(enabled);
+    ShowTagChoices();
     if (!enabled)
     {
         CLog::Log("preset", CLog::kInfo, "information read-only: ", mRecord.mFactory ? "factory " : "",
@@ -619,6 +733,16 @@ bool PresetInfoViewer::SaveChanges()
     const bool characteristicsStored = StoreCharacteristics(*model);
     const bool tagsStored = StoreTags(*model);
     const bool commentForAll = !several || !edited.Get(InfoField::kComment).empty();
+    // A playlist's copy renamed here keeps its place under the new name.
+    PlaylistController* playlists = Playlists();
+    const PresetDataId& shown = mPresetManager->GetState().mPresetData.mId;
+    if (!several && shown.mPlaylistPreset != 0 && !name.empty() && name != shown.mName && playlists != nullptr &&
+        playlists->GetCurrentRow() >= 0)
+    {
+        const int row = playlists->GetCurrentRow();
+        if (!playlists->RenamePreset(playlists->GetPlaylistOfRow(row), playlists->GetCurrentPreset().idx, name))
+            CLog::Log("playlist", CLog::kError, "could not rename the playlist's copy to ", name);
+    }
     std::string failures;
     for (const std::string& keyText : mRecord.mKeys)
     {
@@ -646,23 +770,23 @@ bool PresetInfoViewer::SaveChanges()
             result != PresetUpdateResult::kUpdated)
             failures += " " + keyText;
     }
-    // A playlist's copy renamed here keeps its place under the new name.
-    PlaylistController* playlists = Playlists();
-    const PresetDataId& shown = mPresetManager->GetState().mPresetData.mId;
-    if (!several && shown.mPlaylistPreset != 0 && !name.empty() && name != shown.mName && playlists != nullptr &&
-        playlists->GetCurrentRow() >= 0)
-    {
-        const int row = playlists->GetCurrentRow();
-        if (!playlists->RenamePreset(playlists->GetPlaylistOfRow(row), playlists->GetCurrentPreset().idx, name))
-            CLog::Log("playlist", CLog::kError, "could not rename the playlist's copy to ", name);
-    }
     if (!failures.empty())
         CLog::Log("preset", CLog::kError, "preset information not stored for keys", failures);
     PresetIndexer(model->GetDatabase()).RemoveUnusedEntries(false);
     if (playlists != nullptr)
         playlists->SaveToFile();
     PresetIndexer(model->GetDatabase()).RemoveUnusedEntries(true);
-    model->ReloadAfterDatabaseEdit();
+    const bool nameMixed = mRecord.Varies(InfoField::kName);
+    {
+        // The refresh must not load the row it lands on: the current preset
+        // is the one just edited.
+        if (!nameMixed)
+            mPresetManager->SetPresetInfoEdited(true);
+        const ScopeExit lower([this] { mPresetManager->SetPresetInfoEdited(false); });
+        model->ReloadAfterDatabaseEdit();
+        if (model->GetBrowserPanel() != nullptr)
+            model->GetBrowserPanel()->OnResultsChanged();
+    }
     if (!several)
     {
         // The current preset shows what was stored.
@@ -679,10 +803,8 @@ bool PresetInfoViewer::SaveChanges()
             current.mSubtype = subtypeName;
         }
     }
-    if (model->GetBrowserPanel() != nullptr)
-        model->GetBrowserPanel()->OnResultsChanged();
     mSaving = false;
-    if (!several)
+    if (!nameMixed)
         for (IPresetManager::IListener* listener : mPresetManager->GetListenersSnapshot())
             if (mPresetManager->IsListening(listener))
                 listener->OnCurrentPresetChanged();
@@ -788,6 +910,8 @@ bool PresetInfoViewer::DeleteSelectedPresets()
         model.ReloadAfterDatabaseEdit();
         return true;
     }
+    // A preset that a playlist holds only leaves the playlists: its file
+    // stays for the copies that other playlists or a project still name.
     for (const std::string& keyText : mRecord.mKeys)
     {
         int64_t key = 0;
@@ -799,11 +923,17 @@ bool PresetInfoViewer::DeleteSelectedPresets()
         {
             continue;
         }
-        const std::string path = model.GetPresetFilePath(key);
-        if (!path.empty())
-            DeletePresetAtPath(model, path);
+        RemovePresetFromDatabaseByKey(model, playlists, keyText, model.GetPresetFilePath(key));
     }
+    {
+        PresetIndexer indexer(model.GetDatabase());
+        indexer.RemoveUnusedEntries(true);
+        // Other instances read the lists again.
+        indexer.BumpUpdateCounter();
+    }
+    // Rows went behind the model's back: its caches go with them.
     model.ReloadAfterDatabaseEdit();
+    model.RefreshView(true, true);
     mSelected.clear();
     if (model.GetBrowserPanel() != nullptr)
         model.GetBrowserPanel()->OnResultsChanged();
@@ -814,6 +944,8 @@ bool PresetInfoViewer::DeleteSelectedPresets()
 
 void PresetInfoViewer::ToggleDeferredNext(int delayMs)
 {
+    // Every press moves the pending preset on; the wait starts, or stops.
+    ++mPendingSteps;
     if (isTimerRunning())
         stopTimer();
     else
@@ -823,7 +955,19 @@ void PresetInfoViewer::ToggleDeferredNext(int delayMs)
 void PresetInfoViewer::timerCallback()
 {
     stopTimer();
-    Guarded("PresetInfoViewer next", [this] { RequireModel().StepAndLoad(1); });
+    const int steps = std::max(1, std::exchange(mPendingSteps, 0));
+    Guarded("PresetInfoViewer next", [this, steps] {
+        PresetBrowserModel& model = RequireModel();
+        if (steps == 1)
+        {
+            model.StepAndLoad(1);
+            return;
+        }
+        const int rows = static_cast<int>(model.GetRows().size());
+        for (int index = std::max(0, model.GetCurrentIndex() + steps); index < rows; ++index)
+            if (model.LoadPresetFromIndex(index) == PresetLoadResult::kLoaded)
+                return;
+    });
 }
 
 void PresetInfoViewer::SaveAndLoadNextPreset()
@@ -919,6 +1063,9 @@ void PresetInfoViewer::OnPresetManagerChanged()
 
 void PresetInfoViewer::OnCurrentPresetChanged()
 {
+    // Another preset is current: steps counted from the old one are void.
+    if (!isTimerRunning())
+        mPendingSteps = 0;
     if (mSaving || IsMultipleSelection() || mName == nullptr)
         return;
     Guarded("PresetInfoViewer refresh", [this] {
@@ -1008,10 +1155,14 @@ bool PresetInfoViewer::RegisterSlotImpl(const std::string& name)
     {
         RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
             Guarded("PresetInfoViewer SavePreset", [&] {
-                if (value == 0)
+                if (value == 0 || mPresetManager == nullptr)
                     return;
                 if (mEditsAllowed && !SaveChanges())
                     return;
+                // The save that "Save" starts skips the browser refresh the
+                // store above has just made.
+                mPresetManager->SetSuppressRefresh(mEditsAllowed);
+                const ScopeExit lower([this] { mPresetManager->SetSuppressRefresh(false); });
                 Emit(mSave);
             });
         });

@@ -29,6 +29,7 @@ namespace Quarvin::JuceQuarvinLib::Browser
 {
 
 class BrowserCombobox;
+class PresetBrowserResultList;
 class SimpleFilledComponent;
 
 class PresetInfoViewer : public DeclarativeUI::SmartComponent,
@@ -50,10 +51,13 @@ public:
     // "preset-viewer" with "editable-characteristics".
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    // The presets selected together in the result list (fewer than two: the
-    // current preset is shown).
+    // The presets selected together (fewer than two: the current preset is
+    // shown). The browser panel's result list, when there is one, decides;
+    // these keys stand in for it without a list.
     void SetSelectedKeys(std::vector<int64_t> keys);
-    bool IsMultipleSelection() const { return mSelected.size() >= 2; }
+    bool IsMultipleSelection() const;
+    // The keys of the selected presets, in selection order.
+    std::vector<int64_t> SelectedKeys() const;
     // Throws std::runtime_error without a browser.
     void UpdateInfo();
     void ShowRecord(const PresetEditInfo& record);
@@ -93,9 +97,10 @@ public:
     // Stores the edits and moves on to the next preset after a short wait;
     // a second call within the wait cancels the move.
     void SaveAndLoadNextPreset();
-    // The deferred move to the next preset: started, or cancelled when waiting.
+    // One more preset to move on by; the deferred move starts, or stops when waiting.
     void ToggleDeferredNext(int delayMs);
     bool IsNextPending() const { return isTimerRunning(); }
+    int GetPendingSteps() const { return mPendingSteps; }
     // Sound-design shortcuts: d next, z store, q edit.
     bool keyPressed(const juce::KeyPress& key) override;
 
@@ -114,6 +119,10 @@ public:
     DeclarativeUI::SmartComponent* GetPlaylistTitle() const { return mPlaylistTitle; }
 
 private:
+    // The model of a browser already made; null before.
+    PresetBrowserModel* MadeModel() const;
+    // The browser panel's result list; null without one.
+    PresetBrowserResultList* ResultList() const;
     // The browser's playlists; null while they are not made.
     PlaylistController* Playlists() const;
     // Gives the keyboard back to the browser's result list when it lies in the panel.
@@ -126,7 +135,13 @@ private:
     void ShowCharacteristicSets(const std::vector<std::string>& names);
     // Links the sets' choice to every preset shown; false when nothing changed.
     bool StoreCharacteristics(PresetBrowserModel& model);
-    void ShowTags();
+    // The characteristics shown for the record: its own, or all of the
+    // selected presets' for several.
+    std::vector<std::string> ShownCharacteristics(const PresetEditInfo& record);
+    // The view's extra element follows the editability; shown again on a change.
+    void SetCharacteristicsEditable(bool on);
+    void ShowPresetTags(bool on);
+    void ShowTagChoices();
     bool StoreTags(PresetBrowserModel& model);
     void ShowMessage(const std::string& title, const std::string& text);
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
@@ -152,6 +167,8 @@ private:
     bool mEditsAllowed = false;
     bool mEditableCharacteristics = true;
     bool mSaving = false;
+    // Presets to move on by when the deferred move runs.
+    int mPendingSteps = 0;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
     std::unique_ptr<boost::signals2::signal<void()>> mSave;
     std::unique_ptr<boost::signals2::signal<void()>> mSaveAs;

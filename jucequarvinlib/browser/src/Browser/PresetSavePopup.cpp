@@ -204,9 +204,8 @@ void PresetSavePopup::OpenComponent(const std::string& text)
 void PresetSavePopup::CloseComponent(const std::string& text)
 {
     stopTimer();
-    const bool wasOpen = isVisible();
     ATopLevelComponent::CloseComponent(text);
-    if (mListener != nullptr && wasOpen)
+    if (mListener != nullptr)
         mListener->PopupSaveClosed();
     EndTypeEntry();
 }

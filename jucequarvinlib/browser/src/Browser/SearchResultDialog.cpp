@@ -1,9 +1,10 @@
 #include "Browser/SearchResultDialog.h"
 
 #include "Browser/BrowserLook.h"
+#include "Browser/BrowserModelAccess.h"
+#include "Browser/PresetSaveRules.h"
 #include "Browser/SmartSearchBar.h"
 
-#include "CException.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -12,6 +13,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include <cmath>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -103,6 +105,9 @@ SearchResultDialog::~SearchResultDialog() = default;
 DeclarativeUI::SmartComponent* SearchResultDialog::Create(xml_tools::Node* node, const std::string& name,
                                                           SShared& shared)
 {
+    // The chips are the browser's names: no browser, no dialog.
+    if (FindBrowserModel(FindPresetManager(shared)) == nullptr)
+        throw std::runtime_error(kNoBrowserController);
     auto dialog = std::make_unique<SearchResultDialog>(name);
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
@@ -129,17 +134,21 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* section : mSections)
     {
         if (section == nullptr)
-            throw CException("SearchResultDialog not all mandatory Results component have been found.", __FILE__,
-                             __LINE__);
+            throw std::runtime_error("SearchResultDialog not all mandatory Results component have been found.");
         section->setWantsKeyboardFocus(false);
+        // The zone behind shows through: the chips carry the colours.
+        section->mBackgroundColour = juce::Colour(0x00FFFFFFu);
     }
     for (DeclarativeUI::SmartComponent* zone : mZones)
     {
         if (zone == nullptr)
-            throw CException("SearchResultDialog not all mandatory Zones component have been found.", __FILE__,
-                             __LINE__);
+            throw std::runtime_error("SearchResultDialog not all mandatory Zones component have been found.");
         zone->setWantsKeyboardFocus(false);
     }
+    // The dialog's own text stays on one line within its width.
+    SetMultiline(false);
+    SetFitted(true);
+    SetTextColour(mTextColour);
     setAlwaysOnTop(true);
 }
 

@@ -183,6 +183,10 @@ public:
     EditableButton& GetItem(size_t index) const;
     int GetRowCount() const { return mRowCount; }
     const SmartFilledAttributes& GetAttributes() const { return mAttributes; }
+    // The extra element at the end of the list; a view whose XML names no
+    // such element never shows one. Takes effect at the next Fill.
+    void SetLastElement(bool on) { mAttributes.mLastElement = on && !mAttributes.mLastElementName.empty(); }
+    bool HasLastElement() const { return mAttributes.mLastElement; }
     struct PendingChange
     {
         std::string mName;

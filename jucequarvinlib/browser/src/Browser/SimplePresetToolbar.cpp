@@ -2,8 +2,13 @@
 
 #include "Browser/BrowserModelAccess.h"
 
+#include "CLog.h"
+#include "Playlists/PresetRemoval.h"
+#include "Preset/IPresetManager.h"
 #include "Preset/PresetTables.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetListQueries.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -145,11 +150,12 @@ void SimplePresetToolbar::AskDeleteCurrent()
     {
         mMessagePopup->SetMessage("Are you sure you want to delete preset " + shown.mName + "?");
         std::weak_ptr<bool> alive = mAlive;
+        // The preset shown when the answer comes is the one deleted.
         mMessagePopup->SetButton(
             0, "Ok",
-            [this, alive, shown] {
+            [this, alive] {
                 if (!alive.expired())
-                    Guard("SimplePresetToolbar delete", [&] { DeletePreset(shown); });
+                    Guard("SimplePresetToolbar delete", [&] { DeletePreset(ShownIdentity()); });
                 return true;
             },
             true, true);
@@ -161,9 +167,39 @@ void SimplePresetToolbar::AskDeleteCurrent()
 bool SimplePresetToolbar::DeletePreset(const PresetDataId& id)
 {
     PresetBrowserModel& model = RequireModel();
-    const std::string path = model.FindPresetFilePath(id, true);
-    DeletePresetAtPath(model, path);
-    RequireModel().RefreshResults();
+    // The question was about a preset that may be deleted; the one shown by
+    // the answer may not be.
+    if (id.mIsFactory && (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode()))
+    {
+        CLog::Log("preset", CLog::kWarning, "factory preset not deleted: ", id.mName);
+        return true;
+    }
+    IPresetBrowser* browser = mPresetManager != nullptr ? mPresetManager->GetMadePresetBrowser() : nullptr;
+    PlaylistController* playlists = browser != nullptr ? browser->GetPlaylistController() : nullptr;
+    std::string path = model.FindPresetFilePath(id, true);
+    // A playlist's copy is a hidden row the browser lookup skips: the
+    // playlist's current row names its file.
+    if (path.empty() && id.mPlaylistPreset != 0 && playlists != nullptr && playlists->GetCurrentRow() >= 0)
+    {
+        const PlaylistPresetRow row = playlists->GetCurrentPreset();
+        if (row.name == id.mName)
+            path = row.filePath;
+    }
+    if (path.empty())
+    {
+        CLog::Log("preset", CLog::kError, "no preset file found to delete for ", id.mName);
+        return true;
+    }
+    // Rows and file go together (rows alone would come back with the next
+    // sync); a preset that a playlist holds only leaves the playlists.
+    RemovePresetFromDatabase(model, playlists, path);
+    {
+        PresetIndexer indexer(model.GetDatabase());
+        indexer.RemoveUnusedEntries(true);
+        indexer.BumpUpdateCounter();
+    }
+    model.ReloadAfterDatabaseEdit();
+    model.RefreshView(true, true);
     return true;
 }
 

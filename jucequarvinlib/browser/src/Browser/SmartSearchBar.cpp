@@ -6,7 +6,6 @@
 #include "Browser/PresetBrowserResultList.h"
 #include "Browser/SearchResultDialog.h"
 
-#include "CException.h"
 #include "CLog.h"
 #include "DeclarativeXml/SShared.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -14,6 +13,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 
 #include <cctype>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -176,7 +176,7 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComp
     auto* dialog = root != nullptr ? dynamic_cast<SearchResultDialog*>(root->FindChild("SearchResultDialog", true))
                                    : nullptr;
     if (dialog == nullptr)
-        throw CException("Mandatory component SearchResultDialog not found.", __FILE__, __LINE__);
+        throw std::runtime_error("Mandatory component SearchResultDialog not found.");
     mDialog = dialog;
     // The chips float above the whole interface.
     const bool visible = dialog->isVisible();

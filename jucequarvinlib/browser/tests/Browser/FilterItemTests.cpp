@@ -109,3 +109,21 @@ TEST(FilterItemTests, AClickTogglesAndTellsWhichWay)
     EXPECT_EQ(heard, "ToggleOn ToggleOff ");
     EXPECT_EQ(states, (std::vector<int>{1, 0})) << "only changes are told";
 }
+
+TEST(FilterItemTests, TheFrameIsPaintedOnScreenWhenTheItemHasAnOutlineColour)
+{
+    BuiltText built("<filteritem title=\"Lit\" x=\"0\" y=\"0\" w=\"80\" h=\"20\" bg-color=\"FF000000\""
+                    " grad-outline-color=\"FFE0E0E0\" rounded-corners=\"a\" rounded-corners-size=\"4\"/>"
+                    "<filteritem title=\"Flat\" x=\"0\" y=\"30\" w=\"80\" h=\"20\" bg-color=\"FF000000\""
+                    " rounded-corners=\"a\" rounded-corners-size=\"4\"/>");
+    auto* lit = built.Find<FilterItem>("Lit");
+    auto* flat = built.Find<FilterItem>("Flat");
+    ASSERT_TRUE(lit && flat) << built.GetError();
+    const auto topMiddle = [](FilterItem& item) {
+        return item.createComponentSnapshot(item.getLocalBounds(), false, 1.f).getPixelAt(40, 0);
+    };
+    EXPECT_GT(topMiddle(*lit).getRed(), 0x80) << "the light top edge";
+    EXPECT_LT(topMiddle(*flat).getRed(), 0x40) << "no outline colour, no frame";
+    lit->SetToggleState(true);
+    EXPECT_GT(topMiddle(*lit).getRed(), 0x80) << "pressed: the same frame";
+}

@@ -19,6 +19,7 @@
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "Widgets/Button.h"
+#include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
@@ -435,10 +436,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "The preset Browser Controller hasn't been created yet"},
         BuildErrorCase{"Preset Browser", true,
                        "<presetbrowser title=\"Preset Browser\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
-                       "Failed to load mandatory component PRL Body"}),
+                       "Failed to load mandatory component PRL Body"},
+        BuildErrorCase{"SearchResultDialog", false,
+                       "<search-result-dialog title=\"SearchResultDialog\" x=\"0\" y=\"0\" w=\"300\" h=\"200\"/>",
+                       "The preset Browser Controller hasn't been created yet"}),
     [](const ::testing::TestParamInfo<BuildErrorCase>& info) {
-        return std::string(info.param.mController ? "WithController" : "WithoutController") +
-               (info.param.mName[0] == 'P' && info.param.mName[1] == 'R' ? "List" : "Panel");
+        const std::string name = info.param.mName;
+        const std::string kind = name == "PRL Body" ? "List" : name == "Preset Browser" ? "Panel" : "Dialog";
+        return std::string(info.param.mController ? "WithController" : "WithoutController") + kind;
     });
 
 } // namespace
@@ -751,4 +756,77 @@ TEST_F(PresetBrowserTests, ThePanelsButtonsStandForTheBrowseNodes)
     EXPECT_TRUE(view->IsOn());
     view->SetBrowseMark(false);
     EXPECT_FALSE(button->IsHovered());
+
+TEST_F(PresetBrowserTests, TheListModesKeepTheMyBanksChoiceWhichHomeClears)
+{
+    SmartFilledController& myBanks = mModel->GetUserPacksFilter();
+    myBanks.SetSelectedItems(std::vector<std::string>{"Bank B"}, true);
+    ASSERT_EQ(myBanks.GetSelectedItems(), std::set<std::string>{"Bank B"});
+    for (const char* slot : {"SetRecentlyPlayedMode", "SetUserPresetsMode"})
+    {
+        CallSlot<void()>(mPanel, slot);
+        EXPECT_EQ(myBanks.GetSelectedItems(), std::set<std::string>{"Bank B"}) << slot;
+    }
+    CallSlot<void()>(mPanel, "SetHomeMode");
+    EXPECT_TRUE(myBanks.GetSelectedItems().empty());
+    EXPECT_FALSE(mPanel.ShouldSaveBounds());
+}
+
+// A panel with a preset manager, beside the fixture's panel.
+class PresetBrowserManagerTests : public PresetBrowserTests
+{
+protected:
+    PresetBrowserManagerTests()
+    {
+        mSecondTypes.SetFilterKind(FilterKind::kTypes);
+        mSecondBanks.SetFilterKind(FilterKind::kPacks);
+        mSecond.setBounds(0, 0, 700, 500);
+        for (juce::Component* view : std::initializer_list<juce::Component*>{&mSecondTypes, &mSecondBanks})
+        {
+            view->setBounds(0, 0, 300, 20);
+            mSecond.addAndMakeVisible(view);
+        }
+        mSecondBody = AddResultList(mSecond);
+        mSecond.UpdateAfterChildrenLoading();
+    }
+
+    struct RecordingManager : IPresetManager
+    {
+        void SetBrowserParameter(float value) override { mBrowserParameter.push_back(value); }
+        std::vector<float> mBrowserParameter;
+    };
+    RecordingManager mManager;
+    SmartFilledComponent mSecondTypes{"Types Filter", FilterLook(3)};
+    SmartFilledComponent mSecondBanks{"Banks Filter", FilterLook(0)};
+    PresetBrowser mSecond{"Second Browser", &mManager};
+    PresetBrowserResultList* mSecondBody = nullptr;
+};
+
+TEST_F(PresetBrowserManagerTests, ASecondPanelLeavesTheModelToTheFirstUntilItGoes)
+{
+    const int rowsBefore = mSecondBody->GetNumRows();
+    mSecond.SetModel(mModel.get());
+    EXPECT_EQ(mModel->GetBrowserPanel(), &mPanel);
+    EXPECT_EQ(mSecond.GetModel(), nullptr);
+    EXPECT_EQ(mSecondBody->GetNumRows(), rowsBefore) << "its list is left alone";
+    EXPECT_EQ(mBody->GetNumRows(), 5);
+
+    mModel->SetBrowserPanel(nullptr);
+    mSecond.SetModel(mModel.get());
+    EXPECT_EQ(mModel->GetBrowserPanel(), &mSecond);
+
+    // A search typed there is recorded with its text.
+    CallSlot<void()>(mSecond, "UpdateSearchBar");
+    ASSERT_FALSE(mManager.GetEvents().empty());
+    EXPECT_EQ(mManager.GetEvents().back().category, "Filter Search");
+    EXPECT_EQ(mManager.GetEvents().back().value, 1);
+
+    // Once the interface is built the instrument hears that the browser is there.
+    DeclarativeUI::SmartComponent root("root");
+    auto* popup = new MessagePopup("MessagePopup");
+    root.addChildComponent(popup);
+    root.AddRelativeChild(popup);
+    mSecond.InitAfterAllGUILoaded(&root);
+    EXPECT_EQ(mManager.mBrowserParameter, std::vector<float>{1.f});
+    mModel->SetBrowserPanel(&mPanel);
 }

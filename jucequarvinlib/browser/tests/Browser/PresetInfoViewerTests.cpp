@@ -15,6 +15,7 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetInfoQueries.h"
 #include "PresetDB/PlaylistController.h"
@@ -38,7 +39,9 @@ class InfoManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool HasNoCharacteristicSets() override { return mNoSets; }
     bool mSoundDesign = false;
+    bool mNoSets = false;
 };
 
 DeclarativeUI::SmartComponent* Attach(DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
@@ -94,6 +97,8 @@ protected:
         mViewer->UpdateAfterChildrenLoading();
         mStyles = new SimpleFilledComponent("Characteristics Set Styles", attributes);
         Attach(mRoot, mStyles, {0, 300, 300, 60});
+        Attach(mRoot, new SimpleFilledComponent("Characteristics Set Genres", attributes), {0, 340, 300, 24});
+        Attach(mRoot, new SimpleFilledComponent("Characteristics Set Characteristics", attributes), {0, 370, 300, 24});
         ShowCurrent("Gamma", "Bank B", false, "Pad", "Wide", "Ada");
         mViewer->InitAfterAllGUILoaded(&mRoot);
     }
@@ -229,6 +234,34 @@ TEST_F(PresetInfoViewerTests, DeleteRemovesExactlyThePresetsAskedAbout)
     EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Gamma', 'Delta')"), 0);
 }
 
+TEST_F(PresetInfoViewerTests, EveryCharacteristicSetIsRequiredUnlessTheInstrumentHasNone)
+{
+    const auto sets = [&] {
+        std::vector<std::string> groups;
+        for (const auto& [group, set] : mViewer->GetCharacteristicSets())
+            groups.push_back(group);
+        return groups;
+    };
+    EXPECT_EQ(sets(), (std::vector<std::string>{"Styles", "Genres", "Characteristics"}));
+    // Another interface without the genres.
+    DeclarativeUI::SmartComponent other{"other"};
+    Attach(other, new MessagePopup("MessagePopup"), {0, 0, 300, 140});
+    for (const char* name : {"Characteristics Set Styles", "Characteristics Set Characteristics"})
+        Attach(other, new SimpleFilledComponent(name, SmartFilledAttributes()), {0, 300, 300, 60});
+    try
+    {
+        mViewer->InitAfterAllGUILoaded(&other);
+        ADD_FAILURE() << "a missing set is an error";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Mandatory component Characteristics Set Genres for the characteristics not found");
+    }
+    mManager.mNoSets = true;
+    EXPECT_NO_THROW(mViewer->InitAfterAllGUILoaded(&other));
+    EXPECT_TRUE(sets().empty());
+}
+
 TEST_F(PresetInfoViewerTests, StyleTogglesOverSeveralPresetsKeepTheirOtherStyles)
 {
     const int64_t gamma = KeyOf("Gamma", "Bank B", false);
@@ -240,7 +273,7 @@ TEST_F(PresetInfoViewerTests, StyleTogglesOverSeveralPresetsKeepTheirOtherStyles
         indexer.LinkPresetToCharacteristics({{"Styles", {"Soft"}}}, delta);
     }
     mViewer->InitAfterAllGUILoaded(&mRoot);
-    ASSERT_EQ(mViewer->GetCharacteristicSets().size(), 1u);
+    ASSERT_EQ(mViewer->GetCharacteristicSets().size(), 3u);
     const auto stylesOf = [&](int64_t key) {
         std::vector<std::string> names;
         for (const auto& [name, group] : GetCharacteristicsOfPresets(*mModel, {std::to_string(key)}, -1))
@@ -330,6 +363,21 @@ TEST_F(PresetInfoViewerTests, ShortcutsWorkOnlyInSoundDesignAndASecondNextCancel
     const size_t before = mCorpus.mTarget.mLoaded.size();
     JuceTestSupport::PumpMessagesUntil([&] { return mCorpus.mTarget.mLoaded.size() > before; }, 2000);
     EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1) << "the next preset loads after the wait";
+}
+
+TEST_F(PresetInfoViewerTests, EveryNextPressMovesThePendingPresetOnAndTheWaitStartsOrStops)
+{
+    mManager.mSoundDesign = true;
+    const auto press = [&] { return mViewer->keyPressed(juce::KeyPress('d', 0, 'd')); };
+    ASSERT_TRUE(press() && press() && press());
+    EXPECT_TRUE(mViewer->IsNextPending()) << "started, stopped, started";
+    EXPECT_EQ(mViewer->GetPendingSteps(), 3);
+    const int start = mModel->GetCurrentIndex();
+    const size_t before = mCorpus.mTarget.mLoaded.size();
+    JuceTestSupport::PumpMessagesUntil([&] { return mCorpus.mTarget.mLoaded.size() > before; }, 3000);
+    ASSERT_EQ(mCorpus.mTarget.mLoaded.size(), before + 1);
+    EXPECT_EQ(mModel->GetCurrentIndex(), std::max(0, start + 3)) << "three presets on";
+    EXPECT_EQ(mViewer->GetPendingSteps(), 0);
 }
 
 TEST_F(PresetInfoViewerTests, ANewBankMovesThePresetAndLeavesTheOldBanksFilter)
@@ -430,6 +478,33 @@ TEST_F(PresetInfoViewerTests, DeletingAPlaylistsCopiesTakesThePresetsAskedAboutO
     EXPECT_FALSE(PathOf("Gamma", "Bank B", false).empty()) << "no browser preset was touched";
 }
 
+// No playlist row is current, and a playlist holds one of the presets asked
+// about: that one only leaves the playlist and its file stays; the other
+// goes with its file.
+TEST_F(PresetInfoViewerTests, DeletingAPresetThatAPlaylistHoldsKeepsItsFile)
+{
+    PlaylistController* playlists = mBrowser->GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    const std::string gamma = PathOf("Gamma", "Bank B", false);
+    const std::string delta = PathOf("Delta", "Bank B", false);
+    const int64_t gammaKey = KeyOf("Gamma", "Bank B", false);
+    const int64_t deltaKey = KeyOf("Delta", "Bank B", false);
+    Database& db = mModel->GetDatabase();
+    const int64_t playlist = db.QueryInteger("SELECT MAX(key_id) FROM Playlists");
+    ASSERT_EQ(db.Execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, 0)",
+                         {gammaKey, playlist}),
+              kSqlOk);
+    ASSERT_EQ(playlists->GetCurrentRow(), -1);
+    mViewer->SetSelectedKeys({gammaKey, deltaKey});
+    mViewer->UpdateInfo();
+    EXPECT_TRUE(mViewer->DeleteSelectedPresets());
+    EXPECT_TRUE(std::filesystem::exists(gamma)) << "the playlist's preset keeps its file";
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {gammaKey}), 0);
+    EXPECT_FALSE(std::filesystem::exists(delta));
+    EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE key_id = ?", {deltaKey}), 0);
+}
+
 TEST_F(PresetInfoViewerTests, APlaylistsCopyShowsWhereItSitsAndIsRenamedThere)
 {
     auto* title = Attach(*mViewer, new DeclarativeUI::SmartComponent("Preset Playlist Title"), {0, 380, 300, 18});
@@ -520,5 +595,156 @@ TEST(PresetInfoViewerBuildTests, MandatoryChildren)
         EXPECT_STREQ(e.what(), "Mandatory component preset_viewer_characteristics for the characteristics not found");
     }
 }
+
+// The browser panel over the same model: its result list's selection is the
+// panel's selection.
+class PresetInfoViewerListTests : public PresetInfoViewerTests
+{
+protected:
+    PresetInfoViewerListTests()
+    {
+        mTypes.SetFilterKind(FilterKind::kTypes);
+        mBanks.SetFilterKind(FilterKind::kPacks);
+        mPanel.setBounds(0, 0, 600, 400);
+        for (juce::Component* view : std::initializer_list<juce::Component*>{&mTypes, &mBanks})
+        {
+            view->setBounds(0, 0, 300, 20);
+            mPanel.addAndMakeVisible(view);
+        }
+        mList = AddResultList(mPanel);
+        mPanel.UpdateAfterChildrenLoading();
+        mPanel.SetModel(mModel.get());
+    }
+    int RowOf(const std::string& name, const std::string& bank) const
+    {
+        const auto& rows = mModel->GetRows();
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].mId.mName == name && rows[i].mId.mPackName == bank)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    SmartFilledComponent mTypes{"Types Filter", [] {
+                                    SmartFilledAttributes a;
+                                    a.mItemHeight = 20;
+                                    return a;
+                                }()};
+    SmartFilledComponent mBanks{"Banks Filter", [] {
+                                    SmartFilledAttributes a;
+                                    a.mItemHeight = 20;
+                                    return a;
+                                }()};
+    PresetBrowser mPanel{"Browser", nullptr};
+    PresetBrowserResultList* mList = nullptr;
+};
+
+TEST_F(PresetInfoViewerListTests, RowsSelectedInTheResultListAreShownTogether)
+{
+    const int delta = RowOf("Delta", "Bank B");
+    const int gamma = RowOf("Gamma", "Bank B");
+    ASSERT_TRUE(delta >= 0 && gamma >= 0);
+    mList->SetSelection({delta, gamma}, false);
+    EXPECT_TRUE(mViewer->IsMultipleSelection());
+    mViewer->UpdateInfo();
+    std::vector<std::string> keys = mViewer->GetRecord().mKeys;
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::string> expected{std::to_string(KeyOf("Delta", "Bank B", false)),
+                                      std::to_string(KeyOf("Gamma", "Bank B", false))};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "");
+    EXPECT_EQ(mViewer->GetPackBox()->GetText(), "Bank B");
+    EXPECT_FALSE(mViewer->GetNameBox()->isEnabled());
+
+    mList->SetSelection({gamma}, false);
+    EXPECT_FALSE(mViewer->IsMultipleSelection());
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mViewer->GetNameBox()->GetText(), "Gamma") << "one row: the current preset";
+}
+
+// Records what the refresh after a store sees of the flag that stops it loading.
+class RefreshWatcher : public IBrowserPanel
+{
+public:
+    explicit RefreshWatcher(IPresetManager& manager) : mManager(manager) {}
+    void OnResultsChanged() override { mEditedDuringRefresh.push_back(mManager.IsPresetInfoEdited()); }
+    IPresetManager& mManager;
+    std::vector<bool> mEditedDuringRefresh;
+};
+
+TEST_F(PresetInfoViewerTests, TheRefreshAfterAStoreLoadsNothingAndSaveSkipsTheNextOne)
+{
+    RefreshWatcher watcher(mManager);
+    mModel->SetBrowserPanel(&watcher);
+    mViewer->GetCommentsBox()->SetText("A comment made for the night.");
+    ASSERT_TRUE(mViewer->SaveChanges());
+    ASSERT_FALSE(watcher.mEditedDuringRefresh.empty());
+    for (const bool edited : watcher.mEditedDuringRefresh)
+        EXPECT_TRUE(edited) << "no refresh after the store may load a preset";
+    EXPECT_FALSE(mManager.IsPresetInfoEdited());
+
+    // "Save" follows a store with the next save's refresh skipped; without
+    // edits allowed the flag stays down.
+    std::vector<bool> skipped;
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(mViewer->GetSignal("Save", entry));
+    boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
+        [&] { skipped.push_back(mManager.IsSuppressRefresh()); });
+    ASSERT_TRUE(mViewer->GetSlot("SavePreset", entry));
+    auto savePreset = boost::any_cast<std::function<void(int)>>(entry.value);
+    savePreset(0);
+    EXPECT_TRUE(skipped.empty());
+    savePreset(1);
+    ShowCurrent("Beta", "Bank A", true, "Lead", "Saw", "Bo");
+    mViewer->UpdateInfo();
+    ASSERT_FALSE(mViewer->GetEditsAllowed());
+    savePreset(1);
+    EXPECT_EQ(skipped, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(mManager.IsSuppressRefresh());
+    mModel->SetBrowserPanel(nullptr);
+}
+
+TEST_F(PresetInfoViewerTests, TheNameBoxTakesTheMarkOnlyUntilTheNextFill)
+{
+    mViewer->OnPresetModified(mManager.GetState().mPresetData.mId, 0, 1);
+    mViewer->UpdateInfo();
+    mViewer->GetNameBox()->GetEditor().setText({}, false);
+    mViewer->GetNameBox()->GetEditor().insertTextAtCaret(juce::String(std::string(40, 'n')) + "*");
+    EXPECT_EQ(mViewer->GetNameBox()->GetEditor().getText().toStdString(), std::string(32, 'n'));
+}
+
+struct InstrumentCase
+{
+    int32_t mInstrument;
+    int32_t mMode;
+    std::vector<int32_t> mParts;
+    std::string mKey;
+};
+
+class PresetInfoInstrumentKey : public PresetInfoViewerTests, public ::testing::WithParamInterface<InstrumentCase>
+{
+};
+
+TEST_P(PresetInfoInstrumentKey, AHostProductsPresetStandsForItsFirstPart)
+{
+    const InstrumentCase& c = GetParam();
+    PresetData& current = mManager.GetState().mPresetData;
+    current.mId.mInstrumentId = c.mInstrument;
+    current.mId.mMode = c.mMode;
+    current.mChildren.clear();
+    for (int32_t part : c.mParts)
+    {
+        PresetDataId child;
+        child.mInstrumentId = part;
+        current.mChildren.push_back(child);
+    }
+    mViewer->UpdateInfo();
+    EXPECT_EQ(mViewer->GetRecord().Get(PresetEditInfo::Field::kInstrumentKey), c.mKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, PresetInfoInstrumentKey,
+                         ::testing::Values(InstrumentCase{6, 0, {}, "6"}, InstrumentCase{60, 0, {5, 7}, "5"},
+                                           InstrumentCase{60, 1, {5, 7}, "60"}, InstrumentCase{1, 0, {5}, "0"},
+                                           InstrumentCase{50, 0, {}, "0"}, InstrumentCase{50, 0, {9, 6}, "9"}));
 
 } // namespace

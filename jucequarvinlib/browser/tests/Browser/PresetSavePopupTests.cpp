@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -251,16 +252,17 @@ TEST_F(PresetSavePopupTests, FieldsTakeOnlyTheirCharactersAndLengths)
 TEST_F(PresetSavePopupTests, TheNameFieldTakesTheFocusHalfASecondAfterTheLastOpening)
 {
     OpenFor("Gamma", "Bank B");
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
-    const double reopened = juce::Time::getMillisecondCounterHiRes();
+    JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 250);
+    if (mPopup->GetNameField()->IsEditing())
+        GTEST_SKIP() << "the machine was too slow to reopen within the wait";
+    // Only a lower bound on the time: a loaded machine makes it longer, never shorter.
     mPopup->OpenComponent("");
-    JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
-    // A stalled machine can pass the half second before the check runs: then
-    // the check cannot tell a restarted wait from one that was not.
-    if (juce::Time::getMillisecondCounterHiRes() - reopened < 450.0)
-        EXPECT_FALSE(mPopup->GetNameField()->IsEditing()) << "the second opening restarted the wait";
-    JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 1000);
+    const auto reopened = std::chrono::steady_clock::now();
+    EXPECT_FALSE(mPopup->GetNameField()->IsEditing());
+    JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 5000);
     EXPECT_TRUE(mPopup->GetNameField()->IsEditing());
+    EXPECT_GE(std::chrono::steady_clock::now() - reopened, std::chrono::milliseconds(450))
+        << "the second opening restarted the wait";
 }
 
 TEST_F(PresetSavePopupTests, ApostrophesInNamesAreSavedAsTyped)

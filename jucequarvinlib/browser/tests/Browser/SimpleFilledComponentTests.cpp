@@ -604,3 +604,22 @@ INSTANTIATE_TEST_SUITE_P(
                                    juce::Justification::centred},
                       ItemLookCase{"RightAtTheTop", R"(text-justify="rt")", 0.f, juce::Justification::topRight}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, TheExtraElementFollowsItsSwitchOnlyWhenItHasAName)
+{
+    SmartFilledAttributes named = Grid(3);
+    named.mLastElementName = "Edit";
+    View withName(named);
+    withName.view.SetLastElement(true);
+    withName.view.Fill({"a", "b"}, false, true);
+    EXPECT_EQ(withName.Visible(), (std::vector<std::string>{"a", "b", "Edit"}));
+    withName.view.SetLastElement(false);
+    withName.view.Fill({"a", "b"}, false, true);
+    EXPECT_EQ(withName.Visible(), (std::vector<std::string>{"a", "b"}));
+
+    View unnamed(Grid(3));
+    unnamed.view.SetLastElement(true);
+    EXPECT_FALSE(unnamed.view.HasLastElement()) << "an empty extra element is never shown";
+    unnamed.view.Fill({"a"}, false, true);
+    EXPECT_EQ(unnamed.Visible(), std::vector<std::string>{"a"});
+}

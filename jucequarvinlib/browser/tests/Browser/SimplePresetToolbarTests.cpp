@@ -5,16 +5,22 @@
 #include "Browser/SimplePresetToolbar.h"
 
 #include "BrowserTestSupport.h"
+#include "DataHomeTestSupport.h"
 #include "TestSupport.h"
 
 #include "Preset/IPresetManager.h"
+#include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetListQueries.h"
+#include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
+
+#include <unistd.h>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
@@ -231,6 +237,51 @@ TEST_F(SimplePresetToolbarDeleteTests, AFactoryPresetIsDeletedOnlyInSoundDesignM
     EXPECT_EQ(mMessage->GetText(), "Are you sure you want to delete preset Beta?");
     Press(*mOk);
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(SimplePresetToolbarDeleteTests, ThePresetShownWhenTheAnswerComesIsTheOneDeleted)
+{
+    Show("Gamma", "Bank B", false);
+    const std::string gamma = mModel->FindPresetFilePath(mManager.GetState().mPresetData.mId, true);
+    mToolbar.OnListMenuResult(SimplePresetToolbar::kDeleteItem);
+    Show("Delta", "Bank B", false);
+    const std::string delta = mModel->FindPresetFilePath(mManager.GetState().mPresetData.mId, true);
+    ASSERT_FALSE(gamma.empty() || delta.empty());
+    Press(*mOk);
+    EXPECT_TRUE(std::filesystem::exists(gamma));
+    EXPECT_FALSE(std::filesystem::exists(delta));
+}
+
+// A playlist's copy (a hidden row) shown on the toolbar: deleting it only
+// takes it out of its playlist; the file stays.
+TEST_F(SimplePresetToolbarDeleteTests, APlaylistsCopyOnlyLeavesThePlaylist)
+{
+    ScopedDataHome home{(mCorpus.mFolder.Path() / ("data-" + std::to_string(::getpid()))).string()};
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    PlaylistController* playlists = browser.GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+    std::vector<PresetData> presets(2);
+    for (size_t i = 0; i < presets.size(); ++i)
+        presets[i].mId = MakeId("Song " + std::to_string(i), "Bank B", false, "Pad", "Wide", "Ada");
+    ASSERT_EQ(playlists->AddPresetsToPlaylist(presets, -1, -1), 2);
+    const auto copies = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(copies.size(), 2u);
+    ASSERT_TRUE(playlists->MarkCurrentRow(2));
+    ASSERT_EQ(playlists->GetCurrentPreset().name, "Song 1");
+    mManager.GetState().mPresetData.mId = presets[1].mId;
+    mManager.GetState().mPresetData.mId.mPlaylistPreset = 2;
+
+    mToolbar.OnListMenuResult(SimplePresetToolbar::kDeleteItem);
+    EXPECT_EQ(mMessage->GetText(), "Are you sure you want to delete preset Song 1?");
+    Press(*mOk);
+    const auto left = playlists->GetPlaylists().back().presets;
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "Song 0");
+    EXPECT_TRUE(std::filesystem::exists(copies[0].filePath));
+    EXPECT_EQ(mModel->GetRows().size(), 5u) << "no browser preset was touched";
+    mManager.SetPresetBrowser(nullptr);
 }
 
 } // namespace

@@ -113,6 +113,19 @@ TEST_F(SearchPage, TypingWaitsForThePauseThenNarrowsTheListAndShowsChips)
     EXPECT_EQ(mPage->Panel().GetRows().size(), 8u);
 }
 
+TEST_F(SearchPage, TheSectionsLetTheirZonesShowAndTheDialogTextStaysOnOneLine)
+{
+    for (int i = 0; i < SearchResultDialog::kSectionCount; ++i)
+    {
+        ASSERT_NE(mDialog->GetSection(i), nullptr) << i;
+        EXPECT_EQ(mDialog->GetSection(i)->mBackgroundColour.getARGB(), 0x00FFFFFFu) << i;
+        EXPECT_FALSE(mDialog->GetSection(i)->getWantsKeyboardFocus()) << i;
+    }
+    EXPECT_FALSE(mDialog->mMultiline);
+    EXPECT_TRUE(mDialog->mFitted);
+    EXPECT_TRUE(mDialog->isAlwaysOnTop());
+}
+
 struct ChipCase
 {
     const char* typed;
