@@ -1,6 +1,27 @@
 #include "Tutorials/RegisterTutorials.h"
 
+#include "Tutorials/Focus/TutoFocusComponent.h"
+#include "Tutorials/List/TutoListComponent.h"
+#include "Tutorials/Text/TutoTextDisplay.h"
+#include "Tutorials/Zones/TutoZoneSelection.h"
+
+#include "DeclarativeUI/UIBuilder.h"
+
 namespace Quarvin::JuceQuarvinLib::Tutorials
 {
-void RegisterTutorials() {}
+
+void RegisterTutorials()
+{
+    using DeclarativeUI::UIBuilder;
+    const auto plain = [](auto create) {
+        return [create](xml_tools::Node* node, const std::string& name, SShared& shared, bool&) {
+            return create(node, name, shared);
+        };
+    };
+    UIBuilder::RegisterComponentCreator("tuto_focus_component", plain(TutoFocusComponent::Create));
+    UIBuilder::RegisterComponentCreator("tuto-list", plain(TutoListComponent::Create));
+    UIBuilder::RegisterComponentCreator("tuto_text_display", plain(TutoTextDisplay::Create));
+    UIBuilder::RegisterComponentCreator("tuto_zones_selection", plain(TutoZoneSelection::Create));
+}
+
 }  // namespace Quarvin::JuceQuarvinLib::Tutorials
