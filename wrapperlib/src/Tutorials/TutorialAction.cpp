@@ -190,6 +190,7 @@ void TutorialAction::OfferFirstStartTour()
     popup->OpenComponent({});
     const int x = (ancestor->getWidth() - popup->getWidth()) / 2;
     const int y = (ancestor->getHeight() - popup->getHeight()) / 2;
+    popup->setBounds(x, y, popup->getWidth(), popup->getHeight());
     ancestor->SetRelativeChildBounds(popup, x, y, popup->getWidth(), popup->getHeight());
 }
 

@@ -19,8 +19,15 @@ void RegisterTutorials()
         };
     };
     UIBuilder::RegisterComponentCreator("tuto_focus_component", plain(TutoFocusComponent::Create));
-    UIBuilder::RegisterComponentCreator("tuto-list", plain(TutoListComponent::Create));
-    UIBuilder::RegisterComponentCreator("tuto_text_display", plain(TutoTextDisplay::Create));
+    // Their children are text styles, not components.
+    const auto styled = [](auto create) {
+        return [create](xml_tools::Node* node, const std::string& name, SShared& shared, bool& buildChildren) {
+            buildChildren = false;
+            return create(node, name, shared);
+        };
+    };
+    UIBuilder::RegisterComponentCreator("tuto-list", styled(TutoListComponent::Create));
+    UIBuilder::RegisterComponentCreator("tuto_text_display", styled(TutoTextDisplay::Create));
     UIBuilder::RegisterComponentCreator("tuto_zones_selection", plain(TutoZoneSelection::Create));
 }
 

@@ -168,14 +168,11 @@ std::vector<Polyline> Flatten(const juce::Path& outline)
     std::vector<Polyline> polylines;
     const juce::Path rounded = outline.createPathWithRoundedCorners(5.0f);
     juce::PathFlatteningIterator it(rounded, juce::AffineTransform(), 0.6f);
-    int subPath = -1;
     while (it.next())
     {
-        if (it.subPathIndex != subPath || polylines.empty())
-        {
-            subPath = it.subPathIndex;
+        // The segment's index within its sub-path: 0 starts a new one.
+        if (it.subPathIndex == 0 || polylines.empty())
             polylines.emplace_back();
-        }
         polylines.back().emplace_back(it.x1, it.y1);
         if (it.closesSubPath)
             polylines.back().emplace_back(it.x2, it.y2);
