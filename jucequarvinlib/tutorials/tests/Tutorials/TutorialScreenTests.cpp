@@ -165,6 +165,32 @@ TEST_F(TutorialScreen, LaunchingOverAModifiedPresetAsksFirst)
     EXPECT_EQ(action->GetCurrentTutorialIndex(), 0);
 }
 
+TEST_F(TutorialScreen, TheRunningStepDarkensThePageToAboutHalfAndGlowsAroundItsZone)
+{
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Build();
+    action->LaunchTutoByName("01_Knob");
+    const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+    shot.getPixelAt(0, 0);
+    juce::PNGImageFormat png;
+    auto file = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getSiblingFile("tutorial.png");
+    file.deleteFile();
+    if (auto out = file.createOutputStream())
+        png.writeImageToStream(shot, *out);
+    // The page's grey (128) at about half, the knob inside the zone unchanged.
+    const auto page = shot.getPixelAt(250, 100);
+    EXPECT_NEAR(page.getRed(), 65, 8) << page.toString();
+    EXPECT_EQ(shot.getPixelAt(130, 130), juce::Colour(0xFF3070C0u));
+    // Yellow just outside the zone's left edge.
+    const auto glow = shot.getPixelAt(98, 130);
+    EXPECT_GT(glow.getRed(), 150) << glow.toString();
+    EXPECT_GT(glow.getGreen(), 150) << glow.toString();
+    EXPECT_LT(glow.getBlue(), 100) << glow.toString();
+    EXPECT_EQ(Find<UI::SmartComponent>("tuto_TextBox_Steps")->GetText(), "1/3");
+    // The step box lies above the overlay, undarkened.
+    EXPECT_EQ(shot.getPixelAt(365, 45), juce::Colour(0xFF1B1D22u));
+}
+
 TEST(TutoTextDisplayPicture, APictureWithoutWidthTakesNoRoom)
 {
     EXPECT_EQ(Tut::TutoTextDisplay::PictureHeight(0, 100, 200), 0);

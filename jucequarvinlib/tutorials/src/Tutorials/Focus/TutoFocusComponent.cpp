@@ -17,6 +17,17 @@
 
 namespace Quarvin::JuceQuarvinLib::Tutorials
 {
+
+// In an editor the overlay lies over the OpenGL pass and paints itself; so
+// it does where no OpenGL context draws at all.
+bool PaintsInSoftware(DeclarativeUI::SmartComponent& component)
+{
+    if (component.FindRenderContext())
+        return true;
+    auto* top = component.getTopLevelComponent();
+    return top == nullptr || juce::OpenGLContext::getContextAttachedTo(*top) == nullptr;
+}
+
 namespace
 {
 namespace Utils = UIBuilderUtils;
@@ -256,8 +267,7 @@ void TutoFocusComponent::onSmartComponentBeingDeleted(SmartComponent* component)
 
 void TutoFocusComponent::PaintSmartComponent(juce::Graphics& g)
 {
-    // In an editor the overlay lies over the OpenGL pass and paints itself.
-    if (!FindRenderContext())
+    if (!PaintsInSoftware(*this))
         return;
     const auto shape = GetShape();
     g.setColour(juce::Colour(mOverlayColour));
@@ -289,7 +299,7 @@ void TutoFocusComponent::PaintSmartComponent(juce::Graphics& g)
 void TutoFocusComponent::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
-    if (FindRenderContext())
+    if (PaintsInSoftware(*this))
         return;
     const auto shape = GetShape();
     glMatrixMode(GL_PROJECTION);

@@ -47,3 +47,16 @@ juce::Rectangle<int> Scaled(int x, int y, int w, int h, float scale);
 Shape Compute(const Input& input);
 
 }  // namespace Quarvin::JuceQuarvinLib::Tutorials::FocusGeometry
+
+namespace Quarvin::JuceQuarvinLib::DeclarativeUI
+{
+class SmartComponent;
+}
+
+namespace Quarvin::JuceQuarvinLib::Tutorials
+{
+// Whether the tutorial overlays paint with the component rather than in the
+// OpenGL pass.
+bool PaintsInSoftware(DeclarativeUI::SmartComponent& component);
+
+}  // namespace Quarvin::JuceQuarvinLib::Tutorials

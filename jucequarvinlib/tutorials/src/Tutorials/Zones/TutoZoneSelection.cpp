@@ -1,5 +1,7 @@
 #include "Tutorials/Zones/TutoZoneSelection.h"
 
+#include "Tutorials/Focus/TutoFocusGeometry.h"
+
 #include "UIControls/Layout/ZoomableComponent.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -206,7 +208,7 @@ void TutoZoneSelection::Snapshot(juce::RectangleList<int>& dark, std::vector<juc
 
 void TutoZoneSelection::PaintSmartComponent(juce::Graphics& g)
 {
-    if (!FindRenderContext())
+    if (!PaintsInSoftware(*this))
         return;
     mScroll = ScrollOffset();
     juce::RectangleList<int> dark;
@@ -223,7 +225,7 @@ void TutoZoneSelection::PaintSmartComponent(juce::Graphics& g)
 void TutoZoneSelection::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
-    if (FindRenderContext())
+    if (PaintsInSoftware(*this))
         return;
     juce::RectangleList<int> dark;
     std::vector<juce::Rectangle<int>> outlines;
