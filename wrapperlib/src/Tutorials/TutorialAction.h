@@ -80,6 +80,18 @@ public:
     // The position a step's value gives its parameter.
     float PositionOf(const ParamSet& set);
 
+    // ---- Reading (the files of a folder, then the tutorials in them)
+    static void ListTutorialFiles(const std::string& folder, std::vector<Tutorials::TutorialFile>& files)
+    {
+        Tutorials::ListTutorialFiles(folder, files);
+    }
+    static void GetTutosAndParams(std::vector<Tutorials::TutorialFile>& files, std::vector<Tutorial>& tutorials,
+                                  bool& hasCategories, std::vector<uint32_t>& paramIds, SShared& shared,
+                                  const std::string& presetsFolder)
+    {
+        Tutorials::ReadTutorials(files, tutorials, hasCategories, paramIds, shared, presetsFolder);
+    }
+
     // ---- Lookups (the tutorial editor's)
     const Tutorial& GetTutorial(int32_t index) const;
     int32_t GetTutorialIndexFromPath(const std::string& path) const;

@@ -198,6 +198,12 @@ void TutoFocusComponent::visibilityChanged()
     SmartComponent::visibilityChanged();
     if (isVisible())
         UpdateFocusZones();
+    // The keyboard draws its own dark background under the overlay.
+    if (mKeyboard)
+    {
+        mKeyboard->mBackgroundColour = isVisible() ? juce::Colour(mOverlayColour) : mSavedKeyboardColour;
+        mKeyboard->repaint();
+    }
 }
 
 bool TutoFocusComponent::hitTest(int x, int y)

@@ -150,6 +150,7 @@ void TutoListComponent::AddTutorialButton(Group& group, const std::string& name)
     button->SetText(Tutorials::DisplayName(name));
     button->AddListener(this);
     button->SetIgnoreAlphaInHitTest(true);
+    button->mBackgroundColour = mBackgroundColour;
     button->mJustification = juce::Justification::centredLeft;
     addAndMakeVisible(*button);
     group.items.push_back(std::move(button));
