@@ -14,12 +14,13 @@ using namespace Quarvin::Tools;
 
 // Page coordinates at 100 %: the offer and the warning are centred, the
 // tutorials window too; the step box sits at the lower right.
-const juce::Point<int> kOfferYes{320, 447};
+const juce::Point<int> kOfferYes{320, 434};
+const juce::Point<int> kOfferInside{205, 425};
 const juce::Point<int> kTutorialsWindowInside{232, 536};
 const juce::Point<int> kWarningOk{320, 442};
 // Inside the warning, beside the tutorials window.
 const juce::Point<int> kWarningInside{205, 430};
-const juce::Point<int> kStepBoxInside{500, 436};
+const juce::Point<int> kStepBoxInside{740, 440};
 const juce::Point<int> kStepClose{705, 676};
 // Outside every zone of the tour's first step, and inside its master zone.
 const juce::Point<int> kDarkened{420, 640};
@@ -44,30 +45,43 @@ protected:
         EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
         return colour;
     }
-    bool TourShown() { return Pixel(kStepBoxInside) == juce::Colour(kPanel); }
+    bool Shows(juce::Point<int> at) { return Pixel(at) == juce::Colour(kPanel); }
+    bool TourShown() { return Shows(kStepBoxInside); }
+    // Polls: windows and popups fade in.
+    bool WaitUntilShown(juce::Point<int> at, bool shown = true)
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            if (Shows(at) == shown)
+                return true;
+            PumpMessages(50);
+        }
+        return false;
+    }
 };
 
 TEST_F(Tutorials, TheFirstStartOfferOpensTheToursAndATourDarkensThePageAroundItsStep)
 {
     OpenWindow(800);
-    ClickAt(kOfferYes, 100, 600);
-    EXPECT_EQ(Pixel(kTutorialsWindowInside), juce::Colour(kPanel)) << "the tutorials window opened";
+    ASSERT_TRUE(WaitUntilShown(kOfferInside)) << "the first start offers the tour";
+    ClickAt(kOfferYes, 200, 600);
+    ASSERT_TRUE(WaitUntilShown(kTutorialsWindowInside)) << "the tutorials window opened";
     // The first tour's title, under the list's title and its category; the
     // text's height decides the row, so the nearby rows are tried in turn.
-    for (const int y : {335, 343, 327, 351})
+    for (const int y : {327, 322, 332, 337})
     {
         ClickAt({300, y}, 100, 600);
         // A modified preset is first confirmed.
-        if (Pixel(kWarningInside) == juce::Colour(kPanel))
+        if (WaitUntilShown(kWarningInside))
             ClickAt(kWarningOk, 100, 800);
-        if (TourShown())
+        if (WaitUntilShown(kStepBoxInside))
             break;
     }
     ASSERT_TRUE(TourShown()) << "the step box shows";
     const juce::Colour darkened = Pixel(kDarkened);
     const juce::Colour zone = Pixel(kInZone);
     ClickAt(kStepClose, 100, 800);
-    ASSERT_FALSE(TourShown()) << "Close ends the tour";
+    ASSERT_TRUE(WaitUntilShown(kStepBoxInside, false)) << "Close ends the tour";
     const juce::Colour page = Pixel(kDarkened);
     // About half as bright outside the zones, unchanged inside them.
     EXPECT_NEAR(darkened.getBrightness(), page.getBrightness() * 0.5f, 0.08f)
