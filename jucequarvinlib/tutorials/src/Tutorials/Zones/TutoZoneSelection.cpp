@@ -19,20 +19,20 @@ namespace Quarvin::JuceQuarvinLib::Tutorials
 namespace
 {
 using DeclarativeUI::SmartComponent;
-using namespace ZoneEditing;
+namespace Z = ZoneEditing;
 
 constexpr uint32_t kDarkColour = 0x7D000000u;
 constexpr uint32_t kOutlineColour = 0xFFFF0000u;
 
-juce::MouseCursor CursorOf(Handle handle)
+juce::MouseCursor CursorOf(Z::Handle handle)
 {
     switch (handle)
     {
-        case kInside: return juce::MouseCursor::DraggingHandCursor;
-        case kRight: return juce::MouseCursor::RightEdgeResizeCursor;
-        case kBottom: return juce::MouseCursor::BottomEdgeResizeCursor;
-        case kTop: return juce::MouseCursor::TopEdgeResizeCursor;
-        case kLeft: return juce::MouseCursor::LeftEdgeResizeCursor;
+        case Z::kInside: return juce::MouseCursor::DraggingHandCursor;
+        case Z::kRight: return juce::MouseCursor::RightEdgeResizeCursor;
+        case Z::kBottom: return juce::MouseCursor::BottomEdgeResizeCursor;
+        case Z::kTop: return juce::MouseCursor::TopEdgeResizeCursor;
+        case Z::kLeft: return juce::MouseCursor::LeftEdgeResizeCursor;
         default: return juce::MouseCursor::NormalCursor;
     }
 }
@@ -105,7 +105,7 @@ int TutoZoneSelection::ScrollOffset() const
 
 void TutoZoneSelection::mouseMove(const juce::MouseEvent& event)
 {
-    setMouseCursor(CursorOf(Find(GetZones(), event.getPosition(), ScrollOffset(), false).first));
+    setMouseCursor(CursorOf(Z::Find(GetZones(), event.getPosition(), ScrollOffset(), false).first));
 }
 
 void TutoZoneSelection::mouseDown(const juce::MouseEvent& event)
@@ -117,7 +117,7 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& event)
         for (int i = 0; i < zones.getNumRectangles(); ++i)
         {
             const auto zone = zones.getRectangle(i);
-            if (HandleAt(zone, event.getPosition(), scroll, true) != kInside)
+            if (Z::HandleAt(zone, event.getPosition(), scroll, true) != Z::kInside)
                 continue;
             juce::PopupMenu menu;
             menu.addItem(1, "Delete");
@@ -132,7 +132,7 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& event)
             return;
         }
     }
-    else if (const auto [handle, index] = Find(zones, event.getPosition(), scroll, true); handle != kNone)
+    else if (const auto [handle, index] = Z::Find(zones, event.getPosition(), scroll, true); handle != Z::kNone)
     {
         mHandle = handle;
         mEditedZone = index;
@@ -140,7 +140,7 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& event)
         setMouseCursor(CursorOf(handle));
         return;
     }
-    mHandle = kNone;
+    mHandle = Z::kNone;
     mAnchor = event.getPosition();
     mDrawing = true;
 }
@@ -150,8 +150,8 @@ void TutoZoneSelection::mouseDrag(const juce::MouseEvent& event)
     if (!event.mods.isLeftButtonDown())
         return;
     const auto offset = event.getOffsetFromDragStart();
-    mDx = mHandle == kInside || mHandle == kRight || mHandle == kLeft ? offset.x : 0;
-    mDy = mHandle == kInside || mHandle == kBottom || mHandle == kTop ? offset.y : 0;
+    mDx = mHandle == Z::kInside || mHandle == Z::kRight || mHandle == Z::kLeft ? offset.x : 0;
+    mDy = mHandle == Z::kInside || mHandle == Z::kBottom || mHandle == Z::kTop ? offset.y : 0;
     repaint();
 }
 
@@ -160,24 +160,24 @@ void TutoZoneSelection::mouseUp(const juce::MouseEvent& event)
     if (event.mods.isRightButtonDown())
         return;
     auto zones = GetZones();
-    if (mHandle == kNone && mDrawing)
+    if (mHandle == Z::kNone && mDrawing)
     {
-        if (const auto zone = DrawnZone(mAnchor, event.getPosition(), ScrollOffset()))
+        if (const auto zone = Z::DrawnZone(mAnchor, event.getPosition(), ScrollOffset()))
             zones.add(*zone);
         mDrawing = false;
     }
-    if (mEditing && mHandle != kNone)
+    if (mEditing && mHandle != Z::kNone)
     {
         const auto grabbed =
             mEditedZone >= 0 && mEditedZone < zones.getNumRectangles() ? zones.getRectangle(mEditedZone)
                                                                        : juce::Rectangle<int>();
         zones.subtract(grabbed);
-        const auto moved = Moved(grabbed, mHandle, mDx, mDy);
+        const auto moved = Z::Moved(grabbed, mHandle, mDx, mDy);
         if (!moved.isEmpty())
             zones.add(moved);
     }
     SetZones(zones);
-    mHandle = kNone;
+    mHandle = Z::kNone;
     mDx = mDy = 0;
     setMouseCursor(juce::MouseCursor::NormalCursor);
 }
