@@ -24,6 +24,25 @@ void Style(SmartComponent& component, const TutoTextStyle& style, float scale)
     component.mJustification = juce::Justification::centredLeft;
 }
 
+// A tutorial's title in the list: its text in the body style, left-justified,
+// over the list's own background.
+class TutoListEntry : public Button
+{
+public:
+    explicit TutoListEntry(const std::string& name) : Button(name, false) {}
+    void SetStyle(const juce::Font& font) { mFont = font; }
+    void paint(juce::Graphics& g) override
+    {
+        g.setColour(juce::Colour(GetCurrentTextColour()));
+        g.setFont(mFont);
+        g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), getLocalBounds(),
+                         juce::Justification::centredLeft, 2);
+    }
+
+private:
+    juce::Font mFont;
+};
+
 int Floor(float value)
 {
     return std::isfinite(value) ? static_cast<int>(std::floor(value)) : 0;
@@ -146,7 +165,7 @@ void TutoListComponent::FillCategory(const std::string& category, const std::vec
 
 void TutoListComponent::AddTutorialButton(Group& group, const std::string& name)
 {
-    auto button = std::make_unique<Button>(name, false);
+    auto button = std::make_unique<TutoListEntry>(name);
     button->SetText(Tutorials::DisplayName(name));
     button->AddListener(this);
     button->SetIgnoreAlphaInHitTest(true);
@@ -204,6 +223,7 @@ void TutoListComponent::LayoutList()
             item->SetTextColours(body.textColour, dimmed, dimmed);
             item->SetFont(body.font);
             item->SetFontSize(body.fontSize * scale);
+            static_cast<TutoListEntry*>(item.get())->SetStyle(body.font.withHeight(body.fontSize * scale));
             const int h = height(item->GetText(), body);
             item->setBounds(Floor(body.textX * scale), y, width, h);
             y += h + Floor(body.textY);
