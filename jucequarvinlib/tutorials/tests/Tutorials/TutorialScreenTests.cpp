@@ -129,6 +129,10 @@ TEST_F(TutorialScreen, AStepDarkensThePageAroundItsZoneAndCountsItsSteps)
     EXPECT_TRUE(shape.dark.containsPoint(50, 50));
     EXPECT_FALSE(shape.dark.containsPoint(130, 130));
     EXPECT_EQ(shape.outline.size(), 1u);
+    // A new size reshapes the overlay at once, on this thread: drawing never does.
+    focus->setSize(500, 300);
+    EXPECT_EQ(focus->GetShape().dark.getBounds(), juce::Rectangle<int>(0, 0, 500, 300));
+    focus->setSize(600, 400);
     // Clicks inside the zone reach the knob; elsewhere the overlay takes them.
     EXPECT_FALSE(focus->hitTest(130, 130));
     EXPECT_TRUE(focus->hitTest(50, 50));
