@@ -12,6 +12,10 @@
 #include "UIMidiViews/RegisterUIMidiViews.h"
 #include "UICurves/RegisterUICurves.h"
 #include "UIEffects/RegisterUIEffects.h"
+#include "Tutorials/RegisterTutorials.h"
+#include "Tutorials/TutorialAction.h"
+#include "VST3/ControllerTables.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -58,6 +62,16 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
     JuceQuarvinLib::RegisterUIProjects();
     JuceQuarvinLib::Effects::RegisterUIEffects();
+    JuceQuarvinLib::Tutorials::RegisterTutorials();
+}
+
+DUI::ISmartComponentListener* JucedUIBuilder::BuildCustomAction(xml_tools::Node* node, const std::string& title)
+{
+    if (JuceQuarvinLib::UIBuilderUtils::NodeName(node) != "tuto_action")
+        return nullptr;
+    auto* action = JuceQuarvinLib::TutorialAction::Create(node, title, mShared, GetPresetManager(), kProductKind);
+    SetTutorialAction(action);
+    return action;
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

@@ -35,6 +35,9 @@ public:
     // The main interface is zoomed, not laid out again: the root keeps its
     // units and the editor view scales it to the resolution's percentage.
     void UpdateRootCompSize() override;
+    // "tuto_action": the tutorials, over the instance's preset manager.
+    JuceQuarvinLib::DeclarativeUI::ISmartComponentListener* BuildCustomAction(xml_tools::Node* node,
+                                                                          const std::string& title) override;
 
 private:
     const ParamDescriptor* DescriptorOf(uint32_t paramId) const;

@@ -1,0 +1,61 @@
+#include "Tutorials/TutorialHost.h"
+
+#include "Preset/IPresetBrowser.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PresetBrowserModel.h"
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+bool PresetManagerTutorialHost::HasPresetBrowserController()
+{
+    auto* browser = mManager ? mManager->GetPresetBrowser() : nullptr;
+    return browser != nullptr && browser->GetBrowserModel() != nullptr;
+}
+
+bool PresetManagerTutorialHost::LoadPreset(const std::string& path)
+{
+    auto* browser = mManager ? mManager->GetPresetBrowser() : nullptr;
+    auto* model = browser ? browser->GetBrowserModel() : nullptr;
+    if (!model)
+        return false;
+    return model->LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
+}
+
+bool PresetManagerTutorialHost::IsPresetModified()
+{
+    return mManager && mManager->GetState().mModified;
+}
+
+bool PresetManagerTutorialHost::GetPreference(const std::string& name, float& value)
+{
+    int32_t stored = 0;
+    if (!mManager || !mManager->GetPreferenceInt(name, stored))
+        return false;
+    value = static_cast<float>(stored);
+    return true;
+}
+
+void PresetManagerTutorialHost::SetPreference(const std::string& name, float value, bool save)
+{
+    if (mManager)
+        mManager->SetPreferenceValue(name, save, value);
+}
+
+IUndoSystem* PresetManagerTutorialHost::GetUndoSystem()
+{
+    return mManager ? mManager->GetUndoSystem() : nullptr;
+}
+
+std::string PresetManagerTutorialHost::GetPresetsFolder()
+{
+    if (!mManager)
+        return {};
+    std::string folder = mManager->GetPresetsFolderOfManager();
+    // Step presets are written relative to the folder.
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+}  // namespace Quarvin::JuceQuarvinLib
