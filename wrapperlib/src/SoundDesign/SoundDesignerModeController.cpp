@@ -1,0 +1,234 @@
+#include "SoundDesign/SoundDesignerModeController.h"
+
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
+
+#include <juce_events/juce_events.h>
+
+namespace Quarvin::JuceQuarvinLib::SoundDesignManager
+{
+
+SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager,
+                                                         std::unique_ptr<ISoundDesignPresets> presets)
+    : mPresetManager(presetManager),
+      mPresets(presets ? std::move(presets) : std::make_unique<BrowserSoundDesignPresets>(presetManager)),
+      mClock([] { return std::chrono::system_clock::now(); })
+{
+    mErrors.mRootFolder = mPresets->GetPresetsRoot();
+    mWarnings.mRootFolder = mErrors.mRootFolder;
+}
+
+SoundDesignerModeController::~SoundDesignerModeController()
+{
+    int running = TaskRunning;
+    mTaskState.compare_exchange_strong(running, TaskCancelRequested);
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    // The task may still have used the spell checker until here.
+    mSpellChecker.reset();
+}
+
+void SoundDesignerModeController::StartTask(const std::function<void()>& task)
+{
+    switch (mTaskState.load())
+    {
+    case TaskIdle:
+        break;
+    case TaskRunning:
+        SetStatus("A task is running. Wait or cancel it", StatusWarning);
+        NotifyStateChanged();
+        return;
+    default:
+        return;
+    }
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    mProgress.store(0.0);
+    mTaskState.store(TaskRunning);
+    NotifyStateChanged();
+    try
+    {
+        mTaskThread = std::thread([this, task] {
+            try
+            {
+                task();
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("common", CLog::kError, "Sound design task failed: ", e.what());
+            }
+            catch (...)
+            {
+                CLog::Log("common", CLog::kError, "Sound design task failed");
+            }
+            mTaskState.store(TaskFinished);
+        });
+    }
+    catch (...)
+    {
+        mTaskState.store(TaskIdle);
+        throw;
+    }
+}
+
+bool SoundDesignerModeController::RequestCancel()
+{
+    int running = TaskRunning;
+    return mTaskState.compare_exchange_strong(running, TaskCancelRequested);
+}
+
+bool SoundDesignerModeController::CollectFinishedTask()
+{
+    int finished = TaskFinished;
+    if (!mTaskState.compare_exchange_strong(finished, TaskIdle))
+        return false;
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    NotifyStateChanged();
+    return true;
+}
+
+void SoundDesignerModeController::AddProgress(double amount)
+{
+    double current = mProgress.load();
+    while (!mProgress.compare_exchange_weak(current, current + amount))
+    {
+    }
+}
+
+void SoundDesignerModeController::SetMessageLockForTesting(std::function<bool()> tryEnter,
+                                                           std::function<void()> exit)
+{
+    mTryEnterLock = std::move(tryEnter);
+    mExitLock = std::move(exit);
+}
+
+bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>& fn)
+{
+    const auto waitUntilHeld = [this](const std::function<bool()>& tryEnter) {
+        while (!tryEnter())
+        {
+            if (IsCancelRequested())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    if (mTryEnterLock)
+    {
+        if (!waitUntilHeld(mTryEnterLock))
+            return false;
+        try
+        {
+            fn();
+        }
+        catch (...)
+        {
+            mExitLock();
+            throw;
+        }
+        mExitLock();
+        return true;
+    }
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    // Without a message thread (headless) nothing else reads what fn writes.
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        fn();
+        return true;
+    }
+    juce::MessageManager::Lock lock;
+    if (!waitUntilHeld([&lock] { return lock.tryEnter(); }))
+        return false;
+    struct Exit
+    {
+        juce::MessageManager::Lock& mLock;
+        ~Exit() { mLock.exit(); }
+    } exitAtEnd{lock};
+    fn();
+    return true;
+}
+
+void SoundDesignerModeController::NotifyStateChanged()
+{
+    for (auto* observer : mObservers)
+        observer->OnStateChanged(mCurrentTab);
+}
+
+void SoundDesignerModeController::NotifyPackChanged()
+{
+    for (auto* observer : mObservers)
+        observer->OnPackChanged();
+    for (auto* observer : mObservers)
+        observer->OnStateChanged(mCurrentTab);
+}
+
+void SoundDesignerModeController::SetStatus(const std::string& text, int level)
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mStatusText = text;
+    mStatusLevel = level;
+}
+
+std::pair<std::string, int> SoundDesignerModeController::GetStatus() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return {mStatusText, mStatusLevel};
+}
+
+void SoundDesignerModeController::SelectPack(const std::string& pack)
+{
+    mUseResultList = false;
+    mSelectedPack = pack;
+}
+
+void SoundDesignerModeController::SelectResultList()
+{
+    mUseResultList = true;
+    mSelectedPack = kResultListEntry;
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPackPresets()
+{
+    std::vector<PresetDataId> presets;
+    if (mUseResultList)
+    {
+        if (!mPresets->HasBrowser())
+            throw std::runtime_error(kNoBrowserMessage);
+        for (const std::string& path : mPresets->GetResultListPaths())
+        {
+            PresetDataId id;
+            if (ReadPresetId(path, id, kReadCheckFileSystem | kReadConvert))
+                presets.push_back(std::move(id));
+        }
+        return presets;
+    }
+    if (mSelectedPack.empty())
+    {
+        SetStatus("Please select a pack", StatusError);
+        return presets;
+    }
+    if (!mPresets->HasBrowser())
+        throw std::runtime_error(kNoBrowserMessage);
+    return mPresets->GetPackPresets(mSelectedPack, mInstrumentKey);
+}
+
+void SoundDesignerModeController::LoadSelectedPackPresets()
+{
+    const std::vector<PresetDataId> presets = GetSelectedPackPresets();
+    mPackPresets.clear();
+    const double step = presets.empty() ? 0.0 : 0.75 / static_cast<double>(presets.size());
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+        {
+            mProgress.store(1.0);
+            SetStatus("Selection cancelled", StatusWarning);
+            return;
+        }
+        mPackPresets.push_back(id);
+        AddProgress(step);
+    }
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager
