@@ -30,7 +30,8 @@ std::size_t PresetCheckResultContainer::Count() const
 
 std::string GetPresetRelativePath(const PresetDataId& id)
 {
-    return GetPresetFilePath("", id);
+    // Shown, never opened: names that are no safe path still name the preset.
+    return std::string(id.mIsFactory ? kFactoryBank : kUserBank) + "/" + id.mPackName + "/" + id.mName;
 }
 
 std::string GetPresetDisplayPath(const PresetDataId& id)

@@ -127,6 +127,8 @@ public:
     std::vector<std::string> GetResultListPaths() override { return mResultList; }
     std::string GetPresetFilePath(const PresetDataId& id, bool withFactory) override
     {
+        if (mOnLookup)
+            mOnLookup(id);
         for (const auto& [path, row] : mRows)
             if (row.mName == id.mName && row.mPackName == id.mPackName && row.mInstrumentId == id.mInstrumentId &&
                 (!withFactory || row.mIsFactory == id.mIsFactory))
@@ -160,6 +162,7 @@ public:
     fs::path mRoot;
     std::map<std::string, PresetDataId> mRows;
     std::vector<std::string> mResultList;
+    std::function<void(const PresetDataId&)> mOnLookup;
     bool mHasBrowser = true;
     bool mFailSaves = false;
     int mSaves = 0;
