@@ -198,8 +198,6 @@ TEST_F(PackValidationTest, ARecordVersionFromANewerReleaseIsReported)
     bytes[31] = '9';
     mPresets->AddRaw(preset.mId, bytes);
     Validate("Night Pads");
-    if (mController->mErrors.mResults.count(InvalidPresetData) != 0)
-        GTEST_SKIP() << "the reader refuses record version 9";
     ASSERT_EQ(Findings(*mController), (std::vector<std::string>{"E27@0"}));
     EXPECT_EQ(mController->mErrors.mResults[PresetDataVersionTooNew][0].mMessage.rfind("Factory/Night Pads/Newer. ", 0),
               0u);
