@@ -2,6 +2,8 @@
 
 #include "Preset/PresetTables.h"
 
+#include "SoundDesign/NameText.h"
+
 #include <boost/algorithm/string/trim.hpp>
 
 #include <algorithm>
@@ -11,51 +13,10 @@
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
 
+using namespace NameText;
+
 namespace
 {
-bool IsUpper(char c)
-{
-    return c >= 'A' && c <= 'Z';
-}
-bool IsLower(char c)
-{
-    return c >= 'a' && c <= 'z';
-}
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-std::vector<std::string> Words(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    for (const char c : text + ' ')
-    {
-        if (c == ' ')
-        {
-            if (!word.empty())
-                words.push_back(word);
-            word.clear();
-        }
-        else
-            word += c;
-    }
-    return words;
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text)
-        if (IsUpper(c))
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-bool Contains(const std::string& text, const char* part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 bool IsSuperseded(int32_t instrument)
 {
@@ -310,7 +271,9 @@ void CheckPresetFileRules(PresetCheckResultContainer& errors, PresetCheckResultC
     }
     if (Contains(id.mPackName, "_"))
         error(PackNameUnderscore, id.mPackName);
-    if (ReservedWordExemptNames().count(id.mName) == 0 && Contains(AsciiLower(id.mName), ReservedWord().c_str()))
+    std::string lowerName = id.mName;
+    std::transform(lowerName.begin(), lowerName.end(), lowerName.begin(), ToLower);
+    if (ReservedWordExemptNames().count(id.mName) == 0 && Contains(lowerName, ReservedWord().c_str()))
         error(PresetNameContainsReservedWord, id.mName);
     if (id.mPackName.size() > 22)
         error(PackNameTooLong, "22characters max");
