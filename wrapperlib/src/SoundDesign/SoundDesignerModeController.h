@@ -44,6 +44,7 @@ enum StatusLevel : int
 };
 
 inline constexpr const char* kResultListEntry = "Result List";
+inline constexpr const char* kExportFolderPreference = "SoundDesign_export_folder_path";
 inline constexpr const char* kNoBrowserMessage = "The preset Browser Controller hasn't been created yet";
 
 class SoundDesignerModeController
@@ -99,6 +100,15 @@ public:
 
     // ---- Validation (a task body)
     void ValidatePack();
+
+    // ---- Exports (task bodies), into the export folder
+    // The folder the user chose, else the desktop (with a message).
+    std::string GetExportPath();
+    void ExportPresetsToCsv();
+    void ExportCommentsToText();
+    void ExportSpellIssuesToText();
+    void ExportPackInfoToYaml();
+    void ExportPackToInAppFormat();
 
     // ---- The clock of exports (tests give a fixed one).
     void SetClock(Clock clock) { mClock = std::move(clock); }

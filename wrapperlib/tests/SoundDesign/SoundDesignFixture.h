@@ -176,6 +176,31 @@ public:
     int mRemovals = 0;
 };
 
+// Preferences in memory; a preset's sample is its "Sample" text value.
+class FakeManager : public IPresetManager
+{
+public:
+    bool GetPreferenceText(const std::string& name, std::string& text) override
+    {
+        const auto found = mPreferences.find(name);
+        if (found == mPreferences.end())
+            return false;
+        text = found->second;
+        return true;
+    }
+    void SetPreferenceText(const std::string& name, const std::string& text, bool /*save*/) override
+    {
+        mPreferences[name] = text;
+    }
+    void ExportPresetSamples(PresetData& preset, std::vector<FileToExport>& files, int32_t /*flag*/) override
+    {
+        const auto sample = preset.mStringValues.find("Sample");
+        if (sample != preset.mStringValues.end())
+            files.push_back({sample->second, fs::path(sample->second).filename().string(), "Samples/Solvane X3"});
+    }
+    std::map<std::string, std::string> mPreferences;
+};
+
 // A controller on a fake store over a fresh folder.
 class ControllerTest : public ::testing::Test
 {
@@ -203,7 +228,7 @@ protected:
     std::pair<std::string, int> Status() { return mController->GetStatus(); }
 
     ScopedFolder mFolder;
-    IPresetManager mManager;
+    FakeManager mManager;
     FakePresets* mPresets = nullptr;
     std::unique_ptr<SoundDesignerModeController> mController;
 };
