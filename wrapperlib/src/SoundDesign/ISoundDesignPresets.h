@@ -33,6 +33,8 @@ public:
     virtual void CheckPresetSamples(IPresetCheckReport& report, const PresetData& preset, int presetIndex) = 0;
     // The folder that holds the instruments' preset folders.
     virtual std::string GetPresetsRoot() = 0;
+    // Makes these presets the browser's result list; false when it cannot.
+    virtual bool ShowResultList(const std::vector<std::string>& /*paths*/) { return false; }
 };
 
 // The plug-in's own: the preset manager's browser model and files.

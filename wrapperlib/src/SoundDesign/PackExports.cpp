@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <fstream>
+#include <locale>
 #include <map>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
@@ -69,6 +70,7 @@ void SoundDesignerModeController::ExportPresetsToCsv()
         return;
     const std::vector<PresetDataId> presets = GetSelectedPackPresets();
     std::ofstream out(GetExportPath() + "/" + mSelectedPack + ".csv", std::ios::binary | std::ios::trunc);
+    out.imbue(std::locale::classic());
     if (!out)
     {
         SetStatus(kOpenError, StatusError);
@@ -108,6 +110,7 @@ void SoundDesignerModeController::ExportCommentsToText()
         return;
     const std::vector<PresetDataId> presets = GetSelectedPackPresets();
     std::ofstream out(GetExportPath() + "/" + mSelectedPack + "_COMMENTS.txt", std::ios::binary | std::ios::trunc);
+    out.imbue(std::locale::classic());
     if (!out)
     {
         SetStatus(kOpenError, StatusError);
@@ -128,6 +131,7 @@ void SoundDesignerModeController::ExportSpellIssuesToText()
 {
     SetStatus("Exporting spell issues to text", StatusInfo);
     std::ofstream out(GetExportPath() + "/preset_spell_issues.txt", std::ios::binary | std::ios::trunc);
+    out.imbue(std::locale::classic());
     if (!out)
     {
         SetStatus(kOpenError, StatusError);
@@ -162,6 +166,7 @@ void SoundDesignerModeController::ExportPackInfoToYaml()
         AddProgress(step);
     }
     std::ofstream out(GetExportPath() + "/" + mSelectedPack + "_info.yml", std::ios::binary | std::ios::trunc);
+    out.imbue(std::locale::classic());
     if (!out)
     {
         SetStatus(kOpenError, StatusError);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,16 @@ enum TaskState : int
     TaskCancelRequested = 1,
     TaskRunning = 2,
     TaskFinished = 3,
+};
+
+enum ParameterComparison : int
+{
+    Equal = 0,
+    LessOrEqual = 1,
+    GreaterOrEqual = 2,
+    Less = 3,
+    Greater = 4,
+    NotEqual = 5,
 };
 
 enum StatusLevel : int
@@ -109,6 +120,11 @@ public:
     void ExportSpellIssuesToText();
     void ExportPackInfoToYaml();
     void ExportPackToInAppFormat();
+    // The pack's presets whose parameter compares true with the value: a
+    // CSV report, and the browser's result list.
+    void FilterPresetsByParameterValue(const std::string& parameter, int comparison, float value);
+    // The results of the last validation as CSV, stamped with the clock.
+    void WriteValidationResults(std::ostream& out);
 
     // ---- The clock of exports (tests give a fixed one).
     void SetClock(Clock clock) { mClock = std::move(clock); }

@@ -189,5 +189,43 @@ TEST_F(ExportTest, AnUnreadablePresetIsRecordedAndTheExportSaysSo)
     EXPECT_EQ(ZipEntries(mExport.Path() / "Night Pads_InApp.zip").size(), 2u);
 }
 
+TEST_F(ExportTest, ValidationResultsAreWrittenWithTheirStampAndQuotedCells)
+{
+    PresetData preset = GoodPreset("Alpha");
+    preset.mId.mComment = "Warm, wide.";
+    preset.mId.mCharacteristics["Styles"] = {"Warm", "Dark"};
+    AddPresetCheckResult(mController->mErrors, InvalidPack, "Other, for file", preset, 0);
+    AddPresetCheckResult(mController->mWarnings, UnknownFxSlotValue, "[Marelto] Alpha", preset, 0);
+    mController->SelectPack("Night Pads");
+    std::ostringstream out;
+    mController->WriteValidationResults(out);
+    EXPECT_EQ(out.str(),
+              "Validation of bank Night Pads on Thu Mar  7 14:05:00 2024\n\n"
+              "Preset,Designer,Bank,Instrument,Type,Comment,Error Type,Error Message,Styles\n"
+              "Alpha,Quarvin,Night Pads,Solvane,Pad,\"Warm, wide.\",Invalid Pack,\"Other, for file\",\"Warm, Dark\"\n\n"
+              "Alpha,Quarvin,Night Pads,Solvane,Pad,\"Warm, wide.\",Unknown FX slot value,[Marelto] Alpha,\"Warm, Dark\"\n\n");
+}
+
+TEST_F(ExportTest, TheParameterFilterReportsTheMatchesAndFillsTheResultList)
+{
+    for (const auto& [name, cutoff] : {std::pair<const char*, float>{"Alpha", 0.25f}, {"Bravo", 0.75f}, {"Charlie", 0.5f}})
+    {
+        PresetData preset = GoodPreset(name);
+        preset.mValues["Cutoff"] = cutoff;
+        mPresets->Add(preset);
+    }
+    mController->SelectPack("Night Pads");
+    RunTask([this] { mController->FilterPresetsByParameterValue("Cutoff", GreaterOrEqual, 0.5f); });
+    EXPECT_EQ(Status(), std::make_pair(std::string("2 presets match. See the result list"), int(StatusInfo)));
+    const std::string bravo = mPresets->PathOf(GoodPreset("Bravo").mId);
+    const std::string charlie = mPresets->PathOf(GoodPreset("Charlie").mId);
+    EXPECT_EQ(mPresets->mResultList, (std::vector<std::string>{bravo, charlie}));
+    EXPECT_EQ(Exported("Cutoff.csv"), "Preset,Value\n" + bravo + ",0.75\n" + charlie + ",0.5\n");
+
+    RunTask([this] { mController->FilterPresetsByParameterValue("Cutoff", Greater, 0.75f); });
+    EXPECT_EQ(Status(), std::make_pair(std::string("No preset match"), int(StatusWarning)));
+    EXPECT_EQ(mPresets->mResultList.size(), 2u);
+}
+
 }  // namespace
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing

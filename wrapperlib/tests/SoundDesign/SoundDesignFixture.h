@@ -165,6 +165,11 @@ public:
             report.AddIssue(SampleNotFound, preset.mId.mName, presetIndex, preset);
     }
     std::string GetPresetsRoot() override { return mRoot.string(); }
+    bool ShowResultList(const std::vector<std::string>& paths) override
+    {
+        mResultList = paths;
+        return true;
+    }
 
     fs::path mRoot;
     std::map<std::string, PresetDataId> mRows;
