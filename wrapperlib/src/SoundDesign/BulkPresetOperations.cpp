@@ -1,7 +1,10 @@
 #include "SoundDesign/BulkPresetOperations.h"
 
 #include "Preset/PresetFiles.h"
+#include "CLog.h"
+#include "Preset/PresetConversions.h"
 #include "Preset/PresetInstruments.h"
+#include "Preset/PresetParts.h"
 #include "Preset/PresetTables.h"
 #include "SoundDesign/PresetRewrite.h"
 #include "SoundDesign/SoundDesignerModeController.h"
@@ -10,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -271,6 +275,87 @@ void ConvertPresetsToVariation(SoundDesignerModeController& controller, const st
     }
     controller.SetStatus("Convert to Variation" + variation + ": OK " + FormatConversionCounts(created, replaced, total),
                          StatusInfo);
+}
+
+void SoundDesignerModeController::ResetPackMacros(int macroIndex, bool oneMacro)
+{
+    if (IsTaskActive())
+    {
+        SetStatus("A task is running. Wait or cancel it", StatusWarning);
+        return;
+    }
+    if (macroIndex < 0 || macroIndex > 3)
+        return;
+    const auto macro = static_cast<uint32_t>(macroIndex);
+    SetStatus("Reseting Macros", StatusWarning);
+    const std::vector<PresetDataId> presets = GetSelectedPackPresets();
+    const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
+    const auto isFullMulti = [](const PresetDataId& id) {
+        return id.mMode == 1 && (id.mInstrumentId == kHostInstrumentId || id.mInstrumentId == 1) &&
+               id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0;
+    };
+    for (const PresetDataId& listed : presets)
+    {
+        const std::string path = Presets().GetPresetFilePath(listed, true);
+        PresetData preset;
+        if (path.empty() || !ReadPresetFile(path, preset, kReadConvert))
+        {
+            SetStatus("Error when loading preset " + listed.mName, StatusError);
+            return;
+        }
+        const bool converted = oneMacro && preset.mId.mInstrumentId != kHostInstrumentId;
+        if (converted)
+            ConvertPresetToTonehallSlot(preset, 1, 0);
+        const bool fullMulti = isFullMulti(preset.mId);
+        RemoveMacrosParameters(preset, 0, false, macro, oneMacro);
+        if (!(fullMulti && oneMacro))
+        {
+            RemoveMacrosParameters(preset, 1, false, macro, oneMacro);
+            RemoveMacrosParameters(preset, 2, false, macro, oneMacro);
+        }
+        if (oneMacro || fullMulti)
+        {
+            // A preset the plug-in cannot take stays as it is on disk.
+            std::optional<PresetData> live;
+            try
+            {
+                if (mPresetManager.Load(preset, 0))
+                {
+                    if (fullMulti)
+                    {
+                        mPresetManager.ResetMacros(1, macro, oneMacro);
+                        mPresetManager.ResetMacros(2, macro, oneMacro);
+                    }
+                    else
+                        mPresetManager.ReloadCurrentSlotMappings();
+                    live = mPresetManager.GetLivePresetData(0);
+                }
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("common", CLog::kError, "Macro reset could not load ", preset.mId.mName, ": ", e.what());
+            }
+            if (!live)
+            {
+                SetStatus("Error when loading preset " + preset.mId.mName, StatusError);
+                AddProgress(step);
+                continue;
+            }
+            if (fullMulti && !oneMacro)
+            {
+                RemoveMacrosParameters(*live, 1, false, macro, false);
+                RemoveMacrosParameters(*live, 2, false, macro, false);
+            }
+            if (converted)
+                ConvertTonehallSlotToPluginSingle(*live, 1);
+            preset = std::move(*live);
+        }
+        const RewriteOutcome outcome = RewritePreset(*this, path, preset);
+        if (outcome != RewriteOutcome::kSaved)
+            SetStatus(RewriteFailureText(outcome, preset.mId), StatusError);
+        AddProgress(step);
+    }
+    SetStatus("Reset Macros Done", StatusInfo);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -109,6 +109,10 @@ public:
     void SelectPack(const std::string& pack);
     void SelectResultList();
 
+    // ---- Bulk reset of the pack's macros (message thread): all four, or
+    // the one of that index through the running plug-in.
+    void ResetPackMacros(int macroIndex, bool oneMacro);
+
     // ---- Validation (a task body)
     void ValidatePack();
 

@@ -136,5 +136,31 @@ TEST_F(BulkOperationsTest, ACancelledAffixRunStopsWithoutItsClosingMessage)
     EXPECT_EQ(Names(), (std::vector<std::string>{"New Lead", "Pad"}));
 }
 
+TEST_F(BulkOperationsTest, ResettingAllMacrosRemovesThemFromTheFiles)
+{
+    PresetData preset = GoodPreset("Mapped");
+    preset.mValues["Macro1_Amount1"] = 0.3f;
+    preset.mValues["Macro4_Amount2"] = 0.6f;
+    preset.mStringValues["__Macro1_Name"] = "Drive";
+    mPresets->Add(preset);
+    mController->ResetPackMacros(0, false);
+    EXPECT_EQ(Status(), std::make_pair(std::string("Reset Macros Done"), int(StatusInfo)));
+    const PresetData read = ReadBack("Mapped");
+    EXPECT_EQ(read.mValues.count("Macro1_Amount1"), 0u);
+    EXPECT_EQ(read.mValues.count("Macro4_Amount2"), 0u);
+    EXPECT_EQ(read.mStringValues.count("__Macro1_Name"), 0u);
+    EXPECT_EQ(read.mValues.at("Cutoff"), 0.5f);
+}
+
+// One macro goes through the running plug-in; a preset it refuses is kept as it is.
+TEST_F(BulkOperationsTest, AMacroThePluginCannotLoadLeavesThePresetUnchanged)
+{
+    const std::string before = FileBytes(mPaths[0]);
+    mController->ResetPackMacros(1, true);
+    EXPECT_EQ(FileBytes(mPaths[0]), before);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Lead", "Pad"}));
+    EXPECT_EQ(Status(), std::make_pair(std::string("Reset Macros Done"), int(StatusInfo)));
+}
+
 }  // namespace
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
