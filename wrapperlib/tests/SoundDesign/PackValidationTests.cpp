@@ -118,6 +118,13 @@ TEST(SpellChecker, TheProjectWordListAddsWordsAndMissingDictionariesGiveNone)
     EXPECT_TRUE(checker->Spell("Quarvin"));
     EXPECT_FALSE(checker->Spell("Solvanee"));
     EXPECT_EQ(SpellChecker::Create((folder.Path() / "none.aff").string(), "/usr/share/hunspell/en_US.dic"), nullptr);
+
+    // The product's own list knows the words its comments use.
+    const auto product = SpellChecker::Create("/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic",
+                                              SOLVANE_RESOURCES_DIR "/dictionary/en_US_quarvin.dic");
+    ASSERT_NE(product, nullptr);
+    for (const char* word : {"Solvane", "wavetable", "arpeggiated", "supersaw"})
+        EXPECT_TRUE(product->Spell(word)) << word;
 }
 
 std::vector<std::string> Findings(const SoundDesignerModeController& controller)
