@@ -182,6 +182,8 @@ bool ApplyPresetCheckFix(SoundDesignerModeController& controller, const PresetCh
 
 bool FixOne(SoundDesignerModeController& controller, PresetCheckResult result)
 {
+    if (!IsFixableErrorType(result.mErrorType))
+        return false;
     FixPresetCheckResult(result, controller.mErrors.mRootFolder);
     return ApplyPresetCheckFix(controller, result, true);
 }
