@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetTables.h"
 
 #include <juce_events/juce_events.h>
 
@@ -176,16 +177,54 @@ std::pair<std::string, int> SoundDesignerModeController::GetStatus() const
     return {mStatusText, mStatusLevel};
 }
 
-void SoundDesignerModeController::SelectPack(const std::string& pack)
+bool SoundDesignerModeController::SelectPack(const std::string& pack)
 {
+    if (IsTaskActive())
+    {
+        SetStatus("A task is running. Wait or cancel it", StatusWarning);
+        return false;
+    }
     mUseResultList = false;
     mSelectedPack = pack;
+    return true;
 }
 
-void SoundDesignerModeController::SelectResultList()
+bool SoundDesignerModeController::SelectResultList()
 {
+    if (!SelectPack(kResultListEntry))
+        return false;
     mUseResultList = true;
-    mSelectedPack = kResultListEntry;
+    return true;
+}
+
+bool SoundDesignerModeController::CheckSameInstrument()
+{
+    bool same = true;
+    int32_t shared = 0;
+    bool first = true;
+    for (const PresetDataId& id : GetSelectedPackPresets())
+    {
+        const std::string path = mPresets->GetPresetFilePath(id, true);
+        PresetData preset;
+        if (!path.empty())
+            ReadPresetFile(path, preset, kReadConvert);
+        const int32_t instrument = path.empty() ? 0 : preset.mId.mInstrumentId;
+        // Each against the one before; an unread one before accepts any.
+        if (!first && shared != 0 && instrument != shared)
+        {
+            same = false;
+            break;
+        }
+        first = false;
+        shared = instrument;
+    }
+    mAllPresetsSameInstrument = same;
+    mAllPresetsMulti = same && shared == kHostInstrumentId;
+    if (same)
+        SetStatus("All presets shared the same instrument", StatusInfo);
+    else
+        SetStatus("All presets doesnt share the same instrument", StatusError);
+    return same;
 }
 
 std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPackPresets()

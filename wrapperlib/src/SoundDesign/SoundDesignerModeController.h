@@ -106,8 +106,13 @@ public:
     // ---- Selection
     std::vector<PresetDataId> GetSelectedPackPresets();
     void LoadSelectedPackPresets();
-    void SelectPack(const std::string& pack);
-    void SelectResultList();
+    // The selection a running task reads stays put: false (with the task
+    // message) while a task is active.
+    bool SelectPack(const std::string& pack);
+    bool SelectResultList();
+    // "Check": whether the pack's presets share one instrument (and whether
+    // it is the multi instrument); message thread.
+    bool CheckSameInstrument();
 
     // ---- Bulk reset of the pack's macros (message thread): all four, or
     // the one of that index through the running plug-in.

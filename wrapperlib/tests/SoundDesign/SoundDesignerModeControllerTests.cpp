@@ -181,5 +181,50 @@ TEST_F(ControllerTest, ACancelledLoadEndsWithFullProgressAndItsMessage)
     EXPECT_EQ(Status(), std::make_pair(std::string("Selection cancelled"), int(StatusWarning)));
 }
 
+TEST_F(ControllerTest, ThePackCannotChangeUnderARunningTask)
+{
+    mController->SelectPack("Night Pads");
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    mController->StartTask([released] { released.wait(); });
+    EXPECT_FALSE(mController->SelectPack("Other"));
+    EXPECT_FALSE(mController->SelectResultList());
+    EXPECT_EQ(mController->mSelectedPack, "Night Pads");
+    EXPECT_FALSE(mController->mUseResultList);
+    release.set_value();
+    WaitUntilFinished();
+    ASSERT_TRUE(mController->CollectFinishedTask());
+    EXPECT_TRUE(mController->SelectResultList());
+    EXPECT_EQ(mController->mSelectedPack, "Result List");
+}
+
+TEST_F(ControllerTest, CheckTellsWhetherThePresetsShareOneInstrument)
+{
+    struct Case
+    {
+        std::vector<int32_t> mInstruments;
+        bool mSame;
+        bool mMulti;
+    };
+    const std::vector<Case> cases = {{{}, true, false}, {{12, 12, 7}, false, false}, {{60, 60}, true, true},
+                                     {{12, 12}, true, false}};
+    int pack = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "Pack " + std::to_string(pack++);
+        for (std::size_t i = 0; i < c.mInstruments.size(); ++i)
+        {
+            PresetData preset = GoodPreset("P" + std::to_string(i), name);
+            preset.mId.mInstrumentId = c.mInstruments[i];
+            mPresets->Add(preset);
+        }
+        mController->SelectPack(name);
+        EXPECT_EQ(mController->CheckSameInstrument(), c.mSame) << name;
+        EXPECT_EQ(mController->mAllPresetsSameInstrument, c.mSame) << name;
+        EXPECT_EQ(mController->mAllPresetsMulti, c.mMulti) << name;
+        EXPECT_EQ(Status().second, c.mSame ? int(StatusInfo) : int(StatusError)) << name;
+    }
+}
+
 }  // namespace
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
