@@ -81,6 +81,12 @@ void BrowserSoundDesignPresets::CheckPresetSamples(IPresetCheckReport& report, c
     mManager.CheckPresetSamples(report, preset, presetIndex);
 }
 
+void BrowserSoundDesignPresets::RefreshBrowser()
+{
+    if (PresetBrowserModel* model = ModelOf(mManager))
+        model->ReloadAfterDatabaseEdit();
+}
+
 std::string BrowserSoundDesignPresets::GetPresetsRoot()
 {
     return mManager.GetPresetsFolderOfManager();

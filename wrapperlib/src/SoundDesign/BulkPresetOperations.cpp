@@ -33,6 +33,21 @@ struct PresetWalk
     SoundDesignerModeController& mController;
     bool mCancellable = true;
     bool mProgressPerPreset = true;
+    bool mRewritten = false;
+
+    ~PresetWalk()
+    {
+        if (!mRewritten)
+            return;
+        try
+        {
+            mController.RunWithMessageLock([this] { mController.Presets().RefreshBrowser(); });
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("common", CLog::kError, "The browser was not refreshed: ", e.what());
+        }
+    }
 
     bool Run(const std::function<bool(PresetData&, const PresetDataId&)>& change)
     {
@@ -53,6 +68,7 @@ struct PresetWalk
                     return false;
                 if (outcome != RewriteOutcome::kSaved)
                     mController.SetStatus(RewriteFailureText(outcome, preset.mId), StatusError);
+                mRewritten = true;
             }
             if (mProgressPerPreset)
                 mController.AddProgress(step);
@@ -273,6 +289,7 @@ void ConvertPresetsToVariation(SoundDesignerModeController& controller, const st
             controller.SetStatus(RewriteFailureText(RewriteOutcome::kSaveFailed, preset.mId), StatusError);
         controller.AddProgress(step);
     }
+    controller.RunWithMessageLock([&] { controller.Presets().RefreshBrowser(); });
     controller.SetStatus("Convert to Variation" + variation + ": OK " + FormatConversionCounts(created, replaced, total),
                          StatusInfo);
 }
@@ -355,6 +372,7 @@ void SoundDesignerModeController::ResetPackMacros(int macroIndex, bool oneMacro)
             SetStatus(RewriteFailureText(outcome, preset.mId), StatusError);
         AddProgress(step);
     }
+    Presets().RefreshBrowser();
     SetStatus("Reset Macros Done", StatusInfo);
 }
 

@@ -35,6 +35,8 @@ public:
     virtual std::string GetPresetsRoot() = 0;
     // Makes these presets the browser's result list; false when it cannot.
     virtual bool ShowResultList(const std::vector<std::string>& /*paths*/) { return false; }
+    // The browser reads its lists again after presets were rewritten (message thread).
+    virtual void RefreshBrowser() {}
 };
 
 // The plug-in's own: the preset manager's browser model and files.
@@ -51,6 +53,7 @@ public:
     bool SavePreset(const std::string& path, PresetData& preset) override;
     void CheckPresetSamples(IPresetCheckReport& report, const PresetData& preset, int presetIndex) override;
     std::string GetPresetsRoot() override;
+    void RefreshBrowser() override;
 
 private:
     IPresetManager& mManager;

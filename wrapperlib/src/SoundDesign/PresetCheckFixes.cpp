@@ -162,6 +162,7 @@ bool ApplyPresetCheckFix(SoundDesignerModeController& controller, const PresetCh
     }
     if (failure.empty())
     {
+        controller.Presets().RefreshBrowser();
         PresetCheckResult saved = result;
         saved.mOriginalFilePath = saved.mFilePath;
         RemovePresetCheckResult(controller.mWarnings, saved);

@@ -47,8 +47,10 @@ TEST_P(FixPresetCheckResultTest, CorrectsTheRecordAndRebuildsItsPath)
     const PresetDataId& id = result.mPresetData.mId;
     EXPECT_EQ(c.mField(id), c.mExpected);
     if (c.mComplete)
-        EXPECT_EQ(result.mFilePath, "/root/" + GetInstrumentNameFromId(id.mInstrumentId) + "/" + std::string(id.mIsFactory ? "Factory/" : "User/") +
-                                        id.mPackName + "/" + id.mName);
+    {
+        EXPECT_EQ(result.mFilePath, "/root/" + GetInstrumentNameFromId(id.mInstrumentId) + "/" +
+                                        (id.mIsFactory ? "Factory/" : "User/") + id.mPackName + "/" + id.mName);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
