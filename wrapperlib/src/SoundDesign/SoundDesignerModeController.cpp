@@ -152,15 +152,18 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
 
 void SoundDesignerModeController::NotifyStateChanged()
 {
-    for (auto* observer : mObservers)
+    // A copy: an observer may go away while it is told.
+    const auto observers = mObservers;
+    for (auto* observer : observers)
         observer->OnStateChanged(mCurrentTab);
 }
 
 void SoundDesignerModeController::NotifyPackChanged()
 {
-    for (auto* observer : mObservers)
+    const auto observers = mObservers;
+    for (auto* observer : observers)
         observer->OnPackChanged();
-    for (auto* observer : mObservers)
+    for (auto* observer : observers)
         observer->OnStateChanged(mCurrentTab);
 }
 

@@ -8,6 +8,7 @@
 #include "SoundDesign/PresetCheckResults.h"
 #include "SoundDesign/SpellChecker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -98,6 +99,11 @@ public:
 
     // ---- Observers and status
     void AddObserver(ObserverSoundDesigner* observer) { mObservers.push_back(observer); }
+    // A component that goes before the controller leaves no dangling observer.
+    void RemoveObserver(ObserverSoundDesigner* observer)
+    {
+        mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), observer), mObservers.end());
+    }
     void NotifyStateChanged();
     void NotifyPackChanged();
     void SetStatus(const std::string& text, int level);
