@@ -113,6 +113,8 @@ void SoundDesignerModeController::ValidatePack()
         mWarnings.mResults.clear();
     }
     const std::vector<PresetDataId> presets = GetSelectedPackPresets();
+    // The pages show the validated pack's presets once the run is collected.
+    mPackPresets = presets;
     if (presets.empty())
         return;
     const double step = 0.75 / static_cast<double>(presets.size());
