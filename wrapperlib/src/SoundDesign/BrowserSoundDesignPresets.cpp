@@ -87,6 +87,15 @@ void BrowserSoundDesignPresets::RefreshBrowser()
         model->ReloadAfterDatabaseEdit();
 }
 
+bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    if (model == nullptr || path.empty())
+        return false;
+    model->LoadPresetFromPath(path, 0);
+    return true;
+}
+
 std::string BrowserSoundDesignPresets::GetPresetsRoot()
 {
     return mManager.GetPresetsFolderOfManager();

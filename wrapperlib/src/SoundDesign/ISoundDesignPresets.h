@@ -37,6 +37,8 @@ public:
     virtual bool ShowResultList(const std::vector<std::string>& /*paths*/) { return false; }
     // The browser reads its lists again after presets were rewritten (message thread).
     virtual void RefreshBrowser() {}
+    // Loads the preset file into the plug-in (message thread); false when it cannot.
+    virtual bool LoadPreset(const std::string& /*path*/) { return false; }
 };
 
 // The plug-in's own: the preset manager's browser model and files.
@@ -54,6 +56,7 @@ public:
     void CheckPresetSamples(IPresetCheckReport& report, const PresetData& preset, int presetIndex) override;
     std::string GetPresetsRoot() override;
     void RefreshBrowser() override;
+    bool LoadPreset(const std::string& path) override;
 
 private:
     IPresetManager& mManager;

@@ -203,7 +203,9 @@ public:
         if (sample != preset.mStringValues.end())
             files.push_back({sample->second, fs::path(sample->second).filename().string(), "Samples/Solvane X3"});
     }
+    bool IsSoundDesignMode() override { return mSoundDesignMode; }
     std::map<std::string, std::string> mPreferences;
+    bool mSoundDesignMode = true;
 };
 
 // A controller on a fake store over a fresh folder.
