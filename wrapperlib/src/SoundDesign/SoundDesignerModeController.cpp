@@ -23,6 +23,7 @@ SoundDesignerModeController::~SoundDesignerModeController()
 {
     int running = TaskRunning;
     mTaskState.compare_exchange_strong(running, TaskCancelRequested);
+    AbortPendingLock();
     if (mTaskThread.joinable())
         mTaskThread.join();
     // The task may still have used the spell checker until here.
@@ -75,7 +76,17 @@ void SoundDesignerModeController::StartTask(const std::function<void()>& task)
 bool SoundDesignerModeController::RequestCancel()
 {
     int running = TaskRunning;
-    return mTaskState.compare_exchange_strong(running, TaskCancelRequested);
+    if (!mTaskState.compare_exchange_strong(running, TaskCancelRequested))
+        return false;
+    AbortPendingLock();
+    return true;
+}
+
+void SoundDesignerModeController::AbortPendingLock()
+{
+    const std::lock_guard<std::mutex> guard(mLockMutex);
+    if (mPendingLock != nullptr)
+        static_cast<juce::MessageManager::Lock*>(mPendingLock)->abort();
 }
 
 bool SoundDesignerModeController::CollectFinishedTask()
@@ -138,8 +149,21 @@ bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>
         fn();
         return true;
     }
+    // tryEnter waits until the message thread answers or the wait is
+    // aborted: a cancel aborts it, so the task never waits past a cancel.
     juce::MessageManager::Lock lock;
-    if (!waitUntilHeld([&lock] { return lock.tryEnter(); }))
+    {
+        const std::lock_guard<std::mutex> guard(mLockMutex);
+        mPendingLock = &lock;
+    }
+    bool held = false;
+    while (!held && !IsCancelRequested())
+        held = lock.tryEnter();
+    {
+        const std::lock_guard<std::mutex> guard(mLockMutex);
+        mPendingLock = nullptr;
+    }
+    if (!held)
         return false;
     struct Exit
     {

@@ -174,6 +174,10 @@ private:
     Clock mClock;
     std::function<bool()> mTryEnterLock;
     std::function<void()> mExitLock;
+    // The message-thread lock a task is waiting for: a cancel aborts the wait.
+    void AbortPendingLock();
+    std::mutex mLockMutex;
+    void* mPendingLock = nullptr;
 };
 
 // The first line of a preset file against the text-archive header; adds

@@ -2,6 +2,7 @@
 
 #include "SoundDesign/TabExport.h"
 #include "SoundDesign/TabPresetValidator.h"
+#include "SoundDesign/TabUtils.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -12,6 +13,7 @@ Tab::Tab(SoundDesignerModeController& controller, ToolbarSoundDesigner& toolbar,
     addTab("Validation", mTabColour, new TabPresetValidator(controller), true);
     if (!validatorMode)
     {
+        addTab("Utilities", mTabColour, new TabUtils(controller), true);
         addTab("Leveling", mTabColour, new TabLeveling(controller), true);
         addTab("Export", mTabColour, new TabExport(controller), true);
     }

@@ -21,15 +21,18 @@ TEST(SoundDesignerWindow, LayoutAndTabChanges)
     EXPECT_EQ(content.Tabs().getBounds(), juce::Rectangle<int>(0, 10, 600, 297));
 
     const juce::StringArray names = content.Tabs().getTabNames();
-    EXPECT_EQ(names, juce::StringArray({"Validation", "Leveling", "Export"}));
+    EXPECT_EQ(names, juce::StringArray({"Validation", "Utilities", "Leveling", "Export"}));
     EXPECT_TRUE(content.Toolbar().ActionButton().isVisible());
     EXPECT_EQ(content.Toolbar().ActionButton().getButtonText(), "Validate/Refresh");
 
-    content.Tabs().setCurrentTabIndex(2);
+    content.Tabs().setCurrentTabIndex(3);
     EXPECT_EQ(content.Controller().mCurrentTab, 3);
     EXPECT_FALSE(content.Toolbar().ActionButton().isVisible());
     content.Tabs().setCurrentTabIndex(1);
-    EXPECT_EQ(content.Controller().mCurrentTab, 3);
+    EXPECT_EQ(content.Controller().mCurrentTab, 2);
+    // The placeholder page changes nothing.
+    content.Tabs().setCurrentTabIndex(2);
+    EXPECT_EQ(content.Controller().mCurrentTab, 2);
     content.Tabs().setCurrentTabIndex(0);
     EXPECT_EQ(content.Controller().mCurrentTab, 0);
     EXPECT_TRUE(content.Toolbar().ActionButton().isVisible());
@@ -42,6 +45,22 @@ TEST(SoundDesignerWindow, LayoutAndTabChanges)
         juce::FileOutputStream out{juce::File(shot)};
         juce::PNGImageFormat().writeImageToStream(content.createComponentSnapshot(content.getLocalBounds()), out);
     }
+}
+
+// A task waiting for the message thread while the window closes: the close
+// cancels it, the wait is given up and the task thread ends.
+TEST(SoundDesignerWindow, ClosingDuringAWaitForTheMessageThreadEndsTheTask)
+{
+    ScopedFolder folder("window-close");
+    FakeManager manager;
+    std::atomic<int> outcome{-1};
+    {
+        ContentWindow content(manager, std::make_unique<FakePresets>(folder.Path()));
+        SoundDesignerModeController& controller = content.Controller();
+        controller.StartTask([&] { outcome = controller.RunWithMessageLock([] {}) ? 1 : 0; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(outcome.load(), 0);
 }
 
 }  // namespace
