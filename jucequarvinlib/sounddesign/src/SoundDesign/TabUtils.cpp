@@ -36,7 +36,7 @@ int ComparisonOf(const juce::String& text)
 }
 }  // namespace
 
-TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(controller)
+TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(controller), mParameterField(controller)
 {
     mPositionBox.addItem("Prefix", 1);
     mPositionBox.addItem("Suffix", 2);
@@ -63,7 +63,6 @@ TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(contro
     mOperatorBox.setSelectedId(1, juce::dontSendNotification);
     mOperatorBox.addListener(this);
     mValueField.setInputRestrictions(10, kValueCharacters);
-    mParameterField.setTextToShowWhenEmpty("Parameters", juce::Colours::white);
 
     for (juce::TextButton* button : {&mOkButton, &mCapitaliseButton, &mInstrumentButton, &mGetSetButton})
         Green(*button, mLookAndFeel);
@@ -96,6 +95,8 @@ TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(contro
         addAndMakeVisible(button);
     }
     mController.AddObserver(this);
+    // Every processor slot in use.
+    mParameterField.mProcessorSlot = 0;
 }
 
 TabUtils::~TabUtils()
@@ -186,7 +187,7 @@ void TabUtils::comboBoxChanged(juce::ComboBox* box)
 void TabUtils::StartGetOrSet()
 {
     mController.Presets().RefreshBrowser();
-    const std::string parameter = mParameterField.getText().toStdString();
+    const std::string parameter = mParameterField.TextBox().getText().toStdString();
     const std::string value = mValueField.getText().toStdString();
     const juce::String op = mOperatorBox.getText();
     SoundDesignerModeController& controller = mController;

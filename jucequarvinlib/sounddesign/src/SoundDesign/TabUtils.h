@@ -4,6 +4,7 @@
 
 #include "SoundDesign/SDLookAndFeel.h"
 #include "SoundDesign/SoundDesignerModeController.h"
+#include "SoundDesign/TypeaheadEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,7 @@ public:
     juce::ComboBox& ActionBox() { return mActionBox; }
     juce::TextButton& OkButton() { return mOkButton; }
     juce::TextButton& CheckButton() { return mCheckButton; }
-    juce::TextEditor& ParameterField() { return mParameterField; }
+    TypeaheadEditor& ParameterField() { return mParameterField; }
     juce::ComboBox& OperatorBox() { return mOperatorBox; }
     juce::TextEditor& ValueField() { return mValueField; }
     juce::TextButton& GetSetButton() { return mGetSetButton; }
@@ -61,7 +62,7 @@ private:
                                          juce::TextButton("3"), juce::TextButton("4")};
     juce::Label mParameterLabel{{}, "Get/Set Parameter"};
     juce::TextButton mCheckButton{"Check"};
-    juce::TextEditor mParameterField;
+    TypeaheadEditor mParameterField;
     juce::ComboBox mOperatorBox;
     juce::TextEditor mValueField;
     juce::TextButton mGetSetButton{"GET"};

@@ -49,7 +49,7 @@ TEST_F(UtilitiesPageTest, LayoutAndTheAffixOperation)
 TEST_F(UtilitiesPageTest, TheOperatorDecidesBetweenGetAndSet)
 {
     EXPECT_EQ(mPage.GetSetButton().getButtonText(), "GET");
-    mPage.ParameterField().setText("Cutoff");
+    mPage.ParameterField().TextBox().setText("Cutoff", false);
     mPage.ValueField().setText("0.5");
     RunPressed(mPage.GetSetButton());
     EXPECT_EQ(Status(), std::make_pair(std::string("2 presets match. See the result list"), int(StatusInfo)));
