@@ -55,13 +55,16 @@ void SoundDesignerModeController::StartTask(const std::function<void()>& task)
             {
                 task();
             }
+            // What stopped the task is shown, not only logged.
             catch (const std::exception& e)
             {
                 CLog::Log("common", CLog::kError, "Sound design task failed: ", e.what());
+                SetStatus(e.what(), StatusError);
             }
             catch (...)
             {
                 CLog::Log("common", CLog::kError, "Sound design task failed");
+                SetStatus("The task failed", StatusError);
             }
             mTaskState.store(TaskFinished);
         });

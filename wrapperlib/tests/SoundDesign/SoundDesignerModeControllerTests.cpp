@@ -85,6 +85,7 @@ TEST_F(ControllerTest, CancelReachesTheTaskAndAThrowingTaskStillFinishes)
 
     RunTask([] { throw std::runtime_error("broken"); });
     EXPECT_EQ(mController->GetTaskState(), TaskIdle);
+    EXPECT_EQ(Status(), std::make_pair(std::string("broken"), int(StatusError)));
 }
 
 TEST_F(ControllerTest, ClosingDuringATaskCancelsItAndWaitsForIt)
