@@ -96,6 +96,12 @@ bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)
     return true;
 }
 
+PresetDataId BrowserSoundDesignPresets::GetPresetIdFromPath(const std::string& path)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    return model == nullptr ? PresetDataId() : model->GetPresetIdByPath(path);
+}
+
 std::string BrowserSoundDesignPresets::GetPresetsRoot()
 {
     return mManager.GetPresetsFolderOfManager();

@@ -39,6 +39,8 @@ public:
     virtual void RefreshBrowser() {}
     // Loads the preset file into the plug-in (message thread); false when it cannot.
     virtual bool LoadPreset(const std::string& /*path*/) { return false; }
+    // The identity the database holds for the file; an empty name when none.
+    virtual PresetDataId GetPresetIdFromPath(const std::string& /*path*/) { return {}; }
 };
 
 // The plug-in's own: the preset manager's browser model and files.
@@ -57,6 +59,7 @@ public:
     std::string GetPresetsRoot() override;
     void RefreshBrowser() override;
     bool LoadPreset(const std::string& path) override;
+    PresetDataId GetPresetIdFromPath(const std::string& path) override;
 
 private:
     IPresetManager& mManager;

@@ -165,6 +165,11 @@ public:
             report.AddIssue(SampleNotFound, preset.mId.mName, presetIndex, preset);
     }
     std::string GetPresetsRoot() override { return mRoot.string(); }
+    PresetDataId GetPresetIdFromPath(const std::string& path) override
+    {
+        const auto found = mRows.find(fs::path(path).lexically_normal().string());
+        return found == mRows.end() ? PresetDataId() : found->second;
+    }
     bool ShowResultList(const std::vector<std::string>& paths) override
     {
         mResultList = paths;

@@ -1,5 +1,6 @@
 #include "SoundDesign/SoundDesignerWindow.h"
 
+#include "SoundDesign/FeaturedPresetList.h"
 #include "SoundDesign/TabExport.h"
 #include "SoundDesign/TabPresetValidator.h"
 #include "SoundDesign/TabUtils.h"
@@ -13,6 +14,7 @@ Tab::Tab(SoundDesignerModeController& controller, ToolbarSoundDesigner& toolbar,
     addTab("Validation", mTabColour, new TabPresetValidator(controller), true);
     if (!validatorMode)
     {
+        addTab("Featured", mTabColour, new TabOrganize(controller), true);
         addTab("Utilities", mTabColour, new TabUtils(controller), true);
         addTab("Leveling", mTabColour, new TabLeveling(controller), true);
         addTab("Export", mTabColour, new TabExport(controller), true);

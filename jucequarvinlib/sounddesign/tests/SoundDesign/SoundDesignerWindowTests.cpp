@@ -21,18 +21,18 @@ TEST(SoundDesignerWindow, LayoutAndTabChanges)
     EXPECT_EQ(content.Tabs().getBounds(), juce::Rectangle<int>(0, 10, 600, 297));
 
     const juce::StringArray names = content.Tabs().getTabNames();
-    EXPECT_EQ(names, juce::StringArray({"Validation", "Utilities", "Leveling", "Export"}));
+    EXPECT_EQ(names, juce::StringArray({"Validation", "Featured", "Utilities", "Leveling", "Export"}));
     EXPECT_TRUE(content.Toolbar().ActionButton().isVisible());
     EXPECT_EQ(content.Toolbar().ActionButton().getButtonText(), "Validate/Refresh");
 
-    content.Tabs().setCurrentTabIndex(3);
+    content.Tabs().setCurrentTabIndex(4);
     EXPECT_EQ(content.Controller().mCurrentTab, 3);
     EXPECT_FALSE(content.Toolbar().ActionButton().isVisible());
     content.Tabs().setCurrentTabIndex(1);
-    EXPECT_EQ(content.Controller().mCurrentTab, 2);
+    EXPECT_EQ(content.Controller().mCurrentTab, 1);
     // The placeholder page changes nothing.
-    content.Tabs().setCurrentTabIndex(2);
-    EXPECT_EQ(content.Controller().mCurrentTab, 2);
+    content.Tabs().setCurrentTabIndex(3);
+    EXPECT_EQ(content.Controller().mCurrentTab, 1);
     content.Tabs().setCurrentTabIndex(0);
     EXPECT_EQ(content.Controller().mCurrentTab, 0);
     EXPECT_TRUE(content.Toolbar().ActionButton().isVisible());
