@@ -1,0 +1,68 @@
+// The Utilities page: its inputs reach the bulk operations it starts.
+
+#include "SoundDesign/TabUtils.h"
+
+#include "SoundDesignFixture.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
+{
+namespace
+{
+
+class UtilitiesPageTest : public ControllerTest
+{
+protected:
+    UtilitiesPageTest() : mPage(*mController)
+    {
+        mPage.setBounds(0, 0, 1000, 640);
+        for (const char* name : {"Lead", "Pad"})
+            mPresets->Add(GoodPreset(name));
+        mController->SelectPack("Night Pads");
+    }
+    void RunPressed(juce::Button& button)
+    {
+        mPage.Press(button);
+        // Saves wait for the message thread: it keeps answering meanwhile.
+        while (mController->GetTaskState() != TaskFinished)
+            juce::dispatchNextMessageOnSystemQueue(true);
+        ASSERT_TRUE(mController->CollectFinishedTask());
+    }
+    TabUtils mPage;
+};
+
+TEST_F(UtilitiesPageTest, LayoutAndTheAffixOperation)
+{
+    EXPECT_EQ(mPage.AffixField().getBounds(), juce::Rectangle<int>(200, 20, 300, 20));
+    EXPECT_EQ(mPage.OkButton().getBounds(), juce::Rectangle<int>(900, 20, 100, 20));
+    EXPECT_EQ(mPage.CheckButton().getBounds(), juce::Rectangle<int>(0, 204, 100, 20));
+    mPage.AffixField().setText("New ");
+    RunPressed(mPage.OkButton());
+    EXPECT_EQ(Status(), std::make_pair(std::string("Affix Changed"), int(StatusInfo)));
+    EXPECT_EQ(mPresets->GetPackPresets("Night Pads", 6).front().mName, "New Lead");
+}
+
+TEST_F(UtilitiesPageTest, TheOperatorDecidesBetweenGetAndSet)
+{
+    EXPECT_EQ(mPage.GetSetButton().getButtonText(), "GET");
+    mPage.ParameterField().TextBox().setText("Cutoff", false);
+    mPage.ValueField().setText("0.5");
+    RunPressed(mPage.GetSetButton());
+    EXPECT_EQ(Status(), std::make_pair(std::string("2 presets match. See the result list"), int(StatusInfo)));
+
+    mPage.OperatorBox().setSelectedId(7, juce::sendNotificationSync);
+    EXPECT_EQ(mPage.GetSetButton().getButtonText(), "SET");
+    mPage.ValueField().setText("0.25");
+    RunPressed(mPage.GetSetButton());
+    EXPECT_EQ(Status(), std::make_pair(std::string("Cutoff  changed to 0.25 for 2 presets"), int(StatusInfo)));
+
+    mPage.Press(mPage.CheckButton());
+    EXPECT_TRUE(mController->mAllPresetsSameInstrument);
+}
+
+}  // namespace
+}  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing

@@ -1,0 +1,110 @@
+#include "SoundDesign/ISoundDesignPresets.h"
+
+#include "Preset/PresetFiles.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetListQueries.h"
+
+#include <filesystem>
+
+namespace Quarvin::JuceQuarvinLib::SoundDesignManager
+{
+
+namespace
+{
+PresetBrowserModel* ModelOf(IPresetManager& manager)
+{
+    IPresetBrowser* browser = manager.GetPresetBrowser();
+    return browser == nullptr ? nullptr : browser->GetBrowserModel();
+}
+}  // namespace
+
+bool BrowserSoundDesignPresets::HasBrowser()
+{
+    return ModelOf(mManager) != nullptr;
+}
+
+std::vector<PresetDataId> BrowserSoundDesignPresets::GetPackPresets(const std::string& pack, int instrumentKey)
+{
+    std::vector<PresetDataId> presets;
+    PresetBrowserModel* model = ModelOf(mManager);
+    if (model == nullptr)
+        return presets;
+    for (PresetDataId& id : model->GetInstrumentPresets(2, instrumentKey))
+        if (id.mPackName == pack)
+            presets.push_back(std::move(id));
+    return presets;
+}
+
+std::vector<std::string> BrowserSoundDesignPresets::GetPackNames()
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    return model == nullptr ? std::vector<std::string>{} : model->GetPackNames(2, 2, 6);
+}
+
+std::vector<std::string> BrowserSoundDesignPresets::GetResultListPaths()
+{
+    std::vector<std::string> paths;
+    if (PresetBrowserModel* model = ModelOf(mManager))
+        for (const auto& row : model->GetRows())
+            paths.push_back(row.mFilePath);
+    return paths;
+}
+
+std::string BrowserSoundDesignPresets::GetPresetFilePath(const PresetDataId& id, bool withFactory)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    return model == nullptr ? std::string() : model->FindPresetFilePath(id, withFactory);
+}
+
+bool BrowserSoundDesignPresets::RemovePreset(const std::string& path)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    return model != nullptr && DeletePresetAtPath(*model, path);
+}
+
+bool BrowserSoundDesignPresets::SavePreset(const std::string& path, PresetData& preset)
+{
+    if (path.empty())
+        return false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (!WritePresetFile(path, preset))
+        return false;
+    if (PresetBrowserModel* model = ModelOf(mManager))
+        model->AddOrUpdatePreset(preset.mId, path);
+    return true;
+}
+
+void BrowserSoundDesignPresets::CheckPresetSamples(IPresetCheckReport& report, const PresetData& preset,
+                                                   int presetIndex)
+{
+    mManager.CheckPresetSamples(report, preset, presetIndex);
+}
+
+void BrowserSoundDesignPresets::RefreshBrowser()
+{
+    if (PresetBrowserModel* model = ModelOf(mManager))
+        model->ReloadAfterDatabaseEdit();
+}
+
+bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    if (model == nullptr || path.empty())
+        return false;
+    model->LoadPresetFromPath(path, 0);
+    return true;
+}
+
+PresetDataId BrowserSoundDesignPresets::GetPresetIdFromPath(const std::string& path)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    return model == nullptr ? PresetDataId() : model->GetPresetIdByPath(path);
+}
+
+std::string BrowserSoundDesignPresets::GetPresetsRoot()
+{
+    return mManager.GetPresetsFolderOfManager();
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -1,0 +1,303 @@
+#include "SoundDesign/SoundDesignerModeController.h"
+
+#include "CLog.h"
+#include "Preset/PresetFiles.h"
+#include "Preset/PresetTables.h"
+
+#include <juce_events/juce_events.h>
+
+namespace Quarvin::JuceQuarvinLib::SoundDesignManager
+{
+
+SoundDesignerModeController::SoundDesignerModeController(IPresetManager& presetManager,
+                                                         std::unique_ptr<ISoundDesignPresets> presets)
+    : mPresetManager(presetManager),
+      mPresets(presets ? std::move(presets) : std::make_unique<BrowserSoundDesignPresets>(presetManager)),
+      mClock([] { return std::chrono::system_clock::now(); })
+{
+    mErrors.mRootFolder = mPresets->GetPresetsRoot();
+    mWarnings.mRootFolder = mErrors.mRootFolder;
+}
+
+SoundDesignerModeController::~SoundDesignerModeController()
+{
+    int running = TaskRunning;
+    mTaskState.compare_exchange_strong(running, TaskCancelRequested);
+    AbortPendingLock();
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    // The task may still have used the spell checker until here.
+    mSpellChecker.reset();
+}
+
+void SoundDesignerModeController::StartTask(const std::function<void()>& task)
+{
+    switch (mTaskState.load())
+    {
+    case TaskIdle:
+        break;
+    case TaskRunning:
+        SetStatus("A task is running. Wait or cancel it", StatusWarning);
+        NotifyStateChanged();
+        return;
+    default:
+        return;
+    }
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    mProgress.store(0.0);
+    mTaskState.store(TaskRunning);
+    NotifyStateChanged();
+    try
+    {
+        mTaskThread = std::thread([this, task] {
+            try
+            {
+                task();
+            }
+            // What stopped the task is shown, not only logged.
+            catch (const std::exception& e)
+            {
+                CLog::Log("common", CLog::kError, "Sound design task failed: ", e.what());
+                SetStatus(e.what(), StatusError);
+            }
+            catch (...)
+            {
+                CLog::Log("common", CLog::kError, "Sound design task failed");
+                SetStatus("The task failed", StatusError);
+            }
+            mTaskState.store(TaskFinished);
+        });
+    }
+    catch (...)
+    {
+        mTaskState.store(TaskIdle);
+        throw;
+    }
+}
+
+bool SoundDesignerModeController::RequestCancel()
+{
+    int running = TaskRunning;
+    if (!mTaskState.compare_exchange_strong(running, TaskCancelRequested))
+        return false;
+    AbortPendingLock();
+    return true;
+}
+
+void SoundDesignerModeController::AbortPendingLock()
+{
+    const std::lock_guard<std::mutex> guard(mLockMutex);
+    if (mPendingLock != nullptr)
+        static_cast<juce::MessageManager::Lock*>(mPendingLock)->abort();
+}
+
+bool SoundDesignerModeController::CollectFinishedTask()
+{
+    int finished = TaskFinished;
+    if (!mTaskState.compare_exchange_strong(finished, TaskIdle))
+        return false;
+    if (mTaskThread.joinable())
+        mTaskThread.join();
+    NotifyStateChanged();
+    return true;
+}
+
+void SoundDesignerModeController::AddProgress(double amount)
+{
+    double current = mProgress.load();
+    while (!mProgress.compare_exchange_weak(current, current + amount))
+    {
+    }
+}
+
+void SoundDesignerModeController::SetMessageLockForTesting(std::function<bool()> tryEnter,
+                                                           std::function<void()> exit)
+{
+    mTryEnterLock = std::move(tryEnter);
+    mExitLock = std::move(exit);
+}
+
+bool SoundDesignerModeController::RunWithMessageLock(const std::function<void()>& fn)
+{
+    const auto waitUntilHeld = [this](const std::function<bool()>& tryEnter) {
+        while (!tryEnter())
+        {
+            if (IsCancelRequested())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    };
+    if (mTryEnterLock)
+    {
+        if (!waitUntilHeld(mTryEnterLock))
+            return false;
+        try
+        {
+            fn();
+        }
+        catch (...)
+        {
+            mExitLock();
+            throw;
+        }
+        mExitLock();
+        return true;
+    }
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    // Without a message thread (headless) nothing else reads what fn writes.
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        fn();
+        return true;
+    }
+    // tryEnter waits until the message thread answers or the wait is
+    // aborted: a cancel aborts it, so the task never waits past a cancel.
+    juce::MessageManager::Lock lock;
+    {
+        const std::lock_guard<std::mutex> guard(mLockMutex);
+        mPendingLock = &lock;
+    }
+    bool held = false;
+    while (!held && !IsCancelRequested())
+        held = lock.tryEnter();
+    {
+        const std::lock_guard<std::mutex> guard(mLockMutex);
+        mPendingLock = nullptr;
+    }
+    if (!held)
+        return false;
+    struct Exit
+    {
+        juce::MessageManager::Lock& mLock;
+        ~Exit() { mLock.exit(); }
+    } exitAtEnd{lock};
+    fn();
+    return true;
+}
+
+void SoundDesignerModeController::NotifyStateChanged()
+{
+    // A copy: an observer may go away while it is told.
+    const auto observers = mObservers;
+    for (auto* observer : observers)
+        observer->OnStateChanged(mCurrentTab);
+}
+
+void SoundDesignerModeController::NotifyPackChanged()
+{
+    const auto observers = mObservers;
+    for (auto* observer : observers)
+        observer->OnPackChanged();
+    for (auto* observer : observers)
+        observer->OnStateChanged(mCurrentTab);
+}
+
+void SoundDesignerModeController::SetStatus(const std::string& text, int level)
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mStatusText = text;
+    mStatusLevel = level;
+}
+
+std::pair<std::string, int> SoundDesignerModeController::GetStatus() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return {mStatusText, mStatusLevel};
+}
+
+bool SoundDesignerModeController::SelectPack(const std::string& pack)
+{
+    if (IsTaskActive())
+    {
+        SetStatus("A task is running. Wait or cancel it", StatusWarning);
+        return false;
+    }
+    mUseResultList = false;
+    mSelectedPack = pack;
+    return true;
+}
+
+bool SoundDesignerModeController::SelectResultList()
+{
+    if (!SelectPack(kResultListEntry))
+        return false;
+    mUseResultList = true;
+    return true;
+}
+
+bool SoundDesignerModeController::CheckSameInstrument()
+{
+    bool same = true;
+    int32_t shared = 0;
+    bool first = true;
+    for (const PresetDataId& id : GetSelectedPackPresets())
+    {
+        const std::string path = mPresets->GetPresetFilePath(id, true);
+        PresetData preset;
+        if (!path.empty())
+            ReadPresetFile(path, preset, kReadConvert);
+        const int32_t instrument = path.empty() ? 0 : preset.mId.mInstrumentId;
+        // Each against the one before; an unread one before accepts any.
+        if (!first && shared != 0 && instrument != shared)
+        {
+            same = false;
+            break;
+        }
+        first = false;
+        shared = instrument;
+    }
+    mAllPresetsSameInstrument = same;
+    mAllPresetsMulti = same && shared == kHostInstrumentId;
+    if (same)
+        SetStatus("All presets shared the same instrument", StatusInfo);
+    else
+        SetStatus("All presets doesnt share the same instrument", StatusError);
+    return same;
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetSelectedPackPresets()
+{
+    std::vector<PresetDataId> presets;
+    if (mUseResultList)
+    {
+        if (!mPresets->HasBrowser())
+            throw std::runtime_error(kNoBrowserMessage);
+        for (const std::string& path : mPresets->GetResultListPaths())
+        {
+            PresetDataId id;
+            if (ReadPresetId(path, id, kReadCheckFileSystem | kReadConvert))
+                presets.push_back(std::move(id));
+        }
+        return presets;
+    }
+    if (mSelectedPack.empty())
+    {
+        SetStatus("Please select a pack", StatusError);
+        return presets;
+    }
+    if (!mPresets->HasBrowser())
+        throw std::runtime_error(kNoBrowserMessage);
+    return mPresets->GetPackPresets(mSelectedPack, mInstrumentKey);
+}
+
+void SoundDesignerModeController::LoadSelectedPackPresets()
+{
+    const std::vector<PresetDataId> presets = GetSelectedPackPresets();
+    mPackPresets.clear();
+    const double step = presets.empty() ? 0.0 : 0.75 / static_cast<double>(presets.size());
+    for (const PresetDataId& id : presets)
+    {
+        if (IsCancelRequested())
+        {
+            mProgress.store(1.0);
+            SetStatus("Selection cancelled", StatusWarning);
+            return;
+        }
+        mPackPresets.push_back(id);
+        AddProgress(step);
+    }
+}
+
+}  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -1,0 +1,88 @@
+// The tool on the plug-in's own preset database: validation, a fix that
+// moves a preset, and a save made to fail.
+
+#include "SoundDesign/ISoundDesignPresets.h"
+
+#include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetManagerBrowser.h"
+#include "SoundDesign/PresetCheckFixes.h"
+#include "SoundDesignFixture.h"
+
+namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
+{
+namespace
+{
+
+class DatabasePresetsTest : public ::testing::Test
+{
+protected:
+    DatabasePresetsTest() : mFolder("database")
+    {
+        mGood = Write(GoodPreset("Alpha"));
+        mBad = Write(GoodPreset("Soft_Pad"));
+        mModel = std::make_unique<PresetBrowserModel>((mFolder.Path() / "db.db3").string(), nullptr);
+        mModel->Initialize(false);
+        mModel->WaitForSetup();
+        mBrowser = std::make_unique<PresetManagerBrowser>(*mModel);
+        mBrowser->SetPresetManager(&mManager);
+        mManager.SetPresetBrowser(mBrowser.get());
+        mController = std::make_unique<SoundDesignerModeController>(mManager);
+        mController->SelectPack("Night Pads");
+    }
+    ~DatabasePresetsTest() override
+    {
+        mController.reset();
+        mManager.SetPresetBrowser(nullptr);
+        JuceQuarvinLib::Testing::SetBeforeCommitHook(nullptr);
+    }
+    std::string Write(PresetData preset)
+    {
+        const std::string path =
+            JuceQuarvinLib::GetPresetFilePath((mFolder.Path() / "Solvane X3").string(), preset.mId);
+        EXPECT_TRUE(WritePresetFile(path, preset));
+        return path;
+    }
+    PresetCheckResult Underscore()
+    {
+        mController->ValidatePack();
+        const auto& group = mController->mErrors.mResults[PresetNameUnderscore];
+        EXPECT_EQ(group.size(), 1u);
+        return group.empty() ? PresetCheckResult() : group[0];
+    }
+
+    ScopedFolder mFolder;
+    std::string mGood;
+    std::string mBad;
+    IPresetManager mManager;
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::unique_ptr<PresetManagerBrowser> mBrowser;
+    std::unique_ptr<SoundDesignerModeController> mController;
+};
+
+TEST_F(DatabasePresetsTest, AFixMovesTheFileAndItsRow)
+{
+    ASSERT_EQ(mController->GetSelectedPackPresets().size(), 2u);
+    EXPECT_TRUE(FixOne(*mController, Underscore()));
+    const std::string moved = (fs::path(mBad).parent_path() / "Soft Pad").string();
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_FALSE(fs::exists(mBad));
+    EXPECT_EQ(mModel->FindPresetFilePath(GoodPreset("Soft Pad").mId, true), moved);
+    EXPECT_EQ(mModel->FindPresetFilePath(GoodPreset("Soft_Pad").mId, true), "");
+    mController->ValidatePack();
+    EXPECT_EQ(mController->GetStatus(), std::make_pair(std::string("Night Pads is valid !"), int(StatusInfo)));
+}
+
+TEST_F(DatabasePresetsTest, ASaveMadeToFailLosesNoPresetFile)
+{
+    const std::string before = FileBytes(mBad);
+    JuceQuarvinLib::Testing::SetBeforeCommitHook([](const std::string& temp) {
+        std::ofstream(temp, std::ios::binary | std::ios::trunc) << "broken";
+    });
+    EXPECT_FALSE(FixOne(*mController, Underscore()));
+    EXPECT_EQ(FileBytes(mBad), before);
+    EXPECT_EQ(mModel->FindPresetFilePath(GoodPreset("Soft_Pad").mId, true), mBad);
+    EXPECT_EQ(mController->mErrors.mResults[PresetNameUnderscore].size(), 1u);
+}
+
+}  // namespace
+}  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
