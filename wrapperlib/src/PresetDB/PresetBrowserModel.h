@@ -222,7 +222,7 @@ public:
     // "My Banks": the user banks only; its choice narrows the banks as the packs filter's does.
     PacksController& GetUserPacksFilter() { return mUserPacks; }
     // A filter's selection changed: the result list follows.
-    virtual void OnFilterChanged(SmartFilledController& filter);
+    void OnFilterChanged(SmartFilledController& filter);
     // Every filter's items among the presets the browser may show; with
     // refilter the result list is run again.
     void UpdateSmartFilledControllers(bool refilter);
@@ -255,8 +255,8 @@ public:
     // A row browsed with a hardware controller's knob (its load feedback differs).
     PresetLoadResult LoadBrowsedFromHardware(int index);
     // Step through the result list; the index loaded, -1 when none.
-    virtual int LoadNextPreset();
-    virtual int LoadPreviousPreset();
+    int LoadNextPreset();
+    int LoadPreviousPreset();
     int GetCurrentIndex() const { return mCurrentIndex; }
     const std::string& GetCurrentPresetPath() const { return mCurrentPresetPath; }
     // How the load under way was asked for (a step, a pick from the list);

@@ -31,8 +31,20 @@ void AppendPackListCondition(std::string& text, bool& first, const std::string& 
 
 void PurchasablePacksController::Configure(const FilterTableInfo& info, PresetBrowserModel* owner)
 {
-    LoadDescriptions(info, owner);
     mStoreController = dynamic_cast<SoundStoreController*>(owner);
+    LoadDescriptions(info, mStoreController != nullptr ? nullptr : owner);
+}
+
+PresetBrowserModel* PurchasablePacksController::Model() const
+{
+    return mStoreController != nullptr ? mStoreController : mOwner;
+}
+
+void PurchasablePacksController::SelectItems(const std::vector<std::string>& names)
+{
+    SetSelectedItems(names, mStoreController == nullptr);
+    if (mStoreController != nullptr)
+        mStoreController->PurchasablePackSelected(*this);
 }
 
 BoundQuery PurchasablePacksController::BuildQuery(const BoundQuery& condition, const std::string& alias,
@@ -74,9 +86,9 @@ void PurchasablePacksController::FillFromQuery(const BoundQuery& query)
 {
     mPackIds.clear();
     std::vector<FilterItem> rows;
-    if (mOwner != nullptr)
+    if (PresetBrowserModel* model = Model())
     {
-        Database& db = mOwner->GetDatabase();
+        Database& db = model->GetDatabase();
         BoundQuery all{"SELECT DISTINCT p.name, p.product_id, p.icons_folder FROM Purchasable_Packs p LEFT JOIN (" +
                            query.mText + ") AS r ON r.name = p.name",
                        query.mValues};
@@ -133,7 +145,7 @@ void PurchasablePacksController::BuildFilterCondition(const std::string& separat
         values.emplace_back(instrument);
     }
     std::vector<int64_t> ids;
-    mOwner->GetDatabase().Execute(sql, values, [&ids](const SqlRow& row) {
+    mStoreController->GetDatabase().Execute(sql, values, [&ids](const SqlRow& row) {
         if (!row.IsNull(0))
             ids.push_back(PackListInteger(row.Text(0)));
     });

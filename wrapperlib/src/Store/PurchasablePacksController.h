@@ -28,8 +28,12 @@ enum PackListKind : int32_t
 class PurchasablePacksController : public PacksController
 {
 public:
-    // The base set-up; the owner is kept as the store controller when it is one.
+    // The base set-up; the owner is kept as the store controller when it
+    // is one, and the selection then goes to the store, not to the
+    // browser's result list.
     void Configure(const FilterTableInfo& info, PresetBrowserModel* owner);
+    // A tile click: the names become the selection and the store is told.
+    void SelectItems(const std::vector<std::string>& names);
 
     // The list's statement: the values of the extra columns (numbered
     // placeholders) first, then the condition's, then the instrument id of
@@ -56,6 +60,8 @@ public:
     const std::string& GetPackIconsFolder() const { return mPackIconsFolder; }
 
 private:
+    PresetBrowserModel* Model() const;
+
     int32_t mKindFlags = kPackListAll;
     SoundStoreController* mStoreController = nullptr;
     std::string mOrderText;

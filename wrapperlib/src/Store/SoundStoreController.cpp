@@ -5,7 +5,6 @@
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetIndexer.h"
-#include "Resources.h"
 #include "Store/PackArchive.h"
 #include "Store/StoreFiles.h"
 
@@ -139,13 +138,10 @@ SoundStoreController::SoundStoreController(std::string databasePath, IPresetLoad
     : PresetBrowserModel(std::move(databasePath), loadTarget), mHost(host)
 {
     fs::path base = tmpParent;
+    // Beside the user's "Shared" folder: the resources may sit in a bundle
+    // that cannot be written.
     if (base.empty())
-    {
-        fs::path resources(Resources::GetInstance()->GetResourcesFolder());
-        if (!resources.has_filename())
-            resources = resources.parent_path();
-        base = resources.parent_path() / "tmp";
-    }
+        base = GetPresetsFolder().parent_path() / "tmp";
     for (;;)
     {
         const fs::path candidate = base / RandomizeNameTemplate("%%%%-%%%%-%%%%-%%%%");
@@ -188,10 +184,18 @@ SoundStoreController::SoundStoreController(std::string databasePath, IPresetLoad
 
 SoundStoreController::~SoundStoreController()
 {
+    mHost = nullptr;
+    mOwnedHost.reset();
     for (int id : {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer})
         stopTimer(id);
     WaitForSetup();
     RemoveTemporaryFolder(mTemporaryFolder);
+}
+
+void SoundStoreController::SetOwnedHost(std::unique_ptr<ISoundStoreHost> host)
+{
+    mOwnedHost = std::move(host);
+    mHost = mOwnedHost.get();
 }
 
 void SoundStoreController::DetachViews()
@@ -326,7 +330,7 @@ void SoundStoreController::ShowPackInStore(const std::string& name)
     for (PurchasablePacksController* list : {&mCollectionList, &mLibraryList, &mLatestList, &mPromotionsList})
         if (list->FindItem(name) != list->GetItems().end())
         {
-            list->SetSelectedItems({name}, true);
+            list->SelectItems({name});
             return;
         }
 }
@@ -942,11 +946,6 @@ int SoundStoreController::LoadNextPreset()
 int SoundStoreController::LoadPreviousPreset()
 {
     return mStoreOpen ? StepStoreList(-1) : PresetBrowserModel::LoadPreviousPreset();
-}
-
-void SoundStoreController::OnFilterChanged(SmartFilledController& filter)
-{
-    PurchasablePackSelected(filter);
 }
 
 BoundQuery SoundStoreController::GetVisibilityCondition(bool flag)

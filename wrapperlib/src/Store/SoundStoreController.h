@@ -16,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,8 +126,8 @@ public:
 class SoundStoreController : public PresetBrowserModel, public juce::MultiTimer
 {
 public:
-    // The model's arguments. The temporary folder is made beside the
-    // resources folder ("tmp/<random>"), or below tmpParent when given.
+    // The model's arguments. The temporary folder is "tmp/<random>" beside
+    // the presets folder (the user's data folder), or below tmpParent.
     SoundStoreController(std::string databasePath, IPresetLoadTarget* loadTarget, ISoundStoreHost* host,
                          const std::filesystem::path& tmpParent = {});
     ~SoundStoreController() override;
@@ -134,6 +135,10 @@ public:
     void SetView(ISoundStoreView* view) { mView = view; }
     ISoundStoreView* GetView() const { return mView; }
     void SetHost(ISoundStoreHost* host) { mHost = host; }
+    // A host the controller owns; it goes first when the controller goes,
+    // so that its downloads stop before the temporary folder is removed.
+    void SetOwnedHost(std::unique_ptr<ISoundStoreHost> host);
+    ISoundStoreHost* GetHost() const { return mHost; }
     // The editor closes: views forget the controller.
     void DetachViews();
 
@@ -184,9 +189,10 @@ public:
     void SetStoreOpen(bool open);
     bool IsStoreOpen() const { return mStoreOpen; }
     void timerCallback(int timerId) override;
-    int LoadNextPreset() override;
-    int LoadPreviousPreset() override;
-    void OnFilterChanged(SmartFilledController& filter) override;
+    // While the store is open they walk the store's list (the rows the
+    // page shows); the model's own stepping otherwise.
+    int LoadNextPreset();
+    int LoadPreviousPreset();
     // The condition on presets of the store's statements (text and values).
     BoundQuery GetVisibilityCondition(bool flag);
     const std::string& GetPresetBeforeStore() const { return mPresetBeforeStore; }
@@ -220,6 +226,7 @@ private:
     void RestorePresetBeforeStore();
     int StepStoreList(int step);
 
+    std::unique_ptr<ISoundStoreHost> mOwnedHost;
     ISoundStoreHost* mHost = nullptr;
     ISoundStoreView* mView = nullptr;
     PurchasablePacksController mPromotionsList;

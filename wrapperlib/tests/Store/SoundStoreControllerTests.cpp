@@ -163,7 +163,7 @@ protected:
     void Select(const std::string& name)
     {
         mStore->BuildSearchQuery();
-        mStore->GetLibraryList().SetSelectedItems({name}, true);
+        mStore->GetLibraryList().SelectItems({name});
     }
 
     MessageThread mMessages;
@@ -470,7 +470,7 @@ TEST_F(SoundStoreControllerTests, APackBothDownloadedAndInstalledEndsInstalledAn
 
     // Selecting it again only refreshes its list.
     const size_t infoUpdates = mView.mInfoStates.size();
-    mStore->GetLibraryList().SetSelectedItems({"Alpha"}, true);
+    mStore->GetLibraryList().SelectItems({"Alpha"});
     EXPECT_EQ(mView.mInfoStates.size(), infoUpdates);
 }
 
