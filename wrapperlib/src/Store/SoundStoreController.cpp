@@ -188,7 +188,8 @@ SoundStoreController::~SoundStoreController()
     mOwnedHost.reset();
     for (int id : {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer})
         stopTimer(id);
-    WaitForSetup();
+    // The browser's set-up job belongs to the database file, not to this
+    // controller, and touches none of its members: no wait for it here.
     RemoveTemporaryFolder(mTemporaryFolder);
 }
 
