@@ -12,6 +12,7 @@
 #include "UIMidiViews/RegisterUIMidiViews.h"
 #include "UICurves/RegisterUICurves.h"
 #include "UIEffects/RegisterUIEffects.h"
+#include "SoundStore/RegisterUIStore.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -58,6 +59,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
     JuceQuarvinLib::RegisterUIProjects();
     JuceQuarvinLib::Effects::RegisterUIEffects();
+    JuceQuarvinLib::SoundStore::RegisterUIStore();
 }
 
 const ParamDescriptor* JucedUIBuilder::DescriptorOf(uint32_t paramId) const

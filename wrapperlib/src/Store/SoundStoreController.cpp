@@ -184,6 +184,8 @@ SoundStoreController::SoundStoreController(std::string databasePath, IPresetLoad
 
 SoundStoreController::~SoundStoreController()
 {
+    if (mView != nullptr)
+        mView->OnStoreDestroyed();
     mHost = nullptr;
     mOwnedHost.reset();
     for (int id : {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer})

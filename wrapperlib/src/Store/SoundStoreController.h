@@ -121,6 +121,8 @@ public:
     virtual void ResetInfoProgress() {}
     virtual void SetInfoActionButton(int32_t /*tileState*/) {}
     virtual void UpdateInfoCountAndPrice(int32_t /*packState*/) {}
+    // The controller goes: the view forgets it.
+    virtual void OnStoreDestroyed() {}
 };
 
 class SoundStoreController : public PresetBrowserModel, public juce::MultiTimer
