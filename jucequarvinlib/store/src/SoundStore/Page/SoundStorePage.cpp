@@ -46,8 +46,11 @@ const char* InstallText(int32_t state)
 
 SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::string& name, SShared& shared)
 {
-    auto* store = dynamic_cast<SoundStoreController*>(Browser::FindBrowserModel(Browser::FindPresetManager(shared)));
-    if (store == nullptr)
+    PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
+    auto* store = dynamic_cast<SoundStoreController*>(browser);
+    // Without any preset browser (no data folder) the page says the store is
+    // not available instead of failing the whole interface.
+    if (browser != nullptr && store == nullptr)
         throw CException("Can't use the SoundStore if there's no SoundStoreController !", kPageFile, __LINE__);
     return new SoundStorePage(name, store);
 }

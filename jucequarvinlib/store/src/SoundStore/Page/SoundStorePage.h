@@ -19,7 +19,8 @@ namespace Quarvin::JuceQuarvinLib::SoundStore
 class SoundStorePage : public DeclarativeUI::SmartComponent, public ISoundStoreView
 {
 public:
-    // CException when the plug-in's browser is not the store's controller.
+    // CException when the plug-in's browser is not the store's controller;
+    // without a browser at all the page only says that the store is missing.
     static SoundStorePage* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     SoundStorePage(const std::string& name, SoundStoreController* store);
     ~SoundStorePage() override;
