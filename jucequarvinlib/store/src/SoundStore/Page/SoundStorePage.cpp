@@ -58,8 +58,42 @@ SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::str
 SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store)
     : SmartComponent(name), mStore(store)
 {
+    mSearch.setTextToShowWhenEmpty("Search packs", kSecondary);
+    mSearch.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xFF111015));
+    mSearch.setColour(juce::TextEditor::textColourId, kText);
+    mSearch.setColour(juce::TextEditor::outlineColourId, kTile);
+    mSearch.setColour(juce::TextEditor::focusedOutlineColourId, kAccent);
+    mSearch.setFont(juce::Font(12.0f));
+    mSearch.setIndents(6, 4);
+    mSearch.onTextChange = [this] {
+        try
+        {
+            if (mStore == nullptr)
+                return;
+            mStore->SetSearchText(mSearch.getText().toStdString());
+            mStore->BuildSearchQuery();
+            repaint();
+        }
+        catch (const std::exception& e)
+        {
+            CLog::Log("gui", CLog::kError, "[SoundStore] search: ", e.what());
+        }
+    };
+    addAndMakeVisible(mSearch);
     if (mStore != nullptr)
         mStore->SetView(this);
+}
+
+void SoundStorePage::resized()
+{
+    SmartComponent::resized();
+    const Box close = StorePageLayout(getWidth(), getHeight()).Close();
+    mSearch.setBounds(close.x - 8 - 200, 9, 200, 22);
+}
+
+void SoundStorePage::ClearSearchBar()
+{
+    mSearch.setText({}, false);
 }
 
 SoundStorePage::~SoundStorePage()

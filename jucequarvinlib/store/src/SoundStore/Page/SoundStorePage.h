@@ -9,6 +9,8 @@
 #include "DeclarativeXml/SShared.h"
 #include "Store/SoundStoreController.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ public:
     ~SoundStorePage() override;
 
     void PaintSmartComponent(juce::Graphics& g) override;
+    void resized() override;
     void mouseUp(const juce::MouseEvent& event) override;
     // Showing opens the store, hiding (the page or the window holding it) closes it.
     void OnShowingChanged(bool showing) override;
@@ -50,6 +53,10 @@ public:
     void HighlightRow(int row) override;
     void SelectRow(int row) override;
     void OnStoreDestroyed() override;
+    void ClearSearchBar() override;
+
+    // The search field: typing narrows the tiles to the packs found, best first.
+    juce::TextEditor& GetSearchField() { return mSearch; }
 
 private:
     void PaintTile(juce::Graphics& g, int index, const std::string& name);
@@ -64,6 +71,7 @@ private:
     int mSelectedRow = -1;
     int mHighlightedRow = -1;
     bool mOpen = false;
+    juce::TextEditor mSearch;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -113,3 +113,25 @@ TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
     mPage->setVisible(false);
     mPage->removeFromDesktop();
 }
+
+TEST_F(SoundStorePageTests, TypingInTheSearchFieldNarrowsTheTilesAndClosingEmptiesIt)
+{
+    mPage->addToDesktop(0);
+    mPage->setVisible(true);
+    auto& search = mPage->GetSearchField();
+    // The field tells of a change from the message loop: the test calls its handler itself.
+    const auto type = [&search](const char* text) {
+        search.setText(text, false);
+        search.onTextChange();
+    };
+    type("night");
+    EXPECT_EQ(mPage->GetPackNames(), (std::vector<std::string>{"Night Keys"}));
+    type("");
+    EXPECT_EQ(mPage->GetPackNames().size(), 2u);
+    type("end");
+    mPage->setVisible(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    EXPECT_TRUE(search.isEmpty());
+    EXPECT_TRUE(mStore->GetStoreSearchText().empty());
+    mPage->removeFromDesktop();
+}
