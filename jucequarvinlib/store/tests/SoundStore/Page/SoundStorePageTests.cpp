@@ -92,9 +92,12 @@ TEST_F(SoundStorePageTests, ShowingATileClickDownloadAuditionInstallAndClose)
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Night Keys.json"));
     if (const char* shots = std::getenv("SOLVANE_SCREENSHOT_DIR"))
-        juce::PNGImageFormat().writeImageToStream(
-            mPage->createComponentSnapshot(mPage->getLocalBounds()),
-            *juce::File(shots).getChildFile("store-page.png").createOutputStream());
+    {
+        const juce::File file = juce::File(shots).getChildFile("store-page.png");
+        file.deleteFile();
+        if (auto out = file.createOutputStream())
+            juce::PNGImageFormat().writeImageToStream(mPage->createComponentSnapshot(mPage->getLocalBounds()), *out);
+    }
 
     Click(layout.Close());
     EXPECT_FALSE(mPage->isVisible());
