@@ -28,10 +28,10 @@ DATE = (2026, 1, 1, 12, 0, 0)
 
 
 def load_preset_writer():
-    spec = importlib.util.spec_from_file_location(
+    found = importlib.util.spec_from_file_location(
         "factory_presets", os.path.join(ROOT, "scripts", "make-factory-presets.py"))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
