@@ -7,6 +7,8 @@
 #include "CException.h"
 #include "CLog.h"
 
+#include <algorithm>
+
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
@@ -98,6 +100,7 @@ void SoundStorePage::ClearSearchBar()
 
 SoundStorePage::~SoundStorePage()
 {
+    stopTimer();
     if (mStore != nullptr && mStore->GetView() == this)
         mStore->DetachViews();
 }
@@ -133,7 +136,8 @@ void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
     if (names.empty())
     {
         g.setColour(kSecondary);
-        g.drawText("No packs are offered yet.", ToRect(layout.Tile(0)), juce::Justification::centredLeft);
+        g.drawText(mStore->IsSetupRunning() ? "The preset list is being prepared..." : "No packs are offered yet.",
+                   ToRect(layout.Tile(0)).withWidth(getWidth() / 2), juce::Justification::centredLeft);
     }
     for (int i = 0; i < static_cast<int>(names.size()); ++i)
         PaintTile(g, i, names[size_t(i)]);
@@ -186,7 +190,9 @@ void SoundStorePage::PaintTile(juce::Graphics& g, int index, const std::string& 
         g.drawText(prices.mPrice2, x, bottom.getY(), width + 2, bottom.getHeight(), juce::Justification::centredLeft);
         if (prices.mStruck)
             g.drawLine(float(x), float(bottom.getCentreY()), float(x + width), float(bottom.getCentreY()), 1.2f);
-        x += width + priceFont.getStringWidth("  ");
+        // The new price starts past the old one and two blanks more.
+        const int space = std::max(1, priceFont.getStringWidth(" "));
+        x += StruckPricePadding(width, space) * space;
     }
     if (!prices.mPrice1.empty())
     {
@@ -332,6 +338,32 @@ void SoundStorePage::OnShowingChanged(bool showing)
         return;
     mOpen = showing;
     mStore->SetStoreOpen(showing);
+    if (showing && mStore->IsSetupRunning())
+        startTimer(250);
+    else if (!showing)
+        stopTimer();
+}
+
+void SoundStorePage::timerCallback()
+{
+    try
+    {
+        if (mStore == nullptr || !mOpen)
+        {
+            stopTimer();
+            return;
+        }
+        if (mStore->IsSetupRunning())
+            return;
+        stopTimer();
+        mStore->BuildSearchQuery();
+        repaint();
+    }
+    catch (const std::exception& e)
+    {
+        stopTimer();
+        CLog::Log("gui", CLog::kError, "[SoundStore] refresh: ", e.what());
+    }
 }
 
 void SoundStorePage::SetCollectionTitle(const std::string& title)

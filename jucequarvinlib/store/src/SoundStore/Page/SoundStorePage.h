@@ -18,7 +18,7 @@
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-class SoundStorePage : public DeclarativeUI::SmartComponent, public ISoundStoreView
+class SoundStorePage : public DeclarativeUI::SmartComponent, public ISoundStoreView, private juce::Timer
 {
 public:
     // CException when the plug-in's browser is not the store's controller;
@@ -62,6 +62,8 @@ private:
     void PaintTile(juce::Graphics& g, int index, const std::string& name);
     void PaintInfo(juce::Graphics& g);
     void LoadRow(int row);
+    // While the browser's set-up runs the store lists nothing: refreshed once it ends.
+    void timerCallback() override;
 
     SoundStoreController* mStore;
     std::string mTitle = "COLLECTION";
