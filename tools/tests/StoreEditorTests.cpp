@@ -1,13 +1,15 @@
 // The sound store through the bundle: the cart button beside BROWSER opens
 // the store's window over the demo catalogue; a free pack's tile downloads
 // it and auditions its first preset, which plays, and INSTALL puts the pack
-// into the data folder's presets.
+// into the data folder's presets. A catalogue named by the preferences is
+// used instead; a pack of it whose archive leaves its folder is refused.
 
 #include "EditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -22,6 +24,7 @@ const juce::Point<int> kStoreButton{583, 77};
 // first column of the second row).
 const juce::Point<int> kNightKeysTile{125, 332};
 const juce::Point<int> kInstallButton{509, 328};
+const juce::Point<int> kFirstTile{125, 252};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -66,4 +69,40 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     EXPECT_TRUE(fs::exists(presets / "Night Keys.json"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Dim Organ"));
+}
+
+namespace
+{
+
+// The test catalogue (its newest pack's archive holds "../escaped.txt"),
+// named by the preference the store reads its address from.
+class RefusedPackEditorTest : public StoreEditorTest
+{
+protected:
+    void PrepareDataHome() override
+    {
+        const fs::path settings = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        fs::create_directories(settings);
+        const juce::URL catalogue(juce::File(SOLVANE_TEST_STORE_DIR));
+        std::ofstream(settings / "plugin.pref.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n  <guiStr name=\"Pref_SoundStore_BaseUrl\" value=\""
+            << catalogue.toString(false) << "\"/>\n</rootnode>\n";
+    }
+};
+
+} // namespace
+
+TEST_F(RefusedPackEditorTest, APackWhoseArchiveLeavesItsFolderIsRefusedAndWritesNothing)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kFirstTile, 100, 1500);
+    Snapshot("store-refused.png");
+    const fs::path presets = DataHomePath() / "Quarvin" / "Solvane X3" / "preset";
+    EXPECT_FALSE(fs::exists(presets / "Refused Pack.json"));
+    EXPECT_FALSE(fs::exists(presets / "Solvane X3" / "Factory" / "Refused Pack"));
+    for (const auto& entry : fs::recursive_directory_iterator(DataHomePath()))
+        EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
 }

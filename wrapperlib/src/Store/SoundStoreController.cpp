@@ -640,6 +640,8 @@ void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
     {
         CLog::Log("internal", CLog::kError, "[SoundStore] Download failed");
         SetPackDownloading(productId, false);
+        if (mView != nullptr)
+            mView->OnDownloadFailed(GetPackName(productId));
         if (current && mCurrentPackState != kPackChecking)
             SetCurrentPackState(kPackChecking);
         if (current)

@@ -121,6 +121,8 @@ public:
     virtual void ResetInfoProgress() {}
     virtual void SetInfoActionButton(int32_t /*tileState*/) {}
     virtual void UpdateInfoCountAndPrice(int32_t /*packState*/) {}
+    // A pack's download or installation from it failed.
+    virtual void OnDownloadFailed(const std::string& /*pack*/) {}
     // The controller goes: the view forgets it.
     virtual void OnStoreDestroyed() {}
 };

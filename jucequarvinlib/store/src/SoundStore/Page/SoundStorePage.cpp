@@ -252,6 +252,13 @@ void SoundStorePage::PaintInfo(juce::Graphics& g)
     g.setColour(active ? juce::Colour(0xFF0B0C0F) : kText);
     g.setFont(juce::Font(11.0f, juce::Font::bold));
     g.drawText(InstallText(state), button, juce::Justification::centred);
+    if (!mFailedPack.empty() && mFailedPack == pack.name && state != kPackDownloading)
+    {
+        g.setColour(juce::Colour(0xFFFF8A80));
+        g.setFont(juce::Font(11.0f));
+        g.drawText("Download failed", ToRect(layout.ProgressBar()).expanded(0, 8),
+                   juce::Justification::centredLeft, true);
+    }
     if (state == kPackDownloading)
     {
         const auto bar = ToRect(layout.ProgressBar()).toFloat();
@@ -403,8 +410,16 @@ void SoundStorePage::ResetInfoProgress()
     repaint();
 }
 
-void SoundStorePage::UpdateInfoCountAndPrice(int32_t)
+void SoundStorePage::UpdateInfoCountAndPrice(int32_t packState)
 {
+    if (packState == kPackDownloading)
+        mFailedPack.clear();
+    repaint();
+}
+
+void SoundStorePage::OnDownloadFailed(const std::string& pack)
+{
+    mFailedPack = pack;
     repaint();
 }
 

@@ -54,6 +54,9 @@ public:
     void SelectRow(int row) override;
     void OnStoreDestroyed() override;
     void ClearSearchBar() override;
+    void OnDownloadFailed(const std::string& pack) override;
+    // The pack whose last download failed, shown under its install button.
+    const std::string& GetFailedPack() const { return mFailedPack; }
 
     // The search field: typing narrows the tiles to the packs found, best first.
     juce::TextEditor& GetSearchField() { return mSearch; }
@@ -74,6 +77,7 @@ private:
     int mHighlightedRow = -1;
     bool mOpen = false;
     juce::TextEditor mSearch;
+    std::string mFailedPack;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -138,3 +138,18 @@ TEST_F(SoundStorePageTests, TypingInTheSearchFieldNarrowsTheTilesAndClosingEmpti
     EXPECT_TRUE(mStore->GetStoreSearchText().empty());
     mPage->removeFromDesktop();
 }
+
+TEST_F(SoundStorePageTests, AFailedDownloadIsShownUntilTheNextOneStarts)
+{
+    const StorePageLayout layout(740, 420);
+    mPage->addToDesktop(0);
+    mPage->setVisible(true);
+    Click(layout.Tile(0));
+    mStore->OnDownloadFinished(12, false);
+    EXPECT_EQ(mPage->GetFailedPack(), "Low End");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
+    Click(layout.InstallButton());
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_TRUE(mPage->GetFailedPack().empty());
+    mPage->removeFromDesktop();
+}
