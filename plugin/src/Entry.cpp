@@ -1,6 +1,7 @@
 // The bundle's exported entry points. They live in the bundle target itself:
 // the linker would drop them from an archive since nothing references them.
 
+#include "Store/SoundStoreInstall.h"
 #include "VST3/PluginFactory.h"
 #include "VST3/sdk/ModuleEntry.h"
 #if SOLVANE_WITH_EDITOR
@@ -9,6 +10,12 @@
 #endif
 
 #include <pluginterfaces/base/fplatform.h>
+
+namespace
+{
+// Every instance's preset browser is the sound store's controller.
+const bool kStoreInstalled = (Quarvin::JuceQuarvinLib::InstallSoundStore(), true);
+}  // namespace
 
 #if SOLVANE_WITH_EDITOR
 namespace

@@ -16,6 +16,7 @@
 #include "Tutorials/TutorialAction.h"
 #include "VST3/ControllerTables.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "SoundStore/RegisterUIStore.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -62,6 +63,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Playlists::RegisterUIPlaylists();
     JuceQuarvinLib::RegisterUIProjects();
     JuceQuarvinLib::Effects::RegisterUIEffects();
+    JuceQuarvinLib::SoundStore::RegisterUIStore();
     JuceQuarvinLib::Tutorials::RegisterTutorials();
 }
 

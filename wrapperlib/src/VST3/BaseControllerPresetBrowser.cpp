@@ -11,6 +11,7 @@
 #include "PresetDB/BrowseTree.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserFactory.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetBrowserPump.h"
 #include "PresetDB/PresetManagerBrowser.h"
@@ -54,7 +55,8 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
     try
     {
         mPresetLoadTarget = std::make_unique<JuceQuarvinLib::PresetManagerLoadTarget>(*mPresetManager);
-        mPresetBrowser = std::make_unique<JuceQuarvinLib::PresetBrowserModel>(databasePath, mPresetLoadTarget.get());
+        mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
+                                                              mPresetManager.get());
         for (const std::string& folder : mExtraPresetsFolders)
             mPresetBrowser->AddPresetsFolder(folder);
     }

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes the demo sound store's catalogue folder: "catalogue.json", one
+archive "packs/<product id>.zip" per pack and "icons/<product id>.png".
+
+    python3 scripts/make-demo-store.py OUT_FOLDER [--with-refused-pack]
+
+Each pack holds new presets of the demo instrument, made with the factory
+presets' writer, in a bank named like the pack (the store lists a pack's
+presets by their bank): "Presets/<pack>.json" and
+"Presets/Solvane X3/Factory/<pack>/<preset>". Archives are written in a
+fixed order with a fixed date, so the output is reproducible. With
+--with-refused-pack a pack whose archive holds a "../" entry is added, for
+the tests that check it is refused.
+"""
+
+import importlib.util
+import json
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import zipfile
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATE = (2026, 1, 1, 12, 0, 0)
+
+
+def load_preset_writer():
+    found = importlib.util.spec_from_file_location(
+        "factory_presets", os.path.join(ROOT, "scripts", "make-factory-presets.py"))
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
+    return module
+
+
+# Product id, name, price, base price, discount, offer label, free,
+# currently free, baseline, description, designer, presets (name, type,
+# subtype, styles, characteristics, comment, values).
+PACKS = [
+    (101, "Night Keys", "Free", "Free", "", "", True, False, "Soft keys for late sessions",
+     "Three mellow keyboard sounds made from the demo engine's oscillators.", "L. Brandt", [
+         ("Midnight EP", "Electric Piano", "Classic EP", ["Warm", "Soft"], ["Analog"],
+          "Rounded tines with a slow tremolo.",
+          dict(osc1_wave="Triangle", osc2_wave="Sine", osc2_coarse=12, osc2_level=0.4, filter_cutoff=2200,
+               amp_attack=0.004, amp_decay=1.6, amp_sustain=0.3, amp_release=0.5, lfo_rate=4.5,
+               lfo_to_amp=0.2, part_volume=-3)),
+         ("Lantern Bells", "Keys", "Bells", ["Bright", "Clean"], ["Short"],
+          "Glassy bells that ring out.",
+          dict(osc1_wave="Sine", osc2_wave="Triangle", osc2_coarse=19, osc2_level=0.5, filter_cutoff=6000,
+               amp_attack=0.001, amp_decay=1.2, amp_sustain=0.0, amp_release=1.4, part_volume=-4)),
+         ("Dim Organ", "Organ", "Combo Organ", ["Warm", "Simple"], ["Vibrato"],
+          "A darker combo organ.",
+          dict(osc1_wave="Square", osc2_wave="Square", osc2_coarse=12, osc2_level=0.3, filter_cutoff=1500,
+               amp_attack=0.01, amp_sustain=1.0, amp_release=0.1, lfo_rate=6, lfo_to_pitch=0.1,
+               part_volume=-6)),
+     ]),
+    (102, "Low End Theory", "$9", "$15", "-40%", "Spring offer", False, False, "Basses that hold the floor",
+     "Sub, acid and plucked basses for dance tracks.", "J. Ferreira", [
+         ("Cellar Sub", "Bass", "Sub Bass", ["Deep", "Clean"], ["Glide"],
+          "Sine sub with a touch of triangle.",
+          dict(osc1_wave="Sine", osc1_coarse=-12, osc2_wave="Triangle", osc2_coarse=-12, osc2_level=0.25,
+               filter_cutoff=500, filter_env_amount=0.0, amp_sustain=1.0, amp_release=0.1, voices=1,
+               glide=0.05, part_volume=-2)),
+         ("Squelch Line", "Bass", "Hard Bass", ["Acid", "Punchy"], ["Analog"],
+          "Resonant saw line.",
+          dict(osc1_wave="Saw", osc2_level=0.0, filter_cutoff=500, filter_resonance=0.75,
+               filter_env_amount=0.8, filter_decay=0.25, filter_sustain=0.1, amp_sustain=0.9, voices=1,
+               part_volume=-6)),
+     ]),
+    (103, "Rock 'n' Air", "$12", "$12", "", "Free this week", False, True, "Airy pads and breathy leads",
+     "Slow pads and a flute-like lead with noise.", "M. Okafor", [
+         ("Breath Pad", "Pad", "Evolving Pad", ["Airy", "Soft"], ["Slow Attack", "Long Release"],
+          "Noise and saws breathing slowly.",
+          dict(osc1_wave="Saw", osc2_wave="Saw", osc2_detune=18, noise_level=0.15, filter_cutoff=1200,
+               amp_attack=1.1, amp_release=2.5, lfo_rate=0.2, lfo_to_cutoff=0.3, part_volume=-4)),
+         ("Reed Whistle", "Brass & Winds", "Woodwind", ["Airy", "Bright"], ["Noise"],
+          "A whistling lead.",
+          dict(osc1_wave="Triangle", osc2_level=0.0, noise_level=0.1, filter_type="Band Pass",
+               filter_cutoff=2500, amp_attack=0.05, amp_sustain=0.9, lfo_rate=5, lfo_to_pitch=0.1,
+               part_volume=-2)),
+     ]),
+]
+
+REFUSED_PACK = (109, "Refused Pack", "Free", "Free", "", "", True, False, "An archive that leaves its folder",
+                "Its archive holds an entry outside the pack.", "Test", [])
+
+
+def png(rgb):
+    """A 64x64 icon of one colour."""
+    width = height = 64
+    raw = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def add(archive, name, data):
+    info = zipfile.ZipInfo(name, DATE)
+    info.compress_type = zipfile.ZIP_DEFLATED
+    info.external_attr = 0o100644 << 16
+    archive.writestr(info, data)
+
+
+def write_pack(writer, pack, out, scratch, refused=False):
+    product_id, name = pack[0], pack[1]
+    presets = pack[11]
+    bank_folder = os.path.join(scratch, name)
+    writer.OUT = scratch
+    for preset in presets:
+        pname, ptype, subtype, styles, characteristics, comment, values = preset
+        writer.write_preset(pname, name, ptype, subtype, styles, characteristics, pack[10], comment, values)
+    with zipfile.ZipFile(os.path.join(out, "packs", "%d.zip" % product_id), "w") as archive:
+        add(archive, "Presets/%s.json" % name, json.dumps({"name": name, "product_id": product_id}))
+        for preset in presets:
+            with open(os.path.join(bank_folder, preset[0]), "rb") as f:
+                add(archive, "Presets/Solvane X3/Factory/%s/%s" % (name, preset[0]), f.read())
+        if refused:
+            add(archive, "../escaped.txt", "outside")
+
+
+def record(pack, icons):
+    (product_id, name, price, base_price, discount, offer, free, currently_free, baseline, description, designer,
+     presets) = pack
+    return {
+        "product_id": product_id, "name": name, "price": price, "base_price": base_price,
+        "discount": discount, "offer_label": offer, "is_free": free, "is_currently_free": currently_free,
+        "preset_count": len(presets), "icons_folder": icons, "baseline": baseline,
+        "description": description, "sound_designer": designer, "parents": [],
+        "preview_names": [p[0] for p in presets[:2]], "preset_names": [p[0] for p in presets],
+    }
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    out = os.path.abspath(sys.argv[1])
+    packs = list(PACKS)
+    if "--with-refused-pack" in sys.argv[2:]:
+        packs.append(REFUSED_PACK)
+    if os.path.isdir(out):
+        shutil.rmtree(out)
+    os.makedirs(os.path.join(out, "packs"))
+    os.makedirs(os.path.join(out, "icons"))
+    writer = load_preset_writer()
+    colours = [(0x3a, 0x6e, 0xa5), (0xa5, 0x5a, 0x3a), (0x4f, 0x9a, 0x6a), (0x80, 0x80, 0x80)]
+    with tempfile.TemporaryDirectory() as scratch:
+        for index, pack in enumerate(packs):
+            write_pack(writer, pack, out, scratch, refused=pack is REFUSED_PACK)
+            with open(os.path.join(out, "icons", "%d.png" % pack[0]), "wb") as f:
+                f.write(png(colours[index % len(colours)]))
+    # Icons are looked up as <icons folder><product id>.png; the folder is
+    # relative to the catalogue, which the plug-in resolves.
+    catalogue = {"packs": [record(pack, "icons/") for pack in packs]}
+    with open(os.path.join(out, "catalogue.json"), "w", encoding="utf-8", newline="\n") as f:
+        json.dump(catalogue, f, indent=1, sort_keys=True)
+        f.write("\n")
+    print("wrote %d packs in %s" % (len(packs), out))
+
+
+if __name__ == "__main__":
+    main()

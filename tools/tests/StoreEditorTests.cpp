@@ -1,0 +1,108 @@
+// The sound store through the bundle: the cart button beside BROWSER opens
+// the store's window over the demo catalogue; a free pack's tile downloads
+// it and auditions its first preset, which plays, and INSTALL puts the pack
+// into the data folder's presets. A catalogue named by the preferences is
+// used instead; a pack of it whose archive leaves its folder is refused.
+
+#include "EditorFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+using namespace Quarvin::Tools;
+namespace fs = std::filesystem;
+
+// Editor coordinates: the store's 740 x 440 window opens centred in the
+// 760 x 792 editor, at (10, 176).
+const juce::Point<int> kStoreButton{583, 77};
+// Tiles newest first: Rock 'n' Air, Low End Theory, Night Keys (third tile,
+// first column of the second row).
+const juce::Point<int> kNightKeysTile{125, 332};
+const juce::Point<int> kInstallButton{509, 328};
+const juce::Point<int> kFirstTile{125, 252};
+
+class StoreEditorTest : public DataHomeEditorTest
+{
+protected:
+    void Snapshot(const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
+        }
+    }
+    double PlayRms()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
+        const auto audio = Render(*instance, note, 0.4, kHostBlock);
+        return audio.getRMSLevel(0, 0, audio.getNumSamples());
+    }
+};
+
+} // namespace
+
+TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
+{
+    // The browser, and with it the store, is made after the first blocks.
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    ClickAt(kStoreButton, 100, 800);
+    Snapshot("store-open.png");
+    ClickAt(kNightKeysTile, 100, 1500);
+    Snapshot("store-pack.png");
+    EXPECT_GT(PlayRms(), 1e-3) << "the auditioned preset plays";
+
+    const fs::path presets = DataHomePath() / "Quarvin" / "Solvane X3" / "preset";
+    ClickAt(kInstallButton, 100, 500);
+    for (int i = 0; i < 100 && !fs::exists(presets / "Night Keys.json"); ++i)
+        PumpMessages(100);
+    Snapshot("store-installed.png");
+    EXPECT_TRUE(fs::exists(presets / "Night Keys.json"));
+    EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
+    EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Dim Organ"));
+}
+
+namespace
+{
+
+// The test catalogue (its newest pack's archive holds "../escaped.txt"),
+// named by the preference the store reads its address from.
+class RefusedPackEditorTest : public StoreEditorTest
+{
+protected:
+    void PrepareDataHome() override
+    {
+        const fs::path settings = DataHomePath() / "Quarvin" / "Solvane X3" / "tmp";
+        fs::create_directories(settings);
+        const juce::URL catalogue(juce::File(SOLVANE_TEST_STORE_DIR));
+        std::ofstream(settings / "plugin.pref.xml")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n  <guiStr name=\"Pref_SoundStore_BaseUrl\" value=\""
+            << catalogue.toString(false) << "\"/>\n</rootnode>\n";
+    }
+};
+
+} // namespace
+
+TEST_F(RefusedPackEditorTest, APackWhoseArchiveLeavesItsFolderIsRefusedAndWritesNothing)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(600);
+    ClickAt(kStoreButton, 100, 800);
+    ClickAt(kFirstTile, 100, 1500);
+    Snapshot("store-refused.png");
+    const fs::path presets = DataHomePath() / "Quarvin" / "Solvane X3" / "preset";
+    EXPECT_FALSE(fs::exists(presets / "Refused Pack.json"));
+    EXPECT_FALSE(fs::exists(presets / "Solvane X3" / "Factory" / "Refused Pack"));
+    for (const auto& entry : fs::recursive_directory_iterator(DataHomePath()))
+        EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
+}

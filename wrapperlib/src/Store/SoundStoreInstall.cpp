@@ -1,0 +1,129 @@
+#include "Store/SoundStoreInstall.h"
+
+#include "CLog.h"
+#include "Preset/IPresetManager.h"
+#include "PresetDB/PresetBrowserFactory.h"
+#include "Resources.h"
+#include "Store/SoundStoreController.h"
+#include "Store/StoreCatalogue.h"
+#include "Store/StoreDownloadService.h"
+#include "Store/StoreReportRelay.h"
+
+#include <Poco/URI.h>
+
+namespace fs = std::filesystem;
+
+namespace Quarvin::JuceQuarvinLib
+{
+
+namespace
+{
+
+// The preset manager and the download service as the controller sees them.
+class PluginStoreHost final : public ISoundStoreHost
+{
+public:
+    PluginStoreHost(SoundStoreController& store, IPresetManager* manager, const std::string& baseUrl)
+        : mStore(store), mManager(manager),
+          mService(StoreDownloadOptions{baseUrl.empty() ? GetStoreBaseUrl(manager) : baseUrl})
+    {
+        mRelay.Attach(
+            mService, [this](int32_t id, float fraction) { mStore.OnDownloadProgress(id, fraction); },
+            [this](int32_t id, bool success, const std::string& error) {
+                if (!success)
+                    CLog::Log("internal", CLog::kError, "[SoundStore] pack ", id, ": ", error);
+                mStore.OnDownloadFinished(id, success);
+            },
+            [this](bool success, const std::string& text, const std::string& error) {
+                OnCatalogue(success, text, error);
+            });
+    }
+    ~PluginStoreHost() override { mService.CancelAll(); }
+
+    bool RequestStoreDownload(int32_t productId, const fs::path& destination) override
+    {
+        return mService.RequestDownload(productId, destination);
+    }
+    void ReportEvent(const std::string& category, const std::string& action, const std::string& label) override
+    {
+        CLog::Log("store", CLog::kNotice, category, " ", action, " ", label);
+    }
+    bool IsPresetModified() override { return mManager != nullptr && mManager->GetState().mModified; }
+    void SetPreferenceValue(const std::string& key, float value) override
+    {
+        if (mManager != nullptr)
+            mManager->SetPreferenceValue(key, false, value);
+    }
+    fs::path GetSamplesFolder() override { return mStore.GetPresetsFolder() / ".." / "Samples"; }
+
+    void RequestCatalogue() { mService.RequestCatalogue(); }
+
+private:
+    void OnCatalogue(bool success, const std::string& text, const std::string& error)
+    {
+        std::vector<SoundStoreItem> items;
+        std::string parseError;
+        if (!success || !ParseStoreCatalogue(text, items, parseError))
+        {
+            CLog::Log("internal", CLog::kError, "[SoundStore] catalogue not read: ", success ? parseError : error);
+            return;
+        }
+        // A catalogue folder's icons are read where it lies.
+        const Poco::URI base(mService.CatalogueUrl());
+        const bool local = base.getScheme() == "file";
+        std::vector<int32_t> ids;
+        for (SoundStoreItem& item : items)
+        {
+            if (local && !item.icons_folder.empty() && fs::path(item.icons_folder).is_relative())
+            {
+                const fs::path folder = (fs::path(base.getPath()).parent_path() / item.icons_folder).lexically_normal();
+                item.icons_folder = folder.string() + (folder.has_filename() ? "/" : "");
+            }
+            mStore.UpdatePurchasablePack(item);
+            ids.push_back(item.product_id);
+        }
+        mStore.DeletePacksNotIn(ids);
+        mStore.RefreshStoreAndCurrentPack();
+    }
+
+    SoundStoreController& mStore;
+    IPresetManager* mManager;
+    StoreDownloadService mService;
+    StoreReportRelay mRelay;
+};
+
+} // namespace
+
+std::string GetStoreBaseUrl(IPresetManager* manager)
+{
+    std::string url;
+    if (manager != nullptr && manager->GetPreferenceText(kStoreBaseUrlPreference, url) && !url.empty())
+        return url;
+    const fs::path resources(Resources::GetInstance()->GetResourcesFolder());
+    // Encoded, so that blanks and '%' in the bundle's path stay as they are.
+    Poco::URI uri;
+    uri.setScheme("file");
+    uri.setPath((resources / "store").lexically_normal().string());
+    return uri.toString();
+}
+
+void RefreshStoreCatalogue(SoundStoreController& store)
+{
+    if (auto* host = dynamic_cast<PluginStoreHost*>(store.GetHost()))
+        host->RequestCatalogue();
+}
+
+void InstallSoundStore(const std::string& baseUrl)
+{
+    SetPresetBrowserFactory([baseUrl](const std::string& databasePath, IPresetLoadTarget* loadTarget,
+                               IPresetManager* manager) -> std::unique_ptr<PresetBrowserModel> {
+        auto store = std::make_unique<SoundStoreController>(databasePath, loadTarget, nullptr);
+        auto host = std::make_unique<PluginStoreHost>(*store, manager, baseUrl);
+        PluginStoreHost& hostRef = *host;
+        store->SetOwnedHost(std::move(host));
+        hostRef.RequestCatalogue();
+        return store;
+    });
+}
+
+} // namespace Quarvin::JuceQuarvinLib

@@ -1,0 +1,627 @@
+#include "Store/SoundStoreController.h"
+
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/InstrumentCatalogue.h"
+#include "Store/StoreDownloadService.h"
+#include "Store/StoreFiles.h"
+#include "Store/StoreReportRelay.h"
+#include "../PresetDB/PresetDbFixture.h"
+#include "TestZip.h"
+#include "StoreTestFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+using namespace StoreTest;
+
+namespace
+{
+
+struct MessageThread
+{
+    const bool mOwn = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    MessageThread() { juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread(); }
+    ~MessageThread()
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        if (mOwn)
+            juce::MessageManager::deleteInstance();
+    }
+};
+
+class SoundStoreControllerTests : public ::testing::Test
+{
+protected:
+    SoundStoreControllerTests() : mFolder("store")
+    {
+        mHost.mTemporaryPreset = mFolder.Path() / "state.tmp";
+        mHost.mSamples = mFolder.Path() / "Samples";
+        WritePreset(mFolder.Path(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
+        mStore = std::make_unique<SoundStoreController>(mFolder.DatabasePath(), &mLoads, &mHost,
+                                                        mFolder.Path() / "tmp");
+        mStore->Initialize(false);
+        mStore->WaitForSetup();
+        mStore->ProcessDatabaseChanges();
+        mStore->SetView(&mView);
+    }
+
+    void AddPacks(std::initializer_list<std::pair<int32_t, const char*>> packs)
+    {
+        for (const auto& [id, name] : packs)
+            mStore->UpdatePurchasablePack(Pack(id, name));
+    }
+    fs::path Download(const std::string& name) { return mStore->GetTemporaryFolder() / name; }
+    int64_t Count(const std::string& sql) { return mStore->GetDatabase().QueryInteger(sql); }
+    void Select(const std::string& name)
+    {
+        mStore->BuildSearchQuery();
+        mStore->GetLibraryList().SelectItems({name});
+    }
+
+    MessageThread mMessages;
+    ScopedFolder mFolder;
+    Loads mLoads;
+    FakeHost mHost;
+    FakeView mView;
+    std::unique_ptr<SoundStoreController> mStore;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- pack list statements
+
+struct ListQueryCase
+{
+    int32_t mFlags;
+    std::string mOrder;
+    std::string mExpected;
+};
+
+void PrintTo(const ListQueryCase& c, std::ostream* out)
+{
+    *out << "flags " << c.mFlags << " order '" << c.mOrder << "'";
+}
+
+class PackListQueryTests : public ::testing::TestWithParam<ListQueryCase>
+{
+};
+
+TEST_P(PackListQueryTests, FlagsGiveTheExactStatement)
+{
+    PurchasablePacksController list;
+    FilterTableInfo info("Purchasable_Packs", "", "Banks", "p");
+    info.mConditionColumn = "instrument_id";
+    info.mConditionValue = "6";
+    list.Configure(info, nullptr);
+    list.SetKindFlags(GetParam().mFlags);
+    list.SetOrderText(GetParam().mOrder);
+    const BoundQuery query = list.BuildQuery({}, "pp", {});
+    EXPECT_EQ(query.mText, GetParam().mExpected);
+    ASSERT_EQ(query.mValues.size(), 1u);
+    EXPECT_EQ(std::get<int64_t>(query.mValues[0]), 6);
+}
+
+const std::string kHead = "SELECT DISTINCT pp.name  FROM Purchasable_Packs pp WHERE pp.instrument_id = ?";
+const std::string kOffer = " AND  (is_currently_free=1 OR NOT discount='' OR price != base_price)";
+INSTANTIATE_TEST_SUITE_P(
+    Flags, PackListQueryTests,
+    ::testing::Values(ListQueryCase{0, "", kHead + " ORDER BY pp.product_id DESC"},
+                      ListQueryCase{8, "", kHead + " ORDER BY pp.product_id DESC LIMIT 5 "},
+                      ListQueryCase{16, "", kHead + " ORDER BY pp.product_id DESC LIMIT -1 OFFSET 5 "},
+                      ListQueryCase{24, "", kHead + " ORDER BY pp.product_id DESC LIMIT 5 "},
+                      ListQueryCase{32, "", kHead + kOffer + " ORDER BY pp.product_id DESC"},
+                      ListQueryCase{96, "", kHead + kOffer + " ORDER BY pp.product_id DESC"},
+                      ListQueryCase{64, "",
+                                    kHead + " AND  (is_currently_free=0 AND discount='' AND price == base_price)" +
+                                        " ORDER BY pp.product_id DESC"},
+                      ListQueryCase{0, " search_found ASC", kHead + " ORDER BY  search_found ASC, pp.product_id DESC"}));
+
+// ---------------------------------------------------------------- lists and search
+
+TEST_F(SoundStoreControllerTests, SectionsSplitTheNewestFiveFromTheCollectionAndListOffers)
+{
+    AddPacks({{1, "One"}, {2, "Two"}, {3, "Three"}, {4, "Four"}});
+    mStore->BuildSearchQuery();
+    EXPECT_TRUE(mStore->GetCollectionList().GetItems().empty());
+    EXPECT_FALSE(mView.mCollection);
+    EXPECT_TRUE(mView.mLatest);
+    EXPECT_FALSE(mView.mPromos);
+    EXPECT_EQ(mView.mTitle, "COLLECTION");
+
+    SoundStoreItem offer = Pack(5, "Five");
+    offer.price = "$5";
+    mStore->UpdatePurchasablePack(offer);
+    SoundStoreItem free = Pack(6, "Six");
+    free.is_currently_free = true;
+    mStore->UpdatePurchasablePack(free);
+    AddPacks({{7, "Seven"}});
+    mStore->BuildSearchQuery();
+    EXPECT_EQ(mStore->GetLatestList().GetItems(), (std::vector<std::string>{"Seven", "Six", "Five", "Four", "Three"}));
+    EXPECT_EQ(mStore->GetCollectionList().GetItems(), (std::vector<std::string>{"Two", "One"}));
+    EXPECT_EQ(mStore->GetPromotionsList().GetItems(), (std::vector<std::string>{"Six", "Five"}));
+    EXPECT_EQ(mStore->GetLibraryList().GetItems().size(), 7u);
+    EXPECT_TRUE(mView.mPromos);
+    EXPECT_TRUE(mView.mCollection);
+    // Every pack's id is known to each list, whatever the list shows.
+    EXPECT_EQ(mStore->GetPromotionsList().GetPackIds().size(), 7u);
+    EXPECT_EQ(mStore->GetProductId("Six"), 6);
+    EXPECT_EQ(mStore->GetProductId("None"), 0);
+}
+
+TEST_F(SoundStoreControllerTests, SearchRanksNamesFirstIgnoresBlanksAndCaseAndKeepsApostrophes)
+{
+    SoundStoreItem byBaseline = Pack(9, "Other");
+    byBaseline.baseline = "warm rock keys";
+    byBaseline.description = "rock keys too";
+    mStore->UpdatePurchasablePack(byBaseline);
+    AddPacks({{2, "RockKeys Deluxe"}, {3, "Rock 'n' Roll"}, {4, "Pads"}});
+    SoundStoreItem offer = Pack(5, "Rock Keys On Offer");
+    offer.is_currently_free = true;
+    mStore->UpdatePurchasablePack(offer);
+
+    mStore->SetSearchText("rock keys");
+    mStore->BuildSearchQuery();
+    EXPECT_EQ(mStore->GetCollectionList().GetItems(),
+              (std::vector<std::string>{"Rock Keys On Offer", "RockKeys Deluxe", "Other"}));
+    EXPECT_FALSE(mView.mPromos);
+    EXPECT_FALSE(mView.mLatest);
+    EXPECT_TRUE(mView.mCollection);
+    EXPECT_EQ(mView.mTitle, "SEARCH RESULTS");
+
+    mStore->SetSearchText("'n'");
+    mStore->BuildSearchQuery();
+    EXPECT_EQ(mStore->GetCollectionList().GetItems(), (std::vector<std::string>{"Rock 'n' Roll"}));
+
+    mStore->SetSearchText("nothing like it");
+    mStore->BuildSearchQuery();
+    EXPECT_TRUE(mStore->GetCollectionList().GetItems().empty());
+    EXPECT_TRUE(mView.mCollection);
+
+    mStore->SetSearchText("");
+    mStore->BuildSearchQuery();
+    EXPECT_EQ(mView.mTitle, "COLLECTION");
+    EXPECT_EQ(mStore->GetCollectionList().GetKindFlags(), kPackListAllButLatest);
+}
+
+TEST_F(SoundStoreControllerTests, DeletePacksNotInKeepsTheListedAndWritesTheTestPackBack)
+{
+    AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
+    const fs::path testPack = mFolder.Path() / ".." / "Shared" / kTestPackName;
+    // The shared folder sits beside the presets folder: keep it inside this test's folder.
+    mStore.reset();
+    const fs::path presets = mFolder.Path() / "presets";
+    fs::create_directories(presets);
+    mStore = std::make_unique<SoundStoreController>((presets / "db.db3").string(), &mLoads, &mHost,
+                                                    mFolder.Path() / "tmp");
+    AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
+    mStore->DeletePacksNotIn({3, 9});
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Purchasable_Packs"), 2);
+
+    const fs::path shared = mFolder.Path() / "Shared" / kTestPackName;
+    fs::create_directories(shared);
+    std::ofstream(shared / "properties.json")
+        << R"({"baseline": "It's new", "preset_count": "12", "is_free": true, "parents": [{"id": 3, "name": "A"}, {"id": 7, "name": "B"}]})";
+    WritePreset(shared / "Presets", MakeId("Test One", kTestPackName, true, "Bass", "Sub", "Ada"));
+    mStore->DeletePacksNotIn({3});
+    EXPECT_EQ(mStore->GetDatabase().QueryStringList(
+                  "SELECT product_id || '|' || baseline || '|' || preset_count || '|' || is_free || '|' || parents "
+                  "FROM Purchasable_Packs ORDER BY product_id"),
+              (std::vector<std::string>{"3||0|0|", "100000|It's new|12|1|3,A;7,B"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Test One' AND hide_in_browser = 1"), 1);
+    // A search by a parent's name finds the test pack.
+    mStore->SetSearchText("b");
+    mStore->BuildSearchQuery();
+    EXPECT_EQ(mStore->GetCollectionList().GetItems(), (std::vector<std::string>{kTestPackName}));
+
+    // A broken parents entry leaves the row as it was.
+    std::ofstream(shared / "properties.json") << R"({"baseline": "changed", "parents": [{"id": 3}]})";
+    mStore->ReadPackDescriptor();
+    EXPECT_EQ(mStore->GetDatabase().QueryString("SELECT baseline FROM Purchasable_Packs WHERE product_id = 100000"),
+              "It's new");
+}
+
+struct DescriptorCase
+{
+    std::string mJson;
+    std::string mExpected; // preset_count|is_free|is_currently_free|price|name
+};
+
+void PrintTo(const DescriptorCase& c, std::ostream* out)
+{
+    *out << c.mJson;
+}
+
+class PackDescriptorTests : public ::testing::TestWithParam<DescriptorCase>
+{
+};
+
+TEST_P(PackDescriptorTests, ScalarsAreReadAsTheirText)
+{
+    MessageThread messages;
+    ScopedFolder folder("descriptor");
+    const fs::path presets = folder.Path() / "presets";
+    fs::create_directories(presets);
+    fs::create_directories(folder.Path() / "Shared" / kTestPackName);
+    std::ofstream(folder.Path() / "Shared" / kTestPackName / "properties.json") << GetParam().mJson;
+    SoundStoreController store((presets / "db.db3").string(), nullptr, nullptr, folder.Path() / "tmp");
+    store.ReadPackDescriptor();
+    EXPECT_EQ(store.GetDatabase().QueryString("SELECT preset_count || '|' || is_free || '|' || is_currently_free || "
+                                              "'|' || price || '|' || name FROM Purchasable_Packs"),
+              GetParam().mExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PackDescriptorTests,
+    ::testing::Values(DescriptorCase{"{}", "0|0|0||Test Pack"},
+                      DescriptorCase{R"({"preset_count": 12, "is_free": "1", "price": 9.5})", "12|1|0|9.5|Test Pack"},
+                      DescriptorCase{R"({"preset_count": "12x", "is_free": "yes", "is_currently_free": true})",
+                                     "0|0|1||Test Pack"},
+                      DescriptorCase{R"({"price": {"a": 1}})", "0|0|0||Test Pack"}));
+
+// ---------------------------------------------------------------- the current pack
+
+TEST_F(SoundStoreControllerTests, SelectingAPackDownloadsAuditionsHiddenAndInstallsIntoThePresetsFolder)
+{
+    AddPacks({{11, "Alpha"}});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    ASSERT_EQ(mHost.mRequests.size(), 1u);
+    EXPECT_EQ(mHost.mRequests[0].second, Download("Alpha"));
+    EXPECT_TRUE(mStore->IsPackDownloading(11));
+    EXPECT_EQ(mView.mDownloading, (std::vector<bool>{true}));
+
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_EQ(mView.mDownloading, (std::vector<bool>{true, false}));
+    EXPECT_EQ(mView.mRows, (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1"), 2);
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+
+    mStore->InstallCurrentPack();
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Alpha" / "A1.preset"));
+    EXPECT_FALSE(fs::exists(Download("Alpha") / "Presets"));
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1"), 0);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Alpha'"),
+              2);
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
+    EXPECT_EQ(mView.mActions["Alpha"], kTileInstalled);
+    EXPECT_TRUE(mStore->IsPackInstalled(11));
+    mStore->RefreshView(true, false);
+    size_t visible = 0;
+    for (const auto& row : mStore->GetRows())
+        visible += row.mId.mPackName == "Alpha";
+    EXPECT_EQ(visible, 2u);
+}
+
+TEST_F(SoundStoreControllerTests, AnInstallAskedForDuringTheDownloadFollowsIt)
+{
+    AddPacks({{11, "Alpha"}});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mStore->InstallCurrentPack();
+    EXPECT_TRUE(mStore->IsInstallRequested());
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_FALSE(mStore->IsInstallRequested());
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+}
+
+TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheInstallRequest)
+{
+    AddPacks({{11, "Alpha"}});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mStore->InstallCurrentPack();
+    mStore->OnDownloadFinished(11, false);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
+    EXPECT_FALSE(mStore->IsInstallRequested());
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_EQ(mView.mDownloading.back(), false);
+}
+
+TEST_F(SoundStoreControllerTests, ARefusedRequestIsRetriedOnceThenReleased)
+{
+    AddPacks({{11, "Alpha"}});
+    mHost.mAccept = false;
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
+    EXPECT_TRUE(mStore->isTimerRunning(kDownloadRetryTimer));
+    EXPECT_TRUE(mStore->IsPackDownloading(11));
+    mStore->timerCallback(kDownloadRetryTimer);
+    EXPECT_EQ(mHost.mRequests.size(), 2u);
+    EXPECT_FALSE(mStore->isTimerRunning(kDownloadRetryTimer));
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+
+    // Another pack refused in the background is released at once.
+    AddPacks({{12, "Beta"}});
+    mStore->InstallPack(12, "Beta");
+    EXPECT_FALSE(mStore->IsPackDownloading(12));
+    EXPECT_EQ(mStore->GetPackTileState(12), kTileAvailable);
+}
+
+TEST_F(SoundStoreControllerTests, APackBothDownloadedAndInstalledEndsInstalledAndLosesItsTemporaryCopy)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    std::ofstream(mFolder.Path() / "Alpha.json") << "{}";
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_TRUE(mHost.mRequests.empty());
+    EXPECT_FALSE(fs::exists(Download("Alpha") / "Presets"));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
+
+    // Selecting it again only refreshes its list.
+    const size_t infoUpdates = mView.mInfoStates.size();
+    mStore->GetLibraryList().SelectItems({"Alpha"});
+    EXPECT_EQ(mView.mInfoStates.size(), infoUpdates);
+}
+
+TEST_F(SoundStoreControllerTests, InstallingAPackWhoseFilesVanishedAsksForItAgainInsteadOfLooping)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+    fs::remove_all(Download("Alpha"));
+    mStore->InstallCurrentPack();
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), 1u);
+    EXPECT_TRUE(mStore->IsInstallRequested());
+}
+
+TEST_F(SoundStoreControllerTests, SelectionWhileClosedIsClearedAndPackNamesThatAreNoFolderAreRefused)
+{
+    AddPacks({{11, "Alpha"}, {12, ".."}});
+    Select("Alpha");
+    EXPECT_FALSE(mStore->GetLibraryList().HasSelection());
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackNone);
+
+    mStore->SetStoreOpen(true);
+    Select("..");
+    EXPECT_TRUE(mHost.mRequests.empty());
+    EXPECT_FALSE(mStore->IsPackDownloading(12));
+    EXPECT_FALSE(mStore->InstallDownloadedPack(".."));
+}
+
+TEST_F(SoundStoreControllerTests, BackgroundDownloadsInstallOnePerTickInTheOrderTheyFinished)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    mStore->InstallPack(12, "Beta");
+    mStore->InstallPack(11, "Alpha");
+    WriteDownloadedPack(Download("Beta"), "Beta", {"B1"});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    mStore->OnDownloadFinished(12, true);
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(mStore->GetInstallQueue(), (std::deque<int32_t>{12, 11}));
+    EXPECT_TRUE(mStore->isTimerRunning(kInstallQueueTimer));
+    mStore->timerCallback(kInstallQueueTimer);
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Beta.json"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    mStore->timerCallback(kInstallQueueTimer);
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_FALSE(mStore->isTimerRunning(kInstallQueueTimer));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
+}
+
+TEST_F(SoundStoreControllerTests, StateChangesSignalOnlyWhenTheStateChanges)
+{
+    AddPacks({{11, "Alpha"}});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    const auto signals = mView.mDownloading;
+    const auto infos = mView.mInfoStates;
+    mStore->SetCurrentPackState(kPackDownloading);
+    EXPECT_EQ(mView.mDownloading, signals);
+    EXPECT_EQ(mView.mInfoStates, infos);
+    mStore->SetCurrentPackState(kPackChecking);
+    EXPECT_EQ(mView.mDownloading.back(), false);
+}
+
+// ---------------------------------------------------------------- opening and closing
+
+TEST_F(SoundStoreControllerTests, OpeningRemembersThePresetAndClosingRestoresItOnce)
+{
+    mStore->SetStoreOpen(true);
+    EXPECT_TRUE(mView.mInitializing);
+    EXPECT_EQ(mHost.mPreferences[kPacksViewedPreference], 0.0f);
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    Select("Alpha");
+    EXPECT_NE(mStore->GetVisibilityCondition(false).mText, "(pi.hide_in_browser = 0)");
+
+    // Closing and reopening at once keeps everything.
+    mStore->SetStoreOpen(false);
+    mStore->SetStoreOpen(true);
+    EXPECT_FALSE(mStore->isTimerRunning(kStoreCloseTimer));
+    EXPECT_EQ(mStore->GetCurrentPackName(), "Alpha");
+
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    EXPECT_FALSE(mStore->IsStoreOpen());
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackNone);
+    EXPECT_EQ(mStore->GetVisibilityCondition(false).mText, "(pi.hide_in_browser = 0)");
+    EXPECT_FALSE(mStore->GetLibraryList().HasSelection());
+
+    // A modified preset goes to a temporary file that is reloaded and removed.
+    mHost.mModified = true;
+    mStore->SetStoreOpen(true);
+    EXPECT_TRUE(fs::exists(mHost.mTemporaryPreset));
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    ASSERT_EQ(mHost.mLoadedFiles.size(), 1u);
+    EXPECT_EQ(mHost.mLoadedFiles[0], std::make_pair(mHost.mTemporaryPreset.string(), true));
+    EXPECT_FALSE(fs::exists(mHost.mTemporaryPreset));
+}
+
+TEST_F(SoundStoreControllerTests, SteppingWalksTheStoreListAndLoadsOnlyWhereItStops)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2", "A3"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mLoads.mNames.clear();
+    mView.mHighlighted = -1;
+    EXPECT_EQ(mStore->LoadNextPreset(), -1);
+    EXPECT_EQ(mStore->LoadNextPreset(), -1);
+    EXPECT_EQ(mView.mHighlighted, 1);
+    EXPECT_TRUE(mLoads.mNames.empty());
+    mStore->timerCallback(kStepPresetTimer);
+    EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"A2"}));
+    EXPECT_EQ(mView.mSelected, 1);
+    mStore->LoadNextPreset();
+    mStore->LoadNextPreset();
+    EXPECT_EQ(mView.mHighlighted, 2) << "no step past the last row";
+    mView.mHighlighted = 0;
+    mStore->LoadPreviousPreset();
+    EXPECT_EQ(mView.mHighlighted, 0);
+}
+
+// ---------------------------------------------------------------- folders and copies
+
+TEST(SoundStoreFolders, EachControllerHasItsOwnTemporaryFolderRemovedWithIt)
+{
+    MessageThread messages;
+    ScopedFolder folder("tmpfolders");
+    fs::path first, second;
+    {
+        SoundStoreController a(folder.DatabasePath(), nullptr, nullptr, folder.Path() / "tmp");
+        SoundStoreController b(folder.DatabasePath(), nullptr, nullptr, folder.Path() / "tmp");
+        first = a.GetTemporaryFolder();
+        second = b.GetTemporaryFolder();
+        EXPECT_NE(first, second);
+        EXPECT_TRUE(fs::is_directory(first));
+        std::ofstream(first / "file") << "x";
+        fs::remove_all(second);
+    }
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(second));
+}
+
+TEST(SoundStoreFolders, CopiesMergeFoldersReplaceFilesAndNeverFollowLinks)
+{
+    ScopedFolder folder("copies");
+    const fs::path source = folder.Path() / "src" / "Pack";
+    const fs::path destination = folder.Path() / "dst";
+    const fs::path outside = folder.Path() / "outside";
+    fs::create_directories(source / "Sub");
+    fs::create_directories(destination / "Pack" / "Sub");
+    fs::create_directories(outside);
+    std::ofstream(source / "Sub" / "a.txt") << "new";
+    std::ofstream(destination / "Pack" / "Sub" / "a.txt") << "old";
+    std::ofstream(destination / "Pack" / "Sub" / "keep.txt") << "keep";
+    // A file where the target has a folder replaces it.
+    std::ofstream(source / "Thing") << "file";
+    fs::create_directories(destination / "Pack" / "Thing");
+    // A link at the target is replaced, not written through.
+    fs::create_directories(source / "Linked");
+    std::ofstream(source / "Linked" / "b.txt") << "b";
+    fs::create_directory_symlink(outside, destination / "Pack" / "Linked");
+    EXPECT_TRUE(CopyIntoFolder(source, destination));
+    EXPECT_EQ(FileBytes(destination / "Pack" / "Sub" / "a.txt"), "new");
+    EXPECT_EQ(FileBytes(destination / "Pack" / "Sub" / "keep.txt"), "keep");
+    EXPECT_EQ(FileBytes(destination / "Pack" / "Thing"), "file");
+    EXPECT_FALSE(fs::exists(outside / "b.txt"));
+    EXPECT_EQ(FileBytes(destination / "Pack" / "Linked" / "b.txt"), "b");
+
+    // A link in the source is not copied.
+    fs::create_symlink(outside, source / "Escape");
+    EXPECT_FALSE(CopyIntoFolder(source, destination));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "Pack" / "Escape")));
+    EXPECT_FALSE(CopyFolderContents(folder.Path() / "missing", destination));
+}
+
+// ---------------------------------------------------------------- through the download service
+
+TEST_F(SoundStoreControllerTests, APackFromAFileCatalogueIsDownloadedAndInstalled)
+{
+    using namespace StoreTest;
+    const fs::path catalogue = mFolder.Path() / "catalogue";
+    fs::create_directories(catalogue / "packs");
+    const fs::path staging = mFolder.Path() / "staging";
+    const std::string preset = WritePreset(staging, MakeId("Zip One", "Zipped", true, "Bass", "Sub", "Ada"));
+    std::ofstream(catalogue / "packs" / "21.zip", std::ios::binary)
+        << MakeZip({{"Presets/Zipped.json", "{}"},
+                    {"Presets/Solvane X3/Factory/Zipped/Zip One.preset", FileBytes(preset)}});
+    std::ofstream(catalogue / "packs" / "22.zip", std::ios::binary)
+        << MakeZip({{"Presets/Bad.json", "{}"}, {"../escape.txt", "x"}});
+
+    StoreDownloadService service({"file://" + catalogue.string()});
+    StoreReportRelay relay;
+    std::map<int32_t, bool> finished;
+    relay.Attach(
+        service, [&](int32_t id, float fraction) { mStore->OnDownloadProgress(id, fraction); },
+        [&](int32_t id, bool success, const std::string&) {
+            finished[id] = success;
+            mStore->OnDownloadFinished(id, success);
+        });
+    mHost.mForward = [&](int32_t id, const fs::path& destination) { return service.RequestDownload(id, destination); };
+    AddPacks({{21, "Zipped"}, {22, "Bad"}});
+    mStore->SetStoreOpen(true);
+    mStore->InstallPack(22, "Bad");
+    Select("Zipped");
+    mStore->InstallCurrentPack();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (finished.size() < 2 && std::chrono::steady_clock::now() < deadline)
+    {
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_EQ(finished.size(), 2u);
+    EXPECT_TRUE(finished[21]);
+    EXPECT_FALSE(finished[22]);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Zipped" / "Zip One.preset"));
+    EXPECT_FALSE(fs::exists(mStore->GetTemporaryFolder() / "escape.txt"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "tmp" / "escape.txt"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Bad.json"));
+    EXPECT_EQ(mStore->GetPackTileState(22), kTileAvailable);
+}
+
+TEST_F(SoundStoreControllerTests, InstallingMergesHostNamedFoldersIntoTheFirstInstrumentsFolder)
+{
+    const std::string first = GetInstrumentInfo(1).mName;
+    const std::string sixtieth = GetInstrumentInfo(60).mName;
+    ASSERT_FALSE(first.empty());
+    AddPacks({{11, "Alpha"}});
+    const fs::path presets = Download("Alpha") / "Presets";
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    fs::create_directories(presets / "Tonehall Extras" / "Factory" / "Alpha");
+    std::ofstream(presets / "Tonehall Extras" / "Factory" / "Alpha" / "Merged") << "x";
+    if (!sixtieth.empty())
+    {
+        fs::create_directories(presets / sixtieth / "Factory");
+        std::ofstream(presets / sixtieth / "Factory" / "Kept") << "x";
+    }
+    ASSERT_TRUE(mStore->InstallDownloadedPack("Alpha"));
+    EXPECT_TRUE(fs::exists(mFolder.Path() / first / "Factory" / "Alpha" / "Merged"));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Tonehall Extras"));
+    if (!sixtieth.empty())
+    {
+        EXPECT_TRUE(fs::exists(mFolder.Path() / sixtieth / "Factory" / "Kept"));
+    }
+    // Existing banks stay; the shared and samples parts are optional.
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+}

@@ -1,0 +1,97 @@
+#include "Store/SoundStoreInstall.h"
+
+#include "PresetDB/IPresetLoadTarget.h"
+#include "PresetDB/PresetBrowserFactory.h"
+#include "Store/SoundStoreController.h"
+#include "../PresetDB/PresetDbFixture.h"
+
+#include <Poco/URI.h>
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
+
+using namespace Quarvin::JuceQuarvinLib;
+using namespace Quarvin::JuceQuarvinLib::TestSupport;
+
+namespace
+{
+
+struct NoLoads : IPresetLoadTarget
+{
+    void BeginPresetUndo(uint32_t) override {}
+    bool LoadPreset(const PresetData&, uint32_t) override { return true; }
+};
+
+// Runs the message queue until the condition holds or 20 s have passed.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAndTheRefusedOneWritesNothing)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("install");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        Poco::URI base;
+        base.setScheme("file");
+        base.setPath(SOLVANE_TEST_STORE_DIR);
+        InstallSoundStore(base.toString());
+        NoLoads loads;
+        auto model = MakePresetBrowserModel((presets / "db.db3").string(), &loads, nullptr);
+        SetPresetBrowserFactory({});
+        auto* store = dynamic_cast<SoundStoreController*>(model.get());
+        ASSERT_NE(store, nullptr);
+        Database& db = store->GetDatabase();
+        ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 4; }));
+        // A catalogue folder's icons are found where it lies.
+        EXPECT_TRUE(fs::exists(db.QueryString("SELECT icons_folder FROM Purchasable_Packs WHERE product_id = 101")
+                                   .value_or("") +
+                               "101.png"));
+
+        store->SetView(nullptr);
+        store->SetStoreOpen(true);
+        store->GetLibraryList().SelectItems({"Night Keys"});
+        store->InstallCurrentPack();
+        ASSERT_TRUE(PumpUntil([&] { return store->GetCurrentPackState() == kPackInstalled; }));
+        EXPECT_TRUE(fs::exists(presets / "Night Keys.json"));
+        EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE "
+                                  "p.name = 'Night Keys' AND pi.hide_in_browser = 0"),
+                  3);
+
+        store->InstallPack(109, "Refused Pack");
+        ASSERT_TRUE(PumpUntil([&] { return !store->IsPackDownloading(109); }));
+        EXPECT_FALSE(fs::exists(presets / "Refused Pack.json"));
+        for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
+            EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
+        EXPECT_EQ(store->GetPackTileState(109), kTileAvailable);
+        model.reset();
+    }
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
