@@ -4,6 +4,7 @@
 #include "UIEffects/Cables/CableManager.h"
 #include "UIEffects/Cables/CableOutput.h"
 #include "UIEffects/Cables/StackableCableSockets.h"
+#include "UIEffects/Eq/DeprecatedParamEQ.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Eq/ParamEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
@@ -86,8 +87,12 @@ void RegisterUIEffects()
             "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
-            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                            -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                           bool&) -> SmartComponent* {
+                if (DeprecatedParamEQ::UsedFor(shared))
+                    return DeprecatedParamEQ::Create(node, title, shared);
+                return ParamEQ::Create(node, title, shared);
+            });
         UIBuilder::RegisterComponentCreator(
             "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                           -> SmartComponent* { return Stomps::Create(node, title, shared); });
