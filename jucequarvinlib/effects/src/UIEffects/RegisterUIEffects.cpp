@@ -4,6 +4,7 @@
 #include "UIEffects/Cables/CableManager.h"
 #include "UIEffects/Cables/CableOutput.h"
 #include "UIEffects/Cables/StackableCableSockets.h"
+#include "UIEffects/Dispersion/DispersionPanel.h"
 #include "UIEffects/Eq/DeprecatedParamEQ.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Eq/ParamEQ.h"
@@ -93,6 +94,9 @@ void RegisterUIEffects()
                     return DeprecatedParamEQ::Create(node, title, shared);
                 return ParamEQ::Create(node, title, shared);
             });
+        UIBuilder::RegisterComponentCreator(
+            "dispersion_panel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> SmartComponent* { return DispersionPanel::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                           -> SmartComponent* { return Stomps::Create(node, title, shared); });

@@ -205,6 +205,23 @@ TEST_F(DeprecatedParamEqWidget, AFlatResponseIsALineAtZeroDbAndABoostRaisesTheCu
     EXPECT_NEAR(bounds.getY(), 301.0f - 150.0f - 75.0f, 3.0f);
 }
 
+TEST_F(DeprecatedParamEqWidget, APinImageSetsThePointSizeAndTheReach)
+{
+    auto* eq = BuildOld("draw-grid=\"0\" pin-image=\"images/synth/fader_cap.png\"");
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    const int pin = eq->GetImage("pin-image").getHeight();
+    ASSERT_GT(pin, 4);
+    // At the height the children were loaded at, the pin keeps its own height.
+    EXPECT_EQ(eq->PointDrawSize(), pin);
+    // Reach: half the pin's height; the dots' 3 x point size no longer applies.
+    const juce::Point<float> p = PointOf(*eq, 0);
+    eq->Press(p + juce::Point<float>(0.0f, static_cast<float>(pin / 2 + 1)), false);
+    EXPECT_EQ(eq->GrabbedBand(), -1);
+    eq->Press(p + juce::Point<float>(0.0f, static_cast<float>(pin / 2 - 1)), false);
+    EXPECT_EQ(eq->GrabbedBand(), 1);
+    eq->Release();
+}
+
 TEST_F(DeprecatedParamEqWidget, APressOnADisabledScreenIsDropped)
 {
     auto* eq = BuildOld();
