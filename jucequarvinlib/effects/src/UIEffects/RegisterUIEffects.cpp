@@ -10,6 +10,7 @@
 #include "UIEffects/Eq/ParamEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Matrix/MatrixLine.h"
 #include "UIEffects/Modulation/ModuleManager.h"
 #include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
@@ -97,6 +98,12 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "dispersion_panel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                     -> SmartComponent* { return DispersionPanel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "matrixline", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> SmartComponent* { return MatrixLine::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "matrixhighlight", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> SmartComponent* { return MatrixHighlight::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                           -> SmartComponent* { return Stomps::Create(node, title, shared); });
