@@ -4,10 +4,13 @@
 #include "UIEffects/Cables/CableManager.h"
 #include "UIEffects/Cables/CableOutput.h"
 #include "UIEffects/Cables/StackableCableSockets.h"
+#include "UIEffects/Dispersion/DispersionPanel.h"
+#include "UIEffects/Eq/DeprecatedParamEQ.h"
 #include "UIEffects/Eq/MultiBandEQ.h"
 #include "UIEffects/Eq/ParamEQ.h"
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
+#include "UIEffects/Matrix/MatrixLine.h"
 #include "UIEffects/Modulation/ModuleManager.h"
 #include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
@@ -86,8 +89,21 @@ void RegisterUIEffects()
             "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ModuleManager::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
-            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
-                            -> SmartComponent* { return ParamEQ::Create(node, title, shared); });
+            "param-eq", [](xml_tools::Node* node, const std::string& title, SShared& shared,
+                           bool&) -> SmartComponent* {
+                if (DeprecatedParamEQ::UsedFor(shared))
+                    return DeprecatedParamEQ::Create(node, title, shared);
+                return ParamEQ::Create(node, title, shared);
+            });
+        UIBuilder::RegisterComponentCreator(
+            "dispersion_panel", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> SmartComponent* { return DispersionPanel::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "matrixline", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                              -> SmartComponent* { return MatrixLine::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "matrixhighlight", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> SmartComponent* { return MatrixHighlight::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "stomps", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                           -> SmartComponent* { return Stomps::Create(node, title, shared); });

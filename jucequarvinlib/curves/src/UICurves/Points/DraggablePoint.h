@@ -72,6 +72,9 @@ public:
     void SetColour(juce::Colour colour);
     void SetShowRing(bool show);
     void SetClipImageToCircle(bool clip);
+    // Where the owner last placed it, as fractions of the owner's width and height.
+    void SetRelativePosition(juce::Point<float> position) { mRelativePosition = position; }
+    juce::Point<float> GetRelativePosition() const { return mRelativePosition; }
 
     // The component or one of its parents is disabled.
     static bool IsDisabledInTree(const juce::Component& component);
@@ -111,6 +114,7 @@ private:
     bool mGrowing = false;
     bool mShrinking = false;
     Style mStyle;
+    juce::Point<float> mRelativePosition;
 };
 
 // Drawn around a multi-point envelope point to show its randomisation range.

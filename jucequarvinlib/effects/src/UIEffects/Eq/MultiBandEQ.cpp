@@ -330,6 +330,9 @@ void MultiBandEQ::UpdatePointPosition(std::size_t index)
     const int y = PointY(band.Gain(), getHeight());
     const int half = point.getWidth() / 2;
     point.setBounds(x - half, y - half, point.getWidth(), point.getHeight());
+    if (getWidth() > 0 && getHeight() > 0)
+        point.SetRelativePosition({static_cast<float>(x) / static_cast<float>(getWidth()),
+                                   static_cast<float>(y) / static_cast<float>(getHeight())});
 }
 
 void MultiBandEQ::OnBandChanged(MultiBandEQBand&, std::size_t index)

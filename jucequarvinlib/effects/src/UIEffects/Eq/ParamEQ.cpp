@@ -185,6 +185,9 @@ void ParamEQ::UpdateBand(std::size_t b)
                   axis.top;
     const int w = point.getWidth(), h = point.getHeight();
     point.setBounds(x - w / 2, y - w / 2, w, h);
+    if (axis.width > 0 && axis.height > 0)
+        point.SetRelativePosition({static_cast<float>(x) / static_cast<float>(axis.width),
+                                   static_cast<float>(y) / static_cast<float>(axis.height)});
     point.setVisible(band.on);
 }
 

@@ -65,6 +65,7 @@ TEST_F(ParamEqWidget, PointsSitAtTheirBandsAndTheNeutralCurveIsFlat)
     ASSERT_NE(eq, nullptr) << builder.GetLastError();
     // 20000 Hz at x = 499 of 500; gain value 1 at the top edge (y = 1).
     EXPECT_EQ(eq->Point(4).getBounds().getCentre(), juce::Point<int>(499, 1));
+    EXPECT_EQ(eq->Point(4).GetRelativePosition(), juce::Point<float>(499.0f / 500.0f, 1.0f / 200.0f));
     EXPECT_FALSE(eq->Point(2).isVisible()) << "an off band hides its point";
     EXPECT_TRUE(eq->Point(1).isVisible());
     // A boosted high shelf is not flat.
