@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct FakeParam
     std::string unit;
     bool readOnly = false;
     int pressesSeen = 0;
+    // A host that refuses the value: writes from the interface throw.
+    bool failWrites = false;
     std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*> views;
 };
 
@@ -70,6 +73,8 @@ public:
     // As the plug-in's controllers do: a refresh shows the new value at once.
     void SetValueFromGui(bool refresh, float value) override
     {
+        if (mParam.failWrites)
+            throw std::runtime_error("write refused");
         mParam.value = value;
         mParam.log.push_back("set " + std::to_string(value));
         if (refresh && mView)

@@ -118,6 +118,13 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
     const auto passes = Passes(mode, mAmount.load());
     if (passes.empty())
         return;
+    // Whatever way the drawing ends (a pass that cannot be selected, a failure), the fixed pipeline is
+    // selected again so the next component does not draw through a blur program.
+    struct ProgramReset
+    {
+        RenderContext* context;
+        ~ProgramReset() { context->GetShaderProgram(0); }
+    } const reset{context};
     try
     {
         const int w = getWidth();
@@ -180,7 +187,6 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         OpenGLGraphicalUtility::DrawTexture(texture, area, false, false);
-        context->GetShaderProgram(0);
     }
     catch (const std::exception& e)
     {

@@ -1,4 +1,5 @@
 #include "UISpecial/Buttons/ConfirmationButton.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "Widgets/MessagePopup.h"
 
@@ -51,22 +52,24 @@ void ConfirmationButton::InitAfterAllGUILoaded(SmartComponent* root)
 
 void ConfirmationButton::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled() || mPopup == nullptr)
-        return;
-    mStoredPress.reset();
-    mStoredPress.emplace(event);
-    mPopup->Reset();
-    mPopup->SetTitle("Warning");
-    static const std::string kMessageName = "MessagePopup Message";
-    if (SmartComponent* message = mPopup->FindChild(kMessageName, true))
-        message->SetMultiline(true);
-    mPopup->SetMessage(mInfoText);
-    juce::Component::SafePointer<ConfirmationButton> self(this);
-    mPopup->SetButton(
-        0, "Ok", [self] { return self != nullptr ? self->Confirm() : true; }, true, true);
-    mPopup->SetButton(
-        1, "Cancel", [] { return true; }, true, true);
-    mPopup->OpenComponent({});
+    Guarded("ConfirmationButton", getName().toStdString(), "mouseDown", [&] {
+        if (!isEnabled() || mPopup == nullptr)
+            return;
+        mStoredPress.reset();
+        mStoredPress.emplace(event);
+        mPopup->Reset();
+        mPopup->SetTitle("Warning");
+        static const std::string kMessageName = "MessagePopup Message";
+        if (SmartComponent* message = mPopup->FindChild(kMessageName, true))
+            message->SetMultiline(true);
+        mPopup->SetMessage(mInfoText);
+        juce::Component::SafePointer<ConfirmationButton> self(this);
+        mPopup->SetButton(
+            0, "Ok", [self] { return self != nullptr ? self->Confirm() : true; }, true, true);
+        mPopup->SetButton(
+            1, "Cancel", [] { return true; }, true, true);
+        mPopup->OpenComponent({});
+    });
 }
 
 bool ConfirmationButton::Confirm()

@@ -1,4 +1,5 @@
 #include "UISpecial/Buttons/WindowResizer.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "Widgets/Button.h"
 
@@ -45,15 +46,10 @@ void IWindowResizer::GrowIfOn()
 
 void IWindowResizer::timerCallback()
 {
-    try
-    {
+    Guarded("WindowResizer", mOwner.getName().toStdString(), "timer", [this] {
         if (mPending)
             Resize(mOwner.GetToggleState() ? +1 : -1);
-    }
-    catch (const std::exception& e)
-    {
-        DBG("Window resizer: " << e.what());
-    }
+    });
 }
 
 void IWindowResizer::Resize(int sign)

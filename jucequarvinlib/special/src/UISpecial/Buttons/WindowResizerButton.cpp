@@ -1,4 +1,5 @@
 #include "UISpecial/Buttons/WindowResizerButton.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include <memory>
 
@@ -37,8 +38,10 @@ void WindowResizerButton::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* r
 
 void WindowResizerButton::onSmartComponentChanged(DeclarativeUI::SmartComponent* component)
 {
-    if (component == this)
-        Resize(GetToggleState() ? +1 : -1);
+    Guarded("WindowResizerButton", getName().toStdString(), "onSmartComponentChanged", [&] {
+        if (component == this)
+            Resize(GetToggleState() ? +1 : -1);
+    });
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -1,4 +1,5 @@
 #include "UISpecial/Buttons/WindowResizerButtonControlled.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
 
@@ -45,8 +46,10 @@ void WindowResizerButtonControlled::InitAfterAllGUILoaded(DeclarativeUI::SmartCo
 
 void WindowResizerButtonControlled::onSmartComponentChanged(DeclarativeUI::SmartComponent* component)
 {
-    if (component == this)
-        Resize(GetToggleState() ? +1 : -1);
+    Guarded("WindowResizerButtonControlled", getName().toStdString(), "onSmartComponentChanged", [&] {
+        if (component == this)
+            Resize(GetToggleState() ? +1 : -1);
+    });
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -115,12 +115,31 @@ void CopyBlockComponent::OnChosen(int chosen)
         return;
     IUndoSystem* undo = mPresets != nullptr ? mPresets->GetUndoSystem() : nullptr;
     const bool opened = undo != nullptr && !undo->IsGrouping();
-    if (opened)
-        undo->BeginTransaction(CopyBlockModel::TransactionName(mBlockName, mIndex, chosen, mLetters), false);
+    if (!opened)
+    {
+        mPerformCopyPaste(mIndex - 1, chosen - 1);
+        mCopyItemClicked();
+        return;
+    }
+    undo->BeginTransaction(CopyBlockModel::TransactionName(mBlockName, mIndex, chosen, mLetters), false);
+    // A receiver that fails must not leave the transaction open: every later edit would join it.
+    struct TransactionClose
+    {
+        IUndoSystem* undo;
+        ~TransactionClose()
+        {
+            try
+            {
+                undo->EndTransaction(true);
+            }
+            catch (const std::exception& e)
+            {
+                CLog::Log("gui", CLog::kError, "CopyBlockComponent: closing the copy failed: ", e.what());
+            }
+        }
+    } const close{undo};
     mPerformCopyPaste(mIndex - 1, chosen - 1);
     mCopyItemClicked();
-    if (opened)
-        undo->EndTransaction(true);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -1,4 +1,5 @@
 #include "UISpecial/EightPositions/EightPositionsKeyboard.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "UISpecial/EightPositions/EightPositionsModel.h"
 
@@ -278,17 +279,19 @@ void EightPositionsKeyboard::OnScreenBoundsChanged()
 
 void EightPositionsKeyboard::onSmartComponentChanged(SmartComponent* component)
 {
-    auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (!key)
-        return;
-    const int note = static_cast<int>(key->GetNote());
-    key->RecomputePosition();
-    UpdateKey(note);
-    const bool white = Model::IsWhite(note);
-    const int neighbour = Model::LeftNeighbourOf(note, [this](int n) { return mKeyComponents.count(n) > 0; });
-    if (neighbour < 0)
-        return;
-    UpdateNeighbour(neighbour, key->GetToggleState(), white);
+    Guarded("EightPositionsKeyboard", getName().toStdString(), "onSmartComponentChanged", [&] {
+        auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (!key)
+            return;
+        const int note = static_cast<int>(key->GetNote());
+        key->RecomputePosition();
+        UpdateKey(note);
+        const bool white = Model::IsWhite(note);
+        const int neighbour = Model::LeftNeighbourOf(note, [this](int n) { return mKeyComponents.count(n) > 0; });
+        if (neighbour < 0)
+            return;
+        UpdateNeighbour(neighbour, key->GetToggleState(), white);
+    });
 }
 
 void EightPositionsKeyboard::UpdateNeighbour(int note, bool pressed, bool fromWhite)
@@ -335,63 +338,69 @@ int EightPositionsKeyboard::ComputeVelocity(bool& isBlackKey, bool& plain, int& 
 
 void EightPositionsKeyboard::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent& event)
 {
-    auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (!key)
-        return;
-    const int note = static_cast<int>(key->GetNote());
-    const bool black = !Model::IsWhite(note);
-    if (black && !mBlackKeyRatioKnown)
-    {
-        mBlackKeyRatio = MeasureBlackKeyRatio(key->GetKeyImage());
-        mBlackKeyRatioKnown = true;
-    }
-    const float h = static_cast<float>(key->getHeight()) * (black ? mBlackKeyRatio : 1.0f);
-    NoteOnMouse(note, Model::Velocity(static_cast<float>(event.y), h), note);
-    SPress& press = mPresses[note];
-    press.lastX = event.x + key->getX();
-    press.lastY = event.y + key->getY();
+    Guarded("EightPositionsKeyboard", getName().toStdString(), "onSmartComponentClicked", [&] {
+        auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (!key)
+            return;
+        const int note = static_cast<int>(key->GetNote());
+        const bool black = !Model::IsWhite(note);
+        if (black && !mBlackKeyRatioKnown)
+        {
+            mBlackKeyRatio = MeasureBlackKeyRatio(key->GetKeyImage());
+            mBlackKeyRatioKnown = true;
+        }
+        const float h = static_cast<float>(key->getHeight()) * (black ? mBlackKeyRatio : 1.0f);
+        NoteOnMouse(note, Model::Velocity(static_cast<float>(event.y), h), note);
+        SPress& press = mPresses[note];
+        press.lastX = event.x + key->getX();
+        press.lastY = event.y + key->getY();
+    });
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent&)
 {
-    auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (!key)
-        return;
-    const int note = static_cast<int>(key->GetNote());
-    NoteOffMouse(note);
-    mPresses.erase(note);
+    Guarded("EightPositionsKeyboard", getName().toStdString(), "onSmartComponentMouseUp", [&] {
+        auto* key = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (!key)
+            return;
+        const int note = static_cast<int>(key->GetNote());
+        NoteOffMouse(note);
+        mPresses.erase(note);
+    });
 }
 
 void EightPositionsKeyboard::onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& event)
 {
-    auto* source = dynamic_cast<EightPositionsKeyboardKey*>(component);
-    if (!source)
-        return;
-    const int h = static_cast<int>(source->GetNote());
-    const int px = event.x + source->getX();
-    const int py = event.y + source->getY();
-    const float q = mKeyScale * mXScale;
-    auto* target = dynamic_cast<EightPositionsKeyboardKey*>(
-        getComponentAt(static_cast<int>(static_cast<float>(px) * q), static_cast<int>(static_cast<float>(py) * q)));
-    if (!target)
-        return;
-    const auto press = mPresses.find(h);
-    if (press == mPresses.end())
-        return;
-    const int tn = static_cast<int>(target->GetNote());
-    const int u = press->second.sounding;
-    const int ty = py - target->getY();
-    if (!Model::GlideChanges(tn, u, px, press->second.lastX, ty, press->second.lastY))
-        return;
-    press->second.lastX = px;
-    press->second.lastY = py;
-    CLog::Log("gui_event", CLog::kNotice, "Drag kbd - release note ", u);
-    NoteOffMouse(h);
-    const bool black = !Model::IsWhite(tn);
-    const int velocity = Model::Velocity(static_cast<float>(ty),
-                                         static_cast<float>(target->getHeight()) * (black ? mBlackKeyRatio : 1.0f));
-    CLog::Log("gui_event", CLog::kNotice, "Drag event from ", h, " to ", tn, "(velo:", velocity, ")");
-    NoteOnMouse(tn, velocity, h);
+    Guarded("EightPositionsKeyboard", getName().toStdString(), "onSmartComponentMouseDrag", [&] {
+        auto* source = dynamic_cast<EightPositionsKeyboardKey*>(component);
+        if (!source)
+            return;
+        const int h = static_cast<int>(source->GetNote());
+        const int px = event.x + source->getX();
+        const int py = event.y + source->getY();
+        const float q = mKeyScale * mXScale;
+        auto* target = dynamic_cast<EightPositionsKeyboardKey*>(
+            getComponentAt(static_cast<int>(static_cast<float>(px) * q), static_cast<int>(static_cast<float>(py) * q)));
+        if (!target)
+            return;
+        const auto press = mPresses.find(h);
+        if (press == mPresses.end())
+            return;
+        const int tn = static_cast<int>(target->GetNote());
+        const int u = press->second.sounding;
+        const int ty = py - target->getY();
+        if (!Model::GlideChanges(tn, u, px, press->second.lastX, ty, press->second.lastY))
+            return;
+        press->second.lastX = px;
+        press->second.lastY = py;
+        CLog::Log("gui_event", CLog::kNotice, "Drag kbd - release note ", u);
+        NoteOffMouse(h);
+        const bool black = !Model::IsWhite(tn);
+        const int velocity = Model::Velocity(static_cast<float>(ty),
+                                             static_cast<float>(target->getHeight()) * (black ? mBlackKeyRatio : 1.0f));
+        CLog::Log("gui_event", CLog::kNotice, "Drag event from ", h, " to ", tn, "(velo:", velocity, ")");
+        NoteOnMouse(tn, velocity, h);
+    });
 }
 
 void EightPositionsKeyboard::SendVelocity(EightPositionsKeyboardKey& key, float value)

@@ -1,4 +1,5 @@
 #include "UISpecial/Histogram/Histogram.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "UISpecial/Histogram/HistogramModel.h"
 
@@ -194,35 +195,37 @@ void Histogram::Animate()
 
 void Histogram::timerCallback()
 {
-    const float e = HistModel::Ease(mStep);
-    bool reached = true;
-    for (std::size_t i = 0; i < mValues.size(); ++i)
-    {
-        const float d = mTargets[i];
-        float& value = mValues[i];
-        if (mSigned && d < 0.5f)
+    Guarded("Histogram", getName().toStdString(), "timerCallback", [&] {
+        const float e = HistModel::Ease(mStep);
+        bool reached = true;
+        for (std::size_t i = 0; i < mValues.size(); ++i)
         {
-            value = std::max(mZero + (d - 1.0f) * e, d);
-            reached = reached && value <= d;
+            const float d = mTargets[i];
+            float& value = mValues[i];
+            if (mSigned && d < 0.5f)
+            {
+                value = std::max(mZero + (d - 1.0f) * e, d);
+                reached = reached && value <= d;
+            }
+            else if (mSigned)
+            {
+                value = std::min(mZero + d * e, d);
+                reached = reached && value >= d;
+            }
+            else
+            {
+                value = std::min(d * e + mZero, d);
+                reached = reached && value >= d;
+            }
         }
-        else if (mSigned)
+        if (reached)
         {
-            value = std::min(mZero + d * e, d);
-            reached = reached && value >= d;
+            mValues = mTargets;
+            stopTimer();
         }
-        else
-        {
-            value = std::min(d * e + mZero, d);
-            reached = reached && value >= d;
-        }
-    }
-    if (reached)
-    {
-        mValues = mTargets;
-        stopTimer();
-    }
-    ++mStep;
-    repaint();
+        ++mStep;
+        repaint();
+    });
 }
 
 void Histogram::Draw(int x, int y, juce::ModifierKeys modifiers)
@@ -317,40 +320,50 @@ void Histogram::UpdateHoverText(int x)
 
 void Histogram::mouseMove(const juce::MouseEvent& event)
 {
-    SmartComponent::mouseMove(event);
-    UpdateHoverText(juce::roundToInt(event.position.x));
+    Guarded("Histogram", getName().toStdString(), "mouseMove", [&] {
+        SmartComponent::mouseMove(event);
+        UpdateHoverText(juce::roundToInt(event.position.x));
+    });
 }
 
 void Histogram::mouseDown(const juce::MouseEvent& event)
 {
-    mMouseDown = true;
-    const int x = juce::roundToInt(event.position.x);
-    const int y = juce::roundToInt(event.position.y);
-    mPressBar = HistModel::BarAt(x, getWidth(), mBars);
-    mPressValue = HistModel::ValueAt(y, getHeight());
-    Draw(x, y, event.mods);
+    Guarded("Histogram", getName().toStdString(), "mouseDown", [&] {
+        mMouseDown = true;
+        const int x = juce::roundToInt(event.position.x);
+        const int y = juce::roundToInt(event.position.y);
+        mPressBar = HistModel::BarAt(x, getWidth(), mBars);
+        mPressValue = HistModel::ValueAt(y, getHeight());
+        Draw(x, y, event.mods);
+    });
 }
 
 void Histogram::mouseDrag(const juce::MouseEvent& event)
 {
-    mDragged = true;
-    if (mMouseDown)
-        Draw(juce::roundToInt(event.position.x), juce::roundToInt(event.position.y), event.mods);
+    Guarded("Histogram", getName().toStdString(), "mouseDrag", [&] {
+        mDragged = true;
+        if (mMouseDown)
+            Draw(juce::roundToInt(event.position.x), juce::roundToInt(event.position.y), event.mods);
+    });
 }
 
 void Histogram::mouseUp(const juce::MouseEvent&)
 {
-    mMouseDown = false;
-    mDragged = false;
-    mPressBar = -1;
-    mCurrentBar = -1;
+    Guarded("Histogram", getName().toStdString(), "mouseUp", [&] {
+        mMouseDown = false;
+        mDragged = false;
+        mPressBar = -1;
+        mCurrentBar = -1;
+    });
 }
 
 void Histogram::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    const int bar = HistModel::BarAt(juce::roundToInt(event.position.x), getWidth(), mBars);
-    if (IParameterController* controller = GetParameterController(IdOf(bar)))
-        SetValue(IdOf(bar), true, controller->GetDefaultValue());
+    Guarded("Histogram", getName().toStdString(), "mouseDoubleClick", [&] {
+        const int bar = HistModel::BarAt(juce::roundToInt(event.position.x), getWidth(), mBars);
+        if (IParameterController* controller = GetParameterController(IdOf(bar)))
+            SetValue(IdOf(bar), true, controller->GetDefaultValue());
+    });
 }
 
 void Histogram::PaintSmartComponent(juce::Graphics& g)

@@ -74,7 +74,9 @@ ParamLabel* ParamLabel::Create(xml_tools::Node* node, const std::string& name, S
 std::string ParamLabel::TextFor(float value, int minValue, int maxValue, const std::string& unit)
 {
     const float v = std::isfinite(value) ? value : 0.0f;
-    const float scaled = v * static_cast<float>(maxValue - minValue) + static_cast<float>(minValue);
+    // The span of two ints does not fit an int; take it in 64 bits before going to float.
+    const auto span = static_cast<long long>(maxValue) - static_cast<long long>(minValue);
+    const float scaled = v * static_cast<float>(span) + static_cast<float>(minValue);
     const float limited = std::clamp(std::trunc(scaled), -2147483520.0f, 2147483520.0f);
     return std::to_string(static_cast<int>(limited)) + " " + unit;
 }

@@ -1,4 +1,5 @@
 #include "UISpecial/Joystick/Joystick.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "UISpecial/Joystick/JoystickModel.h"
 
@@ -227,78 +228,86 @@ void Joystick::PaintSmartComponent(juce::Graphics& g)
 
 void Joystick::mouseDown(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
-        return;
-    const bool fine = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
-    if (!mEditOpen)
-    {
-        for (int axis : {0, 1})
-            if (IParameterController* controller = GetParameterController(AxisId(axis)))
-                controller->BeginEdit();
-        mEditOpen = true;
-    }
-    if (IParameterController* controller = GetParameterController(AxisId(event.mods.isShiftDown() ? 1 : 0)))
-        controller->HandleMouseDown(fine, false);
-    if (InLearnState())
-        return;
-    mLastX = AxisValue(0);
-    mLastY = AxisValue(1);
-    SmartComponent::mouseDown(event);
+    Guarded("Joystick", getName().toStdString(), "mouseDown", [&] {
+        if (!isEnabled())
+            return;
+        const bool fine = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
+        if (!mEditOpen)
+        {
+            for (int axis : {0, 1})
+                if (IParameterController* controller = GetParameterController(AxisId(axis)))
+                    controller->BeginEdit();
+            mEditOpen = true;
+        }
+        if (IParameterController* controller = GetParameterController(AxisId(event.mods.isShiftDown() ? 1 : 0)))
+            controller->HandleMouseDown(fine, false);
+        if (InLearnState())
+            return;
+        mLastX = AxisValue(0);
+        mLastY = AxisValue(1);
+        SmartComponent::mouseDown(event);
+    });
 }
 
 void Joystick::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!isEnabled() || InLearnState())
-        return;
-    const bool fine = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
-    const auto offset = event.getOffsetFromDragStart();
-    const auto moved = JoystickModel::Drag(mLastX, mLastY, static_cast<float>(offset.x),
-                                           static_cast<float>(offset.y), fine, mRotate);
-    SetValue(AxisId(0), true, moved.x);
-    SetValue(AxisId(1), true, moved.y);
-    const float sensitivity = fine ? JoystickModel::kFineSensitivity : JoystickModel::kSensitivity;
-    float dx = static_cast<float>(offset.x);
-    float dy = static_cast<float>(offset.y);
-    JoystickModel::TransformOffset(dx, dy, mRotate);
-    CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mLastX,
-              " - mParamFloatValue=", AxisValue(0), "\n[LOG] ## sensitivity = ", sensitivity,
-              "\n[LOG] ## mouseDiffX = ", dx / sensitivity, "\n[LOG] ## offsetX = ", dx);
-    CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedY=", mLastY,
-              " - mParamFloatValue=", AxisValue(1), "\n[LOG] ## sensitivity = ", sensitivity,
-              "\n[LOG] ## mouseDiffY = ", dy / sensitivity, "\n[LOG] ## offsetY = ", dy);
-    SmartComponent::mouseDrag(event);
+    Guarded("Joystick", getName().toStdString(), "mouseDrag", [&] {
+        if (!isEnabled() || InLearnState())
+            return;
+        const bool fine = event.mods.isCtrlDown() || event.mods.isRightButtonDown();
+        const auto offset = event.getOffsetFromDragStart();
+        const auto moved = JoystickModel::Drag(mLastX, mLastY, static_cast<float>(offset.x),
+                                               static_cast<float>(offset.y), fine, mRotate);
+        SetValue(AxisId(0), true, moved.x);
+        SetValue(AxisId(1), true, moved.y);
+        const float sensitivity = fine ? JoystickModel::kFineSensitivity : JoystickModel::kSensitivity;
+        float dx = static_cast<float>(offset.x);
+        float dy = static_cast<float>(offset.y);
+        JoystickModel::TransformOffset(dx, dy, mRotate);
+        CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedX=", mLastX,
+                  " - mParamFloatValue=", AxisValue(0), "\n[LOG] ## sensitivity = ", sensitivity,
+                  "\n[LOG] ## mouseDiffX = ", dx / sensitivity, "\n[LOG] ## offsetX = ", dx);
+        CLog::Log("gui_event", CLog::kNotice, "Joystick::MouseDrag mGuiOldValueNormalizedY=", mLastY,
+                  " - mParamFloatValue=", AxisValue(1), "\n[LOG] ## sensitivity = ", sensitivity,
+                  "\n[LOG] ## mouseDiffY = ", dy / sensitivity, "\n[LOG] ## offsetY = ", dy);
+        SmartComponent::mouseDrag(event);
+    });
 }
 
 void Joystick::mouseUp(const juce::MouseEvent& event)
 {
-    if (!isEnabled())
-        return;
-    if (mEditOpen)
-    {
-        for (int axis : {0, 1})
-            if (IParameterController* controller = GetParameterController(AxisId(axis)))
-                controller->EndEdit();
-        mEditOpen = false;
-    }
-    SmartComponent::mouseUp(event);
+    Guarded("Joystick", getName().toStdString(), "mouseUp", [&] {
+        if (!isEnabled())
+            return;
+        if (mEditOpen)
+        {
+            for (int axis : {0, 1})
+                if (IParameterController* controller = GetParameterController(AxisId(axis)))
+                    controller->EndEdit();
+            mEditOpen = false;
+        }
+        SmartComponent::mouseUp(event);
+    });
 }
 
 void Joystick::mouseDoubleClick(const juce::MouseEvent& event)
 {
-    if (InLearnState())
-        return;
-    IParameterController* x = GetParameterController(AxisId(0));
-    IParameterController* y = GetParameterController(AxisId(1));
-    if (x == nullptr || y == nullptr || !x->IsResetable() || !y->IsResetable())
-        return;
-    if (!event.mods.isCtrlDown())
-    {
-        SetValue(AxisId(0), true, 0.5f);
-        SetValue(AxisId(1), true, 0.5f);
-        return;
-    }
-    SetValue(AxisId(0), false, x->GetValue());
-    SetValue(AxisId(1), false, y->GetValue());
+    Guarded("Joystick", getName().toStdString(), "mouseDoubleClick", [&] {
+        if (InLearnState())
+            return;
+        IParameterController* x = GetParameterController(AxisId(0));
+        IParameterController* y = GetParameterController(AxisId(1));
+        if (x == nullptr || y == nullptr || !x->IsResetable() || !y->IsResetable())
+            return;
+        if (!event.mods.isCtrlDown())
+        {
+            SetValue(AxisId(0), true, 0.5f);
+            SetValue(AxisId(1), true, 0.5f);
+            return;
+        }
+        SetValue(AxisId(0), false, x->GetValue());
+        SetValue(AxisId(1), false, y->GetValue());
+    });
 }
 
 const AttributesMap& Joystick::GetAttributesMap() const

@@ -1,4 +1,5 @@
 #include "UISpecial/Partials/PartialSelector.h"
+#include "UISpecial/Support/Guarded.h"
 
 #include "UIActions/Animation/ComponentFlasher.h"
 
@@ -362,36 +363,38 @@ void PartialSelector::BlinkActive()
 
 void PartialSelector::timerCallback()
 {
-    const int period = getTimerInterval();
-    bool blinking = false;
-    for (std::size_t i = 0; i < mBlink.size(); ++i)
-    {
-        if (i >= GetItemCount())
-            break;
-        int& counter = mBlink[i];
-        if (counter <= 0)
+    Guarded("PartialSelector", getName().toStdString(), "timerCallback", [&] {
+        const int period = getTimerInterval();
+        bool blinking = false;
+        for (std::size_t i = 0; i < mBlink.size(); ++i)
         {
-            UpdateItemStatus(static_cast<int>(i));
-            continue;
+            if (i >= GetItemCount())
+                break;
+            int& counter = mBlink[i];
+            if (counter <= 0)
+            {
+                UpdateItemStatus(static_cast<int>(i));
+                continue;
+            }
+            blinking = true;
+            SmartComponent* item = GetItem(i);
+            if (item != nullptr)
+            {
+                if (mFlasher)
+                    mFlasher->FlashComponent(item);
+                if (mLooks.useImages)
+                    item->LoadImage("bg-image",
+                                    ImageName(static_cast<int>(i), Look::BlinkShowsActive(counter, period)
+                                                                       ? mLooks.activeSuffix
+                                                                       : mLooks.disabledSuffix),
+                                    true);
+                item->repaint();
+            }
+            counter -= period;
         }
-        blinking = true;
-        SmartComponent* item = GetItem(i);
-        if (item != nullptr)
-        {
-            if (mFlasher)
-                mFlasher->FlashComponent(item);
-            if (mLooks.useImages)
-                item->LoadImage("bg-image",
-                                ImageName(static_cast<int>(i), Look::BlinkShowsActive(counter, period)
-                                                                   ? mLooks.activeSuffix
-                                                                   : mLooks.disabledSuffix),
-                                true);
-            item->repaint();
-        }
-        counter -= period;
-    }
-    if (!blinking)
-        stopTimer();
+        if (!blinking)
+            stopTimer();
+    });
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -346,7 +346,12 @@ void PianoRoll::UpdateViewFromModel(uint32_t paramId)
                 {
                     const auto bytes = controller->GetValueData();
                     if (bytes.size() != mModel.trackLengths.size() * sizeof(float))
+                    {
+                        CLog::Log("gui", CLog::kWarning, "PianoRoll ", getName().toStdString(), ": block of ",
+                                  RoleNames()[role], " ignored, expected ",
+                                  mModel.trackLengths.size() * sizeof(float), " bytes");
                         continue;
+                    }
                     if (!bytes.empty())
                         std::memcpy(mModel.trackLengths.data(), bytes.data(), bytes.size());
                     mModel.SanitiseNotes();

@@ -1,4 +1,6 @@
 #include "UISpecial/Range/RangeSelector.h"
+#include "UISpecial/Support/Guarded.h"
+#include "UICurves/CurveViews/IDrawableComponent.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -145,53 +147,70 @@ void RangeSelector::UpdateLayout()
 
 void RangeSelector::mouseDown(const juce::MouseEvent& event)
 {
-    mDragging = false;
-    if (mKeyboard == nullptr)
-        return;
-    const auto p = Local(event);
-    const RangeModel::End end = RangeModel::Grab(p.x, p.y, ValueOf(mStart), ValueOf(mStop), mKeyboard->getX(),
-                                                 mKeyboard->getWidth(), mPickDistance);
-    if (end == RangeModel::End::kNone)
-        return;
-    mDraggedParam = end == RangeModel::End::kStart ? mStart : mStop;
-    mDragging = true;
+    Guarded("RangeSelector", getName().toStdString(), "mouseDown", [&] {
+        mDragging = false;
+        if (mKeyboard == nullptr)
+            return;
+        const auto p = Local(event);
+        const RangeModel::End end = RangeModel::Grab(p.x, p.y, ValueOf(mStart), ValueOf(mStop), mKeyboard->getX(),
+                                                     mKeyboard->getWidth(), mPickDistance);
+        if (end == RangeModel::End::kNone)
+            return;
+        mDraggedParam = end == RangeModel::End::kStart ? mStart : mStop;
+        mDragging = true;
+        // The keyboard under the marker must not draw while the marker moves over it.
+        SetKeyboardDrawing(false);
+    });
 }
 
 void RangeSelector::mouseDrag(const juce::MouseEvent& event)
 {
-    if (!mDragging || mKeyboard == nullptr)
-    {
+    Guarded("RangeSelector", getName().toStdString(), "mouseDrag", [&] {
+        if (!mDragging || mKeyboard == nullptr)
+        {
+            repaint();
+            return;
+        }
+        const float value = RangeModel::DragValue(Local(event).x, mKeyboard->getX(), mKeyboard->getWidth());
+        const RangeModel::End dragged = mDraggedParam == mStart ? RangeModel::End::kStart : RangeModel::End::kStop;
+        const RangeModel::End end = RangeModel::DraggedEnd(dragged, value, ValueOf(mStart), ValueOf(mStop));
+        mDraggedParam = end == RangeModel::End::kStart ? mStart : mStop;
+        CLog::Log("gui", CLog::kNotice, "Drag (", getName().toStdString(), ": val = ", value, " for param ",
+                  mDraggedParam);
+        Write(mDraggedParam, value);
         repaint();
-        return;
-    }
-    const float value = RangeModel::DragValue(Local(event).x, mKeyboard->getX(), mKeyboard->getWidth());
-    const RangeModel::End dragged = mDraggedParam == mStart ? RangeModel::End::kStart : RangeModel::End::kStop;
-    const RangeModel::End end = RangeModel::DraggedEnd(dragged, value, ValueOf(mStart), ValueOf(mStop));
-    mDraggedParam = end == RangeModel::End::kStart ? mStart : mStop;
-    CLog::Log("gui", CLog::kNotice, "Drag (", getName().toStdString(), ": val = ", value, " for param ",
-              mDraggedParam);
-    Write(mDraggedParam, value);
-    repaint();
+    });
 }
 
 void RangeSelector::mouseUp(const juce::MouseEvent&)
 {
-    mDragging = false;
+    Guarded("RangeSelector", getName().toStdString(), "mouseUp", [&] {
+        mDragging = false;
+        SetKeyboardDrawing(true);
+    });
+}
+
+void RangeSelector::SetKeyboardDrawing(bool allowed)
+{
+    if (auto* drawable = dynamic_cast<DeclarativeUI::IDrawableComponent*>(mKeyboard.getComponent()))
+        drawable->SetDrawingAllowed(allowed);
 }
 
 void RangeSelector::UpdateViewFromModel(uint32_t paramId)
 {
-    if (paramId != kNoParam && paramId == mSplitStop)
-    {
-        mDraggedParam = mStop;
-        Write(mStop, ValueOf(mSplitStop));
-    }
-    else if (paramId != kNoParam && paramId == mSplitStart)
-    {
-        mDraggedParam = mStart;
-        Write(mStart, ValueOf(mSplitStart));
-    }
-    repaint();
+    Guarded("RangeSelector", getName().toStdString(), "UpdateViewFromModel", [&] {
+        if (paramId != kNoParam && paramId == mSplitStop)
+        {
+            mDraggedParam = mStop;
+            Write(mStop, ValueOf(mSplitStop));
+        }
+        else if (paramId != kNoParam && paramId == mSplitStart)
+        {
+            mDraggedParam = mStart;
+            Write(mStart, ValueOf(mSplitStart));
+        }
+        repaint();
+    });
 }
 
 void RangeSelector::PaintOverlay(juce::Graphics& g)

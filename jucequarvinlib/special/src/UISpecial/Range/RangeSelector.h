@@ -46,6 +46,7 @@ private:
     float ValueOf(uint32_t id);
     void Write(uint32_t id, float value);
     juce::Point<float> Local(const juce::MouseEvent& event) const;
+    void SetKeyboardDrawing(bool allowed);
 
     uint32_t mStart = kNoParam;
     uint32_t mStop = kNoParam;

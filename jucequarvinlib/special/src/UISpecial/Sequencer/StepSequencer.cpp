@@ -12,6 +12,7 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "UISpecial/Support/Guarded.h"
 #include "xml_tools.h"
 
 #include <algorithm>
@@ -102,8 +103,11 @@ StepSequencer::StepSequencer(const std::string& name, const SStepSequencerAttrib
     for (int tool = 0; tool <= static_cast<int>(StepTool::kErase); ++tool)
         RegisterSlot<void()>("SelectCurrentTool_" + std::to_string(tool), e_void_void,
                              [this, tool] { SelectCurrentTool(tool); });
-    RegisterSlot<void()>("EraseAll", e_void_void, [this] { EraseAll(); });
-    RegisterSlot<void()>("Randomize", e_void_void, [this] { Randomize(); });
+    RegisterSlot<void()>("EraseAll", e_void_void,
+                         [this] { Guarded("StepSequencer", getName().toStdString(), "EraseAll", [this] { EraseAll(); }); });
+    RegisterSlot<void()>("Randomize", e_void_void, [this] {
+        Guarded("StepSequencer", getName().toStdString(), "Randomize", [this] { Randomize(); });
+    });
 }
 
 StepSequencer::~StepSequencer()

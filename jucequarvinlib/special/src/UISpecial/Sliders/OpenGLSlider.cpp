@@ -2,6 +2,7 @@
 
 #include "OpenGL/OpenGLGraphicalUtility.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -136,6 +137,9 @@ OpenGLSlider* OpenGLSlider::Create(xml_tools::Node* node, const std::string& nam
         ids.push_back(parameters.paramId);
     auto knob = std::make_unique<OpenGLSlider>(name, record, attributes, shared.generator, ids);
     knob->InitMidiOverlays(shared.midiAssignmentManager);
+    // Registered last: the registrar keeps the pointer, and a throw above deletes the knob.
+    if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
+        shared.paramTooltipRegistrar->RegisterParamTooltip(knob.get(), knob.get(), node, shared);
     return knob.release();
 }
 
@@ -205,7 +209,9 @@ void OpenGLSlider::RenderOpenGLWithinParentContext()
                                             band.a0, band.a1);
     if (overlay != nullptr && overlay->IsSelectionFrameShown() && overlay->IsAssignModeActive() && isEnabled())
     {
-        glLineWidth(4.0f);
+        // The outline keeps its width in interface pixels when the editor is scaled.
+        const float scale = GetGlobalScale();
+        glLineWidth(4.0f * (std::isfinite(scale) && scale > 0.0f ? scale : 1.0f));
         OpenGLGraphicalUtility::SetColour(juce::Colours::black);
         glBegin(GL_LINE_LOOP);
         glVertex2f(0.0f, 0.0f);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <string>
 #include <vector>
 
@@ -96,6 +98,20 @@ TEST(CopyBlockComponentChoice, EmitsTheCopyInsideOneTransaction)
     block.OnChosen(4);
     EXPECT_EQ(presets.undo.log, (std::vector<std::string>{"copy 2 3", "clicked"}));
     EXPECT_EQ(block.BuildMenu().getNumItems(), 3);
+}
+
+TEST(CopyBlockComponentChoice, AFailingReceiverStillClosesTheTransaction)
+{
+    PresetsWithUndo presets;
+    CopyBlockComponent block("Copy", "Part", 1, 4, true, &presets);
+    Quarvin::JuceQuarvinLib::DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(block.GetSignal("PerformCopyPaste", entry));
+    boost::any_cast<boost::signals2::signal<void(int, int)>*>(entry.value)->connect([](int, int) {
+        throw std::runtime_error("copy refused");
+    });
+
+    EXPECT_THROW(block.OnChosen(3), std::runtime_error);
+    EXPECT_EQ(presets.undo.log, (std::vector<std::string>{"begin Copy Part A into Part C", "end"}));
 }
 
 TEST(CopyBlockComponentBuild, RequiresItsAttributes)

@@ -40,7 +40,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LabelCase{"TowardsZero", 0.99f, 0, 10, "", "9 "},
                       LabelCase{"NegativeTowardsZero", 0.2f, -10, 0, "", "-8 "},
                       LabelCase{"Downwards", 0.25f, 10, 0, "", "7 "},
-                      LabelCase{"NaN", std::numeric_limits<float>::quiet_NaN(), 3, 9, "x", "3 x"}),
+                      LabelCase{"NaN", std::numeric_limits<float>::quiet_NaN(), 3, 9, "x", "3 x"},
+                      // Bounds whose span overflows an int.
+                      LabelCase{"WidestMiddle", 0.5f, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max(), "", "0 "},
+                      LabelCase{"WidestTop", 1.0f, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                "", "2147483520 "},
+                      LabelCase{"WidestReversedTop", 1.0f, std::numeric_limits<int>::max(),
+                                std::numeric_limits<int>::min(), "", "-2147483520 "},
+                      LabelCase{"WidestReversedBottom", 0.0f, std::numeric_limits<int>::max(),
+                                std::numeric_limits<int>::min(), "", "2147483520 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ParamLabelBuilt, FollowsItsParameterAndNeedsItsBounds)

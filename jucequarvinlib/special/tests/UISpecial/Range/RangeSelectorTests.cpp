@@ -6,6 +6,8 @@
 
 #include "SpecialTestSupport.h"
 
+#include "UICurves/CurveViews/IDrawableComponent.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,6 +129,41 @@ TEST(RangeSelectorWidget, DragsAreGesturesAndSplitsCopyIntoTheEnds)
     ui.builder.generator.Change(3, 0.5f);
     EXPECT_FLOAT_EQ(ui.Param(1).value, 0.5f);
     EXPECT_EQ(zone->DraggedParam(), 1u);
+}
+
+// A keyboard the user could draw into.
+class DrawableKeys : public Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent,
+                     public Quarvin::JuceQuarvinLib::DeclarativeUI::IDrawableComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+};
+
+TEST(RangeSelectorWidget, ADraggedMarkerStopsTheKeyboardDrawingUntilReleased)
+{
+    BuiltInterface ui;
+    Quarvin::JuceQuarvinLib::DeclarativeUI::UIBuilder::RegisterComponentCreator(
+        "drawable-keys", [](xml_tools::Node*, const std::string& title, Quarvin::JuceQuarvinLib::SShared&, bool&) {
+            return new DrawableKeys(title);
+        });
+    ui.Param(1).value = 0.2f;
+    ui.Param(2).value = 0.5f;
+    ASSERT_TRUE(ui.Build("<rangeselector title=\"Zone\" x=\"0\" y=\"0\" w=\"101\" h=\"40\" param-id-start=\"1\" "
+                         "param-id-stop=\"2\"><drawable-keys title=\"Zone_Child\" x=\"0\" y=\"0\" w=\"101\" "
+                         "h=\"40\"/></rangeselector>"))
+        << ui.builder.GetLastError();
+    auto* zone = ui.Find<RangeSelector>("Zone");
+    auto* keys = ui.Find<DrawableKeys>("Zone_Child");
+    ASSERT_NE(zone, nullptr);
+    ASSERT_NE(keys, nullptr);
+
+    zone->mouseDown(MouseAt(*zone, {30.0f, 20.0f}));
+    EXPECT_TRUE(keys->IsDrawingAllowed()) << "a press on the keys is no grab";
+    zone->mouseDown(MouseAt(*zone, {21.0f, 5.0f}));
+    ASSERT_TRUE(zone->IsDragging());
+    EXPECT_FALSE(keys->IsDrawingAllowed());
+    zone->mouseUp(MouseAt(*zone, {21.0f, 5.0f}));
+    EXPECT_TRUE(keys->IsDrawingAllowed());
 }
 
 TEST(RangeSelectorWidget, ShadesOutsideTheRangeWithoutMarkerPictures)

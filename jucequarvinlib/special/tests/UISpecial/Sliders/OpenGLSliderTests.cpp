@@ -6,10 +6,15 @@
 #include "OpenGL/GLTestHost.h"
 #include "SpecialTestSupport.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
+#include "DeclarativeXml/SShared.h"
+
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -121,6 +126,41 @@ TEST(OpenGLKnobDrawing, SoftwarePaintingMatchesTheOpenGLPicture)
     EXPECT_EQ(full.getPixelAt(onArc(90.0f).x, onArc(90.0f).y), juce::Colour(0xFF373737u)) << "the gap stays dark";
     EXPECT_EQ(paint(0.5f).getPixelAt(onArc(10.0f).x, onArc(10.0f).y), juce::Colour(0xFF252525u));
     EXPECT_EQ(full.getPixelAt(2, 2).getAlpha(), 0) << "nothing outside the knob";
+}
+
+// Keeps the components registered for a parameter tooltip.
+class RecordingRegistrar : public Quarvin::JuceQuarvinLib::DeclarativeUI::IParamTooltipRegistrar
+{
+public:
+    void RegisterParamTooltip(Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent* component,
+                              Quarvin::JuceQuarvinLib::DeclarativeUI::IViewControlled*, xml_tools::Node*,
+                              Quarvin::JuceQuarvinLib::SShared&) override
+    {
+        registered.push_back(component);
+    }
+    std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*> registered;
+};
+
+TEST(OpenGLKnobBuilt, RegistersForTheParameterTooltipUnlessTheNodeDeclines)
+{
+    JuceTestSupport::UseRepoResources();
+    for (const bool asks : {true, false})
+    {
+        SCOPED_TRACE(asks);
+        WidgetTests::FakeGenerator generator;
+        RecordingRegistrar registrar;
+        Quarvin::JuceQuarvinLib::SShared shared;
+        shared.generator = &generator;
+        shared.paramTooltipRegistrar = &registrar;
+        shared.paramIdLookup = [](const std::string&, const std::string&, bool&) { return 0xFFFFFFFFu; };
+        JuceTestSupport::XmlFragment xml(std::string("<opengl_knob x='0' y='0' w='64' h='64' param='1' param-tooltip='") +
+                                         (asks ? "1" : "0") + "'/>");
+        std::unique_ptr<OpenGLSlider> knob(OpenGLSlider::Create(xml.Root(), "Knob", shared));
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(registrar.registered,
+                  asks ? std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*>{knob.get()}
+                       : std::vector<Quarvin::JuceQuarvinLib::DeclarativeUI::SmartComponent*>{});
+    }
 }
 
 }  // namespace
