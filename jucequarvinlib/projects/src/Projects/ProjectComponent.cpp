@@ -9,6 +9,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Preset/IPresetBrowser.h"
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PlaylistController.h"
 #include "Projects/PlaylistProjectModule.h"
@@ -319,22 +320,34 @@ int ProjectComponent::SelectedPresetRow()
     return row;
 }
 
+namespace
+{
+
+std::optional<float> ReadRevertPreference(IPresetManager& manager)
+{
+    const char* name = ProjectPanelModel::kBypassAutosavePreference;
+    if (auto* floats = dynamic_cast<IFloatPreferences*>(&manager))
+    {
+        float value = 0.f;
+        return floats->GetPreferenceFloat(name, value) ? std::optional<float>(value) : std::nullopt;
+    }
+    int32_t value = 0;
+    return manager.GetPreferenceInt(name, value) ? std::optional<float>(static_cast<float>(value)) : std::nullopt;
+}
+
+} // namespace
+
 bool ProjectComponent::IsRevertToggleOn()
 {
     RequireBrowser(mPresetManager);
-    int32_t value = 0;
-    const bool exists = mPresetManager->GetPreferenceInt(ProjectPanelModel::kBypassAutosavePreference, value);
-    return ProjectPanelModel::IsRevertToggleOn(exists ? std::optional<int>(value) : std::nullopt);
+    return ProjectPanelModel::IsRevertToggleOn(ReadRevertPreference(*mPresetManager));
 }
 
 void ProjectComponent::ToggleRevert()
 {
     RequireBrowser(mPresetManager);
-    int32_t value = 0;
-    const bool exists = mPresetManager->GetPreferenceInt(ProjectPanelModel::kBypassAutosavePreference, value);
-    mPresetManager->SetPreferenceValue(
-        ProjectPanelModel::kBypassAutosavePreference, false,
-        ProjectPanelModel::NextRevertToggleValue(exists ? std::optional<int>(value) : std::nullopt));
+    mPresetManager->SetPreferenceValue(ProjectPanelModel::kBypassAutosavePreference, false,
+                                       ProjectPanelModel::NextRevertToggleValue(ReadRevertPreference(*mPresetManager)));
 }
 
 juce::PopupMenu ProjectComponent::BuildConcertMenu()
