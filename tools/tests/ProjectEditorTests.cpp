@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -175,6 +176,84 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
     EXPECT_FALSE(fs::exists(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// A preset row of the concert's playlists, 87 high from window y 126 (the
+// playlist's header row first).
+juce::Point<int> ConcertPlaylistRow(int row)
+{
+    return {12 + 246 + 60, 62 + 126 + row * 87 + 43};
+}
+// The name popup opens centred in the window: 340 by 130 at (198, 269).
+const juce::Point<int> kNamePopupBody{12 + 198 + 8, 62 + 269 + 80};
+const juce::Point<int> kNamePopupCancel{12 + 198 + 66, 62 + 269 + 101};
+
+// Drags from one point to another, then waits over the target before the
+// button is released.
+void DragTo(const juce::String& id, juce::Point<int> from, juce::Point<int> to, int holdMs,
+            const std::function<void()>& beforeRelease)
+{
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(from.x), juce::String(from.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+    {
+        const juce::Point<int> at = from + (to - from) * step / 10;
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(50);
+    }
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(to.x + 4), juce::String(to.y)}));
+    PumpMessages(holdMs);
+    beforeRelease();
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(1500);
+}
+
+int PresetCount(const std::string& concert)
+{
+    int count = 0;
+    for (std::size_t at = concert.find("<preset "); at != std::string::npos; at = concert.find("<preset ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ProjectEditorTest, TheNamePopupAHeldDragAndADropShowOnScreen)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+
+    // NEW asks for a name in the popup; CANCEL closes it.
+    ClickAt(kNewConcert, 100, 900);
+    const juce::Image naming = Shot("concerts-name-popup.png");
+    ASSERT_TRUE(naming.isValid());
+    EXPECT_EQ(naming.getPixelAt(kNamePopupBody.x, kNamePopupBody.y).getARGB(), 0xFF2C2F36u) << "the popup shows";
+    ClickAt(kNamePopupCancel, 100, 600);
+    const juce::Image cancelled = Shot("concerts-name-cancelled.png");
+    EXPECT_NE(cancelled.getPixelAt(kNamePopupBody.x, kNamePopupBody.y).getARGB(), 0xFF2C2F36u);
+
+    // A preset of Set A held over Set B's row opens Set B while the drag goes on.
+    juce::Image held;
+    DragTo(WindowIdText(), ConcertPlaylistRow(1), ConcertRow(1), 1500, [&] { held = Shot("concerts-hover-open.png"); });
+    ASSERT_TRUE(held.isValid());
+    // Left of the dragged row's image, which follows the pointer.
+    const juce::Point<int> setB{30, ConcertRow(1).y + 25};
+    EXPECT_EQ(held.getPixelAt(setB.x, setB.y).getARGB(), 0xFF1E63B5u) << "Set B is lit before the drop";
+    EXPECT_NE(ConcertFileText().find("name=\"Encore\""), std::string::npos) << ConcertFileText();
+    EXPECT_EQ(PresetCount(ConcertFileText()), 2) << "the drop on the opened concert adds nothing";
+
+    // A quick drop on Set A opens it with the preset at the end of its playlist.
+    DragTo(WindowIdText(), ConcertPlaylistRow(1), ConcertRow(0), 100, [] {});
+    const juce::Image dropped = Shot("concerts-dropped.png");
+    ASSERT_TRUE(dropped.isValid());
+    const std::string concert = ConcertFileText();
+    EXPECT_NE(concert.find("name=\"Gig\""), std::string::npos) << concert;
+    EXPECT_EQ(PresetCount(concert), 3) << concert;
+    const juce::Point<int> setA = ConcertRow(0) + juce::Point<int>(40, 0);
+    EXPECT_EQ(dropped.getPixelAt(setA.x, setA.y).getARGB(), 0xFF1E63B5u) << "Set A is lit";
+    EXPECT_EQ(dropped.getPixelAt(kSaveConcert.x, kSaveConcert.y).getARGB(), 0xFF2E9BFFu) << "the drop is unsaved";
 }
 
 // A concert named in the window starts with one playlist; an edit of its
