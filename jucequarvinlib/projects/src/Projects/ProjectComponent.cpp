@@ -429,8 +429,10 @@ void ProjectComponent::Export()
     const std::string name = mController->GetCurrentProjectName();
     const juce::File proposed =
         juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()));
+    // A window of its own: inside this component the chooser would be cut to its size.
     mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectExtension, true, false, this);
+                                                   juce::String("*") + kProjectExtension, true, false,
+                                                   nullptr);
     juce::Component::SafePointer<ProjectComponent> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

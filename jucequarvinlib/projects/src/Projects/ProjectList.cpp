@@ -422,8 +422,10 @@ void ProjectList::RunRowMenuItem(int item, const std::string& name)
         return;
     const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
                                     .getChildFile(juce::String::fromUTF8(name.c_str()));
+    // A window of its own: inside this component the chooser would be cut to its size.
     mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectArchiveExtension, true, false, this);
+                                                   juce::String("*") + kProjectArchiveExtension, true, false,
+                                                   nullptr);
     juce::Component::SafePointer<ProjectList> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
