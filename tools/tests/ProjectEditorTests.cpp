@@ -4,14 +4,18 @@
 // that concert's presets.
 
 #include "EditorFixture.h"
+#include "StandaloneRun.h"
 
 #include "ZipFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <thread>
 #include <sstream>
 
 namespace
@@ -175,6 +179,186 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
     EXPECT_FALSE(fs::exists(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Demo Playlist.qplst"));
+}
+
+// A preset row of the concert's playlists, 87 high from window y 126 (the
+// playlist's header row first).
+juce::Point<int> ConcertPlaylistRow(int row)
+{
+    return {12 + 246 + 60, 62 + 126 + row * 87 + 43};
+}
+// The name popup opens centred in the window: 340 by 130 at (198, 269).
+const juce::Point<int> kNamePopupBody{12 + 198 + 8, 62 + 269 + 80};
+const juce::Point<int> kNamePopupCancel{12 + 198 + 66, 62 + 269 + 101};
+
+// Drags from one point to another, then waits over the target before the
+// button is released.
+void DragTo(const juce::String& id, juce::Point<int> from, juce::Point<int> to, int holdMs,
+            const std::function<void()>& beforeRelease)
+{
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(from.x), juce::String(from.y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+    {
+        const juce::Point<int> at = from + (to - from) * step / 10;
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(50);
+    }
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(to.x + 4), juce::String(to.y)}));
+    PumpMessages(holdMs);
+    beforeRelease();
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(1500);
+}
+
+int PresetCount(const std::string& concert)
+{
+    int count = 0;
+    for (std::size_t at = concert.find("<preset "); at != std::string::npos; at = concert.find("<preset ", at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(ProjectEditorTest, TheNamePopupAHeldDragAndADropShowOnScreen)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kConcertsButton, 100, 800);
+
+    // NEW asks for a name in the popup; CANCEL closes it.
+    ClickAt(kNewConcert, 100, 900);
+    const juce::Image naming = Shot("concerts-name-popup.png");
+    ASSERT_TRUE(naming.isValid());
+    EXPECT_EQ(naming.getPixelAt(kNamePopupBody.x, kNamePopupBody.y).getARGB(), 0xFF2C2F36u) << "the popup shows";
+    ClickAt(kNamePopupCancel, 100, 600);
+    const juce::Image cancelled = Shot("concerts-name-cancelled.png");
+    EXPECT_NE(cancelled.getPixelAt(kNamePopupBody.x, kNamePopupBody.y).getARGB(), 0xFF2C2F36u);
+
+    // A preset of Set A held over Set B's row opens Set B while the drag goes on.
+    juce::Image held;
+    DragTo(WindowIdText(), ConcertPlaylistRow(1), ConcertRow(1), 1500, [&] { held = Shot("concerts-hover-open.png"); });
+    ASSERT_TRUE(held.isValid());
+    // Left of the dragged row's image, which follows the pointer.
+    const juce::Point<int> setB{30, ConcertRow(1).y + 25};
+    EXPECT_EQ(held.getPixelAt(setB.x, setB.y).getARGB(), 0xFF1E63B5u) << "Set B is lit before the drop";
+    EXPECT_NE(ConcertFileText().find("name=\"Encore\""), std::string::npos) << ConcertFileText();
+    EXPECT_EQ(PresetCount(ConcertFileText()), 2) << "the drop on the opened concert adds nothing";
+
+    // A quick drop on Set A opens it with the preset at the end of its playlist.
+    DragTo(WindowIdText(), ConcertPlaylistRow(1), ConcertRow(0), 100, [] {});
+    const juce::Image dropped = Shot("concerts-dropped.png");
+    ASSERT_TRUE(dropped.isValid());
+    const std::string concert = ConcertFileText();
+    EXPECT_NE(concert.find("name=\"Gig\""), std::string::npos) << concert;
+    EXPECT_EQ(PresetCount(concert), 3) << concert;
+    const juce::Point<int> setA = ConcertRow(0) + juce::Point<int>(40, 0);
+    EXPECT_EQ(dropped.getPixelAt(setA.x, setA.y).getARGB(), 0xFF1E63B5u) << "Set A is lit";
+    EXPECT_EQ(dropped.getPixelAt(kSaveConcert.x, kSaveConcert.y).getARGB(), 0xFF2E9BFFu) << "the drop is unsaved";
+}
+
+// Set B exported through its row's menu and the file chooser, then imported
+// through the console into the clean user folder of another process: the
+// concert arrives with its playlist and both presets as they were.
+TEST_F(ProjectEditorTest, AnExportedConcertImportsIntoACleanUserFolder)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenFocused();
+    ClickAt(kConcertsButton, 100, 800);
+    const juce::File exported = mDataHome.getChildFile("exported/Set B.tqconcert");
+    ASSERT_TRUE(exported.getParentDirectory().createDirectory());
+
+    // Right click: Export is the first item of the row's menu.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(ConcertRow(1).x),
+                         juce::String(ConcertRow(1).y)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "3"}));
+    PumpMessages(800);
+    // The menu opens under the row; Export is its first item.
+    ClickAt({ConcertRow(1).x - 60, ConcertRow(1).y + 50}, 300, 600);
+    unsigned long dialog = 0;
+    juce::Rectangle<int> chooser;
+    for (int tries = 0; tries < 20 && (chooser = WindowOnScreen("Export Playlist to", dialog)).isEmpty(); ++tries)
+        PumpMessages(200);
+    ASSERT_NE(dialog, 0u) << "the file chooser did not open";
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", juce::String(dialog)}));
+    ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getX() + chooser.getWidth() / 2 + 25),
+                         juce::String(chooser.getBottom() - 63)}));
+    PumpMessages(100);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "3", "1"}));
+    PumpMessages(300);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", exported.getFullPathName()}));
+    PumpMessages(300);
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    for (int tries = 0; tries < 10 && !WindowOnScreen("Export Playlist to").isEmpty(); ++tries)
+    {
+        PumpMessages(500);
+        ASSERT_TRUE(Xdotool({"mousemove", juce::String(chooser.getRight() - 55), juce::String(chooser.getBottom() - 24)}));
+        PumpMessages(100);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+    }
+    PumpMessages(1500);
+    ASSERT_TRUE(exported.existsAsFile()) << "the export is written where the chooser was told";
+
+    // The clean folder belongs to a standalone process of its own.
+    const fs::path clean = fs::path(mDataHome.getFullPathName().toStdString()) / "clean";
+    fs::create_directories(clean / "run");
+    fs::permissions(clean / "run", fs::perms::owner_all);
+    const std::string restoreData = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string restoreRun = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+    ::setenv("XDG_DATA_HOME", (clean / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (clean / "run").c_str(), 1);
+    const std::string command = SolvaneHostTests::Quoted(SOLVANE_DEMO_EXE) + " --standalone "
+        + SolvaneHostTests::Quoted((clean / "out.wav").string()) + " --seconds 8 --bundle "
+        + SolvaneHostTests::Quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    std::string output;
+    int status = -1;
+    for (int tries = 0; tries < 60 && status != 0; ++tries)
+        if ((status = SolvaneHostTests::Console("import " + SolvaneHostTests::Quoted(exported.getFullPathName().toStdString()),
+                                                output)) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(status, 0) << output;
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+    {
+    }
+    ::pclose(host);
+    restoreData.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", restoreData.c_str(), 1);
+    restoreRun.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", restoreRun.c_str(), 1);
+
+    const fs::path stored = clean / "data" / "Quarvin" / "Solvane X3" / "projects" / "Set B.qplst";
+    ASSERT_TRUE(fs::exists(stored)) << output;
+    juce::ZipFile zip(juce::File(juce::String(stored.string())));
+    std::map<std::string, std::string> entries;
+    for (int i = 0; i < zip.getNumEntries(); ++i)
+        if (const juce::ZipFile::ZipEntry* entry = zip.getEntry(i); !entry->filename.endsWith("/"))
+        {
+            std::unique_ptr<juce::InputStream> in(zip.createStreamForEntry(i));
+            entries[entry->filename.toStdString()] = in != nullptr ? in->readEntireStreamAsString().toStdString() : "";
+        }
+    // The root folder inside may carry the export's name; what is under it counts.
+    const auto under = [&entries](const std::string& part, const std::string& ending) {
+        for (const auto& [name, bytes] : entries)
+            if (name.find(part) != std::string::npos && name.size() >= ending.size()
+                && name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                return bytes;
+        return std::string();
+    };
+    const std::string concert = under("/Playlist/", "/Playlist/plugin.concert.xml");
+    EXPECT_NE(concert.find("name=\"Encore\""), std::string::npos) << concert;
+    for (const std::string name : {"Loud", "Quiet"})
+    {
+        std::ifstream preset(kData / name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << preset.rdbuf();
+        EXPECT_EQ(under("/Playlist/Encore/", "/User/Levels/" + name), bytes.str()) << name;
+    }
 }
 
 // A concert named in the window starts with one playlist; an edit of its

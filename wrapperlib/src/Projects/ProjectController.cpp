@@ -373,6 +373,9 @@ unsigned ProjectController::CheckProjectName(const std::string& name)
 {
     if (const unsigned code = ValidateName(name); code != kNameValid)
         return code;
+    // Characters that file systems or archive paths give a meaning to.
+    if (name.find_first_of(",;:!?=<>#/\\\"") != std::string::npos)
+        return kNameNotAllowed;
     const std::string lower = LowerCase(name);
     for (const std::string& stored : GetProjectNames())
         if (LowerCase(stored) == lower)
@@ -584,6 +587,10 @@ bool ProjectController::LoadSteps(const std::string& name, bool openPlaylistView
     catch (const fs::filesystem_error& e)
     {
         CLog::Log(kInternal, CLog::kWarning, "Cannot remove folder ", loadFolder.string(), ": ", e.what());
+    }
+    catch (const std::exception&)
+    {
+        CLog::Log(kInternal, CLog::kWarning, "Cannot remove folder ", loadFolder.string(), ": Unknown Error");
     }
     std::string error;
     if (!ExtractZip(file, loadFolder, error))

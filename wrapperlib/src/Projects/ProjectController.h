@@ -47,6 +47,10 @@ public:
     // Presets dropped onto a project row wait for its load; they are added
     // when it succeeded and dropped in every case.
     virtual void FlushPendingPresets(bool loaded) = 0;
+    // The browser's keyboard navigation: the hovered look of a row, and the
+    // opening of the project at a row as a click would.
+    virtual void HighlightItem(int index) = 0;
+    virtual void OpenProject(int index, const std::string& name) = 0;
 };
 
 struct ProjectEntry

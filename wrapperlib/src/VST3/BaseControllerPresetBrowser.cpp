@@ -144,18 +144,16 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         JuceQuarvinLib::ProjectController* controller = projects();
         if (controller == nullptr || controller->GetProjectList() == nullptr)
             return;
-        const std::vector<std::string> names = controller->GetProjectNames();
-        if (index >= 0 && index < static_cast<int>(names.size()))
-            controller->GetProjectList()->SelectProject(names[static_cast<size_t>(index)]);
+        controller->GetProjectList()->HighlightItem(index);
     };
-    services.mOpenProject = [projects](int, const std::string& name) {
+    services.mOpenProject = [projects](int index, const std::string& name) {
         JuceQuarvinLib::ProjectController* controller = projects();
         if (controller == nullptr || name.empty())
             return;
-        if (name != controller->GetCurrentProjectName())
+        if (controller->GetProjectList() != nullptr)
+            controller->GetProjectList()->OpenProject(index, name);
+        else if (name != controller->GetCurrentProjectName())
             controller->LoadProject(name, false, false, true);
-        else if (controller->GetProjectList() != nullptr)
-            controller->GetProjectList()->OpenPlaylistView();
     };
     mHardwareBrowser = std::make_unique<JuceQuarvinLib::BrowseTree>(*mPresetBrowser, std::move(services));
     mPresetBrowser->SetBrowserPanelListener([this] {

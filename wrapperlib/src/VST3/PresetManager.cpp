@@ -711,6 +711,13 @@ bool PresetManager::GetPreferenceInt(const std::string& name, int32_t& value)
     return true;
 }
 
+bool PresetManager::GetPreferenceFloat(const std::string& name, float& value)
+{
+    if (mController == nullptr || !mController->GetSlot(0).mPreferences)
+        return false;
+    return mController->GetSlot(0).mPreferences->GetFloatValue(name, value);
+}
+
 void PresetManager::SetPreferenceValue(const std::string& name, bool save, float value)
 {
     if (mController == nullptr || !mController->GetSlot(0).mPreferences)

@@ -2,6 +2,7 @@
 // The plug-in's preset manager: loads a preset into a processor slot of the
 // controller, with the "PresetLoading" parameter raised and one undo step.
 
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "Samples/SampleExportHelper.h"
@@ -17,7 +18,7 @@ class BaseController;
 class PresetParamWrapper;
 class PresetUndoRecorder;
 
-class PresetManager : public JuceQuarvinLib::IPresetManager
+class PresetManager : public JuceQuarvinLib::IPresetManager, public JuceQuarvinLib::IFloatPreferences
 {
 public:
     // controller may be null: every operation then answers neutrally.
@@ -69,6 +70,7 @@ public:
     void CheckPresetSamples(JuceQuarvinLib::IPresetCheckReport& report, const JuceQuarvinLib::PresetData& preset,
                             int32_t context) override;
     bool GetPreferenceInt(const std::string& name, int32_t& value) override;
+    bool GetPreferenceFloat(const std::string& name, float& value) override;
     void SetPreferenceValue(const std::string& name, bool save, float value) override;
     bool GetPreferenceText(const std::string& name, std::string& text) override;
     void SetPreferenceText(const std::string& name, const std::string& text, bool save) override;

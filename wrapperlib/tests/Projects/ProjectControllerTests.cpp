@@ -44,6 +44,16 @@ TEST_F(ProjectStoreTest, NamesAreCheckedAgainstRulesAndStoredNamesIgnoringCase)
         {"", "This Playlist name cannot be empty."},
         {" Lead", "This Playlist name cannot start or end with a space."},
         {"Lead.", "This Playlist name cannot start or end with a dot."},
+        {"con", "This Playlist name cannot be used because it's reserved by the system."},
+        {"LPT9", "This Playlist name cannot be used because it's reserved by the system."},
+        {"COM1", "This Playlist name cannot be used because it's reserved by the system."},
+        {"Set/One", "This Playlist name is not allowed."},
+        {"Set\\One", "This Playlist name is not allowed."},
+        {"Why?", "This Playlist name is not allowed."},
+        {"A:B", "This Playlist name is not allowed."},
+        {"\"Quoted\"", "This Playlist name is not allowed."},
+        {"Sets, Vol. 2", "This Playlist name is not allowed."},
+        {"COM10 (Live) & [B]", ""},
     };
     for (const auto& [name, message] : cases)
     {

@@ -128,6 +128,10 @@ public:
     void OpenPlaylistView() override { ++mOpened; }
     void ClosePlaylistView() override { ++mClosed; }
     void FlushPendingPresets(bool loaded) override { mFlushed.push_back(loaded); }
+    void HighlightItem(int index) override { mHighlighted = index; }
+    void OpenProject(int index, const std::string& name) override { mOpenedRows.emplace_back(index, name); }
+    int mHighlighted = -1;
+    std::vector<std::pair<int, std::string>> mOpenedRows;
     int mReady = 0;
     int mRefreshed = 0;
     int mOpened = 0;

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "Playlists/PlaylistComponent.h"
 #include "Preset/IPresetBrowser.h"
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PlaylistController.h"
 #include "Projects/PlaylistProjectModule.h"
@@ -319,22 +320,34 @@ int ProjectComponent::SelectedPresetRow()
     return row;
 }
 
+namespace
+{
+
+std::optional<float> ReadRevertPreference(IPresetManager& manager)
+{
+    const char* name = ProjectPanelModel::kBypassAutosavePreference;
+    if (auto* floats = dynamic_cast<IFloatPreferences*>(&manager))
+    {
+        float value = 0.f;
+        return floats->GetPreferenceFloat(name, value) ? std::optional<float>(value) : std::nullopt;
+    }
+    int32_t value = 0;
+    return manager.GetPreferenceInt(name, value) ? std::optional<float>(static_cast<float>(value)) : std::nullopt;
+}
+
+} // namespace
+
 bool ProjectComponent::IsRevertToggleOn()
 {
     RequireBrowser(mPresetManager);
-    int32_t value = 0;
-    const bool exists = mPresetManager->GetPreferenceInt(ProjectPanelModel::kBypassAutosavePreference, value);
-    return ProjectPanelModel::IsRevertToggleOn(exists ? std::optional<int>(value) : std::nullopt);
+    return ProjectPanelModel::IsRevertToggleOn(ReadRevertPreference(*mPresetManager));
 }
 
 void ProjectComponent::ToggleRevert()
 {
     RequireBrowser(mPresetManager);
-    int32_t value = 0;
-    const bool exists = mPresetManager->GetPreferenceInt(ProjectPanelModel::kBypassAutosavePreference, value);
-    mPresetManager->SetPreferenceValue(
-        ProjectPanelModel::kBypassAutosavePreference, false,
-        ProjectPanelModel::NextRevertToggleValue(exists ? std::optional<int>(value) : std::nullopt));
+    mPresetManager->SetPreferenceValue(ProjectPanelModel::kBypassAutosavePreference, false,
+                                       ProjectPanelModel::NextRevertToggleValue(ReadRevertPreference(*mPresetManager)));
 }
 
 juce::PopupMenu ProjectComponent::BuildConcertMenu()
@@ -416,8 +429,10 @@ void ProjectComponent::Export()
     const std::string name = mController->GetCurrentProjectName();
     const juce::File proposed =
         juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String::fromUTF8(name.c_str()));
+    // A window of its own: inside this component the chooser would be cut to its size.
     mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectExtension, true, false, this);
+                                                   juce::String("*") + kProjectExtension, true, false,
+                                                   nullptr);
     juce::Component::SafePointer<ProjectComponent> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,

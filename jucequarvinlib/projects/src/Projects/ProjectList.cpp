@@ -20,8 +20,10 @@ namespace Quarvin::JuceQuarvinLib
 {
 
 ProjectList::ProjectList(const std::string& name, IPresetManager* presetManager)
-    : SmartComponent(name), mPresetManager(presetManager), mBind([this] { return Bind(); })
+    : SCList(name, false), mPresetManager(presetManager), mBind([this] { return Bind(); })
 {
+    // The rows scroll inside the height the interface gives the list.
+    SetKeepHeight(true);
     mScrollBar.setAutoHide(true);
     mScrollBar.addListener(this);
     addChildComponent(mScrollBar);
@@ -34,8 +36,7 @@ ProjectList::~ProjectList()
     mBind.Stop();
     if (mController != nullptr && mController->GetProjectList() == this)
         mController->SetProjectList(nullptr);
-    for (auto& row : mRows)
-        row->RemoveListener(this);
+    ClearItems();
 }
 
 DeclarativeUI::SmartComponent* ProjectList::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
@@ -57,6 +58,9 @@ void ProjectList::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
     setVisible(false);
     mSelectionColour = GetHoverBackgroundColour();
+    SetFitOnChildResize(false);
+    SetActiveColour(mSelectionColour.getARGB());
+    SetSavedColour(mBackgroundColour.getARGB());
     const auto find = [root](const char* name) { return root != nullptr ? root->FindChild(name, true) : nullptr; };
     mPlaylistPanel = find("Playlist Browse Panel");
     mMessagePopup = dynamic_cast<MessagePopup*>(find("MessagePopup"));
@@ -107,40 +111,38 @@ void ProjectList::Show()
 
 ProjectItemComponent* ProjectList::GetRow(int index) const
 {
-    return index >= 0 && index < GetRowCount() ? mRows[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 ? dynamic_cast<ProjectItemComponent*>(GetItem(static_cast<std::size_t>(index))) : nullptr;
 }
 
 void ProjectList::Refresh()
 {
-    for (auto& row : mRows)
-        row->RemoveListener(this);
-    mRows.clear();
-    mSelected = -1;
+    ClearItems();
+    ClearSelection();
     mHighlighted = -1;
     if (mController == nullptr)
         return;
     mColours.normalBackground = mBackgroundColour;
     mColours.normalText = juce::Colour(GetTextColour());
+    SetSavedColour(mBackgroundColour.getARGB());
     const float scale = GetGlobalScale();
     const int rowHeight = static_cast<int>(kRowHeight * scale);
+    SetItemsOrigin(0);
     for (const std::string& name : mController->GetProjectNames())
     {
         auto row = std::make_unique<ProjectItemComponent>(name, mColours);
         row->setSize(getWidth(), rowHeight);
-        row->SetFont(mRowFont.withHeight(juce::jlimit(0.1f, 10000.0f, mRowFont.getHeight() * scale)));
         row->mJustification = mJustification;
         const float margin = mRowTextMargin * scale;
         row->SetTextXPixels(margin);
         row->SetTextWPixels(std::max(0.0f, static_cast<float>(getWidth()) - 2.0f * margin));
         row->SetText(name);
-        row->AddListener(this);
-        addAndMakeVisible(row.get());
-        mRows.push_back(std::move(row));
+        InsertItem(row.release(), true);
     }
-    const int content = static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(mRows.size()));
+    const int content = static_cast<int>(static_cast<float>(kRowHeight) * scale * static_cast<float>(GetRowCount()));
     const int band = static_cast<int>(mBandHeight * scale);
     setSize(getWidth(), mBandHeight > 0.0f ? std::min(content, band) : content);
     UpdateScaledPosition();
+    SCList::UpdateAfterChildrenLoading();
     SetCurrentProject(mController->GetCurrentProjectName());
     UpdateLayout();
     repaint();
@@ -220,13 +222,19 @@ void ProjectList::UpdateLayout()
     mScrollBar.setSingleStepSize(static_cast<double>(std::max(1, rowHeight / 3)));
     mScrollBar.setBounds(getWidth() - barWidth, 0, barWidth, getHeight());
     mScrollBar.setVisible(scrolls);
-    int y = -mScrollY;
-    for (auto& row : mRows)
+    // The font as the list draws it, scaled, for every row.
+    const juce::Font font = mRowFont.withHeight(juce::jlimit(0.1f, 10000.0f, mRowFont.getHeight() * scale));
+    for (int i = 0; i < GetRowCount(); ++i)
     {
-        row->setBounds(0, y, std::max(0, getWidth() - 1 - barWidth), rowHeight);
-        y += rowHeight;
+        ProjectItemComponent* row = GetRow(i);
+        row->setSize(std::max(0, getWidth() - 1 - barWidth), rowHeight);
+        row->SetFont(font);
+        row->UpdateLayout();
         row->repaint();
     }
+    SetItemsOrigin(-mScrollY);
+    ReorganizeToFit(0);
+    repaint();
     if (scrolls)
         mScrollBar.toFront(false);
     SmartComponent::UpdateLayout();
@@ -239,8 +247,9 @@ void ProjectList::SetCurrentProject(const std::string& name)
         mSelectedIcon->CloseComponent("");
         mActiveItemShown = false;
     }
-    for (auto& row : mRows)
+    for (int i = 0; i < GetRowCount(); ++i)
     {
+        ProjectItemComponent* row = GetRow(i);
         const bool active = mDisplayActiveness && row->GetProjectName() == name;
         row->SetActive(active);
         if (active && mSelectedIcon != nullptr)
@@ -253,25 +262,39 @@ void ProjectList::SetCurrentProject(const std::string& name)
 
 void ProjectList::ApplySelection()
 {
+    const std::vector<int>& selection = GetSelection();
     for (int i = 0; i < GetRowCount(); ++i)
     {
-        ProjectItemComponent& row = *mRows[static_cast<std::size_t>(i)];
+        ProjectItemComponent& row = *GetRow(i);
         if (!row.IsActive())
         {
-            const bool shown = i == mSelected && !mSelectionColour.isTransparent();
+            const bool selected = std::find(selection.begin(), selection.end(), i) != selection.end();
+            const bool shown = selected && !mSelectionColour.isTransparent();
             row.mBackgroundColour = shown ? mSelectionColour : row.GetColours().normalBackground;
             row.repaint();
         }
     }
 }
 
+void ProjectList::SetSelectedIndex(int index, bool notify)
+{
+    SCList::SetSelectedIndex(index, notify);
+    ApplySelection();
+}
+
+void ProjectList::ClearSelection()
+{
+    SCList::ClearSelection();
+    ApplySelection();
+}
+
 bool ProjectList::SelectProjectRow(const std::string& name)
 {
     for (int i = 0; i < GetRowCount(); ++i)
-        if (mRows[static_cast<std::size_t>(i)]->GetProjectName() == name)
+        if (GetRow(i)->GetProjectName() == name)
         {
-            mSelected = i;
-            ApplySelection();
+            ClearSelection();
+            SetSelectedIndex(i, true);
             ScrollToRow(i);
             return true;
         }
@@ -342,11 +365,13 @@ void ProjectList::OpenProject(int index, const std::string& name)
     }
     if (GetRow(index) != nullptr)
     {
-        mSelected = index;
-        ApplySelection();
+        ClearSelection();
+        SetSelectedIndex(index, true);
         ScrollToRow(index);
     }
     RequireBrowser(mPresetManager);
+    // The preset name shown beside the browser follows the loaded project.
+    mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
     mPresetManager->GetPresetBrowser()->RefreshView(0);
 }
 
@@ -397,8 +422,10 @@ void ProjectList::RunRowMenuItem(int item, const std::string& name)
         return;
     const juce::File proposed = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory)
                                     .getChildFile(juce::String::fromUTF8(name.c_str()));
+    // A window of its own: inside this component the chooser would be cut to its size.
     mChooser = std::make_unique<juce::FileChooser>("Export " + mController->GetLabel() + " to", proposed,
-                                                   juce::String("*") + kProjectArchiveExtension, true, false, this);
+                                                   juce::String("*") + kProjectArchiveExtension, true, false,
+                                                   nullptr);
     juce::Component::SafePointer<ProjectList> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                               | juce::FileBrowserComponent::warnAboutOverwriting,
@@ -425,19 +452,21 @@ void ProjectList::ExportProjectTo(const std::string& name, const std::string& pa
 void ProjectList::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)
 {
     GuardProjectEvent("project list click", [&] {
-        const auto found = std::find_if(mRows.begin(), mRows.end(),
-                                        [component](const auto& row) { return row.get() == component; });
-        if (found == mRows.end())
+        int index = -1;
+        for (int i = 0; i < GetRowCount() && index < 0; ++i)
+            if (GetRow(i) == component)
+                index = i;
+        ProjectItemComponent* row = GetRow(index);
+        if (row == nullptr)
             return;
-        const int index = static_cast<int>(found - mRows.begin());
         if (!event.mods.isPopupMenu() && !event.mods.isCtrlDown())
         {
             OpenItem(index, false);
             return;
         }
-        const std::string name = (*found)->GetProjectName();
+        const std::string name = row->GetProjectName();
         juce::Component::SafePointer<ProjectList> self(this);
-        BuildRowMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(found->get()),
+        BuildRowMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(row),
                                      [self, name](int item) {
                                          if (self != nullptr)
                                              GuardProjectEvent("project row menu", [&] { self->RunRowMenuItem(item, name); });
@@ -448,7 +477,7 @@ void ProjectList::onSmartComponentClicked(DeclarativeUI::SmartComponent* compone
 int ProjectList::RowAt(juce::Point<int> position) const
 {
     for (int i = 0; i < GetRowCount(); ++i)
-        if (mRows[static_cast<std::size_t>(i)]->getBounds().contains(position))
+        if (GetRow(i)->getBounds().contains(position))
             return i;
     return -1;
 }

@@ -8,6 +8,7 @@
 // data: the project and playlist controllers do the work.
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "UIControls/Lists/SCList.h"
 #include "Preset/PresetData.h"
 #include "Projects/ProjectBinding.h"
 #include "Projects/ProjectController.h"
@@ -33,8 +34,7 @@ namespace Playlists
 class IPresetDragSource;
 }
 
-class ProjectList : public DeclarativeUI::SmartComponent,
-                    public DeclarativeUI::ISmartComponentListener,
+class ProjectList : public Controls::SCList,
                     public IProjectListView,
                     public juce::DragAndDropTarget,
                     private juce::Timer,
@@ -71,14 +71,18 @@ public:
     bool SelectProjectRow(const std::string& name);
     void Show();
     void OpenItem(int index, bool openPanel);
-    void OpenProject(int index, const std::string& name);
+    void OpenProject(int index, const std::string& name) override;
     void DeleteProject(const std::string& name, bool closePlaylistView);
-    void HighlightItem(int index);
+    void HighlightItem(int index) override;
+    int GetHighlightedIndex() const { return mHighlighted; }
     void ExportProjectTo(const std::string& name, const std::string& path);
 
-    int GetRowCount() const { return static_cast<int>(mRows.size()); }
+    int GetRowCount() const { return static_cast<int>(GetItemCount()); }
     ProjectItemComponent* GetRow(int index) const;
-    int GetSelectedIndex() const { return mSelected; }
+    int GetSelectedIndex() const { return GetCurrentIndex(); }
+    // The base's selection, with the current project's row kept in its look.
+    void SetSelectedIndex(int index, bool notify) override;
+    void ClearSelection() override;
     int RowAt(juce::Point<int> position) const;
     ProjectController* GetController() const { return mController; }
     // Rows beyond the height the interface gives the list scroll: the list
@@ -98,7 +102,7 @@ public:
 
     ProjectRowColours mColours;
 
-    // ---- ISmartComponentListener
+    // ---- ISmartComponentListener (the base's)
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
 
     // ---- juce::DragAndDropTarget
@@ -133,8 +137,6 @@ private:
     DeclarativeUI::SmartComponent* mCreateButton = nullptr;
     DeclarativeUI::SmartComponent* mStageToolbar = nullptr;
     DeclarativeUI::SmartComponent* mSelectedIcon = nullptr;
-    std::vector<std::unique_ptr<ProjectItemComponent>> mRows;
-    int mSelected = -1;
     juce::Colour mSelectionColour;
     int mHighlighted = -1;
     juce::Font mRowFont;

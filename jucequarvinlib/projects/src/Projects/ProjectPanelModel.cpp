@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cmath>
 #include <ctime>
 
 namespace Quarvin::JuceQuarvinLib::ProjectPanelModel
@@ -36,16 +37,15 @@ std::string LastUpdatedText(const std::string& secondsSinceEpoch)
     return std::string("Last updated on ") + text;
 }
 
-bool IsRevertToggleOn(std::optional<int> preference)
+bool IsRevertToggleOn(std::optional<float> preference)
 {
-    return !preference || *preference == 1;
+    return !preference || std::isnan(*preference) || *preference == 1.f;
 }
 
-float NextRevertToggleValue(std::optional<int> preference)
+float NextRevertToggleValue(std::optional<float> preference)
 {
-    if (!preference)
-        return 0.f;
-    return *preference == 1 ? 0.f : 1.f;
+    // Whatever shows as on turns off, so a NaN value flips on the first use too.
+    return IsRevertToggleOn(preference) ? 0.f : 1.f;
 }
 
 std::string AddedName(const std::vector<std::string>& before, const std::vector<std::string>& after)

@@ -28,9 +28,9 @@ std::string LastUpdatedText(const std::string& secondsSinceEpoch);
 
 // The "revert changes when switching preset" toggle: on when the preference
 // is missing or equals 1.
-bool IsRevertToggleOn(std::optional<int> preference);
+bool IsRevertToggleOn(std::optional<float> preference);
 // The value a click on the toggle stores.
-float NextRevertToggleValue(std::optional<int> preference);
+float NextRevertToggleValue(std::optional<float> preference);
 
 // The name a save added to the list (walked from the start while both agree);
 // empty unless exactly one name was added.

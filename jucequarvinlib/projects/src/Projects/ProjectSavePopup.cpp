@@ -16,6 +16,7 @@ namespace Quarvin::JuceQuarvinLib
 ProjectSavePopup::ProjectSavePopup(const std::string& name)
     : ATopLevelComponent(name, kCloseOnClick | kCloseOnEscape | kDarkenParent | kCenterOnOpening)
 {
+    SetScaleMode(DeclarativeUI::kScaleGlobal);
 }
 
 ProjectSavePopup::~ProjectSavePopup()
@@ -43,7 +44,7 @@ void ProjectSavePopup::UpdateAfterChildrenLoading()
     mOk = dynamic_cast<Button*>(FindChild(kOkButton, true));
     mTitle = dynamic_cast<Button*>(FindChild(kTitle, true));
     if (mName == nullptr || mCancel == nullptr || mOk == nullptr || mTitle == nullptr)
-        throw CException(kMissingChild, __FILE__, __LINE__);
+        throw CException(kMissingChild, kMissingChildSource, kMissingChildLine);
     mXmlTitle = mTitle->GetText();
     mName->SetInputRestriction(ProjectPanelModel::kTypedNameLength, ProjectPanelModel::kNameCharacters);
     mName->AddListener(this);

@@ -26,6 +26,9 @@ public:
     static constexpr const char* kOkButton = "Project Save Button Ok";
     static constexpr const char* kTitle = "Project Save Title";
     static constexpr const char* kMissingChild = "Missing mandatory button in ProjectSavePopup";
+    // The place the missing-child error reports, kept stable for log readers.
+    static constexpr const char* kMissingChildSource = "jucequarvinlib/src/Project/ProjectSavePopup";
+    static constexpr int kMissingChildLine = 44;
     static constexpr int kFocusDelayMs = 500;
 
     explicit ProjectSavePopup(const std::string& name);

@@ -138,6 +138,64 @@ TEST_F(ProjectViewsTest, RowsBeyondTheListsHeightScrollIntoReach)
     EXPECT_EQ(mList->GetRow(0)->getY(), 0);
 }
 
+// Counts the notices the preset manager sends its listeners.
+struct PresetNotices : IPresetManager::IListener
+{
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override { ++current; }
+    int current = 0;
+};
+
+TEST_F(ProjectViewsTest, SelectionAndKeyboardOpeningGoThroughTheListBase)
+{
+    for (const char* name : {"A", "B", "C"})
+        ASSERT_TRUE(mProjects->CreateNewProject(name, true, false));
+    std::vector<int> noticed;
+    DeclarativeUI::SSignalSlotEntry signal;
+    ASSERT_TRUE(mList->GetSignal("SCList_LastActive", signal));
+    boost::any_cast<boost::signals2::signal<void(const std::string&, int)>*>(signal.value)
+        ->connect([&noticed](const std::string&, int index) { noticed.push_back(index); });
+    ASSERT_EQ(mList->GetItemCount(), 3u);
+    EXPECT_EQ(mList->GetItem(2), mList->GetRow(2)) << "the rows are the base's items";
+
+    ASSERT_TRUE(mList->SelectProjectRow("B"));
+    EXPECT_EQ(mList->GetCurrentIndex(), 1);
+    EXPECT_EQ(mList->GetSelection(), std::vector<int>{1}) << "one row selected at a time";
+    EXPECT_EQ(noticed, std::vector<int>{1});
+    EXPECT_FALSE(mList->SelectProjectRow("Missing"));
+    EXPECT_EQ(mList->GetCurrentIndex(), 1);
+    EXPECT_EQ(noticed.size(), 1u);
+
+    // The browser's keys: a highlight, then the opening of the highlighted row.
+    IProjectListView& view = *mList;
+    view.HighlightItem(0);
+    EXPECT_EQ(mList->GetHighlightedIndex(), 0);
+    EXPECT_EQ(mList->GetRow(0)->GetShownTextColour(), mList->mColours.hoverText);
+    view.HighlightItem(7);
+    EXPECT_EQ(mList->GetHighlightedIndex(), 0) << "an index past the rows keeps the highlight";
+    PresetNotices notices;
+    mManager.AddListener(&notices);
+    const int refreshes = mBrowser.refreshes;
+    view.OpenProject(0, "A");
+    mManager.RemoveListener(&notices);
+    EXPECT_EQ(mList->GetCurrentIndex(), 0);
+    EXPECT_EQ(noticed, (std::vector<int>{1, 0}));
+    EXPECT_EQ(notices.current, 1) << "the current-preset display is brought up to date";
+    EXPECT_EQ(mBrowser.refreshes, refreshes + 1);
+    Pump();
+    EXPECT_EQ(mProjects->GetCurrentProjectName(), "A");
+
+    // The current project's row keeps its look through selections.
+    DeclarativeUI::SSignalSlotEntry slot;
+    ASSERT_TRUE(mList->GetSlot("display-activeness", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    ASSERT_TRUE(mList->GetRow(0)->IsActive());
+    ASSERT_TRUE(mList->SelectProjectRow("C"));
+    mList->ClearSelection();
+    EXPECT_EQ(mList->GetRow(0)->GetShownBackground(), mList->mColours.activeBackground);
+    EXPECT_EQ(mList->GetRow(2)->GetShownBackground(), mList->mColours.normalBackground);
+}
+
 TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
 {
     ASSERT_TRUE(mProjects->CreateNewProject("Other", true, true));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 #include <cstdlib>
 #include <ctime>
 
@@ -59,14 +62,25 @@ TEST(LastUpdated, ReadsSecondsAndRefusesEverythingElse)
 
 TEST(RevertToggle, OnByDefaultAndFlipsThroughTheStoredValue)
 {
-    EXPECT_TRUE(IsRevertToggleOn(std::nullopt));
-    EXPECT_TRUE(IsRevertToggleOn(1));
-    EXPECT_FALSE(IsRevertToggleOn(0));
-    EXPECT_FALSE(IsRevertToggleOn(2));
-    EXPECT_EQ(NextRevertToggleValue(std::nullopt), 0.f) << "the first use turns the default off";
-    EXPECT_EQ(NextRevertToggleValue(1), 0.f);
-    EXPECT_EQ(NextRevertToggleValue(0), 1.f);
-    EXPECT_EQ(NextRevertToggleValue(5), 1.f);
+    struct Case
+    {
+        std::optional<float> stored;
+        bool on;
+        float next;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {std::nullopt, true, 0.f},  // the first use turns the default off
+        {1.f, true, 0.f},           {0.f, false, 1.f}, {2.f, false, 1.f}, {5.f, false, 1.f},
+        {1.5f, false, 1.f},         // read as a float: not folded into 1
+        {0.5f, false, 1.f},         {nan, true, 0.f},  // NaN shows on, so the toggle turns it off
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : std::string("none"));
+        EXPECT_EQ(IsRevertToggleOn(c.stored), c.on);
+        EXPECT_EQ(NextRevertToggleValue(c.stored), c.next);
+    }
 }
 
 TEST(AddedNames, OnlyOneNewNameCounts)

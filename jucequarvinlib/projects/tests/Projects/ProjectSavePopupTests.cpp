@@ -46,11 +46,21 @@ TEST_F(ProjectViewsTest, TheNamePopupLimitsTypingAndConfirmsOnce)
 
 TEST(ProjectSavePopupBuild, MissingChildrenAreRefused)
 {
-    ProjectSavePopup popup("ProjectSavePopup");
-    popup.AddRelativeChild(new Button(ProjectSavePopup::kOkButton, true));
-    EXPECT_THROW(popup.UpdateAfterChildrenLoading(), CException);
     SmartComponent root("root");
-    EXPECT_THROW(popup.InitAfterAllGUILoaded(&root), std::runtime_error);
+    auto* popup = Attach(root, new ProjectSavePopup("ProjectSavePopup"), {0, 0, 300, 120}, false);
+    EXPECT_EQ(popup->GetScaleMode(), DeclarativeUI::kScaleGlobal);
+    Attach(*popup, new Button(ProjectSavePopup::kOkButton, true), {0, 0, 80, 24});
+    try
+    {
+        popup->UpdateAfterChildrenLoading();
+        ADD_FAILURE() << "no error for the missing children";
+    }
+    catch (const CException& e)
+    {
+        EXPECT_STREQ(e.what(),
+                     "Missing mandatory button in ProjectSavePopup(jucequarvinlib/src/Project/ProjectSavePopup:44)");
+    }
+    EXPECT_THROW(popup->InitAfterAllGUILoaded(&root), std::runtime_error);
 }
 
 } // namespace

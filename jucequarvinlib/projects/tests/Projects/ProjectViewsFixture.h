@@ -11,6 +11,7 @@
 #include "Playlists/PlaylistComponent.h"
 #include "Playlists/PresetDragSource.h"
 #include "Preset/IPresetBrowser.h"
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetSchema.h"
@@ -55,9 +56,17 @@ public:
     int refreshes = 0;
 };
 
-class PreferenceManager : public IPresetManager
+class PreferenceManager : public IPresetManager, public IFloatPreferences
 {
 public:
+    bool GetPreferenceFloat(const std::string& name, float& value) override
+    {
+        const auto found = preferences.find(name);
+        if (found == preferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
     bool GetPreferenceInt(const std::string& name, int32_t& value) override
     {
         const auto found = preferences.find(name);

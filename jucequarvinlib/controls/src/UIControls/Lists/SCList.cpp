@@ -259,7 +259,7 @@ void SCList::ReorganizeToFit(int first)
         return;
     mReorganising = true;
     mVisibleCount = 0;
-    int y = 0;
+    int y = mItemsOrigin;
     if (first >= 1)
     {
         const auto previous = static_cast<std::size_t>(first - 1);
@@ -282,7 +282,8 @@ void SCList::ReorganizeToFit(int first)
             item.component->setTopLeftPosition(item.component->getX(), y);
         y += item.component->getHeight();
     }
-    setBounds(getX(), getY(), getWidth(), y);
+    if (!mKeepHeight)
+        setBounds(getX(), getY(), getWidth(), y);
     mReorganising = false;
 }
 
@@ -294,13 +295,14 @@ void SCList::InsertItem(SmartComponent* component, bool visible)
                   "_Listener");
         return;
     }
-    const int y = mItems.empty() || !mItems.back().component ? 0 : mItems.back().component->getBottom();
+    const int y =
+        mItems.empty() || !mItems.back().component ? mItemsOrigin : mItems.back().component->getBottom();
     component->setBounds(0, y, getWidth(), component->getHeight());
     component->setVisible(visible);
     addChildComponent(component);
     mItems.push_back({visible, component, true});
     component->AddListener(this);
-    if (mFitOnChildResize && visible && component->getBottom() > getHeight())
+    if (mFitOnChildResize && !mKeepHeight && visible && component->getBottom() > getHeight())
         setSize(getWidth(), component->getBottom());
 }
 

@@ -66,6 +66,11 @@ public:
     const std::vector<int>& GetSelection() const { return mSelection; }
     int64_t GetVisibleCount() const { return mVisibleCount; }
     void SetFitOnChildResize(bool on) { mFitOnChildResize = on; }
+    // A list that scrolls its items inside a fixed band keeps its own height
+    // when it restacks or grows, and stacks its items from the origin (a
+    // negative origin is the scrolled-away part).
+    void SetKeepHeight(bool on) { mKeepHeight = on; }
+    void SetItemsOrigin(int y) { mItemsOrigin = y; }
     void SetAllowEmptySelection(bool on) { mAllowEmptySelection = on; }
     void SetAllowMultipleSelection(bool on) { mAllowMultipleSelection = on; }
     void SetFollowLast(int followLast) { mFollowLast = followLast; }
@@ -85,6 +90,8 @@ protected:
     std::vector<int> mSelection;
     bool mFitOnChildResize = false;
     bool mReorganising = false;
+    bool mKeepHeight = false;
+    int mItemsOrigin = 0;
     uint32_t mActiveColour = 0;
     uint32_t mSavedColour = 0;
     int64_t mVisibleCount = 0;

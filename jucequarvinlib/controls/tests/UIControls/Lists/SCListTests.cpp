@@ -154,4 +154,28 @@ TEST(SCListItems, InsertedItemsStackGrowTheListAndGoWithIt)
     EXPECT_EQ(list.getNumChildComponents(), 0);
 }
 
+TEST(SCListItems, AListThatKeepsItsHeightStacksFromItsOrigin)
+{
+    SCList list("L", false);
+    list.setBounds(0, 0, 80, 20);
+    list.SetFitOnChildResize(true);
+    list.SetKeepHeight(true);
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* item = new SmartComponent("I" + std::to_string(i));
+        item->setSize(10, 15);
+        list.InsertItem(item, true);
+    }
+    EXPECT_EQ(list.getHeight(), 20) << "no growth past the band";
+    EXPECT_EQ(list.GetItem(2)->getY(), 30);
+    // Scrolled by 25 pixels: the items move up, the list stays.
+    list.SetItemsOrigin(-25);
+    list.ReorganizeToFit(0);
+    EXPECT_EQ(list.GetItem(0)->getY(), -25);
+    EXPECT_EQ(list.GetItem(2)->getY(), 5);
+    EXPECT_EQ(list.getHeight(), 20);
+    EXPECT_EQ(list.GetVisibleCount(), 3);
+    list.ClearItems();
+}
+
 }  // namespace
