@@ -832,11 +832,14 @@ void SoundStoreController::SetStoreOpen(bool open)
     {
         mPresetBeforeStoreIsTemporary = mHost != nullptr && mHost->IsPresetModified();
         mPresetBeforeStore.clear();
+        mPlaylistPresetBeforeStore = mHost != nullptr ? mHost->GetPlaylistPresetName() : std::string();
+        mRestorePlaylistSelection = !mPlaylistPresetBeforeStore.empty();
         if (mPresetBeforeStoreIsTemporary)
         {
             mPresetBeforeStore = mHost->SaveStateToTemporaryFile();
             mPresetBeforeStoreIsTemporary = !mPresetBeforeStore.empty();
         }
+        // The file is what reloads; a playlist name alone would not load.
         if (!mPresetBeforeStoreIsTemporary)
             mPresetBeforeStore = GetCurrentPresetPath();
     }
@@ -851,22 +854,41 @@ void SoundStoreController::SetStoreOpen(bool open)
         mHost->ReportEvent("Store", "Open", "");
 }
 
+bool SoundStoreController::IsHeldPresetBankDeleted()
+{
+    std::string bank = mHost != nullptr ? mHost->GetHeldPresetBank() : std::string();
+    if (bank.empty())
+        bank = GetCurrentPreset().mPackName;
+    if (bank.empty() || !GetPacksFilter().IsItemSelected(bank))
+        return false;
+    const std::vector<std::string> banks = GetPacksList(0);
+    return std::find(banks.begin(), banks.end(), bank) == banks.end();
+}
+
 void SoundStoreController::RestorePresetBeforeStore()
 {
-    if (!mPresetBeforeStore.empty())
+    if (IsHeldPresetBankDeleted())
+    {
+        // Nothing to go back to: the bank went while the store was open.
+    }
+    else if (!mPresetBeforeStore.empty() || mRestorePlaylistSelection)
     {
         if (mPresetBeforeStoreIsTemporary)
         {
             if (mHost != nullptr)
                 mHost->LoadPresetFile(mPresetBeforeStore, true);
         }
-        else
+        else if (!mPresetBeforeStore.empty())
             LoadPresetFromPath(mPresetBeforeStore);
+        if (mRestorePlaylistSelection && mHost != nullptr)
+            mHost->SelectPlaylistPreset(mPlaylistPresetBeforeStore);
     }
     if (mPresetBeforeStoreIsTemporary)
         RemoveIfExists(mPresetBeforeStore);
     mPresetBeforeStore.clear();
     mPresetBeforeStoreIsTemporary = false;
+    mPlaylistPresetBeforeStore.clear();
+    mRestorePlaylistSelection = false;
 }
 
 void SoundStoreController::timerCallback(int timerId)
@@ -951,6 +973,16 @@ int SoundStoreController::LoadNextPreset()
 int SoundStoreController::LoadPreviousPreset()
 {
     return mStoreOpen ? StepStoreList(-1) : PresetBrowserModel::LoadPreviousPreset();
+}
+
+int SoundStoreController::SelectPreviousPreset()
+{
+    return LoadPreviousPreset();
+}
+
+int SoundStoreController::SelectNextPreset()
+{
+    return LoadNextPreset();
 }
 
 BoundQuery SoundStoreController::GetVisibilityCondition(bool flag)

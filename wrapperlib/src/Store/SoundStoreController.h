@@ -85,6 +85,12 @@ public:
     virtual void SetPreferenceValue(const std::string& /*key*/, float /*value*/) {}
     // Where installed samples go; empty when the instrument has none.
     virtual std::filesystem::path GetSamplesFolder() { return {}; }
+    // The playlist's current preset name (empty without one) and making a
+    // preset of that name current again.
+    virtual std::string GetPlaylistPresetName() { return {}; }
+    virtual void SelectPlaylistPreset(const std::string& /*name*/) {}
+    // The bank of the preset the plug-in holds; empty when unknown.
+    virtual std::string GetHeldPresetBank() { return {}; }
 };
 
 // The store page and the views it attaches.
@@ -197,9 +203,13 @@ public:
     // page shows); the model's own stepping otherwise.
     int LoadNextPreset();
     int LoadPreviousPreset();
+    // The preset toolbar's steps: the store's list while it is open.
+    int SelectPreviousPreset();
+    int SelectNextPreset();
     // The condition on presets of the store's statements (text and values).
     BoundQuery GetVisibilityCondition(bool flag);
     const std::string& GetPresetBeforeStore() const { return mPresetBeforeStore; }
+    const std::string& GetPlaylistPresetBeforeStore() const { return mPlaylistPresetBeforeStore; }
 
     // ---- the current pack
     void PurchasablePackSelected(SmartFilledController& filter);
@@ -228,6 +238,8 @@ private:
     void RemoveDownloadedCopy(const std::string& name);
     void RemoveMissingPresetRows();
     void RestorePresetBeforeStore();
+    // The held preset's bank was chosen in the bank filter and is gone.
+    bool IsHeldPresetBankDeleted();
     int StepStoreList(int step);
 
     std::unique_ptr<ISoundStoreHost> mOwnedHost;
@@ -243,6 +255,8 @@ private:
     std::string mSearchText;
     std::string mPresetBeforeStore;
     bool mPresetBeforeStoreIsTemporary = false;
+    std::string mPlaylistPresetBeforeStore;
+    bool mRestorePlaylistSelection = false;
     std::string mCurrentPackName;
     SoundStoreItem mCurrentPack;
     int32_t mCurrentPackState = kPackNone;

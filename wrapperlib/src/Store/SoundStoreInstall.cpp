@@ -55,6 +55,21 @@ public:
             mManager->SetPreferenceValue(key, false, value);
     }
     fs::path GetSamplesFolder() override { return mStore.GetPresetsFolder() / ".." / "Samples"; }
+    std::string GetPlaylistPresetName() override
+    {
+        if (mManager == nullptr || !mManager->IsPresetBrowserControllerCreated())
+            return {};
+        return mManager->GetPlaylistSelection().GetCurrentPresetName();
+    }
+    void SelectPlaylistPreset(const std::string& name) override
+    {
+        if (mManager != nullptr && mManager->IsPresetBrowserControllerCreated())
+            mManager->GetPlaylistSelection().SelectPresetByName(name);
+    }
+    std::string GetHeldPresetBank() override
+    {
+        return mManager != nullptr ? mManager->GetState().mPresetData.mId.mPackName : std::string();
+    }
 
     void RequestCatalogue() { mService.RequestCatalogue(); }
 

@@ -475,6 +475,91 @@ TEST_F(SoundStoreControllerTests, OpeningRemembersThePresetAndClosingRestoresItO
     EXPECT_FALSE(fs::exists(mHost.mTemporaryPreset));
 }
 
+TEST_F(SoundStoreControllerTests, ClosingGoesBackToThePlaylistPresetAfterReloadingItsFile)
+{
+    mHost.mModified = true;
+    mHost.mPlaylistPreset = "Song Lead";
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(mStore->GetPlaylistPresetBeforeStore(), "Song Lead");
+    EXPECT_EQ(mStore->GetPresetBeforeStore(), mHost.mTemporaryPreset.string());
+    mHost.mPlaylistPreset = "Other";
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    EXPECT_EQ(mHost.mLoadedFiles.size(), 1u);
+    EXPECT_EQ(mHost.mPlaylistSelections, (std::vector<std::string>{"Song Lead"}));
+    EXPECT_TRUE(mStore->GetPlaylistPresetBeforeStore().empty());
+
+    // Without a playlist preset the playlist is left alone.
+    mHost.mPlaylistPreset.clear();
+    mStore->SetStoreOpen(true);
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    EXPECT_EQ(mHost.mPlaylistSelections.size(), 1u);
+}
+
+struct HeldBankCase
+{
+    const char* mHeldBank;
+    const char* mFilterChoice;
+    bool mReloaded;
+};
+
+void PrintTo(const HeldBankCase& c, std::ostream* out)
+{
+    *out << "held '" << c.mHeldBank << "' chosen '" << c.mFilterChoice << "'";
+}
+
+class HeldBankRestoreTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<HeldBankCase>
+{
+};
+
+TEST_P(HeldBankRestoreTests, AGoneBankChosenInTheFilterSkipsOnlyTheReload)
+{
+    const HeldBankCase& c = GetParam();
+    mHost.mModified = true;
+    mHost.mHeldBank = c.mHeldBank;
+    mHost.mPlaylistPreset = "Song Lead";
+    mStore->SetStoreOpen(true);
+    if (*c.mFilterChoice != 0)
+        mStore->GetPacksFilter().SetSelectedItems({c.mFilterChoice}, false);
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    EXPECT_EQ(mHost.mLoadedFiles.size(), c.mReloaded ? 1u : 0u);
+    EXPECT_EQ(mHost.mPlaylistSelections.size(), c.mReloaded ? 1u : 0u);
+    EXPECT_FALSE(fs::exists(mHost.mTemporaryPreset)) << "the temporary file goes in every case";
+    EXPECT_TRUE(mStore->GetPresetBeforeStore().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStore, HeldBankRestoreTests,
+                         ::testing::Values(HeldBankCase{"Gone Bank", "Gone Bank", false},
+                                           HeldBankCase{"Gone Bank", "", true},
+                                           HeldBankCase{"Bank B", "Bank B", true},
+                                           HeldBankCase{"", "", true}));
+
+TEST_F(SoundStoreControllerTests, ToolbarStepsWalkTheStoreListOnlyWhileItIsOpen)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mLoads.mNames.clear();
+    mView.mHighlighted = -1;
+    EXPECT_EQ(mStore->SelectNextPreset(), -1);
+    EXPECT_EQ(mStore->SelectNextPreset(), -1);
+    EXPECT_EQ(mView.mHighlighted, 1);
+    EXPECT_EQ(mStore->SelectPreviousPreset(), -1);
+    EXPECT_EQ(mView.mHighlighted, 0);
+    mStore->timerCallback(kStepPresetTimer);
+    EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"A1"}));
+
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    mView.mHighlighted = -1;
+    mStore->SelectNextPreset();
+    EXPECT_EQ(mView.mHighlighted, -1) << "closed: the browser's own list steps";
+    EXPECT_FALSE(mStore->isTimerRunning(kStepPresetTimer));
+}
+
 TEST_F(SoundStoreControllerTests, SteppingWalksTheStoreListAndLoadsOnlyWhereItStops)
 {
     AddPacks({{11, "Alpha"}});

@@ -57,6 +57,9 @@ struct FakeHost : ISoundStoreHost
     }
     void SetPreferenceValue(const std::string& key, float value) override { mPreferences[key] = value; }
     fs::path GetSamplesFolder() override { return mSamples; }
+    std::string GetPlaylistPresetName() override { return mPlaylistPreset; }
+    void SelectPlaylistPreset(const std::string& name) override { mPlaylistSelections.push_back(name); }
+    std::string GetHeldPresetBank() override { return mHeldBank; }
 
     bool mAccept = true;
     std::function<bool(int32_t, const fs::path&)> mForward;
@@ -67,6 +70,9 @@ struct FakeHost : ISoundStoreHost
     std::vector<std::pair<std::string, bool>> mLoadedFiles;
     std::map<std::string, float> mPreferences;
     fs::path mSamples;
+    std::string mPlaylistPreset;
+    std::vector<std::string> mPlaylistSelections;
+    std::string mHeldBank;
 };
 
 struct FakeView : ISoundStoreView

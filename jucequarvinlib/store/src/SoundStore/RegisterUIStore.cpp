@@ -1,6 +1,8 @@
 #include "SoundStore/RegisterUIStore.h"
 
 #include "SoundStore/Page/SoundStorePage.h"
+#include "SoundStore/ResultList/StoreResultList.h"
+#include "SoundStore/ResultList/StoreResultListHeader.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -18,6 +20,14 @@ void RegisterUIStore()
         UIBuilder::RegisterComponentCreator(
             "soundstore", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                               -> SmartComponent* { return SoundStorePage::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "storeresultlist", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                   -> SmartComponent* { return StoreResultList::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "storeresultlistheader",
+            [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&) -> SmartComponent* {
+                return StoreResultListHeader::Create(node, title, shared);
+            });
     });
 }
 
