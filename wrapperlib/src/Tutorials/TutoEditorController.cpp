@@ -586,9 +586,10 @@ void TutoEditorController::ComponentClicked(DeclarativeUI::SmartComponent* compo
         }
         if (pick)
         {
-            const bool elsewhere = std::any_of(mSignalTargets.begin(), mSignalTargets.end(), [component](const auto& entry) {
-                return entry.second && entry.second->component == component;
-            });
+            const bool elsewhere =
+                std::any_of(mSignalTargets.begin(), mSignalTargets.end(), [component](const auto& entry) {
+                    return entry.second && entry.second->component == component;
+                });
             if (!elsewhere)
             {
                 mSignalTargets[n] = std::make_unique<SignalTarget>(SignalTarget{name, 1, component});

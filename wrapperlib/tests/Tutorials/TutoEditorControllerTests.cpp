@@ -174,7 +174,8 @@ TEST_F(TutoEditorModel, StepsAreAddedDeletedAndMovedInTheListAndTheFile)
 TEST_F(TutoEditorModel, ClicksPickComponentsAndSignalTargets)
 {
     shared.namedComponents = {{"Knob", &knob}, {"On", &on}, {"Off", &off}};
-    const std::string path = Write(R"(<screen cond="next" components="Knob;Knob"><signal dest="On" slot="SwitchOff" value="1"/></screen>)");
+    const std::string path = Write(
+        R"(<screen cond="next" components="Knob;Knob"><signal dest="On" slot="SwitchOff" value="1"/></screen>)");
     auto& c = Make();
     c.LoadTutoFile(path);
     ASSERT_EQ(c.mHighlighted.size(), 1u);
