@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 
@@ -48,6 +50,25 @@ inline juce::Rectangle<int> WindowOnScreen(const juce::String& title)
     return WindowOnScreen(title, id);
 }
 
+// The demo offers its tour in a popup over the page at the first start: a data
+// folder without preferences is taken as having seen it already, so that the
+// page shows as a returning user has it. A test that wants the offer stores its
+// own preferences first.
+inline void StoreTourAlreadyOffered()
+{
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home == nullptr || *home == '\0')
+        return;
+    const auto folder = std::filesystem::path(home) / "Quarvin" / "Solvane X3" / "tmp";
+    std::error_code error;
+    if (std::filesystem::exists(folder / "plugin.pref.xml", error))
+        return;
+    std::filesystem::create_directories(folder, error);
+    std::ofstream(folder / "plugin.pref.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n"
+           "  <gui name=\"StartTutoOnLaunch\" value=\"0.000000\"/>\n</rootnode>\n";
+}
+
 // An instance of the bundle at 44.1 kHz in blocks of 256, made in SetUp;
 // OpenWindow shows its editor.
 class PluginEditorTest : public ::testing::Test
@@ -58,6 +79,7 @@ protected:
 
     void SetUp() override
     {
+        StoreTourAlreadyOffered();
         juce::String error;
         instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
         ASSERT_TRUE(instance) << error;

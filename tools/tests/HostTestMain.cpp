@@ -1,5 +1,6 @@
 // The host tests' main: JUCE's GUI set up once, X errors of a virtual
 // display logged instead of ending the process.
+#include "EditorFixture.h"
 #include "HeadlessHost.h"
 #include "X11Capture.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv)
     const juce::File data = juce::File::createTempFile("solvane-host-tests");
     data.createDirectory();
     ::setenv("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
+    Quarvin::Tools::StoreTourAlreadyOffered();
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;

@@ -68,16 +68,25 @@ TEST_F(Tutorials, TheFirstStartOfferOpensTheToursAndATourDarkensThePageAroundIts
     ASSERT_TRUE(WaitUntilShown(kTutorialsWindowInside)) << "the tutorials window opened";
     // The first tour's title, under the list's title and its category; the
     // text's height decides the row, so the nearby rows are tried in turn.
+    bool askedToConfirm = false;
     for (const int y : {327, 322, 332, 337})
     {
         ClickAt({300, y}, 100, 600);
-        // A modified preset is first confirmed.
-        if (WaitUntilShown(kWarningInside))
-            ClickAt(kWarningOk, 100, 800);
         if (WaitUntilShown(kStepBoxInside))
             break;
+        // A modified preset is first confirmed.
+        if (Shows(kWarningInside))
+        {
+            askedToConfirm = true;
+            ClickAt(kWarningOk, 100, 800);
+            if (WaitUntilShown(kStepBoxInside))
+                break;
+        }
     }
     ASSERT_TRUE(TourShown()) << "the step box shows";
+    // Nothing was edited since the start: the preset the instance started with
+    // is not modified, so the tour starts without asking.
+    EXPECT_FALSE(askedToConfirm);
     const juce::Colour darkened = Pixel(kDarkened);
     const juce::Colour zone = Pixel(kInZone);
     ClickAt(kStepClose, 100, 800);

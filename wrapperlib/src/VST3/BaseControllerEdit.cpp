@@ -791,7 +791,7 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     if (mPresetManager && origin != kOriginState && origin != kOriginProcessor && origin != kOriginPreset &&
         origin != kOriginMappingUpdate &&
         (d.mFlags & (kSavedInState | kSavedInPreset | kSavedInPrefFile)) != 0 && !d.HasFlag(kNotSetModified) &&
-        !mPresetManager->IsLoading() && !IsBuildingGui() && !(p->GetValue() == value))
+        !mPresetManager->IsLoading() && !IsBuildingGui() && !mSelectingInitialSlot && !(p->GetValue() == value))
         mPresetManager->MarkCurrentPresetModified();
 
     if (origin == kOriginGhost)

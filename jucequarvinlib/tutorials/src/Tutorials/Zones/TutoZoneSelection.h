@@ -4,6 +4,7 @@
 // drag its inside to move it or an edge to resize it, right-click to delete
 // it. Zones are kept in the scrolled content's coordinates.
 
+#include "Tutorials/TutoEditorController.h"
 #include "Tutorials/Zones/TutoZoneEditing.h"
 
 #include "DeclarativeUI/SmartComponent.h"
@@ -19,7 +20,7 @@ class ZoomableComponent;
 namespace Quarvin::JuceQuarvinLib::Tutorials
 {
 
-class TutoZoneSelection : public DeclarativeUI::SmartComponent
+class TutoZoneSelection : public DeclarativeUI::SmartComponent, public TutoEditor::ITutoZoneView
 {
 public:
     explicit TutoZoneSelection(const std::string& name);
@@ -27,8 +28,10 @@ public:
 
     static DeclarativeUI::SmartComponent* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
 
-    void SetZones(const juce::RectangleList<int>& zones);
-    juce::RectangleList<int> GetZones() const;
+    void SetZones(const juce::RectangleList<int>& zones) override;
+    juce::RectangleList<int> GetZones() const override;
+    float GetZoneScale() override { return GetGlobalScale(); }
+    void SetZoneViewVisible(bool visible) override { setVisible(visible); }
 
     void mouseMove(const juce::MouseEvent& event) override;
     void mouseDown(const juce::MouseEvent& event) override;
