@@ -56,6 +56,38 @@ bool UnpackPlaylistArchive(const ZipFile& zip, const fs::path& folder, const std
     return true;
 }
 
+// The unpacked archive lives outside the playlists folder, so no playlist
+// (not even one named like the folder) is touched; it goes with the scope.
+class UnpackFolder
+{
+public:
+    UnpackFolder()
+    {
+        std::error_code ec;
+        const fs::path base = fs::temp_directory_path(ec);
+        if (ec)
+            return;
+        do
+            mPath = base / ("solvane-playlist-import-" + RandomizeNameTemplate(kPresetFolderTemplate));
+        while (fs::exists(mPath, ec));
+        mMade = fs::create_directories(mPath, ec) && !ec;
+    }
+    ~UnpackFolder()
+    {
+        std::error_code ec;
+        if (mMade)
+            fs::remove_all(mPath, ec);
+    }
+    UnpackFolder(const UnpackFolder&) = delete;
+    UnpackFolder& operator=(const UnpackFolder&) = delete;
+    bool IsMade() const { return mMade; }
+    const fs::path& Path() const { return mPath; }
+
+private:
+    fs::path mPath;
+    bool mMade = false;
+};
+
 bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archivePath,
                      const std::vector<std::string>& instrumentKeys)
 {
@@ -69,7 +101,10 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
             return false;
         zip.Read(in);
     }
-    const fs::path t = fs::path(pc.GetPlaylistsFolder()) / "tmp";
+    const UnpackFolder unpacked;
+    if (!unpacked.IsMade())
+        return false;
+    const fs::path& t = unpacked.Path();
     if (!UnpackPlaylistArchive(zip, t, archivePath))
         return false;
     // The archive's own folder; archives written without one hold the description at the top.
@@ -120,8 +155,6 @@ bool ImportPlaylistUnguarded(PlaylistController& pc, const std::string& archiveP
         }
         pc.AddPresetsToPlaylist(kept, index, -1);
     }
-    if (fs::exists(t, ec))
-        fs::remove_all(t);
     pc.LoadPlaylists();
     return result;
 }

@@ -147,5 +147,33 @@ TEST_F(PlaylistArchiveImportTest, MissingDamagedOrUndescribedArchivesGiveFalseAn
     EXPECT_TRUE(mController->GetPlaylists().empty());
 }
 
+// A playlist called "tmp" is an ordinary playlist: one already there keeps its
+// presets through an import (good or failed), and one in an archive arrives.
+TEST_F(PlaylistArchiveImportTest, APlaylistNamedTmpSurvivesImportsAndCanBeImported)
+{
+    PresetData kept;
+    kept.mId = MakeId("Kept", "Bank", false, "Pad", "", "Ada");
+    kept.mId.mInstrumentId = 6;
+    ASSERT_TRUE(mController->CreatePlaylist("tmp", -1, false));
+    ASSERT_EQ(mController->AddPresetsToPlaylist({kept}, 0, -1), 1);
+    ASSERT_TRUE(Holds(0, {"Kept"}));
+
+    const std::string concert = R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode><playlist name="tmp" notes=""><preset name="Warm" path="a/Warm"/></playlist></rootnode>)";
+    const std::string good = WriteArchive("Tmp.tqplaylist", {{"Tmp.tqplaylist/plugin.concert.xml", concert},
+                                                             {"Tmp.tqplaylist/tmp/a/Warm", PresetBytes("Warm", 6)}});
+    const std::string bad = WriteArchive("Bad.tqplaylist", {{"Bad.tqplaylist/readme.txt", "no playlists"}});
+    EXPECT_FALSE(ImportPlaylist(*mController, bad, mKeys));
+    EXPECT_TRUE(ImportPlaylist(*mController, good, mKeys));
+
+    ASSERT_EQ(mController->GetPlaylists().size(), 2u);
+    EXPECT_TRUE(Holds(0, {"Kept"})) << "the existing playlist lost its presets";
+    EXPECT_TRUE(Holds(1, {"Warm"})) << "the imported playlist lost its presets";
+    for (const auto& entry : fs::directory_iterator(Playlists()))
+        EXPECT_TRUE(!entry.is_directory() || entry.path().filename() == "tmp" ||
+                    entry.path().filename() == mController->GetPlaylist(1).name)
+            << "stray folder " << entry.path();
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib

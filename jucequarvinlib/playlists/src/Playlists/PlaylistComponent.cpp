@@ -1,5 +1,6 @@
 #include "Playlists/PlaylistComponent.h"
 
+#include "Playlists/PlaylistDropModel.h"
 #include "Playlists/PlaylistRows.h"
 #include "Playlists/PresetDragSource.h"
 
@@ -11,7 +12,9 @@
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetTables.h"
 #include "PresetDB/NameValidation.h"
+#include "PresetDB/PlaylistArchiveImport.h"
 #include "Widgets/MessagePopup.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
@@ -410,6 +413,14 @@ void PlaylistComponent::PasteAfter(int row)
         return;
     if (mClipboard.empty() || row < 0 || row >= GetNumberOfRows())
         return;
+    // A paste that would overfill a playlist or leave presets outside one is refused.
+    if (!mController->IsResetMode())
+    {
+        const int at = PasteIndexAfter(row);
+        if (at == kDropRefused)
+            return;
+        row = at;
+    }
     const std::set<int> rows = mClipboard;
     std::vector<std::string> paths;
     std::vector<std::string> names;
@@ -558,7 +569,7 @@ juce::PopupMenu PlaylistComponent::BuildContextMenu(int row) const
     juce::PopupMenu menu;
     const bool any = !mSelection.Rows().empty();
     menu.addItem(kMenuCopy, "Copy", any);
-    menu.addItem(kMenuPaste, "Paste", !mClipboard.empty() && GetRow(row) != nullptr);
+    menu.addItem(kMenuPaste, "Paste", !mClipboard.empty() && PasteIndexAfter(row) != kDropRefused);
     menu.addItem(kMenuDelete, "Delete", any);
     menu.addItem(kMenuDuplicate, "Duplicate", any);
     if (mSelection.Rows().size() == 1 && GetRow(*mSelection.Rows().begin()) != nullptr &&
@@ -655,35 +666,59 @@ void PlaylistComponent::ImportInPlaylists()
 {
     if (mController == nullptr)
         return;
-    mChooser = std::make_unique<juce::FileChooser>("Import into the playlists", juce::File(),
-                                                   juce::String("*") + kPlaylistArchiveExtension + ";*");
+    std::string patterns = std::string("*;*") + kPlaylistArchiveExtension + ";*.qplst;*.tqconcert";
+    if (mPresetManager != nullptr && mPresetManager->CanImportSysEx(""))
+        patterns += ";*.syx";
+    mChooser = std::make_unique<juce::FileChooser>("Import", juce::File(), juce::String(patterns));
     juce::Component::SafePointer<PlaylistComponent> safe(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectMultipleItems |
-                              juce::FileBrowserComponent::canSelectFiles,
+    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [safe](const juce::FileChooser& chooser) {
                               auto* view = safe.getComponent();
                               if (view == nullptr)
                                   return;
                               Guarded("playlist import", [&] {
-                                  std::vector<std::string> presets;
-                                  for (const juce::File& file : chooser.getResults())
+                                  const juce::File file = chooser.getResult();
+                                  if (file == juce::File())
                                   {
-                                      const std::string path = file.getFullPathName().toStdString();
-                                      if (file.hasFileExtension(kPlaylistArchiveExtension))
-                                      {
-                                          if (!view->mController->ImportPlaylistArchive(path))
-                                              CLog::Log("playlist", CLog::kError, " [ ImportInPlaylists ] ",
-                                                        "An error occured while importing ", path);
-                                      }
-                                      else
-                                          presets.push_back(path);
+                                      if (view->mMessagePopup != nullptr)
+                                          view->mMessagePopup->CloseComponent("");
+                                      return;
                                   }
-                                  if (!presets.empty())
-                                      view->mController->AddPresetFilesToPlaylist(
-                                          presets, SongOfRow(view->mController->GetRows(), view->mSelection.Anchor()),
-                                          -1);
+                                  view->ImportFileInPlaylists(file.getFullPathName().toStdString());
                               });
                           });
+}
+
+bool PlaylistComponent::ImportFileInPlaylists(const std::string& path)
+{
+    if (mController == nullptr)
+        return false;
+    const auto failed = [&](const char* category) {
+        CLog::Log(category, CLog::kError, " [ ImportInPlaylists ] ", "An error occured while importing ", path);
+        ShowMessage("Error", "An error occured while importing " + path);
+        return false;
+    };
+    const juce::File file(juce::String::fromUTF8(path.c_str()));
+    if (file.getFileExtension().equalsIgnoreCase(kPlaylistArchiveExtension))
+    {
+        if (!ImportPlaylist(*mController, path, {std::to_string(kOwnInstrumentId)}))
+            return failed("playlist");
+        return true;
+    }
+    std::vector<PresetData> presets;
+    bool imported = false;
+    if (mPresetManager != nullptr)
+    {
+        const ImportReport report = mPresetManager->Import(path, presets);
+        imported = static_cast<bool>(report) && !presets.empty();
+    }
+    if (!imported)
+        return failed("preset");
+    if (mController->GetPlaylists().empty() && !mController->CreateUntitledPlaylist())
+        return failed("preset");
+    for (const PresetData& preset : presets)
+        mController->AddPresetsToPlaylist({preset}, -1, -1);
+    return true;
 }
 
 void PlaylistComponent::ExportSelectedPlaylists()
@@ -757,27 +792,38 @@ void PlaylistComponent::OpenPopupPresetDuplication()
 
 // ---- drag and drop
 
-int PlaylistComponent::DropRowAt(juce::Point<int> position) const
+std::vector<RowBox> PlaylistComponent::RowBoxes() const
 {
+    std::vector<RowBox> boxes;
     const int count = GetNumberOfRows();
-    if (mController == nullptr || count == 0)
-        return -1;
-    // Over the upper half of a row: after the row before it; over the lower
-    // half: after the row itself. Above the first row: at the top of the
-    // first playlist.
-    int last = -1;
+    boxes.reserve(static_cast<size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i)
     {
         const Row* row = GetRow(i);
-        if (!row->isVisible())
-            continue;
-        if (position.y < row->getBounds().getCentreY())
-            return std::max(0, last);
-        last = i;
-        if (position.y < row->getBottom())
-            return i;
+        boxes.push_back(row != nullptr ? RowBox{row->getBounds(), row->isVisible()} : RowBox{{}, false});
     }
-    return std::max(0, last);
+    return boxes;
+}
+
+int PlaylistComponent::PasteIndexAfter(int row) const
+{
+    const Row* item = GetRow(row);
+    if (item == nullptr)
+        return kDropRefused;
+    return ComputeDropIndex({item->getX(), item->getBottom() - 1}, mClipboard, true);
+}
+
+int PlaylistComponent::FindRowAt(juce::Point<int> position, bool between) const
+{
+    return Playlists::FindRowAt(RowBoxes(), position, getHeight(), between);
+}
+
+int PlaylistComponent::ComputeDropIndex(juce::Point<int> position, const std::set<int>& rows, bool copy) const
+{
+    if (mController == nullptr)
+        return kDropRefused;
+    return Playlists::ComputeDropIndex(mController->GetRows(), RowBoxes(), position, getHeight(), rows, copy,
+                                       mController->GetMaxPresetsPerPlaylist());
 }
 
 void PlaylistComponent::ShowDraggingLine(int y)
@@ -802,22 +848,51 @@ bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
 {
     Guarded("playlist drag move", [&] {
-        const int row = DropRowAt(details.localPosition);
-        if (row != mDropTarget)
+        if (mController == nullptr)
+            return;
+        if (details.sourceComponent == this)
         {
-            mDropTarget = row;
-            RefreshRowColours();
+            const int row = ComputeDropIndex(details.localPosition, mSelection.Rows(), false);
+            if (row != mDropTarget)
+            {
+                mDropTarget = row == kDropRefused ? -1 : row;
+                RefreshRowColours();
+            }
+            if (row == kDropRefused)
+                mDraggingLine.setVisible(false);
+            else
+            {
+                const Row* target = row >= 0 ? GetRow(row) : nullptr;
+                ShowDraggingLine(target != nullptr ? target->getBottom() : 0);
+            }
         }
-        if (row < 0)
+        else
         {
-            if (mController != nullptr && mController->GetPlaylists().empty())
+            auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
+            const int count = source != nullptr ? source->CountDraggedPresets() : 0;
+            const int row = FindRowAt(details.localPosition, true);
+            const auto& rows = mController->GetRows();
+            const int playlist = row >= 0 && row < static_cast<int>(rows.size()) ? SongOfRow(rows, row) : -1;
+            int target = -1;
+            if (playlist >= 0 && PresetCountOfPlaylist(rows, playlist) + count <= mController->GetMaxPresetsPerPlaylist())
+                target = mController->GetHeaderRowOfPlaylist(playlist);
+            if (target != mDropTarget)
+            {
+                mDropTarget = target;
+                RefreshRowColours();
+            }
+            if (target >= 0)
+            {
+                const Row* next = GetRow(row + 1);
+                const Row* last = GetRow(static_cast<int>(rows.size()) - 1);
+                ShowDraggingLine(next != nullptr ? next->getY() : (last != nullptr ? last->getBottom() : 0));
+            }
+            // With no playlist at all a drop makes one.
+            else if (mController->GetPlaylists().empty())
                 ShowDraggingLine(0);
             else
                 mDraggingLine.setVisible(false);
-            return;
         }
-        const Row* target = GetRow(row);
-        ShowDraggingLine(target != nullptr ? target->getBottom() : 0);
         if (auto* viewport = findParentComponentOfClass<juce::Viewport>())
         {
             const juce::Point<int> at = viewport->getLocalPoint(this, details.localPosition);
@@ -838,16 +913,18 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
     Guarded("playlist drop", [&] {
         if (mItemDropped)
             (*mItemDropped)();
-        int row = DropRowAt(details.localPosition);
-        itemDragExit(details);
         if (details.description.toString() == kPlaylistPresetDrag)
         {
-            if (row < 0)
-                return;
             const std::set<int> rows = mSelection.Rows();
+            const int row = ComputeDropIndex(details.localPosition, rows, false);
+            itemDragExit(details);
+            if (row == kDropRefused)
+                return;
             Post("playlist move", [row, rows](PlaylistComponent& view) { MoveRows(*view.mController, row, rows); });
             return;
         }
+        int row = FindRowAt(details.localPosition, true);
+        itemDragExit(details);
         auto* source = dynamic_cast<IPresetDragSource*>(details.sourceComponent.get());
         if (source == nullptr || mController == nullptr)
             return;
@@ -857,7 +934,7 @@ void PlaylistComponent::itemDropped(const SourceDetails& details)
         {
             if (!mController->CreateUntitledPlaylist())
                 return;
-            row = 0;
+            row = row + 1;
         }
         const auto& rows = mController->GetRows();
         if (row < 0 || row >= static_cast<int>(rows.size()))

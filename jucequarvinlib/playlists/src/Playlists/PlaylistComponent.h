@@ -9,6 +9,7 @@
 // after the event that asked for them (posted), and only while the view
 // still exists.
 
+#include "Playlists/PlaylistDropModel.h"
 #include "Playlists/PlaylistLook.h"
 #include "Playlists/PlaylistRowModel.h"
 #include "Playlists/PlaylistViewBase.h"
@@ -78,9 +79,13 @@ public:
     bool IsRowActive(int row) const;
     // The row after which dragged rows would land; -1 while nothing is dragged.
     int GetDropTargetRow() const { return mDropTarget; }
-    // The row after which a drop at that point of the view lands (-1 before
-    // the first row).
-    int DropRowAt(juce::Point<int> position) const;
+    // The row under the position, or with between the row after which a drop
+    // there lands (-1 before the first row).
+    int FindRowAt(juce::Point<int> position, bool between) const;
+    // Where these rows dropped at the position land, or -2 when the drop is refused.
+    int ComputeDropIndex(juce::Point<int> position, const std::set<int>& rows, bool copy) const;
+    // Where the clipboard pasted after the row lands, or -2 when the paste is refused.
+    int PasteIndexAfter(int row) const;
     // The last message shown (also when no message popup exists).
     const std::string& GetLastMessage() const { return mLastMessage; }
     const juce::Component& GetDraggingLine() const { return mDraggingLine; }
@@ -109,6 +114,9 @@ public:
     void SavePresetAs();
     void SavePresetAsNow(int row);
     void ImportInPlaylists();
+    // The chosen file: a playlist archive, or presets added one by one at the
+    // end of the last playlist (made when there is none); false after the error was shown.
+    bool ImportFileInPlaylists(const std::string& path);
     void ExportSelectedPlaylists();
     void ShowMessage(const std::string& title, const std::string& text);
     // Tells that a preset added to a playlist is a copy, unless the user
@@ -167,6 +175,7 @@ private:
     void RebuildRows();
     void RefreshRowTexts();
     void ShowDraggingLine(int y);
+    std::vector<RowBox> RowBoxes() const;
     void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;
     void Bind(PlaylistController* controller);

@@ -49,7 +49,7 @@ PlaylistLivePanel::~PlaylistLivePanel()
 DeclarativeUI::SmartComponent* PlaylistLivePanel::Create(xml_tools::Node* node, const std::string& name,
                                                          SShared& shared)
 {
-    auto panel = std::make_unique<PlaylistLivePanel>(name, FindPresetManager(shared));
+    auto panel = std::make_unique<PlaylistLivePanel>(name, Browser::FindPresetManager(shared));
     panel->ReadAttributes(node, shared);
     return panel.release();
 }

@@ -110,11 +110,12 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
     view.setBounds(0, 0, 300, 400);
     const auto row = [&](int index) { return view.GetRow(index)->getBounds(); };
     // Over the lower half of a row: after it; over its upper half: after the
-    // row before; above the first row: the top; below the last: the end.
-    EXPECT_EQ(view.DropRowAt({10, row(3).getBottom() - 2}), 3);
-    EXPECT_EQ(view.DropRowAt({10, row(3).getY() + 2}), 2);
-    EXPECT_EQ(view.DropRowAt({10, 1}), 0);
-    EXPECT_EQ(view.DropRowAt({10, row(5).getBottom() + 40}), 5);
+    // row before; above the first row's middle: before it; below the last: the end.
+    EXPECT_EQ(view.FindRowAt({10, row(3).getBottom() - 2}, true), 3);
+    EXPECT_EQ(view.FindRowAt({10, row(3).getY() + 2}, true), 2);
+    EXPECT_EQ(view.FindRowAt({10, row(3).getY() + 2}, false), 3);
+    EXPECT_EQ(view.FindRowAt({10, row(0).getY() + 1}, true), -1);
+    EXPECT_EQ(view.FindRowAt({10, row(5).getBottom() + 40}, true), 5);
 
     // Brass dragged after Piano.
     view.ClickRow(3, {}, true);
@@ -234,6 +235,62 @@ INSTANTIATE_TEST_SUITE_P(Drops, ExternalDropTest,
                                            ExternalDropCase{"UpTo128", false, 127, 128},
                                            ExternalDropCase{"Beyond128", false, 128, -1}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Rows: 0 Opening (3 presets), 4 Ballad (1 preset).
+TEST_F(PlaylistViewsTest, ExternalDragsLightThePlaylistThatHasRoomOnly)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    const auto row = [&](int index) { return view.GetRow(index)->getBounds(); };
+    PresetSource two(2);
+    view.itemDragMove({kRowPresetDrag, &two, {10, row(1).getBottom() - 2}});
+    EXPECT_EQ(view.GetDropTargetRow(), 0) << "the playlist's own row is lit";
+    EXPECT_EQ(view.GetDraggingLine().getY(), row(2).getY() - 2);
+    view.itemDragMove({kRowPresetDrag, &two, {10, row(5).getBottom() - 2}});
+    EXPECT_EQ(view.GetDropTargetRow(), 4);
+    EXPECT_TRUE(view.GetDraggingLine().isVisible());
+
+    PresetSource full(128);
+    view.itemDragMove({kRowPresetDrag, &full, {10, row(5).getBottom() - 2}});
+    EXPECT_EQ(view.GetDropTargetRow(), -1);
+    EXPECT_FALSE(view.GetDraggingLine().isVisible());
+    view.itemDragExit({kRowPresetDrag, &full, {}});
+
+    // Above the first row's middle there is no playlist to take them.
+    view.itemDropped({kRowPresetDrag, &two, {10, row(0).getY() + 1}});
+    Pump();
+    EXPECT_EQ(mController->GetPlaylist(0).presets.size(), 3u);
+    EXPECT_EQ(mController->GetPlaylist(1).presets.size(), 1u);
+
+    // Rows dragged inside: Strings and Brass onto themselves is refused, the line hidden.
+    view.ClickRow(2, {}, true);
+    view.ClickRow(3, {false, true, false}, true);
+    view.itemDragMove({kPlaylistPresetDrag, &view, {10, row(2).getBottom() - 2}});
+    EXPECT_FALSE(view.GetDraggingLine().isVisible());
+    view.itemDropped({kPlaylistPresetDrag, &view, {10, row(2).getBottom() - 2}});
+    Pump();
+    EXPECT_EQ(view.GetRowText(2), "2    Strings");
+    EXPECT_EQ(view.GetRowText(3), "3    Brass");
+}
+
+TEST_F(PlaylistViewsTest, ImportTakesArchivesWhateverTheCaseAndShowsFailures)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    const std::string archive = (mFolder.Path() / "Gig.TQPLAYLIST").string();
+    ASSERT_TRUE(mController->ExportPlaylists({1}, archive));
+    EXPECT_TRUE(view.ImportFileInPlaylists(archive));
+    ASSERT_EQ(mController->GetPlaylists().size(), 3u);
+    EXPECT_EQ(mController->GetPlaylist(2).presets.size(), 1u);
+
+    for (const std::string path : {(mFolder.Path() / "gone.tqplaylist").string(),
+                                   (mFolder.Path() / "gone.preset").string()})
+    {
+        EXPECT_FALSE(view.ImportFileInPlaylists(path));
+        EXPECT_EQ(view.GetLastMessage(), "An error occured while importing " + path);
+    }
+    EXPECT_EQ(mController->GetPlaylists().size(), 3u);
+}
 
 TEST_F(PlaylistViewsTest, EditorShowsNotesOfOnePlaylistAndRefusesBadNames)
 {
