@@ -822,6 +822,7 @@ TEST_F(PresetBrowserTests, ThePanelsButtonsStandForTheBrowseNodes)
     EXPECT_TRUE(view->IsOn());
     view->SetBrowseMark(false);
     EXPECT_FALSE(button->IsHovered());
+}
 
 TEST_F(PresetBrowserTests, TheListModesKeepTheMyBanksChoiceWhichHomeClears)
 {
