@@ -128,6 +128,14 @@ void SmartFilledController::ShowItemDescription(const std::string& name, int x, 
     panel->ShowDescription(*this, x, y, name, GetDescription(name), size, GetImagePath(name), first, last);
 }
 
+bool SmartFilledController::HasViewOnScreen() const
+{
+    for (const IFilterItemView* view : mViews)
+        if (view != nullptr && view->IsOnScreen())
+            return true;
+    return mHomeView != nullptr && mHomeView->IsOnScreen();
+}
+
 void SmartFilledController::AddView(IFilterItemView* view)
 {
     if (view == nullptr || std::find(mViews.begin(), mViews.end(), view) != mViews.end())

@@ -59,6 +59,8 @@ public:
     // The view's component name, and its removal from the component holding it.
     virtual std::string GetViewName() const { return {}; }
     virtual void RemoveFromParent() {}
+    // Shown to the user now: its dead ends are worth marking.
+    virtual bool IsOnScreen() const { return false; }
 };
 
 class SmartFilledController
@@ -138,8 +140,11 @@ public:
     void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsOpen() const { return mOpen; }
     void SetOpen(bool open) { mOpen = open; }
+    // The filter's visible flag: its panel is open, so it marks the names
+    // that lead nowhere; a view on screen asks for the same.
     bool IsMatchingEnabled() const { return mMatchingEnabled; }
     void SetMatchingEnabled(bool enabled) { mMatchingEnabled = enabled; }
+    bool HasViewOnScreen() const;
     bool IsMultipleChoice() const { return mInfo.mKeepOpen; }
     bool HasAllItem() const { return mHasAllItem; }
     void SetHasAllItem(bool hasAll) { mHasAllItem = hasAll; }

@@ -337,6 +337,14 @@ void PresetBrowserModel::ReloadAfterDatabaseEdit()
     UpdateSmartFilledControllers(true);
 }
 
+void PresetBrowserModel::RefreshFilterViews()
+{
+    for (FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kSubtypes, FilterKind::kCharacteristics,
+                            FilterKind::kVariations, FilterKind::kDesigners})
+        FilterOf(kind).UpdateViews();
+    mUserPacks.UpdateViews();
+}
+
 void PresetBrowserModel::UpdateSmartFilledMatchingNames()
 {
     if (!mFacets.IsLoaded())
@@ -346,7 +354,7 @@ void PresetBrowserModel::UpdateSmartFilledMatchingNames()
                             FilterKind::kPacks, FilterKind::kDesigners})
     {
         const SmartFilledController& filter = FilterOf(kind);
-        if (!filter.IsEnabled() || !filter.IsMatchingEnabled())
+        if (!filter.IsEnabled() || !(filter.IsMatchingEnabled() || filter.HasViewOnScreen()))
             continue;
         kinds.push_back(kind);
         // Subtypes follow with the types.
@@ -444,6 +452,8 @@ void PresetBrowserModel::RunSetup(SetupJob& job, bool synchronous)
                     job.mDatabaseChanged = true;
                 }
             }
+            if (!job.mStopRequested.load() && indexer.MergeOtherInstallCopies(job.mPresetsFolders) > 0)
+                job.mDatabaseChanged = true;
             if (!job.mStopRequested.load())
             {
                 indexer.RepairPresetsWithoutType();

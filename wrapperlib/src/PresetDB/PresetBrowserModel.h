@@ -225,6 +225,9 @@ public:
     PacksController& GetPacksFilter() { return mPacks; }
     // "My Banks": the user banks only; its choice narrows the banks as the packs filter's does.
     PacksController& GetUserPacksFilter() { return mUserPacks; }
+    // "My Banks" chosen on the panel: the user banks' list is in use.
+    void SetMyBanksMode(bool on) { mUserPacksEnabled = on; }
+    bool IsMyBanksMode() const { return mUserPacksEnabled; }
     // A filter's selection changed: the result list follows.
     void OnFilterChanged(SmartFilledController& filter);
     // Every filter's items among the presets the browser may show; with
@@ -237,6 +240,8 @@ public:
     // and designers still lead to presets under the search and the other
     // filters (characteristics: their own choice included).
     void UpdateSmartFilledMatchingNames();
+    // Every filter view shows its controller's items and marks again.
+    void RefreshFilterViews();
     const BrowserScope& GetScope() const { return mScope; }
     // Writes the Instruments rows of the names (display names first, then
     // names); with reset the browser shows exactly these instruments. An
@@ -429,6 +434,7 @@ private:
     };
     PacksController mPacks;
     PacksController mUserPacks;
+    bool mUserPacksEnabled = false;
     FilterTypesController mTypes;
     FilterSubtypesController mSubtypes;
     FilterCharacteristicsController mCharacteristics;

@@ -770,6 +770,83 @@ void PresetIndexer::DeletePresetRows(const std::vector<int64_t>& keys)
     }
 }
 
+int PresetIndexer::MergeOtherInstallCopies(const std::vector<std::string>& ownRoots)
+{
+    struct Root
+    {
+        std::string mPath; // canonical, without trailing separator
+        std::string mTail; // "/<parent name>/<name>/"
+    };
+    std::vector<Root> roots;
+    for (const std::string& folder : ownRoots)
+    {
+        const fs::path root = fs::path(GetCanonicalPath(folder, true)).lexically_normal();
+        const std::string name = root.filename().string();
+        const std::string parent = root.parent_path().filename().string();
+        if (name.empty() || parent.empty())
+            continue;
+        roots.push_back({root.string(), "/" + parent + "/" + name + "/"});
+    }
+    if (roots.empty())
+        return 0;
+    const auto underOwnRoot = [&](const std::string& path) {
+        for (const Root& root : roots)
+            if (path.size() > root.mPath.size() && path.compare(0, root.mPath.size(), root.mPath) == 0 &&
+                path[root.mPath.size()] == '/')
+                return true;
+        return false;
+    };
+    std::vector<std::pair<int64_t, std::string>> rows;
+    mDb.Execute("SELECT key_id, file_path FROM Preset_Id", {},
+                [&](const SqlRow& row) { rows.emplace_back(row.Integer(0), row.String(1)); });
+    std::vector<std::pair<int64_t, int64_t>> merges; // (copy, own)
+    for (const auto& [key, path] : rows)
+    {
+        if (underOwnRoot(path))
+            continue;
+        for (const Root& root : roots)
+        {
+            // The last occurrence: the copy's own root is nearest the file.
+            const size_t at = path.rfind(root.mTail);
+            if (at == std::string::npos)
+                continue;
+            const std::string relative = path.substr(at + root.mTail.size());
+            // Only plain relative paths name the same file under the own root.
+            if (!Quarvin::ResolveUnder(root.mPath, relative))
+                continue;
+            const int64_t own = mDb.QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                 {root.mPath + "/" + relative});
+            if (own != 0 && own != key)
+            {
+                merges.emplace_back(key, own);
+                break;
+            }
+        }
+    }
+    if (merges.empty())
+        return 0;
+    TransactionGuard transaction(mDb);
+    for (const auto& [copy, own] : merges)
+    {
+        mDb.Execute("UPDATE Preset_Id SET favorite = 1 WHERE key_id = ? AND EXISTS (SELECT 1 FROM Preset_Id WHERE "
+                    "key_id = ? AND favorite != 0)",
+                    {own, copy});
+        mDb.Execute("UPDATE Preset_Id SET time_last_open = (SELECT time_last_open FROM Preset_Id WHERE key_id = ?) "
+                    "WHERE key_id = ? AND CAST(time_last_open AS INTEGER) < (SELECT CAST(time_last_open AS INTEGER) "
+                    "FROM Preset_Id WHERE key_id = ?)",
+                    {copy, own, copy});
+        mDb.Execute("UPDATE Preset_Playlists SET preset_key = ? WHERE preset_key = ?", {own, copy});
+    }
+    std::vector<int64_t> copies;
+    for (const auto& merge : merges)
+        copies.push_back(merge.first);
+    DeletePresetRows(copies);
+    transaction.Commit();
+    RemoveUnusedEntries(true);
+    BumpUpdateCounter();
+    return static_cast<int>(copies.size());
+}
+
 void PresetIndexer::RemoveUnusedEntries(bool useTransaction)
 {
     OptionalTransaction transaction(mDb, useTransaction);

@@ -58,6 +58,14 @@ public:
     // nothing uses, and raises the update counter.
     void RemoveMissingPresets(const std::string& instrumentCondition);
     void RemoveUnusedEntries(bool useTransaction);
+    // One preset folder installed at several places (a bundle copied or
+    // moved, two builds) indexes each file once per copy into the one
+    // database of the user's data folder. Rows of a copy under a root
+    // that ends like one of ownRoots (same last two folders) but is none
+    // of them, whose file also lies under that own root with a row of its
+    // own, hand their favourite and playlist links to the own row and go.
+    // Returns the number of rows removed.
+    int MergeOtherInstallCopies(const std::vector<std::string>& ownRoots);
     // Deletes presets with every row that hangs off them.
     void DeletePresetRows(const std::vector<int64_t>& keys);
 

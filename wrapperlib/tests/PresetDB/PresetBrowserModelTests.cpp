@@ -1066,3 +1066,113 @@ TEST_F(PresetBrowserModelTests, SteppingInAPlaylistPassesHeadersAndSelectsTheNex
     EXPECT_EQ(model->LoadNextPreset(), 3) << "the result list steps again";
     model->SetPlaylistController(nullptr);
 }
+
+// The user's one database outlives a bundle that moves or is installed twice:
+// each factory preset stays one row, with the favourite, the last opening
+// and the playlist places it had under the other copy.
+TEST(PresetBrowserModelInstallTests, AFactoryFolderInstalledTwiceListsEachPresetOnce)
+{
+    ScopedFolder data("model-installs");
+    ScopedFolder bundles("model-bundles");
+    const fs::path oldRoot = bundles.Path() / "Old.vst3" / "Contents" / "preset";
+    const fs::path newRoot = bundles.Path() / "New" / "Solvane X3.vst3" / "Contents" / "preset";
+    for (const fs::path& root : {oldRoot, newRoot})
+    {
+        WritePreset(root, MakeId("Velvet", "Essentials", true, "Keys", "", "Ada"));
+        WritePreset(root, MakeId("Glass", "Essentials", true, "Pad", "", "Ada"));
+    }
+    // Only the old install has it: nothing else lists it, so it stays.
+    WritePreset(oldRoot, MakeId("Relic", "Essentials", true, "Pad", "", "Ada"));
+    WritePreset(data.Path(), MakeId("Mine", "Bank A", false, "Bass", "", "Bo"));
+    RecordingLoadTarget target;
+    const auto open = [&](const fs::path& root) {
+        auto model = std::make_unique<PresetBrowserModel>(data.DatabasePath(), &target);
+        model->AddPresetsFolder(root.string());
+        model->Initialize(false);
+        model->ProcessDatabaseChanges();
+        return model;
+    };
+    const auto keyOf = [](Database& db, const fs::path& path) {
+        return db.QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                               {GetCanonicalPath(path.string(), true)});
+    };
+    const fs::path velvet = fs::path("Solvane X3") / "Factory" / "Essentials" / "Velvet.preset";
+    {
+        auto model = open(oldRoot);
+        ASSERT_EQ(Names(*model), (std::vector<std::string>{"Glass", "Mine", "Relic", "Velvet"}));
+        Database& db = model->GetDatabase();
+        const int64_t key = keyOf(db, oldRoot / velvet);
+        db.Execute("UPDATE Preset_Id SET favorite = 1, time_last_open = '1700000000' WHERE key_id = ?", {key});
+        db.Execute("INSERT INTO Playlists (key_id, name) VALUES (7, 'Set')");
+        db.Execute("INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, 7, 0)", {key});
+    }
+    for (const fs::path& root : {newRoot, oldRoot, newRoot})
+    {
+        SCOPED_TRACE(root.string());
+        auto model = open(root);
+        EXPECT_EQ(Names(*model), (std::vector<std::string>{"Glass", "Mine", "Relic", "Velvet"}));
+        Database& db = model->GetDatabase();
+        EXPECT_EQ(db.QueryInteger("SELECT COUNT(*) FROM Preset_Id"), 4);
+        const int64_t key = keyOf(db, root / velvet);
+        ASSERT_GT(key, 0);
+        EXPECT_EQ(db.QueryInteger("SELECT favorite FROM Preset_Id WHERE key_id = ?", {key}), 1);
+        EXPECT_EQ(db.QueryInteger("SELECT time_last_open FROM Preset_Id WHERE key_id = ?", {key}), 1700000000);
+        EXPECT_EQ(db.QueryInteger("SELECT preset_key FROM Preset_Playlists WHERE playlist_key = 7"), key);
+    }
+}
+
+namespace
+{
+class ScreenView : public IFilterItemView
+{
+public:
+    void Fill(const std::vector<std::string>& names) override { mFills.push_back(names); }
+    bool IsOnScreen() const override { return mOnScreen; }
+    std::vector<std::vector<std::string>> mFills;
+    bool mOnScreen = false;
+};
+
+struct DeadEndCase
+{
+    const char* mName;
+    bool mOpen;     // the filter's visible flag
+    bool mOnScreen; // a view of it is shown
+    bool mMarked;
+};
+
+class PresetBrowserModelDeadEndTests : public PresetBrowserModelTests,
+                                       public ::testing::WithParamInterface<DeadEndCase>
+{
+};
+} // namespace
+
+// Only a filter whose panel is open, or whose view is on screen, marks the
+// names that lead nowhere (one walk over the presets at each keystroke).
+TEST_P(PresetBrowserModelDeadEndTests, AFilterMarksItsDeadEndsWhileOpenOrOnScreen)
+{
+    const DeadEndCase& c = GetParam();
+    auto model = MakeModel(false);
+    SmartFilledController& designers = model->GetFilter(FilterKind::kDesigners);
+    ScreenView view;
+    view.mOnScreen = c.mOnScreen;
+    designers.AddView(&view);
+    const std::set<std::string> before = designers.GetMatchingNames();
+    ASSERT_EQ(before, (std::set<std::string>{"Ada", "Bo", "Cy"}));
+    designers.SetMatchingEnabled(c.mOpen);
+    model->SetFilterItemSelected(FilterKind::kTypes, "Lead", true);
+    model->UpdateSmartFilledMatchingNames();
+    EXPECT_EQ(designers.GetMatchingNames(), c.mMarked ? std::set<std::string>{"Bo"} : before);
+
+    // The views show their controller's items again.
+    const size_t fills = view.mFills.size();
+    model->RefreshFilterViews();
+    ASSERT_EQ(view.mFills.size(), fills + 1);
+    EXPECT_EQ(view.mFills.back(), designers.GetItems());
+    designers.RemoveView(&view);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PresetBrowserModelDeadEndTests,
+                         ::testing::Values(DeadEndCase{"Open", true, false, true},
+                                           DeadEndCase{"OnScreen", false, true, true},
+                                           DeadEndCase{"ClosedAndHidden", false, false, false}),
+                         [](const ::testing::TestParamInfo<DeadEndCase>& info) { return std::string(info.param.mName); });

@@ -172,6 +172,15 @@ void EditableButton::SetEllipsisCount(int count)
     SetText(whole);
 }
 
+juce::Rectangle<int> EditableButton::GetLabelArea() const
+{
+    auto area = getLocalBounds().withTrimmedLeft(std::clamp(GetTextStart(), 0, getWidth() + 1)).reduced(6, 0);
+    area = area.withTrimmedTop(std::clamp(2 * mLook.mTextTop, 0, area.getHeight()));
+    // One room on the right: the side button's or the one a negative shift asks for, never both.
+    const int room = std::max(mSideButton ? getHeight() : 0, std::max(0, -mTextX));
+    return area.withTrimmedRight(std::min(room, area.getWidth()));
+}
+
 void EditableButton::SetTextX(int pixels)
 {
     if (pixels == mTextX)
@@ -543,10 +552,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     }
     if (!mTextShown)
         return;
-    auto area = getLocalBounds().withTrimmedLeft(GetTextStart()).reduced(6, 0);
-    area = area.withTrimmedTop(std::clamp(2 * mLook.mTextTop, 0, area.getHeight()));
-    if (mSideButton)
-        area = area.withTrimmedRight(getHeight());
+    auto area = GetLabelArea();
     if (!mIcon.text.empty())
     {
         const auto icon = GetIconArea();

@@ -11,6 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,7 +108,9 @@ public:
     std::function<void(EditableButton&)> mOnSideClicked;
     std::function<void(EditableButton&)> mOnExpandClicked;
     // Where the label starts (after an expand button).
-    int GetTextStart() const { return mTextStart + mTextX; }
+    int GetTextStart() const { return mTextStart + std::max(0, mTextX); }
+    // Where the label is drawn.
+    juce::Rectangle<int> GetLabelArea() const;
     // Extra shift of the label in pixels (negative leaves room on the right, past the width hides it).
     void SetTextX(int pixels);
     int GetTextX() const { return mTextX; }

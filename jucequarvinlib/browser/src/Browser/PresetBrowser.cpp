@@ -423,6 +423,21 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     }
     if (mPresetManager != nullptr)
         mPresetManager->SetBrowserParameter(1.f);
+    mFilterFlagsPending = true;
+    ApplyInitialFilterFlags();
+}
+
+void PresetBrowser::ApplyInitialFilterFlags()
+{
+    // Once the whole interface exists no filter panel is open: only the
+    // views on screen mark their dead ends until a panel opens.
+    if (!mFilterFlagsPending || mModel == nullptr)
+        return;
+    mFilterFlagsPending = false;
+    mModel->RefreshFilterViews();
+    for (const FilterKind kind : {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
+                                  FilterKind::kVariations, FilterKind::kDesigners})
+        mModel->GetFilter(kind).SetMatchingEnabled(false);
 }
 
 void PresetBrowser::timerCallback()
@@ -431,7 +446,10 @@ void PresetBrowser::timerCallback()
         if (mModel == nullptr)
             SetModel(FindBrowserModel(mPresetManager));
         if (mModel != nullptr)
+        {
             stopTimer();
+            ApplyInitialFilterFlags();
+        }
     });
 }
 
@@ -708,11 +726,45 @@ IBrowseNodeView* PresetBrowser::GetBrowseNodeView(const std::string& nodeName)
 
 void PresetBrowser::OnLibraryModeChanged(int left, int entered)
 {
-    // As the mode slots do: recently played keeps the order of playing,
-    // leaving the user presets puts the column selectors back.
+    // As the mode slots do: recently played keeps the order of playing and
+    // needs no filter columns, the user presets show their bank, and every
+    // mode starts at the top of its list.
     if (left == 6 && entered != 6)
-        ResetSelectors();
+        ResetSelectors(0);
+    if (entered == 6 && left != 6)
+        ResetSelectors(1);
     SetSortControlsClickable(entered != 7);
+    SetFilterColumnsShown(entered != 7);
+    if (entered >= 6 && entered <= 8)
+        ScrollListToTop();
+}
+
+void PresetBrowser::SetFilterColumnsShown(bool shown)
+{
+    if (shown == mFilterColumnsShown)
+        return;
+    mFilterColumnsShown = shown;
+    if (shown)
+    {
+        // Only what was hidden here comes back.
+        for (const juce::Component::SafePointer<juce::Component>& view : mCollapsedViews)
+            if (view != nullptr)
+                view->setVisible(true);
+        mCollapsedViews.clear();
+        return;
+    }
+    ClosePanels();
+    std::vector<juce::Component*> columns(mFilterViews.begin(), mFilterViews.end());
+    for (const NamedView& named : mNamedViews)
+        columns.push_back(named.mView);
+    if (mActiveFiltersView != nullptr)
+        columns.push_back(mActiveFiltersView);
+    for (juce::Component* view : columns)
+        if (view->isVisible())
+        {
+            view->setVisible(false);
+            mCollapsedViews.emplace_back(view);
+        }
 }
 
 void PresetBrowser::SelectCurrentRow()
@@ -924,9 +976,14 @@ void PresetBrowser::LeaveListModes(ResultRequest& request)
     // Leaving the recently played list gives the sort controls back; leaving
     // the user presets puts the column selectors back.
     if (request.mRecentOnly)
+    {
         SetSortControlsClickable(true);
+        SetFilterColumnsShown(true);
+    }
+    // The selectors follow once the request is applied: a choice they
+    // announce changes the model's request, which a stale copy would undo.
     if (request.mUserPresetsOnly)
-        ResetSelectors();
+        mPendingThirdChoice = 0;
     request.mFavoritesOnly = false;
     request.mRecentOnly = false;
     request.mUserPresetsOnly = false;
@@ -948,14 +1005,31 @@ void PresetBrowser::SetSortControlsClickable(bool clickable)
     }
 }
 
-void PresetBrowser::ResetSelectors()
+void PresetBrowser::ResetSelectors(int thirdChoice)
 {
     if (mHeader == nullptr)
         return;
-    const auto& columns = mHeader->GetColumns();
-    for (size_t column = 0; column < columns.size(); ++column)
+    auto& columns = mHeader->GetColumns();
+    for (size_t column = 0; column < columns.size() && column < 2; ++column)
+    {
         if (!columns[column].choices.empty())
             mHeader->SetColumnChoice(column, 0);
+        if (columns[column].selectButton != nullptr)
+            columns[column].selectButton->SetToggleState(false);
+    }
+    if (columns.size() >= 3)
+    {
+        if (thirdChoice >= 0 && static_cast<size_t>(thirdChoice) < columns[2].choices.size() &&
+            columns[2].choiceIndex != static_cast<uint64_t>(thirdChoice))
+        {
+            mHeader->SetColumnChoice(2, static_cast<size_t>(thirdChoice));
+            mHeader->NotifyColumnChoice(2, thirdChoice);
+        }
+        if (columns[2].selectButton != nullptr)
+            columns[2].selectButton->SetToggleState(false);
+    }
+    mHeader->UpdateLayout();
+    mHeader->repaint();
 }
 
 void PresetBrowser::ApplyRequest(const ResultRequest& request)
@@ -964,6 +1038,12 @@ void PresetBrowser::ApplyRequest(const ResultRequest& request)
         return;
     mModel->SetRequest(request);
     mLiked->setToggleState(request.mFavoritesOnly, juce::dontSendNotification);
+    if (mPendingThirdChoice != kNoSelectorReset)
+    {
+        const int choice = mPendingThirdChoice;
+        mPendingThirdChoice = kNoSelectorReset;
+        ResetSelectors(choice);
+    }
 }
 
 void PresetBrowser::ReselectCurrent()
@@ -1027,7 +1107,11 @@ void PresetBrowser::EnterListMode(bool ResultRequest::*only, bool resetFilters)
     request.*only = true;
     if (only == &ResultRequest::mRecentOnly)
         SetSortControlsClickable(false);
+    SetFilterColumnsShown(only != &ResultRequest::mRecentOnly);
+    if (only == &ResultRequest::mUserPresetsOnly && !stays)
+        mPendingThirdChoice = 1;
     ApplyRequest(request);
+    ScrollListToTop();
     mModel->RefreshResults();
     ReselectCurrent();
 }
@@ -1078,11 +1162,17 @@ void PresetBrowser::SetExploreMode()
     ReselectCurrent();
 }
 
+bool PresetBrowser::IsMyBanksMode() const
+{
+    return mModel != nullptr && mModel->IsMyBanksMode();
+}
+
 void PresetBrowser::SetMyBanksMode(bool on)
 {
-    mMyBanks = on;
-    if (mModel != nullptr)
-        mModel->UpdateSmartFilledControllers(false);
+    if (mModel == nullptr)
+        return;
+    mModel->SetMyBanksMode(on);
+    mModel->UpdateSmartFilledControllers(false);
 }
 
 void PresetBrowser::SetFilterVisible(FilterKind kind, bool visible)
@@ -1125,7 +1215,7 @@ void PresetBrowser::LoadRow(int index)
 {
     if (mModel == nullptr)
         return;
-    mModel->RefreshResults();
+    RunResultQuery(true);
     OnRowClicked(index, false);
 }
 
@@ -1269,6 +1359,7 @@ bool PresetBrowser::RegisterSlotImpl(const std::string& name)
 
 void PresetBrowser::ClearAllFiltersAndScroll()
 {
+    RunResultQuery(false);
     ResetFilters();
     ScrollListToTop();
 }
@@ -1288,8 +1379,18 @@ void PresetBrowser::ScrollToCurrentPreset()
 
 void PresetBrowser::RefreshQuery()
 {
-    if (mModel != nullptr)
-        mModel->RefreshResults();
+    RunResultQuery(true);
+}
+
+void PresetBrowser::RunResultQuery(bool closePanels)
+{
+    if (mModel == nullptr)
+        return;
+    mModel->RefreshResults();
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowserParameter(1.f);
+    if (closePanels)
+        ClosePanels();
 }
 
 void PresetBrowser::LoadPresetInPart(const std::string& path, int slot)

@@ -139,9 +139,14 @@ public:
     // presets are listed (their order is the order of playing).
     void SetSortControlsClickable(bool clickable);
     bool AreSortControlsClickable() const { return mSortClickable; }
-    // The header's column selectors back at their first choice.
-    void ResetSelectors();
-    bool IsMyBanksMode() const { return mMyBanks; }
+    // The first two column selectors back at their first choice, the third
+    // at thirdChoice (-1 leaves it; 1 is the bank); the toggles off.
+    void ResetSelectors(int thirdChoice = 0);
+    // The filter columns (filter and active-filter views) are hidden while
+    // the recently played presets are listed.
+    void SetFilterColumnsShown(bool shown);
+    bool AreFilterColumnsShown() const { return mFilterColumnsShown; }
+    bool IsMyBanksMode() const;
     // Only the named filter computes which of its names still match.
     void SetFilterVisible(FilterKind kind, bool visible);
     void UpdateSearchBar();
@@ -212,6 +217,8 @@ private:
     void UpdateResultListToCurrentPreset();
     void ScrollToCurrentPreset();
     void RefreshQuery();
+    // The results again, the browser parameter raised, the panels closed when asked.
+    void RunResultQuery(bool closePanels);
     void SelectFirstPreset();
     MessagePopup* mMessagePopup = nullptr;
     TextBox* mSearchBar = nullptr;
@@ -232,8 +239,13 @@ private:
     DeclarativeUI::SmartComponent* mMessageButton = nullptr;
     DeclarativeUI::SmartComponent* mFilterButton = nullptr;
     DeclarativeUI::SmartComponent* mSortButton = nullptr;
-    bool mMyBanks = false;
+    bool mFilterFlagsPending = false;
+    void ApplyInitialFilterFlags();
     bool mSortClickable = true;
+    bool mFilterColumnsShown = true;
+    std::vector<juce::Component::SafePointer<juce::Component>> mCollapsedViews;
+    static constexpr int kNoSelectorReset = -2;
+    int mPendingThirdChoice = kNoSelectorReset;
 
     IPresetManager* mPresetManager;
     PresetBrowserModel* mModel = nullptr;

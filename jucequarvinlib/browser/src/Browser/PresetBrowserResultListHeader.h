@@ -50,6 +50,7 @@ public:
     // Tells the listeners of the header's own interface.
     void NotifyFavorites(bool on, bool byUser);
     void NotifyFeatured(bool on, bool byUser);
+    void NotifyColumnChoice(size_t column, int choice) { NotifyChoiceChanged(column, choice); }
 
 private:
     bool mTwoColumns;

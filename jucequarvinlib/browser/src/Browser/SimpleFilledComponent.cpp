@@ -880,6 +880,9 @@ void SimpleFilledComponent::LayoutItems()
             {
                 mItems[i]->setBounds(flow.mBounds[i]->mX, flow.mBounds[i]->mY, flow.mBounds[i]->mWidth,
                                      flow.mBounds[i]->mHeight);
+                // A crossed item's label keeps clear of its cross.
+                if (mAttributes.mCross && !(mAttributes.mLastElement && i + 1 == mShownCount))
+                    mItems[i]->SetTextX(static_cast<int>(mScale * -24.f));
                 LayoutItem(i);
             }
         if (mAttributes.mAdaptToChildrenWidth)

@@ -58,6 +58,7 @@ public:
     bool HasOwnItemImage(const std::string& name) override;
     std::string GetImageFolder() override;
     std::string GetViewName() const override { return getName().toStdString(); }
+    bool IsOnScreen() const override { return isShowing(); }
     // Leaves the component holding it; that component no longer owns it.
     void RemoveFromParent() override;
 

@@ -56,3 +56,32 @@ TEST(ActiveFiltersComponentTests, TheRemoveAllElementIsAPlainButtonAndTheValuesC
     ASSERT_EQ(view.GetShownCount(), 1u);
     EXPECT_FALSE(view.GetItem(0).isVisible());
 }
+
+// Flowing crossed items shift their label left once: the cross's room and
+// the shift are one room, not two.
+TEST(ActiveFiltersComponentTests, AFlowingCrossedItemsLabelKeepsOneRoomForItsCross)
+{
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    a.mElemByRow = 0;
+    a.mCross = true;
+    a.mLastElement = true;
+    a.mLastElementName = "Clear all";
+    ActiveFiltersComponent view("Active Filters", a);
+    view.setBounds(0, 0, 600, 60);
+    view.EnableLayout();
+    view.Fill({"Lead", "Bank A"}, false, true);
+    ASSERT_EQ(view.GetShownCount(), 3u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const EditableButton& item = view.GetItem(i);
+        ASSERT_NE(item.GetSideButton(), nullptr) << i;
+        EXPECT_EQ(item.GetTextX(), -24) << i;
+        EXPECT_EQ(item.GetTextStart(), 0) << "the label does not move right";
+        EXPECT_EQ(item.GetLabelArea().getRight(), item.getWidth() - 6 - 24) << i;
+        EXPECT_EQ(item.GetLabelArea().getX(), 6);
+    }
+    const EditableButton& all = view.GetItem(2);
+    EXPECT_EQ(all.GetTextX(), 0);
+    EXPECT_EQ(all.GetLabelArea().getRight(), all.getWidth() - 6);
+}

@@ -626,6 +626,72 @@ TEST_F(PresetBrowserTests, RecentlyPlayedBlocksTheSortControlsUntilAnotherListMo
     EXPECT_EQ(clickable(), all);
 }
 
+// Recently played needs no filter columns; the user presets show their
+// bank in the third column; the slots and the hardware's modes agree.
+TEST_F(PresetBrowserTests, TheListModesCollapseTheFilterColumnsAndChooseTheThirdColumn)
+{
+    auto* header = new PresetBrowserResultListHeader("PRL Header", Controls::SResultListInfos(), false);
+    header->setBounds(0, 0, 376, 24);
+    for (const char* name : {"PRL Header Favorites Button", "PRL Header Featured Button"})
+    {
+        auto* button = new Button(name, true);
+        header->addAndMakeVisible(button);
+        header->AddRelativeChild(button);
+    }
+    header->UpdateAfterChildrenLoading();
+    mPanel.addAndMakeVisible(header);
+    mPanel.AddRelativeChild(header);
+    mPanel.UpdateAfterChildrenLoading();
+    ASSERT_EQ(header->GetColumns().size(), 3u);
+    ASSERT_EQ(header->GetColumns()[2].choices.size(), 2u);
+    struct Step
+    {
+        const char* slot; // null: the hardware's mode
+        int hardwareMode;
+        bool columnsShown;
+        uint64_t thirdChoice;
+    };
+    const Step steps[] = {
+        {"SetRecentlyPlayedMode", 0, false, 0}, {"SetFavoriteMode", 0, true, 0}, {nullptr, 7, false, 0},
+        {nullptr, 6, true, 1},                  {"SetHomeMode", 0, true, 0},     {"SetUserPresetsMode", 0, true, 1},
+        {"SetRecentlyPlayedMode", 0, false, 0}, {"SetExploreMode", 0, true, 0},  {nullptr, 7, false, 0},
+        {nullptr, 8, true, 0},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.slot != nullptr ? step.slot : "hardware " + std::to_string(step.hardwareMode));
+        if (step.slot != nullptr)
+            CallSlot<void()>(mPanel, step.slot);
+        else
+            mModel->EnterLibraryMode(step.hardwareMode);
+        EXPECT_EQ(mPanel.AreFilterColumnsShown(), step.columnsShown);
+        EXPECT_EQ(mTypes.isVisible(), step.columnsShown);
+        EXPECT_EQ(mBanks.isVisible(), step.columnsShown);
+        EXPECT_EQ(mActive.isVisible(), step.columnsShown);
+        EXPECT_EQ(header->GetColumnChoice(2), step.thirdChoice);
+    }
+}
+
+// Once the interface is whole no filter panel is open; "My Banks" is the
+// model's own state, which the filters' refresh reads.
+TEST_F(PresetBrowserTests, AfterTheInterfaceNoFilterIsOpenAndMyBanksIsTheModels)
+{
+    const FilterKind five[] = {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
+                               FilterKind::kVariations, FilterKind::kDesigners};
+    for (const FilterKind kind : five)
+        ASSERT_TRUE(mModel->GetFilter(kind).IsMatchingEnabled());
+    mPanel.InitAfterAllGUILoaded(nullptr);
+    for (const FilterKind kind : five)
+        EXPECT_FALSE(mModel->GetFilter(kind).IsMatchingEnabled()) << static_cast<int>(kind);
+    EXPECT_GT(mTypes.GetShownCount(), 0u) << "the views keep their items";
+
+    CallSlot<void(int)>(mPanel, "SetMyBanksMode", 1);
+    EXPECT_TRUE(mModel->IsMyBanksMode());
+    EXPECT_TRUE(mPanel.IsMyBanksMode());
+    CallSlot<void(int)>(mPanel, "SetMyBanksMode", 0);
+    EXPECT_FALSE(mModel->IsMyBanksMode());
+}
+
 TEST_F(PresetBrowserTests, AFilterShownAloneComputesItsMatchesHidingOneLeavesTheOthers)
 {
     const FilterKind all[] = {FilterKind::kPacks, FilterKind::kTypes, FilterKind::kCharacteristics,
@@ -756,6 +822,7 @@ TEST_F(PresetBrowserTests, ThePanelsButtonsStandForTheBrowseNodes)
     EXPECT_TRUE(view->IsOn());
     view->SetBrowseMark(false);
     EXPECT_FALSE(button->IsHovered());
+}
 
 TEST_F(PresetBrowserTests, TheListModesKeepTheMyBanksChoiceWhichHomeClears)
 {
@@ -828,5 +895,22 @@ TEST_F(PresetBrowserManagerTests, ASecondPanelLeavesTheModelToTheFirstUntilItGoe
     root.AddRelativeChild(popup);
     mSecond.InitAfterAllGUILoaded(&root);
     EXPECT_EQ(mManager.mBrowserParameter, std::vector<float>{1.f});
+    mModel->SetBrowserPanel(&mPanel);
+}
+
+// The slots that run the query again tell the instrument the browser is in use.
+TEST_F(PresetBrowserManagerTests, TheSlotsThatRunTheQueryRaiseTheBrowserParameter)
+{
+    mModel->SetBrowserPanel(nullptr);
+    mSecond.SetModel(mModel.get());
+    ASSERT_EQ(mModel->GetBrowserPanel(), &mSecond);
+    for (const char* slot : {"SwitchToFilterModePreset", "ClearAllFilters", "SelectFirstPreset"})
+    {
+        SCOPED_TRACE(slot);
+        const size_t before = mManager.mBrowserParameter.size();
+        CallSlot<void()>(mSecond, slot);
+        ASSERT_EQ(mManager.mBrowserParameter.size(), before + 1);
+        EXPECT_EQ(mManager.mBrowserParameter.back(), 1.f);
+    }
     mModel->SetBrowserPanel(&mPanel);
 }
