@@ -2,6 +2,7 @@
 // The plug-in's preset manager: loads a preset into a processor slot of the
 // controller, with the "PresetLoading" parameter raised and one undo step.
 
+#include "Interfaces/SoundDesignModes.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "Samples/SampleExportHelper.h"
@@ -17,7 +18,7 @@ class BaseController;
 class PresetParamWrapper;
 class PresetUndoRecorder;
 
-class PresetManager : public JuceQuarvinLib::IPresetManager
+class PresetManager : public JuceQuarvinLib::IPresetManager, public ISoundDesignModes
 {
 public:
     // controller may be null: every operation then answers neutrally.
@@ -26,8 +27,15 @@ public:
 
     bool IsFactorySaveMode() override { return mModes.mFactorySave; }
     void SetFactorySaveMode(bool on) override;
-    bool IsSoundDesignMode() override { return mModes.mSoundDesign; }
+    // The sound-design marker, read once: present makes the mode available,
+    // a first character other than '0' turns it on.
+    bool IsSoundDesignMode() override { return mSoundDesignOn; }
+    bool IsSoundDesignModeOn() const override { return mSoundDesignOn; }
+    bool IsSoundDesignModeAvailable() const override { return mModes.mSoundDesign; }
+    // Rewrites the marker with "1" or "0"; availability stays as it was read.
+    void SetSoundDesignMode(bool on) override;
     bool IsValidatorMode() override { return mModes.mValidator; }
+    bool IsValidatorMode() const override { return mModes.mValidator; }
     void SetHardwareFilterMode(float value) override;
     void SetHardwareFilterDisplay(float index) override;
     void SendHardwareDisplayText(const std::string& text) override;
@@ -108,6 +116,7 @@ private:
     BaseController* mController;
     PresetParamWrapper* mWrapper = nullptr;
     JuceQuarvinLib::SpecialModes mModes;
+    bool mSoundDesignOn = false;
     std::unique_ptr<PresetUndoRecorder> mUndoRecorder;
     int64_t mCreationTime = 0;
     std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;
