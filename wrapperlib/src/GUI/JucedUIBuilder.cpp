@@ -17,6 +17,7 @@
 #include "VST3/ControllerTables.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "SoundStore/RegisterUIStore.h"
+#include "SoundDesign/RegisterUISoundDesign.h"
 #include "UICurves/Velocity/VelocityProfiles.h"
 
 #include "GUI/EditorZoom.h"
@@ -65,6 +66,7 @@ JucedUIBuilder::JucedUIBuilder(JuceQuarvinLib::IPresetManager* presetManager,
     JuceQuarvinLib::Effects::RegisterUIEffects();
     JuceQuarvinLib::SoundStore::RegisterUIStore();
     JuceQuarvinLib::Tutorials::RegisterTutorials();
+    JuceQuarvinLib::SoundDesignManager::RegisterUISoundDesign();
 }
 
 DUI::ISmartComponentListener* JucedUIBuilder::BuildCustomAction(xml_tools::Node* node, const std::string& title)

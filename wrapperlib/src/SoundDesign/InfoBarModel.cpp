@@ -65,6 +65,22 @@ uint32_t InfoBarModel::BackgroundColour() const
     return out;
 }
 
+uint32_t InfoBarModel::ReadableTextColour(uint32_t background)
+{
+    // Relative luminance as the web contrast guidelines define it.
+    double luminance = 0.0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    const int shifts[] = {16, 8, 0};
+    for (int i = 0; i < 3; ++i)
+    {
+        const double c = static_cast<double>((background >> shifts[i]) & 0xFF) / 255.0;
+        luminance += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    const double onWhite = 1.05 / (luminance + 0.05);
+    const double onBlack = (luminance + 0.05) / 0.05;
+    return onBlack > onWhite ? kBlack : 0xFFFFFFFF;
+}
+
 int InfoBarModel::ProgressWidth(int width, double progress)
 {
     const double full = std::round(width * 0.75);

@@ -51,6 +51,9 @@ public:
 
     // The bar's colour: the message colour overlaid with black of the fade's alpha.
     uint32_t BackgroundColour() const;
+    // Black or white, whichever reads better on the colour: the message
+    // colours are bright (orange, red), so white alone is not enough.
+    static uint32_t ReadableTextColour(uint32_t background);
     // Width of the progress fill: three quarters of the bar at progress 1.
     static int ProgressWidth(int width, double progress);
     static BarRect LabelBounds(int width, int height, bool taskRunning);

@@ -84,6 +84,7 @@ PresetManager::PresetManager(BaseController* controller) : mController(controlle
         mUndoRecorder = std::make_unique<PresetUndoRecorder>(mController->GetUndoSystem(), *this);
     }
     mModes = JuceQuarvinLib::ReadModeMarkerFiles();
+    mSoundDesignOn = mModes.mSoundDesign && mModes.mFactorySave;
     GetState().mPresetData.mId.mInstrumentId = JuceQuarvinLib::kOwnInstrumentId;
     mCreationTime = std::chrono::duration_cast<std::chrono::microseconds>(
                         std::chrono::system_clock::now().time_since_epoch())
@@ -103,6 +104,14 @@ void PresetManager::SetFactorySaveMode(bool on)
                       std::ios::binary | std::ios::trunc);
     if (out)
         out << (on ? '1' : '0');
+}
+
+void PresetManager::SetSoundDesignMode(bool on)
+{
+    mSoundDesignOn = on;
+    mModes.mFactorySave = on;
+    if (!AuthoringModeMarkers::WriteSoundDesignMode(JuceQuarvinLib::GetModeMarkerFolder(), on))
+        CLog::Log("preset", CLog::kWarning, "cannot write the sound-design marker");
 }
 
 bool PresetManager::IsApplyingState()

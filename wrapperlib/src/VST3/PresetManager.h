@@ -3,6 +3,7 @@
 // controller, with the "PresetLoading" parameter raised and one undo step.
 
 #include "Preset/IFloatPreferences.h"
+#include "Interfaces/SoundDesignModes.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
 #include "Samples/SampleExportHelper.h"
@@ -18,7 +19,9 @@ class BaseController;
 class PresetParamWrapper;
 class PresetUndoRecorder;
 
-class PresetManager : public JuceQuarvinLib::IPresetManager, public JuceQuarvinLib::IFloatPreferences
+class PresetManager : public JuceQuarvinLib::IPresetManager,
+                      public JuceQuarvinLib::IFloatPreferences,
+                      public ISoundDesignModes
 {
 public:
     // controller may be null: every operation then answers neutrally.
@@ -27,8 +30,15 @@ public:
 
     bool IsFactorySaveMode() override { return mModes.mFactorySave; }
     void SetFactorySaveMode(bool on) override;
-    bool IsSoundDesignMode() override { return mModes.mSoundDesign; }
+    // The sound-design marker, read once: present makes the mode available,
+    // a first character other than '0' turns it on.
+    bool IsSoundDesignMode() override { return mSoundDesignOn; }
+    bool IsSoundDesignModeOn() const override { return mSoundDesignOn; }
+    bool IsSoundDesignModeAvailable() const override { return mModes.mSoundDesign; }
+    // Rewrites the marker with "1" or "0"; availability stays as it was read.
+    void SetSoundDesignMode(bool on) override;
     bool IsValidatorMode() override { return mModes.mValidator; }
+    bool IsValidatorMode() const override { return mModes.mValidator; }
     void SetHardwareFilterMode(float value) override;
     void SetHardwareFilterDisplay(float index) override;
     void SendHardwareDisplayText(const std::string& text) override;
@@ -110,6 +120,7 @@ private:
     BaseController* mController;
     PresetParamWrapper* mWrapper = nullptr;
     JuceQuarvinLib::SpecialModes mModes;
+    bool mSoundDesignOn = false;
     std::unique_ptr<PresetUndoRecorder> mUndoRecorder;
     int64_t mCreationTime = 0;
     std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;

@@ -1091,9 +1091,43 @@ void PresetToolbar::OnSettingsMenuResult(int result)
         OnCustomMenuItemChosen(mMenuIds.CustomBase(), result);
 }
 
-void PresetToolbar::OpenSoundDesignWindow(IPresetManager&)
+namespace
 {
-    CLog::Log("gui", CLog::kWarning, "the sound design window is not part of this build");
+PresetToolbar::SoundDesignWindowMaker& SoundDesignMaker()
+{
+    static PresetToolbar::SoundDesignWindowMaker maker;
+    return maker;
+}
+}  // namespace
+
+void PresetToolbar::SetSoundDesignWindowMaker(SoundDesignWindowMaker maker)
+{
+    SoundDesignMaker() = std::move(maker);
+}
+
+void PresetToolbar::OpenSoundDesignWindow(IPresetManager& manager)
+{
+    if (!SoundDesignMaker())
+    {
+        CLog::Log("gui", CLog::kWarning, "the sound design window is not part of this build");
+        return;
+    }
+    const juce::Rectangle<int> area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                                          ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea
+                                          : juce::Rectangle<int>(0, 0, 1280, 800);
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    // Opening again replaces the previous window.
+    mSoundDesignWindow.reset();
+    std::weak_ptr<bool> alive = mAlive;
+    mSoundDesignWindow = SoundDesignMaker()(manager, false, [this, alive] {
+        if (!alive.expired())
+            mSoundDesignWindow.reset();
+    });
+    if (mSoundDesignWindow == nullptr)
+        return;
+    mSoundDesignWindow->setBounds(w / 2 - 3 * w / 16, h / 2 - 7 * h / 16, 3 * w / 8, 7 * h / 8);
+    mSoundDesignWindow->setVisible(true);
 }
 
 void PresetToolbar::OpenTutoEditorWindow(IPresetManager&)

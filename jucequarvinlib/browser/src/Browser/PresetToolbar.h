@@ -210,8 +210,15 @@ public:
     virtual void AddCustomMenuItems(int /*customBase*/, juce::PopupMenu& /*menu*/) {}
     virtual void OnCustomMenuItemChosen(int /*customBase*/, int /*result*/) {}
     virtual void OnNewPreset() {}
-    // The authoring windows are not part of this build: the choice is logged.
+    // The sound-design window lives in a library the browser does not link:
+    // the plug-in installs its maker; without one the choice is logged.
+    using SoundDesignWindowMaker =
+        std::function<std::unique_ptr<juce::DocumentWindow>(IPresetManager&, bool disableAlwaysOnTop,
+                                                            std::function<void()> onClose)>;
+    static void SetSoundDesignWindowMaker(SoundDesignWindowMaker maker);
+    juce::DocumentWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
     virtual void OpenSoundDesignWindow(IPresetManager& manager);
+    // The tutorial editor is not part of this build: the choice is logged.
     virtual void OpenTutoEditorWindow(IPresetManager& manager);
     const std::string& GetLastError() const { return mLastError; }
 
@@ -286,6 +293,7 @@ private:
     std::vector<std::string> mMenuResolutions;
     bool mMenuPreview = false;
     std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<juce::DocumentWindow> mSoundDesignWindow;
     std::string mLastError;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mImportSuccessful;

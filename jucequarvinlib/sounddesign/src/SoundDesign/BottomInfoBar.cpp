@@ -18,13 +18,14 @@ BottomInfoBar::BottomInfoBar(SoundDesignerModeController& controller) : mControl
     mMessageLabel.setText(mModel.GetText(), juce::dontSendNotification);
     mMessageLabel.setJustificationType(juce::Justification::centred);
     mMessageLabel.setFont(juce::Font(20.f, juce::Font::plain));
-    mMessageLabel.setColour(juce::Label::textColourId, juce::Colours::white);
+    mMessageLabel.setColour(juce::Label::textColourId,
+                            juce::Colour(InfoBarModel::ReadableTextColour(mModel.BackgroundColour())));
     mMessageLabel.setInterceptsMouseClicks(false, false);
     addAndMakeVisible(mMessageLabel);
     const juce::Colour accent(InfoBarModel::kAccent);
     mCancelButton.setColour(juce::TextButton::buttonColourId, accent);
     mCancelButton.setColour(juce::TextButton::buttonOnColourId, accent);
-    mCancelButton.setColour(juce::TextButton::textColourOnId, juce::Colours::white);
+    mCancelButton.setColour(juce::TextButton::textColourOnId, juce::Colours::black);
     mCancelButton.setColour(juce::TextButton::textColourOffId, juce::Colours::black);
     mCancelButton.addListener(this);
     addAndMakeVisible(mCancelButton);
@@ -84,6 +85,10 @@ void BottomInfoBar::Tick()
         stopTimer();
     }
     mMessageLabel.setText(mModel.GetText(), juce::dontSendNotification);
+    // While a task runs the bar is black under its progress.
+    const uint32_t background =
+        mController.GetTaskState() == TaskRunning ? InfoBarModel::kBlack : mModel.BackgroundColour();
+    mMessageLabel.setColour(juce::Label::textColourId, juce::Colour(InfoBarModel::ReadableTextColour(background)));
     Layout();
     repaint();
 }

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "Preset/PresetTables.h"
 #include "SoundDesign/BulkPresetOperations.h"
+#include "SoundDesign/InfoBarModel.h"
 
 #include <charconv>
 
@@ -71,7 +72,9 @@ TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(contro
     mCheckButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF47464D));
     mCheckButton.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
     mResetButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFFFFA500));
-    mResetButton.setColour(juce::TextButton::textColourOffId, juce::Colours::white);
+    // Dark text: white on this orange does not read.
+    mResetButton.setColour(juce::TextButton::textColourOffId,
+                           juce::Colour(InfoBarModel::ReadableTextColour(0xFFFFA500)));
     for (juce::TextButton* button : {&mCheckButton, &mResetButton})
         button->setLookAndFeel(&mLookAndFeel);
 

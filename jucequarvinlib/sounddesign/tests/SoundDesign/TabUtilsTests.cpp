@@ -46,6 +46,32 @@ TEST_F(UtilitiesPageTest, LayoutAndTheAffixOperation)
     EXPECT_EQ(mPresets->GetPackPresets("Night Pads", 6).front().mName, "New Lead");
 }
 
+double Luminance(juce::Colour colour)
+{
+    const auto channel = [](juce::uint8 value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.getRed()) + 0.7152 * channel(colour.getGreen()) +
+           0.0722 * channel(colour.getBlue());
+}
+
+// Every button of the page, the orange "Reset RL" among them, reads.
+TEST_F(UtilitiesPageTest, EveryButtonTextReadsOnItsColour)
+{
+    int buttons = 0;
+    for (juce::Component* child : mPage.getChildren())
+        if (auto* button = dynamic_cast<juce::TextButton*>(child))
+        {
+            const double text = Luminance(button->findColour(juce::TextButton::textColourOffId));
+            const double face = Luminance(button->findColour(juce::TextButton::buttonColourId));
+            EXPECT_GE((std::max(text, face) + 0.05) / (std::min(text, face) + 0.05), 4.5)
+                << button->getButtonText();
+            ++buttons;
+        }
+    EXPECT_GE(buttons, 2);
+}
+
 TEST_F(UtilitiesPageTest, TheOperatorDecidesBetweenGetAndSet)
 {
     EXPECT_EQ(mPage.GetSetButton().getButtonText(), "GET");
