@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <locale>
 #include <stdexcept>
 
@@ -501,6 +502,12 @@ bool ProjectController::SaveProject()
 {
     if (mCurrentName.empty())
         return false;
+    // The name comes from the information file: it never leaves the folder.
+    if (!IsPlainName(mCurrentName))
+    {
+        CLog::Log(kInternal, CLog::kError, "Cannot save a concert named ", mCurrentName);
+        return false;
+    }
     const std::string temp = CreateTempFolder();
     if (temp.empty())
         return false;
@@ -693,16 +700,17 @@ bool ProjectController::LoadDemoProject()
         return false;
     const fs::path user = GetProjectFilePath(kDemoProjectName);
     const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
+    const fs::path installed = DemoInstalledMarker();
     // A repeated load keeps the project to go back to.
     if (mCurrentName != kDemoProjectName)
         mPreviousName = mCurrentName;
     try
     {
         fs::create_directories(ReservedFolder());
-        if (fs::exists(backup))
+        if (fs::exists(installed) || fs::exists(backup))
         {
-            // The user's own project is already set aside: the file here is
-            // the demonstration copy of an earlier load.
+            // The file here is the demonstration copy of an earlier load; the
+            // user's own project, if any, is already set aside.
             fs::remove_all(user);
         }
         else if (fs::exists(user))
@@ -710,6 +718,7 @@ bool ProjectController::LoadDemoProject()
             fs::rename(user, backup);
         }
         fs::copy_file(factory, user);
+        std::ofstream(installed.string()) << kDemoProjectName << '\n';
     }
     catch (const fs::filesystem_error& e)
     {
@@ -728,11 +737,26 @@ bool ProjectController::LoadDemoProject()
     return result;
 }
 
+fs::path ProjectController::DemoInstalledMarker() const
+{
+    return fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + ".installed");
+}
+
 void ProjectController::RestoreUserDemoProject()
 {
     if (mList != nullptr)
         mList->ClosePlaylistView();
+    // Only the copy this controller installed goes: a second BACK, or one
+    // without DEMO, would otherwise delete the user's own project of that name.
+    std::error_code markerError;
+    const fs::path installed = DemoInstalledMarker();
+    if (!fs::exists(installed, markerError))
+    {
+        CLog::Log(kInternal, CLog::kNotice, "No demonstration project to take back");
+        return;
+    }
     DeleteProject(kDemoProjectName);
+    fs::remove(installed, markerError);
     const fs::path user = GetProjectFilePath(kDemoProjectName);
     const fs::path backup = fs::path(ReservedFolder()) / (std::string(kDemoProjectName) + "_tmp" + kProjectExtension);
     std::error_code ec;

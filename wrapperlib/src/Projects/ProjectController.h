@@ -8,6 +8,7 @@
 
 #include "Projects/IProjectModule.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -146,6 +147,8 @@ private:
     std::string FindExtractedProjectFolder(const std::string& tempFolder);
     std::string InfoFilePath() const;
     std::string ReservedFolder() const;
+    // Present while the demonstration copy stands in the user's place.
+    std::filesystem::path DemoInstalledMarker() const;
 
     IProjectPanel* mPanel = nullptr;
     IProjectListView* mList = nullptr;

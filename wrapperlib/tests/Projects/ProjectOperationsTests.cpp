@@ -229,5 +229,33 @@ TEST_F(ProjectOperationsTest, DemoProjectKeepsTheUsersCopyAcrossRepeatedLoads)
     EXPECT_EQ(LiveText(), "gig");
 }
 
+// BACK takes back only the demonstration copy it installed: pressed again, or
+// without DEMO, it leaves the user's project of that name alone.
+TEST_F(ProjectOperationsTest, BackRemovesOnlyTheDemonstrationCopy)
+{
+    const fs::path factory = mFolder.Path() / "factory.qplst";
+    WriteRawZip(factory, {{"Demo Playlist.qplst/Playlist/Set/list.xml", "demo"}});
+    C().SetFactoryDemoFile(factory.string());
+    SaveProjectWith("Demo Playlist", "mine");
+    SaveProjectWith("Gig", "gig");
+    const fs::path file = ProjectsFolder() / "Demo Playlist.qplst";
+    const std::string mine = FileBytes(file);
+
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), mine) << "BACK without DEMO";
+    ASSERT_TRUE(C().LoadDemoProject());
+    C().RestoreUserDemoProject();
+    C().RestoreUserDemoProject();
+    EXPECT_EQ(FileBytes(file), mine) << "a second BACK";
+
+    // Without a project of that name, two DEMOs and a BACK leave none.
+    C().DeleteProject("Demo Playlist");
+    ASSERT_FALSE(fs::exists(file));
+    ASSERT_TRUE(C().LoadDemoProject());
+    ASSERT_TRUE(C().LoadDemoProject());
+    C().RestoreUserDemoProject();
+    EXPECT_FALSE(fs::exists(file)) << "the demonstration copy was taken for the user's";
+}
+
 } // namespace
 } // namespace Quarvin::JuceQuarvinLib::ProjectTesting

@@ -204,9 +204,16 @@ void ProjectComponent::SaveProject(std::function<void()> after)
         return;
     if (!mController->ReadCurrentProjectName().empty())
     {
-        mController->SaveProject();
-        if (after)
-            after();
+        // A failed save keeps the changes: what follows would replace them.
+        if (mController->SaveProject())
+        {
+            if (after)
+                after();
+        }
+        else
+        {
+            ShowRefusal("The concert could not be saved.");
+        }
         return;
     }
     CLog::Log("project", CLog::kNotice, "Trying to save a new project. Redirecting to SaveAs.");
