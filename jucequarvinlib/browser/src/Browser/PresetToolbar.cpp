@@ -778,7 +778,22 @@ bool PresetToolbar::ImportFile(const std::string& path)
         if (mPresetManager != nullptr && file.exists())
         {
             mPresetManager->PostEvent("Preset", "Import Sysex", 1);
-            mPresetManager->ImportSysEx(path, presets, file.getParentDirectory().getFileName().toStdString());
+            // A converter failure of any kind ends in the message below, never
+            // with the wait popup left open.
+            try
+            {
+                mPresetManager->ImportSysEx(path, presets, file.getParentDirectory().getFileName().toStdString());
+            }
+            catch (const std::exception& e)
+            {
+                presets.clear();
+                CLog::Log("preset", CLog::kError, "sysex import: ", e.what());
+            }
+            catch (...)
+            {
+                presets.clear();
+                CLog::Log("preset", CLog::kError, "sysex import: unknown error");
+            }
         }
         if (presets.empty())
         {
@@ -801,6 +816,10 @@ bool PresetToolbar::ImportFile(const std::string& path)
         {
             CLog::Log("playlist", CLog::kError, "project import: ", e.what());
         }
+        catch (...)
+        {
+            CLog::Log("playlist", CLog::kError, "project import: ", "unknown error");
+        }
         if (!imported)
             return failed();
     }
@@ -819,6 +838,10 @@ bool PresetToolbar::ImportFile(const std::string& path)
         catch (const std::exception& e)
         {
             CLog::Log("playlist", CLog::kError, "playlist import: ", e.what());
+        }
+        catch (...)
+        {
+            CLog::Log("playlist", CLog::kError, "playlist import: ", "unknown error");
         }
         if (!imported)
             return failed();
@@ -862,6 +885,13 @@ bool PresetToolbar::ImportFrom(const std::string& path)
         CLog::Log("preset", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path, " : ",
                   e.what());
         ShowMessage("Error", "An error occured while importing " + path);
+        return false;
+    }
+    catch (...)
+    {
+        mLastError = "An error occured while importing " + path;
+        CLog::Log("preset", CLog::kError, " [ ", "Import", " ] ", "An error occured while importing ", path);
+        ShowMessage("Error", mLastError);
         return false;
     }
     return true;

@@ -196,7 +196,14 @@ class CommandManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    void ImportSysEx(const std::string& file, std::vector<PresetData>& presets, const std::string& bank) override
+    {
+        if (mSysExThrows)
+            throw 42;
+        IPresetManager::ImportSysEx(file, presets, bank);
+    }
     bool mSoundDesign = false;
+    bool mSysExThrows = false;
 };
 
 class SlotRecordingTarget : public IPresetLoadTarget
@@ -452,7 +459,14 @@ class SaveManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    void ImportSysEx(const std::string& file, std::vector<PresetData>& presets, const std::string& bank) override
+    {
+        if (mSysExThrows)
+            throw 42;
+        IPresetManager::ImportSysEx(file, presets, bank);
+    }
     bool mSoundDesign = false;
+    bool mSysExThrows = false;
 };
 
 // A browser whose playlists are not made yet.
@@ -777,6 +791,21 @@ INSTANTIATE_TEST_SUITE_P(
                       ImportKindCase{"Playlist", "x.tqplaylist", ""}, ImportKindCase{"Project", "x.TQCONCERT", ""},
                       ImportKindCase{"ProjectEntry", "x.qplst", ""}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A converter that fails in any way ends in the error message, not in an
+// exception out of the chooser's callback with the wait popup left open.
+TEST_F(ToolbarSaveFixture, ASysExConverterThatThrowsShowsTheError)
+{
+    mToolbar.SetMessagePopup(mUi->message);
+    mManager.mSysExThrows = true;
+    const std::string path = (mCorpus.mFolder.Path() / "bank.syx").string();
+    std::ofstream(path) << "F0 F7";
+    bool imported = true;
+    EXPECT_NO_THROW(imported = mToolbar.ImportFile(path));
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(mUi->messageTitle->GetText(), "Error");
+    EXPECT_EQ(mToolbar.GetLastError(), "The Sysex file could not be converted.");
+}
 
 TEST_F(ToolbarSaveFixture, AnImportedBundleSelectsItsBankAndReportsSuccess)
 {
