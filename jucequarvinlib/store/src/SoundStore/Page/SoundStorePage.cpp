@@ -14,7 +14,6 @@ namespace Quarvin::JuceQuarvinLib::SoundStore
 
 namespace
 {
-constexpr const char* kPageFile = "jucequarvinlib/store/SoundStorePage";
 const juce::Colour kBackground(0xFF1B1D22);
 const juce::Colour kTile(0xFF2A2D35);
 const juce::Colour kAccent(0xFF2E9BFF);
@@ -50,10 +49,11 @@ SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::str
 {
     PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
     auto* store = dynamic_cast<SoundStoreController*>(browser);
-    // Without any preset browser (no data folder) the page says the store is
-    // not available instead of failing the whole interface.
+    // Without the store's browser (no data folder, or a host whose browser is
+    // not the store's) the page says the store is not available: one page
+    // must not fail the whole interface.
     if (browser != nullptr && store == nullptr)
-        throw CException("Can't use the SoundStore if there's no SoundStoreController !", kPageFile, __LINE__);
+        CLog::Log("gui", CLog::kError, "Can't use the SoundStore if there's no SoundStoreController !");
     return new SoundStorePage(name, store);
 }
 
