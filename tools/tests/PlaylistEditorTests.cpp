@@ -124,8 +124,9 @@ TEST_F(PlaylistEditorTest, TheLivePanelStepsThroughTheSongAndADragReordersIt)
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud second";
     Snapshot("playlists-live.png");
 
-    // Loud dragged onto the song's header: it plays first now.
-    DragRow(EditorRow(2), EditorRow(0, 20));
+    // Loud dragged onto the lower half of the song's header (the upper half
+    // is above the song, where no preset lands): it plays first now.
+    DragRow(EditorRow(2), EditorRow(0, 65));
     Snapshot("playlists-reordered.png");
     ClickAt(EditorRow(2), 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "a click on Quiet's row plays it";
