@@ -8,8 +8,10 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "NumberText.h"
 #include "xml_tools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -21,6 +23,13 @@ namespace Quarvin::JuceQuarvinLib::Effects
 
 namespace
 {
+// Column counts come from the interface file: read saturated, never past int.
+int ReadColumnCount(const std::string& text)
+{
+    const int64_t value = ReadLeadingInteger(text);
+    return static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000));
+}
+
 bool DisabledInTree(const juce::Component& component)
 {
     for (const juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
@@ -69,7 +78,7 @@ MatrixLine* MatrixLine::Create(xml_tools::Node* node, const std::string& name, S
         offImage = ReplaceConstants(*v, shared.stringConstants);
     int columns = 24;
     if (auto v = text("nb-column", true))
-        columns = std::atoi(v->c_str());
+        columns = ReadColumnCount(*v);
     int64_t mask = 0;
     if (auto v = text("mask"))
     {
@@ -202,7 +211,7 @@ MatrixHighlight* MatrixHighlight::Create(xml_tools::Node* node, const std::strin
 {
     int columns = 0;
     if (const auto* attribute = node->first_attribute("columns"))
-        columns = std::atoi(UIBuilderUtils::AttributeText(attribute).c_str());
+        columns = ReadColumnCount(UIBuilderUtils::AttributeText(attribute));
     const auto colour = [&](const char* attribute) -> uint32_t {
         const auto* found = node->first_attribute(attribute);
         return found ? AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)).getARGB() : 0u;
