@@ -59,6 +59,8 @@ bool IsExemptFirstCharacter(char c)
 const std::set<std::string>& SoundDesignerNames()
 {
     static const std::set<std::string> names = {
+        // The demo's factory presets are signed by these three.
+        "L. Brandt",      "M. Okafor",       "J. Ferreira",
         "Quarvin",        "Quarvin Factory", "Aurelie Brandt", "Bastian Kohl",   "Cedric Lenoir",  "Dana Whitlock",
         "Elias Marrow",   "Fenna Oosting",   "Gideon Pryce",   "Hilde Sandvik",  "Ivo Castellan",  "Jonas Verhey",
         "Kaito Murase",   "Lena Ardent",     "Marek Zielny",   "Nadia Ferro",    "Oskar Lindqvist", "Pia Montero",

@@ -82,6 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"template_without_subtype", [](PresetData& p) { p.mId.mType = "Template", p.mId.mSubtype = ""; },
                  {}},
         RuleCase{"unknown_sound_designer", [](PresetData& p) { p.mId.mSoundDesigner = "Nobody"; }, {"E17"}},
+        RuleCase{"demo_factory_designer", [](PresetData& p) { p.mId.mSoundDesigner = "M. Okafor"; }, {}},
         RuleCase{"default_must_be_an_empty_template",
                  [](PresetData& p) {
                      p.mId.mName = "Default";
