@@ -147,7 +147,8 @@ void TutorialAction::FindWidgets()
 void TutorialAction::onAllGUILoaded()
 {
     FindWidgets();
-    ReloadTutos(mShared);
+    // The tutorials were read when the action was made: only the list is new.
+    FillTutorialList();
     if (mWidgets.focusView)
         mWidgets.focusView->WatchTopLevelComponents();
     OfferFirstStartTour();
@@ -214,12 +215,16 @@ void TutorialAction::ReloadTutos(SShared& shared)
         else
             CloseTuto();
     }
-    if (mWidgets.listView)
-    {
-        for (const auto& [category, names] : GetTutosByCategory())
-            mWidgets.listView->FillCategory(category, names, true);
-        mWidgets.listView->LayoutList();
-    }
+    FillTutorialList();
+}
+
+void TutorialAction::FillTutorialList()
+{
+    if (!mWidgets.listView)
+        return;
+    for (const auto& [category, names] : GetTutosByCategory())
+        mWidgets.listView->FillCategory(category, names, true);
+    mWidgets.listView->LayoutList();
 }
 
 std::vector<std::string> TutorialAction::GetTutoNames() const

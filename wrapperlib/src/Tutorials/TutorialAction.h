@@ -126,6 +126,7 @@ private:
 
     DeclarativeUI::SmartComponent* FindComponent(const std::string& name) const;
     void FindWidgets();
+    void FillTutorialList();
     void OfferFirstStartTour();
     int32_t FindHelpTutorial() const;
     void SetUndoEnabled(bool enabled, bool clear);
