@@ -162,7 +162,6 @@ bool ApplyPresetCheckFix(SoundDesignerModeController& controller, const PresetCh
     }
     if (failure.empty())
     {
-        controller.Presets().RefreshBrowser();
         PresetCheckResult saved = result;
         saved.mOriginalFilePath = saved.mFilePath;
         RemovePresetCheckResult(controller.mWarnings, saved);
@@ -186,7 +185,10 @@ bool FixOne(SoundDesignerModeController& controller, PresetCheckResult result)
     if (!IsFixableErrorType(result.mErrorType))
         return false;
     FixPresetCheckResult(result, controller.mErrors.mRootFolder);
-    return ApplyPresetCheckFix(controller, result, true);
+    const bool fixed = ApplyPresetCheckFix(controller, result, true);
+    if (fixed)
+        controller.Presets().RefreshBrowser();
+    return fixed;
 }
 
 int FixAll(SoundDesignerModeController& controller, std::vector<PresetCheckResult> results)
@@ -196,6 +198,9 @@ int FixAll(SoundDesignerModeController& controller, std::vector<PresetCheckResul
         if (FixPresetCheckResult(result, controller.mErrors.mRootFolder) &&
             ApplyPresetCheckFix(controller, result, false))
             ++fixed;
+    // One reload of the browser for the whole list.
+    if (fixed > 0)
+        controller.Presets().RefreshBrowser();
     const std::string summary = "Fixed " + std::to_string(fixed) + " Presets";
     if (fixed == static_cast<int>(results.size()))
         controller.SetStatus(summary, StatusInfo);
