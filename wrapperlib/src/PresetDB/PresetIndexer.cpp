@@ -10,6 +10,7 @@
 #include "XMLReader.h"
 #include "xml_tools.h"
 
+#include <unordered_map>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -799,6 +800,9 @@ int PresetIndexer::MergeOtherInstallCopies(const std::vector<std::string>& ownRo
     std::vector<std::pair<int64_t, std::string>> rows;
     mDb.Execute("SELECT key_id, file_path FROM Preset_Id", {},
                 [&](const SqlRow& row) { rows.emplace_back(row.Integer(0), row.String(1)); });
+    std::unordered_map<std::string, int64_t> keyOfPath;
+    for (const auto& [key, path] : rows)
+        keyOfPath.emplace(path, key);
     std::vector<std::pair<int64_t, int64_t>> merges; // (copy, own)
     for (const auto& [key, path] : rows)
     {
@@ -814,8 +818,8 @@ int PresetIndexer::MergeOtherInstallCopies(const std::vector<std::string>& ownRo
             // Only plain relative paths name the same file under the own root.
             if (!Quarvin::ResolveUnder(root.mPath, relative))
                 continue;
-            const int64_t own = mDb.QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
-                                                 {root.mPath + "/" + relative});
+            const auto found = keyOfPath.find(root.mPath + "/" + relative);
+            const int64_t own = found == keyOfPath.end() ? 0 : found->second;
             if (own != 0 && own != key)
             {
                 merges.emplace_back(key, own);
