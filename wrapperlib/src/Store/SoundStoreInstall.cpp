@@ -122,12 +122,6 @@ std::string GetStoreBaseUrl(IPresetManager* manager)
     return uri.toString();
 }
 
-void RefreshStoreCatalogue(SoundStoreController& store)
-{
-    if (auto* host = dynamic_cast<PluginStoreHost*>(store.GetHost()))
-        host->RequestCatalogue();
-}
-
 void InstallSoundStore(const std::string& baseUrl)
 {
     SetPresetBrowserFactory([baseUrl](const std::string& databasePath, IPresetLoadTarget* loadTarget,

@@ -21,7 +21,4 @@ void InstallSoundStore(const std::string& baseUrl = {});
 // resources folder's "store" folder.
 std::string GetStoreBaseUrl(IPresetManager* manager);
 
-// Asks for the catalogue again; its packs replace the store's table rows.
-void RefreshStoreCatalogue(SoundStoreController& store);
-
 } // namespace Quarvin::JuceQuarvinLib
