@@ -1,5 +1,6 @@
 #include "UIEffects/Eq/DeprecatedParamEQ.h"
 
+#include "UICurves/Points/DraggablePoint.h"
 #include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
@@ -36,13 +37,6 @@ struct InstrumentNameOf : DeclarativeUI::UIBuilder
     }
 };
 
-bool DisabledInTree(const juce::Component& component)
-{
-    for (const juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
-        if (!c->isEnabled())
-            return true;
-    return false;
-}
 }  // namespace
 
 bool DeprecatedParamEQ::UsedFor(const SShared& shared)
@@ -219,7 +213,7 @@ std::vector<int> DeprecatedParamEQ::GrabbedPositions() const
 
 void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 {
-    if (DisabledInTree(*this))
+    if (DraggablePoint::IsDisabledInTree(*this))
         return;
     Press(event.position, event.mods.isPopupMenu());
     SmartComponent::mouseDown(event);
@@ -227,7 +221,7 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 
 void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 {
-    if (DisabledInTree(*this))
+    if (DraggablePoint::IsDisabledInTree(*this))
         return;
     Drag(event.position, event.mods.isPopupMenu(), static_cast<float>(event.getDistanceFromDragStartY()));
     SmartComponent::mouseDrag(event);
@@ -235,7 +229,7 @@ void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 
 void DeprecatedParamEQ::mouseUp(const juce::MouseEvent& event)
 {
-    if (DisabledInTree(*this))
+    if (DraggablePoint::IsDisabledInTree(*this))
         return;
     Release();
     SmartComponent::mouseUp(event);

@@ -1,5 +1,6 @@
 #include "UIEffects/Matrix/MatrixLine.h"
 
+#include "UICurves/Points/DraggablePoint.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -30,13 +31,6 @@ int ReadColumnCount(const std::string& text)
     return static_cast<int>(std::clamp<int64_t>(value, -1000000, 1000000));
 }
 
-bool DisabledInTree(const juce::Component& component)
-{
-    for (const juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
-        if (!c->isEnabled())
-            return true;
-    return false;
-}
 
 int Truncated(float value)
 {
@@ -168,7 +162,7 @@ void MatrixLine::ClickAt(int x)
 
 void MatrixLine::mouseDown(const juce::MouseEvent& event)
 {
-    if (DisabledInTree(*this))
+    if (DraggablePoint::IsDisabledInTree(*this))
         return;
     ClickAt(event.getPosition().x);
     SmartComponent::mouseDown(event);
@@ -176,7 +170,7 @@ void MatrixLine::mouseDown(const juce::MouseEvent& event)
 
 void MatrixLine::mouseMove(const juce::MouseEvent& event)
 {
-    if (DisabledInTree(*this))
+    if (DraggablePoint::IsDisabledInTree(*this))
         return;
     SmartComponent::mouseMove(event);
 }
