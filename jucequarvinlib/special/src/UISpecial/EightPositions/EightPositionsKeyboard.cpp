@@ -48,18 +48,6 @@ std::string Text(const xml_tools::Attribute* attribute)
     return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
 }
 
-template <typename F>
-void Guarded(const std::string& name, const char* what, F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "EightPositionsKeyboard ", name, " ", what, ": ", e.what());
-    }
-}
 }  // namespace
 
 EightPositionsKeyboard::EightPositionsKeyboard(const std::string& name, const std::string& imagePath, int baseParamId,
@@ -144,7 +132,7 @@ void EightPositionsKeyboard::BuildDynamicChildren()
     ClearRelativeChildren();
     // A key on a discrete parameter fails here: the keyboard stays without
     // keys rather than letting the error reach the host.
-    Guarded(getName().toStdString(), "BuildDynamicChildren", [this] { BuildKeys(); });
+    Guarded("EightPositionsKeyboard", getName().toStdString(), "BuildDynamicChildren", [this] { BuildKeys(); });
 }
 
 void EightPositionsKeyboard::BuildKeys()
