@@ -12,13 +12,6 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 
-int64_t PackListInteger(std::string_view text)
-{
-    int64_t value = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
-        return 0;
-    return value;
-}
 
 void AppendPackListCondition(std::string& text, bool& first, const std::string& condition)
 {
@@ -62,7 +55,7 @@ BoundQuery PurchasablePacksController::BuildQuery(const BoundQuery& condition, c
     if (!mInfo.mConditionColumn.empty())
     {
         AppendPackListCondition(query.mText, first, alias + "." + mInfo.mConditionColumn + " = ?");
-        query.mValues.emplace_back(PackListInteger(mInfo.mConditionValue));
+        query.mValues.emplace_back(StoreInteger(mInfo.mConditionValue));
     }
     // Empty texts are written '' (a double-quoted "" would name a column).
     if ((mKindFlags & kPackListOnOffer) != 0)
@@ -94,7 +87,7 @@ void PurchasablePacksController::FillFromQuery(const BoundQuery& query)
                        query.mValues};
         all.Run(db, [this](const SqlRow& row) {
             if (!row.IsNull(0) && !row.IsNull(1))
-                mPackIds[row.String(0)] = PackListInteger(row.Text(1));
+                mPackIds[row.String(0)] = StoreInteger(row.Text(1));
             if (!row.IsNull(2))
                 mPackIconsFolder = row.String(2);
         });
@@ -138,7 +131,7 @@ void PurchasablePacksController::BuildFilterCondition(const std::string& separat
         values.emplace_back(name);
     }
     sql += ")";
-    const int64_t instrument = PackListInteger(mInfo.mConditionValue);
+    const int64_t instrument = StoreInteger(mInfo.mConditionValue);
     if (!mInfo.mConditionColumn.empty())
     {
         sql += " AND " + mInfo.mConditionColumn + " = ?";
@@ -147,7 +140,7 @@ void PurchasablePacksController::BuildFilterCondition(const std::string& separat
     std::vector<int64_t> ids;
     mStoreController->GetDatabase().Execute(sql, values, [&ids](const SqlRow& row) {
         if (!row.IsNull(0))
-            ids.push_back(PackListInteger(row.Text(0)));
+            ids.push_back(StoreInteger(row.Text(0)));
     });
     if (ids.empty())
         return;

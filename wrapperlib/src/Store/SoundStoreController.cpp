@@ -25,13 +25,6 @@ namespace Quarvin::JuceQuarvinLib
 namespace
 {
 
-int64_t ControllerInteger(std::string_view text)
-{
-    int64_t value = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
-        return 0;
-    return value;
-}
 
 bool Exists(const fs::path& path)
 {
@@ -364,9 +357,9 @@ void SoundStoreController::InitCurrentPresetPackInfo()
                    pack.price = row.String(2);
                    pack.base_price = row.String(3);
                    pack.is_free = row.Text(4) == "1";
-                   pack.preset_count = static_cast<int32_t>(ControllerInteger(row.Text(5)));
+                   pack.preset_count = static_cast<int32_t>(StoreInteger(row.Text(5)));
                    pack.icons_folder = row.String(6);
-                   pack.product_id = static_cast<int32_t>(ControllerInteger(row.Text(7)));
+                   pack.product_id = static_cast<int32_t>(StoreInteger(row.Text(7)));
                    pack.baseline = row.String(9);
                    pack.is_currently_free = row.Text(10) == "1";
                    pack.offer_label = row.String(11);
@@ -391,7 +384,7 @@ void SoundStoreController::InitCurrentPresetPackInfo()
                        }
                        if (parts.empty())
                            continue;
-                       pack.parents.push_back(PackParent{static_cast<int32_t>(ControllerInteger(parts[0])),
+                       pack.parents.push_back(PackParent{static_cast<int32_t>(StoreInteger(parts[0])),
                                                          parts.size() > 1 ? parts[1] : std::string()});
                    }
                    std::stable_sort(pack.parents.begin(), pack.parents.end(),
@@ -421,7 +414,7 @@ int32_t SoundStoreController::GetProductId(const std::string& name)
     const auto text = GetDatabase().QueryString(
         "SELECT product_id FROM `Purchasable_Packs` WHERE name = ? AND instrument_id = ?",
         {name, static_cast<uint32_t>(GetScope().mInstrumentId)});
-    return text ? static_cast<int32_t>(ControllerInteger(*text)) : 0;
+    return text ? static_cast<int32_t>(StoreInteger(*text)) : 0;
 }
 
 // ---------------------------------------------------------------- records

@@ -25,6 +25,14 @@ constexpr const char* kPackColumns = "name, price, base_price, is_free, is_curre
 
 } // namespace
 
+int64_t StoreInteger(std::string_view text)
+{
+    int64_t value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+        return 0;
+    return value;
+}
+
 std::string FormatPackParent(const PackParent& parent)
 {
     return std::to_string(parent.id) + ',' + parent.name;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -46,6 +47,9 @@ struct SoundStoreItem : SoundStorePackInfo
 
 // The id, a comma and the name as it is (commas in names stay).
 std::string FormatPackParent(const PackParent& parent);
+
+// A whole decimal integer as the store's tables hold it; 0 for anything else.
+int64_t StoreInteger(std::string_view text);
 
 // "id,name" entries joined by ";".
 std::string PackParentsText(const std::vector<PackParent>& parents);
