@@ -208,6 +208,8 @@ public:
     bool IsSoundDesignMode() override { return mSoundDesign; }
     bool IsCurrentPresetPreview() const override { return mPreview; }
     bool IsMultiPartLoad() const override { return mMultiLoad; }
+    int32_t GetCurrentPart() const override { return mCurrentPart; }
+    int32_t mCurrentPart = 0;
     bool mPreview = false;
     bool mMultiLoad = false;
     void ImportSysEx(const std::string& file, std::vector<PresetData>& presets, const std::string& bank) override
@@ -413,6 +415,28 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
     EXPECT_EQ(mTarget.mLoads[0].first, "Gamma");
     mToolbar.OnPresetMenuResult(0);
     EXPECT_EQ(mTarget.mLoads.size(), 1u) << "no choice, no load";
+    mManager.SetPresetBrowser(nullptr);
+}
+
+// A multi-part host preset offers the presets of the instrument on its current part.
+TEST_F(PresetToolbarCommandTests, ThePresetMenuFollowsTheInstrumentOfTheCurrentPart)
+{
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    PresetData& current = mManager.GetState().mPresetData;
+    current.mId = MakeId("Duo", "Bank A", false, "Pad", "", "");
+    current.mId.mInstrumentId = kHostInstrumentId;
+    current.mChildren = {MakeId("One", "Bank A", false, "Pad", "", "")};
+    const auto offersPresets = [&] {
+        juce::PopupMenu menu = mToolbar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == "Bank A" || it.getItem().text == "Bank B")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(offersPresets()) << "no part: the host's own presets, of which there are none";
+    mManager.mCurrentPart = 1;
+    EXPECT_TRUE(offersPresets()) << "part 1 plays this instrument";
     mManager.SetPresetBrowser(nullptr);
 }
 
