@@ -75,6 +75,19 @@ bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesig
 
 bool PresetManagerLoadTarget::IsPresetInfoEdited() { return mManager.IsPresetInfoEdited(); }
 
+void PresetBrowserModel::AddUsageEvent(const std::string& category, const std::string& action,
+                                       const std::string& text)
+{
+    if (mLoadTarget != nullptr)
+        mLoadTarget->AddUsageEvent(category, action, text);
+}
+
+void PresetManagerLoadTarget::AddUsageEvent(const std::string& category, const std::string& action,
+                                            const std::string& text)
+{
+    mManager.AddPresetEventWithText(category, action, text, 1);
+}
+
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
     : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)),

@@ -266,6 +266,8 @@ public:
     // Told how each load was prepared, before it is applied: kLoaded (about
     // to apply), kCannotOpen (no such file) or kNotAPreset (unreadable by
     // this version). The main toolbar reports the failures.
+    // A usage event for the preset manager, when there is one.
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& text);
     void SetLoadResultListener(std::function<void(PresetLoadResult)> listener)
     {
         mLoadResultListener = std::move(listener);
