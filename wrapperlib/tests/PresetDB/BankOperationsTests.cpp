@@ -165,6 +165,26 @@ TEST_F(BankOperationsTests, ARenameMovesTheFoldersOfTheBanksInstrumentsOnly)
     EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%Bob''s%'"), 3);
 }
 
+// A bank holding only another instrument's presets: this instrument's
+// folder of that name is no preset folder of the bank, and what it holds stays.
+TEST_F(BankOperationsTests, ARenameLeavesTheFilesOfAFolderWithoutPresetsOfTheBank)
+{
+    PresetDataId fm = MakeId("Fm Pad", "Fm Only", false, "Pad", "", "Ada");
+    fm.mInstrumentId = kFmInstrumentId;
+    const fs::path fmFolder = mFolder.Path() / GetInstrumentNameFromId(kFmInstrumentId) / "User" / "Fm Only";
+    fs::create_directories(fmFolder);
+    PresetData preset;
+    preset.mId = fm;
+    ASSERT_TRUE(WritePresetFile((fmFolder / "Fm Pad.preset").string(), preset));
+    mModel->AddOrUpdatePreset(fm, (fmFolder / "Fm Pad.preset").string());
+    fs::create_directories(User("Fm Only"));
+    std::ofstream(User("Fm Only") / "notes.txt") << "mine";
+
+    ASSERT_EQ(RenameBank(*mModel, "Fm Only", "Fm Renamed"), BankResult::kDone);
+    EXPECT_TRUE(fs::exists(fmFolder.parent_path() / "Fm Renamed" / "Fm Pad.preset"));
+    EXPECT_TRUE(fs::exists(User("Fm Only") / "notes.txt"));
+}
+
 // The files say the new bank: a database built again from them agrees.
 TEST_F(BankOperationsTests, ARenamedBankSurvivesARebuiltDatabase)
 {
