@@ -522,9 +522,15 @@ bool IPresetManager::InitSound(const LoadRunner& run)
 
 void IPresetManager::PostEvent(const std::string& category, const std::string& action, int32_t value)
 {
+    AddPresetEvent(category, action, {}, value);
+}
+
+void IPresetManager::AddPresetEvent(const std::string& category, const std::string& action,
+                                    const EventProperties& properties, int32_t value)
+{
     if (mEvents.size() >= kMaxEvents)
         mEvents.erase(mEvents.begin());
-    mEvents.push_back({category, action, value});
+    mEvents.push_back({category, action, value, properties});
 }
 
 PresetData IPresetManager::GetLivePresetData(uint32_t /*slot*/)

@@ -12,6 +12,7 @@
 #include <set>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -130,6 +131,13 @@ public:
     void SetSuppressRefresh(bool suppress) { mSuppressRefresh = suppress; }
     bool IsSuppressRefresh() const { return mSuppressRefresh; }
     int32_t GetEditedPart() const { return mEditedPart; }
+    // The part the user works on (0 none, 1 or 2 in a multi-part host); the
+    // loaders filter their preset lists by the instrument of that part.
+    virtual int32_t GetCurrentPart() const { return 0; }
+    // True while the current preset is only applied as a preview.
+    virtual bool IsCurrentPresetPreview() const { return false; }
+    // True while the load under way fills the parts of a multi preset.
+    virtual bool IsMultiPartLoad() const { return false; }
     PresetLoader& GetPresetLoader() { return mPresetLoader; }
 
     // ---- Preset files
@@ -254,14 +262,24 @@ public:
     virtual void CancelPresetUndo() {}
 
     // Usage events ("Macro", "Edit", 1): kept in memory, oldest dropped first.
+    using EventProperties = std::unordered_map<std::string, std::string>;
     struct SEvent
     {
         std::string category;
         std::string action;
         int32_t value = 0;
+        // What the event is about, e.g. the preset's identity.
+        EventProperties properties;
     };
     static constexpr std::size_t kMaxEvents = 256;
     virtual void PostEvent(const std::string& category, const std::string& action, int32_t value);
+    virtual void AddPresetEvent(const std::string& category, const std::string& action,
+                                const EventProperties& properties, int32_t value);
+    void AddPresetEventWithText(const std::string& category, const std::string& action, const std::string& text,
+                                int32_t value)
+    {
+        AddPresetEvent(category, action, {{"text", text}}, value);
+    }
     const std::vector<SEvent>& GetEvents() const { return mEvents; }
     // Set while the information panel changes the current preset's
     // information: the browser loads nothing meanwhile.

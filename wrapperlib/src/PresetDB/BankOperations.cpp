@@ -47,32 +47,19 @@ fs::path ChildInside(const fs::path& parent, const std::string& name)
     return parent / name;
 }
 
-// Every instrument folder of the presets folders.
-std::vector<fs::path> InstrumentFolders(PresetBrowserModel& model)
-{
-    std::vector<fs::path> folders;
-    for (const std::string& root : model.GetPresetsFolders())
-    {
-        std::error_code error;
-        for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error))
-            if (it->is_directory(error) && !error)
-                folders.push_back(it->path());
-    }
-    return folders;
-}
-
 struct BankRow
 {
     int64_t mKey = 0;
     std::string mPath;
+    int32_t mInstrument = 0;
 };
 
 // With an instrument id, that instrument's presets only.
 std::vector<BankRow> RowsOfBank(Database& db, const std::string& bank, int factory, int32_t instrument = 0)
 {
     std::vector<BankRow> rows;
-    std::string sql = "SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
-                      "WHERE p.name = ?";
+    std::string sql = "SELECT pi.key_id, pi.file_path, pi.instrument_key FROM Preset_Id pi INNER JOIN Packs p "
+                      "ON p.key_id = pi.pack WHERE p.name = ?";
     if (factory == 0 || factory == 1)
         sql += factory == 0 ? " AND p.factory = 0" : " AND p.factory = 1";
     std::vector<SqlValue> values{bank};
@@ -81,19 +68,31 @@ std::vector<BankRow> RowsOfBank(Database& db, const std::string& bank, int facto
         sql += " AND pi.instrument_key = ?";
         values.emplace_back(instrument);
     }
-    db.Execute(sql, values, [&](const SqlRow& row) { rows.push_back({row.Integer(0), row.String(1)}); });
+    db.Execute(sql, values, [&](const SqlRow& row) {
+        rows.push_back({row.Integer(0), row.String(1), static_cast<int32_t>(row.Integer(2))});
+    });
     return rows;
 }
 
-// The own instrument's folder in each presets folder.
-std::vector<fs::path> OwnInstrumentFolders(PresetBrowserModel& model)
+// The folder of each instrument in each presets folder.
+std::vector<fs::path> FoldersOfInstruments(PresetBrowserModel& model, const std::vector<int32_t>& instruments)
 {
     std::vector<fs::path> folders;
-    const std::string name = GetInstrumentNameFromId(kOwnInstrumentId);
-    for (const std::string& root : model.GetPresetsFolders())
-        if (const fs::path folder = ChildInside(root, name); !folder.empty())
-            folders.push_back(folder);
+    for (const int32_t instrument : instruments)
+    {
+        const std::string name = GetInstrumentNameFromId(instrument);
+        if (name.empty())
+            continue;
+        for (const std::string& root : model.GetPresetsFolders())
+            if (const fs::path folder = ChildInside(root, name); !folder.empty())
+                folders.push_back(folder);
+    }
     return folders;
+}
+
+std::vector<fs::path> OwnInstrumentFolders(PresetBrowserModel& model)
+{
+    return FoldersOfInstruments(model, {kOwnInstrumentId});
 }
 
 } // namespace
@@ -186,16 +185,30 @@ BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, con
         return BankResult::kUnsafeName;
     if (newName == oldName)
         return BankResult::kDone;
+    // Stopped before anything changed: logged, and the lists read again.
+    const auto stopped = [&](BankResult result, const std::string& why) {
+        CLog::Log("common", CLog::kError, "Exception when trying to rename pack\n[LOG] ## inOldPackName = ", oldName,
+                  "\n[LOG] ## inNewPackName = ", newName, why);
+        model.ReloadAfterDatabaseEdit();
+        return result;
+    };
     if (IsUserBank(model, newName))
-        return BankResult::kTargetExists;
+        return stopped(BankResult::kTargetExists, " : the bank exists already");
 
+    Database& db = model.GetDatabase();
+    const std::vector<BankRow> rows = RowsOfBank(db, oldName, 0);
+    // The folders of the instruments whose presets the bank holds move.
+    std::vector<int32_t> instruments;
+    for (const BankRow& row : rows)
+        if (std::find(instruments.begin(), instruments.end(), row.mInstrument) == instruments.end())
+            instruments.push_back(row.mInstrument);
     struct Move
     {
         fs::path mFrom;
         fs::path mTo;
     };
     std::vector<Move> moves;
-    for (const fs::path& instrument : InstrumentFolders(model))
+    for (const fs::path& instrument : FoldersOfInstruments(model, instruments))
     {
         const fs::path from = ChildInside(instrument / kUserFolder, oldName);
         const fs::path to = ChildInside(instrument / kUserFolder, newName);
@@ -204,23 +217,25 @@ BankResult RenameBank(PresetBrowserModel& model, const std::string& oldName, con
             continue;
         // A name that differs only in case is the same folder elsewhere, not here.
         if (fs::exists(to, error))
-            return BankResult::kTargetExists;
+            return stopped(BankResult::kTargetExists, " : " + to.string() + " exists already");
         if (!IsFolderWritable(from.string()))
-            return BankResult::kReadOnly;
+            return stopped(BankResult::kReadOnly, " : " + from.string() + " cannot be written");
         moves.push_back({from, to});
     }
 
     BankResult result = BankResult::kDone;
     try
     {
-        Database& db = model.GetDatabase();
-        const std::vector<BankRow> rows = RowsOfBank(db, oldName, 0);
         for (const Move& move : moves)
             fs::rename(move.mFrom, move.mTo);
-        // What is left of the own instrument's old folder goes.
+        // An old folder of the own instrument left behind goes when empty:
+        // files that are no presets of the bank stay where they are.
         for (const fs::path& instrument : OwnInstrumentFolders(model))
-            if (const fs::path left = ChildInside(instrument / kUserFolder, oldName); !left.empty() && fs::exists(left))
-                fs::remove_all(left);
+            if (const fs::path left = ChildInside(instrument / kUserFolder, oldName); !left.empty())
+            {
+                std::error_code ignored;
+                fs::remove(left, ignored);
+            }
         TransactionGuard transaction(db);
         for (const BankRow& row : rows)
         {

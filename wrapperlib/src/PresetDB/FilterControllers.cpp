@@ -156,6 +156,8 @@ void SmartFilledController::ToggleItem(const std::string& name, bool additive, b
             OnSelectionReplaced();
         }
         mSelectedItems.insert(name);
+        if (mOwner != nullptr)
+            mOwner->AddUsageEvent("Filter", mInfo.mDisplayName, name);
     }
     UpdateViews();
     if (refilter)

@@ -5,6 +5,7 @@
 #include "Preset/PresetData.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -27,6 +28,11 @@ public:
     virtual bool IsSoundDesignMode() { return false; }
     // The current preset's information is being changed: no load now.
     virtual bool IsPresetInfoEdited() { return false; }
+    // A usage event with a text (a filter name chosen).
+    virtual void AddUsageEvent(const std::string& /*category*/, const std::string& /*action*/,
+                               const std::string& /*text*/)
+    {
+    }
 };
 
 // The preset manager as a load target (not owned).
@@ -40,6 +46,7 @@ public:
     void MarkPartModified(uint32_t slot) override;
     bool IsSoundDesignMode() override;
     bool IsPresetInfoEdited() override;
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& text) override;
 
 private:
     IPresetManager& mManager;

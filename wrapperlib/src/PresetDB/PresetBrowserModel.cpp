@@ -75,6 +75,19 @@ bool PresetManagerLoadTarget::IsSoundDesignMode() { return mManager.IsSoundDesig
 
 bool PresetManagerLoadTarget::IsPresetInfoEdited() { return mManager.IsPresetInfoEdited(); }
 
+void PresetBrowserModel::AddUsageEvent(const std::string& category, const std::string& action,
+                                       const std::string& text)
+{
+    if (mLoadTarget != nullptr)
+        mLoadTarget->AddUsageEvent(category, action, text);
+}
+
+void PresetManagerLoadTarget::AddUsageEvent(const std::string& category, const std::string& action,
+                                            const std::string& text)
+{
+    mManager.AddPresetEventWithText(category, action, text, 1);
+}
+
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, IPresetLoadTarget* loadTarget,
                                        const std::string& libraryPath)
     : mLoadTarget(loadTarget), mDatabasePath(std::move(databasePath)),
@@ -860,10 +873,15 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
     // playlist's own loads keep it (it refuses while it selects).
     if (slot == 0 && mPlaylists != nullptr)
         mPlaylists->SelectPreset(-1, false, false);
+    const auto prepared = [this](PresetLoadResult result) {
+        if (mLoadResultListener)
+            mLoadResultListener(result);
+        return result;
+    };
     const std::string path = ResolvePresetPath(requested);
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        return slot == 0 ? PresetLoadResult::kCannotOpen : EmptyPart(slot);
+        return slot == 0 ? prepared(PresetLoadResult::kCannotOpen) : EmptyPart(slot);
     PresetData preset;
     try
     {
@@ -873,7 +891,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
     catch (const std::exception& e)
     {
         CLog::Log("preset", CLog::kError, " [ InitPresetToLoad ] ", "Invalid preset : ", path, " : ", e.what());
-        return PresetLoadResult::kNotAPreset;
+        return prepared(PresetLoadResult::kNotAPreset);
     }
     const PresetDataId loadedId = preset.mId;
     try
@@ -881,14 +899,14 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
         const auto major = MajorVersion(preset.mId.mInstrumentVersion);
         const int64_t limit = GetInstrumentInfo(preset.mId.mInstrumentId).mVersion;
         if (major && static_cast<int64_t>(*major) > limit)
-            return PresetLoadResult::kNotAPreset;
+            return prepared(PresetLoadResult::kNotAPreset);
     }
     catch (const std::exception& e)
     {
         CLog::Log("preset", CLog::kError, " [ InitPresetToLoad ] ",
                   "Error while checking if the current plugin's version is compatible with the preset's version",
                   e.what());
-        return PresetLoadResult::kNotAPreset;
+        return prepared(PresetLoadResult::kNotAPreset);
     }
     if (slot != 0)
     {
@@ -903,6 +921,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
             return PresetLoadResult::kRefused;
         SetDefaultFxSelectors(preset);
     }
+    prepared(PresetLoadResult::kLoaded);
     // Opened only for a preset that will be applied: an undo step left open
     // keeps the history switched off.
     mLoadTarget->BeginPresetUndo(slot);

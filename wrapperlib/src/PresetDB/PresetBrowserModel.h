@@ -263,6 +263,15 @@ public:
     // as its first part); 1 and 2 the parts of a host preset, where a file
     // that cannot be opened empties the part.
     PresetLoadResult LoadPresetFromPath(const std::string& path, uint32_t slot = 0);
+    // Told how each load was prepared, before it is applied: kLoaded (about
+    // to apply), kCannotOpen (no such file) or kNotAPreset (unreadable by
+    // this version). The main toolbar reports the failures.
+    // A usage event for the preset manager, when there is one.
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& text);
+    void SetLoadResultListener(std::function<void(PresetLoadResult)> listener)
+    {
+        mLoadResultListener = std::move(listener);
+    }
     // A row browsed with a hardware controller's knob (its load feedback differs).
     PresetLoadResult LoadBrowsedFromHardware(int index);
     // Make the next (previous) loadable row current and select its
@@ -448,6 +457,7 @@ private:
     PresetDataId mCurrentPreset;
     PlaylistController* mPlaylists = nullptr;
     std::function<void()> mPanelChanged;
+    std::function<void(PresetLoadResult)> mLoadResultListener;
     std::vector<std::pair<std::string, std::string>> mShortcuts;
     int mShortcutIndex = -1;
     PresetBrowseMarks mBrowseMarks;

@@ -4,6 +4,7 @@
 #include "CTiming.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
 #include "Preset/UserDataFolder.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetIndexer.h"
@@ -28,7 +29,7 @@ void WriteFavoriteToFile(const std::string& path, bool factory, bool favorite, I
     }
     data.mId.mIsFavorite = favorite;
     if (manager != nullptr)
-        manager->PostEvent("Preset", favorite ? "Liked" : "Unliked", 1);
+        manager->AddPresetEvent("Preset", favorite ? "Liked" : "Unliked", PresetDataIdToKeyValueMap(data.mId, false), 1);
     // A factory file stays as installed: the mark goes into its side file.
     const bool written = factory ? WriteFactoryModifiedInfo(path, data.mId) : WritePresetFile(path, data);
     if (!written)

@@ -2,6 +2,8 @@
 // The short preset list menu's questions: the type names of matching
 // presets, and deleting the current preset's file and rows.
 
+#include "Preset/PresetData.h"
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,19 @@ class PresetBrowserModel;
 // bank: any bank; instrument 77: any instrument.
 std::vector<std::string> GetTypeNames(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
                                       unsigned instrument);
+
+// The presets of one bank by lower-case name, hidden ones included; the
+// same arguments as GetTypeNames, plus a type name (empty: any type). The
+// browser's instrument variation, when it has one, narrows them too.
+struct BankPreset
+{
+    PresetDataId mId;
+    std::string mFilePath;
+};
+std::vector<BankPreset> GetBankPresets(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                                       const std::string& type, unsigned instrument);
+std::vector<PresetDataId> GetBankPresetQuery(PresetBrowserModel& model, int mode, const std::string& bank,
+                                             int factory, const std::string& type, unsigned instrument);
 
 // Removes the preset's rows (in one transaction) and then its file; only a
 // file the database lists is touched. False when nothing was removed.

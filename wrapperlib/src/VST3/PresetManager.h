@@ -101,7 +101,7 @@ public:
     bool RemoveCurrentPresetSlot(uint32_t slot);
     // The current part: 0 none, 1 or 2. Making part 1 or 2 current brings
     // its interface in line with the instrument it holds.
-    int32_t GetCurrentPart() const { return mCurrentPart; }
+    int32_t GetCurrentPart() const override { return mCurrentPart; }
     void SetCurrentPart(int32_t part);
     // Empties the part's entry of the current multi preset.
     void ResetPartPreset(uint32_t part);

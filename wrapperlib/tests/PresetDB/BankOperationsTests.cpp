@@ -141,6 +141,64 @@ TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)
         << "a new set-up agrees";
 }
 
+// Only the folders of instruments whose presets the bank holds move; what
+// else lies in a folder of the old name stays.
+TEST_F(BankOperationsTests, ARenameMovesTheFoldersOfTheBanksInstrumentsOnly)
+{
+    PresetDataId fm = MakeId("Fm Bell", "Bank B", false, "Keys", "", "Ada");
+    fm.mInstrumentId = kFmInstrumentId;
+    const fs::path fmRoot = mFolder.Path() / GetInstrumentNameFromId(kFmInstrumentId) / "User";
+    fs::create_directories(fmRoot / "Bank B");
+    PresetData preset;
+    preset.mId = fm;
+    ASSERT_TRUE(WritePresetFile((fmRoot / "Bank B" / "Fm Bell.preset").string(), preset));
+    mModel->AddOrUpdatePreset(fm, (fmRoot / "Bank B" / "Fm Bell.preset").string());
+    const fs::path idleRoot = mFolder.Path() / GetInstrumentNameFromId(kHostInstrumentId) / "User";
+    fs::create_directories(idleRoot / "Bank B");
+    std::ofstream(idleRoot / "Bank B" / "notes.txt") << "mine";
+
+    ASSERT_EQ(RenameBank(*mModel, "Bank B", "Bob's"), BankResult::kDone);
+    EXPECT_TRUE(fs::exists(fmRoot / "Bob's" / "Fm Bell.preset"));
+    EXPECT_TRUE(fs::exists(User("Bob's") / "Gamma.preset"));
+    EXPECT_TRUE(fs::exists(idleRoot / "Bank B" / "notes.txt")) << "no preset of that instrument in the bank";
+    EXPECT_FALSE(fs::exists(idleRoot / "Bob's"));
+    EXPECT_EQ(mModel->GetDatabase().QueryInteger("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '%Bob''s%'"), 3);
+}
+
+// A bank holding only another instrument's presets: this instrument's
+// folder of that name is no preset folder of the bank, and what it holds stays.
+TEST_F(BankOperationsTests, ARenameLeavesTheFilesOfAFolderWithoutPresetsOfTheBank)
+{
+    PresetDataId fm = MakeId("Fm Pad", "Fm Only", false, "Pad", "", "Ada");
+    fm.mInstrumentId = kFmInstrumentId;
+    const fs::path fmFolder = mFolder.Path() / GetInstrumentNameFromId(kFmInstrumentId) / "User" / "Fm Only";
+    fs::create_directories(fmFolder);
+    PresetData preset;
+    preset.mId = fm;
+    ASSERT_TRUE(WritePresetFile((fmFolder / "Fm Pad.preset").string(), preset));
+    mModel->AddOrUpdatePreset(fm, (fmFolder / "Fm Pad.preset").string());
+    fs::create_directories(User("Fm Only"));
+    std::ofstream(User("Fm Only") / "notes.txt") << "mine";
+
+    ASSERT_EQ(RenameBank(*mModel, "Fm Only", "Fm Renamed"), BankResult::kDone);
+    EXPECT_TRUE(fs::exists(fmFolder.parent_path() / "Fm Renamed" / "Fm Pad.preset"));
+    EXPECT_TRUE(fs::exists(User("Fm Only") / "notes.txt"));
+}
+
+// The files say the new bank: a database built again from them agrees.
+TEST_F(BankOperationsTests, ARenamedBankSurvivesARebuiltDatabase)
+{
+    ASSERT_EQ(RenameBank(*mModel, "Bank B", "Renamed"), BankResult::kDone);
+    mModel.reset();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    {
+        std::error_code ignored;
+        fs::remove(mFolder.DatabasePath() + suffix, ignored);
+    }
+    Reload();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Delta@Renamed/U", "Gamma@Renamed/U"}));
+}
+
 TEST_F(BankOperationsTests, ACaseOnlyRenameIsARealMove)
 {
     ASSERT_EQ(RenameBank(*mModel, "Bank B", "bank b"), BankResult::kDone);

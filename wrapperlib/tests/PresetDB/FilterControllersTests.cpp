@@ -1,6 +1,8 @@
 #include "PresetDB/FilterControllers.h"
 
+#include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "Preset/IPresetManager.h"
 
 #include "PresetDbFixture.h"
 
@@ -187,6 +189,24 @@ TEST_F(FilterControllersTests, TypesComeInTheFixedOrderAndAClickOnOneNarrowsTheR
     EXPECT_EQ(model.GetFilter(FilterKind::kDesigners).GetMatchingNames(), std::set<std::string>{"Bo"});
     model.SetSearchText("frame");
     EXPECT_TRUE(model.GetFilter(FilterKind::kDesigners).GetMatchingNames().empty());
+}
+
+TEST_F(FilterControllersTests, AChosenNameIsAUsageEventOfThePresetManager)
+{
+    IPresetManager manager;
+    PresetManagerLoadTarget target(manager);
+    PresetBrowserModel model(mFolder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.ProcessDatabaseChanges();
+    SmartFilledController& types = model.GetFilter(FilterKind::kTypes);
+    types.ToggleItem("Keys", false, false);
+    types.ToggleItem("Keys", false, false);
+    ASSERT_EQ(manager.GetEvents().size(), 1u) << "taking a name back is no choice";
+    const IPresetManager::SEvent& event = manager.GetEvents().back();
+    EXPECT_EQ(event.category, "Filter");
+    EXPECT_EQ(event.action, types.GetDisplayName());
+    EXPECT_EQ(event.properties.at("text"), "Keys");
+    EXPECT_EQ(event.value, 1);
 }
 
 TEST_F(FilterControllersTests, SubtypesFollowTheChosenTypes)

@@ -334,6 +334,27 @@ std::unique_ptr<juce::Button> EditableButton::MakeIconButton(const std::string& 
     return icon;
 }
 
+void EditableButton::SetUpIconButton(Button* icon, const std::string& glyph, const std::string& toggledGlyph,
+                                     float sizeFactor)
+{
+    if (icon == nullptr)
+        return;
+    const DeclarativeUI::AttributesMap& attributes = icon->GetAttributesMap();
+    attributes.At("alpha-hit-test").setter(*icon, DeclarativeUI::AttributeValue(true));
+    icon->SetIconText(glyph);
+    // Stored relative to the icon's width, as the interface description gives it.
+    attributes.At("icon-fontsize").setter(*icon, DeclarativeUI::AttributeValue(std::max(1.f, mFont.getHeight() * sizeFactor)));
+    if (!toggledGlyph.empty())
+        attributes.At("icon-text-active").setter(*icon, DeclarativeUI::AttributeValue(toggledGlyph));
+    // No face: only the glyph shows, over this button.
+    icon->SetHoverColour(juce::Colours::transparentWhite);
+    attributes.At("bg-color").setter(*icon, DeclarativeUI::AttributeValue(juce::Colours::transparentWhite));
+    const uint32_t hover = mLook.mTextHover != kColourNotSet ? mLook.mTextHover : mLook.mText;
+    icon->SetTextColours(hover, mLook.mTextOn, mLook.mTextOn);
+    addChildComponent(icon);
+    repaint();
+}
+
 juce::Button* EditableButton::CreateSideButton(const std::string& glyph)
 {
     if (!mSideButton)

@@ -103,6 +103,11 @@ public:
     juce::Button* GetSideButton() const { return mSideButton.get(); }
     juce::Button* GetExpandButton() const { return mExpandButton.get(); }
     void SetExpandButtonX(int x);
+    // Makes a button a child icon of this one: its glyph (and the glyph it
+    // shows while on) at sizeFactor times this label's text size, no face of
+    // its own, this button's hover and selected text colours, hit only where
+    // it paints. Its visibility stays the caller's; nothing for null.
+    void SetUpIconButton(Button* icon, const std::string& glyph, const std::string& toggledGlyph, float sizeFactor);
     // The side length of the icon buttons; -1: three quarters of the height.
     void SetIconSize(int size) { mIconSize = size; }
     std::function<void(EditableButton&)> mOnSideClicked;

@@ -10,6 +10,7 @@
 #include "CException.h"
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -652,7 +653,8 @@ void PresetBrowser::OnRowClicked(int row, bool onHeart)
     if (mModel->LoadPresetFromIndex(row) == PresetLoadResult::kLoaded)
         mModel->SelectPresetByPath(path);
     if (mPresetManager != nullptr)
-        mPresetManager->PostEvent("Preset", "Clicked", 1);
+        mPresetManager->AddPresetEvent("Preset", "Clicked",
+                                       PresetDataIdToKeyValueMap(mPresetManager->GetState().mPresetData.mId, false), 1);
     SelectCurrentPresetInList();
 }
 
@@ -739,6 +741,21 @@ void PresetBrowser::OnLibraryModeChanged(int left, int entered)
         ScrollListToTop();
 }
 
+namespace
+{
+juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (juce::Component* found = FindDescendantNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
 void PresetBrowser::SetFilterColumnsShown(bool shown)
 {
     if (shown == mFilterColumnsShown)
@@ -759,12 +776,39 @@ void PresetBrowser::SetFilterColumnsShown(bool shown)
         columns.push_back(named.mView);
     if (mActiveFiltersView != nullptr)
         columns.push_back(mActiveFiltersView);
+    // Each column's title goes with it ("Types Filter": "Types Title"), and
+    // so do the panel's elements that belong to no column.
+    std::vector<juce::Component*> hidden = columns;
     for (juce::Component* view : columns)
+    {
+        const juce::String name = view->getName();
+        if (name.containsChar(' '))
+            if (juce::Component* title = FindDescendantNamed(*this, name.upToLastOccurrenceOf(" ", true, false) + "Title"))
+                hidden.push_back(title);
+    }
+    for (const char* name : kFixedFilterElements)
+        if (juce::Component* element = FindDescendantNamed(*this, name))
+            hidden.push_back(element);
+    for (juce::Component* view : hidden)
         if (view->isVisible())
         {
             view->setVisible(false);
             mCollapsedViews.emplace_back(view);
         }
+}
+
+void PresetBrowser::GiveKeysToResultList(bool force)
+{
+    // Unless asked, the keys are taken only from the panel itself, never
+    // from a field being typed in nor from the rest of the interface.
+    juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (!force && focused != nullptr &&
+        (dynamic_cast<juce::TextEditor*>(focused) != nullptr || (focused != this && !isParentOf(focused))))
+        return;
+    if (mResultList != nullptr && mResultList->isShowing())
+        mResultList->grabKeyboardFocus();
+    else if (mList->isShowing())
+        mList->grabKeyboardFocus();
 }
 
 void PresetBrowser::SelectCurrentRow()
@@ -905,10 +949,7 @@ void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
             if (mSearchBar != nullptr)
                 mSearchBar->SetFocusState(false);
             // The keys go back to the list.
-            if (mResultList != nullptr && mResultList->isShowing())
-                mResultList->grabKeyboardFocus();
-            else if (mList->isShowing())
-                mList->grabKeyboardFocus();
+            GiveKeysToResultList(true);
         }
     });
 }

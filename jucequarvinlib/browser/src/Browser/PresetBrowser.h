@@ -70,6 +70,8 @@ class PresetBrowser : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr const char* kActiveFiltersName = "Active Filters";
+    // The filter panel's elements outside its columns: hidden with the columns.
+    static constexpr const char* kFixedFilterElements[3] = {"Subtypes Button", "Liked Filter", "Subtypes Window"};
     static constexpr const char* kMyBanksFilterName = "My Banks Filter";
     static constexpr const char* kPlaylistsFilterName = "Playlists Filter";
     // How often the panel looks for a model made after it.
@@ -92,6 +94,9 @@ public:
     // ---- the list
     void RefreshResultList(bool selectCurrent);
     void SelectCurrentPresetInList();
+    // The result list takes the keys when it is showing; unless forced, only
+    // from the panel itself and never from a text field being typed in.
+    void GiveKeysToResultList(bool force);
     void SetSelectedIndex(int index) override;
     int GetSelectedIndex() const;
     const std::vector<BrowserRow>& GetRows() const { return mRows; }

@@ -14,10 +14,12 @@
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
 #include "Preset/PresetTables.h"
+#include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/NameValidation.h"
 #include "PresetDB/PlaylistArchiveImport.h"
 #include "PresetDB/PlaylistController.h"
+#include "PresetDB/PresetListQueries.h"
 #include "Preset/IPresetBrowser.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetFavorites.h"
@@ -126,8 +128,30 @@ void PresetToolbar::Guard(const char* what, const std::function<void()>& body)
 PresetBrowserModel* PresetToolbar::GetModel()
 {
     if (mModel == nullptr)
-        mModel = FindBrowserModel(mPresetManager);
+        SetModel(FindBrowserModel(mPresetManager));
     return mModel;
+}
+
+PresetBrowserModel* PresetToolbar::MadeModel()
+{
+    // The plug-in makes its browser on first use: showing a name must not make it.
+    if (mModel == nullptr && mPresetManager != nullptr && mPresetManager->GetMadePresetBrowser() != nullptr)
+        SetModel(mPresetManager->GetMadePresetBrowser()->GetBrowserModel());
+    return mModel;
+}
+
+void PresetToolbar::SetModel(PresetBrowserModel* model)
+{
+    mModel = model;
+    // Only the main toolbar reports how the browser's loads went.
+    if (mModel == nullptr || mSlot != 0)
+        return;
+    std::weak_ptr<bool> alive = mAlive;
+    mModel->SetLoadResultListener([this, alive](PresetLoadResult result) {
+        if (alive.expired())
+            return;
+        Guarded("PresetToolbar load result", [&] { OnPresetLoadResult(static_cast<int>(result)); });
+    });
 }
 
 // ---- children
@@ -190,42 +214,60 @@ void PresetToolbar::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
         mSavePopup = dynamic_cast<PresetSavePopup*>(root->FindChild(BrowserStrings::PresetSavePopupName, true));
     }
-    RestoreBannerImage();
-    UpdatePresetName();
-    UpdateFavoriteButton();
+    RefreshAll();
+    EmitIf(mIsStandaloneSignal, mIsStandalone ? 1 : 0);
 }
 
 void PresetToolbar::resized()
 {
     SmartComponent::resized();
     if (mPresetButton != nullptr && !mShownName.empty())
-        ShowName(mShownName);
+        ShowName(mShownName, mShownSuffix);
 }
 
 // ---- name and heart
 
-std::string PresetToolbar::FitName(const std::string& name, const juce::Font& font, int width)
+std::string PresetToolbar::FitName(const std::string& name, const juce::Font& font, int width,
+                                   const std::string& suffix)
 {
+    const auto widthOf = [&font](const juce::String& text) {
+        return static_cast<int>(std::ceil(font.getStringWidthFloat(text)));
+    };
     const juce::String whole = juce::String::fromUTF8(name.c_str());
-    if (width <= 0 || font.getStringWidthFloat(whole) <= static_cast<float>(width))
+    // A button not laid out yet has no width to fit.
+    if (width <= 0 || widthOf(whole) <= width)
+        return name + suffix;
+    if (whole.length() < 2)
         return name;
-    const juce::String dots("...");
-    for (int keep = whole.length() - 1; keep > 0; --keep)
+    const juce::String tail = juce::String("...") + juce::String::fromUTF8(suffix.c_str());
+    juce::String candidate;
+    for (int keep = whole.length() - 2; keep >= 0; --keep)
     {
-        const juce::String cut = whole.substring(0, keep).trimEnd() + dots;
-        if (font.getStringWidthFloat(cut) <= static_cast<float>(width))
-            return cut.toStdString();
+        candidate = whole.substring(0, keep) + tail;
+        if (widthOf(candidate) <= width)
+            break;
     }
-    return dots.toStdString();
+    return candidate.toStdString();
 }
 
-void PresetToolbar::ShowName(const std::string& name)
+juce::Font PresetToolbar::NameFont() const
+{
+    // The size the button paints its label at.
+    const float height = mPresetButton != nullptr ? static_cast<float>(mPresetButton->getHeight()) : 0.f;
+    return juce::Font(std::clamp(height * 0.55f, 9.f, 14.f));
+}
+
+void PresetToolbar::ShowName(const std::string& name, const std::string& suffix)
 {
     mShownName = name;
+    mShownSuffix = suffix;
     if (mPresetButton == nullptr)
         return;
-    const juce::Font font = BrowserFont(std::max(8.f, static_cast<float>(mPresetButton->getHeight()) * 0.55f));
-    mPresetButton->SetText(FitName(name, font, mPresetButton->getWidth() - 12));
+    // The button paints its label inside a 2-pixel margin.
+    const std::string text = FitName(name, NameFont(), mPresetButton->getWidth() - 4, suffix);
+    if (text == mPresetButton->GetText())
+        return;
+    mPresetButton->SetText(text);
     mPresetButton->repaint();
 }
 
@@ -239,14 +281,22 @@ void PresetToolbar::RestoreBannerImage()
 
 void PresetToolbar::UpdatePresetName()
 {
-    std::string name = ShownIdentity().mName;
-    if (name.empty())
-        name = "Init";
+    const PresetDataId shown = ShownIdentity();
+    ShowName(shown.mName.empty() ? std::string("Init") : shown.mName,
+             mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "");
+    EmitPresetName();
+}
+
+void PresetToolbar::EmitPresetName()
+{
+    const PresetDataId shown = ShownIdentity();
+    std::string name = shown.mName.empty() ? std::string("Init") : shown.mName;
     if (mPresetManager != nullptr)
         name += mPresetManager->GetModifiedMarker();
-    ShowName(name);
-    if (mPresetNameChanged)
-        (*mPresetNameChanged)(name);
+    if (shown.mMode == 1)
+        EmitIf(mPresetMultiNameChanged, name);
+    else
+        EmitIf(mPresetNameChanged, name);
 }
 
 void PresetToolbar::UpdateFavoriteButton()
@@ -300,9 +350,10 @@ bool PresetToolbar::LoadPending()
     const PresetLoadResult result = model->LoadPresetFromPath(path);
     if (result != PresetLoadResult::kLoaded)
     {
-        ShowMessage("Error", result == PresetLoadResult::kNotAPreset ? "This file is not a preset: " + path
-                                                                      : "The preset could not be loaded: " + path);
-        UpdatePresetName();
+        // Files not found or too new were reported as the load was prepared.
+        if (result == PresetLoadResult::kRefused)
+            ShowMessage("Error", "The preset could not be loaded: " + path);
+        ShowName(ShownIdentity().mName, mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "");
         return false;
     }
     model->SelectPresetByPath(path);
@@ -341,7 +392,8 @@ void PresetToolbar::SavePreset(bool saveAs, int part)
     if (mPresetManager == nullptr)
         return;
     const PresetData& current = mPresetManager->GetState().mPresetData;
-    mPresetManager->PostEvent("Preset", part != 0 ? "Save As Part" : "Save As", 1);
+    mPresetManager->AddPresetEvent("Preset", part != 0 ? "Save As Part" : "Save As",
+                                   PresetDataIdToKeyValueMap(current.mId, false), 1);
 
     // A host-product preset is saved through one of its parts.
     PresetDataId id = current.mId;
@@ -561,6 +613,15 @@ void PresetToolbar::OpenPresetList()
                        });
 }
 
+void PresetToolbar::UpdateActiveFilters()
+{
+    // The imported banks are the bank selection now: the panel's list of
+    // active filters shows them.
+    IBrowserPanel* panel = RequireBrowserModel().GetBrowserPanel();
+    if (auto* browser = dynamic_cast<PresetBrowser*>(panel); browser != nullptr && browser->GetActiveFiltersModel())
+        browser->GetActiveFiltersModel()->Rebuild();
+}
+
 void PresetToolbar::OnPresetMenuResult(int itemId)
 {
     if (!mPresetMenu || mPresetMenu->Choose(itemId) <= 0)
@@ -625,15 +686,16 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std:
     PresetBrowserModel* model = GetModel();
     if (wholeBank && model != nullptr)
     {
-        const auto files = model->GetDatabase().QueryStringList(
-            "SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
-            "WHERE p.name = ? AND pi.hide_in_browser = 0 ORDER BY pi.name",
-            {bank.empty() ? current.mId.mPackName : bank});
-        for (const std::string& file : files)
+        // This instrument's presets of the bank, hidden ones too; a factory
+        // bank of the same name only goes along in sound-design mode.
+        const std::string name = bank.empty() ? current.mId.mPackName : bank;
+        const int factory = mPresetManager->IsSoundDesignMode() ? 2 : 1;
+        for (const BankPreset& row : GetBankPresets(*model, 2, name, factory, "", kOwnInstrumentId))
         {
             // An unreadable file still goes, with the values of a new preset.
             PresetData preset;
-            ReadPresetFile(file, preset, 0);
+            if (!row.mFilePath.empty())
+                ReadPresetFile(row.mFilePath, preset, 0);
             presets.push_back(std::move(preset));
         }
     }
@@ -710,7 +772,8 @@ void PresetToolbar::onExportPreset()
     ShowPleaseWait("Export Preset", "Exporting , please wait . . .");
     ChooseExportFile(title, ExportPresetFileName(), [this](const juce::File& file) {
         if (mPresetManager != nullptr)
-            mPresetManager->PostEvent("Preset", "Export Preset", 1);
+            mPresetManager->AddPresetEvent("Preset", "Export Preset",
+                    PresetDataIdToKeyValueMap(mPresetManager->GetState().mPresetData.mId, false), 1);
         ExportTo(file.getFullPathName().toStdString(), false);
     });
 }
@@ -725,7 +788,7 @@ void PresetToolbar::onExportPack(const std::string& bank)
     ChooseExportFile(title, ExportBankFileName(bank), [this, bank](const juce::File& file) {
         RequireBrowserModel();
         if (mPresetManager != nullptr)
-            mPresetManager->PostEvent("Preset", "Export Bank", 1);
+            mPresetManager->AddPresetEventWithText("Preset", "Export Bank", bank, 1);
         ExportTo(file.getFullPathName().toStdString(), true, bank);
     });
 }
@@ -756,8 +819,7 @@ void PresetToolbar::Import(const std::string& pattern)
                                   }
                                   mLastFolder = file.getParentDirectory();
                                   if (ImportFile(file.getFullPathName().toStdString()))
-                                      if (PresetBrowserModel* model = GetModel())
-                                          model->UpdateSmartFilledControllers(false);
+                                      UpdateActiveFilters();
                               });
                           });
 }
@@ -1200,20 +1262,96 @@ void PresetToolbar::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
 
 void PresetToolbar::OnPresetManagerChanged()
 {
-    Guarded("PresetToolbar refresh", [this] {
-        UpdatePresetName();
-        UpdateFavoriteButton();
-    });
+    Guarded("PresetToolbar refresh", [this] { RefreshAll(); });
+}
+
+void PresetToolbar::RefreshAll()
+{
+    RestoreBannerImage();
+    if (mSlot == 0)
+        enablementChanged();
+    OnCurrentPresetChanged();
 }
 
 void PresetToolbar::OnCurrentPresetChanged()
 {
-    OnPresetManagerChanged();
+    Guarded("PresetToolbar current preset", [this] {
+        EmitIf(mIsPreviewMode, IsPreview() ? 1 : 0);
+        const PresetDataId shown = ShownIdentity();
+        const std::string marker = mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "";
+        ShowName(shown.mName.empty() ? std::string("Init") : shown.mName, marker);
+        if (mSlot == 0)
+            if (PresetBrowserModel* model = MadeModel(); model != nullptr && model->GetBrowserPanel() != nullptr)
+            {
+                // Selecting the row also tells the panel's "NewPresetToDisplay" listeners.
+                IBrowserPanel* panel = model->GetBrowserPanel();
+                panel->SelectCurrentRow();
+                if (auto* browser = dynamic_cast<PresetBrowser*>(panel))
+                    browser->GiveKeysToResultList(false);
+            }
+        const bool multiLoad = mPresetManager != nullptr && mPresetManager->IsMultiPartLoad();
+        if (multiLoad)
+            EmitIf(mStopLoadPresetMulti);
+        else
+            EmitIf(mStopLoadPreset);
+        if (shown.mMode == 1)
+            EmitIf(mLoadPresetMulti);
+        else
+            EmitIf(mLoadPreset);
+        EmitIf(mLoadPresetFromPlaylist, static_cast<int>(shown.mPlaylistPreset));
+        EmitIf(mLoadAnyPreset);
+        UpdatePresetName();
+        OnPresetNameUpdated();
+        UpdateFavoriteButton();
+        for (Button* button : {mNextButton, mPreviousButton})
+            if (button != nullptr)
+                button->setEnabled(true);
+        setEnabled(true);
+    });
 }
 
 void PresetToolbar::OnPresetLoadingEnded()
 {
-    OnPresetManagerChanged();
+    Guarded("PresetToolbar loading ended", [this] {
+        EmitIf(mPresetLoadedAllDone);
+        UpdateFavoriteButton();
+    });
+}
+
+void PresetToolbar::OnPresetModified(const PresetDataId& id, int32_t slot, int32_t part)
+{
+    Guarded("PresetToolbar modified", [&] {
+        if (mPresetManager == nullptr || mPresetManager->IsPresetLoading() || mPresetManager->IsLoading())
+            return;
+        if (mPresetButton != nullptr)
+        {
+            const PresetDataId& named = slot == 0 && part == -1 ? id : ShownIdentity();
+            ShowName(named.mName, mPresetManager->GetModifiedMarker());
+        }
+        EmitPresetName();
+    });
+}
+
+void PresetToolbar::OnPresetLoadResult(int result)
+{
+    if (result == 0)
+    {
+        for (Button* button : {mNextButton, mPreviousButton})
+            if (button != nullptr)
+                button->SetToggleState(false);
+        if (mPresetManager != nullptr && mPresetManager->IsMultiPartLoad())
+            EmitIf(mStartLoadPresetMulti);
+        else
+            EmitIf(mStartLoadPreset);
+        return;
+    }
+    if (!isVisible())
+        return;
+    if (result == 1)
+        ShowMessage("Error", "The preset can't be found.");
+    else if (result == 2)
+        ShowMessage("Error", std::string("This preset can't be opened in this version of ") + "Solvane X3" +
+                                 ".\nPlease update to the latest version.");
 }
 
 bool PresetToolbar::RegisterSignalImpl(const std::string& name)
@@ -1261,6 +1399,43 @@ bool PresetToolbar::RegisterSignalImpl(const std::string& name)
         return plain(mZoomOut);
     if (name == BrowserStrings::Toolbar::PresetAddedToPlaylist)
         return plain(mPresetAddedToPlaylist);
+    const auto withInt = [&](std::unique_ptr<boost::signals2::signal<void(int)>>& signal) {
+        if (!signal)
+            signal = std::make_unique<boost::signals2::signal<void(int)>>();
+        RegisterSignal(name, DeclarativeUI::e_void_int, signal.get());
+        return true;
+    };
+    if (name == "CustomItemClicked")
+        return withInt(mCustomItemClicked);
+    if (name == "LoadPresetFromPlaylist")
+        return withInt(mLoadPresetFromPlaylist);
+    if (name == "IsPreviewMode")
+        return withInt(mIsPreviewMode);
+    if (name == "IsStandalone")
+        return withInt(mIsStandaloneSignal);
+    if (name == "ChangeCurrentPresetMultiName")
+    {
+        if (!mPresetMultiNameChanged)
+            mPresetMultiNameChanged = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
+        RegisterSignal(name, DeclarativeUI::e_void_string, mPresetMultiNameChanged.get());
+        return true;
+    }
+    if (name == "LoadAnyPreset")
+        return plain(mLoadAnyPreset);
+    if (name == "LoadPreset")
+        return plain(mLoadPreset);
+    if (name == "LoadPresetMulti")
+        return plain(mLoadPresetMulti);
+    if (name == "StartLoadPresetMulti")
+        return plain(mStartLoadPresetMulti);
+    if (name == "StopLoadPresetMulti")
+        return plain(mStopLoadPresetMulti);
+    if (name == "StartLoadPreset")
+        return plain(mStartLoadPreset);
+    if (name == "StopLoadPreset")
+        return plain(mStopLoadPreset);
+    if (name == "PresetLoadedAllDone")
+        return plain(mPresetLoadedAllDone);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

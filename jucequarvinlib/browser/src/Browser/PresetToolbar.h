@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
@@ -128,8 +129,10 @@ public:
     void SetMessagePopup(MessagePopup* popup) { mMessagePopup = popup; }
 
     // The model to step through; found through the preset manager when not set.
-    void SetModel(PresetBrowserModel* model) { mModel = model; }
+    void SetModel(PresetBrowserModel* model);
     PresetBrowserModel* GetModel();
+    // The model only when the browser exists already.
+    PresetBrowserModel* MadeModel();
     void SetLoadDelay(int ms) { mPresetLoadDelay = std::max(0, ms); }
     int GetLoadDelay() const { return mPresetLoadDelay; }
     void SetSaveEnabled(bool enabled) { mEnableSave = enabled; }
@@ -170,12 +173,24 @@ public:
     // "Presets imported successfully." with "ImportSuccessful" on its Ok.
     bool ShowImportSuccess();
 
-    // The name as it fits the width in that font: cut with "..." when wider.
-    static std::string FitName(const std::string& name, const juce::Font& font, int width);
+    // The name as it fits the width in that font: when wider, its first
+    // characters, "..." and the suffix (the modified mark), shortest last.
+    static std::string FitName(const std::string& name, const juce::Font& font, int width,
+                               const std::string& suffix = {});
+    // The font the preset button paints its name with.
+    juce::Font NameFont() const;
     // The text the name button shows now.
-    std::string GetShownName() const { return mShownName; }
+    std::string GetShownName() const { return mShownName + mShownSuffix; }
+    // Shows the name and emits it ("ChangeCurrentPresetName", or
+    // "ChangeCurrentPresetMultiName" for a multi preset).
     void UpdatePresetName();
+    virtual void OnPresetNameUpdated() {}
     void UpdateFavoriteButton();
+    // Banner, enablement and everything the current preset shows.
+    virtual void RefreshAll();
+    // How a load from the browser was prepared: 0 ready (the step buttons
+    // go off, the load starts), 1 not found, 2 too new for this version.
+    virtual void OnPresetLoadResult(int result);
     // The settings menu (its ids are MenuItem and SettingsMenuIds); the banks,
     // the window sizes and the preview flag are read once, here.
     juce::PopupMenu BuildSettingsMenu();
@@ -196,6 +211,8 @@ public:
     void Import(const std::string& pattern);
     // The import of one chosen file; true when it ends with the success message.
     bool ImportFile(const std::string& path);
+    // After an import from the menu: the active filters read the selection again.
+    void UpdateActiveFilters();
     // The file patterns the import dialog offers.
     std::string ImportPatterns(const std::string& pattern) const;
     // The preset file pattern: "*." and the extension, or "*".
@@ -227,6 +244,9 @@ public:
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingEnded() override;
+    // The name fitted again: of the given identity for a whole-preset change
+    // (slot 0, part -1), else of the shown one. Nothing while a load runs.
+    void OnPresetModified(const PresetDataId& id, int32_t slot, int32_t part) override;
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
@@ -258,8 +278,19 @@ private:
     void ChooseExportFile(const std::string& title, const std::string& fileName,
                           std::function<void(const juce::File&)> chosen);
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
-    bool IsPreview() const { return false; }
-    void ShowName(const std::string& name);
+    bool IsPreview() const
+    {
+        return mPresetManager != nullptr && mPresetManager->IsCurrentPresetPreview();
+    }
+    // The button shows the name fitted to its width, the suffix kept.
+    void ShowName(const std::string& name, const std::string& suffix = {});
+    void EmitPresetName();
+    template <typename Signal, typename... Args>
+    static void EmitIf(const std::unique_ptr<Signal>& signal, Args&&... args)
+    {
+        if (signal)
+            (*signal)(std::forward<Args>(args)...);
+    }
 
     PresetBrowserModel* mModel = nullptr;
     std::unique_ptr<Loaders::PresetPopupMenu> mPresetMenu;
@@ -277,6 +308,7 @@ private:
     std::string mPendingPresetPath;
     int mPendingIndex = -1;
     std::string mShownName;
+    std::string mShownSuffix;
     int mPresetLoadDelay = 10;
     bool mEnableSave = true;
     bool mInlineDelete = false;
@@ -306,6 +338,19 @@ private:
     std::unique_ptr<boost::signals2::signal<void()>> mZoomIn;
     std::unique_ptr<boost::signals2::signal<void()>> mZoomOut;
     std::unique_ptr<boost::signals2::signal<void()>> mPresetAddedToPlaylist;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mCustomItemClicked;
+    std::unique_ptr<boost::signals2::signal<void()>> mLoadAnyPreset;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mLoadPresetFromPlaylist;
+    std::unique_ptr<boost::signals2::signal<void()>> mLoadPreset;
+    std::unique_ptr<boost::signals2::signal<void()>> mLoadPresetMulti;
+    std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetMultiNameChanged;
+    std::unique_ptr<boost::signals2::signal<void()>> mStartLoadPresetMulti;
+    std::unique_ptr<boost::signals2::signal<void()>> mStopLoadPresetMulti;
+    std::unique_ptr<boost::signals2::signal<void()>> mStartLoadPreset;
+    std::unique_ptr<boost::signals2::signal<void()>> mStopLoadPreset;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mIsPreviewMode;
+    std::unique_ptr<boost::signals2::signal<void()>> mPresetLoadedAllDone;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mIsStandaloneSignal;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

@@ -147,7 +147,30 @@ bool SmartFilledBank::OnDeleteConfirmed()
     PacksController* packs = Packs();
     if (packs == nullptr || mBankToDelete.empty())
         return false;
-    return packs->DeleteBank(mBankToDelete) == BankResult::kDone;
+    const std::string bank = mBankToDelete;
+    const BankResult result = packs->DeleteBank(bank);
+    if (result == BankResult::kDone)
+        return true;
+    std::string message = "The bank " + bank + " cannot be deleted.";
+    if (result == BankResult::kReadOnly)
+        message = "The bank " + bank + " cannot be deleted: its folder cannot be written.";
+    else if (result == BankResult::kFailed)
+        message = "The bank " + bank + " could not be deleted completely: its folder holds other files.";
+    CLog::Log("gui", CLog::kError, " [ SmartFilledBank ] ", message);
+    // The question closes when this returns: the answer follows it.
+    juce::Component::SafePointer<SmartFilledBank> self(this);
+    juce::MessageManager::callAsync([self, message] {
+        if (self == nullptr || self->mMessagePopup == nullptr)
+            return;
+        Guarded("SmartFilledBank delete failure", [&] {
+            self->mMessagePopup->Reset();
+            self->mMessagePopup->SetTitle("Error");
+            self->mMessagePopup->SetMessage(message);
+            self->mMessagePopup->SetButton(0, "Ok", {}, true, true);
+            self->mMessagePopup->OpenComponent("");
+        });
+    });
+    return true;
 }
 
 bool SmartFilledBank::OnRenameConfirmed(QuarvinDialog& dialog)

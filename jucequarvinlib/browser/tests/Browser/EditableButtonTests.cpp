@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 using namespace Quarvin::JuceQuarvinLib::Browser;
+using Quarvin::JuceQuarvinLib::Button;
+using Quarvin::JuceQuarvinLib::DeclarativeUI::kColourNotSet;
 
 struct ShortenCase
 {
@@ -105,6 +107,34 @@ TEST(EditableButtonTests, IconButtonsSitAtTheEdgesAndTheLabelMakesRoom)
     button.GetSideButton()->triggerClick();
     JuceTestSupport::PumpMessagesUntil([&] { return sideClicks > 0; }, 2000);
     EXPECT_EQ(sideClicks, 1);
+}
+
+TEST(EditableButtonTests, AnIconButtonSetUpShowsItsGlyphsInTheItemsColoursWithoutAFace)
+{
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 100, 20);
+    button.SetFont(button.GetFont().withHeight(12.f));
+    Button icon("item icon", true);
+    icon.setBounds(0, 0, 15, 15);
+    button.SetUpIconButton(nullptr, "x", "", 1.f);
+    button.SetUpIconButton(&icon, "\xEF\x83\x9A", "\xEF\x83\x97", 0.6f);
+
+    EXPECT_EQ(icon.getParentComponent(), &button);
+    EXPECT_FALSE(icon.isVisible()) << "shown by the caller";
+    EXPECT_TRUE(icon.GetIcon().isIcon);
+    EXPECT_EQ(icon.GetIcon().text, "\xEF\x83\x9A");
+    EXPECT_NEAR(icon.GetAttributesMap().At("icon-fontsize").getter(icon).To<float>(), 12.f * 0.6f, 0.01f);
+    EXPECT_NEAR(icon.GetIcon().fontSize, 12.f * 0.6f / 15.f, 0.001f) << "relative to its width";
+    EXPECT_TRUE(icon.GetAttributesMap().At("alpha-hit-test").getter(icon).To<bool>());
+    EXPECT_EQ(icon.GetCurrentBackground(), juce::Colours::transparentWhite.getARGB());
+    const EditableButtonLook& look = button.GetLook();
+    const uint32_t hover = look.mTextHover != kColourNotSet ? look.mTextHover : look.mText;
+    EXPECT_EQ(icon.GetOffTextColour(), hover);
+    EXPECT_EQ(icon.GetTextColourHover(), look.mTextOn);
+    icon.SetToggleState(true);
+    EXPECT_EQ(icon.GetIcon().text, "\xEF\x83\x97") << "the toggled glyph while on";
+    EXPECT_EQ(icon.GetCurrentTextColour(), look.mTextOn);
+    button.removeChildComponent(&icon);
 }
 
 TEST(EditableButtonTests, APopupClickNeverTogglesButControlStaysASelectionClick)

@@ -672,6 +672,23 @@ TEST_F(PresetBrowserTests, TheListModesCollapseTheFilterColumnsAndChooseTheThird
     }
 }
 
+TEST_F(PresetBrowserTests, RecentlyPlayedHidesTheColumnTitlesAndTheFixedElementsToo)
+{
+    juce::Component typesTitle("Types Title"), activeTitle("Active Title"), subtypes("Subtypes Button"),
+        liked("Liked Filter"), window("Subtypes Window"), other("Instrument Title");
+    for (juce::Component* element : {&typesTitle, &activeTitle, &subtypes, &liked, &other})
+        mPanel.addAndMakeVisible(element);
+    mPanel.addChildComponent(window);
+    CallSlot<void()>(mPanel, "SetRecentlyPlayedMode");
+    for (juce::Component* element : {&typesTitle, &activeTitle, &subtypes, &liked, &window})
+        EXPECT_FALSE(element->isVisible()) << element->getName();
+    EXPECT_TRUE(other.isVisible()) << "the title of no column stays";
+    CallSlot<void()>(mPanel, "SetHomeMode");
+    for (juce::Component* element : {&typesTitle, &activeTitle, &subtypes, &liked})
+        EXPECT_TRUE(element->isVisible()) << element->getName();
+    EXPECT_FALSE(window.isVisible()) << "only what the mode hid comes back";
+}
+
 // Once the interface is whole no filter panel is open; "My Banks" is the
 // model's own state, which the filters' refresh reads.
 TEST_F(PresetBrowserTests, AfterTheInterfaceNoFilterIsOpenAndMyBanksIsTheModels)

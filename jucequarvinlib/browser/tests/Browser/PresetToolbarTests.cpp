@@ -12,6 +12,9 @@
 #include "CException.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
+#include "PresetDB/PresetListQueries.h"
 #include "Loaders/PresetPopupMenu.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -158,7 +163,12 @@ TEST_F(PresetToolbarTests, TheHeartLikesTheLoadedPreset)
     std::vector<std::string> actions;
     for (const auto& event : mManager.GetEvents())
         if (event.category == "Preset")
+        {
             actions.push_back(event.action);
+            // Each names the preset, without the modified mark.
+            EXPECT_EQ(event.properties.at("preset_name"), mModel->GetRows()[userRow].mId.mName);
+            EXPECT_EQ(event.properties.count("preset_modified"), 0u);
+        }
     EXPECT_EQ(actions, (std::vector<std::string>{"Liked", "Unliked"}));
 }
 
@@ -196,6 +206,12 @@ class CommandManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() override { return mSoundDesign; }
+    bool IsCurrentPresetPreview() const override { return mPreview; }
+    bool IsMultiPartLoad() const override { return mMultiLoad; }
+    int32_t GetCurrentPart() const override { return mCurrentPart; }
+    int32_t mCurrentPart = 0;
+    bool mPreview = false;
+    bool mMultiLoad = false;
     void ImportSysEx(const std::string& file, std::vector<PresetData>& presets, const std::string& bank) override
     {
         if (mSysExThrows)
@@ -225,6 +241,15 @@ Function SlotOf(DeclarativeUI::SmartComponent& component, const std::string& nam
     if (!component.GetSlot(name, entry))
         throw std::runtime_error("no slot " + name);
     return boost::any_cast<Function>(entry.value);
+}
+
+template <typename Signature, typename Function>
+void Connect(DeclarativeUI::SmartComponent& component, const std::string& name, Function function)
+{
+    DeclarativeUI::SSignalSlotEntry entry;
+    if (!component.GetSignal(name, entry))
+        throw std::runtime_error("no signal " + name);
+    boost::any_cast<boost::signals2::signal<Signature>*>(entry.value)->connect(function);
 }
 
 std::vector<int> MenuIds(const juce::PopupMenu& menu)
@@ -390,6 +415,28 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
     EXPECT_EQ(mTarget.mLoads[0].first, "Gamma");
     mToolbar.OnPresetMenuResult(0);
     EXPECT_EQ(mTarget.mLoads.size(), 1u) << "no choice, no load";
+    mManager.SetPresetBrowser(nullptr);
+}
+
+// A multi-part host preset offers the presets of the instrument on its current part.
+TEST_F(PresetToolbarCommandTests, ThePresetMenuFollowsTheInstrumentOfTheCurrentPart)
+{
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    PresetData& current = mManager.GetState().mPresetData;
+    current.mId = MakeId("Duo", "Bank A", false, "Pad", "", "");
+    current.mId.mInstrumentId = kHostInstrumentId;
+    current.mChildren = {MakeId("One", "Bank A", false, "Pad", "", "")};
+    const auto offersPresets = [&] {
+        juce::PopupMenu menu = mToolbar.BuildPresetMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == "Bank A" || it.getItem().text == "Bank B")
+                return true;
+        return false;
+    };
+    EXPECT_FALSE(offersPresets()) << "no part: the host's own presets, of which there are none";
+    mManager.mCurrentPart = 1;
+    EXPECT_TRUE(offersPresets()) << "part 1 plays this instrument";
     mManager.SetPresetBrowser(nullptr);
 }
 
@@ -937,3 +984,212 @@ TEST_F(ToolbarSaveFixture, NewPresetIsOfferedWithADefaultPresetAndLoadsIt)
 }
 
 } // namespace
+
+// ---- the name fitted with its modified mark
+
+struct FitExactCase
+{
+    const char* label;
+    std::string name;
+    std::string suffix;
+    std::string widthOf; // the text whose width the button has; empty: 1 pixel
+    int extra;
+    std::string expected;
+};
+
+class PresetToolbarFitExactTests : public ::testing::TestWithParam<FitExactCase>
+{
+};
+
+TEST_P(PresetToolbarFitExactTests, TheShortestCutComesLastAndTheMarkFollowsTheDots)
+{
+    const juce::Font font = BrowserFont(14.f);
+    const FitExactCase& c = GetParam();
+    const int width =
+        c.widthOf.empty()
+            ? 1
+            : static_cast<int>(std::ceil(font.getStringWidthFloat(juce::String::fromUTF8(c.widthOf.c_str())))) +
+                  c.extra;
+    EXPECT_EQ(PresetToolbar::FitName(c.name, font, width, c.suffix), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PresetToolbarFitExactTests,
+    ::testing::Values(FitExactCase{"AnExactFitKeepsTheMark", "Warm Pad", "*", "Warm Pad", 0, "Warm Pad*"},
+                      FitExactCase{"SixLettersAndDots", "WWWWWWWW", "", "WWWWWW...", 0, "WWWWWW..."},
+                      FitExactCase{"FiveWhenSixDoNotFit", "WWWWWWWW", "", "WWWWWW...", -1, "WWWWW..."},
+                      FitExactCase{"TheMarkFollowsTheDots", "WWWWWWWW", "*", "WWWWWW...*", 0, "WWWWWW...*"},
+                      FitExactCase{"TheDotsAloneAreTriedLast", "WWWWWWWW", "*", "", 0, "...*"},
+                      FitExactCase{"OneLetterStaysAsItIs", "W", "*", "", 0, "W"},
+                      FitExactCase{"AnEmptyNameStaysEmpty", "", "", "", 0, ""}),
+    [](const ::testing::TestParamInfo<FitExactCase>& info) { return std::string(info.param.label); });
+
+TEST_F(PresetToolbarCommandTests, ACurrentPresetChangeEmitsThePresetsStateInOrder)
+{
+    std::vector<std::string> heard;
+    for (const std::string name : {"StopLoadPresetMulti", "StopLoadPreset", "LoadPresetMulti", "LoadPreset",
+                                   "LoadAnyPreset", "PresetLoadedAllDone"})
+        Connect<void()>(mToolbar, name, [&heard, name] { heard.push_back(name); });
+    for (const std::string name : {"IsPreviewMode", "LoadPresetFromPlaylist", "IsStandalone"})
+        Connect<void(int)>(mToolbar, name,
+                           [&heard, name](int value) { heard.push_back(name + " " + std::to_string(value)); });
+    for (const std::string name : {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"})
+        Connect<void(const std::string&)>(mToolbar, name,
+                                          [&heard, name](const std::string& text) { heard.push_back(name + " " + text); });
+    DeclarativeUI::SSignalSlotEntry entry;
+    EXPECT_TRUE(mToolbar.GetSignal("CustomItemClicked", entry));
+
+    PresetDataId& id = mManager.GetState().mPresetData.mId;
+    id = MakeId("Duo", "Bank A", false, "Pad", "", "");
+    id.mMode = 1;
+    id.mPlaylistPreset = 3;
+    mManager.GetState().mModified = true;
+    mManager.mPreview = true;
+    mManager.mMultiLoad = true;
+    mToolbar.OnCurrentPresetChanged();
+    EXPECT_EQ(heard, (std::vector<std::string>{"IsPreviewMode 1", "StopLoadPresetMulti", "LoadPresetMulti",
+                                               "LoadPresetFromPlaylist 3", "LoadAnyPreset",
+                                               "ChangeCurrentPresetMultiName Duo*"}));
+
+    heard.clear();
+    id = MakeId("Solo", "Bank A", false, "Pad", "", "");
+    mManager.GetState().mModified = false;
+    mManager.mPreview = false;
+    mManager.mMultiLoad = false;
+    mToolbar.OnCurrentPresetChanged();
+    mToolbar.OnPresetLoadingEnded();
+    mToolbar.SetStandalone(true, 0);
+    mToolbar.InitAfterAllGUILoaded(nullptr);
+    const std::vector<std::string> single{"IsPreviewMode 0", "StopLoadPreset", "LoadPreset",
+                                          "LoadPresetFromPlaylist 0", "LoadAnyPreset", "ChangeCurrentPresetName Solo"};
+    std::vector<std::string> expected = single;
+    expected.push_back("PresetLoadedAllDone");
+    expected.insert(expected.end(), single.begin(), single.end());
+    expected.push_back("IsStandalone 1");
+    EXPECT_EQ(heard, expected);
+}
+
+TEST_F(PresetToolbarCommandTests, TheBrowsersLoadsReportToTheMainToolbarBeforeTheyApply)
+{
+    size_t loadsAtStart = 99;
+    int starts = 0;
+    Connect<void()>(mToolbar, "StartLoadPreset", [&] {
+        loadsAtStart = mTarget.mLoads.size();
+        ++starts;
+    });
+    mToolbar.setVisible(true);
+    ASSERT_EQ(mModel->LoadPresetFromPath(PathOf("Gamma", "Bank B", false)), PresetLoadResult::kLoaded);
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(loadsAtStart, 0u) << "the toolbar hears of the load before it is applied";
+    EXPECT_TRUE(mToolbar.GetLastError().empty());
+    EXPECT_EQ(mModel->LoadPresetFromPath("/nowhere/Missing.preset"), PresetLoadResult::kCannotOpen);
+    EXPECT_EQ(mToolbar.GetLastError(), "The preset can't be found.");
+    EXPECT_EQ(starts, 1);
+}
+
+struct LoadResultCase
+{
+    const char* label;
+    int code;
+    bool visible;
+    std::string error;
+};
+
+class PresetToolbarLoadResultTests : public PresetToolbarCommandTests,
+                                     public ::testing::WithParamInterface<LoadResultCase>
+{
+};
+
+TEST_P(PresetToolbarLoadResultTests, FailuresAreShownWhileTheToolbarIsVisible)
+{
+    const LoadResultCase& c = GetParam();
+    mToolbar.setVisible(c.visible);
+    mToolbar.OnPresetLoadResult(c.code);
+    EXPECT_EQ(mToolbar.GetLastError(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, PresetToolbarLoadResultTests,
+    ::testing::Values(LoadResultCase{"Ready", 0, true, ""},
+                      LoadResultCase{"NotFound", 1, true, "The preset can't be found."},
+                      LoadResultCase{"TooNew", 2, true,
+                                     "This preset can't be opened in this version of Solvane X3.\nPlease update to "
+                                     "the latest version."},
+                      LoadResultCase{"Hidden", 1, false, ""}),
+    [](const ::testing::TestParamInfo<LoadResultCase>& info) { return std::string(info.param.label); });
+
+TEST_F(PresetToolbarCommandTests, AModificationFitsTheNameAgainUnlessALoadRuns)
+{
+    Button* name = new Button(PresetToolbar::kPresetButton, false);
+    name->setBounds(0, 0, 400, 20);
+    mToolbar.AddRelativeChild(name);
+    for (const char* button : {PresetToolbar::kSettingsButton, PresetToolbar::kPreviousButton,
+                               PresetToolbar::kNextButton, PresetToolbar::kFavoriteButton})
+        mToolbar.AddRelativeChild(new Button(button, false));
+    mToolbar.UpdateAfterChildrenLoading();
+    mManager.GetState().mPresetData.mId = MakeId("Alpha", "Bank A", false, "Bass", "", "");
+    mManager.GetState().mModified = true;
+    const PresetDataId other = MakeId("Other", "Bank A", false, "Bass", "", "");
+
+    mToolbar.OnPresetModified(other, 0, -1);
+    EXPECT_EQ(name->GetText(), "Other*") << "a whole-preset change names the identity it carries";
+    mToolbar.OnPresetModified(other, 0, 1);
+    EXPECT_EQ(name->GetText(), "Alpha*") << "a part's change names the shown preset";
+    const std::atomic<bool> applying{false};
+    const std::atomic<bool> loading{true};
+    mManager.SetStateFlags(&applying, &loading);
+    mToolbar.OnPresetModified(other, 0, -1);
+    EXPECT_EQ(name->GetText(), "Alpha*") << "nothing while a load runs";
+    mManager.SetStateFlags(nullptr, nullptr);
+}
+
+class PresetToolbarBankExportTests : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P(PresetToolbarBankExportTests, ABankExportTakesThisInstrumentsPresetsHiddenOnesIncluded)
+{
+    const bool soundDesign = GetParam();
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    const PresetDataId omega = MakeId("Omega", "Bank B", true, "Pad", "Wide", "Ada");
+    model->AddOrUpdatePreset(omega, WritePreset(corpus.mFolder.Path(), omega));
+    // Another instrument's preset in a bank of the same name.
+    PresetDataId other = MakeId("Zeta", "Bank B", false, "Pad", "Wide", "Ada");
+    other.mInstrumentId = kFmInstrumentId;
+    const auto otherFolder = corpus.mFolder.Path() / GetInstrumentNameFromId(kFmInstrumentId) / "User" / "Bank B";
+    std::filesystem::create_directories(otherFolder);
+    PresetData otherPreset;
+    otherPreset.mId = other;
+    ASSERT_TRUE(WritePresetFile((otherFolder / "Zeta.preset").string(), otherPreset));
+    model->AddOrUpdatePreset(other, (otherFolder / "Zeta.preset").string());
+    ASSERT_EQ(GetBankPresetQuery(*model, 2, "Bank B", 2, "", 77).size(), 5u);
+    model->GetDatabase().Execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE name = ?", {"Delta"});
+    CommandManager manager;
+    manager.mSoundDesign = soundDesign;
+    manager.SetPresetsRoot(corpus.mFolder.Path().string());
+    PresetToolbar toolbar{"Toolbar", &manager};
+    toolbar.SetModel(model.get());
+
+    const std::string path = (corpus.mFolder.Path() / "bank.bundle").string();
+    ASSERT_TRUE(toolbar.ExportTo(path, true, "Bank B"));
+    std::vector<PresetData> read;
+    const ImportReport report = Import(
+        path, read, [](PresetData&, std::vector<FileToImport>&, ImportFileRules&) { return std::string(); },
+        ImportFileRules());
+    ASSERT_TRUE(report.mRead);
+    std::vector<std::string> names;
+    for (const PresetData& preset : read)
+        names.push_back(preset.mId.mName);
+    std::sort(names.begin(), names.end());
+    // The factory bank of the same name only goes along in sound-design mode.
+    std::vector<std::string> expected{"Alpha", "Delta", "Gamma"};
+    if (soundDesign)
+        expected.push_back("Omega");
+    EXPECT_EQ(names, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PresetToolbarBankExportTests, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SoundDesign" : "User");
+                         });

@@ -149,6 +149,35 @@ TEST_F(SimplePresetToolbarTests, TypeNamesFollowBankKindAndInstrument)
     EXPECT_TRUE(GetTypeNames(*mModel, 2, "", 2, 5).empty()) << "another instrument";
 }
 
+TEST_F(SimplePresetToolbarTests, ABanksPresetsComeByLowerCaseNameUnderEveryCondition)
+{
+    struct Case
+    {
+        int mode;
+        std::string bank;
+        int factory;
+        std::string type;
+        unsigned instrument;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases{
+        {2, "", 2, "", 77, {"Alpha", "Alpha", "Beta", "Delta", "Gamma"}},
+        {2, "Bank B", 1, "", 6, {"Alpha", "Delta", "Gamma"}},
+        {2, "Bank A", 0, "Lead", 6, {"Beta"}},
+        {2, "Bank B", 0, "", 6, {}},
+        {2, "Bank 'A", 2, "", 77, {}},
+        {1, "", 2, "", 77, {}},
+        {2, "", 2, "", 5, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> names;
+        for (const PresetDataId& id : GetBankPresetQuery(*mModel, c.mode, c.bank, c.factory, c.type, c.instrument))
+            names.push_back(id.mName);
+        EXPECT_EQ(names, c.names) << c.bank << " " << c.factory << " " << c.type << " " << c.instrument;
+    }
+}
+
 // The delete question in a popup of the page.
 class SimplePresetToolbarDeleteTests : public SimplePresetToolbarTests
 {

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -146,6 +149,21 @@ TEST_F(SmartFilledBankTests, DeleteAsksFirstAndOkRemovesTheBank)
     Press(*mOk);
     EXPECT_EQ(Rows("pack IN (SELECT key_id FROM Packs WHERE name = 'Bank B')"), 0);
     EXPECT_EQ(Rows("1"), 2) << "the other bank stays";
+}
+
+TEST_F(SmartFilledBankTests, ADeleteThatCannotFinishIsShown)
+{
+    Bind();
+    const auto notes = mCorpus.mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "notes.txt";
+    std::ofstream(notes) << "mine";
+    mView.HandleMenuResult(SmartFilledBank::kMenuDelete, "Bank B", "Banks filters button 1");
+    Press(*mOk);
+    const std::string wanted = "The bank Bank B could not be deleted completely: its folder holds other files.";
+    JuceTestSupport::PumpMessagesUntil([&] { return mMessage->GetText() == wanted; }, 2000);
+    EXPECT_EQ(mMessage->GetText(), wanted);
+    EXPECT_TRUE(mPopup->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(notes)) << "a file that is not a preset stays";
+    EXPECT_EQ(Rows("pack IN (SELECT key_id FROM Packs WHERE name = 'Bank B')"), 0);
 }
 
 TEST_F(SmartFilledBankTests, AnUnboundViewConfirmsNothing)

@@ -74,7 +74,7 @@ void PresetPopupMenu::ReadFilters()
         return;
     const IPresetManager::SPresetState& state = mManager->GetState();
     PresetDataId current = state.mPresetData.mId;
-    const int part = mManager->GetEditedPart();
+    const int part = mManager->GetCurrentPart();
     if (IsHostInstrument(current.mInstrumentId) && part >= 1 &&
         part <= static_cast<int>(state.mPresetData.mChildren.size()))
         current = state.mPresetData.mChildren[static_cast<size_t>(part - 1)];
