@@ -336,6 +336,31 @@ void TutoEditorController::SaveTutoFile()
     xml_tools::SaveXmlFile(mFilePath, mDocument);
 }
 
+void TutoEditorController::CloseTutoFile()
+{
+    mSteps.clear();
+    mCurrent = mSteps.end();
+    mSignalTargets.clear();
+    mFilePath.clear();
+    mTutoIndex = 0;
+    mRoot = nullptr;
+    mDocument = std::make_unique<xml_tools::Document>();
+    mFileText.clear();
+    mTutoLoaded = false;
+    Notify();
+}
+
+void TutoEditorController::SetStepAttribute(TutoStep& step, const char* name, const std::string& value)
+{
+    if (!step.screen || !mDocument)
+        return;
+    char* text = mDocument->allocate_string(value.c_str(), value.size() + 1);
+    if (auto* attribute = step.screen->first_attribute(name))
+        attribute->value(text);
+    else
+        step.screen->append_attribute(mDocument->allocate_attribute(name, text));
+}
+
 void TutoEditorController::UpdateStepComponents()
 {
     mHighlighted.clear();
@@ -531,8 +556,13 @@ DeclarativeUI::SmartComponent* TutoEditorController::GetSignalComponent(int n) c
 
 void TutoEditorController::RemoveParagraph(std::size_t index)
 {
-    if (TutoStep* step = CurrentStep(); step && index < step->paragraphs.size())
+    TutoStep* step = CurrentStep();
+    if (!mTutoLoaded || !step)
+        return;
+    if (index < step->paragraphs.size())
         step->paragraphs.erase(step->paragraphs.begin() + static_cast<std::ptrdiff_t>(index));
+    Notify();
+    UpdateStepComponents();
 }
 
 void TutoEditorController::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
@@ -631,6 +661,11 @@ std::string TutoEditorController::GetDateString()
 bool TutoEditorController::SpellCheck(const std::string& word)
 {
     return !mSpell || mSpell->spell(word);
+}
+
+std::vector<std::string> TutoEditorController::Suggest(const std::string& word)
+{
+    return mSpell ? mSpell->suggest(word) : std::vector<std::string>();
 }
 
 } // namespace Quarvin::JuceQuarvinLib::TutoEditor
