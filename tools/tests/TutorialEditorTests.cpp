@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 namespace
@@ -96,6 +98,129 @@ TEST_F(Tutorials, TheFirstStartOfferOpensTheToursAndATourDarkensThePageAroundIts
     EXPECT_NEAR(darkened.getBrightness(), page.getBrightness() * 0.5f, 0.08f)
         << darkened.toString() << " over " << page.toString();
     EXPECT_EQ(zone, Pixel(kInZone));
+}
+
+// The tutorial editor through the bundle: the demo's mode file puts "Open Tuto
+// Editor Window " in the settings menu; a new tutorial gets a second step, is
+// saved, and "Run Tuto" plays it in the interface's tutorial player.
+class TutorialEditorWindowTest : public DataHomeEditorTest
+{
+protected:
+    // 1280 x 800 screen: the window is 960 x 640 at (160, 50); the toolbar is
+    // the left third's top 30 pixels.
+    const juce::Point<int> kMenuButton{32, 15};
+    const juce::Point<int> kNameField{120, 15};
+    const juce::Point<int> kPromptSave{200, 15};
+    const juce::Point<int> kSaveButton{288, 15};
+    const juce::Point<int> kNewStep{63, 625};
+    const std::string kName = "E2E Tour " + std::to_string(::getpid());
+
+    void PrepareDataHome() override
+    {
+        const std::filesystem::path folder = DataHomePath() / "Quarvin";
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::filesystem::path(SOLVANE_TEST_DIR).parent_path().parent_path() / "resources" /
+                                       "authoring" / "tutoeditormode.txt",
+                                   folder / "tutoeditormode.txt");
+    }
+    void TearDown() override
+    {
+        DataHomeEditorTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove(TutorialFile(), ignored);
+    }
+    std::filesystem::path TutorialFile() const
+    {
+        return std::filesystem::path(SOLVANE_TEST_BUNDLE) / "Contents" / "Resources" / "gui_xml" / "tutorials" /
+               (kName + ".xml");
+    }
+    void ClickIn(const juce::String& id, juce::Point<int> at)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(at.x), juce::String(at.y)}));
+        PumpMessages(150);
+        ASSERT_TRUE(Xdotool({"click", "1"}));
+        PumpMessages(400);
+    }
+    void Keys(std::initializer_list<const char*> keys)
+    {
+        for (const char* key : keys)
+        {
+            ASSERT_TRUE(Xdotool({"key", key}));
+            PumpMessages(200);
+        }
+    }
+    void Snapshot(const juce::String& id, const char* name)
+    {
+        if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+        {
+            juce::String error;
+            WriteWindowScreenshot(static_cast<unsigned long>(id.getLargeIntValue()), juce::File(folder).getChildFile(name),
+                                  error);
+        }
+    }
+    bool Shows(juce::Point<int> at)
+    {
+        juce::Colour colour;
+        return ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour) && colour == juce::Colour(kPanel);
+    }
+    int Screens()
+    {
+        std::ifstream in(TutorialFile());
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        int count = 0;
+        for (auto at = text.find("<screen"); at != std::string::npos; at = text.find("<screen", at + 1))
+            ++count;
+        return count;
+    }
+};
+
+TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
+{
+    OpenFocused();
+    ClickAt({518, 77}, 100, 800);   // BROWSER
+    ClickAt({721, 113}, 100, 500);  // the browser toolbar's settings
+    // The editor's entry is the menu's last.
+    Keys({"Up", "Return"});
+    unsigned long editorId = 0;
+    juce::Rectangle<int> bounds;
+    for (int tries = 0; tries < 40 && (bounds = WindowOnScreen("Tutorial Editor", editorId)).isEmpty(); ++tries)
+        PumpMessages(100);
+    ASSERT_NE(editorId, 0u) << "the tutorial editor did not open";
+    EXPECT_EQ(bounds, juce::Rectangle<int>(160, 50, 960, 640));
+    const juce::String editor(static_cast<juce::int64>(editorId));
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
+    PumpMessages(300);
+    Snapshot(editor, "tutorial-editor-open.png");
+
+    // Menu, New, a name, Save: the template is written and loaded.
+    ClickIn(editor, kMenuButton);
+    Keys({"Down", "Return"});
+    ClickIn(editor, kNameField);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", juce::String(kName)}));
+    PumpMessages(200);
+    ClickIn(editor, kPromptSave);
+    ASSERT_TRUE(std::filesystem::exists(TutorialFile())) << "New wrote no tutorial";
+    EXPECT_EQ(Screens(), 1);
+
+    ClickIn(editor, kNewStep);
+    ClickIn(editor, kSaveButton);
+    EXPECT_EQ(Screens(), 2) << "the new step was saved";
+    Snapshot(editor, "tutorial-editor-two-steps.png");
+
+    // Run Tuto, the menu's last item, plays the tutorial in the interface.
+    ClickIn(editor, kMenuButton);
+    Keys({"Up", "Return"});
+    PumpMessages(500);
+    ASSERT_TRUE(Xdotool({"windowmove", editor, "1100", "0"}));
+    PumpMessages(500);
+    bool shown = false;
+    for (int i = 0; i < 40 && !shown; ++i)
+    {
+        shown = Shows(kStepBoxInside);
+        PumpMessages(50);
+    }
+    Snapshot(WindowIdText(), "tutorial-editor-run.png");
+    EXPECT_TRUE(shown) << "the tutorial player shows the step box";
 }
 
 }  // namespace

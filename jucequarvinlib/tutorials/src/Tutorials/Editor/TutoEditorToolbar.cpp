@@ -62,14 +62,37 @@ void TutoEditorToolbar::resized()
     mMenuButton.setBounds(0, 0, c, h);
     mNameLabel.setBounds(c, 0, w - 2 * c, h);
     mSaveButton.setBounds(w - c, 0, c, h);
-    mPromptLabel.setBounds(10, 0, 200, h);
-    mNameField.setBounds(200, 0, 200, h);
-    mPromptSave.setBounds(400, 0, c, h);
-    mCancel.setBounds(400 + c, 0, c, h);
-    mExistsLabel.setBounds(10, 0, 200, h);
-    mDeleteLabel.setBounds(10, 0, 200, h);
-    mYes.setBounds(200, 0, c, h);
-    mNo.setBounds(200 + c, 0, c, h);
+    // A strip too narrow for the forms' fixed places shares its width out
+    // instead, so that no button lies outside it.
+    if (400 + 2 * c <= w)
+    {
+        mPromptLabel.setBounds(10, 0, 200, h);
+        mNameField.setBounds(200, 0, 200, h);
+        mPromptSave.setBounds(400, 0, c, h);
+        mCancel.setBounds(400 + c, 0, c, h);
+        mExistsLabel.setBounds(10, 0, 200, h);
+    }
+    else
+    {
+        const int q = w / 4;
+        mPromptLabel.setBounds(10, 0, q - 10, h);
+        mNameField.setBounds(q, 0, q, h);
+        mPromptSave.setBounds(2 * q, 0, q, h);
+        mCancel.setBounds(3 * q, 0, q, h);
+        mExistsLabel.setBounds(10, 0, q - 10, h);
+    }
+    if (200 + 2 * c <= w)
+    {
+        mDeleteLabel.setBounds(10, 0, 200, h);
+        mYes.setBounds(200, 0, c, h);
+        mNo.setBounds(200 + c, 0, c, h);
+    }
+    else
+    {
+        mDeleteLabel.setBounds(10, 0, w / 2 - 10, h);
+        mYes.setBounds(w / 2, 0, w / 4, h);
+        mNo.setBounds((3 * w) / 4, 0, w / 4, h);
+    }
 }
 
 void TutoEditorToolbar::paint(juce::Graphics& g)

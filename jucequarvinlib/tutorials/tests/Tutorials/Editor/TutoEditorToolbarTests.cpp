@@ -145,4 +145,20 @@ TEST_F(ToolbarTest, ASuccessfulImportReloadsThePlayerAndDropsTheReplacedFile)
     EXPECT_EQ(action->GetTutorials()[0].mSteps.size(), 1u);
 }
 
+TEST_F(ToolbarTest, EveryFormButtonLiesInsideTheStrip)
+{
+    Open();
+    for (const int width : {300, 320, 480, 1500})
+    {
+        Bar().setSize(width, 30);
+        for (juce::Component* part : std::initializer_list<juce::Component*>{
+                 &Bar().GetNameField(), &Bar().GetPromptSaveButton(), &Bar().GetCancelButton(), &Bar().GetYesButton(),
+                 &Bar().GetNoButton(), &Bar().GetSaveButton()})
+            EXPECT_TRUE(Bar().getLocalBounds().contains(part->getBounds())) << width << " " << part->getName();
+    }
+    Bar().setSize(1500, 30);
+    EXPECT_EQ(Bar().GetPromptSaveButton().getBounds(), juce::Rectangle<int>(400, 0, 300, 30));
+    EXPECT_EQ(Bar().GetNoButton().getBounds(), juce::Rectangle<int>(500, 0, 300, 30));
+}
+
 }  // namespace
