@@ -188,6 +188,13 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     ASSERT_NE(editorId, 0u) << "the tutorial editor did not open";
     EXPECT_EQ(bounds, juce::Rectangle<int>(160, 50, 960, 640));
     const juce::String editor(static_cast<juce::int64>(editorId));
+    // Choosing the entry again neither opens a second window nor moves the first.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt({721, 113}, 100, 500);
+    Keys({"Up", "Return"});
+    PumpMessages(500);
+    EXPECT_EQ(XdotoolOutput({"search", "--onlyvisible", "--name", "^Tutorial Editor$"}).trim(), editor);
+    EXPECT_EQ(WindowOnScreen("Tutorial Editor"), bounds);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
     PumpMessages(300);
     Snapshot(editor, "tutorial-editor-open.png");
