@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -66,10 +67,23 @@ std::string Value(xml_tools::Node* node, const char* name)
     return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
 }
 
+// A child the author switched off ("hide" other than 0) is not edited: it
+// stays in the file exactly as it was.
+bool IsHidden(const xml_tools::Node* child)
+{
+    const auto* hide = child->first_attribute("hide");
+    return hide != nullptr && std::strtol(std::string(hide->value(), hide->value_size()).c_str(), nullptr, 10) != 0;
+}
+
 void RemoveChildren(xml_tools::Node* node, const char* name)
 {
-    for (auto* child = node->first_node(name); child != nullptr; child = node->first_node(name))
-        node->remove_node(child);
+    for (auto* child = node->first_node(name); child != nullptr;)
+    {
+        auto* next = child->next_sibling(name);
+        if (!IsHidden(child))
+            node->remove_node(child);
+        child = next;
+    }
 }
 
 } // namespace
@@ -243,7 +257,7 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
         TutoStep& added = *step;
         for (auto* body = screen->first_node("body"); body != nullptr; body = body->next_sibling("body"))
         {
-            if (!body->first_attribute("style"))
+            if (!body->first_attribute("style") || IsHidden(body))
                 continue;
             const std::string style = Value(body, "style");
             const int number = StyleNumber(style);
@@ -255,13 +269,13 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
         for (auto* zone = screen->first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
         {
             if (!zone->first_attribute("x") || !zone->first_attribute("y") || !zone->first_attribute("w") ||
-                !zone->first_attribute("h"))
+                !zone->first_attribute("h") || IsHidden(zone))
                 continue;
             added.zones.push_back(ScaleZone(std::stoi(Value(zone, "x")), std::stoi(Value(zone, "y")),
                                             std::stoi(Value(zone, "w")), std::stoi(Value(zone, "h")), scale));
         }
         for (auto* signal = screen->first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
-            if (signal->first_attribute("dest") && signal->first_attribute("slot"))
+            if (signal->first_attribute("dest") && signal->first_attribute("slot") && !IsHidden(signal))
                 added.signals[Value(signal, "dest")] = SlotNumber(Value(signal, "slot"));
         mSteps.push_back(std::move(step));
     }
