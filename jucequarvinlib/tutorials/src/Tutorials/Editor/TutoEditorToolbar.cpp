@@ -140,7 +140,7 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
                                           .withMinimumWidth(mMenuButton.getWidth()),
                                       [this, alive](int id) {
                                           if (!alive.expired())
-                                              EditorGuard(mController, "Menu", [&] { OnMenuChosen(id); });
+                                              OnMenuChosen(id);
                                       });
         }
         else if (button == &mPromptSave)
@@ -182,6 +182,11 @@ juce::PopupMenu TutoEditorToolbar::BuildMenu() const
 }
 
 void TutoEditorToolbar::OnMenuChosen(int id)
+{
+    EditorGuard(mController, "Menu", [&] { RunMenuChoice(id); });
+}
+
+void TutoEditorToolbar::RunMenuChoice(int id)
 {
     switch (id)
     {

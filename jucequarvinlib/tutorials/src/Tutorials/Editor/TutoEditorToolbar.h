@@ -71,6 +71,7 @@ public:
     int GetMode() const { return mMode; }
 
 private:
+    void RunMenuChoice(int id);
     void LoadByName(int index);
     void PromptSave();
     void DeleteCurrent();

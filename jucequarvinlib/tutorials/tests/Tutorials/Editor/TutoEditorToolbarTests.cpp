@@ -145,6 +145,19 @@ TEST_F(ToolbarTest, ASuccessfulImportReloadsThePlayerAndDropsTheReplacedFile)
     EXPECT_EQ(action->GetTutorials()[0].mSteps.size(), 1u);
 }
 
+TEST_F(ToolbarTest, AFileTheEditorCannotReadIsShownAsAnErrorAndLeftAsItWas)
+{
+    const std::string bad =
+        Tutorial("Bad", "<rootnode><screen cond=\"next\" title=\"B\"><signal dest=\"Knob\" slot=\"Wiggle\"/></screen></rootnode>");
+    const std::string before = ReadAll(bad);
+    Open();
+    Load("Bad");
+    EXPECT_FALSE(controller->mTutoLoaded);
+    EXPECT_NE(Bar().GetNameLabel().getText().indexOf("Wiggle"), -1) << Bar().GetNameLabel().getText();
+    Bar().buttonClicked(&Bar().GetSaveButton());
+    EXPECT_EQ(ReadAll(bad), before);
+}
+
 TEST_F(ToolbarTest, EveryFormButtonLiesInsideTheStrip)
 {
     Open();
