@@ -82,7 +82,7 @@ protected:
         action.reset(TutorialAction::Create(document.first_node(), "Tutorial", shared,
                                             std::make_unique<FakeHost>(host), 1));
         action->onAllGUILoaded();
-        controller = std::make_unique<Ed::TutoEditorController>(nullptr, action.get(), &zones, &shared, "/nowhere/");
+        controller = std::make_unique<Ed::TutoEditorController>(nullptr, action.get(), &zones, &shared, dictionaries);
         content = std::make_unique<Ed::ContentWindow>(controller.get());
         content->setSize(width, height);
     }
@@ -93,6 +93,8 @@ protected:
     }
 
     TempFolder folder;
+    // Where the system's dictionaries are looked for: none by default.
+    std::string dictionaries = "/nowhere/";
     WidgetTests::FakeGenerator generator;
     SShared shared;
     std::vector<std::unique_ptr<UI::SmartComponent>> owned;

@@ -3,6 +3,8 @@
 #include "Tutorials/Editor/SubstepComponent.h"
 #include "Tutorials/Editor/TutoStepEditor.h"
 
+#include "Preset/IPresetManager.h"
+
 namespace
 {
 using namespace EditorTests;
@@ -131,6 +133,42 @@ TEST_F(StepEditorTest, ANarrowPanelKeepsItsColumns)
     EXPECT_EQ(Editor().GetParagraphViewport().getY(), 115);
 }
 
+// Writes the current state as a temporary preset file.
+class StateWriter : public Quarvin::JuceQuarvinLib::IPresetManager
+{
+public:
+    explicit StateWriter(std::string path) : mPath(std::move(path)) {}
+    bool WriteToTempFile(std::string& path) override
+    {
+        std::ofstream(mPath) << "state";
+        path = mPath;
+        return true;
+    }
+
+private:
+    std::string mPath;
+};
+
+TEST_F(StepEditorTest, TheCurrentStateBecomesTheStepsPreloadedPresetReplacingAnOldOne)
+{
+    const std::string path = Tutorial("Intro", kThreeSteps);
+    Open(1200, 800);
+    StateWriter writer(folder.Path() + "state.tmp");
+    controller->mPresetManager = &writer;
+    controller->mTutoPresetFolder = folder.Path() + "presets";
+    controller->mTutoPresetRelFolder = "/Solvane/Tutorials";
+    folder.Write("presets/Intro_Step2", "old");
+    controller->LoadTutoFile(path);
+    controller->SelectStep(1);
+    Editor().buttonClicked(&Editor().GetPresetButton());
+    EXPECT_EQ(ReadAll(folder.Path() + "presets/Intro_Step2"), "state");
+    EXPECT_FALSE(fs::exists(folder.Path() + "state.tmp"));
+    EXPECT_EQ(controller->CurrentStep()->preset, "/Solvane/Tutorials/Intro_Step2");
+    EXPECT_EQ(Editor().GetPresetLabel().getText(), "Preload preset: /Solvane/Tutorials/Intro_Step2");
+    controller->SaveTutoFile();
+    EXPECT_NE(ReadAll(path).find("preset=\"/Solvane/Tutorials/Intro_Step2\""), std::string::npos);
+}
+
 TEST(SpellWarningLines, ListUnknownWordsWithoutOneTrailingMark)
 {
     std::vector<std::string> asked;
@@ -144,6 +182,23 @@ TEST(SpellWarningLines, ListUnknownWordsWithoutOneTrailingMark)
     EXPECT_EQ(Ed::SpellWarningLines("teh, wrold! fine abc--", known, suggest),
               (std::vector<std::string>{"teh -> the tech ", "wrold -> ", "abc- -> "}));
     EXPECT_EQ(asked, (std::vector<std::string>{"teh", "wrold", "fine", "abc-"}));
+}
+
+TEST_F(StepEditorTest, TheSpellCheckListsEachParagraphsUnknownWordsInOrder)
+{
+    if (!fs::exists(std::string(Ed::kSystemDictionaryFolder) + "en_US.aff"))
+        GTEST_SKIP() << "no system dictionary";
+    dictionaries = Ed::kSystemDictionaryFolder;
+    const std::string path = Tutorial(
+        "Spell", R"(<rootnode><screen cond="next" title="Misspelt titel"><body style="body" text="The knob, teh cutoff."/><body style="tips" text="A good wrold!"/></screen></rootnode>)");
+    Open(1200, 800);
+    controller->LoadTutoFile(path);
+    Editor().buttonClicked(&Editor().GetSpellButton());
+    ASSERT_EQ(controller->mSpellIssues.size(), 2u);
+    EXPECT_EQ(controller->mSpellIssues[0].rfind("teh -> ", 0), 0u) << controller->mSpellIssues[0];
+    EXPECT_NE(controller->mSpellIssues[0].find("the "), std::string::npos);
+    EXPECT_EQ(controller->mSpellIssues[1].rfind("wrold -> ", 0), 0u) << controller->mSpellIssues[1];
+    EXPECT_EQ(Editor().GetWarnings().getNumChildComponents(), 2);
 }
 
 TEST_F(StepEditorTest, WithoutASpellCheckerTheWarningsStayEmpty)
