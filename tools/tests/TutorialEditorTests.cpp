@@ -113,6 +113,7 @@ protected:
     const juce::Point<int> kPromptSave{200, 15};
     const juce::Point<int> kSaveButton{288, 15};
     const juce::Point<int> kNewStep{63, 625};
+    const juce::Point<int> kComponentSelection{800, 625};
     const std::string kName = "E2E Tour " + std::to_string(::getpid());
 
     void PrepareDataHome() override
@@ -163,10 +164,14 @@ protected:
         juce::Colour colour;
         return ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour) && colour == juce::Colour(kPanel);
     }
-    int Screens()
+    std::string FileText() const
     {
         std::ifstream in(TutorialFile());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    int Screens()
+    {
+        const std::string text = FileText();
         int count = 0;
         for (auto at = text.find("<screen"); at != std::string::npos; at = text.find("<screen", at + 1))
             ++count;
@@ -188,13 +193,20 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     ASSERT_NE(editorId, 0u) << "the tutorial editor did not open";
     EXPECT_EQ(bounds, juce::Rectangle<int>(160, 50, 960, 640));
     const juce::String editor(static_cast<juce::int64>(editorId));
-    // Choosing the entry again neither opens a second window nor moves the first.
+    // Choosing the entry again neither opens a second window nor moves the
+    // first (moved aside, off the interface's settings button).
+    ASSERT_TRUE(Xdotool({"windowmove", editor, "1100", "0"}));
+    PumpMessages(300);
+    const juce::Rectangle<int> aside = WindowOnScreen("Tutorial Editor");
+    ASSERT_EQ(aside.getX(), 1100);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
     ClickAt({721, 113}, 100, 500);
     Keys({"Up", "Return"});
     PumpMessages(500);
     EXPECT_EQ(XdotoolOutput({"search", "--onlyvisible", "--name", "^Tutorial Editor$"}).trim(), editor);
-    EXPECT_EQ(WindowOnScreen("Tutorial Editor"), bounds);
+    EXPECT_EQ(WindowOnScreen("Tutorial Editor"), aside);
+    ASSERT_TRUE(Xdotool({"windowmove", editor, "160", "50"}));
+    PumpMessages(300);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
     PumpMessages(300);
     Snapshot(editor, "tutorial-editor-open.png");
@@ -210,8 +222,16 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     EXPECT_EQ(Screens(), 1);
 
     ClickIn(editor, kNewStep);
+    // Component Selection, then a click on the interface picks the browser's previous-preset button for the new step.
+    ClickIn(editor, kComponentSelection);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt({39, 112}, 100, 500);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
+    PumpMessages(200);
     ClickIn(editor, kSaveButton);
     EXPECT_EQ(Screens(), 2) << "the new step was saved";
+    EXPECT_NE(FileText().find("components=\"Toolbar_Preset_Previous\" title=\"No Title\""), std::string::npos)
+        << FileText();
     Snapshot(editor, "tutorial-editor-two-steps.png");
 
     // Export All, the menu's last item but one, into a folder of the chooser.
