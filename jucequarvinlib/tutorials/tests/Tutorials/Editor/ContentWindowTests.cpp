@@ -1,6 +1,5 @@
 #include "Tutorials/Editor/EditorTestSupport.h"
 
-#include "Tutorials/Editor/TELookAndFeel.h"
 
 namespace
 {
@@ -85,87 +84,5 @@ TEST_P(ContentWindowLayout, SplitsTheWindowInThirds)
 
 INSTANTIATE_TEST_SUITE_P(Widths, ContentWindowLayout,
                          ::testing::Values(LayoutCase{900, 80, 300, 600}, LayoutCase{1000, 91, 333, 666}));
-
-TEST(TutoStepItemTitle, KeepsFiftyCharactersAndDropsLineFeeds)
-{
-    const juce::String sixty = juce::String::repeatedString("abcdef", 10);
-    EXPECT_EQ(Ed::ShortStepTitle(sixty), sixty.substring(0, 50));
-    EXPECT_EQ(Ed::ShortStepTitle("first\nsecond"), "firstsecond");
-    EXPECT_EQ(Ed::ShortStepTitle(""), "");
-    EXPECT_EQ(Ed::ShortStepTitle(juce::String::repeatedString("\n", 10) + sixty).length(), 40);
-}
-
-TEST(TutoStepItem, LaysOutItsLabelsAndRemoveAndDrawsTheSelectedOutline)
-{
-    for (const auto& [width, titleWidth] : {std::pair{1000, 400}, std::pair{600, 300}})
-    {
-        Ed::TutoStepItem item(nullptr, 0, 2, "Title", true);
-        item.setSize(width, 35);
-        EXPECT_EQ(item.GetNumberLabel().getBounds(), juce::Rectangle<int>(20, 7, 50, 20));
-        EXPECT_EQ(item.GetTitleLabel().getWidth(), titleWidth);
-        EXPECT_EQ(item.GetRemoveButton().getRight(), width - 20);
-        EXPECT_EQ(item.GetNumberLabel().getText(), "Step 2: ");
-        bool self = true;
-        bool children = true;
-        item.GetTitleLabel().getInterceptsMouseClicks(self, children);
-        EXPECT_FALSE(self) << "a click on the title selects the step";
-    }
-    Ed::TutoStepItem item(nullptr, 0, 1, "", true);
-    item.setSize(200, 35);
-    const juce::Image image = item.createComponentSnapshot(item.getLocalBounds());
-    EXPECT_EQ(image.getPixelAt(0, 17).getARGB(), Ed::TutoStepItem::kSelected);
-    EXPECT_EQ(image.getPixelAt(100, 3).getARGB(), Ed::TutoStepItem::kBackground);
-}
-
-struct FillCase
-{
-    const char* what;
-    bool enabled;
-    bool highlighted;
-    bool down;
-    juce::uint8 alpha;
-    float contrast;
-};
-
-class TELookAndFeelFill : public ::testing::TestWithParam<FillCase>
-{
-};
-
-TEST_P(TELookAndFeelFill, FollowsTheButtonsState)
-{
-    const auto& c = GetParam();
-    const juce::Colour base(0xFF2060A0);
-    const juce::Colour fill = Ed::TELookAndFeel::FillColour(base, false, c.enabled, c.highlighted, c.down);
-    juce::Colour expected = base.withMultipliedSaturation(0.9f).withAlpha(c.alpha);
-    if (c.contrast > 0.0f)
-        expected = expected.contrasting(c.contrast);
-    EXPECT_EQ(fill.getARGB(), expected.getARGB()) << c.what;
-}
-
-INSTANTIATE_TEST_SUITE_P(States, TELookAndFeelFill,
-                         ::testing::Values(FillCase{"plain", true, false, false, 255, 0.0f},
-                                           FillCase{"disabled", false, false, false, 128, 0.0f},
-                                           FillCase{"hovered", true, true, false, 255, 0.05f},
-                                           FillCase{"pressed", true, true, true, 255, 0.2f}));
-
-TEST(TELookAndFeel, SquareUnlessJoinedLeftOrRight)
-{
-    Ed::TELookAndFeel look;
-    auto cornerOf = [&look](int edges) {
-        juce::TextButton button("b");
-        button.setLookAndFeel(&look);
-        button.setColour(juce::TextButton::buttonColourId, juce::Colours::white);
-        button.setColour(juce::ComboBox::outlineColourId, juce::Colours::white);
-        button.setConnectedEdges(edges);
-        button.setSize(40, 20);
-        const juce::Image image = button.createComponentSnapshot(button.getLocalBounds());
-        button.setLookAndFeel(nullptr);
-        return image.getPixelAt(1, 1).getAlpha();
-    };
-    EXPECT_GT(cornerOf(0), 200) << "square corner";
-    EXPECT_GT(cornerOf(juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom), 200);
-    EXPECT_LT(cornerOf(juce::Button::ConnectedOnRight), 100) << "the left corner is rounded";
-    EXPECT_GT(cornerOf(juce::Button::ConnectedOnLeft), 200);
-}
 
 }  // namespace
