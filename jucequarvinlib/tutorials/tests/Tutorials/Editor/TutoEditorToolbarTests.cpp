@@ -158,6 +158,25 @@ TEST_F(ToolbarTest, AFileTheEditorCannotReadIsShownAsAnErrorAndLeftAsItWas)
     EXPECT_EQ(ReadAll(bad), before);
 }
 
+TEST_F(ToolbarTest, TheImportAsksForTheDocumentsIdAndAnEmptyIdStaysOpenWithItsMessage)
+{
+    Open();
+    Bar().OnMenuChosen(Ed::TutoEditorToolbar::kParse);
+    Quarvin::JuceQuarvinLib::QuarvinDialog* dialog = Bar().GetParseDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetWindowTitle(), "Parse Tutorials from Google Docs");
+    EXPECT_TRUE(dialog->GetDescriptionLabel().getText().startsWith("WARNING ! Parsing tutorials from Google Docs"));
+    EXPECT_TRUE(dialog->GetDescriptionLabel().getText().endsWith("A backup will be created in the tutorial root folder."));
+    ASSERT_EQ(dialog->GetButtonCount(), 1u);
+    EXPECT_EQ(dialog->GetButton(0)->getButtonText(), "Parse");
+    ASSERT_NE(dialog->GetTextEditor(0), nullptr);
+    EXPECT_EQ(dialog->GetTextEditor(0)->getTextToShowWhenEmpty(), "Tuto ID");
+    EXPECT_FALSE(Bar().OnParseClicked(dialog));
+    EXPECT_EQ(dialog->GetDescriptionLabel().getText(), "Error parsing the tutorial (internal).");
+    Bar().OnMenuChosen(Ed::TutoEditorToolbar::kParse);
+    EXPECT_NE(Bar().GetParseDialog(), nullptr) << "a new dialog replaces the old one";
+}
+
 TEST_F(ToolbarTest, EveryFormButtonLiesInsideTheStrip)
 {
     Open();
