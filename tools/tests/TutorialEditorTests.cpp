@@ -108,12 +108,15 @@ class TutorialEditorWindowTest : public DataHomeEditorTest
 protected:
     // 1280 x 800 screen: the window is 960 x 640 at (160, 50); the toolbar is
     // the left third's top 30 pixels.
+    // The header's settings button, left of the editor window.
+    const juce::Point<int> kSettings{594, 28};
     const juce::Point<int> kMenuButton{32, 15};
     const juce::Point<int> kNameField{120, 15};
     const juce::Point<int> kPromptSave{200, 15};
     const juce::Point<int> kSaveButton{288, 15};
     const juce::Point<int> kNewStep{63, 625};
     const juce::Point<int> kComponentSelection{800, 625};
+    const juce::Point<int> kZonesButton{907, 625};
     const std::string kName = "E2E Tour " + std::to_string(::getpid());
 
     void PrepareDataHome() override
@@ -182,8 +185,7 @@ protected:
 TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
 {
     OpenFocused();
-    ClickAt({518, 77}, 100, 800);   // BROWSER
-    ClickAt({721, 113}, 100, 500);  // the browser toolbar's settings
+    ClickAt(kSettings, 100, 500);
     // The editor's entry is the menu's last.
     Keys({"Up", "Return"});
     unsigned long editorId = 0;
@@ -194,13 +196,13 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     EXPECT_EQ(bounds, juce::Rectangle<int>(160, 50, 960, 640));
     const juce::String editor(static_cast<juce::int64>(editorId));
     // Choosing the entry again neither opens a second window nor moves the
-    // first (moved aside, off the interface's settings button).
+    // first (moved aside, off the header's settings button).
     ASSERT_TRUE(Xdotool({"windowmove", editor, "1100", "0"}));
     PumpMessages(300);
     const juce::Rectangle<int> aside = WindowOnScreen("Tutorial Editor");
     ASSERT_EQ(aside.getX(), 1100);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-    ClickAt({721, 113}, 100, 500);
+    ClickAt(kSettings, 100, 500);
     Keys({"Up", "Return"});
     PumpMessages(500);
     EXPECT_EQ(XdotoolOutput({"search", "--onlyvisible", "--name", "^Tutorial Editor$"}).trim(), editor);
@@ -222,15 +224,35 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     EXPECT_EQ(Screens(), 1);
 
     ClickIn(editor, kNewStep);
-    // Component Selection, then a click on the interface picks the browser's previous-preset button for the new step.
+    // Component Selection, then a click on the interface picks the first part's tab for the new step.
     ClickIn(editor, kComponentSelection);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
-    ClickAt({39, 112}, 100, 500);
+    ClickAt({67, 346}, 100, 500);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
     PumpMessages(200);
+    // Zones Editor shows the zone layer over the interface: a drag draws a
+    // zone, and Save Zones puts it into the step.
+    ClickIn(editor, kZonesButton);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "20", "400"}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (const int step : {1, 2, 3, 4})
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(20 + 25 * step),
+                             juce::String(400 + 15 * step)}));
+        PumpMessages(80);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    Snapshot(WindowIdText(), "tutorial-editor-zone.png");
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
+    ClickIn(editor, kZonesButton);
     ClickIn(editor, kSaveButton);
     EXPECT_EQ(Screens(), 2) << "the new step was saved";
-    EXPECT_NE(FileText().find("components=\"Toolbar_Preset_Previous\" title=\"No Title\""), std::string::npos)
+    EXPECT_NE(FileText().find("<zone x=\"20\" y=\"400\" w=\"100\" h=\"60\"/>"), std::string::npos) << FileText();
+    EXPECT_NE(FileText().find("components=\"Part 1 Tab\" title=\"No Title\""), std::string::npos)
         << FileText();
     Snapshot(editor, "tutorial-editor-two-steps.png");
 
