@@ -306,6 +306,15 @@ TEST_F(TutorialEditorWindowTest, ANewTutorialWithASecondStepIsSavedAndPlays)
     }
     Snapshot(WindowIdText(), "tutorial-editor-run.png");
     EXPECT_TRUE(shown) << "the tutorial player shows the step box";
+
+    // Load, the third item, opens the demo's first tour in the editor.
+    ASSERT_TRUE(Xdotool({"windowmove", editor, "160", "50"}));
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", editor}));
+    PumpMessages(300);
+    ClickIn(editor, kMenuButton);
+    Keys({"Down", "Down", "Down", "Right", "Return"});
+    PumpMessages(500);
+    Snapshot(editor, "tutorial-editor-tour.png");
 }
 
 }  // namespace
