@@ -4,6 +4,7 @@
 #include "Tutorials/Editor/TutoStepEditor.h"
 
 #include "Preset/IPresetManager.h"
+#include "Widgets/Button.h"
 
 namespace
 {
@@ -120,6 +121,38 @@ TEST_F(StepEditorTest, TheZonesButtonShowsTheWidgetAndStoresItsZonesIntoTheStep)
     EXPECT_EQ(button.getButtonText(), "Zones Selection");
     ASSERT_EQ(controller->CurrentStep()->zones.size(), 1u);
     EXPECT_EQ(controller->CurrentStep()->zones[0], juce::Rectangle<int>(5, 6, 70, 80));
+}
+
+TEST_F(StepEditorTest, APickedSignalTargetShowsItsSlotAndAChoiceRecordsIt)
+{
+    Quarvin::JuceQuarvinLib::Button on{"On", true};
+    Quarvin::JuceQuarvinLib::Button off{"Off", true};
+    shared.namedComponents["On"] = &on;
+    shared.namedComponents["Off"] = &off;
+    const std::string path =
+        Tutorial("Signals", R"(<rootnode><screen cond="next" title="S"><signal dest="On" slot="SwitchOff" value="1"/></screen></rootnode>)");
+    Open(1200, 800);
+    controller->LoadTutoFile(path);
+    EXPECT_EQ(Editor().GetTargetButton(0).getButtonText(), "On");
+    EXPECT_TRUE(Editor().GetSlotBox(0).isVisible());
+    EXPECT_EQ(Editor().GetSlotBox(0).getSelectedId(), 2);
+    EXPECT_EQ(Editor().GetTargetButton(1).getButtonText(), "Select Component");
+    EXPECT_FALSE(Editor().GetSlotBox(1).isVisible());
+
+    // Target 1 picks "Off" on the interface; without a slot of its own it shows SwitchOn.
+    Editor().GetTargetButton(1).setToggleState(true, juce::dontSendNotification);
+    Editor().buttonClicked(&Editor().GetTargetButton(1));
+    controller->ComponentClicked(&off);
+    controller->NotifyObservers();
+    EXPECT_EQ(Editor().GetTargetButton(1).getButtonText(), "Off");
+    EXPECT_EQ(Editor().GetSlotBox(1).getSelectedId(), 1);
+
+    Editor().GetSlotBox(0).setSelectedId(1, juce::dontSendNotification);
+    Editor().comboBoxChanged(&Editor().GetSlotBox(0));
+    EXPECT_EQ(controller->CurrentStep()->signals.at("On"), 1);
+    controller->SaveTutoFile();
+    EXPECT_NE(ReadAll(path).find(R"(<signal dest="On" slot="SwitchOn" value="1"/>)"), std::string::npos)
+        << ReadAll(path);
 }
 
 TEST_F(StepEditorTest, ANarrowPanelKeepsItsColumns)
