@@ -158,11 +158,12 @@ void TutoEditorToolbar::buttonClicked(juce::Button* button)
     });
 }
 
-juce::PopupMenu TutoEditorToolbar::BuildMenu() const
+juce::PopupMenu TutoEditorToolbar::BuildMenu()
 {
-    auto& names = const_cast<std::vector<std::string>&>(mMenuNames);
-    names = mController && mController->mTutoAction ? mController->mTutoAction->GetTutoNames()
-                                                    : std::vector<std::string>();
+    // The load entries are chosen by their place in the names the menu showed.
+    mMenuNames = mController && mController->mTutoAction ? mController->mTutoAction->GetTutoNames()
+                                                         : std::vector<std::string>();
+    const auto& names = mMenuNames;
     juce::PopupMenu menu;
     menu.addItem(kNew, "New");
     menu.addItem(kDuplicate, "Duplicate");

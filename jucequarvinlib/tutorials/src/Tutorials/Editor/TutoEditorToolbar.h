@@ -47,7 +47,7 @@ public:
     void resized() override;
     void paint(juce::Graphics& g) override;
 
-    juce::PopupMenu BuildMenu() const;
+    juce::PopupMenu BuildMenu();
     void OnMenuChosen(int id);
     // The export into a chosen folder (what the chooser hands on).
     void ExportInto(int id, const std::string& dir);
