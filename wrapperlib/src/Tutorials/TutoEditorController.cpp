@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -66,17 +67,49 @@ std::string Value(xml_tools::Node* node, const char* name)
     return attribute ? std::string(attribute->value(), attribute->value_size()) : std::string();
 }
 
+// The leading decimal integer of a text, 0 when there is none (as the player reads zones).
+int LeadingInt(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// A child the author switched off ("hide" other than 0) is not edited: it
+// stays in the file exactly as it was.
+bool IsHidden(const xml_tools::Node* child)
+{
+    const auto* hide = child->first_attribute("hide");
+    return hide != nullptr && std::strtol(std::string(hide->value(), hide->value_size()).c_str(), nullptr, 10) != 0;
+}
+
 void RemoveChildren(xml_tools::Node* node, const char* name)
 {
-    for (auto* child = node->first_node(name); child != nullptr; child = node->first_node(name))
-        node->remove_node(child);
+    for (auto* child = node->first_node(name); child != nullptr;)
+    {
+        auto* next = child->next_sibling(name);
+        if (!IsHidden(child))
+            node->remove_node(child);
+        child = next;
+    }
 }
 
 } // namespace
 
-int StyleNumber(const std::string& name) { return Styles().at(name); }
+int StyleNumber(const std::string& name)
+{
+    const auto found = Styles().find(name);
+    if (found == Styles().end())
+        throw std::out_of_range("unknown paragraph style \"" + name + "\"");
+    return found->second;
+}
 const std::string& StyleName(int number) { return NameOf(Styles(), number); }
-int SlotNumber(const std::string& name) { return Slots().at(name); }
+int SlotNumber(const std::string& name)
+{
+    const auto found = Slots().find(name);
+    if (found == Slots().end())
+        throw std::out_of_range("unknown signal slot \"" + name + "\"");
+    return found->second;
+}
 const std::string& SlotName(int number) { return NameOf(Slots(), number); }
 
 std::vector<std::string> SplitNames(const std::string& text)
@@ -214,56 +247,65 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
     const int32_t index = mTutoAction ? mTutoAction->GetTutorialIndexFromPath(path) : -1;
     mTutoIndex = static_cast<uint8_t>(index);
 
-    int id = 0;
-    for (auto* screen = mRoot->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"))
+    // A file the editor cannot read leaves no half-read tutorial to save.
+    try
     {
-        auto step = std::make_unique<TutoStep>();
-        step->id = id++;
-        step->screen = screen;
-        step->zoneSelection = mZoneView;
-        if (screen->first_attribute("listeners"))
-            step->listeners = SplitNames(Value(screen, "listeners"));
-        if (screen->first_attribute("components"))
-            step->components = SplitNames(Value(screen, "components"));
-        if (screen->first_attribute("focus"))
+        int id = 0;
+        for (auto* screen = mRoot->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"))
         {
-            const auto* cond = screen->first_attribute("cond");
-            if (cond && cond->value_size() > 0)
-                step->listeners = SplitNames(Value(screen, "focus"));
-            else if (!cond)
-                step->components = SplitNames(Value(screen, "focus"));
+            auto step = std::make_unique<TutoStep>();
+            step->id = id++;
+            step->screen = screen;
+            step->zoneSelection = mZoneView;
+            if (screen->first_attribute("listeners"))
+                step->listeners = SplitNames(Value(screen, "listeners"));
+            if (screen->first_attribute("components"))
+                step->components = SplitNames(Value(screen, "components"));
+            if (screen->first_attribute("focus"))
+            {
+                const auto* cond = screen->first_attribute("cond");
+                if (cond && cond->value_size() > 0)
+                    step->listeners = SplitNames(Value(screen, "focus"));
+                else if (!cond)
+                    step->components = SplitNames(Value(screen, "focus"));
+            }
+            if (auto* text = screen->first_attribute("text"))
+            {
+                step->paragraphs.push_back({Value(screen, "text"), 2});
+                screen->remove_attribute(text);
+            }
+            step->title = Value(screen, "title");
+            step->preset = Value(screen, "preset");
+            TutoStep& added = *step;
+            for (auto* body = screen->first_node("body"); body != nullptr; body = body->next_sibling("body"))
+            {
+                if (!body->first_attribute("style") || IsHidden(body))
+                    continue;
+                const std::string style = Value(body, "style");
+                const int number = StyleNumber(style);
+                const char* field = number == kImageStyle ? "path" : "text";
+                if (body->first_attribute(field))
+                    added.paragraphs.push_back({Value(body, field), number});
+            }
+            const float scale = Scale(added.zoneSelection);
+            for (auto* zone = screen->first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
+            {
+                if (!zone->first_attribute("x") || !zone->first_attribute("y") || !zone->first_attribute("w") ||
+                    !zone->first_attribute("h") || IsHidden(zone))
+                    continue;
+                added.zones.push_back(ScaleZone(LeadingInt(Value(zone, "x")), LeadingInt(Value(zone, "y")),
+                                                LeadingInt(Value(zone, "w")), LeadingInt(Value(zone, "h")), scale));
+            }
+            for (auto* signal = screen->first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
+                if (signal->first_attribute("dest") && signal->first_attribute("slot") && !IsHidden(signal))
+                    added.signals[Value(signal, "dest")] = SlotNumber(Value(signal, "slot"));
+            mSteps.push_back(std::move(step));
         }
-        if (auto* text = screen->first_attribute("text"))
-        {
-            step->paragraphs.push_back({Value(screen, "text"), 2});
-            screen->remove_attribute(text);
-        }
-        step->title = Value(screen, "title");
-        step->preset = Value(screen, "preset");
-        TutoStep& added = *step;
-        for (auto* body = screen->first_node("body"); body != nullptr; body = body->next_sibling("body"))
-        {
-            if (!body->first_attribute("style"))
-                continue;
-            const std::string style = Value(body, "style");
-            const int number = StyleNumber(style);
-            const char* field = number == kImageStyle ? "path" : "text";
-            if (body->first_attribute(field))
-                added.paragraphs.push_back({Value(body, field), number});
-        }
-        const float scale = Scale(added.zoneSelection);
-        for (auto* zone = screen->first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
-        {
-            if (!zone->first_attribute("x") || !zone->first_attribute("y") || !zone->first_attribute("w") ||
-                !zone->first_attribute("h"))
-                continue;
-            added.zones.push_back(ScaleZone(std::stoi(Value(zone, "x")), std::stoi(Value(zone, "y")),
-                                            std::stoi(Value(zone, "w")), std::stoi(Value(zone, "h")), scale));
-        }
-        for (auto* signal = screen->first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
-            if (signal->first_attribute("dest") && signal->first_attribute("slot"))
-                added.signals[Value(signal, "dest")] = SlotNumber(Value(signal, "slot"));
-        mSteps.push_back(std::move(step));
+    }
+    catch (...)
+    {
+        CloseTutoFile();
+        throw;
     }
     mTutoLoaded = true;
     mCurrent = mSteps.begin();
@@ -334,6 +376,31 @@ void TutoEditorController::SaveTutoFile()
         }
     }
     xml_tools::SaveXmlFile(mFilePath, mDocument);
+}
+
+void TutoEditorController::CloseTutoFile()
+{
+    mSteps.clear();
+    mCurrent = mSteps.end();
+    mSignalTargets.clear();
+    mFilePath.clear();
+    mTutoIndex = 0;
+    mRoot = nullptr;
+    mDocument = std::make_unique<xml_tools::Document>();
+    mFileText.clear();
+    mTutoLoaded = false;
+    Notify();
+}
+
+void TutoEditorController::SetStepAttribute(TutoStep& step, const char* name, const std::string& value)
+{
+    if (!step.screen || !mDocument)
+        return;
+    char* text = mDocument->allocate_string(value.c_str(), value.size() + 1);
+    if (auto* attribute = step.screen->first_attribute(name))
+        attribute->value(text);
+    else
+        step.screen->append_attribute(mDocument->allocate_attribute(name, text));
 }
 
 void TutoEditorController::UpdateStepComponents()
@@ -531,8 +598,13 @@ DeclarativeUI::SmartComponent* TutoEditorController::GetSignalComponent(int n) c
 
 void TutoEditorController::RemoveParagraph(std::size_t index)
 {
-    if (TutoStep* step = CurrentStep(); step && index < step->paragraphs.size())
+    TutoStep* step = CurrentStep();
+    if (!mTutoLoaded || !step)
+        return;
+    if (index < step->paragraphs.size())
         step->paragraphs.erase(step->paragraphs.begin() + static_cast<std::ptrdiff_t>(index));
+    Notify();
+    UpdateStepComponents();
 }
 
 void TutoEditorController::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
@@ -631,6 +703,11 @@ std::string TutoEditorController::GetDateString()
 bool TutoEditorController::SpellCheck(const std::string& word)
 {
     return !mSpell || mSpell->spell(word);
+}
+
+std::vector<std::string> TutoEditorController::Suggest(const std::string& word)
+{
+    return mSpell ? mSpell->suggest(word) : std::vector<std::string>();
 }
 
 } // namespace Quarvin::JuceQuarvinLib::TutoEditor

@@ -10,6 +10,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -119,6 +120,16 @@ public:
     void RefreshHighlights();
     void RemoveParagraph(std::size_t index);
     void AddObserver(TutoCompObserver* view) { mObservers.push_back(view); }
+    // Tells every observer, in the order they were added.
+    void NotifyObservers() { Notify(); }
+    // Forgets the loaded file (after it was deleted): no step, no path, no document.
+    void CloseTutoFile();
+    // Sets an attribute of the step's screen element, adding it when missing.
+    void SetStepAttribute(TutoStep& step, const char* name, const std::string& value);
+    SShared* GetShared() const { return mShared; }
+    // Where the editor shows what went wrong (the toolbar sets it).
+    std::function<void(const std::string&)> mShowError;
+    ITutoZoneView* GetZoneView() const { return mZoneView; }
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentBeingDeleted(DeclarativeUI::SmartComponent* component) override;
@@ -131,6 +142,8 @@ public:
     // True when the word is spelled right; true without a spell checker.
     bool SpellCheck(const std::string& word);
     bool HasSpellChecker() const { return mSpell != nullptr; }
+    // The checker's suggestions for a word; none without a checker.
+    std::vector<std::string> Suggest(const std::string& word);
 
     TutoStep* CurrentStep() const { return mCurrent == mSteps.end() ? nullptr : mCurrent->get(); }
     const StepList& GetSteps() const { return mSteps; }

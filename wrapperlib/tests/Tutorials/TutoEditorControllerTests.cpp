@@ -108,6 +108,26 @@ TEST_F(TutoEditorModel, ScreensLoadIntoStepsAndSaveBackInTheCurrentForm)
     EXPECT_EQ(c.GetSteps().size(), 4u) << "a missing file changes only the path";
 }
 
+TEST_F(TutoEditorModel, ChildrenSwitchedOffStayInTheFileAsTheyWereAndAreNotEdited)
+{
+    const std::string path = Write(
+        R"(<screen cond="next" title="One"><body style="body" text="Shown"/><body style="tips" text="Later" hide="1"/>)"
+        R"(<zone x="1" y="2" w="3" h="4" hide="HIDDEN"/><zone x="5" y="6" w="7" h="8" hide="0"/>)"
+        R"(<signal dest="Knob" slot="SwitchOff" hide="2"/></screen>)");
+    auto& c = Make();
+    c.LoadTutoFile(path);
+    const auto& step = *c.GetSteps().front();
+    ASSERT_EQ(step.paragraphs.size(), 1u);
+    EXPECT_EQ(step.paragraphs[0].text, "Shown");
+    EXPECT_EQ(step.zones.size(), 2u) << "a hide that reads as no number is 0";
+    EXPECT_TRUE(step.signals.empty());
+    c.SaveTutoFile();
+    const std::string saved = ReadText(path);
+    EXPECT_NE(saved.find(R"(<body style="tips" text="Later" hide="1"/>)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"(<signal dest="Knob" slot="SwitchOff" hide="2"/>)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"(<body text="Shown" style="body"/>)"), std::string::npos) << saved;
+}
+
 struct ZoneCase
 {
     int x, y, w, h;

@@ -1222,9 +1222,52 @@ void PresetToolbar::OpenSoundDesignWindow(IPresetManager& manager)
     mSoundDesignWindow->setVisible(true);
 }
 
-void PresetToolbar::OpenTutoEditorWindow(IPresetManager&)
+namespace
 {
-    CLog::Log("gui", CLog::kWarning, "the tutorial editor is not part of this build");
+PresetToolbar::TutoEditorWindowMaker& TutoEditorMaker()
+{
+    static PresetToolbar::TutoEditorWindowMaker maker;
+    return maker;
+}
+}  // namespace
+
+void PresetToolbar::SetTutoEditorWindowMaker(TutoEditorWindowMaker maker)
+{
+    TutoEditorMaker() = std::move(maker);
+}
+
+void PresetToolbar::OpenTutoEditorWindow(IPresetManager& manager)
+{
+    if (mTutoEditorWindow != nullptr || mUIBuilder == nullptr)
+        return;
+    if (!TutoEditorMaker())
+    {
+        CLog::Log("gui", CLog::kWarning, "the tutorial editor is not part of this build");
+        return;
+    }
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        return;
+    const int w = display->userArea.getWidth();
+    const int h = display->userArea.getHeight();
+    std::weak_ptr<bool> alive = mAlive;
+    DeclarativeUI::ISmartComponentListener* listener = nullptr;
+    mTutoEditorWindow = TutoEditorMaker()(
+        manager, *mUIBuilder,
+        [this, alive] {
+            if (alive.expired())
+                return;
+            if (mUIBuilder != nullptr && mUIBuilder->GetComponentsListener() != nullptr)
+                mUIBuilder->SetComponentsListener(nullptr);
+            mTutoEditorWindow.reset();
+        },
+        listener);
+    if (mTutoEditorWindow == nullptr)
+        return;
+    mTutoEditorWindow->setBounds(w / 2 - (6 * w) / 16, h / 2 - (7 * h) / 16, (6 * w) / 8, (4 * h) / 5);
+    mTutoEditorWindow->setUsingNativeTitleBar(true);
+    mTutoEditorWindow->setVisible(true);
+    mUIBuilder->SetComponentsListener(listener);
 }
 
 void PresetToolbar::ShowMessage(const std::string& title, const std::string& message)

@@ -235,7 +235,13 @@ public:
     static void SetSoundDesignWindowMaker(SoundDesignWindowMaker maker);
     juce::DocumentWindow* GetSoundDesignWindow() const { return mSoundDesignWindow.get(); }
     virtual void OpenSoundDesignWindow(IPresetManager& manager);
-    // The tutorial editor is not part of this build: the choice is logged.
+    // The tutorial editor lives in the tutorials library: it installs the
+    // maker, which also gives the editor's listener of the interface's clicks.
+    using TutoEditorWindowMaker = std::function<std::unique_ptr<juce::DocumentWindow>(
+        IPresetManager&, DeclarativeUI::UIBuilder&, std::function<void()> onClose,
+        DeclarativeUI::ISmartComponentListener*& clickListener)>;
+    static void SetTutoEditorWindowMaker(TutoEditorWindowMaker maker);
+    juce::DocumentWindow* GetTutoEditorWindow() const { return mTutoEditorWindow.get(); }
     virtual void OpenTutoEditorWindow(IPresetManager& manager);
     const std::string& GetLastError() const { return mLastError; }
 
@@ -326,6 +332,7 @@ private:
     bool mMenuPreview = false;
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<juce::DocumentWindow> mSoundDesignWindow;
+    std::unique_ptr<juce::DocumentWindow> mTutoEditorWindow;
     std::string mLastError;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mPresetNameChanged;
     std::unique_ptr<boost::signals2::signal<void()>> mImportSuccessful;

@@ -19,6 +19,7 @@
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "Widgets/Button.h"
+#include "Widgets/FakeBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -1193,3 +1194,62 @@ INSTANTIATE_TEST_SUITE_P(Modes, PresetToolbarBankExportTests, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "SoundDesign" : "User");
                          });
+
+namespace
+{
+namespace UI = Quarvin::JuceQuarvinLib::DeclarativeUI;
+
+class ClickRecorder : public UI::ISmartComponentListener
+{
+public:
+    ClickRecorder() : UI::ISmartComponentListener("clicks") {}
+    void onSmartComponentClicked(UI::SmartComponent*, const juce::MouseEvent&) override {}
+};
+}  // namespace
+
+TEST(PresetToolbarTutoEditor, OneWindowAtATimeHearsTheInterfacesClicksUntilItCloses)
+{
+    UI::SmartComponent root("root");
+    WidgetTests::FakeBuilder builder(&root);
+    UI::SmartComponent knob("Knob");
+    builder.GetShared().namedComponents["Knob"] = &knob;
+    ClickRecorder clicks;
+    int made = 0;
+    std::function<void()> close;
+    PresetToolbar::SetTutoEditorWindowMaker([&](IPresetManager&, UI::UIBuilder&, std::function<void()> onClose,
+                                                UI::ISmartComponentListener*& listener) {
+        ++made;
+        close = std::move(onClose);
+        listener = &clicks;
+        return std::make_unique<juce::DocumentWindow>("Tutorial Editor", juce::Colours::black,
+                                                      juce::DocumentWindow::allButtons, true);
+    });
+    IPresetManager manager;
+    PresetToolbar toolbar{"Toolbar", &manager};
+    toolbar.OpenTutoEditorWindow(manager);
+    EXPECT_EQ(made, 0) << "no interface builder, no editor";
+    toolbar.SetUIBuilder(&builder);
+    toolbar.OpenTutoEditorWindow(manager);
+    juce::DocumentWindow* first = toolbar.GetTutoEditorWindow();
+    ASSERT_NE(first, nullptr);
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const int w = area.getWidth();
+    const int h = area.getHeight();
+    EXPECT_EQ(first->getBounds(),
+              juce::Rectangle<int>(w / 2 - (6 * w) / 16, h / 2 - (7 * h) / 16, (6 * w) / 8, (4 * h) / 5));
+    EXPECT_EQ(builder.GetComponentsListener(), &clicks);
+
+    first->setTopLeftPosition(5, 7);
+    toolbar.OpenTutoEditorWindow(manager);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(toolbar.GetTutoEditorWindow(), first);
+    EXPECT_EQ(first->getPosition(), juce::Point<int>(5, 7));
+
+    close();
+    EXPECT_EQ(toolbar.GetTutoEditorWindow(), nullptr);
+    EXPECT_EQ(builder.GetComponentsListener(), nullptr);
+    toolbar.OpenTutoEditorWindow(manager);
+    EXPECT_EQ(made, 2) << "closing and reopening makes a new editor";
+    close();
+    PresetToolbar::SetTutoEditorWindowMaker({});
+}
