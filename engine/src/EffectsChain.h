@@ -220,11 +220,14 @@ public:
         mDirty = true;
         try
         {
-            SizeLines();
+            if (sampleRate != mLinesRate || mLines.empty())
+                SizeLines();
+            mLinesRate = sampleRate;
         }
         catch (...)
         {
             mLines = {};
+            mLinesRate = 0.f;
         }
         Clear();
     }
@@ -554,6 +557,7 @@ private:
     float mDriveNorm = 1.f;
     float mFeedback = 0.84f;
     std::vector<float> mLines;  // every comb's and allpass's line, one after another
+    float mLinesRate = 0.f;     // the rate they are sized for
     float* mCombs[2 * kCombs] = {};
     float mCombState[2 * kCombs] = {};
     int mCombPos[2][kCombs] = {};

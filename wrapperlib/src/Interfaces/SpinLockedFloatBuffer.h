@@ -17,7 +17,9 @@ namespace Quarvin::WrapperLib
 class FloatRing
 {
 public:
-    explicit FloatRing(uint32_t size) : mSize(size + 1), mData(new float[size + 1]()) {}
+    // Only written entries are ever read: the samples are left unset, so
+    // the memory is touched only as the stream fills.
+    explicit FloatRing(uint32_t size) : mSize(size + 1), mData(new float[size + 1]) {}
 
     uint32_t FreeSpace() const
     {
