@@ -17,9 +17,7 @@ namespace Quarvin::WrapperLib
 class FloatRing
 {
 public:
-    // Only written entries are ever read: the samples are left unset, so
-    // the memory is touched only as the stream fills.
-    explicit FloatRing(uint32_t size) : mSize(size + 1), mData(new float[size + 1]) {}
+    explicit FloatRing(uint32_t size) : mSize(size + 1), mData(new float[size + 1]()) {}
 
     uint32_t FreeSpace() const
     {
