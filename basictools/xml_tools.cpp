@@ -360,16 +360,33 @@ bool SaveXmlFile(const std::string& path, const std::unique_ptr<Document>& docum
     return SaveXmlFile(path, document.get());
 }
 
+namespace
+{
+// The file already holds exactly this text.
+bool FileHolds(const std::string& path, const std::string& text)
+{
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != static_cast<off_t>(text.size()))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string held(text.size(), '\0');
+    return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == text;
+}
+} // namespace
+
 bool SaveXmlFile(const std::string& path, const Document* document)
 {
     if (!document)
         return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    // Nothing changed: nothing is written (start-up saves of unchanged lists write no file).
+    if (FileHolds(path, text))
+        return true;
     ForgetSharedXmlFile(path);
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const bool flushed = std::fflush(file) == 0;
     const bool closed = std::fclose(file) == 0;

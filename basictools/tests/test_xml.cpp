@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <tuple>
 #include <stdexcept>
 
@@ -338,6 +340,32 @@ TEST(XmlWriteTest, NewDocumentSavedWithDeclaration)
     EXPECT_EQ(xml_tools::CreateXmlDocument(none), nullptr);
     EXPECT_FALSE(xml_tools::SaveXmlFile(path, none));
     EXPECT_FALSE(xml_tools::SaveXmlFile((folder.Path() / "no" / "dir.xml").string(), doc));
+}
+
+// Saving the text a file already holds leaves the file alone; any change is written.
+TEST(XmlWriteTest, SavingTheTextTheFileHoldsWritesNothing)
+{
+    TempFolder folder;
+    auto doc = std::make_unique<xml_tools::Document>();
+    xml_tools::Node* root = xml_tools::CreateXmlDocument(doc);
+    ASSERT_NE(root, nullptr);
+    const std::string path = (folder.Path() / "same.xml").string();
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::filesystem::last_write_time(path, old);
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    EXPECT_EQ(std::filesystem::last_write_time(path), old);
+
+    xml_tools::AppendAttribute(*doc, xml_tools::AppendNode(*doc, "child", root), "a", "1");
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    EXPECT_NE(std::filesystem::last_write_time(path), old);
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n\t<child a=\"1\"/>\n</rootnode>\n\n");
+    // Same length, other text: written.
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << std::string(ReadFile(path).size(), 'x');
+    std::filesystem::last_write_time(path, old);
+    ASSERT_TRUE(xml_tools::SaveXmlFile(path, doc));
+    EXPECT_EQ(ReadFile(path), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode>\n\t<child a=\"1\"/>\n</rootnode>\n\n");
 }
 
 TEST(XmlWriteTest, CopyNodeTreeExpandsMacrosAndDropsText)

@@ -8,11 +8,14 @@
 // Patch cables route two modulators to the filter's cutoff and the drive:
 // a sine LFO and an envelope follower of the chain's input, each cable
 // input a parameter whose item says which modulator feeds it.
-// Audio thread: nothing here allocates, locks or throws.
+// Audio thread: nothing here allocates, locks or throws; the reverb's lines
+// are sized for the rate when it is set (off the audio thread), and the
+// reverb stays silent until then.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "ToneEq.h"
 
@@ -208,11 +211,24 @@ public:
         Update();
     }
 
+    // Not on the audio thread: the reverb's lines are made here (without
+    // memory for them the reverb is silent).
     void SetSampleRate(float sampleRate) noexcept
     {
         if (!(sampleRate > 0.f) || !std::isfinite(sampleRate)) return;
         mSampleRate = sampleRate;
         mDirty = true;
+        try
+        {
+            if (sampleRate != mLinesRate || mLines.empty())
+                SizeLines();
+            mLinesRate = sampleRate;
+        }
+        catch (...)
+        {
+            mLines = {};
+            mLinesRate = 0.f;
+        }
         Clear();
     }
 
@@ -348,8 +364,53 @@ private:
         for (FxBiquad& b : mTone) b.Clear();
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
-        for (auto& line : mCombs) std::fill(std::begin(line), std::end(line), 0.f);
-        for (auto& line : mAllpass) std::fill(std::begin(line), std::end(line), 0.f);
+        std::fill(mLines.begin(), mLines.end(), 0.f);
+    }
+
+    // Each line as long as the largest room needs at this rate: a few
+    // dozen kilobytes where the longest rate's room would be hundreds, in
+    // every engine instance whether its reverb plays or not.
+    void SizeLines()
+    {
+        const float scale = mSampleRate / 44100.f;
+        size_t total = 0;
+        int combCapacity[2][kCombs];
+        int allpassCapacity[2][kAllpasses];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int c = 0; c < kCombs; ++c)
+                total += size_t(combCapacity[ch][c] = CombLength(c, ch, scale, 1.f));
+            for (int a = 0; a < kAllpasses; ++a)
+                total += size_t(allpassCapacity[ch][a] = AllpassLength(a, ch, scale));
+        }
+        mLines.assign(total, 0.f);
+        float* next = mLines.data();
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            for (int c = 0; c < kCombs; ++c)
+            {
+                mCombs[ch * kCombs + c] = next;
+                mCombCapacity[ch][c] = combCapacity[ch][c];
+                next += combCapacity[ch][c];
+            }
+            for (int a = 0; a < kAllpasses; ++a)
+            {
+                mAllpass[ch * kAllpasses + a] = next;
+                next += allpassCapacity[ch][a];
+            }
+        }
+    }
+
+    // Freeverb-like tunings at 44.1 kHz, scaled to the rate and the size.
+    static int CombLength(int comb, int ch, float scale, float size) noexcept
+    {
+        static constexpr int kCombTune[kCombs] = {1116, 1277, 1422, 1557};
+        return std::clamp(int(float(kCombTune[comb] + 23 * ch) * scale * (0.5f + 0.5f * size)), 1, kMaxDelay);
+    }
+    static int AllpassLength(int allpass, int ch, float scale) noexcept
+    {
+        static constexpr int kAllpassTune[kAllpasses] = {556, 341};
+        return std::clamp(int(float(kAllpassTune[allpass] + 23 * ch) * scale), 1, kMaxDelay);
     }
 
     void Update() noexcept
@@ -393,18 +454,14 @@ private:
                        FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
         mDrive = 1.f + 30.f * mValues[kFxDistDrive] * mValues[kFxDistDrive];
         mDriveNorm = 1.f / std::tanh(mDrive);
-        // Freeverb-like tunings at 44.1 kHz, scaled to the rate and the size.
-        static constexpr int kCombTune[kCombs] = {1116, 1277, 1422, 1557};
-        static constexpr int kAllpassTune[kAllpasses] = {556, 341};
         const float scale = mSampleRate / 44100.f;
         const float size = mValues[kFxReverbSize];
         for (int c = 0; c < kCombs; ++c)
             for (int ch = 0; ch < 2; ++ch)
-                mCombLength[ch][c] = std::clamp(int(float(kCombTune[c] + 23 * ch) * scale * (0.5f + 0.5f * size)), 1,
-                                                kMaxDelay);
+                mCombLength[ch][c] = std::min(CombLength(c, ch, scale, size), mCombCapacity[ch][c]);
         for (int a = 0; a < kAllpasses; ++a)
             for (int ch = 0; ch < 2; ++ch)
-                mAllpassLength[ch][a] = std::clamp(int(float(kAllpassTune[a] + 23 * ch) * scale), 1, kMaxDelay);
+                mAllpassLength[ch][a] = AllpassLength(a, ch, scale);
         mFeedback = 0.7f + 0.28f * size;
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -452,7 +509,7 @@ private:
 
     void RunReverb(float* left, float* right, int n) noexcept
     {
-        if (!On(kFxReverbOn)) return;
+        if (!On(kFxReverbOn) || mLines.empty()) return;
         const float mix = mValues[kFxReverbMix];
         constexpr float kDamp = 0.3f;
         for (int i = 0; i < n; ++i)
@@ -499,11 +556,14 @@ private:
     float mDrive = 1.f;
     float mDriveNorm = 1.f;
     float mFeedback = 0.84f;
-    float mCombs[2 * kCombs][kMaxDelay] = {};
+    std::vector<float> mLines;  // every comb's and allpass's line, one after another
+    float mLinesRate = 0.f;     // the rate they are sized for
+    float* mCombs[2 * kCombs] = {};
     float mCombState[2 * kCombs] = {};
     int mCombPos[2][kCombs] = {};
     int mCombLength[2][kCombs] = {};
-    float mAllpass[2 * kAllpasses][kMaxDelay] = {};
+    int mCombCapacity[2][kCombs] = {};
+    float* mAllpass[2 * kAllpasses] = {};
     int mAllpassPos[2][kAllpasses] = {};
     int mAllpassLength[2][kAllpasses] = {};
 };

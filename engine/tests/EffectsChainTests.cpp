@@ -241,3 +241,76 @@ TEST(EffectsChainTone, ABoostedBellRaisesItsFrequencyByTheDrawnGain)
 }
 
 }  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+// The reverb's lines are sized for the rate: at any rate and room size, and
+// after a change of rate, the first echo comes after the shortest comb and
+// the tail is what a chain set up at that rate alone gives.
+struct ReverbRateCase
+{
+    float rate;
+    float size;
+    float earlierRate;  // the rate the chain played at first
+};
+
+class EffectsReverbRate : public ::testing::TestWithParam<ReverbRateCase>
+{
+};
+
+TEST_P(EffectsReverbRate, TheFirstEchoComesAfterTheShortestCombAndNothingOfTheEarlierRateIsLeft)
+{
+    const ReverbRateCase c = GetParam();
+    const auto setUp = [&c](EffectsChain& chain) {
+        chain.SetParameter(kFxReverbOn, 1.f);
+        chain.SetParameter(kFxReverbMix, 1.f);
+        chain.SetParameter(kFxReverbSize, c.size);
+        chain.SetParameter(kFxSlot1, 1.f);
+        for (uint32_t slot = kFxSlot2; slot <= kFxSlot4; ++slot)
+            chain.SetParameter(slot, 0.f);
+    };
+    const int echo = std::min(8192, int(1116.f * c.rate / 44100.f * (0.5f + 0.5f * c.size)));
+    const auto impulse = [echo] {
+        Stereo s{std::vector<float>(std::size_t(4 * echo)), std::vector<float>(std::size_t(4 * echo))};
+        s.left[0] = s.right[0] = 1.f;
+        return s;
+    };
+    EffectsChain played;
+    setUp(played);
+    played.SetSampleRate(c.earlierRate);
+    Stereo before = Sine(220.f, 8820);
+    Process(played, before);
+    played.SetSampleRate(c.rate);
+    Stereo afterChange = impulse();
+    Process(played, afterChange);
+
+    EffectsChain fresh;
+    setUp(fresh);
+    fresh.SetSampleRate(c.rate);
+    Stereo alone = impulse();
+    Process(fresh, alone);
+
+    EXPECT_EQ(afterChange.left, alone.left);
+    EXPECT_EQ(afterChange.right, alone.right);
+    int first = 1;
+    while (first < int(alone.left.size()) && alone.left[std::size_t(first)] == 0.f)
+        ++first;
+    EXPECT_EQ(first, echo);
+    float peak = 0.f;
+    for (float v : alone.left)
+    {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EffectsReverbRate,
+                         ::testing::Values(ReverbRateCase{44100.f, 0.f, 44100.f}, ReverbRateCase{48000.f, 1.f, 44100.f},
+                                           ReverbRateCase{22050.f, 1.f, 192000.f},
+                                           ReverbRateCase{192000.f, 1.f, 22050.f},
+                                           ReverbRateCase{400000.f, 0.5f, 48000.f}));
+
+}  // namespace

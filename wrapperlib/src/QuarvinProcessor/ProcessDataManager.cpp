@@ -46,13 +46,7 @@ const ParamDescriptor* FindDescriptor(const IEngineHostController* controller, u
 }
 } // namespace
 
-SProcessQueues::SProcessQueues()
-{
-    for (auto& q : mIndex)
-    {
-        q.mMessageArena.mBytes.reset(new uint8_t[SMessageArena::kSize]());
-    }
-}
+SProcessQueues::SProcessQueues() = default;
 
 ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SProcessQueues>())
 {
@@ -191,7 +185,7 @@ bool ProcessDataManager::ArenaAllocate(uint32_t index, uint64_t s, uint8_t*& blo
             return false;
     }
     a.mWrite = start + s;
-    block = a.mBytes.get() + start;
+    block = a.mBytes.data() + start;
     return true;
 }
 
@@ -202,7 +196,7 @@ bool ProcessDataManager::PopOutputMessage(uint32_t index, SOutputMessage& messag
     if (message.mInArena)
     {
         const uint64_t r = q.mMessageArena.mRead.load();
-        const uint8_t* expected = q.mMessageArena.mBytes.get() + (r > SMessageArena::kLastStart ? 0 : r);
+        const uint8_t* expected = q.mMessageArena.mBytes.data() + (r > SMessageArena::kLastStart ? 0 : r);
         if (message.mData != expected) throw std::logic_error("forgot to free");
     }
     return true;
@@ -215,7 +209,7 @@ void ProcessDataManager::ReleaseOutputMessage(uint32_t index, SOutputMessage& me
     if (message.mInArena)
     {
         const uint64_t r = a.mRead.load();
-        const uint8_t* base = a.mBytes.get();
+        const uint8_t* base = a.mBytes.data();
         uint64_t next = 0;
         if (r <= SMessageArena::kLastStart)
         {

@@ -45,7 +45,8 @@ struct SMessageArena
     static constexpr uint64_t kSize = 40961;
     static constexpr uint64_t kLastStart = 32768;
     static constexpr uint64_t kMaxMessage = 8192;
-    std::unique_ptr<uint8_t[]> mBytes;
+    // Resident only where messages have been written.
+    ZeroPagedArray<uint8_t> mBytes{kSize};
     std::atomic<uint64_t> mRead{0};
     uint64_t mWrite = 0;
 };

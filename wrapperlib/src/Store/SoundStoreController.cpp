@@ -823,6 +823,8 @@ void SoundStoreController::SetStoreOpen(bool open)
     // A reopening before the close ran keeps what was remembered.
     if (!wasOpen)
     {
+        if (mHost != nullptr)
+            mHost->OnStoreOpening();
         mPresetBeforeStoreIsTemporary = mHost != nullptr && mHost->IsPresetModified();
         mPresetBeforeStore.clear();
         mPlaylistPresetBeforeStore = mHost != nullptr ? mHost->GetPlaylistPresetName() : std::string();

@@ -91,6 +91,9 @@ public:
     virtual void SelectPlaylistPreset(const std::string& /*name*/) {}
     // The bank of the preset the plug-in holds; empty when unknown.
     virtual std::string GetHeldPresetBank() { return {}; }
+    // The store is opening (not reopened before its close ran): what only
+    // an open store needs, the catalogue among it, is asked for now.
+    virtual void OnStoreOpening() {}
 };
 
 // The store page and the views it attaches.

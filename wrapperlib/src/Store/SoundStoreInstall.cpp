@@ -71,7 +71,12 @@ public:
         return mManager != nullptr ? mManager->GetState().mPresetData.mId.mPackName : std::string();
     }
 
-    void RequestCatalogue() { mService.RequestCatalogue(); }
+    // The catalogue is read once per store, when it first opens.
+    void OnStoreOpening() override
+    {
+        if (!mCatalogueRequested)
+            mCatalogueRequested = mService.RequestCatalogue();
+    }
 
 private:
     void OnCatalogue(bool success, const std::string& text, const std::string& error)
@@ -105,6 +110,7 @@ private:
     IPresetManager* mManager;
     StoreDownloadService mService;
     StoreReportRelay mRelay;
+    bool mCatalogueRequested = false;
 };
 
 } // namespace
@@ -127,10 +133,7 @@ void InstallSoundStore(const std::string& baseUrl)
     SetPresetBrowserFactory([baseUrl](const std::string& databasePath, IPresetLoadTarget* loadTarget,
                                IPresetManager* manager) -> std::unique_ptr<PresetBrowserModel> {
         auto store = std::make_unique<SoundStoreController>(databasePath, loadTarget, nullptr);
-        auto host = std::make_unique<PluginStoreHost>(*store, manager, baseUrl);
-        PluginStoreHost& hostRef = *host;
-        store->SetOwnedHost(std::move(host));
-        hostRef.RequestCatalogue();
+        store->SetOwnedHost(std::make_unique<PluginStoreHost>(*store, manager, baseUrl));
         return store;
     });
 }

@@ -1,5 +1,6 @@
 #include "Store/StoreDownloadService.h"
 
+#include "CLog.h"
 #include "Store/PackArchive.h"
 
 #include <Poco/Exception.h>
@@ -12,6 +13,7 @@
 #include <Poco/URI.h>
 
 #include <fstream>
+#include <system_error>
 #include <sys/socket.h>
 #include <sstream>
 
@@ -46,7 +48,23 @@ Poco::Net::Context::Ptr ClientContext()
 StoreDownloadService::StoreDownloadService(StoreDownloadOptions options)
     : mOptions(std::move(options))
 {
-    mWorker = std::thread([this] { Run(); });
+}
+
+bool StoreDownloadService::StartWorkerLocked()
+{
+    // Started by the first request: an instance that never downloads runs no thread.
+    if (mWorker.joinable())
+        return true;
+    try
+    {
+        mWorker = std::thread([this] { Run(); });
+    }
+    catch (const std::system_error& e)
+    {
+        CLog::Log("internal", CLog::kError, "[SoundStore] download thread not started: ", e.what());
+        return false;
+    }
+    return true;
 }
 
 StoreDownloadService::~StoreDownloadService()
@@ -57,7 +75,8 @@ StoreDownloadService::~StoreDownloadService()
     }
     CancelAll();
     mWake.notify_all();
-    mWorker.join();
+    if (mWorker.joinable())
+        mWorker.join();
 }
 
 void StoreDownloadService::SetReports(ProgressReport progress, FinishedReport finished)
@@ -97,6 +116,8 @@ bool StoreDownloadService::RequestCatalogue()
     for (const auto& job : mQueue)
         if (job.mCatalogue && !*job.mCancelled)
             return false;
+    if (!StartWorkerLocked())
+        return false;
     mQueue.push_back(Job{0, {}, std::make_shared<std::atomic<bool>>(false), true});
     mWake.notify_all();
     return true;
@@ -160,6 +181,8 @@ bool StoreDownloadService::RequestDownload(int32_t productId, const fs::path& de
     for (const auto& job : mQueue)
         if (!job.mCatalogue && job.mProductId == productId)
             return false;
+    if (!StartWorkerLocked())
+        return false;
     mQueue.push_back(Job{productId, destination, std::make_shared<std::atomic<bool>>(false)});
     mWake.notify_all();
     return true;

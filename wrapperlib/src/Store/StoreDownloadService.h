@@ -1,5 +1,6 @@
 #pragma once
-// The store's download service: one worker thread fetches pack archives
+// The store's download service: one worker thread, started by the first
+// request, fetches pack archives
 // over HTTP or HTTPS (POCO Net), or from a catalogue folder for a file://
 // base URL, and installs them through the staged pack installation. An
 // archive is "<base>/packs/<product id>.zip", the catalogue
@@ -60,6 +61,8 @@ private:
     };
 
     void Run();
+    // Caller holds mMutex; false when no thread could be started.
+    bool StartWorkerLocked();
     bool Process(const Job& job, std::string& error);
     void ProcessCatalogue(const Job& job);
     bool Fetch(const Job& job, const std::filesystem::path& archive, std::string& error);

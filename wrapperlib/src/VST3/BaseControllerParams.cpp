@@ -3,6 +3,7 @@
 #include "Params/PartHostParam.h"
 
 #include "VST3/ControllerTables.h"
+#include "VST3/SlotValueSends.h"
 
 #include "CLog.h"
 #include "CTiming.h"
@@ -17,6 +18,7 @@
 #include "QuarvinProcessor/ProcessDataManager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -328,6 +330,16 @@ void BaseController::SetSlotActiveParam(uint32_t slotNumber, int32_t active)
                 ParamValue(active != 0 ? 1.f : 0.f));
 }
 
+namespace
+{
+std::atomic<uint64_t> gSlotValueSends{0};
+} // namespace
+
+uint64_t SlotValueSendCount() noexcept
+{
+    return gSlotValueSends.load(std::memory_order_relaxed);
+}
+
 bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
 {
     if (!mPlugInsManager)
@@ -351,6 +363,7 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
         // Counted before sending: a value changed while sending makes the next send go through.
         const uint64_t writes = BaseParameter::ValueWrites(s);
         const bool bound = mPlugInsManager->BindVst3AndEngineParameters(s, flagBit);
+        gSlotValueSends.fetch_add(1, std::memory_order_relaxed);
         if (mProcessDataManager)
             mProcessDataManager->InitSlotValueCache(s);
         sent = SlotValuesSent{bound && handler != nullptr, writes, handler, mSlots[s].mInstrumentId, flagBit};

@@ -205,7 +205,6 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
                 mProcessDataManager->ClearSlotQueues(slot, !smooth);
             bound = mPlugInsManager->PutProcessorInstanceInSlot(processorId, slot, instrumentId);
             s.mProcessorId = processorId;
-            bound = SendSlotValuesToEngines(slot) && bound;
             mActions->SelectInstrument(slot);
             SetUpSlotStreams(slot);
         }
@@ -214,6 +213,10 @@ bool BaseController::LoadSlotContent(uint32_t slot, int32_t instrumentId, const 
     }
     UpdatePartForwarding(slot);
     SetSlotActiveParam(slot + 1, instrumentId);
+    // Sent once everything above has written the part's values, so that a
+    // later send finds nothing changed.
+    if (!instrumentName.empty() && mPlugInsManager && instrumentId != 0)
+        bound = SendSlotValuesToEngines(slot) && bound;
     return bound;
 }
 

@@ -6,6 +6,7 @@
 #include "QuarvinProcessor/PlugInsManager.h"
 #include "Params/Preferences.h"
 #include "VST3/ControllerTables.h"
+#include "VST3/SlotValueSends.h"
 #include "VST3/UndoSystem.h"
 #include "PresetDB/Database.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -423,6 +424,23 @@ TEST_F(ControllerTest, EngineValuesBecomeEditsOnlyWhenNewAndKnown)
     c->ForwardEngineValue(*handler, 0, 0x80000000u + 999999, ParamValue(0.25f));
     EXPECT_EQ(notified, 1);
     parameter->RemoveListener(&listener);
+}
+
+// Starting sends each loaded slot's values once: a part is sent after
+// everything its loading writes, so the final send finds it unchanged.
+TEST_F(ControllerTest, StartingSendsEachLoadedSlotOnce)
+{
+    if (!EngineBuilt())
+        GTEST_SKIP() << "the demo engine is not built";
+    const uint64_t before = SlotValueSendCount();
+    ControllerPtr other = MakeController();
+    ScopedMessageThreadAccess access;
+    uint64_t loaded = 0;
+    for (uint32_t slot = 0; slot < kNbProcessorSlots; ++slot)
+        if (other->GetPlugInsManager()->GetActiveHandler(slot) != nullptr)
+            ++loaded;
+    ASSERT_GE(loaded, 2u);
+    EXPECT_EQ(SlotValueSendCount() - before, loaded);
 }
 
 // A part's engine is sent its values again only when a value changed since its last send.

@@ -59,7 +59,7 @@ TEST(ProcessDataQueues, ArenaTakes8192BytesNeverMoreAndWrapsBelowTheReader)
     // Four 8192-byte blocks bring the writer to exactly 32768: the next still starts there.
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(pdm.ArenaAllocate(0, 8192, block));
     ASSERT_TRUE(pdm.ArenaAllocate(0, 8192, block));
-    EXPECT_EQ(block, pdm.GetQueues(0).mMessageArena.mBytes.get() + 32768);
+    EXPECT_EQ(block, pdm.GetQueues(0).mMessageArena.mBytes.data() + 32768);
     // Above 32768 a block starts at 0 only when it is smaller than the read position (0 here).
     EXPECT_FALSE(pdm.ArenaAllocate(0, 16, block));
 }

@@ -64,14 +64,15 @@ TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAnd
         auto* store = dynamic_cast<SoundStoreController*>(model.get());
         ASSERT_NE(store, nullptr);
         Database& db = store->GetDatabase();
+        // The catalogue is asked for when the store opens, not when the browser is made.
+        store->SetView(nullptr);
+        store->SetStoreOpen(true);
         ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 4; }));
         // A catalogue folder's icons are found where it lies.
         EXPECT_TRUE(fs::exists(db.QueryString("SELECT icons_folder FROM Purchasable_Packs WHERE product_id = 101")
                                    .value_or("") +
                                "101.png"));
 
-        store->SetView(nullptr);
-        store->SetStoreOpen(true);
         store->GetLibraryList().SelectItems({"Night Keys"});
         store->InstallCurrentPack();
         ASSERT_TRUE(PumpUntil([&] { return store->GetCurrentPackState() == kPackInstalled; }));
