@@ -7,6 +7,8 @@
 #include "SoundStore/ResultList/StoreResultList.h"
 #include "SoundStore/ResultList/StoreResultListHeader.h"
 
+#include "PresetDB/PresetIndexer.h"
+
 #include "CLog.h"
 #include "SoundStore/StoreLook.h"
 
@@ -26,11 +28,11 @@ SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::str
     // must not fail the whole interface.
     if (browser != nullptr && store == nullptr)
         CLog::Log("gui", CLog::kError, "Can't use the SoundStore if there's no SoundStoreController !");
-    return new SoundStorePage(name, store);
+    return new SoundStorePage(name, store, Browser::FindPresetManager(shared));
 }
 
-SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store)
-    : SmartComponent(name), mStore(store)
+SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager)
+    : SmartComponent(name), mStore(store), mPresetManager(presetManager)
 {
     SetShouldSaveBounds(false);
     mSearch.setTextToShowWhenEmpty("Search packs", kSecondary);
@@ -68,10 +70,7 @@ bool SoundStorePage::RegisterSlotImpl(const std::string& name)
     if (name == "SoundStoreOpened")
     {
         RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
-            Guarded("SoundStoreOpened", [&] {
-                if (mStore != nullptr)
-                    mStore->SetStoreOpen(value != 0);
-            });
+            Guarded("SoundStoreOpened", [&] { StoreOpened(value != 0); });
         });
         return true;
     }
@@ -92,9 +91,13 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         return;
     mAttached = true;
     const auto find = [this](const char* name) { return FindChild(name, true); };
+    if (root != nullptr)
+        mNewPacksMark = root->FindChild(kNewPacksMark, true);
     mInfo = dynamic_cast<PackInfoViewer*>(find(kInfoViewer));
     mPresetList = dynamic_cast<StoreResultList*>(find(kPresetList));
     mPresetHeader = dynamic_cast<StoreResultListHeader*>(find(kPresetHeader));
+    mComments = find(kComments);
+    mCommentsContainer = find(kCommentsContainer);
     if (mPresetList != nullptr)
         mPresetList->AddListener(this);
     if (mPresetHeader != nullptr)
@@ -111,7 +114,31 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
             mSections[i]->Attach(*lists[i]);
     if (mInfo != nullptr)
         mInfo->SetPackInfo(mStore->GetCurrentPack());
+    UpdateNewPacksMark();
     LayoutSections();
+}
+
+void SoundStorePage::UpdateNewPacksMark()
+{
+    if (mStore == nullptr || mPresetManager == nullptr)
+        return;
+    const int64_t count =
+        mStore->GetDatabase().QueryInteger("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp");
+    int32_t seen = 0;
+    if (!mPresetManager->GetPreferenceInt(kPacksViewedPreference, seen))
+        mPresetManager->SetPreferenceValue(kPacksViewedPreference, false, static_cast<float>(count));
+    else if (seen < count && mNewPacksMark != nullptr)
+        mNewPacksMark->setVisible(true);
+}
+
+void SoundStorePage::StoreOpened(bool open)
+{
+    // Opening the store shows the new packs: the mark goes (the store
+    // remembers the count it showed).
+    if (open && mNewPacksMark != nullptr && mNewPacksMark->isVisible())
+        mNewPacksMark->setVisible(false);
+    if (mStore != nullptr)
+        mStore->SetStoreOpen(open);
 }
 
 PurchasablePacksFilter* SoundStorePage::GetSection(int index) const
@@ -228,7 +255,7 @@ void SoundStorePage::OnShowingChanged(bool showing)
     if (mStore == nullptr || showing == mOpen)
         return;
     mOpen = showing;
-    mStore->SetStoreOpen(showing);
+    StoreOpened(showing);
     LayoutSections();
     if (showing && mStore->IsSetupRunning())
         startTimer(250);
@@ -280,6 +307,7 @@ void SoundStorePage::OpenPackPage()
 {
     if (mPresetList != nullptr)
         mPresetList->SetSelection({}, true);
+    ShowComment({});
     // A new pack's presets are listed by name again.
     if (mPresetHeader != nullptr)
         mPresetHeader->SetSortOrder(0, 0);
@@ -351,10 +379,54 @@ void SoundStorePage::OnResultListRowClicked(int row, int)
         if (mStore == nullptr || mPresetList == nullptr)
             return;
         const auto& rows = mPresetList->GetRows();
-        if (row < 0 || row >= static_cast<int>(rows.size()) || !rows[size_t(row)].mAllowed)
-            return;
-        mStore->LoadPresetFromPath(rows[size_t(row)].mFilePath);
+        if (row >= 0 && row < static_cast<int>(rows.size()) && rows[size_t(row)].mAllowed)
+            mStore->LoadPresetFromPath(rows[size_t(row)].mFilePath);
+        ShowCommentOfRow(row);
     });
+}
+
+void SoundStorePage::OnResultListRowHovered(int row)
+{
+    Guarded("preset hover", [&] {
+        // Leaving the rows goes back to the chosen preset's comment.
+        if (row < 0)
+            row = GetSelectedRow();
+        if (row < 0)
+            ShowComment({});
+        else
+            ShowCommentOfRow(row);
+    });
+}
+
+std::string SoundStorePage::GetPresetComment(const std::string& path)
+{
+    if (mStore == nullptr || path.empty())
+        return {};
+    std::string canonical = GetCanonicalPath(path, true);
+    if (canonical.empty())
+        canonical = path;
+    return mStore->GetDatabase()
+        .QueryString("SELECT comment FROM `Preset_Id` WHERE file_path = ?", {canonical})
+        .value_or("");
+}
+
+void SoundStorePage::ShowCommentOfRow(int row)
+{
+    const auto* rows = mPresetList != nullptr ? &mPresetList->GetRows() : nullptr;
+    const bool inside = rows != nullptr && row >= 0 && row < static_cast<int>(rows->size());
+    ShowComment(inside ? GetPresetComment((*rows)[size_t(row)].mFilePath) : std::string());
+}
+
+void SoundStorePage::ShowComment(const std::string& comment)
+{
+    mShownComment = comment;
+    if (mComments != nullptr)
+    {
+        mComments->SetText(comment);
+        mComments->repaint();
+    }
+    if (mCommentsContainer != nullptr)
+        mCommentsContainer->setVisible(!comment.empty());
 }
 
 void SoundStorePage::OnResultListHeaderSortChanged(int column, int, bool descending)

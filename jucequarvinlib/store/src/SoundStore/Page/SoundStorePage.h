@@ -12,6 +12,7 @@
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "Preset/IPresetManager.h"
 #include "Store/SoundStoreController.h"
 #include "UIControls/Lists/ResultList.h"
 #include "UIControls/Lists/ResultListHeader.h"
@@ -45,11 +46,17 @@ public:
     static constexpr const char* kInfoViewer = "Pack Info Viewer";
     static constexpr const char* kPresetList = "Store PRL Body";
     static constexpr const char* kPresetHeader = "Store PRL Header";
+    // Beside the store's button, anywhere in the interface: shown while the
+    // catalogue holds more packs than the user has seen.
+    static constexpr const char* kNewPacksMark = "Left_Panel_SoundStore_New_Icon";
+    // The preset comment under the list, and what holds it (shown only with a comment).
+    static constexpr const char* kComments = "Sound Store Preset Comments";
+    static constexpr const char* kCommentsContainer = "Sound Store Comments Container";
 
     // Without the store's browser the page only says that the store is
     // missing (and logs why when another browser is there).
     static SoundStorePage* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    SoundStorePage(const std::string& name, SoundStoreController* store);
+    SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager = nullptr);
     ~SoundStorePage() override;
 
     // Finds the views among its children and attaches them to the store.
@@ -68,6 +75,11 @@ public:
     PackInfoViewer* GetInfoViewer() const { return mInfo; }
     StoreResultList* GetPresetList() const { return mPresetList; }
     StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
+    DeclarativeUI::SmartComponent* GetNewPacksMark() const { return mNewPacksMark; }
+    // The stored comment of the preset file; empty when it has none.
+    std::string GetPresetComment(const std::string& path);
+    // The comment shown under the list.
+    const std::string& GetShownComment() const { return mShownComment; }
     bool IsSectionShown(int index) const { return mSectionShown[size_t(index)]; }
     const std::string& GetSectionTitle(int index) const { return mSectionTitles[size_t(index)]; }
     // Stacks the shown sections under their titles.
@@ -102,7 +114,7 @@ public:
     void OnResultListRowClicked(int row, int kind) override;
     void OnResultListDeleteRequested(std::vector<int>&) override {}
     void OnResultListSelectionChanged(std::vector<int>&) override {}
-    void OnResultListRowHovered(int) override {}
+    void OnResultListRowHovered(int row) override;
     void OnResultListHeaderChoiceChanged(int, int, bool) override {}
     void OnResultListHeaderSortChanged(int column, int choice, bool descending) override;
 
@@ -111,11 +123,22 @@ public:
 
 private:
     void ShowSection(int index, bool shown);
+    // The mark shows when the user saw fewer packs than the catalogue has;
+    // the first time the count is only remembered.
+    void UpdateNewPacksMark();
+    void StoreOpened(bool open);
+    void ShowComment(const std::string& comment);
+    void ShowCommentOfRow(int row);
     void Search(const std::string& text);
     // While the browser's set-up runs the store lists nothing: refreshed once it ends.
     void timerCallback() override;
 
     SoundStoreController* mStore;
+    IPresetManager* mPresetManager;
+    DeclarativeUI::SmartComponent* mNewPacksMark = nullptr;
+    DeclarativeUI::SmartComponent* mComments = nullptr;
+    DeclarativeUI::SmartComponent* mCommentsContainer = nullptr;
+    std::string mShownComment;
     bool mAttached = false;
     std::array<PurchasablePacksFilter*, 4> mSections{};
     std::array<bool, 3> mSectionShown{true, true, true};

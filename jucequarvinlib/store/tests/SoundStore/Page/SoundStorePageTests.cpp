@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::SoundStore;
 using namespace StoreTest;
@@ -60,8 +63,14 @@ protected:
         header->setBounds(456, 194, 272, 22);
         mPage->AddRelativeChild(header);
         auto* list = new StoreResultList(SoundStorePage::kPresetList, ListStyle());
-        list->setBounds(456, 216, 272, 212);
+        list->setBounds(456, 216, 272, 160);
         mPage->AddRelativeChild(list);
+        auto* container = new DeclarativeUI::SmartComponent(SoundStorePage::kCommentsContainer);
+        container->setBounds(456, 382, 272, 46);
+        mPage->AddRelativeChild(container);
+        auto* comments = new DeclarativeUI::SmartComponent(SoundStorePage::kComments);
+        comments->setBounds(462, 384, 260, 42);
+        mPage->AddRelativeChild(comments);
         for (int i = 0; i < static_cast<int>(mPage->GetRelativeChildren().size()); ++i)
             mPage->GetRelativeChild(size_t(i))->setVisible(true);
         mPage->InitAfterAllGUILoaded(mPage.get());
@@ -180,6 +189,35 @@ TEST_F(SoundStorePageTests, TheSortHeaderReordersThePresetsAndANewPackSortsByNam
     mPage->removeFromDesktop();
 }
 
+TEST_F(SoundStorePageTests, TheCommentFollowsTheClickedAndTheHoveredPreset)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Soft keys, felt hammers.' WHERE name = 'K2'");
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Bright.' WHERE name = 'K3'");
+    auto* container = mPage->FindChild(SoundStorePage::kCommentsContainer);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(mPage->GetShownComment(), "") << "K1 has none";
+    EXPECT_FALSE(container->isVisible());
+
+    mPage->SelectRow(1);
+    mPage->OnResultListRowClicked(1, 0);
+    EXPECT_EQ(mPage->GetShownComment(), "Soft keys, felt hammers.");
+    EXPECT_EQ(mPage->FindChild(SoundStorePage::kComments)->GetText(), "Soft keys, felt hammers.");
+    EXPECT_TRUE(container->isVisible());
+    mPage->OnResultListRowHovered(2);
+    EXPECT_EQ(mPage->GetShownComment(), "Bright.");
+    mPage->OnResultListRowHovered(-1);
+    EXPECT_EQ(mPage->GetShownComment(), "Soft keys, felt hammers.") << "leaving goes back to the chosen preset";
+
+    ClickTile(Latest(), 0);
+    EXPECT_EQ(mPage->GetShownComment(), "") << "a new pack empties the comment";
+    EXPECT_FALSE(container->isVisible());
+    mPage->removeFromDesktop();
+}
+
 TEST_F(SoundStorePageTests, ToolbarStepsMoveThroughTheListAndLoadWhereTheyStop)
 {
     Open();
@@ -236,6 +274,53 @@ TEST_F(SoundStorePageTests, AFailedDownloadIsShownUntilTheNextOneStarts)
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
     EXPECT_FALSE(Info().IsShowingFailure());
     mPage->removeFromDesktop();
+}
+
+// Preferences in memory.
+struct PreferenceManager : IPresetManager
+{
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = static_cast<int32_t>(found->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
+
+TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpens)
+{
+    struct MarkCase
+    {
+        std::optional<float> mSeen;
+        bool mShown;
+        float mSeenAfter;
+    };
+    for (const MarkCase& c : {MarkCase{std::nullopt, false, 2.f}, MarkCase{2.f, false, 2.f}, MarkCase{1.f, true, 1.f}})
+    {
+        PreferenceManager manager;
+        if (c.mSeen)
+            manager.mValues[kPacksViewedPreference] = *c.mSeen;
+        DeclarativeUI::SmartComponent root("Root");
+        root.setBounds(0, 0, 800, 600);
+        auto* mark = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+        mark->setBounds(10, 10, 10, 10);
+        root.AddRelativeChild(mark);
+        mStore->SetView(nullptr);
+        auto* page = new SoundStorePage("Sound Store", mStore.get(), &manager);
+        page->setBounds(0, 0, 740, 440);
+        root.AddRelativeChild(page);
+        page->InitAfterAllGUILoaded(&root);
+        EXPECT_EQ(page->GetNewPacksMark(), mark);
+        EXPECT_EQ(mark->isVisible(), c.mShown) << (c.mSeen ? *c.mSeen : -1.f);
+        EXPECT_EQ(manager.mValues[kPacksViewedPreference], c.mSeenAfter) << "the first time only remembers";
+        page->OnShowingChanged(true);
+        EXPECT_FALSE(mark->isVisible()) << "opening the store shows the new packs";
+        page->OnShowingChanged(false);
+    }
 }
 
 TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
