@@ -44,6 +44,9 @@ SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* st
     mSearch.setIndents(6, 4);
     mSearch.onTextChange = [this] { Guarded("search", [this] { Search(mSearch.getText().toStdString()); }); };
     addAndMakeVisible(mSearch);
+    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPackPage", "ShowPromos", "ShowLatest",
+                             "ShowCollection", "CollectionTitle", "OpenStore", "CloseStore"})
+        RegisterSignalImpl(name);
     RegisterSlotImpl("SoundStoreOpened");
     RegisterSlotImpl("FilterBanks");
     if (mStore != nullptr)
@@ -82,6 +85,46 @@ bool SoundStorePage::RegisterSlotImpl(const std::string& name)
         return true;
     }
     return SmartComponent::RegisterSlotImpl(name);
+}
+
+bool SoundStorePage::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "CollectionTitle")
+    {
+        RegisterSignal(name, DeclarativeUI::e_void_string, &mCollectionTitle);
+        return true;
+    }
+    for (const char* word : {"PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest", "ShowCollection"})
+        if (name == word)
+        {
+            auto& signal = mIntSignals[name];
+            if (!signal)
+                signal = std::make_unique<boost::signals2::signal<void(int)>>();
+            RegisterSignal(name, DeclarativeUI::e_void_int, signal.get());
+            return true;
+        }
+    for (const char* word : {"ShowPackPage", "OpenStore", "CloseStore"})
+        if (name == word)
+        {
+            auto& signal = mVoidSignals[name];
+            if (!signal)
+                signal = std::make_unique<boost::signals2::signal<void()>>();
+            RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
+            return true;
+        }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+void SoundStorePage::EmitInt(const char* name, int value)
+{
+    if (const auto found = mIntSignals.find(name); found != mIntSignals.end() && found->second)
+        (*found->second)(value);
+}
+
+void SoundStorePage::EmitVoid(const char* name)
+{
+    if (const auto found = mVoidSignals.find(name); found != mVoidSignals.end() && found->second)
+        (*found->second)();
 }
 
 void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
@@ -241,6 +284,7 @@ void SoundStorePage::ClickAt(int x, int y)
 {
     if (!StorePageLayout(getWidth(), getHeight()).Close().Contains(x, y))
         return;
+    EmitVoid("CloseStore");
     // The window holding the page closes with it.
     if (auto* window = getParentComponent())
         window->setVisible(false);
@@ -281,6 +325,8 @@ void SoundStorePage::timerCallback()
 
 void SoundStorePage::ShowSection(int index, bool shown)
 {
+    static const char* const names[] = {"ShowPromos", "ShowLatest", "ShowCollection"};
+    EmitInt(names[index], shown ? 1 : 0);
     mSectionShown[size_t(index)] = shown;
     LayoutSections();
 }
@@ -288,11 +334,23 @@ void SoundStorePage::ShowSection(int index, bool shown)
 void SoundStorePage::SetCollectionTitle(const std::string& title)
 {
     mSectionTitles[2] = title;
+    mCollectionTitle(title);
     repaint();
+}
+
+void SoundStorePage::SetStoreInitializing(bool initializing)
+{
+    EmitInt("StoreInitializing", initializing ? 1 : 0);
+}
+
+void SoundStorePage::OpenStore()
+{
+    EmitVoid("OpenStore");
 }
 
 void SoundStorePage::SetPackDownloading(bool downloading)
 {
+    EmitInt("PackDownloading", downloading ? 1 : 0);
     if (mInfo != nullptr)
         mInfo->SetDownloading(downloading);
 }
@@ -320,6 +378,7 @@ void SoundStorePage::OpenPackPage()
     for (PurchasablePacksFilter* section : mSections)
         if (section != nullptr)
             section->repaint();
+    EmitVoid("ShowPackPage");
 }
 
 void SoundStorePage::SetPackProgress(const std::string& pack, float fraction)

@@ -19,7 +19,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <boost/signals2.hpp>
+
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,11 @@ public:
     // Showing opens the store, hiding (the page or the window holding it) closes it.
     void OnShowingChanged(bool showing) override;
     bool RegisterSlotImpl(const std::string& name) override;
+    // "PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest",
+    // "ShowCollection" (int 0 or 1), "CollectionTitle" (text), "ShowPackPage",
+    // "OpenStore" and "CloseStore": the interface's actions show and hide
+    // panels and sections with them.
+    bool RegisterSignalImpl(const std::string& name) override;
 
     // What a click at (x, y) on the page itself does; the mouse handler's work.
     void ClickAt(int x, int y);
@@ -91,6 +100,8 @@ public:
     void ShowCollection(bool shown) override { ShowSection(2, shown); }
     void SetCollectionTitle(const std::string& title) override;
     void SetPackDownloading(bool downloading) override;
+    void SetStoreInitializing(bool initializing) override;
+    void OpenStore() override;
     void SetPresetRows(const std::vector<StoreResultListRow>& rows) override;
     void OpenPackPage() override;
     void SetPackProgress(const std::string& pack, float fraction) override;
@@ -139,6 +150,11 @@ private:
     DeclarativeUI::SmartComponent* mComments = nullptr;
     DeclarativeUI::SmartComponent* mCommentsContainer = nullptr;
     std::string mShownComment;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    boost::signals2::signal<void(const std::string&)> mCollectionTitle;
+    void EmitInt(const char* name, int value);
+    void EmitVoid(const char* name);
     bool mAttached = false;
     std::array<PurchasablePacksFilter*, 4> mSections{};
     std::array<bool, 3> mSectionShown{true, true, true};

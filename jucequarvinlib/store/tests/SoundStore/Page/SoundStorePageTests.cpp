@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/any.hpp>
+
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -260,6 +263,53 @@ TEST_F(SoundStorePageTests, SearchingShowsOnlyTheResultsSectionAndClosingEmpties
     mStore->timerCallback(kStoreCloseTimer);
     EXPECT_TRUE(search.isEmpty());
     EXPECT_TRUE(mStore->GetStoreSearchText().empty());
+    mPage->removeFromDesktop();
+}
+
+TEST_F(SoundStorePageTests, ThePageTellsTheInterfaceThroughItsSignals)
+{
+    std::vector<std::string> heard;
+    std::vector<boost::signals2::scoped_connection> connections;
+    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest", "ShowCollection"})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(mPage->GetSignal(name, entry)) << name;
+        ASSERT_EQ(entry.type, DeclarativeUI::e_void_int);
+        connections.emplace_back(boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+            [&heard, name](int value) { heard.push_back(std::string(name) + "=" + std::to_string(value)); }));
+    }
+    for (const char* name : {"ShowPackPage", "OpenStore", "CloseStore"})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(mPage->GetSignal(name, entry)) << name;
+        connections.emplace_back(boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
+            [&heard, name] { heard.push_back(name); }));
+    }
+    DeclarativeUI::SSignalSlotEntry title;
+    ASSERT_TRUE(mPage->GetSignal("CollectionTitle", title));
+    connections.emplace_back(boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(title.value)->connect(
+        [&heard](const std::string& text) { heard.push_back("CollectionTitle=" + text); }));
+
+    Open();
+    auto& search = mPage->GetSearchField();
+    search.setText("night", false);
+    search.onTextChange();
+    heard.clear();
+    search.setText("", false);
+    search.onTextChange();
+    EXPECT_EQ(heard, (std::vector<std::string>{"ShowPromos=1", "ShowLatest=1", "ShowCollection=0",
+                                               "CollectionTitle=COLLECTION"}));
+    heard.clear();
+    ClickTile(Latest(), 0);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "ShowPackPage"), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "PackDownloading=1"), heard.end());
+    heard.clear();
+    mStore->OnDownloadFinished(12, false);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "PackDownloading=0"), heard.end());
+    heard.clear();
+    const Box close = StorePageLayout(740, 440).Close();
+    mPage->ClickAt(close.x + 2, close.y + 2);
+    EXPECT_EQ(heard.front(), "CloseStore");
     mPage->removeFromDesktop();
 }
 
