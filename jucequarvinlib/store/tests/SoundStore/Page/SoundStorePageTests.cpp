@@ -1,5 +1,7 @@
 #include "SoundStore/Page/SoundStorePage.h"
 
+#include "Browser/PresetToolbar.h"
+
 #include "SoundStore/Model/StorePageLayout.h"
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 #include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
@@ -236,6 +238,28 @@ TEST_F(SoundStorePageTests, ToolbarStepsMoveThroughTheListAndLoadWhereTheyStop)
     mStore->timerCallback(kStepPresetTimer);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"K3"}));
     EXPECT_EQ(mPage->GetSelectedRow(), 2);
+    mPage->removeFromDesktop();
+}
+
+TEST_F(SoundStorePageTests, ThePresetToolbarStepsTheStoreListWhileTheStoreIsOpen)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    IPresetManager manager;
+    Browser::PresetToolbar toolbar("Toolbar", &manager);
+    toolbar.SetModel(mStore.get());
+    toolbar.SelectNext();
+    EXPECT_EQ(List().GetHighlightedRow(), 1);
+    EXPECT_TRUE(toolbar.GetPendingPresetPath().empty()) << "the browser's rows are left alone";
+    toolbar.SelectPrevious();
+    EXPECT_EQ(List().GetHighlightedRow(), 0);
+
+    mPage->setVisible(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    toolbar.SelectNext();
+    EXPECT_EQ(List().GetHighlightedRow(), 0) << "closed, the toolbar steps the browser's own rows";
     mPage->removeFromDesktop();
 }
 
