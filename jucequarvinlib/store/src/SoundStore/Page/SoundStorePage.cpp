@@ -148,6 +148,17 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     const char* names[] = {kPromotionsList, kLatestList, kCollectionList, kLibraryList};
     for (size_t i = 0; i < mSections.size(); ++i)
         mSections[i] = dynamic_cast<PurchasablePacksFilter*>(find(names[i]));
+    for (size_t i = 0; i < mTitleLabels.size(); ++i)
+    {
+        mTitleLabels[i] = find(kSectionTitleNames[i]);
+        if (mTitleLabels[i] != nullptr)
+            mTitleLabels[i]->SetText(mSectionTitles[i]);
+    }
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr && mSectionsHolder == nullptr)
+            mSectionsHolder = dynamic_cast<DeclarativeUI::SmartComponent*>(section->getParentComponent());
+    if (mSectionsHolder == nullptr)
+        mSectionsHolder = this;
     if (mStore == nullptr)
         return;
     PurchasablePacksController* lists[] = {&mStore->GetPromotionsList(), &mStore->GetLatestList(),
@@ -198,19 +209,39 @@ void SoundStorePage::LayoutSections()
         const bool shown = section != nullptr && mSectionShown[i] && mStore != nullptr;
         heights.push_back(shown ? section->PreferredHeight() : -1);
     }
-    const std::vector<int> tops = StackSections(heights, StorePageLayout::kHeader, StorePageLayout::kSectionTitle,
-                                                StorePageLayout::kSectionGap);
+    DeclarativeUI::SmartComponent* holder = mSectionsHolder != nullptr ? mSectionsHolder : this;
+    const int top = holder == this ? StorePageLayout::kHeader : 0;
+    const std::vector<int> tops =
+        StackSections(heights, top, StorePageLayout::kSectionTitle, StorePageLayout::kSectionGap);
+    int bottom = top;
     for (size_t i = 0; i < mSectionShown.size(); ++i)
     {
         PurchasablePacksFilter* section = mSections[i];
         if (section == nullptr)
             continue;
         section->setVisible(tops[i] >= 0);
+        if (mTitleLabels[i] != nullptr)
+            mTitleLabels[i]->setVisible(tops[i] >= 0);
         if (tops[i] < 0)
             continue;
         const juce::Rectangle<int> bounds(section->getX(), tops[i], section->getWidth(), std::max(1, heights[i]));
         section->setBounds(bounds);
-        SetRelativeChildBounds(section, bounds);
+        holder->SetRelativeChildBounds(section, bounds);
+        if (auto* label = mTitleLabels[i])
+        {
+            const juce::Rectangle<int> title(bounds.getX(), bounds.getY() - StorePageLayout::kSectionTitle,
+                                             bounds.getWidth(), StorePageLayout::kSectionTitle - 2);
+            label->setBounds(title);
+            holder->SetRelativeChildBounds(label, title);
+        }
+        bottom = bounds.getBottom();
+    }
+    // A scrolling holder is as tall as its sections (at least its view).
+    if (holder != this)
+    {
+        const int viewHeight = holder->getParentComponent() != nullptr ? holder->getParentComponent()->getHeight() : 0;
+        holder->setSize(holder->getWidth(), std::max(viewHeight, bottom + StorePageLayout::kSectionGap));
+        holder->UpdateScaledPosition();
     }
     repaint();
 }
@@ -262,6 +293,8 @@ void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
         if (section == nullptr || !section->isVisible())
             continue;
         anyShown = anyShown || !section->GetNames().empty();
+        if (section->getParentComponent() != this || mTitleLabels[i] != nullptr)
+            continue;
         g.setColour(kSecondary);
         g.drawText(mSectionTitles[i], section->getX(), section->getY() - StorePageLayout::kSectionTitle,
                    section->getWidth(), StorePageLayout::kSectionTitle - 2, juce::Justification::bottomLeft);
@@ -334,6 +367,11 @@ void SoundStorePage::ShowSection(int index, bool shown)
 void SoundStorePage::SetCollectionTitle(const std::string& title)
 {
     mSectionTitles[2] = title;
+    if (mTitleLabels[2] != nullptr)
+    {
+        mTitleLabels[2]->SetText(title);
+        mTitleLabels[2]->repaint();
+    }
     mCollectionTitle(title);
     repaint();
 }

@@ -56,6 +56,10 @@ public:
     // The preset comment under the list, and what holds it (shown only with a comment).
     static constexpr const char* kComments = "Sound Store Preset Comments";
     static constexpr const char* kCommentsContainer = "Sound Store Comments Container";
+    // The sections may sit in a scrolling holder, each under a title label
+    // of its own; without labels the page draws the titles.
+    static constexpr const char* kSectionTitleNames[3] = {"Sound Banks Promos Title", "Sound Banks Latest Title",
+                                                          "Sound Banks Title"};
 
     // Without the store's browser the page only says that the store is
     // missing (and logs why when another browser is there).
@@ -159,6 +163,9 @@ private:
     std::array<PurchasablePacksFilter*, 4> mSections{};
     std::array<bool, 3> mSectionShown{true, true, true};
     std::array<std::string, 3> mSectionTitles{"PROMOTIONS", "LATEST", "COLLECTION"};
+    std::array<DeclarativeUI::SmartComponent*, 3> mTitleLabels{};
+    // What holds the sections: the page, or a component a viewport scrolls.
+    DeclarativeUI::SmartComponent* mSectionsHolder = nullptr;
     PackInfoViewer* mInfo = nullptr;
     StoreResultList* mPresetList = nullptr;
     StoreResultListHeader* mPresetHeader = nullptr;

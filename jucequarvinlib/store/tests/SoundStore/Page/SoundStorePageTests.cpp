@@ -137,6 +137,56 @@ TEST_F(SoundStorePageTests, TheElementsAreFoundAndAttachedToTheStoresLists)
     mPage->removeFromDesktop();
 }
 
+// The sections inside a scrolling holder, each under a title label.
+TEST(SoundStorePageHolderTests, AHolderOfSectionsGrowsWithThemAndItsTitlesFollow)
+{
+    ScopedFolder folder("storeholder");
+    Loads loads;
+    FakeHost host;
+    SoundStoreController store(folder.DatabasePath(), &loads, &host, folder.Path() / "tmp");
+    for (int id = 1; id <= 9; ++id)
+        store.UpdatePurchasablePack(Pack(id, "Pack " + std::to_string(id)));
+    SoundStorePage page("Sound Store", &store);
+    page.setBounds(0, 0, 740, 440);
+    auto* view = new DeclarativeUI::SmartComponent("Sound Banks Viewport");
+    view->setBounds(0, 40, 450, 396);
+    page.AddRelativeChild(view);
+    auto* holder = new DeclarativeUI::SmartComponent("Sound Banks Sections");
+    holder->setBounds(0, 0, 450, 396);
+    view->AddRelativeChild(holder);
+    const char* lists[] = {SoundStorePage::kPromotionsList, SoundStorePage::kLatestList,
+                           SoundStorePage::kCollectionList};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* title = new DeclarativeUI::SmartComponent(SoundStorePage::kSectionTitleNames[i]);
+        title->setBounds(12, 0, 432, 16);
+        holder->AddRelativeChild(title);
+        auto* section = new PurchasablePacksFilter(lists[i], &store);
+        section->setBounds(12, 18, 432, 72);
+        holder->AddRelativeChild(section);
+    }
+    page.InitAfterAllGUILoaded(&page);
+    page.addToDesktop(0);
+    page.setVisible(true);
+    // No pack on offer: five latest, four more in the collection, below them.
+    auto* promosTitle = holder->FindChild(SoundStorePage::kSectionTitleNames[0]);
+    auto* collectionTitle = holder->FindChild(SoundStorePage::kSectionTitleNames[2]);
+    EXPECT_FALSE(promosTitle->isVisible());
+    EXPECT_FALSE(page.GetSection(0)->isVisible());
+    EXPECT_EQ(page.GetSection(1)->getY(), StorePageLayout::kSectionTitle);
+    EXPECT_EQ(page.GetSection(2)->GetNames().size(), 4u);
+    EXPECT_TRUE(collectionTitle->isVisible());
+    EXPECT_EQ(collectionTitle->getBottom() + 2, page.GetSection(2)->getY());
+    EXPECT_EQ(holder->getHeight(), page.GetSection(2)->getBottom() + StorePageLayout::kSectionGap)
+        << "taller than its view: the view scrolls";
+    EXPECT_GT(holder->getHeight(), view->getHeight());
+    EXPECT_EQ(collectionTitle->GetText(), "COLLECTION");
+    page.SetCollectionTitle("SEARCH RESULTS");
+    EXPECT_EQ(collectionTitle->GetText(), "SEARCH RESULTS");
+    page.setVisible(false);
+    page.removeFromDesktop();
+}
+
 TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndInstallInstalls)
 {
     Open();
