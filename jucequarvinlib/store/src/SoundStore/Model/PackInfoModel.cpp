@@ -31,6 +31,16 @@ std::string PackInfoInstrumentsText(const std::vector<PackParent>& parents)
     return text;
 }
 
+std::vector<std::string> PackInfoInstrumentIcons(const std::string& iconsFolder,
+                                                 const std::vector<PackParent>& parents, int32_t ownInstrumentId)
+{
+    std::vector<std::string> icons;
+    for (const PackParent& parent : parents)
+        if (parent.id != ownInstrumentId)
+            icons.push_back(iconsFolder + "/" + std::to_string(parent.id) + ".png");
+    return icons;
+}
+
 PackInfoAction MakePackInfoAction(int32_t tileState)
 {
     switch (tileState)

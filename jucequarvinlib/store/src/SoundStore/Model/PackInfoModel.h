@@ -22,6 +22,12 @@ std::string PackInfoCountText(int32_t presetCount, bool afterPrice);
 // The parents' names joined by ", ".
 std::string PackInfoInstrumentsText(const std::vector<PackParent>& parents);
 
+// The icons of the instruments the pack belongs to: "<icons folder>/<id>.png"
+// for each parent in order, the instrument itself left out (it is the one
+// being played).
+std::vector<std::string> PackInfoInstrumentIcons(const std::string& iconsFolder,
+                                                 const std::vector<PackParent>& parents, int32_t ownInstrumentId);
+
 struct PackInfoAction
 {
     std::string mText;

@@ -66,6 +66,8 @@ void PackInfoViewer::SetPackInfo(const SoundStoreItem& pack)
     mPackInfo = pack;
     mDescription = pack.description;
     mInstrumentsText = PackInfoInstrumentsText(pack.parents);
+    const int32_t own = mStore != nullptr ? static_cast<int32_t>(mStore->GetScope().mInstrumentId) : 0;
+    mInstrumentIcons = PackInfoInstrumentIcons(pack.icons_folder, pack.parents, own);
     UpdateCountAndPrice(mStore != nullptr ? mStore->GetCurrentPackState() : kPackNone);
     SetActionButton(pack.state);
     repaint();
@@ -186,6 +188,18 @@ void PackInfoViewer::PaintSmartComponent(juce::Graphics& g)
     g.setColour(kText);
     g.drawFittedText(mDescription, info, juce::Justification::topLeft, 2);
 
+    // The other instruments' icons just above the button.
+    int iconX = layout.InstallButton().x;
+    for (const std::string& path : mInstrumentIcons)
+    {
+        const juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
+        if (image.isValid())
+        {
+            g.drawImage(image, juce::Rectangle<float>(float(iconX), float(layout.InstallButton().y - 26), 20.0f, 20.0f),
+                        juce::RectanglePlacement::centred);
+            iconX += 24;
+        }
+    }
     const auto button = ToRect(layout.InstallButton());
     const bool active = mActionEnabled && mStore->GetPackTileState(mPackInfo.product_id) == kTileAvailable;
     g.setColour(active ? kAccent : kTile);

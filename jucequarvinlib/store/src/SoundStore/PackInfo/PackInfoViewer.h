@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
@@ -53,6 +54,7 @@ public:
     const std::string& GetPriceText() const { return mPriceText; }
     const std::string& GetCountText() const { return mCountText; }
     const std::string& GetInstrumentsText() const { return mInstrumentsText; }
+    const std::vector<std::string>& GetInstrumentIcons() const { return mInstrumentIcons; }
     const std::string& GetActionText() const { return mActionText; }
     bool IsActionEnabled() const { return mActionEnabled; }
     bool IsShowingFailure() const { return !mFailedPack.empty() && mFailedPack == mPackInfo.name && !mDownloading; }
@@ -64,6 +66,7 @@ private:
     std::string mPriceText;
     std::string mCountText;
     std::string mInstrumentsText;
+    std::vector<std::string> mInstrumentIcons;
     std::string mActionText = "Install";
     bool mActionEnabled = true;
     float mProgress = 0.0f;

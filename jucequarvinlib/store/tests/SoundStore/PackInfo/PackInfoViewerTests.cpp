@@ -57,6 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCountCase{"Installed", true, false, 3, kPackInstalled, "", "3 Sounds"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+TEST(PackInfoViewerTests, TheOtherInstrumentsHaveIconsTheOwnOneNone)
+{
+    const std::vector<PackParent> parents{{6, "Solvane X3"}, {7, "Solvane FM"}, {12, "Other"}};
+    EXPECT_EQ(PackInfoInstrumentIcons("/icons", parents, 6), (std::vector<std::string>{"/icons/7.png", "/icons/12.png"}));
+    EXPECT_EQ(PackInfoInstrumentIcons("", parents, 7), (std::vector<std::string>{"/6.png", "/12.png"}))
+        << "the folder is taken as it is";
+    EXPECT_TRUE(PackInfoInstrumentIcons("/icons", {}, 6).empty());
+}
+
 TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
 {
     PackInfoViewer viewer("Pack Info Viewer", nullptr);
