@@ -6,6 +6,7 @@
 #include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
 #include "SoundStore/ResultList/StoreResultList.h"
 #include "SoundStore/ResultList/StoreResultListHeader.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
 #include "PresetDB/PresetIndexer.h"
 
@@ -159,6 +160,8 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
             mSectionsHolder = dynamic_cast<DeclarativeUI::SmartComponent*>(section->getParentComponent());
     if (mSectionsHolder == nullptr)
         mSectionsHolder = this;
+    if (dynamic_cast<Controls::ZoomableComponent*>(find(kSectionsViewport)) == nullptr)
+        CLog::Log("browser", CLog::kWarning, "No ZoomableComponent named '", kSectionsViewport, "' found");
     if (mStore == nullptr)
         return;
     PurchasablePacksController* lists[] = {&mStore->GetPromotionsList(), &mStore->GetLatestList(),
@@ -315,8 +318,12 @@ void SoundStorePage::mouseUp(const juce::MouseEvent& event)
 
 void SoundStorePage::ClickAt(int x, int y)
 {
-    if (!StorePageLayout(getWidth(), getHeight()).Close().Contains(x, y))
-        return;
+    if (StorePageLayout(getWidth(), getHeight()).Close().Contains(x, y))
+        RequestClose();
+}
+
+void SoundStorePage::RequestClose()
+{
     EmitVoid("CloseStore");
     // The window holding the page closes with it.
     if (auto* window = getParentComponent())

@@ -58,6 +58,7 @@ public:
     static constexpr const char* kCommentsContainer = "Sound Store Comments Container";
     // The sections may sit in a scrolling holder, each under a title label
     // of its own; without labels the page draws the titles.
+    static constexpr const char* kSectionsViewport = "Sound Banks Viewport";
     static constexpr const char* kSectionTitleNames[3] = {"Sound Banks Promos Title", "Sound Banks Latest Title",
                                                           "Sound Banks Title"};
 
@@ -83,6 +84,8 @@ public:
 
     // What a click at (x, y) on the page itself does; the mouse handler's work.
     void ClickAt(int x, int y);
+    // Closes the store: "CloseStore", then the window holding the page hides.
+    void RequestClose();
     SoundStoreController* GetStore() const { return mStore; }
     PurchasablePacksFilter* GetSection(int index) const;
     PackInfoViewer* GetInfoViewer() const { return mInfo; }
