@@ -1,7 +1,7 @@
 // The sound-design window through the bundle: the demo's sound-design mode
 // file puts "Open Sound Design Window " in the preset toolbar's settings
-// menu; the window opens, and choosing a factory pack validates it and
-// lists its results.
+// menu; the window opens, and choosing a factory pack validates it: the
+// factory packs list no result and the information bar gives the verdict.
 
 #include "EditorFixture.h"
 
@@ -64,6 +64,20 @@ protected:
             }
         return count;
     }
+    // Light pixels of the information bar's text (the window's bottom row).
+    int BarTextPixels(const juce::String& windowId, int width, int height)
+    {
+        const unsigned long id = static_cast<unsigned long>(windowId.getLargeIntValue());
+        int count = 0;
+        for (int y = height - 24; y < height - 4; y += 2)
+            for (int x = 10; x < width - 10; x += 2)
+            {
+                juce::Colour colour;
+                if (ReadWindowPixel(id, x, y, colour) && colour.getBrightness() > 0.7f)
+                    ++count;
+            }
+        return count;
+    }
 };
 
 TEST_F(SoundDesignEditorTest, TheSettingsMenuOpensTheWindowAndAFactoryPackIsValidated)
@@ -88,6 +102,7 @@ TEST_F(SoundDesignEditorTest, TheSettingsMenuOpensTheWindowAndAFactoryPackIsVali
     // 1280 x 800 screen: the window is 480 x 700; its toolbar (a 21 pixel row
     // under the 26 pixel title bar) holds the pack box on the left.
     const int before = ResultPixels(designer, 480, 700);
+    const int barBefore = BarTextPixels(designer, 480, 700);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", designer, "120", "37"}));
     PumpMessages(100);
     ASSERT_TRUE(Xdotool({"click", "1"}));
@@ -95,14 +110,19 @@ TEST_F(SoundDesignEditorTest, TheSettingsMenuOpensTheWindowAndAFactoryPackIsVali
     ASSERT_TRUE(Xdotool({"key", "Down"}));
     PumpMessages(200);
     ASSERT_TRUE(Xdotool({"key", "Return"}));
-    int after = before;
-    for (int tries = 0; tries < 50 && after <= before + 50; ++tries)
+    // The bar changes while the pack validates, then settles on the verdict.
+    int bar = barBefore;
+    int settled = 0;
+    for (int tries = 0; tries < 60 && settled < 5; ++tries)
     {
         PumpMessages(200);
-        after = ResultPixels(designer, 480, 700);
+        const int now = BarTextPixels(designer, 480, 700);
+        settled = now != barBefore && now == bar ? settled + 1 : 0;
+        bar = now;
     }
     Snapshot(designer, "sound-design-validated.png");
-    EXPECT_GT(after, before + 50) << "validating the pack listed nothing";
+    EXPECT_NE(bar, barBefore) << "the information bar gave no verdict";
+    EXPECT_LE(ResultPixels(designer, 480, 700), before + 50) << "the factory pack listed results";
 }
 
 }  // namespace

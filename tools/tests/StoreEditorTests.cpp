@@ -20,11 +20,14 @@ namespace fs = std::filesystem;
 // Editor coordinates: the store's 740 x 440 window opens centred in the
 // 760 x 792 editor, at (10, 176).
 const juce::Point<int> kStoreButton{583, 77};
-// Tiles newest first: Rock 'n' Air, Low End Theory, Night Keys (third tile,
-// first column of the second row).
-const juce::Point<int> kNightKeysTile{125, 332};
-const juce::Point<int> kInstallButton{509, 328};
-const juce::Point<int> kFirstTile{125, 252};
+// The promotions (Rock 'n' Air, Low End Theory: one row of tiles) above the
+// latest packs, newest first: Rock 'n' Air, Low End Theory, Night Keys
+// (third tile, first column of the section's second row).
+const juce::Point<int> kNightKeysTile{125, 442};
+// The information panel's install button.
+const juce::Point<int> kInstallButton{514, 350};
+// The first of the latest packs.
+const juce::Point<int> kFirstTile{125, 362};
 
 class StoreEditorTest : public DataHomeEditorTest
 {

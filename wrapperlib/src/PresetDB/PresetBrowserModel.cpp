@@ -521,7 +521,13 @@ void PresetBrowserModel::ReadFeaturedPresets(Database& db, const std::vector<std
     std::vector<std::string> paths;
     for (const xml_tools::Node* item = reader.GetRootNode()->first_node("item"); item != nullptr;
          item = item->next_sibling("item"))
-        paths.push_back(base + xml_tools::GetRequiredChildValue(item, "path"));
+    {
+        // Writers give the path as a child element or as an attribute.
+        if (const auto* attribute = item->first_attribute("path"))
+            paths.push_back(base + std::string(attribute->value(), attribute->value_size()));
+        else
+            paths.push_back(base + xml_tools::GetRequiredChildValue(item, "path"));
+    }
     db.Execute("DELETE FROM Featured WHERE instrument_key = ?", {kOwnInstrumentId});
     TransactionGuard transaction(db);
     int64_t rank = 0;
@@ -796,6 +802,15 @@ void PresetBrowserModel::RefreshResults()
     mMatchingStale = true;
     if (FiltersHaveViews())
         UpdateSmartFilledMatchingNames();
+    if (mBrowserPanel != nullptr)
+        mBrowserPanel->OnResultsChanged();
+}
+
+void PresetBrowserModel::ShowResultRows(std::vector<PresetResultRow> rows)
+{
+    mQueriedRows = std::move(rows);
+    mRows.ShowAll(mQueriedRows);
+    mCurrentIndex = -1;
     if (mBrowserPanel != nullptr)
         mBrowserPanel->OnResultsChanged();
 }

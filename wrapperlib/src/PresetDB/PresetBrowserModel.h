@@ -208,6 +208,9 @@ public:
     void SetRandomOrder(bool random);
     void SeedRandom(uint32_t seed) { mRandom.seed(seed); }
     void RefreshResults();
+    // Shows these rows as the result list (a report's matches, say) until
+    // the next run; no row is current and the panel is told.
+    void ShowResultRows(std::vector<PresetResultRow> rows);
     // With refilter the filters' selections are taken in first (also those
     // made without a notification) and their matching names follow.
     void RefreshView(bool refilter, bool keepSelection);

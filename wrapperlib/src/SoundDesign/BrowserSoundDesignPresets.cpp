@@ -2,6 +2,7 @@
 
 #include "Preset/PresetFiles.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "PresetDB/PresetIndexer.h"
 #include "PresetDB/PresetListQueries.h"
 
 #include <filesystem>
@@ -85,6 +86,25 @@ void BrowserSoundDesignPresets::RefreshBrowser()
 {
     if (PresetBrowserModel* model = ModelOf(mManager))
         model->ReloadAfterDatabaseEdit();
+}
+
+bool BrowserSoundDesignPresets::ShowResultList(const std::vector<std::string>& paths)
+{
+    PresetBrowserModel* model = ModelOf(mManager);
+    if (model == nullptr)
+        return false;
+    std::vector<PresetResultRow> rows;
+    for (const std::string& path : paths)
+    {
+        PresetResultRow row;
+        row.mId = model->GetPresetIdByPath(path);
+        row.mKey = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
+                                                     {GetCanonicalPath(path, true)});
+        row.mFilePath = path;
+        rows.push_back(std::move(row));
+    }
+    model->ShowResultRows(std::move(rows));
+    return true;
 }
 
 bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)

@@ -58,6 +58,7 @@ public:
     void CheckPresetSamples(IPresetCheckReport& report, const PresetData& preset, int presetIndex) override;
     std::string GetPresetsRoot() override;
     void RefreshBrowser() override;
+    bool ShowResultList(const std::vector<std::string>& paths) override;
     bool LoadPreset(const std::string& path) override;
     PresetDataId GetPresetIdFromPath(const std::string& path) override;
 

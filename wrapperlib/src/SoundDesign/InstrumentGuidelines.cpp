@@ -129,15 +129,10 @@ void Instrument8(Context& c)
     c.Fail("LFO not connected - no empty slot");
 }
 
+// The demo instrument: its parts have no mode whose LFO must be wired (an
+// LFO routed nowhere is a choice), so only the mod wheel is checked.
 void Instrument6(Context& c)
 {
-    if (c.Get("SYNTH_MODE") != 0.f && c.Get("MATRIX_LINE_1") == 0.f)
-    {
-        c.Warn("LFO not connected");
-        c.Set("MATRIX_LINE_1", 64.f);
-        c.Set("MATRIX_AMOUNT1", 0.f);
-        c.Repaired("[Solvane] ");
-    }
     c.ModWheel();
 }
 

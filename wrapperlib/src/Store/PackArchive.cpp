@@ -3,7 +3,6 @@
 #include "SafePath.h"
 
 #include <Poco/Exception.h>
-#include <Poco/StreamCopier.h>
 #include <Poco/Zip/ZipArchive.h>
 #include <Poco/Zip/ZipStream.h>
 
@@ -175,7 +174,31 @@ std::unique_ptr<Poco::Zip::ZipArchive> OpenChecked(std::istream& in, std::vector
     return zip;
 }
 
-bool Extract(const fs::path& archive, const fs::path& staging, std::string& error)
+std::string TooLargeError(uint64_t maxBytes)
+{
+    return "the pack unpacks to more than " + std::to_string(maxBytes) + " bytes";
+}
+
+// Copies at most limit + 1 bytes, so that an entry longer than it says is
+// seen without inflating the rest of it.
+uint64_t CopyBounded(std::istream& in, std::ostream& out, uint64_t limit)
+{
+    char buffer[65536];
+    uint64_t copied = 0;
+    while (copied <= limit && in)
+    {
+        const uint64_t want = std::min<uint64_t>(sizeof(buffer), limit + 1 - copied);
+        in.read(buffer, static_cast<std::streamsize>(want));
+        const auto got = in.gcount();
+        if (got <= 0)
+            break;
+        out.write(buffer, got);
+        copied += static_cast<uint64_t>(got);
+    }
+    return copied;
+}
+
+bool Extract(const fs::path& archive, const fs::path& staging, std::string& error, uint64_t maxBytes)
 {
     std::ifstream in(archive, std::ios::binary);
     if (!in)
@@ -187,6 +210,14 @@ bool Extract(const fs::path& archive, const fs::path& staging, std::string& erro
     const auto zip = OpenChecked(in, entries, error);
     if (!zip)
         return false;
+    uint64_t listedTotal = 0;
+    for (const auto& entry : entries)
+        listedTotal += entry.mUncompressedSize;
+    if (listedTotal > maxBytes)
+    {
+        error = TooLargeError(maxBytes);
+        return false;
+    }
     for (auto it = zip->headerBegin(); it != zip->headerEnd(); ++it)
     {
         const auto& header = it->second;
@@ -210,15 +241,25 @@ bool Extract(const fs::path& archive, const fs::path& staging, std::string& erro
             error = "cannot write " + target.native();
             return false;
         }
-        in.clear();
-        Poco::Zip::ZipInputStream entry(in, header, true);
-        const std::streamsize copied = Poco::StreamCopier::copyStream64(entry, out);
-        out.close();
         // The directory's size holds also for entries streamed with a data
         // descriptor, whose local header carries none.
         const auto listed = std::find_if(entries.begin(), entries.end(),
                                          [&](const CentralEntry& e) { return e.mName == it->first; });
-        if (!out || listed == entries.end() || static_cast<uint64_t>(copied) != listed->mUncompressedSize)
+        if (listed == entries.end())
+        {
+            error = "cannot extract " + it->first;
+            return false;
+        }
+        in.clear();
+        Poco::Zip::ZipInputStream entry(in, header, true);
+        const uint64_t copied = CopyBounded(entry, out, listed->mUncompressedSize);
+        out.close();
+        if (copied > listed->mUncompressedSize)
+        {
+            error = TooLargeError(maxBytes) + " (" + it->first + " is longer than listed)";
+            return false;
+        }
+        if (!out || copied != listed->mUncompressedSize)
         {
             error = "cannot extract " + it->first;
             return false;
@@ -253,7 +294,8 @@ bool ScanPackArchive(const fs::path& archive, std::string& error)
     return false;
 }
 
-bool InstallPackArchive(const fs::path& archive, const fs::path& destination, std::string& error)
+bool InstallPackArchive(const fs::path& archive, const fs::path& destination, std::string& error,
+                        uint64_t maxUnpackedBytes)
 {
     const std::string name = destination.filename().string();
     if (!IsPlainPackName(name))
@@ -267,7 +309,7 @@ bool InstallPackArchive(const fs::path& archive, const fs::path& destination, st
     {
         fs::remove_all(staging);
         fs::create_directories(staging);
-        if (Extract(archive, staging, error))
+        if (Extract(archive, staging, error, maxUnpackedBytes))
         {
             const fs::path descriptor = staging / "Presets" / (name + ".json");
             if (!fs::is_regular_file(fs::symlink_status(descriptor)))

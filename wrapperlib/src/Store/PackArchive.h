@@ -22,11 +22,17 @@ bool IsSafeEntryName(const std::string& name);
 // safe name (no absolute path, "..", symlink, device, or encrypted entry).
 bool ScanPackArchive(const std::filesystem::path& archive, std::string& error);
 
+// What a pack may unpack to at most, all entries together: a small
+// archive that inflates past it (a ZIP bomb) is refused.
+inline constexpr uint64_t kMaxUnpackedPackBytes = uint64_t(4) << 30;
+
 // Scans, extracts into a staging folder beside destination, checks the
 // descriptor and only then replaces destination with the staged folder.
 // Nothing is written outside the staging folder before that move; on
 // failure the staging folder is removed and destination is left as it was.
+// The entries' listed sizes must stay within maxUnpackedBytes, and no entry
+// is inflated past its listed size, whatever its data holds.
 bool InstallPackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
-                        std::string& error);
+                        std::string& error, uint64_t maxUnpackedBytes = kMaxUnpackedPackBytes);
 
 } // namespace Quarvin::JuceQuarvinLib

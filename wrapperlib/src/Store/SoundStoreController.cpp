@@ -980,6 +980,14 @@ int SoundStoreController::SelectNextPreset()
     return LoadNextPreset();
 }
 
+bool SoundStoreController::StepOwnPresetList(int direction)
+{
+    if (!mStoreOpen)
+        return false;
+    StepStoreList(direction < 0 ? -1 : 1);
+    return true;
+}
+
 BoundQuery SoundStoreController::GetVisibilityCondition(bool flag)
 {
     if (mStoreOpen && !flag && Exists(mTemporaryFolder))

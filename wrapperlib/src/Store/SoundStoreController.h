@@ -6,6 +6,7 @@
 // preset manager are reached through the two interfaces below and every
 // pointer to them is checked before use.
 
+#include "PresetDB/IPresetListStepper.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "Store/PurchasablePacksController.h"
 #include "Store/StoreTables.h"
@@ -136,7 +137,7 @@ public:
     virtual void OnStoreDestroyed() {}
 };
 
-class SoundStoreController : public PresetBrowserModel, public juce::MultiTimer
+class SoundStoreController : public PresetBrowserModel, public IPresetListStepper, public juce::MultiTimer
 {
 public:
     // The model's arguments. The temporary folder is "tmp/<random>" beside
@@ -209,6 +210,8 @@ public:
     // The preset toolbar's steps: the store's list while it is open.
     int SelectPreviousPreset();
     int SelectNextPreset();
+    // The toolbar's steps walk the store's list while the store is open.
+    bool StepOwnPresetList(int direction) override;
     // The condition on presets of the store's statements (text and values).
     BoundQuery GetVisibilityCondition(bool flag);
     const std::string& GetPresetBeforeStore() const { return mPresetBeforeStore; }

@@ -31,9 +31,12 @@ TEST_P(VariationIndexes, FromTheSelectorValue)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, VariationIndexes,
-    ::testing::Values(VariationCase{"OwnLow", 6, "SYNTH_MODE", 0.f, 0}, VariationCase{"OwnHigh", 6, "SYNTH_MODE", 0.9f, 2},
-                      VariationCase{"OwnOne", 6, "SYNTH_MODE", 1.f, 2}, VariationCase{"Negative", 6, "SYNTH_MODE", -3.f, 0},
-                      VariationCase{"NotANumber", 6, "SYNTH_MODE", std::nanf(""), 0},
+    ::testing::Values(VariationCase{"MicLow", 28, "Mic Setup Type", 0.f, 0},
+                      VariationCase{"MicHigh", 28, "Mic Setup Type", 0.9f, 1},
+                      VariationCase{"MicOne", 28, "Mic Setup Type", 1.f, 1},
+                      VariationCase{"Negative", 28, "Mic Setup Type", -3.f, 0},
+                      VariationCase{"NotANumber", 28, "Mic Setup Type", std::nanf(""), 0},
+                      VariationCase{"DemoInstrumentHasNoSelector", 6, "SYNTH_MODE", 0.9f, 0},
                       VariationCase{"PianoHalf", 16, "Mic Setup Type", 0.5f, 1},
                       VariationCase{"PianoBelowHalf", 16, "Mic Setup Type", 0.49f, 0},
                       VariationCase{"NoRow", 1, "Whatever", 0.9f, 0}),
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PresetInstruments, MissingSelectorKeepsIndexZeroAndFails)
 {
     PresetData preset;
-    preset.mId.mInstrumentId = 6;
+    preset.mId.mInstrumentId = 28;
     preset.mId.mVariationIndex = -1;
     EXPECT_FALSE(DeriveVariationIndex(preset));
     EXPECT_EQ(preset.mId.mVariationIndex, 0);

@@ -122,8 +122,11 @@ TEST(PresetTables, SelectorDefaultsAndVariationsNameCatalogueRows)
         EXPECT_GE(pair.first, 4);
         EXPECT_LE(pair.second, 7);
     }
-    const auto& own = InstrumentVariationTable().at(6);
-    EXPECT_EQ(own.mParameterName, "SYNTH_MODE");
-    EXPECT_EQ(own.mNames.size(), 3u);
+    const auto& piano = InstrumentVariationTable().at(28);
+    EXPECT_EQ(piano.mParameterName, "Mic Setup Type");
+    EXPECT_EQ(piano.mNames.size(), 2u);
+    // The demo instruments have one model each: no selector their presets lack.
+    EXPECT_EQ(InstrumentVariationTable().count(kOwnInstrumentId), 0u);
+    EXPECT_EQ(InstrumentVariationTable().count(kFmInstrumentId), 0u);
     EXPECT_EQ(InstrumentVariationTable().count(1), 0u);
 }

@@ -53,7 +53,7 @@ protected:
     ScopedFolder mFolder;
     std::string mGood;
     std::string mBad;
-    IPresetManager mManager;
+    FakeManager mManager;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::unique_ptr<PresetManagerBrowser> mBrowser;
     std::unique_ptr<SoundDesignerModeController> mController;
@@ -82,6 +82,27 @@ TEST_F(DatabasePresetsTest, ASaveMadeToFailLosesNoPresetFile)
     EXPECT_EQ(FileBytes(mBad), before);
     EXPECT_EQ(mModel->FindPresetFilePath(GoodPreset("Soft_Pad").mId, true), mBad);
     EXPECT_EQ(mController->mErrors.mResults[PresetNameUnderscore].size(), 1u);
+}
+
+TEST_F(DatabasePresetsTest, TheParameterFilterReplacesTheBrowsersResultRows)
+{
+    mManager.mPreferences[kExportFolderPreference] = mFolder.Path().string();
+    PresetData louder = GoodPreset("Bright");
+    louder.mValues["Cutoff"] = 0.75f;
+    const std::string bright = Write(louder);
+    mModel->ReloadAfterDatabaseEdit();
+    mController->FilterPresetsByParameterValue("Cutoff", Equal, 0.5f);
+    EXPECT_EQ(mController->GetStatus(), std::make_pair(std::string("2 presets match. See the result list"), int(StatusInfo)));
+    std::vector<std::string> paths;
+    for (const auto& row : mModel->GetRows())
+    {
+        paths.push_back(row.mFilePath);
+        EXPECT_NE(row.mKey, 0) << row.mFilePath;
+        EXPECT_EQ(row.mId.mPackName, "Night Pads");
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{mGood, mBad}));
+    EXPECT_EQ(mModel->GetCurrentIndex(), -1);
+    EXPECT_EQ(BrowserSoundDesignPresets(mManager).GetResultListPaths(), paths) << "the tool reads back what it showed";
 }
 
 }  // namespace

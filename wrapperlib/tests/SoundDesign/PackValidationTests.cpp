@@ -198,6 +198,31 @@ TEST_F(PackValidationTest, TheCorpusReportsThePlantedFaultsAndNothingElse)
     EXPECT_EQ(Status(), std::make_pair(std::string("Night Pads is not valid"), int(StatusWarning)));
 }
 
+// The demo's factory packs as they ship, with the product's word list: each
+// is valid (no rule of the tables names a parameter its presets lack).
+TEST_F(PackValidationTest, TheDemoFactoryPacksAreValid)
+{
+    mController->mSpellChecker = SpellChecker::Create(
+        "/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic", SOLVANE_RESOURCES_DIR "/dictionary/en_US_quarvin.dic");
+    std::set<std::string> packs;
+    for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_FACTORY_PRESETS_DIR))
+    {
+        if (!entry.is_regular_file() || entry.path().extension() == ".json")
+            continue;
+        PresetData preset;
+        ASSERT_TRUE(ReadPresetFile(entry.path().string(), preset, kReadConvert)) << entry.path();
+        mPresets->AddRaw(preset.mId, FileBytes(entry.path()));
+        packs.insert(preset.mId.mPackName);
+    }
+    ASSERT_GE(packs.size(), 2u);
+    for (const std::string& pack : packs)
+    {
+        Validate(pack);
+        EXPECT_EQ(Findings(*mController), std::vector<std::string>{}) << pack;
+        EXPECT_EQ(Status(), std::make_pair(pack + " is valid !", int(StatusInfo)));
+    }
+}
+
 TEST_F(PackValidationTest, ARecordVersionFromANewerReleaseIsReported)
 {
     PresetData preset = GoodPreset("Newer");

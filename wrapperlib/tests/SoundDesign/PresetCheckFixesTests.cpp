@@ -40,6 +40,8 @@ TEST_P(FixPresetCheckResultTest, CorrectsTheRecordAndRebuildsItsPath)
     const FixCase& c = GetParam();
     PresetCheckResult result;
     result.mPresetData = GoodPreset("Soft Choir");
+    // The selector of a two-model piano, for the cases that make it one.
+    result.mPresetData.mValues["Mic Setup Type"] = 0.f;
     result.mErrorType = c.mType;
     c.mSetup(result.mPresetData.mId);
     result.mFilePath = "/old/" + result.mPresetData.mId.mName;
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                 false},
         FixCase{"pack_underscore", 6, [](PresetDataId& id) { id.mPackName = "_Night_Pads"; }, kPack, "Night Pads",
                 true},
-        FixCase{"variation_index", 7, [](PresetDataId& id) { id.mVariationIndex = 2; },
+        FixCase{"variation_index", 7, [](PresetDataId& id) { id.mInstrumentId = 28, id.mVariationIndex = 1; },
                 [](const PresetDataId& id) { return std::to_string(id.mVariationIndex); }, "0", true},
         FixCase{"factory", 8, [](PresetDataId& id) { id.mIsFactory = false; },
                 [](const PresetDataId& id) { return std::to_string(id.mIsFactory); }, "1", true},
@@ -199,7 +201,16 @@ TEST_F(ApplyFixTest, AfterFixAllASecondValidationFindsNoFixableResult)
     mPresets->Add(a);
     PresetData b = GoodPreset("Bright Lead");
     b.mId.mIsFavorite = true;
+    // A two-model piano whose stored model disagrees with its selector.
+    b.mId.mInstrumentId = 28;
+    b.mValues["Mic Setup Type"] = 0.f;
     b.mId.mVariationIndex = 1;
+    // Its equalizer as the piano's guideline wants it.
+    for (const char* active : {"Equalizer Low Shelf Active", "Equalizer High Shelf Active", "Equalizer Band 1 Active",
+                               "Equalizer Band 2 Active", "Equalizer Band 3 Active"})
+        b.mValues[active] = 1.f;
+    for (const char* gain : {"Equalizer Band 1 Gain", "Equalizer Band 2 Gain", "Equalizer Band 3 Gain"})
+        b.mValues[gain] = 0.f;
     mPresets->Add(b);
     mPresets->Add(GoodPreset("Clean One ( Warm )"));
     mController->SelectPack("Night Pads");

@@ -52,6 +52,15 @@ TEST_P(PresetFileRulesTest, ReportsExactlyTheBrokenRules)
 
 const auto kNothing = [](PresetData&) {};
 
+// An instrument of the tables with a variation selector (two models).
+void MicPiano(PresetData& p)
+{
+    p.mId.mInstrumentId = 28;
+    p.mId.mVariationIndex = 0;
+    p.mValues.erase("SYNTH_MODE");
+    p.mValues["Mic Setup Type"] = 0.f;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, PresetFileRulesTest,
     ::testing::Values(
@@ -72,11 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
                      p.mValues.clear();
                  },
                  {"E25"}},
-        RuleCase{"variation_index_disagrees", [](PresetData& p) { p.mId.mVariationIndex = 2; }, {"E7"}},
-        RuleCase{"variation_parameter_missing", [](PresetData& p) { p.mValues.erase("SYNTH_MODE"); }, {"E7"}},
-        RuleCase{"variation_value_not_a_number",
-                 [](PresetData& p) { p.mValues["SYNTH_MODE"] = std::numeric_limits<float>::quiet_NaN(); },
+        RuleCase{"variation_agrees", MicPiano, {}},
+        RuleCase{"variation_index_disagrees", [](PresetData& p) { MicPiano(p), p.mId.mVariationIndex = 1; }, {"E7"}},
+        RuleCase{"variation_parameter_missing", [](PresetData& p) { MicPiano(p), p.mValues.erase("Mic Setup Type"); },
                  {"E7"}},
+        RuleCase{"variation_value_not_a_number",
+                 [](PresetData& p) {
+                     MicPiano(p);
+                     p.mValues["Mic Setup Type"] = std::numeric_limits<float>::quiet_NaN();
+                 },
+                 {"E7"}},
+        // The demo instrument has no selector: its presets carry none.
+        RuleCase{"demo_instrument_without_selector", [](PresetData& p) { p.mValues.erase("SYNTH_MODE"); }, {}},
         RuleCase{"unknown_type", [](PresetData& p) { p.mId.mType = "Weird"; }, {"E15"}},
         RuleCase{"subtype_of_another_type", [](PresetData& p) { p.mId.mSubtype = "Kick"; }, {"E16"}},
         RuleCase{"template_without_subtype", [](PresetData& p) { p.mId.mType = "Template", p.mId.mSubtype = ""; },
@@ -179,18 +195,18 @@ class InstrumentVariationTest : public ::testing::TestWithParam<VariationCase>
 {
 };
 
-// A multi of the host with both parts set: part 1 of the demo instrument.
+// A multi of the host with both parts set: two pianos, part 1 on its second model.
 PresetData HostMulti()
 {
     PresetData preset = GoodPreset("Two Parts");
     preset.mId.mInstrumentId = 60;
     preset.mId.mMode = 1;
-    preset.mId.mInstrumentPart1 = 6;
-    preset.mId.mInstrumentPart2 = 6;
+    preset.mId.mInstrumentPart1 = 28;
+    preset.mId.mInstrumentPart2 = 28;
     preset.mId.mInstrumentPart1VariationIdx = 1;
     preset.mId.mInstrumentPart2VariationIdx = 0;
-    preset.mValues["_Slot1_SYNTH_MODE"] = 0.4f;
-    preset.mValues["_Slot2_SYNTH_MODE"] = 0.f;
+    preset.mValues["_Slot1_Mic Setup Type"] = 0.6f;
+    preset.mValues["_Slot2_Mic Setup Type"] = 0.f;
     preset.mChildren.resize(2);
     preset.mChildren[0].mVariationIndex = 1;
     preset.mChildren[1].mVariationIndex = 0;
@@ -208,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
     Slots, InstrumentVariationTest,
     ::testing::Values(
         VariationCase{"own_instrument", [](PresetData&) {}, 0, true},
-        VariationCase{"last_variation_clamped", [](PresetData& p) { p.mValues["SYNTH_MODE"] = 1.f, p.mId.mVariationIndex = 2; }, 0, true},
+        VariationCase{"last_variation_clamped", [](PresetData& p) { MicPiano(p), p.mValues["Mic Setup Type"] = 1.f, p.mId.mVariationIndex = 1; }, 0, true},
         VariationCase{"no_variations_instrument", [](PresetData& p) { p.mId.mInstrumentId = 3; }, 0, true},
         VariationCase{"unknown_slot", [](PresetData& p) { p.mId.mVariationIndex = 9; }, 5, true},
         VariationCase{"instrument_26_without_parameter", [](PresetData& p) { p.mId.mInstrumentId = 26; }, 0, true},

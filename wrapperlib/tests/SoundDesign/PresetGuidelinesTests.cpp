@@ -189,12 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                             {"Modulation 7 Source", 0.1f}, {"Modulation 8 Source", 0.1f}}),
                       {"W:LFO not connected on modulation matrix / filter / vco1 / vco2",
                        "E:LFO not connected - no empty slot"}},
-        // 6: the demo instrument
-        GuidelineCase{"demo_lfo_on_matrix_line", 6, With({{"SYNTH_MODE", 0.5f}, {"MATRIX_AMOUNT1", 0.4f}}),
-                      {"W:LFO not connected"},
-                      {{"MATRIX_LINE_1", 64.f}, {"MATRIX_AMOUNT1", 0.f}},
-                      true},
-        GuidelineCase{"demo_routed", 6, With({{"SYNTH_MODE", 0.5f}, {"MATRIX_LINE_1", 3.f}}), {}},
+        // 6: the demo instrument: an LFO routed nowhere is fine; the mod wheel is not.
+        GuidelineCase{"demo_lfo_routed_nowhere", 6,
+                      With({{"_Slot1_lfo_rate", 0.6f}, {"_Slot1_lfo_to_amp", 0.f}, {"_Slot1_lfo_to_cutoff", 0.f}}), {},
+                      {{"_Slot1_lfo_to_amp", 0.f}, {"_Slot1_lfo_to_cutoff", 0.f}}},
+        GuidelineCase{"demo_mod_wheel", 6, With({{"VST3_CtrlModWheel", 0.5f}}), {"W:Mod Wheel activated 0.500000"}},
         // 4
         GuidelineCase{"no_sustain_time", 4, With({{"ON_CHORUS", 1.f}}),
                       {"W:Sustain Time = 0, No Sustain Effect"},
@@ -346,6 +345,26 @@ TEST(PresetGuidelines, ResultsCarryTheReadParametersAndTheRepairedPreset)
     EXPECT_EQ(results[1].mPresetData.mValues.at("SUSTAIN_TIME"), 1.f);
     EXPECT_EQ(results[1].mPresetData.mValues.count("DEPTH_CHORUS"), 1u);
     EXPECT_EQ(results[1].mPresetIndex, 2);
+}
+
+// Reading a parameter records it in the preset: the demo's rule reads only
+// parameters the demo has, so a repaired preset carries no foreign ones.
+TEST(PresetGuidelines, TheDemoInstrumentsRuleReadsOnlyItsOwnParameters)
+{
+    PresetData preset;
+    preset.mId.mName = "Glass Pad";
+    preset.mId.mInstrumentId = 6;
+    preset.mId.mType = "Pad";
+    preset.mValues["_Slot1_lfo_rate"] = 0.6f;
+    PresetCheckResultContainer errors;
+    PresetCheckResultContainer warnings;
+    bool modified = false;
+    CheckPresetGuidelines(errors, warnings, preset, 0, modified);
+    std::vector<std::string> names;
+    for (const auto& [name, value] : preset.mValues)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"VST3_CtrlModWheel", "_Slot1_lfo_rate"}));
+    EXPECT_FALSE(modified);
 }
 
 }  // namespace

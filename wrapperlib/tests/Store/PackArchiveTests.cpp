@@ -133,6 +133,70 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"DescriptorOfAnotherPack", {{"Presets/Other.json", "{}"}}, true}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+// A small archive that inflates far past the cap, honestly listed or
+// listed small: refused before or while inflating, the old pack kept.
+struct OversizeCase
+{
+    const char* mLabel;
+    bool mListedSmall;
+};
+
+class PackArchiveOversizeTests : public ::testing::TestWithParam<OversizeCase>
+{
+};
+
+TEST_P(PackArchiveOversizeTests, AnArchiveThatInflatesPastTheCapIsRefused)
+{
+    Installation inst;
+    constexpr uint64_t kCap = 64 * 1024;
+    const std::string zeros(8 * 1024 * 1024, '\0');
+    std::string zip;
+    {
+        std::ostringstream out;
+        Poco::Zip::Compress compress(out, true);
+        for (const auto& entry : GoodPack(kPack))
+        {
+            if (entry.mName.back() == '/')
+                continue;
+            std::istringstream data(entry.mData);
+            compress.addFile(data, Poco::DateTime(), Poco::Path(entry.mName, Poco::Path::PATH_UNIX));
+        }
+        std::istringstream bomb(zeros);
+        compress.addFile(bomb, Poco::DateTime(), Poco::Path("Samples/bomb.wav", Poco::Path::PATH_UNIX));
+        compress.close();
+        zip = out.str();
+    }
+    ASSERT_LT(zip.size(), kCap);
+    if (GetParam().mListedSmall)
+    {
+        // Both headers of the bomb claim 100 bytes.
+        const std::string name = "Samples/bomb.wav";
+        for (size_t at = zip.find(name); at != std::string::npos; at = zip.find(name, at + 1))
+        {
+            const bool central = zip.compare(at - 46, 4, "PK\x01\x02") == 0;
+            const size_t field = central ? at - 46 + 24 : at - 30 + 22;
+            for (int i = 0; i < 4; ++i)
+                zip[field + size_t(i)] = char(i == 0 ? 100 : 0);
+        }
+    }
+    WriteFile(inst.mArchive, zip);
+
+    std::string error;
+    EXPECT_FALSE(InstallPackArchive(inst.mArchive, inst.mDestination, error, kCap));
+    EXPECT_NE(error.find("unpacks to more than 65536 bytes"), std::string::npos) << error;
+    const std::vector<std::string> untouched{"archive.zip", "packs", "packs/" + kPack, "packs/" + kPack + "/keep.txt"};
+    EXPECT_EQ(ListTree(inst.mRoot.mPath), untouched);
+    // Under the default cap the honest archive installs.
+    if (!GetParam().mListedSmall)
+    {
+        EXPECT_TRUE(InstallPackArchive(inst.mArchive, inst.mDestination, error)) << error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Listings, PackArchiveOversizeTests,
+                         ::testing::Values(OversizeCase{"ListedHonestly", false}, OversizeCase{"ListedSmall", true}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
 TEST(PackArchiveTests, RefusesWhatIsNoArchive)
 {
     Installation inst;

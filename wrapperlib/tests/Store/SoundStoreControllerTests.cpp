@@ -549,6 +549,12 @@ TEST_F(SoundStoreControllerTests, ToolbarStepsWalkTheStoreListOnlyWhileItIsOpen)
     EXPECT_EQ(mView.mHighlighted, 1);
     EXPECT_EQ(mStore->SelectPreviousPreset(), -1);
     EXPECT_EQ(mView.mHighlighted, 0);
+    // The toolbar reaches the steps through the stepper interface.
+    IPresetListStepper& stepper = *mStore;
+    EXPECT_TRUE(stepper.StepOwnPresetList(1));
+    EXPECT_EQ(mView.mHighlighted, 1);
+    EXPECT_TRUE(stepper.StepOwnPresetList(-1));
+    EXPECT_EQ(mView.mHighlighted, 0);
     mStore->timerCallback(kStepPresetTimer);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"A1"}));
 
@@ -556,6 +562,7 @@ TEST_F(SoundStoreControllerTests, ToolbarStepsWalkTheStoreListOnlyWhileItIsOpen)
     mStore->timerCallback(kStoreCloseTimer);
     mView.mHighlighted = -1;
     mStore->SelectNextPreset();
+    EXPECT_FALSE(stepper.StepOwnPresetList(1)) << "closed: the toolbar steps the browser's rows";
     EXPECT_EQ(mView.mHighlighted, -1) << "closed: the browser's own list steps";
     EXPECT_FALSE(mStore->isTimerRunning(kStepPresetTimer));
 }

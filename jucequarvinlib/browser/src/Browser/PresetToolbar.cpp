@@ -16,6 +16,7 @@
 #include "Preset/PresetTables.h"
 #include "PresetDB/ActiveFiltersModel.h"
 #include "PresetDB/IBrowserPanel.h"
+#include "PresetDB/IPresetListStepper.h"
 #include "PresetDB/NameValidation.h"
 #include "PresetDB/PlaylistArchiveImport.h"
 #include "PresetDB/PlaylistController.h"
@@ -323,6 +324,9 @@ void PresetToolbar::Step(int direction)
     PresetBrowserModel* model = GetModel();
     if (model == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    // The sound store walks the list it shows while it is open.
+    if (auto* stepper = dynamic_cast<IPresetListStepper*>(model); stepper != nullptr && stepper->StepOwnPresetList(direction))
+        return;
     const auto& rows = model->GetRows();
     if (rows.empty())
         return;

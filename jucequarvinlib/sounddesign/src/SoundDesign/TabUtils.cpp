@@ -37,7 +37,19 @@ int ComparisonOf(const juce::String& text)
 }
 }  // namespace
 
-TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(controller), mParameterField(controller)
+std::optional<std::vector<std::string>> TabUtils::HiddenVariationsOf(int32_t instrumentId)
+{
+    if (!IsEffectInstrument(instrumentId))
+        return std::nullopt;
+    const auto& table = InstrumentVariationTable();
+    const auto entry = table.find(instrumentId);
+    if (entry == table.end() || entry->second.mListedSeparately)
+        return std::nullopt;
+    return entry->second.mNames;
+}
+
+TabUtils::TabUtils(SoundDesignerModeController& controller, std::optional<std::vector<std::string>> ownVariations)
+    : mController(controller), mParameterField(controller)
 {
     mPositionBox.addItem("Prefix", 1);
     mPositionBox.addItem("Suffix", 2);
@@ -96,6 +108,19 @@ TabUtils::TabUtils(SoundDesignerModeController& controller) : mController(contro
     {
         button.addListener(this);
         addAndMakeVisible(button);
+    }
+    if (ownVariations)
+    {
+        mHasVariationRow = true;
+        int variation = 1;
+        for (const std::string& name : *ownVariations)
+            mVariationBox.addItem(juce::String::fromUTF8(name.c_str()), variation++);
+        mVariationBox.setJustificationType(juce::Justification::centred);
+        mVariationLabel.setColour(juce::Label::textColourId, juce::Colours::white);
+        mConvertButton.addListener(this);
+        for (juce::Component* child : std::initializer_list<juce::Component*>{&mVariationLabel, &mVariationBox,
+                                                                               &mConvertButton})
+            addAndMakeVisible(child);
     }
     mController.AddObserver(this);
     // Every processor slot in use.
@@ -156,6 +181,12 @@ void TabUtils::resized()
     place(mValueField, t + 2 * c, y, c, u);
     place(mGetSetButton, t + 3 * c, y, t, u);
     place(mResetButton, 2 * t + 3 * c, y, t, u);
+    if (!mHasVariationRow)
+        return;
+    y += 4 * u;
+    place(mVariationLabel, 0, y, c, u);
+    place(mVariationBox, c, y, c + t, u);
+    place(mConvertButton, 2 * c + t, y, c, u);
 }
 
 void TabUtils::OnPackChanged()
@@ -240,6 +271,11 @@ void TabUtils::buttonClicked(juce::Button* button)
             mController.Presets().RefreshBrowser();
         else if (button == &mGetSetButton)
             StartGetOrSet();
+        else if (button == &mConvertButton && mHasVariationRow)
+        {
+            const std::string variation = mVariationBox.getText().toStdString();
+            mController.StartTask([&controller, variation] { ConvertPresetsToVariation(controller, variation); });
+        }
         else
             for (int i = 0; i < 5; ++i)
                 if (button == &mMacroButtons[i])

@@ -2,11 +2,17 @@
 // The Utilities page: inputs for the bulk operations over the selected
 // pack, each started as the controller's task or run at once.
 
+#include "Preset/PresetTables.h"
 #include "SoundDesign/SDLookAndFeel.h"
 #include "SoundDesign/SoundDesignerModeController.h"
 #include "SoundDesign/TypeaheadEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -17,7 +23,12 @@ class TabUtils : public juce::Component,
                  public ObserverSoundDesigner
 {
 public:
-    explicit TabUtils(SoundDesignerModeController& controller);
+    // The variation row is built only for an effect instrument whose
+    // variations the browser does not list: the names of those variations.
+    static std::optional<std::vector<std::string>> HiddenVariationsOf(int32_t instrumentId);
+
+    explicit TabUtils(SoundDesignerModeController& controller,
+                      std::optional<std::vector<std::string>> ownVariations = HiddenVariationsOf(kOwnInstrumentId));
     ~TabUtils() override;
 
     void paint(juce::Graphics& g) override;
@@ -35,6 +46,9 @@ public:
     juce::TextEditor& ValueField() { return mValueField; }
     juce::TextButton& GetSetButton() { return mGetSetButton; }
     juce::ComboBox& InstrumentBox() { return mInstrumentBox; }
+    bool HasVariationRow() const { return mHasVariationRow; }
+    juce::ComboBox& VariationBox() { return mVariationBox; }
+    juce::TextButton& ConvertButton() { return mConvertButton; }
     // What a press of the button does (tests press through it as well).
     void Press(juce::Button& button) { buttonClicked(&button); }
 
@@ -67,6 +81,10 @@ private:
     juce::TextEditor mValueField;
     juce::TextButton mGetSetButton{"GET"};
     juce::TextButton mResetButton{"Reset RL"};
+    bool mHasVariationRow = false;
+    juce::Label mVariationLabel{{}, "Target variation : "};
+    juce::ComboBox mVariationBox;
+    juce::TextButton mConvertButton{"Convert to variation"};
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -90,5 +90,34 @@ TEST_F(UtilitiesPageTest, TheOperatorDecidesBetweenGetAndSet)
     EXPECT_TRUE(mController->mAllPresetsSameInstrument);
 }
 
+// The variation row: only for an effect instrument whose variations the
+// browser does not list; the demo instrument is none.
+TEST_F(UtilitiesPageTest, TheVariationRowIsBuiltOnlyForHiddenVariationsOfAnEffect)
+{
+    EXPECT_FALSE(mPage.HasVariationRow());
+    EXPECT_FALSE(mPage.ConvertButton().isVisible());
+    EXPECT_FALSE(TabUtils::HiddenVariationsOf(kOwnInstrumentId).has_value());
+    EXPECT_FALSE(TabUtils::HiddenVariationsOf(16).has_value()) << "listed in the browser, and no effect";
+    EXPECT_FALSE(TabUtils::HiddenVariationsOf(24).has_value()) << "an effect without variations";
+    EXPECT_EQ(TabUtils::HiddenVariationsOf(20), (std::optional<std::vector<std::string>>{{"Stereo", "Mono"}}));
+
+    TabUtils page(*mController, std::vector<std::string>{"Stereo", "Mono"});
+    page.setBounds(0, 0, 1000, 640);
+    ASSERT_TRUE(page.HasVariationRow());
+    EXPECT_TRUE(page.ConvertButton().isVisible());
+    EXPECT_EQ(page.VariationBox().getNumItems(), 2);
+    EXPECT_EQ(page.VariationBox().getSelectedId(), 0) << "nothing chosen at first";
+    // Three empty row units below row 6.
+    EXPECT_EQ(page.VariationBox().getBounds(), juce::Rectangle<int>(200, 284, 300, 20));
+    EXPECT_EQ(page.ConvertButton().getBounds(), juce::Rectangle<int>(500, 284, 200, 20));
+    page.VariationBox().setSelectedId(2, juce::dontSendNotification);
+    page.Press(page.ConvertButton());
+    while (mController->GetTaskState() != TaskFinished)
+        juce::dispatchNextMessageOnSystemQueue(true);
+    ASSERT_TRUE(mController->CollectFinishedTask());
+    // The conversion ran with the chosen name and refused this instrument.
+    EXPECT_EQ(Status(), std::make_pair(std::string("This instrument is not an FX."), int(StatusError)));
+}
+
 }  // namespace
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing

@@ -1,5 +1,7 @@
 #include "SoundStore/RegisterUIStore.h"
 
+#include "SoundStore/PackInfo/PackInfoViewer.h"
+#include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
 #include "SoundStore/Page/SoundStorePage.h"
 #include "SoundStore/ResultList/StoreResultList.h"
 #include "SoundStore/ResultList/StoreResultListHeader.h"
@@ -20,6 +22,12 @@ void RegisterUIStore()
         UIBuilder::RegisterComponentCreator(
             "soundstore", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                               -> SmartComponent* { return SoundStorePage::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "purchasablepacksfilter", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                          -> SmartComponent* { return PurchasablePacksFilter::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "pack-info-viewer", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                                    -> SmartComponent* { return PackInfoViewer::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "storeresultlist", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                    -> SmartComponent* { return StoreResultList::Create(node, title, shared); });

@@ -5,64 +5,63 @@
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-Box StorePageLayout::Tile(int index) const
+Box PacksFilterLayout::Tile(int index) const
 {
-    const int tileWidth = (TilesWidth() - 2 * kMargin - kGap) / 2;
-    const int column = index % 2;
-    const int row = index / 2;
-    return {kMargin + column * (tileWidth + kGap), kHeader + row * (kTileHeight + kGap), tileWidth, kTileHeight};
+    const int tileWidth = std::max(1, (mWidth - (mColumns - 1) * kGap) / mColumns);
+    const int column = index % mColumns;
+    const int row = index / mColumns;
+    return {column * (tileWidth + kGap), row * (mTileHeight + kGap), tileWidth, mTileHeight};
 }
 
-std::optional<int> StorePageLayout::TileAt(int x, int y, int count) const
+std::optional<int> PacksFilterLayout::TileAt(int x, int y, int count) const
 {
     for (int i = 0; i < count; ++i)
-    {
-        const Box tile = Tile(i);
-        if (tile.y >= mHeight)
-            break;
-        if (tile.Contains(x, y))
+        if (Tile(i).Contains(x, y))
             return i;
-    }
     return std::nullopt;
 }
 
-Box StorePageLayout::Info() const
+int PacksFilterLayout::HeightFor(int count) const
 {
-    const int x = TilesWidth();
-    return {x, kHeader, mWidth - x - kMargin, 96};
+    if (count <= 0)
+        return 0;
+    const int rows = (count + mColumns - 1) / mColumns;
+    return rows * mTileHeight + (rows - 1) * kGap;
 }
 
-Box StorePageLayout::InstallButton() const
+Box PacksFilterLayout::DownloadButton(int index) const
 {
-    const Box info = Info();
-    return {info.x, info.y + info.h + 4, 110, 24};
+    const Box tile = Tile(index);
+    return {tile.x + tile.w - kButton - 6, tile.y + 6, kButton, kButton};
 }
 
-Box StorePageLayout::ProgressBar() const
+Box PacksFilterLayout::ActionButton(int index) const
+{
+    const Box tile = Tile(index);
+    return {tile.x + tile.w - 70, tile.y + tile.h - 22, 64, 16};
+}
+
+Box PackInfoLayout::ProgressBar() const
 {
     const Box button = InstallButton();
-    const Box info = Info();
-    return {button.x + button.w + kGap, button.y + 9, std::max(0, info.w - button.w - kGap), 6};
+    return {button.x + button.w + 8, button.y + 9, std::max(0, mWidth - button.w - 8), 6};
 }
 
-Box StorePageLayout::PresetRow(int index) const
+std::vector<int> StackSections(const std::vector<int>& heights, int top, int titleHeight, int gap)
 {
-    const Box info = Info();
-    const Box button = InstallButton();
-    return {info.x, button.y + button.h + kGap + index * kRowHeight, info.w, kRowHeight};
-}
-
-std::optional<int> StorePageLayout::PresetRowAt(int x, int y, int count) const
-{
-    for (int i = 0; i < count; ++i)
+    std::vector<int> tops;
+    int y = top;
+    for (const int height : heights)
     {
-        const Box row = PresetRow(i);
-        if (row.y + row.h > mHeight)
-            break;
-        if (row.Contains(x, y))
-            return i;
+        if (height < 0)
+        {
+            tops.push_back(-1);
+            continue;
+        }
+        tops.push_back(y + titleHeight);
+        y += titleHeight + height + gap;
     }
-    return std::nullopt;
+    return tops;
 }
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

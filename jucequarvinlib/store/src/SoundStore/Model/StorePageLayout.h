@@ -1,9 +1,11 @@
 #pragma once
-// Where the store page puts its parts: pack tiles in two columns on the
-// left, the current pack's information, install button and preset rows on
-// the right. Pure geometry, so that hit tests run headless.
+// Where the store's views put their parts: the tiles of a pack list and
+// each tile's own controls, the information panel's button and progress
+// bar, and the page's sections stacked one below the other. Pure
+// geometry, so that hit tests run headless.
 
 #include <optional>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
@@ -14,31 +16,66 @@ struct Box
     bool Contains(int px, int py) const { return px >= x && py >= y && px < x + w && py < y + h; }
 };
 
+// The tiles of one pack list in columns, inside the list's own bounds.
+class PacksFilterLayout
+{
+public:
+    static constexpr int kGap = 8;
+    static constexpr int kButton = 22;
+
+    PacksFilterLayout(int width, int columns, int tileHeight)
+        : mWidth(width), mColumns(columns < 1 ? 1 : columns), mTileHeight(tileHeight < 1 ? 1 : tileHeight)
+    {
+    }
+
+    Box Tile(int index) const;
+    // The tile under the point; none between tiles or past count.
+    std::optional<int> TileAt(int x, int y, int count) const;
+    // The height count tiles take (0 for none).
+    int HeightFor(int count) const;
+    // A tile's download button (the progress ring takes its place) and its
+    // action button.
+    Box DownloadButton(int index) const;
+    Box ActionButton(int index) const;
+
+private:
+    int mWidth;
+    int mColumns;
+    int mTileHeight;
+};
+
+// The pack information panel, in its own bounds.
+class PackInfoLayout
+{
+public:
+    PackInfoLayout(int width, int height) : mWidth(width), mHeight(height) {}
+    Box InstallButton() const { return {0, mHeight - 24, 96, 24}; }
+    Box ProgressBar() const;
+    Box Text() const { return {0, 0, mWidth, mHeight - 30}; }
+
+private:
+    int mWidth;
+    int mHeight;
+};
+
+// The page: its title bar and close button.
 class StorePageLayout
 {
 public:
     static constexpr int kHeader = 40;
-    static constexpr int kMargin = 12;
-    static constexpr int kTileHeight = 72;
-    static constexpr int kGap = 8;
-    static constexpr int kRowHeight = 20;
+    static constexpr int kSectionTitle = 18;
+    static constexpr int kSectionGap = 8;
 
     StorePageLayout(int width, int height) : mWidth(width), mHeight(height) {}
-
-    Box Tile(int index) const;
-    // The tile under the point; none outside the tiles or past count.
-    std::optional<int> TileAt(int x, int y, int count) const;
     Box Close() const { return {mWidth - 34, 8, 24, 24}; }
-    Box Info() const;
-    Box InstallButton() const;
-    Box ProgressBar() const;
-    Box PresetRow(int index) const;
-    std::optional<int> PresetRowAt(int x, int y, int count) const;
 
 private:
-    int TilesWidth() const { return (mWidth * 3) / 5; }
     int mWidth;
     int mHeight;
 };
+
+// Tops of sections stacked from top, each a title line then its body;
+// a height below 0 is a hidden section (top -1), taking no room.
+std::vector<int> StackSections(const std::vector<int>& heights, int top, int titleHeight, int gap);
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -1,49 +1,24 @@
 #include "SoundStore/Page/SoundStorePage.h"
 
 #include "Browser/BrowserModelAccess.h"
-#include "SoundStore/Model/PackTileModel.h"
 #include "SoundStore/Model/StorePageLayout.h"
+#include "SoundStore/PackInfo/PackInfoViewer.h"
+#include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
+#include "SoundStore/ResultList/StoreResultList.h"
+#include "SoundStore/ResultList/StoreResultListHeader.h"
+#include "UIControls/Layout/ZoomableComponent.h"
 
-#include "CException.h"
+#include "PresetDB/PresetIndexer.h"
+
 #include "CLog.h"
+#include "SoundStore/StoreLook.h"
 
 #include <algorithm>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-namespace
-{
-const juce::Colour kBackground(0xFF1B1D22);
-const juce::Colour kTile(0xFF2A2D35);
-const juce::Colour kAccent(0xFF2E9BFF);
-const juce::Colour kText(0xFFE8ECF4);
-const juce::Colour kSecondary(0xFF9AA0AB);
-
-juce::Rectangle<int> ToRect(const Box& box)
-{
-    return {box.x, box.y, box.w, box.h};
-}
-
-const char* InstallText(int32_t state)
-{
-    switch (state)
-    {
-    case kPackChecking:
-        return "INSTALL";
-    case kPackDownloading:
-        return "DOWNLOADING";
-    case kPackAddingPresets:
-        return "ADDING";
-    case kPackReadyToInstall:
-        return "INSTALL";
-    case kPackInstalled:
-        return "INSTALLED";
-    default:
-        return "";
-    }
-}
-} // namespace
+using namespace Look;
 
 SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::string& name, SShared& shared)
 {
@@ -54,12 +29,13 @@ SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::str
     // must not fail the whole interface.
     if (browser != nullptr && store == nullptr)
         CLog::Log("gui", CLog::kError, "Can't use the SoundStore if there's no SoundStoreController !");
-    return new SoundStorePage(name, store);
+    return new SoundStorePage(name, store, Browser::FindPresetManager(shared));
 }
 
-SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store)
-    : SmartComponent(name), mStore(store)
+SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager)
+    : SmartComponent(name), mStore(store), mPresetManager(presetManager)
 {
+    SetShouldSaveBounds(false);
     mSearch.setTextToShowWhenEmpty("Search packs", kSecondary);
     mSearch.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xFF111015));
     mSearch.setColour(juce::TextEditor::textColourId, kText);
@@ -67,23 +43,210 @@ SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* st
     mSearch.setColour(juce::TextEditor::focusedOutlineColourId, kAccent);
     mSearch.setFont(juce::Font(12.0f));
     mSearch.setIndents(6, 4);
-    mSearch.onTextChange = [this] {
-        try
-        {
-            if (mStore == nullptr)
-                return;
-            mStore->SetSearchText(mSearch.getText().toStdString());
-            mStore->BuildSearchQuery();
-            repaint();
-        }
-        catch (const std::exception& e)
-        {
-            CLog::Log("gui", CLog::kError, "[SoundStore] search: ", e.what());
-        }
-    };
+    mSearch.onTextChange = [this] { Guarded("search", [this] { Search(mSearch.getText().toStdString()); }); };
     addAndMakeVisible(mSearch);
+    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPackPage", "ShowPromos", "ShowLatest",
+                             "ShowCollection", "CollectionTitle", "OpenStore", "CloseStore"})
+        RegisterSignalImpl(name);
+    RegisterSlotImpl("SoundStoreOpened");
+    RegisterSlotImpl("FilterBanks");
     if (mStore != nullptr)
         mStore->SetView(this);
+}
+
+SoundStorePage::~SoundStorePage()
+{
+    stopTimer();
+    if (mPresetList != nullptr)
+        mPresetList->RemoveListener(this);
+    if (mPresetHeader != nullptr)
+        mPresetHeader->RemoveListener(this);
+    // The sections are children of the page: they leave their lists first.
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->Detach();
+    if (mStore != nullptr && mStore->GetView() == this)
+        mStore->DetachViews();
+}
+
+bool SoundStorePage::RegisterSlotImpl(const std::string& name)
+{
+    if (name == "SoundStoreOpened")
+    {
+        RegisterSlot<void(int)>(name, DeclarativeUI::e_void_int, [this](int value) {
+            Guarded("SoundStoreOpened", [&] { StoreOpened(value != 0); });
+        });
+        return true;
+    }
+    if (name == "FilterBanks")
+    {
+        RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string, [this](const std::string& text) {
+            Guarded("FilterBanks", [&] { Search(text); });
+        });
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(name);
+}
+
+bool SoundStorePage::RegisterSignalImpl(const std::string& name)
+{
+    if (name == "CollectionTitle")
+    {
+        RegisterSignal(name, DeclarativeUI::e_void_string, &mCollectionTitle);
+        return true;
+    }
+    for (const char* word : {"PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest", "ShowCollection"})
+        if (name == word)
+        {
+            auto& signal = mIntSignals[name];
+            if (!signal)
+                signal = std::make_unique<boost::signals2::signal<void(int)>>();
+            RegisterSignal(name, DeclarativeUI::e_void_int, signal.get());
+            return true;
+        }
+    for (const char* word : {"ShowPackPage", "OpenStore", "CloseStore"})
+        if (name == word)
+        {
+            auto& signal = mVoidSignals[name];
+            if (!signal)
+                signal = std::make_unique<boost::signals2::signal<void()>>();
+            RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
+            return true;
+        }
+    return SmartComponent::RegisterSignalImpl(name);
+}
+
+void SoundStorePage::EmitInt(const char* name, int value)
+{
+    if (const auto found = mIntSignals.find(name); found != mIntSignals.end() && found->second)
+        (*found->second)(value);
+}
+
+void SoundStorePage::EmitVoid(const char* name)
+{
+    if (const auto found = mVoidSignals.find(name); found != mVoidSignals.end() && found->second)
+        (*found->second)();
+}
+
+void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    SmartComponent::InitAfterAllGUILoaded(root);
+    if (mAttached)
+        return;
+    mAttached = true;
+    const auto find = [this](const char* name) { return FindChild(name, true); };
+    if (root != nullptr)
+        mNewPacksMark = root->FindChild(kNewPacksMark, true);
+    mInfo = dynamic_cast<PackInfoViewer*>(find(kInfoViewer));
+    mPresetList = dynamic_cast<StoreResultList*>(find(kPresetList));
+    mPresetHeader = dynamic_cast<StoreResultListHeader*>(find(kPresetHeader));
+    mComments = find(kComments);
+    mCommentsContainer = find(kCommentsContainer);
+    if (mPresetList != nullptr)
+        mPresetList->AddListener(this);
+    if (mPresetHeader != nullptr)
+        mPresetHeader->AddListener(this);
+    const char* names[] = {kPromotionsList, kLatestList, kCollectionList, kLibraryList};
+    for (size_t i = 0; i < mSections.size(); ++i)
+        mSections[i] = dynamic_cast<PurchasablePacksFilter*>(find(names[i]));
+    for (size_t i = 0; i < mTitleLabels.size(); ++i)
+    {
+        mTitleLabels[i] = find(kSectionTitleNames[i]);
+        if (mTitleLabels[i] != nullptr)
+            mTitleLabels[i]->SetText(mSectionTitles[i]);
+    }
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr && mSectionsHolder == nullptr)
+            mSectionsHolder = dynamic_cast<DeclarativeUI::SmartComponent*>(section->getParentComponent());
+    if (mSectionsHolder == nullptr)
+        mSectionsHolder = this;
+    if (dynamic_cast<Controls::ZoomableComponent*>(find(kSectionsViewport)) == nullptr)
+        CLog::Log("browser", CLog::kWarning, "No ZoomableComponent named '", kSectionsViewport, "' found");
+    if (mStore == nullptr)
+        return;
+    PurchasablePacksController* lists[] = {&mStore->GetPromotionsList(), &mStore->GetLatestList(),
+                                           &mStore->GetCollectionList(), &mStore->GetLibraryList()};
+    for (size_t i = 0; i < mSections.size(); ++i)
+        if (mSections[i] != nullptr)
+            mSections[i]->Attach(*lists[i]);
+    if (mInfo != nullptr)
+        mInfo->SetPackInfo(mStore->GetCurrentPack());
+    UpdateNewPacksMark();
+    LayoutSections();
+}
+
+void SoundStorePage::UpdateNewPacksMark()
+{
+    if (mStore == nullptr || mPresetManager == nullptr)
+        return;
+    const int64_t count =
+        mStore->GetDatabase().QueryInteger("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp");
+    int32_t seen = 0;
+    if (!mPresetManager->GetPreferenceInt(kPacksViewedPreference, seen))
+        mPresetManager->SetPreferenceValue(kPacksViewedPreference, false, static_cast<float>(count));
+    else if (seen < count && mNewPacksMark != nullptr)
+        mNewPacksMark->setVisible(true);
+}
+
+void SoundStorePage::StoreOpened(bool open)
+{
+    // Opening the store shows the new packs: the mark goes (the store
+    // remembers the count it showed).
+    if (open && mNewPacksMark != nullptr && mNewPacksMark->isVisible())
+        mNewPacksMark->setVisible(false);
+    if (mStore != nullptr)
+        mStore->SetStoreOpen(open);
+}
+
+PurchasablePacksFilter* SoundStorePage::GetSection(int index) const
+{
+    return index >= 0 && index < int(mSections.size()) ? mSections[size_t(index)] : nullptr;
+}
+
+void SoundStorePage::LayoutSections()
+{
+    std::vector<int> heights;
+    for (size_t i = 0; i < mSectionShown.size(); ++i)
+    {
+        PurchasablePacksFilter* section = mSections[i];
+        const bool shown = section != nullptr && mSectionShown[i] && mStore != nullptr;
+        heights.push_back(shown ? section->PreferredHeight() : -1);
+    }
+    DeclarativeUI::SmartComponent* holder = mSectionsHolder != nullptr ? mSectionsHolder : this;
+    const int top = holder == this ? StorePageLayout::kHeader : 0;
+    const std::vector<int> tops =
+        StackSections(heights, top, StorePageLayout::kSectionTitle, StorePageLayout::kSectionGap);
+    int bottom = top;
+    for (size_t i = 0; i < mSectionShown.size(); ++i)
+    {
+        PurchasablePacksFilter* section = mSections[i];
+        if (section == nullptr)
+            continue;
+        section->setVisible(tops[i] >= 0);
+        if (mTitleLabels[i] != nullptr)
+            mTitleLabels[i]->setVisible(tops[i] >= 0);
+        if (tops[i] < 0)
+            continue;
+        const juce::Rectangle<int> bounds(section->getX(), tops[i], section->getWidth(), std::max(1, heights[i]));
+        section->setBounds(bounds);
+        holder->SetRelativeChildBounds(section, bounds);
+        if (auto* label = mTitleLabels[i])
+        {
+            const juce::Rectangle<int> title(bounds.getX(), bounds.getY() - StorePageLayout::kSectionTitle,
+                                             bounds.getWidth(), StorePageLayout::kSectionTitle - 2);
+            label->setBounds(title);
+            holder->SetRelativeChildBounds(label, title);
+        }
+        bottom = bounds.getBottom();
+    }
+    // A scrolling holder is as tall as its sections (at least its view).
+    if (holder != this)
+    {
+        const int viewHeight = holder->getParentComponent() != nullptr ? holder->getParentComponent()->getHeight() : 0;
+        holder->setSize(holder->getWidth(), std::max(viewHeight, bottom + StorePageLayout::kSectionGap));
+        holder->UpdateScaledPosition();
+    }
+    repaint();
 }
 
 void SoundStorePage::resized()
@@ -91,6 +254,7 @@ void SoundStorePage::resized()
     SmartComponent::resized();
     const Box close = StorePageLayout(getWidth(), getHeight()).Close();
     mSearch.setBounds(close.x - 8 - 200, 9, 200, 22);
+    LayoutSections();
 }
 
 void SoundStorePage::ClearSearchBar()
@@ -98,17 +262,13 @@ void SoundStorePage::ClearSearchBar()
     mSearch.setText({}, false);
 }
 
-SoundStorePage::~SoundStorePage()
+void SoundStorePage::Search(const std::string& text)
 {
-    stopTimer();
-    if (mStore != nullptr && mStore->GetView() == this)
-        mStore->DetachViews();
-}
-
-const std::vector<std::string>& SoundStorePage::GetPackNames() const
-{
-    static const std::vector<std::string> none;
-    return mStore != nullptr ? mStore->GetLibraryList().GetItems() : none;
+    if (mStore == nullptr)
+        return;
+    mStore->SetSearchText(text);
+    mStore->BuildSearchQuery();
+    LayoutSections();
 }
 
 void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
@@ -120,10 +280,6 @@ void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
     g.setColour(kText);
     g.setFont(juce::Font(16.0f, juce::Font::bold));
     g.drawText("SOUND STORE", 12, 8, 160, 24, juce::Justification::centredLeft);
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    g.drawText(mTitle, 170, 8, 200, 24, juce::Justification::centredLeft);
-    g.setColour(kText);
     g.setFont(juce::Font(14.0f));
     g.drawText(juce::CharPointer_UTF8("\xc3\x97"), ToRect(layout.Close()), juce::Justification::centred);
     if (mStore == nullptr)
@@ -132,210 +288,49 @@ void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
         g.drawText("The store is not available.", getLocalBounds(), juce::Justification::centred);
         return;
     }
-    const auto& names = GetPackNames();
-    if (names.empty())
+    bool anyShown = false;
+    g.setFont(juce::Font(11.0f, juce::Font::bold));
+    for (size_t i = 0; i < mSectionShown.size(); ++i)
     {
+        PurchasablePacksFilter* section = mSections[i];
+        if (section == nullptr || !section->isVisible())
+            continue;
+        anyShown = anyShown || !section->GetNames().empty();
+        if (section->getParentComponent() != this || mTitleLabels[i] != nullptr)
+            continue;
         g.setColour(kSecondary);
-        g.drawText(mStore->IsSetupRunning() ? "The preset list is being prepared..." : "No packs are offered yet.",
-                   ToRect(layout.Tile(0)).withWidth(getWidth() / 2), juce::Justification::centredLeft);
+        g.drawText(mSectionTitles[i], section->getX(), section->getY() - StorePageLayout::kSectionTitle,
+                   section->getWidth(), StorePageLayout::kSectionTitle - 2, juce::Justification::bottomLeft);
     }
-    for (int i = 0; i < static_cast<int>(names.size()); ++i)
-        PaintTile(g, i, names[size_t(i)]);
-    PaintInfo(g);
-}
-
-void SoundStorePage::PaintTile(juce::Graphics& g, int index, const std::string& name)
-{
-    const auto bounds = ToRect(StorePageLayout(getWidth(), getHeight()).Tile(index));
-    if (bounds.getY() >= getHeight())
-        return;
-    SoundStorePackInfo pack = ReadPurchasablePackInfo(mStore->GetDatabase(), name,
-                                                      static_cast<uint32_t>(mStore->GetScope().mInstrumentId));
-    pack.state = mStore->GetPackTileState(pack.product_id);
-    const bool selected = name == mStore->GetCurrentPackName();
-    g.setColour(kTile);
-    g.fillRoundedRectangle(bounds.toFloat(), 4.0f);
-    if (selected)
-    {
-        g.setColour(kAccent);
-        g.drawRoundedRectangle(bounds.toFloat().reduced(0.5f), 4.0f, 1.5f);
-    }
-    auto area = bounds.reduced(8);
-    const auto iconArea = area.removeFromLeft(48).withSizeKeepingCentre(48, 48);
-    const juce::Image icon = juce::ImageCache::getFromFile(juce::File(PackIconPath(pack)));
-    if (icon.isValid())
-        g.drawImage(icon, iconArea.toFloat(), juce::RectanglePlacement::centred);
-    else
-    {
-        g.setColour(kAccent.withAlpha(0.35f));
-        g.fillRoundedRectangle(iconArea.toFloat(), 4.0f);
-    }
-    area.removeFromLeft(8);
-    g.setColour(kText);
-    g.setFont(juce::Font(13.0f, juce::Font::bold));
-    g.drawText(pack.name, area.removeFromTop(18), juce::Justification::centredLeft, true);
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    g.drawText(PackCountText(pack.preset_count), area.removeFromTop(16), juce::Justification::centredLeft);
-
-    const auto bottom = area.removeFromBottom(18);
-    const PackPrices prices = MakePackPrices(pack, mStore->IsPackInstalled(pack.product_id), true);
-    const juce::Font priceFont(12.0f);
-    g.setFont(priceFont);
-    int x = bottom.getX();
-    if (!prices.mPrice2.empty())
-    {
-        const int width = priceFont.getStringWidth(prices.mPrice2);
-        g.setColour(prices.mStruck ? kSecondary : kText);
-        g.drawText(prices.mPrice2, x, bottom.getY(), width + 2, bottom.getHeight(), juce::Justification::centredLeft);
-        if (prices.mStruck)
-            g.drawLine(float(x), float(bottom.getCentreY()), float(x + width), float(bottom.getCentreY()), 1.2f);
-        // The new price starts past the old one and two blanks more.
-        const int space = std::max(1, priceFont.getStringWidth(" "));
-        x += StruckPricePadding(width, space) * space;
-    }
-    if (!prices.mPrice1.empty())
-    {
-        g.setColour(kAccent);
-        g.drawText(prices.mPrice1, x, bottom.getY(), bottom.getRight() - x, bottom.getHeight(),
-                   juce::Justification::centredLeft);
-    }
-    const PackActionLook action = MakePackActionLook(pack.state);
-    if (action.mShown && !action.mText.empty())
-    {
-        g.setColour(kSecondary);
-        g.setFont(juce::Font(10.0f));
-        g.drawText(action.mText, bottom, juce::Justification::centredRight);
-    }
-    const auto found = mProgress.find(name);
-    if (found != mProgress.end() && found->second > 0.0f && found->second < 1.0f)
-    {
-        const auto ring = juce::Rectangle<float>(float(bounds.getRight() - 30), float(bounds.getY() + 8), 20.0f, 20.0f);
-        g.setColour(kSecondary.withAlpha(0.4f));
-        g.drawEllipse(ring, 2.0f);
-        juce::Path arc;
-        arc.addCentredArc(ring.getCentreX(), ring.getCentreY(), 10.0f, 10.0f, 0.0f, 0.0f,
-                          juce::MathConstants<float>::twoPi * found->second, true);
-        g.setColour(kAccent);
-        g.strokePath(arc, juce::PathStrokeType(2.0f));
-    }
-}
-
-void SoundStorePage::PaintInfo(juce::Graphics& g)
-{
-    const StorePageLayout layout(getWidth(), getHeight());
-    const SoundStoreItem& pack = mStore->GetCurrentPack();
-    auto info = ToRect(layout.Info());
-    if (pack.product_id == 0)
+    if (!anyShown)
     {
         g.setColour(kSecondary);
         g.setFont(juce::Font(12.0f));
-        g.drawText("Choose a pack to hear its presets.", info.removeFromTop(20), juce::Justification::centredLeft);
-        return;
-    }
-    g.setColour(kText);
-    g.setFont(juce::Font(15.0f, juce::Font::bold));
-    g.drawText(pack.name, info.removeFromTop(20), juce::Justification::centredLeft, true);
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    g.drawText(pack.baseline, info.removeFromTop(16), juce::Justification::centredLeft, true);
-    g.drawText(PackCountText(pack.preset_count) + (pack.sound_designer.empty() ? "" : "  by " + pack.sound_designer),
-               info.removeFromTop(16), juce::Justification::centredLeft, true);
-    g.setColour(kText);
-    g.drawFittedText(pack.description, info, juce::Justification::topLeft, 2);
-
-    const auto button = ToRect(layout.InstallButton());
-    const int32_t state = mStore->GetCurrentPackState();
-    const bool active = state == kPackChecking || state == kPackReadyToInstall;
-    g.setColour(active ? kAccent : kTile);
-    g.fillRoundedRectangle(button.toFloat(), 3.0f);
-    g.setColour(active ? juce::Colour(0xFF0B0C0F) : kText);
-    g.setFont(juce::Font(11.0f, juce::Font::bold));
-    g.drawText(InstallText(state), button, juce::Justification::centred);
-    if (!mFailedPack.empty() && mFailedPack == pack.name && state != kPackDownloading)
-    {
-        g.setColour(juce::Colour(0xFFFF8A80));
-        g.setFont(juce::Font(11.0f));
-        g.drawText("Download failed", ToRect(layout.ProgressBar()).expanded(0, 8),
-                   juce::Justification::centredLeft, true);
-    }
-    if (state == kPackDownloading)
-    {
-        const auto bar = ToRect(layout.ProgressBar()).toFloat();
-        g.setColour(kTile);
-        g.fillRoundedRectangle(bar, 3.0f);
-        g.setColour(kAccent);
-        g.fillRoundedRectangle(bar.withWidth(bar.getWidth() * juce::jlimit(0.0f, 1.0f, mInfoProgress)), 3.0f);
-    }
-    g.setFont(juce::Font(12.0f));
-    for (int i = 0; i < static_cast<int>(mRows.size()); ++i)
-    {
-        const auto row = ToRect(layout.PresetRow(i));
-        if (row.getBottom() > getHeight())
-            break;
-        if (i == mSelectedRow || i == mHighlightedRow)
-        {
-            g.setColour(kTile);
-            g.fillRect(row);
-        }
-        g.setColour(mRows[size_t(i)].mAllowed ? (i == mSelectedRow ? kAccent : kText) : kSecondary);
-        g.drawText(mRows[size_t(i)].mName, row.reduced(6, 0), juce::Justification::centredLeft, true);
-        g.setColour(kSecondary);
-        g.drawText(mRows[size_t(i)].mTypeName, row.reduced(6, 0), juce::Justification::centredRight, true);
+        g.drawText(mStore->IsSetupRunning() ? "The preset list is being prepared..." : "No packs are offered yet.",
+                   12, StorePageLayout::kHeader, getWidth() / 2, 24, juce::Justification::centredLeft);
     }
 }
 
 void SoundStorePage::mouseUp(const juce::MouseEvent& event)
 {
-    try
-    {
-        ClickAt(event.x, event.y);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "[SoundStore] click: ", e.what());
-    }
+    Guarded("click", [&] { ClickAt(event.x, event.y); });
 }
 
 void SoundStorePage::ClickAt(int x, int y)
 {
-    const StorePageLayout layout(getWidth(), getHeight());
-    if (layout.Close().Contains(x, y))
-    {
-        // The window holding the page closes with it.
-        if (auto* window = getParentComponent())
-            window->setVisible(false);
-        else
-            setVisible(false);
-        OnShowingChanged(isShowing());
-        return;
-    }
-    if (mStore == nullptr)
-        return;
-    const auto& names = GetPackNames();
-    if (const auto tile = layout.TileAt(x, y, static_cast<int>(names.size())))
-    {
-        const std::string name = names[size_t(*tile)];
-        mStore->GetLibraryList().SelectItems({name});
-        repaint();
-        return;
-    }
-    if (layout.InstallButton().Contains(x, y) && mStore->GetCurrentPack().product_id != 0)
-    {
-        mStore->InstallCurrentPack();
-        repaint();
-        return;
-    }
-    if (const auto row = layout.PresetRowAt(x, y, static_cast<int>(mRows.size())))
-        LoadRow(*row);
+    if (StorePageLayout(getWidth(), getHeight()).Close().Contains(x, y))
+        RequestClose();
 }
 
-void SoundStorePage::LoadRow(int row)
+void SoundStorePage::RequestClose()
 {
-    if (mStore == nullptr || row < 0 || row >= static_cast<int>(mRows.size()) || !mRows[size_t(row)].mAllowed)
-        return;
-    SelectRow(row);
-    mStore->LoadPresetFromPath(mRows[size_t(row)].mFilePath);
+    EmitVoid("CloseStore");
+    // The window holding the page closes with it.
+    if (auto* window = getParentComponent())
+        window->setVisible(false);
+    else
+        setVisible(false);
+    OnShowingChanged(isShowing());
 }
 
 void SoundStorePage::OnShowingChanged(bool showing)
@@ -344,7 +339,8 @@ void SoundStorePage::OnShowingChanged(bool showing)
     if (mStore == nullptr || showing == mOpen)
         return;
     mOpen = showing;
-    mStore->SetStoreOpen(showing);
+    StoreOpened(showing);
+    LayoutSections();
     if (showing && mStore->IsSetupRunning())
         startTimer(250);
     else if (!showing)
@@ -353,8 +349,7 @@ void SoundStorePage::OnShowingChanged(bool showing)
 
 void SoundStorePage::timerCallback()
 {
-    try
-    {
+    Guarded("refresh", [this] {
         if (mStore == nullptr || !mOpen)
         {
             stopTimer();
@@ -364,96 +359,246 @@ void SoundStorePage::timerCallback()
             return;
         stopTimer();
         mStore->BuildSearchQuery();
-        repaint();
-    }
-    catch (const std::exception& e)
-    {
-        stopTimer();
-        CLog::Log("gui", CLog::kError, "[SoundStore] refresh: ", e.what());
-    }
+        LayoutSections();
+    });
+}
+
+void SoundStorePage::ShowSection(int index, bool shown)
+{
+    static const char* const names[] = {"ShowPromos", "ShowLatest", "ShowCollection"};
+    EmitInt(names[index], shown ? 1 : 0);
+    mSectionShown[size_t(index)] = shown;
+    LayoutSections();
 }
 
 void SoundStorePage::SetCollectionTitle(const std::string& title)
 {
-    mTitle = title;
+    mSectionTitles[2] = title;
+    if (mTitleLabels[2] != nullptr)
+    {
+        mTitleLabels[2]->SetText(title);
+        mTitleLabels[2]->repaint();
+    }
+    mCollectionTitle(title);
     repaint();
+}
+
+void SoundStorePage::SetStoreInitializing(bool initializing)
+{
+    EmitInt("StoreInitializing", initializing ? 1 : 0);
+}
+
+void SoundStorePage::OpenStore()
+{
+    EmitVoid("OpenStore");
+}
+
+void SoundStorePage::SetPackDownloading(bool downloading)
+{
+    EmitInt("PackDownloading", downloading ? 1 : 0);
+    if (mInfo != nullptr)
+        mInfo->SetDownloading(downloading);
 }
 
 void SoundStorePage::SetPresetRows(const std::vector<StoreResultListRow>& rows)
 {
-    mRows = rows;
-    mSelectedRow = -1;
-    mHighlightedRow = -1;
-    repaint();
+    if (mPresetList != nullptr)
+        mPresetList->SetRows(rows);
+}
+
+void SoundStorePage::OpenPackPage()
+{
+    if (mPresetList != nullptr)
+        mPresetList->SetSelection({}, true);
+    ShowComment({});
+    // A new pack's presets are listed by name again.
+    if (mPresetHeader != nullptr)
+        mPresetHeader->SetSortOrder(0, 0);
+    if (mInfo != nullptr && mStore != nullptr)
+    {
+        SoundStoreItem pack = mStore->GetCurrentPack();
+        pack.state = mStore->GetPackTileState(pack.product_id);
+        mInfo->SetPackInfo(pack);
+    }
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->repaint();
+    EmitVoid("ShowPackPage");
 }
 
 void SoundStorePage::SetPackProgress(const std::string& pack, float fraction)
 {
-    mProgress[pack] = fraction;
-    repaint();
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->SetPackProgress(pack, fraction);
 }
 
-void SoundStorePage::SetPackActionState(const std::string&, int32_t)
+void SoundStorePage::RefreshDownloadButtons(const std::string& pack)
 {
-    repaint();
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->RefreshDownloadButtons(pack);
+}
+
+void SoundStorePage::SetPackActionState(const std::string& pack, int32_t tileState)
+{
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->SetPackActionState(pack, tileState);
 }
 
 void SoundStorePage::SetInfoProgress(float fraction)
 {
-    mInfoProgress = fraction;
-    repaint();
+    if (mInfo != nullptr)
+        mInfo->SetProgress(fraction);
 }
 
 void SoundStorePage::ResetInfoProgress()
 {
-    mInfoProgress = 0.0f;
-    repaint();
+    if (mInfo != nullptr)
+        mInfo->SetProgress(0.0f);
+}
+
+void SoundStorePage::SetInfoActionButton(int32_t tileState)
+{
+    if (mInfo != nullptr)
+        mInfo->SetActionButton(tileState);
 }
 
 void SoundStorePage::UpdateInfoCountAndPrice(int32_t packState)
 {
-    if (packState == kPackDownloading)
-        mFailedPack.clear();
-    repaint();
+    if (mInfo != nullptr)
+        mInfo->UpdateCountAndPrice(packState);
 }
 
 void SoundStorePage::OnDownloadFailed(const std::string& pack)
 {
-    mFailedPack = pack;
-    repaint();
+    if (mInfo != nullptr)
+        mInfo->SetFailedPack(pack);
+}
+
+void SoundStorePage::OnResultListRowClicked(int row, int)
+{
+    Guarded("preset click", [&] {
+        if (mStore == nullptr || mPresetList == nullptr)
+            return;
+        const auto& rows = mPresetList->GetRows();
+        if (row >= 0 && row < static_cast<int>(rows.size()) && rows[size_t(row)].mAllowed)
+            mStore->LoadPresetFromPath(rows[size_t(row)].mFilePath);
+        ShowCommentOfRow(row);
+    });
+}
+
+void SoundStorePage::OnResultListRowHovered(int row)
+{
+    Guarded("preset hover", [&] {
+        // Leaving the rows goes back to the chosen preset's comment.
+        if (row < 0)
+            row = GetSelectedRow();
+        if (row < 0)
+            ShowComment({});
+        else
+            ShowCommentOfRow(row);
+    });
+}
+
+std::string SoundStorePage::GetPresetComment(const std::string& path)
+{
+    if (mStore == nullptr || path.empty())
+        return {};
+    std::string canonical = GetCanonicalPath(path, true);
+    if (canonical.empty())
+        canonical = path;
+    return mStore->GetDatabase()
+        .QueryString("SELECT comment FROM `Preset_Id` WHERE file_path = ?", {canonical})
+        .value_or("");
+}
+
+void SoundStorePage::ShowCommentOfRow(int row)
+{
+    const auto* rows = mPresetList != nullptr ? &mPresetList->GetRows() : nullptr;
+    const bool inside = rows != nullptr && row >= 0 && row < static_cast<int>(rows->size());
+    ShowComment(inside ? GetPresetComment((*rows)[size_t(row)].mFilePath) : std::string());
+}
+
+void SoundStorePage::ShowComment(const std::string& comment)
+{
+    mShownComment = comment;
+    if (mComments != nullptr)
+    {
+        mComments->SetText(comment);
+        mComments->repaint();
+    }
+    if (mCommentsContainer != nullptr)
+        mCommentsContainer->setVisible(!comment.empty());
+}
+
+void SoundStorePage::OnResultListHeaderSortChanged(int column, int, bool descending)
+{
+    Guarded("sort", [&] {
+        if (mStore == nullptr)
+            return;
+        mStore->SetPresetSort(column, !descending);
+        mStore->FillPackPresetList();
+    });
 }
 
 void SoundStorePage::SelectPresetByName(const std::string& name)
 {
-    for (int i = 0; i < static_cast<int>(mRows.size()); ++i)
-        if (mRows[size_t(i)].mName == name)
+    if (mPresetList == nullptr)
+        return;
+    const auto& rows = mPresetList->GetRows();
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i)
+        if (rows[size_t(i)].mName == name)
         {
-            LoadRow(i);
+            SelectRow(i);
+            OnResultListRowClicked(i, 0);
             return;
         }
 }
 
 void SoundStorePage::SelectFirstPreset()
 {
-    LoadRow(0);
+    if (mPresetList == nullptr || mPresetList->GetRows().empty())
+        return;
+    SelectRow(0);
+    OnResultListRowClicked(0, 0);
+}
+
+int SoundStorePage::GetSelectedRow()
+{
+    if (mPresetList == nullptr || mPresetList->GetSelection().empty())
+        return -1;
+    return mPresetList->GetSelection().front();
+}
+
+int SoundStorePage::GetHighlightedRow()
+{
+    return mPresetList != nullptr ? mPresetList->GetHighlightedRow() : -1;
 }
 
 void SoundStorePage::HighlightRow(int row)
 {
-    mHighlightedRow = row;
-    repaint();
+    if (mPresetList != nullptr)
+        mPresetList->SetHighlightedRow(row);
 }
 
 void SoundStorePage::SelectRow(int row)
 {
-    mSelectedRow = row;
-    mHighlightedRow = row;
-    repaint();
+    if (mPresetList == nullptr)
+        return;
+    mPresetList->SetSelection({row}, true);
+    mPresetList->SetHighlightedRow(row);
 }
 
 void SoundStorePage::OnStoreDestroyed()
 {
     mStore = nullptr;
+    for (PurchasablePacksFilter* section : mSections)
+        if (section != nullptr)
+            section->OnStoreDestroyed();
+    if (mInfo != nullptr)
+        mInfo->OnStoreDestroyed();
     repaint();
 }
 

@@ -1,83 +1,179 @@
 #pragma once
-// The sound store page ("soundstore"): the packs as tiles with their counts,
-// prices, states and download rings, the current pack's information with
-// its install button and progress, and the pack's presets, a click on one
-// auditioning it. The page sits in a window of its own: showing it opens the
-// store, hiding it closes it.
+// The sound store page ("soundstore"): it holds the store's views, which
+// its interface file places as children: the tile lists of the promotions,
+// latest and collection sections ("purchasablepacksfilter"), the chosen
+// pack's information ("pack-info-viewer") and its presets with their
+// header ("storeresultlist", "storeresultlistheader"). The page attaches
+// them to the store, stacks the shown sections under their titles, follows
+// the preset list (a click auditions a preset, a header click sorts) and
+// has the title bar with the search field and the close button. The page
+// sits in a window of its own: showing it opens the store, hiding it
+// closes it.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
+#include "Preset/IPresetManager.h"
 #include "Store/SoundStoreController.h"
+#include "UIControls/Lists/ResultList.h"
+#include "UIControls/Lists/ResultListHeader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <boost/signals2.hpp>
+
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-class SoundStorePage : public DeclarativeUI::SmartComponent, public ISoundStoreView, private juce::Timer
+class PackInfoViewer;
+class PurchasablePacksFilter;
+class StoreResultList;
+class StoreResultListHeader;
+
+class SoundStorePage : public DeclarativeUI::SmartComponent,
+                       public ISoundStoreView,
+                       public Controls::ResultList::IListener,
+                       public Controls::ResultListHeader::IListener,
+                       private juce::Timer
 {
 public:
-    // CException when the plug-in's browser is not the store's controller;
-    // without a browser at all the page only says that the store is missing.
+    // Names of the children the page looks for.
+    static constexpr const char* kPromotionsList = "Sound Banks Promos List";
+    static constexpr const char* kLatestList = "Sound Banks Latest List";
+    static constexpr const char* kCollectionList = "Sound Banks List";
+    static constexpr const char* kLibraryList = "My Library List";
+    static constexpr const char* kInfoViewer = "Pack Info Viewer";
+    static constexpr const char* kPresetList = "Store PRL Body";
+    static constexpr const char* kPresetHeader = "Store PRL Header";
+    // Beside the store's button, anywhere in the interface: shown while the
+    // catalogue holds more packs than the user has seen.
+    static constexpr const char* kNewPacksMark = "Left_Panel_SoundStore_New_Icon";
+    // The preset comment under the list, and what holds it (shown only with a comment).
+    static constexpr const char* kComments = "Sound Store Preset Comments";
+    static constexpr const char* kCommentsContainer = "Sound Store Comments Container";
+    // The sections may sit in a scrolling holder, each under a title label
+    // of its own; without labels the page draws the titles.
+    static constexpr const char* kSectionsViewport = "Sound Banks Viewport";
+    static constexpr const char* kSectionTitleNames[3] = {"Sound Banks Promos Title", "Sound Banks Latest Title",
+                                                          "Sound Banks Title"};
+
+    // Without the store's browser the page only says that the store is
+    // missing (and logs why when another browser is there).
     static SoundStorePage* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    SoundStorePage(const std::string& name, SoundStoreController* store);
+    SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager = nullptr);
     ~SoundStorePage() override;
 
+    // Finds the views among its children and attaches them to the store.
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     void PaintSmartComponent(juce::Graphics& g) override;
     void resized() override;
     void mouseUp(const juce::MouseEvent& event) override;
     // Showing opens the store, hiding (the page or the window holding it) closes it.
     void OnShowingChanged(bool showing) override;
+    bool RegisterSlotImpl(const std::string& name) override;
+    // "PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest",
+    // "ShowCollection" (int 0 or 1), "CollectionTitle" (text), "ShowPackPage",
+    // "OpenStore" and "CloseStore": the interface's actions show and hide
+    // panels and sections with them.
+    bool RegisterSignalImpl(const std::string& name) override;
 
-    // What a click at (x, y) does; the mouse handler's work.
+    // What a click at (x, y) on the page itself does; the mouse handler's work.
     void ClickAt(int x, int y);
+    // Closes the store: "CloseStore", then the window holding the page hides.
+    void RequestClose();
     SoundStoreController* GetStore() const { return mStore; }
-    const std::vector<std::string>& GetPackNames() const;
+    PurchasablePacksFilter* GetSection(int index) const;
+    PackInfoViewer* GetInfoViewer() const { return mInfo; }
+    StoreResultList* GetPresetList() const { return mPresetList; }
+    StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
+    DeclarativeUI::SmartComponent* GetNewPacksMark() const { return mNewPacksMark; }
+    // The stored comment of the preset file; empty when it has none.
+    std::string GetPresetComment(const std::string& path);
+    // The comment shown under the list.
+    const std::string& GetShownComment() const { return mShownComment; }
+    bool IsSectionShown(int index) const { return mSectionShown[size_t(index)]; }
+    const std::string& GetSectionTitle(int index) const { return mSectionTitles[size_t(index)]; }
+    // Stacks the shown sections under their titles.
+    void LayoutSections();
 
     // ---- the controller's view
+    void ShowPromos(bool shown) override { ShowSection(0, shown); }
+    void ShowLatest(bool shown) override { ShowSection(1, shown); }
+    void ShowCollection(bool shown) override { ShowSection(2, shown); }
     void SetCollectionTitle(const std::string& title) override;
+    void SetPackDownloading(bool downloading) override;
+    void SetStoreInitializing(bool initializing) override;
+    void OpenStore() override;
     void SetPresetRows(const std::vector<StoreResultListRow>& rows) override;
+    void OpenPackPage() override;
     void SetPackProgress(const std::string& pack, float fraction) override;
+    void RefreshDownloadButtons(const std::string& pack) override;
     void SetPackActionState(const std::string& pack, int32_t tileState) override;
     void SetInfoProgress(float fraction) override;
     void ResetInfoProgress() override;
+    void SetInfoActionButton(int32_t tileState) override;
     void UpdateInfoCountAndPrice(int32_t packState) override;
     void SelectPresetByName(const std::string& name) override;
     void SelectFirstPreset() override;
-    int GetSelectedRow() override { return mSelectedRow; }
-    int GetHighlightedRow() override { return mHighlightedRow; }
+    int GetSelectedRow() override;
+    int GetHighlightedRow() override;
     void HighlightRow(int row) override;
     void SelectRow(int row) override;
     void OnStoreDestroyed() override;
     void ClearSearchBar() override;
     void OnDownloadFailed(const std::string& pack) override;
-    // The pack whose last download failed, shown under its install button.
-    const std::string& GetFailedPack() const { return mFailedPack; }
+
+    // ---- the preset list and its header
+    void OnResultListRowClicked(int row, int kind) override;
+    void OnResultListDeleteRequested(std::vector<int>&) override {}
+    void OnResultListSelectionChanged(std::vector<int>&) override {}
+    void OnResultListRowHovered(int row) override;
+    void OnResultListHeaderChoiceChanged(int, int, bool) override {}
+    void OnResultListHeaderSortChanged(int column, int choice, bool descending) override;
 
     // The search field: typing narrows the tiles to the packs found, best first.
     juce::TextEditor& GetSearchField() { return mSearch; }
 
 private:
-    void PaintTile(juce::Graphics& g, int index, const std::string& name);
-    void PaintInfo(juce::Graphics& g);
-    void LoadRow(int row);
+    void ShowSection(int index, bool shown);
+    // The mark shows when the user saw fewer packs than the catalogue has;
+    // the first time the count is only remembered.
+    void UpdateNewPacksMark();
+    void StoreOpened(bool open);
+    void ShowComment(const std::string& comment);
+    void ShowCommentOfRow(int row);
+    void Search(const std::string& text);
     // While the browser's set-up runs the store lists nothing: refreshed once it ends.
     void timerCallback() override;
 
     SoundStoreController* mStore;
-    std::string mTitle = "COLLECTION";
-    std::vector<StoreResultListRow> mRows;
-    std::map<std::string, float> mProgress;
-    float mInfoProgress = 0.0f;
-    int mSelectedRow = -1;
-    int mHighlightedRow = -1;
+    IPresetManager* mPresetManager;
+    DeclarativeUI::SmartComponent* mNewPacksMark = nullptr;
+    DeclarativeUI::SmartComponent* mComments = nullptr;
+    DeclarativeUI::SmartComponent* mCommentsContainer = nullptr;
+    std::string mShownComment;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
+    std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
+    boost::signals2::signal<void(const std::string&)> mCollectionTitle;
+    void EmitInt(const char* name, int value);
+    void EmitVoid(const char* name);
+    bool mAttached = false;
+    std::array<PurchasablePacksFilter*, 4> mSections{};
+    std::array<bool, 3> mSectionShown{true, true, true};
+    std::array<std::string, 3> mSectionTitles{"PROMOTIONS", "LATEST", "COLLECTION"};
+    std::array<DeclarativeUI::SmartComponent*, 3> mTitleLabels{};
+    // What holds the sections: the page, or a component a viewport scrolls.
+    DeclarativeUI::SmartComponent* mSectionsHolder = nullptr;
+    PackInfoViewer* mInfo = nullptr;
+    StoreResultList* mPresetList = nullptr;
+    StoreResultListHeader* mPresetHeader = nullptr;
     bool mOpen = false;
     juce::TextEditor mSearch;
-    std::string mFailedPack;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -1,9 +1,21 @@
 #include "SoundStore/Page/SoundStorePage.h"
 
+#include "Browser/PresetToolbar.h"
+
 #include "SoundStore/Model/StorePageLayout.h"
+#include "SoundStore/PackInfo/PackInfoViewer.h"
+#include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
+#include "SoundStore/ResultList/StoreResultList.h"
+#include "SoundStore/ResultList/StoreResultListHeader.h"
 #include "Store/StoreTestFakes.h"
 
 #include <gtest/gtest.h>
+
+#include <boost/any.hpp>
+
+#include <algorithm>
+#include <map>
+#include <optional>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::SoundStore;
@@ -12,6 +24,16 @@ using namespace StoreTest;
 namespace
 {
 
+Controls::SResultListInfos ListStyle()
+{
+    Controls::SResultListInfos style;
+    style.font = "Inter-Regular.otf";
+    style.fontSize = 11.0f;
+    style.rowHeight = 22.0f;
+    return style;
+}
+
+// The page as the store window's interface file assembles it.
 class SoundStorePageTests : public ::testing::Test
 {
 protected:
@@ -29,15 +51,59 @@ protected:
         free.preset_count = 3;
         mStore->UpdatePurchasablePack(free);
         mPage = std::make_unique<SoundStorePage>("Sound Store", mStore.get());
-        mPage->setBounds(0, 0, 740, 420);
+        mPage->setBounds(0, 0, 740, 440);
+        int y = 58;
+        for (const char* name : {SoundStorePage::kPromotionsList, SoundStorePage::kLatestList,
+                                 SoundStorePage::kCollectionList})
+        {
+            auto* section = new PurchasablePacksFilter(name, mStore.get());
+            section->setBounds(12, y, 432, 72);
+            mPage->AddRelativeChild(section);
+            y += 98;
+        }
+        auto* info = new PackInfoViewer(SoundStorePage::kInfoViewer, mStore.get());
+        info->setBounds(456, 40, 272, 146);
+        mPage->AddRelativeChild(info);
+        auto* header = new StoreResultListHeader(SoundStorePage::kPresetHeader, ListStyle());
+        header->setBounds(456, 194, 272, 22);
+        mPage->AddRelativeChild(header);
+        auto* list = new StoreResultList(SoundStorePage::kPresetList, ListStyle());
+        list->setBounds(456, 216, 272, 160);
+        mPage->AddRelativeChild(list);
+        auto* container = new DeclarativeUI::SmartComponent(SoundStorePage::kCommentsContainer);
+        container->setBounds(456, 382, 272, 46);
+        mPage->AddRelativeChild(container);
+        auto* comments = new DeclarativeUI::SmartComponent(SoundStorePage::kComments);
+        comments->setBounds(462, 384, 260, 42);
+        mPage->AddRelativeChild(comments);
+        for (int i = 0; i < static_cast<int>(mPage->GetRelativeChildren().size()); ++i)
+            mPage->GetRelativeChild(size_t(i))->setVisible(true);
+        mPage->InitAfterAllGUILoaded(mPage.get());
     }
 
-    // The middle of a part of the page.
-    static std::pair<int, int> Centre(const Box& box) { return {box.x + box.w / 2, box.y + box.h / 2}; }
-    void Click(const Box& box)
+    void Open()
     {
-        const auto [x, y] = Centre(box);
-        mPage->ClickAt(x, y);
+        mPage->addToDesktop(0);
+        mPage->setVisible(true);
+    }
+
+    // A click in the middle of a box of a view.
+    static void Click(PurchasablePacksFilter& view, const Box& box) { view.ClickAt(box.x + box.w / 2, box.y + box.h / 2); }
+    static void ClickTile(PurchasablePacksFilter& view, int tile) { view.ClickAt(view.Layout().Tile(tile).x + 10, view.Layout().Tile(tile).y + 10); }
+    void ClickInstall()
+    {
+        const Box button = PackInfoLayout(Info().getWidth(), Info().getHeight()).InstallButton();
+        Info().ClickAt(button.x + 4, button.y + 4);
+    }
+    PurchasablePacksFilter& Latest() { return *mPage->GetSection(1); }
+    PackInfoViewer& Info() { return *mPage->GetInfoViewer(); }
+    StoreResultList& List() { return *mPage->GetPresetList(); }
+    std::vector<std::string> RowNames()
+    {
+        std::vector<std::string> names;
+        for (const auto& row : List().GetRows())
+            names.push_back(row.mName);
+        return names;
     }
 
     ScopedFolder mFolder;
@@ -49,48 +115,104 @@ protected:
 
 } // namespace
 
-TEST(StorePageLayoutTests, PartsAreFoundWhereTheyAreDrawn)
+TEST_F(SoundStorePageTests, TheElementsAreFoundAndAttachedToTheStoresLists)
 {
-    const StorePageLayout layout(740, 420);
-    for (int i = 0; i < 6; ++i)
-    {
-        const Box tile = layout.Tile(i);
-        EXPECT_EQ(layout.TileAt(tile.x + 1, tile.y + 1, 6), i);
-        EXPECT_FALSE(layout.Info().Contains(tile.x + tile.w - 1, tile.y));
-    }
-    EXPECT_FALSE(layout.TileAt(layout.Tile(2).x + 1, layout.Tile(2).y + 1, 2).has_value()) << "past the count";
-    EXPECT_FALSE(layout.TileAt(5, 5, 6).has_value()) << "the header";
-    const Box row = layout.PresetRow(3);
-    EXPECT_EQ(layout.PresetRowAt(row.x + 1, row.y + 1, 4), 3);
-    EXPECT_FALSE(layout.PresetRowAt(row.x + 1, row.y + 1, 3).has_value());
-    EXPECT_FALSE(layout.PresetRowAt(row.x + 1, layout.PresetRow(100).y + 1, 200).has_value()) << "below the page";
+    ASSERT_NE(mPage->GetInfoViewer(), nullptr);
+    ASSERT_NE(mPage->GetPresetList(), nullptr);
+    ASSERT_NE(mPage->GetPresetHeader(), nullptr);
+    EXPECT_EQ(mPage->GetSection(0)->GetList(), &mStore->GetPromotionsList());
+    EXPECT_EQ(mPage->GetSection(1)->GetList(), &mStore->GetLatestList());
+    EXPECT_EQ(mPage->GetSection(2)->GetList(), &mStore->GetCollectionList());
+    EXPECT_EQ(mPage->GetSection(3), nullptr) << "no library list in this interface";
+    Open();
+    EXPECT_TRUE(mStore->IsStoreOpen());
+    EXPECT_EQ(mPage->GetSection(0)->GetNames(), (std::vector<std::string>{"Low End"}));
+    EXPECT_EQ(Latest().GetNames(), (std::vector<std::string>{"Low End", "Night Keys"}));
+    // The empty collection is hidden and the latest section moves up under the promotions.
+    EXPECT_FALSE(mPage->GetSection(2)->isVisible());
+    const int promosBottom = mPage->GetSection(0)->getBottom();
+    EXPECT_EQ(mPage->GetSection(0)->getY(), StorePageLayout::kHeader + StorePageLayout::kSectionTitle);
+    EXPECT_EQ(Latest().getY(), promosBottom + StorePageLayout::kSectionGap + StorePageLayout::kSectionTitle);
+    EXPECT_EQ(Latest().getHeight(), Latest().PreferredHeight());
+    mPage->removeFromDesktop();
 }
 
-TEST_F(SoundStorePageTests, ShowingATileClickDownloadAuditionInstallAndClose)
+// The sections inside a scrolling holder, each under a title label.
+TEST(SoundStorePageHolderTests, AHolderOfSectionsGrowsWithThemAndItsTitlesFollow)
 {
-    const StorePageLayout layout(740, 420);
-    mPage->addToDesktop(0);
-    mPage->setVisible(true);
-    EXPECT_TRUE(mStore->IsStoreOpen());
-    ASSERT_EQ(mPage->GetPackNames(), (std::vector<std::string>{"Low End", "Night Keys"}));
+    ScopedFolder folder("storeholder");
+    Loads loads;
+    FakeHost host;
+    SoundStoreController store(folder.DatabasePath(), &loads, &host, folder.Path() / "tmp");
+    for (int id = 1; id <= 9; ++id)
+        store.UpdatePurchasablePack(Pack(id, "Pack " + std::to_string(id)));
+    SoundStorePage page("Sound Store", &store);
+    page.setBounds(0, 0, 740, 440);
+    auto* view = new DeclarativeUI::SmartComponent("Sound Banks Viewport");
+    view->setBounds(0, 40, 450, 396);
+    page.AddRelativeChild(view);
+    auto* holder = new DeclarativeUI::SmartComponent("Sound Banks Sections");
+    holder->setBounds(0, 0, 450, 396);
+    view->AddRelativeChild(holder);
+    const char* lists[] = {SoundStorePage::kPromotionsList, SoundStorePage::kLatestList,
+                           SoundStorePage::kCollectionList};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* title = new DeclarativeUI::SmartComponent(SoundStorePage::kSectionTitleNames[i]);
+        title->setBounds(12, 0, 432, 16);
+        holder->AddRelativeChild(title);
+        auto* section = new PurchasablePacksFilter(lists[i], &store);
+        section->setBounds(12, 18, 432, 72);
+        holder->AddRelativeChild(section);
+    }
+    page.InitAfterAllGUILoaded(&page);
+    page.addToDesktop(0);
+    page.setVisible(true);
+    // No pack on offer: five latest, four more in the collection, below them.
+    auto* promosTitle = holder->FindChild(SoundStorePage::kSectionTitleNames[0]);
+    auto* collectionTitle = holder->FindChild(SoundStorePage::kSectionTitleNames[2]);
+    EXPECT_FALSE(promosTitle->isVisible());
+    EXPECT_FALSE(page.GetSection(0)->isVisible());
+    EXPECT_EQ(page.GetSection(1)->getY(), StorePageLayout::kSectionTitle);
+    EXPECT_EQ(page.GetSection(2)->GetNames().size(), 4u);
+    EXPECT_TRUE(collectionTitle->isVisible());
+    EXPECT_EQ(collectionTitle->getBottom() + 2, page.GetSection(2)->getY());
+    EXPECT_EQ(holder->getHeight(), page.GetSection(2)->getBottom() + StorePageLayout::kSectionGap)
+        << "taller than its view: the view scrolls";
+    EXPECT_GT(holder->getHeight(), view->getHeight());
+    EXPECT_EQ(collectionTitle->GetText(), "COLLECTION");
+    page.SetCollectionTitle("SEARCH RESULTS");
+    EXPECT_EQ(collectionTitle->GetText(), "SEARCH RESULTS");
+    page.setVisible(false);
+    page.removeFromDesktop();
+}
 
-    Click(layout.Tile(1));
+TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndInstallInstalls)
+{
+    Open();
+    ClickTile(Latest(), 1);
     EXPECT_EQ(mStore->GetCurrentPackName(), "Night Keys");
+    EXPECT_EQ(Info().GetPackInfo().name, "Night Keys");
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
     mStore->OnDownloadProgress(11, 0.4f);
-    const juce::Image downloading = mPage->createComponentSnapshot(mPage->getLocalBounds());
-    EXPECT_TRUE(downloading.isValid());
+    EXPECT_FLOAT_EQ(Latest().GetPackProgress("Night Keys"), 0.4f);
+    EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
 
     WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
     mStore->OnDownloadFinished(11, true);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"K1"})) << "the first preset is auditioned";
-    Click(layout.PresetRow(2));
+    EXPECT_EQ(mPage->GetSelectedRow(), 0);
+    mPage->OnResultListRowClicked(2, 0);
     EXPECT_EQ(mLoads.mNames.back(), "K3");
-    EXPECT_EQ(mPage->GetSelectedRow(), 2);
 
-    Click(layout.InstallButton());
+    EXPECT_EQ(Info().GetActionText(), "Install");
+    ClickInstall();
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Night Keys.json"));
+    EXPECT_EQ(Info().GetActionText(), "Installed");
+    EXPECT_FALSE(Info().IsActionEnabled());
+    EXPECT_EQ(Info().GetPriceText(), "") << "no price once installed";
+    EXPECT_EQ(Info().GetCountText(), "3 Sounds");
     if (const char* shots = std::getenv("SOLVANE_SCREENSHOT_DIR"))
     {
         const juce::File file = juce::File(shots).getChildFile("store-page.png");
@@ -99,28 +221,101 @@ TEST_F(SoundStorePageTests, ShowingATileClickDownloadAuditionInstallAndClose)
             juce::PNGImageFormat().writeImageToStream(mPage->createComponentSnapshot(mPage->getLocalBounds()), *out);
     }
 
-    Click(layout.Close());
+    const Box close = StorePageLayout(740, 440).Close();
+    mPage->ClickAt(close.x + 2, close.y + 2);
     EXPECT_FALSE(mPage->isVisible());
     EXPECT_TRUE(mStore->isTimerRunning(kStoreCloseTimer));
     mPage->removeFromDesktop();
 }
 
-TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
+TEST_F(SoundStorePageTests, TheSortHeaderReordersThePresetsAndANewPackSortsByNameAgain)
 {
-    mPage->addToDesktop(0);
-    mPage->setVisible(true);
-    mStore.reset();
-    EXPECT_EQ(mPage->GetStore(), nullptr);
-    EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
-    mPage->ClickAt(100, 100);
-    mPage->setVisible(false);
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K2", "K1", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"K1", "K2", "K3"}));
+    mPage->GetPresetHeader()->SetSortOrder(0, 1);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"K3", "K2", "K1"}));
+
+    ClickTile(Latest(), 0);
+    ClickTile(Latest(), 1);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"K1", "K2", "K3"})) << "choosing a pack sorts by name again";
     mPage->removeFromDesktop();
 }
 
-TEST_F(SoundStorePageTests, TypingInTheSearchFieldNarrowsTheTilesAndClosingEmptiesIt)
+TEST_F(SoundStorePageTests, TheCommentFollowsTheClickedAndTheHoveredPreset)
 {
-    mPage->addToDesktop(0);
-    mPage->setVisible(true);
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Soft keys, felt hammers.' WHERE name = 'K2'");
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Bright.' WHERE name = 'K3'");
+    auto* container = mPage->FindChild(SoundStorePage::kCommentsContainer);
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(mPage->GetShownComment(), "") << "K1 has none";
+    EXPECT_FALSE(container->isVisible());
+
+    mPage->SelectRow(1);
+    mPage->OnResultListRowClicked(1, 0);
+    EXPECT_EQ(mPage->GetShownComment(), "Soft keys, felt hammers.");
+    EXPECT_EQ(mPage->FindChild(SoundStorePage::kComments)->GetText(), "Soft keys, felt hammers.");
+    EXPECT_TRUE(container->isVisible());
+    mPage->OnResultListRowHovered(2);
+    EXPECT_EQ(mPage->GetShownComment(), "Bright.");
+    mPage->OnResultListRowHovered(-1);
+    EXPECT_EQ(mPage->GetShownComment(), "Soft keys, felt hammers.") << "leaving goes back to the chosen preset";
+
+    ClickTile(Latest(), 0);
+    EXPECT_EQ(mPage->GetShownComment(), "") << "a new pack empties the comment";
+    EXPECT_FALSE(container->isVisible());
+    mPage->removeFromDesktop();
+}
+
+TEST_F(SoundStorePageTests, ToolbarStepsMoveThroughTheListAndLoadWhereTheyStop)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    mLoads.mNames.clear();
+    IPresetListStepper& stepper = *mStore;
+    EXPECT_TRUE(stepper.StepOwnPresetList(1));
+    EXPECT_TRUE(stepper.StepOwnPresetList(1));
+    EXPECT_EQ(List().GetHighlightedRow(), 2);
+    EXPECT_TRUE(mLoads.mNames.empty());
+    mStore->timerCallback(kStepPresetTimer);
+    EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"K3"}));
+    EXPECT_EQ(mPage->GetSelectedRow(), 2);
+    mPage->removeFromDesktop();
+}
+
+TEST_F(SoundStorePageTests, ThePresetToolbarStepsTheStoreListWhileTheStoreIsOpen)
+{
+    Open();
+    ClickTile(Latest(), 1);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    IPresetManager manager;
+    Browser::PresetToolbar toolbar("Toolbar", &manager);
+    toolbar.SetModel(mStore.get());
+    toolbar.SelectNext();
+    EXPECT_EQ(List().GetHighlightedRow(), 1);
+    EXPECT_TRUE(toolbar.GetPendingPresetPath().empty()) << "the browser's rows are left alone";
+    toolbar.SelectPrevious();
+    EXPECT_EQ(List().GetHighlightedRow(), 0);
+
+    mPage->setVisible(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    toolbar.SelectNext();
+    EXPECT_EQ(List().GetHighlightedRow(), 0) << "closed, the toolbar steps the browser's own rows";
+    mPage->removeFromDesktop();
+}
+
+TEST_F(SoundStorePageTests, SearchingShowsOnlyTheResultsSectionAndClosingEmptiesTheField)
+{
+    Open();
     auto& search = mPage->GetSearchField();
     // The field tells of a change from the message loop: the test calls its handler itself.
     const auto type = [&search](const char* text) {
@@ -128,9 +323,15 @@ TEST_F(SoundStorePageTests, TypingInTheSearchFieldNarrowsTheTilesAndClosingEmpti
         search.onTextChange();
     };
     type("night");
-    EXPECT_EQ(mPage->GetPackNames(), (std::vector<std::string>{"Night Keys"}));
+    EXPECT_FALSE(mPage->GetSection(0)->isVisible());
+    EXPECT_FALSE(Latest().isVisible());
+    ASSERT_TRUE(mPage->GetSection(2)->isVisible());
+    EXPECT_EQ(mPage->GetSectionTitle(2), "SEARCH RESULTS");
+    EXPECT_EQ(mPage->GetSection(2)->GetNames(), (std::vector<std::string>{"Night Keys"}));
+    EXPECT_EQ(mPage->GetSection(2)->getY(), StorePageLayout::kHeader + StorePageLayout::kSectionTitle);
     type("");
-    EXPECT_EQ(mPage->GetPackNames().size(), 2u);
+    EXPECT_EQ(mPage->GetSectionTitle(2), "COLLECTION");
+    EXPECT_TRUE(Latest().isVisible());
     type("end");
     mPage->setVisible(false);
     mStore->timerCallback(kStoreCloseTimer);
@@ -139,17 +340,122 @@ TEST_F(SoundStorePageTests, TypingInTheSearchFieldNarrowsTheTilesAndClosingEmpti
     mPage->removeFromDesktop();
 }
 
+TEST_F(SoundStorePageTests, ThePageTellsTheInterfaceThroughItsSignals)
+{
+    std::vector<std::string> heard;
+    std::vector<boost::signals2::scoped_connection> connections;
+    for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPromos", "ShowLatest", "ShowCollection"})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(mPage->GetSignal(name, entry)) << name;
+        ASSERT_EQ(entry.type, DeclarativeUI::e_void_int);
+        connections.emplace_back(boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect(
+            [&heard, name](int value) { heard.push_back(std::string(name) + "=" + std::to_string(value)); }));
+    }
+    for (const char* name : {"ShowPackPage", "OpenStore", "CloseStore"})
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        ASSERT_TRUE(mPage->GetSignal(name, entry)) << name;
+        connections.emplace_back(boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect(
+            [&heard, name] { heard.push_back(name); }));
+    }
+    DeclarativeUI::SSignalSlotEntry title;
+    ASSERT_TRUE(mPage->GetSignal("CollectionTitle", title));
+    connections.emplace_back(boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(title.value)->connect(
+        [&heard](const std::string& text) { heard.push_back("CollectionTitle=" + text); }));
+
+    Open();
+    auto& search = mPage->GetSearchField();
+    search.setText("night", false);
+    search.onTextChange();
+    heard.clear();
+    search.setText("", false);
+    search.onTextChange();
+    EXPECT_EQ(heard, (std::vector<std::string>{"ShowPromos=1", "ShowLatest=1", "ShowCollection=0",
+                                               "CollectionTitle=COLLECTION"}));
+    heard.clear();
+    ClickTile(Latest(), 0);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "ShowPackPage"), heard.end());
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "PackDownloading=1"), heard.end());
+    heard.clear();
+    mStore->OnDownloadFinished(12, false);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "PackDownloading=0"), heard.end());
+    heard.clear();
+    const Box close = StorePageLayout(740, 440).Close();
+    mPage->ClickAt(close.x + 2, close.y + 2);
+    EXPECT_EQ(heard.front(), "CloseStore");
+    mPage->removeFromDesktop();
+}
+
 TEST_F(SoundStorePageTests, AFailedDownloadIsShownUntilTheNextOneStarts)
 {
-    const StorePageLayout layout(740, 420);
-    mPage->addToDesktop(0);
-    mPage->setVisible(true);
-    Click(layout.Tile(0));
+    Open();
+    ClickTile(Latest(), 0);
     mStore->OnDownloadFinished(12, false);
-    EXPECT_EQ(mPage->GetFailedPack(), "Low End");
+    EXPECT_TRUE(Info().IsShowingFailure());
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
-    Click(layout.InstallButton());
+    ClickInstall();
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
-    EXPECT_TRUE(mPage->GetFailedPack().empty());
+    EXPECT_FALSE(Info().IsShowingFailure());
+    mPage->removeFromDesktop();
+}
+
+// Preferences in memory.
+struct PreferenceManager : IPresetManager
+{
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = static_cast<int32_t>(found->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
+
+TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpens)
+{
+    struct MarkCase
+    {
+        std::optional<float> mSeen;
+        bool mShown;
+        float mSeenAfter;
+    };
+    for (const MarkCase& c : {MarkCase{std::nullopt, false, 2.f}, MarkCase{2.f, false, 2.f}, MarkCase{1.f, true, 1.f}})
+    {
+        PreferenceManager manager;
+        if (c.mSeen)
+            manager.mValues[kPacksViewedPreference] = *c.mSeen;
+        DeclarativeUI::SmartComponent root("Root");
+        root.setBounds(0, 0, 800, 600);
+        auto* mark = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+        mark->setBounds(10, 10, 10, 10);
+        root.AddRelativeChild(mark);
+        mStore->SetView(nullptr);
+        auto* page = new SoundStorePage("Sound Store", mStore.get(), &manager);
+        page->setBounds(0, 0, 740, 440);
+        root.AddRelativeChild(page);
+        page->InitAfterAllGUILoaded(&root);
+        EXPECT_EQ(page->GetNewPacksMark(), mark);
+        EXPECT_EQ(mark->isVisible(), c.mShown) << (c.mSeen ? *c.mSeen : -1.f);
+        EXPECT_EQ(manager.mValues[kPacksViewedPreference], c.mSeenAfter) << "the first time only remembers";
+        page->OnShowingChanged(true);
+        EXPECT_FALSE(mark->isVisible()) << "opening the store shows the new packs";
+        page->OnShowingChanged(false);
+    }
+}
+
+TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
+{
+    Open();
+    mStore.reset();
+    EXPECT_EQ(mPage->GetStore(), nullptr);
+    EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
+    mPage->ClickAt(100, 100);
+    Latest().ClickAt(20, 20);
+    Info().ClickAt(10, 130);
+    mPage->setVisible(false);
     mPage->removeFromDesktop();
 }
