@@ -8,6 +8,7 @@
 // Patch cables route two modulators to the filter's cutoff and the drive:
 // a sine LFO and an envelope follower of the chain's input, each cable
 // input a parameter whose item says which modulator feeds it.
+// Two stomp boxes follow the slots, each a parameter choosing its effect.
 // Gates let the same modulators switch the drive and the reverb's send:
 // the LFO opens a gate in its upper half, the follower above half its range;
 // with both on either opens it.
@@ -44,6 +45,7 @@ enum EffectsParamId : uint32_t
     kFxTone5Freq, kFxTone5Gain,
     kFxGateDriveLfo, kFxGateDriveFollower, kFxGateReverbLfo, kFxGateReverbFollower,
     kFxEqBands, kFxToneBands,
+    kFxStomp1, kFxStomp2,
     kFxParamCount
 };
 
@@ -61,6 +63,10 @@ inline float FxModRateHz(float normalized) noexcept { return 0.1f * std::pow(100
 inline constexpr uint32_t kFxFilterTypes = 4;
 // Which of the five bands run, one bit per band (bit 0: the low shelf); all by default.
 inline constexpr uint32_t kFxBandMasks = 32;
+// Two stomp boxes after the slots, in their own order: none, a bit crusher, a wobble.
+enum class FxStomp : int { None, Crush, Wobble };
+inline constexpr uint32_t kFxStompKinds = 3;
+inline constexpr uint32_t kFxStompSlots = 2;
 
 struct EffectsParamRange
 {
@@ -140,6 +146,8 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_gate_reverb_follower", 0, 1, 0, 2},
     {"fx_eq_bands", 0, float(kFxBandMasks - 1), 1, kFxBandMasks},
     {"fx_tone_bands", 0, float(kFxBandMasks - 1), 1, kFxBandMasks},
+    {"fx_stomp_1", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
+    {"fx_stomp_2", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -357,6 +365,49 @@ private:
             case FxEffect::Reverb: RunReverb(left, right, n); break;
             }
         }
+        RunStomps(left, right, n);
+    }
+
+    void RunStomps(float* left, float* right, int n) noexcept
+    {
+        bool done[kFxStompKinds] = {};
+        for (uint32_t slot = 0; slot < kFxStompSlots; ++slot)
+        {
+            const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
+            if (done[int(stomp)]) continue;
+            done[int(stomp)] = true;
+            if (stomp == FxStomp::Crush) RunCrush(left, right, n);
+            if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
+        }
+    }
+
+    // Sixteen levels, each value held for four samples.
+    void RunCrush(float* left, float* right, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (mCrushCount++ % 4 == 0)
+            {
+                mCrushHeld[0] = std::round(left[i] * 8.f) / 8.f;
+                mCrushHeld[1] = std::round(right[i] * 8.f) / 8.f;
+            }
+            left[i] = mCrushHeld[0];
+            right[i] = mCrushHeld[1];
+        }
+    }
+
+    // The level swings between 0.2 and 1 five times a second.
+    void RunWobble(float* left, float* right, int n) noexcept
+    {
+        const float step = 5.f / mSampleRate;
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = 0.6f + 0.4f * std::sin(6.283185307f * mWobblePhase);
+            left[i] *= gain;
+            right[i] *= gain;
+            mWobblePhase += step;
+            if (mWobblePhase >= 1.f) mWobblePhase -= 1.f;
+        }
     }
 
 private:
@@ -523,6 +574,9 @@ private:
     float mSampleRate = 44100.f;
     float mLfoPhase = 0.f;
     float mFollower = 0.f;
+    float mWobblePhase = 0.f;
+    uint32_t mCrushCount = 0;
+    float mCrushHeld[2] = {};
     bool mDirty = true;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];

@@ -360,3 +360,32 @@ INSTANTIATE_TEST_SUITE_P(Eqs, EffectsChainBandMask,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+// The two stomp boxes run after the slots in their own order: crushing a
+// wobbled tone is not wobbling a crushed one; the same box twice runs once.
+TEST(EffectsChainStomps, TheirOrderChangesTheSoundAndABoxChosenTwiceRunsOnce)
+{
+    const auto render = [](FxStomp first, FxStomp second) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxStomp1, float(first) / float(kFxStompKinds - 1));
+        chain.SetParameter(kFxStomp2, float(second) / float(kFxStompKinds - 1));
+        Stereo s = Sine(220.f, 8820);
+        Process(chain, s);
+        return s.left;
+    };
+    const auto crushThenWobble = render(FxStomp::Crush, FxStomp::Wobble);
+    const auto wobbleThenCrush = render(FxStomp::Wobble, FxStomp::Crush);
+    EXPECT_NE(crushThenWobble, wobbleThenCrush);
+    EXPECT_EQ(render(FxStomp::Crush, FxStomp::Crush), render(FxStomp::Crush, FxStomp::None));
+    EXPECT_EQ(render(FxStomp::None, FxStomp::None), Sine(220.f, 8820).left);
+    const auto crushed = render(FxStomp::Crush, FxStomp::None);
+    for (float v : crushed)
+        ASSERT_EQ(v * 8.f, std::round(v * 8.f)) << "sixteen levels";
+}
+
+}  // namespace

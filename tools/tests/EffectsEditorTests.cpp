@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -286,10 +287,34 @@ TEST_F(EffectsWindow, ClearingTheToneBellsCellTakesItsBandOut)
     EXPECT_LT(rested, boosted - 9.0) << "the 2 kHz band no longer lifted";
 }
 
+// Choosing the second stomp's box in the first stomp swaps the two, and the
+// order is heard.
+TEST_F(EffectsWindow, ChoosingTheOtherStompsBoxSwapsTheTwo)
+{
+    OpenWindow(600);
+    Param("Stomp 1").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    Param("Stomp 2").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    ASSERT_FLOAT_EQ(Param("Stomp 1").getValue(), 0.5f) << "crush, then wobble";
+    const auto crushFirst = Play();
+    Param("Stomp 1").setValueNotifyingHost(1.0f);
+    PumpMessages(300);
+    EXPECT_FLOAT_EQ(Param("Stomp 2").getValue(), 0.5f) << "the crusher moved to the second stomp";
+    const auto wobbleFirst = Play();
+    // Crushed last, the output keeps the crusher's few levels; wobbled last, it has many.
+    const auto levels = [](const juce::AudioBuffer<float>& audio) {
+        std::set<float> seen(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
+        return seen.size();
+    };
+    EXPECT_LT(levels(wobbleFirst), 40u);
+    EXPECT_GT(levels(crushFirst), 400u);
+}
+
 // The part's voice spread window (712 x 184), centred on the part page (at
 // (0, 368) in the editor), its panel at (16, 36): the first voice's slider
-// at (320, 0), 70 x 100. The SPREAD button on the filter plate at (390, 14).
-const juce::Point<int> kSpreadButton{390 + 28, 368 + 14 + 8};
+// at (320, 0), 70 x 100. The SPREAD button under the filter's knobs at (440, 138).
+const juce::Point<int> kSpreadButton{440 + 32, 368 + 138 + 9};
 const juce::Point<int> kFirstVoiceSlider{(760 - 712) / 2 + 16 + 320 + 35, 368 + (340 - 184) / 2 + 36 + 50};
 
 class VoiceSpread : public EffectsWindow
