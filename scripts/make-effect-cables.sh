@@ -22,3 +22,8 @@ for k in 1 2 3 4 5; do
 done
 draw cable_nostomp.png 200 20 "path 'M 2,10 L 198,10'"
 draw cable_nostompdirect.png 200 20 "path 'M 2,10 C 60,2 140,18 198,10'"
+# The matrix's cells, 20 x 20: a lit disc and an unlit ring.
+convert -size 20x20 xc:none -fill '#2E9BFF' -stroke '#E8ECF4' -strokewidth 1 -draw "circle 10,10 10,2" \
+  "$out/matrix_cellOn.png"
+convert -size 20x20 xc:none -fill '#26282F' -stroke '#6B7280' -strokewidth 2 -draw "circle 10,10 10,3" \
+  "$out/matrix_cellOff.png"

@@ -8,6 +8,10 @@
 // Patch cables route two modulators to the filter's cutoff and the drive:
 // a sine LFO and an envelope follower of the chain's input, each cable
 // input a parameter whose item says which modulator feeds it.
+// Two stomp boxes follow the slots, each a parameter choosing its effect.
+// Gates let the same modulators switch the drive and the reverb's send:
+// the LFO opens a gate in its upper half, the follower above half its range;
+// with both on either opens it.
 // Audio thread: nothing here allocates, locks or throws; the reverb's lines
 // are sized for the rate when it is set (off the audio thread), and the
 // reverb stays silent until then.
@@ -42,6 +46,9 @@ enum EffectsParamId : uint32_t
     kFxTone3Freq, kFxTone3Gain, kFxTone3Q,
     kFxTone4Freq, kFxTone4Gain, kFxTone4Q,
     kFxTone5Freq, kFxTone5Gain,
+    kFxGateDriveLfo, kFxGateDriveFollower, kFxGateReverbLfo, kFxGateReverbFollower,
+    kFxEqBands, kFxToneBands,
+    kFxStomp1, kFxStomp2,
     kFxParamCount
 };
 
@@ -57,6 +64,12 @@ inline constexpr uint32_t kFxModSources = 3;
 // The LFO's rate: 0.1 Hz to 10 Hz, exponential.
 inline float FxModRateHz(float normalized) noexcept { return 0.1f * std::pow(100.f, std::clamp(normalized, 0.f, 1.f)); }
 inline constexpr uint32_t kFxFilterTypes = 4;
+// Which of the five bands run, one bit per band (bit 0: the low shelf); all by default.
+inline constexpr uint32_t kFxBandMasks = 32;
+// Two stomp boxes after the slots, in their own order: none, a bit crusher, a wobble.
+enum class FxStomp : int { None, Crush, Wobble };
+inline constexpr uint32_t kFxStompKinds = 3;
+inline constexpr uint32_t kFxStompSlots = 2;
 
 struct EffectsParamRange
 {
@@ -130,6 +143,14 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_tone4_q", 0, 1, 0.3f, 0},
     {"fx_tone5_freq", 0, 1, 0.9f, 0},
     {"fx_tone5_gain", 0, 1, 0.5f, 0},
+    {"fx_gate_drive_lfo", 0, 1, 0, 2},
+    {"fx_gate_drive_follower", 0, 1, 0, 2},
+    {"fx_gate_reverb_lfo", 0, 1, 0, 2},
+    {"fx_gate_reverb_follower", 0, 1, 0, 2},
+    {"fx_eq_bands", 0, float(kFxBandMasks - 1), 1, kFxBandMasks},
+    {"fx_tone_bands", 0, float(kFxBandMasks - 1), 1, kFxBandMasks},
+    {"fx_stomp_1", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
+    {"fx_stomp_2", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -260,7 +281,8 @@ public:
     {
         if (n <= 0 || !On(kFxBoardOn)) return;
         if (mDirty) Update();
-        const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off;
+        const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off ||
+                            Gated(kFxGateDriveLfo) || Gated(kFxGateReverbLfo);
         if (!routed)
         {
             RunSlots(left, right, n);
@@ -279,9 +301,20 @@ public:
     // The modulators' outputs as the last chunk left them: LFO in -1 .. 1, follower in 0 .. 1.
     float LfoValue() const noexcept { return std::sin(6.283185307f * mLfoPhase); }
     float FollowerValue() const noexcept { return mFollower; }
+    // Whether the drive or the reverb's send lets sound through at the modulators' current values.
+    bool DriveGateOpen() const noexcept { return GateOpen(kFxGateDriveLfo); }
+    bool ReverbGateOpen() const noexcept { return GateOpen(kFxGateReverbLfo); }
 
 private:
     FxModSource Source(uint32_t id) const noexcept { return FxModSource(Item(id, kFxModSources)); }
+
+    // A gate's two switches sit side by side: the LFO's, then the follower's.
+    bool Gated(uint32_t lfoId) const noexcept { return On(lfoId) || On(lfoId + 1); }
+    bool GateOpen(uint32_t lfoId) const noexcept
+    {
+        if (!Gated(lfoId)) return true;
+        return (On(lfoId) && LfoValue() > 0.f) || (On(lfoId + 1) && mFollower > 0.5f);
+    }
 
     float ModValue(FxModSource source) const noexcept
     {
@@ -348,6 +381,49 @@ private:
             case FxEffect::Reverb: RunReverb(left, right, n); break;
             }
         }
+        RunStomps(left, right, n);
+    }
+
+    void RunStomps(float* left, float* right, int n) noexcept
+    {
+        bool done[kFxStompKinds] = {};
+        for (uint32_t slot = 0; slot < kFxStompSlots; ++slot)
+        {
+            const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
+            if (done[int(stomp)]) continue;
+            done[int(stomp)] = true;
+            if (stomp == FxStomp::Crush) RunCrush(left, right, n);
+            if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
+        }
+    }
+
+    // Sixteen levels, each value held for four samples.
+    void RunCrush(float* left, float* right, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (mCrushCount++ % 4 == 0)
+            {
+                mCrushHeld[0] = std::round(left[i] * 8.f) / 8.f;
+                mCrushHeld[1] = std::round(right[i] * 8.f) / 8.f;
+            }
+            left[i] = mCrushHeld[0];
+            right[i] = mCrushHeld[1];
+        }
+    }
+
+    // The level swings between 0.2 and 1 five times a second.
+    void RunWobble(float* left, float* right, int n) noexcept
+    {
+        const float step = 5.f / mSampleRate;
+        for (int i = 0; i < n; ++i)
+        {
+            const float gain = 0.6f + 0.4f * std::sin(6.283185307f * mWobblePhase);
+            left[i] *= gain;
+            right[i] *= gain;
+            mWobblePhase += step;
+            if (mWobblePhase >= 1.f) mWobblePhase -= 1.f;
+        }
     }
 
 private:
@@ -356,6 +432,10 @@ private:
         return std::min(items - 1, uint32_t(std::lround(mValues[id] * float(items - 1))));
     }
     bool On(uint32_t id) const noexcept { return mValues[id] > 0.5f; }
+    bool BandRuns(uint32_t maskId, uint32_t band) const noexcept
+    {
+        return (Item(maskId, kFxBandMasks) >> band & 1u) != 0;
+    }
     float Gain(uint32_t id) const noexcept { return -15.f + 30.f * mValues[id]; }
 
     void Clear() noexcept
@@ -425,13 +505,14 @@ private:
             const double g = Gain(base + 1);
             const float q = mValues[base + 2];
             FxBiquad& main = mEq[b];
-            main.active = g != 0.0;
+            const bool runs = BandRuns(kFxEqBands, b);
+            main.active = runs && g != 0.0;
             if (b == 0 || b == kFxBands - 1)
             {
                 main.Shelf(fs, std::min(f, 0.45 * fs), g, FxShelfQ(q), b == 0);
                 FxBiquad& comp = mEq[kFxBands + (b == 0 ? 0 : 1)];
                 const double compDb = -0.9 * g * std::clamp(q, 0.f, 1.f);
-                comp.active = compDb != 0.0;
+                comp.active = runs && compDb != 0.0;
                 comp.Peak(fs, std::min(f, 0.45 * fs), compDb, 0.70710678);
             }
             else
@@ -447,7 +528,7 @@ private:
                                                                                         : Tone::Kind::Peak;
             const float q = kind == Tone::Kind::Peak ? mValues[base + 2] : 0.f;
             const Tone::Section sec = Tone::Design(kind, mValues[base], mValues[base + 1], q, fs);
-            mTone[b].active = mValues[base + 1] != 0.5f;
+            mTone[b].active = BandRuns(kFxToneBands, uint32_t(b)) && mValues[base + 1] != 0.5f;
             mTone[b].Set(1.0, sec.a1, sec.a2, sec.b0, sec.b1, sec.b2);
         }
         mFilter.Filter(fs, FxFrequency(mValues[kFxFilterCutoff]), FxFilterQ(mValues[kFxFilterResonance]),
@@ -498,7 +579,7 @@ private:
 
     void RunDistortion(float* left, float* right, int n) noexcept
     {
-        if (!On(kFxDistOn)) return;
+        if (!On(kFxDistOn) || !DriveGateOpen()) return;
         const float mix = mValues[kFxDistMix];
         for (int i = 0; i < n; ++i)
         {
@@ -512,9 +593,11 @@ private:
         if (!On(kFxReverbOn) || mLines.empty()) return;
         const float mix = mValues[kFxReverbMix];
         constexpr float kDamp = 0.3f;
+        // A shut gate stops the send; the tail rings on.
+        const float send = ReverbGateOpen() ? 0.015f : 0.f;
         for (int i = 0; i < n; ++i)
         {
-            const float input = 0.015f * (left[i] + right[i]);
+            const float input = send * (left[i] + right[i]);
             float* io[2] = {left + i, right + i};
             for (int ch = 0; ch < 2; ++ch)
             {
@@ -548,6 +631,9 @@ private:
     float mSampleRate = 44100.f;
     float mLfoPhase = 0.f;
     float mFollower = 0.f;
+    float mWobblePhase = 0.f;
+    uint32_t mCrushCount = 0;
+    float mCrushHeld[2] = {};
     bool mDirty = true;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];

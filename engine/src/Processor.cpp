@@ -59,7 +59,10 @@ constexpr uint32_t kTempoStepsParam = kPhraseParamBase + uint32_t(kPhraseParamCo
 constexpr uint32_t kEffectsParamBase = kTempoStepsParam + 1;
 // Then the harmonic oscillator 2 plays alone (0: all).
 constexpr uint32_t kHarmonicSoloParam = kEffectsParamBase + uint32_t(kFxParamCount);
-constexpr uint32_t kAllParamCount = kHarmonicSoloParam + 1;
+// Then the voice slots' detune and level, one float each (data).
+constexpr uint32_t kVoiceDetuneParam = kHarmonicSoloParam + 1;
+constexpr uint32_t kVoiceLevelParam = kVoiceDetuneParam + 1;
+constexpr uint32_t kAllParamCount = kVoiceLevelParam + 1;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again three times: each view drains the ring it reads, so the scope,
@@ -250,6 +253,11 @@ public:
         }
         if (id >= kRollParamBase && id < kZoneParamBase)
             return mRoll.SetData(id - kRollParamBase, data, data && size ? *size : 0);
+        if (id == kVoiceDetuneParam || id == kVoiceLevelParam)
+        {
+            mSynth.SetSpread(id == kVoiceDetuneParam ? Spread::Detune : Spread::Level, data, data && size ? *size : 0);
+            return true;
+        }
         if (id != kSampleParamBase + uint32_t(kSamplePath)) return false;
         mSampler.SetPath(data, data && size ? *size : 0);
         return true;
@@ -459,6 +467,8 @@ private:
     {
         if (index == kHarmonicSoloParam)
             return Describe(index, id, info, "harm_solo", 0.f, float(kHarmonicCount), kHarmonicCount + 1);
+        if (index == kVoiceDetuneParam) return Describe(index, id, info, "voice_detune", -1.f, 1.f, 0);
+        if (index == kVoiceLevelParam) return Describe(index, id, info, "voice_level", -1.f, 1.f, 0);
         if (index >= kAllParamCount) return false;
         const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);

@@ -301,6 +301,27 @@ MsegShape Synth::Mseg() const noexcept
     return shape;
 }
 
+void Synth::SetSpread(Spread kind, const void* data, uint32_t size) noexcept
+{
+    const int row = std::clamp(int(kind), 0, kSpreadKinds - 1);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const int count = data ? int(std::min<uint32_t>(size / sizeof(float), kSpreadVoices)) : 0;
+    for (int slot = 0; slot < kSpreadVoices; ++slot)
+    {
+        float value = 0.f;
+        if (slot < count)
+            std::memcpy(&value, bytes + std::size_t(slot) * sizeof(float), sizeof(float));
+        mSpread[row][slot].store(std::isfinite(value) ? std::clamp(value, -1.f, 1.f) : 0.f,
+                                 std::memory_order_relaxed);
+    }
+}
+
+float Synth::GetSpread(Spread kind, int slot) const noexcept
+{
+    if (slot < 0 || slot >= kSpreadVoices) return 0.f;
+    return mSpread[std::clamp(int(kind), 0, kSpreadKinds - 1)][slot].load(std::memory_order_relaxed);
+}
+
 void Synth::RenderVoice(Voice& v, float* mono, int n)
 {
     const float rate = mSampleRate;
@@ -309,7 +330,11 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
     const int w1 = int(mPlain[kOsc1Wave]);
     const int w2 = int(mPlain[kOsc2Wave]);
     const float l1 = mPlain[kOsc1Level], l2 = mPlain[kOsc2Level], ln = mPlain[kNoiseLevel];
-    const float velGain = (1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity) * v.mGain;
+    const int spreadSlot = int(&v - mVoices) % kSpreadVoices;
+    const float spreadPitch = GetSpread(Spread::Detune, spreadSlot);
+    const float spreadGain = std::pow(10.f, 0.45f * GetSpread(Spread::Level, spreadSlot));
+    const float velGain =
+        (1.f - mPlain[kVelocitySens] + mPlain[kVelocitySens] * v.mVelocity) * v.mGain * spreadGain;
     const float res = mPlain[kFilterResonance];
     const float k = 2.f * (1.f - 0.97f * res);
     const int ftype = int(mPlain[kFilterType]);
@@ -326,7 +351,7 @@ void Synth::RenderVoice(Voice& v, float* mono, int n)
         // Control-rate modulation.
         v.mPitch = float(v.mNote) + (v.mPitch - float(v.mNote)) * glideCoef;
         const ModMatrixOffsets mod = ModMatrix(mPlain, mLfoValue, v.mVelocity);
-        const float pitch = v.mPitch + v.mDetune + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
+        const float pitch = v.mPitch + v.mDetune + spreadPitch + mPlain[kPartTranspose] + mBend * mPlain[kPitchbendRange] +
                             mLfoValue * mPlain[kLfoToPitch] + mod.semitones;
         const float p1 = pitch + mPlain[kOsc1Coarse] + mPlain[kOsc1Fine] * 0.01f;
         const float p2 = pitch + mPlain[kOsc2Coarse] + mPlain[kOsc2Fine] * 0.01f + mPlain[kOsc2Detune] * 0.01f;

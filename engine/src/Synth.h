@@ -9,6 +9,7 @@
 #include "LfoShape.h"
 #include "MsegEnvelope.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace Solvane::Engine
@@ -16,6 +17,11 @@ namespace Solvane::Engine
 
 inline constexpr int kMaxVoices = 32;
 inline constexpr int kControlRate = 16; // samples between modulation updates
+// Offsets given per voice slot (slot k plays voices k, k + 4, ...), each -1 .. 1:
+// the detune (a semitone at 1) and the level (9 dB at 1).
+inline constexpr int kSpreadVoices = 4;
+enum class Spread : int { Detune, Level };
+inline constexpr int kSpreadKinds = 2;
 
 struct Envelope
 {
@@ -65,6 +71,9 @@ public:
     void NoteOff(uint8_t note);
     void AllNotesOff();
     void SetLfoShape(const void* data, uint32_t size) noexcept { mLfoShape.Set(data, size); }
+    // One float per voice slot; missing slots keep 0, extra values are dropped. Any thread.
+    void SetSpread(Spread kind, const void* data, uint32_t size) noexcept;
+    float GetSpread(Spread kind, int slot) const noexcept;
     // Oscillator 2's harmonic levels while its wave is the sine (Harmonics.h).
     bool SetHarmonic(uint32_t index, float level) noexcept
     {
@@ -137,6 +146,7 @@ private:
     float mAmpAttack = 0.f, mAmpDecay = 0.f, mAmpRelease = 0.f;
     float mFilterAttack = 0.f, mFilterDecay = 0.f, mFilterRelease = 0.f, mGlideCoef = 0.f;
     float mMono[4096];
+    std::atomic<float> mSpread[kSpreadKinds][kSpreadVoices] = {};
 };
 
 } // namespace Solvane::Engine

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -312,5 +314,145 @@ INSTANTIATE_TEST_SUITE_P(Rates, EffectsReverbRate,
                                            ReverbRateCase{22050.f, 1.f, 192000.f},
                                            ReverbRateCase{192000.f, 1.f, 22050.f},
                                            ReverbRateCase{400000.f, 0.5f, 48000.f}));
+
+struct GateCase
+{
+    const char* name;
+    bool lfo;
+    bool follower;
+    float amplitude;
+    float minOpen;  // share of the drive's chunks that ran
+    float maxOpen;
+};
+
+class EffectsChainGate : public ::testing::TestWithParam<GateCase>
+{
+};
+
+// The LFO opens in its upper half; the follower reads a peak of 0.25 as full
+// and opens above half of it; either opens a gate that has both.
+TEST_P(EffectsChainGate, TheDriveRunsOnlyWhileItsGateIsOpen)
+{
+    const GateCase& c = GetParam();
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxDistOn, 1.f);
+    chain.SetParameter(kFxDistDrive, 1.f);
+    chain.SetParameter(kFxModRate, std::log(20.f) / std::log(100.f));  // 2 Hz
+    chain.SetParameter(kFxGateDriveLfo, c.lfo ? 1.f : 0.f);
+    chain.SetParameter(kFxGateDriveFollower, c.follower ? 1.f : 0.f);
+    Stereo s = Sine(220.f, 44100, c.amplitude);
+    const Stereo dry = s;
+    Process(chain, s);
+    const std::size_t chunk = std::size_t(EffectsChain::kModChunk);
+    std::size_t open = 0, chunks = 0;
+    // The follower's first chunks rise from silence.
+    for (std::size_t at = 4410; at + chunk <= s.left.size(); at += chunk, ++chunks)
+        open += !std::equal(s.left.begin() + long(at), s.left.begin() + long(at + chunk), dry.left.begin() + long(at));
+    const float share = float(open) / float(chunks);
+    EXPECT_GE(share, c.minOpen);
+    EXPECT_LE(share, c.maxOpen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gates, EffectsChainGate,
+                         ::testing::Values(GateCase{"Lfo", true, false, 0.5f, 0.4f, 0.6f},
+                                           GateCase{"FollowerQuiet", false, true, 0.05f, 0.f, 0.f},
+                                           GateCase{"FollowerLoud", false, true, 0.5f, 1.f, 1.f},
+                                           GateCase{"BothQuiet", true, true, 0.05f, 0.4f, 0.6f},
+                                           GateCase{"None", false, false, 0.05f, 1.f, 1.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EffectsChainGateReverb, AShutGateStopsTheReverbsSend)
+{
+    const auto tail = [](float gate) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxReverbOn, 1.f);
+        chain.SetParameter(kFxGateReverbFollower, gate);
+        // Too quiet for the follower: its gate stays shut.
+        Stereo s = Sine(220.f, 22050, 0.05f);
+        Process(chain, s);
+        const Stereo dry = Sine(220.f, 22050, 0.05f);
+        double wet = 0;
+        for (std::size_t i = 0; i < s.left.size(); ++i)
+            wet += std::fabs(double(s.left[i] - dry.left[i]));
+        return wet;
+    };
+    EXPECT_GT(tail(0.f), 1.0);
+    EXPECT_EQ(tail(1.f), 0.0);
+}
+
+}  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+struct MaskCase
+{
+    const char* name;
+    uint32_t on;
+    uint32_t gain;
+    uint32_t mask;
+    float hz;  // the band's frequency at rest
+};
+
+class EffectsChainBandMask : public ::testing::TestWithParam<MaskCase>
+{
+};
+
+// The middle band boosted: it runs with its bit set and is left out without it.
+TEST_P(EffectsChainBandMask, ABandWhoseBitIsClearDoesNotRun)
+{
+    const MaskCase& c = GetParam();
+    const auto render = [&](uint32_t bits) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(c.on, 1.f);
+        chain.SetParameter(c.gain, 1.f);
+        chain.SetParameter(c.mask, float(bits) / float(kFxBandMasks - 1));
+        Stereo s = Sine(c.hz, 4410);
+        Process(chain, s);
+        return s.left;
+    };
+    const Stereo dry = Sine(c.hz, 4410);
+    EXPECT_GT(Rms(render(31), 2000), 1.5f * Rms(dry.left, 2000));
+    EXPECT_EQ(render(31 & ~4u), dry.left);
+    EXPECT_GT(Rms(render(4), 2000), 1.5f * Rms(dry.left, 2000)) << "the other bands are flat";
+}
+
+INSTANTIATE_TEST_SUITE_P(Eqs, EffectsChainBandMask,
+                         ::testing::Values(MaskCase{"Eq", kFxEqOn, kFxEq3Gain, kFxEqBands, 1000.f},
+                                           MaskCase{"Tone", kFxToneOn, kFxTone3Gain, kFxToneBands, 2018.f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+
+// The two stomp boxes run after the slots in their own order: crushing a
+// wobbled tone is not wobbling a crushed one; the same box twice runs once.
+TEST(EffectsChainStomps, TheirOrderChangesTheSoundAndABoxChosenTwiceRunsOnce)
+{
+    const auto render = [](FxStomp first, FxStomp second) {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxStomp1, float(first) / float(kFxStompKinds - 1));
+        chain.SetParameter(kFxStomp2, float(second) / float(kFxStompKinds - 1));
+        Stereo s = Sine(220.f, 8820);
+        Process(chain, s);
+        return s.left;
+    };
+    const auto crushThenWobble = render(FxStomp::Crush, FxStomp::Wobble);
+    const auto wobbleThenCrush = render(FxStomp::Wobble, FxStomp::Crush);
+    EXPECT_NE(crushThenWobble, wobbleThenCrush);
+    EXPECT_EQ(render(FxStomp::Crush, FxStomp::Crush), render(FxStomp::Crush, FxStomp::None));
+    EXPECT_EQ(render(FxStomp::None, FxStomp::None), Sine(220.f, 8820).left);
+    const auto crushed = render(FxStomp::Crush, FxStomp::None);
+    for (float v : crushed)
+        ASSERT_EQ(v * 8.f, std::round(v * 8.f)) << "sixteen levels";
+}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace
 {
@@ -131,11 +132,15 @@ TEST_F(EffectsWindow, DraggingTheRoomPadSetsSizeAndMix)
     EXPECT_NEAR(Param("Reverb Mix").getValue(), 0.854f, 0.02f);
 }
 
-// The patch cables' window (420 x 300), centred in the effects window, its
+// The patch cables' window (420 x 384), centred in the effects window, its
 // cable manager under the 26-pixel title bar: the LFO's socket at (100, 38)
-// and the cutoff's at (300, 38), both 20 x 20.
+// and the cutoff's at (300, 38), both 20 x 20. Below it the gates: the LFO
+// source at (16, 330), the drive's button at (250, 330) in the window.
 const juce::Point<int> kPatchButton{8 + 648 + 40, 46 + 228 + 10};
-const juce::Point<int> kPatch{8 + (744 - 420) / 2, 46 + (700 - 300) / 2 + 26};
+const juce::Point<int> kPatchWindow{8 + (744 - 420) / 2, 46 + (700 - 384) / 2};
+const juce::Point<int> kPatch{kPatchWindow.x, kPatchWindow.y + 26};
+const juce::Point<int> kGateLfo{kPatchWindow.x + 16 + 35, kPatchWindow.y + 330 + 11};
+const juce::Point<int> kGateDrive{kPatchWindow.x + 250 + 37, kPatchWindow.y + 330 + 11};
 const juce::Point<int> kLfoSocket{kPatch.x + 110, kPatch.y + 48};
 const juce::Point<int> kCutoffSocket{kPatch.x + 310, kPatch.y + 48};
 
@@ -183,6 +188,35 @@ TEST_F(EffectsWindow, ACablePluggedFromTheLfoToTheCutoffModulatesIt)
     EXPECT_GT(swept, steady + 6.0) << "the cutoff sweeps: " << steady << " dB then " << swept << " dB";
 }
 
+// With the LFO picked, a click on DRIVE lets the LFO switch the drive (the
+// drive's own switch stays on) and the held note's level swings with it.
+TEST_F(EffectsWindow, PickingTheLfoAndClickingDriveGatesTheDrive)
+{
+    Param("Distortion On").setValueNotifyingHost(1.0f);
+    Param("Distortion Drive").setValueNotifyingHost(1.0f);
+    Param("FX LFO Rate").setValueNotifyingHost(float(std::log(40.0) / std::log(100.0)));
+    PumpMessages(200);
+    const double steady = LevelSwingDb(Play(), kHostRate);
+
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kPatchButton, 100, 500);
+    ClickAt(kGateLfo, 100, 300);
+    ClickAt(kGateDrive, 100, 300);
+    EXPECT_FLOAT_EQ(Param("Drive Gate LFO").getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(Param("Drive Gate Follower").getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(Param("Distortion On").getValue(), 1.0f) << "the click went to the gate";
+
+    const double gated = LevelSwingDb(Play(), kHostRate);
+    EXPECT_GT(gated, steady + 6.0) << "the drive comes and goes: " << steady << " dB then " << gated << " dB";
+
+    // Without a modulator picked the button switches the drive again.
+    ClickAt(kGateLfo, 100, 300);
+    ClickAt(kGateDrive, 100, 300);
+    EXPECT_FLOAT_EQ(Param("Distortion On").getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(Param("Drive Gate LFO").getValue(), 1.0f);
+}
+
 // A right click on a socket opens its menu; the keys choose in it.
 TEST_F(EffectsWindow, TheCutoffSocketsMenuPlugsItIntoTheLfo)
 {
@@ -202,11 +236,14 @@ TEST_F(EffectsWindow, TheCutoffSocketsMenuPlugsItIntoTheLfo)
     EXPECT_NEAR(Param("FX Cutoff Cable").getValue(), 0.5f, 1e-4f);
 }
 
-// The tone EQ's window (540 x 300), centred in the effects window, its
+// The tone EQ's window (540 x 400), centred in the effects window, its
 // 508 x 208 screen at (16, 66): the middle bell's point at 2018 Hz (x = 350)
-// and 0 dB (y = 104).
+// and 0 dB (y = 104). Below it the bands' matrix at (96, 338): the tone
+// EQ's row at y = 28 in it, 20 high, its cells 70 apart from x = 10.
 const juce::Point<int> kToneButton{8 + 556 + 40, 46 + 228 + 10};
-const juce::Point<int> kToneScreen{8 + (744 - 540) / 2 + 16, 46 + (700 - 300) / 2 + 66};
+const juce::Point<int> kToneWindow{8 + (744 - 540) / 2, 46 + (700 - 400) / 2};
+const juce::Point<int> kToneScreen{kToneWindow.x + 16, kToneWindow.y + 66};
+const juce::Point<int> kToneMiddleBellCell{kToneWindow.x + 96 + 10 + 2 * 70, kToneWindow.y + 338 + 28 + 10};
 const juce::Point<int> kToneBell{kToneScreen.x + 350, kToneScreen.y + 104};
 
 TEST_F(EffectsWindow, DraggingTheToneBellUpRaisesItsBand)
@@ -231,6 +268,81 @@ TEST_F(EffectsWindow, DraggingTheToneBellUpRaisesItsBand)
     const double low = LevelDb(after, 261.63, kHostRate) - LevelDb(before, 261.63, kHostRate);
     EXPECT_GT(raised, 9.0) << "the 2 kHz band";
     EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
+}
+
+// Clearing the middle bell's cell in the tone EQ's row takes that band out of the sound.
+TEST_F(EffectsWindow, ClearingTheToneBellsCellTakesItsBandOut)
+{
+    Param("Tone On").setValueNotifyingHost(1.0f);
+    Param("Tone Bell 2 Gain").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const double boosted = LevelDb(Play(), 2093.0, kHostRate);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kToneButton, 100, 500);
+    ClickAt(kToneMiddleBellCell, 100, 300);
+    EXPECT_NEAR(Param("Tone Bands").getValue(), 27.0f / 31.0f, 1e-4f) << "bit 2 cleared";
+    EXPECT_NEAR(Param("EQ Bands").getValue(), 1.0f, 1e-4f);
+    const double rested = LevelDb(Play(), 2093.0, kHostRate);
+    EXPECT_LT(rested, boosted - 9.0) << "the 2 kHz band no longer lifted";
+}
+
+// Choosing the second stomp's box in the first stomp swaps the two, and the
+// order is heard.
+TEST_F(EffectsWindow, ChoosingTheOtherStompsBoxSwapsTheTwo)
+{
+    OpenWindow(600);
+    Param("Stomp 1").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    Param("Stomp 2").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    ASSERT_FLOAT_EQ(Param("Stomp 1").getValue(), 0.5f) << "crush, then wobble";
+    const auto crushFirst = Play();
+    Param("Stomp 1").setValueNotifyingHost(1.0f);
+    PumpMessages(300);
+    EXPECT_FLOAT_EQ(Param("Stomp 2").getValue(), 0.5f) << "the crusher moved to the second stomp";
+    const auto wobbleFirst = Play();
+    // Crushed last, the output keeps the crusher's few levels; wobbled last, it has many.
+    const auto levels = [](const juce::AudioBuffer<float>& audio) {
+        std::set<float> seen(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
+        return seen.size();
+    };
+    EXPECT_LT(levels(wobbleFirst), 40u);
+    EXPECT_GT(levels(crushFirst), 400u);
+}
+
+// The part's voice spread window (712 x 184), centred on the part page (at
+// (0, 368) in the editor), its panel at (16, 36): the first voice's slider
+// at (320, 0), 70 x 100. The SPREAD button under the filter's knobs at (440, 138).
+const juce::Point<int> kSpreadButton{440 + 32, 368 + 138 + 9};
+const juce::Point<int> kFirstVoiceSlider{(760 - 712) / 2 + 16 + 320 + 35, 368 + (340 - 184) / 2 + 36 + 50};
+
+class VoiceSpread : public EffectsWindow
+{
+};
+
+// Dragging the first voice's slider up half its way detunes the first note
+// half a semitone: C4 leaves 261.6 Hz for 269.3 Hz.
+TEST_F(VoiceSpread, DraggingTheFirstVoicesSliderUpDetunesItsNote)
+{
+    // Part 1 alone: part 2 would play the note undetuned. A silent first
+    // block starts the engines; one note only, as a second would find the
+    // first still releasing in slot 0.
+    Param("Part 2 Volume").setValueNotifyingHost(0.0f);
+    PumpMessages(200);
+    Render(*instance, juce::MidiMessageSequence(), 0.1, kHostBlock);
+    OpenWindow(600);
+    ClickAt(kSpreadButton, 100, 500);
+    Move(kFirstVoiceSlider);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(kFirstVoiceSlider - juce::Point<int>(0, step * 5));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const auto after = Play();
+    const double detuned = 261.63 * std::exp2(0.5 / 12.0);
+    EXPECT_GT(LevelDb(after, detuned, kHostRate), LevelDb(after, 261.63, kHostRate) + 10.0);
 }
 
 }  // namespace

@@ -287,14 +287,17 @@ TEST(Host, PartParametersFollowEveryEarlierParameter)
     ASSERT_TRUE(instance);
     const auto& parameters = instance->getParameters();
     EXPECT_EQ(FindParameter(*instance, "Master Volume"), 0);
-    // The output's effects (49, automatable) sit before the read-only peak, which nothing automatable may follow.
+    // The output's effects (57, automatable) sit before the read-only peak, which nothing automatable may follow.
     EXPECT_EQ(FindParameter(*instance, "EQ On"), 20);
     EXPECT_EQ(FindParameter(*instance, "FX Board On"), 50);
     EXPECT_EQ(FindParameter(*instance, "Tone High Shelf Gain"), 68);
-    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 69);
-    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 70);
-    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 150);
-    constexpr int kEarlierCount = 70 + 81 + 16 * 130;
+    EXPECT_EQ(FindParameter(*instance, "Reverb Gate Follower"), 72);
+    EXPECT_EQ(FindParameter(*instance, "Tone Bands"), 74);
+    EXPECT_EQ(FindParameter(*instance, "Stomp 2"), 76);
+    EXPECT_EQ(FindParameter(*instance, "Output Peak"), 77);
+    EXPECT_EQ(FindParameter(*instance, "VST_ProgramChange_0"), 78);
+    EXPECT_EQ(FindParameter(*instance, "MPE_GlobalBrightness"), 158);
+    constexpr int kEarlierCount = 78 + 81 + 16 * 130;
     ASSERT_GT(parameters.size(), kEarlierCount);
     EXPECT_TRUE(parameters[kEarlierCount - 1]->getName(64).startsWith("MIDI CC helper 129 [16]"))
         << parameters[kEarlierCount - 1]->getName(64);

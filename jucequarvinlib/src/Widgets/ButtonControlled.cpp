@@ -24,6 +24,12 @@ ButtonControlled::ButtonControlled(const std::string& name, bool toggleMode, IPa
 {
 }
 
+ButtonControlled::ButtonControlled(const std::string& name, bool toggleMode, IParameterControllerGenerator* generator,
+                                   const std::vector<uint32_t>& paramIds)
+    : Button(name, toggleMode), IViewControlled(generator, paramIds, this)
+{
+}
+
 ButtonControlled::~ButtonControlled()
 {
     mResetTimer.stopTimer();

@@ -13,6 +13,9 @@ class ButtonControlled : public Button, public DeclarativeUI::IViewControlled
 public:
     ButtonControlled(const std::string& name, bool toggleMode, DeclarativeUI::IParameterControllerGenerator* generator,
                      uint32_t paramId);
+    // Bound to several parameters in order; the first is the button's own.
+    ButtonControlled(const std::string& name, bool toggleMode, DeclarativeUI::IParameterControllerGenerator* generator,
+                     const std::vector<uint32_t>& paramIds);
     ~ButtonControlled() override;
 
     // The XML factory of "buttoncontrolled" and "icon-buttoncontrolled".

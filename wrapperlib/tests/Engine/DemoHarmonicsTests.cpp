@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <limits>
 #include <map>
 #include <string>
@@ -82,8 +83,13 @@ protected:
             out.insert(out.end(), left.begin(), left.end());
         }
         int crossings = 0;
+        double energy = 0.0;
         for (std::size_t i = 4800; i < out.size(); ++i)
+        {
             crossings += out[i - 1] < 0.f && out[i] >= 0.f;
+            energy += double(out[i]) * out[i];
+        }
+        level = std::sqrt(energy / double(out.size() - 4800));
         return crossings * 48000.0 / double(out.size() - 4800);
     }
 
@@ -91,6 +97,8 @@ protected:
     P::IProcessorFactory* factory = nullptr;
     P::IProcessor_V2* processor = nullptr;
     std::map<std::string, uint32_t> ids;
+    // The RMS of the last Frequency() run, after the attack.
+    double level = 0.0;
 };
 
 TEST_F(DemoHarmonics, LevelsChooseTheHarmonicsOfOscillatorTwosSine)
@@ -117,6 +125,43 @@ TEST_F(DemoHarmonics, ASoloHarmonicPlaysAloneWhateverTheLevels)
     float value = 1.f;
     EXPECT_TRUE(processor->GetParameterValue(ids["harm_solo"], &value));
     EXPECT_EQ(value, 0.f);
+}
+
+}  // namespace
+
+namespace
+{
+
+// The voice slots' spread: the first note takes slot 0, whose detune and
+// level come from the first float of each block.
+TEST_F(DemoHarmonics, TheFirstVoiceSlotsSpreadDetunesAndLevelsItsNote)
+{
+    const auto spread = [&](const char* name, std::vector<float> values) {
+        ASSERT_TRUE(ids.count(name)) << name;
+        uint32_t size = uint32_t(values.size() * sizeof(float));
+        EXPECT_TRUE(processor->SetData(ids[name], values.data(), &size));
+    };
+    Frequency();
+    const double plain = level;
+    spread("voice_level", {-1.f});
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    Frequency();
+    EXPECT_NEAR(20.0 * std::log10(level / plain), -9.0, 0.5);
+    spread("voice_level", {});
+    spread("voice_detune", {1.f, 0.f, 0.f, 0.f});
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    EXPECT_NEAR(Frequency(), 220.0 * std::exp2(1.0 / 12.0), 4.0) << "a semitone up";
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    spread("voice_detune", {0.f, 1.f});
+    EXPECT_NEAR(Frequency(), 220.0, 4.0) << "slot 1's value does not reach slot 0";
+    // Out of range values are held to -1 .. 1; not a number counts as 0.
+    spread("voice_detune", {std::numeric_limits<float>::quiet_NaN()});
+    Set("all_sounds_off", 1.f);
+    Set("all_sounds_off", 0.f);
+    EXPECT_NEAR(Frequency(), 220.0, 4.0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 #include "UIEffects/Matrix/MatrixLine.h"
+#include "UIEffects/Modulation/ModulableButton.h"
 #include "UIEffects/Modulation/ModuleManager.h"
 #include "UIEffects/Modulation/VoiceModulator.h"
 #include "UIEffects/Pads/XYPad.h"
@@ -85,6 +86,9 @@ void RegisterUIEffects()
         UIBuilder::RegisterComponentCreator(
             "stackable_cableoutput", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                          -> SmartComponent* { return StackableCableOutput::Create(node, title, shared); });
+        UIBuilder::RegisterComponentCreator(
+            "modbutton", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
+                             -> SmartComponent* { return ModulableButton::Create(node, title, shared); });
         UIBuilder::RegisterComponentCreator(
             "modulemanager", [](xml_tools::Node* node, const std::string& title, SShared& shared, bool&)
                                  -> SmartComponent* { return ModuleManager::Create(node, title, shared); });

@@ -81,7 +81,8 @@ DynaListAttributes DynaList::ReadAttributes(xml_tools::Node* node, SShared& shar
     attributes.templateName = GetMandatoryAttributeString(NodeName(node), "template-comp", node, style, shared);
     attributes.initialCount = DeclarativeUI::GetBoundedAttribute<uint64_t>("initial-nb-elem", node, style, 0,
                                                                            shared.numericConstants, kMaxCopies);
-    for (auto* child = node->first_node("signals"); child; child = child->next_sibling("signals"))
+    // One "signals" child holds the connections; a later one is not read.
+    if (auto* child = node->first_node("signals"))
         ProcessChildNodes(child, shared, "connect", [&](Node* connect) {
             const std::string context = NodeName(connect);
             attributes.connections.push_back({GetMandatoryAttributeString(context, "src", connect, nullptr, shared),

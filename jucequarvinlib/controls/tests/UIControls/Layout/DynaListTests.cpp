@@ -4,6 +4,8 @@
 
 #include "UIControls/ControlsTestSupport.h"
 
+#include "xml_tools.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -128,6 +130,20 @@ TEST_F(DynaListBuilt, AFailingCopyIsDroppedAndTheSlotReturns)
     ASSERT_TRUE(broken->GetSlot("Resize", entry));
     EXPECT_NO_THROW(boost::any_cast<std::function<void(int)>>(entry.value)(2));
     EXPECT_TRUE(broken->GetCopies().empty());
+}
+
+TEST(DynaListCreate, OnlyTheFirstSignalsChildIsRead)
+{
+    BuiltInterface ui;
+    std::string text = "<dynalist template-comp=\"row\"><signals><connect src=\"a\" signal=\"s\" dest=\"b\" "
+                       "slot=\"t\"/></signals><signals><connect src=\"c\" signal=\"s\" dest=\"d\" "
+                       "slot=\"t\"/></signals></dynalist>";
+    xml_tools::Document document;
+    document.parse<0>(text.data());
+    const DynaListAttributes attributes = DynaList::ReadAttributes(document.first_node(), ui.builder.GetShared());
+    ASSERT_EQ(attributes.connections.size(), 1u);
+    EXPECT_EQ(attributes.connections[0].src, "a");
+    EXPECT_EQ(attributes.connections[0].dest, "b");
 }
 
 TEST(DynaListCreate, MissingTemplateIsRefusedNamingIt)

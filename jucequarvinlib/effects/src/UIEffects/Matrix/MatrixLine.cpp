@@ -127,10 +127,37 @@ bool MatrixLine::IsHovered() const
     return isMouseOver(false);
 }
 
-void MatrixLine::PaintSmartComponent(juce::Graphics& g)
+int MatrixLine::CurrentBits()
 {
     auto* controller = GetParameterController(mParamId);
-    const int v = controller ? Truncated(controller->GetValue()) : 0;
+    if (controller == nullptr)
+        return 0;
+    if (controller->GetNbDiscreteValues() >= 2)
+        return std::max(0, controller->GetDiscreteIndex());
+    return Truncated(controller->GetValue());
+}
+
+void MatrixLine::WriteBits(int bits)
+{
+    const int32_t count = GetParameterController(mParamId)->GetNbDiscreteValues();
+    if (count < 2)
+    {
+        SetValueOnAll(true, static_cast<float>(bits));
+        return;
+    }
+    // A mask past the parameter's values has no index to write.
+    if (bits < 0 || bits >= count)
+    {
+        CLog::Log("gui", CLog::kWarning, "matrixline ", getName().toStdString(), ": mask ", bits,
+                  " is past the parameter's ", count, " values");
+        return;
+    }
+    SetDiscreteValue(mParamId, bits, true);
+}
+
+void MatrixLine::PaintSmartComponent(juce::Graphics& g)
+{
+    const int v = CurrentBits();
     for (int i = 0; i < mColumns && i < 32; ++i)
     {
         if ((mMask & (1 << i)) == 0)
@@ -153,11 +180,9 @@ void MatrixLine::ClickAt(int x)
     const int bit = ((c % 32) + 32) % 32;
     if ((mMask & (1 << bit)) == 0)
         return;
-    auto* controller = GetParameterController(mParamId);
-    if (controller == nullptr)
+    if (GetParameterController(mParamId) == nullptr)
         return;
-    const int value = Truncated(controller->GetValue()) ^ (1 << bit);
-    SetValueOnAll(true, static_cast<float>(value));
+    WriteBits(CurrentBits() ^ (1 << bit));
 }
 
 void MatrixLine::mouseDown(const juce::MouseEvent& event)

@@ -1,6 +1,8 @@
 #pragma once
 // A row of the modulation matrix: on/off cells whose states are the bits of
-// one parameter's whole value (bit i: column i); a click toggles a bit. The
+// one parameter's whole value (bit i: column i); a click toggles a bit. A
+// discrete parameter carries the mask as its value index instead, since the
+// plug-in's values are normalised. The
 // highlight around the rows draws the grid and the row and column under the mouse.
 
 #include "DeclarativeUI/IViewControlled.h"
@@ -37,8 +39,12 @@ public:
     int Mask() const { return mMask; }
     int Columns() const { return mColumns; }
     float ColumnStep() const { return mColumnStep; }
+    // The cells' states as the parameter holds them.
+    int CurrentBits();
 
 private:
+    void WriteBits(int bits);
+
     uint32_t mParamId;
     int mMask = 0;
     int mColumns = 24;

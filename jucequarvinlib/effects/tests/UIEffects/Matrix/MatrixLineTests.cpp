@@ -65,7 +65,7 @@ public:
     float Value() { return builder.generator.params[1].value; }
 
     SmartComponent root{"View Component"};
-    EffectsTests::FakeBuilder builder{&root};
+    EffectsTests::IndexedBuilder builder{&root};
     std::string path;
     MatrixLine* line = nullptr;
     MatrixHighlight* highlight = nullptr;
@@ -83,6 +83,30 @@ TEST_F(MatrixWidget, AClickTogglesItsColumnsBitAndColumnsWithoutACellIgnoreIt)
     EXPECT_FLOAT_EQ(Value(), 5.0f);
     line->ClickAt(140);
     EXPECT_FLOAT_EQ(Value(), 5.0f) << "column 1 has no cell";
+}
+
+// The plug-in's values are normalised: a discrete parameter carries the mask
+// as its value index, and a mask past its values is not written.
+TEST_F(MatrixWidget, ADiscreteParameterHoldsTheMaskAsItsValueIndex)
+{
+    builder.generator.params[1].discreteCount = 8;
+    builder.generator.params[1].value = 5.0f / 7.0f;
+    Build("0x7");
+    ASSERT_NE(line, nullptr) << builder.GetLastError();
+    line->UpdateLayout();
+    EXPECT_EQ(line->CurrentBits(), 5);
+    line->ClickAt(280);
+    EXPECT_FLOAT_EQ(Value(), 1.0f / 7.0f);
+    line->ClickAt(140);
+    EXPECT_FLOAT_EQ(Value(), 3.0f / 7.0f);
+
+    builder.generator.params[1].discreteCount = 4;
+    builder.generator.params[1].value = 1.0f;
+    EXPECT_EQ(line->CurrentBits(), 3);
+    line->ClickAt(280);
+    EXPECT_FLOAT_EQ(Value(), 1.0f) << "7 has no value index among 4";
+    line->ClickAt(0);
+    EXPECT_FLOAT_EQ(Value(), 2.0f / 3.0f);
 }
 
 TEST_F(MatrixWidget, AMaskThatIsNoNumberLeavesTheLineWithoutCells)

@@ -105,7 +105,7 @@ void IVuMeter::UpdateLevel()
     const float oldLevel = mBallistics.level;
     mBallistics.StepLevel();
     const bool repaintLevel = isShowing() && NeedsRepaint(false, oldLevel, mBallistics.level);
-    OnLevelChanged();
+    OnLevelUpdated();
     if (repaintLevel)
         repaint();
     if (!mBallistics.peakEnabled)
@@ -113,7 +113,7 @@ void IVuMeter::UpdateLevel()
     const float oldPeak = mBallistics.peak;
     mBallistics.StepPeak();
     const bool repaintPeak = isShowing() && NeedsRepaint(true, oldPeak, mBallistics.peak);
-    OnPeakChanged();
+    OnPeakUpdated();
     if (repaintPeak)
         repaint();
 }

@@ -23,8 +23,8 @@ public:
     // Throws CException for an unknown "vu-mapping".
     virtual void InitFromXML(xml_tools::Node* node, SShared& shared);
     virtual bool NeedsRepaint(bool isPeak, float oldValue, float newValue) = 0;
-    virtual void OnLevelChanged() {}
-    virtual void OnPeakChanged() {}
+    virtual void OnLevelUpdated() {}
+    virtual void OnPeakUpdated() {}
     virtual float MapValue(float value);
 
     void UpdateViewFromModel(uint32_t paramId) override;

@@ -48,13 +48,13 @@ bool ImageVuMeter::NeedsRepaint(bool isPeak, float oldValue, float newValue)
     return std::fabs(oldValue - newValue) > 0.00001f;
 }
 
-void ImageVuMeter::OnLevelChanged()
+void ImageVuMeter::OnLevelUpdated()
 {
     if (mPictures.frameCount > 1)
         mLevelFrame = VuPictures::LevelFrameFor(mPictures.frameCount, mBallistics.level);
 }
 
-void ImageVuMeter::OnPeakChanged()
+void ImageVuMeter::OnPeakUpdated()
 {
     if (mPictures.frameCount > 1)
         mPeakFrame = VuPictures::PeakFrameFor(mPictures.frameCount, mBallistics.peak);

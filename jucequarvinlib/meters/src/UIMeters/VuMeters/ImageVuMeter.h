@@ -19,8 +19,8 @@ public:
     static ImageVuMeter* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     void InitFromXML(xml_tools::Node* node, SShared& shared) override;
     bool NeedsRepaint(bool isPeak, float oldValue, float newValue) override;
-    void OnLevelChanged() override;
-    void OnPeakChanged() override;
+    void OnLevelUpdated() override;
+    void OnPeakUpdated() override;
     void PaintSmartComponent(juce::Graphics& g) override;
 
     int GetFrameCount() const { return mPictures.frameCount; }
