@@ -1481,6 +1481,49 @@ void PlaylistController::InitFromFile()
     }
     LoadPlaylists();
     keepChangeFlag();
+    if (mSinglePlaylist)
+        FoldIntoFirstPlaylist();
+}
+
+void PlaylistController::FoldIntoFirstPlaylist()
+{
+    while (mPlaylists.size() >= 2)
+    {
+        const PlaylistEntry& second = mPlaylists[1];
+        // A full first playlist, or a failed move or removal, would otherwise
+        // repeat the same step for ever; what is left stays as it is.
+        const bool done = second.presets.empty() ? DeletePlaylists({1})
+                                                 : MovePreset(1, second.presets.front().idx, 0, -1);
+        if (!done)
+        {
+            CLog::Log("preset", CLog::kError, "[Playlist] The playlist ", mPlaylists.size() >= 2 ? mPlaylists[1].name : "",
+                      " could not be folded into the first one.");
+            return;
+        }
+    }
+}
+
+void PlaylistController::ConvertConcertToProjects()
+{
+    InitFromFile();
+    mProjects->Init();
+    const std::vector<PlaylistEntry> playlists = mPlaylists;
+    // Each project is first saved with all playlists, then keeps its own.
+    for (const PlaylistEntry& playlist : playlists)
+        if (!mProjects->SaveProjectAs(playlist.name))
+            CLog::Log("preset", CLog::kError, "[Playlist] No project could be made of the playlist ", playlist.name);
+    const int count = static_cast<int>(playlists.size());
+    for (int kept = 0; kept < count; ++kept)
+    {
+        if (!mProjects->LoadProject(playlists[static_cast<size_t>(kept)].name, true, true, false))
+            continue;
+        std::vector<int> others;
+        for (int index = 0; index < count; ++index)
+            if (index != kept)
+                others.push_back(index);
+        if (others.empty() || DeletePlaylists(others))
+            mProjects->SaveProject();
+    }
 }
 
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
@@ -1560,7 +1603,29 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
         }
         mPresetManager->SetPreferenceValue(kLegacyPlaylistPreference, false, 1.f);
     }
+    // The previous generation's concert held several playlists; a project
+    // now carries one. Without projects there is nothing to convert into.
+    if (mProjects == nullptr)
+    {
+        InitFromFile();
+        return;
+    }
+    int32_t converted = 0;
+    if (mPresetManager != nullptr && !mPresetManager->GetPreferenceInt(kLegacyConcertPreference, converted))
+    {
+        const bool convert = mProjects->GetCurrentProjectName().empty() && mProjects->GetProjectNames().empty();
+        if (convert)
+        {
+            ConvertConcertToProjects();
+            mSinglePlaylist = true;
+        }
+        mPresetManager->SetPreferenceValue(kLegacyConcertPreference, false, 1.f);
+        if (convert)
+            return;
+    }
+    mSinglePlaylist = true;
     InitFromFile();
+    mProjects->Init();
 }
 
 void PlaylistController::LoadFromFileIntoDb(std::vector<PlaylistEntry>& records)

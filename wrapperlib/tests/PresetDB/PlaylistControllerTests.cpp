@@ -638,6 +638,61 @@ TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
     EXPECT_TRUE(fs::exists(file));
 }
 
+// In single-playlist mode a concert of several playlists reads back as one:
+// the presets of the others follow the first playlist's in order, with their
+// folders, and the emptied playlists go. A full first playlist stops the
+// folding instead of trying the same move for ever.
+struct FoldCase
+{
+    const char* label;
+    int firstCount;                       // presets in the first playlist
+    std::vector<std::string> expectNames; // playlists left
+    size_t expectFirst;                   // presets then in the first
+};
+
+class PlaylistFoldTest : public PlaylistControllerTest, public ::testing::WithParamInterface<FoldCase>
+{
+};
+
+TEST_P(PlaylistFoldTest, ReadingTheConcertBackKeepsOnePlaylist)
+{
+    const FoldCase& c = GetParam();
+    ASSERT_TRUE(C().CreatePlaylist("First", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Second", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Empty", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Third", -1, false));
+    std::vector<PresetData> first;
+    for (int i = 0; i < c.firstCount; ++i)
+        first.push_back(MakePreset("F" + std::to_string(i)));
+    ASSERT_EQ(C().AddPresetsToPlaylist(first, 0, -1), c.firstCount);
+    AddNamed(1, {"S0", "S1"});
+    AddNamed(3, {"T0"});
+
+    C().InitFromFile();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Second", "Empty", "Third"})) << "not folded by default";
+
+    C().SetSinglePlaylistMode(true);
+    C().InitFromFile();
+    EXPECT_EQ(Names(), c.expectNames);
+    ASSERT_EQ(C().GetPlaylist(0).presets.size(), c.expectFirst);
+    if (c.expectNames.size() == 1)
+    {
+        const std::vector<std::string> names = PresetNames(0);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+                  (std::vector<std::string>{"S0", "S1", "T0"}));
+    }
+    ExpectConsistent();
+    // The concert file now says the same.
+    std::vector<PlaylistEntry> records;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(records, C().GetConcertFilePath()));
+    EXPECT_EQ(records.size(), c.expectNames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Concerts, PlaylistFoldTest,
+                         ::testing::Values(FoldCase{"Folds", 1, {"First"}, 4},
+                                           FoldCase{"FullFirst", 128, {"First", "Second", "Empty", "Third"}, 128}),
+                         [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
+
 // Reading a concert file back (a project load, the start-up) rebuilds the
 // rows only: folders and presets the file leaves out stay on disk.
 struct ClearCase
