@@ -1,5 +1,7 @@
 #include "PresetDB/PlaylistController.h"
 
+#include "Preset/IFloatPreferences.h"
+
 #include "PresetDB/NameValidation.h"
 #include "PresetDB/PresetIndexer.h"
 #include "Preset/IPresetManager.h"
@@ -14,6 +16,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -425,6 +428,24 @@ bool PlaylistController::SaveModifiedCurrentPreset()
     }
 }
 
+bool PlaylistController::IsAutosaveBypassed() const
+{
+    if (mPresetManager == nullptr)
+        return true;
+    // Stored as a float: read as one where the manager can, so that 1.5 is
+    // not taken for 1 nor NaN for 0. Absent, NaN or 1 bypass the save.
+    float value = 1.f;
+    bool present = false;
+    if (auto* floats = dynamic_cast<IFloatPreferences*>(mPresetManager))
+        present = floats->GetPreferenceFloat(kBypassAutosavePreference, value);
+    else if (int32_t integer = 1; mPresetManager->GetPreferenceInt(kBypassAutosavePreference, integer))
+    {
+        present = true;
+        value = static_cast<float>(integer);
+    }
+    return !present || std::isnan(value) || value == 1.f;
+}
+
 bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
 {
     if (mSelecting || row < -1 || row >= static_cast<int>(mRows.size()))
@@ -437,9 +458,7 @@ bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
     if (mRows[static_cast<size_t>(row)].isPlaylist)
         return false;
     FlagScope selecting(mSelecting);
-    int32_t bypass = 1;
-    if (!skipAutosave && mPresetManager != nullptr && mPresetManager->GetPreferenceInt(kBypassAutosavePreference, bypass) &&
-        bypass != 1)
+    if (!skipAutosave && !IsAutosaveBypassed())
         SaveModifiedCurrentPreset();
     mCurrentRow = row;
     mSelectedRow = row;
@@ -1480,9 +1499,10 @@ void PlaylistController::InitFromFile()
         LoadFromFileIntoDb(records);
     }
     LoadPlaylists();
-    keepChangeFlag();
     if (mSinglePlaylist)
         FoldIntoFirstPlaylist();
+    // Folding is part of the reading, no edit of the project either.
+    keepChangeFlag();
 }
 
 void PlaylistController::FoldIntoFirstPlaylist()

@@ -242,6 +242,9 @@ private:
     bool ShowAsCurrent(int row);
     void LoadFromFileIntoDb(std::vector<PlaylistEntry>& records);
     void FoldIntoFirstPlaylist();
+    // Whether "Revert changes when switching Preset" leaves a changed preset
+    // unsaved when another one is selected.
+    bool IsAutosaveBypassed() const;
     void ConvertConcertToProjects();
 
     IPresetManager* mPresetManager;

@@ -5,6 +5,7 @@
 #include "PresetDB/PlaylistController.h"
 
 #include "PresetDB/PresetSchema.h"
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <fstream>
 #include <set>
@@ -591,10 +593,19 @@ TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
     ExpectConsistent();
 }
 
-// Preferences kept in memory, as the legacy import reads and writes them.
-class PreferenceManager : public IPresetManager
+// Preferences kept in memory, as the legacy import reads and writes them;
+// read as floats where the reader can, as the plug-in's manager stores them.
+class PreferenceManager : public IPresetManager, public IFloatPreferences
 {
 public:
+    bool GetPreferenceFloat(const std::string& name, float& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = found->second;
+        return true;
+    }
     bool GetPreferenceInt(const std::string& name, int32_t& value) override
     {
         const auto found = mValues.find(name);
@@ -907,7 +918,7 @@ namespace
 struct AutosaveCase
 {
     const char* mName;
-    int mPreference; // -1: absent
+    float mPreference; // -1: absent
     bool mModified;
     int mPlaylistPreset;
     bool mSkip;
@@ -944,8 +955,8 @@ protected:
 TEST_P(PlaylistAutosaveTest, AChangedPresetIsSavedBeforeTheNextOneLoads)
 {
     const AutosaveCase& c = GetParam();
-    if (c.mPreference >= 0)
-        mManager.mValues[PlaylistController::kBypassAutosavePreference] = static_cast<float>(c.mPreference);
+    if (!(c.mPreference < 0))
+        mManager.mValues[PlaylistController::kBypassAutosavePreference] = c.mPreference;
     UseSavingController();
     Modify(c.mModified, c.mPlaylistPreset);
     ASSERT_TRUE(C().SelectPreset(2, c.mSkip, false));
@@ -958,6 +969,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutosaveCase{"Saved", 0, true, 1, false, true},
                       AutosaveCase{"PreferenceAbsent", -1, true, 1, false, false},
                       AutosaveCase{"Bypassed", 1, true, 1, false, false},
+                      // Stored as floats: neither is the bypassing 1.
+                      AutosaveCase{"OneAndAHalf", 1.5f, true, 1, false, true},
+                      AutosaveCase{"NotANumber", std::nanf(""), true, 1, false, false},
                       AutosaveCase{"Unchanged", 0, false, 1, false, false},
                       AutosaveCase{"NotAPlaylistPreset", 0, true, 0, false, false},
                       AutosaveCase{"CallerSkips", 0, true, 1, true, false}),

@@ -296,9 +296,12 @@ TEST_F(MultiLoaderTest, MissingPiecesFailTheBuildWithTheirMessages)
     Make({"A", "B"}, true, true, false);
     EXPECT_EQ(initError(), "PresetMultiLoaderComponent: Mandatory component MessagePopup not found. (Required if you "
                            "have Reset buttons)");
-    // Popups are needed only by the buttons that open them.
+    // The save popup is always needed; the message popup only by reset buttons.
     mRoot.reset();
     Make({"A", "B"}, false, false, false, false);
+    EXPECT_EQ(initError(), "Mandatory component preset save popup not found in PresetMultiLoaderComponent");
+    mRoot.reset();
+    Make({"A", "B"}, false, true, false, false);
     EXPECT_EQ(initError(), "");
     EXPECT_THROW(mPanel->ResetClicked(0), std::runtime_error);
 }
