@@ -103,13 +103,11 @@ TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
 
 // The question a view without a message popup asks in a window of its own;
 // answered with one of its buttons. False when no such window is open.
-bool AnswerQuestion(const juce::String& button, juce::String* message = nullptr)
+bool AnswerQuestion(const juce::String& button)
 {
     for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
         if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
         {
-            if (message != nullptr)
-                *message = alert->getMessage();
             alert->triggerButtonClick(button);
             JuceTests::DispatchPendingMessages();
             return true;
@@ -211,9 +209,8 @@ TEST_F(PlaylistViewsTest, WithoutAMessagePopupTheDeleteAsksFirst)
         view.DeleteCurrentSelection();
         Pump();
         EXPECT_EQ(mController->GetPlaylist(0).presets.size(), 3u);
-        juce::String message;
-        ASSERT_TRUE(AnswerQuestion(answer, &message));
-        EXPECT_EQ(message, "Are you sure you want to delete 1 Preset ?");
+        EXPECT_EQ(view.GetLastMessage(), "Are you sure you want to delete 1 Preset ?");
+        ASSERT_TRUE(AnswerQuestion(answer));
         EXPECT_EQ(mController->GetPlaylist(0).presets.size(), std::string(answer) == "Delete" ? 2u : 3u);
     }
     EXPECT_FALSE(AnswerQuestion("Cancel"));
@@ -255,10 +252,9 @@ TEST_F(PlaylistViewsTest, HoveringAPlaylistRowEmitsItsHelp)
     ASSERT_NE(playlistRow, nullptr);
     ASSERT_NE(presetRow, nullptr);
     const auto at = [](juce::Component& row) { return WidgetTests::MouseAt(row, {2.f, 2.f}); };
-    // No signal: nothing to emit, nothing breaks.
+    // Nothing listens yet: nothing breaks.
     view.onSmartComponentMouseEnter(playlistRow, at(*playlistRow));
 
-    ASSERT_TRUE(view.RegisterSignalImpl("NewTooltipMessage"));
     DeclarativeUI::SSignalSlotEntry entry;
     ASSERT_TRUE(view.GetSignal("NewTooltipMessage", entry));
     std::vector<std::string> emitted;
@@ -765,7 +761,7 @@ TEST_F(PlaylistViewsTest, InResetModeDeleteResetsAndPasteReplacesInPlace)
     view.ClickRow(1, {false, true, false}, true);
     const std::string piano = controller.GetRows()[1].preset.filePath;
     view.DeleteCurrentSelection();
-    Pump();
+    ASSERT_TRUE(AnswerQuestion("Reset"));
     EXPECT_EQ(controller.mCollected, std::vector<int>{1});
     EXPECT_EQ(controller.mResetPaths, std::vector<std::string>{piano});
     EXPECT_EQ(controller.mResetItems, std::vector<int>{42});
