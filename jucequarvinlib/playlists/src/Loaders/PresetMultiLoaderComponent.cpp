@@ -707,6 +707,9 @@ void PresetMultiLoaderComponent::ResetPart(int partIndex)
     {
         WhilePresetLoading(*mManager, slot, [&] {
             IPresetParamWrapper& wrapper = mManager->CheckPresetParamWrapper();
+            // As the copy between parts: the values go to the host and the
+            // engine at once (a preset load's edits wait for its re-send).
+            wrapper.SelectPresetTransferFilter();
             const PresetData defaults;
             for (const uint32_t id : GetParameterIdsOfPart(wrapper, partIndex, slot))
                 wrapper.ApplyParameterFromPreset(defaults, id);
