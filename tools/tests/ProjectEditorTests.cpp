@@ -29,8 +29,8 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 const juce::Point<int> kConcertsButton{192, 235};
 const juce::Point<int> kPlaylistsButton{344, 77};
 const juce::Point<int> kCloseWindow{735, 75};
-const juce::Point<int> kNextPreset{591, 132};
-const juce::Point<int> kPreviousPreset{513, 132};
+const juce::Point<int> kNextPreset{591, 158};
+const juce::Point<int> kPreviousPreset{513, 158};
 const juce::Point<int> kDemoButton{135, 200};
 const juce::Point<int> kDemoBackButton{211, 200};
 const juce::Point<int> kNewConcert{59, 200};
@@ -172,9 +172,11 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     // The bundled demonstration concert, and back to the user's own.
     ClickAt(kConcertsButton, 100, 800);
     ClickAt(kDemoButton, 100, 1500);
+    // A concert carries one playlist: the second one's presets follow the first's.
     const std::string demo = ConcertFileText();
     EXPECT_NE(demo.find("name=\"Warm Up\""), std::string::npos) << demo;
-    EXPECT_NE(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_LT(demo.find("name=\"Dusk Strings\""), demo.find("name=\"Frozen Choir\"")) << demo;
     Shot("concerts-demo.png");
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
