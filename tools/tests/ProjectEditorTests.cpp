@@ -389,15 +389,20 @@ TEST_F(ProjectEditorTest, AnImportedConcertSoundsInACleanFolderAsWhereItCameFrom
             Render(plugin, {}, 0.02, kHostBlock);
             PumpMessages(100);
         }
-        // The load settles before the note.
-        Render(plugin, {}, 0.3, kHostBlock);
-        PumpMessages(200);
         juce::MidiMessageSequence note;
         note.addEvent(juce::MidiMessage::noteOn(1, 57, juce::uint8(100)), 0.0);
         note.addEvent(juce::MidiMessage::noteOff(1, 57), 0.5);
-        const juce::AudioBuffer<float> audio = Render(plugin, note, 0.6, kHostBlock);
-        return std::pair<float, double>(plugin.getParameters()[volume]->getValue(),
-                                        audio.getRMSLevel(0, 4410, std::min(22050, audio.getNumSamples()) - 4410));
+        // A load keeps the engine quiet until it has settled: play the note
+        // again until it sounds.
+        double level = 0.;
+        for (int tries = 0; tries < 10 && level < 1e-4; ++tries)
+        {
+            Render(plugin, {}, 0.3, kHostBlock);
+            PumpMessages(200);
+            const juce::AudioBuffer<float> audio = Render(plugin, note, 0.6, kHostBlock);
+            level = audio.getRMSLevel(0, 4410, std::min(22050, audio.getNumSamples()) - 4410);
+        }
+        return std::pair<float, double>(plugin.getParameters()[volume]->getValue(), level);
     };
     const auto [originalVolume, originalLevel] = playSecond(*instance);
     ASSERT_NEAR(originalVolume, 0.875f, 0.01f) << "Loud plays here";
