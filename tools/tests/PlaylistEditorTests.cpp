@@ -36,6 +36,8 @@ juce::Point<int> LivePreset(int index)
 const juce::Point<int> kDelete{211, 132};
 const juce::Point<int> kImport{78, 704};
 const juce::Point<int> kExport{192, 704};
+// The line of the editor's help (window 90, 34, 222 x 20).
+const juce::Rectangle<int> kHelpLine{102, 96, 222, 20};
 // The message popup (centred in the editor): its first button.
 const juce::Point<int> kPopupFirstButton{320, 428};
 // Rows of the editor (87 high from window y 90): the header, then presets.
@@ -196,6 +198,29 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
     fs::create_directories(archive.parent_path());
     const fs::path song = mData / "Quarvin" / "Solvane X3" / "Playlist" / "Gig";
     ASSERT_TRUE(fs::is_directory(song));
+
+    // Resting on the song's row shows the editor's help above it.
+    const auto helpPixels = [this](const char* name) {
+        juce::String error;
+        const juce::File file = juce::File(mData.string()).getChildFile(name);
+        if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
+            return -1;
+        Snapshot(name);
+        const juce::Image shot = juce::ImageFileFormat::loadFrom(file);
+        int light = 0;
+        for (int y = kHelpLine.getY(); y < kHelpLine.getBottom(); ++y)
+            for (int x = kHelpLine.getX(); x < kHelpLine.getRight(); ++x)
+                light += shot.getPixelAt(x, y).getBrightness() > 0.5f ? 1 : 0;
+        return light;
+    };
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(EditorRow(0, 20).x),
+                         juce::String(EditorRow(0, 20).y)}));
+    PumpMessages(400);
+    EXPECT_GT(helpPixels("playlists-help.png"), 20) << "the help shows";
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(EditorRow(1).x),
+                         juce::String(EditorRow(1).y)}));
+    PumpMessages(400);
+    EXPECT_EQ(helpPixels("playlists-help-gone.png"), 0) << "and goes with the pointer";
 
     ClickAt(EditorRow(0, 20), 100, 400);
     ClickAt(kExport, 100, 800);
