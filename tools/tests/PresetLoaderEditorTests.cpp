@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,14 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 // Editor coordinates of the playlists window (its origin at 12, 62).
 const juce::Point<int> kPlaylistsButton{344, 77};
-const juce::Point<int> kNextPreset{591, 132};
+const juce::Point<int> kNextPreset{591, 158};
 const juce::Point<int> kPartOneLoader{524, 104};
 const juce::Point<int> kPartTwoLoader{674, 104};
+// Under each loader: SEL, the group number, SAVE and RESET (part 2's).
+const juce::Point<int> kPartTwoSave{694, 129};
+const juce::Point<int> kPartTwoReset{717, 129};
+// The message popup (centred in the editor): its first button.
+const juce::Point<int> kPopupFirstButton{320, 428};
 
 class PresetLoaderEditorTest : public PluginEditorTest
 {
@@ -74,6 +80,26 @@ protected:
             WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
         }
     }
+    // The host sees a part's new values once the edits have gone round the
+    // processor: render and poll.
+    float Settled(juce::AudioProcessorParameter& parameter, float expected)
+    {
+        for (int tries = 0; tries < 30 && std::abs(parameter.getValue() - expected) > 0.005f; ++tries)
+        {
+            Render(*instance, {}, 0.02, kHostBlock);
+            PumpMessages(100);
+        }
+        return parameter.getValue();
+    }
+    juce::Image Shot(const char* name)
+    {
+        juce::String error;
+        const juce::File file = juce::File(mData.string()).getChildFile(name);
+        if (!WriteWindowScreenshot(window->GetWindowId(), file, error))
+            return {};
+        Snapshot(name);
+        return juce::ImageFileFormat::loadFrom(file);
+    }
 
     fs::path mData;
     std::string mPreviousData;
@@ -113,6 +139,40 @@ TEST_F(PresetLoaderEditorTest, APresetChosenInAPartsLoaderReplacesThatPartsSound
     PumpMessages(600);
     EXPECT_NEAR(cutoff1.getValue(), 0.875f, 0.01f) << "Bright's part 2 in part 1";
     EXPECT_NEAR(cutoff2.getValue(), 0.75f, 0.01f);
+}
+
+// The buttons under part 2's loader: RESET asks, then gives the part its
+// first sound back, part 1 keeping its own.
+TEST_F(PresetLoaderEditorTest, APartsResetButtonAsksThenResetsThatPartAlone)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNextPreset, 100, 800);
+    auto& cutoff1 = Param("Part 1 Filter Cutoff");
+    auto& cutoff2 = Param("Part 2 Filter Cutoff");
+    ASSERT_NEAR(cutoff2.getValue(), 0.5f, 0.01f) << "Duo plays";
+    const juce::Image buttons = Shot("loaders-buttons.png");
+    ASSERT_TRUE(buttons.isValid());
+    EXPECT_EQ(buttons.getPixelAt(kPartTwoReset.x - 18, kPartTwoReset.y - 9).getARGB(), 0xFF2A2D35u) << "RESET shows";
+    EXPECT_EQ(buttons.getPixelAt(kPartTwoSave.x - 17, kPartTwoSave.y - 9).getARGB(), 0xFF2A2D35u) << "SAVE shows";
+
+    // Bright's first part into part 2, then RESET: the question first.
+    ClickAt(kPartTwoLoader, 100, 800);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Right", "Right", "Right", "Return"});
+    PumpMessages(600);
+    ASSERT_NEAR(cutoff2.getValue(), 0.75f, 0.01f);
+    ClickAt(kPartTwoReset, 100, 800);
+    Shot("loaders-reset-question.png");
+    EXPECT_NEAR(cutoff2.getValue(), 0.75f, 0.01f) << "nothing before the answer";
+    ClickAt(kPopupFirstButton, 100, 800);
+    Shot("loaders-reset-answered.png");
+    EXPECT_NEAR(Settled(cutoff2, cutoff2.getDefaultValue()), cutoff2.getDefaultValue(), 0.01f) << "part 2 is reset";
+    EXPECT_NEAR(cutoff1.getValue(), 0.5f, 0.01f) << "part 1 keeps its sound";
 }
 
 } // namespace

@@ -11,6 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
+#include <algorithm>
+#include <utility>
+#include <iterator>
+#include <cmath>
 #include <functional>
 #include <filesystem>
 #include <fstream>
@@ -29,8 +34,8 @@ const fs::path kData = fs::path(SOLVANE_TEST_DIR) / "data" / "presets";
 const juce::Point<int> kConcertsButton{192, 235};
 const juce::Point<int> kPlaylistsButton{344, 77};
 const juce::Point<int> kCloseWindow{735, 75};
-const juce::Point<int> kNextPreset{591, 132};
-const juce::Point<int> kPreviousPreset{513, 132};
+const juce::Point<int> kNextPreset{591, 158};
+const juce::Point<int> kPreviousPreset{513, 158};
 const juce::Point<int> kDemoButton{135, 200};
 const juce::Point<int> kDemoBackButton{211, 200};
 const juce::Point<int> kNewConcert{59, 200};
@@ -172,9 +177,11 @@ TEST_F(ProjectEditorTest, AConcertRowBringsItsPlaylistsAndTheirSound)
     // The bundled demonstration concert, and back to the user's own.
     ClickAt(kConcertsButton, 100, 800);
     ClickAt(kDemoButton, 100, 1500);
+    // A concert carries one playlist: the second one's presets follow the first's.
     const std::string demo = ConcertFileText();
     EXPECT_NE(demo.find("name=\"Warm Up\""), std::string::npos) << demo;
-    EXPECT_NE(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_EQ(demo.find("name=\"Main Set\""), std::string::npos) << demo;
+    EXPECT_LT(demo.find("name=\"Dusk Strings\""), demo.find("name=\"Frozen Choir\"")) << demo;
     Shot("concerts-demo.png");
     ClickAt(kDemoBackButton, 100, 1500);
     EXPECT_NE(ConcertFileText().find("name=\"Gig\""), std::string::npos) << ConcertFileText();
@@ -359,6 +366,104 @@ TEST_F(ProjectEditorTest, AnExportedConcertImportsIntoACleanUserFolder)
         bytes << preset.rdbuf();
         EXPECT_EQ(under("/Playlist/Encore/", "/User/Levels/" + name), bytes.str()) << name;
     }
+}
+
+// A stored concert imported through the console into a clean user folder,
+// then played there by a fresh instance: the same preset of its playlist
+// gives the same sound as in the folder it came from.
+TEST_F(ProjectEditorTest, AnImportedConcertSoundsInACleanFolderAsWhereItCameFrom)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    // The song's second preset (Set A: Quiet, then Loud) through the
+    // program change a host sends.
+    const auto playSecond = [this](juce::AudioPluginInstance& plugin) {
+        const int program = FindParameter(plugin, "VST_ProgramChange_0");
+        EXPECT_GE(program, 0);
+        auto* change = plugin.getParameters()[std::max(program, 0)];
+        const int volume = FindParameter(plugin, "Master Volume");
+        for (int tries = 0; tries < 40 && std::abs(plugin.getParameters()[volume]->getValue() - 0.875f) > 0.01f;
+             ++tries)
+        {
+            change->setValue(1.f / 127.f);
+            Render(plugin, {}, 0.02, kHostBlock);
+            PumpMessages(100);
+        }
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 57, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 57), 0.5);
+        // A load keeps the engine quiet until it has settled: play the note
+        // again until it sounds.
+        double level = 0.;
+        for (int tries = 0; tries < 10 && level < 1e-4; ++tries)
+        {
+            Render(plugin, {}, 0.3, kHostBlock);
+            PumpMessages(200);
+            const juce::AudioBuffer<float> audio = Render(plugin, note, 0.6, kHostBlock);
+            level = audio.getRMSLevel(0, 4410, std::min(22050, audio.getNumSamples()) - 4410);
+        }
+        return std::pair<float, double>(plugin.getParameters()[volume]->getValue(), level);
+    };
+    const auto [originalVolume, originalLevel] = playSecond(*instance);
+    ASSERT_NEAR(originalVolume, 0.875f, 0.01f) << "Loud plays here";
+    ASSERT_GT(originalLevel, 1e-3);
+
+    // The stored concert as an export writes it, imported by a standalone
+    // process of the clean folder.
+    const fs::path clean = DataHomePath() / "clean";
+    fs::create_directories(clean / "run");
+    fs::permissions(clean / "run", fs::perms::owner_all);
+    const fs::path archive = DataHomePath() / "Set A.tqconcert";
+    fs::copy_file(DataHomePath() / "Quarvin" / "Solvane X3" / "projects" / "Set A.qplst", archive);
+    const std::string restoreData = std::getenv("XDG_DATA_HOME") != nullptr ? std::getenv("XDG_DATA_HOME") : "";
+    const std::string restoreRun = std::getenv("XDG_RUNTIME_DIR") != nullptr ? std::getenv("XDG_RUNTIME_DIR") : "";
+    ::setenv("XDG_DATA_HOME", (clean / "data").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (clean / "run").c_str(), 1);
+    const std::string command = SolvaneHostTests::Quoted(SOLVANE_DEMO_EXE) + " --standalone "
+        + SolvaneHostTests::Quoted((clean / "out.wav").string()) + " --seconds 6 --bundle "
+        + SolvaneHostTests::Quoted(SOLVANE_TEST_BUNDLE);
+    FILE* host = ::popen(command.c_str(), "r");
+    ASSERT_NE(host, nullptr);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof(line), host), nullptr);
+    std::string output;
+    int status = -1;
+    for (int tries = 0; tries < 60 && status != 0; ++tries)
+        if ((status = SolvaneHostTests::Console("import " + SolvaneHostTests::Quoted(archive.string()), output)) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(status, 0) << output;
+    while (std::fgets(line, sizeof(line), host) != nullptr)
+    {
+    }
+    ::pclose(host);
+    // The performer picks it: the next start opens it.
+    const fs::path info = clean / "data" / "Quarvin" / "Solvane X3" / "projects" / "project_info.xml";
+    std::string text;
+    {
+        std::ifstream in(info);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t current = text.find("<current name=\"\"");
+    ASSERT_NE(current, std::string::npos) << text;
+    text.replace(current, std::string("<current name=\"\"").size(), "<current name=\"Set A\"");
+    std::ofstream(info) << text;
+
+    // A fresh instance of the clean folder.
+    instance->releaseResources();
+    instance.reset();
+    juce::String error;
+    auto fresh = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
+    ASSERT_TRUE(fresh) << error;
+    Render(*fresh, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    const auto [importedVolume, importedLevel] = playSecond(*fresh);
+    fresh->releaseResources();
+    fresh.reset();
+    restoreData.empty() ? ::unsetenv("XDG_DATA_HOME") : ::setenv("XDG_DATA_HOME", restoreData.c_str(), 1);
+    restoreRun.empty() ? ::unsetenv("XDG_RUNTIME_DIR") : ::setenv("XDG_RUNTIME_DIR", restoreRun.c_str(), 1);
+    EXPECT_NEAR(importedVolume, originalVolume, 0.01f) << "Loud plays there too";
+    EXPECT_NEAR(importedLevel, originalLevel, originalLevel * 0.02) << "and sounds the same";
+    EXPECT_TRUE(fs::is_directory(clean / "data" / "Quarvin" / "Solvane X3" / "Playlist" / "Gig"));
 }
 
 // A concert named in the window starts with one playlist; an edit of its

@@ -305,7 +305,20 @@ std::string PresetParamWrapper::GetParameterSecondName(uint32_t id)
 int32_t PresetParamWrapper::GetParameterPart(uint32_t id)
 {
     const ParamDescriptor* descriptor = FindDescriptor(id);
-    return descriptor ? descriptor->mPartNumber : 0;
+    if (descriptor == nullptr)
+        return 0;
+    if (descriptor->mPartNumber != 0)
+        return descriptor->mPartNumber;
+    // Where the parts are processor slots, a part slot's parameters belong to
+    // the part it plays and the main slot's to none, so that a part's reset
+    // or copy never reaches the master section or the other part.
+    const uint32_t slot = GetSlotFromParamId(id);
+    if (slot >= 1)
+        return static_cast<int32_t>(slot) - 1;
+    for (uint32_t partSlot = 1; partSlot < kNbProcessorSlots; ++partSlot)
+        if (mDescriptors.GetSlotDescriptorsIndex(partSlot) >= 0)
+            return -1;
+    return 0;
 }
 
 bool PresetParamWrapper::ConversionGateOpen(const PresetData& preset, uint32_t slot) const

@@ -1,5 +1,7 @@
 #include "PresetDB/PlaylistController.h"
 
+#include "Preset/IFloatPreferences.h"
+
 #include "PresetDB/NameValidation.h"
 #include "PresetDB/PresetIndexer.h"
 #include "Preset/IPresetManager.h"
@@ -14,6 +16,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <ctime>
 #include <exception>
@@ -425,6 +428,24 @@ bool PlaylistController::SaveModifiedCurrentPreset()
     }
 }
 
+bool PlaylistController::IsAutosaveBypassed() const
+{
+    if (mPresetManager == nullptr)
+        return true;
+    // Stored as a float: read as one where the manager can, so that 1.5 is
+    // not taken for 1 nor NaN for 0. Absent, NaN or 1 bypass the save.
+    float value = 1.f;
+    bool present = false;
+    if (auto* floats = dynamic_cast<IFloatPreferences*>(mPresetManager))
+        present = floats->GetPreferenceFloat(kBypassAutosavePreference, value);
+    else if (int32_t integer = 1; mPresetManager->GetPreferenceInt(kBypassAutosavePreference, integer))
+    {
+        present = true;
+        value = static_cast<float>(integer);
+    }
+    return !present || std::isnan(value) || value == 1.f;
+}
+
 bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
 {
     if (mSelecting || row < -1 || row >= static_cast<int>(mRows.size()))
@@ -437,9 +458,7 @@ bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)
     if (mRows[static_cast<size_t>(row)].isPlaylist)
         return false;
     FlagScope selecting(mSelecting);
-    int32_t bypass = 1;
-    if (!skipAutosave && mPresetManager != nullptr && mPresetManager->GetPreferenceInt(kBypassAutosavePreference, bypass) &&
-        bypass != 1)
+    if (!skipAutosave && !IsAutosaveBypassed())
         SaveModifiedCurrentPreset();
     mCurrentRow = row;
     mSelectedRow = row;
@@ -1480,7 +1499,51 @@ void PlaylistController::InitFromFile()
         LoadFromFileIntoDb(records);
     }
     LoadPlaylists();
+    if (mSinglePlaylist)
+        FoldIntoFirstPlaylist();
+    // Folding is part of the reading, no edit of the project either.
     keepChangeFlag();
+}
+
+void PlaylistController::FoldIntoFirstPlaylist()
+{
+    while (mPlaylists.size() >= 2)
+    {
+        const PlaylistEntry& second = mPlaylists[1];
+        // A full first playlist, or a failed move or removal, would otherwise
+        // repeat the same step for ever; what is left stays as it is.
+        const bool done = second.presets.empty() ? DeletePlaylists({1})
+                                                 : MovePreset(1, second.presets.front().idx, 0, -1);
+        if (!done)
+        {
+            CLog::Log("preset", CLog::kError, "[Playlist] The playlist ", mPlaylists.size() >= 2 ? mPlaylists[1].name : "",
+                      " could not be folded into the first one.");
+            return;
+        }
+    }
+}
+
+void PlaylistController::ConvertConcertToProjects()
+{
+    InitFromFile();
+    mProjects->Init();
+    const std::vector<PlaylistEntry> playlists = mPlaylists;
+    // Each project is first saved with all playlists, then keeps its own.
+    for (const PlaylistEntry& playlist : playlists)
+        if (!mProjects->SaveProjectAs(playlist.name))
+            CLog::Log("preset", CLog::kError, "[Playlist] No project could be made of the playlist ", playlist.name);
+    const int count = static_cast<int>(playlists.size());
+    for (int kept = 0; kept < count; ++kept)
+    {
+        if (!mProjects->LoadProject(playlists[static_cast<size_t>(kept)].name, true, true, false))
+            continue;
+        std::vector<int> others;
+        for (int index = 0; index < count; ++index)
+            if (index != kept)
+                others.push_back(index);
+        if (others.empty() || DeletePlaylists(others))
+            mProjects->SaveProject();
+    }
 }
 
 void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder)
@@ -1560,7 +1623,29 @@ void PlaylistController::ImportPlaylistLegacy(const std::string& userFolder, con
         }
         mPresetManager->SetPreferenceValue(kLegacyPlaylistPreference, false, 1.f);
     }
+    // The previous generation's concert held several playlists; a project
+    // now carries one. Without projects there is nothing to convert into.
+    if (mProjects == nullptr)
+    {
+        InitFromFile();
+        return;
+    }
+    int32_t converted = 0;
+    if (mPresetManager != nullptr && !mPresetManager->GetPreferenceInt(kLegacyConcertPreference, converted))
+    {
+        const bool convert = mProjects->GetCurrentProjectName().empty() && mProjects->GetProjectNames().empty();
+        if (convert)
+        {
+            ConvertConcertToProjects();
+            mSinglePlaylist = true;
+        }
+        mPresetManager->SetPreferenceValue(kLegacyConcertPreference, false, 1.f);
+        if (convert)
+            return;
+    }
+    mSinglePlaylist = true;
     InitFromFile();
+    mProjects->Init();
 }
 
 void PlaylistController::LoadFromFileIntoDb(std::vector<PlaylistEntry>& records)

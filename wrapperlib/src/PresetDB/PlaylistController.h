@@ -65,6 +65,8 @@ inline constexpr const char* kSampleExportSuffix = ".SampleExport";
 inline constexpr const char* kPresetFolderTemplate = "%%%%%%%%%%";
 inline constexpr const char* kLegacyPlaylistFileName = "plugin.playlist.xml";
 inline constexpr const char* kLegacyPlaylistPreference = "LegacyPlaylistAlreadyLoaded";
+// Set once the previous generation's concert became one project per playlist.
+inline constexpr const char* kLegacyConcertPreference = "LegacyPlaylistQk7AlreadyLoaded";
 // The project the oldest playlist file is imported into.
 inline constexpr const char* kLegacyPlaylistProject = "Tonehall 3 Playlists";
 
@@ -200,8 +202,13 @@ public:
     // Once per preferences file: the playlists of the oldest playlist file
     // ("plugin.playlist.xml" in userFolder or userFolder/User, its items
     // relative to presetsFolder) replace the playlists, and the file goes.
-    // Then the concert file is read.
+    // Then, once too, a concert of several playlists becomes one project per
+    // playlist (when there is no project yet), and from then on every reading
+    // of the concert file keeps a single playlist.
     void ImportPlaylistLegacy(const std::string& userFolder, const std::string& presetsFolder);
+    // While set, reading the concert file folds all playlists into the first.
+    void SetSinglePlaylistMode(bool single) { mSinglePlaylist = single; }
+    bool IsSinglePlaylistMode() const { return mSinglePlaylist; }
     static bool ParseFromFile(std::vector<PlaylistEntry>& records, const std::string& path);
     // Stores or restores the files each preset of the folder's concert file
     // needs besides itself (its samples).
@@ -234,6 +241,11 @@ private:
     // Makes the row current and tells the views, without loading it.
     bool ShowAsCurrent(int row);
     void LoadFromFileIntoDb(std::vector<PlaylistEntry>& records);
+    void FoldIntoFirstPlaylist();
+    // Whether "Revert changes when switching Preset" leaves a changed preset
+    // unsaved when another one is selected.
+    bool IsAutosaveBypassed() const;
+    void ConvertConcertToProjects();
 
     IPresetManager* mPresetManager;
     ProjectController* mProjects = nullptr;
@@ -248,6 +260,7 @@ private:
     bool mSelecting = false;
     bool mLoadedFromFile = false;
     bool mReloadSuspended = false;
+    bool mSinglePlaylist = false;
     Database mDatabase;
     std::string mPlaylistsFolder;
     std::string mPlaylistXmlFilePath;

@@ -114,7 +114,9 @@ void PresetManagerBrowser::CreatePlaylistController()
 
 void PresetManagerBrowser::ImportPlaylistLegacy()
 {
-    if (!mPlaylists || mPlaylistsImported)
+    // While the set-up still writes the database the import waits for the
+    // next time it settles.
+    if (!mPlaylists || mPlaylistsImported || !mModel.IsSetupSettled())
         return;
     mPlaylistsImported = true;
     try
@@ -131,7 +133,16 @@ void PresetManagerBrowser::ImportPlaylistLegacy()
         if (anythingToRead)
             mPlaylists->ImportPlaylistLegacy(data, GetDatabaseFolder());
         else
+        {
+            // Nothing to import or convert, now or later: a project carries
+            // one playlist from here on.
+            if (mManager != nullptr)
+                for (const char* key : {kLegacyPlaylistPreference, kLegacyConcertPreference})
+                    if (int32_t done = 0; !mManager->GetPreferenceInt(key, done))
+                        mManager->SetPreferenceValue(key, false, 1.f);
+            mPlaylists->SetSinglePlaylistMode(mProjects != nullptr);
             mPlaylists->LoadPlaylists();
+        }
         mModel.SetPlaylistController(mPlaylists.get());
     }
     catch (const std::exception& e)

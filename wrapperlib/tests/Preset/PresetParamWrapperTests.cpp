@@ -187,6 +187,17 @@ TEST_F(WrapperTest, SecondNameAndPartComeFromTheDescriptor)
     EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 0, false)), 2);
     EXPECT_EQ(wrapper.GetParameterSecondName(MakeParamId(0, 1, false)), "");
     EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 9, false)), 0) << "no such parameter";
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 1, false)), 0) << "one slot: all of it is part 0";
+}
+
+// Where the parts are processor slots, a part slot's parameters belong to the
+// part it plays and the main slot's to none: a part's reset stays in its slot.
+TEST_F(WrapperTest, PartSlotsMakeTheParts)
+{
+    ASSERT_TRUE(proxy.SetInstrumentIndexForSlot(2, proxy.GetSlotDescriptorsIndex(0)));
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(2, 1, false)), 1);
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 1, false)), -1);
+    EXPECT_EQ(wrapper.GetParameterPart(MakeParamId(0, 0, false)), 2) << "a part number of its own stays";
 }
 
 // A main-slot table with a parameter every filter takes, one kept only in

@@ -5,6 +5,7 @@
 #include "PresetDB/PlaylistController.h"
 
 #include "PresetDB/PresetSchema.h"
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <fstream>
 #include <set>
@@ -591,10 +593,19 @@ TEST_F(PlaylistControllerTest, ArchiveEntriesAndSamplesStayInsideTheirFolders)
     ExpectConsistent();
 }
 
-// Preferences kept in memory, as the legacy import reads and writes them.
-class PreferenceManager : public IPresetManager
+// Preferences kept in memory, as the legacy import reads and writes them;
+// read as floats where the reader can, as the plug-in's manager stores them.
+class PreferenceManager : public IPresetManager, public IFloatPreferences
 {
 public:
+    bool GetPreferenceFloat(const std::string& name, float& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = found->second;
+        return true;
+    }
     bool GetPreferenceInt(const std::string& name, int32_t& value) override
     {
         const auto found = mValues.find(name);
@@ -637,6 +648,61 @@ TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
     EXPECT_EQ(Names(), (std::vector<std::string>{"Old", "Empty"}));
     EXPECT_TRUE(fs::exists(file));
 }
+
+// In single-playlist mode a concert of several playlists reads back as one:
+// the presets of the others follow the first playlist's in order, with their
+// folders, and the emptied playlists go. A full first playlist stops the
+// folding instead of trying the same move for ever.
+struct FoldCase
+{
+    const char* label;
+    int firstCount;                       // presets in the first playlist
+    std::vector<std::string> expectNames; // playlists left
+    size_t expectFirst;                   // presets then in the first
+};
+
+class PlaylistFoldTest : public PlaylistControllerTest, public ::testing::WithParamInterface<FoldCase>
+{
+};
+
+TEST_P(PlaylistFoldTest, ReadingTheConcertBackKeepsOnePlaylist)
+{
+    const FoldCase& c = GetParam();
+    ASSERT_TRUE(C().CreatePlaylist("First", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Second", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Empty", -1, false));
+    ASSERT_TRUE(C().CreatePlaylist("Third", -1, false));
+    std::vector<PresetData> first;
+    for (int i = 0; i < c.firstCount; ++i)
+        first.push_back(MakePreset("F" + std::to_string(i)));
+    ASSERT_EQ(C().AddPresetsToPlaylist(first, 0, -1), c.firstCount);
+    AddNamed(1, {"S0", "S1"});
+    AddNamed(3, {"T0"});
+
+    C().InitFromFile();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"First", "Second", "Empty", "Third"})) << "not folded by default";
+
+    C().SetSinglePlaylistMode(true);
+    C().InitFromFile();
+    EXPECT_EQ(Names(), c.expectNames);
+    ASSERT_EQ(C().GetPlaylist(0).presets.size(), c.expectFirst);
+    if (c.expectNames.size() == 1)
+    {
+        const std::vector<std::string> names = PresetNames(0);
+        EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
+                  (std::vector<std::string>{"S0", "S1", "T0"}));
+    }
+    ExpectConsistent();
+    // The concert file now says the same.
+    std::vector<PlaylistEntry> records;
+    ASSERT_TRUE(PlaylistController::ParseFromFile(records, C().GetConcertFilePath()));
+    EXPECT_EQ(records.size(), c.expectNames.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Concerts, PlaylistFoldTest,
+                         ::testing::Values(FoldCase{"Folds", 1, {"First"}, 4},
+                                           FoldCase{"FullFirst", 128, {"First", "Second", "Empty", "Third"}, 128}),
+                         [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
 
 // Reading a concert file back (a project load, the start-up) rebuilds the
 // rows only: folders and presets the file leaves out stay on disk.
@@ -852,7 +918,7 @@ namespace
 struct AutosaveCase
 {
     const char* mName;
-    int mPreference; // -1: absent
+    float mPreference; // -1: absent
     bool mModified;
     int mPlaylistPreset;
     bool mSkip;
@@ -889,8 +955,8 @@ protected:
 TEST_P(PlaylistAutosaveTest, AChangedPresetIsSavedBeforeTheNextOneLoads)
 {
     const AutosaveCase& c = GetParam();
-    if (c.mPreference >= 0)
-        mManager.mValues[PlaylistController::kBypassAutosavePreference] = static_cast<float>(c.mPreference);
+    if (!(c.mPreference < 0))
+        mManager.mValues[PlaylistController::kBypassAutosavePreference] = c.mPreference;
     UseSavingController();
     Modify(c.mModified, c.mPlaylistPreset);
     ASSERT_TRUE(C().SelectPreset(2, c.mSkip, false));
@@ -903,6 +969,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AutosaveCase{"Saved", 0, true, 1, false, true},
                       AutosaveCase{"PreferenceAbsent", -1, true, 1, false, false},
                       AutosaveCase{"Bypassed", 1, true, 1, false, false},
+                      // Stored as floats: neither is the bypassing 1.
+                      AutosaveCase{"OneAndAHalf", 1.5f, true, 1, false, true},
+                      AutosaveCase{"NotANumber", std::nanf(""), true, 1, false, false},
                       AutosaveCase{"Unchanged", 0, false, 1, false, false},
                       AutosaveCase{"NotAPlaylistPreset", 0, true, 0, false, false},
                       AutosaveCase{"CallerSkips", 0, true, 1, true, false}),

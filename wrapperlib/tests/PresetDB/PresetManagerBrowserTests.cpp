@@ -119,6 +119,38 @@ TEST(PresetManagerBrowserTest, CreatingThePlaylistsReadsNothingUntilTheImportSte
     EXPECT_NE(browser.GetProjectController(), nullptr);
 }
 
+// While the set-up still writes the database the import waits: the oldest
+// playlist file is read once the set-up has been taken in.
+TEST(PresetManagerBrowserTest, TheImportWaitsUntilTheSetUpIsTakenIn)
+{
+    TestSupport::ScopedFolder folder("import-waits");
+    ScopedDataFolder home(folder.Path() / "data");
+    PresetBrowserModel model(folder.DatabasePath(), nullptr);
+    IPresetManager manager;
+    PresetManagerBrowser browser(model);
+    browser.SetPresetManager(&manager);
+    const std::string dataFolder = GetUserDataFolder();
+    ASSERT_FALSE(dataFolder.empty());
+    std::filesystem::create_directories(dataFolder);
+    const std::filesystem::path legacy = std::filesystem::path(dataFolder) / kLegacyPlaylistFileName;
+    std::ofstream(legacy) << "<rootnode><playlist idx=\"0\" name=\"Old\"/></rootnode>";
+    model.Initialize(true);
+    model.WaitForSetup();
+    ASSERT_FALSE(model.IsSetupSettled()) << "the end of the set-up is not taken in yet";
+    browser.CreatePlaylistController();
+    browser.ImportPlaylistLegacy();
+    EXPECT_TRUE(std::filesystem::exists(legacy)) << "nothing read while the set-up is pending";
+
+    model.ProcessDatabaseChanges();
+    ASSERT_TRUE(model.IsSetupSettled());
+    browser.ImportPlaylistLegacy();
+    EXPECT_FALSE(std::filesystem::exists(legacy));
+    PlaylistController* playlists = browser.GetPlaylistController();
+    ASSERT_NE(playlists, nullptr);
+    ASSERT_EQ(playlists->GetPlaylists().size(), 1u);
+    EXPECT_EQ(playlists->GetPlaylists()[0].name, "Old");
+}
+
 // With no file to read (no concert file, no oldest playlist file, no current
 // project) the import step writes nothing: a fresh start leaves no empty
 // concert file behind; the first playlist made writes it.

@@ -8,10 +8,29 @@
 
 #include "ProjectFixture.h"
 
+#include <algorithm>
+#include <map>
+
 namespace Quarvin::JuceQuarvinLib::ProjectTesting
 {
 namespace
 {
+
+// Preferences kept in memory, as the preferences file would.
+class PreferenceStore : public IPresetManager
+{
+public:
+    bool GetPreferenceInt(const std::string& name, int32_t& value) override
+    {
+        const auto found = mValues.find(name);
+        if (found == mValues.end())
+            return false;
+        value = static_cast<int32_t>(found->second);
+        return true;
+    }
+    void SetPreferenceValue(const std::string& name, bool, float value) override { mValues[name] = value; }
+    std::map<std::string, float> mValues;
+};
 
 class PlaylistProjectModuleTest : public ::testing::Test
 {
@@ -52,6 +71,20 @@ protected:
         }
         ASSERT_EQ(mPlaylists->AddPresetsToPlaylist(presets, -1, -1), static_cast<int>(names.size()));
     }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const PlaylistEntry& playlist : mPlaylists->GetPlaylists())
+            names.push_back(playlist.name);
+        return names;
+    }
+    std::vector<std::string> PresetNames(int playlist) const
+    {
+        std::vector<std::string> names;
+        for (const PlaylistPresetRow& preset : mPlaylists->GetPlaylist(playlist).presets)
+            names.push_back(preset.name);
+        return names;
+    }
     int RowOf(const std::string& name)
     {
         const auto& rows = mPlaylists->GetRows();
@@ -63,7 +96,7 @@ protected:
 
     ScopedFolder mFolder;
     LogCapture mLog;
-    IPresetManager mManager;
+    PreferenceStore mManager;
     std::unique_ptr<PlaylistController> mPlaylists;
     std::unique_ptr<ProjectController> mProjects;
     PlaylistProjectModule* mModule = nullptr;
@@ -167,6 +200,70 @@ TEST_F(PlaylistProjectModuleTest, TheOldestPlaylistFileIsImportedIntoAProject)
     for (const PlaylistEntry& playlist : mPlaylists->GetPlaylists())
         found = found || playlist.name == "Old Set";
     EXPECT_TRUE(found);
+    mPlaylists->SetProjectController(nullptr);
+}
+
+// The previous generation's concert of several playlists, with no project
+// yet, becomes one project per playlist holding just that playlist; from
+// then on every reading keeps a single playlist. Once only.
+TEST_F(PlaylistProjectModuleTest, AConcertOfSeveralPlaylistsBecomesAProjectPerPlaylist)
+{
+    mPlaylists->SetProjectController(mProjects.get());
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Warm Up", -1, false));
+    AddPresets({"Keys", "Pad"});
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Main Set", -1, false));
+    {
+        PresetData lead;
+        lead.mId = TestSupport::MakeId("Lead", "Bank", false, "Pad", "", "Ada");
+        ASSERT_EQ(mPlaylists->AddPresetsToPlaylist({lead}, 1, -1), 1);
+    }
+    ASSERT_TRUE(mProjects->GetProjectNames().empty());
+    const std::string none = (mFolder.Path() / "none").string();
+
+    mPlaylists->ImportPlaylistLegacy(none, none);
+    EXPECT_EQ(mManager.mValues.count(kLegacyConcertPreference), 1u);
+    EXPECT_TRUE(mPlaylists->IsSinglePlaylistMode());
+    std::vector<std::string> projects = mProjects->GetProjectNames();
+    std::sort(projects.begin(), projects.end());
+    EXPECT_EQ(projects, (std::vector<std::string>{"Main Set", "Warm Up"}));
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {{"Warm Up", {"Keys", "Pad"}},
+                                                                                    {"Main Set", {"Lead"}}};
+    for (const auto& [project, presets] : expected)
+    {
+        SCOPED_TRACE(project);
+        ASSERT_TRUE(mProjects->LoadProject(project, true, true, false));
+        EXPECT_EQ(Names(), std::vector<std::string>{project});
+        EXPECT_EQ(PresetNames(0), presets);
+        EXPECT_FALSE(mProjects->IsProjectChanged());
+    }
+
+    // Once: a later start with a concert of two playlists converts nothing,
+    // and the reading folds them into the current project's one.
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("Encore", -1, false));
+    mPlaylists->SetSinglePlaylistMode(false);
+    mPlaylists->ImportPlaylistLegacy(none, none);
+    EXPECT_EQ(mProjects->GetProjectNames().size(), 2u);
+    EXPECT_TRUE(mPlaylists->IsSinglePlaylistMode());
+    EXPECT_EQ(Names(), std::vector<std::string>{"Main Set"});
+    mPlaylists->SetProjectController(nullptr);
+}
+
+// With a project already there, nothing is converted: the concert is read in
+// single-playlist mode.
+TEST_F(PlaylistProjectModuleTest, WithAProjectAlreadyThereTheConcertIsOnlyFolded)
+{
+    mPlaylists->SetProjectController(mProjects.get());
+    ASSERT_TRUE(mProjects->CreateNewProject("Gig", true, false));
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("A", -1, false));
+    AddPresets({"One"});
+    ASSERT_TRUE(mPlaylists->CreatePlaylist("B", -1, false));
+    ASSERT_TRUE(mProjects->SaveProject());
+    const std::string none = (mFolder.Path() / "none").string();
+    mPlaylists->ImportPlaylistLegacy(none, none);
+    EXPECT_EQ(mProjects->GetProjectNames(), std::vector<std::string>{"Gig"});
+    EXPECT_EQ(mManager.mValues.count(kLegacyConcertPreference), 1u);
+    EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+    EXPECT_EQ(PresetNames(0), std::vector<std::string>{"One"});
     mPlaylists->SetProjectController(nullptr);
 }
 

@@ -85,9 +85,9 @@ TEST(ProjectConsoleImport, ExportedProjectImportsIntoACleanDataFolder)
         PresetData preset;
         preset.mId = TestSupport::MakeId("Lead", "Bank", false, "Lead", "", "Ada");
         ASSERT_EQ(playlists->AddPresetsToPlaylist({preset}, 0, -1), 1);
-        ASSERT_TRUE(playlists->CreatePlaylist("Encore", -1, false));
+        // A project carries one playlist.
         preset.mId = TestSupport::MakeId("Pad", "Bank", false, "Pad", "", "Ada");
-        ASSERT_EQ(playlists->AddPresetsToPlaylist({preset}, 1, -1), 1);
+        ASSERT_EQ(playlists->AddPresetsToPlaylist({preset}, 0, -1), 1);
         ASSERT_TRUE(projects->SaveProjectAs("Gig"));
         ASSERT_TRUE(projects->ExportProject("Gig", archive, true));
         exported = first.Playlists();
@@ -100,7 +100,7 @@ TEST(ProjectConsoleImport, ExportedProjectImportsIntoACleanDataFolder)
     EXPECT_EQ(projects->GetProjectNames(), (std::vector<std::string>{"Gig"}));
     ASSERT_TRUE(projects->LoadProject("Gig", false, true, false));
     EXPECT_EQ(second.Playlists(), exported);
-    EXPECT_EQ(exported.size(), 4u);
+    EXPECT_EQ(exported.size(), 3u);
 }
 
 } // namespace

@@ -179,9 +179,7 @@ void PresetMultiLoaderComponent::InitAfterAllGUILoaded(SmartComponent* root)
     SmartComponent* save = root != nullptr ? root->FindChild("PresetSavePopup", true) : nullptr;
     mSavePopup = dynamic_cast<IPresetSavePopup*>(save);
     mSavePopupComponent = mSavePopup != nullptr ? save : nullptr;
-    // Like the message popup, the save popup is needed only by save buttons.
-    const bool withSave = std::any_of(mParts.begin(), mParts.end(), [](const Part& p) { return p.mSave != nullptr; });
-    if (mSavePopup == nullptr && withSave)
+    if (mSavePopup == nullptr)
         throw std::runtime_error("Mandatory component preset save popup not found in PresetMultiLoaderComponent");
     const bool withReset = std::any_of(mParts.begin(), mParts.end(), [](const Part& p) { return p.mReset != nullptr; });
     if (withReset)
@@ -709,6 +707,9 @@ void PresetMultiLoaderComponent::ResetPart(int partIndex)
     {
         WhilePresetLoading(*mManager, slot, [&] {
             IPresetParamWrapper& wrapper = mManager->CheckPresetParamWrapper();
+            // As the copy between parts: the values go to the host and the
+            // engine at once (a preset load's edits wait for its re-send).
+            wrapper.SelectPresetTransferFilter();
             const PresetData defaults;
             for (const uint32_t id : GetParameterIdsOfPart(wrapper, partIndex, slot))
                 wrapper.ApplyParameterFromPreset(defaults, id);

@@ -383,7 +383,19 @@ void PlaylistComponent::DeleteCurrentSelection()
     mLastMessage = question;
     if (mMessagePopup == nullptr)
     {
-        Post("playlist delete", confirmed);
+        // A preview has no message popup: the question still comes first.
+        juce::Component::SafePointer<PlaylistComponent> safe(this);
+        const auto options = juce::MessageBoxOptions()
+                                 .withIconType(juce::MessageBoxIconType::QuestionIcon)
+                                 .withTitle("Delete")
+                                 .withMessage(question)
+                                 .withButton(mController->IsResetMode() ? "Reset" : "Delete")
+                                 .withButton("Cancel")
+                                 .withAssociatedComponent(this);
+        juce::AlertWindow::showAsync(options, [safe, confirmed](int result) {
+            if (auto* view = safe.getComponent(); view != nullptr && view->mController != nullptr && result == 1)
+                Guarded("playlist delete", [&] { confirmed(*view); });
+        });
         return;
     }
     mMessagePopup->Reset();
@@ -837,12 +849,14 @@ void PlaylistComponent::ShowDraggingLine(int y)
 
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
 {
-    if (mController == nullptr)
+    if (mController == nullptr || details.sourceComponent == nullptr)
         return false;
-    const juce::String description = details.description.toString();
-    if (description == kPlaylistPresetDrag)
-        return details.sourceComponent == this;
-    return description == kRowPresetDrag && dynamic_cast<IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
+    if (details.sourceComponent == this)
+        return true;
+    // Rows dragged out of another playlist view are refused; any other
+    // source of presets is welcome.
+    return details.description.toString() != kPlaylistPresetDrag &&
+           dynamic_cast<IPresetDragSource*>(details.sourceComponent.get()) != nullptr;
 }
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
@@ -1014,13 +1028,25 @@ void PlaylistComponent::onSmartComponentDoubleClicked(DeclarativeUI::SmartCompon
     Post("playlist rename", [row](PlaylistComponent& view) { view.StartRename(row); });
 }
 
+void PlaylistComponent::EmitTooltip(const std::string& text)
+{
+    DeclarativeUI::SSignalSlotEntry tooltip;
+    if (GetSignal("NewTooltipMessage", tooltip))
+        if (auto* const* signal = boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(&tooltip.value))
+            (**signal)(text);
+}
+
 void PlaylistComponent::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
 {
     if (dynamic_cast<PlaylistDetailComponent*>(component) != nullptr)
-        component->SetTooltipText(kTooltip);
+        Guarded("playlist hover help", [&] { EmitTooltip(kTooltip); });
 }
 
-void PlaylistComponent::onSmartComponentMouseExit(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) {}
+void PlaylistComponent::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    if (dynamic_cast<PlaylistDetailComponent*>(component) != nullptr)
+        Guarded("playlist hover help", [&] { EmitTooltip(""); });
+}
 
 // ---- keys, wiring
 

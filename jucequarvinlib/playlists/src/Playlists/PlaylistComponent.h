@@ -175,6 +175,8 @@ private:
     void RebuildRows();
     void RefreshRowTexts();
     void ShowDraggingLine(int y);
+    // Through the built-in "NewTooltipMessage", when the interface made it.
+    void EmitTooltip(const std::string& text);
     std::vector<RowBox> RowBoxes() const;
     void RenamePlaylistNow(int playlist, const std::string& text);
     void timerCallback() override;

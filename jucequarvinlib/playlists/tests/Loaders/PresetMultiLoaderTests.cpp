@@ -46,9 +46,9 @@ public:
     }
     void ClearFilter() override {}
     void SelectStateFilter() override {}
-    void SelectPresetLoadFilter() override {}
+    void SelectPresetLoadFilter() override { mTransferOrigin = false; }
     void SelectPresetSaveFilter() override {}
-    void SelectPresetTransferFilter() override {}
+    void SelectPresetTransferFilter() override { mTransferOrigin = true; }
     void SelectFilterBit16() override {}
     std::vector<uint32_t> GetParameterIds(uint32_t) override
     {
@@ -66,6 +66,7 @@ public:
     }
     void ApplyParameterFromPreset(const PresetData& preset, uint32_t id) override
     {
+        mAppliedAsTransfer.push_back(mTransferOrigin);
         Param& param = mParams.at(id);
         const auto found = preset.mValues.find(param.mName);
         param.mValue = found != preset.mValues.end() ? found->second : param.mDefault;
@@ -74,6 +75,9 @@ public:
     void Set(int part, int which, float value) { mParams.at(static_cast<uint32_t>(100 * part + which)).mValue = value; }
 
     std::map<uint32_t, Param> mParams;
+    // Whether the edits go out as a transfer's (host and engine hear of them at once).
+    bool mTransferOrigin = false;
+    std::vector<bool> mAppliedAsTransfer;
 };
 
 // Records what is begun, ended and added; keeps the added steps to run them.
@@ -296,9 +300,12 @@ TEST_F(MultiLoaderTest, MissingPiecesFailTheBuildWithTheirMessages)
     Make({"A", "B"}, true, true, false);
     EXPECT_EQ(initError(), "PresetMultiLoaderComponent: Mandatory component MessagePopup not found. (Required if you "
                            "have Reset buttons)");
-    // Popups are needed only by the buttons that open them.
+    // The save popup is always needed; the message popup only by reset buttons.
     mRoot.reset();
     Make({"A", "B"}, false, false, false, false);
+    EXPECT_EQ(initError(), "Mandatory component preset save popup not found in PresetMultiLoaderComponent");
+    mRoot.reset();
+    Make({"A", "B"}, false, true, false, false);
     EXPECT_EQ(initError(), "");
     EXPECT_THROW(mPanel->ResetClicked(0), std::runtime_error);
 }
@@ -469,6 +476,8 @@ TEST_F(MultiLoaderTest, ResetReturnsOnePartToItsDefaults)
     ASSERT_NE(popup, nullptr);
     mPanel->ResetPart(1);
     EXPECT_FLOAT_EQ(mWrapper->Value(1, 0), 0.5f);
+    EXPECT_EQ(mWrapper->mAppliedAsTransfer, std::vector<bool>(mWrapper->mAppliedAsTransfer.size(), true));
+    EXPECT_FALSE(mWrapper->mAppliedAsTransfer.empty());
     EXPECT_FLOAT_EQ(mWrapper->Value(0, 0), 0.9f) << "the other part keeps its sound";
     EXPECT_EQ(Loader(1), "");
     EXPECT_EQ(mSeen.mResets, (std::vector<int>{1}));

@@ -335,6 +335,10 @@ TEST_F(LivePanelTest, AutoScrollShowsTheSongAndBringsItsButtonsIntoView)
     ASSERT_EQ(mColumn->GetPresetButtons().size(), 4u);
     EXPECT_TRUE(visible(*content, *mColumn->GetPresetButtons()[3]));
     EXPECT_FALSE(visible(*content, *mColumn->GetPresetButtons()[0]));
+    // Back to the song's first preset: the lit button comes into view too.
+    mPanel->AutoScrollToIndex(4);
+    JuceTests::DispatchPendingMessages();
+    EXPECT_TRUE(visible(*content, *mColumn->GetPresetButtons()[0]));
 }
 
 TEST_F(LivePanelTest, TheConcertMenuListsTheProjectsAndLoadsAnother)

@@ -101,6 +101,20 @@ TEST_F(PlaylistViewsTest, EditorRowsFollowTheController)
     EXPECT_EQ(mLoaded.size(), 1u);
 }
 
+// The question a view without a message popup asks in a window of its own;
+// answered with one of its buttons. False when no such window is open.
+bool AnswerQuestion(const juce::String& button)
+{
+    for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*>(juce::Desktop::getInstance().getComponent(i)))
+        {
+            alert->triggerButtonClick(button);
+            JuceTests::DispatchPendingMessages();
+            return true;
+        }
+    return false;
+}
+
 TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
 {
     juce::Component root;
@@ -143,6 +157,8 @@ TEST_F(PlaylistViewsTest, EditorDropsAndKeysReorderAndStep)
     view.ClickRow(4, {}, false);
     EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     Pump();
+    EXPECT_EQ(mController->GetPlaylists().size(), 2u) << "nothing goes before the answer";
+    ASSERT_TRUE(AnswerQuestion("Delete"));
     EXPECT_EQ(mController->GetPlaylists().size(), 1u);
 }
 
@@ -178,6 +194,77 @@ TEST_F(PlaylistViewsTest, DraggedPresetsAreReadOncePerDrag)
     EXPECT_EQ(source.CountDraggedPresets(), 1);
     EXPECT_EQ(source.TakeDraggedPresets().size(), 1u);
     EXPECT_EQ(source.mReads, 2);
+}
+
+// Without a message popup (a preview) the question is asked all the same;
+// only "Delete" deletes.
+TEST_F(PlaylistViewsTest, WithoutAMessagePopupTheDeleteAsksFirst)
+{
+    for (const char* answer : {"Cancel", "Delete"})
+    {
+        SCOPED_TRACE(answer);
+        PlaylistComponent view("Playlists", nullptr, mController.get());
+        view.setBounds(0, 0, 300, 400);
+        view.ClickRow(1, {}, true);
+        view.DeleteCurrentSelection();
+        Pump();
+        EXPECT_EQ(mController->GetPlaylist(0).presets.size(), 3u);
+        EXPECT_EQ(view.GetLastMessage(), "Are you sure you want to delete 1 Preset ?");
+        ASSERT_TRUE(AnswerQuestion(answer));
+        EXPECT_EQ(mController->GetPlaylist(0).presets.size(), std::string(answer) == "Delete" ? 2u : 3u);
+    }
+    EXPECT_FALSE(AnswerQuestion("Cancel"));
+}
+
+// Which drags the editor takes: its own rows, and presets from any other
+// source except rows dragged out of another playlist view.
+TEST_F(PlaylistViewsTest, TheEditorTakesPresetsFromEverySourceButAnotherPlaylistView)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    PlaylistComponent other("Other", nullptr, mController.get());
+    PresetSource presets(1);
+    juce::Component plain;
+    struct Case
+    {
+        const char* description;
+        juce::Component* source;
+        bool interested;
+    };
+    const Case cases[] = {
+        {kPlaylistPresetDrag, &view, true},     {"anything", &view, true},
+        {kRowPresetDrag, &presets, true},       {"RESULT_ROWS", &presets, true},
+        {kPlaylistPresetDrag, &presets, false}, {kPlaylistPresetDrag, &other, false},
+        {kRowPresetDrag, &plain, false},        {kRowPresetDrag, nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view.isInterestedInDragSource({c.description, c.source, {10, 10}}), c.interested)
+            << c.description << " from " << (c.source != nullptr ? c.source->getName() : juce::String("nowhere"));
+}
+
+// The help for the playlist rows goes out through "NewTooltipMessage" when
+// the interface made that signal; leaving the row takes it away.
+TEST_F(PlaylistViewsTest, HoveringAPlaylistRowEmitsItsHelp)
+{
+    PlaylistComponent view("Playlists", nullptr, mController.get());
+    view.setBounds(0, 0, 300, 400);
+    auto* playlistRow = view.GetRow(0);
+    auto* presetRow = view.GetRow(1);
+    ASSERT_NE(playlistRow, nullptr);
+    ASSERT_NE(presetRow, nullptr);
+    const auto at = [](juce::Component& row) { return WidgetTests::MouseAt(row, {2.f, 2.f}); };
+    // Nothing listens yet: nothing breaks.
+    view.onSmartComponentMouseEnter(playlistRow, at(*playlistRow));
+
+    DeclarativeUI::SSignalSlotEntry entry;
+    ASSERT_TRUE(view.GetSignal("NewTooltipMessage", entry));
+    std::vector<std::string> emitted;
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(entry.value)->connect(
+        [&](const std::string& text) { emitted.push_back(text); });
+    view.onSmartComponentMouseEnter(presetRow, at(*presetRow));
+    view.onSmartComponentMouseEnter(playlistRow, at(*playlistRow));
+    view.onSmartComponentMouseExit(playlistRow, at(*playlistRow));
+    view.onSmartComponentMouseExit(presetRow, at(*presetRow));
+    EXPECT_EQ(emitted, (std::vector<std::string>{"Drag & Drop presets from the presets list", ""}));
 }
 
 struct ExternalDropCase
@@ -511,6 +598,7 @@ TEST_P(PlaylistDeleteTest, TheQuestionCountsSongsAndTheirOtherPresets)
     }
     view.DeleteCurrentSelection();
     EXPECT_EQ(view.GetLastMessage(), GetParam().question);
+    EXPECT_TRUE(AnswerQuestion("Cancel"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -673,7 +761,7 @@ TEST_F(PlaylistViewsTest, InResetModeDeleteResetsAndPasteReplacesInPlace)
     view.ClickRow(1, {false, true, false}, true);
     const std::string piano = controller.GetRows()[1].preset.filePath;
     view.DeleteCurrentSelection();
-    Pump();
+    ASSERT_TRUE(AnswerQuestion("Reset"));
     EXPECT_EQ(controller.mCollected, std::vector<int>{1});
     EXPECT_EQ(controller.mResetPaths, std::vector<std::string>{piano});
     EXPECT_EQ(controller.mResetItems, std::vector<int>{42});
