@@ -5,6 +5,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/PresetInstruments.h"
 #include "Resources.h"
+#include "actions/ActionXml.h"
 #include "Widgets/Button.h"
 
 #include <hunspell/hunspell.hxx>
@@ -74,23 +75,69 @@ int LeadingInt(const std::string& text)
     return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
-// A child the author switched off ("hide" other than 0) is not edited: it
-// stays in the file exactly as it was.
-bool IsHidden(const xml_tools::Node* child)
+// A child the player skips is not edited: it stays in the file exactly as it
+// was. "hide" is read as the player reads it (constants and expressions
+// included): a body or signal is skipped above 0, a zone at any value but 0.
+// A value that cannot be read leaves the child alone too.
+bool IsHidden(const xml_tools::Node* child, const SShared* shared)
 {
-    const auto* hide = child->first_attribute("hide");
-    return hide != nullptr && std::strtol(std::string(hide->value(), hide->value_size()).c_str(), nullptr, 10) != 0;
+    if (child->first_attribute("hide") == nullptr)
+        return false;
+    try
+    {
+        const int hide = WrapperLib::ActionXml::GetIntAttributeWithMax<int>(
+            "hide", child, nullptr, 0, shared ? *shared : WrapperLib::ActionXml::EmptyContext(),
+            std::numeric_limits<int>::max());
+        return std::string(child->name(), child->name_size()) == "zone" ? hide != 0 : hide > 0;
+    }
+    catch (const std::exception&)
+    {
+        return true;
+    }
 }
 
-void RemoveChildren(xml_tools::Node* node, const char* name)
+// Puts the fresh children in the places of the edited ones, in order: the
+// skipped children keep their places; extra ones follow the last edited one.
+void ReplaceChildren(xml_tools::Node* node, const char* name, const std::vector<xml_tools::Node*>& fresh,
+                     const SShared* shared)
 {
-    for (auto* child = node->first_node(name); child != nullptr;)
-    {
-        auto* next = child->next_sibling(name);
-        if (!IsHidden(child))
-            node->remove_node(child);
-        child = next;
-    }
+    std::vector<xml_tools::Node*> edited;
+    for (auto* child = node->first_node(name); child != nullptr; child = child->next_sibling(name))
+        if (!IsHidden(child, shared))
+            edited.push_back(child);
+    xml_tools::Node* after = edited.empty() ? nullptr : edited.back()->next_sibling();
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+        node->insert_node(i < edited.size() ? edited[i] : after, fresh[i]);
+    for (auto* old : edited)
+        node->remove_node(old);
+}
+
+// A "set" right before a screen belongs to that screen's step: they move,
+// get inserted before and are deleted together.
+xml_tools::Node* StepStart(xml_tools::Node* screen)
+{
+    auto* previous = screen->previous_sibling();
+    if (previous && previous->type() == rapidxml::node_element &&
+        std::string(previous->name(), previous->name_size()) == "set")
+        return previous;
+    return screen;
+}
+
+void RemoveStepNodes(xml_tools::Node* root, xml_tools::Node* screen)
+{
+    if (auto* start = StepStart(screen); start != screen)
+        root->remove_node(start);
+    root->remove_node(screen);
+}
+
+// Moves a step's nodes before another node (null: to the end).
+void MoveStepNodes(xml_tools::Node* root, xml_tools::Node* screen, xml_tools::Node* before)
+{
+    auto* start = StepStart(screen);
+    RemoveStepNodes(root, screen);
+    if (start != screen)
+        root->insert_node(before, start);
+    root->insert_node(before, screen);
 }
 
 } // namespace
@@ -212,6 +259,17 @@ void TutoEditorController::Notify()
             observer->OnTutoChanged();
 }
 
+void TutoEditorController::StoreZones()
+{
+    // The widget holds what was drawn on the current step until it is stored here.
+    if (auto* current = CurrentStep(); current && mZoneView)
+    {
+        current->zones.clear();
+        for (const auto& zone : mZoneView->GetZones())
+            current->zones.push_back(zone);
+    }
+}
+
 void TutoEditorController::ShowZones(const TutoStep* step)
 {
     if (!mZoneView)
@@ -234,22 +292,24 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
     mFilePath = path;
     if (!Exists(path))
         return;
-    mSteps.clear();
-    mCurrent = mSteps.end();
-    mDocument = std::make_unique<xml_tools::Document>();
-    mFileText.clear();
-    mRoot = nullptr;
-    if (!xml_tools::LoadXmlFile(path, mDocument, mFileText))
-        return;
-    mRoot = mDocument->first_node("rootnode");
-    if (!mRoot)
-        return;
-    const int32_t index = mTutoAction ? mTutoAction->GetTutorialIndexFromPath(path) : -1;
-    mTutoIndex = static_cast<uint8_t>(index);
-
     // A file the editor cannot read leaves no half-read tutorial to save.
     try
     {
+        mSteps.clear();
+        mCurrent = mSteps.end();
+        mTutoLoaded = false;
+        mDocument = std::make_unique<xml_tools::Document>();
+        mFileText.clear();
+        mRoot = nullptr;
+        if (!xml_tools::LoadXmlFile(path, mDocument, mFileText) ||
+            (mRoot = mDocument->first_node("rootnode")) == nullptr)
+        {
+            CloseTutoFile();
+            return;
+        }
+        const int32_t index = mTutoAction ? mTutoAction->GetTutorialIndexFromPath(path) : -1;
+        mTutoIndex = static_cast<uint8_t>(index);
+
         int id = 0;
         for (auto* screen = mRoot->first_node("screen"); screen != nullptr; screen = screen->next_sibling("screen"))
         {
@@ -279,7 +339,7 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
             TutoStep& added = *step;
             for (auto* body = screen->first_node("body"); body != nullptr; body = body->next_sibling("body"))
             {
-                if (!body->first_attribute("style") || IsHidden(body))
+                if (!body->first_attribute("style") || IsHidden(body, mShared))
                     continue;
                 const std::string style = Value(body, "style");
                 const int number = StyleNumber(style);
@@ -291,13 +351,13 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
             for (auto* zone = screen->first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
             {
                 if (!zone->first_attribute("x") || !zone->first_attribute("y") || !zone->first_attribute("w") ||
-                    !zone->first_attribute("h") || IsHidden(zone))
+                    !zone->first_attribute("h") || IsHidden(zone, mShared))
                     continue;
                 added.zones.push_back(ScaleZone(LeadingInt(Value(zone, "x")), LeadingInt(Value(zone, "y")),
                                                 LeadingInt(Value(zone, "w")), LeadingInt(Value(zone, "h")), scale));
             }
             for (auto* signal = screen->first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
-                if (signal->first_attribute("dest") && signal->first_attribute("slot") && !IsHidden(signal))
+                if (signal->first_attribute("dest") && signal->first_attribute("slot") && !IsHidden(signal, mShared))
                     added.signals[Value(signal, "dest")] = SlotNumber(Value(signal, "slot"));
             mSteps.push_back(std::move(step));
         }
@@ -316,8 +376,10 @@ void TutoEditorController::LoadTutoFile(const std::string& path)
 
 void TutoEditorController::SaveTutoFile()
 {
-    if (!Exists(mFilePath) || !mDocument)
+    // Without its root the document is not the file: writing it would empty the file.
+    if (!mTutoLoaded || !mRoot || !Exists(mFilePath) || !mDocument)
         return;
+    StoreZones();
     for (const auto& step : mSteps)
     {
         xml_tools::Node* screen = step->screen;
@@ -336,9 +398,9 @@ void TutoEditorController::SaveTutoFile()
             else if (!joined.empty())
                 screen->insert_attribute(screen->first_attribute("text"), mDocument->allocate_attribute(name, value));
         }
-        RemoveChildren(screen, "signal");
-        RemoveChildren(screen, "body");
-        RemoveChildren(screen, "zone");
+        std::vector<xml_tools::Node*> signals;
+        std::vector<xml_tools::Node*> bodies;
+        std::vector<xml_tools::Node*> zones;
         for (const auto& [name, slot] : step->signals)
         {
             auto* signal = mDocument->allocate_node(rapidxml::node_element, "signal");
@@ -346,7 +408,7 @@ void TutoEditorController::SaveTutoFile()
                 mDocument->allocate_attribute("dest", mDocument->allocate_string(name.c_str(), name.size() + 1)));
             signal->append_attribute(mDocument->allocate_attribute("slot", SlotName(slot).c_str()));
             signal->append_attribute(mDocument->allocate_attribute("value", "1"));
-            screen->append_node(signal);
+            signals.push_back(signal);
         }
         for (const auto& paragraph : step->paragraphs)
         {
@@ -356,7 +418,7 @@ void TutoEditorController::SaveTutoFile()
                 paragraph.style == kImageStyle ? "path" : "text",
                 mDocument->allocate_string(paragraph.text.c_str(), paragraph.text.size() + 1)));
             body->append_attribute(mDocument->allocate_attribute("style", style));
-            screen->append_node(body);
+            bodies.push_back(body);
         }
         const float scale = Scale(step->zoneSelection);
         for (const auto& zone : step->zones)
@@ -372,8 +434,11 @@ void TutoEditorController::SaveTutoFile()
                 node->append_attribute(
                     mDocument->allocate_attribute(name, mDocument->allocate_string(text.c_str(), text.size() + 1)));
             }
-            screen->append_node(node);
+            zones.push_back(node);
         }
+        ReplaceChildren(screen, "signal", signals, mShared);
+        ReplaceChildren(screen, "body", bodies, mShared);
+        ReplaceChildren(screen, "zone", zones, mShared);
     }
     xml_tools::SaveXmlFile(mFilePath, mDocument);
 }
@@ -477,12 +542,7 @@ void TutoEditorController::SelectStep(int id)
         std::find_if(mSteps.begin(), mSteps.end(), [id](const auto& step) { return step->id == id; });
     if (found == mSteps.end())
         return;
-    if (auto* current = CurrentStep(); current && mZoneView)
-    {
-        current->zones.clear();
-        for (const auto& zone : mZoneView->GetZones())
-            current->zones.push_back(zone);
-    }
+    StoreZones();
     mCurrent = found;
     ShowZones(CurrentStep());
     UpdateStepComponents();
@@ -493,6 +553,7 @@ void TutoEditorController::AddStep()
 {
     if (!mTutoLoaded || !mRoot || !mDocument)
         return;
+    StoreZones();
     auto step = std::make_unique<TutoStep>();
     step->id = static_cast<int>(mSteps.size());
     step->title = "No Title";
@@ -506,7 +567,7 @@ void TutoEditorController::AddStep()
     if (at == mSteps.end())
         mRoot->append_node(screen);
     else
-        mRoot->insert_node((*at)->screen, screen);
+        mRoot->insert_node(StepStart((*at)->screen), screen);
     mCurrent = mSteps.insert(at, std::move(step));
     ShowZones(CurrentStep());
     Notify();
@@ -519,8 +580,9 @@ void TutoEditorController::DeleteStep(int id)
         std::find_if(mSteps.begin(), mSteps.end(), [id](const auto& step) { return step->id == id; });
     if (found == mSteps.end())
         return;
+    StoreZones();
     if (mRoot && (*found)->screen && (*found)->screen->parent() == mRoot)
-        mRoot->remove_node((*found)->screen);
+        RemoveStepNodes(mRoot, (*found)->screen);
     if (found == mCurrent)
     {
         if (found != mSteps.begin())
@@ -539,14 +601,8 @@ void TutoEditorController::MoveStepUp()
     if (mCurrent == mSteps.end() || mCurrent == mSteps.begin())
         return;
     const auto previous = std::prev(mCurrent);
-    if (mRoot)
-    {
-        // The earlier element goes after its next sibling.
-        xml_tools::Node* earlier = (*previous)->screen;
-        xml_tools::Node* after = earlier->next_sibling();
-        mRoot->remove_node(earlier);
-        mRoot->insert_node(after ? after->next_sibling() : nullptr, earlier);
-    }
+    if (mRoot && (*previous)->screen && (*mCurrent)->screen)
+        MoveStepNodes(mRoot, (*mCurrent)->screen, StepStart((*previous)->screen));
     std::swap(*previous, *mCurrent);
     mCurrent = previous;
     Notify();
@@ -558,13 +614,8 @@ void TutoEditorController::MoveStepDown()
     if (mCurrent == mSteps.end() || std::next(mCurrent) == mSteps.end())
         return;
     const auto next = std::next(mCurrent);
-    if (mRoot)
-    {
-        xml_tools::Node* earlier = (*mCurrent)->screen;
-        xml_tools::Node* after = earlier->next_sibling();
-        mRoot->remove_node(earlier);
-        mRoot->insert_node(after ? after->next_sibling() : nullptr, earlier);
-    }
+    if (mRoot && (*next)->screen && (*mCurrent)->screen)
+        MoveStepNodes(mRoot, (*next)->screen, StepStart((*mCurrent)->screen));
     std::swap(*next, *mCurrent);
     mCurrent = next;
     Notify();

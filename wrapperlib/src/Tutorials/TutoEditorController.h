@@ -165,6 +165,7 @@ public:
 private:
     void Notify();
     void ShowZones(const TutoStep* step);
+    void StoreZones();
     void SetFlag(DeclarativeUI::SmartComponent* component, bool on);
     float Scale(const ITutoZoneView* view) const;
 

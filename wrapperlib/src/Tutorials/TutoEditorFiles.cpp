@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -146,19 +148,27 @@ bool ExportAllTutorials(const std::vector<std::pair<std::string, std::string>>& 
 
 int RunChildProcess(const std::vector<std::string>& command, std::string& output)
 {
+    return RunChildProcessUntil(command, output, kParserTimeoutMs);
+}
+
+int RunChildProcessUntil(const std::vector<std::string>& command, std::string& output, int timeoutMs)
+{
     juce::StringArray arguments;
     for (const auto& argument : command)
         arguments.add(juce::String::fromUTF8(argument.c_str()));
     juce::ChildProcess process;
     if (!process.start(arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return -1;
-    output = process.readAllProcessOutput().toStdString();
-    if (!process.waitForProcessToFinish(kParserTimeoutMs))
-    {
+    // Reading blocks until the output ends: it runs beside the wait, so the
+    // deadline holds and a full pipe never stalls the child.
+    std::string collected;
+    std::thread reader([&process, &collected] { collected = process.readAllProcessOutput().toStdString(); });
+    const bool finished = process.waitForProcessToFinish(timeoutMs);
+    if (!finished)
         process.kill();
-        return -1;
-    }
-    return static_cast<int>(process.getExitCode());
+    reader.join();
+    output = collected;
+    return finished ? static_cast<int>(process.getExitCode()) : -1;
 }
 
 ImportPaths DefaultImportPaths(const std::string& programData, const std::string& resourcesFolder,
@@ -220,12 +230,26 @@ bool ImportTutorials(const ImportPaths& paths, const std::string& id, const std:
         return false;
     }
     const auto before = RegularFiles(folder);
+    // Only what the run wrote counts: the output folder may hold other files already.
+    const auto stamps = [](const std::string& dir) {
+        std::map<std::string, fs::file_time_type> times;
+        std::error_code error;
+        for (const auto& name : RegularFiles(dir))
+            times[name] = fs::last_write_time(fs::path(dir) / name, error);
+        return times;
+    };
+    const auto outputBefore = stamps(paths.outputFolder);
 
     std::string output;
     const int status = run({paths.parserFolder + "parse_tuto", "-id", id, "-o", paths.outputFolder, "-token",
                             paths.tokenFile},
                            output);
-    if (status == 0 && !RegularFiles(paths.outputFolder).empty())
+    const auto outputAfter = stamps(paths.outputFolder);
+    const bool wrote = std::any_of(outputAfter.begin(), outputAfter.end(), [&outputBefore](const auto& file) {
+        const auto found = outputBefore.find(file.first);
+        return found == outputBefore.end() || found->second != file.second;
+    });
+    if (status == 0 && wrote)
     {
         message = "Tutorials successfully parsed";
         return true;

@@ -46,6 +46,9 @@ bool ExportAllTutorials(const std::vector<std::pair<std::string, std::string>>& 
 // exit status and output; -1 when it could not run or did not end in time.
 using ProcessRunner = std::function<int(const std::vector<std::string>& command, std::string& output)>;
 int RunChildProcess(const std::vector<std::string>& command, std::string& output);
+// The child's exit status, -1 when it cannot start or is still running at the
+// deadline (then it is killed). RunChildProcess waits 120 s.
+int RunChildProcessUntil(const std::vector<std::string>& command, std::string& output, int timeoutMs);
 
 struct ImportPaths
 {

@@ -3,6 +3,7 @@
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
+#include "UIActions/Animation/MultipleStepComponentAnimator.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "Interfaces/IUndoSystem.h"
@@ -147,6 +148,10 @@ void TutorialAction::FindWidgets()
 void TutorialAction::onAllGUILoaded()
 {
     FindWidgets();
+    mAnimators.clear();
+    for (const auto& [name, listener] : mShared.namedActions)
+        if (auto* animator = dynamic_cast<MultipleStepComponentAnimator*>(listener))
+            mAnimators.push_back(animator);
     // The tutorials were read when the action was made: only the list is new.
     FillTutorialList();
     if (mWidgets.focusView)
@@ -170,15 +175,16 @@ void TutorialAction::OfferFirstStartTour()
     popup->SetButton(
         0, "Yes",
         [this] {
-            // The same as the toolbar's Tutorials entry.
-            if (auto* toolbar = FindComponent("ToolbarPreset"))
-            {
-                DeclarativeUI::SSignalSlotEntry entry;
-                if (toolbar->GetSignal("TutoClicked", entry))
-                    if (auto* const* signal = boost::any_cast<boost::signals2::signal<void()>*>(&entry.value))
-                        (**signal)();
-            }
-            return true;
+            return RunGuarded("Tour", [this] {
+                // The same as the toolbar's Tutorials entry.
+                if (auto* toolbar = FindComponent("ToolbarPreset"))
+                {
+                    DeclarativeUI::SSignalSlotEntry entry;
+                    if (toolbar->GetSignal("TutoClicked", entry))
+                        if (auto* const* signal = boost::any_cast<boost::signals2::signal<void()>*>(&entry.value))
+                            (**signal)();
+                }
+            });
         },
         true, true);
     popup->SetButton(1, "No", [] { return true; }, true, true);
@@ -274,15 +280,35 @@ void TutorialAction::ShouldOverrideCurrentPresetAndLoadTuto(int32_t index)
     popup->SetButton(
         0, "Ok",
         [this, safeLibrary, index] {
-            if (safeLibrary)
-                safeLibrary->SetToggleState(false);
-            CloseTuto();
-            LoadTuto(index);
-            return true;
+            return RunGuarded("Launch tutorial", [&] {
+                if (safeLibrary)
+                    safeLibrary->SetToggleState(false);
+                CloseTuto();
+                LoadTuto(index);
+            });
         },
         true, true);
     popup->SetButton(1, "Cancel", [] { return true; }, true, true);
     popup->OpenComponent({});
+}
+
+void TutorialAction::ShowFailure(const std::string& what, const std::string& error) noexcept
+{
+    try
+    {
+        LogRunner(__LINE__, what.c_str(), "Tutorials - ", what, " failed: ", error);
+        if (auto* popup = dynamic_cast<MessagePopup*>(FindComponent("MessagePopup")))
+        {
+            popup->Reset();
+            popup->SetTitle("Error");
+            popup->SetMessage(what + " failed: " + error);
+            popup->SetButton(0, "Ok", {}, true, true);
+            popup->OpenComponent({});
+        }
+    }
+    catch (...)
+    {
+    }
 }
 
 int32_t TutorialAction::FindHelpTutorial() const
@@ -309,6 +335,8 @@ bool TutorialAction::LoadTuto(int32_t index)
         return false;
     (*mTutoLaunched)(1);
     (*mTutoLaunchedVoid)();
+    for (auto* animator : mAnimators)
+        animator->mTutorialRunning = true;
     mCurrentTutorial = &mTutorials[static_cast<std::size_t>(index)];
     mCurrentTutorialIndex = index;
     mCurrentSteps = mCurrentTutorial->mSteps;
@@ -412,6 +440,8 @@ bool TutorialAction::CloseTuto()
     SetUndoEnabled(true, false);
     (*mTutoLaunched)(0);
     (*mTutoClosedVoid)();
+    for (auto* animator : mAnimators)
+        animator->mTutorialRunning = false;
     mCurrentStep = nullptr;
     mCurrentSteps.clear();
     if (mWidgets.main && mWidgets.focus)

@@ -13,6 +13,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 
 #include <array>
+#include <exception>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 
 namespace Quarvin::JuceQuarvinLib
 {
+class MultipleStepComponentAnimator;
 namespace Controls
 {
 class ZoomableComponent;
@@ -67,6 +69,27 @@ public:
     std::vector<std::pair<std::string, std::vector<std::string>>> GetTutosByCategory() const;
     std::string GetTutoDisplayName(const Tutorial& tutorial) const { return Tutorials::DisplayName(tutorial.mName); }
     void LaunchTutoByName(const std::string& name);
+    // Runs what a click set off: what it throws is logged and shown in the
+    // interface's message popup, never passed on to the host. False on failure.
+    template <typename Body>
+    bool RunGuarded(const char* what, Body&& body) noexcept
+    {
+        try
+        {
+            body();
+            return true;
+        }
+        catch (const std::exception& e)
+        {
+            ShowFailure(what, e.what());
+        }
+        catch (...)
+        {
+            ShowFailure(what, "unknown error");
+        }
+        return false;
+    }
+    void ShowFailure(const std::string& what, const std::string& error) noexcept;
     void ShouldOverrideCurrentPresetAndLoadTuto(int32_t index);
     bool LoadTuto(int32_t index);
     bool CloseTuto();
@@ -107,6 +130,7 @@ public:
     uint64_t GetCurrentStepIndex() const { return mCurrentStepIndex; }
     const std::vector<Step>& GetCurrentSteps() const { return mCurrentSteps; }
     const std::string& GetActionName() const { return mActionName; }
+    const std::vector<MultipleStepComponentAnimator*>& GetAnimators() const { return mAnimators; }
 
     // The tag of a signal kind ("void" ... "double_int").
     static const char* SignatureTag(int32_t type);
@@ -156,6 +180,7 @@ private:
     std::string mHelpTutorialName;
     bool mHasCategories = false;
     std::vector<uint32_t> mBoundIds;
+    std::vector<MultipleStepComponentAnimator*> mAnimators;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib

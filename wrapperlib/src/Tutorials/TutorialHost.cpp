@@ -1,5 +1,6 @@
 #include "Tutorials/TutorialHost.h"
 
+#include "Preset/IFloatPreferences.h"
 #include "Preset/IPresetBrowser.h"
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserModel.h"
@@ -29,6 +30,9 @@ bool PresetManagerTutorialHost::IsPresetModified()
 
 bool PresetManagerTutorialHost::GetPreference(const std::string& name, float& value)
 {
+    // Stored as a float: an integer read would turn 0.5 into 0.
+    if (auto* floats = dynamic_cast<IFloatPreferences*>(mManager))
+        return floats->GetPreferenceFloat(name, value);
     int32_t stored = 0;
     if (!mManager || !mManager->GetPreferenceInt(name, stored))
         return false;

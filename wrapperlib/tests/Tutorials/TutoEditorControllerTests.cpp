@@ -119,14 +119,87 @@ TEST_F(TutoEditorModel, ChildrenSwitchedOffStayInTheFileAsTheyWereAndAreNotEdite
     const auto& step = *c.GetSteps().front();
     ASSERT_EQ(step.paragraphs.size(), 1u);
     EXPECT_EQ(step.paragraphs[0].text, "Shown");
-    EXPECT_EQ(step.zones.size(), 2u) << "a hide that reads as no number is 0";
+    EXPECT_EQ(step.zones.size(), 1u) << "a hide the player cannot read leaves the zone alone";
     EXPECT_TRUE(step.signals.empty());
     c.SaveTutoFile();
     const std::string saved = ReadText(path);
     EXPECT_NE(saved.find(R"(<body style="tips" text="Later" hide="1"/>)"), std::string::npos) << saved;
     EXPECT_NE(saved.find(R"(<signal dest="Knob" slot="SwitchOff" hide="2"/>)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"(<zone x="1" y="2" w="3" h="4" hide="HIDDEN"/>)"), std::string::npos) << saved;
     EXPECT_NE(saved.find(R"(<body text="Shown" style="body"/>)"), std::string::npos) << saved;
 }
+
+// A load that fails leaves nothing that Save could write over the file.
+class TutoEditorFailedLoad : public TutoEditorModel, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(TutoEditorFailedLoad, ClosesTheTutorialAndSaveLeavesTheFileAsItWas)
+{
+    const std::string good = Write(R"(<screen cond="next" title="A"/>)");
+    const std::string bad = folder.Write("bad.xml", GetParam());
+    auto& c = Make();
+    c.LoadTutoFile(good);
+    try
+    {
+        c.LoadTutoFile(bad);
+    }
+    catch (const std::exception&)
+    {
+    }
+    EXPECT_FALSE(c.mTutoLoaded);
+    EXPECT_TRUE(c.GetSteps().empty());
+    c.mFilePath = bad;
+    c.SaveTutoFile();
+    EXPECT_EQ(ReadText(bad), GetParam());
+    c.AddStep();
+    EXPECT_TRUE(c.GetSteps().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, TutoEditorFailedLoad,
+                         ::testing::Values("<rootnode><screen title=\"A\"</rootnode>\n",
+                                           "<tutorial><screen title=\"A\"/></tutorial>\n",
+                                           "<rootnode><screen title=\"A\"><body style=\"bold\"/></screen></rootnode>\n"));
+
+struct HideCase
+{
+    const char* hide;
+    bool bodyEdited;
+    bool zoneEdited;
+};
+
+class TutoEditorHide : public TutoEditorModel, public ::testing::WithParamInterface<HideCase>
+{
+};
+
+// "hide" is read as the player reads it; what the player skips stays in its place.
+TEST_P(TutoEditorHide, ChildrenThePlayerSkipsAreLeftInTheirPlaces)
+{
+    const auto& h = GetParam();
+    shared.numericConstants["ON"] = 1;
+    const std::string hide = std::string(" hide=\"") + h.hide + "\"";
+    const std::string path = Write(R"(<screen cond="next" title="A"><body style="body" text="First"/>)"
+                                   R"(<body style="tips" text="Middle")" + hide + R"(/><body style="body" text="Last"/>)"
+                                   R"(<zone x="1" y="2" w="3" h="4")" + hide + "/></screen>");
+    auto& c = Make();
+    c.LoadTutoFile(path);
+    const auto& step = *c.GetSteps().front();
+    EXPECT_EQ(step.paragraphs.size(), h.bodyEdited ? 3u : 2u);
+    EXPECT_EQ(step.zones.size(), h.zoneEdited ? 1u : 0u);
+    c.SaveTutoFile();
+    const std::string saved = ReadText(path);
+    const auto first = saved.find("First");
+    const auto middle = saved.find("Middle");
+    const auto last = saved.find("Last");
+    EXPECT_TRUE(first < middle && middle < last) << saved;
+    EXPECT_EQ(saved.find("Middle\"" + hide) != std::string::npos, !h.bodyEdited) << saved;
+    EXPECT_EQ(saved.find("h=\"4\"" + hide) != std::string::npos, !h.zoneEdited) << saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, TutoEditorHide,
+                         ::testing::Values(HideCase{"0", true, true}, HideCase{"1", false, false},
+                                           HideCase{"-1", true, false}, HideCase{"ON", false, false},
+                                           HideCase{"ON - 1", true, true}));
 
 struct ZoneCase
 {
@@ -189,6 +262,63 @@ TEST_F(TutoEditorModel, StepsAreAddedDeletedAndMovedInTheListAndTheFile)
         c.DeleteStep(c.CurrentStep()->id);
     c.SaveTutoFile();
     EXPECT_TRUE(TitlesInFile(path).empty());
+}
+
+TEST_F(TutoEditorModel, AScreensSetMovesAndGoesWithIt)
+{
+    const std::string path = Write(R"(<screen cond="next" title="A"/><set><signal dest="X" slot="SwitchOn"/></set>)"
+                                   R"(<screen cond="next" title="B"/><screen cond="next" title="C"/>)");
+    // Sets and titles in file order.
+    const auto order = [&] {
+        controller->SaveTutoFile();
+        std::vector<std::string> names;
+        const std::string text = ReadText(path);
+        for (auto at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1))
+            if (text.compare(at, 5, "<set>") == 0)
+                names.push_back("set");
+            else if (text.compare(at, 7, "<screen") == 0)
+            {
+                const auto title = text.find("title=\"", at) + 7;
+                names.push_back(text.substr(title, text.find('"', title) - title));
+            }
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    auto& c = Make();
+    c.LoadTutoFile(path);
+    c.SelectStep(1);
+    c.MoveStepUp();
+    EXPECT_EQ(order(), (Names{"set", "B", "A", "C"}));
+    c.MoveStepDown();
+    EXPECT_EQ(order(), (Names{"A", "set", "B", "C"}));
+    c.SelectStep(0);
+    c.MoveStepDown();
+    EXPECT_EQ(order(), (Names{"set", "B", "A", "C"}));
+    c.MoveStepUp();
+    c.AddStep();
+    EXPECT_EQ(order(), (Names{"A", "No Title", "set", "B", "C"}));
+    c.DeleteStep(1);
+    EXPECT_EQ(order(), (Names{"A", "No Title", "C"}));
+}
+
+TEST_F(TutoEditorModel, ZonesDrawnOnTheCurrentStepAreKeptBySaveAddAndDelete)
+{
+    const std::string path = Write(R"(<screen cond="next" title="A"/><screen cond="next" title="B"/>)");
+    auto& c = Make();
+    c.LoadTutoFile(path);
+    zones.zones = juce::RectangleList<int>(juce::Rectangle<int>(1, 2, 3, 4));
+    c.SaveTutoFile();
+    EXPECT_NE(ReadText(path).find(R"(<zone x="1" y="2" w="3" h="4"/>)"), std::string::npos) << ReadText(path);
+
+    zones.zones = juce::RectangleList<int>(juce::Rectangle<int>(5, 6, 7, 8));
+    c.AddStep();
+    EXPECT_EQ(c.GetSteps().front()->zones, std::vector<juce::Rectangle<int>>{juce::Rectangle<int>(5, 6, 7, 8)});
+    EXPECT_TRUE(zones.zones.isEmpty()) << "the new step shows its own (no) zones";
+
+    zones.zones = juce::RectangleList<int>(juce::Rectangle<int>(9, 9, 9, 9));
+    c.DeleteStep(1);
+    EXPECT_EQ(std::next(c.GetSteps().begin())->get()->zones,
+              std::vector<juce::Rectangle<int>>{juce::Rectangle<int>(9, 9, 9, 9)});
 }
 
 TEST_F(TutoEditorModel, ClicksPickComponentsAndSignalTargets)

@@ -167,6 +167,24 @@ TEST_F(TutoEditorImport, MissingIdOrParserStopsBeforeAnythingMovesAndNoTutorialM
     EXPECT_EQ(commands.size(), 1u);
 }
 
+TEST_F(TutoEditorImport, FilesTheOutputFolderHeldBeforeTheRunAreNoResult)
+{
+    const std::string readme = folder.Write("res/gui_xml/tutorials/readme.txt", "r");
+    std::string message;
+    EXPECT_FALSE(Ed::ImportTutorials(paths, "doc", "01-May_10-00-00", Parser(0, {}), message));
+    EXPECT_EQ(message, "Error parsing the tutorial, no file were generated. Check the Tuto ID.");
+    EXPECT_TRUE(fs::exists(readme));
+}
+
+TEST(TutoEditorFiles, AChildProcessIsReadToItsEndAndStoppedAtTheDeadline)
+{
+    std::string output;
+    EXPECT_EQ(Ed::RunChildProcess({"/bin/sh", "-c", "echo read; exit 3"}, output), 3);
+    EXPECT_EQ(output, "read\n");
+    EXPECT_EQ(Ed::RunChildProcessUntil({"/bin/sh", "-c", "echo started; exec sleep 60"}, output, 200), -1);
+    EXPECT_EQ(output, "started\n");
+}
+
 TEST_F(TutoEditorImport, TheEditorsParserTurnsADocumentIntoTutorialsThePlayerReads)
 {
     fs::copy_file(SOLVANE_PARSE_TUTO, paths.parserFolder + "parse_tuto");

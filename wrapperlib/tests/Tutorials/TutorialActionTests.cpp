@@ -2,6 +2,10 @@
 
 #include "Support/ErrorLogCapture.h"
 
+#include "UIActions/Animation/MultipleStepComponentAnimator.h"
+#include "Preset/IFloatPreferences.h"
+#include "Preset/IPresetManager.h"
+
 #include "CException.h"
 #include "xml_tools.h"
 
@@ -190,6 +194,58 @@ TEST_F(TutorialRun, ThreeStepsAreShownOneAfterTheOtherAndCloseAfterTheLast)
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
     EXPECT_FALSE(Focus().isVisible());
     EXPECT_TRUE(host.undo.enabled);
+}
+
+TEST_F(TutorialRun, StepAnimatorsPlaceAtOnceWhileATutorialRuns)
+{
+    root.setSize(200, 100);
+    auto* moved = Add(std::make_unique<UI::SmartComponent>("Moved"));
+    Quarvin::JuceQuarvinLib::MultipleStepComponentAnimator animator("Slide", &root, nullptr, {});
+    Quarvin::JuceQuarvinLib::MultipleStepComponentAnimator::Step step;
+    step.initial = {0.0f, 0.0f, 0.5f, 0.5f};
+    step.final = {0.5f, 0.5f, 0.25f, 0.5f};
+    step.duration = 10.0f;
+    step.drawAsImage = false;
+    animator.AddSequence(moved, {step}, 0);
+    animator.SetClock([] { return int64_t{0}; });
+    shared.namedActions["Slide"] = &animator;
+    Tutorial("03_Tour", kThreeSteps);
+    Create();
+    shared.namedActions.erase("Slide");
+    ASSERT_EQ(action->GetAnimators().size(), 1u);
+
+    ASSERT_TRUE(action->LoadTuto(0));
+    EXPECT_TRUE(animator.mTutorialRunning);
+    animator.StartAll(1);
+    EXPECT_EQ(moved->getBounds(), juce::Rectangle<int>(100, 50, 50, 50));
+    EXPECT_TRUE(animator.GetRunningSteps().empty());
+
+    ASSERT_TRUE(action->CloseTuto());
+    EXPECT_FALSE(animator.mTutorialRunning);
+    animator.StartAll(0);
+    EXPECT_FALSE(animator.GetRunningSteps().empty()) << "after the tutorial it animates again";
+    animator.stopTimer();
+}
+
+TEST(TutorialHostPreferences, TheFirstStartPreferenceIsReadAsTheFloatItIs)
+{
+    struct Manager : Quarvin::JuceQuarvinLib::IPresetManager, Quarvin::JuceQuarvinLib::IFloatPreferences
+    {
+        bool GetPreferenceInt(const std::string&, int32_t& value) override
+        {
+            value = 0;
+            return true;
+        }
+        bool GetPreferenceFloat(const std::string& name, float& value) override
+        {
+            value = 0.5f;
+            return name == TutorialAction::kStartPreference;
+        }
+    } manager;
+    Quarvin::JuceQuarvinLib::PresetManagerTutorialHost host(&manager);
+    float value = 0.0f;
+    ASSERT_TRUE(host.GetPreference(TutorialAction::kStartPreference, value));
+    EXPECT_FLOAT_EQ(value, 0.5f);
 }
 
 TEST_F(TutorialRun, MovingBeforeTheFirstStepCloses)

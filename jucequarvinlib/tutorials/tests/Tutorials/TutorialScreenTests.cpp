@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
+
 namespace
 {
 using namespace TutorialTests;
@@ -167,6 +170,46 @@ TEST_F(TutorialScreen, LaunchingOverAModifiedPresetAsksFirst)
     ASSERT_NE(ok, nullptr);
     popup->onSmartComponentClicked(ok, WidgetTests::MouseAt(*ok, {5.0f, 5.0f}));
     EXPECT_EQ(action->GetCurrentTutorialIndex(), 0);
+}
+
+TEST_F(TutorialScreen, AFailingLaunchIsShownInThePopupAndNotPassedOnByTheListOrThePopup)
+{
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Build();
+    UI::SSignalSlotEntry entry;
+    ASSERT_TRUE(action->GetSignal("TutoLaunched", entry));
+    boost::signals2::scoped_connection failing =
+        boost::any_cast<boost::signals2::signal<void(int)>*>(entry.value)->connect([](int on) {
+            if (on == 1)
+                throw std::runtime_error("no room");
+        });
+    auto* list = Find<Tut::TutoListComponent>("Tuto_List");
+    auto* popup = Find<JQ::MessagePopup>("MessagePopup");
+    auto* message = Find<UI::SmartComponent>("MessagePopup Message");
+    ASSERT_TRUE(list && popup && message);
+    std::function<UI::SmartComponent*(juce::Component&)> item = [&](juce::Component& parent) -> UI::SmartComponent* {
+        for (auto* child : parent.getChildren())
+            if (child->getName() == "01_Knob")
+                return dynamic_cast<UI::SmartComponent*>(child);
+            else if (auto* found = item(*child))
+                return found;
+        return nullptr;
+    };
+    auto* knob = item(*list);
+    ASSERT_NE(knob, nullptr);
+    EXPECT_NO_THROW(list->onSmartComponentClicked(knob, WidgetTests::MouseAt(*knob, {2.0f, 2.0f})));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_NE(message->GetText().find("no room"), std::string::npos) << message->GetText();
+
+    popup->CloseComponent({});
+    host.modified = true;
+    action->LaunchTutoByName("01_Knob");
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(message->GetText().find("no room"), std::string::npos);
+    auto* ok = popup->GetButton(0);
+    EXPECT_NO_THROW(popup->onSmartComponentClicked(ok, WidgetTests::MouseAt(*ok, {5.0f, 5.0f})));
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_NE(message->GetText().find("no room"), std::string::npos) << message->GetText();
 }
 
 TEST_F(TutorialScreen, TheRunningStepDarkensThePageToAboutHalfAndGlowsAroundItsZone)

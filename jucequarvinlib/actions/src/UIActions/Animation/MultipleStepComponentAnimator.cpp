@@ -199,7 +199,7 @@ void MultipleStepComponentAnimator::StartComponent(SmartComponent* component, in
     if ((direction == 0 && mOneWay) || sequence == mSequences.end() || sequence->second.empty() || !mRoot)
         return;
     const auto& steps = sequence->second;
-    if (mDisabled)
+    if (PlacesAtOnce())
     {
         const Step& step = direction != 0 ? steps.back() : steps.front();
         if (step.toFront)
@@ -272,7 +272,7 @@ void MultipleStepComponentAnimator::timerCallback()
 {
     try
     {
-        if (mDisabled)
+        if (PlacesAtOnce())
         {
             Stop();
             return;

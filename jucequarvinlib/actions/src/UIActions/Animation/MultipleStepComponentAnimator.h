@@ -79,6 +79,10 @@ public:
     const std::map<DeclarativeUI::SmartComponent*, RunningStep>& GetRunningSteps() const { return mRunning; }
     bool IsDisabled() const { return mDisabled; }
 
+    // Set while a tutorial runs: like Disable, components take their step
+    // bounds at once, so a tutorial's zones match what is shown.
+    bool mTutorialRunning = false;
+
 private:
     // The parameter binding, made only when the element binds parameters.
     class Binding : public DeclarativeUI::IViewControlled
@@ -98,6 +102,7 @@ private:
     juce::Rectangle<float> InPixels(const juce::Rectangle<float>& fractions) const;
     void Place(DeclarativeUI::SmartComponent* component, const juce::Rectangle<float>& pixels);
     void Stop();
+    bool PlacesAtOnce() const { return mDisabled || mTutorialRunning; }
 
     DeclarativeUI::SmartComponent* mRoot;
     int64_t mDisableId = -1;

@@ -16,6 +16,12 @@ namespace fs = std::filesystem;
 namespace Quarvin::JuceQuarvinLib::TutoEditor
 {
 
+namespace
+{
+const char* const kExistsText = "Name already exists, save under another name.";
+const char* const kDeleteText = "Delete the current tutorial ?";
+}  // namespace
+
 TutoEditorToolbar::TutoEditorToolbar(TutoEditorController* controller, ContentWindow* window)
     : mController(controller), mWindow(window)
 {
@@ -29,10 +35,10 @@ TutoEditorToolbar::TutoEditorToolbar(TutoEditorController* controller, ContentWi
     mPromptLabel.setText("Define the tutorial title:", juce::dontSendNotification);
     mPromptSave.setButtonText("Save");
     mCancel.setButtonText("Cancel");
-    mExistsLabel.setText("Name already exists, save under another name.", juce::dontSendNotification);
+    mExistsLabel.setText(kExistsText, juce::dontSendNotification);
     mYes.setButtonText("Yes");
     mNo.setButtonText("No");
-    mDeleteLabel.setText("Delete the current tutorial ?", juce::dontSendNotification);
+    mDeleteLabel.setText(kDeleteText, juce::dontSendNotification);
     addAndMakeVisible(mMenuButton);
     addAndMakeVisible(mNameLabel);
     for (juce::Component* hidden : std::initializer_list<juce::Component*>{
@@ -103,8 +109,11 @@ void TutoEditorToolbar::paint(juce::Graphics& g)
 
 void TutoEditorToolbar::ShowError(const std::string& text)
 {
-    mNameLabel.setColour(juce::Label::textColourId, juce::Colour(0xFFFF8A80));
-    mNameLabel.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    // In the label the current form shows: the name label is hidden in the prompt and the confirmation.
+    juce::Label& label = mMode == 1 ? mExistsLabel : mMode == 2 ? mDeleteLabel : mNameLabel;
+    label.setColour(juce::Label::textColourId, juce::Colour(0xFFFF8A80));
+    label.setText(juce::String::fromUTF8(text.c_str()), juce::dontSendNotification);
+    label.setVisible(true);
 }
 
 void TutoEditorToolbar::SetMode(int mode)
@@ -197,6 +206,8 @@ void TutoEditorToolbar::RunMenuChoice(int id)
         mDuplicate = id == kDuplicate;
         return;
     case kDelete:
+        mDeleteLabel.removeColour(juce::Label::textColourId);
+        mDeleteLabel.setText(kDeleteText, juce::dontSendNotification);
         SetMode(2);
         return;
     case kExport:
@@ -260,6 +271,8 @@ void TutoEditorToolbar::PromptSave()
     switch (CreateTutorialFile(folder, name, copyFrom, path, error))
     {
     case CreateResult::kExists:
+        mExistsLabel.removeColour(juce::Label::textColourId);
+        mExistsLabel.setText(kExistsText, juce::dontSendNotification);
         mExistsLabel.setVisible(true);
         return;
     case CreateResult::kRefused:

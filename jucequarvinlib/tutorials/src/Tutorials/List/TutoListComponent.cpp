@@ -236,19 +236,21 @@ void TutoListComponent::onSmartComponentClicked(SmartComponent* component, const
 {
     if (!mAction)
         return;
-    for (auto& group : mGroups)
-        for (auto& item : group.items)
-            if (item.get() == component)
-            {
-                mAction->LaunchTutoByName(item->getName().toStdString());
-                return;
-            }
-    if (component == mCloseBox)
-        mAction->CloseTuto();
-    else if (component == mNextBox)
-        mAction->ShowStep(1);
-    else if (component == mPrevBox)
-        mAction->ShowStep(0);
+    mAction->RunGuarded("Tutorial", [&] {
+        for (auto& group : mGroups)
+            for (auto& item : group.items)
+                if (item.get() == component)
+                {
+                    mAction->LaunchTutoByName(item->getName().toStdString());
+                    return;
+                }
+        if (component == mCloseBox)
+            mAction->CloseTuto();
+        else if (component == mNextBox)
+            mAction->ShowStep(1);
+        else if (component == mPrevBox)
+            mAction->ShowStep(0);
+    });
 }
 
 void TutoListComponent::onSmartComponentBeingDeleted(SmartComponent* component)

@@ -54,6 +54,10 @@ TEST_F(ToolbarTest, NewWritesTheTemplateAndAnExistingNameKeepsThePromptOpen)
     Prompt(Ed::TutoEditorToolbar::kNew, "../Outside");
     EXPECT_FALSE(fs::exists(folder.Path() + "gui_xml/Outside.xml"));
     EXPECT_EQ(Bar().GetMode(), 1) << "a refused name keeps the prompt";
+    EXPECT_TRUE(Bar().GetExistsLabel().isVisible()) << "and says why there";
+    EXPECT_NE(Bar().GetExistsLabel().getText().indexOf("folder"), -1) << Bar().GetExistsLabel().getText();
+    Prompt(Ed::TutoEditorToolbar::kNew, "Tour");
+    EXPECT_EQ(Bar().GetExistsLabel().getText(), "Name already exists, save under another name.");
 }
 
 TEST_F(ToolbarTest, DuplicateCopiesTheSavedTutorialAndDeleteForgetsIt)
