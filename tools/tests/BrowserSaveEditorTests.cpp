@@ -1,7 +1,9 @@
 // Saving through the bundle: the browser toolbar's SAVE on a factory preset
 // opens the save popup; the sound saved under a new name is a row of the
-// browser that plays it, and a name differing from it only by letter case
-// is refused while the popup stays open for another name.
+// browser that plays it, also in a fresh instance that finds it by search,
+// a name differing from it only by letter case is refused while the
+// popup stays open for another name, and a style chosen in the information
+// window is found by the styles filter.
 
 #include "EditorFixture.h"
 
@@ -31,6 +33,12 @@ const juce::Point<int> kMessageOk{320, 442};
 // The INFO button and the comment of the information window (360 x 522, centred).
 const juce::Point<int> kInfoButton{668, 113};
 const juce::Point<int> kInfoComment{380, 279};
+const juce::Point<int> kSearchField{495, 152};
+// The information window's first style choice ("Acid") and its SAVE button;
+// the browser's first style item (the same style, held by "Acid Line" too).
+const juce::Point<int> kInfoFirstStyle{241, 392};
+const juce::Point<int> kInfoSave{482, 716};
+const juce::Point<int> kFirstStyleFilter{64, 303};
 
 class BrowserSaveEditorTest : public PluginEditorTest
 {
@@ -154,4 +162,85 @@ TEST_F(BrowserSaveEditorTest, ACommentEditedInTheInformationWindowIsStored)
     EXPECT_TRUE(stored.contains("Bright and clear.")) << "the comment is in the preset file";
 }
 
+TEST_F(BrowserSaveEditorTest, ASavedSoundIsFoundBySearchInAFreshInstanceAndPlaysAsSaved)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& cutoff = Param("Part 1 Filter Cutoff");
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstRow, 100, 600);
+    cutoff.setValueNotifyingHost(0.3f);
+    PumpMessages(200);
+    ClickAt(kSaveButton, 100, 600);
+    TypeName("Zed Pluck");
+    ClickAt(kPopupOk, 100, 800);
+    ASSERT_TRUE(fs::exists(mUser / "User" / "Zed Pluck"));
+
+    // Another instance, as a host's next session makes it.
+    window.reset();
+    instance->releaseResources();
+    instance.reset();
+    juce::String error;
+    instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
+    ASSERT_TRUE(instance) << error;
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& fresh = Param("Part 1 Filter Cutoff");
+    fresh.setValueNotifyingHost(0.9f);
+    PumpMessages(200);
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "zed"}));
+    PumpMessages(900);
+    Snapshot("save-found-fresh.png");
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_NEAR(fresh.getValue(), 0.3f, 0.01f) << "the sound found by its name plays as it was saved";
+}
+
+// A style chosen for a user preset in the information window is stored in
+// it and found by the browser's styles filter.
+TEST_F(BrowserSaveEditorTest, AStyleChosenInTheInformationWindowIsFoundByTheStylesFilter)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& volume = Param("Master Volume");
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "quie"}));
+    PumpMessages(900);
+    ClickAt(kFirstRow, 100, 800);
+    ASSERT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet is current";
+    const fs::path quiet = mUser / "Levels" / "Quiet";
+    const juce::String before = juce::File(quiet.string()).loadFileAsString();
+
+    ClickAt(kInfoButton, 100, 600);
+    Snapshot("style-info.png");
+    ClickAt(kInfoFirstStyle, 100, 400);
+    ClickAt(kInfoSave, 100, 800);
+    Snapshot("style-saved.png");
+    const juce::String after = juce::File(quiet.string()).loadFileAsString();
+    ASSERT_FALSE(before.contains("Acid"));
+    ASSERT_TRUE(after.contains("Acid")) << "the chosen style is stored in the preset";
+    ClickAt(kInfoButton, 100, 600);
+
+    // The search emptied, the styles filter narrows the list to the preset.
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    PumpMessages(900);
+    Snapshot("style-filters.png");
+    ClickAt(kFirstStyleFilter, 100, 800);
+    Snapshot("style-filtered.png");
+    // By name: Acid Line, then Quiet, which has no row under the style otherwise.
+    volume.setValueNotifyingHost(0.5f);
+    ClickAt(kSecondRow, 100, 800);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "the styled preset is a row of the filter";
+}
+
 } // namespace
+

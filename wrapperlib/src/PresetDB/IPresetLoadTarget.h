@@ -17,6 +17,9 @@ class IPresetLoadTarget
 public:
     virtual ~IPresetLoadTarget() = default;
     virtual void BeginPresetUndo(uint32_t slot) = 0;
+    // The preset about to be applied, told before the start of its load is
+    // reported, so that listeners asking what kind of load starts are answered.
+    virtual void PrepareLoad(const PresetData& /*preset*/, uint32_t /*slot*/) {}
     // Applies the preset to the slot (0 the whole instrument) and makes it
     // the current one; false when refused.
     virtual bool LoadPreset(const PresetData& preset, uint32_t slot) = 0;
@@ -36,7 +39,7 @@ public:
 };
 
 // The preset manager as a load target (not owned).
-class PresetManagerLoadTarget final : public IPresetLoadTarget
+class PresetManagerLoadTarget : public IPresetLoadTarget
 {
 public:
     explicit PresetManagerLoadTarget(IPresetManager& manager) : mManager(manager) {}

@@ -936,6 +936,7 @@ PresetLoadResult PresetBrowserModel::LoadPresetFromPath(const std::string& reque
             return PresetLoadResult::kRefused;
         SetDefaultFxSelectors(preset);
     }
+    mLoadTarget->PrepareLoad(preset, slot);
     prepared(PresetLoadResult::kLoaded);
     // Opened only for a preset that will be applied: an undo step left open
     // keeps the history switched off.

@@ -531,7 +531,8 @@ void PresetIndexer::UpdatePresetFromFile(const PresetDataId& id, int64_t key, ui
 void PresetIndexer::InsertLookupRows(const std::vector<const PresetDataId*>& ids)
 {
     std::set<int32_t> instruments;
-    std::map<std::string, bool> packs;
+    // A user bank may share a factory bank's name: each gets its own row.
+    std::set<std::pair<std::string, bool>> packs;
     std::set<std::string> types, legacyTypes, designers, tags;
     std::set<std::pair<std::string, std::string>> subtypes;
     std::map<std::string, std::vector<std::string>> characteristics;

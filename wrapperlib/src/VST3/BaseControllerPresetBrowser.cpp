@@ -40,6 +40,24 @@ int64_t NowMs()
         .count();
 }
 
+// The browser's loads tell the plug-in's manager what they are about to apply.
+class PluginLoadTarget final : public JuceQuarvinLib::PresetManagerLoadTarget
+{
+public:
+    PluginLoadTarget(JuceQuarvinLib::IPresetManager& manager, PresetManager* plugin)
+        : PresetManagerLoadTarget(manager), mPlugin(plugin)
+    {
+    }
+    void PrepareLoad(const JuceQuarvinLib::PresetData& preset, uint32_t slot) override
+    {
+        if (mPlugin != nullptr)
+            mPlugin->NoteLoadRequest(preset, slot);
+    }
+
+private:
+    PresetManager* mPlugin;
+};
+
 } // namespace
 
 void BaseController::NoteInstanceStarting()
@@ -54,7 +72,7 @@ bool BaseController::CreatePresetBrowser(const std::string& databasePath)
         return false;
     try
     {
-        mPresetLoadTarget = std::make_unique<JuceQuarvinLib::PresetManagerLoadTarget>(*mPresetManager);
+        mPresetLoadTarget = std::make_unique<PluginLoadTarget>(*mPresetManager, GetPluginPresetManager());
         mPresetBrowser = JuceQuarvinLib::MakePresetBrowserModel(databasePath, mPresetLoadTarget.get(),
                                                               mPresetManager.get());
         for (const std::string& folder : mExtraPresetsFolders)

@@ -243,12 +243,24 @@ void PresetManager::SetLoadedPreset(const PresetData& preset, uint32_t slot)
     UpdatePresetModeParameter(singleOfHost ? 1 : slot);
 }
 
+void PresetManager::NoteLoadRequest(const PresetData& preset, uint32_t slot)
+{
+    mLoadMode = preset.mId.mMode;
+    mLoadSlot = static_cast<int32_t>(slot);
+    if (slot != 0 || mController == nullptr)
+        return;
+    // The controller's reserved table leaves this entry without a name: it is found by its own.
+    const auto id = mController->GetParamDescProxy().GetParamId(0, "Preview Mode");
+    mPreview = id && mController->GetParamValue(*id) > 0.5f;
+}
+
 bool PresetManager::Load(const PresetData& preset, uint32_t slot)
 {
     if (mController == nullptr)
         return true;
     if (slot >= kNbProcessorSlots)
         return false;
+    NoteLoadRequest(preset, slot);
     CTiming timing("PresetManager::Load", CLog::kNotice, true);
     // Parameters and the current preset belong to the message thread: a load
     // from another thread runs between two of its messages, and ends there.

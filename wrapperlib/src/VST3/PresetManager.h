@@ -102,6 +102,12 @@ public:
     // The current part: 0 none, 1 or 2. Making part 1 or 2 current brings
     // its interface in line with the instrument it holds.
     int32_t GetCurrentPart() const override { return mCurrentPart; }
+    // The preset about to be applied to the slot: what kind of load starts,
+    // and whether it is only a preview (the main slot's "Preview Mode").
+    void NoteLoadRequest(const JuceQuarvinLib::PresetData& preset, uint32_t slot);
+    // A multi preset filling the parts of the whole instrument.
+    bool IsMultiPartLoad() const override { return mLoadMode == 1 && mLoadSlot == 0; }
+    bool IsCurrentPresetPreview() const override { return mPreview; }
     void SetCurrentPart(int32_t part);
     // Empties the part's entry of the current multi preset.
     void ResetPartPreset(uint32_t part);
@@ -126,6 +132,11 @@ private:
     std::unordered_map<int32_t, SamplesManagerNode> mSampleLists;
     PathCaseCheck mPathCaseCheck;
     int32_t mCurrentPart = 0;
+    // Mode and slot of the last requested load; kept until the next one, so
+    // that the end of a load is told with the same kind as its start.
+    int32_t mLoadMode = 0;
+    int32_t mLoadSlot = 0;
+    bool mPreview = false;
 };
 
 }  // namespace Quarvin::WrapperLib

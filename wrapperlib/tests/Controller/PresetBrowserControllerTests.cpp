@@ -281,3 +281,42 @@ TEST_F(PresetBrowserControllerTests, TheConsoleImportsABundleAndKnownPresetsCome
     EXPECT_TRUE(console->LoadPresetFromPath(0, imported[0].first, 3));
     EXPECT_NEAR(Value(), 0.3f, 1e-6);
 }
+
+// The toolbar asks the manager what kind of load starts (when the browser
+// reports it) and ends (when the current preset changes): both answers
+// belong to the preset being applied, not to the one before it.
+TEST_F(PresetBrowserControllerTests, TheManagerTellsAMultiLoadAndAPreviewFromTheStartOfTheLoad)
+{
+    ScopedMessageThreadAccess access;
+    J::PresetBrowserModel& browser = Browser();
+    J::IPresetManager& manager = *c->GetPresetManager();
+    J::PresetData multi;
+    multi.mId = J::TestSupport::MakeId("Layered", "Bank B", false, "Keys", "", "Ada");
+    multi.mId.mMode = 1;
+    const auto multiPath = mFolder.Path() / "Layered.preset";
+    std::ofstream(multiPath) << J::WritePresetDataToString(multi);
+    const auto preview = c->GetParamDescProxy().GetParamId(0, "Preview Mode");
+    ASSERT_TRUE(preview.has_value());
+
+    struct Seen
+    {
+        bool mMulti;
+        bool mPreview;
+        bool operator==(const Seen& other) const { return mMulti == other.mMulti && mPreview == other.mPreview; }
+    };
+    std::vector<Seen> starts;
+    browser.SetLoadResultListener([&](J::PresetLoadResult result) {
+        if (result == J::PresetLoadResult::kLoaded)
+            starts.push_back({manager.IsMultiPartLoad(), manager.IsCurrentPresetPreview()});
+    });
+    const auto load = [&](const std::string& path, float previewValue) {
+        c->PerformEdit(kOriginInternal, *preview, ParamValue(previewValue));
+        EXPECT_EQ(browser.LoadPresetFromPath(path), J::PresetLoadResult::kLoaded) << path;
+        return Seen{manager.IsMultiPartLoad(), manager.IsCurrentPresetPreview()};
+    };
+    const std::string single = browser.GetRows()[0].mFilePath;
+    EXPECT_EQ(load(multiPath.string(), 0.f), (Seen{true, false}));
+    EXPECT_EQ(load(single, 1.f), (Seen{false, true}));
+    EXPECT_EQ(load(single, 0.f), (Seen{false, false}));
+    EXPECT_EQ(starts, (std::vector<Seen>{{true, false}, {false, true}, {false, false}}));
+}

@@ -103,6 +103,20 @@ TEST_F(PresetIndexerTests, WalkAddsPresetsTwoFoldersDownWithTheirLookupAndLinkRo
     EXPECT_FALSE(Sync());
 }
 
+// A user bank may carry a factory bank's name: both get a bank row of their
+// own and every preset of each is listed under its own.
+TEST_F(PresetIndexerTests, AUserBankNamedLikeAFactoryBankIsIndexedWithItsOwnRows)
+{
+    WritePreset(mFolder.Path(), MakeId("Factory Lead", "Bank A", true, "Lead", "Mono", ""));
+    WritePreset(mFolder.Path(), MakeId("My Lead", "Bank A", false, "Lead", "Mono", ""));
+    WritePreset(mFolder.Path(), MakeId("My Pad", "Bank A", false, "Pad", "Wide", ""));
+
+    EXPECT_TRUE(Sync());
+    EXPECT_EQ(mDb.QueryStringList("SELECT pi.name || ':' || p.factory FROM Preset_Id pi JOIN Packs p ON p.key_id = "
+                                  "pi.pack WHERE p.name = 'Bank A' ORDER BY pi.name"),
+              (std::vector<std::string>{"Factory Lead:1", "My Lead:0", "My Pad:0"}));
+}
+
 TEST_F(PresetIndexerTests, ChangedFileKeepsItsKeyAndLinksFollowTheFile)
 {
     PresetDataId id = MakeId("Keys", "Bank A", true, "Keys", "EP", "Bo");

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Browser
 {
@@ -212,10 +213,21 @@ void PresetToolbar::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
     if (root != nullptr && mSlot == 0)
     {
-        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        // The main toolbar saves and reports through these two: an interface
+        // without them is not built.
         mSavePopup = dynamic_cast<PresetSavePopup*>(root->FindChild(BrowserStrings::PresetSavePopupName, true));
+        if (mSavePopup == nullptr)
+            throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
+        mMessagePopup = dynamic_cast<MessagePopup*>(root->FindChild("MessagePopup", true));
+        if (mMessagePopup == nullptr)
+            throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" +
+                                     " not found  in BrowserToolbarPreset");
     }
     RefreshAll();
+    // Without the database library the browser stays empty: say why.
+    if (isVisible() && mMessagePopup != nullptr)
+        if (PresetBrowserModel* model = MadeModel(); model != nullptr && !model->GetDatabase().IsLoaded())
+            ShowMessage("Error", "Some critical files are corrupted. Please reinstall your plugin.");
     EmitIf(mIsStandaloneSignal, mIsStandalone ? 1 : 0);
 }
 
@@ -592,6 +604,8 @@ juce::PopupMenu PresetToolbar::BuildPresetMenu()
     RequireBrowserModel();
     if (!mPresetMenu)
         mPresetMenu = std::make_unique<Loaders::PresetPopupMenu>(mPresetManager, Loaders::PresetPopupMenu::kAll, true);
+    // The toolbar's menu offers presets by bank and type, not the filtered rows.
+    mPresetMenu->mWithFilterSubmenu = false;
     mPresetMenu->SetSelected(ShownIdentity(), 0);
     return mPresetMenu->Build(Loaders::PresetPopupMenu::kPackMenu);
 }
@@ -628,10 +642,27 @@ void PresetToolbar::UpdateActiveFilters()
 
 void PresetToolbar::OnPresetMenuResult(int itemId)
 {
-    if (!mPresetMenu || mPresetMenu->Choose(itemId) <= 0)
+    const int position = mPresetMenu ? mPresetMenu->Choose(itemId) : 0;
+    if (position <= 0)
         return;
     const PresetDataId chosen = mPresetMenu->GetSelected();
     PresetBrowserModel& model = RequireBrowserModel();
+    // A preset taken from the last bank's "All Types" shows in the browser
+    // with no filter left; one taken from a type of it, under that type.
+    const int sectionStart = mPresetMenu->GetTypeSectionStart();
+    const int sectionEnd = sectionStart + mPresetMenu->GetTypeSectionCount();
+    if (position > sectionStart)
+    {
+        if (position <= sectionEnd)
+            model.ClearFilterSelections(true);
+        else
+        {
+            model.ClearFilterSelections(false);
+            model.GetTypesFilter().SetSelectedItems({chosen.mType}, false);
+            model.RefreshView(true, true);
+        }
+        UpdateActiveFilters();
+    }
     std::string path = model.FindPresetFilePath(chosen, true);
     if (path.empty())
         path = model.FindPresetFilePath(chosen, false);

@@ -2,6 +2,7 @@
 // The demo's browser page built from its interface file, bound to a model.
 
 #include "Browser/PresetBrowser.h"
+#include "Browser/PresetSavePopup.h"
 #include "Browser/RegisterUIBrowser.h"
 
 #include "DeclarativeUI/UIBuilder.h"
@@ -53,10 +54,14 @@ public:
         Quarvin::JuceQuarvinLib::Actions::RegisterUIActions();
         Quarvin::JuceQuarvinLib::Controls::RegisterUIControls();
         Quarvin::JuceQuarvinLib::Browser::RegisterUIBrowser();
-        // The editor's message popup, which the filter views require.
+        // The editor's message popup and save popup, which the filter views
+        // and the main toolbar require.
         auto* popup = new Quarvin::JuceQuarvinLib::MessagePopup("MessagePopup");
         mRoot.addChildComponent(popup);
         mRoot.AddRelativeChild(popup);
+        auto* save = new Quarvin::JuceQuarvinLib::Browser::PresetSavePopup("PresetSavePopup", &mManager);
+        mRoot.addChildComponent(save);
+        mRoot.AddRelativeChild(save);
         mBuilt = mBuilder.BuildUI(resourcesDir + "/SolvaneX3_browser_page_gui.xml", "", true);
         mPanel = dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetBrowser*>(mBuilder.FindWidget("Preset Browser"));
     }

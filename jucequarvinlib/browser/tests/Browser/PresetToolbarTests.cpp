@@ -1253,3 +1253,178 @@ TEST(PresetToolbarTutoEditor, OneWindowAtATimeHearsTheInterfacesClicksUntilItClo
     close();
     PresetToolbar::SetTutoEditorWindowMaker({});
 }
+
+// ---- the interface around the main toolbar
+
+namespace
+{
+// A page holding whichever of the two popups the case asks for (it owns them).
+struct ToolbarPage
+{
+    ToolbarPage(bool savePopup, bool messagePopup)
+    {
+        if (savePopup)
+            Attach(mRoot, new PresetSavePopup(BrowserStrings::PresetSavePopupName, nullptr), {0, 0, 300, 300});
+        if (messagePopup)
+        {
+            mPopup = new MessagePopup("MessagePopup");
+            Attach(mRoot, mPopup, {0, 0, 200, 120});
+            Attach(*mPopup, new Button("MessagePopup Title", true), {0, 0, 200, 20});
+            mMessage = Attach(*mPopup, new DeclarativeUI::SmartComponent("MessagePopup Message"), {10, 30, 180, 40});
+            Attach(*mPopup, new Button("MessagePopup Buttons 1", true), {10, 90, 80, 20});
+            Attach(*mPopup, new Button("MessagePopup Buttons 2", true), {110, 90, 80, 20});
+            mPopup->UpdateAfterChildrenLoading();
+        }
+    }
+    static DeclarativeUI::SmartComponent* Attach(DeclarativeUI::SmartComponent& parent,
+                                                 DeclarativeUI::SmartComponent* child, juce::Rectangle<int> bounds)
+    {
+        parent.addChildComponent(child);
+        child->setBounds(bounds);
+        parent.AddRelativeChild(child);
+        return child;
+    }
+
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    MessagePopup* mPopup = nullptr;
+    DeclarativeUI::SmartComponent* mMessage = nullptr;
+};
+
+struct PopupCase
+{
+    const char* mName;
+    bool mSavePopup;
+    bool mMessagePopup;
+    const char* mError;
+};
+
+class PresetToolbarPopupTests : public ::testing::TestWithParam<PopupCase>
+{
+};
+} // namespace
+
+TEST_P(PresetToolbarPopupTests, TheMainToolbarNeedsItsTwoPopups)
+{
+    const PopupCase& c = GetParam();
+    ToolbarPage page(c.mSavePopup, c.mMessagePopup);
+    IPresetManager manager;
+    PresetToolbar toolbar("Toolbar", &manager);
+    std::string error;
+    try
+    {
+        toolbar.InitAfterAllGUILoaded(&page.mRoot);
+    }
+    catch (const std::runtime_error& e)
+    {
+        error = e.what();
+    }
+    EXPECT_EQ(error, c.mError);
+    PresetToolbar part("Part Toolbar", &manager, 2);
+    EXPECT_NO_THROW(part.InitAfterAllGUILoaded(&page.mRoot)) << "a part toolbar uses neither";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Popups, PresetToolbarPopupTests,
+    ::testing::Values(PopupCase{"Both", true, true, ""},
+                      PopupCase{"NoSavePopup", false, true,
+                                "Mandatory component preset save popup not found in BrowserToolbarPreset"},
+                      PopupCase{"NoMessagePopup", true, false,
+                                "Mandatory component MessagePopup not found  in BrowserToolbarPreset"}),
+    [](const ::testing::TestParamInfo<PopupCase>& info) { return std::string(info.param.mName); });
+
+// Without the database library the browser is empty: the toolbar says the
+// installation is damaged, and only then.
+TEST(PresetToolbarInstallTests, AMissingDatabaseLibraryIsReportedAsADamagedInstallation)
+{
+    for (const bool libraryMissing : {true, false})
+    {
+        SCOPED_TRACE(libraryMissing ? "library missing" : "library found");
+        ScopedFolder folder("toolbarlib");
+        RecordingLoadTarget target;
+        auto model = libraryMissing
+                         ? std::make_unique<PresetBrowserModel>(folder.DatabasePath(), &target, "libsqlite-none.so.0")
+                         : std::make_unique<PresetBrowserModel>(folder.DatabasePath(), &target);
+        ToolbarPage page(true, true);
+        IPresetManager manager;
+        PresetToolbar toolbar("Toolbar", &manager);
+        toolbar.SetModel(model.get());
+        toolbar.setVisible(true);
+        toolbar.InitAfterAllGUILoaded(&page.mRoot);
+        EXPECT_EQ(page.mPopup->isVisible(), libraryMissing);
+        if (libraryMissing)
+        {
+            EXPECT_EQ(page.mMessage->GetText(), "Some critical files are corrupted. Please reinstall your plugin.");
+        }
+    }
+}
+
+// A preset chosen in the toolbar's menu resets the browser's filters by the
+// section it came from: none before the last bank's "All Types", all of them
+// (the user banks too) inside it, and after it (a type of that bank) all but
+// the user banks, with the chosen type selected.
+struct MenuSectionCase
+{
+    const char* mName;
+    std::vector<std::string> mPath;
+    std::set<std::string> mTypes;
+    std::set<std::string> mUserBanks;
+};
+
+class PresetToolbarMenuSectionTests : public PresetToolbarCommandTests,
+                                      public ::testing::WithParamInterface<MenuSectionCase>
+{
+};
+
+TEST_P(PresetToolbarMenuSectionTests, TheChosenSectionDecidesWhichFiltersAreReset)
+{
+    const MenuSectionCase& c = GetParam();
+    PresetManagerBrowser browser(*mModel);
+    mManager.SetPresetBrowser(&browser);
+    mManager.GetState().mPresetData.mId = MakeId("Alpha", "Bank A", true, "Bass", "Sub", "Ada");
+    Button* name = new Button(PresetToolbar::kPresetButton, false);
+    name->setBounds(0, 0, 200, 20);
+    mToolbar.AddRelativeChild(name);
+    for (const char* button : {PresetToolbar::kSettingsButton, PresetToolbar::kPreviousButton,
+                               PresetToolbar::kNextButton, PresetToolbar::kFavoriteButton})
+        mToolbar.AddRelativeChild(new Button(button, false));
+    mToolbar.UpdateAfterChildrenLoading();
+    mModel->GetTypesFilter().SetSelectedItems({"Lead"}, false);
+    mModel->GetUserPacksFilter().SetSelectedItems({"Bank B"}, false);
+    mModel->RefreshView(true, true);
+
+    juce::PopupMenu menu = mToolbar.BuildPresetMenu();
+    const juce::PopupMenu* level = &menu;
+    int itemId = 0;
+    for (const std::string& step : c.mPath)
+    {
+        const juce::PopupMenu* next = nullptr;
+        for (juce::PopupMenu::MenuItemIterator it(*level); it.next();)
+            if (it.getItem().text == juce::String(step))
+            {
+                next = it.getItem().subMenu.get();
+                itemId = it.getItem().itemID;
+                break;
+            }
+        if (&step != &c.mPath.back())
+        {
+            ASSERT_NE(next, nullptr) << step;
+            level = next;
+        }
+    }
+    ASSERT_GT(itemId, 0);
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        EXPECT_NE(it.getItem().text, "Filter") << "the toolbar's menu has no section of filtered rows";
+
+    mToolbar.OnPresetMenuResult(itemId);
+    EXPECT_EQ(mModel->GetTypesFilter().GetSelectedItems(), c.mTypes);
+    EXPECT_EQ(mModel->GetUserPacksFilter().GetSelectedItems(), c.mUserBanks);
+    EXPECT_EQ(mToolbar.GetShownName(), c.mPath.back());
+    mManager.SetPresetBrowser(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, PresetToolbarMenuSectionTests,
+    ::testing::Values(MenuSectionCase{"AnEarlierBank", {"Bank A", "All Types", "Beta"}, {"Lead"}, {"Bank B"}},
+                      MenuSectionCase{"TheLastBanksAllTypes", {"Bank B", "All Types", "Gamma"}, {}, {}},
+                      MenuSectionCase{"ATypeOfTheLastBank", {"Bank B", "Keys", "Alpha"}, {"Keys"}, {"Bank B"}}),
+    [](const ::testing::TestParamInfo<MenuSectionCase>& info) { return std::string(info.param.mName); });

@@ -90,6 +90,8 @@ bool PresetPopupMenu::IsSelected(const PresetDataId& id) const
 juce::PopupMenu PresetPopupMenu::Build(int kind)
 {
     mEntries.clear();
+    mTypeSectionStart = 0;
+    mTypeSectionCount = 0;
     ReadFilters();
     PresetBrowserModel& model = RequireModel();
     std::vector<PresetDataId> presets = model.GetInstrumentPresets(mModeFilter, mInstrument);
@@ -150,7 +152,9 @@ juce::PopupMenu PresetPopupMenu::BuildTypesMenu(const std::vector<PresetDataId>&
             menu.addSubMenu("Filter", filter);
     }
     const bool typeFilterEmpty = model.GetFilterSelection().mTypes.empty();
+    mTypeSectionStart = static_cast<int>(mEntries.size());
     juce::PopupMenu allTypes = BuildPresetsMenu(ofPack);
+    mTypeSectionCount = static_cast<int>(mEntries.size()) - mTypeSectionStart;
     if (HasEnabledItem(allTypes))
         menu.addSubMenu("All Types", allTypes, true, nullptr, typeFilterEmpty);
     menu.addSeparator();

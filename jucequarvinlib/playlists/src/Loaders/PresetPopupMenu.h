@@ -69,6 +69,10 @@ public:
         mSelectedChild = child;
     }
     const std::vector<Entry>& GetEntries() const { return mEntries; }
+    // The "All Types" section of the types menu built last: how many entries
+    // come before it, and how many it holds (item ids start + 1 .. start + count).
+    int GetTypeSectionStart() const { return mTypeSectionStart; }
+    int GetTypeSectionCount() const { return mTypeSectionCount; }
     int GetInstrumentFilter() const { return mInstrument; }
     int GetModeFilter() const { return mModeFilter; }
     int GetMode() const { return mMode; }
@@ -92,6 +96,8 @@ private:
     PresetDataId mSelected;
     int mSelectedChild = 0;
     std::vector<Entry> mEntries;
+    int mTypeSectionStart = 0;
+    int mTypeSectionCount = 0;
 };
 
 // Parts a multi preset of that instrument offers in a single-mode menu.
