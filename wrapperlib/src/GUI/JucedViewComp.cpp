@@ -199,8 +199,8 @@ void JucedViewComp::SetViewScale(float scale, int width, int height)
     mViewScale = scale;
     if (rescaled)
         ApplyViewTransform();
-    // A root designed wider than its zoom size is cut to that size, not
-    // squashed into it; what resizer buttons added stays.
+    // What resizer buttons added stays through every zoom; a root of
+    // another size is cut or widened, its children kept in place.
     if (width > 0 && height > 0)
     {
         width = std::max(1, width + mResizerGrowth.x);
