@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace
@@ -20,10 +21,10 @@ using namespace Quarvin::Tools;
 const juce::Point<int> kPlayButton{720, 75};
 const juce::Point<int> kPanelEdge{760, 400};
 const juce::Point<int> kPartPlate{400, 390};
-// The panel's "?" (760 + 160, 17) and, below the note it opens, the
-// velocity menu of the page behind (760 + 16, 56 + 210), 168 x 22.
+// The panel's "?" (760 + 160, 17) and, above the note it opens, the
+// arpeggio's two menus on the page behind (760 + 16, 56 + 34), 168 x 22.
 const juce::Point<int> kHelpButton{760 + 172, 28};
-const juce::Rectangle<int> kVelocityMenu{760 + 16, 56 + 210, 168, 22};
+const juce::Rectangle<int> kArpMenus{760 + 16, 56 + 34, 168, 22};
 constexpr int kFolded = 760;
 constexpr int kWide = 960;
 
@@ -54,12 +55,12 @@ protected:
         const juce::Colour colour = Pixel(kPartPlate);
         return colour.getRed() > 180 && colour.getBlue() < 120;
     }
-    // The velocity menu's pixels, one row through its middle.
+    // The menus' pixels, one row through their middle.
     std::vector<juce::Colour> MenuRow()
     {
         std::vector<juce::Colour> row;
-        for (int x = kVelocityMenu.getX() - 4; x < kVelocityMenu.getRight() + 4; x += 2)
-            row.push_back(Pixel({x, kVelocityMenu.getCentreY()}));
+        for (int x = kArpMenus.getX() - 4; x < kArpMenus.getRight() + 4; x += 2)
+            row.push_back(Pixel({x, kArpMenus.getCentreY()}));
         return row;
     }
     static int Difference(const std::vector<juce::Colour>& a, const std::vector<juce::Colour>& b)
@@ -114,6 +115,14 @@ TEST_F(PlayPanel, TheNoteOverThePanelBlursThePageBehindIt)
     Shot("play-panel-note.png");
     const auto blurred = MenuRow();
     EXPECT_GT(Difference(sharp, blurred), 100) << "the page behind the note did not change";
+    // Blurred, not blank: the menus still show through.
+    int brightest = 0, darkest = 255;
+    for (const auto& colour : blurred)
+    {
+        brightest = std::max(brightest, static_cast<int>(colour.getGreen()));
+        darkest = std::min(darkest, static_cast<int>(colour.getGreen()));
+    }
+    EXPECT_GT(brightest - darkest, 20);
     // Clicked, the note closes and the page is sharp again.
     ClickAt({760 + 100, 180}, 100, 600);
     EXPECT_LT(Difference(sharp, MenuRow()), 40);
