@@ -4,6 +4,7 @@
 #include "UISpecial/Sequencer/StepSequencerModel.h"
 
 #include "UISliders/ISlider.h"
+#include "UISliders/RegisterUISliders.h"
 #include "Widgets/Slider.h"
 
 #include "SpecialTestSupport.h"
@@ -337,6 +338,7 @@ TEST_F(SequencerWidget, PaintsTrailAndCover)
 // is quantized, a reversed one flipped.
 TEST(SequencerComposedSteps, DrawnValuesGoThroughTheStepsOwnWrite)
 {
+    Sliders::RegisterUISliders();
     BuiltInterface ui;
     ui.Param(1).value = 1.0f;
     ui.Param(11).discreteCount = 3;
