@@ -63,3 +63,11 @@ for ((i = 0; i <= 11; ++i)); do
   convert -size ${dw}x${dh} xc:none -font Inter-Semi-Bold -pointsize 21 -fill '#7FD0FF' -gravity center \
     -annotate +0+0 "$glyph" "PNG32:$out/digit$i.png"
 done
+# Key-range markers: a 10 x 64 bar at the zone's end with a grip at the top
+# (where a marker is picked), the start's grip pointing into the zone (right),
+# the stop's mirrored. Drawn at the interface's size: the range selector
+# stretches a marker over its own height at the picture's width.
+mw=10 mh=64
+convert -size ${mw}x${mh} xc:none -fill '#E8A33D' -draw "rectangle 0,0 2,$((mh - 1))" \
+  -draw "polygon 0,0 $((mw - 1)),0 $((mw - 1)),6 3,14 0,14" "PNG32:$out/range_start.png"
+convert "PNG32:$out/range_start.png" -flop "PNG32:$out/range_stop.png"

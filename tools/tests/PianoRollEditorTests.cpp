@@ -138,6 +138,22 @@ TEST_F(PianoRollEditor, TheKeyRangesStartMarkerDraggedAlongTheKeysMovesTheZone)
     // From value 0 at the left edge to 240 of 639 pixels along.
     DragOnScreen(kRangeOrigin + juce::Point<int>(0, 5), kRangeOrigin + juce::Point<int>(240, 5));
     EXPECT_NEAR(Param("Part 1 Key Zone First").getValue(), 240.0f / 639.0f, 0.01f);
+    // The amber markers' grips stand at both ends of the zone, over the
+    // black keys C#3 and F#9 (5 pixels a key).
+    PumpMessages(200);
+    const auto amber = [this](juce::Point<int> at) {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), at.x, at.y, colour));
+        return colour.getRed() > 200 && colour.getGreen() > 130 && colour.getBlue() < 90;
+    };
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("key-range.png"), error);
+    }
+    EXPECT_TRUE(amber(kRangeOrigin + juce::Point<int>(247, 3))) << "start marker";
+    EXPECT_TRUE(amber(kRangeOrigin + juce::Point<int>(631, 3))) << "stop marker";
+    EXPECT_FALSE(amber(kRangeOrigin + juce::Point<int>(287, 3)));
     EXPECT_LT(Rms(PlayKey(40)), 1e-4) << "E1 is below the zone";
     EXPECT_GT(Rms(PlayKey(64)), 0.005) << "E4 is in it";
 }

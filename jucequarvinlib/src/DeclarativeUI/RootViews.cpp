@@ -458,6 +458,21 @@ void ViewComp::SizeRenderTarget()
         mRenderTarget->setBounds(0, 0, getWidth(), getHeight());
 }
 
+void ViewComp::SetSize(int width, int height)
+{
+    mRequestedHeight = height;
+    const int shown = std::max(0, std::min(height, GetAvailableScreenHeight()));
+    if (mSizing)
+    {
+        setBounds(getX(), getY(), width, shown);
+        return;
+    }
+    mSizing = true;
+    setBounds(getX(), getY(), width, shown);
+    SizeRenderTarget();
+    mSizing = false;
+}
+
 void ViewComp::resized()
 {
     SmartComponent::resized();

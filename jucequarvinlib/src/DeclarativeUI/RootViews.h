@@ -110,6 +110,12 @@ public:
 
     void SetBaseView(BaseView* baseView);
     BaseView* GetRenderTarget() const { return mRenderTarget; }
+    // The size the interface asks for: the height shown is limited to the
+    // screen's room, the asked height is kept, so a later grow or shrink
+    // starts from it rather than from what the screen allowed.
+    virtual void SetSize(int width, int height);
+    // The last height asked through SetSize; the current height before any.
+    int GetRequestedHeight() const { return mRequestedHeight > 0 ? mRequestedHeight : getHeight(); }
     void SetAntiAliasing(bool on);
     void SetFrameLimit(int framesPerSecond);
     int GetFrameLimit() const { return mFrameLimit; }
@@ -171,6 +177,11 @@ private:
 
     std::unique_ptr<juce::OpenGLContext> mContext;
     std::atomic<bool> mRenderingOn{true};
+
+protected:
+    int mRequestedHeight = 0;
+
+private:
     bool mAntiAliasing = false;
     int mFrameLimit = 50;
     bool mFramesPaused = false;
@@ -180,6 +191,7 @@ private:
     std::atomic<bool> mFrameWanted{false};
     std::atomic<int> mRenderedFrames{0};
     BaseView* mRenderTarget = nullptr;
+    bool mSizing = false;
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};
     FrameTimerUpdate mFrameTimerUpdate{*this};

@@ -149,6 +149,31 @@ bool FindGuiXmlFile(const std::string& name, std::string& path, const std::strin
     return true;
 }
 
+// Takes a built component out of the tree with everything under it; false
+// when it went already with an ancestor.
+template <typename Named>
+bool LeaveOutBuiltComponent(Named& named, SmartComponent* component)
+{
+    if (std::none_of(named.begin(), named.end(), [component](const auto& entry) { return entry.second == component; }))
+        return false;
+    for (auto it = named.begin(); it != named.end();)
+    {
+        if (it->second == component || (it->second != nullptr && component->isParentOf(it->second)))
+            it = named.erase(it);
+        else
+            ++it;
+    }
+    auto* parent = dynamic_cast<SmartComponent*>(component->getParentComponent());
+    const bool owned = parent != nullptr && std::any_of(parent->GetRelativeChildren().begin(),
+                                                        parent->GetRelativeChildren().end(),
+                                                        [component](const auto& r) { return r.child.get() == component; });
+    if (owned)
+        parent->RemoveRelativeChild(component);
+    else
+        component->setVisible(false);
+    return true;
+}
+
 }  // namespace
 
 UIBuilder::UIBuilder(JuceQuarvinLib::IPresetManager* presetManager, JuceQuarvinLib::IMidiAssignmentManager* midiManager,
@@ -474,9 +499,29 @@ bool UIBuilder::BuildUI(const std::string& mainFilePath, const std::string& inst
             }
             {
                 CTiming dynamicTiming("InitAsynchronouslyAtTheEnd (not asynchronous for now)", 2, true);
+                // An element whose own children fail to build is left out
+                // alone; the rest of the interface stands.
+                std::vector<std::pair<SmartComponent*, std::string>> failed;
                 for (auto& entry : mShared.namedComponents)
                     if (entry.second)
-                        entry.second->BuildDynamicChildren();
+                    {
+                        try
+                        {
+                            entry.second->BuildDynamicChildren();
+                        }
+                        catch (const std::exception& e)
+                        {
+                            failed.emplace_back(entry.second, entry.first + ": " + e.what());
+                        }
+                    }
+                for (const auto& [component, why] : failed)
+                    if (LeaveOutBuiltComponent(mShared.namedComponents, component))
+                    {
+                        const std::string entry = CutForMessage(why) + " (in " + CurrentFile() + ")";
+                        CLog::Log("gui", CLog::kError, "UIBuilder.cpp:", __LINE__,
+                                  " [ BuildDynamicChildren ] Element left out: ", entry);
+                        mSkippedElements.push_back(entry);
+                    }
             }
             int64_t sum = 0;
             for (const auto* times : {&mComponentTimes, &mActionTimes})

@@ -28,6 +28,33 @@ TEST(EditorRootView, GuiVariationPath)
     EXPECT_EQ(fired, (std::vector<std::string>{"bitmap/bmp/100%/instrument_splash/Solvane.jpg", ""}));
 }
 
+// The zoom gives the root its listed size in units: a root designed wider is
+// cut to it (its children keep their place), and what resizer buttons added
+// since stays through every zoom.
+TEST(EditorRootView, TheZoomCutsTheRootAndKeepsWhatResizersAdded)
+{
+    JucedViewComp root;
+    root.setSize(960, 792);
+    auto* panel = new SmartComponent("Panel");
+    panel->setBounds(760, 0, 200, 792);
+    root.AddRelativeChild(panel);
+    panel->setBounds(760, 0, 200, 792);
+    root.SetViewScale(1.0f, 760, 792);
+    EXPECT_EQ(root.getWidth(), 760);
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(760, 0, 200, 792)) << "cut, not squashed";
+    // A resizer button grows the root, its children kept in place.
+    root.SetSize(960, 792);
+    root.SetRelativeChildBounds(panel, {760, 0, 200, 792});
+    panel->setBounds(760, 0, 200, 792);
+    EXPECT_EQ(root.GetResizerGrowth(), juce::Point<int>(200, 0));
+    root.SetViewScale(1.5f, 760, 792);
+    EXPECT_EQ(root.getWidth(), 960);
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(760, 0, 200, 792));
+    root.SetSize(760, 792);
+    root.SetViewScale(1.0f, 760, 792);
+    EXPECT_EQ(root.getWidth(), 760);
+}
+
 TEST(EditorRootView, RegistersItsSignalsAndSlots)
 {
     JucedViewComp root;

@@ -26,6 +26,7 @@
 #include "Widgets/MessagePopup.h"
 #include "Widgets/OpenGLRendered.h"
 #include "Widgets/SampleMissingPopup.h"
+#include "UISpecial/Blur/WindowBlur.h"
 
 #include <algorithm>
 #include <atomic>
@@ -309,6 +310,9 @@ bool ControllerEditor::LoadGuiDescription(bool keepImages)
         KeptImagesScope keptImages(keepImages);
         built = mBuilder->BuildUI(path, "", true);
     }
+    // Pages blur behind the windows opened over them.
+    if (mRoot)
+        JuceQuarvinLib::Special::WindowBlur::AttachAll(*mRoot);
     if (!authorFile.empty())
         ReportAuthorGuiBuild(built, mBuilder->GetLastError());
     // An author's file reports its own failure in the banner.
@@ -468,6 +472,7 @@ bool ControllerEditor::BuildSlotGui(uint32_t slot, const std::string& instrument
         KeptImagesScope keptImages(keepImages);
         result = builder.BuildUI(path, instrumentName, true);
     }
+    JuceQuarvinLib::Special::WindowBlur::AttachAll(*adapter);
     // A page that only left faulty elements out stands, with the error shown over it.
     const bool leftOut = !result && builder.LeftElementsOut();
     result = result || leftOut;

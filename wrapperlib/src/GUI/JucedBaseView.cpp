@@ -302,8 +302,14 @@ tresult PLUGIN_API JucedBaseView::canResize()
 bool JucedBaseView::ZoomUnits(int& width, int& height) const
 {
     const DUI::UIBuilder* builder = GetBuilder();
-    return GetJucedRoot() != nullptr && builder != nullptr && !ZoomSteps(builder).empty() &&
-           EditorZoom::UnitSize(builder->GetResolutions(), width, height);
+    if (GetJucedRoot() == nullptr || builder == nullptr || ZoomSteps(builder).empty() ||
+        !EditorZoom::UnitSize(builder->GetResolutions(), width, height))
+        return false;
+    // The listed sizes are the interface's own; resizer buttons add to them.
+    const auto growth = GetJucedRoot()->GetResizerGrowth();
+    width = std::max(1, width + growth.x);
+    height = std::max(1, height + growth.y);
+    return true;
 }
 
 void JucedBaseView::ZoomToHostSize(int width, int height)

@@ -11,11 +11,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::WrapperLib
 {
 
 namespace DUI = JuceQuarvinLib::DeclarativeUI;
+
+namespace
+{
+// The root shows more or less of the interface at its new size: the
+// children keep their place and size instead of stretching with it.
+void ResizeKeepingChildren(DUI::SmartComponent& root, int width, int height)
+{
+    std::vector<std::pair<DUI::SmartComponent*, juce::Rectangle<int>>> kept;
+    for (const auto& record : root.GetRelativeChildren())
+        if (record.child != nullptr && record.child->GetScaleMode() == DUI::kScaleResizing)
+            kept.emplace_back(record.child.get(), record.child->getBounds());
+    root.setSize(width, height);
+    for (const auto& [child, bounds] : kept)
+    {
+        root.SetRelativeChildBounds(child, bounds);
+        child->setBounds(bounds);
+    }
+}
+}  // namespace
 
 JucedViewComp::JucedViewComp() : ViewComp("JUCED_VIEW_COMP")
 {
@@ -178,11 +199,24 @@ void JucedViewComp::SetViewScale(float scale, int width, int height)
     mViewScale = scale;
     if (rescaled)
         ApplyViewTransform();
+    // What resizer buttons added stays through every zoom; a root of
+    // another size is cut or widened, its children kept in place.
     if (width > 0 && height > 0)
-        setSize(width, height);
+    {
+        width = std::max(1, width + mResizerGrowth.x);
+        height = std::max(1, height + mResizerGrowth.y);
+        if (width != getWidth() || height != getHeight())
+            ResizeKeepingChildren(*this, width, height);
+    }
     SizeRenderTarget();
     if (rescaled)
         repaint();
+}
+
+void JucedViewComp::SetSize(int width, int height)
+{
+    mResizerGrowth += {width - getWidth(), height - GetRequestedHeight()};
+    ViewComp::SetSize(width, height);
 }
 
 bool JucedViewComp::SetHostScale(float scale)

@@ -40,8 +40,12 @@ public:
     // drawn through a scale transform, so text, paths and large pictures stay
     // sharp. Out-of-range or non-finite scales are ignored.
     void SetViewScale(float scale);
-    // The same, and the root takes that size in its own units.
+    // The same, and the root takes that size in its own units, plus what the
+    // resizer buttons have added to it.
     void SetViewScale(float scale, int width, int height);
+    // The resizer buttons' size: their growth is kept across zooms.
+    void SetSize(int width, int height) override;
+    juce::Point<int> GetResizerGrowth() const { return mResizerGrowth; }
     // The zoom times the host's content scale: screen pixels per unit.
     float GetViewScale() const { return mViewScale * mHostScale; }
     float GetZoom() const { return mViewScale; }
@@ -72,7 +76,6 @@ public:
         mRequestedHeight = height;
         RequestSizeUpdate();
     }
-    int GetRequestedHeight() const { return mRequestedHeight; }
     bool CanOptimize() const { return mCanOptimize; }
     bool HasSizeUpdater() const { return mSizeUpdater != nullptr; }
 
@@ -109,7 +112,7 @@ private:
     bool mFitHeightPending = false;
     bool mCanOptimize = false;
     bool mRepaintOnSizeUpdate = false;
-    int mRequestedHeight = 0;
+    juce::Point<int> mResizerGrowth;
     float mViewScale = 1.0f;
     float mHostScale = 1.0f;
 };

@@ -5,7 +5,10 @@
 
 #include "CLog.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Special
 {
@@ -39,6 +42,66 @@ std::vector<BlurableComponent::SPass> BlurableComponent::Passes(int mode, float 
     }
 }
 
+juce::Image BlurableComponent::BlurImage(const juce::Image& source, int mode, float amount)
+{
+    if (!source.isValid())
+        return {};
+    juce::Image current = source.convertedToFormat(juce::Image::ARGB);
+    const int w = current.getWidth();
+    const int h = current.getHeight();
+    for (const SPass& pass : Passes(mode, amount))
+    {
+        const bool alongX = pass.program == 1;
+        // The programs' weights: n taps each side, r texels apart, a cosine taper.
+        const float radius = std::max(pass.blurSize, 0.0f);
+        const int n = static_cast<int>(std::min(0.7f * radius, juce::MathConstants<float>::pi * std::sqrt(radius)));
+        const float spacing = n > 0 ? radius / static_cast<float>(n) : 0.0f;
+        const float t = 1.0f / static_cast<float>(2 * n + 1);
+        std::vector<std::pair<int, float>> taps{{0, t}};
+        for (int i = 1; i <= n; ++i)
+        {
+            const float v = (std::cos(static_cast<float>(i) / static_cast<float>(n + 1) /
+                                      juce::MathConstants<float>::pi) +
+                             1.0f) *
+                            0.5f;
+            const int offset = juce::roundToInt(static_cast<float>(i) * spacing);
+            taps.emplace_back(offset, t * v);
+            taps.emplace_back(-offset, t * v);
+        }
+        juce::Image next(juce::Image::ARGB, w, h, true);
+        const juce::Image::BitmapData in(current, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData out(next, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                for (const auto& [offset, weight] : taps)
+                {
+                    // Clamped at the edges, as the textures are.
+                    const int sx = alongX ? std::clamp(x + offset, 0, w - 1) : x;
+                    const int sy = alongX ? y : std::clamp(y + offset, 0, h - 1);
+                    const juce::PixelARGB p = *reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(sx, sy));
+                    sum[0] += weight * p.getAlpha();
+                    sum[1] += weight * p.getRed();
+                    sum[2] += weight * p.getGreen();
+                    sum[3] += weight * p.getBlue();
+                }
+                const auto byte = [](float value) { return static_cast<juce::uint8>(std::clamp(value + 0.5f, 0.0f, 255.0f)); };
+                reinterpret_cast<juce::PixelARGB*>(out.getPixelPointer(x, y))
+                    ->setARGB(byte(sum[0]), byte(sum[1]), byte(sum[2]), byte(sum[3]));
+            }
+        current = next;
+    }
+    return current;
+}
+
+void BlurableComponent::PaintSmartComponent(juce::Graphics& g)
+{
+    SmartComponent::PaintSmartComponent(g);
+    if (mMode.load() != kOff && !mCapturePending.load() && mBlurred.isValid())
+        g.drawImage(mBlurred, getLocalBounds().toFloat());
+}
+
 void BlurableComponent::SetBlur(int mode, float amount)
 {
     if (mode < kOff || mode > kBoth)
@@ -50,6 +113,13 @@ void BlurableComponent::SetBlur(int mode, float amount)
         getInterceptsMouseClicks(mSavedClicksSelf, mSavedClicksChildren);
         setInterceptsMouseClicks(false, false);
         mCapturePending = true;
+        // Nothing refreshes the tree on its own here: the capture is taken
+        // at the next turn of the message loop, once the children are drawn.
+        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+            juce::MessageManager::callAsync([self = juce::Component::SafePointer<BlurableComponent>(this)] {
+                if (self != nullptr && self->mCapturePending.load() && self->isShowing())
+                    self->Refresh();
+            });
     }
     else if (mode == kOff && current != kOff)
     {
@@ -57,9 +127,16 @@ void BlurableComponent::SetBlur(int mode, float amount)
         SetChildrenVisible(true);
         mCapturePending = false;
     }
+    const float stored = std::isfinite(amount) ? amount : 0.0f;
+    const bool changed = mode != mMode.load() || (mode != kOff && mAmount.load() != stored);
     if (mode != kOff)
-        mAmount = std::isfinite(amount) ? amount : 0.0f;
+        mAmount = stored;
     mMode = mode;
+    if (mode == kOff)
+        mBlurred = juce::Image();
+    else if (changed && !mCapturePending.load())
+        mBlurred = BlurImage(GetCapturedImage(), mode, mAmount.load());
+    repaint();
     // The blur is drawn only in the OpenGL pass: nothing else asks for its frame.
     if (RenderContext* context = FindRenderContext())
         context->RequestFrame();
@@ -89,7 +166,9 @@ void BlurableComponent::Refresh()
         }
         mSourceLoaded = false;
         mCapturePending = false;
+        mBlurred = BlurImage(image, mMode.load(), mAmount.load());
         SetChildrenVisible(false);
+        repaint();
     }
     SmartComponent::Refresh();
 }

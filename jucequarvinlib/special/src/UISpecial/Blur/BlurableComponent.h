@@ -48,6 +48,8 @@ public:
 
     // The passes a mode draws; none when off (or for an unknown mode).
     static std::vector<SPass> Passes(int mode, float amount);
+    // The same passes on the processor: the picture the programs draw.
+    static juce::Image BlurImage(const juce::Image& source, int mode, float amount);
 
     // Message thread. A mode outside 0-3 is refused.
     void SetBlur(int mode, float amount);
@@ -57,6 +59,10 @@ public:
     juce::Image GetCapturedImage() const;
 
     void Refresh() override;
+    // The editor paints its components over the OpenGL pass: the blurred
+    // picture is painted as well, so it shows wherever the pass is hidden.
+    void PaintSmartComponent(juce::Graphics& g) override;
+    juce::Image GetBlurredImage() const { return mBlurred; }
     bool IsOpenGLRenderingNeeded() const override;
     void RenderOpenGLWithinParentContext() override;
     void OpenGLContextClosing() override;
@@ -71,6 +77,8 @@ private:
     // The capture goes from the message thread to the render thread.
     mutable std::mutex mImageLock;
     juce::Image mCaptured;
+    // Message thread only.
+    juce::Image mBlurred;
     std::atomic<bool> mSourceLoaded{false};
     juce::OpenGLTexture mSource;
     GLuint mIntermediate = 0;

@@ -41,18 +41,43 @@ juce::Point<int> IWindowResizer::ResizedSize(int width, int requestedHeight, Res
 void IWindowResizer::GrowIfOn()
 {
     if (mOwner.GetToggleState())
-        Resize(+1);
+        Follow();
+}
+
+void IWindowResizer::GrowIfOnAfterLayout()
+{
+    if (mOwner.GetToggleState())
+        FollowLater();
+}
+
+void IWindowResizer::Follow()
+{
+    const bool on = mOwner.GetToggleState();
+    if (on == mGrown)
+    {
+        mPending = false;
+        return;
+    }
+    if (Resize(on ? +1 : -1))
+        mGrown = on;
+}
+
+void IWindowResizer::FollowLater()
+{
+    mPending = true;
+    if (!isTimerRunning())
+        startTimer(kRetryMs);
 }
 
 void IWindowResizer::timerCallback()
 {
     Guarded("WindowResizer", mOwner.getName().toStdString(), "timer", [this] {
         if (mPending)
-            Resize(mOwner.GetToggleState() ? +1 : -1);
+            Follow();
     });
 }
 
-void IWindowResizer::Resize(int sign)
+bool IWindowResizer::Resize(int sign)
 {
     DeclarativeUI::RenderContext* context = mOwner.FindRenderContext();
     auto* root = context != nullptr ? dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) : nullptr;
@@ -61,22 +86,24 @@ void IWindowResizer::Resize(int sign)
         mPending = true;
         if (!isTimerRunning())
             startTimer(kRetryMs);
-        return;
+        return false;
     }
-    const auto size = ResizedSize(root->getWidth(), root->getHeight(), *this, mOwner.GetGlobalScale(), sign);
+    const auto size =
+        ResizedSize(root->getWidth(), root->GetRequestedHeight(), *this, mOwner.GetGlobalScale(), sign);
     // The root shows more or less of the interface: its children keep their
     // place and size instead of stretching with it.
     std::vector<std::pair<DeclarativeUI::SmartComponent*, juce::Rectangle<int>>> kept;
     for (const auto& record : root->GetRelativeChildren())
         if (record.child != nullptr && record.child->GetScaleMode() == DeclarativeUI::kScaleResizing)
             kept.emplace_back(record.child.get(), record.child->getBounds());
-    root->setSize(size.x, size.y);
+    root->SetSize(size.x, size.y);
     for (const auto& [child, bounds] : kept)
     {
         root->SetRelativeChildBounds(child, bounds);
         child->setBounds(bounds);
     }
     mPending = false;
+    return true;
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

@@ -32,14 +32,23 @@ public:
 
     // Grows the root when the button is on.
     virtual void GrowIfOn();
+    // The same at the next tick: after a build the editor sets the root to
+    // its zoom size, which would undo (and squash) a grow made during it.
+    void GrowIfOnAfterLayout();
     void timerCallback() override;
-    // sign +1 grows, -1 shrinks; waits for the root view when there is none.
-    void Resize(int sign);
+    // sign +1 grows, -1 shrinks; false, and a retry at the next tick, while
+    // there is no root view.
+    bool Resize(int sign);
+    // Brings the root to the button's state: grown while on, once for each
+    // change of state however the change is reported.
+    void Follow();
+    void FollowLater();
     bool IsPending() const { return mPending; }
 
 private:
     Button& mOwner;
     bool mPending = false;
+    bool mGrown = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

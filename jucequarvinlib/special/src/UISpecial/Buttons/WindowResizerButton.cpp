@@ -33,14 +33,14 @@ void WindowResizerButton::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* r
 {
     Button::InitAfterAllGUILoaded(root);
     AddListener(this);
-    GrowIfOn();
+    GrowIfOnAfterLayout();
 }
 
 void WindowResizerButton::onSmartComponentChanged(DeclarativeUI::SmartComponent* component)
 {
     Guarded("WindowResizerButton", getName().toStdString(), "onSmartComponentChanged", [&] {
         if (component == this)
-            Resize(GetToggleState() ? +1 : -1);
+            Follow();
     });
 }
 

@@ -41,15 +41,26 @@ void WindowResizerButtonControlled::InitAfterAllGUILoaded(DeclarativeUI::SmartCo
 {
     ButtonControlled::InitAfterAllGUILoaded(root);
     AddListener(this);
-    GrowIfOn();
+    mInterfaceLoaded = true;
+    GrowIfOnAfterLayout();
 }
 
 void WindowResizerButtonControlled::onSmartComponentChanged(DeclarativeUI::SmartComponent* component)
 {
     Guarded("WindowResizerButtonControlled", getName().toStdString(), "onSmartComponentChanged", [&] {
         if (component == this)
-            Resize(GetToggleState() ? +1 : -1);
+            Follow();
     });
+}
+
+void WindowResizerButtonControlled::UpdateViewFromModel(uint32_t paramId)
+{
+    ButtonControlled::UpdateViewFromModel(paramId);
+    // A value pushed to the views without a state-change report (a restored
+    // state, the values sent after a build) still moves the editor, once the
+    // interface stands.
+    if (mInterfaceLoaded)
+        FollowLater();
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

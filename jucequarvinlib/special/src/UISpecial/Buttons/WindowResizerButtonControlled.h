@@ -24,6 +24,10 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
     void onSmartComponentChanged(DeclarativeUI::SmartComponent* component) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void UpdateViewFromModel(uint32_t paramId) override;
+
+private:
+    bool mInterfaceLoaded = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Special

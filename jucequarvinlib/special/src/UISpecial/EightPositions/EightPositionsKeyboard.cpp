@@ -130,9 +130,9 @@ void EightPositionsKeyboard::UpdateAfterChildrenLoading()
 void EightPositionsKeyboard::BuildDynamicChildren()
 {
     ClearRelativeChildren();
-    // A key on a discrete parameter fails here: the keyboard stays without
-    // keys rather than letting the error reach the host.
-    Guarded("EightPositionsKeyboard", getName().toStdString(), "BuildDynamicChildren", [this] { BuildKeys(); });
+    // A key on a discrete parameter fails here with the key's error: the
+    // builder leaves the keyboard out and shows why.
+    BuildKeys();
 }
 
 void EightPositionsKeyboard::BuildKeys()

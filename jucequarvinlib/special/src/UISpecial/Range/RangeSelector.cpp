@@ -230,6 +230,8 @@ void RangeSelector::PaintOverlay(juce::Graphics& g)
     g.fillRect(0, 0, startX, height);
     g.fillRect(stopX, 0, width - stopX, height);
     // Each marker that has a picture is drawn; a missing one leaves its end plain.
+    // Pictures take the context's opacity: the shade's half alpha must not fade them.
+    g.setOpacity(1.0f);
     const RangeModel::End ends[2] = {RangeModel::End::kStart, RangeModel::End::kStop};
     for (std::size_t i = 0; i < 2 && i < mMarkers.size(); ++i)
     {

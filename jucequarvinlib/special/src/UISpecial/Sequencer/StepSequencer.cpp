@@ -98,6 +98,10 @@ StepSequencer::StepSequencer(const std::string& name, const SStepSequencerAttrib
                              "StepSequencer", __LINE__);
     mAttributes.minStep = std::clamp(mAttributes.minStep, 0, steps);
     ReadModel();
+    // Until the steps are loaded, the playing step and the length are read
+    // as the indices of their parameters.
+    mActiveSteps = GetParameterController(IdAt(0))->GetDiscreteIndex();
+    mPlayingStep = GetParameterController(IdAt(1))->GetDiscreteIndex();
     RegisterSlot<void(int)>("SelectCurrentTool", e_void_int, [this](int tool) { SelectCurrentTool(tool); });
     // One void slot per tool, for buttons that have no value to send.
     for (int tool = 0; tool <= static_cast<int>(StepTool::kErase); ++tool)
@@ -265,7 +269,11 @@ void StepSequencer::SetStepValue(int step, float value)
             mEdited.push_back(child);
             controller->BeginEdit();
         }
-        slider->SetValue(id, true, v);
+        // Written as the slider's own view write: on its first parameter,
+        // through its mapping, reversed and quantized as it would be.
+        const uint32_t firstId = slider->GetParamIdFromIdx(0);
+        if (slider->GetParameterController(firstId) != nullptr)
+            slider->SetValueFromGui(firstId, slider->MappingOf(firstId), false, v);
     }
 }
 

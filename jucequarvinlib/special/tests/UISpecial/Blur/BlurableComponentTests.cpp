@@ -133,4 +133,21 @@ TEST(BlurFrames, ABlurChangeAsksTheRootViewForAFrame)
     root.removeChildComponent(&blur);
 }
 
+// The processor's blur spreads a bright column along the blurred axis only,
+// keeping the picture's overall level.
+TEST(BlurImage, SpreadsAlongTheBlurredAxisOnly)
+{
+    juce::Image column(juce::Image::ARGB, 21, 21, true);
+    column.clear(column.getBounds(), juce::Colours::black);
+    column.clear({10, 0, 1, 21}, juce::Colours::white);
+    const juce::Image across = BlurableComponent::BlurImage(column, BlurableComponent::kHorizontal, 4.0f);
+    EXPECT_GT(across.getPixelAt(12, 10).getRed(), 0) << "two texels along, the first tap";
+    EXPECT_LT(across.getPixelAt(10, 10).getRed(), 255);
+    EXPECT_EQ(across.getPixelAt(0, 10).getRed(), 0);
+    const juce::Image along = BlurableComponent::BlurImage(column, BlurableComponent::kVertical, 4.0f);
+    EXPECT_EQ(along.getPixelAt(12, 10).getRed(), 0);
+    EXPECT_EQ(along.getPixelAt(10, 10).getRed(), 255);
+    EXPECT_FALSE(BlurableComponent::BlurImage(column, BlurableComponent::kOff, 4.0f).isNull());
+}
+
 }  // namespace

@@ -115,6 +115,26 @@ TEST_F(ResizerInterface, AFoldCutsTheRootWithoutSquashingItsChildren)
     EXPECT_EQ(strip->getBounds(), bottom);
 }
 
+TEST_F(ResizerInterface, GrowingPastTheScreenShrinksBackToTheAskedHeight)
+{
+    ASSERT_TRUE(Build("<windowresizerbutton title=\"Panel\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" text=\"PANEL\" "
+                      "height-resize=\"100\"/>"))
+        << builder.GetLastError();
+    auto* button = dynamic_cast<WindowResizerButton*>(builder.FindWidget("Panel"));
+    ASSERT_NE(button, nullptr);
+    // Taller than the test display: the screen limits what is shown.
+    view.SetSize(1000, 5000);
+    const int shown = view.getHeight();
+    ASSERT_LT(shown, 5000);
+    button->SetToggleState(true);
+    EXPECT_EQ(view.GetRequestedHeight(), 5150);
+    EXPECT_EQ(view.getHeight(), shown);
+    button->SetToggleState(false);
+    EXPECT_EQ(view.GetRequestedHeight(), 5000);
+    EXPECT_EQ(view.getHeight(), shown);
+    EXPECT_EQ(view.getWidth(), 1000);
+}
+
 TEST_F(ResizerInterface, ControlledButtonFollowsItsParameter)
 {
     ASSERT_TRUE(Build("<windowresizerbuttoncontrolled title=\"Panel\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" param=\"5\" "
@@ -129,6 +149,29 @@ TEST_F(ResizerInterface, ControlledButtonFollowsItsParameter)
     builder.generator.params[5].value = 0.0f;
     button->UpdateViewFromModel(5);
     EXPECT_EQ(view.getWidth(), 1000);
+}
+
+// A button that starts on grows at the first tick after the build, once the
+// editor has given the root its zoom size.
+TEST_F(ResizerInterface, StartingOnGrowsAfterTheEditorSizedTheRoot)
+{
+    builder.generator.params[5].value = 1.0f;
+    ASSERT_TRUE(Build("<windowresizerbuttoncontrolled title=\"Panel\" x=\"0\" y=\"0\" w=\"60\" h=\"20\" param=\"5\" "
+                      "text=\"PANEL\" width-resize=\"200\"/>"
+                      "<smartcomponent title=\"Strip\" x=\"200\" y=\"0\" w=\"200\" h=\"300\"/>"))
+        << builder.GetLastError();
+    auto* button = dynamic_cast<WindowResizerButtonControlled*>(builder.FindWidget("Panel"));
+    auto* strip = builder.FindWidget("Strip");
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(button->GetToggleState());
+    EXPECT_TRUE(button->IsPending());
+    EXPECT_EQ(view.getWidth(), 1000);
+    const auto kept = strip->getBounds();
+    button->timerCallback();
+    EXPECT_FALSE(button->IsPending());
+    EXPECT_EQ(view.getWidth(), 1300);
+    EXPECT_EQ(strip->getBounds(), kept) << "the children keep the zoom size's layout";
 }
 
 TEST(WindowResizerPending, WaitsForTheRootViewThenGrowsAtTheNextTick)

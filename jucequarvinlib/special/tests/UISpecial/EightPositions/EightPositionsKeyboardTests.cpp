@@ -258,12 +258,20 @@ TEST_F(ThreeKeys, ABlackKeyPlaysFullVelocityBelowItsPlayablePart)
     EXPECT_FLOAT_EQ(ui.Param(2).value, Model::VelocityValue(127));
 }
 
-TEST_F(ThreeKeys, ADiscreteParameterBuildsNoKeys)
+TEST_F(ThreeKeys, ADiscreteKeyParameterLeavesOutOnlyTheKeyboard)
 {
     ui.Param(2).discreteCount = 2;
-    auto* keyboard = Build();
-    ASSERT_NE(keyboard, nullptr) << ui.builder.GetLastError();
-    EXPECT_EQ(keyboard->GetUpperKey(61), nullptr);
+    EXPECT_FALSE(ui.Build("<label title=\"Before\" x=\"0\" y=\"0\" w=\"40\" h=\"10\" text=\"A\"/>"
+                          "<eight-positions-keyboard title=\"Kbd\" x=\"0\" y=\"0\" w=\"200\" h=\"100\" param=\"1\" "
+                          "img-path=\"kbd\" midi-first=\"60\" nb-keys=\"3\"/>"
+                          "<label title=\"After\" x=\"0\" y=\"20\" w=\"40\" h=\"10\" text=\"B\"/>"));
+    const std::string error = ui.builder.GetLastError();
+    EXPECT_NE(error.find("Do not use a discrete parameter"), std::string::npos) << error;
+    EXPECT_EQ(ui.builder.FindWidget("Kbd"), nullptr);
+    EXPECT_EQ(ui.builder.FindWidget("Kbd_60_Upper"), nullptr);
+    EXPECT_EQ(ui.root.getNumChildComponents(), 2);
+    EXPECT_NE(ui.builder.FindWidget("Before"), nullptr);
+    EXPECT_NE(ui.builder.FindWidget("After"), nullptr);
 }
 
 TEST_F(ThreeKeys, MissingAttributesAndKeysThatDoNotFitAreRefused)

@@ -6,6 +6,8 @@
 
 #include "SpecialTestSupport.h"
 
+#include "Resources.h"
+
 #include "UICurves/CurveViews/IDrawableComponent.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +182,30 @@ TEST(RangeSelectorWidget, ShadesOutsideTheRangeWithoutMarkerPictures)
     EXPECT_EQ(Pixel(image, 40, 20), 0xFFFFFFFFu);
     EXPECT_TRUE(shaded(80));
     EXPECT_FALSE(shaded(21));
+}
+
+// The marker pictures keep their own colour over the shade (drawn at full
+// opacity, not at the shade's half alpha).
+TEST(RangeSelectorWidget, MarkerPicturesKeepTheirColour)
+{
+    JuceTestSupport::TempFolder pictures;
+    Quarvin::ScopedResourcesFront restore;
+    juce::Image red(juce::Image::ARGB, 4, 40, true);
+    red.clear(red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream(red, stream);
+    pictures.Write("marks/red.png", std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(pictures.Path());
+    BuiltInterface ui;
+    ui.Param(1).value = 0.2f;
+    ui.Param(2).value = 0.6f;
+    RangeSelector* zone = Build(ui, "param-id-start=\"1\" param-id-stop=\"2\" selector-img-path1=\"marks/red.png\" "
+                                    "selector-img-path2=\"marks/red.png\"");
+    ASSERT_NE(zone, nullptr) << ui.builder.GetLastError();
+    const auto image = zone->createComponentSnapshot(zone->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(Pixel(image, 21, 20), 0xFFFF0000u) << "start marker, from x 20";
+    EXPECT_EQ(Pixel(image, 58, 20), 0xFFFF0000u) << "stop marker, up to x 60";
+    EXPECT_EQ(Pixel(image, 40, 20), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "UISpecial/Sequencer/StepSequencer.h"
 #include "UISpecial/Sequencer/StepSequencerModel.h"
 
+#include "UISliders/ISlider.h"
+#include "UISliders/RegisterUISliders.h"
 #include "Widgets/Slider.h"
 
 #include "SpecialTestSupport.h"
@@ -330,6 +332,49 @@ TEST_F(SequencerWidget, PaintsTrailAndCover)
     EXPECT_GT(brightness(38), brightness(5));
     // Steps from the active length on are covered.
     EXPECT_EQ(Pixel(image, 70, 10), 0xFF000080u);
+}
+
+// Composed steps are written as their own view writes them: a discrete step
+// is quantized, a reversed one flipped.
+TEST(SequencerComposedSteps, DrawnValuesGoThroughTheStepsOwnWrite)
+{
+    Sliders::RegisterUISliders();
+    BuiltInterface ui;
+    ui.Param(1).value = 1.0f;
+    ui.Param(11).discreteCount = 3;
+    std::string text = "<step-sequencer title=\"Seq\" x=\"0\" y=\"0\" w=\"80\" h=\"100\" max-step=\"4\" "
+                       "link=\"0\" accent=\"0\"><params><multiple_params param=\"1\"/>"
+                       "<multiple_params param=\"2\"/></params>";
+    for (int i = 0; i < 4; ++i)
+        text += "<softbar title=\"Step " + std::to_string(i) + "\" x=\"" + std::to_string(20 * i) +
+                "\" y=\"0\" w=\"20\" h=\"100\" type=\"fader\" fader-size=\"10\" param=\"" + std::to_string(10 + i) + "\"" +
+                (i == 2 ? " reverse=\"1\"" : "") + "/>";
+    ASSERT_TRUE(ui.Build(text + "</step-sequencer>")) << ui.builder.GetLastError();
+    auto* first = ui.Find<Sliders::ISlider>("Step 0");
+    ASSERT_NE(first, nullptr);
+    first->mouseDown(MouseAt(*first, {10.0f, 60.0f}, juce::ModifierKeys::leftButtonModifier));
+    first->mouseDrag(DragEvent(*first, {10.0f, 60.0f}, {30.0f, 60.0f}));
+    first->mouseDrag(DragEvent(*first, {10.0f, 60.0f}, {50.0f, 60.0f}));
+    first->mouseUp(MouseAt(*first, {50.0f, 60.0f}, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NEAR(ui.Param(10).value, 0.4f, 1e-3f);
+    EXPECT_FLOAT_EQ(ui.Param(11).value, 0.5f) << "three values: 0.4 is the middle one";
+    EXPECT_NEAR(ui.Param(12).value, 0.6f, 1e-3f) << "reversed";
+    EXPECT_EQ(ui.Param(13).log.size(), 0u);
+}
+
+// Before its steps are loaded the sequencer shows the parameters' indices.
+TEST(SequencerCreation, ReadsPlayingStepAndLengthAsIndices)
+{
+    BuiltInterface ui;
+    ui.Param(1).discreteIndex = 3;
+    ui.Param(2).discreteIndex = 1;
+    SStepSequencerAttribute attributes;
+    attributes.maxStep = 4;
+    attributes.link = false;
+    attributes.accent = false;
+    StepSequencer seq("Seq", attributes, &ui.builder.generator, {1, 2, 10, 11, 12, 13});
+    EXPECT_EQ(seq.GetActiveSteps(), 3);
+    EXPECT_EQ(seq.GetPlayingStep(), 1);
 }
 
 }  // namespace
