@@ -519,3 +519,48 @@ TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
     mPage->setVisible(false);
     mPage->removeFromDesktop();
 }
+
+namespace
+{
+struct PanelCase
+{
+    const char* mLabel;
+    bool mHome;
+    bool mLibrary;
+    int mPackPage; // -1 none, 0 hidden, 1 shown
+    bool mPackPageShowing;
+};
+
+class StorePanelsTests : public ::testing::TestWithParam<PanelCase>
+{
+};
+} // namespace
+
+// After a download the first preset is heard only while the chosen pack's
+// page shows.
+TEST_P(StorePanelsTests, ThePackPageShowsByThePanelsVisibility)
+{
+    const PanelCase& c = GetParam();
+    SoundStorePage page("Sound Store", nullptr);
+    const auto add = [&page](const char* name, bool shown) {
+        auto* panel = new DeclarativeUI::SmartComponent(name);
+        page.AddRelativeChild(panel);
+        panel->setVisible(shown);
+    };
+    add(SoundStorePage::kHomePage, c.mHome);
+    add(SoundStorePage::kLibraryPage, c.mLibrary);
+    if (c.mPackPage >= 0)
+        add(SoundStorePage::kPackPage, c.mPackPage == 1);
+    page.InitAfterAllGUILoaded(&page);
+    EXPECT_NE(page.GetPanel(SoundStorePage::kHomePage), nullptr);
+    EXPECT_EQ(page.GetPanel(SoundStorePage::kBrowsePage), nullptr);
+    EXPECT_EQ(page.IsPackPageShowing(), c.mPackPageShowing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, StorePanelsTests,
+    ::testing::Values(PanelCase{"HomeShown", true, false, -1, false}, PanelCase{"LibraryShown", false, true, -1, false},
+                      PanelCase{"NoneShown", false, false, -1, true},
+                      PanelCase{"PackPanelBesideHome", true, false, 1, true},
+                      PanelCase{"PackPanelHidden", false, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
