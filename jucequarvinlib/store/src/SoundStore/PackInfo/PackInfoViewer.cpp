@@ -203,7 +203,8 @@ void PackInfoViewer::UpdateCountAndPrice(int32_t packState)
     if (mChildren.mCount != nullptr)
     {
         PlaceCount();
-        mChildren.mCount->SetText(mCountText);
+        // Before a pack is chosen there is nothing to count.
+        mChildren.mCount->SetText(mPackInfo.product_id == 0 ? std::string() : mCountText);
     }
     UpdateLayout();
     repaint();
@@ -232,7 +233,7 @@ void PackInfoViewer::SetActionButton(int32_t tileState)
     mActionEnabled = action.mEnabled;
     if (auto* button = mChildren.mAction)
     {
-        button->setVisible(true);
+        button->setVisible(mPackInfo.product_id != 0);
         if (action.mTextChanged)
             button->SetText(mActionText);
         button->setEnabled(mActionEnabled);
@@ -319,7 +320,6 @@ void PackInfoViewer::PaintSmartComponent(juce::Graphics& g)
     auto info = ToRect(layout.Text());
     if (mStore == nullptr || mPackInfo.product_id == 0)
     {
-        if (c.mName == nullptr)
         {
             g.setColour(kSecondary);
             g.setFont(juce::Font(12.0f));

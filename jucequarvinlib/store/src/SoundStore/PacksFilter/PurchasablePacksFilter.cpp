@@ -108,9 +108,11 @@ void PurchasablePacksFilter::CopyTemplateLook(const DeclarativeUI::SmartComponen
 
 void PurchasablePacksFilter::CopyButtonTemplateLook(const Button& source, Button& clone, float scale)
 {
-    CopyTemplateLook(source, clone, scale);
+    // The icon first: it sets an icon button's own colours, which the
+    // template's attributes then override.
     if (source.GetIcon().isIcon)
         clone.SetButtonAttribute(source.GetIcon());
+    CopyTemplateLook(source, clone, scale);
 }
 
 const PurchasablePacksFilter::TileControls* PurchasablePacksFilter::GetTileControls(int tile) const
@@ -150,6 +152,8 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     if (mActionTemplate != nullptr && controls.mAction == nullptr)
     {
         auto* button = new IndexedButton(tileName + " action", false, index, kActionKind);
+        // Sized first: lengths the look holds are fractions of the size.
+        place(*button, *mActionTemplate);
         CopyButtonTemplateLook(*mActionTemplate, *button, scale);
         button->SetIgnoreAlphaInHitTest(true);
         controls.mAction = adopt(button, *mActionTemplate, true);
@@ -158,12 +162,14 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     if (mBusyTemplate != nullptr && controls.mBusy == nullptr)
     {
         auto* spinner = new Special::Spinner(tileName + " busy", 1.0f);
+        place(*spinner, *mBusyTemplate);
         CopyTemplateLook(*mBusyTemplate, *spinner, scale);
         controls.mBusy = adopt(spinner, *mBusyTemplate, false);
     }
     if (mDownloadTemplate != nullptr && controls.mDownload == nullptr)
     {
         auto* button = new IndexedButton(tileName + " download", true, index, kDownloadKind);
+        place(*button, *mDownloadTemplate);
         CopyButtonTemplateLook(*mDownloadTemplate, *button, scale);
         button->SetIgnoreAlphaInHitTest(true);
         controls.mDownload = adopt(button, *mDownloadTemplate, true);
@@ -172,6 +178,7 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     if (mDownloadedTemplate != nullptr && controls.mDownloaded == nullptr)
     {
         auto* mark = new DeclarativeUI::SmartComponent(tileName + " downloaded");
+        place(*mark, *mDownloadedTemplate);
         CopyTemplateLook(*mDownloadedTemplate, *mark, scale);
         controls.mDownloaded = adopt(mark, *mDownloadedTemplate, true);
         mark->AddListener(this);
@@ -179,6 +186,7 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     if (mProgressTemplate != nullptr && controls.mProgress == nullptr)
     {
         auto* ring = new CircularStatusBar(tileName + " progress");
+        place(*ring, *mProgressTemplate);
         CopyTemplateLook(*mProgressTemplate, *ring, scale);
         ring->mRadius = mProgressTemplate->mRadius;
         ring->mThickness = mProgressTemplate->mThickness;
