@@ -161,7 +161,10 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     if (mBusyTemplate != nullptr && controls.mBusy == nullptr)
     {
-        auto* spinner = new Special::Spinner(tileName + " busy", 1.0f);
+        // Turning as fast as the template: its step per tick gives its period.
+        const double step = mBusyTemplate->GetAngleStep();
+        const double period = step > 0.0 ? 40.0 * juce::MathConstants<double>::pi / (1000.0 * step) : 1.0;
+        auto* spinner = new Special::Spinner(tileName + " busy", static_cast<float>(period));
         place(*spinner, *mBusyTemplate);
         CopyTemplateLook(*mBusyTemplate, *spinner, scale);
         controls.mBusy = adopt(spinner, *mBusyTemplate, false);
