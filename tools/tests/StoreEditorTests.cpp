@@ -28,6 +28,8 @@ const juce::Point<int> kNightKeysTile{125, 442};
 const juce::Point<int> kInstallButton{514, 350};
 // The first of the latest packs.
 const juce::Point<int> kFirstTile{125, 362};
+// MY LIBRARY in the store's title bar.
+const juce::Point<int> kLibraryTab{248, 196};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -72,6 +74,8 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     EXPECT_TRUE(fs::exists(presets / "Night Keys.json"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Dim Organ"));
+    ClickAt(kLibraryTab, 100, 500);
+    Snapshot("store-library.png");
 }
 
 namespace

@@ -370,6 +370,20 @@ bool Button::hitTest(int x, int y)
     return image.getPixelAt(px, py).getAlpha() > 0;
 }
 
+namespace
+{
+juce::Font LabelFont(const Button& button)
+{
+    const float height = std::max(9.0f, std::min(14.0f, static_cast<float>(button.getHeight()) * 0.55f));
+    // A face named by the XML ("font") is kept, e.g. a glyph font for a
+    // label that is a symbol; the height stays the button's own.
+    const juce::Font current = button.GetCurrentFont();
+    if (current.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return current.withHeight(height);
+    return juce::Font(height);
+}
+} // namespace
+
 void Button::paint(juce::Graphics& g)
 {
     PaintButton(g);
@@ -422,7 +436,7 @@ void Button::PaintButton(juce::Graphics& g)
     {
         const uint32_t text = GetCurrentTextColour();
         g.setColour(text == kColourNotSet && !mCustomColours ? juce::Colours::white : juce::Colour(text));
-        g.setFont(juce::Font(std::max(9.0f, std::min(14.0f, static_cast<float>(getHeight()) * 0.55f))));
+        g.setFont(LabelFont(*this));
         // Beside an icon the label keeps to the area the icon layout left it.
         const auto area = mIcon.isIcon ? GetTextArea() : getLocalBounds().reduced(2);
         g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area,
@@ -433,6 +447,7 @@ void Button::PaintButton(juce::Graphics& g)
     if (!isEnabled() && !mImageDisable.isValid())
         g.fillAll(juce::Colour(0x80000000u));
 }
+
 
 bool Button::RegisterSignalImpl(const std::string& name)
 {

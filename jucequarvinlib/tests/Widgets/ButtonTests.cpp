@@ -104,6 +104,28 @@ TEST(ButtonState, StateColoursTakeColourConstants)
     EXPECT_EQ(record.textColourHover, 0xFF102030u);
 }
 
+// A label that is a symbol needs the face the XML names ("font"): drawn in
+// the default face the glyph is an empty box.
+TEST(ButtonLook, TheLabelIsDrawnInTheFaceTheXmlNames)
+{
+    JuceTestSupport::UseRepoResources();
+    const auto draw = [](const std::string& face) {
+        Button button("Sort", false);
+        button.setBounds(0, 0, 30, 22);
+        if (!face.empty())
+            button.SetFontFace(face);
+        button.SetText("\xEF\x83\x97");
+        return button.createComponentSnapshot(button.getLocalBounds());
+    };
+    const juce::Image plain = draw("");
+    const juce::Image glyph = draw("fontawesome-webfont.ttf");
+    bool differs = false;
+    for (int y = 0; y < plain.getHeight() && !differs; ++y)
+        for (int x = 0; x < plain.getWidth() && !differs; ++x)
+            differs = plain.getPixelAt(x, y) != glyph.getPixelAt(x, y);
+    EXPECT_TRUE(differs);
+}
+
 TEST(ButtonState, MomentaryIsOnWhilePressed)
 {
     JuceTestSupport::XmlFragment xml(R"(<button title="m" monostable="1"/>)");

@@ -1,6 +1,13 @@
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 
 #include "Browser/BrowserModelAccess.h"
+#include "Browser/SmartFilledComponent.h"
+#include "DeclarativeXml/UIBuilderUtils.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/StyleAttributes.h"
+#include "UIControls/Bars/StatusBars.h"
+#include "UIControls/Layout/ZoomableComponent.h"
+#include "Widgets/Button.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "SoundStore/Model/PackTileModel.h"
 #include "SoundStore/Model/StorePageLayout.h"
@@ -11,30 +18,129 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
 using namespace Look;
 
+namespace
+{
+constexpr const char* kFontKeys[] = {"STORE_FONT", "STORE_BOLD_FONT"};
+constexpr const char* kColourKeys[] = {"STORE_TEXT_COLOR", "STORE_BRIGHT_TEXT_COLOR"};
+
+template <typename T>
+T* FindNamed(const DeclarativeUI::SmartComponent& owner, const char* name)
+{
+    return dynamic_cast<T*>(owner.FindChild(name, true));
+}
+
+bool IconFileExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(std::filesystem::u8path(path), error) && !error;
+}
+} // namespace
+
 PackInfoViewer* PackInfoViewer::Create(xml_tools::Node*, const std::string& name, SShared& shared)
 {
+    FontMap fonts;
+    for (const char* key : kFontKeys)
+        fonts[key] = UIBuilderUtils::GetConstStringAlias(shared, key);
+    ColourMap colours;
+    const SStyleContext context = StyleAttributes::StyleContextOf(shared);
+    for (const char* key : kColourKeys)
+        colours[key] = AColour::GetColourFromString(context, key);
     PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
     auto* store = dynamic_cast<SoundStoreController*>(browser);
     if (browser != nullptr && store == nullptr)
         CLog::Log("gui", CLog::kError, "Can't use PackInfoViewer if there's no SoundStoreController !");
-    return new PackInfoViewer(name, store);
+    return new PackInfoViewer(name, store, std::move(fonts), std::move(colours));
 }
 
-PackInfoViewer::PackInfoViewer(const std::string& name, SoundStoreController* store)
-    : SmartComponent(name), mStore(store)
+PackInfoViewer::PackInfoViewer(const std::string& name, SoundStoreController* store, FontMap fonts,
+                               ColourMap colours)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mStore(store), mFonts(std::move(fonts)),
+      mColours(std::move(colours))
 {
     SetShouldSaveBounds(false);
     RegisterSlotImpl("UpdatePackInfo");
     RegisterSlotImpl("PackStateChanged");
 }
 
-PackInfoViewer::~PackInfoViewer() = default;
+PackInfoViewer::~PackInfoViewer()
+{
+    if (mChildren.mAction != nullptr)
+        mChildren.mAction->RemoveListener(this);
+}
+
+void PackInfoViewer::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    if (mChildren.mAction != nullptr)
+        mChildren.mAction->RemoveListener(this);
+    Children& c = mChildren;
+    c.mFailure = FindChild("Pack Info Failure Message", true);
+    c.mName = FindChild("Pack Info Name", true);
+    c.mBaseline = FindChild("Pack Info Baseline", true);
+    c.mDescription = FindChild("Pack Info Description", true);
+    c.mDescriptionShort = FindChild("Pack Info Description Short", true);
+    c.mDescViewport = FindNamed<Controls::ZoomableComponent>(*this, "Pack Info Desc Viewport");
+    c.mPrice = FindChild("Pack Info Price", true);
+    c.mCount = FindChild("Pack Info Count", true);
+    c.mIcon = FindChild("Pack Info Icon", true);
+    c.mInstruments = FindChild("Pack Info Instruments", true);
+    c.mInstIcons = FindNamed<Browser::SmartFilledComponent>(*this, "Pack Info Inst Icons");
+    c.mAction = FindNamed<Button>(*this, "Pack Action Button");
+    c.mStatusBar = FindNamed<IStatusBar>(*this, "Pack Status Bar");
+    c.mBusy = FindChild("Pack Action Busy", true);
+    if (c.mAction != nullptr)
+        c.mAction->AddListener(this);
+}
+
+void PackInfoViewer::UpdateLayout()
+{
+    SmartComponent::UpdateLayout();
+    auto* icons = mChildren.mInstIcons;
+    const auto* busy = mChildren.mBusy;
+    if (icons == nullptr || busy == nullptr)
+        return;
+    const int gap = static_cast<int>(GetGlobalScale() * 10.0f);
+    icons->setTopLeftPosition(busy->getX(), busy->getY() - icons->getHeight() - gap);
+    icons->UpdateScaledPosition();
+}
+
+void PackInfoViewer::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component != nullptr && component == mChildren.mAction)
+        Guarded("install click", [this] { OnActionButtonClicked(); });
+}
+
+void PackInfoViewer::OnActionButtonClicked()
+{
+    if (mStore == nullptr)
+        return;
+    if (mStore->GetPackTileState(mStore->GetCurrentPack().product_id) == kTileAvailable)
+    {
+        mStore->InstallCurrentPack();
+        repaint();
+    }
+}
+
+void PackInfoViewer::ShowIcon()
+{
+    auto* icon = mChildren.mIcon;
+    if (icon == nullptr || mPackInfo.icons_folder.empty())
+        return;
+    const std::string path = PackIconPath(mPackInfo);
+    if (path == icon->GetBackgroundImageName())
+        return;
+    if (IconFileExists(path))
+        icon->LoadImage("bg-image", path, false);
+    else
+        icon->RemoveBackgroundImage();
+}
 
 bool PackInfoViewer::RegisterSlotImpl(const std::string& name)
 {
@@ -68,16 +174,55 @@ void PackInfoViewer::SetPackInfo(const SoundStoreItem& pack)
     mInstrumentsText = PackInfoInstrumentsText(pack.parents);
     const int32_t own = mStore != nullptr ? static_cast<int32_t>(mStore->GetScope().mInstrumentId) : 0;
     mInstrumentIcons = PackInfoInstrumentIcons(pack.icons_folder, pack.parents, own);
+    if (mChildren.mName != nullptr)
+        mChildren.mName->SetText(pack.name);
+    if (mChildren.mBaseline != nullptr)
+        mChildren.mBaseline->SetText(pack.baseline);
+    ShowIcon();
+    if (mChildren.mInstruments != nullptr)
+        mChildren.mInstruments->SetText(mInstrumentsText);
+    if (mChildren.mInstIcons != nullptr)
+        mChildren.mInstIcons->Fill(mInstrumentIcons, false, false);
     UpdateCountAndPrice(mStore != nullptr ? mStore->GetCurrentPackState() : kPackNone);
     SetActionButton(pack.state);
     repaint();
+    for (auto* description : {mChildren.mDescription, mChildren.mDescriptionShort})
+        if (description != nullptr)
+            description->SetText(mDescription);
 }
 
 void PackInfoViewer::UpdateCountAndPrice(int32_t packState)
 {
     mPriceText = PackInfoPriceText(mPackInfo, packState);
     mCountText = PackInfoCountText(mPackInfo.preset_count, !mPriceText.empty());
+    if (mChildren.mPrice != nullptr)
+    {
+        mChildren.mPrice->SetText(mPriceText);
+        mChildren.mPrice->repaint();
+    }
+    if (mChildren.mCount != nullptr)
+    {
+        PlaceCount();
+        // Before a pack is chosen there is nothing to count.
+        mChildren.mCount->SetText(mPackInfo.product_id == 0 ? std::string() : mCountText);
+    }
+    UpdateLayout();
     repaint();
+}
+
+void PackInfoViewer::PlaceCount()
+{
+    // The count starts just right of the price's text.
+    auto* count = mChildren.mCount;
+    const auto* price = mChildren.mPrice;
+    if (price == nullptr)
+        return;
+    const float width = price->GetCurrentFont().getStringWidthFloat(juce::String::fromUTF8(mPriceText.c_str()));
+    const int x = price->getX() + static_cast<int>(std::ceil(width)) + static_cast<int>(GetGlobalScale() * 8.0f);
+    if (x == count->getX())
+        return;
+    count->setTopLeftPosition(x, count->getY());
+    count->UpdateScaledPosition();
 }
 
 void PackInfoViewer::SetActionButton(int32_t tileState)
@@ -86,12 +231,24 @@ void PackInfoViewer::SetActionButton(int32_t tileState)
     if (action.mTextChanged)
         mActionText = action.mText;
     mActionEnabled = action.mEnabled;
+    if (auto* button = mChildren.mAction)
+    {
+        button->setVisible(mPackInfo.product_id != 0);
+        if (action.mTextChanged)
+            button->SetText(mActionText);
+        button->setEnabled(mActionEnabled);
+        if (mChildren.mBusy != nullptr)
+            mChildren.mBusy->setVisible(false);
+        button->repaint();
+    }
     repaint();
 }
 
 void PackInfoViewer::SetProgress(float fraction)
 {
     mProgress = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    if (mChildren.mStatusBar != nullptr && mDownloading)
+        mChildren.mStatusBar->SetProgress(mProgress, false);
     repaint();
 }
 
@@ -100,13 +257,28 @@ void PackInfoViewer::SetDownloading(bool downloading)
     mDownloading = downloading;
     if (downloading)
         mFailedPack.clear();
+    if (auto* bar = mChildren.mStatusBar)
+    {
+        if (downloading)
+            bar->SetProgress(mProgress, false);
+        else
+            bar->Hide();
+    }
+    ShowFailure();
     repaint();
 }
 
 void PackInfoViewer::SetFailedPack(const std::string& pack)
 {
     mFailedPack = pack;
+    ShowFailure();
     repaint();
+}
+
+void PackInfoViewer::ShowFailure()
+{
+    if (mChildren.mFailure != nullptr)
+        mChildren.mFailure->setVisible(IsShowingFailure());
 }
 
 void PackInfoViewer::OnStoreDestroyed()
@@ -124,7 +296,7 @@ void PackInfoViewer::OpenComponent(const std::string& text)
 
 void PackInfoViewer::ClickAt(int x, int y)
 {
-    if (mStore == nullptr || mPackInfo.product_id == 0 || !mActionEnabled)
+    if (mChildren.mAction != nullptr || mStore == nullptr || mPackInfo.product_id == 0 || !mActionEnabled)
         return;
     if (!PackInfoLayout(getWidth(), getHeight()).InstallButton().Contains(x, y))
         return;
@@ -142,37 +314,52 @@ void PackInfoViewer::mouseUp(const juce::MouseEvent& event)
 
 void PackInfoViewer::PaintSmartComponent(juce::Graphics& g)
 {
+    // The parts the XML gives a child for are that child's to draw.
+    const Children& c = mChildren;
     const PackInfoLayout layout(getWidth(), getHeight());
     auto info = ToRect(layout.Text());
     if (mStore == nullptr || mPackInfo.product_id == 0)
     {
-        g.setColour(kSecondary);
-        g.setFont(juce::Font(12.0f));
-        g.drawText(mStore == nullptr ? "" : "Choose a pack to hear its presets.", info.removeFromTop(20),
-                   juce::Justification::centredLeft);
+        {
+            g.setColour(kSecondary);
+            g.setFont(juce::Font(12.0f));
+            g.drawText(mStore == nullptr ? "" : "Choose a pack to hear its presets.", info.removeFromTop(20),
+                       juce::Justification::centredLeft);
+        }
         return;
     }
     const auto iconArea = info.removeFromLeft(56).removeFromTop(56).reduced(0, 2);
-    const juce::Image icon = juce::ImageCache::getFromFile(juce::File(PackIconPath(mPackInfo)));
-    if (icon.isValid())
-        g.drawImage(icon, iconArea.toFloat(), juce::RectanglePlacement::centred);
-    else
+    if (c.mIcon == nullptr)
     {
-        g.setColour(kAccent.withAlpha(0.35f));
-        g.fillRoundedRectangle(iconArea.toFloat(), 4.0f);
+        const juce::Image icon = juce::ImageCache::getFromFile(juce::File(PackIconPath(mPackInfo)));
+        if (icon.isValid())
+            g.drawImage(icon, iconArea.toFloat(), juce::RectanglePlacement::centred);
+        else
+        {
+            g.setColour(kAccent.withAlpha(0.35f));
+            g.fillRoundedRectangle(iconArea.toFloat(), 4.0f);
+        }
     }
     info.removeFromLeft(8);
-    g.setColour(kText);
-    g.setFont(juce::Font(15.0f, juce::Font::bold));
-    g.drawText(mPackInfo.name, info.removeFromTop(20), juce::Justification::centredLeft, true);
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    g.drawText(mPackInfo.baseline, info.removeFromTop(16), juce::Justification::centredLeft, true);
+    const auto nameLine = info.removeFromTop(20);
+    if (c.mName == nullptr)
+    {
+        g.setColour(kText);
+        g.setFont(juce::Font(15.0f, juce::Font::bold));
+        g.drawText(mPackInfo.name, nameLine, juce::Justification::centredLeft, true);
+    }
+    const auto baselineLine = info.removeFromTop(16);
+    if (c.mBaseline == nullptr)
+    {
+        g.setColour(kSecondary);
+        g.setFont(juce::Font(11.0f));
+        g.drawText(mPackInfo.baseline, baselineLine, juce::Justification::centredLeft, true);
+    }
 
     // The price, then the count just right of it.
     auto line = info.removeFromTop(16);
     const juce::Font priceFont(12.0f, juce::Font::bold);
-    if (!mPriceText.empty())
+    if (!mPriceText.empty() && c.mPrice == nullptr)
     {
         g.setColour(kAccent);
         g.setFont(priceFont);
@@ -182,39 +369,52 @@ void PackInfoViewer::PaintSmartComponent(juce::Graphics& g)
     }
     g.setColour(kSecondary);
     g.setFont(juce::Font(11.0f));
-    g.drawText(mCountText, line, juce::Justification::centredLeft, true);
-    if (!mInstrumentsText.empty())
-        g.drawText(mInstrumentsText, info.removeFromTop(16), juce::Justification::centredLeft, true);
-    g.setColour(kText);
-    g.drawFittedText(mDescription, info, juce::Justification::topLeft, 2);
+    if (c.mCount == nullptr)
+        g.drawText(mCountText, line, juce::Justification::centredLeft, true);
+    const auto instrumentsLine = info.removeFromTop(16);
+    if (!mInstrumentsText.empty() && c.mInstruments == nullptr)
+        g.drawText(mInstrumentsText, instrumentsLine, juce::Justification::centredLeft, true);
+    if (c.mDescription == nullptr && c.mDescriptionShort == nullptr)
+    {
+        g.setColour(kText);
+        g.drawFittedText(mDescription, info, juce::Justification::topLeft, 2);
+    }
 
     // The other instruments' icons just above the button.
-    int iconX = layout.InstallButton().x;
-    for (const std::string& path : mInstrumentIcons)
+    if (c.mInstIcons == nullptr)
     {
-        const juce::Image image = juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
-        if (image.isValid())
+        const auto anchor = c.mBusy != nullptr ? c.mBusy->getBounds() : ToRect(layout.InstallButton());
+        int iconX = anchor.getX();
+        for (const std::string& path : mInstrumentIcons)
         {
-            g.drawImage(image, juce::Rectangle<float>(float(iconX), float(layout.InstallButton().y - 26), 20.0f, 20.0f),
-                        juce::RectanglePlacement::centred);
-            iconX += 24;
+            const juce::Image image =
+                juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
+            if (image.isValid())
+            {
+                g.drawImage(image, juce::Rectangle<float>(float(iconX), float(anchor.getY() - 26), 20.0f, 20.0f),
+                            juce::RectanglePlacement::centred);
+                iconX += 24;
+            }
         }
     }
-    const auto button = ToRect(layout.InstallButton());
-    const bool active = mActionEnabled && mStore->GetPackTileState(mPackInfo.product_id) == kTileAvailable;
-    g.setColour(active ? kAccent : kTile);
-    g.fillRoundedRectangle(button.toFloat(), 3.0f);
-    g.setColour(active ? juce::Colour(0xFF0B0C0F) : (mActionEnabled ? kText : kSecondary));
-    g.setFont(juce::Font(11.0f, juce::Font::bold));
-    g.drawText(mActionText, button, juce::Justification::centred);
-    if (IsShowingFailure())
+    if (c.mAction == nullptr)
+    {
+        const auto button = ToRect(layout.InstallButton());
+        const bool active = mActionEnabled && mStore->GetPackTileState(mPackInfo.product_id) == kTileAvailable;
+        g.setColour(active ? kAccent : kTile);
+        g.fillRoundedRectangle(button.toFloat(), 3.0f);
+        g.setColour(active ? juce::Colour(0xFF0B0C0F) : (mActionEnabled ? kText : kSecondary));
+        g.setFont(juce::Font(11.0f, juce::Font::bold));
+        g.drawText(mActionText, button, juce::Justification::centred);
+    }
+    if (IsShowingFailure() && c.mFailure == nullptr)
     {
         g.setColour(kError);
         g.setFont(juce::Font(11.0f));
         g.drawText("Download failed", ToRect(layout.ProgressBar()).expanded(0, 8), juce::Justification::centredLeft,
                    true);
     }
-    if (mDownloading)
+    if (mDownloading && c.mStatusBar == nullptr)
     {
         const auto bar = ToRect(layout.ProgressBar()).toFloat();
         g.setColour(kTile);

@@ -3,7 +3,9 @@
 // icon, price and sound count, the instruments it belongs to, its
 // description, its install button and the download's progress bar, and a
 // failed download's message. It keeps its own copy of the pack it shows;
-// the store page hands it the store's changes.
+// the store page hands it the store's changes. The XML gives it named
+// children for each part ("Pack Info Name", "Pack Action Button", ...);
+// the parts without one are drawn by the viewer itself.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -11,24 +13,49 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib
 {
 class SoundStoreController;
+class Button;
+class IStatusBar;
+namespace Controls
+{
+class ZoomableComponent;
 }
+namespace Browser
+{
+class SmartFilledComponent;
+}
+} // namespace Quarvin::JuceQuarvinLib
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-class PackInfoViewer : public DeclarativeUI::SmartComponent
+class PackInfoViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
-    // Without the store's browser the viewer logs why and shows nothing.
+    using FontMap = std::map<std::string, std::string>;
+    using ColourMap = std::map<std::string, juce::Colour>;
+
+    // Reads the constants "STORE_FONT" and "STORE_BOLD_FONT" (throws when
+    // one is missing) and the colours "STORE_TEXT_COLOR" and
+    // "STORE_BRIGHT_TEXT_COLOR". Without the store's browser the viewer
+    // logs why and shows nothing.
     static PackInfoViewer* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    PackInfoViewer(const std::string& name, SoundStoreController* store);
+    PackInfoViewer(const std::string& name, SoundStoreController* store, FontMap fonts = {}, ColourMap colours = {});
     ~PackInfoViewer() override;
+
+    // Finds the named children and listens to the action button.
+    void UpdateAfterChildrenLoading() override;
+    // The instruments' icons sit just above the busy indicator's place.
+    void UpdateLayout() override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    // The action button's work: installs the current pack while it is available.
+    void OnActionButtonClicked();
 
     void SetPackInfo(const SoundStoreItem& pack);
     // The price and count line for the store's current pack state.
@@ -58,9 +85,38 @@ public:
     const std::string& GetActionText() const { return mActionText; }
     bool IsActionEnabled() const { return mActionEnabled; }
     bool IsShowingFailure() const { return !mFailedPack.empty() && mFailedPack == mPackInfo.name && !mDownloading; }
+    const FontMap& GetFonts() const { return mFonts; }
+    const ColourMap& GetColours() const { return mColours; }
+
+    // The named children found (null when missing or of another class).
+    struct Children
+    {
+        DeclarativeUI::SmartComponent* mFailure = nullptr;
+        DeclarativeUI::SmartComponent* mName = nullptr;
+        DeclarativeUI::SmartComponent* mBaseline = nullptr;
+        DeclarativeUI::SmartComponent* mDescription = nullptr;
+        DeclarativeUI::SmartComponent* mDescriptionShort = nullptr;
+        Controls::ZoomableComponent* mDescViewport = nullptr;
+        DeclarativeUI::SmartComponent* mPrice = nullptr;
+        DeclarativeUI::SmartComponent* mCount = nullptr;
+        DeclarativeUI::SmartComponent* mIcon = nullptr;
+        DeclarativeUI::SmartComponent* mInstruments = nullptr;
+        Browser::SmartFilledComponent* mInstIcons = nullptr;
+        Button* mAction = nullptr;
+        IStatusBar* mStatusBar = nullptr;
+        DeclarativeUI::SmartComponent* mBusy = nullptr;
+    };
+    const Children& GetChildren() const { return mChildren; }
 
 private:
+    void ShowIcon();
+    void ShowFailure();
+    void PlaceCount();
+
+    Children mChildren;
     SoundStoreController* mStore;
+    FontMap mFonts;
+    ColourMap mColours;
     SoundStorePackInfo mPackInfo;
     std::string mDescription;
     std::string mPriceText;

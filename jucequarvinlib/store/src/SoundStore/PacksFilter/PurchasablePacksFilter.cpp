@@ -8,9 +8,13 @@
 
 #include "CLog.h"
 #include "SoundStore/StoreLook.h"
+#include "UIControls/Bars/StatusBars.h"
+#include "UISpecial/Indicators/Spinner.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
@@ -40,6 +44,13 @@ std::string ContainsPattern(const std::string& text)
 }
 } // namespace
 
+PurchasablePacksFilter::IndexedButton::IndexedButton(const std::string& name, bool toggle, int64_t tileIndex,
+                                                     int32_t buttonKind)
+    : Button(name, toggle), index(tileIndex), kind(buttonKind)
+{
+    SetIgnoreAlphaInHitTest(true);
+}
+
 PurchasablePacksFilter* PurchasablePacksFilter::Create(xml_tools::Node* node, const std::string& name,
                                                        SShared& shared)
 {
@@ -53,7 +64,7 @@ PurchasablePacksFilter* PurchasablePacksFilter::Create(xml_tools::Node* node, co
 
 PurchasablePacksFilter::PurchasablePacksFilter(const std::string& name, SoundStoreController* store, int columns,
                                                int tileHeight)
-    : SmartComponent(name), mStore(store), mColumns(columns), mTileHeight(tileHeight)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mStore(store), mColumns(columns), mTileHeight(tileHeight)
 {
     RegisterSlotImpl("FilterBanks");
 }
@@ -61,6 +72,230 @@ PurchasablePacksFilter::PurchasablePacksFilter(const std::string& name, SoundSto
 PurchasablePacksFilter::~PurchasablePacksFilter()
 {
     Detach();
+}
+
+void PurchasablePacksFilter::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    const std::string name = getName().toStdString();
+    const auto keep = [&](auto*& slot, const char* suffix) {
+        using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
+        slot = dynamic_cast<T*>(FindChild(name + suffix, true));
+        if (slot == nullptr)
+            return;
+        // A pattern only: never shown, never placed by the layout.
+        slot->setVisible(false);
+        slot->SetScaleMode(DeclarativeUI::kScaleFixed);
+    };
+    keep(mActionTemplate, kActionTemplate);
+    keep(mBusyTemplate, kBusyTemplate);
+    keep(mDownloadTemplate, kDownloadTemplate);
+    keep(mDownloadedTemplate, kDownloadedTemplate);
+    keep(mProgressTemplate, kStatusBarTemplate);
+}
+
+void PurchasablePacksFilter::CopyTemplateLook(const DeclarativeUI::SmartComponent& source,
+                                              DeclarativeUI::SmartComponent& clone, float scale)
+{
+    DeclarativeUI::CopyAttributes(clone, source);
+    clone.SetText(source.GetText());
+    if (scale != 1.0f && std::isfinite(scale) && scale > 0.0f)
+    {
+        const juce::Font font = source.GetCurrentFont();
+        clone.SetFont(font.withHeight(font.getHeight() * scale));
+    }
+}
+
+void PurchasablePacksFilter::CopyButtonTemplateLook(const Button& source, Button& clone, float scale)
+{
+    // The icon first: it sets an icon button's own colours, which the
+    // template's attributes then override.
+    if (source.GetIcon().isIcon)
+        clone.SetButtonAttribute(source.GetIcon());
+    CopyTemplateLook(source, clone, scale);
+}
+
+const PurchasablePacksFilter::TileControls* PurchasablePacksFilter::GetTileControls(int tile) const
+{
+    return tile >= 0 && tile < static_cast<int>(mTileControls.size()) ? &mTileControls[size_t(tile)] : nullptr;
+}
+
+void PurchasablePacksFilter::UpdateTileLayout(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mNames.size()))
+        return;
+    if (mTileControls.size() < mNames.size())
+        mTileControls.resize(mNames.size());
+    TileControls& controls = mTileControls[size_t(index)];
+    const float scale = GetGlobalScale();
+    const Box tile = Layout().Tile(index);
+    const auto place = [&](juce::Component& clone, const juce::Component& source) {
+        const auto bounds = source.getBounds().toDouble() * double(scale);
+        const auto clamp = [](double v) {
+            return static_cast<int>(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
+                                               double(std::numeric_limits<int32_t>::max())));
+        };
+        const int left = clamp(std::floor(bounds.getX()));
+        const int top = clamp(std::floor(bounds.getY()));
+        clone.setBounds(tile.x + left, tile.y + top, clamp(std::ceil(bounds.getRight())) - left,
+                        clamp(std::ceil(bounds.getBottom())) - top);
+    };
+    const std::string tileName = mNames[size_t(index)];
+    const auto adopt = [&](auto* clone, const juce::Component& source, bool shown) {
+        place(*clone, source);
+        clone->setVisible(shown);
+        addChildComponent(clone);
+        clone->toFront(false);
+        mOwnedControls.emplace_back(clone);
+        return clone;
+    };
+    if (mActionTemplate != nullptr && controls.mAction == nullptr)
+    {
+        auto* button = new IndexedButton(tileName + " action", false, index, kActionKind);
+        // Sized first: lengths the look holds are fractions of the size.
+        place(*button, *mActionTemplate);
+        CopyButtonTemplateLook(*mActionTemplate, *button, scale);
+        button->SetIgnoreAlphaInHitTest(true);
+        controls.mAction = adopt(button, *mActionTemplate, true);
+        button->AddListener(this);
+    }
+    if (mBusyTemplate != nullptr && controls.mBusy == nullptr)
+    {
+        // Turning as fast as the template: its step per tick gives its period.
+        const double step = mBusyTemplate->GetAngleStep();
+        const double period = step > 0.0 ? 40.0 * juce::MathConstants<double>::pi / (1000.0 * step) : 1.0;
+        auto* spinner = new Special::Spinner(tileName + " busy", static_cast<float>(period));
+        place(*spinner, *mBusyTemplate);
+        CopyTemplateLook(*mBusyTemplate, *spinner, scale);
+        controls.mBusy = adopt(spinner, *mBusyTemplate, false);
+    }
+    if (mDownloadTemplate != nullptr && controls.mDownload == nullptr)
+    {
+        auto* button = new IndexedButton(tileName + " download", true, index, kDownloadKind);
+        place(*button, *mDownloadTemplate);
+        CopyButtonTemplateLook(*mDownloadTemplate, *button, scale);
+        button->SetIgnoreAlphaInHitTest(true);
+        controls.mDownload = adopt(button, *mDownloadTemplate, true);
+        button->AddListener(this);
+    }
+    if (mDownloadedTemplate != nullptr && controls.mDownloaded == nullptr)
+    {
+        auto* mark = new DeclarativeUI::SmartComponent(tileName + " downloaded");
+        place(*mark, *mDownloadedTemplate);
+        CopyTemplateLook(*mDownloadedTemplate, *mark, scale);
+        controls.mDownloaded = adopt(mark, *mDownloadedTemplate, true);
+        mark->AddListener(this);
+    }
+    if (mProgressTemplate != nullptr && controls.mProgress == nullptr)
+    {
+        auto* ring = new CircularStatusBar(tileName + " progress");
+        place(*ring, *mProgressTemplate);
+        CopyTemplateLook(*mProgressTemplate, *ring, scale);
+        ring->mRadius = mProgressTemplate->mRadius;
+        ring->mThickness = mProgressTemplate->mThickness;
+        controls.mProgress = adopt(ring, *mProgressTemplate, false);
+    }
+    // Placed again at every layout.
+    if (controls.mAction != nullptr)
+        place(*controls.mAction, *mActionTemplate);
+    if (controls.mBusy != nullptr)
+        place(*controls.mBusy, *mBusyTemplate);
+    if (controls.mDownload != nullptr)
+        place(*controls.mDownload, *mDownloadTemplate);
+    if (controls.mDownloaded != nullptr)
+        place(*controls.mDownloaded, *mDownloadedTemplate);
+    if (controls.mProgress != nullptr)
+        place(*controls.mProgress, *mProgressTemplate);
+}
+
+void PurchasablePacksFilter::resized()
+{
+    SmartComponent::resized();
+    for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
+        UpdateTileLayout(i);
+}
+
+void PurchasablePacksFilter::UpdateDownloadButtons(int tile)
+{
+    const TileControls* controls = GetTileControls(tile);
+    if (controls == nullptr || mList == nullptr)
+        return;
+    Button* download = controls->mDownload;
+    DeclarativeUI::SmartComponent* mark = controls->mDownloaded;
+    const int32_t id = mStore != nullptr ? mStore->GetProductId(mNames[size_t(tile)]) : 0;
+    const PackDownloadLook look = MakePackDownloadLook(mStore != nullptr, mStore != nullptr && mStore->IsPackDownloading(id),
+                                                       mStore != nullptr && mStore->IsPackInstalled(id));
+    if (download != nullptr)
+    {
+        if (look == PackDownloadLook::kDownloading || look == PackDownloadLook::kAvailable)
+        {
+            download->SetToggleState(look == PackDownloadLook::kDownloading);
+            download->setEnabled(look == PackDownloadLook::kAvailable);
+        }
+        download->setVisible(look == PackDownloadLook::kDownloading || look == PackDownloadLook::kAvailable);
+    }
+    if (mark != nullptr)
+        mark->setVisible(look == PackDownloadLook::kInstalled);
+}
+
+void PurchasablePacksFilter::ShowActionState(int tile, int32_t state)
+{
+    const TileControls* controls = GetTileControls(tile);
+    if (controls == nullptr || controls->mAction == nullptr)
+        return;
+    if (controls->mBusy != nullptr)
+        controls->mBusy->setVisible(false);
+    const PackActionLook look = MakePackActionLook(state);
+    // A tile without a state (not yet checked) shows no action.
+    controls->mAction->setVisible(look.mShown);
+    if (look.mShown)
+    {
+        controls->mAction->SetText(look.mText);
+        controls->mAction->setEnabled(look.mEnabled);
+    }
+    RepaintTile(tile);
+}
+
+void PurchasablePacksFilter::ShowTileProgress(int tile, float fraction)
+{
+    const TileControls* controls = GetTileControls(tile);
+    if (controls == nullptr || controls->mProgress == nullptr)
+        return;
+    controls->mProgress->setVisible(fraction != 0.0f);
+    controls->mProgress->SetProgress(fraction, false);
+}
+
+void PurchasablePacksFilter::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                     const juce::MouseEvent&)
+{
+    const auto* button = dynamic_cast<IndexedButton*>(component);
+    if (button == nullptr)
+        return;
+    mInClick = true;
+    try
+    {
+        OnTileButtonClicked(*button);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "[SoundStore] tile button: ", e.what());
+    }
+    mInClick = false;
+}
+
+void PurchasablePacksFilter::OnTileButtonClicked(const IndexedButton& button)
+{
+    if (mStore == nullptr || mList == nullptr || button.index < 0 ||
+        button.index >= static_cast<int64_t>(mNames.size()))
+        return;
+    const int tile = static_cast<int>(button.index);
+    const std::string name = mNames[size_t(tile)];
+    const int32_t id = mStore->GetProductId(name);
+    if (button.kind == kDownloadKind || (button.kind == kActionKind && !mStore->IsPackInstalled(id)))
+        mStore->InstallPack(id, name);
+    if (FindTile(name) == tile)
+        UpdateDownloadButtons(tile);
+    RepaintTile(tile);
 }
 
 void PurchasablePacksFilter::Attach(PurchasablePacksController& list)
@@ -125,8 +360,30 @@ void PurchasablePacksFilter::FilterBanks(const std::string& text)
 
 void PurchasablePacksFilter::Fill(const std::vector<std::string>& names)
 {
+    if (!mInClick)
+        mRetiredControls.clear();
+    if (names != mNames)
+    {
+        // New tiles, new controls; the old ones may be running a click.
+        for (auto& control : mOwnedControls)
+        {
+            control->setVisible(false);
+            removeChildComponent(control.get());
+            mRetiredControls.push_back(std::move(control));
+        }
+        mOwnedControls.clear();
+        mTileControls.clear();
+    }
     mNames = names;
     mHovered = -1;
+    for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
+    {
+        UpdateTileLayout(i);
+        UpdateDownloadButtons(i);
+        if (mStore != nullptr)
+            ShowActionState(i, mStore->GetPackTileState(mStore->GetProductId(mNames[size_t(i)])));
+        ShowTileProgress(i, GetPackProgress(mNames[size_t(i)]));
+    }
     repaint();
 }
 
@@ -149,12 +406,14 @@ void PurchasablePacksFilter::RepaintTile(int index)
 
 void PurchasablePacksFilter::RefreshDownloadButtons(const std::string& pack)
 {
+    UpdateDownloadButtons(FindTile(pack));
     RepaintTile(FindTile(pack));
 }
 
-void PurchasablePacksFilter::SetPackActionState(const std::string& pack, int32_t)
+void PurchasablePacksFilter::SetPackActionState(const std::string& pack, int32_t tileState)
 {
-    // The tile reads the state (and the prices) again when it is drawn.
+    // The tile reads the prices again when it is drawn.
+    ShowActionState(FindTile(pack), tileState);
     RepaintTile(FindTile(pack));
 }
 
@@ -164,6 +423,7 @@ void PurchasablePacksFilter::SetPackProgress(const std::string& pack, float frac
     if (tile < 0)
         return;
     mProgress[pack] = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    ShowTileProgress(tile, mProgress[pack]);
     RepaintTile(tile);
 }
 
@@ -250,7 +510,7 @@ void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::
     }
 
     const PackActionLook action = MakePackActionLook(pack.state);
-    if (action.mShown && !action.mText.empty())
+    if (action.mShown && !action.mText.empty() && mActionTemplate == nullptr)
     {
         g.setColour(kSecondary);
         g.setFont(juce::Font(10.0f));
@@ -261,7 +521,7 @@ void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::
     const float progress = GetPackProgress(name);
     const PackDownloadLook download =
         MakePackDownloadLook(true, mStore->IsPackDownloading(pack.product_id), installed);
-    if (progress > 0.0f && progress < 1.0f)
+    if (progress > 0.0f && progress < 1.0f && mProgressTemplate == nullptr)
     {
         const auto ring = button.reduced(2.0f);
         g.setColour(kSecondary.withAlpha(0.4f));
@@ -272,7 +532,7 @@ void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::
         g.setColour(kAccent);
         g.strokePath(arc, juce::PathStrokeType(2.0f));
     }
-    else if (download == PackDownloadLook::kInstalled)
+    else if (download == PackDownloadLook::kInstalled && mDownloadedTemplate == nullptr)
     {
         // The "downloaded" mark.
         g.setColour(kInstalled);
@@ -282,7 +542,8 @@ void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::
         tick.lineTo(button.getRight() - 5.0f, button.getY() + 6.0f);
         g.strokePath(tick, juce::PathStrokeType(2.0f));
     }
-    else if (download != PackDownloadLook::kHidden)
+    else if (download != PackDownloadLook::kHidden && download != PackDownloadLook::kInstalled &&
+             mDownloadTemplate == nullptr)
     {
         const bool pressed = download == PackDownloadLook::kDownloading;
         g.setColour(pressed ? kAccent.withAlpha(0.5f) : kAccent.withAlpha(0.18f));

@@ -138,6 +138,10 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     if (root != nullptr)
         mNewPacksMark = root->FindChild(kNewPacksMark, true);
     mInfo = dynamic_cast<PackInfoViewer*>(find(kInfoViewer));
+    mHomePage = find(kHomePage);
+    mBrowsePage = find(kBrowsePage);
+    mLibraryPage = find(kLibraryPage);
+    mPackPage = find(kPackPage);
     mPresetList = dynamic_cast<StoreResultList*>(find(kPresetList));
     mPresetHeader = dynamic_cast<StoreResultListHeader*>(find(kPresetHeader));
     mComments = find(kComments);
@@ -173,6 +177,26 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         mInfo->SetPackInfo(mStore->GetCurrentPack());
     UpdateNewPacksMark();
     LayoutSections();
+}
+
+DeclarativeUI::SmartComponent* SoundStorePage::GetPanel(const char* name) const
+{
+    const std::string wanted = name;
+    for (auto* panel : {mHomePage, mBrowsePage, mLibraryPage, mPackPage})
+        if (panel != nullptr && panel->getName().toStdString() == wanted)
+            return panel;
+    return nullptr;
+}
+
+bool SoundStorePage::IsPackPageShowing()
+{
+    // Here the pack's panel may sit beside the sections.
+    if (mPackPage != nullptr)
+        return mPackPage->isVisible();
+    for (const auto* panel : {mHomePage, mBrowsePage, mLibraryPage})
+        if (panel != nullptr && panel->isVisible())
+            return false;
+    return true;
 }
 
 void SoundStorePage::UpdateNewPacksMark()

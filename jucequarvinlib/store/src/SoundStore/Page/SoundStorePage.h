@@ -50,6 +50,12 @@ public:
     static constexpr const char* kInfoViewer = "Pack Info Viewer";
     static constexpr const char* kPresetList = "Store PRL Body";
     static constexpr const char* kPresetHeader = "Store PRL Header";
+    // The page's panels: the catalogue's sections, the search results, the
+    // user's packs and the chosen pack.
+    static constexpr const char* kHomePage = "Store Home Page";
+    static constexpr const char* kBrowsePage = "Store Browse Page";
+    static constexpr const char* kLibraryPage = "Store Library Page";
+    static constexpr const char* kPackPage = "Store Pack Page";
     // Beside the store's button, anywhere in the interface: shown while the
     // catalogue holds more packs than the user has seen.
     static constexpr const char* kNewPacksMark = "Left_Panel_SoundStore_New_Icon";
@@ -127,6 +133,10 @@ public:
     void OnStoreDestroyed() override;
     void ClearSearchBar() override;
     void OnDownloadFailed(const std::string& pack) override;
+    // The chosen pack's page shows: the pack panel when the interface has
+    // one, else none of the home, browse and library panels.
+    bool IsPackPageShowing() override;
+    DeclarativeUI::SmartComponent* GetPanel(const char* name) const;
 
     // ---- the preset list and its header
     void OnResultListRowClicked(int row, int kind) override;
@@ -170,6 +180,10 @@ private:
     // What holds the sections: the page, or a component a viewport scrolls.
     DeclarativeUI::SmartComponent* mSectionsHolder = nullptr;
     PackInfoViewer* mInfo = nullptr;
+    DeclarativeUI::SmartComponent* mHomePage = nullptr;
+    DeclarativeUI::SmartComponent* mBrowsePage = nullptr;
+    DeclarativeUI::SmartComponent* mLibraryPage = nullptr;
+    DeclarativeUI::SmartComponent* mPackPage = nullptr;
     StoreResultList* mPresetList = nullptr;
     StoreResultListHeader* mPresetHeader = nullptr;
     bool mOpen = false;

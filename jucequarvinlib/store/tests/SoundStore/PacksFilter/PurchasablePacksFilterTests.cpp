@@ -3,6 +3,7 @@
 #include "SoundStore/Model/StorePageLayout.h"
 #include "Store/PurchasablePacksController.h"
 #include "Store/StoreTestFakes.h"
+#include "UIControls/Bars/StatusBars.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,87 @@ TEST(PacksFilterLayoutTests, ShownSectionsStackUnderTheirTitlesAndHiddenOnesTake
     EXPECT_EQ(StackSections({-1, 152, 72}, 40, 18, 8), (std::vector<int>{-1, 58, 236}));
     EXPECT_EQ(StackSections({-1, -1, 72}, 40, 18, 8), (std::vector<int>{-1, -1, 58}));
     EXPECT_TRUE(StackSections({}, 40, 18, 8).empty());
+}
+
+// The tiles' controls are clones of the view's hidden template children,
+// placed in each tile where the template sits in the view.
+TEST_F(PurchasablePacksFilterTests, EachTileGetsClonesOfTheTemplatesThatFollowThePack)
+{
+    const auto addTemplate = [this](DeclarativeUI::SmartComponent* child, int x, int y, int w, int h) {
+        child->setBounds(x, y, w, h);
+        mView->AddRelativeChild(child);
+        child->setVisible(true);
+        return child;
+    };
+    auto* action = addTemplate(new Button("Sound Banks List Action Template", false), 300, 50, 64, 16);
+    action->SetText("Owned");
+    addTemplate(new Button("Sound Banks List Download Template", true), 180, 6, 22, 22);
+    addTemplate(new DeclarativeUI::SmartComponent("Sound Banks List Downloaded Template"), 180, 6, 22, 22);
+    auto* ring = static_cast<CircularStatusBar*>(
+        addTemplate(new CircularStatusBar("Sound Banks List Status Bar Template"), 180, 6, 22, 22));
+    ring->mRadius = 9.0f;
+    // Another class under a template's name is no template.
+    addTemplate(new DeclarativeUI::SmartComponent("Sound Banks List Busy Template"), 0, 0, 10, 10);
+    mView->UpdateAfterChildrenLoading();
+    EXPECT_FALSE(action->isVisible()) << "templates stay hidden";
+    mView->Fill(mView->GetNames());
+
+    const int keys = TileOf("Night Keys");
+    const auto* controls = mView->GetTileControls(keys);
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(controls->mAction, nullptr);
+    ASSERT_NE(controls->mDownload, nullptr);
+    ASSERT_NE(controls->mDownloaded, nullptr);
+    ASSERT_NE(controls->mProgress, nullptr);
+    EXPECT_EQ(controls->mBusy, nullptr);
+    EXPECT_EQ(controls->mDownload->getName(), "Night Keys download");
+    EXPECT_EQ(controls->mDownload->kind, PurchasablePacksFilter::kDownloadKind);
+    EXPECT_EQ(controls->mDownload->index, keys);
+    EXPECT_TRUE(controls->mDownload->IsAlphaIgnoredInHitTest());
+    const Box tile = mView->Layout().Tile(keys);
+    EXPECT_EQ(controls->mAction->getBounds(), juce::Rectangle<int>(tile.x + 300, tile.y + 50, 64, 16));
+    EXPECT_FLOAT_EQ(controls->mProgress->mRadius, 9.0f);
+    EXPECT_TRUE(controls->mDownload->isVisible());
+    EXPECT_TRUE(controls->mDownload->isEnabled());
+    EXPECT_FALSE(controls->mDownloaded->isVisible());
+    EXPECT_FALSE(controls->mProgress->isVisible());
+
+    const int children = mView->getNumChildComponents();
+    mView->setBounds(0, 0, 432, 170);
+    mView->Fill(mView->GetNames());
+    EXPECT_EQ(mView->getNumChildComponents(), children) << "laying out again makes no second set";
+
+    const int low = TileOf("Low End");
+    mView->OnTileButtonClicked(*mView->GetTileControls(low)->mDownload);
+    ASSERT_EQ(mHost.mRequests.size(), 1u);
+    EXPECT_EQ(mHost.mRequests[0].first, 12);
+    EXPECT_TRUE(mView->GetTileControls(low)->mDownload->GetToggleState()) << "pressed while the pack downloads";
+    EXPECT_FALSE(mView->GetTileControls(low)->mDownload->isEnabled());
+    mView->SetPackProgress("Night Keys", 0.5f);
+    EXPECT_TRUE(controls->mProgress->isVisible());
+    EXPECT_DOUBLE_EQ(controls->mProgress->GetOwnValue(), 0.5);
+    mView->SetPackProgress("Night Keys", 0.0f);
+    EXPECT_FALSE(controls->mProgress->isVisible());
+
+    // Chosen, heard, then installed: the button gives way to the mark.
+    mView->ClickAt(tile.x + 10, tile.y + 10);
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1"});
+    mStore->OnDownloadFinished(11, true);
+    mStore->InstallCurrentPack();
+    ASSERT_TRUE(mStore->IsPackInstalled(11));
+    mView->RefreshDownloadButtons("Night Keys");
+    EXPECT_FALSE(controls->mDownload->isVisible());
+    EXPECT_TRUE(controls->mDownloaded->isVisible());
+    mView->SetPackActionState("Night Keys", kTileInstalled);
+    EXPECT_EQ(controls->mAction->GetText(), "Installed");
+    EXPECT_FALSE(controls->mAction->isEnabled());
+    const size_t requests = mHost.mRequests.size();
+    mView->OnTileButtonClicked(*controls->mAction);
+    EXPECT_EQ(mHost.mRequests.size(), requests) << "an installed pack is not asked for again";
+    EXPECT_TRUE(mView->createComponentSnapshot(mView->getLocalBounds()).isValid());
+
+    mView->FilterBanks("Low");
+    EXPECT_EQ(mView->GetTileControls(1), nullptr) << "the tiles that went took their controls";
+    ASSERT_NE(mView->GetTileControls(0), nullptr);
+    EXPECT_EQ(mView->GetTileControls(0)->mAction->getName(), "Low End action");
 }

@@ -8,12 +8,15 @@
 #include "SoundStore/ResultList/StoreResultList.h"
 #include "SoundStore/ResultList/StoreResultListHeader.h"
 #include "Store/StoreTestFakes.h"
+#include "UIControls/Bars/StatusBars.h"
+#include "Widgets/Button.h"
 
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <optional>
 
@@ -225,6 +228,63 @@ TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndIns
     mPage->ClickAt(close.x + 2, close.y + 2);
     EXPECT_FALSE(mPage->isVisible());
     EXPECT_TRUE(mStore->isTimerRunning(kStoreCloseTimer));
+    mPage->removeFromDesktop();
+}
+
+// The interface file gives the viewer a child for each part: the viewer
+// writes into those instead of drawing the parts itself.
+TEST_F(SoundStorePageTests, TheInformationViewWritesIntoTheChildrenTheInterfaceGivesIt)
+{
+    PackInfoViewer& info = Info();
+    auto add = [&info](DeclarativeUI::SmartComponent* child, int x, int y, int w, int h) {
+        child->setBounds(x, y, w, h);
+        info.AddRelativeChild(child);
+        child->setVisible(true);
+        return child;
+    };
+    auto* name = add(new DeclarativeUI::SmartComponent("Pack Info Name"), 64, 0, 200, 20);
+    auto* price = add(new DeclarativeUI::SmartComponent("Pack Info Price"), 64, 36, 100, 16);
+    auto* count = add(new DeclarativeUI::SmartComponent("Pack Info Count"), 200, 36, 70, 16);
+    auto* instruments = add(new DeclarativeUI::SmartComponent("Pack Info Instruments"), 64, 52, 200, 16);
+    auto* busy = add(new DeclarativeUI::SmartComponent("Pack Action Busy"), 0, 122, 96, 24);
+    auto* button = static_cast<Button*>(add(new Button("Pack Action Button", false), 0, 122, 96, 24));
+    auto* bar = static_cast<IStatusBar*>(add(new ProgressBar("Pack Status Bar"), 104, 131, 168, 6));
+    // Of the wrong class: not taken.
+    add(new DeclarativeUI::SmartComponent("Pack Info Inst Icons"), 0, 0, 10, 10);
+    info.UpdateAfterChildrenLoading();
+    EXPECT_EQ(info.GetChildren().mAction, button);
+    EXPECT_EQ(info.GetChildren().mStatusBar, bar);
+    EXPECT_EQ(info.GetChildren().mInstIcons, nullptr);
+
+    Open();
+    ClickTile(Latest(), 1);
+    EXPECT_EQ(name->GetText(), "Night Keys");
+    EXPECT_EQ(instruments->GetText(), "");
+    EXPECT_EQ(price->GetText(), "Free");
+    EXPECT_EQ(count->GetText(), "\xe2\x80\xa2 3 Sounds");
+    const int freeWidth = static_cast<int>(std::ceil(price->GetCurrentFont().getStringWidthFloat("Free")));
+    EXPECT_EQ(count->getX(), price->getX() + freeWidth + 8) << "the count starts just right of the price";
+    EXPECT_FALSE(busy->isVisible());
+    mStore->OnDownloadProgress(11, 0.4f);
+    EXPECT_DOUBLE_EQ(bar->GetOwnValue(), 0.4f);
+
+    WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(button->GetText(), "Install");
+    EXPECT_TRUE(button->isEnabled());
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
+                                 button, button, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1,
+                                 false);
+    info.onSmartComponentClicked(name, click);
+    EXPECT_NE(mStore->GetCurrentPackState(), kPackInstalled) << "only the button installs";
+    info.onSmartComponentClicked(button, click);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_EQ(button->GetText(), "Installed");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(price->GetText(), "");
+    EXPECT_EQ(count->GetText(), "3 Sounds");
+    EXPECT_EQ(count->getX(), price->getX() + 8);
+    EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
     mPage->removeFromDesktop();
 }
 
@@ -459,3 +519,48 @@ TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
     mPage->setVisible(false);
     mPage->removeFromDesktop();
 }
+
+namespace
+{
+struct PanelCase
+{
+    const char* mLabel;
+    bool mHome;
+    bool mLibrary;
+    int mPackPage; // -1 none, 0 hidden, 1 shown
+    bool mPackPageShowing;
+};
+
+class StorePanelsTests : public ::testing::TestWithParam<PanelCase>
+{
+};
+} // namespace
+
+// After a download the first preset is heard only while the chosen pack's
+// page shows.
+TEST_P(StorePanelsTests, ThePackPageShowsByThePanelsVisibility)
+{
+    const PanelCase& c = GetParam();
+    SoundStorePage page("Sound Store", nullptr);
+    const auto add = [&page](const char* name, bool shown) {
+        auto* panel = new DeclarativeUI::SmartComponent(name);
+        page.AddRelativeChild(panel);
+        panel->setVisible(shown);
+    };
+    add(SoundStorePage::kHomePage, c.mHome);
+    add(SoundStorePage::kLibraryPage, c.mLibrary);
+    if (c.mPackPage >= 0)
+        add(SoundStorePage::kPackPage, c.mPackPage == 1);
+    page.InitAfterAllGUILoaded(&page);
+    EXPECT_NE(page.GetPanel(SoundStorePage::kHomePage), nullptr);
+    EXPECT_EQ(page.GetPanel(SoundStorePage::kBrowsePage), nullptr);
+    EXPECT_EQ(page.IsPackPageShowing(), c.mPackPageShowing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, StorePanelsTests,
+    ::testing::Values(PanelCase{"HomeShown", true, false, -1, false}, PanelCase{"LibraryShown", false, true, -1, false},
+                      PanelCase{"NoneShown", false, false, -1, true},
+                      PanelCase{"PackPanelBesideHome", true, false, 1, true},
+                      PanelCase{"PackPanelHidden", false, false, 0, false}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
