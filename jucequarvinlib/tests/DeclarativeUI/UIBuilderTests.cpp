@@ -443,7 +443,7 @@ TEST(BuilderConstants, InstrumentsAndVariationsOfTheBrowser)
     {
         Quarvin::JuceQuarvinLib::PresetBrowserModel model((folder / "presets.db").string(), nullptr);
         Quarvin::JuceQuarvinLib::BrowserScope scope;
-        scope.mInstrumentKeys = {"6", "6", "7"};
+        scope.mInstrumentKeys = {"28", "28", "7"};
         model.SetScope(scope);
         ModelBrowser browser(&model);
         Quarvin::JuceQuarvinLib::IPresetManager manager;
