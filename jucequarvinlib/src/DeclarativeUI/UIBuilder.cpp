@@ -226,6 +226,7 @@ void UIBuilder::SetBuilderFlags(uint64_t flags)
     mShared.recordUsedNames = (flags & kRecordUsedNamesFlag) != 0;
     mShared.paramNamesRequired = (flags & kCheckFlag) != 0;
     mShared.plainComponents = (flags & kPlainComponentsFlag) != 0;
+    mShared.missingParamIsZero = (flags & kMissingParamIsZeroFlag) != 0;
 }
 
 uint32_t UIBuilder::GetParamIdFromName(const std::string& context, const std::string& name, bool& found)

@@ -64,6 +64,7 @@ public:
     static constexpr uint64_t kPlainComponentsFlag = 1;
     static constexpr uint64_t kCheckFlag = 2;
     static constexpr uint64_t kRecordUsedNamesFlag = 4;
+    static constexpr uint64_t kMissingParamIsZeroFlag = 8;
 
     // A component creator of the factory: element, title, build context and
     // the build-children flag it may clear.

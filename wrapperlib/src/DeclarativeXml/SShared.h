@@ -80,6 +80,9 @@ struct SShared
     std::set<std::string> usedNames;
     ParamIdLookup paramIdLookup;
     bool paramNamesRequired = false;
+    // Given to the builder at its creation: an element without a parameter
+    // binding then binds parameter 0 instead of none.
+    bool missingParamIsZero = false;
     bool hosted = false;
     bool nksHost = false;
     bool standalone = false;

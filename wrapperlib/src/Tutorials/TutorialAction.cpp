@@ -1,5 +1,6 @@
 #include "Tutorials/TutorialAction.h"
 
+#include "Browser/PresetToolbar.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/Button.h"
 #include "Widgets/MessagePopup.h"
@@ -106,7 +107,9 @@ TutorialAction* TutorialAction::Create(xml_tools::Node* node, const std::string&
     Tutorials::ReadTutorials(files, tutorials, hasCategories, ids, shared, host ? host->GetPresetsFolder() : "");
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    const auto own = ParametersAttributes::GetParameterAttribute(node, name, shared, "param");
+    auto own = ParametersAttributes::GetParameterAttribute(node, name, shared, "param");
+    if (own.paramId == 0xFFFFFFFFu && shared.missingParamIsZero)
+        own.paramId = 0;
     ids.insert(ids.begin(), own.paramId);
     return new TutorialAction(name, tourTitle, std::move(host), ids, tutorials, shared, folder, hasCategories);
 }
@@ -152,8 +155,7 @@ void TutorialAction::onAllGUILoaded()
     for (const auto& [name, listener] : mShared.namedActions)
         if (auto* animator = dynamic_cast<MultipleStepComponentAnimator*>(listener))
             mAnimators.push_back(animator);
-    // The tutorials were read when the action was made: only the list is new.
-    FillTutorialList();
+    ReloadTutos(mShared);
     if (mWidgets.focusView)
         mWidgets.focusView->WatchTopLevelComponents();
     OfferFirstStartTour();
@@ -177,7 +179,7 @@ void TutorialAction::OfferFirstStartTour()
         [this] {
             return RunGuarded("Tour", [this] {
                 // The same as the toolbar's Tutorials entry.
-                if (auto* toolbar = FindComponent("ToolbarPreset"))
+                if (auto* toolbar = dynamic_cast<Browser::PresetToolbar*>(FindComponent("ToolbarPreset")))
                 {
                     DeclarativeUI::SSignalSlotEntry entry;
                     if (toolbar->GetSignal("TutoClicked", entry))
@@ -404,7 +406,8 @@ bool TutorialAction::ShowStep(int32_t direction)
         {
             if (!toolbarFree)
                 break;
-            if (IsInToolbar(component, mTopToolbar) || IsInToolbar(component, mBottomToolbar))
+            // The flag stays true whenever the interface has no bottom toolbar.
+            if (mBottomToolbar && (IsInToolbar(component, mTopToolbar) || IsInToolbar(component, mBottomToolbar)))
                 toolbarFree = false;
         }
         mWidgets.focusView->SetFocusComponents(components, toolbarFree);

@@ -325,7 +325,10 @@ void ReadTutorials(std::vector<TutorialFile>& files, std::vector<Tutorial>& tuto
                 ReadSet(element, shared, name, tutorial.mSteps[stepIndex], paramIds);
             else if (elementName == "category")
             {
-                tutorial.mCategory = Required(element, "title", shared);
+                // The list groups by this text as written: no constants.
+                const auto* title = element->first_attribute("title");
+                ThrowRequiredAttributeMissing(title, __FILE__, __LINE__, "title", std::string());
+                tutorial.mCategory = UIBuilderUtils::AttributeText(title);
                 hasCategories = true;
             }
             else if (elementName == "screen")

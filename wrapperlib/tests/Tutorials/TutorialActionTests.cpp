@@ -47,6 +47,10 @@ protected:
         auto button = std::make_unique<UI::SmartComponent>("Preset Button");
         toolbar->addAndMakeVisible(*button);
         Add(std::move(button), false);
+        auto* bottom = Add(std::make_unique<UI::SmartComponent>("Toolbar_bottom_BG"));
+        auto bottomButton = std::make_unique<UI::SmartComponent>("Bottom Button");
+        bottom->addAndMakeVisible(*bottomButton);
+        Add(std::move(bottomButton), false);
         auto* receiver = Add(std::make_unique<UI::SmartComponent>("Receiver"));
         using namespace UI;
         receiver->RegisterSlot<void(int, float)>("Pair", e_void_int_float, [this](int a, float b) {
@@ -71,7 +75,7 @@ protected:
         return raw;
     }
 
-    void Create(const std::string& attributes = R"(param="p40")")
+    void Create(const std::string& attributes = R"(param="p40")", bool guiLoaded = true)
     {
         node = "<tuto_action " + attributes + "/>";
         document.parse<0>(node.data());
@@ -79,7 +83,8 @@ protected:
                                             std::make_unique<FakeHost>(host), 1));
         shared.namedActions["Tutorial"] = action.get();
         action->RegisterSlot<void()>("Nothing", UI::e_void_void, [] {});
-        action->onAllGUILoaded();
+        if (guiLoaded)
+            action->onAllGUILoaded();
     }
 
     void Tutorial(const std::string& name, const std::string& text)
@@ -150,6 +155,49 @@ TEST_F(TutorialRun, AnExistingFirstStartPreferenceIsKept)
     EXPECT_EQ(action->GetBindingCount(), 1u);
 }
 
+struct OwnParameterCase
+{
+    const char* name;
+    const char* attributes;
+    bool missingParamIsZero;
+    uint32_t id;
+};
+
+class TutorialOwnParameter : public TutorialRun, public ::testing::WithParamInterface<OwnParameterCase>
+{
+};
+
+TEST_P(TutorialOwnParameter, ComesFirstAndAMissingOneFollowsTheBuildFlag)
+{
+    const auto& c = GetParam();
+    shared.missingParamIsZero = c.missingParamIsZero;
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Create(c.attributes);
+    ASSERT_EQ(action->GetBindingCount(), 1u);
+    EXPECT_EQ(action->GetParamIdFromIdx(0), c.id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bindings, TutorialOwnParameter,
+    ::testing::Values(OwnParameterCase{"Bound", R"(param="p40")", false, 40u},
+                      OwnParameterCase{"BoundUnderTheFlag", R"(param="p40")", true, 40u},
+                      OwnParameterCase{"MissingStaysNone", "", false, 0xFFFFFFFFu},
+                      OwnParameterCase{"MissingBecomesZeroUnderTheFlag", "", true, 0u}),
+    [](const ::testing::TestParamInfo<OwnParameterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TutorialRun, TheLoadedInterfaceReadsTheTutorialFilesAgain)
+{
+    const std::string plain = R"(<rootnode><screen cond="next"/></rootnode>)";
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Tutorial("a", plain);
+    Create(R"(param="p40")", false);
+    Tutorial("b", R"(<rootnode><category title="Later"/><screen cond="next"/></rootnode>)");
+    action->onAllGUILoaded();
+    EXPECT_EQ(action->GetTutoNames(), (std::vector<std::string>{"a", "b"}));
+    ASSERT_EQ(List().filled.size(), 2u);
+    EXPECT_EQ(List().filled[1].first, "Later");
+}
+
 TEST_F(TutorialRun, ThreeStepsAreShownOneAfterTheOtherAndCloseAfterTheLast)
 {
     Tutorial("03_Tour", kThreeSteps);
@@ -195,6 +243,39 @@ TEST_F(TutorialRun, ThreeStepsAreShownOneAfterTheOtherAndCloseAfterTheLast)
     EXPECT_FALSE(Focus().isVisible());
     EXPECT_TRUE(host.undo.enabled);
 }
+
+struct ToolbarCase
+{
+    const char* name;
+    bool bottomToolbar;
+    const char* components;
+    bool toolbarFree;
+};
+
+class TutorialToolbarFlag : public TutorialRun, public ::testing::WithParamInterface<ToolbarCase>
+{
+};
+
+TEST_P(TutorialToolbarFlag, FollowsWhereTheHighlightedComponentsLie)
+{
+    const auto& c = GetParam();
+    if (!c.bottomToolbar)
+        shared.namedComponents.erase("Toolbar_bottom_BG");
+    Tutorial("a", std::string(R"(<rootnode><screen cond="next" components=")") + c.components + R"("/></rootnode>)");
+    Create();
+    ASSERT_TRUE(action->LoadTuto(0));
+    EXPECT_EQ(Focus().componentCalls, 1);
+    EXPECT_EQ(Focus().free, c.toolbarFree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TutorialToolbarFlag,
+    ::testing::Values(ToolbarCase{"InTheTopToolbar", true, "Receiver;Preset Button", false},
+                      ToolbarCase{"TheTopToolbarItself", true, "Toolbar_BG", false},
+                      ToolbarCase{"InTheBottomToolbar", true, "Missing;Bottom Button", false},
+                      ToolbarCase{"OutsideBoth", true, "Receiver;Missing", true},
+                      ToolbarCase{"NoBottomToolbarKeepsItTrue", false, "Preset Button", true}),
+    [](const ::testing::TestParamInfo<ToolbarCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TutorialRun, StepAnimatorsPlaceAtOnceWhileATutorialRuns)
 {

@@ -37,7 +37,7 @@ TEST_F(TutorialReading, ReadsEveryPartOfAStep)
     folder.Write("presets/Init.qpreset", "x");
     shared.stringConstants["WHO"] = "Knob";
     folder.Write("tour.xml", R"(<rootnode>
-  <category title="Sound"/>
+  <category title="WHO Sound"/>
   <set>
     <multiple_params param="p7" title="SetToMapped:440"/>
     <params><multiple_params param="p3" title="Set:0.5"/></params>
@@ -58,7 +58,7 @@ TEST_F(TutorialReading, ReadsEveryPartOfAStep)
     ASSERT_EQ(tutorials.size(), 1u);
     const auto& tutorial = tutorials[0];
     EXPECT_EQ(tutorial.mName, "tour");
-    EXPECT_EQ(tutorial.mCategory, "Sound");
+    EXPECT_EQ(tutorial.mCategory, "WHO Sound");
     EXPECT_TRUE(hasCategories);
     ASSERT_EQ(tutorial.mSteps.size(), 1u);
     const auto& step = tutorial.mSteps[0];

@@ -1,6 +1,7 @@
 // The tutorial screen built from a gui file: the action finds its widgets,
 // the list shows the tutorials, a running step darkens the page around its
 // zone and the step box counts the steps.
+#include "Browser/PresetToolbar.h"
 #include "Tutorials/Focus/TutoFocusComponent.h"
 #include "Tutorials/List/TutoListComponent.h"
 #include "Tutorials/RegisterTutorials.h"
@@ -96,6 +97,44 @@ TEST_F(TutorialScreen, TheFirstStartOffersTheTourOnce)
     EXPECT_EQ(popup->getX(), (600 - popup->getWidth()) / 2);
 }
 
+// "Yes" opens the tutorials as the preset toolbar's entry does, and only
+// through a real preset toolbar.
+class TutorialFirstStartYes : public TutorialScreen, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(TutorialFirstStartYes, EmitsTheToolbarsTutorialsSignalOnlyFromThePresetToolbar)
+{
+    const bool presetToolbar = GetParam();
+    Build();
+    JQ::Browser::PresetToolbar toolbar("ToolbarPreset", nullptr);
+    if (presetToolbar)
+        builder.GetShared().namedComponents["ToolbarPreset"] = &toolbar;
+    auto* source = builder.GetShared().namedComponents["ToolbarPreset"];
+    // A plain component offering a signal of the same name is not the toolbar.
+    boost::signals2::signal<void()> plainSignal;
+    if (!presetToolbar)
+        source->RegisterSignal("TutoClicked", UI::e_void_void, &plainSignal);
+    UI::SSignalSlotEntry entry;
+    ASSERT_TRUE(source->GetSignal("TutoClicked", entry));
+    auto* const* signal = boost::any_cast<boost::signals2::signal<void()>*>(&entry.value);
+    ASSERT_NE(signal, nullptr);
+    int clicks = 0;
+    boost::signals2::scoped_connection counted = (*signal)->connect([&clicks] { ++clicks; });
+    auto* popup = Find<JQ::MessagePopup>("First Start MessagePopup");
+    ASSERT_TRUE(popup && popup->isVisible());
+    auto* yes = popup->GetButton(0);
+    ASSERT_NE(yes, nullptr);
+    popup->onSmartComponentClicked(yes, WidgetTests::MouseAt(*yes, {5.0f, 5.0f}));
+    EXPECT_EQ(clicks, presetToolbar ? 1 : 0);
+    EXPECT_FALSE(popup->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Toolbars, TutorialFirstStartYes, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "PresetToolbar" : "PlainComponent");
+                         });
+
 TEST_F(TutorialScreen, TheListGroupsTutorialsAndTheRoutingHelpFollowsTheHost)
 {
     host.preferences[TutorialAction::kStartPreference] = 0.0f;
@@ -135,6 +174,11 @@ TEST_F(TutorialScreen, AStepDarkensThePageAroundItsZoneAndCountsItsSteps)
     // A new size reshapes the overlay at once, on this thread: drawing never does.
     focus->setSize(500, 300);
     EXPECT_EQ(focus->GetShape().dark.getBounds(), juce::Rectangle<int>(0, 0, 500, 300));
+    // So does the frame a GL pass draws: its size and, with no context attached, the software path.
+    const auto frame = focus->GetFrame();
+    EXPECT_EQ(frame.width, 500);
+    EXPECT_EQ(frame.height, 300);
+    EXPECT_TRUE(frame.software);
     focus->setSize(600, 400);
     // Clicks inside the zone reach the knob; elsewhere the overlay takes them.
     EXPECT_FALSE(focus->hitTest(130, 130));

@@ -170,9 +170,13 @@ void TutoFocusComponent::UpdateFocusZones()
     if (mSidePanel)
         input.sidePanel = getLocalArea(mSidePanel, mSidePanel->getLocalBounds());
     auto shape = FocusGeometry::Compute(input);
+    const bool software = PaintsInSoftware(*this);
     {
         const juce::SpinLock::ScopedLockType lock(mShapeLock);
-        mShape = std::move(shape);
+        mFrame.shape = std::move(shape);
+        mFrame.width = input.width;
+        mFrame.height = input.height;
+        mFrame.software = software;
     }
     repaint();
 }
@@ -180,7 +184,22 @@ void TutoFocusComponent::UpdateFocusZones()
 FocusGeometry::Shape TutoFocusComponent::GetShape() const
 {
     const juce::SpinLock::ScopedLockType lock(mShapeLock);
-    return mShape;
+    return mFrame.shape;
+}
+
+TutoFocusComponent::Frame TutoFocusComponent::GetFrame() const
+{
+    const juce::SpinLock::ScopedLockType lock(mShapeLock);
+    return mFrame;
+}
+
+void TutoFocusComponent::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    // A new top level may bring or take away the OpenGL context.
+    const bool software = PaintsInSoftware(*this);
+    const juce::SpinLock::ScopedLockType lock(mShapeLock);
+    mFrame.software = software;
 }
 
 void TutoFocusComponent::mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -210,7 +229,7 @@ bool TutoFocusComponent::hitTest(int x, int y)
 {
     {
         const juce::SpinLock::ScopedLockType lock(mShapeLock);
-        if (mShape.zones.containsPoint(x, y))
+        if (mFrame.shape.zones.containsPoint(x, y))
             return false;
     }
     if (mViewport)
@@ -273,7 +292,12 @@ void TutoFocusComponent::onSmartComponentBeingDeleted(SmartComponent* component)
 
 void TutoFocusComponent::PaintSmartComponent(juce::Graphics& g)
 {
-    if (!PaintsInSoftware(*this))
+    const bool software = PaintsInSoftware(*this);
+    {
+        const juce::SpinLock::ScopedLockType lock(mShapeLock);
+        mFrame.software = software;
+    }
+    if (!software)
         return;
     const auto shape = GetShape();
     g.setColour(juce::Colour(mOverlayColour));
@@ -305,12 +329,13 @@ void TutoFocusComponent::PaintSmartComponent(juce::Graphics& g)
 void TutoFocusComponent::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
-    if (PaintsInSoftware(*this))
+    const auto frame = GetFrame();
+    if (frame.software)
         return;
-    const auto shape = GetShape();
+    const auto& shape = frame.shape;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, getWidth(), getHeight(), 0.0, -1.0, 1.0);
+    glOrtho(0.0, frame.width, frame.height, 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);

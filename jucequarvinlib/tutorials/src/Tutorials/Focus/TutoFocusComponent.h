@@ -49,6 +49,16 @@ public:
                                           std::vector<DeclarativeUI::SmartComponent*>& out, bool recursive);
     void UpdateFocusZones();
     FocusGeometry::Shape GetShape() const;
+    // Everything a frame needs, taken on the message thread: the GL thread
+    // never reads the component itself.
+    struct Frame
+    {
+        FocusGeometry::Shape shape;
+        int width = 0;
+        int height = 0;
+        bool software = true;
+    };
+    Frame GetFrame() const;
     const juce::RectangleList<int>& GetZoneRects() const { return mZoneRects; }
     bool IsToolbarFree() const { return mToolbarFree; }
     juce::Colour GetFocusColour() const { return juce::Colour(mFocusColour); }
@@ -61,6 +71,7 @@ public:
     void RenderOpenGLWithinParentContext() override;
     void PaintSmartComponent(juce::Graphics& g) override;
     void UpdateLayout() override;
+    void parentHierarchyChanged() override;
 
     // ---- Listener
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
@@ -86,7 +97,7 @@ private:
     bool mToolbarFree = true;
     // What a frame draws, written on the message thread.
     mutable juce::SpinLock mShapeLock;
-    FocusGeometry::Shape mShape;
+    Frame mFrame;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Tutorials

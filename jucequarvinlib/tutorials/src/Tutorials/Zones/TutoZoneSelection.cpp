@@ -197,7 +197,7 @@ void TutoZoneSelection::Snapshot(juce::RectangleList<int>& dark, std::vector<juc
     const int scroll = mScroll;
     const auto zones = GetZones();
     dark.clear();
-    dark.add(getLocalBounds().translated(0, scroll));
+    dark.add(juce::Rectangle<int>(0, 0, mWidth, mHeight).translated(0, scroll));
     for (const auto& zone : zones)
         dark.subtract(zone);
     dark.offsetAll(0, -scroll);
@@ -206,9 +206,29 @@ void TutoZoneSelection::Snapshot(juce::RectangleList<int>& dark, std::vector<juc
         outlines.push_back(zone.translated(0, -scroll));
 }
 
+void TutoZoneSelection::TakeFrameState()
+{
+    mWidth = getWidth();
+    mHeight = getHeight();
+    mSoftware = PaintsInSoftware(*this);
+}
+
+void TutoZoneSelection::resized()
+{
+    SmartComponent::resized();
+    TakeFrameState();
+}
+
+void TutoZoneSelection::parentHierarchyChanged()
+{
+    SmartComponent::parentHierarchyChanged();
+    TakeFrameState();
+}
+
 void TutoZoneSelection::PaintSmartComponent(juce::Graphics& g)
 {
-    if (!PaintsInSoftware(*this))
+    TakeFrameState();
+    if (!mSoftware)
         return;
     mScroll = ScrollOffset();
     juce::RectangleList<int> dark;
@@ -225,14 +245,14 @@ void TutoZoneSelection::PaintSmartComponent(juce::Graphics& g)
 void TutoZoneSelection::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
-    if (PaintsInSoftware(*this))
+    if (mSoftware)
         return;
     juce::RectangleList<int> dark;
     std::vector<juce::Rectangle<int>> outlines;
     Snapshot(dark, outlines);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0.0, getWidth(), getHeight(), 0.0, -1.0, 1.0);
+    glOrtho(0.0, static_cast<double>(mWidth), static_cast<double>(mHeight), 0.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glEnable(GL_BLEND);

@@ -40,10 +40,14 @@ public:
     void mouseWheelMove(const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
     void RenderOpenGLWithinParentContext() override;
     void PaintSmartComponent(juce::Graphics& g) override;
+    void resized() override;
+    void parentHierarchyChanged() override;
 
 private:
     int ScrollOffset() const;
     DeclarativeUI::SmartComponent* AttachedComponent() const;
+    // Size and drawing path for the GL thread, taken on the message thread.
+    void TakeFrameState();
     // What a frame draws, in component coordinates.
     void Snapshot(juce::RectangleList<int>& dark, std::vector<juce::Rectangle<int>>& outlines) const;
 
@@ -56,6 +60,9 @@ private:
     juce::RectangleList<int> mZones;
     // The scroll offset as the message thread last saw it.
     std::atomic<int> mScroll{0};
+    std::atomic<int> mWidth{0};
+    std::atomic<int> mHeight{0};
+    std::atomic<bool> mSoftware{true};
     int mEditedZone = -1;
     bool mEditing = false;
     ZoneEditing::Handle mHandle = ZoneEditing::kNone;
