@@ -37,6 +37,8 @@ public:
     virtual bool IsItemList() const = 0;
     virtual const std::vector<std::string>& GetItemList() const = 0;
     virtual int32_t GetNbDiscreteValues() const = 0;
+    // The parameter takes its values from its item list (not merely shows item names).
+    virtual bool IsDiscrete() const { return GetNbDiscreteValues() > 0; }
     virtual int32_t GetDiscreteIndex() const = 0;
     virtual uint32_t GetEngineParamId() const = 0;
     virtual bool BeginEdit() = 0;

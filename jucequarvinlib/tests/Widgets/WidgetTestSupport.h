@@ -22,6 +22,8 @@ struct FakeParam
     float defaultValue = 0.0f;
     int32_t discreteCount = 0;
     int32_t discreteIndex = 0;
+    // A continuous parameter that still shows item names.
+    bool continuous = false;
     std::vector<std::string> items;
     bool isData = false;
     std::vector<uint8_t> data;
@@ -59,6 +61,7 @@ public:
     const std::vector<std::string>& GetItemList() const override { return mParam.items; }
     int32_t GetNbDiscreteValues() const override { return mParam.discreteCount; }
     int32_t GetDiscreteIndex() const override { return mParam.discreteIndex; }
+    bool IsDiscrete() const override { return mParam.discreteCount > 0 && !mParam.continuous; }
     uint32_t GetEngineParamId() const override { return mId; }
     bool BeginEdit() override
     {

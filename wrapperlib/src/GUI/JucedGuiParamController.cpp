@@ -174,6 +174,14 @@ int32_t JucedGuiParamController::GetNbDiscreteValues() const
     return static_cast<int32_t>(Items().size());
 }
 
+bool JucedGuiParamController::IsDiscrete() const
+{
+    if (mDescriptor)
+        return mDescriptor->mIsList;
+    BaseParameter* param = mManager ? mManager->GetParamInterface(mParamId) : nullptr;
+    return param != nullptr && param->IsList();
+}
+
 int32_t JucedGuiParamController::GetDiscreteIndex() const
 {
     return DiscreteIndexOf(GetValue(), GetNbDiscreteValues());

@@ -44,6 +44,7 @@ public:
     bool IsItemList() const override;
     const std::vector<std::string>& GetItemList() const override { return Items(); }
     int32_t GetNbDiscreteValues() const override;
+    bool IsDiscrete() const override;
     int32_t GetDiscreteIndex() const override;
     uint32_t GetEngineParamId() const override;
     bool BeginEdit() override;

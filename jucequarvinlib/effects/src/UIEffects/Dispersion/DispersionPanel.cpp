@@ -17,6 +17,8 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u;
 constexpr int kVoiceX = 320, kVoiceStep = 90;
+// Far above any voice count the engines have; one slider and light each.
+constexpr int kMaxVoices = 128;
 
 std::string SixDecimals(float value)
 {
@@ -49,6 +51,10 @@ DispersionPanel* DispersionPanel::Create(xml_tools::Node* node, const std::strin
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     const int voices =
         UIBuilderUtils::GetMandatoryAttributeInt("dispersion_panel", "nb-voices", node, style, shared.numericConstants);
+    if (voices > kMaxVoices)
+        throw CException("[DispersionPanel] nb-voices must be at most " + std::to_string(kMaxVoices) + ", " +
+                             std::to_string(voices) + " given",
+                         __FILE__, __LINE__);
     const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
     return new DispersionPanel(name, shared.generator, record.paramIds, record.paramNames, voices);
 }

@@ -26,6 +26,11 @@ bool IsAssignedState(int32_t state)
     return state == ModulableButton::kFeedbackAssignedOff || state == ModulableButton::kFeedbackAssignedOn;
 }
 
+bool IsDiscreteWith(const IParameterController& controller, int32_t values)
+{
+    return controller.IsDiscrete() && controller.GetNbDiscreteValues() == values;
+}
+
 // Gives a member another value while the button paints.
 template <typename T>
 class Scoped
@@ -79,12 +84,12 @@ void ModulableButton::ReadModulationAttributes(xml_tools::Node* node, SShared& s
     if (bound < 2)
         throw CException("ModulableButton need a param for the on/off value and a param for the modulation.",
                          kLocation, __LINE__);
-    if (GetParameterController(GetParamIdFromIdx(kAmountIndex))->GetNbDiscreteValues() != 2)
+    if (!IsDiscreteWith(*GetParameterController(GetParamIdFromIdx(kAmountIndex)), 2))
         throw CException("ModulableButton: Mod Amount must be a On/Off parameter.", kLocation, __LINE__);
     if (bound > 2)
     {
         mHasFeedback = true;
-        if (GetParameterController(GetParamIdFromIdx(kFeedbackIndex))->GetNbDiscreteValues() != 4)
+        if (!IsDiscreteWith(*GetParameterController(GetParamIdFromIdx(kFeedbackIndex)), 4))
             throw CException("ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, "
                              "Note Assigned On, and On.",
                              kLocation, __LINE__);
@@ -199,7 +204,7 @@ void ModulableButton::mouseUp(const juce::MouseEvent& event)
     }
     if (!isEnabled() || mPressTaken)
         return;
-    if (!IsTriggerOnMouseDown() && getLocalBounds().contains(event.getPosition()))
+    if (!IsTriggerOnMouseDown())
         SwitchAmount();
     SmartComponent::mouseUp(event);
 }

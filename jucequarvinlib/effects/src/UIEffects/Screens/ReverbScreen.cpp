@@ -2,6 +2,7 @@
 
 #include "UIEffects/Model/EffectPictures.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -23,13 +24,17 @@ ReverbScreen* ReverbScreen::Create(xml_tools::Node* node, const std::string& nam
     const xml_tools::Node* style = UIBuilderUtils::GetPredefinedStyle(node, shared);
     if (const auto* found = UIBuilderUtils::GetAttribute("color", node, style))
         colour = AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)).getARGB();
-    return new ReverbScreen(name, shared.generator, record.paramIds, colour);
+    auto* screen = new ReverbScreen(name, shared.generator, record.paramIds, colour);
+    if (shared.paramTooltipRegistrar != nullptr && record.showTooltip)
+        shared.paramTooltipRegistrar->RegisterParamTooltip(screen, screen, node, shared);
+    return screen;
 }
 
 ReverbScreen::ReverbScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<uint32_t>& ids, uint32_t colour)
     : SmartComponent(name), IViewControlled(generator, ids, this), mParams(ids), mColour(colour)
 {
+    SetClickOnMouseDown(true);
     UpdateViewFromModel(kNoParam);
 }
 

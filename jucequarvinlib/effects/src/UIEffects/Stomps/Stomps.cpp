@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::Effects
 {
@@ -95,7 +94,12 @@ void Stomps::UpdateAfterChildrenLoading()
             continue;
         const char last = name.back();
         if (!std::isdigit(static_cast<unsigned char>(last)))
-            throw std::invalid_argument("[" + getName().toStdString() + "] " + name + " does not end in a slot number");
+        {
+            // One misnamed panel must not take the whole interface down.
+            CLog::Log("gui", CLog::kError, "[", getName().toStdString(), "] ", name,
+                      " does not end in a slot number: left out of the slots");
+            continue;
+        }
         const int k = last - '0';
         if (k < 1 || k > mSlots)
             continue;

@@ -47,7 +47,8 @@ public:
         }
     }
     void TearDown() override { std::remove(path.c_str()); }
-    DispersionPanel* Build(int count, const std::string& selectionName = DispersionPanel::kSelectionName)
+    DispersionPanel* Build(int count, const std::string& selectionName = DispersionPanel::kSelectionName,
+                           const std::string& voices = "4")
     {
         path = ::testing::TempDir() + "/dispersion-" + std::to_string(::getpid()) + "_gui.xml";
         std::string params = "<multiple_params param=\"1\" title=\"" + selectionName + "\"/>";
@@ -55,7 +56,8 @@ public:
             params += "<multiple_params param=\"" + std::to_string(id) + "\" title=\"p" + std::to_string(id) + "\"/>";
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" "
                                "w=\"700\" h=\"200\"><dispersion_panel title=\"Dispersion\" x=\"0\" y=\"0\" w=\"700\" "
-                               "h=\"200\" nb-voices=\"4\">"
+                               "h=\"200\" nb-voices=\""
+                            << voices << "\">"
                             << params << "</dispersion_panel></components></rootnode>\n";
         builder.BuildUI(path, "", false);
         return dynamic_cast<DispersionPanel*>(builder.FindWidget("Dispersion"));
@@ -120,6 +122,7 @@ struct RefusedCase
     int count;
     std::string selection;
     std::string reason;
+    std::string voices = "4";
 };
 
 class DispersionPanelRefused : public DispersionPanelWidget, public ::testing::WithParamInterface<RefusedCase>
@@ -128,7 +131,7 @@ class DispersionPanelRefused : public DispersionPanelWidget, public ::testing::W
 
 TEST_P(DispersionPanelRefused, WithItsReason)
 {
-    EXPECT_EQ(Build(GetParam().count, GetParam().selection), nullptr);
+    EXPECT_EQ(Build(GetParam().count, GetParam().selection, GetParam().voices), nullptr);
     EXPECT_NE(builder.GetLastError().find(GetParam().reason), std::string::npos) << builder.GetLastError();
 }
 
@@ -137,7 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(RefusedCase{"NoSelection", 4, "p9", "must define a discrete parameter named"},
                       RefusedCase{"FiveParameters", 5, DispersionPanel::kSelectionName,
                                   "as many parameter as the number of discrete value"},
-                      RefusedCase{"Three", 3, DispersionPanel::kSelectionName, "as many parameter as the number"}),
+                      RefusedCase{"Three", 3, DispersionPanel::kSelectionName, "as many parameter as the number"},
+                      // A voice count from the file must not decide how much memory the panel takes.
+                      RefusedCase{"OneVoiceTooMany", 4, DispersionPanel::kSelectionName, "nb-voices must be at most 128",
+                                  "129"},
+                      RefusedCase{"LargestInteger", 4, DispersionPanel::kSelectionName, "nb-voices must be at most 128",
+                                  "2147483647"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -85,6 +85,9 @@ struct Refusal
     int32_t amountValues;
     int32_t feedbackValues;
     const char* message;
+    // Two or four item names on a parameter that is not discrete.
+    bool continuousAmount = false;
+    bool continuousFeedback = false;
 };
 
 class ModulableButtonRefused : public ModulableButtonWidget, public ::testing::WithParamInterface<Refusal>
@@ -95,6 +98,8 @@ TEST_P(ModulableButtonRefused, TheBindingIsChecked)
 {
     Discrete(kAmount, GetParam().amountValues);
     Discrete(kFeedback, GetParam().feedbackValues);
+    builder.generator.params[kAmount].continuous = GetParam().continuousAmount;
+    builder.generator.params[kFeedback].continuous = GetParam().continuousFeedback;
     EXPECT_EQ(Build(GetParam().binding), nullptr);
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
 }
@@ -107,7 +112,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"ThreeValuedAmount", "<multiple_params param=\"2\"/>", 3, 4,
                               "Mod Amount must be a On/Off parameter."},
                       Refusal{"ThreeValuedFeedback", "<multiple_params param=\"2\"/><multiple_params param=\"3\"/>", 2,
-                              3, "Feedback param must have 4 discrete values"}),
+                              3, "Feedback param must have 4 discrete values"},
+                      Refusal{"TwoNamesOnAContinuousAmount", "<multiple_params param=\"2\"/>", 2, 4,
+                              "Mod Amount must be a On/Off parameter.", true},
+                      Refusal{"FourNamesOnAContinuousFeedback",
+                              "<multiple_params param=\"2\"/><multiple_params param=\"3\"/>", 2, 4,
+                              "Feedback param must have 4 discrete values", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModulableButtonWidget, InAssignModeAClickSwitchesTheAmountAndLeavesTheButtonAlone)
@@ -136,6 +146,18 @@ TEST_F(ModulableButtonWidget, InAssignModeAClickSwitchesTheAmountAndLeavesTheBut
     const std::size_t seen = modulation.size();
     Report(*button, kAmount, 0);
     EXPECT_EQ(modulation.size(), seen);
+}
+
+TEST_F(ModulableButtonWidget, InAssignModeTheReleaseSwitchesTheAmountWhereverThePointerWent)
+{
+    auto* button = Build("<multiple_params param=\"2\"/>");
+    ASSERT_NE(button, nullptr) << builder.GetLastError();
+    button->SetAssignMode(true);
+    button->mouseDown(MouseAt(*button, {5.0f, 5.0f}));
+    EXPECT_EQ(Value(kAmount), 0.0f) << "not on the press: the button does not react on press";
+    button->mouseUp(MouseAt(*button, {500.0f, 500.0f}));
+    EXPECT_EQ(Value(kAmount), 1.0f);
+    EXPECT_EQ(Value(kOwn), 0.0f);
 }
 
 TEST_F(ModulableButtonWidget, APressTakenByMidiLearnChangesNothing)

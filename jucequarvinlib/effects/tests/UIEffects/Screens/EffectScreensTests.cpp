@@ -6,6 +6,8 @@
 
 #include "EffectsTestSupport.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,6 +60,36 @@ TEST_F(EffectScreens, TheReverbNeedsBothParametersAndFollowsThem)
     builder.generator.params[2].value = 0.0f;
     room->UpdateViewFromModel(1);  // any id re-reads both
     EXPECT_EQ(room->FillAlpha(), 0);
+}
+
+TEST_F(EffectScreens, TheReverbTellsOfAClickOnPressAndRegistersForTooltips)
+{
+    struct Recorder : IParamTooltipRegistrar, ISmartComponentListener
+    {
+        void RegisterParamTooltip(SmartComponent* component, IViewControlled*, xml_tools::Node*, SShared&) override
+        {
+            registered.push_back(component);
+        }
+        void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) override { ++clicks; }
+        std::vector<SmartComponent*> registered;
+        int clicks = 0;
+    } recorder;
+    builder.GetShared().paramTooltipRegistrar = &recorder;
+    auto* room = Build("<reverb-screen title=\"Room\" x=\"0\" y=\"0\" w=\"100\" h=\"60\">"
+                       "<multiple_params param=\"1\"/><multiple_params param=\"2\"/></reverb-screen>"
+                       "<reverb-screen title=\"Quiet\" x=\"0\" y=\"0\" w=\"100\" h=\"60\" param-tooltip=\"0\">"
+                       "<multiple_params param=\"1\"/><multiple_params param=\"2\"/></reverb-screen>",
+                       "Room");
+    ASSERT_NE(room, nullptr) << builder.GetLastError();
+    EXPECT_EQ(recorder.registered, std::vector<SmartComponent*>{room}) << "not the one that asks for no tooltip";
+    builder.GetShared().paramTooltipRegistrar = nullptr;
+
+    room->AddListener(&recorder);
+    room->mouseDown(WidgetTests::MouseAt(*room, {5.0f, 5.0f}));
+    EXPECT_EQ(recorder.clicks, 1);
+    room->mouseUp(WidgetTests::MouseAt(*room, {5.0f, 5.0f}));
+    EXPECT_EQ(recorder.clicks, 1);
+    room->RemoveListener(&recorder);
 }
 
 TEST_F(EffectScreens, TheDistortionReadsItsDriveAtOnce)

@@ -126,11 +126,15 @@ TEST_F(StompsWidget, EndOfALoadFillsEmptySlotsAndResetsFreeEffects)
     EXPECT_TRUE(builder.FindWidget("Effect 2 Slot 2")->isVisible());
 }
 
-TEST_F(StompsWidget, RefusesAPanelWithoutASlotNumber)
+TEST_F(StompsWidget, APanelWithoutASlotNumberIsLeftOutAndTheOthersStillLoad)
 {
-    EXPECT_EQ(Build("nb-effects=\"2\"", "<label title=\"Effect X\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>"), nullptr);
-    EXPECT_NE(builder.GetLastError().find("does not end in a slot number"), std::string::npos)
-        << builder.GetLastError();
+    auto* stomps = Build("nb-effects=\"2\"", "<label title=\"Effect X\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>"
+                                             "<label title=\"Effect A2\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>");
+    ASSERT_NE(stomps, nullptr) << builder.GetLastError();
+    EXPECT_TRUE(stomps->Groups()[0].empty());
+    ASSERT_EQ(stomps->Groups()[1].size(), 1u) << "a later panel is still sorted";
+    EXPECT_EQ(stomps->Groups()[1][0]->getName(), "Effect A2");
+    EXPECT_TRUE(builder.FindWidget("Effect X")->isVisible()) << "left alone, as other children are";
 }
 
 TEST_F(StompsWidget, CablesCarryTheirTwoSlots)
