@@ -29,6 +29,12 @@ const juce::Point<int> kPartTwoSave{694, 129};
 const juce::Point<int> kPartTwoReset{717, 129};
 // The message popup (centred in the editor): its first button.
 const juce::Point<int> kPopupFirstButton{320, 428};
+// The save popup (centred in the editor): its name field and SAVE.
+const juce::Point<int> kPartTwoSaveMiddle{672, 129};
+const juce::Point<int> kPartTwoGroup{636, 129};
+const juce::Point<int> kSavePopupName{380, 297};
+const juce::Point<int> kSavePopupOk{484, 536};
+const juce::Point<int> kSavePopupCancel{276, 536};
 
 class PresetLoaderEditorTest : public PluginEditorTest
 {
@@ -173,6 +179,63 @@ TEST_F(PresetLoaderEditorTest, APartsResetButtonAsksThenResetsThatPartAlone)
     Shot("loaders-reset-answered.png");
     EXPECT_NEAR(Settled(cutoff2, cutoff2.getDefaultValue()), cutoff2.getDefaultValue(), 0.01f) << "part 2 is reset";
     EXPECT_NEAR(cutoff1.getValue(), 0.5f, 0.01f) << "part 1 keeps its sound";
+}
+
+// SAVE under a part's loader asks for the name over the playlists window,
+// where the keys and clicks reach it.
+TEST_F(PresetLoaderEditorTest, APartsSaveButtonOpensThePopupOverTheWindow)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNextPreset, 100, 800);
+    ClickAt(kPartTwoSaveMiddle, 100, 1000);
+    const juce::Image open = Shot("loaders-save-popup.png");
+    ASSERT_TRUE(open.isValid());
+    const juce::Point<int> blank{kSavePopupOk.x - 104, kSavePopupOk.y - 5};
+    EXPECT_EQ(open.getPixelAt(blank.x, blank.y).getARGB(), 0xFF2C2F36u) << "the popup is drawn over the window";
+    ClickAt(kSavePopupName, 100, 200);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Kept"}));
+    PumpMessages(600);
+    ClickAt(kSavePopupCancel, 100, 800);
+    const juce::Image closed = Shot("loaders-save-cancelled.png");
+    ASSERT_TRUE(closed.isValid());
+    EXPECT_NE(closed.getPixelAt(blank.x, blank.y).getARGB(), 0xFF2C2F36u) << "CANCEL closes it";
+    for (const auto& entry : fs::recursive_directory_iterator(mData))
+        EXPECT_NE(entry.path().filename(), "Kept") << "nothing is written";
+}
+
+// A part put into another part's group plays that part's sound.
+TEST_F(PresetLoaderEditorTest, APartJoiningAGroupTakesTheGroupsSound)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    ClickAt(kNextPreset, 100, 800);
+    auto& cutoff1 = Param("Part 1 Filter Cutoff");
+    auto& cutoff2 = Param("Part 2 Filter Cutoff");
+    // Bright's second part in part 1.
+    ClickAt(kPartOneLoader, 100, 800);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Right", "Right", "Right", "Down", "Return"});
+    PumpMessages(600);
+    ASSERT_NEAR(cutoff1.getValue(), 0.875f, 0.01f);
+    ASSERT_NEAR(cutoff2.getValue(), 0.5f, 0.01f);
+    // Part 2's group menu: its first group is part 1's.
+    ClickAt(kPartTwoGroup, 100, 800);
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), "100", "600"}));
+    PumpMessages(200);
+    Keys({"Down", "Return"});
+    PumpMessages(600);
+    Shot("loaders-group-joined.png");
+    EXPECT_NEAR(Settled(cutoff2, 0.875f), 0.875f, 0.01f) << "part 2 plays part 1's sound";
+    EXPECT_NEAR(cutoff1.getValue(), 0.875f, 0.01f);
 }
 
 } // namespace

@@ -8,12 +8,16 @@ bool DropComponentMouseGroup::RegisterSignalImpl(const std::string& name)
     if (name == "ItemDragEnterVoid" || name == "ItemDragExitVoid")
     {
         auto& member = name == "ItemDragEnterVoid" ? mEnter : mExit;
+        if (member)
+            return true;
         member = std::make_unique<boost::signals2::signal<void()>>();
         RegisterSignal<void()>(name, e_void_void, member.get());
         return true;
     }
     if (name == "ItemDragIsOverGroup")
     {
+        if (mIsOver)
+            return true;
         mIsOver = std::make_unique<boost::signals2::signal<void(int)>>();
         RegisterSignal<void(int)>(name, e_void_int, mIsOver.get());
         return true;

@@ -441,19 +441,22 @@ bool IViewControlled::onSmartComponentSignalRegistered(SmartComponent* component
         return false;
     if (name == "ParameterValueChanged")
     {
-        mValueChanged = std::make_unique<boost::signals2::signal<void(double)>>();
+        if (!mValueChanged)
+            mValueChanged = std::make_unique<boost::signals2::signal<void(double)>>();
         component->RegisterSignal<void(double)>(name, e_void_double, mValueChanged.get());
         return true;
     }
     if (name == "ParameterValueChangedWithParamId")
     {
-        mValueChangedWithId = std::make_unique<boost::signals2::signal<void(int, float)>>();
+        if (!mValueChangedWithId)
+            mValueChangedWithId = std::make_unique<boost::signals2::signal<void(int, float)>>();
         component->RegisterSignal<void(int, float)>(name, e_void_int_float, mValueChangedWithId.get());
         return true;
     }
     if (name == "DiscreteParameterValueChanged")
     {
-        mDiscreteValueChanged = std::make_unique<boost::signals2::signal<void(int)>>();
+        if (!mDiscreteValueChanged)
+            mDiscreteValueChanged = std::make_unique<boost::signals2::signal<void(int)>>();
         component->RegisterSignal<void(int)>(name, e_void_int, mDiscreteValueChanged.get());
         return true;
     }

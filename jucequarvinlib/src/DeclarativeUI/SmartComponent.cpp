@@ -383,6 +383,9 @@ template <typename Sig>
 bool SmartComponent::CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
                                   ESignalSlotType type)
 {
+    // Asked again: keep the registered signal, its connections and its pointer.
+    if (member)
+        return true;
     member = std::make_unique<boost::signals2::signal<Sig>>();
     RegisterSignal<Sig>(name, type, member.get());
     return true;

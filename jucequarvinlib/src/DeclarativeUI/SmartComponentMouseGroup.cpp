@@ -45,12 +45,16 @@ bool SmartComponentMouseGroup::RegisterSignalImpl(const std::string& name)
     if (name == "MouseEnterVoid" || name == "MouseExitVoid")
     {
         auto& member = name == "MouseEnterVoid" ? mEnter : mExit;
+        if (member)
+            return true;
         member = std::make_unique<boost::signals2::signal<void()>>();
         RegisterSignal<void()>(name, e_void_void, member.get());
         return true;
     }
     if (name == "MouseIsOverGroup")
     {
+        if (mIsOver)
+            return true;
         mIsOver = std::make_unique<boost::signals2::signal<void(int)>>();
         RegisterSignal<void(int)>(name, e_void_int, mIsOver.get());
         return true;

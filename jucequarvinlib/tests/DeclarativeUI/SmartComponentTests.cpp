@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 #include <memory>
@@ -427,5 +428,73 @@ TEST(SmartComponentMouseGroup, SignalsFollowTheGroupAndCanBeMuted)
     group.UpdateGroupState(false);
     EXPECT_EQ(over, (std::vector<int>{0, 1, 0}));
 }
+
+}  // namespace
+
+namespace
+{
+
+// Asking for a built-in signal a second time must keep the one already
+// registered: a new one would leave the registry pointing at a freed signal
+// and the earlier connections on a signal nobody fires.
+struct SecondRegistrationCase
+{
+    const char* label;
+    std::function<std::unique_ptr<SmartComponent>()> make;
+    const char* signal;
+    ESignalSlotType type;
+    std::function<void(SmartComponent&)> fire;
+};
+
+class SecondRegistration : public ::testing::TestWithParam<SecondRegistrationCase>
+{
+};
+
+TEST_P(SecondRegistration, KeepsTheSignalAndItsConnections)
+{
+    const auto& param = GetParam();
+    auto component = param.make();
+    int firstCalls = 0;
+    int secondCalls = 0;
+    class Sink : public Slots
+    {
+    public:
+        Sink(int& c, ESignalSlotType type)
+        {
+            if (type == e_void_int)
+                RegisterSlot<void(int)>("Got", e_void_int, [&c](int) { ++c; });
+            else
+                RegisterSlot<void(const std::string&)>("Got", e_void_string, [&c](const std::string&) { ++c; });
+        }
+    } first(firstCalls, param.type), second(secondCalls, param.type);
+    ASSERT_TRUE(component->RegisterSignalImpl(param.signal));
+    ASSERT_TRUE(SignalConnector(component.get(), &first).Connect(param.signal, "Got"));
+    ASSERT_TRUE(component->RegisterSignalImpl(param.signal));
+    ASSERT_TRUE(SignalConnector(component.get(), &second).Connect(param.signal, "Got"));
+    param.fire(*component);
+    EXPECT_GT(firstCalls, 0);
+    EXPECT_EQ(firstCalls, secondCalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmartComponentSignals, SecondRegistration,
+    ::testing::Values(
+        SecondRegistrationCase{"text", [] { return std::make_unique<SmartComponent>("c"); }, "TextChanged",
+                               e_void_string, [](SmartComponent& c) { c.SetText("x"); }},
+        SecondRegistrationCase{"drop_group", [] { return std::make_unique<DropComponentMouseGroup>("d"); },
+                               "ItemDragIsOverGroup", e_void_int,
+                               [](SmartComponent& c) {
+                                   auto& group = static_cast<DropComponentMouseGroup&>(c);
+                                   group.InitAfterAllGUILoaded(nullptr);
+                                   group.itemDragEnter(juce::DragAndDropTarget::SourceDetails({}, nullptr, {5, 5}));
+                               }},
+        SecondRegistrationCase{"mouse_group", [] { return std::make_unique<SmartComponentMouseGroup>("m"); },
+                               "MouseIsOverGroup", e_void_int,
+                               [](SmartComponent& c) {
+                                   auto& group = static_cast<SmartComponentMouseGroup&>(c);
+                                   group.InitAfterAllGUILoaded(nullptr);
+                                   group.UpdateGroupState(true);
+                               }}),
+    [](const ::testing::TestParamInfo<SecondRegistrationCase>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -357,6 +357,36 @@ void IPresetManager::ApplyToPart(PresetData& d, int32_t part, uint32_t slot)
 
 bool IPresetManager::CopyPartToPart(int32_t source, int32_t destination, uint32_t slot)
 {
+    IPresetParamWrapper& wrapper = CheckPresetParamWrapper();
+    const std::vector<uint32_t> from = GetParameterIdsOfPart(wrapper, source, slot);
+    const std::vector<uint32_t> to = GetParameterIdsOfPart(wrapper, destination, slot);
+    if (source != destination && !from.empty() && from.size() == to.size())
+    {
+        // The parts of one instrument list their parameters in the same order.
+        // Each value goes under the key the destination parameter reads, so the
+        // copy holds whether parts are named apart or keyed by their slot.
+        PresetData copy;
+        copy.mId = GetEditedPresetId();
+        // Only what was copied is applied: a missing key would reset the value.
+        std::vector<uint32_t> copied;
+        for (std::size_t i = 0; i < from.size(); ++i)
+        {
+            PresetData value;
+            PresetData key;
+            wrapper.StoreParameterInPreset(value, from[i]);
+            wrapper.StoreParameterInPreset(key, to[i]);
+            if (value.mValues.size() == 1 && key.mValues.size() == 1)
+                copy.mValues[key.mValues.begin()->first] = value.mValues.begin()->second;
+            else if (value.mStringValues.size() == 1 && key.mStringValues.size() == 1)
+                copy.mStringValues[key.mStringValues.begin()->first] = value.mStringValues.begin()->second;
+            else
+                continue;
+            copied.push_back(to[i]);
+        }
+        for (const uint32_t id : copied)
+            wrapper.ApplyParameterFromPreset(copy, id);
+        return true;
+    }
     PresetData d = BuildPresetDataFromPart(source, slot);
     if (slot != 0)
     {

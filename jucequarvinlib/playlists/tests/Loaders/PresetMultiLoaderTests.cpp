@@ -26,7 +26,8 @@ namespace
 {
 using DeclarativeUI::SmartComponent;
 
-// Two parameters per part, named with the part prefixes of instrument 13.
+// Two parameters per part, named with the part prefixes of instrument 13, or
+// keyed like processor slots ("_Slot<n>_"), where every part has the same names.
 class PartsWrapper : public IPresetParamWrapper
 {
 public:
@@ -37,12 +38,13 @@ public:
         float mValue;
         float mDefault;
     };
-    explicit PartsWrapper(int parts)
+    explicit PartsWrapper(int parts, bool slotKeys = false)
     {
+        const std::string prefix = slotKeys ? "_Slot" : "Voice";
         for (int p = 0; p < parts; ++p)
             for (const char* name : {"cutoff", "level"})
                 mParams[static_cast<uint32_t>(100 * p + mParams.size() % 2)] =
-                    Param{"Voice" + std::to_string(p + 1) + "_" + name, p, 0.5f, 0.5f};
+                    Param{prefix + std::to_string(p + 1) + "_" + name, p, 0.5f, 0.5f};
     }
     void ClearFilter() override {}
     void SelectStateFilter() override {}
@@ -198,7 +200,7 @@ protected:
     void Make(const std::vector<std::string>& names, bool resetButtons = true, bool savePopup = true,
               bool messagePopup = true, bool saveButtons = true)
     {
-        mWrapper = new PartsWrapper(static_cast<int>(names.size()));
+        mWrapper = new PartsWrapper(static_cast<int>(names.size()), mSlotKeys);
         mManager.SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper>(mWrapper));
         PresetData& state = mManager.GetState().mPresetData;
         state.mId = Named("Multi", 1, 13);
@@ -257,6 +259,7 @@ protected:
 
     MultiManager mManager;
     PartsWrapper* mWrapper = nullptr;
+    bool mSlotKeys = false;
     std::unique_ptr<SmartComponent> mRoot;
     PresetMultiLoaderComponent* mPanel = nullptr;
     Recorded mSeen;
@@ -431,6 +434,23 @@ TEST_P(GroupSuffix, ReplacesOnlyTheSuffixItAdded)
     mPanel->AssignGroupId(1, c.mSecond);
     EXPECT_EQ(mPanel->GetParts()[1].mPresetId.mName, c.mSecondName);
     EXPECT_EQ(Loader(1), c.mSecondName);
+}
+
+// Where the parts are processor slots every part stores the same names under
+// its own slot key: the copy must land under the destination's key.
+TEST_F(MultiLoaderTest, JoiningAGroupCopiesTheSoundOfPartsKeyedBySlot)
+{
+    mSlotKeys = true;
+    Make({"A", "B", "C"});
+    Init();
+    mWrapper->Set(1, 0, 0.9f);
+    mWrapper->Set(1, 1, 0.1f);
+    mWrapper->Set(0, 0, 0.3f);
+    mPanel->AssignGroupId(2, 1);
+    EXPECT_FLOAT_EQ(mWrapper->Value(2, 0), 0.9f);
+    EXPECT_FLOAT_EQ(mWrapper->Value(2, 1), 0.1f);
+    EXPECT_FLOAT_EQ(mWrapper->Value(0, 0), 0.3f) << "the other parts keep their sound";
+    EXPECT_FLOAT_EQ(mWrapper->Value(1, 0), 0.9f);
 }
 
 INSTANTIATE_TEST_SUITE_P(MultiLoader, GroupSuffix,
