@@ -2,6 +2,7 @@
 
 #include "UICurves/Points/DraggablePoint.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -57,6 +58,7 @@ MatrixLine* MatrixLine::Create(xml_tools::Node* node, const std::string& name, S
                                     : UIBuilderUtils::GetAttribute(attribute, node, style);
         if (found == nullptr)
             return std::nullopt;
+        UIBuilderUtils::NoteAttributeRead(found);
         return UIBuilderUtils::AttributeText(found);
     };
     std::string onImage, offImage;
@@ -230,10 +232,16 @@ MatrixHighlight* MatrixHighlight::Create(xml_tools::Node* node, const std::strin
 {
     int columns = 0;
     if (const auto* attribute = node->first_attribute("columns"))
+    {
+        UIBuilderUtils::NoteAttributeRead(attribute);
         columns = ReadColumnCount(UIBuilderUtils::AttributeText(attribute));
+    }
     const auto colour = [&](const char* attribute) -> uint32_t {
         const auto* found = node->first_attribute(attribute);
-        return found ? AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)).getARGB() : 0u;
+        if (found == nullptr)
+            return 0u;
+        UIBuilderUtils::NoteAttributeRead(found);
+        return AColour::GetColourFromAttribute(found, StyleAttributes::StyleContextOf(shared)).getARGB();
     };
     return new MatrixHighlight(name, columns, colour("color"), colour("hl-color"));
 }
