@@ -2,6 +2,7 @@
 
 #include "Params/VstParam.h"
 #include "VST3/HostDetection.h"
+#include "VST3/HostParameterIds.h"
 #include "VST3/VST2/Vst2Editor.h"
 
 #include <public.sdk/source/common/memorystream.h>
@@ -379,17 +380,24 @@ void Vst2Wrapper::InitBusesAndParameters()
 
     if (mController != nullptr)
     {
-        const int32 count = mController->getParameterCount();
-        mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        mParamIndexById.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        for (int32 i = 0; i < count; ++i)
+        // The plug-in's own controller lists its ids directly; any other
+        // gives them through full parameter infos.
+        if (auto* list = dynamic_cast<IHostParameterIds*>(mController))
+            list->GetHostParameterIds(mParamIds);
+        else
         {
-            ParameterInfo info; // filled by the controller; only read on success
-            if (mController->getParameterInfo(i, info) != kResultOk)
-                continue;
-            mParamIndexById.emplace_back(info.id, static_cast<int>(mParamIds.size()));
-            mParamIds.push_back(info.id);
+            const int32 count = mController->getParameterCount();
+            mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
+            for (int32 i = 0; i < count; ++i)
+            {
+                ParameterInfo info; // filled by the controller; only read on success
+                if (mController->getParameterInfo(i, info) == kResultOk)
+                    mParamIds.push_back(info.id);
+            }
         }
+        mParamIndexById.reserve(mParamIds.size());
+        for (std::size_t i = 0; i < mParamIds.size(); ++i)
+            mParamIndexById.emplace_back(mParamIds[i], static_cast<int>(i));
         // Of two entries with one id, the later index is kept.
         std::stable_sort(mParamIndexById.begin(), mParamIndexById.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
