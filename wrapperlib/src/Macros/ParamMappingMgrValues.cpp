@@ -576,6 +576,10 @@ ParamMappingMgr::DisplayNameBatch::~DisplayNameBatch()
     {
         CLog::Log("internal", CLog::kError, "display names not refreshed: ", e.what());
     }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "display names not refreshed");
+    }
 }
 
 std::string ParamMappingMgr::DumpMapping(uint32_t id)

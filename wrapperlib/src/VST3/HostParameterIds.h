@@ -1,8 +1,8 @@
 #pragma once
 // The ids of the host-visible parameters in their host order, without a full
-// parameter info for each: a VST 2.4 instance only needs the ids to index
-// its parameters, and thousands of infos cost more than the instance's own
-// parameter set-up.
+// parameter info for each: a VST 2.4 instance only needs the ids to index its
+// parameters, and copying thousands of infos to read one field of each is a
+// noticeable share of its start.
 
 #include <pluginterfaces/vst/vsttypes.h>
 
