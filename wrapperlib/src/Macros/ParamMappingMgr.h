@@ -173,6 +173,21 @@ public:
     void BuildDisplayName(uint32_t id, std::string& name, std::string& prefix, uint32_t depth = 0);
     std::string GetMappedParamDisplayName(int32_t id, bool withPrefix);
     void RefreshMappedDisplayName(int32_t id, uint32_t depth = 0);
+    // While a batch is open, names asked to refresh are refreshed once each
+    // when the last batch closes (loading asks for the same names many times).
+    void BeginDisplayNameBatch() { ++mNameBatchDepth; }
+    void EndDisplayNameBatch();
+    class DisplayNameBatch
+    {
+    public:
+        explicit DisplayNameBatch(ParamMappingMgr& manager) : mManager(manager) { mManager.BeginDisplayNameBatch(); }
+        ~DisplayNameBatch();
+        DisplayNameBatch(const DisplayNameBatch&) = delete;
+        DisplayNameBatch& operator=(const DisplayNameBatch&) = delete;
+
+    private:
+        ParamMappingMgr& mManager;
+    };
     void GetDestinationDisplayText(int32_t destination, std::string& text, std::string& prefix);
     void RefreshMappedParamWidgets(int32_t source, int32_t destination, int32_t position);
     void RefreshMappedParams(bool pending);
@@ -342,6 +357,8 @@ private:
     bool mAskingBrowser = false;
     bool mReloadingForController = false;
     bool mGuiRefreshPending = false;
+    uint32_t mNameBatchDepth = 0;
+    std::vector<int32_t> mBatchedNames;
     bool mReady = false;
     bool mApplyingState = false;
     bool mSelectedFromParamSelector = false;

@@ -541,6 +541,12 @@ void ParamMappingMgr::RefreshMappedDisplayName(int32_t id, uint32_t depth)
 {
     if (id == -1 || depth >= kMaxChainDepth)
         return;
+    if (mNameBatchDepth > 0 && depth == 0)
+    {
+        if (std::find(mBatchedNames.begin(), mBatchedNames.end(), id) == mBatchedNames.end())
+            mBatchedNames.push_back(id);
+        return;
+    }
     if (mHost)
         mHost->SetParamTitle(static_cast<uint32_t>(id), GetMappedParamDisplayName(id, true));
     std::vector<SMappingRecord> records;
@@ -548,6 +554,32 @@ void ParamMappingMgr::RefreshMappedDisplayName(int32_t id, uint32_t depth)
     for (const SMappingRecord& record : records)
         if (record.mSourceId != -1 && record.mAmountId == -1)
             RefreshMappedDisplayName(record.mSourceId, depth + 1);
+}
+
+void ParamMappingMgr::EndDisplayNameBatch()
+{
+    if (mNameBatchDepth == 0 || --mNameBatchDepth > 0)
+        return;
+    const std::vector<int32_t> ids = std::move(mBatchedNames);
+    mBatchedNames.clear();
+    for (int32_t id : ids)
+        RefreshMappedDisplayName(id);
+}
+
+ParamMappingMgr::DisplayNameBatch::~DisplayNameBatch()
+{
+    try
+    {
+        mManager.EndDisplayNameBatch();
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("internal", CLog::kError, "display names not refreshed: ", e.what());
+    }
+    catch (...)
+    {
+        CLog::Log("internal", CLog::kError, "display names not refreshed");
+    }
 }
 
 std::string ParamMappingMgr::DumpMapping(uint32_t id)

@@ -346,7 +346,7 @@ bool PlugInsManager::SetUpPluginSlot(Plugin& e)
         return true;
     }
     bool ok = true;
-    if (e.mSetUpSampleRate != mProcessSetup.mSampleRate)
+    if (mProcessSetupGiven && e.mSetUpSampleRate != mProcessSetup.mSampleRate)
     {
         if (e.mHandler->SetUpProcessing(&mProcessSetup))
             e.mSetUpSampleRate = mProcessSetup.mSampleRate;
@@ -427,6 +427,7 @@ void PlugInsManager::SetProcessSetup(float sampleRate, std::optional<uint32_t> f
     mProcessSetup.mSampleRate = sampleRate;
     mProcessSetup.mFixedBlockSize.mPresent = fixedBlockSize ? 1 : 0;
     mProcessSetup.mFixedBlockSize.mValue = fixedBlockSize.value_or(0);
+    mProcessSetupGiven = true;
     for (Plugin& p : mPluginSlots) SetUpPluginSlot(p);
     for (Plugin& p : mPendingSlots) SetUpPluginSlot(p);
 }

@@ -123,7 +123,10 @@ public:
     bool GetSmoothTransition() const { return mSmoothTransition; }
 
     // Mixer: stores the host's set-up and re-runs the set-up of every entry.
+    // Until the first call, entries are made without a rate: the host gives
+    // one before processing, so an engine is set up once, at the host's rate.
     void SetProcessSetup(float sampleRate, std::optional<uint32_t> fixedBlockSize);
+    bool HasProcessSetup() const { return mProcessSetupGiven; }
     const Processor::SProcessSetup& GetProcessSetup() const { return mProcessSetup; }
 
     // Engine cache.
@@ -177,6 +180,7 @@ private:
 
     IEngineHostController* mController = nullptr;
     Processor::SProcessSetup mProcessSetup;
+    bool mProcessSetupGiven = false;
     bool mFactoriesLoaded = false;
     bool mSmoothTransition = false;
     bool mProcessorTableGiven = false;

@@ -904,6 +904,9 @@ bool PlugInsMixer::WorkerWanted() const
 
 void PlugInsMixer::SetActive(bool active)
 {
+    // A host that starts without giving a rate gets the default one.
+    if (active && !mPlugInsManager.HasProcessSetup())
+        SetSampleRate(mSampleRate);
     const uint32_t slotCount = mPlugInsManager.GetSlotCount();
     if (slotCount >= 2)
     {

@@ -230,6 +230,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
     LOG_HOST_CALLBACK_IN("initialize");
     NoteInstanceStarting();
     CLog::Log("description", CLog::kNotice, "VST3 32 bits");
+    // Loading asks for the macros' titles many times over: each is made once, at the end.
+    ParamMappingMgr::DisplayNameBatch macroTitles(mParamMappingMgr);
     try
     {
         auto& running = RunningControllers();

@@ -21,6 +21,7 @@
 #include "VST3/SlotSwitch.h"
 #include "VST3/StandaloneHostNotifier.h"
 #include "VST3/ControllerInterfaces.h"
+#include "VST3/HostParameterIds.h"
 #include "VST3/IParametersModifier.h"
 #include "VST3/MidiControllerTable.h"
 #include "VST3/MessageThread.h"
@@ -114,7 +115,8 @@ class BaseController : public Steinberg::Vst::SingleComponentEffect,
                        public Quarvin::IStandaloneHostListener,
                        public Quarvin::IMidiControllerTable,
                        public StandaloneHostNotifier,
-                       public IOutputMidiHost
+                       public IOutputMidiHost,
+                       public IHostParameterIds
 {
 public:
     explicit BaseController(const std::string& moduleName = {});
@@ -157,6 +159,7 @@ public:
     // The MIDI CC helpers are not in `parameters`: these serve them from the
     // process's shared set and put them at their place in the host's list.
     Steinberg::int32 PLUGIN_API getParameterCount() override;
+    void GetHostParameterIds(std::vector<Steinberg::Vst::ParamID>& ids) override;
     Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
                                                    Steinberg::Vst::ParameterInfo& info) override;
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID id,

@@ -431,6 +431,33 @@ tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::Param
     return EditControllerEx1::getParameterInfo(paramIndex, info);
 }
 
+void BaseController::GetHostParameterIds(std::vector<Vst::ParamID>& ids)
+{
+    // The order of getParameterInfo, the helpers within the main slot's tail included.
+    const int32 count = getParameterCount();
+    ids.clear();
+    ids.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared();
+    for (int32 i = 0; i < count; ++i)
+    {
+        int32 index = i;
+        if (helpers != nullptr)
+        {
+            const auto u = static_cast<uint32_t>(i);
+            if (helpers->Contains(u))
+            {
+                ids.push_back(helpers->At(u).getInfo().id);
+                continue;
+            }
+            if (u >= helpers->GetFirstId())
+                index -= static_cast<int32>(kNbMidiCCHelpers);
+        }
+        if (index >= 0 && index < parameters.getParameterCount())
+            if (const Vst::Parameter* p = parameters.getParameterByIndex(index))
+                ids.push_back(p->getInfo().id);
+    }
+}
+
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,
                                                          Vst::String128 string)
 {

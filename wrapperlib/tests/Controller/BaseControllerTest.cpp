@@ -86,6 +86,23 @@ TEST_F(ControllerTest, HostIdsAreContainerIndexesAndLookupsRefuseUnknownIds)
     EXPECT_THROW(c->GetReservedInternalParam(10, 0), std::logic_error); // index without a name
 }
 
+// The id list a VST 2.4 instance indexes by is the host list's, helpers and
+// published part parameters included, without building every info.
+TEST_F(ControllerTest, HostParameterIdsFollowTheHostListsOrder)
+{
+    ScopedMessageThreadAccess access;
+    std::vector<Vst::ParamID> ids{12345u};
+    c->GetHostParameterIds(ids);
+    ASSERT_EQ(ids.size(), static_cast<size_t>(c->getParameterCount()));
+    ASSERT_GT(ids.size(), c->GetParamDescProxy().GetNbVstParams(0)); // the parts' published ones are in
+    for (int32 i = 0; i < c->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(c->getParameterInfo(i, info), kResultOk);
+        ASSERT_EQ(ids[static_cast<size_t>(i)], info.id) << "index " << i;
+    }
+}
+
 // A part's musical parameters are in the host's list after the main slot's,
 // under their part ids: the host reads, sets and is told of the part's own
 // parameter through them.

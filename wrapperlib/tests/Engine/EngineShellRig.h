@@ -74,8 +74,9 @@ struct ShellRig
     std::vector<std::string> mNames;
 
     // slots: 1 (main only) or 3 (main and two parts). factory == nullptr: the demo library.
+    // giveRate == false: the host has not given a rate yet.
     explicit ShellRig(uint32_t slots, std::function<P::IProcessorFactory*()> factory = {},
-                      std::vector<std::string> names = {})
+                      std::vector<std::string> names = {}, bool giveRate = true)
         : mNames(std::move(names))
     {
         std::vector<W::SEngineProcessorDesc> table = {{"engine", "main", 0, true}};
@@ -107,7 +108,7 @@ struct ShellRig
         mProcessData->SetPlugInsManager(&mManager);
         mMixer = std::make_unique<W::PlugInsMixer>(mManager, *mProcessData);
         for (uint32_t s = 0; s < slots; ++s) RigCheck(mManager.PutProcessorInstanceInSlot(int32_t(s), s, 1), "PutProcessorInstanceInSlot");
-        mMixer->SetSampleRate(48000.f);
+        if (giveRate) mMixer->SetSampleRate(48000.f);
         mSwitch.mShortRampStep = 200.f / 48000.f;
         mSwitch.mLongRampStep = 0.5f / 48000.f;
         for (uint32_t s = 0; s < slots; ++s)

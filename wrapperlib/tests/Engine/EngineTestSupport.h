@@ -68,7 +68,11 @@ public:
         ++mDirectProcessCalls;
         return Render(d);
     }
-    bool SetUpProcessing(const P::SProcessSetup*) override { return true; }
+    bool SetUpProcessing(const P::SProcessSetup* setup) override
+    {
+        mSetUpRates.push_back(setup->mSampleRate);
+        return true;
+    }
     bool Init(P::IProcessorHandler* h) override
     {
         mHandler = h;
@@ -165,6 +169,7 @@ public:
     int mDirectProcessCalls = 0;
     std::chrono::microseconds mBlockDelay{0}; // time each fixed block takes
     bool mInitResult = true;
+    std::vector<float> mSetUpRates; // every set-up's rate, in order
 };
 
 class FakeFactory final : public P::IProcessorFactory

@@ -226,6 +226,34 @@ TEST(PlugInsMixer, ParametersWithoutAudioReachTheEngine)
     EXPECT_FLOAT_EQ(made[0]->mValues[1], 0.25f);
 }
 
+// Engines made at creation wait for the host's rate: set up once, at that
+// rate, not first at a default one; a host that starts without a rate gets
+// the default when it activates.
+TEST(PlugInsMixer, EnginesAreSetUpOnceAtTheHostsRate)
+{
+    {
+        std::vector<FakeProcessor*> made;
+        ShellRig rig(3, Fakes(&made), {"p0"});
+        ASSERT_EQ(made.size(), 3u);
+        for (FakeProcessor* p : made) EXPECT_EQ(p->mSetUpRates, std::vector<float>{48000.f});
+        rig.mManager.LockPendingFromThread(1);
+        ASSERT_TRUE(rig.mManager.PreparePendingSlot(1, 1));
+        rig.mManager.UnlockPending(1);
+        EXPECT_EQ(made.back()->mSetUpRates, std::vector<float>{48000.f});
+        rig.mMixer->SetSampleRate(96000.f);
+        EXPECT_EQ(made[0]->mSetUpRates, (std::vector<float>{48000.f, 96000.f}));
+    }
+    {
+        std::vector<FakeProcessor*> made;
+        ShellRig rig(1, Fakes(&made), {"p0"}, false);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_TRUE(made[0]->mSetUpRates.empty());
+        rig.mMixer->SetActive(true);
+        EXPECT_EQ(made[0]->mSetUpRates, std::vector<float>{44100.f});
+        EXPECT_TRUE(rig.Run(256));
+    }
+}
+
 TEST(EngineCache, FailedEnginesAreDestroyedNotCached)
 {
     std::vector<FakeProcessor*> made;

@@ -7,6 +7,7 @@
 #include "VST3/ControllerTables.h"
 #include "VST3/UndoSystem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -125,6 +126,37 @@ TEST(DefaultMacros, ComeFromTheMappingFileWithTheirNames)
     // The macro starts where its destinations are.
     EXPECT_NEAR(ValueOf(*c, "Macro3"), 1.f, 1e-6f);
     EXPECT_NEAR(ValueOf(*c, "part1_level"), 1.f, 1e-6f);
+}
+
+// Creation leaves each macro titled as its mapping names it; names asked for
+// while a batch is open reach the host once each, with the last name.
+TEST(MacroNames, ABatchRefreshesEachNameOnceWhenItCloses)
+{
+    ControllerPtr c = MakeController();
+    ScopedMessageThreadAccess access;
+    ParamMappingMgr& mgr = c->GetParamMappingMgr();
+    const SSlotMappings& slot = mgr.GetSlotMappings(0);
+    ASSERT_GE(slot.mMacroParamIds.size(), 3u);
+    ASSERT_GE(slot.mMacroNameParamIds.size(), 3u);
+    for (int32_t macro : slot.mMacroParamIds)
+        EXPECT_EQ(c->GetParamInterface(static_cast<uint32_t>(macro))->GetName(),
+                  mgr.GetMappedParamDisplayName(macro, true));
+    const auto macro = static_cast<uint32_t>(slot.mMacroParamIds[2]);
+    const std::string before = c->GetParamInterface(macro)->GetName();
+    EXPECT_NE(before.find("Level"), std::string::npos);
+
+    RecordingComponentHandler handler;
+    c->setComponentHandler(&handler);
+    {
+        ParamMappingMgr::DisplayNameBatch batch(mgr);
+        for (const std::string name : {"Bright", "Brighter"})
+            c->PerformEdit(static_cast<ParamChangeOrigin>(kFirstSourceId),
+                           static_cast<uint32_t>(slot.mMacroNameParamIds[2]), ParamValue(name.data(), name.size()));
+        EXPECT_EQ(c->GetParamInterface(macro)->GetName(), before);
+    }
+    EXPECT_NE(c->GetParamInterface(macro)->GetName().find("Brighter"), std::string::npos);
+    EXPECT_EQ(std::count(handler.restarts.begin(), handler.restarts.end(), Vst::kParamTitlesChanged), 1);
+    c->setComponentHandler(nullptr);
 }
 
 TEST_P(DefaultMacro, MovesItsDestinationsOverTheirRange)

@@ -68,6 +68,7 @@ class TestSynth : public SingleComponentEffect, public IMidiMapping, public Quar
 public:
     static bool sHasView;
     static bool sHasTable;
+    static std::vector<ParamID> sExtraIds; // listed after the three, in this order
     static TestSynth* sLast;
 
     TestSynth() { sLast = this; }
@@ -81,6 +82,8 @@ public:
         parameters.addParameter(STR16("Gain"), STR16("dB"), 0, 0.5, ParameterInfo::kCanAutomate, 0);
         parameters.addParameter(STR16("Pitch"), STR16("Semitones"), 0, 0.5, ParameterInfo::kCanAutomate, 1);
         parameters.addParameter(STR16("Tune"), STR16("st"), 0, 0.5, 0, 2);
+        for (ParamID id : sExtraIds)
+            parameters.addParameter(STR16("Extra"), STR16(""), 0, 0.5, 0, static_cast<int32>(id));
         return kResultOk;
     }
 
@@ -225,6 +228,7 @@ private:
 };
 bool TestSynth::sHasView = true;
 bool TestSynth::sHasTable = false;
+std::vector<ParamID> TestSynth::sExtraIds;
 TestSynth* TestSynth::sLast = nullptr;
 
 const TUID kTestClassId = {'T', 'e', 's', 't', 'S', 'y', 'n', 't', 'h', 'V', 'S', 'T', '2', 'A', 'd', 'p'};
@@ -302,6 +306,7 @@ protected:
         gHost = &host;
         TestSynth::sHasView = true;
         TestSynth::sHasTable = false;
+        TestSynth::sExtraIds.clear();
     }
     void TearDown() override
     {
@@ -488,6 +493,27 @@ TEST_F(Vst2WrapperTest, DisplayUpdateNudgesParameterZeroForLive)
         }
         Call(effect, effClose);
         effects.pop_back();
+    }
+}
+
+// Ids in several ascending runs, one listed twice: an edit reaches the host
+// at its index (the later one for the repeated id); an unlisted id at none.
+TEST_F(Vst2WrapperTest, ControllerEditsReachTheHostAtTheirIdsIndex)
+{
+    TestSynth::sExtraIds = {40, 41, 10, 11, 41, 5};
+    Open();
+    const std::vector<std::pair<ParamID, int>> table = {{0, 0}, {2, 2}, {40, 3}, {41, 7}, {10, 5}, {11, 6}, {5, 8}, {6, -1}};
+    for (const auto& [id, index] : table)
+    {
+        host.calls.clear();
+        const tresult result = TestSynth::sLast->Handler()->performEdit(id, 0.5);
+        if (index < 0)
+        {
+            EXPECT_NE(result, kResultOk) << id;
+            EXPECT_TRUE(host.calls.empty()) << id;
+        }
+        else
+            EXPECT_EQ(host.calls, std::vector<std::string>{"automate " + std::to_string(index)}) << id;
     }
 }
 

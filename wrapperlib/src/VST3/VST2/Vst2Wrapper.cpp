@@ -2,6 +2,7 @@
 
 #include "Params/VstParam.h"
 #include "VST3/HostDetection.h"
+#include "VST3/HostParameterIds.h"
 #include "VST3/VST2/Vst2Editor.h"
 
 #include <public.sdk/source/common/memorystream.h>
@@ -19,6 +20,9 @@ using ParamID = Steinberg::Vst::ParamID;
 
 namespace
 {
+
+// Ascending runs of parameter ids merged one by one before a full sort pays.
+constexpr std::size_t kMergedRuns = 8;
 constexpr int32 kMidiCcAfterTouch = ControllerNumbers::kAfterTouch;
 constexpr int32 kMidiCcPitchBend = ControllerNumbers::kPitchBend;
 
@@ -379,20 +383,42 @@ void Vst2Wrapper::InitBusesAndParameters()
 
     if (mController != nullptr)
     {
-        const int32 count = mController->getParameterCount();
-        mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        mParamIndexById.reserve(static_cast<std::size_t>(std::max(count, 0)));
-        for (int32 i = 0; i < count; ++i)
+        // The plug-in's own controller lists its ids directly; any other
+        // gives them through full parameter infos.
+        if (auto* list = dynamic_cast<IHostParameterIds*>(mController))
+            list->GetHostParameterIds(mParamIds);
+        else
         {
-            ParameterInfo info; // filled by the controller; only read on success
-            if (mController->getParameterInfo(i, info) != kResultOk)
-                continue;
-            mParamIndexById.emplace_back(info.id, static_cast<int>(mParamIds.size()));
-            mParamIds.push_back(info.id);
+            const int32 count = mController->getParameterCount();
+            mParamIds.reserve(static_cast<std::size_t>(std::max(count, 0)));
+            for (int32 i = 0; i < count; ++i)
+            {
+                ParameterInfo info; // filled by the controller; only read on success
+                if (mController->getParameterInfo(i, info) == kResultOk)
+                    mParamIds.push_back(info.id);
+            }
         }
-        // Of two entries with one id, the later index is kept.
-        std::stable_sort(mParamIndexById.begin(), mParamIndexById.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        mParamIndexById.reserve(mParamIds.size());
+        for (std::size_t i = 0; i < mParamIds.size(); ++i)
+            mParamIndexById.emplace_back(mParamIds[i], static_cast<int>(i));
+        // Of two entries with one id, the later index is kept (a stable order).
+        // The plug-in's list is a few ascending runs (the main slot, the parts,
+        // the settings): merging each into the sorted front costs far less
+        // than sorting the whole list; many runs are sorted.
+        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        const auto begin = mParamIndexById.begin(), end = mParamIndexById.end();
+        std::size_t runs = 0;
+        for (auto run = begin; run != end && runs <= kMergedRuns; run = std::is_sorted_until(run, end, byId))
+            ++runs;
+        if (runs > kMergedRuns)
+            std::stable_sort(begin, end, byId);
+        else
+            for (auto run = std::is_sorted_until(begin, end, byId); run != end;)
+            {
+                const auto next = std::is_sorted_until(run, end, byId);
+                std::inplace_merge(begin, run, next, byId);
+                run = next;
+            }
         std::size_t kept = 0;
         for (const auto& entry : mParamIndexById)
         {
