@@ -596,6 +596,13 @@ void CableManager::DropOn(SmartComponent* socket, juce::Component* under)
 
 void CableManager::timerCallback()
 {
+    // Hidden cables have nothing to animate: the timer waits for the manager
+    // to show again instead of asking the X server for the pointer.
+    if (!isShowing())
+    {
+        stopTimer();
+        return;
+    }
     Guarded("timer", [&] {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::steady_clock::now().time_since_epoch())
@@ -622,6 +629,15 @@ void CableManager::Tick(int32_t nowMs, bool mouseDown, juce::Point<int> pointer)
             cable->Step(nowMs);
             cable->UpdateIfMoved();
         }
+}
+
+void CableManager::OnShowingChanged(bool showing)
+{
+    SmartComponent::OnShowingChanged(showing);
+    if (showing)
+        startTimer(kTimerMs);
+    else
+        stopTimer();
 }
 
 void CableManager::onSmartComponentShowingChanged(SmartComponent* component, bool showing)

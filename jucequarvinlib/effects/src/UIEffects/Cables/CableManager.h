@@ -49,6 +49,8 @@ public:
     void onSmartComponentMouseUp(SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentMouseDrag(SmartComponent* component, const juce::MouseEvent& event) override;
     void onSmartComponentShowingChanged(SmartComponent* component, bool showing) override;
+    // The animation runs only while the manager shows.
+    void OnShowingChanged(bool showing) override;
     void timerCallback() override;
     bool RegisterSlotImpl(const std::string& name) override;
     // "ComponentDraggedY": the pointer's height in the manager during a cable drag.

@@ -361,6 +361,23 @@ TEST_F(CableManagerWidget, TimerStepsShownCablesAndFollowsThePointer)
     EXPECT_EQ(manager->GetPhysics().fingerX, 10.0) << "a held button keeps the finger";
 }
 
+// Hidden, the cables have nothing to animate: no timer, no pointer query.
+TEST_F(CableManagerWidget, HiddenItRunsNoTimerUntilItShowsAgain)
+{
+    ASSERT_NE(Build(), nullptr);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    manager->timerCallback();
+    EXPECT_TRUE(manager->isTimerRunning()) << "shown, it animates";
+    root.setVisible(false);
+    EXPECT_FALSE(manager->isTimerRunning());
+    root.setVisible(true);
+    EXPECT_TRUE(manager->isTimerRunning());
+    root.removeFromDesktop();
+    manager->timerCallback();
+    EXPECT_FALSE(manager->isTimerRunning()) << "off the screen, the first tick stops it";
+}
+
 struct Refusal
 {
     const char* name;
