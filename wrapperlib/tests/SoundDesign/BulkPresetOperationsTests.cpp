@@ -141,7 +141,11 @@ TEST_F(BulkOperationsTest, VariationsNeedAnEffectInstrument)
 class VariationConversionTest : public BulkOperationsTest
 {
 protected:
-    VariationConversionTest() { mEntry.mParameterName = "VARIANT"; mEntry.mNames = {"Solo", "Duo", "Trio", "Quartet", "Quintet"}; }
+    VariationConversionTest()
+    {
+        mEntry.mParameterName = "VARIANT";
+        mEntry.mNames = {"Solo", "Duo", "Trio", "Quartet", "Quintet"};
+    }
     void Convert(const std::string& variation)
     {
         RunTask([this, variation] { ConvertPresetsWithVariations(*mController, mEntry, variation); });
@@ -161,8 +165,8 @@ TEST_F(VariationConversionTest, AnExistingTargetIsReplacedAndTheSourcesStay)
     old.mValues["Cutoff"] = 0.9f;
     mPresets->Add(old);
     Convert("Trio");
-    EXPECT_EQ(Status(), std::make_pair(std::string("Convert to VariationTrio: OK (Presets :1 created, 1 replaced, 0 left)"),
-                                       int(StatusInfo)));
+    EXPECT_EQ(Status().first, std::string("Convert to VariationTrio: OK (Presets :1 created, 1 replaced, 0 left)"));
+    EXPECT_EQ(Status().second, int(StatusInfo));
     PresetData read;
     ASSERT_TRUE(ReadPresetFile(TargetOf("Lead", "Trio"), read, kReadConvert));
     EXPECT_EQ(read.mValues.at("VARIANT"), 0.5f);
@@ -185,8 +189,8 @@ TEST_F(VariationConversionTest, AFailedSaveLosesNoTargetAndIsNotCounted)
     EXPECT_EQ(mPresets->mRows.count(target), 1u);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[1], std::make_pair(std::string("Error when saving preset Lead"), int(StatusError)));
-    EXPECT_EQ(Status(), std::make_pair(std::string("Convert to VariationTrio: OK (Presets :0 created, 0 replaced, 2 left)"),
-                                       int(StatusInfo)));
+    EXPECT_EQ(Status().first, std::string("Convert to VariationTrio: OK (Presets :0 created, 0 replaced, 2 left)"));
+    EXPECT_EQ(Status().second, int(StatusInfo));
 }
 
 TEST_F(VariationConversionTest, AnUnsafeTargetIsReported)
