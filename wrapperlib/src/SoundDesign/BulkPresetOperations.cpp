@@ -34,6 +34,8 @@ struct PresetWalk
     bool mCancellable = true;
     bool mProgressPerPreset = true;
     bool mRewritten = false;
+    // How many presets the selection listed, read or not.
+    std::size_t mListed = 0;
 
     ~PresetWalk()
     {
@@ -52,6 +54,7 @@ struct PresetWalk
     bool Run(const std::function<bool(PresetData&, const PresetDataId&)>& change)
     {
         const std::vector<PresetDataId> presets = mController.GetSelectedPackPresets();
+        mListed = presets.size();
         const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
         for (const PresetDataId& listed : presets)
         {
@@ -186,10 +189,8 @@ void SetParameterInAllPresets(SoundDesignerModeController& controller, const std
         }
     }
     const std::string cannot = "Can't set the value : " + valueText + " to parameter: " + parameter;
-    std::size_t count = 0;
     PresetWalk walk{controller, false, false};
     walk.Run([&](PresetData& preset, const PresetDataId&) {
-        ++count;
         if (number)
         {
             const auto found = preset.mValues.find(parameter);
@@ -210,7 +211,7 @@ void SetParameterInAllPresets(SoundDesignerModeController& controller, const std
         found->second = valueText;
         return true;
     });
-    controller.SetStatus(parameter + "  changed to " + valueText + " for " + std::to_string(count) + " presets",
+    controller.SetStatus(parameter + "  changed to " + valueText + " for " + std::to_string(walk.mListed) + " presets",
                          StatusInfo);
 }
 
@@ -234,7 +235,13 @@ void ConvertPresetsToVariation(SoundDesignerModeController& controller, const st
                              StatusError);
         return;
     }
-    const auto& names = entry->second.mNames;
+    ConvertPresetsWithVariations(controller, entry->second, variation);
+}
+
+void ConvertPresetsWithVariations(SoundDesignerModeController& controller, const InstrumentVariation& entry,
+                                  const std::string& variation)
+{
+    const auto& names = entry.mNames;
     const auto found = std::find(names.begin(), names.end(), variation);
     if (found == names.end())
     {
@@ -249,14 +256,14 @@ void ConvertPresetsToVariation(SoundDesignerModeController& controller, const st
     int created = 0;
     int replaced = 0;
     const double step = presets.empty() ? 0.0 : 1.0 / static_cast<double>(presets.size());
+    const auto cancelled = [&] {
+        controller.SetStatus("Convertion cancelled " + FormatConversionCounts(created, replaced, total),
+                             StatusWarning);
+    };
     for (const PresetDataId& listed : presets)
     {
         if (controller.IsCancelRequested())
-        {
-            controller.SetStatus("Convertion cancelled " + FormatConversionCounts(created, replaced, total),
-                                 StatusWarning);
-            return;
-        }
+            return cancelled();
         const std::string path = controller.Presets().GetPresetFilePath(listed, true);
         PresetData preset;
         if (path.empty() || !ReadPresetFile(path, preset, kReadConvert))
@@ -268,25 +275,26 @@ void ConvertPresetsToVariation(SoundDesignerModeController& controller, const st
         }
         preset.mId.mVariationIndex = index;
         preset.mId.mPackName = variation;
-        preset.mValues[entry->second.mParameterName] = value;
+        preset.mValues[entry.mParameterName] = value;
         const std::string target = GetPresetPathForIdentity(controller, preset.mId);
         if (target.empty())
+        {
+            controller.SetStatus(RewriteFailureText(RewriteOutcome::kUnsafeName, preset.mId), StatusError);
             continue;
+        }
         std::error_code error;
+        const bool existed = std::filesystem::exists(target, error);
         bool saved = false;
-        if (!controller.RunWithMessageLock([&] {
-                if (std::filesystem::exists(target, error))
-                {
-                    controller.Presets().RemovePreset(target);
-                    ++replaced;
-                }
-                else
-                    ++created;
-                saved = controller.Presets().SavePreset(target, preset);
-            }))
-            return;
+        // An existing target is written over in place (file replaced whole, its
+        // rows updated), so a failed save leaves the old target as it was.
+        if (!controller.RunWithMessageLock([&] { saved = controller.Presets().SavePreset(target, preset); }))
+            return cancelled();
         if (!saved)
+        {
             controller.SetStatus(RewriteFailureText(RewriteOutcome::kSaveFailed, preset.mId), StatusError);
+            continue;
+        }
+        ++(existed ? replaced : created);
         controller.AddProgress(step);
     }
     controller.RunWithMessageLock([&] { controller.Presets().RefreshBrowser(); });

@@ -3,6 +3,8 @@
 // file, changes it and rewrites it, so files and database stay in step.
 // All but the checks are task bodies for the controller's runner.
 
+#include "Preset/PresetTables.h"
+
 #include <string>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
@@ -24,5 +26,8 @@ void SetInstrumentIdOfPresets(SoundDesignerModeController& controller, const std
 void SetParameterInAllPresets(SoundDesignerModeController& controller, const std::string& parameter,
                               const std::string& valueText, bool create);
 void ConvertPresetsToVariation(SoundDesignerModeController& controller, const std::string& variation);
+// The conversion itself, over the variations of the plug-in's own instrument.
+void ConvertPresetsWithVariations(SoundDesignerModeController& controller, const InstrumentVariation& entry,
+                                  const std::string& variation);
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

@@ -97,6 +97,15 @@ TEST_F(BulkOperationsTest, AParameterIsSetAndAddedOnlyWhenAskedTo)
     EXPECT_EQ(ReadBack("Pad").mValues.at("Drive"), 0.5f);
 }
 
+// The closing count is the pack's list, also the presets that could not be read.
+TEST_F(BulkOperationsTest, TheParameterCountIsThatOfTheList)
+{
+    fs::remove(mPaths[0]);
+    RunTask([this] { SetParameterInAllPresets(*mController, "Cutoff", "0.25", false); });
+    EXPECT_EQ(Status(), std::make_pair(std::string("Cutoff  changed to 0.25 for 2 presets"), int(StatusInfo)));
+    EXPECT_EQ(ReadBack("Pad").mValues.at("Cutoff"), 0.25f);
+}
+
 TEST_F(BulkOperationsTest, CapitalisingRewritesTheNames)
 {
     mPresets->Add(GoodPreset("DARK_PAD"));
@@ -126,6 +135,88 @@ TEST_F(BulkOperationsTest, VariationsNeedAnEffectInstrument)
     EXPECT_EQ(Status(), std::make_pair(std::string("Variation is empty."), int(StatusError)));
     RunTask([this] { ConvertPresetsToVariation(*mController, "Solvane VS"); });
     EXPECT_EQ(Status(), std::make_pair(std::string("This instrument is not an FX."), int(StatusError)));
+}
+
+// The demo's own instrument has no variations; the conversion runs on a table of five.
+class VariationConversionTest : public BulkOperationsTest
+{
+protected:
+    VariationConversionTest()
+    {
+        mEntry.mParameterName = "VARIANT";
+        mEntry.mNames = {"Solo", "Duo", "Trio", "Quartet", "Quintet"};
+    }
+    void Convert(const std::string& variation)
+    {
+        RunTask([this, variation] { ConvertPresetsWithVariations(*mController, mEntry, variation); });
+    }
+    std::string TargetOf(const std::string& name, const std::string& variation)
+    {
+        PresetDataId id = GoodPreset(name).mId;
+        id.mPackName = variation;
+        return mPresets->PathOf(id);
+    }
+    InstrumentVariation mEntry;
+};
+
+TEST_F(VariationConversionTest, AnExistingTargetIsReplacedAndTheSourcesStay)
+{
+    PresetData old = GoodPreset("Lead", "Trio");
+    old.mValues["Cutoff"] = 0.9f;
+    mPresets->Add(old);
+    Convert("Trio");
+    EXPECT_EQ(Status().first, std::string("Convert to VariationTrio: OK (Presets :1 created, 1 replaced, 0 left)"));
+    EXPECT_EQ(Status().second, int(StatusInfo));
+    PresetData read;
+    ASSERT_TRUE(ReadPresetFile(TargetOf("Lead", "Trio"), read, kReadConvert));
+    EXPECT_EQ(read.mValues.at("VARIANT"), 0.5f);
+    EXPECT_EQ(read.mValues.at("Cutoff"), 0.5f);
+    EXPECT_EQ(read.mId.mVariationIndex, 2);
+    EXPECT_TRUE(fs::exists(mPaths[0]));
+    EXPECT_TRUE(fs::exists(TargetOf("Pad", "Trio")));
+}
+
+TEST_F(VariationConversionTest, AFailedSaveLosesNoTargetAndIsNotCounted)
+{
+    const std::string target = mPresets->Add(GoodPreset("Lead", "Trio"));
+    const std::string before = FileBytes(target);
+    mPresets->mFailSaves = true;
+    std::vector<std::pair<std::string, int>> seen;
+    mPresets->mOnLookup = [&](const PresetDataId&) { seen.push_back(Status()); };
+    Convert("Trio");
+    EXPECT_EQ(FileBytes(target), before);
+    EXPECT_EQ(mPresets->mRemovals, 0);
+    EXPECT_EQ(mPresets->mRows.count(target), 1u);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], std::make_pair(std::string("Error when saving preset Lead"), int(StatusError)));
+    EXPECT_EQ(Status().first, std::string("Convert to VariationTrio: OK (Presets :0 created, 0 replaced, 2 left)"));
+    EXPECT_EQ(Status().second, int(StatusInfo));
+}
+
+TEST_F(VariationConversionTest, AnUnsafeTargetIsReported)
+{
+    mEntry.mNames.push_back(".Hidden");
+    std::vector<std::pair<std::string, int>> seen;
+    mPresets->mOnLookup = [&](const PresetDataId&) { seen.push_back(Status()); };
+    Convert(".Hidden");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].second, int(StatusError));
+    EXPECT_NE(seen[1].first.find("Invalid name"), std::string::npos) << seen[1].first;
+    EXPECT_EQ(mPresets->mSaves, 0);
+}
+
+TEST_F(VariationConversionTest, CancellingWhileWaitingForTheLockGivesTheCounts)
+{
+    mController->SetMessageLockForTesting(
+        [this] {
+            mController->RequestCancel();
+            return false;
+        },
+        [] {});
+    Convert("Duo");
+    EXPECT_EQ(Status(), std::make_pair(std::string("Convertion cancelled (Presets :0 created, 0 replaced, 2 left)"),
+                                       int(StatusWarning)));
+    EXPECT_EQ(mPresets->mSaves, 0);
 }
 
 TEST_F(BulkOperationsTest, ACancelledAffixRunStopsWithoutItsClosingMessage)

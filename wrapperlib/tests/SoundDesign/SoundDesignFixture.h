@@ -175,11 +175,13 @@ public:
         mResultList = paths;
         return true;
     }
+    bool LoadPreset(const std::string& path) override { return mOnLoad ? mOnLoad(path) : false; }
 
     fs::path mRoot;
     std::map<std::string, PresetDataId> mRows;
     std::vector<std::string> mResultList;
     std::function<void(const PresetDataId&)> mOnLookup;
+    std::function<bool(const std::string&)> mOnLoad;
     bool mHasBrowser = true;
     bool mFailSaves = false;
     int mSaves = 0;

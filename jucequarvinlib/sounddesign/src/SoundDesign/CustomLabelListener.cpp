@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "SoundDesign/GroupPresetToValidate.h"
+#include "SoundDesign/HandlerErrors.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -13,13 +14,16 @@ void CustomLabelListener::mouseDown(const juce::MouseEvent& event)
     mOwner->ListBox().selectRowsBasedOnModifierKeys(mRow, event.mods, false);
     if (event.getNumberOfClicks() != 2)
         return;
+    // Loading may rebuild the page, this row included.
+    SoundDesignerModeController& controller = mOwner->Controller();
+    const std::string path = mPresetPath;
     try
     {
-        mOwner->Controller().Presets().LoadPreset(mPresetPath);
+        controller.Presets().LoadPreset(path);
     }
     catch (const std::exception& e)
     {
-        CLog::Log("common", CLog::kError, "Validation row: ", e.what());
+        ShowHandlerError(controller, "Validation row: ", e);
     }
 }
 

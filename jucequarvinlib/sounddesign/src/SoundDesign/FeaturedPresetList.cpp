@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "SoundDesign/FeaturedList.h"
+#include "SoundDesign/HandlerErrors.h"
 
 #include <filesystem>
 
@@ -140,7 +141,7 @@ void FeaturedPresetList::buttonClicked(juce::Button* button)
         }
         catch (const std::exception& e)
         {
-            CLog::Log("common", CLog::kError, "Featured list: ", e.what());
+            ShowHandlerError(self->mController, "Featured list: ", e);
         }
     });
 }

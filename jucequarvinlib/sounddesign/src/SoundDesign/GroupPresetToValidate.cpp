@@ -4,6 +4,7 @@
 #include "SoundDesign/LinePresetToValidate.h"
 #include "SoundDesign/PresetCheckFixes.h"
 #include "SoundDesign/TabPresetValidator.h"
+#include "SoundDesign/HandlerErrors.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -150,7 +151,7 @@ void GroupPresetToValidate::buttonClicked(juce::Button* button)
     }
     catch (const std::exception& e)
     {
-        CLog::Log("common", CLog::kError, "Fix All: ", e.what());
+        ShowHandlerError(controller, "Fix All: ", e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "SoundDesign/GroupPresetToValidate.h"
 #include "SoundDesign/PresetCheckFixes.h"
+#include "SoundDesign/HandlerErrors.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -66,7 +67,7 @@ void LinePresetToValidate::buttonClicked(juce::Button* button)
     }
     catch (const std::exception& e)
     {
-        CLog::Log("common", CLog::kError, "Fix: ", e.what());
+        ShowHandlerError(controller, "Fix: ", e);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SoundDesign/TabExport.h"
 
 #include "CLog.h"
+#include "SoundDesign/HandlerErrors.h"
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -96,7 +97,7 @@ void TabExport::buttonClicked(juce::Button* button)
                                     }
                                     catch (const std::exception& e)
                                     {
-                                        CLog::Log("common", CLog::kError, "Export folder: ", e.what());
+                                        ShowHandlerError(self->mController, "Export folder: ", e);
                                     }
                                 });
 }

@@ -1,6 +1,7 @@
 #include "SoundDesign/TabPresetValidator.h"
 
 #include "CLog.h"
+#include "SoundDesign/HandlerErrors.h"
 
 #include <fstream>
 #include <locale>
@@ -128,9 +129,19 @@ void TabPresetValidator::DeselectAllBut(GroupPresetToValidate* keep)
                 group->ListBox().deselectAllRows();
 }
 
+// A running task writes the results: they are not read before it ends.
+bool TabPresetValidator::RefusedWhileATaskRuns()
+{
+    if (!mController.IsTaskActive())
+        return false;
+    mController.SetStatus("A task is running. Wait or cancel it", StatusWarning);
+    mController.NotifyStateChanged();
+    return true;
+}
+
 void TabPresetValidator::ExportValidationResultsTo(const std::string& file)
 {
-    if (file.empty())
+    if (file.empty() || RefusedWhileATaskRuns())
         return;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.imbue(std::locale::classic());
@@ -141,7 +152,7 @@ void TabPresetValidator::ExportValidationResultsTo(const std::string& file)
 
 void TabPresetValidator::buttonClicked(juce::Button* button)
 {
-    if (button != &mExportButton)
+    if (button != &mExportButton || RefusedWhileATaskRuns())
         return;
     mFileChooser = std::make_unique<juce::FileChooser>("Export validation results", juce::File(), "csv", true, false);
     juce::Component::SafePointer<TabPresetValidator> self(this);
@@ -157,7 +168,7 @@ void TabPresetValidator::buttonClicked(juce::Button* button)
                                   }
                                   catch (const std::exception& e)
                                   {
-                                      CLog::Log("common", CLog::kError, "Validation export: ", e.what());
+                                      ShowHandlerError(self->mController, "Validation export: ", e);
                                   }
                               });
 }

@@ -45,6 +45,7 @@ public:
     juce::GroupComponent& WarningsBox() { return mWarningsBox; }
 
 private:
+    bool RefusedWhileATaskRuns();
     void buttonClicked(juce::Button* button) override;
     void FillContainerComponent(PresetValidatorContainer& container, const PresetCheckResultContainer& results);
     void LayoutResultBox(bool errors, bool otherEmpty, bool wide);

@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 #include "SoundDesign/NameText.h"
+#include "SoundDesign/HandlerErrors.h"
 
 #include <algorithm>
 
@@ -128,7 +129,7 @@ void TypeaheadEditor::mouseDown(const juce::MouseEvent& event)
     }
     catch (const std::exception& e)
     {
-        CLog::Log("common", CLog::kError, "Parameter field: ", e.what());
+        ShowHandlerError(mController, "Parameter field: ", e);
     }
     if (event.eventComponent == nullptr || !(event.eventComponent == this || isParentOf(event.eventComponent)))
         ClosePopup();

@@ -87,6 +87,40 @@ TEST_F(ValidationPageTest, WithoutTheSoundDesignModeNothingIsFixableAndTheToggle
     EXPECT_EQ(group.getHeight(), expanded);
 }
 
+TEST_F(ValidationPageTest, ARowThatFailsToLoadShowsTheErrorOnTheInformationBar)
+{
+    mPresets->mOnLoad = [](const std::string&) -> bool { throw std::runtime_error("no plug-in to load into"); };
+    GroupPresetToValidate& group = Group(mPage.ErrorsContainer(), 0);
+    auto* line = dynamic_cast<LinePresetToValidate*>(group.ListBox().getComponentForRowNumber(0));
+    ASSERT_NE(line, nullptr);
+    CustomLabelListener& label = line->Label();
+    const juce::MouseEvent doubleClick(juce::Desktop::getInstance().getMainMouseSource(), {1.f, 1.f}, {},
+                                       juce::MouseInputSource::defaultPressure, 0.f, 0.f, 0.f, 0.f, &label, &label,
+                                       juce::Time::getCurrentTime(), {1.f, 1.f}, juce::Time::getCurrentTime(), 2,
+                                       false);
+    label.mouseDown(doubleClick);
+    EXPECT_EQ(Status(), std::make_pair(std::string("no plug-in to load into"), int(StatusError)));
+}
+
+// The results a task writes are not exported before it ends.
+TEST_F(ValidationPageTest, TheExportIsRefusedWhileATaskRuns)
+{
+    std::atomic<bool> release{false};
+    mController->StartTask([&release] {
+        while (!release)
+            std::this_thread::yield();
+    });
+    const fs::path file = mFolder.Path() / "results.csv";
+    mPage.ExportValidationResultsTo(file.string());
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(Status(), std::make_pair(std::string("A task is running. Wait or cancel it"), int(StatusWarning)));
+    release = true;
+    WaitUntilFinished();
+    ASSERT_TRUE(mController->CollectFinishedTask());
+    mPage.ExportValidationResultsTo(file.string());
+    EXPECT_TRUE(fs::exists(file));
+}
+
 TEST(GroupPresetToValidate, HeightFollowsTheRowsUpToHalfThePage)
 {
     EXPECT_EQ(GroupPresetToValidate::GroupHeight(2, 300.f), 75);

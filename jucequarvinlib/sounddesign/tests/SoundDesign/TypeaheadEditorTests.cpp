@@ -47,6 +47,30 @@ public:
     std::vector<std::string> mNames;
 };
 
+class FailingParameterManager : public FakeManager
+{
+public:
+    std::vector<uint32_t> GetParameterIds(uint32_t /*slot*/) override
+    {
+        throw std::runtime_error("parameters unavailable");
+    }
+};
+
+TEST(TypeaheadEditor, AFailedParameterListShowsTheErrorOnTheInformationBar)
+{
+    ScopedFolder folder("typeahead-error");
+    FailingParameterManager manager;
+    SoundDesignerModeController controller(manager, std::make_unique<FakePresets>(folder.Path()));
+    controller.mAllPresetsSameInstrument = true;
+    TypeaheadEditor field(controller);
+    field.setBounds(0, 0, 100, 20);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {1.f, 1.f}, {},
+                                 juce::MouseInputSource::defaultPressure, 0.f, 0.f, 0.f, 0.f, &field, &field,
+                                 juce::Time::getCurrentTime(), {1.f, 1.f}, juce::Time::getCurrentTime(), 1, false);
+    field.mouseDown(click);
+    EXPECT_EQ(controller.GetStatus(), std::make_pair(std::string("parameters unavailable"), int(StatusError)));
+}
+
 TEST(TypeaheadEditor, ThePopupListsTheMatchesAndAPickWritesTheName)
 {
     ScopedFolder folder("typeahead");
