@@ -31,21 +31,6 @@ bool IsDiscreteWith(const IParameterController& controller, int32_t values)
     return controller.IsDiscrete() && controller.GetNbDiscreteValues() == values;
 }
 
-// Gives a member another value while the button paints.
-template <typename T>
-class Scoped
-{
-public:
-    Scoped(T& member, const T& value) : mMember(member), mSaved(member) { mMember = value; }
-    ~Scoped() { mMember = mSaved; }
-    Scoped(const Scoped&) = delete;
-    Scoped& operator=(const Scoped&) = delete;
-
-private:
-    T& mMember;
-    T mSaved;
-};
-
 // Dark text on the modulation colour's fill.
 constexpr uint32_t kTextOnModColour = 0xFF15161Au;
 }  // namespace
@@ -223,9 +208,9 @@ void ModulableButton::paint(juce::Graphics& g)
     const juce::Image* assigned = AssignedImage();
     const juce::Image& imageOn = assigned ? *assigned : mImageOn;
     const juce::Image& imageOff = assigned ? *assigned : mImageOff;
-    Scoped<juce::Image> on(mImageOn, imageOn), off(mImageOff, imageOff);
-    Scoped<juce::Image> hoverOn(mImageHoverOn, assigned ? *assigned : mImageHoverOn);
-    Scoped<juce::Image> hoverOff(mImageHoverOff, assigned ? *assigned : mImageHoverOff);
+    juce::ScopedValueSetter<juce::Image> on(mImageOn, imageOn), off(mImageOff, imageOff);
+    juce::ScopedValueSetter<juce::Image> hoverOn(mImageHoverOn, assigned ? *assigned : mImageHoverOn);
+    juce::ScopedValueSetter<juce::Image> hoverOff(mImageHoverOff, assigned ? *assigned : mImageHoverOff);
     if (mAssignMode && IsAmountOn())
     {
         // The face in the modulation colour, under the label and the border.
@@ -234,11 +219,13 @@ void ModulableButton::paint(juce::Graphics& g)
             fill = fill.darker(0.2f);
         else if (IsHovered())
             fill = fill.brighter(0.15f);
-        Scoped<bool> managed(mBackgroundManaged, true);
-        Scoped<uint32_t> faceOn(mBackgroundOn, fill.getARGB()), faceOff(mBackgroundOff, fill.getARGB());
-        Scoped<bool> custom(mCustomColours, false);
-        Scoped<uint32_t> textOn(mTextColourOn, kTextOnModColour), textOff(mTextColourOff, kTextOnModColour);
-        Scoped<uint32_t> textHover(mTextColourHover, DeclarativeUI::kColourNotSet);
+        juce::ScopedValueSetter<bool> managed(mBackgroundManaged, true);
+        juce::ScopedValueSetter<uint32_t> faceOn(mBackgroundOn, fill.getARGB());
+        juce::ScopedValueSetter<uint32_t> faceOff(mBackgroundOff, fill.getARGB());
+        juce::ScopedValueSetter<bool> custom(mCustomColours, false);
+        juce::ScopedValueSetter<uint32_t> textOn(mTextColourOn, kTextOnModColour);
+        juce::ScopedValueSetter<uint32_t> textOff(mTextColourOff, kTextOnModColour);
+        juce::ScopedValueSetter<uint32_t> textHover(mTextColourHover, DeclarativeUI::kColourNotSet);
         PaintButton(g);
     }
     else

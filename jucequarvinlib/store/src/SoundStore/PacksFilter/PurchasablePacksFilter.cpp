@@ -320,6 +320,7 @@ void PurchasablePacksFilter::OnStoreDestroyed()
     mList = nullptr;
     mStore = nullptr;
     mNames.clear();
+    mInfos.clear();
     repaint();
 }
 
@@ -375,6 +376,7 @@ void PurchasablePacksFilter::Fill(const std::vector<std::string>& names)
         mTileControls.clear();
     }
     mNames = names;
+    mInfos.clear();
     mHovered = -1;
     for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
     {
@@ -413,6 +415,7 @@ void PurchasablePacksFilter::RefreshDownloadButtons(const std::string& pack)
 void PurchasablePacksFilter::SetPackActionState(const std::string& pack, int32_t tileState)
 {
     // The tile reads the prices again when it is drawn.
+    mInfos.erase(pack);
     ShowActionState(FindTile(pack), tileState);
     RepaintTile(FindTile(pack));
 }
@@ -446,8 +449,13 @@ void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::
 {
     const PacksFilterLayout layout = Layout();
     const auto bounds = ToRect(layout.Tile(index));
-    SoundStorePackInfo pack = ReadPurchasablePackInfo(mStore->GetDatabase(), name,
-                                                      static_cast<uint32_t>(mStore->GetScope().mInstrumentId));
+    auto cached = mInfos.find(name);
+    if (cached == mInfos.end())
+        cached = mInfos
+                     .emplace(name, ReadPurchasablePackInfo(mStore->GetDatabase(), name,
+                                                            static_cast<uint32_t>(mStore->GetScope().mInstrumentId)))
+                     .first;
+    SoundStorePackInfo pack = cached->second;
     pack.state = mStore->GetPackTileState(pack.product_id);
     const bool selected = name == mStore->GetCurrentPackName();
     const bool installed = mStore->IsPackInstalled(pack.product_id);

@@ -15,6 +15,7 @@
 #include "DeclarativeXml/SShared.h"
 #include "PresetDB/FilterControllers.h"
 #include "SoundStore/Model/StorePageLayout.h"
+#include "Store/StoreTables.h"
 #include "Widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -144,6 +145,8 @@ private:
     int mColumns;
     int mTileHeight;
     std::vector<std::string> mNames;
+    // Pack rows as last read; painting reads the database only for a pack not read yet.
+    std::map<std::string, SoundStorePackInfo> mInfos;
     std::map<std::string, float> mProgress;
     int mHovered = -1;
     Button* mActionTemplate = nullptr;
