@@ -1,6 +1,7 @@
 #include "Tutorials/TutoEditorFiles.h"
 
 #include "CLog.h"
+#include "SafePath.h"
 
 #include <juce_core/juce_core.h>
 
@@ -42,8 +43,7 @@ std::string WithSlash(std::string folder)
 
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+    return Quarvin::IsSafePathComponent(name) && name.find('\\') == std::string::npos;
 }
 
 CreateResult CreateTutorialFile(const std::string& folder, const std::string& name, const std::string& copyFrom,
