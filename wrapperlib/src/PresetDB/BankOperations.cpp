@@ -126,6 +126,10 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
                 folders.push_back(folder);
             }
         }
+    std::vector<bool> heldByPlaylist;
+    for (const BankRow& row : rows)
+        heldByPlaylist.push_back(
+            db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {row.mKey}) > 0);
     {
         TransactionGuard transaction(db);
         PresetIndexer indexer(db);
@@ -152,16 +156,20 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
             result = BankResult::kFailed;
         }
     };
-    for (const BankRow& row : rows)
+    for (size_t i = 0; i < rows.size(); ++i)
     {
-        // Only files inside the bank's own folders go.
-        const fs::path file(row.mPath);
+        // A preset's rows and file go together, or the next sync brings it
+        // back; a file a playlist holds stays unless it lies in the bank's folders.
+        const fs::path file(rows[i].mPath);
+        bool inBankFolder = false;
         for (const fs::path& folder : folders)
         {
             std::error_code error;
-            if (fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error))
-                remove(file, false);
+            inBankFolder = inBankFolder ||
+                           fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error);
         }
+        if (inBankFolder || !heldByPlaylist[i])
+            remove(file, false);
     }
     for (const fs::path& folder : folders)
         remove(folder, false);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -120,6 +121,34 @@ TEST_F(BankOperationsTests, DeleteRemovesTheOwnInstrumentsPresetsOnly)
     EXPECT_EQ(db.QueryString("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Gamma', 'Delta')").value_or(""), "0");
     EXPECT_FALSE(fs::exists(User("Bank B")));
     EXPECT_FALSE(fs::exists(mFolder.Path() / "Bank B.json"));
+}
+
+// A preset of the bank whose file lies outside the bank's folders goes with
+// its file, or the next sync would bring it back; one a playlist holds keeps it.
+TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeepsPlaylistHeldOnes)
+{
+    const fs::path loose = mFolder.Path() / "Solvane X3" / "User" / "Loose";
+    fs::create_directories(loose);
+    Database& db = mModel->GetDatabase();
+    for (const char* name : {"Omega", "Kept"})
+    {
+        PresetData preset;
+        preset.mId = MakeId(name, "Bank B", false, "Pad", "Wide", "Ada");
+        const fs::path file = loose / (std::string(name) + ".preset");
+        std::ofstream(file) << WritePresetDataToString(preset);
+        mModel->AddOrUpdatePreset(preset.mId, file.string());
+    }
+    ASSERT_EQ(db.Execute("INSERT INTO Playlists (key_id, name) VALUES (90, 'Live')"), kSqlOk);
+    ASSERT_EQ(db.Execute("INSERT INTO Preset_Playlists (preset_key, playlist_key) SELECT key_id, 90 FROM Preset_Id "
+                         "WHERE name = 'Kept'"),
+              kSqlOk);
+
+    ASSERT_EQ(DeleteBank(*mModel, "Bank B"), BankResult::kDone);
+    EXPECT_FALSE(fs::exists(loose / "Omega.preset"));
+    EXPECT_TRUE(fs::exists(loose / "Kept.preset"));
+    Reload();
+    const auto rows = Rows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Omega@Bank B/U"), 0) << "nothing comes back at the next set-up";
 }
 
 TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)

@@ -80,13 +80,15 @@ public:
         Guarded("PresetBrowser favourite", [&] {
             if (mPanel.mModel == nullptr || row < 0 || row >= static_cast<int>(mPanel.mModel->GetRows().size()))
                 return;
+            // The query may run again and replace the shown rows: keep the value, not the row.
+            const bool liked = shown.mFavorite;
             const bool current = mPanel.mModel->GetCurrentIndex() == row;
-            SetPresetFavorite(*mPanel.mModel, row, shown.mFavorite, mPanel.mPresetManager);
-            if (static_cast<size_t>(row) < mPanel.mRows.size())
-                mPanel.mRows[static_cast<size_t>(row)].mFavorite = shown.mFavorite;
+            const std::string path = mPanel.mModel->GetRows()[static_cast<size_t>(row)].mFilePath;
+            SetPresetFavorite(*mPanel.mModel, row, liked, mPanel.mPresetManager);
+            mPanel.MarkRowFavorite(path, liked);
             if (current && mPanel.mPresetManager != nullptr)
             {
-                mPanel.mPresetManager->SetCurrentPresetFavorite(shown.mFavorite);
+                mPanel.mPresetManager->SetCurrentPresetFavorite(liked);
                 mPanel.mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
             }
         });
@@ -629,6 +631,15 @@ void PresetBrowser::UpdateCounts()
         view->RefreshCountBadges();
 }
 
+// Liked-only or liked-first lists run again and move rows: the preset is found
+// by its file, never by the index it had before the click.
+void PresetBrowser::MarkRowFavorite(const std::string& path, bool liked)
+{
+    for (BrowserRow& row : mRows)
+        if (row.mFilePath == path)
+            row.mFavorite = liked;
+}
+
 void PresetBrowser::OnRowClicked(int row, bool onHeart)
 {
     if (mModel == nullptr || row < 0 || row >= static_cast<int>(mRows.size()))
@@ -637,10 +648,9 @@ void PresetBrowser::OnRowClicked(int row, bool onHeart)
     {
         const bool liked = !mRows[static_cast<size_t>(row)].mFavorite;
         const bool current = mModel->GetCurrentIndex() == row;
+        const std::string path = mRows[static_cast<size_t>(row)].mFilePath;
         SetPresetFavorite(*mModel, row, liked, mPresetManager);
-        // A list of liked presets has been run again: the row may be gone.
-        if (static_cast<size_t>(row) < mRows.size())
-            mRows[static_cast<size_t>(row)].mFavorite = liked;
+        MarkRowFavorite(path, liked);
         if (current && mPresetManager != nullptr)
         {
             mPresetManager->SetCurrentPresetFavorite(liked);

@@ -208,6 +208,7 @@ private:
     void selectedRowsChanged(int lastRow) override;
     void timerCallback() override;
     void BindViews();
+    void MarkRowFavorite(const std::string& path, bool liked);
     bool HasViewOf(FilterKind kind) const;
     void CheckRequiredViews() const;
     void UpdateCount();

@@ -43,7 +43,8 @@ class BrowserPage
 {
 public:
     BrowserPage(const std::string& resourcesDir, const std::string& fontsDir,
-                Quarvin::JuceQuarvinLib::PresetBrowserModel& model)
+                Quarvin::JuceQuarvinLib::PresetBrowserModel& model,
+                const std::string& file = "SolvaneX3_browser_page_gui.xml")
         : mBrowser(model)
     {
         mBrowser.SetPresetManager(&mManager);
@@ -62,7 +63,8 @@ public:
         auto* save = new Quarvin::JuceQuarvinLib::Browser::PresetSavePopup("PresetSavePopup", &mManager);
         mRoot.addChildComponent(save);
         mRoot.AddRelativeChild(save);
-        mBuilt = mBuilder.BuildUI(resourcesDir + "/SolvaneX3_browser_page_gui.xml", "", true);
+        // A file given with its folder is taken as it stands.
+        mBuilt = mBuilder.BuildUI(file.rfind('/', 0) == 0 ? file : resourcesDir + "/" + file, "", true);
         mPanel = dynamic_cast<Quarvin::JuceQuarvinLib::Browser::PresetBrowser*>(mBuilder.FindWidget("Preset Browser"));
     }
     // The page's views (members below) go before the browser they were built over.

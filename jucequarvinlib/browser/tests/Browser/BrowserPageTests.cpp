@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -149,5 +150,41 @@ TEST(BrowserPageTests, TheSubtypesWindowShowsEachTypeWithItsOwnSubtypes)
         stream.setPosition(0);
         stream.truncate();
         juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+}
+
+// The information window's tag lists sit inside it, under the other lists,
+// and overlap neither each other nor the save button.
+TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields)
+{
+    ScopedFolder folder("page-info");
+    WriteGeneratedPresets(folder.Path(), 20);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    // The browser file includes the window; here a small file includes it with its button.
+    const fs::path wrapper = folder.Path() / "info_only_gui.xml";
+    std::ofstream(wrapper) << "<rootnode><components x=\"0\" y=\"0\" w=\"400\" h=\"800\">"
+                              "<button title=\"Preset Info Button\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
+                              "<xmlfile_component title=\"Preset Info Area\" filename=\"SolvaneX3_preset_info_gui.xml\"/>"
+                              "</components></rootnode>";
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model, wrapper.string());
+    auto* viewer = page.Find<juce::Component>("Preset Info");
+    ASSERT_NE(viewer, nullptr) << page.GetError();
+    EXPECT_EQ(page.GetError(), "");
+    std::vector<juce::Rectangle<int>> boxes;
+    for (const char* name : {"Characteristics Set Characteristics", "preset_viewer_tags", "Tags Set",
+                             "Tag Choices Next", "Preset Info Save"})
+    {
+        auto* widget = page.Find<juce::Component>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->getParentComponent(), viewer) << name;
+        EXPECT_TRUE(viewer->getLocalBounds().contains(widget->getBounds())) << name;
+        for (const auto& other : boxes)
+            EXPECT_FALSE(other.intersects(widget->getBounds())) << name;
+        boxes.push_back(widget->getBounds());
     }
 }

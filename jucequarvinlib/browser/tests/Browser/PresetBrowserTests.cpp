@@ -191,6 +191,93 @@ TEST_F(PresetBrowserTests, AHeartLikesAUserPresetInItsFileAndAFactoryOneInTheDat
     EXPECT_EQ(mPanel.GetRows().size(), 2u);
 }
 
+namespace
+{
+struct HeartCase
+{
+    const char* name;
+    bool likedOnly; // else liked first
+    bool throughBody; // the result list's heart, else the panel's own list
+};
+
+class PresetBrowserHeartTests : public PresetBrowserTests, public ::testing::WithParamInterface<HeartCase>
+{
+protected:
+    int RowOf(const std::string& name, const std::string& bank)
+    {
+        for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
+            if (mPanel.GetRows()[i].mName == name && mPanel.GetRows()[i].mThirdColumn == bank)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    void Heart(int row)
+    {
+        ASSERT_GE(row, 0);
+        if (!GetParam().throughBody)
+        {
+            mPanel.OnRowClicked(row, true);
+            return;
+        }
+        mBody->UpdateLayout(); // lays the columns out at the list's width
+        ASSERT_GT(mBody->HeartZone().getLength(), 2);
+        mBody->SetClock([this] { return mNow; });
+        mBody->RecordClick(mBody->HeartZone().getStart() + 1, row * mBody->GetRowHeight() + mBody->GetRowHeight() / 2,
+                           false, false, false);
+        mNow += std::chrono::seconds(1);
+        mBody->timerCallback(PresetBrowserResultList::kClickTimer);
+    }
+
+    std::chrono::system_clock::time_point mNow{std::chrono::seconds(1000)};
+};
+} // namespace
+
+// The list runs again after a heart click and moves rows: every shown heart
+// must still be the one of its own preset.
+TEST_P(PresetBrowserHeartTests, AfterAHeartEveryRowShowsItsOwnPresetsMark)
+{
+    ResultRequest request = mModel->GetRequest();
+    if (GetParam().likedOnly)
+    {
+        // Two liked presets; unliking the first leaves the other, still liked, in its place.
+        Heart(RowOf("Alpha", "Bank A"));
+        Heart(RowOf("Gamma", "Bank B"));
+        request.mFavoritesOnly = true;
+        mModel->SetRequest(request);
+        ASSERT_EQ(mPanel.GetRows().size(), 2u);
+        Heart(RowOf("Alpha", "Bank A"));
+        ASSERT_EQ(mPanel.GetRows().size(), 1u);
+    }
+    else
+    {
+        // The liked preset jumps to the top; the one now at its old place stays unliked.
+        request.mFavoritesFirst = true;
+        mModel->SetRequest(request);
+        const int delta = RowOf("Delta", "Bank B");
+        ASSERT_GT(delta, 0);
+        Heart(delta);
+        EXPECT_EQ(RowOf("Delta", "Bank B"), 0);
+    }
+
+    const auto& model = mModel->GetRows();
+    ASSERT_EQ(mPanel.GetRows().size(), model.size());
+    ASSERT_EQ(mBody->GetRows().size(), model.size());
+    for (size_t i = 0; i < model.size(); ++i)
+    {
+        const std::string name = mPanel.GetRows()[i].mName;
+        EXPECT_EQ(mPanel.GetRows()[i].mFavorite, model[i].mId.mIsFavorite) << name;
+        EXPECT_EQ(mBody->GetRows()[i].mFavorite, model[i].mId.mIsFavorite) << name;
+        EXPECT_EQ(model[i].mId.mIsFavorite, name == (GetParam().likedOnly ? "Gamma" : "Delta")) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PresetBrowserHeartTests,
+                         ::testing::Values(HeartCase{"LikedFirstPanelList", false, false},
+                                           HeartCase{"LikedFirstResultList", false, true},
+                                           HeartCase{"LikedOnlyPanelList", true, false},
+                                           HeartCase{"LikedOnlyResultList", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PresetBrowserTests, TheCountTextAndTheTypeLabel)
 {
     EXPECT_EQ(ResultCountText(0, 1), "1 preset");
