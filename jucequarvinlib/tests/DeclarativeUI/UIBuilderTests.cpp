@@ -458,7 +458,7 @@ TEST(BuilderConstants, InstrumentsAndVariationsOfTheBrowser)
             if (slot == 0)
             {
                 EXPECT_EQ(numbers.at("INSTRUMENTS_NB"), 4.0);
-                EXPECT_EQ(numbers.at("VARIATIONS_NB"), 5.0);
+                EXPECT_EQ(numbers.at("VARIATIONS_NB"), 4.0) << "no instrument, two models of 28, one of 7";
                 builder.GetShared().numericConstants["VARIATIONS_NB"] = 9.0;
                 builder.BuildConstantsAndMacrosNode(nullptr, true);
                 EXPECT_EQ(builder.GetShared().numericConstants.at("VARIATIONS_NB"), 9.0);
