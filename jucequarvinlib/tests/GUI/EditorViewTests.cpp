@@ -305,6 +305,22 @@ TEST_F(OpenEditor, FramesAskedForFromAnyThreadArePacedByTheFrameLimit)
     mRoot.DetachOpenGLContext();
 }
 
+// On a software renderer JUCE's 2D shaders take longer to build than the
+// whole interface to paint: they are built on the render thread before the
+// first frame that holds the message thread, and again for a new context.
+TEST_F(OpenEditor, TheFirstFrameFindsTheRendererReady)
+{
+    StartOpenGL();
+    EXPECT_TRUE(mRoot.HasWarmRenderer());
+    mRoot.DetachOpenGLContext();
+    EXPECT_FALSE(mRoot.HasWarmRenderer());
+    const int before = Frames();
+    mRoot.UpdateRootViewFromParent();
+    ASSERT_TRUE(FrameDrawnAfter(before));
+    EXPECT_TRUE(mRoot.HasWarmRenderer());
+    mRoot.DetachOpenGLContext();
+}
+
 TEST(EditorRootView, OpenGLFramesWaitForAShownEditor)
 {
     // A view that is on no screen: the context cannot draw, the timer must not tick.
