@@ -294,6 +294,11 @@ void ViewComp::newOpenGLContextCreated()
     // The tree hears of the context in a frame that holds the lock.
     mFrameWanted = true;
     mFrameTimerUpdate.triggerAsyncUpdate();
+    // JUCE leaves a new context current on the shared render thread when no
+    // frame follows at once; another editor's context made current there
+    // later would first flush this one, whose window may be gone by then.
+    // Frames make it current again themselves.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void ViewComp::SetOpenGLRendering(bool on)
