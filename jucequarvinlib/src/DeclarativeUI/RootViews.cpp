@@ -243,13 +243,62 @@ ViewComp::~ViewComp()
     mFrameTimerUpdate.cancelPendingUpdate();
 }
 
+namespace
+{
+// JUCE compiles the programs of its 2D renderer at the first component paint,
+// a frame that holds the message thread; on a software renderer that takes
+// longer than the paint itself. Drawing once off screen here, on the render
+// thread before any lock, builds them and the rasteriser's common variants.
+bool WarmUpComponentRenderer(juce::OpenGLContext& context)
+{
+    juce::OpenGLFrameBuffer target;
+    if (!target.initialise(context, 32, 32))
+        return false;
+    {
+        const auto renderer = juce::createOpenGLGraphicsContext(context, target);
+        if (!renderer)
+            return false;
+        juce::Graphics g(*renderer);
+        g.fillAll(juce::Colours::black);
+        g.setColour(juce::Colours::white.withAlpha(0.5f));
+        g.fillEllipse(2.0f, 2.0f, 20.5f, 20.5f);
+        g.setGradientFill(juce::ColourGradient(juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 0.0f, 32.0f,
+                                               false));
+        g.fillRect(4, 4, 20, 20);
+        juce::Image picture(juce::Image::ARGB, 8, 8, true);
+        picture.setPixelAt(1, 1, juce::Colours::white);
+        g.drawImageTransformed(picture, juce::AffineTransform::scale(1.5f), false);
+        g.drawImageAt(picture, 3, 3);
+    }
+    target.release();
+    return context.getAssociatedObject("GraphicsContextPrograms") != nullptr;
+}
+}  // namespace
+
 void ViewComp::newOpenGLContextCreated()
 {
+    // The context paints the components (see UpdateRootViewFromParent).
+    if (mContext)
+    {
+        try
+        {
+            mRendererWarm = WarmUpComponentRenderer(*mContext);
+        }
+        catch (const std::exception& error)
+        {
+            CLog::Log("gui", CLog::kWarning, "OpenGL warm-up failed: ", error.what());
+        }
+    }
     mContextToAnnounce = true;
     mContextLive = true;
     // The tree hears of the context in a frame that holds the lock.
     mFrameWanted = true;
     mFrameTimerUpdate.triggerAsyncUpdate();
+    // JUCE leaves a new context current on the shared render thread when no
+    // frame follows at once; another editor's context made current there
+    // later would first flush this one, whose window may be gone by then.
+    // Frames make it current again themselves.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void ViewComp::SetOpenGLRendering(bool on)
@@ -409,6 +458,7 @@ void ViewComp::DetachOpenGLContext()
     mRenderContext.SetContext(nullptr);
     mContextLive = false;
     mFrameDrawn = false;
+    mRendererWarm = false;
 }
 
 bool ViewComp::MayRender()

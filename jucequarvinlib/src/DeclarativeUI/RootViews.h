@@ -136,6 +136,9 @@ public:
     bool IsFrameWanted() const { return mFrameWanted.load(); }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
+    // Whether JUCE's 2D shaders were ready before the first frame that
+    // paints components (and holds the message thread) began.
+    bool HasWarmRenderer() const { return mRendererWarm.load(); }
     // Frames the renderer has drawn since the context was made.
     int GetRenderedFrameCount() const { return mRenderedFrames.load(); }
     RenderContext& GetRenderContext() { return mRenderContext; }
@@ -186,6 +189,7 @@ private:
     int mFrameLimit = 50;
     bool mFramesPaused = false;
     std::atomic<bool> mFrameDrawn{false};
+    std::atomic<bool> mRendererWarm{false};
     std::atomic<bool> mContextToAnnounce{false};
     std::atomic<bool> mContextLive{false};
     std::atomic<bool> mFrameWanted{false};

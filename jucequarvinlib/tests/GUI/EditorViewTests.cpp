@@ -305,6 +305,56 @@ TEST_F(OpenEditor, FramesAskedForFromAnyThreadArePacedByTheFrameLimit)
     mRoot.DetachOpenGLContext();
 }
 
+// On a software renderer JUCE's 2D shaders take longer to build than the
+// whole interface to paint: they are built on the render thread before the
+// first frame that holds the message thread, and again for a new context.
+TEST_F(OpenEditor, TheFirstFrameFindsTheRendererReady)
+{
+    StartOpenGL();
+    EXPECT_TRUE(mRoot.HasWarmRenderer());
+    mRoot.DetachOpenGLContext();
+    EXPECT_FALSE(mRoot.HasWarmRenderer());
+    const int before = Frames();
+    mRoot.UpdateRootViewFromParent();
+    ASSERT_TRUE(FrameDrawnAfter(before));
+    EXPECT_TRUE(mRoot.HasWarmRenderer());
+    mRoot.DetachOpenGLContext();
+}
+
+// On a software renderer the context and its shaders take longer to set up
+// than the whole interface to paint: an editor that opens shows its first
+// picture painted in software, and the context takes over after it.
+TEST_F(OpenEditor, TheFirstPictureDoesNotWaitForTheOpenGLContext)
+{
+    mView->removed();
+    mRoot.GetRenderContext().RegisterOpenGLUse();
+    struct FirstPaint : juce::Component
+    {
+        explicit FirstPaint(const JucedViewComp& root) : root(root) {}
+        void paint(juce::Graphics&) override
+        {
+            if (paints++ == 0)
+                withoutContext = root.GetOpenGLContext() == nullptr;
+        }
+        const JucedViewComp& root;
+        std::atomic<int> paints{0};
+        std::atomic<bool> withoutContext{false};
+    } first(mRoot);
+    first.setBounds(0, 0, 20, 20);
+    mRoot.addAndMakeVisible(first);
+    ASSERT_EQ(mView->attached(mHost.getWindowHandle(), Steinberg::kPlatformTypeX11EmbedWindowID),
+              Steinberg::kResultTrue);
+    EXPECT_EQ(mRoot.GetOpenGLContext(), nullptr);
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil([&] { return first.paints > 0; }, 3000));
+    EXPECT_TRUE(first.withoutContext);
+    EXPECT_TRUE(FrameDrawnAfter(0)) << "the context takes over after that paint";
+    // Its 2D shaders were built before its first frame locked the message thread.
+    EXPECT_TRUE(mRoot.HasWarmRenderer());
+    EXPECT_FALSE(mRoot.IsAttachWaitingForPaint());
+    mRoot.removeChildComponent(&first);
+    mRoot.DetachOpenGLContext();
+}
+
 TEST(EditorRootView, OpenGLFramesWaitForAShownEditor)
 {
     // A view that is on no screen: the context cannot draw, the timer must not tick.

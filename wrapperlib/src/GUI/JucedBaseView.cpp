@@ -144,6 +144,7 @@ JucedBaseView::~JucedBaseView()
     JucedViewComp* root = GetJucedRoot();
     if (root != nullptr && root->GetRenderTarget() == this)
     {
+        root->CancelAttachAfterPaint();
         root->DetachOpenGLContext();
         removeChildComponent(root);
         root->SetBaseView(nullptr);
@@ -239,7 +240,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, FIDString type)
     setVisible(true);
     if (JucedViewComp* root = GetJucedRoot())
     {
-        root->UpdateRootViewFromParent();
+        root->UpdateRootViewAfterFirstPaint();
         root->setVisible(true);
         setRect(ViewRect(0, 0, getWidth(), getHeight()));
         root->SetFitHeightPending();
@@ -257,6 +258,7 @@ tresult PLUGIN_API JucedBaseView::removed()
     ScopedMessageThreadAccess access;
     if (JucedViewComp* root = GetJucedRoot())
     {
+        root->CancelAttachAfterPaint();
         root->DetachOpenGLContext();
         root->setVisible(false);
     }

@@ -162,8 +162,45 @@ void JucedViewComp::paint(juce::Graphics& g)
     g.fillAll(background == DUI::kColourNotSet ? juce::Colour(0xFF1B1D22u) : juce::Colour(background));
 }
 
+void JucedViewComp::paintOverChildren(juce::Graphics& g)
+{
+    ViewComp::paintOverChildren(g);
+    // The first picture is painted (JUCE calls this even where opaque
+    // children hide the view itself): the context may come now.
+    if (mAttachAfterPaint)
+    {
+        mAttachAfterPaint = false;
+        mAttachRequest.triggerAsyncUpdate();
+    }
+}
+
+void JucedViewComp::UpdateRootViewAfterFirstPaint()
+{
+    CancelAttachAfterPaint();
+    mLastDisplayScale = 0.0f;
+    DetachOpenGLContext();
+    if (!GetRenderContext().UsesOpenGL())
+        return;
+    mAttachAfterPaint = true;
+    repaint();
+}
+
+void JucedViewComp::CancelAttachAfterPaint()
+{
+    mAttachAfterPaint = false;
+    mAttachRequest.cancelPendingUpdate();
+}
+
+void JucedViewComp::AttachRequest::handleAsyncUpdate()
+{
+    // A view that left its window meanwhile cancelled this request.
+    if (mOwner.GetRenderTarget() != nullptr)
+        mOwner.UpdateRootViewFromParent();
+}
+
 void JucedViewComp::UpdateRootViewFromParent()
 {
+    CancelAttachAfterPaint();
     mLastDisplayScale = 0.0f;
     // An interface without OpenGL components is painted by JUCE alone: no
     // context, no render thread.

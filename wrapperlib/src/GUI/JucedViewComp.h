@@ -34,6 +34,13 @@ public:
     void RequestSizeUpdate();
 
     void UpdateRootViewFromParent() override;
+    // The same once the view has been painted in software: an editor that
+    // opens shows at once instead of waiting for the OpenGL context and its
+    // shaders, which take over from the next frame.
+    void UpdateRootViewAfterFirstPaint();
+    // Drops a context still waiting for that paint (the view leaves its window).
+    void CancelAttachAfterPaint();
+    bool IsAttachWaitingForPaint() const { return mAttachAfterPaint; }
     // Sizes the editor view to the root at the view scale.
     void SizeRenderTarget() override;
     // The interface's zoom in the editor: the root keeps its own units and is
@@ -57,6 +64,7 @@ public:
     int GetScaledWidth() const;
     int GetScaledHeight() const;
     void paint(juce::Graphics& g) override;
+    void paintOverChildren(juce::Graphics& g) override;
     // Screen room below the editor's top; never less than 1150 units at the
     // global scale outside NKS hosts.
     int GetAvailableScreenHeight();
@@ -104,9 +112,21 @@ private:
         JucedViewComp& mOwner;
     };
 
+    class AttachRequest : public juce::AsyncUpdater
+    {
+    public:
+        explicit AttachRequest(JucedViewComp& owner) : mOwner(owner) {}
+        void handleAsyncUpdate() override;
+
+    private:
+        JucedViewComp& mOwner;
+    };
+
     void ApplyViewTransform();
 
     std::unique_ptr<SizeUpdateRequest> mSizeUpdater;
+    AttachRequest mAttachRequest{*this};
+    bool mAttachAfterPaint = false;
     int mLastAvailableHeight = kUnlimitedHeight;
     float mLastDisplayScale = 0.0f;
     bool mFitHeightPending = false;
