@@ -30,14 +30,14 @@ const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupOk{484, 536};
 // The message box's first button.
 const juce::Point<int> kMessageOk{320, 442};
-// The INFO button and the comment of the information window (360 x 522, centred).
+// The INFO button and the comment of the information window (360 x 750, centred).
 const juce::Point<int> kInfoButton{668, 113};
-const juce::Point<int> kInfoComment{380, 279};
+const juce::Point<int> kInfoComment{380, 233};
 const juce::Point<int> kSearchField{495, 152};
 // The information window's first style choice ("Acid") and its SAVE button;
 // the browser's first style item (the same style, held by "Acid Line" too).
-const juce::Point<int> kInfoFirstStyle{241, 392};
-const juce::Point<int> kInfoSave{482, 716};
+const juce::Point<int> kInfoFirstStyle{241, 332};
+const juce::Point<int> kInfoSave{482, 758};
 const juce::Point<int> kFirstStyleFilter{64, 303};
 
 class BrowserSaveEditorTest : public PluginEditorTest
