@@ -237,18 +237,18 @@ public:
     void SetSampleRate(float sampleRate) noexcept
     {
         if (!(sampleRate > 0.f) || !std::isfinite(sampleRate)) return;
+        // Lines exist only for the rate they were sized for.
+        const bool resize = sampleRate != mSampleRate || mLines.empty();
         mSampleRate = sampleRate;
         mDirty = true;
         try
         {
-            if (sampleRate != mLinesRate || mLines.empty())
+            if (resize)
                 SizeLines();
-            mLinesRate = sampleRate;
         }
         catch (...)
         {
             mLines = {};
-            mLinesRate = 0.f;
         }
         Clear();
     }
@@ -643,7 +643,6 @@ private:
     float mDriveNorm = 1.f;
     float mFeedback = 0.84f;
     std::vector<float> mLines;  // every comb's and allpass's line, one after another
-    float mLinesRate = 0.f;     // the rate they are sized for
     float* mCombs[2 * kCombs] = {};
     float mCombState[2 * kCombs] = {};
     int mCombPos[2][kCombs] = {};
