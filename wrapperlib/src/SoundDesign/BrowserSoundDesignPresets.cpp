@@ -97,9 +97,9 @@ bool BrowserSoundDesignPresets::ShowResultList(const std::vector<std::string>& p
     for (const std::string& path : paths)
     {
         PresetResultRow row;
-        row.mId = model->GetPresetIdByPath(path);
         row.mKey = model->GetDatabase().QueryInteger("SELECT key_id FROM Preset_Id WHERE file_path = ?",
                                                      {GetCanonicalPath(path, true)});
+        row.mId = model->GetPresetIdByKey(row.mKey);
         row.mFilePath = path;
         rows.push_back(std::move(row));
     }
