@@ -434,16 +434,8 @@ bool PlaylistController::IsAutosaveBypassed() const
         return true;
     // Stored as a float: read as one where the manager can, so that 1.5 is
     // not taken for 1 nor NaN for 0. Absent, NaN or 1 bypass the save.
-    float value = 1.f;
-    bool present = false;
-    if (auto* floats = dynamic_cast<IFloatPreferences*>(mPresetManager))
-        present = floats->GetPreferenceFloat(kBypassAutosavePreference, value);
-    else if (int32_t integer = 1; mPresetManager->GetPreferenceInt(kBypassAutosavePreference, integer))
-    {
-        present = true;
-        value = static_cast<float>(integer);
-    }
-    return !present || std::isnan(value) || value == 1.f;
+    const std::optional<float> value = ReadPreferenceFloat(*mPresetManager, kBypassAutosavePreference);
+    return !value || std::isnan(*value) || *value == 1.f;
 }
 
 bool PlaylistController::SelectPreset(int row, bool skipAutosave, bool markOnly)

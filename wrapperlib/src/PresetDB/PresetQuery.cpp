@@ -317,16 +317,21 @@ int BoundQuery::Run(Database& db, const std::function<void(const SqlRow&)>& onRo
 
 // ---- pieces
 
-std::string MakeSearchPattern(const std::string& searchText)
+std::string EscapeLike(const std::string& text)
 {
-    std::string pattern = "%";
-    for (char c : FoldForSearch(searchText))
+    std::string escaped;
+    for (const char c : text)
     {
         if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
+            escaped += '\\';
+        escaped += c;
     }
-    return pattern + "%";
+    return escaped;
+}
+
+std::string MakeSearchPattern(const std::string& searchText)
+{
+    return "%" + EscapeLike(FoldForSearch(searchText)) + "%";
 }
 
 std::string MakeSearchText(const std::string& searchText) { return FoldForSearch(searchText); }

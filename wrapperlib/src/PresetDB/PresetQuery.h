@@ -124,6 +124,9 @@ enum class QueryShape
     kFast,
 };
 
+// The text with LIKE's wildcards and escape character taken literally
+// (for "LIKE ? ESCAPE '\\'").
+std::string EscapeLike(const std::string& text);
 // The search pattern: folded (SearchFold.h), the LIKE wildcards
 // of the text taken literally (escape character '\').
 std::string MakeSearchPattern(const std::string& searchText);

@@ -5,6 +5,7 @@
 #include "PresetDB/InstrumentCatalogue.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetIndexer.h"
+#include "PresetDB/PresetQuery.h"
 #include "Store/PackArchive.h"
 #include "Store/StoreFiles.h"
 
@@ -50,18 +51,6 @@ std::string LikePattern(const std::string& text)
 }
 
 // A path taken literally by LIKE ... ESCAPE '\'.
-std::string EscapeLike(const std::string& text)
-{
-    std::string escaped;
-    for (char c : text)
-    {
-        if (c == '%' || c == '_' || c == '\\')
-            escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
-}
-
 const char* SortColumn(int column)
 {
     switch (column)

@@ -31,12 +31,12 @@ bool PresetManagerTutorialHost::IsPresetModified()
 bool PresetManagerTutorialHost::GetPreference(const std::string& name, float& value)
 {
     // Stored as a float: an integer read would turn 0.5 into 0.
-    if (auto* floats = dynamic_cast<IFloatPreferences*>(mManager))
-        return floats->GetPreferenceFloat(name, value);
-    int32_t stored = 0;
-    if (!mManager || !mManager->GetPreferenceInt(name, stored))
+    if (mManager == nullptr)
         return false;
-    value = static_cast<float>(stored);
+    const std::optional<float> stored = ReadPreferenceFloat(*mManager, name);
+    if (!stored)
+        return false;
+    value = *stored;
     return true;
 }
 

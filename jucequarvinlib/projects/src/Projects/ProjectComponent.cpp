@@ -332,14 +332,7 @@ namespace
 
 std::optional<float> ReadRevertPreference(IPresetManager& manager)
 {
-    const char* name = ProjectPanelModel::kBypassAutosavePreference;
-    if (auto* floats = dynamic_cast<IFloatPreferences*>(&manager))
-    {
-        float value = 0.f;
-        return floats->GetPreferenceFloat(name, value) ? std::optional<float>(value) : std::nullopt;
-    }
-    int32_t value = 0;
-    return manager.GetPreferenceInt(name, value) ? std::optional<float>(static_cast<float>(value)) : std::nullopt;
+    return ReadPreferenceFloat(manager, ProjectPanelModel::kBypassAutosavePreference);
 }
 
 } // namespace

@@ -38,12 +38,6 @@ juce::Point<int> IWindowResizer::ResizedSize(int width, int requestedHeight, Res
     return {std::max(0, ClampToInt(w)), std::max(0, ClampToInt(h))};
 }
 
-void IWindowResizer::GrowIfOn()
-{
-    if (mOwner.GetToggleState())
-        Follow();
-}
-
 void IWindowResizer::GrowIfOnAfterLayout()
 {
     if (mOwner.GetToggleState())
@@ -83,9 +77,7 @@ bool IWindowResizer::Resize(int sign)
     auto* root = context != nullptr ? dynamic_cast<DeclarativeUI::ViewComp*>(context->GetRoot()) : nullptr;
     if (root == nullptr)
     {
-        mPending = true;
-        if (!isTimerRunning())
-            startTimer(kRetryMs);
+        FollowLater();
         return false;
     }
     const auto size =

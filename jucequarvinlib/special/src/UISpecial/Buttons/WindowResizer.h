@@ -30,10 +30,9 @@ public:
     static juce::Point<int> ResizedSize(int width, int requestedHeight, ResizerAttributes amounts, float scale,
                                         int sign);
 
-    // Grows the root when the button is on.
-    virtual void GrowIfOn();
-    // The same at the next tick: after a build the editor sets the root to
-    // its zoom size, which would undo (and squash) a grow made during it.
+    // Grows the root at the next tick when the button is on: after a build
+    // the editor sets the root to its zoom size, which would undo (and
+    // squash) a grow made during it.
     void GrowIfOnAfterLayout();
     void timerCallback() override;
     // sign +1 grows, -1 shrinks; false, and a retry at the next tick, while

@@ -2,6 +2,7 @@
 
 #include "Browser/BrowserModelAccess.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "PresetDB/PresetQuery.h"
 #include "SoundStore/Model/PackTileModel.h"
 #include "Store/PurchasablePacksController.h"
 #include "Store/SoundStoreController.h"
@@ -30,18 +31,6 @@ int ReadCount(const char* name, xml_tools::Node* node, SShared& shared, int fall
     return std::isfinite(value) ? static_cast<int>(std::clamp(value, 1.0, double(max))) : fallback;
 }
 
-// A LIKE pattern that finds text anywhere, its wildcards taken literally.
-std::string ContainsPattern(const std::string& text)
-{
-    std::string pattern = "%";
-    for (const char c : text)
-    {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern += '\\';
-        pattern += c;
-    }
-    return pattern + "%";
-}
 } // namespace
 
 PurchasablePacksFilter::IndexedButton::IndexedButton(const std::string& name, bool toggle, int64_t tileIndex,
@@ -355,7 +344,7 @@ void PurchasablePacksFilter::FilterBanks(const std::string& text)
     // Every instrument's packs: the name alone decides.
     mList->FillFromQuery(BoundQuery{
         "SELECT name FROM Purchasable_Packs WHERE name LIKE ? ESCAPE '\\' ORDER BY product_id DESC",
-        {ContainsPattern(text)}});
+        {"%" + EscapeLike(text) + "%"}});
     repaint();
 }
 
