@@ -112,8 +112,7 @@ bool BrowserSoundDesignPresets::LoadPreset(const std::string& path)
     PresetBrowserModel* model = ModelOf(mManager);
     if (model == nullptr || path.empty())
         return false;
-    model->LoadPresetFromPath(path, 0);
-    return true;
+    return model->LoadPresetFromPath(path, 0) == PresetLoadResult::kLoaded;
 }
 
 PresetDataId BrowserSoundDesignPresets::GetPresetIdFromPath(const std::string& path)

@@ -1,8 +1,9 @@
 // The tool on the plug-in's own preset database: validation, a fix that
-// moves a preset, and a save made to fail.
+// moves a preset, a save made to fail, and loads the plug-in refuses.
 
 #include "SoundDesign/ISoundDesignPresets.h"
 
+#include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "PresetDB/PresetManagerBrowser.h"
 #include "SoundDesign/PresetCheckFixes.h"
@@ -13,6 +14,15 @@ namespace Quarvin::JuceQuarvinLib::SoundDesignManager::Testing
 namespace
 {
 
+// Takes every preset unless told to refuse.
+class AcceptingTarget : public IPresetLoadTarget
+{
+public:
+    void BeginPresetUndo(uint32_t /*slot*/) override {}
+    bool LoadPreset(const PresetData& /*preset*/, uint32_t /*slot*/) override { return !mRefuse; }
+    bool mRefuse = false;
+};
+
 class DatabasePresetsTest : public ::testing::Test
 {
 protected:
@@ -20,7 +30,7 @@ protected:
     {
         mGood = Write(GoodPreset("Alpha"));
         mBad = Write(GoodPreset("Soft_Pad"));
-        mModel = std::make_unique<PresetBrowserModel>((mFolder.Path() / "db.db3").string(), nullptr);
+        mModel = std::make_unique<PresetBrowserModel>((mFolder.Path() / "db.db3").string(), &mTarget);
         mModel->Initialize(false);
         mModel->WaitForSetup();
         mBrowser = std::make_unique<PresetManagerBrowser>(*mModel);
@@ -54,6 +64,7 @@ protected:
     std::string mGood;
     std::string mBad;
     FakeManager mManager;
+    AcceptingTarget mTarget;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::unique_ptr<PresetManagerBrowser> mBrowser;
     std::unique_ptr<SoundDesignerModeController> mController;
@@ -103,6 +114,15 @@ TEST_F(DatabasePresetsTest, TheParameterFilterReplacesTheBrowsersResultRows)
     EXPECT_EQ(paths, (std::vector<std::string>{mGood, mBad}));
     EXPECT_EQ(mModel->GetCurrentIndex(), -1);
     EXPECT_EQ(BrowserSoundDesignPresets(mManager).GetResultListPaths(), paths) << "the tool reads back what it showed";
+}
+
+TEST_F(DatabasePresetsTest, ALoadIsTrueOnlyWhenThePluginTookThePreset)
+{
+    ISoundDesignPresets& presets = mController->Presets();
+    EXPECT_TRUE(presets.LoadPreset(mGood));
+    EXPECT_FALSE(presets.LoadPreset((mFolder.Path() / "Solvane X3" / "gone.preset").string()));
+    mTarget.mRefuse = true;
+    EXPECT_FALSE(presets.LoadPreset(mGood));
 }
 
 }  // namespace

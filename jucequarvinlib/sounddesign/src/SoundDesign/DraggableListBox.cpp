@@ -1,8 +1,10 @@
 #include "SoundDesign/DraggableListBox.h"
 
 #include "CLog.h"
+#include "SoundDesign/HandlerErrors.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -17,6 +19,31 @@ void MovePreset(std::vector<PresetDataId>& presets, int from, int to)
         std::rotate(at(from), at(from + 1), at(to + 1));
     else
         std::rotate(at(to + 1), at(from), at(from + 1));
+}
+
+int InsertLineTop(const InsertGeometry& geometry, int dragY)
+{
+    const int rowHeight = std::max(1, geometry.mRowHeight);
+    const int rows = std::max(0, geometry.mRows);
+    const int y = std::clamp(dragY, 0, rowHeight * rows);
+    int boundary = (y % rowHeight == 0) ? y : (y / rowHeight + 1) * rowHeight;
+    if (boundary - y > rowHeight / 2)
+        boundary -= rowHeight;
+    int scrolled = 0;
+    const int scrollRange = geometry.mContentHeight - geometry.mViewportHeight;
+    if (scrollRange > 0)
+    {
+        const double fraction = static_cast<double>(geometry.mViewY) / scrollRange;
+        scrolled = static_cast<int>((rowHeight * rows - geometry.mListHeight) * fraction) % rowHeight;
+    }
+    return boundary - scrolled - 2;
+}
+
+int DropBoundary(const InsertGeometry& geometry, int dragY, int viewportY)
+{
+    const int rowHeight = std::max(1, geometry.mRowHeight);
+    return std::clamp((geometry.mViewY + dragY + rowHeight / 2 - viewportY) / rowHeight, 0,
+                      std::max(0, geometry.mRows));
 }
 
 DraggableListBox::DraggableListBox(SoundDesignerModeController& controller, InfoFeatured* info,
@@ -58,29 +85,41 @@ void DraggableListBox::itemDragExit(const SourceDetails&)
     repaint();
 }
 
+InsertGeometry DraggableListBox::Geometry() const
+{
+    InsertGeometry geometry;
+    geometry.mRowHeight = getRowHeight();
+    geometry.mRows = static_cast<int>(mPresets.size());
+    geometry.mListHeight = getHeight();
+    if (auto* viewport = getViewport())
+    {
+        geometry.mViewY = viewport->getViewPositionY();
+        geometry.mViewportHeight = viewport->getHeight();
+        if (auto* content = viewport->getViewedComponent())
+            geometry.mContentHeight = content->getHeight();
+    }
+    return geometry;
+}
+
+int DraggableListBox::InsertLineY() const
+{
+    return InsertLineTop(Geometry(), mDragY);
+}
+
 void DraggableListBox::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0xFF27272D));
     if (!mShowInsertLine)
         return;
-    const int rowHeight = std::max(1, getRowHeight());
-    const int count = static_cast<int>(mPresets.size());
-    const int y = std::min(mDragY, rowHeight * count);
-    int boundary = (y % rowHeight == 0) ? y : (y / rowHeight + 1) * rowHeight;
-    if (boundary - y > rowHeight / 2)
-        boundary -= rowHeight;
-    int scrolled = 0;
-    if (auto* viewport = getViewport())
-    {
-        const int content = viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() : 0;
-        if (content > viewport->getHeight())
-        {
-            const double f = static_cast<double>(viewport->getViewPositionY()) / (content - viewport->getHeight());
-            scrolled = static_cast<int>((rowHeight * count - getHeight()) * f) % rowHeight;
-        }
-    }
     g.setColour(juce::Colours::white);
-    g.fillRect(0, boundary - scrolled - 2, getWidth(), 5);
+    g.fillRect(0, InsertLineY(), getWidth(), 5);
+}
+
+void DraggableListBox::EndDrag()
+{
+    mNewDrag = true;
+    mShowInsertLine = false;
+    repaint();
 }
 
 void DraggableListBox::itemDropped(const SourceDetails& details)
@@ -88,15 +127,15 @@ void DraggableListBox::itemDropped(const SourceDetails& details)
     auto* item = dynamic_cast<DraggableListBoxItem*>(details.sourceComponent.get());
     if (item == nullptr)
         return;
-    const int rowHeight = std::max(1, getRowHeight());
-    const int viewY = getViewport() != nullptr ? getViewport()->getViewPositionY() : 0;
     const int viewportY = getViewport() != nullptr ? getViewport()->getY() : 0;
-    const int rows = static_cast<int>(mPresets.size());
-    const int boundary = std::clamp((viewY + mDragY + rowHeight / 2 - viewportY) / rowHeight, 0, rows);
-    const int target = boundary - 1;
+    const int target = DropBoundary(Geometry(), mDragY, viewportY) - 1;
     const auto& sourcePresets = item->mList.Presets();
+    // A row that went away since the drag began: the drag ends, nothing moves.
     if (item->mRow < 0 || item->mRow >= static_cast<int>(sourcePresets.size()))
+    {
+        EndDrag();
         return;
+    }
     if (item->mList.getComponentID() != getComponentID())
     {
         const PresetDataId id = sourcePresets[static_cast<std::size_t>(item->mRow)];
@@ -111,15 +150,14 @@ void DraggableListBox::itemDropped(const SourceDetails& details)
             mController.SetStatus("Added " + id.mName, StatusInfo);
             if (mInfo != nullptr)
                 mInfo->Count(id, 1);
+            resized();
             MovePreset(mPresets, static_cast<int>(mPresets.size()) - 1, target);
         }
     }
     else
         MovePreset(mPresets, item->mRow, target);
     triggerAsyncUpdate();
-    mNewDrag = true;
-    mShowInsertLine = false;
-    repaint();
+    EndDrag();
 }
 
 void DraggableListBox::handleAsyncUpdate()
@@ -135,21 +173,23 @@ void DraggableListBox::OnItemRemoved(const PresetDataId& id)
         mInfo->Count(id, -1);
 }
 
-void DraggableListBox::LoadSelected()
+std::string DraggableListBox::SelectedPresetPath()
 {
+    if (!mController.Presets().HasBrowser())
+        throw std::runtime_error(kNoBrowserMessage);
     const int row = getSelectedRow();
     if (row < 0 || row >= static_cast<int>(mPresets.size()))
-        return;
-    try
-    {
-        const std::string path = mController.Presets().GetPresetFilePath(mPresets[static_cast<std::size_t>(row)], true);
-        if (!path.empty())
-            mController.Presets().LoadPreset(path);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("common", CLog::kError, "Featured list: ", e.what());
-    }
+        return {};
+    return mController.Presets().GetPresetFilePath(mPresets[static_cast<std::size_t>(row)], true);
+}
+
+bool DraggableListBox::LoadPath(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (!mController.Presets().HasBrowser())
+        throw std::runtime_error(kNoBrowserMessage);
+    return mController.Presets().LoadPreset(path);
 }
 
 DraggableListBoxItem::DraggableListBoxItem(DraggableListBox& list, int row) : mList(list), mRow(row)
@@ -183,8 +223,16 @@ void DraggableListBoxItem::mouseExit(const juce::MouseEvent&)
 void DraggableListBoxItem::mouseDown(const juce::MouseEvent& event)
 {
     mList.selectRow(mRow);
-    if (event.getNumberOfClicks() == 2)
-        mList.LoadSelected();
+    if (event.getNumberOfClicks() != 2)
+        return;
+    try
+    {
+        mList.LoadPath(mList.SelectedPresetPath());
+    }
+    catch (const std::exception& e)
+    {
+        ShowHandlerError(mList.Controller(), "Featured list: ", e);
+    }
 }
 
 void DraggableListBoxItem::mouseDrag(const juce::MouseEvent&)
@@ -254,13 +302,57 @@ juce::Component* DraggableListBoxModel::refreshComponentForRow(int row, bool /*s
 
 void DraggableListBoxModel::returnKeyPressed(int /*row*/)
 {
-    mList.Controller().SetStatus("Loading Preset", StatusWarning);
-    mList.Controller().NotifyStateChanged();
-    mList.LoadSelected();
-    // The load is done when it returns: the focus goes back to the list.
-    mList.grabKeyboardFocus();
-    mList.Controller().SetStatus("Preset Loaded", StatusInfo);
-    mList.Controller().NotifyStateChanged();
+    try
+    {
+        LoadSelectedAndWait();
+    }
+    catch (const std::exception& e)
+    {
+        stopTimer();
+        ShowHandlerError(mList.Controller(), "Featured list: ", e);
+    }
+}
+
+void DraggableListBoxModel::LoadSelectedAndWait()
+{
+    SoundDesignerModeController& controller = mList.Controller();
+    const std::string path = mList.SelectedPresetPath();
+    controller.SetStatus("Loading Preset", StatusWarning);
+    controller.NotifyStateChanged();
+    stopTimer();
+    if (!mList.LoadPath(path))
+    {
+        const int row = mList.getSelectedRow();
+        const auto& presets = mList.Presets();
+        const std::string name =
+            row >= 0 && row < static_cast<int>(presets.size()) ? presets[static_cast<std::size_t>(row)].mName : "";
+        const std::string text = "Could not load the preset";
+        controller.SetStatus(name.empty() ? text : text + " " + name, StatusError);
+        controller.NotifyStateChanged();
+        return;
+    }
+    // The plug-in may still be applying it: "Loaded" once it is done.
+    startTimer(kLoadPollMilliseconds);
+}
+
+void DraggableListBoxModel::timerCallback()
+{
+    SoundDesignerModeController& controller = mList.Controller();
+    try
+    {
+        if (controller.GetPresetManager().IsPresetLoading())
+            return;
+        stopTimer();
+        juce::Component::unfocusAllComponents();
+        mList.grabKeyboardFocus();
+        controller.SetStatus("Preset Loaded", StatusInfo);
+        controller.NotifyStateChanged();
+    }
+    catch (const std::exception& e)
+    {
+        stopTimer();
+        ShowHandlerError(controller, "Featured list: ", e);
+    }
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

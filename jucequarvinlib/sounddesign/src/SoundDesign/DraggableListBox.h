@@ -14,6 +14,24 @@ namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 // Moves one record so that it lands just before boundary to + 1.
 void MovePreset(std::vector<PresetDataId>& presets, int from, int to);
 
+// Where a dragged row would go, in list pixels and rows.
+struct InsertGeometry
+{
+    int mRowHeight = 1;
+    int mRows = 0;
+    int mListHeight = 0;
+    int mViewY = 0;
+    int mContentHeight = 0;
+    int mViewportHeight = 0;
+};
+// The top of the insertion bar: the row boundary nearest the pointer (at
+// exactly half a row the lower one), shifted up by the part of a row
+// scrolled out of view.
+int InsertLineTop(const InsertGeometry& geometry, int dragY);
+// The boundary a drop at dragY lands on, 0 (above the first row) to the
+// row count (below the last).
+int DropBoundary(const InsertGeometry& geometry, int dragY, int viewportY);
+
 class DraggableListBox : public juce::ListBox, public juce::AsyncUpdater, public juce::DragAndDropTarget
 {
 public:
@@ -29,13 +47,20 @@ public:
     void paint(juce::Graphics& g) override;
 
     void OnItemRemoved(const PresetDataId& id);
-    // Loads the preset of the first selected row.
-    void LoadSelected();
+    // The file of the first selected row's preset; empty when the preset is
+    // hidden or not in the database. Throws when there is no browser.
+    std::string SelectedPresetPath();
+    // Loads that file; false when nothing was loaded.
+    bool LoadPath(const std::string& path);
     SoundDesignerModeController& Controller() { return mController; }
     std::vector<PresetDataId>& Presets() { return mPresets; }
+    bool IsInsertLineShown() const { return mShowInsertLine; }
+    int InsertLineY() const;
 
 private:
     void TrackDrag(const SourceDetails& details);
+    void EndDrag();
+    InsertGeometry Geometry() const;
 
     bool mNewDrag = true;
     bool mShowInsertLine = false;
@@ -68,16 +93,22 @@ private:
     juce::MouseCursor mSavedCursor;
 };
 
-class DraggableListBoxModel : public juce::ListBoxModel
+class DraggableListBoxModel : public juce::ListBoxModel, public juce::Timer
 {
 public:
+    static constexpr int kLoadPollMilliseconds = 33;
+
     explicit DraggableListBoxModel(DraggableListBox& list) : mList(list) {}
     int getNumRows() override { return static_cast<int>(mList.Presets().size()); }
     void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
     juce::Component* refreshComponentForRow(int row, bool selected, juce::Component* existing) override;
+    // Loads the first selected row's preset and waits for the load to end.
     void returnKeyPressed(int row) override;
+    void timerCallback() override;
 
 private:
+    void LoadSelectedAndWait();
+
     DraggableListBox& mList;
 };
 

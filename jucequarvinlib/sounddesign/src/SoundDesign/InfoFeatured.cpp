@@ -14,20 +14,20 @@ InfoFeatured::InfoFeatured(SoundDesignerModeController& controller) : mControlle
         label->setColour(juce::Label::textColourId, juce::Colours::white);
         addAndMakeVisible(label);
     }
+    mTypesHeight = static_cast<int>(mTypeCounts.size()) * static_cast<int>(mTypesLabel.getFont().getHeight());
     UpdateTypesLabel();
-    mTypesLabel.setSize(0, static_cast<int>(mTypeCounts.size()) * static_cast<int>(mTypesLabel.getFont().getHeight()));
 }
 
 void InfoFeatured::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colour(0xFF27272D));
+    g.setColour(juce::Colours::white);
+    g.drawRect(getLocalBounds(), 1);
 }
 
 void InfoFeatured::resized()
 {
-    const int typesHeight = static_cast<int>(mTypeCounts.size()) * static_cast<int>(mTypesLabel.getFont().getHeight());
-    mTypesLabel.setBounds(0, 0, getWidth(), typesHeight);
-    mDesignersLabel.setBounds(0, typesHeight, getWidth(),
+    mTypesLabel.setBounds(0, 0, getWidth(), mTypesHeight);
+    mDesignersLabel.setBounds(0, mTypesHeight, getWidth(),
                               static_cast<int>(mDesignerCounts.size()) *
                                   static_cast<int>(mDesignersLabel.getFont().getHeight()));
 }

@@ -32,6 +32,8 @@ public:
 
 private:
     SoundDesignerModeController& mController;
+    // Set when the panel is made: new type names do not grow the label.
+    int mTypesHeight = 0;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager
