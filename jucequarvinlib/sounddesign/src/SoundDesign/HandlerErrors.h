@@ -6,6 +6,8 @@
 #include "SoundDesign/SoundDesignerModeController.h"
 
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -15,6 +17,18 @@ inline void ShowHandlerError(SoundDesignerModeController& controller, const char
     CLog::Log("common", CLog::kError, where, e.what());
     controller.SetStatus(e.what(), StatusError);
     controller.NotifyStateChanged();
+}
+
+// For handlers that run inside a state notification: the observers hear of
+// the error once, not again when it is already shown.
+inline void ShowHandlerErrorOnce(SoundDesignerModeController& controller, const char* where, const std::exception& e)
+{
+    if (controller.GetStatus() == std::make_pair(std::string(e.what()), int(StatusError)))
+    {
+        CLog::Log("common", CLog::kError, where, e.what());
+        return;
+    }
+    ShowHandlerError(controller, where, e);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib::SoundDesignManager

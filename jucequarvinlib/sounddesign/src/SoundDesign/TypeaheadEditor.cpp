@@ -5,6 +5,7 @@
 #include "SoundDesign/HandlerErrors.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -142,6 +143,17 @@ void TypeaheadEditor::ClosePopup()
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
 }
 
+void TypeaheadEditor::DiscardPopup()
+{
+    if (!mPopup)
+        return;
+    // Called from the popup's own list: it is hidden and let go at once, and
+    // deleted once that call has returned.
+    std::shared_ptr<TypeaheadPopupMenu> popup(mPopup.release());
+    popup->setVisible(false);
+    juce::MessageManager::callAsync([popup] {});
+}
+
 void TypeaheadEditor::ShowMenu()
 {
     mMatches = MatchingNames(mParameterNames, mTextBox.getText().toStdString());
@@ -161,11 +173,7 @@ void TypeaheadEditor::ShowMenu()
             if (self == nullptr)
                 return;
             self->mTextBox.setText(juce::String::fromUTF8(name.c_str()), false);
-            // Deleting the popup from inside its own list's callback: later.
-            juce::MessageManager::callAsync([self] {
-                if (self != nullptr)
-                    self->mPopup.reset();
-            });
+            self->DiscardPopup();
         };
         mPopup->addKeyListener(this);
         juce::Desktop::getInstance().addGlobalMouseListener(this);
@@ -237,16 +245,20 @@ void TypeaheadEditor::OnStateChanged(int currentTab)
         const std::vector<PresetDataId> presets = mController.GetSelectedPackPresets();
         if (presets.empty())
             return;
+        if (!mController.Presets().HasBrowser())
+            throw std::runtime_error(kNoBrowserMessage);
         const PresetDataId& first = presets.front();
+        const std::string path = mController.Presets().GetPresetFilePath(first, true);
         const PresetDataId& current = mController.GetPresetManager().GetState().mPresetData.mId;
         if (current.mName == first.mName && current.mPackName == first.mPackName &&
             current.mInstrumentId == first.mInstrumentId)
             return;
-        mController.Presets().LoadPreset(mController.Presets().GetPresetFilePath(first, true));
+        mController.Presets().LoadPreset(path);
     }
     catch (const std::exception& e)
     {
-        CLog::Log("common", CLog::kError, "Parameter field: ", e.what());
+        // Inside a state notification: shown once, so showing it does not come back here forever.
+        ShowHandlerErrorOnce(mController, "Parameter field: ", e);
     }
 }
 

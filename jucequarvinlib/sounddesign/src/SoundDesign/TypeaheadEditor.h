@@ -69,6 +69,7 @@ private:
     void textEditorTextChanged(juce::TextEditor& editor) override;
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     void timerCallback() override;
+    void DiscardPopup();
 
     std::vector<std::string> mMatches;
     std::unique_ptr<TypeaheadPopupMenu> mPopup;

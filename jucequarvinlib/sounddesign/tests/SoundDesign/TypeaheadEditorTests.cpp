@@ -105,11 +105,39 @@ TEST(TypeaheadEditor, ThePopupListsTheMatchesAndAPickWritesTheName)
     EXPECT_EQ(field.Popup()->getHeight(), field.Popup()->mListBox.getRowHeight());
     field.Popup()->returnKeyPressed(0);
     EXPECT_EQ(field.TextBox().getText(), "Drive");
+    EXPECT_EQ(field.Popup(), nullptr);
 
     DispatchPending();
+    EXPECT_EQ(field.Popup(), nullptr);
     field.TextBox().setText("nothing like it");
     DispatchPending();
     EXPECT_EQ(field.Popup(), nullptr);
+}
+
+TEST(TypeaheadEditor, WithoutABrowserThePackPresetIsNotLoadedAndTheErrorIsShownOnce)
+{
+    ScopedFolder folder("typeahead-browser");
+    FakeManager manager;
+    auto presets = std::make_unique<FakePresets>(folder.Path());
+    FakePresets& store = *presets;
+    store.Add(GoodPreset("Alpha"));
+    int loads = 0;
+    store.mOnLoad = [&loads](const std::string&) { return ++loads > 0; };
+    SoundDesignerModeController controller(manager, std::move(presets));
+    controller.SelectPack("Night Pads");
+    controller.mAllPresetsSameInstrument = true;
+    controller.mCurrentTab = 2;
+    TypeaheadEditor field(controller);
+    store.mHasBrowser = false;
+
+    // Showing the error notifies the observers again: it must not come back for ever.
+    controller.NotifyStateChanged();
+    EXPECT_EQ(controller.GetStatus(), std::make_pair(std::string(kNoBrowserMessage), int(StatusError)));
+    EXPECT_EQ(loads, 0);
+
+    store.mHasBrowser = true;
+    controller.NotifyStateChanged();
+    EXPECT_EQ(loads, 1);
 }
 
 }  // namespace
