@@ -4,6 +4,7 @@
 // preset, pack membership, styles, comment, and the form of the names.
 
 #include "SoundDesign/PresetCheckResults.h"
+#include "VST3/ControllerTables.h"
 
 #include <set>
 #include <string>
@@ -12,8 +13,8 @@
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
 
-// The product this plug-in is (5 would be an effect product).
-inline constexpr int kProductKind = 1;
+// The controller's product kind is compared with this one.
+using WrapperLib::kProductKind;
 inline constexpr int kEffectProductKind = 5;
 
 // Words that may stay in lower case in preset and pack names.
