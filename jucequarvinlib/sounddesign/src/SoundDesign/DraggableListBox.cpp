@@ -126,7 +126,11 @@ void DraggableListBox::itemDropped(const SourceDetails& details)
 {
     auto* item = dynamic_cast<DraggableListBoxItem*>(details.sourceComponent.get());
     if (item == nullptr)
+    {
+        // The dragged row was deleted by a refresh: nothing moves, but the line goes.
+        EndDrag();
         return;
+    }
     const int viewportY = getViewport() != nullptr ? getViewport()->getY() : 0;
     const int target = DropBoundary(Geometry(), mDragY, viewportY) - 1;
     const auto& sourcePresets = item->mList.Presets();
