@@ -406,6 +406,38 @@ TEST_F(EffectsWindow, ACableFromTheEffectsIntoTheSecondStompRunsTheTwoSideBySide
     EXPECT_GT(DistinctLevels(Play()), 400u);
 }
 
+// While a cable is in hand the stacking sockets that can take it show a red
+// (input) ring: pulling stomp 2's cable off its input frees that input, which
+// rings until the cable is dropped back on it.
+TEST_F(EffectsWindow, ACableInHandRingsTheStompInputThatCanTakeIt)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kStompsButton, 100, 500);
+    // On the ring's right edge: two thirds of the socket's half width from its centre.
+    const juce::Point<int> ring = kStompTwoIn + juce::Point<int>(6, 0);
+    const auto redness = [this, ring] {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), ring.x, ring.y, colour));
+        return int(colour.getRed()) - int(colour.getGreen());
+    };
+    EXPECT_LT(redness(), 40) << "no ring at rest";
+    Move(kStompTwoIn);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 6; ++step)
+        Move(kStompTwoIn + juce::Point<int>(10 * step, 8 * step));
+    PumpMessages(200);
+    EXPECT_NEAR(Param("Stomp 2 Input").getValue(), 0.0f, 1e-4f) << "pulled out";
+    EXPECT_GT(redness(), 80) << "the freed input rings";
+    for (int step = 5; step >= 0; --step)
+        Move(kStompTwoIn + juce::Point<int>(10 * step, 8 * step));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_NEAR(Param("Stomp 2 Input").getValue(), 1.0f, 1e-4f) << "back into stomp 1's output";
+    EXPECT_LT(redness(), 40) << "no ring once dropped";
+}
+
 // The pedal board's slot 2 at (270, 60) and slot 3 at (400, 60) in the board,
 // 110 x 50; the board at (16, 574) in the effects window.
 const juce::Point<int> kBoardSlotTwo{8 + 16 + 270 + 55, 46 + 574 + 60 + 25};

@@ -313,6 +313,7 @@ void CableManager::CountStacks()
             if (auto* stack = dynamic_cast<IStackableCableIO*>(mOutputs[static_cast<std::size_t>(p)]))
                 stack->Connect();
     }
+    Ring();
 }
 
 // Whether input k may be plugged into the output at position: always for a
@@ -420,23 +421,42 @@ int CableManager::OutputPosition(const SmartComponent* socket) const
 
 void CableManager::Outline(bool inputs, bool outputs)
 {
-    // A stacking socket shows its ring where the cable in hand may go: an
-    // outlined socket with room left.
-    const auto mark = [](SmartComponent* socket, bool on) {
-        socket->mBorder = on;
-        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
-        {
-            stack->shown = on && stack->CanConnect();
-            stack->highlighted = false;
-        }
-        socket->repaint();
-    };
     for (auto* socket : mInputs)
         if (socket)
-            mark(socket, inputs);
+        {
+            socket->mBorder = inputs;
+            socket->repaint();
+        }
     for (auto* socket : mOutputs)
         if (socket)
-            mark(socket, outputs);
+        {
+            socket->mBorder = outputs;
+            socket->repaint();
+        }
+    Ring();
+}
+
+// A stacking socket shows its ring where the cable in hand may go: an
+// outlined socket with room left (counted again after every write, so an
+// input freed by pulling its cable rings at once).
+void CableManager::Ring()
+{
+    const auto ring = [](SmartComponent* socket) {
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+        {
+            const bool shown = socket->mBorder && stack->CanConnect();
+            if (shown != stack->shown || (!shown && stack->highlighted))
+            {
+                stack->shown = shown;
+                stack->highlighted = stack->highlighted && shown;
+                socket->repaint();
+            }
+        }
+    };
+    for (auto* socket : mInputs)
+        ring(socket);
+    for (auto* socket : mOutputs)
+        ring(socket);
 }
 
 // ---- menus ----

@@ -92,6 +92,7 @@ private:
     void Outline(bool inputs, bool outputs);
     // Stacking sockets: their counts follow the parameters; a full output takes no more cables.
     void CountStacks();
+    void Ring();
     bool OutputTakes(int position, std::size_t k);
     void HighlightUnder(juce::Component* under);
     juce::Colour OutputColour(int position) const;

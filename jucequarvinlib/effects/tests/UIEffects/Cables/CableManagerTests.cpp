@@ -297,6 +297,15 @@ TEST_F(CableManagerWidget, StackingSocketsCountTheirCablesAndAFullOutputTakesNoM
     EXPECT_EQ(stack("Patch Out 3")->GetNbConnections(), 1);
     EXPECT_EQ(stack("Patch In 1")->GetNbConnections(), 1);
 
+    // Pulling the LFO's cable off its input frees both: the input rings at once, and so does the other free one.
+    manager->DragAt(Widget("Patch In 2"), {200, 100});
+    EXPECT_EQ(Index(kInA), 0);
+    EXPECT_TRUE(stack("Patch In 2")->shown);
+    EXPECT_FALSE(stack("Patch In 1")->shown) << "taken";
+    manager->DropOn(Widget("Patch In 2"), Widget("Patch In 2"));
+    EXPECT_EQ(Index(kInA), 1);
+    EXPECT_FALSE(stack("Patch In 2")->shown);
+
     // The LFO's menu cannot plug the second input while its one place is taken; the Env's can take both.
     manager->ApplyOutputChoice(1, Effects::Cables::kFirstEntryItem + 1);
     EXPECT_EQ(Index(kInB), 2);
