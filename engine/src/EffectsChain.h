@@ -414,11 +414,13 @@ private:
         return FxStompInput(Item(kFxStomp1In + slot, kFxStompInputs));
     }
 
-    // Runs one stomp's box over the block; a box that the other stomp runs too plays once, in the first.
+    // Runs one stomp's box over the block; a box that both stomps hold plays once, in the first when
+    // that one is fed.
     void RunStomp(uint32_t slot, float* left, float* right, int n) noexcept
     {
         const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
-        if (slot == 1 && stomp == FxStomp(Item(kFxStomp1, kFxStompKinds))) return;
+        if (slot == 1 && StompInput(0) == FxStompInput::Effects && stomp == FxStomp(Item(kFxStomp1, kFxStompKinds)))
+            return;
         if (stomp == FxStomp::Crush) RunCrush(left, right, n);
         if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
     }

@@ -498,6 +498,14 @@ TEST_P(EffectsChainStompRouting, TheCablesSayWhatFeedsEachStomp)
     }
 }
 
+// A box both stomps hold runs once: in the first when it is fed, else in the second.
+TEST(EffectsChainStompRoutingTwice, ABoxBothStompsHoldRunsOnceInTheFirstThatIsFed)
+{
+    const auto crushed = RenderStomps(FxStomp::Crush, FxStomp::None, FxStompInput::Effects, FxStompInput::Stomp1);
+    EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Effects, FxStompInput::Stomp1), crushed);
+    EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Off, FxStompInput::Stomp1), crushed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cables, EffectsChainStompRouting,
                          testing::Values(StompRoutingCase{FxStompInput::Off, FxStompInput::Off, 0, 0, 0, 1},
                                          StompRoutingCase{FxStompInput::Off, FxStompInput::Stomp1, 0, 1, 0, 0},
