@@ -8,7 +8,12 @@
 // Patch cables route two modulators to the filter's cutoff and the drive:
 // a sine LFO and an envelope follower of the chain's input, each cable
 // input a parameter whose item says which modulator feeds it.
-// Two stomp boxes follow the slots, each a parameter choosing its effect.
+// A comb filter follows the slots: a delay of one period of its frequency,
+// fed back (peaks at every multiple) or fed forward (peaks and notches), its
+// frequency, feedback and mix smoothed so that moving them does not click.
+// Two stomp boxes follow the comb, each a parameter choosing its effect;
+// their input cables say what feeds each: the effects (both at once: the two
+// run side by side) or, for the second, the first stomp (one after the other).
 // Gates let the same modulators switch the drive and the reverb's send:
 // the LFO opens a gate in its upper half, the follower above half its range;
 // with both on either opens it.
@@ -49,6 +54,8 @@ enum EffectsParamId : uint32_t
     kFxGateDriveLfo, kFxGateDriveFollower, kFxGateReverbLfo, kFxGateReverbFollower,
     kFxEqBands, kFxToneBands,
     kFxStomp1, kFxStomp2,
+    kFxCombOn, kFxCombFreq, kFxCombFeedback, kFxCombMix, kFxCombFeedFwd,
+    kFxStomp1In, kFxStomp2In,
     kFxParamCount
 };
 
@@ -70,6 +77,13 @@ inline constexpr uint32_t kFxBandMasks = 32;
 enum class FxStomp : int { None, Crush, Wobble };
 inline constexpr uint32_t kFxStompKinds = 3;
 inline constexpr uint32_t kFxStompSlots = 2;
+// A stomp's input cable: unplugged (the stomp is left out), the effects' output, the first stomp's output.
+enum class FxStompInput : int { Off, Effects, Stomp1 };
+inline constexpr uint32_t kFxStompInputs = 3;
+// The comb's frequency: 20 Hz to 2 kHz, exponential; the feedback reaches 0.99.
+inline constexpr float kFxCombMinHz = 20.f;
+inline float FxCombHz(float normalized) noexcept { return kFxCombMinHz * std::pow(100.f, std::clamp(normalized, 0.f, 1.f)); }
+inline float FxCombGain(float normalized) noexcept { return 0.99f * std::clamp(normalized, 0.f, 1.f); }
 
 struct EffectsParamRange
 {
@@ -151,6 +165,13 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_tone_bands", 0, float(kFxBandMasks - 1), 1, kFxBandMasks},
     {"fx_stomp_1", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
     {"fx_stomp_2", 0, float(kFxStompKinds - 1), 0, kFxStompKinds},
+    {"fx_comb_on", 0, 1, 0, 2},
+    {"fx_comb_freq", kFxCombMinHz, 100.f * kFxCombMinHz, 0.5f, 0},
+    {"fx_comb_feedback", 0, 1, 0.5f, 0},
+    {"fx_comb_mix", 0, 1, 0.5f, 0},
+    {"fx_comb_feedfwd", 0, 1, 0, 2},
+    {"fx_stomp_1_in", 0, float(kFxStompInputs - 1), 0.5f, kFxStompInputs},
+    {"fx_stomp_2_in", 0, float(kFxStompInputs - 1), 1, kFxStompInputs},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -249,7 +270,10 @@ public:
         catch (...)
         {
             mLines = {};
+            mCombFilterLine = {};
         }
+        // About 10 ms for the comb's settings to follow a move.
+        mCombFilterSmooth = 1.f - std::exp(-1.f / (0.01f * mSampleRate));
         Clear();
     }
 
@@ -381,19 +405,97 @@ private:
             case FxEffect::Reverb: RunReverb(left, right, n); break;
             }
         }
+        RunComb(left, right, n);
         RunStomps(left, right, n);
     }
 
+    FxStompInput StompInput(uint32_t slot) const noexcept
+    {
+        return FxStompInput(Item(kFxStomp1In + slot, kFxStompInputs));
+    }
+
+    // Runs one stomp's box over the block; a box that both stomps hold plays once, in the first when
+    // that one is fed.
+    void RunStomp(uint32_t slot, float* left, float* right, int n) noexcept
+    {
+        const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
+        if (slot == 1 && StompInput(0) == FxStompInput::Effects && stomp == FxStomp(Item(kFxStomp1, kFxStompKinds)))
+            return;
+        if (stomp == FxStomp::Crush) RunCrush(left, right, n);
+        if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
+    }
+
+    // The stomps' cables: the first takes the effects or is left out (a cable into its own output
+    // feeds it nothing); the second takes the first's output (one after the other), the effects (side by
+    // side with the first, the two halved) or is left out.
     void RunStomps(float* left, float* right, int n) noexcept
     {
-        bool done[kFxStompKinds] = {};
-        for (uint32_t slot = 0; slot < kFxStompSlots; ++slot)
+        const bool first = StompInput(0) == FxStompInput::Effects;
+        const FxStompInput second = StompInput(1);
+        if (second != FxStompInput::Effects || !first)
         {
-            const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
-            if (done[int(stomp)]) continue;
-            done[int(stomp)] = true;
-            if (stomp == FxStomp::Crush) RunCrush(left, right, n);
-            if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
+            if (first) RunStomp(0, left, right, n);
+            if (second != FxStompInput::Off) RunStomp(1, left, right, n);
+            return;
+        }
+        constexpr int kChunk = 64;
+        float dryLeft[kChunk], dryRight[kChunk];
+        for (int at = 0; at < n; at += kChunk)
+        {
+            const int count = std::min(kChunk, n - at);
+            std::copy(left + at, left + at + count, dryLeft);
+            std::copy(right + at, right + at + count, dryRight);
+            RunStomp(0, left + at, right + at, count);
+            RunStomp(1, dryLeft, dryRight, count);
+            for (int i = 0; i < count; ++i)
+            {
+                left[at + i] = 0.5f * (left[at + i] + dryLeft[i]);
+                right[at + i] = 0.5f * (right[at + i] + dryRight[i]);
+            }
+        }
+    }
+
+    // The comb: y = x + g * y(t - 1/F) fed back, y = x + g * x(t - 1/F) fed forward; the delay is read
+    // between samples so that the frequency glides.
+    void RunComb(float* left, float* right, int n) noexcept
+    {
+        if (!On(kFxCombOn) || mCombFilterLine.empty())
+        {
+            mCombFilterSnap = true;
+            return;
+        }
+        const float delay = std::clamp(mSampleRate / FxCombHz(mValues[kFxCombFreq]), 1.f, float(mCombFilterCapacity - 2));
+        const float gain = FxCombGain(mValues[kFxCombFeedback]);
+        const float mix = mValues[kFxCombMix];
+        const bool feedForward = On(kFxCombFeedFwd);
+        if (mCombFilterSnap)
+        {
+            mCombFilterSnap = false;
+            mCombFilterDelay = delay;
+            mCombFilterGain = gain;
+            mCombFilterMix = mix;
+        }
+        float* lines[2] = {mCombFilterLine.data(), mCombFilterLine.data() + mCombFilterCapacity};
+        float* io[2] = {left, right};
+        for (int i = 0; i < n; ++i)
+        {
+            mCombFilterDelay += mCombFilterSmooth * (delay - mCombFilterDelay);
+            mCombFilterGain += mCombFilterSmooth * (gain - mCombFilterGain);
+            mCombFilterMix += mCombFilterSmooth * (mix - mCombFilterMix);
+            float read = float(mCombFilterWrite) - mCombFilterDelay;
+            if (read < 0.f) read += float(mCombFilterCapacity);
+            const int at = std::min(int(read), mCombFilterCapacity - 1);
+            const int next = at + 1 < mCombFilterCapacity ? at + 1 : 0;
+            const float frac = read - float(at);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float x = io[ch][i];
+                const float delayed = lines[ch][at] + frac * (lines[ch][next] - lines[ch][at]);
+                const float y = x + mCombFilterGain * delayed;
+                lines[ch][mCombFilterWrite] = feedForward ? x : y;
+                io[ch][i] = x + mCombFilterMix * (y - x);
+            }
+            if (++mCombFilterWrite >= mCombFilterCapacity) mCombFilterWrite = 0;
         }
     }
 
@@ -445,6 +547,9 @@ private:
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
         std::fill(mLines.begin(), mLines.end(), 0.f);
+        std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
+        mCombFilterWrite = 0;
+        mCombFilterSnap = true;
     }
 
     // Each line as long as the largest room needs at this rate: a few
@@ -464,6 +569,9 @@ private:
                 total += size_t(allpassCapacity[ch][a] = AllpassLength(a, ch, scale));
         }
         mLines.assign(total, 0.f);
+        // The comb's lines hold one period of its lowest frequency.
+        mCombFilterCapacity = int(std::ceil(mSampleRate / kFxCombMinHz)) + 4;
+        mCombFilterLine.assign(2 * size_t(mCombFilterCapacity), 0.f);
         float* next = mLines.data();
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -649,6 +757,14 @@ private:
     int mCombLength[2][kCombs] = {};
     int mCombCapacity[2][kCombs] = {};
     float* mAllpass[2 * kAllpasses] = {};
+    std::vector<float> mCombFilterLine;  // the comb's two lines, left then right
+    int mCombFilterCapacity = 0;
+    int mCombFilterWrite = 0;
+    float mCombFilterDelay = 1.f;
+    float mCombFilterGain = 0.f;
+    float mCombFilterMix = 0.f;
+    float mCombFilterSmooth = 1.f;
+    bool mCombFilterSnap = true;
     int mAllpassPos[2][kAllpasses] = {};
     int mAllpassLength[2][kAllpasses] = {};
 };

@@ -4,6 +4,7 @@
 // under __libc_*); operator new goes through malloc.
 
 #include "EngineShellRig.h"
+#include "engine/src/EffectsChain.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,31 @@ TEST(AudioPath, SampleSourceAllocatesNothingWhenPathsChange)
     EXPECT_GT(energy, 0.0) << "the samples played";
     processor->Release();
     factory->Release();
+}
+
+// The effects chain with the comb gliding and the stomps side by side: the
+// comb's lines are made with the rate, nothing while blocks run.
+TEST(AudioPath, TheCombAndTheStompsCablesAllocateNothing)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    using namespace Solvane::Engine;
+    EffectsChain chain;
+    chain.SetSampleRate(48000.f);
+    std::vector<float> left(4096, 0.1f), right(4096, -0.1f);
+    const int sizes[] = {1, 17, 256, 4096, 64, 333};
+    gAllocations = 0;
+    gCounting = true;
+    for (int b = 0; b < 60; ++b)
+    {
+        chain.SetParameter(kFxCombOn, b % 20 < 15 ? 1.f : 0.f);
+        chain.SetParameter(kFxCombFreq, 0.01f * float(b));
+        chain.SetParameter(kFxCombFeedFwd, float(b / 30));
+        chain.SetParameter(kFxStomp1, 0.5f);
+        chain.SetParameter(kFxStomp2, 1.f);
+        chain.SetParameter(kFxStomp2In, float(b % 3) / 2.f);
+        chain.Process(left.data(), right.data(), sizes[b % 6]);
+    }
+    gCounting = false;
+    EXPECT_EQ(gAllocations.load(), 0);
 }

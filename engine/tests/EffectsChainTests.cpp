@@ -455,4 +455,158 @@ TEST(EffectsChainStomps, TheirOrderChangesTheSoundAndABoxChosenTwiceRunsOnce)
         ASSERT_EQ(v * 8.f, std::round(v * 8.f)) << "sixteen levels";
 }
 
+
+// The stomps' input cables: each case names what feeds the two stomps (the
+// first holds the crusher, the second the wobble) and what the output must be,
+// in terms of each box alone, the two one after the other, and the dry tone.
+struct StompRoutingCase
+{
+    FxStompInput first, second;
+    float crushed, wobbled, series, dry;
+};
+
+class EffectsChainStompRouting : public testing::TestWithParam<StompRoutingCase>
+{
+};
+
+std::vector<float> RenderStomps(FxStomp first, FxStomp second, FxStompInput in1, FxStompInput in2)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxStomp1, float(first) / float(kFxStompKinds - 1));
+    chain.SetParameter(kFxStomp2, float(second) / float(kFxStompKinds - 1));
+    chain.SetParameter(kFxStomp1In, float(in1) / float(kFxStompInputs - 1));
+    chain.SetParameter(kFxStomp2In, float(in2) / float(kFxStompInputs - 1));
+    Stereo s = Sine(220.f, 8820);
+    Process(chain, s);
+    return s.left;
+}
+
+TEST_P(EffectsChainStompRouting, TheCablesSayWhatFeedsEachStomp)
+{
+    const StompRoutingCase c = GetParam();
+    const auto crushed = RenderStomps(FxStomp::Crush, FxStomp::None, FxStompInput::Effects, FxStompInput::Stomp1);
+    const auto wobbled = RenderStomps(FxStomp::None, FxStomp::Wobble, FxStompInput::Effects, FxStompInput::Stomp1);
+    const auto series = RenderStomps(FxStomp::Crush, FxStomp::Wobble, FxStompInput::Effects, FxStompInput::Stomp1);
+    const auto dry = Sine(220.f, 8820).left;
+    const auto out = RenderStomps(FxStomp::Crush, FxStomp::Wobble, c.first, c.second);
+    ASSERT_NE(crushed, wobbled);
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const float expected = c.crushed * crushed[i] + c.wobbled * wobbled[i] + c.series * series[i] + c.dry * dry[i];
+        ASSERT_NEAR(out[i], expected, 1e-6f) << "sample " << i;
+    }
+}
+
+// A box both stomps hold runs once: in the first when it is fed, else in the second.
+TEST(EffectsChainStompRoutingTwice, ABoxBothStompsHoldRunsOnceInTheFirstThatIsFed)
+{
+    const auto crushed = RenderStomps(FxStomp::Crush, FxStomp::None, FxStompInput::Effects, FxStompInput::Stomp1);
+    EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Effects, FxStompInput::Stomp1), crushed);
+    EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Off, FxStompInput::Stomp1), crushed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cables, EffectsChainStompRouting,
+                         testing::Values(StompRoutingCase{FxStompInput::Off, FxStompInput::Off, 0, 0, 0, 1},
+                                         StompRoutingCase{FxStompInput::Off, FxStompInput::Stomp1, 0, 1, 0, 0},
+                                         StompRoutingCase{FxStompInput::Off, FxStompInput::Effects, 0, 1, 0, 0},
+                                         StompRoutingCase{FxStompInput::Effects, FxStompInput::Off, 1, 0, 0, 0},
+                                         StompRoutingCase{FxStompInput::Effects, FxStompInput::Stomp1, 0, 0, 1, 0},
+                                         StompRoutingCase{FxStompInput::Effects, FxStompInput::Effects, 0.5f, 0.5f, 0, 0},
+                                         // A cable from the first stomp's output into its own input feeds it nothing.
+                                         StompRoutingCase{FxStompInput::Stomp1, FxStompInput::Stomp1, 0, 1, 0, 0}));
+
+// The comb's response, measured on its impulse response: peaks (fed back) or
+// peaks and notches (fed forward) at the multiples of its frequency, with the
+// depth its feedback gives.
+struct CombCase
+{
+    bool feedForward;
+    float feedback;  // normalized
+};
+
+class EffectsChainComb : public testing::TestWithParam<CombCase>
+{
+};
+
+TEST_P(EffectsChainComb, PeaksSitAtTheMultiplesOfItsFrequency)
+{
+    const CombCase c = GetParam();
+    constexpr float kRate = 44100.f;
+    constexpr double kHz = 441.0;  // a delay of 100 samples
+    EffectsChain chain;
+    chain.SetSampleRate(kRate);
+    for (uint32_t slot = kFxSlot1; slot <= kFxSlot4; ++slot)
+        chain.SetParameter(slot, 0.f);
+    chain.SetParameter(kFxCombOn, 1.f);
+    chain.SetParameter(kFxCombFreq, float(std::log(kHz / 20.0) / std::log(100.0)));
+    chain.SetParameter(kFxCombFeedback, c.feedback);
+    chain.SetParameter(kFxCombMix, 1.f);
+    chain.SetParameter(kFxCombFeedFwd, c.feedForward ? 1.f : 0.f);
+    Stereo s{std::vector<float>(17640), std::vector<float>(17640)};
+    s.left[0] = s.right[0] = 1.f;
+    Process(chain, s);
+    const double g = FxCombGain(c.feedback);
+    const auto measured = [&](double hz) {
+        double re = 0, im = 0;
+        for (std::size_t i = 0; i < s.left.size(); ++i)
+        {
+            re += s.left[i] * std::cos(2.0 * M_PI * hz * double(i) / kRate);
+            im -= s.left[i] * std::sin(2.0 * M_PI * hz * double(i) / kRate);
+        }
+        return 20.0 * std::log10(std::hypot(re, im));
+    };
+    // At k F the delayed copy is in phase (cos = 1), half way between it is opposed (cos = -1).
+    const auto drawn = [&](double cosine) {
+        return c.feedForward ? 10.0 * std::log10(1 + g * g + 2 * g * cosine)
+                             : 10.0 * std::log10(1.0 / (1 + g * g - 2 * g * cosine));
+    };
+    for (int k = 1; k <= 4; ++k)
+    {
+        EXPECT_NEAR(measured(k * kHz), drawn(1.0), 0.3) << "peak " << k;
+        EXPECT_NEAR(measured((k + 0.5) * kHz), drawn(-1.0), 0.3) << "between " << k << " and " << k + 1;
+    }
+    EXPECT_EQ(s.left, s.right);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, EffectsChainComb,
+                         testing::Values(CombCase{false, 0.5f}, CombCase{false, 0.9f}, CombCase{true, 0.5f},
+                                         CombCase{true, 1.f}));
+
+// Moving the comb's frequency while a tone plays glides: no sample steps
+// much further after the move than the tone stepped before it (a jump of
+// the delay would leap by ten times and more).
+struct CombMove
+{
+    float from, to;
+};
+
+class EffectsChainCombGlide : public testing::TestWithParam<CombMove>
+{
+};
+
+TEST_P(EffectsChainCombGlide, AMovedFrequencyGlidesWithoutAClick)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxCombOn, 1.f);
+    chain.SetParameter(kFxCombFreq, GetParam().from);
+    chain.SetParameter(kFxCombFeedback, 0.9f);
+    chain.SetParameter(kFxCombMix, 1.f);
+    Stereo s = Sine(110.f, 8832, 0.25f);
+    std::size_t at = 0;
+    for (; at < 4416; at += 64)
+        chain.Process(s.left.data() + at, s.right.data() + at, 64);
+    chain.SetParameter(kFxCombFreq, GetParam().to);
+    for (; at < s.left.size(); at += 64)
+        chain.Process(s.left.data() + at, s.right.data() + at, 64);
+    float before = 0.f, after = 0.f;
+    for (std::size_t i = 1; i < s.left.size(); ++i)
+        (i < 4416 ? before : after) = std::max(i < 4416 ? before : after, std::fabs(s.left[i] - s.left[i - 1]));
+    EXPECT_GT(before, 0.f);
+    EXPECT_LT(after, 4.f * before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, EffectsChainCombGlide, testing::Values(CombMove{0.2f, 0.6f}, CombMove{0.8f, 0.6f}));
+
 }  // namespace

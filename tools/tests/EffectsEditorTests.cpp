@@ -1,6 +1,8 @@
 // The output's effects window through the bundle: dragging the EQ's bell
 // handle up raises that band in the rendered audio, swapping two effects'
-// slots changes the audio, and the room pad's handle sets two parameters.
+// slots (by host or on the board) changes the audio, the room pad's handle
+// sets two parameters, the comb's screen moves its peaks, and the stomps'
+// cables say what feeds each stomp.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
@@ -309,6 +311,179 @@ TEST_F(EffectsWindow, ChoosingTheOtherStompsBoxSwapsTheTwo)
     };
     EXPECT_LT(levels(wobbleFirst), 40u);
     EXPECT_GT(levels(crushFirst), 400u);
+}
+
+// The comb's window (420 x 318), centred in the effects window, its 388 x 150
+// screen at (16, 66); the COMB button at (560, 368) in the effects window.
+const juce::Point<int> kCombButton{8 + 560 + 40, 46 + 368 + 10};
+const juce::Point<int> kCombWindow{8 + (744 - 420) / 2, 46 + (700 - 318) / 2};
+const juce::Point<int> kCombScreen{kCombWindow.x + 16 + 100, kCombWindow.y + 66 + 75};
+
+// The comb's level in dB at f, fed back with gain g at frequency F.
+double CombDb(double f, double F, double g)
+{
+    return -10.0 * std::log10(1.0 + g * g - 2.0 * g * std::cos(2.0 * juce::MathConstants<double>::pi * f / F));
+}
+
+// Dragging the comb's screen to the right raises its frequency from 200 Hz to
+// about 523 Hz: C4's second harmonic moves onto a peak and its fundamental
+// into a trough, by as much as the screen draws.
+TEST_F(EffectsWindow, DraggingTheCombScreenAcrossMovesItsPeaks)
+{
+    Param("Comb On").setValueNotifyingHost(1.0f);
+    Param("Comb Mix").setValueNotifyingHost(1.0f);
+    Param("Comb Feedback").setValueNotifyingHost(0.7f);
+    PumpMessages(200);
+    const float before = Param("Comb Frequency").getValue();
+    ASSERT_NEAR(before, 0.5f, 1e-4f);
+    const auto heardBefore = Play();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kCombButton, 100, 500);
+    Move(kCombScreen);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    // 16 pixels lock the drag across, then 750 pixels make the whole range: 157 pixels are 0.209.
+    Move(kCombScreen + juce::Point<int>(16, 0));
+    for (int step = 1; step <= 10; ++step)
+        Move(kCombScreen + juce::Point<int>(16 + step * 157 / 10, 0));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    const float after = Param("Comb Frequency").getValue();
+    EXPECT_NEAR(after, 0.709f, 0.02f);
+    EXPECT_NEAR(Param("Comb Feedback").getValue(), 0.7f, 1e-4f) << "an across drag leaves the feedback";
+
+    const auto heardAfter = Play();
+    const double g = 0.99 * 0.7;
+    const auto hz = [](float normalized) { return 20.0 * std::pow(100.0, double(normalized)); };
+    // The second harmonic against the fundamental, before and after: the limiter's gain cancels out.
+    const double predicted = (CombDb(523.25, hz(after), g) - CombDb(261.63, hz(after), g)) -
+                             (CombDb(523.25, hz(before), g) - CombDb(261.63, hz(before), g));
+    const double measured = (LevelDb(heardAfter, 523.25, kHostRate) - LevelDb(heardAfter, 261.63, kHostRate)) -
+                            (LevelDb(heardBefore, 523.25, kHostRate) - LevelDb(heardBefore, 261.63, kHostRate));
+    EXPECT_GT(predicted, 10.0);
+    EXPECT_NEAR(measured, predicted, 3.0);
+}
+
+// The stomps' window (420 x 356), centred in the effects window, its cable
+// manager at (0, 222): the EFFECTS socket at (100, 74), STOMP 2 IN at (300, 10),
+// both 20 x 20. The STOMPS button at (648, 368) in the effects window.
+const juce::Point<int> kStompsButton{8 + 648 + 40, 46 + 368 + 10};
+const juce::Point<int> kStompPatch{8 + (744 - 420) / 2, 46 + (700 - 356) / 2 + 222};
+const juce::Point<int> kEffectsSocket{kStompPatch.x + 110, kStompPatch.y + 84};
+const juce::Point<int> kStompTwoIn{kStompPatch.x + 310, kStompPatch.y + 20};
+
+std::size_t DistinctLevels(const juce::AudioBuffer<float>& audio)
+{
+    const std::set<float> seen(audio.getReadPointer(0), audio.getReadPointer(0) + audio.getNumSamples());
+    return seen.size();
+}
+
+// A cable dragged from EFFECTS onto STOMP 2 IN feeds the second stomp from
+// the effects: the two run side by side, so the crusher in the first no
+// longer crushes the whole output.
+TEST_F(EffectsWindow, ACableFromTheEffectsIntoTheSecondStompRunsTheTwoSideBySide)
+{
+    Param("Stomp 1").setValueNotifyingHost(0.5f);
+    PumpMessages(200);
+    ASSERT_NEAR(Param("Stomp 1 Input").getValue(), 0.5f, 1e-4f) << "fed by the effects";
+    ASSERT_NEAR(Param("Stomp 2 Input").getValue(), 1.0f, 1e-4f) << "fed by stomp 1";
+    EXPECT_LT(DistinctLevels(Play()), 40u) << "crushed last";
+
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kStompsButton, 100, 500);
+    Move(kEffectsSocket);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 10; ++step)
+        Move(kEffectsSocket + (kStompTwoIn - kEffectsSocket) * step / 10);
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_NEAR(Param("Stomp 2 Input").getValue(), 0.5f, 1e-4f) << "plugged into the effects";
+    EXPECT_NEAR(Param("Stomp 1 Input").getValue(), 0.5f, 1e-4f);
+    // Half the output is the tone as the effects leave it.
+    EXPECT_GT(DistinctLevels(Play()), 400u);
+}
+
+// While a cable is in hand the stacking sockets that can take it show a red
+// (input) ring: pulling stomp 2's cable off its input frees that input, which
+// rings until the cable is dropped back on it.
+TEST_F(EffectsWindow, ACableInHandRingsTheStompInputThatCanTakeIt)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(kStompsButton, 100, 500);
+    // On the ring's right edge: two thirds of the socket's half width from its centre.
+    const juce::Point<int> ring = kStompTwoIn + juce::Point<int>(6, 0);
+    const auto redness = [this, ring] {
+        juce::Colour colour;
+        EXPECT_TRUE(ReadWindowPixel(window->GetWindowId(), ring.x, ring.y, colour));
+        return int(colour.getRed()) - int(colour.getGreen());
+    };
+    EXPECT_LT(redness(), 40) << "no ring at rest";
+    Move(kStompTwoIn);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(100);
+    for (int step = 1; step <= 6; ++step)
+        Move(kStompTwoIn + juce::Point<int>(10 * step, 8 * step));
+    PumpMessages(200);
+    EXPECT_NEAR(Param("Stomp 2 Input").getValue(), 0.0f, 1e-4f) << "pulled out";
+    EXPECT_GT(redness(), 80) << "the freed input rings";
+    for (int step = 5; step >= 0; --step)
+        Move(kStompTwoIn + juce::Point<int>(10 * step, 8 * step));
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(300);
+    EXPECT_NEAR(Param("Stomp 2 Input").getValue(), 1.0f, 1e-4f) << "back into stomp 1's output";
+    EXPECT_LT(redness(), 40) << "no ring once dropped";
+}
+
+// The pedal board's slot 2 at (270, 60) and slot 3 at (400, 60) in the board,
+// 110 x 50; the board at (16, 574) in the effects window.
+const juce::Point<int> kBoardSlotTwo{8 + 16 + 270 + 55, 46 + 574 + 60 + 25};
+const juce::Point<int> kBoardSlotThree{8 + 16 + 400 + 55, 46 + 574 + 60 + 25};
+
+// Clicking the board's second pedal and choosing the drive empties the third
+// slot that held it; choosing the filter there completes the swap, which is heard.
+TEST_F(EffectsWindow, ChoosingEffectsOnTheBoardsPedalsSwapsTwoSlots)
+{
+    // A narrow band pass and a hard drive: the drive's new harmonics pass only when it comes second.
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    Param("FX Filter Type").setValueNotifyingHost(2.0f / 3.0f);
+    Param("FX Filter Resonance").setValueNotifyingHost(1.0f);
+    Param("Distortion On").setValueNotifyingHost(1.0f);
+    Param("Distortion Drive").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const auto filterThenDrive = Play();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    // The items: empty, EQ, filter, drive, reverb; the keys start above the first.
+    const auto choose = [this](juce::Point<int> pedal, int item) {
+        ClickAt(pedal, 100, 400);
+        for (int i = 0; i <= item; ++i)
+        {
+            ASSERT_TRUE(Xdotool({"key", "Down"}));
+            PumpMessages(80);
+        }
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        PumpMessages(300);
+    };
+    choose(kBoardSlotTwo, 3);
+    EXPECT_NEAR(Param("FX Slot 2").getValue(), 0.75f, 1e-4f) << "the drive";
+    EXPECT_NEAR(Param("FX Slot 3").getValue(), 0.0f, 1e-4f) << "emptied";
+    choose(kBoardSlotThree, 2);
+    EXPECT_NEAR(Param("FX Slot 3").getValue(), 0.5f, 1e-4f) << "the filter";
+    EXPECT_NEAR(Param("FX Slot 2").getValue(), 0.75f, 1e-4f);
+    const auto driveThenFilter = Play();
+    double difference = 0.0, energy = 0.0;
+    for (int i = 0; i < filterThenDrive.getNumSamples(); ++i)
+    {
+        const double a = filterThenDrive.getSample(0, i), b = driveThenFilter.getSample(0, i);
+        difference += (a - b) * (a - b);
+        energy += a * a;
+    }
+    EXPECT_GT(energy, 0.0);
+    EXPECT_GT(difference, 0.1 * energy);
 }
 
 // The part's voice spread window (712 x 184), centred on the part page (at

@@ -2,6 +2,7 @@
 
 #include "UIEffects/Cables/CableInput.h"
 #include "UIEffects/Cables/CableOutput.h"
+#include "UIEffects/Cables/StackableCableSockets.h"
 #include "UIEffects/Model/CableConnections.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -270,15 +271,83 @@ void CableManager::UpdateLayout()
     mCurrentCable.Style().SetThickness(thickness);
     for (std::size_t k = 0; k < mCables.size(); ++k)
         UpdateCable(k);
+    CountStacks();
 }
 
 void CableManager::UpdateViewFromModel(uint32_t paramId)
 {
     if (!mResolved || mCables.empty())
         return;
+    bool ours = false;
     for (std::size_t k = 0; k < mInputIds.size(); ++k)
         if (paramId == kNoParam || mInputIds[k] == paramId)
+        {
             UpdateCable(k);
+            ours = true;
+        }
+    if (ours)
+        CountStacks();
+}
+
+// The parameters alone say what is plugged, so the stacking sockets are
+// counted again from them: an input holds its one cable, an output one per
+// input plugged into it (a preset may plug more than it takes).
+void CableManager::CountStacks()
+{
+    for (auto* output : mOutputs)
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(output))
+            while (stack->GetNbConnections() > 0)
+                stack->Disconnect();
+    for (auto* input : mInputs)
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(input))
+            if (stack->GetNbConnections() > 0)
+                stack->Disconnect();
+    for (std::size_t k = 0; k < mInputs.size() && k < mInputIds.size(); ++k)
+    {
+        const int p = ValueIndexOf(k);
+        if (!Cables::IsPlugged(p, mNoneIndex))
+            continue;
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(mInputs[k]))
+            stack->Connect();
+        if (Cables::IsOutputPosition(p, mNbOutputs))
+            if (auto* stack = dynamic_cast<IStackableCableIO*>(mOutputs[static_cast<std::size_t>(p)]))
+                stack->Connect();
+    }
+    Ring();
+}
+
+// Whether input k may be plugged into the output at position: always for a
+// plain output or the one it is already in, else while the stack has room.
+bool CableManager::OutputTakes(int position, std::size_t k)
+{
+    if (!Cables::IsOutputPosition(position, mNbOutputs) || (k < mInputIds.size() && ValueIndexOf(k) == position))
+        return true;
+    const auto* stack = dynamic_cast<const IStackableCableIO*>(mOutputs[static_cast<std::size_t>(position)]);
+    if (stack == nullptr || stack->CanConnect())
+        return true;
+    CLog::Log("ui", CLog::kInfo, "[CableManager] ", getName().toStdString(), ": output ", position,
+              " is full; input ", k + 1, " stays as it is");
+    return false;
+}
+
+// During a drag the stacking socket under the pointer lights up when it shows.
+void CableManager::HighlightUnder(juce::Component* under)
+{
+    const auto light = [under](SmartComponent* socket) {
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+        {
+            const bool lit = stack->shown && socket == under;
+            if (lit != stack->highlighted)
+            {
+                stack->highlighted = lit;
+                socket->repaint();
+            }
+        }
+    };
+    for (auto* socket : mInputs)
+        light(socket);
+    for (auto* socket : mOutputs)
+        light(socket);
 }
 
 int CableManager::Items(std::size_t k)
@@ -364,6 +433,30 @@ void CableManager::Outline(bool inputs, bool outputs)
             socket->mBorder = outputs;
             socket->repaint();
         }
+    Ring();
+}
+
+// A stacking socket shows its ring where the cable in hand may go: an
+// outlined socket with room left (counted again after every write, so an
+// input freed by pulling its cable rings at once).
+void CableManager::Ring()
+{
+    const auto ring = [](SmartComponent* socket) {
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+        {
+            const bool shown = socket->mBorder && stack->CanConnect();
+            if (shown != stack->shown || (!shown && stack->highlighted))
+            {
+                stack->shown = shown;
+                stack->highlighted = stack->highlighted && shown;
+                socket->repaint();
+            }
+        }
+    };
+    for (auto* socket : mInputs)
+        ring(socket);
+    for (auto* socket : mOutputs)
+        ring(socket);
 }
 
 // ---- menus ----
@@ -405,7 +498,8 @@ void CableManager::ApplyOutputChoice(int position, int choice)
             if (ValueIndexOf(k) == position)
                 Write(k, mNoneIndex);
     }
-    else if (choice >= Cables::kFirstEntryItem)
+    else if (choice >= Cables::kFirstEntryItem &&
+             OutputTakes(position, static_cast<std::size_t>(choice - Cables::kFirstEntryItem)))
         Write(static_cast<std::size_t>(choice - Cables::kFirstEntryItem), position);
 }
 
@@ -452,7 +546,7 @@ void CableManager::ApplyInputChoice(int input, int choice)
         Write(k, socket->bypassIndex);
     else if (choice == Cables::kRemoveItem)
         Write(k, socket ? socket->noneIndex : mNoneIndex);
-    else if (choice >= Cables::kFirstEntryItem)
+    else if (choice >= Cables::kFirstEntryItem && OutputTakes(choice - Cables::kFirstEntryItem, k))
         Write(k, choice - Cables::kFirstEntryItem);
 }
 
@@ -499,6 +593,7 @@ void CableManager::DragAt(SmartComponent* socket, juce::Point<int> pointer)
     {
         mCurrentCable.MoveEnd(pointer.x, pointer.y);
         mCurrentCable.UpdateIfMoved();
+        HighlightUnder(getComponentAt(pointer));
         return;
     }
     const int k = InputPosition(socket);
@@ -567,7 +662,8 @@ void CableManager::DropOn(SmartComponent* socket, juce::Component* under)
         const int kUnder = InputPosition(target);
         if (mDragMode == 1)
         {
-            if (const int p = OutputPosition(target); kStart >= 0 && p >= 0)
+            if (const int p = OutputPosition(target);
+                kStart >= 0 && p >= 0 && OutputTakes(p, static_cast<std::size_t>(kStart)))
                 Write(static_cast<std::size_t>(kStart), p);
         }
         else if (mDragMode == 2)
@@ -577,7 +673,8 @@ void CableManager::DropOn(SmartComponent* socket, juce::Component* under)
         }
         else if (mDragMode == 3)
         {
-            if (const int p = OutputPosition(socket); kUnder >= 0 && p >= 0)
+            if (const int p = OutputPosition(socket);
+                kUnder >= 0 && p >= 0 && OutputTakes(p, static_cast<std::size_t>(kUnder)))
                 Write(static_cast<std::size_t>(kUnder), p);
         }
     }

@@ -90,6 +90,11 @@ private:
     int InputPosition(const SmartComponent* socket) const;
     int OutputPosition(const SmartComponent* socket) const;
     void Outline(bool inputs, bool outputs);
+    // Stacking sockets: their counts follow the parameters; a full output takes no more cables.
+    void CountStacks();
+    void Ring();
+    bool OutputTakes(int position, std::size_t k);
+    void HighlightUnder(juce::Component* under);
     juce::Colour OutputColour(int position) const;
     void ShowMenu(juce::PopupMenu menu, SmartComponent* socket, std::function<void(int)> apply);
 

@@ -5,6 +5,7 @@
 #include "UIEffects/Cables/CableInput.h"
 #include "UIEffects/Cables/CableManager.h"
 #include "UIEffects/Cables/CableOutput.h"
+#include "UIEffects/Cables/StackableCableSockets.h"
 #include "UIEffects/RegisterUIEffects.h"
 
 #include "EffectsTestSupport.h"
@@ -246,6 +247,77 @@ TEST_F(CableManagerWidget, DragOutlinesTheDropTargetsInTheCableColour)
     EXPECT_FALSE(manager->Cable(0)->Style().isVisible()) << "pulled out at once";
     manager->DropOn(Widget("Patch In 2"), nullptr);
     EXPECT_FALSE(Widget("Patch In 1")->IsBorderShown());
+}
+
+// Stacking sockets under the manager: "LFO" takes one cable, "Env" two.
+const std::string kStackSockets =
+    "<stackable_cableinput title=\"Patch In 1\" x=\"300\" y=\"40\" w=\"10\" h=\"10\" none-index=\"0\">"
+    "<multiple_params param=\"2\"/><multiple_params param=\"3\"/></stackable_cableinput>"
+    "<stackable_cableinput title=\"Patch In 2\" x=\"300\" y=\"140\" w=\"10\" h=\"10\" none-index=\"0\">"
+    "<multiple_params param=\"1\"/><multiple_params param=\"3\"/></stackable_cableinput>"
+    "<cableoutput title=\"Patch Out 1\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" out-target=\"Off\"/>"
+    "<stackable_cableoutput title=\"Patch Out 2\" x=\"40\" y=\"40\" w=\"10\" h=\"10\" out-target=\"LFO\"/>"
+    "<stackable_cableoutput title=\"Patch Out 3\" x=\"40\" y=\"140\" w=\"10\" h=\"10\" out-target=\"Env\" "
+    "stack-max=\"2\"/>";
+
+// The manager counts the stacking sockets' cables from the parameters, shows
+// their rings on the drop targets with room left, lights the one under the
+// pointer, and plugs nothing into a full output, by drag or by menu.
+TEST_F(CableManagerWidget, StackingSocketsCountTheirCablesAndAFullOutputTakesNoMore)
+{
+    ASSERT_NE(Build("nb-inputs=\"2\" nb-outputs=\"3\" none-index=\"0\"",
+                    "<multiple_params param=\"1\"/><multiple_params param=\"2\"/>", kStackSockets),
+              nullptr)
+        << builder.GetLastError();
+    const auto stack = [this](const char* name) { return dynamic_cast<Effects::IStackableCableIO*>(Widget(name)); };
+    ASSERT_NE(stack("Patch In 1"), nullptr);
+    ASSERT_NE(stack("Patch Out 3"), nullptr);
+    Set(kInA, 1);
+    EXPECT_EQ(stack("Patch In 2")->GetNbConnections(), 1);
+    EXPECT_EQ(stack("Patch In 1")->GetNbConnections(), 0);
+    EXPECT_EQ(stack("Patch Out 2")->GetNbConnections(), 1);
+    EXPECT_FALSE(stack("Patch Out 2")->CanConnect());
+
+    // The free input's cable in hand: rings on the outputs with room, none on the full one.
+    manager->DragAt(Widget("Patch In 1"), {200, 100});
+    EXPECT_FALSE(stack("Patch Out 2")->shown);
+    EXPECT_TRUE(stack("Patch Out 3")->shown);
+    EXPECT_FALSE(stack("Patch In 2")->shown);
+    manager->DragAt(Widget("Patch In 1"), {45, 145});
+    EXPECT_TRUE(stack("Patch Out 3")->highlighted);
+    manager->DragAt(Widget("Patch In 1"), {200, 100});
+    EXPECT_FALSE(stack("Patch Out 3")->highlighted);
+    manager->DropOn(Widget("Patch In 1"), Widget("Patch Out 2"));
+    EXPECT_EQ(Index(kInB), 0) << "the full output took no cable";
+    EXPECT_FALSE(stack("Patch Out 3")->shown) << "no ring once the cable is dropped";
+
+    manager->DragAt(Widget("Patch In 1"), {200, 100});
+    manager->DropOn(Widget("Patch In 1"), Widget("Patch Out 3"));
+    EXPECT_EQ(Index(kInB), 2);
+    EXPECT_EQ(stack("Patch Out 3")->GetNbConnections(), 1);
+    EXPECT_EQ(stack("Patch In 1")->GetNbConnections(), 1);
+
+    // Pulling the LFO's cable off its input frees both: the input rings at once, and so does the other free one.
+    manager->DragAt(Widget("Patch In 2"), {200, 100});
+    EXPECT_EQ(Index(kInA), 0);
+    EXPECT_TRUE(stack("Patch In 2")->shown);
+    EXPECT_FALSE(stack("Patch In 1")->shown) << "taken";
+    manager->DropOn(Widget("Patch In 2"), Widget("Patch In 2"));
+    EXPECT_EQ(Index(kInA), 1);
+    EXPECT_FALSE(stack("Patch In 2")->shown);
+
+    // The LFO's menu cannot plug the second input while its one place is taken; the Env's can take both.
+    manager->ApplyOutputChoice(1, Effects::Cables::kFirstEntryItem + 1);
+    EXPECT_EQ(Index(kInB), 2);
+    manager->ApplyInputChoice(0, Effects::Cables::kFirstEntryItem + 2);
+    EXPECT_EQ(Index(kInA), 2);
+    EXPECT_EQ(stack("Patch Out 3")->GetNbConnections(), 2);
+    EXPECT_EQ(stack("Patch Out 2")->GetNbConnections(), 0);
+    // A value from elsewhere is counted as it stands, even past the stack's size.
+    Set(kInA, 1);
+    Set(kInB, 1);
+    EXPECT_EQ(stack("Patch Out 2")->GetNbConnections(), 2);
+    EXPECT_EQ(stack("Patch Out 3")->GetNbConnections(), 0);
 }
 
 TEST_F(CableManagerWidget, MenusListTickAndWriteConnections)
