@@ -105,7 +105,8 @@ TEST_F(FilterScreenDrawn, TheFillFadesFromFortyPercentAtTheTopAndLeavesTheStenci
         inside = ReadPixel(40, curve - 10);
         low = ReadPixel(40, 8);
         above = ReadPixel(40, curve + 20);
-        stencil = EffectsTests::ReadStencil(40, curve - 10);
+        // Inside the outline but under the fill's quad: only the clear resets it.
+        stencil = EffectsTests::ReadStencil(40, 8);
     });
     EXPECT_NEAR(inside.getRed(), FillRed(curve - 10), 3.0f) << inside.toString();
     EXPECT_EQ(low.getRed(), 0) << "nothing is filled below 15 % of the height";

@@ -125,6 +125,7 @@ struct ZeroLineCase
     const char* attributes;
     int lineRow;  // a row inside the 3-pixel line
     int offRow;
+    int stencilRow;  // inside the fill's outline, where no gradient row reaches
 };
 
 class LfoZeroLine : public LfoScreen, public ::testing::WithParamInterface<ZeroLineCase>
@@ -152,7 +153,7 @@ TEST_P(LfoZeroLine, LiesWhereThePolarityPutsIt)
         screen->RenderOpenGLWithinParentContext();
         on = EffectsTests::ReadPixel(x, GetParam().lineRow);
         off = EffectsTests::ReadPixel(x, GetParam().offRow);
-        stencil = EffectsTests::ReadStencil(x, 30);
+        stencil = EffectsTests::ReadStencil(x, GetParam().stencilRow);
     }));
     const auto near = [&](juce::Colour c) {
         return std::abs(c.getRed() - line.getRed()) <= 2 && std::abs(c.getGreen() - line.getGreen()) <= 2 &&
@@ -164,7 +165,7 @@ TEST_P(LfoZeroLine, LiesWhereThePolarityPutsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Polarity, LfoZeroLine,
-                         ::testing::Values(ZeroLineCase{"BipolarInTheMiddle", "", 49, 44},
-                                           ZeroLineCase{"UnipolarUnderTheRange", "Unipolar=\"1\"", 6, 13}),
+                         ::testing::Values(ZeroLineCase{"BipolarInTheMiddle", "", 49, 44, 30},
+                                           ZeroLineCase{"UnipolarUnderTheRange", "Unipolar=\"1\"", 6, 13, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
