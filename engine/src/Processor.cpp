@@ -62,7 +62,10 @@ constexpr uint32_t kHarmonicSoloParam = kEffectsParamBase + uint32_t(kFxParamCou
 // Then the voice slots' detune and level, one float each (data).
 constexpr uint32_t kVoiceDetuneParam = kHarmonicSoloParam + 1;
 constexpr uint32_t kVoiceLevelParam = kVoiceDetuneParam + 1;
-constexpr uint32_t kAllParamCount = kVoiceLevelParam + 1;
+// Then the LFO's phase and its output (0..1), reported for the shape screen's dot.
+constexpr uint32_t kLfoPhaseParam = kVoiceLevelParam + 1;
+constexpr uint32_t kLfoValueParam = kLfoPhaseParam + 1;
+constexpr uint32_t kAllParamCount = kLfoValueParam + 1;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again three times: each view drains the ring it reads, so the scope,
@@ -184,6 +187,11 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && (id == kLfoPhaseParam || id == kLfoValueParam))
+        {
+            *value = id == kLfoPhaseParam ? mSynth.LfoShownPhase() : mSynth.LfoShownValue();
+            return true;
+        }
         if (value && id == kHarmonicSoloParam)
         {
             *value = mSynth.GetHarmonicSolo();
@@ -211,6 +219,8 @@ public:
     bool SetParameterValue(uint32_t id, float value) override
     {
         if (id == kDescribeRequest) return RequestDescription(value);
+        // The LFO's phase and output are ours to write.
+        if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
         if (id == kHarmonicSoloParam)
         {
             mSynth.SetHarmonicSolo(value);
@@ -469,6 +479,8 @@ private:
             return Describe(index, id, info, "harm_solo", 0.f, float(kHarmonicCount), kHarmonicCount + 1);
         if (index == kVoiceDetuneParam) return Describe(index, id, info, "voice_detune", -1.f, 1.f, 0);
         if (index == kVoiceLevelParam) return Describe(index, id, info, "voice_level", -1.f, 1.f, 0);
+        if (index == kLfoPhaseParam) return Describe(index, id, info, "lfo_phase", 0.f, 1.f, 0);
+        if (index == kLfoValueParam) return Describe(index, id, info, "lfo_value", 0.f, 1.f, 0);
         if (index >= kAllParamCount) return false;
         const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);

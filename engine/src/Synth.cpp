@@ -421,6 +421,8 @@ void Synth::Render(float* left, float* right, int n)
         mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
     }
     mLfoValue = mPlain[kLfoCustom] > 0.5f ? mLfoShape.At(phase) : Lfo(phase, int(mPlain[kLfoWave]));
+    mLfoShownPhase.store(phase, std::memory_order_relaxed);
+    mLfoShownValue.store(std::clamp(0.5f + 0.5f * mLfoValue, 0.f, 1.f), std::memory_order_relaxed);
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);

@@ -111,6 +111,9 @@ public:
     int ActiveVoices() const;
     // The LFO's last output, 0..1 (0.5 at rest).
     float LfoOutput() const noexcept { return 0.5f + 0.5f * mLfoValue; }
+    // The last block's LFO phase and output (0..1), for the shell's polls.
+    float LfoShownPhase() const noexcept { return mLfoShownPhase.load(std::memory_order_relaxed); }
+    float LfoShownValue() const noexcept { return mLfoShownValue.load(std::memory_order_relaxed); }
     void Reset();
 
 private:
@@ -135,6 +138,8 @@ private:
     float mLastPitch = -1.f;
     double mLfoPhase = 0.0;
     float mLfoValue = 0.f;
+    std::atomic<float> mLfoShownPhase{0.f};
+    std::atomic<float> mLfoShownValue{0.5f};
     float mLfoHold = 0.f;
     LfoShape mLfoShape;
     float mHarmonics[kHarmonicCount] = {1.f};

@@ -1,5 +1,6 @@
 // The demo engine's processor reports how many sixteenth notes of the
-// host's tempo last 8 seconds, for the editor's bar ruler.
+// host's tempo last 8 seconds, for the editor's bar ruler, and where its
+// LFO is, for the LFO screen's dot.
 
 #include "QuarvinProcessor/ProcessorInterface.h"
 
@@ -7,6 +8,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,5 +72,52 @@ INSTANTIATE_TEST_SUITE_P(Tempos, TempoSteps,
                          ::testing::Values(TempoCase{120.f, 64.f}, TempoCase{90.f, 48.f}, TempoCase{1000.f, 480.f},
                                            // No usable tempo keeps the last (here the 120 BPM start).
                                            TempoCase{0.f, 64.f}, TempoCase{-5.f, 64.f}));
+
+TEST(LfoReport, ThePhaseAndTheOutputFollowTheLfoAndAreNotWrittenFromOutside)
+{
+    void* library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
+    ASSERT_NE(get, nullptr);
+    P::IProcessorFactory* factory = get();
+    auto* processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+    ASSERT_NE(processor, nullptr);
+    processor->Init(nullptr);
+    P::SProcessSetup setup;
+    setup.mSampleRate = 48000.f;
+    processor->SetUpProcessing(&setup);
+    uint32_t phaseId = 0xFFFFFFFFu, valueId = 0xFFFFFFFFu;
+    for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+    {
+        uint32_t id = 0;
+        P::SParameterInfo info;
+        if (!processor->GetParameterInfo(i, &id, &info))
+            continue;
+        if (std::string(info.mName) == "lfo_phase")
+            phaseId = id;
+        if (std::string(info.mName) == "lfo_value")
+            valueId = id;
+    }
+    ASSERT_NE(phaseId, 0xFFFFFFFFu);
+    ASSERT_NE(valueId, 0xFFFFFFFFu);
+    std::vector<float> left(64), right(64);
+    float* outputs[2] = {left.data(), right.data()};
+    P::SProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputNumber = 2;
+    data.mBlockLength = 64;
+    data.mTime.mTempo = 120.f;
+    // Ten blocks of the default 5 Hz sine: the last one starts 0.06 into the period.
+    for (int block = 0; block < 10; ++block)
+        ASSERT_TRUE(processor->Process(&data));
+    EXPECT_TRUE(processor->SetParameterValue(phaseId, 0.9f));
+    float phase = -1.f, value = -1.f;
+    ASSERT_TRUE(processor->GetParameterValue(phaseId, &phase));
+    ASSERT_TRUE(processor->GetParameterValue(valueId, &value));
+    EXPECT_NEAR(phase, 0.06f, 0.01f);
+    EXPECT_NEAR(value, 0.5f + 0.5f * std::sin(6.2831853f * phase), 1e-4f);
+    processor->Release();
+    factory->Release();
+}
 
 }  // namespace

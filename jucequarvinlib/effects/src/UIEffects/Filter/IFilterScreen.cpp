@@ -1,6 +1,10 @@
 #include "UIEffects/Filter/IFilterScreen.h"
 
 #include "UIEffects/Model/FilterResponse.h"
+#include "UIEffects/Screens/PaintedOverOpenGL.h"
+
+#include "DeclarativeUI/RootViews.h"
+#include "OpenGL/OpenGLGraphicalUtility.h"
 
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -43,7 +47,32 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
     copy(mResonanceContId, mResonanceId, mResonanceMapping);
 }
 
+// A frame buffer deletes its OpenGL objects only while a context is active.
 IFilterScreen::~IFilterScreen() = default;
+
+namespace
+{
+// A texture over 0..w x 0..h, (0, 0) at the origin and (1, 1) at (w, h).
+void TexturedQuad(GLuint texture, float w, float h)
+{
+    using namespace juce::gl;
+    glActiveTexture(GL_TEXTURE0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(0.0f, h);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(w, h);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(w, 0.0f);
+    glEnd();
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisable(GL_TEXTURE_2D);
+}
+}  // namespace
 
 void IFilterScreen::ReadAttributes(xml_tools::Node* node, SShared& shared)
 {
@@ -128,6 +157,7 @@ void IFilterScreen::UpdateLayout()
 {
     mFrequencies = Filters::SampleFrequencies(2 * std::max(0, getWidth()));
     mCurveDirty = true;
+    mFrameBuffersStale = true;
     repaint();
 }
 
@@ -149,6 +179,17 @@ const std::vector<juce::Point<float>>& IFilterScreen::Curve()
         else
             y = h * std::clamp((db - mDbMin) / (mDbMax - mDbMin), 0.0f, 1.0f);
         mCurve[i] = {static_cast<float>(i), y};
+    }
+    namespace GLU = OpenGLGraphicalUtility;
+    GLU::TriangulatePath(mCurve, mStroke, 4.0f * GetGlobalScale());
+    mFillPolygon.clear();
+    if (!mCurve.empty())
+    {
+        GLU::PointsToFloats(mCurve, mFillPolygon);
+        const float w = static_cast<float>(mCurve.size());
+        GLU::AddVertex(mFillPolygon, {w, 0.0f});
+        GLU::AddVertex(mFillPolygon, {0.0f, 0.0f});
+        GLU::AddVertex(mFillPolygon, {0.0f, mCurve.front().y});
     }
     mCurveDirty = false;
     return mCurve;
@@ -203,6 +244,8 @@ void IFilterScreen::mouseUp(const juce::MouseEvent& event)
 
 void IFilterScreen::PaintSmartComponent(juce::Graphics& g)
 {
+    if (DrawnByOpenGLAlone(*this))
+        return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     if (w <= 0.0f || h <= 0.0f)
@@ -256,6 +299,150 @@ void IFilterScreen::PaintSmartComponent(juce::Graphics& g)
         g.fillRect(0.0f, 0.0f, w, band);
         g.setGradientFill(juce::ColourGradient(dark, 0.0f, h, dark.withAlpha(0.0f), 0.0f, h - band, false));
         g.fillRect(0.0f, h - band, w, band);
+    }
+}
+
+void IFilterScreen::ReleaseFrameBuffers()
+{
+    if (mGlowSharp)
+        mGlowSharp->release();
+    if (mGlowBlurred)
+        mGlowBlurred->release();
+    mGlowSharp.reset();
+    mGlowBlurred.reset();
+}
+
+void IFilterScreen::OpenGLContextClosing()
+{
+    SmartComponent::OpenGLContextClosing();
+    ReleaseFrameBuffers();
+}
+
+void IFilterScreen::RenderGlow(DeclarativeUI::RenderContext& context, float w, float h)
+{
+    using namespace juce::gl;
+    namespace GLU = OpenGLGraphicalUtility;
+    juce::OpenGLContext* gl = context.GetContext();
+    if (gl == nullptr)
+        return;
+    const juce::Colour fg(GetForegroundColour());
+    const juce::Colour clear = fg.withAlpha(0.0f);
+    const float sigma = 8.0f * GetGlobalScale();
+    GLint framebuffer = 0, viewport[4] = {0, 0, 0, 0}, scissor[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const GLboolean scissored = glIsEnabled(GL_SCISSOR_TEST);
+    const auto make = [gl](std::unique_ptr<juce::OpenGLFrameBuffer>& fb, int width, int height) {
+        if (!fb)
+        {
+            fb = std::make_unique<juce::OpenGLFrameBuffer>();
+            if (!fb->initialise(*gl, std::max(1, width), std::max(1, height)))
+                fb.reset();
+        }
+        return fb != nullptr;
+    };
+    // The sharp stroke at one texel per pixel, then blurred upwards into twice the width.
+    if (make(mGlowSharp, static_cast<int>(w / 2.0f), static_cast<int>(h)))
+        GLU::RenderToFrameBuffer(
+            mGlowSharp.get(), clear,
+            [&] {
+                GLU::SetColour(fg);
+                GLU::DrawTriangleStrip(mStroke);
+            },
+            {0.0f, 0.0f, w, h});
+    if (mGlowSharp && make(mGlowBlurred, static_cast<int>(w), static_cast<int>(h)))
+        GLU::RenderToFrameBuffer(
+            mGlowBlurred.get(), clear,
+            [&] {
+                if (auto* program = context.GetShaderProgram(5))
+                {
+                    program->setUniform("height", h);
+                    program->setUniform("sourceTexture", 0);
+                    program->setUniform("sigma", sigma);
+                    program->setUniform("glowMultiplier", 1.0f);
+                }
+                // A copy into the cleared buffer, not a blend: blending here
+                // would square the blurred alpha and all but hide the glow.
+                glDisable(GL_BLEND);
+                GLU::SetColour(juce::Colours::white);
+                TexturedQuad(mGlowSharp->getTextureID(), w, h);
+                glEnable(GL_BLEND);
+                context.GetShaderProgram(0);
+            },
+            {0.0f, 0.0f, w, h});
+    // Back to the target and the clip the tree gave this screen.
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void IFilterScreen::RenderOpenGLWithinParentContext()
+{
+    using namespace juce::gl;
+    namespace GLU = OpenGLGraphicalUtility;
+    try
+    {
+        if (mFrameBuffersStale.exchange(false))
+            ReleaseFrameBuffers();
+        DeclarativeUI::RenderContext* context = FindRenderContext();
+        if (context == nullptr || PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
+            return;
+        const float w = 2.0f * static_cast<float>(getWidth());
+        const float h = static_cast<float>(getHeight());
+        Curve();
+        const bool glow = mDrawGlow && context->GetContext() != nullptr;
+        if (glow)
+            RenderGlow(*context, w, h);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, double(w), 0.0, double(h), -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const juce::Colour fg(GetForegroundColour());
+        // The 0 dB line, one pixel under its height.
+        const float q = std::clamp((std::clamp(0.0f, mDbMin, mDbMax) - mDbMin) / (mDbMax - mDbMin), 0.0f, 1.0f);
+        GLU::SetColour(juce::Colour(GetBackgroundColour()));
+        glRectf(0.0f, h * q - 1.0f, w, h * q);
+        // The fill fades from the top to nothing at 15 % of the height.
+        GLU::FillPolygonStencil(mFillPolygon, [&] {
+            glBegin(GL_QUADS);
+            GLU::SetColour(fg.withAlpha(0.4f));
+            glVertex2f(0.0f, h);
+            glVertex2f(w, h);
+            GLU::SetColour(fg.withAlpha(0.0f));
+            glVertex2f(w, 0.15f * h);
+            glVertex2f(0.0f, 0.15f * h);
+            glEnd();
+        });
+        if (glow && mGlowBlurred)
+        {
+            if (auto* program = context->GetShaderProgram(4))
+            {
+                program->setUniform("width", w);
+                program->setUniform("sourceTexture", 0);
+                program->setUniform("sigma", 8.0f * GetGlobalScale());
+                program->setUniform("glowMultiplier", 1.0f);
+            }
+            GLU::SetColour(juce::Colours::white);
+            TexturedQuad(mGlowBlurred->getTextureID(), w, h);
+            context->GetShaderProgram(0);
+        }
+        GLU::SetColour(fg);
+        GLU::DrawTriangleStrip(mStroke);
+        if (mDrawShadows)
+        {
+            const float s = GetGlobalScale();
+            GLU::DrawEdgeFade(w, h, 60.0f * s, 30.0f * s, 0.6f);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "FilterScreen [ RenderOpenGLWithinParentContext ] ", e.what());
     }
 }
 

@@ -11,6 +11,11 @@
 #include "DeclarativeXml/SShared.h"
 #include "math/mapping/PotardMapping.h"
 
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -39,7 +44,10 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
+    void RenderOpenGLWithinParentContext() override;
+    void OpenGLContextClosing() override;
     void UpdateLayout() override;
     // Shows the bound values from the start.
     void UpdateAfterChildrenLoading() override;
@@ -55,6 +63,12 @@ public:
     bool DrawsGlow() const { return mDrawGlow; }
     bool DrawsShadows() const { return mDrawShadows; }
     DragLock::Axis LockedAxis() const { return mDrag.Locked(); }
+    // The stroke as a triangle strip and the outline of the area under the
+    // curve, in drawing units; built with the curve.
+    const std::vector<float>& StrokeStrip() const { return mStroke; }
+    const std::vector<float>& FillPolygon() const { return mFillPolygon; }
+    // Render thread.
+    bool HasGlowFrameBuffers() const { return mGlowSharp != nullptr || mGlowBlurred != nullptr; }
 
 protected:
     // A role's value through its mapping (position flipped and clamped first).
@@ -74,8 +88,15 @@ protected:
 
 private:
     bool EditsDisabled() const;
+    void ReleaseFrameBuffers();
+    void RenderGlow(DeclarativeUI::RenderContext& context, float w, float h);
 
     bool mCurveDirty = false;
+    std::atomic<bool> mFrameBuffersStale{false};
+    std::vector<float> mStroke;
+    std::vector<float> mFillPolygon;
+    std::unique_ptr<juce::OpenGLFrameBuffer> mGlowSharp;
+    std::unique_ptr<juce::OpenGLFrameBuffer> mGlowBlurred;
     std::vector<float> mDb;
     std::vector<juce::Point<float>> mCurve;
     float mDbMin = -80.0f;

@@ -4,6 +4,8 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "OpenGL/OpenGLGraphicalUtility.h"
+#include "UIEffects/Screens/PaintedOverOpenGL.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -238,7 +240,125 @@ const Lfo::ShapeResult& LfoShapeScreen::Shape()
             input.smoothTime = controller->GetMapping().PositionToValue(std::clamp(mShownSmooth, 0.0f, 1.0f));
     mShape = Lfo::ComputeShape(mTables, mWaveforms, input);
     mDirty = false;
+    BuildGeometry();
     return mShape;
+}
+
+void LfoShapeScreen::BuildGeometry()
+{
+    namespace GLU = OpenGLGraphicalUtility;
+    GLU::Polyline points;
+    points.reserve(mShape.values.size());
+    for (std::size_t i = 0; i < mShape.values.size(); ++i)
+        points.push_back({static_cast<float>(i), Lfo::ValueHeight(mShape.values[i], mAmplitude, mMargin)});
+    GLU::TriangulatePath(points, mLineStrip, 3.0f * GetGlobalScale());
+    mFillPolygon.clear();
+    if (!mDrawAlpha || points.empty())
+        return;
+    const float base = mUnipolar ? 0.0f : 0.5f * mAmplitude + mMargin;
+    const float w = static_cast<float>(getWidth());
+    GLU::PointsToFloats(points, mFillPolygon);
+    GLU::AddVertex(mFillPolygon, {w, base});
+    GLU::AddVertex(mFillPolygon, {0.0f, base});
+    GLU::AddVertex(mFillPolygon, {0.0f, base});
+    GLU::AddVertex(mFillPolygon, points.front());
+}
+
+juce::Range<float> LfoShapeScreen::ZeroLine()
+{
+    const float s = GetGlobalScale();
+    const float thickness = mLineThickness * s;
+    const float centre = mUnipolar ? mMargin - 3.0f * s : 0.5f * static_cast<float>(getHeight());
+    return {centre - thickness / 2.0f, centre + thickness / 2.0f};
+}
+
+juce::Colour LfoShapeScreen::CurveColour() const
+{
+    const bool disabled = EditsDisabled() && !GetDisableColour().isTransparent();
+    return disabled ? GetDisableColour() : juce::Colour(GetForegroundColour());
+}
+
+void LfoShapeScreen::DrawFilledPath(float width, juce::Colour colour) const
+{
+    using namespace juce::gl;
+    namespace GLU = OpenGLGraphicalUtility;
+    if (!mDrawAlpha)
+        return;
+    const juce::Colour strong = colour.withAlpha(static_cast<juce::uint8>(76));
+    const juce::Colour none = colour.withAlpha(static_cast<juce::uint8>(0));
+    const float top = mAmplitude + mMargin;
+    GLU::FillPolygonStencil(mFillPolygon, [&] {
+        glBegin(GL_QUAD_STRIP);
+        const auto row = [&](float y, juce::Colour c) {
+            GLU::SetColour(c);
+            glVertex2f(0.0f, y);
+            glVertex2f(width, y);
+        };
+        if (mUnipolar)
+        {
+            row(mMargin, none);
+            row(top, strong);
+        }
+        else
+        {
+            row(mMargin, strong);
+            row(0.5f * mAmplitude + mMargin, none);
+            row(top, strong);
+        }
+        glEnd();
+    });
+}
+
+void LfoShapeScreen::DrawPath(juce::Colour colour)
+{
+    namespace GLU = OpenGLGraphicalUtility;
+    GLU::SetColour(colour);
+    GLU::DrawTriangleStrip(mLineStrip);
+}
+
+void LfoShapeScreen::RenderOpenGLWithinParentContext()
+{
+    using namespace juce::gl;
+    namespace GLU = OpenGLGraphicalUtility;
+    try
+    {
+        if (PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
+            return;
+        Shape();
+        const float w = static_cast<float>(getWidth());
+        const float h = static_cast<float>(getHeight());
+        const juce::Colour colour = CurveColour();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, double(w), 0.0, double(h), -10.0, 10.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const juce::Colour border(GetBorderColour());
+        const auto zero = ZeroLine();
+        GLU::SetColour(border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f))))));
+        glRectf(0.0f, zero.getStart(), w, zero.getEnd());
+        DrawFilledPath(w, colour);
+        DrawPath(colour);
+        juce::Point<float> dot;
+        if (DotPosition(dot))
+            GLU::FillEllipse(colour, dot, 0.04f * h, 0.04f * h);
+        if (mShowFade)
+        {
+            GLU::SetColour(juce::Colour(mFadeColour));
+            glBegin(GL_QUADS);
+            glVertex2f(0.0f, 0.0f);
+            glVertex2f(mShownFade * w, h);
+            glVertex2f(w, h);
+            glVertex2f(w, 0.0f);
+            glEnd();
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "LfoShapeScreen [ RenderOpenGLWithinParentContext ] ", e.what());
+    }
 }
 
 bool LfoShapeScreen::DotPosition(juce::Point<float>& at)
@@ -319,12 +439,11 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    if (w <= 0.0f || h <= 0.0f)
+    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this))
         return;
     const auto& shape = Shape();
     const float s = GetGlobalScale();
-    const bool disabled = EditsDisabled() && !GetDisableColour().isTransparent();
-    const juce::Colour colour = disabled ? GetDisableColour() : juce::Colour(GetForegroundColour());
+    const juce::Colour colour = CurveColour();
     const auto row = [h](float up) { return h - up; };
     // The zero line.
     const juce::Colour border(GetBorderColour());

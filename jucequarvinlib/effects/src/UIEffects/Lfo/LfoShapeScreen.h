@@ -36,7 +36,11 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
+    // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
+    void RenderOpenGLWithinParentContext() override;
+    virtual void DrawFilledPath(float width, juce::Colour colour) const;
+    virtual void DrawPath(juce::Colour colour);
     bool RegisterSlotImpl(const std::string& name) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -53,11 +57,18 @@ public:
     float ShapePosition() const { return mShapePosition; }
     // The dot's place in pixels (y up), or none while the phase feedback is 0.
     bool DotPosition(juce::Point<float>& at);
+    // The zero line's band in pixels up from the bottom.
+    juce::Range<float> ZeroLine();
+    // The OpenGL pass's geometry, built with the curve.
+    const std::vector<float>& LineStrip() const { return mLineStrip; }
+    const std::vector<float>& FillPolygon() const { return mFillPolygon; }
 
 private:
     float Value(Role role);
     float DefaultValue(Role role);
     bool EditsDisabled() const;
+    juce::Colour CurveColour() const;
+    void BuildGeometry();
 
     std::array<uint32_t, kRoleCount> mRoles;
     float mShapePosition = 0.0f;
@@ -77,6 +88,8 @@ private:
     float mAmplitude = 1.0f;
     float mLineThickness = 1.0f;
     bool mDirty = false;
+    std::vector<float> mLineStrip;
+    std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
 };
 

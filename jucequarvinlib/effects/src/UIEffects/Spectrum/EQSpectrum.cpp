@@ -6,6 +6,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "OpenGL/OpenGLGraphicalUtility.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -226,6 +227,8 @@ void EQSpectrum::SizeCurves(std::size_t count)
     mActiveCurves.assign(count, true);
     mCurveThickness.assign(count, 4.0f);
     mCurveFades.assign(count, ColourFade{0, 0, 0, 1, -1, 0});
+    mCurvePoints.assign(count, {});
+    mCurveStrips.assign(count, {});
 }
 
 void EQSpectrum::SetSpecificAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
@@ -765,12 +768,114 @@ void EQSpectrum::AdvanceFades()
             mFillFade.Advance();
 }
 
+void EQSpectrum::RenderOpenGLWithinParentContext()
+{
+    using namespace juce::gl;
+    namespace GLU = OpenGLGraphicalUtility;
+    if (PaintsLayersInSoftware())
+        return;
+    Spectrum::RenderOpenGLWithinParentContext();
+    try
+    {
+        const int width = std::max(0, getWidth());
+        const float h = static_cast<float>(getHeight());
+        const float s = GetGlobalScale();
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, double(width), 0.0, double(h), -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const auto colour = [](uint32_t argb) {
+            const juce::Colour c(argb);
+            glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
+        };
+        // Every drawable curve's points first: a fill may join a hidden curve.
+        std::vector<bool> drawable(mCurveValues.size(), false);
+        for (std::size_t k = 0; k < mCurveValues.size() && k < mCurvePoints.size(); ++k)
+        {
+            mCurvePoints[k].clear();
+            if (mCurveValues[k].size() != static_cast<std::size_t>(width) || !mActiveCurves[k])
+                continue;
+            drawable[k] = true;
+            const float span = mFilterMaxDb - mFilterMinDb;
+            const float scale = span != 0.0f ? h / span : 1.0f;
+            for (std::size_t j = 0; j < mCurveValues[k].size(); ++j)
+            {
+                const float y = (mCurveValues[k][j] - mFilterMinDb) * scale;
+                mCurvePoints[k].push_back(
+                    {static_cast<float>(j), std::isfinite(y) ? std::clamp(y, -4.0f * h, 5.0f * h)
+                                                             : (y > 0.0f ? 5.0f * h : -4.0f * h)});
+            }
+            if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
+                continue;
+            mCurveFades[k].Advance();
+            GLU::TriangulatePath(mCurvePoints[k], mCurveStrips[k], s * mCurveThickness[k]);
+            colour(mCurveFades[k].current);
+            GLU::DrawTriangleStrip(mCurveStrips[k]);
+        }
+        for (const auto& [a, b] : mFillPairs)
+        {
+            if (a >= drawable.size() || b >= drawable.size() || !drawable[a] || !drawable[b])
+                continue;
+            if (!(mDisplayedCurves[a] && mDisplayedCurves[b]) && !mFillFade.Running())
+                continue;
+            if (mFillFade.Running())
+                mFillFade.Advance();
+            colour(mFillFade.current);
+            const auto& top = mCurvePoints[a];
+            const auto& bottom = mCurvePoints[b];
+            glBegin(GL_QUADS);
+            for (std::size_t i = 0; i + 1 < top.size() && i + 1 < bottom.size(); ++i)
+            {
+                glVertex2f(top[i].x, top[i].y);
+                glVertex2f(top[i + 1].x, top[i + 1].y);
+                glVertex2f(bottom[i + 1].x, bottom[i + 1].y);
+                glVertex2f(bottom[i].x, bottom[i].y);
+            }
+            glEnd();
+        }
+        if (HandleCount() > 0)
+        {
+            const juce::Colour handle(mCurveColours.empty() ? kDefaultColour : mCurveColours[0]);
+            for (int k = 0; k < HandleCount(); ++k)
+            {
+                const auto centre = GetHandlePosition(k);
+                const bool hot = k == mSelectedHandle ||
+                                 HandleHit(centre.x, centre.y, h, static_cast<float>(mMousePosition.x),
+                                           static_cast<float>(mMousePosition.y), s);
+                if (hot)
+                {
+                    GLU::DrawEllipse(handle, centre, 10.0f * s, 10.0f * s, 2.0f * s);
+                    GLU::FillEllipse(handle, centre, 4.0f * s, 4.0f * s);
+                }
+                else
+                {
+                    GLU::DrawEllipse(handle, centre, 7.0f * s, 7.0f * s, 2.0f * s);
+                    GLU::DrawEllipse(handle, centre, 4.0f * s, 4.0f * s, 2.0f * s);
+                }
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "EQSpectrum [ RenderOpenGLWithinParentContext ] ", e.what());
+    }
+}
+
 void EQSpectrum::PaintSmartComponent(juce::Graphics& g)
 {
     Spectrum::PaintSmartComponent(g);
     const int width = getWidth();
     const float h = static_cast<float>(getHeight());
     const float s = GetGlobalScale();
+    // Alone, the OpenGL pass draws the curves, fills and handles.
+    if (!PaintsLayersInSoftware())
+    {
+        PaintDbLabels(g);
+        return;
+    }
     const auto flip = [h](juce::Point<float> p) { return juce::Point<float>(p.x, h - p.y); };
     // Curves, bottom-up values turned to the painter's rows.
     std::vector<std::vector<juce::Point<float>>> drawn(mCurveValues.size());
@@ -833,6 +938,13 @@ void EQSpectrum::PaintSmartComponent(juce::Graphics& g)
             }
         }
     }
+    PaintDbLabels(g);
+}
+
+void EQSpectrum::PaintDbLabels(juce::Graphics& g)
+{
+    const int width = getWidth();
+    const float h = static_cast<float>(getHeight());
     // The curve scale's labels at the right edge.
     const float font = GetCurrentFont().getHeight() > 0.0f ? GetCurrentFont().getHeight() : kFontHeight;
     const float span = mFilterMaxDb - mFilterMinDb;

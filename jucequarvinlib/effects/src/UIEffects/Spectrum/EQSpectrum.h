@@ -50,6 +50,9 @@ public:
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseDoubleClick(const juce::MouseEvent& event) override;
     void PaintSmartComponent(juce::Graphics& g) override;
+    // Curves, fills and handles over the base's spectrum, when the spectrum
+    // itself is drawn through OpenGL.
+    void RenderOpenGLWithinParentContext() override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
     void timerCallback() override;
@@ -93,6 +96,7 @@ public:
 
 private:
     void SizeCurves(std::size_t count);
+    void PaintDbLabels(juce::Graphics& g);
     // The band value in its own units, through its parameter's mapping.
     float BandValue(uint32_t id);
     float Normalized(uint32_t id);
@@ -121,6 +125,9 @@ private:
     std::array<uint32_t, kForceFilterCount> mForceFilterParamIds{};
     bool mCurvesDirty = false;
     std::vector<ColourFade> mCurveFades;
+    // The OpenGL pass's vertices; their capacity stays across frames.
+    std::vector<std::vector<juce::Point<float>>> mCurvePoints;
+    std::vector<std::vector<float>> mCurveStrips;
     ColourFade mFillFade;
     bool mRightClickControl = false;
     juce::Point<int> mMousePosition{-100, -100};

@@ -3,11 +3,14 @@
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 #include "UIEffects/RegisterUIEffects.h"
 
+#include "EffectsGLSupport.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -112,4 +115,57 @@ TEST_F(LfoScreen, VerticalDragsEditTheShapeAndAnUnboundSymmetryIsLeftAlone)
     EXPECT_NEAR(builder.generator.params[kShapeEdit].value, 30.0f / 600.0f, 1e-6f);
     screen->mouseUp(MouseAt(*screen, {100.0f, 0.0f}));
 }
+
+// The zero line read back from the OpenGL pass: in the middle when bipolar,
+// 3 pixels under the range when unipolar, in the border colour at 80 % of
+// its alpha; the fill leaves the stencil clear.
+struct ZeroLineCase
+{
+    const char* name;
+    const char* attributes;
+    int lineRow;  // a row inside the 3-pixel line
+    int offRow;
+    int stencilRow;  // inside the fill's outline, where no gradient row reaches
+};
+
+class LfoZeroLine : public LfoScreen, public ::testing::WithParamInterface<ZeroLineCase>
+{
+};
+
+TEST_P(LfoZeroLine, LiesWhereThePolarityPutsIt)
+{
+    LfoShapeScreen* screen = Build(std::string("border-color=\"FF3A3D46\" fg-color=\"FF20C0FF\" line-thickness=\"3\" ") +
+                                       GetParam().attributes,
+                                   Params());
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    const auto& values = screen->Shape().values;
+    ASSERT_EQ(values.size(), 200u);
+    // A column where the wave is far from its middle.
+    const int x = int(std::max_element(values.begin(), values.end(),
+                                       [](float a, float b) { return std::abs(a) < std::abs(b); }) -
+                      values.begin());
+    const juce::Colour line(juce::uint8(std::lround(0x3A * 0.8)), juce::uint8(std::lround(0x3D * 0.8)),
+                            juce::uint8(std::lround(0x46 * 0.8)));
+    juce::Colour on, off;
+    int stencil = -1;
+    JuceTestSupport::GLTestHost host(200, 100, true);
+    ASSERT_TRUE(host.Run([&] {
+        screen->RenderOpenGLWithinParentContext();
+        on = EffectsTests::ReadPixel(x, GetParam().lineRow);
+        off = EffectsTests::ReadPixel(x, GetParam().offRow);
+        stencil = EffectsTests::ReadStencil(x, GetParam().stencilRow);
+    }));
+    const auto near = [&](juce::Colour c) {
+        return std::abs(c.getRed() - line.getRed()) <= 2 && std::abs(c.getGreen() - line.getGreen()) <= 2 &&
+               std::abs(c.getBlue() - line.getBlue()) <= 2;
+    };
+    EXPECT_TRUE(near(on)) << on.toString() << " at column " << x;
+    EXPECT_FALSE(near(off)) << off.toString();
+    EXPECT_EQ(stencil, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Polarity, LfoZeroLine,
+                         ::testing::Values(ZeroLineCase{"BipolarInTheMiddle", "", 49, 44, 30},
+                                           ZeroLineCase{"UnipolarUnderTheRange", "Unipolar=\"1\"", 6, 13, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

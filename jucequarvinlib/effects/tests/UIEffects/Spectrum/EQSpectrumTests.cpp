@@ -4,12 +4,15 @@
 #include "UIEffects/RegisterUIEffects.h"
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
+#include "EffectsGLSupport.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <fstream>
 
@@ -18,6 +21,7 @@ namespace
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using Quarvin::JuceQuarvinLib::Effects::EQSpectrum;
+using EffectsTests::ReadPixel;
 using WidgetTests::MouseAt;
 
 constexpr uint32_t kStream = 10;
@@ -309,5 +313,104 @@ TEST_F(EQSpectrumWidget, RightDragEditsTheThirdParameterOnlyWhenEnabled)
     eq->mouseDrag(MouseAt(*eq, grab + juce::Point<float>(0.0f, 20.0f), right));
     EXPECT_NEAR(builder.generator.params[kBand + EQSpectrum::kBellQ].value, 0.6f, 1e-5f);
     EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 0.5f);
+}
+
+// The OpenGL pass read back from a window of the widget's size (y up).
+bool Draw(EQSpectrum& eq, const std::function<void()>& probe)
+{
+    JuceTestSupport::GLTestHost host(eq.getWidth(), eq.getHeight(), true);
+    return host.Run([&] {
+        eq.RenderOpenGLWithinParentContext();
+        probe();
+    });
+}
+
+constexpr uint32_t kCurveColour = 0xFFFFE4C4u;  // the default: no "filter-color-1"
+
+TEST_F(EQSpectrumWidget, TheCurveIsDrawnAtItsDecibelHeightInEachColumn)
+{
+    EQSpectrum* eq = Build(ForceEq());
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    PlaceBands();
+    SetBand(EQSpectrum::kBellGain, 0.8f);
+    SetBand(EQSpectrum::kHighShelfGain, 0.2f);
+    eq->ComputeForcedCurve();
+    const auto& values = eq->GetCurveValues()[0];
+    const int peak = int(std::max_element(values.begin(), values.end()) - values.begin());
+    // y(v) = height (v - min) / (max - min) with -30 .. 20 dB.
+    const auto y = [&](int x) { return int(std::lround(200.0f * (values[std::size_t(x)] + 30.0f) / 50.0f)); };
+    std::vector<std::pair<int, int>> columns{{60, 0}, {peak, 0}, {490, 0}};
+    juce::Colour below60;
+    ASSERT_TRUE(Draw(*eq, [&] {
+        for (auto& [x, hits] : columns)
+            for (int dy = -1; dy <= 0; ++dy)
+                hits += ReadPixel(x, y(x) + dy) == juce::Colour(kCurveColour) ? 1 : 0;
+        below60 = ReadPixel(60, y(60) - 10);
+    }));
+    for (const auto& [x, hits] : columns)
+        EXPECT_EQ(hits, 2) << "column " << x << " at " << y(x);
+    EXPECT_NE(below60, juce::Colour(kCurveColour));
+    EXPECT_GT(y(peak), y(60) + 20) << "the bell's boost is drawn higher";
+    EXPECT_LT(y(490), y(60) - 20) << "the shelf's cut lower";
+}
+
+TEST_F(EQSpectrumWidget, TheFillLiesBetweenItsTwoCurvesAndStopsWhenOneIsHidden)
+{
+    EQSpectrum* eq = Build(Feedback("filter-min-db=\"-30\" filter-max-db=\"20\""));
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(300, 100);
+    builder.SetFloats(kCurve1, std::vector<float>(300, 10.0f));  // 80 up
+    builder.SetFloats(kCurve2, std::vector<float>(300, -20.0f));  // 20 up
+    eq->UpdateViewFromModel(kCurve1);
+    eq->UpdateViewFromModel(kCurve2);
+    eq->FillBetweenFilters("1,2", 1);
+    eq->SetFillBetweenFiltersColour("FF3060FF");
+    eq->UpdateLayout();  // no fade: the colours at once
+    const juce::Colour fill(0xFF3060FFu), top(0xFF102030u);
+    juce::Colour between, above, onTop;
+    ASSERT_TRUE(Draw(*eq, [&] {
+        between = ReadPixel(150, 50);
+        above = ReadPixel(150, 90);
+        onTop = ReadPixel(150, 80);
+    }));
+    EXPECT_EQ(between, fill) << between.toString();
+    EXPECT_NE(above, fill);
+    EXPECT_EQ(onTop, top) << "curves lie under the fill's edge colour: " << onTop.toString();
+    // Hidden: neither the curve nor the fill at the next frame.
+    eq->DisplayFilter(1, 0);
+    ASSERT_TRUE(Draw(*eq, [&] {
+        between = ReadPixel(150, 50);
+        onTop = ReadPixel(150, 81);
+    }));
+    EXPECT_NE(between, fill);
+    EXPECT_NE(onTop, top);
+}
+
+TEST_F(EQSpectrumWidget, AHoveredHandleIsARingAroundADiscAndTheOthersTwoRings)
+{
+    EQSpectrum* eq = Build(ForceEq());
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    PlaceBands();
+    eq->ComputeForcedCurve();
+    const auto handle = eq->GetHandlePosition(1);
+    ASSERT_FLOAT_EQ(handle.y, 100.0f);  // the curve lies at 0 dB, 120 up
+    const auto x = [&](float d) { return int(std::floor(handle.x + d)); };
+    const juce::Colour colour(kCurveColour);
+    // Distances from the centre along the row: 0 (disc), 7 (small rings), 10 (large ring).
+    const auto probe = [&](std::array<bool, 3>& on) {
+        return Draw(*eq, [&] {
+            on = {ReadPixel(x(0), 100) == colour, ReadPixel(x(7), 100) == colour, ReadPixel(x(10), 100) == colour};
+        });
+    };
+    std::array<bool, 3> on{};
+    ASSERT_TRUE(probe(on));
+    EXPECT_EQ(on, (std::array<bool, 3>{false, true, false})) << "two rings, 14 and 8 across";
+    eq->mouseMove(MouseAt(*eq, {handle.x + 3.0f, 200.0f - handle.y}));
+    ASSERT_TRUE(probe(on));
+    EXPECT_EQ(on, (std::array<bool, 3>{true, false, true})) << "a ring 20 across around a disc 8 across";
 }
 }  // namespace

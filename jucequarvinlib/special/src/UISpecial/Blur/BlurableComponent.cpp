@@ -98,8 +98,22 @@ juce::Image BlurableComponent::BlurImage(const juce::Image& source, int mode, fl
 void BlurableComponent::PaintSmartComponent(juce::Graphics& g)
 {
     SmartComponent::PaintSmartComponent(g);
-    if (mMode.load() != kOff && !mCapturePending.load() && mBlurred.isValid())
-        g.drawImage(mBlurred, getLocalBounds().toFloat());
+    if (mMode.load() == kOff || mCapturePending.load())
+        return;
+    const juce::Image blurred = GetBlurredImage();
+    if (blurred.isValid())
+        g.drawImage(blurred, getLocalBounds().toFloat());
+}
+
+juce::Image BlurableComponent::GetBlurredImage()
+{
+    // The software picture is only for painting: it is worked out when a paint needs it.
+    if (mBlurredStale)
+    {
+        mBlurredStale = false;
+        mBlurred = mMode.load() == kOff ? juce::Image() : BlurImage(GetCapturedImage(), mMode.load(), mAmount.load());
+    }
+    return mBlurred;
 }
 
 void BlurableComponent::SetBlur(int mode, float amount)
@@ -133,9 +147,12 @@ void BlurableComponent::SetBlur(int mode, float amount)
         mAmount = stored;
     mMode = mode;
     if (mode == kOff)
+    {
         mBlurred = juce::Image();
+        mBlurredStale = false;
+    }
     else if (changed && !mCapturePending.load())
-        mBlurred = BlurImage(GetCapturedImage(), mode, mAmount.load());
+        mBlurredStale = true;
     repaint();
     // The blur is drawn only in the OpenGL pass: nothing else asks for its frame.
     if (RenderContext* context = FindRenderContext())
@@ -166,7 +183,7 @@ void BlurableComponent::Refresh()
         }
         mSourceLoaded = false;
         mCapturePending = false;
-        mBlurred = BlurImage(image, mMode.load(), mAmount.load());
+        mBlurredStale = true;
         SetChildrenVisible(false);
         repaint();
     }

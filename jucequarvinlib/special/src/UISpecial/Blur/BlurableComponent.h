@@ -62,7 +62,9 @@ public:
     // The editor paints its components over the OpenGL pass: the blurred
     // picture is painted as well, so it shows wherever the pass is hidden.
     void PaintSmartComponent(juce::Graphics& g) override;
-    juce::Image GetBlurredImage() const { return mBlurred; }
+    // Worked out on first use after a capture or a change of the blur.
+    juce::Image GetBlurredImage();
+    bool IsSoftwareBlurPending() const { return mBlurredStale; }
     bool IsOpenGLRenderingNeeded() const override;
     void RenderOpenGLWithinParentContext() override;
     void OpenGLContextClosing() override;
@@ -79,6 +81,7 @@ private:
     juce::Image mCaptured;
     // Message thread only.
     juce::Image mBlurred;
+    bool mBlurredStale = false;
     std::atomic<bool> mSourceLoaded{false};
     juce::OpenGLTexture mSource;
     GLuint mIntermediate = 0;

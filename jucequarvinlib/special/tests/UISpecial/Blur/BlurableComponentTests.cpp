@@ -105,6 +105,27 @@ TEST_F(BlurBuilt, OnHidesChildrenAtRefreshAndOffRestoresClicksExactly)
     EXPECT_FALSE(veil->IsOpenGLRenderingNeeded());
 }
 
+TEST_F(BlurBuilt, TheSoftwarePictureIsWorkedOutOnlyWhenAskedFor)
+{
+    veil->SetBlur(BlurableComponent::kBoth, 10.0f);
+    veil->Refresh();
+    // The capture alone blurs nothing yet.
+    EXPECT_TRUE(veil->IsSoftwareBlurPending());
+    const juce::Image first = veil->GetBlurredImage();
+    EXPECT_FALSE(veil->IsSoftwareBlurPending());
+    EXPECT_EQ(first.getBounds(), veil->GetCapturedImage().getBounds());
+    // A new amount waits for the next use, which sees the new amount.
+    veil->SetBlur(BlurableComponent::kBoth, 2.0f);
+    EXPECT_TRUE(veil->IsSoftwareBlurPending());
+    const juce::Image second = veil->GetBlurredImage();
+    EXPECT_FALSE(veil->IsSoftwareBlurPending());
+    EXPECT_TRUE(!second.isValid() || !(second == first));
+    // Off drops the picture and nothing is left to work out.
+    veil->SetBlur(BlurableComponent::kOff, 0.0f);
+    EXPECT_FALSE(veil->IsSoftwareBlurPending());
+    EXPECT_FALSE(veil->GetBlurredImage().isValid());
+}
+
 TEST_F(BlurBuilt, RefusesAnUnknownModeAndANonFiniteAmount)
 {
     veil->SetBlur(5, 3.0f);
