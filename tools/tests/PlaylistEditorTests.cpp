@@ -54,13 +54,16 @@ juce::Point<int> EditorRow(int row, int offset = 43)
 }
 
 // The part page's SAMPLE button, the "Layer Sample" window's BROWSE, and
-// in its browser IMPORT FILE... and DONE; the browser window's SAVE, the
-// save popup's name field and its SAVE.
+// in its browser IMPORT FILE... and DONE; the BROWSER button, the browser's
+// Keys type, first row and SAVE, the save popup's name field and its SAVE.
 const juce::Point<int> kSampleButton{163, 390};
 const juce::Point<int> kSampleBrowse{472, 644};
 const juce::Point<int> kSampleImportFile{96, 662};
 const juce::Point<int> kSampleDone{680, 662};
+const juce::Point<int> kBesideSampleWindow{380, 750};
 const juce::Point<int> kBrowserButton{518, 77};
+const juce::Point<int> kKeysType{184, 168};
+const juce::Point<int> kFirstBrowserRow{548, 210};
 const juce::Point<int> kBrowserSave{608, 113};
 const juce::Point<int> kPopupName{380, 297};
 const juce::Point<int> kPopupSave{484, 536};
@@ -321,6 +324,13 @@ TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
     StartBrowser();
     OpenWindow(800);
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    // A factory preset with a type to save under (the Keys rows begin with
+    // Crystal Pluck); Escape from the list closes the browser.
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstBrowserRow, 100, 600);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(400);
     // Only the layer sample sounds.
     for (const char* name : {"Part 1 Osc 1 Level", "Part 1 Osc 2 Level"})
         Param(name).setValueNotifyingHost(0.0f);
@@ -334,16 +344,19 @@ TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
     ClickAt(kSampleImportFile, 100, 1500);
     ChooseFile("Import a sample", outside);
     ClickAt(kSampleDone, 100, 400);
-    ASSERT_TRUE(Xdotool({"key", "Escape"}));
-    PumpMessages(400);
+    // A click beside the sample window closes it.
+    ClickAt(kBesideSampleWindow, 100, 400);
     // The plug-in keeps the samples folder it found first in the process:
-    // the copy is below this test's data folder or an earlier test's.
+    // the copy is in this test's data folder or in an earlier test's.
+    std::vector<fs::path> homes{mData};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec))
+        if (entry.path().filename().string().find("solvane") != std::string::npos && entry.path() != mData)
+            homes.push_back(entry.path());
     std::vector<fs::path> copies;
-    for (const fs::path& home : {mData, fs::temp_directory_path()})
-        for (const fs::path& file : FilesNamed(home, bellName))
-            if (file != outside && file.string().find("/Samples/") != std::string::npos &&
-                std::find(copies.begin(), copies.end(), file) == copies.end())
-                copies.push_back(file);
+    for (const fs::path& home : homes)
+        for (const fs::path& file : FilesNamed(home / "Quarvin" / "Samples", bellName))
+            copies.push_back(file);
     ASSERT_EQ(copies.size(), 1u) << "the import copied the sample into the user samples";
     const fs::path userSamples = copies[0].parent_path().parent_path();
     const double played = NoteRms();
