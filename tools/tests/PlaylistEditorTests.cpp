@@ -381,9 +381,9 @@ TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
     fs::create_directories(song / "00000000a3" / "User" / "User");
     fs::copy_file(saved, song / "00000000a3" / "User" / "User" / "Bell Song");
     std::string concert = ConcertText();
-    const size_t end = concert.find("  </playlist>");
+    const size_t end = concert.find("</playlist>");
     ASSERT_NE(end, std::string::npos) << concert;
-    concert.insert(end, "    <preset name=\"Bell Song\" path=\"00000000a3/User/User/Bell Song\"/>\n");
+    concert.insert(end, "<preset name=\"Bell Song\" path=\"00000000a3/User/User/Bell Song\"/>\n");
     std::ofstream(mData / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml") << concert;
 
     // Another instance reads the song of four presets.
@@ -405,10 +405,14 @@ TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
         std::ifstream in(archive, std::ios::binary);
         zip.Read(in);
         size_t carried = 0;
+        std::string entries;
         for (const auto& [name, data] : zip.mDatas)
+        {
+            entries += name + "\n";
             if (name.size() > 13 && name.compare(name.size() - 13, 13, ".SampleExport") == 0)
                 carried = std::max(carried, data.size());
-        EXPECT_GE(carried, static_cast<size_t>(bundleSample.getSize())) << "the archive carries the sample";
+        }
+        EXPECT_GE(carried, static_cast<size_t>(bundleSample.getSize())) << "the archive carries the sample:\n" << entries;
     }
 
     // Song, preset and sample gone: only the archive holds them.
