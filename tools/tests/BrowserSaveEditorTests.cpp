@@ -2,8 +2,8 @@
 // opens the save popup; the sound saved under a new name is a row of the
 // browser that plays it, also in a fresh instance that finds it by search,
 // a name differing from it only by letter case is refused while the
-// popup stays open for another name, and a style chosen in the information
-// window is found by the styles filter.
+// popup stays open for another name, and a style chosen or a tag added in
+// the information window is found by the styles or the tags filter.
 
 #include "EditorFixture.h"
 
@@ -39,6 +39,10 @@ const juce::Point<int> kSearchField{495, 152};
 const juce::Point<int> kInfoFirstStyle{241, 332};
 const juce::Point<int> kInfoSave{482, 758};
 const juce::Point<int> kFirstStyleFilter{64, 303};
+// The information window's first tag choice (the add element while the
+// demo's presets carry no tags); the browser's first tag item.
+const juce::Point<int> kInfoFirstTagChoice{251, 690};
+const juce::Point<int> kFirstTagFilter{102, 701};
 
 class BrowserSaveEditorTest : public PluginEditorTest
 {
@@ -240,6 +244,52 @@ TEST_F(BrowserSaveEditorTest, AStyleChosenInTheInformationWindowIsFoundByTheStyl
     volume.setValueNotifyingHost(0.5f);
     ClickAt(kSecondRow, 100, 800);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "the styled preset is a row of the filter";
+}
+
+// A tag typed into the information window's choices and chosen is stored
+// with the preset and found by the browser's tags filter.
+TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFilter)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenWindow(800);
+    ClickAt(kBrowserButton, 100, 600);
+    auto& volume = Param("Master Volume");
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "quie"}));
+    PumpMessages(900);
+    ClickAt(kFirstRow, 100, 800);
+    ASSERT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet is current";
+    const fs::path quiet = mUser / "Levels" / "Quiet";
+    ASSERT_FALSE(juce::File(quiet.string()).loadFileAsString().contains("Gritty"));
+
+    ClickAt(kInfoButton, 100, 600);
+    // The add element takes the typed tag, which then is a choice to click.
+    ClickAt(kInfoFirstTagChoice, 100, 500);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Gritty"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(400);
+    Snapshot("tag-typed.png");
+    ClickAt(kInfoFirstTagChoice, 100, 400);
+    ClickAt(kInfoSave, 100, 800);
+    Snapshot("tag-saved.png");
+    ASSERT_TRUE(juce::File(quiet.string()).loadFileAsString().contains("Gritty"))
+        << "the added tag is stored in the preset";
+    ClickAt(kInfoButton, 100, 600);
+
+    // The search emptied, the tags filter narrows the list to the preset.
+    ClickAt(kSearchField, 100, 300);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a", "BackSpace"}));
+    PumpMessages(900);
+    ClickAt(kFirstTagFilter, 100, 800);
+    Snapshot("tag-filtered.png");
+    volume.setValueNotifyingHost(0.5f);
+    ClickAt(kFirstRow, 100, 800);
+    EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "the tagged preset leads the filtered rows";
+    volume.setValueNotifyingHost(0.5f);
+    ClickAt(kSecondRow, 100, 800);
+    EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "and no other row follows it";
 }
 
 } // namespace

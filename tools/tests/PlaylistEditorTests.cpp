@@ -2,17 +2,24 @@
 // folder is read when the browser starts; the PLAYLISTS button opens the
 // editor and the live panel; the live panel's steps load each preset in
 // turn, and a row dragged in the editor changes the order they play in.
-// A playlist exported, deleted and imported again comes back whole.
+// A playlist exported, deleted and imported again comes back whole; one
+// whose preset plays a sample of the user's brings the sample back with it.
 
 #include "EditorFixture.h"
 
+#include "ZipFile.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace
 {
@@ -44,6 +51,44 @@ const juce::Point<int> kPopupFirstButton{320, 428};
 juce::Point<int> EditorRow(int row, int offset = 43)
 {
     return {124, 62 + 90 + row * 87 + offset};
+}
+
+// The part page's SAMPLE button, the "Layer Sample" window's BROWSE, and
+// in its browser IMPORT FILE... and DONE; the BROWSER button, the browser's
+// Keys type, first row and SAVE, the save popup's name field and its SAVE.
+const juce::Point<int> kSampleButton{163, 390};
+const juce::Point<int> kSampleBrowse{472, 644};
+const juce::Point<int> kSampleImportFile{96, 662};
+const juce::Point<int> kSampleDone{680, 662};
+const juce::Point<int> kBesideSampleWindow{380, 750};
+const juce::Point<int> kBrowserButton{518, 77};
+const juce::Point<int> kKeysType{184, 168};
+const juce::Point<int> kFirstBrowserRow{548, 210};
+const juce::Point<int> kBrowserSave{608, 113};
+const juce::Point<int> kPopupName{380, 297};
+const juce::Point<int> kPopupSave{484, 536};
+
+double Rms(const juce::AudioBuffer<float>& audio, int from, int to)
+{
+    const float* samples = audio.getReadPointer(0);
+    double sum = 0.0;
+    to = std::min(to, audio.getNumSamples());
+    for (int i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+}
+
+// The files below the folder whose names start with the stem.
+std::vector<fs::path> FilesNamed(const fs::path& folder, const std::string& stem)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        return found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().filename().string().rfind(stem, 0) == 0)
+            found.push_back(entry.path());
+    return found;
 }
 
 class PlaylistEditorTest : public PluginEditorTest
@@ -151,6 +196,18 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    // The engine reads a new sample file away from the audio thread: a
+    // first note lets it arrive, the second is the one measured.
+    double NoteRms()
+    {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.4);
+        Render(*instance, note, 0.4, kHostBlock);
+        PumpMessages(300);
+        return Rms(Render(*instance, note, 0.4, kHostBlock), 0, 4000);
+    }
+
     fs::path mData;
     std::string mPreviousData;
 };
@@ -248,6 +305,143 @@ TEST_F(PlaylistEditorTest, AnExportedSongDeletedAndImportedComesBackWhole)
     EXPECT_EQ(presetFolders, 3);
     ClickAt(kNextPreset, 100, 600);
     EXPECT_NEAR(Param("Master Volume").getValue(), 0.125f, 0.01f) << "Quiet plays first again";
+}
+
+// A song whose preset plays a sample the user imported, exported with its
+// sample; the song, the preset and the sample then deleted; the archive
+// imported through IMPORT...: the sample is back and the preset plays it.
+TEST_F(PlaylistEditorTest, AnImportedSongBringsBackTheSampleItsPresetPlays)
+{
+    const juce::File bundleSample = juce::File(SOLVANE_TEST_BUNDLE)
+                                        .getChildFile("Contents/Resources/Samples/Solvane/Factory/Plucked/bell_c4.wav");
+    ASSERT_TRUE(bundleSample.existsAsFile());
+    // The process id in the name: copies other runs left are not counted.
+    const std::string bellName = "Song Bell " + std::to_string(::getpid());
+    const fs::path outside = mData / "outside" / (bellName + ".wav");
+    fs::create_directories(outside.parent_path());
+    ASSERT_TRUE(bundleSample.copyFileTo(juce::File(outside.string())));
+
+    StartBrowser();
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    // A factory preset with a type to save under (the Keys rows begin with
+    // Crystal Pluck); Escape from the list closes the browser.
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kKeysType, 100, 400);
+    ClickAt(kFirstBrowserRow, 100, 600);
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    PumpMessages(400);
+    // Only the layer sample sounds.
+    for (const char* name : {"Part 1 Osc 1 Level", "Part 1 Osc 2 Level"})
+        Param(name).setValueNotifyingHost(0.0f);
+    Param("Part 2 Mute").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const double silent = NoteRms();
+
+    // The user's sample imported into part 1's layer.
+    ClickAt(kSampleButton, 100, 400);
+    ClickAt(kSampleBrowse, 100, 400);
+    ClickAt(kSampleImportFile, 100, 1500);
+    ChooseFile("Import a sample", outside);
+    ClickAt(kSampleDone, 100, 400);
+    // A click beside the sample window closes it.
+    ClickAt(kBesideSampleWindow, 100, 400);
+    // The plug-in keeps the samples folder it found first in the process:
+    // the copy is in this test's data folder or in an earlier test's.
+    std::vector<fs::path> homes{mData};
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path(), ec))
+        if (entry.path().filename().string().find("solvane") != std::string::npos && entry.path() != mData)
+            homes.push_back(entry.path());
+    std::vector<fs::path> copies;
+    for (const fs::path& home : homes)
+        for (const fs::path& file : FilesNamed(home / "Quarvin" / "Samples", bellName))
+            copies.push_back(file);
+    ASSERT_EQ(copies.size(), 1u) << "the import copied the sample into the user samples";
+    const fs::path userSamples = copies[0].parent_path().parent_path();
+    const double played = NoteRms();
+    ASSERT_GT(played, 0.01) << "the imported sample sounds";
+
+    // The sound saved as a user preset, then made the song's fourth preset.
+    ClickAt(kBrowserButton, 100, 600);
+    ClickAt(kBrowserSave, 100, 600);
+    PumpMessages(700);
+    ClickAt(kPopupName, 100, 200);
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "30", "Bell Song"}));
+    PumpMessages(600);
+    ClickAt(kPopupSave, 100, 800);
+    const fs::path saved = mData / "Quarvin" / "Solvane X3" / "preset" / "Solvane X3" / "User" / "User" / "Bell Song";
+    ASSERT_TRUE(fs::exists(saved)) << "the sound is saved";
+    // The instance closed first: nothing of it writes the concert after us.
+    window.reset();
+    instance->releaseResources();
+    instance.reset();
+    const fs::path song = mData / "Quarvin" / "Solvane X3" / "Playlist" / "Gig";
+    fs::create_directories(song / "00000000a3" / "User" / "User");
+    fs::copy_file(saved, song / "00000000a3" / "User" / "User" / "Bell Song");
+    std::string concert = ConcertText();
+    const size_t end = concert.find("</playlist>");
+    ASSERT_NE(end, std::string::npos) << concert;
+    concert.insert(end, "<preset name=\"Bell Song\" path=\"00000000a3/User/User/Bell Song\"/>\n");
+    std::ofstream(mData / "Quarvin" / "Solvane X3" / "Playlist" / "plugin.concert.xml") << concert;
+
+    // Another instance reads the song of four presets.
+    juce::String error;
+    instance = CreateInstance(juce::File(SOLVANE_TEST_BUNDLE), "Solvane X3", kHostRate, kHostBlock, error);
+    ASSERT_TRUE(instance) << error;
+    StartBrowser();
+    OpenWindow(800);
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", WindowIdText()}));
+    ClickAt(kPlaylistsButton, 100, 800);
+    const fs::path archive = mData / "exported" / "Gig.tqplaylist";
+    fs::create_directories(archive.parent_path());
+    ClickAt(EditorRow(0, 20), 100, 400);
+    ClickAt(kExport, 100, 800);
+    ChooseFile("Export the playlists", archive);
+    ASSERT_TRUE(fs::is_regular_file(archive));
+    {
+        Quarvin::ZipFile zip;
+        std::ifstream in(archive, std::ios::binary);
+        zip.Read(in);
+        size_t carried = 0;
+        std::string entries;
+        for (const auto& [name, data] : zip.mDatas)
+        {
+            entries += name + "\n";
+            if (name.size() > 13 && name.compare(name.size() - 13, 13, ".SampleExport") == 0)
+                carried = std::max(carried, data.size());
+        }
+        EXPECT_GE(carried, static_cast<size_t>(bundleSample.getSize())) << "the archive carries the sample:\n" << entries;
+    }
+
+    // Song, preset and sample gone: only the archive holds them.
+    ClickAt(EditorRow(0, 20), 100, 400);
+    ClickAt(kDelete, 100, 800);
+    ClickAt(kPopupFirstButton, 100, 800);
+    ASSERT_FALSE(fs::exists(song));
+    fs::remove(saved);
+    fs::remove(copies[0]);
+    ASSERT_TRUE(FilesNamed(userSamples, bellName).empty());
+
+    ClickAt(kImport, 100, 800);
+    ChooseFile("Import", archive);
+    Snapshot("playlists-imported-samples.png");
+    const std::vector<fs::path> back = FilesNamed(userSamples, bellName);
+    ASSERT_EQ(back.size(), 1u) << "the sample comes back into the user samples";
+    EXPECT_EQ(juce::File(back[0].string()).getSize(), bundleSample.getSize());
+    const std::string imported = ConcertText();
+    EXPECT_NE(imported.find("name=\"Bell Song\""), std::string::npos) << imported;
+
+    // The live panel's fourth step plays the preset, with its sample.
+    for (int step = 0; step < 4; ++step)
+        ClickAt(kNextPreset, 100, 600);
+    EXPECT_NEAR(Param("Part 1 Osc 1 Level").getValue(), 0.0f, 1e-4f) << "the song's preset is current";
+    const double replayed = NoteRms();
+    EXPECT_GT(replayed, 0.01) << "the imported preset plays its sample";
+    EXPECT_GT(replayed, 10.0 * silent);
+    std::error_code ignored;
+    fs::remove(back[0], ignored);
 }
 
 } // namespace

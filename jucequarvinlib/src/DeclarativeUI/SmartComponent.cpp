@@ -379,18 +379,6 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& event)
         (*mComponentDraggedY)(event.getPosition().getY());
 }
 
-template <typename Sig>
-bool SmartComponent::CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
-                                  ESignalSlotType type)
-{
-    // Asked again: keep the registered signal, its connections and its pointer.
-    if (member)
-        return true;
-    member = std::make_unique<boost::signals2::signal<Sig>>();
-    RegisterSignal<Sig>(name, type, member.get());
-    return true;
-}
-
 bool SmartComponent::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ComponentChanged")

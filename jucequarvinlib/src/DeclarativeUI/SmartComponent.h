@@ -376,13 +376,24 @@ public:
     void mouseExit(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
 
+protected:
+    // Makes the signal and registers it once: asked again, the registered
+    // signal, its connections and its pointer stay.
+    template <typename Sig>
+    bool CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
+                      ESignalSlotType type)
+    {
+        if (member)
+            return true;
+        member = std::make_unique<boost::signals2::signal<Sig>>();
+        RegisterSignal<Sig>(name, type, member.get());
+        return true;
+    }
+
 private:
     friend struct SmartComponentAttributeReader;
     void LogGuiEvent(const char* word, const juce::MouseEvent& event) const;
     SmartComponent* FindChildBelow(const std::string& name) const;
-    template <typename Sig>
-    bool CreateSignal(std::unique_ptr<boost::signals2::signal<Sig>>& member, const std::string& name,
-                      ESignalSlotType type);
     SRelativeChild* FindRecord(const SmartComponent* child);
     // Erases the record at index and moves the index of those after it.
     void EraseRecordAt(std::size_t index);

@@ -644,24 +644,9 @@ const AttributesMap& Combobox::GetAttributesMap() const
 bool Combobox::RegisterSignalImpl(const std::string& name)
 {
     if (name == "SwitchIdx" || name == "ClickOnItem")
-    {
-        auto& member = name == "SwitchIdx" ? mSwitchIdx : mClickOnItem;
-        if (!member)
-        {
-            member = std::make_unique<boost::signals2::signal<void(int)>>();
-            RegisterSignal(name, e_void_int, member.get());
-        }
-        return true;
-    }
+        return CreateSignal(name == "SwitchIdx" ? mSwitchIdx : mClickOnItem, name, e_void_int);
     if (name == "ClickOnItemString")
-    {
-        if (!mClickOnItemString)
-        {
-            mClickOnItemString = std::make_unique<boost::signals2::signal<void(const std::string&)>>();
-            RegisterSignal(name, e_void_string, mClickOnItemString.get());
-        }
-        return true;
-    }
+        return CreateSignal(mClickOnItemString, name, e_void_string);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

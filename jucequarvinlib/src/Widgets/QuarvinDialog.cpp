@@ -150,15 +150,7 @@ bool QuarvinDialog::RegisterSignalImpl(const std::string& name)
 {
     // The dialog emits these itself, apart from the opening and closing of the base.
     if (name == "IsVisible" || name == "IsNotVisible")
-    {
-        auto& member = name == "IsVisible" ? mIsVisible : mIsNotVisible;
-        if (!member)
-        {
-            member = std::make_unique<boost::signals2::signal<void()>>();
-            RegisterSignal(name, e_void_void, member.get());
-        }
-        return true;
-    }
+        return CreateSignal(name == "IsVisible" ? mIsVisible : mIsNotVisible, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -1111,12 +1111,7 @@ bool Slider::RegisterSignalImpl(const std::string& name)
 {
     if (name != "ValueScaledChanged")
         return SmartComponent::RegisterSignalImpl(name);
-    if (!mValueScaledChanged)
-    {
-        mValueScaledChanged = std::make_unique<boost::signals2::signal<void(double, double)>>();
-        RegisterSignal(name, e_void_double_double, mValueScaledChanged.get());
-    }
-    return true;
+    return CreateSignal(mValueScaledChanged, name, e_void_double_double);
 }
 
 }  // namespace Quarvin::JuceQuarvinLib

@@ -775,15 +775,7 @@ void TextBox::paint(juce::Graphics& g)
 bool TextBox::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ReturnKeyPressed" || name == "EscapeKeyPressed")
-    {
-        auto& member = name == "ReturnKeyPressed" ? mReturnKeyPressed : mEscapeKeyPressed;
-        if (!member)
-        {
-            member = std::make_unique<boost::signals2::signal<void()>>();
-            RegisterSignal(name, e_void_void, member.get());
-        }
-        return true;
-    }
+        return CreateSignal(name == "ReturnKeyPressed" ? mReturnKeyPressed : mEscapeKeyPressed, name, e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

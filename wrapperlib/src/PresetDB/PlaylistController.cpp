@@ -1499,20 +1499,131 @@ void PlaylistController::InitFromFile()
 
 void PlaylistController::FoldIntoFirstPlaylist()
 {
-    while (mPlaylists.size() >= 2)
+    if (mPlaylists.size() < 2)
+        return;
+    const auto fail = [this](const std::string& name) {
+        CLog::Log("preset", CLog::kError, "[Playlist] The playlist ", name, " could not be folded into the first one.");
+    };
+    const auto firstKey = PlaylistKey(0);
+    const std::string firstName = mPlaylists[0].name;
+    int size = 0;
+    if (!firstKey || !IsSafePathComponent(firstName) ||
+        !ToInt(mDatabase.QueryString("SELECT CASE WHEN max(idx + 1) IS NOT NULL THEN max(idx + 1) ELSE 0 END FROM "
+                                     "Preset_Playlists WHERE playlist_key = ?",
+                                     {*firstKey}),
+               size))
     {
-        const PlaylistEntry& second = mPlaylists[1];
-        // A full first playlist, or a failed move or removal, would otherwise
-        // repeat the same step for ever; what is left stays as it is.
-        const bool done = second.presets.empty() ? DeletePlaylists({1})
-                                                 : MovePreset(1, second.presets.front().idx, 0, -1);
-        if (!done)
+        fail(mPlaylists[1].name);
+        return;
+    }
+    // The others' presets in order, while the first has room; a playlist
+    // whose presets all went is removed after, one that keeps some stops
+    // the folding there.
+    struct Move
+    {
+        std::string entryKey;
+        std::string oldPath;
+        std::string newPath;
+        fs::path source;
+        fs::path destination;
+    };
+    std::vector<Move> moves;
+    std::vector<int> emptied;
+    std::string partKey;
+    int partTaken = 0;
+    std::error_code ec;
+    for (size_t p = 1; p < mPlaylists.size(); ++p)
+    {
+        const PlaylistEntry& playlist = mPlaylists[p];
+        const auto key = PlaylistKey(static_cast<int>(p));
+        if (!key)
         {
-            CLog::Log("preset", CLog::kError, "[Playlist] The playlist ", mPlaylists.size() >= 2 ? mPlaylists[1].name : "",
-                      " could not be folded into the first one.");
+            fail(playlist.name);
+            break;
+        }
+        int taken = 0;
+        for (const PlaylistPresetRow& preset : playlist.presets)
+        {
+            if (size + static_cast<int>(moves.size()) >= GetMaxPresetsPerPlaylist())
+                break;
+            const auto entryKey = mDatabase.QueryString(
+                "SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?", {preset.idx, *key});
+            const std::string source = PresetFolderOf(preset.filePath);
+            if (!entryKey || entryKey->empty() || !IsInsidePlaylistsFolder(source, 2))
+                break;
+            fs::path destination = fs::path(mPlaylistsFolder) / firstName / fs::path(source).filename();
+            const auto occupied = [&](const fs::path& path) {
+                return fs::exists(fs::symlink_status(path, ec)) ||
+                       std::any_of(moves.begin(), moves.end(), [&](const Move& m) { return m.destination == path; });
+            };
+            while (occupied(destination))
+                destination.replace_filename(RandomizeNameTemplate(kPresetFolderTemplate));
+            moves.push_back({*entryKey, preset.filePath, destination.string() + preset.filePath.substr(source.size()),
+                             source, destination});
+            ++taken;
+        }
+        if (taken < static_cast<int>(playlist.presets.size()))
+        {
+            if (taken > 0)
+            {
+                partKey = *key;
+                partTaken = taken;
+            }
+            fail(playlist.name);
+            break;
+        }
+        emptied.push_back(static_cast<int>(p));
+    }
+    if (moves.empty() && emptied.empty())
+        return;
+
+    // The copies come first; the rows change in one transaction once all are complete.
+    const auto removeCopies = [&] {
+        for (const Move& move : moves)
+            RemoveFolder(move.destination);
+    };
+    for (const Move& move : moves)
+    {
+        fs::create_directories(move.destination.parent_path(), ec);
+        fs::copy(move.source, move.destination, fs::copy_options::recursive, ec);
+        if (ec)
+        {
+            CLog::Log(kInternal, CLog::kError, "Failed to copy preset in playlists: ", move.source.string(),
+                      " cannot be copied to ", move.destination.string(), " because :", ec.message());
+            removeCopies();
+            fail(mPlaylists[1].name);
             return;
         }
     }
+    bool written = true;
+    {
+        TransactionGuard transaction(mDatabase);
+        int idx = size;
+        for (const Move& move : moves)
+            written = written &&
+                      mDatabase.Execute("UPDATE Preset_Playlists SET playlist_key = ?, idx = ? WHERE key_id = ?",
+                                        {*firstKey, idx++, move.entryKey}) == kSqlOk &&
+                      mDatabase.Execute("UPDATE Preset_Id SET file_path = ? WHERE file_path = ?",
+                                        {move.newPath, move.oldPath}) == kSqlOk;
+        if (!partKey.empty())
+            written = written && mDatabase.Execute("UPDATE Preset_Playlists SET idx = idx - ? WHERE playlist_key = ?",
+                                                   {partTaken, partKey}) == kSqlOk;
+        if (written && transaction.Commit() != kSqlOk)
+        {
+            mDatabase.Execute("ROLLBACK");
+            written = false;
+        }
+    }
+    if (!written)
+    {
+        removeCopies();
+        fail(mPlaylists[1].name);
+        return;
+    }
+    for (const Move& move : moves)
+        RemoveFolder(move.source);
+    if (emptied.empty() || !DeletePlaylists(emptied))
+        LoadPlaylists();
 }
 
 void PlaylistController::ConvertConcertToProjects()

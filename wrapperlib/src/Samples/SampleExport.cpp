@@ -126,17 +126,23 @@ void SamplesManager::ExportSamples(JuceQuarvinLib::PresetData& preset, std::vect
             continue;
         ExportRecord record;
         // A reference comes from a preset: only a file of the samples folder
-        // goes into a bundle, never one it merely names.
-        const auto base = Quarvin::ResolveUnder(settings.mSamplesFolder, "");
+        // (or of the user's own samples) goes into a bundle, never one it
+        // merely names.
         std::optional<fs::path> source;
-        if (base && fs::path(path).has_root_directory())
+        if (fs::path(path).has_root_directory())
         {
-            std::error_code error;
-            const fs::path inside = fs::weakly_canonical(path, error).lexically_relative(*base);
-            if (!error && !inside.empty() && *inside.begin() != "..")
-                source = Quarvin::ResolveUnder(*base, inside);
+            for (const std::string& folder : {settings.mSamplesFolder, settings.mUserSamplesFolder})
+            {
+                const auto base = folder.empty() ? std::nullopt : Quarvin::ResolveUnder(folder, "");
+                if (!base || source)
+                    continue;
+                std::error_code error;
+                const fs::path inside = fs::weakly_canonical(path, error).lexically_relative(*base);
+                if (!error && !inside.empty() && *inside.begin() != "..")
+                    source = Quarvin::ResolveUnder(*base, inside);
+            }
         }
-        else if (base)
+        else if (const auto base = Quarvin::ResolveUnder(settings.mSamplesFolder, ""))
         {
             const bool ignoredFolder =
                 std::any_of(settings.mIgnoredExportFolders.begin(), settings.mIgnoredExportFolders.end(),
@@ -145,6 +151,15 @@ void SamplesManager::ExportSamples(JuceQuarvinLib::PresetData& preset, std::vect
                 continue;
             source = Quarvin::ResolveUnder(*base, NormalizePath(path));
             record.mBaseFolder = settings.mSamplesFolder;
+            // A user sample lies in the user's own samples folder.
+            std::error_code error;
+            if (source && !settings.mUserSamplesFolder.empty() && !fs::exists(*source, error))
+                if (const auto user = Quarvin::ResolveUnder(settings.mUserSamplesFolder, NormalizePath(path));
+                    user && fs::exists(*user, error))
+                {
+                    source = user;
+                    record.mBaseFolder = settings.mUserSamplesFolder;
+                }
         }
         if (!source)
         {

@@ -20,6 +20,9 @@ struct SampleExportHelper
     std::vector<std::string> mIgnoredExportFolders;
     std::vector<std::string> mExportSubfolders;
     std::string mSamplesFolder;
+    // The user's own samples, kept apart from the shipped ones: a reference
+    // that names no file of the samples folder may name one of these.
+    std::string mUserSamplesFolder;
     bool mFullInAppExport = false;
 
     // The same record read from the node without a manager; throws CException.

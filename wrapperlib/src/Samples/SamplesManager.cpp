@@ -224,6 +224,7 @@ SampleExportHelper SamplesManager::GetExportSettings() const
     settings.mIgnoredExportFolders = mIgnoredExportFolders;
     settings.mExportSubfolders = mExportSubfolders;
     settings.mSamplesFolder = mFactoryFolder;
+    settings.mUserSamplesFolder = mUserFolder;
     settings.mFullInAppExport = mFullInAppExport;
     return settings;
 }

@@ -538,7 +538,11 @@ void PresetManager::ImportPresetSamples(PresetData& preset, std::vector<JuceQuar
         SamplesManager* samples = FindSlotSamplesManager(*mController, slot);
         if (samples == nullptr)
             continue;
-        const SampleExportHelper settings = samples->GetExportSettings();
+        SampleExportHelper settings = samples->GetExportSettings();
+        // Imported samples are the user's: they go to the user's own samples
+        // folder when it lies apart, where a reference finds them.
+        if (!settings.mUserSamplesFolder.empty())
+            settings.mSamplesFolder = settings.mUserSamplesFolder;
         // Without a samples folder no file is taken.
         if (settings.mSamplesFolder.empty() || (any && settings.mSamplesFolder != rules.mRoot))
             continue;

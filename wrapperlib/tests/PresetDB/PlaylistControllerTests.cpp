@@ -652,7 +652,8 @@ TEST_F(PlaylistControllerTest, TheOldestPlaylistFileIsImportedOnce)
 // In single-playlist mode a concert of several playlists reads back as one:
 // the presets of the others follow the first playlist's in order, with their
 // folders, and the emptied playlists go. A full first playlist stops the
-// folding instead of trying the same move for ever.
+// folding instead of trying the same move for ever; one that fills up on
+// the way leaves the rest where it was, numbered from 0.
 struct FoldCase
 {
     const char* label;
@@ -701,7 +702,8 @@ TEST_P(PlaylistFoldTest, ReadingTheConcertBackKeepsOnePlaylist)
 
 INSTANTIATE_TEST_SUITE_P(Concerts, PlaylistFoldTest,
                          ::testing::Values(FoldCase{"Folds", 1, {"First"}, 4},
-                                           FoldCase{"FullFirst", 128, {"First", "Second", "Empty", "Third"}, 128}),
+                                           FoldCase{"FullFirst", 128, {"First", "Second", "Empty", "Third"}, 128},
+                                           FoldCase{"FillsUpFirst", 127, {"First", "Second", "Empty", "Third"}, 128}),
                          [](const ::testing::TestParamInfo<FoldCase>& info) { return std::string(info.param.label); });
 
 // Reading a concert file back (a project load, the start-up) rebuilds the

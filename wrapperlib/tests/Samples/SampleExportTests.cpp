@@ -101,6 +101,35 @@ TEST_P(SampleExportOutside, IsLeftOut)
 INSTANTIATE_TEST_SUITE_P(References, SampleExportOutside, ::testing::Values("absolute", "relative"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The user's own samples lie apart from the shipped ones: a reference to
+// one, relative or absolute, is exported from the user's samples folder.
+class SampleExportUserFolder : public SampleExportFixture, public ::testing::WithParamInterface<const char*>
+{
+};
+
+TEST_P(SampleExportUserFolder, TakesTheFileFromThere)
+{
+    const fs::path user = mFolder.parent_path() / (mFolder.filename().string() + "-user");
+    fs::create_directories(user / "User" / "My Samples");
+    std::ofstream(user / "User" / "My Samples" / "hit.wav") << "hit";
+    mSettings.mUserSamplesFolder = user.generic_string();
+    mPreset.mId.mIsFactory = false;
+    const bool absolute = std::string(GetParam()) == "absolute";
+    const std::string path =
+        absolute ? (user / "User" / "My Samples" / "hit.wav").generic_string() : "User/My Samples/hit.wav";
+    SetReference("Osc1 Sample", AudioSample(path, 0, absolute ? -1 : 0));
+    std::vector<Record> records;
+    W::SamplesManager::ExportSamples(mPreset, records, mSettings, "", false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(fs::weakly_canonical(records[0].mSource), fs::weakly_canonical(user / "User" / "My Samples" / "hit.wav"));
+    EXPECT_EQ(records[0].mDestination, "User/Osc1/Pads/hit.wav");
+    EXPECT_EQ(Reference("Osc1 Sample").GetPath(), "User/Osc1/Pads/hit.wav");
+    fs::remove_all(user);
+}
+
+INSTANTIATE_TEST_SUITE_P(References, SampleExportUserFolder, ::testing::Values("absolute", "relative"),
+                         [](const auto& info) { return std::string(info.param); });
+
 struct FilterCase
 {
     const char* mName;
@@ -249,6 +278,7 @@ TEST_F(SamplesFixture, ExportedPresetImportedOnACleanUserFolderResolves)
     preset.mId.mPackName = "Pads";
     preset.mStringValues["Layer Sample"] = AudioSample("Factory/sine.wav", 0, 0).Serialize();
     const W::SampleExportHelper settings = mManager->GetExportSettings();
+    EXPECT_EQ(settings.mUserSamplesFolder, mUser) << "exports look for the user's samples there";
     std::vector<W::SamplesManager::ExportRecord> records;
     W::SamplesManager::ExportSamples(preset, records, settings, "", false);
     ASSERT_EQ(records.size(), 1u);

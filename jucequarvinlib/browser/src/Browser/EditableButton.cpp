@@ -304,24 +304,9 @@ void EditableButton::SetToggleState(bool on)
 bool EditableButton::RegisterSignalImpl(const std::string& name)
 {
     if (name == "ToggleStateChanged")
-    {
-        if (!mToggleStateChanged)
-        {
-            mToggleStateChanged = std::make_unique<boost::signals2::signal<void(int)>>();
-            RegisterSignal(name, DeclarativeUI::e_void_int, mToggleStateChanged.get());
-        }
-        return true;
-    }
+        return CreateSignal(mToggleStateChanged, name, DeclarativeUI::e_void_int);
     if (name == "ToggleOn" || name == "ToggleOff")
-    {
-        auto& signal = name == "ToggleOn" ? mToggleOn : mToggleOff;
-        if (!signal)
-        {
-            signal = std::make_unique<boost::signals2::signal<void()>>();
-            RegisterSignal(name, DeclarativeUI::e_void_void, signal.get());
-        }
-        return true;
-    }
+        return CreateSignal(name == "ToggleOn" ? mToggleOn : mToggleOff, name, DeclarativeUI::e_void_void);
     return SmartComponent::RegisterSignalImpl(name);
 }
 

@@ -295,6 +295,8 @@ void PresetBrowserResultList::StartRowsDrag(juce::DragAndDropContainer& containe
     const int first = mDraggedRows.front();
     if (first < 0 || first >= GetNumRows() || mRows[static_cast<size_t>(first)].mName.empty())
         return;
+    // A drag carries its own rows, never those a target kept from the last one.
+    ClearDraggedPresets();
     container.startDragging(juce::var(Playlists::kRowPresetDrag), this, juce::ScaledImage(image), false, &offset);
     FireDragStarted();
 }

@@ -59,6 +59,9 @@ TEST(BrowserPageTests, ThePageShowsRowsFiltersWithCountsAndALikedHeart)
     ASSERT_TRUE(types && styles && banks && page.Find<PresetToolbar>("Preset Toolbar"));
     EXPECT_EQ(types->GetController(), &model.GetFilter(FilterKind::kTypes));
     EXPECT_EQ(styles->GetController(), &model.GetFilter(FilterKind::kCharacteristics));
+    auto* tags = page.Find<SmartFilledComponent>("Tags Filter");
+    ASSERT_NE(tags, nullptr);
+    EXPECT_EQ(tags->GetController(), &model.GetFilter(FilterKind::kTags));
     EXPECT_NE(page.Panel().GetActiveFiltersView(), nullptr);
     EXPECT_EQ(page.Panel().GetCountText(), "300 presets");
 

@@ -540,12 +540,9 @@ void ProjectList::timerCallback()
         if (mRowUnderDrag < 0 || source == nullptr)
             return;
         mOpenedRow = mRowUnderDrag;
-        // The source's rows may belong to the project that is about to go.
-        if (!mDragCacheHeld)
-        {
-            mDragCache = source->GetDraggedPresets();
-            mDragCacheHeld = true;
-        }
+        // The source's rows may belong to the project that is about to go:
+        // the source keeps them for the rest of the drag, for every target.
+        source->CacheDraggedPresets();
         // The end of the drag closes the playlist panel again, unless it was
         // already showing before the hover opened it.
         const bool panelWasShown = mPlaylistPanel != nullptr && mPlaylistPanel->isVisible();
@@ -564,19 +561,6 @@ void ProjectList::timerCallback()
     });
 }
 
-std::vector<PresetData> ProjectList::TakeDraggedPresets()
-{
-    if (mDragCacheHeld)
-    {
-        mDragCacheHeld = false;
-        std::vector<PresetData> taken;
-        taken.swap(mDragCache);
-        return taken;
-    }
-    Playlists::IPresetDragSource* source = Source();
-    return source != nullptr ? source->GetDraggedPresets() : std::vector<PresetData>();
-}
-
 void ProjectList::itemDropped(const SourceDetails& details)
 {
     GuardProjectEvent("project drop", [&] {
@@ -587,7 +571,7 @@ void ProjectList::itemDropped(const SourceDetails& details)
         const ProjectItemComponent* row = GetRow(mRowUnderDrag);
         if (row != nullptr && Source() != nullptr && mController != nullptr)
         {
-            std::vector<PresetData> presets = TakeDraggedPresets();
+            std::vector<PresetData> presets = Source()->TakeDraggedPresets();
             if (row->GetProjectName() == mController->GetCurrentProjectName())
             {
                 PlaylistController* playlists = FindProjectPlaylists(mPresetManager);
@@ -605,8 +589,6 @@ void ProjectList::itemDropped(const SourceDetails& details)
             }
         }
         mRowUnderDrag = -1;
-        mDragCache.clear();
-        mDragCacheHeld = false;
     });
 }
 

@@ -124,7 +124,6 @@ private:
     bool Bind();
     void Emit(std::unique_ptr<boost::signals2::signal<void()>>& signal);
     void SetSourceCursor(bool copying);
-    std::vector<PresetData> TakeDraggedPresets();
     void ApplySelection();
     Playlists::IPresetDragSource* Source() const;
 
@@ -150,8 +149,6 @@ private:
     int mRowUnderDrag = -1;
     int mOpenedRow = -1;
     juce::Component::SafePointer<juce::Component> mDragSource;
-    std::vector<PresetData> mDragCache;
-    bool mDragCacheHeld = false;
     std::vector<PresetData> mPending;
     std::unique_ptr<juce::FileChooser> mChooser;
     std::unique_ptr<boost::signals2::signal<void()>> mShouldOpenPlaylistView;

@@ -260,6 +260,22 @@ TEST_F(ProjectViewsTest, PresetsDroppedOnProjectsGoToTheirLastPlaylist)
     ASSERT_TRUE(mSource.dragEnded);
     mSource.dragEnded();
     EXPECT_TRUE(mBrowsePanel->isVisible());
+
+    // That drag ended elsewhere; the next one carries its own presets, not
+    // those kept for the last.
+    mSource.ClearDraggedPresets();
+    mSource.presets = {Preset("Organ")};
+    const size_t before = mPlaylists->GetRows().size();
+    mList->itemDragEnter(Over(0));
+    mList->itemDragMove(Over(0));
+    mList->itemDropped(Over(0));
+    const auto& after = mPlaylists->GetRows();
+    ASSERT_GT(after.size(), before);
+    std::vector<std::string> added;
+    for (size_t i = before; i < after.size(); ++i)
+        if (!after[i].isPlaylist)
+            added.push_back(after[i].preset.name);
+    EXPECT_EQ(added, std::vector<std::string>{"Organ"});
 }
 
 } // namespace
