@@ -632,12 +632,18 @@ void PresetBrowser::UpdateCounts()
 }
 
 // Liked-only or liked-first lists run again and move rows: the preset is found
-// by its file, never by the index it had before the click.
+// by its file, never by the index it had before the click. Both lists show it.
 void PresetBrowser::MarkRowFavorite(const std::string& path, bool liked)
 {
-    for (BrowserRow& row : mRows)
-        if (row.mFilePath == path)
-            row.mFavorite = liked;
+    for (size_t i = 0; i < mRows.size(); ++i)
+    {
+        if (mRows[i].mFilePath != path)
+            continue;
+        mRows[i].mFavorite = liked;
+        if (mResultList != nullptr)
+            mResultList->SetRowFavorite(static_cast<int>(i), liked);
+    }
+    mList->repaint();
 }
 
 void PresetBrowser::OnRowClicked(int row, bool onHeart)
@@ -656,7 +662,6 @@ void PresetBrowser::OnRowClicked(int row, bool onHeart)
             mPresetManager->SetCurrentPresetFavorite(liked);
             mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
         }
-        mList->repaint();
         return;
     }
     const std::string path = mRows[static_cast<size_t>(row)].mFilePath;
