@@ -502,12 +502,29 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
     ApplyHeaderToggles();
 }
 
+namespace
+{
+juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name);
+} // namespace
+
 void PresetBrowser::BindViews()
 {
     for (SmartFilledComponent* view : mFilterViews)
     {
         view->EnableLayout();
         view->Bind(mModel->GetFilter(*view->GetFilterKind()), mModel);
+        // Only an instrument whose variations are listed apart shows them, and
+        // the column's title goes with its view ("Instruments Filter": "Instruments Title").
+        if (view->GetFilterKind() == FilterKind::kVariations)
+        {
+            const bool shown = mModel->GetFilter(FilterKind::kVariations).IsEnabled();
+            view->setVisible(shown);
+            const juce::String name = view->getName();
+            if (name.containsChar(' '))
+                if (juce::Component* title =
+                        FindDescendantNamed(*this, name.upToLastOccurrenceOf(" ", true, false) + "Title"))
+                    title->setVisible(shown);
+        }
     }
     for (const NamedView& named : mNamedViews)
     {
