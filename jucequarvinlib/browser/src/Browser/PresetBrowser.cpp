@@ -11,6 +11,7 @@
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -575,9 +576,13 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         const bool designerColumn =
             mHeader != nullptr && mHeader->GetColumns().size() >= 3 && mHeader->GetColumnChoice(2) == 0;
         for (const PresetResultRow& row : rows)
-            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort),
-                             designerColumn ? row.mId.mSoundDesigner : row.mId.mPackName, row.mId.mIsFavorite,
-                             row.mFeatured, row.mFilePath});
+        {
+            const PresetDataId& id = row.mId;
+            const bool twoPart = id.mMode == 1 && (id.mInstrumentId == kHostInstrumentId || id.mInstrumentId == 1) &&
+                                 id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0;
+            mRows.push_back({id.mName, MakeTypeLabel(row, sort), designerColumn ? id.mSoundDesigner : id.mPackName,
+                             id.mIsFavorite, row.mFeatured, row.mFilePath, twoPart});
+        }
     }
     mList->updateContent();
     mList->repaint();
@@ -586,7 +591,7 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         std::vector<SBrowserRow> shown;
         shown.reserve(mRows.size());
         for (const BrowserRow& row : mRows)
-            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, false, row.mFavorite, true, row.mFeatured});
+            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, row.mTwoPart, row.mFavorite, true, row.mFeatured});
         mResultList->SetRows(std::move(shown));
     }
     if (selectCurrent)

@@ -1119,6 +1119,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadResultCase{"Hidden", 1, false, ""}),
     [](const ::testing::TestParamInfo<LoadResultCase>& info) { return std::string(info.param.label); });
 
+// The name is fitted in the font the button paints it with, its XML face
+// included, not in a copy of the default face.
+TEST_F(PresetToolbarCommandTests, TheNameIsFittedInTheButtonsOwnFace)
+{
+    Button* name = new Button(PresetToolbar::kPresetButton, false);
+    name->setBounds(0, 0, 160, 24);
+    name->SetFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.f, juce::Font::plain));
+    mToolbar.AddRelativeChild(name);
+    for (const char* button : {PresetToolbar::kSettingsButton, PresetToolbar::kPreviousButton,
+                               PresetToolbar::kNextButton, PresetToolbar::kFavoriteButton})
+        mToolbar.AddRelativeChild(new Button(button, false));
+    mToolbar.UpdateAfterChildrenLoading();
+    const std::string longName = "Slowly Evolving Glass Harmonics";
+    const int width = name->getWidth() - 4;
+    // The button paints its label at 55 % of its height in its own face.
+    const juce::Font face(juce::Font::getDefaultMonospacedFontName(), 24.f * 0.55f, juce::Font::plain);
+    const std::string inFace = PresetToolbar::FitName(longName, face, width);
+    ASSERT_NE(inFace, PresetToolbar::FitName(longName, juce::Font(face.getHeight()), width))
+        << "the two faces must fit differently for this check";
+    mManager.GetState().mPresetData.mId = MakeId(longName, "Bank A", false, "Bass", "", "");
+    mToolbar.OnCurrentPresetChanged();
+    EXPECT_EQ(name->GetText(), inFace);
+    EXPECT_LE(face.getStringWidthFloat(juce::String(name->GetText())), static_cast<float>(width));
+}
+
 TEST_F(PresetToolbarCommandTests, AModificationFitsTheNameAgainUnlessALoadRuns)
 {
     Button* name = new Button(PresetToolbar::kPresetButton, false);
