@@ -150,8 +150,8 @@ TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeep
     // The kept file keeps its rows and its place in the playlist, as a new
     // set-up would index it anyway.
     const auto held = [&] {
-        return db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists JOIN Preset_Id ON key_id = preset_key "
-                               "WHERE name = 'Kept' AND playlist_key = 90");
+        return db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
+                               "pp.preset_key WHERE pi.name = 'Kept' AND pp.playlist_key = 90");
     };
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Kept@Bank B/U"}));
     EXPECT_EQ(held(), 1);
