@@ -340,6 +340,19 @@ void PresetToolbar::Step(int direction)
     if (model == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     CLog::Log("preset", CLog::kNotice, direction > 0 ? "Load Next Preset - val:" : "Load Previous Preset - val:", 1);
+    // A playlist entry playing: the steps walk the playlist, whose entries load themselves.
+    if (mPresetManager != nullptr && mPresetManager->IsPresetBrowserControllerCreated() &&
+        !mPresetManager->GetPlaylistSelection().GetCurrentPresetName().empty())
+    {
+        mPendingIndex = -1;
+        mPendingPresetPath.clear();
+        stopTimer(kReloadTimer);
+        if (direction > 0)
+            model->LoadNextPreset();
+        else
+            model->LoadPreviousPreset();
+        return;
+    }
     // The sound store walks the list it shows while it is open.
     if (auto* stepper = dynamic_cast<IPresetListStepper*>(model); stepper != nullptr && stepper->StepOwnPresetList(direction))
         return;

@@ -498,6 +498,47 @@ TEST(PresetToolbarPlaylistTests, AddToPlaylistIsOfferedWithAPlaylistAndAppendsTh
     manager.SetPresetBrowser(nullptr);
 }
 
+// While a playlist entry plays, previous and next walk the playlist (its
+// entries load themselves) and leave the browser's list alone.
+TEST(PresetToolbarPlaylistTests, StepsWalkThePlaylistWhileOneOfItsEntriesPlays)
+{
+    BrowserCorpus corpus;
+    ScopedDataHome home((corpus.mFolder.Path() / "data").string());
+    auto model = corpus.MakeModel();
+    PresetManagerBrowser browser(*model);
+    PlaylistManager manager;
+    browser.SetPresetManager(&manager);
+    manager.SetPresetBrowser(&browser);
+    manager.SetPlaylistSelection(&browser);
+    {
+        PresetToolbar toolbar{"Toolbar", &manager};
+        toolbar.SetModel(model.get());
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+        ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+        for (const char* name : {"Gamma", "Alpha"})
+        {
+            manager.GetState().mPresetData.mId = MakeId(name, "Bank B", false, "Pad", "Wide", "Ada");
+            toolbar.OnPresetInfoMenuResult(PresetToolbar::kPresetMenuAddToPlaylist);
+        }
+        std::vector<int> presetRows;
+        for (size_t r = 0; r < playlists->GetRows().size(); ++r)
+            if (!playlists->GetRows()[r].isPlaylist)
+                presetRows.push_back(static_cast<int>(r));
+        ASSERT_EQ(presetRows.size(), 2u);
+        ASSERT_TRUE(playlists->SelectPreset(presetRows[0], true, false));
+        ASSERT_EQ(playlists->GetCurrentRow(), presetRows[0]);
+
+        toolbar.SelectNext();
+        EXPECT_EQ(playlists->GetCurrentRow(), presetRows[1]);
+        EXPECT_TRUE(toolbar.GetPendingPresetPath().empty()) << "no browser row waits to load";
+        toolbar.SelectPrevious();
+        EXPECT_EQ(playlists->GetCurrentRow(), presetRows[0]);
+    }
+    manager.SetPlaylistSelection(nullptr);
+    manager.SetPresetBrowser(nullptr);
+}
+
 } // namespace
 
 namespace
