@@ -126,16 +126,30 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
                 folders.push_back(folder);
             }
         }
-    std::vector<bool> heldByPlaylist;
+    // A preset's rows and file go together, or the next sync brings it back:
+    // a file a playlist holds outside the bank's folders stays, and so do its
+    // rows and its place in the playlist.
+    std::vector<bool> kept;
     for (const BankRow& row : rows)
-        heldByPlaylist.push_back(
-            db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {row.mKey}) > 0);
+    {
+        const fs::path file(row.mPath);
+        bool inBankFolder = false;
+        for (const fs::path& folder : folders)
+        {
+            std::error_code error;
+            inBankFolder = inBankFolder ||
+                           fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error);
+        }
+        kept.push_back(!inBankFolder &&
+                       db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {row.mKey}) > 0);
+    }
     {
         TransactionGuard transaction(db);
         PresetIndexer indexer(db);
         std::vector<int64_t> keys;
-        for (const BankRow& row : rows)
-            keys.push_back(row.mKey);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (!kept[i])
+                keys.push_back(rows[i].mKey);
         indexer.DeletePresetRows(keys);
         indexer.RemoveUnusedEntries(false);
         indexer.BumpUpdateCounter();
@@ -157,20 +171,8 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
         }
     };
     for (size_t i = 0; i < rows.size(); ++i)
-    {
-        // A preset's rows and file go together, or the next sync brings it
-        // back; a file a playlist holds stays unless it lies in the bank's folders.
-        const fs::path file(rows[i].mPath);
-        bool inBankFolder = false;
-        for (const fs::path& folder : folders)
-        {
-            std::error_code error;
-            inBankFolder = inBankFolder ||
-                           fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error);
-        }
-        if (inBankFolder || !heldByPlaylist[i])
-            remove(file, false);
-    }
+        if (!kept[i])
+            remove(fs::path(rows[i].mPath), false);
     for (const fs::path& folder : folders)
         remove(folder, false);
     if (!model.GetPresetsFolders().empty())

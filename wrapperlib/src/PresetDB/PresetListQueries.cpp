@@ -10,82 +10,100 @@
 namespace Quarvin::JuceQuarvinLib
 {
 
-std::vector<std::string> GetTypeNames(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
-                                      unsigned instrument)
+namespace
 {
-    std::string sql = "SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = t.key_id "
-                      "INNER JOIN Packs p ON pi.pack = p.key_id";
-    std::vector<SqlValue> values;
-    std::string where;
-    const auto add = [&where](const std::string& condition) { where += (where.empty() ? " WHERE " : " AND ") + condition; };
+
+// The WHERE text and its values shared by the list menu's queries (aliases pi,
+// p and t): bank, factory, type, mode, instrument and the browser's
+// instrument variation, when it has one.
+struct ListConditions
+{
+    std::string mWhere;
+    std::vector<SqlValue> mValues;
+
+    void Add(const std::string& condition)
+    {
+        mWhere += (mWhere.empty() ? " WHERE " : " AND ") + condition;
+    }
+    void Add(const std::string& condition, SqlValue value)
+    {
+        Add(condition);
+        mValues.push_back(std::move(value));
+    }
+};
+
+ListConditions MakeListConditions(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                                  const std::string& type, unsigned instrument)
+{
+    ListConditions conditions;
     if (!bank.empty())
-    {
-        add("p.name = ?");
-        values.emplace_back(bank);
-    }
+        conditions.Add("p.name = ?", bank);
     if (factory == 0 || factory == 1)
-        add(factory == 0 ? "p.factory = 1" : "p.factory = 0");
+        conditions.Add(factory == 0 ? "p.factory = 1" : "p.factory = 0");
+    if (!type.empty())
+        conditions.Add("t.name = ?", type);
     if (mode != 2)
-    {
-        add("pi.mode = ?");
-        values.emplace_back(int64_t(mode));
-    }
+        conditions.Add("pi.mode = ?", int64_t(mode));
     if (instrument != 77)
-    {
-        add("pi.instrument_key = ?");
-        values.emplace_back(int64_t(instrument));
-    }
-    sql += where + " ORDER BY LOWER(t.name) ASC";
-    std::vector<std::string> names;
-    model.GetDatabase().Execute(sql, values, [&names](const SqlRow& row) {
-        if (!row.IsNull(0))
-            names.push_back(row.String(0));
-    });
-    return names;
+        conditions.Add("pi.instrument_key = ?", int64_t(instrument));
+    if (const auto& variation = model.GetScope().mVariationKey)
+        conditions.Add("pi.instrument_variation_key_id = ?", *variation);
+    return conditions;
 }
 
-std::vector<BankPreset> GetBankPresets(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
-                                       const std::string& type, unsigned instrument)
+// The keys and file paths of one bank's presets by lower-case name.
+template <typename OnRow>
+void ForEachBankPreset(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                       const std::string& type, unsigned instrument, OnRow&& onRow)
 {
-    std::string where;
-    std::vector<SqlValue> values;
-    const auto add = [&](const char* condition, SqlValue value) {
-        where += where.empty() ? " WHERE " : " AND ";
-        where += condition;
-        values.push_back(std::move(value));
-    };
-    if (!bank.empty())
-        add("p.name = ?", bank);
-    if (factory == 0 || factory == 1)
-        where += std::string(where.empty() ? " WHERE " : " AND ") + (factory == 0 ? "p.factory = 1" : "p.factory = 0");
-    if (!type.empty())
-        add("t.name = ?", type);
-    if (mode != 2)
-        add("pi.mode = ?", int64_t(mode));
-    if (instrument != 77)
-        add("pi.instrument_key = ?", int64_t(instrument));
-    if (const auto& variation = model.GetScope().mVariationKey)
-        add("pi.instrument_variation_key_id = ?", *variation);
-    std::vector<std::pair<int64_t, std::string>> rows;
+    const ListConditions conditions = MakeListConditions(model, mode, bank, factory, type, instrument);
     model.GetDatabase().Execute(
         "SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Instruments i ON i.key_id = pi.instrument_key "
         "INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
         "INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer INNER JOIN Packs p ON p.key_id = pi.pack" +
-            where + " ORDER BY LOWER(pi.name) ASC",
-        values, [&rows](const SqlRow& row) { rows.emplace_back(row.Integer(0), row.IsNull(1) ? "" : row.String(1)); });
-    std::vector<BankPreset> presets;
-    presets.reserve(rows.size());
-    for (const auto& [key, path] : rows)
-        presets.push_back({model.GetPresetIdByKey(key), path});
-    return presets;
+            conditions.mWhere + " ORDER BY LOWER(pi.name) ASC",
+        conditions.mValues, onRow);
+}
+
+} // namespace
+
+std::vector<std::string> GetTypeNames(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                                      unsigned instrument)
+{
+    const ListConditions conditions = MakeListConditions(model, mode, bank, factory, {}, instrument);
+    std::vector<std::string> names;
+    model.GetDatabase().Execute("SELECT DISTINCT(t.name) FROM Types_V2 t INNER JOIN Preset_Id pi ON pi.type_v2 = "
+                                "t.key_id INNER JOIN Packs p ON pi.pack = p.key_id" +
+                                    std::string(instrument != 77 ? " INNER JOIN Instruments i ON i.key_id = "
+                                                                   "pi.instrument_key"
+                                                                 : "") +
+                                    conditions.mWhere + " ORDER BY LOWER(t.name) ASC",
+                                conditions.mValues, [&names](const SqlRow& row) {
+                                    if (!row.IsNull(0))
+                                        names.push_back(row.String(0));
+                                });
+    return names;
+}
+
+std::vector<std::string> GetBankPresetPaths(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                                            const std::string& type, unsigned instrument)
+{
+    std::vector<std::string> paths;
+    ForEachBankPreset(model, mode, bank, factory, type, instrument,
+                      [&paths](const SqlRow& row) { paths.push_back(row.IsNull(1) ? "" : row.String(1)); });
+    return paths;
 }
 
 std::vector<PresetDataId> GetBankPresetQuery(PresetBrowserModel& model, int mode, const std::string& bank,
                                              int factory, const std::string& type, unsigned instrument)
 {
+    std::vector<int64_t> keys;
+    ForEachBankPreset(model, mode, bank, factory, type, instrument,
+                      [&keys](const SqlRow& row) { keys.push_back(row.Integer(0)); });
     std::vector<PresetDataId> ids;
-    for (BankPreset& preset : GetBankPresets(model, mode, bank, factory, type, instrument))
-        ids.push_back(std::move(preset.mId));
+    ids.reserve(keys.size());
+    for (int64_t key : keys)
+        ids.push_back(model.GetPresetIdByKey(key));
     return ids;
 }
 

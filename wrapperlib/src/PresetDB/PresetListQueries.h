@@ -14,20 +14,16 @@ class PresetBrowserModel;
 
 // Distinct type names of the presets that match, by lower-case name.
 // mode 2: any mode; factory 0 factory banks, 1 user banks, 2 both; an empty
-// bank: any bank; instrument 77: any instrument.
+// bank: any bank; instrument 77: any instrument. The browser's instrument
+// variation, when it has one, narrows them too.
 std::vector<std::string> GetTypeNames(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
                                       unsigned instrument);
 
 // The presets of one bank by lower-case name, hidden ones included; the
 // same arguments as GetTypeNames, plus a type name (empty: any type). The
 // browser's instrument variation, when it has one, narrows them too.
-struct BankPreset
-{
-    PresetDataId mId;
-    std::string mFilePath;
-};
-std::vector<BankPreset> GetBankPresets(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
-                                       const std::string& type, unsigned instrument);
+std::vector<std::string> GetBankPresetPaths(PresetBrowserModel& model, int mode, const std::string& bank, int factory,
+                                            const std::string& type, unsigned instrument);
 std::vector<PresetDataId> GetBankPresetQuery(PresetBrowserModel& model, int mode, const std::string& bank,
                                              int factory, const std::string& type, unsigned instrument);
 

@@ -124,7 +124,8 @@ TEST_F(BankOperationsTests, DeleteRemovesTheOwnInstrumentsPresetsOnly)
 }
 
 // A preset of the bank whose file lies outside the bank's folders goes with
-// its file, or the next sync would bring it back; one a playlist holds keeps it.
+// its file, or the next sync would bring it back; one a playlist holds keeps
+// its file and its rows.
 TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeepsPlaylistHeldOnes)
 {
     const fs::path loose = mFolder.Path() / "Solvane X3" / "User" / "Loose";
@@ -146,9 +147,17 @@ TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeep
     ASSERT_EQ(DeleteBank(*mModel, "Bank B"), BankResult::kDone);
     EXPECT_FALSE(fs::exists(loose / "Omega.preset"));
     EXPECT_TRUE(fs::exists(loose / "Kept.preset"));
+    // The kept file keeps its rows and its place in the playlist, as a new
+    // set-up would index it anyway.
+    const auto held = [&] {
+        return db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
+                               "pp.preset_key WHERE pi.name = 'Kept' AND pp.playlist_key = 90");
+    };
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Kept@Bank B/U"}));
+    EXPECT_EQ(held(), 1);
     Reload();
-    const auto rows = Rows();
-    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Omega@Bank B/U"), 0) << "nothing comes back at the next set-up";
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Kept@Bank B/U"})) << "a new set-up agrees";
+    EXPECT_EQ(held(), 1);
 }
 
 TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)

@@ -11,6 +11,7 @@
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
+#include "Preset/PresetTables.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -502,12 +503,29 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
     ApplyHeaderToggles();
 }
 
+namespace
+{
+juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name);
+} // namespace
+
 void PresetBrowser::BindViews()
 {
     for (SmartFilledComponent* view : mFilterViews)
     {
         view->EnableLayout();
         view->Bind(mModel->GetFilter(*view->GetFilterKind()), mModel);
+        // Only an instrument whose variations are listed apart shows them, and
+        // the column's title goes with its view ("Instruments Filter": "Instruments Title").
+        if (view->GetFilterKind() == FilterKind::kVariations)
+        {
+            const bool shown = mModel->GetFilter(FilterKind::kVariations).IsEnabled();
+            view->setVisible(shown);
+            const juce::String name = view->getName();
+            if (name.containsChar(' '))
+                if (juce::Component* title =
+                        FindDescendantNamed(*this, name.upToLastOccurrenceOf(" ", true, false) + "Title"))
+                    title->setVisible(shown);
+        }
     }
     for (const NamedView& named : mNamedViews)
     {
@@ -558,9 +576,13 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         const bool designerColumn =
             mHeader != nullptr && mHeader->GetColumns().size() >= 3 && mHeader->GetColumnChoice(2) == 0;
         for (const PresetResultRow& row : rows)
-            mRows.push_back({row.mId.mName, MakeTypeLabel(row, sort),
-                             designerColumn ? row.mId.mSoundDesigner : row.mId.mPackName, row.mId.mIsFavorite,
-                             row.mFeatured, row.mFilePath});
+        {
+            const PresetDataId& id = row.mId;
+            const bool twoPart = id.mMode == 1 && (id.mInstrumentId == kHostInstrumentId || id.mInstrumentId == 1) &&
+                                 id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0;
+            mRows.push_back({id.mName, MakeTypeLabel(row, sort), designerColumn ? id.mSoundDesigner : id.mPackName,
+                             id.mIsFavorite, row.mFeatured, row.mFilePath, twoPart});
+        }
     }
     mList->updateContent();
     mList->repaint();
@@ -569,7 +591,7 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         std::vector<SBrowserRow> shown;
         shown.reserve(mRows.size());
         for (const BrowserRow& row : mRows)
-            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, false, row.mFavorite, true, row.mFeatured});
+            shown.push_back({row.mName, row.mTypeLabel, row.mThirdColumn, row.mTwoPart, row.mFavorite, true, row.mFeatured});
         mResultList->SetRows(std::move(shown));
     }
     if (selectCurrent)
@@ -632,12 +654,18 @@ void PresetBrowser::UpdateCounts()
 }
 
 // Liked-only or liked-first lists run again and move rows: the preset is found
-// by its file, never by the index it had before the click.
+// by its file, never by the index it had before the click. Both lists show it.
 void PresetBrowser::MarkRowFavorite(const std::string& path, bool liked)
 {
-    for (BrowserRow& row : mRows)
-        if (row.mFilePath == path)
-            row.mFavorite = liked;
+    for (size_t i = 0; i < mRows.size(); ++i)
+    {
+        if (mRows[i].mFilePath != path)
+            continue;
+        mRows[i].mFavorite = liked;
+        if (mResultList != nullptr)
+            mResultList->SetRowFavorite(static_cast<int>(i), liked);
+    }
+    mList->repaint();
 }
 
 void PresetBrowser::OnRowClicked(int row, bool onHeart)
@@ -656,7 +684,6 @@ void PresetBrowser::OnRowClicked(int row, bool onHeart)
             mPresetManager->SetCurrentPresetFavorite(liked);
             mPresetManager->PostNotification(IPresetManager::kCurrentPresetChanged);
         }
-        mList->repaint();
         return;
     }
     const std::string path = mRows[static_cast<size_t>(row)].mFilePath;

@@ -54,6 +54,8 @@ struct BrowserRow
     bool mFavorite = false;
     bool mFeatured = false;
     std::string mFilePath;
+    // A two-part preset of a two-part host instrument.
+    bool mTwoPart = false;
 };
 
 // The row's type column: its subtype, else its type; "Other" subtypes

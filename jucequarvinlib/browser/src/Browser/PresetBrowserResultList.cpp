@@ -136,6 +136,14 @@ void PresetBrowserResultList::SetRows(std::vector<SBrowserRow> rows)
     OnRowsChanged();
 }
 
+void PresetBrowserResultList::SetRowFavorite(int row, bool favorite)
+{
+    if (row < 0 || row >= GetNumRows() || mRows[static_cast<size_t>(row)].mFavorite == favorite)
+        return;
+    mRows[static_cast<size_t>(row)].mFavorite = favorite;
+    repaint();
+}
+
 void PresetBrowserResultList::OnRowsChanged()
 {
     mHoveredRow = -1;

@@ -79,6 +79,8 @@ public:
     bool HandleArrowKey(const juce::KeyPress& key);
     void SetRows(std::vector<SBrowserRow> rows);
     const std::vector<SBrowserRow>& GetRows() const { return mRows; }
+    // One row's heart changed elsewhere: the rows, selection and scroll stay.
+    void SetRowFavorite(int row, bool favorite);
     ColumnsToDisplay GetColumnsMode() const { return mColumnsMode; }
     int GetFavoriteX() const { return mFavoriteX; }
     // "heart-color": the filled heart's colour; unset, the row's icon colour.

@@ -37,6 +37,16 @@ namespace Quarvin::JuceQuarvinLib::Browser
 
 namespace
 {
+// The font a button paints its label in: its own face (one named by the XML
+// "font" is kept) at 55 % of its height, from 9 to 14 points.
+juce::Font LabelFontOf(const Button& button)
+{
+    const float height = std::clamp(static_cast<float>(button.getHeight()) * 0.55f, 9.f, 14.f);
+    const juce::Font current = button.GetCurrentFont();
+    if (current.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return current.withHeight(height);
+    return juce::Font(height);
+}
 } // namespace
 
 PresetToolbar::PresetToolbar(const std::string& name, IPresetManager* presetManager, uint32_t slot)
@@ -263,13 +273,6 @@ std::string PresetToolbar::FitName(const std::string& name, const juce::Font& fo
     return candidate.toStdString();
 }
 
-juce::Font PresetToolbar::NameFont() const
-{
-    // The size the button paints its label at.
-    const float height = mPresetButton != nullptr ? static_cast<float>(mPresetButton->getHeight()) : 0.f;
-    return juce::Font(std::clamp(height * 0.55f, 9.f, 14.f));
-}
-
 void PresetToolbar::ShowName(const std::string& name, const std::string& suffix)
 {
     mShownName = name;
@@ -277,7 +280,7 @@ void PresetToolbar::ShowName(const std::string& name, const std::string& suffix)
     if (mPresetButton == nullptr)
         return;
     // The button paints its label inside a 2-pixel margin.
-    const std::string text = FitName(name, NameFont(), mPresetButton->getWidth() - 4, suffix);
+    const std::string text = FitName(name, LabelFontOf(*mPresetButton), mPresetButton->getWidth() - 4, suffix);
     if (text == mPresetButton->GetText())
         return;
     mPresetButton->SetText(text);
@@ -336,6 +339,20 @@ void PresetToolbar::Step(int direction)
     PresetBrowserModel* model = GetModel();
     if (model == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    CLog::Log("preset", CLog::kNotice, direction > 0 ? "Load Next Preset - val:" : "Load Previous Preset - val:", 1);
+    // A playlist entry playing: the steps walk the playlist, whose entries load themselves.
+    if (mPresetManager != nullptr && mPresetManager->IsPresetBrowserControllerCreated() &&
+        !mPresetManager->GetPlaylistSelection().GetCurrentPresetName().empty())
+    {
+        mPendingIndex = -1;
+        mPendingPresetPath.clear();
+        stopTimer(kReloadTimer);
+        if (direction > 0)
+            model->LoadNextPreset();
+        else
+            model->LoadPreviousPreset();
+        return;
+    }
     // The sound store walks the list it shows while it is open.
     if (auto* stepper = dynamic_cast<IPresetListStepper*>(model); stepper != nullptr && stepper->StepOwnPresetList(direction))
         return;
@@ -351,6 +368,8 @@ void PresetToolbar::Step(int direction)
         next = ((from + direction) % count + count) % count;
     mPendingIndex = next;
     mPendingPresetPath = rows[static_cast<size_t>(next)].mFilePath;
+    CLog::Log("preset", CLog::kNotice, "PreviousNextReloadTimer Selected : ", rows[static_cast<size_t>(next)].mId.mPackName,
+              ",", rows[static_cast<size_t>(next)].mId.mName);
     ShowName(rows[static_cast<size_t>(next)].mId.mName);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
@@ -725,12 +744,12 @@ bool PresetToolbar::ExportTo(const std::string& path, bool wholeBank, const std:
         // bank of the same name only goes along in sound-design mode.
         const std::string name = bank.empty() ? current.mId.mPackName : bank;
         const int factory = mPresetManager->IsSoundDesignMode() ? 2 : 1;
-        for (const BankPreset& row : GetBankPresets(*model, 2, name, factory, "", kOwnInstrumentId))
+        for (const std::string& path : GetBankPresetPaths(*model, 2, name, factory, "", kOwnInstrumentId))
         {
             // An unreadable file still goes, with the values of a new preset.
             PresetData preset;
-            if (!row.mFilePath.empty())
-                ReadPresetFile(row.mFilePath, preset, 0);
+            if (!path.empty())
+                ReadPresetFile(path, preset, 0);
             presets.push_back(std::move(preset));
         }
     }
@@ -1356,8 +1375,13 @@ void PresetToolbar::OnCurrentPresetChanged()
     Guarded("PresetToolbar current preset", [this] {
         EmitIf(mIsPreviewMode, IsPreview() ? 1 : 0);
         const PresetDataId shown = ShownIdentity();
-        const std::string marker = mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "";
-        ShowName(shown.mName.empty() ? std::string("Init") : shown.mName, marker);
+        // The whole name until the steps below are done: it is fitted once, at the end.
+        if (mPresetButton != nullptr)
+        {
+            mPresetButton->SetText((shown.mName.empty() ? std::string("Init") : shown.mName) +
+                                   (mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : ""));
+            mPresetButton->repaint();
+        }
         if (mSlot == 0)
             if (PresetBrowserModel* model = MadeModel(); model != nullptr && model->GetBrowserPanel() != nullptr)
             {

@@ -177,8 +177,6 @@ public:
     // characters, "..." and the suffix (the modified mark), shortest last.
     static std::string FitName(const std::string& name, const juce::Font& font, int width,
                                const std::string& suffix = {});
-    // The font the preset button paints its name with.
-    juce::Font NameFont() const;
     // The text the name button shows now.
     std::string GetShownName() const { return mShownName + mShownSuffix; }
     // Shows the name and emits it ("ChangeCurrentPresetName", or

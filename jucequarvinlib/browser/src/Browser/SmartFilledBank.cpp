@@ -17,6 +17,19 @@
 namespace Quarvin::JuceQuarvinLib::Browser
 {
 
+namespace
+{
+// Every answer of the bank menu shows in the one message popup, with one button.
+void ShowNotice(MessagePopup& popup, const std::string& title, const std::string& message)
+{
+    popup.Reset();
+    popup.SetTitle(title);
+    popup.SetMessage(message);
+    popup.SetButton(0, "Ok", {}, true, true);
+    popup.OpenComponent("");
+}
+} // namespace
+
 SmartFilledBank::SmartFilledBank(const std::string& name, const SmartFilledAttributes& attributes,
                                  const ItemImageAttributes& imageAttributes)
     : SmartFilledWithImage(name, attributes, imageAttributes)
@@ -162,13 +175,7 @@ bool SmartFilledBank::OnDeleteConfirmed()
     juce::MessageManager::callAsync([self, message] {
         if (self == nullptr || self->mMessagePopup == nullptr)
             return;
-        Guarded("SmartFilledBank delete failure", [&] {
-            self->mMessagePopup->Reset();
-            self->mMessagePopup->SetTitle("Error");
-            self->mMessagePopup->SetMessage(message);
-            self->mMessagePopup->SetButton(0, "Ok", {}, true, true);
-            self->mMessagePopup->OpenComponent("");
-        });
+        Guarded("SmartFilledBank delete failure", [&] { ShowNotice(*self->mMessagePopup, "Error", message); });
     });
     return true;
 }
@@ -205,13 +212,7 @@ bool SmartFilledBank::OnRenameConfirmed(QuarvinDialog& dialog)
                                                       : "The bank " + mBankToRename + " could not be renamed.";
     }
     if (mMessagePopup != nullptr)
-    {
-        mMessagePopup->Reset();
-        mMessagePopup->SetTitle("Operation canceled");
-        mMessagePopup->SetMessage(message);
-        mMessagePopup->SetButton(0, "Ok", {}, true, true);
-        mMessagePopup->OpenComponent("");
-    }
+        ShowNotice(*mMessagePopup, "Operation canceled", message);
     else
         CLog::Log("gui", CLog::kError, " [ SmartFilledBank ] rename refused: ", message);
     return true;

@@ -47,8 +47,10 @@ void SmartFilledIcon::SetUpItem(EditableButton& item, const std::string& path, b
         item.SetBackgroundImage(QuarvinImageManager::GetInstance()->LoadImageFromFile(resolved), path);
         FitWidth(item);
     }
-    else
+    else if (!mAttributes.mElementResize)
         item.SetBackgroundImage({}, {});
+    // A resized element keeps the picture the view just gave its name
+    // ("image-path", e.g. a bank's picture): the item is named, not a path.
 }
 
 void SmartFilledIcon::LayoutItem(size_t index)

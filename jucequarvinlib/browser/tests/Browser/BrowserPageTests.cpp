@@ -8,7 +8,9 @@
 #include "Browser/ActiveFiltersComponent.h"
 #include "Browser/PresetBrowserResultList.h"
 #include "Browser/PresetToolbar.h"
+#include "Browser/EditableSmartFilledComponent.h"
 #include "Browser/SmartFilledComponent.h"
+#include "Browser/SmartFilledIcon.h"
 #include "Browser/SmartFilledTypes.h"
 
 #include <gtest/gtest.h>
@@ -179,6 +181,7 @@ TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields
     ASSERT_NE(viewer, nullptr) << page.GetError();
     EXPECT_EQ(page.GetError(), "");
     std::vector<juce::Rectangle<int>> boxes;
+    EXPECT_NE(page.Find<EditableSmartFilledComponent>("Tags Set"), nullptr) << "typed tags widen their field";
     for (const char* name : {"Characteristics Set Characteristics", "preset_viewer_tags", "Tags Set",
                              "Tag Choices Next", "Preset Info Save"})
     {
@@ -190,4 +193,45 @@ TEST(BrowserPageTests, TheInformationWindowHoldsTheTagListsClearOfTheOtherFields
             EXPECT_FALSE(other.intersects(widget->getBounds())) << name;
         boxes.push_back(widget->getBounds());
     }
+}
+
+// The row of bank icons shares the banks' filter and shows each bank's
+// picture; the instruments view follows its filter's presence, title included.
+TEST(BrowserPageTests, BankIconsInstrumentsAndEditableTagsAreBound)
+{
+    ScopedFolder folder("page-icons");
+    WriteGeneratedPresets(folder.Path(), 40);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    for (const bool listedApart : {false, true})
+    {
+        SCOPED_TRACE(listedApart ? "variations listed apart" : "no variations listed");
+        model.GetFilter(FilterKind::kVariations).SetEnabled(listedApart);
+        BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
+        ASSERT_TRUE(page.IsBuilt()) << page.GetError();
+        page.Bind(model);
+
+        auto* icons = page.Find<SmartFilledIcon>("Bank Icons");
+        ASSERT_NE(icons, nullptr);
+        EXPECT_EQ(icons->GetController(), &model.GetFilter(FilterKind::kPacks));
+        ASSERT_GT(icons->GetShownCount(), 0u);
+        const EditableButton& first = icons->GetItem(0);
+        ASSERT_TRUE(first.GetBackgroundImage().isValid()) << "a bank without its own picture shows the default one";
+        EXPECT_EQ(first.getWidth(), IconWidthForHeight(first.GetBackgroundImage().getWidth(),
+                                                       first.GetBackgroundImage().getHeight(), first.getHeight()));
+
+        auto* instruments = page.Find<SmartFilledComponent>("Instruments Filter");
+        auto* title = page.Find<juce::Component>("Instruments Title");
+        ASSERT_TRUE(instruments != nullptr && title != nullptr);
+        EXPECT_EQ(instruments->GetController(), &model.GetFilter(FilterKind::kVariations));
+        EXPECT_EQ(instruments->isVisible(), listedApart);
+        EXPECT_EQ(title->isVisible(), listedApart);
+        EXPECT_EQ(instruments->GetNames(), model.GetFilter(FilterKind::kVariations).GetItems());
+        EXPECT_FALSE(instruments->GetNames().empty()) << "the database's instruments";
+    }
+    model.GetFilter(FilterKind::kVariations).SetEnabled(false);
 }

@@ -193,10 +193,17 @@ TEST_F(PresetBrowserTests, AHeartLikesAUserPresetInItsFileAndAFactoryOneInTheDat
 
 namespace
 {
+enum class HeartList
+{
+    kPlain, // the list does not run again
+    kLikedFirst,
+    kLikedOnly,
+};
+
 struct HeartCase
 {
     const char* name;
-    bool likedOnly; // else liked first
+    HeartList list;
     bool throughBody; // the result list's heart, else the panel's own list
 };
 
@@ -232,12 +239,19 @@ protected:
 };
 } // namespace
 
-// The list runs again after a heart click and moves rows: every shown heart
-// must still be the one of its own preset.
+// The list may run again after a heart click and move rows: every shown heart,
+// in both lists, must still be the one of its own preset.
 TEST_P(PresetBrowserHeartTests, AfterAHeartEveryRowShowsItsOwnPresetsMark)
 {
     ResultRequest request = mModel->GetRequest();
-    if (GetParam().likedOnly)
+    const bool likedOnly = GetParam().list == HeartList::kLikedOnly;
+    if (GetParam().list == HeartList::kPlain)
+    {
+        const int delta = RowOf("Delta", "Bank B");
+        Heart(delta);
+        EXPECT_EQ(RowOf("Delta", "Bank B"), delta) << "nothing moves";
+    }
+    else if (likedOnly)
     {
         // Two liked presets; unliking the first leaves the other, still liked, in its place.
         Heart(RowOf("Alpha", "Bank A"));
@@ -267,15 +281,17 @@ TEST_P(PresetBrowserHeartTests, AfterAHeartEveryRowShowsItsOwnPresetsMark)
         const std::string name = mPanel.GetRows()[i].mName;
         EXPECT_EQ(mPanel.GetRows()[i].mFavorite, model[i].mId.mIsFavorite) << name;
         EXPECT_EQ(mBody->GetRows()[i].mFavorite, model[i].mId.mIsFavorite) << name;
-        EXPECT_EQ(model[i].mId.mIsFavorite, name == (GetParam().likedOnly ? "Gamma" : "Delta")) << name;
+        EXPECT_EQ(model[i].mId.mIsFavorite, name == (likedOnly ? "Gamma" : "Delta")) << name;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, PresetBrowserHeartTests,
-                         ::testing::Values(HeartCase{"LikedFirstPanelList", false, false},
-                                           HeartCase{"LikedFirstResultList", false, true},
-                                           HeartCase{"LikedOnlyPanelList", true, false},
-                                           HeartCase{"LikedOnlyResultList", true, true}),
+                         ::testing::Values(HeartCase{"PlainPanelList", HeartList::kPlain, false},
+                                           HeartCase{"PlainResultList", HeartList::kPlain, true},
+                                           HeartCase{"LikedFirstPanelList", HeartList::kLikedFirst, false},
+                                           HeartCase{"LikedFirstResultList", HeartList::kLikedFirst, true},
+                                           HeartCase{"LikedOnlyPanelList", HeartList::kLikedOnly, false},
+                                           HeartCase{"LikedOnlyResultList", HeartList::kLikedOnly, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PresetBrowserTests, TheCountTextAndTheTypeLabel)

@@ -498,6 +498,47 @@ TEST(PresetToolbarPlaylistTests, AddToPlaylistIsOfferedWithAPlaylistAndAppendsTh
     manager.SetPresetBrowser(nullptr);
 }
 
+// While a playlist entry plays, previous and next walk the playlist (its
+// entries load themselves) and leave the browser's list alone.
+TEST(PresetToolbarPlaylistTests, StepsWalkThePlaylistWhileOneOfItsEntriesPlays)
+{
+    BrowserCorpus corpus;
+    ScopedDataHome home((corpus.mFolder.Path() / "data").string());
+    auto model = corpus.MakeModel();
+    PresetManagerBrowser browser(*model);
+    PlaylistManager manager;
+    browser.SetPresetManager(&manager);
+    manager.SetPresetBrowser(&browser);
+    manager.SetPlaylistSelection(&browser);
+    {
+        PresetToolbar toolbar{"Toolbar", &manager};
+        toolbar.SetModel(model.get());
+        PlaylistController* playlists = browser.GetPlaylistController();
+        ASSERT_NE(playlists, nullptr);
+        ASSERT_TRUE(playlists->CreateUntitledPlaylist());
+        for (const char* name : {"Gamma", "Alpha"})
+        {
+            manager.GetState().mPresetData.mId = MakeId(name, "Bank B", false, "Pad", "Wide", "Ada");
+            toolbar.OnPresetInfoMenuResult(PresetToolbar::kPresetMenuAddToPlaylist);
+        }
+        std::vector<int> presetRows;
+        for (size_t r = 0; r < playlists->GetRows().size(); ++r)
+            if (!playlists->GetRows()[r].isPlaylist)
+                presetRows.push_back(static_cast<int>(r));
+        ASSERT_EQ(presetRows.size(), 2u);
+        ASSERT_TRUE(playlists->SelectPreset(presetRows[0], true, false));
+        ASSERT_EQ(playlists->GetCurrentRow(), presetRows[0]);
+
+        toolbar.SelectNext();
+        EXPECT_EQ(playlists->GetCurrentRow(), presetRows[1]);
+        EXPECT_TRUE(toolbar.GetPendingPresetPath().empty()) << "no browser row waits to load";
+        toolbar.SelectPrevious();
+        EXPECT_EQ(playlists->GetCurrentRow(), presetRows[0]);
+    }
+    manager.SetPlaylistSelection(nullptr);
+    manager.SetPresetBrowser(nullptr);
+}
+
 } // namespace
 
 namespace
@@ -1118,6 +1159,31 @@ INSTANTIATE_TEST_SUITE_P(
                                      "the latest version."},
                       LoadResultCase{"Hidden", 1, false, ""}),
     [](const ::testing::TestParamInfo<LoadResultCase>& info) { return std::string(info.param.label); });
+
+// The name is fitted in the font the button paints it with, its XML face
+// included, not in a copy of the default face.
+TEST_F(PresetToolbarCommandTests, TheNameIsFittedInTheButtonsOwnFace)
+{
+    Button* name = new Button(PresetToolbar::kPresetButton, false);
+    name->setBounds(0, 0, 160, 24);
+    name->SetFont(juce::Font(juce::Font::getDefaultMonospacedFontName(), 13.f, juce::Font::plain));
+    mToolbar.AddRelativeChild(name);
+    for (const char* button : {PresetToolbar::kSettingsButton, PresetToolbar::kPreviousButton,
+                               PresetToolbar::kNextButton, PresetToolbar::kFavoriteButton})
+        mToolbar.AddRelativeChild(new Button(button, false));
+    mToolbar.UpdateAfterChildrenLoading();
+    const std::string longName = "Slowly Evolving Glass Harmonics";
+    const int width = name->getWidth() - 4;
+    // The button paints its label at 55 % of its height in its own face.
+    const juce::Font face(juce::Font::getDefaultMonospacedFontName(), 24.f * 0.55f, juce::Font::plain);
+    const std::string inFace = PresetToolbar::FitName(longName, face, width);
+    ASSERT_NE(inFace, PresetToolbar::FitName(longName, juce::Font(face.getHeight()), width))
+        << "the two faces must fit differently for this check";
+    mManager.GetState().mPresetData.mId = MakeId(longName, "Bank A", false, "Bass", "", "");
+    mToolbar.OnCurrentPresetChanged();
+    EXPECT_EQ(name->GetText(), inFace);
+    EXPECT_LE(face.getStringWidthFloat(juce::String(name->GetText())), static_cast<float>(width));
+}
 
 TEST_F(PresetToolbarCommandTests, AModificationFitsTheNameAgainUnlessALoadRuns)
 {

@@ -149,6 +149,18 @@ TEST_F(SimplePresetToolbarTests, TypeNamesFollowBankKindAndInstrument)
     EXPECT_TRUE(GetTypeNames(*mModel, 2, "", 2, 5).empty()) << "another instrument";
 }
 
+// The browser's instrument variation narrows the type names as it narrows a
+// bank's presets: no preset here is of variation 999.
+TEST_F(SimplePresetToolbarTests, TheBrowsersVariationNarrowsTypeNamesAndBankPresets)
+{
+    ASSERT_FALSE(GetTypeNames(*mModel, 2, "", 2, 6).empty());
+    BrowserScope scope = mModel->GetScope();
+    scope.mVariationKey = 999;
+    mModel->SetScope(scope);
+    EXPECT_TRUE(GetTypeNames(*mModel, 2, "", 2, 6).empty());
+    EXPECT_TRUE(GetBankPresetQuery(*mModel, 2, "", 2, "", 77).empty());
+}
+
 TEST_F(SimplePresetToolbarTests, ABanksPresetsComeByLowerCaseNameUnderEveryCondition)
 {
     struct Case

@@ -8,6 +8,8 @@
 #include "PresetDbFixture.h"
 #include "Resources.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -62,4 +64,35 @@ TEST(SmartFilledIconTests, ItemsTakeThePictureOfTheirPath)
     EXPECT_EQ(view.GetItem(0).getWidth(), 72) << "60 x 20 shown 24 high";
     EXPECT_FALSE(view.GetItem(1).GetBackgroundImage().isValid());
     EXPECT_FALSE(view.GetItem(2).GetBackgroundImage().isValid()) << "outside the resources";
+}
+
+// Items named like banks (no paths) show the picture the view's "image-path"
+// gives each name, at the picture's proportions, and keep it.
+TEST(SmartFilledIconTests, NamedItemsOfAResizedViewShowTheirNamesPicture)
+{
+    TestSupport::ScopedFolder folder("named-icons");
+    std::filesystem::create_directories(folder.Path() / "bankpics");
+    {
+        juce::Image image(juce::Image::ARGB, 60, 20, true);
+        juce::FileOutputStream out{juce::File((folder.Path() / "bankpics" / "Alpha.png").string())};
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    SmartFilledAttributes a;
+    a.mItemHeight = 24;
+    a.mPadding = 2;
+    a.mElementResize = true;
+    a.mElementBounds = {0, 0, 24, 24};
+    a.mImagePath = "bankpics/";
+    SmartFilledIcon view("Bank Icons", a);
+    view.setBounds(0, 0, 300, 24);
+    view.EnableLayout();
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path().string());
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        view.Fill({"Alpha", "Nowhere"}, false, true);
+        ASSERT_TRUE(view.GetItem(0).GetBackgroundImage().isValid()) << "pass " << pass;
+        EXPECT_TRUE(juce::String(view.GetItem(0).GetBackgroundImagePath()).endsWith("Alpha.png"));
+        EXPECT_EQ(view.GetItem(0).getWidth(), 72) << "60 x 20 shown 24 high";
+        EXPECT_FALSE(view.GetItem(1).GetBackgroundImage().isValid()) << "no picture and no default";
+    }
 }
