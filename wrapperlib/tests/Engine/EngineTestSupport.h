@@ -43,6 +43,7 @@ struct BlockRecord
     std::vector<P::SParameterEvent> mParams;
     std::vector<P::SMidiEvent> mMidi;
     uint32_t mLength = 0;
+    bool mFeedbackGiven = false;
 };
 
 // Engine double: parameters 0..n-1 named "p<i>", output channel 0 carries a
@@ -136,6 +137,7 @@ public:
     {
         if (mBlockDelay.count() > 0) std::this_thread::sleep_for(mBlockDelay);
         mCurrent.mLength = d->mBlockLength;
+        mCurrent.mFeedbackGiven = d->mFeedback != nullptr;
         mBlocks.push_back(mCurrent);
         return Render(d);
     }
