@@ -92,6 +92,7 @@ public:
         id -= mIdOffset;
         if (id >= mValues.size()) return false;
         mValues[id] = v;
+        ++mValueSets[id];
         mCurrent.mParams.push_back({id, 0, v});
         return true;
     }
@@ -159,6 +160,7 @@ public:
     P::SProcessorInfo mEngineInfo;
     std::vector<std::string> mNames;
     std::vector<float> mValues;
+    std::map<uint32_t, int> mValueSets; // sets of each parameter, any time
     std::vector<BlockRecord> mBlocks;
     BlockRecord mCurrent;
     std::vector<std::pair<uint32_t, std::string>> mData;
