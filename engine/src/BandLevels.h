@@ -42,10 +42,10 @@ public:
             const float centre = std::min(kLowestCentre * float(1u << b), 0.45f * sampleRate);
             const float g = std::tan(3.14159265f * centre / sampleRate);
             const float k = 1.f / 1.414f;
-            mBands[b].g = g;
-            mBands[b].k = k;
-            mBands[b].a1 = 1.f / (1.f + g * (g + k));
-            mBands[b].ic1 = mBands[b].ic2 = 0.f;
+            mG[b] = g;
+            mK[b] = k;
+            mA1[b] = 1.f / (1.f + g * (g + k));
+            mIc1[b] = mIc2[b] = 0.f;
         }
     }
 
@@ -57,14 +57,15 @@ public:
         for (int i = 0; i < n; ++i)
         {
             const float x = 0.5f * (left[i] + right[i]);
+            // The eight bands side by side, one array per coefficient: the
+            // compiler runs them as vectors, each band with its own operations.
             for (uint32_t b = 0; b < kBandCount; ++b)
             {
-                Band& band = mBands[b];
                 // Band-pass output of a trapezoidal state-variable filter.
-                const float v1 = band.a1 * (band.ic1 + band.g * (x - band.ic2));
-                const float v2 = band.ic2 + band.g * v1;
-                band.ic1 = 2.f * v1 - band.ic1;
-                band.ic2 = 2.f * v2 - band.ic2;
+                const float v1 = mA1[b] * (mIc1[b] + mG[b] * (x - mIc2[b]));
+                const float v2 = mIc2[b] + mG[b] * v1;
+                mIc1[b] = 2.f * v1 - mIc1[b];
+                mIc2[b] = 2.f * v2 - mIc2[b];
                 sums[b] += v1 * v1;
             }
         }
@@ -72,13 +73,13 @@ public:
         for (uint32_t b = 0; b < kBandCount; ++b)
         {
             // The band-pass peaks at 1/k: scaled back so a full-scale sine reads 0 dB.
-            const float meanSquare = sums[b] / float(n) * 2.f * mBands[b].k * mBands[b].k;
+            const float meanSquare = sums[b] / float(n) * 2.f * mK[b] * mK[b];
             const float db = meanSquare > 1e-12f ? 10.f * std::log10(meanSquare) : kFloorDb;
             const float level = std::clamp((db - kFloorDb) / -kFloorDb, 0.f, 1.f);
             mLevels[b] = std::isfinite(level) ? std::max(level, mLevels[b] * fall) : 0.f;
             // A level that can no longer be seen rests at 0, so the display stops repainting.
             if (mLevels[b] < kRestLevel) mLevels[b] = 0.f;
-            if (!std::isfinite(mBands[b].ic1) || !std::isfinite(mBands[b].ic2)) mBands[b].ic1 = mBands[b].ic2 = 0.f;
+            if (!std::isfinite(mIc1[b]) || !std::isfinite(mIc2[b])) mIc1[b] = mIc2[b] = 0.f;
         }
     }
 
@@ -92,12 +93,12 @@ public:
     float Level(uint32_t band) const noexcept { return band < kBandCount ? mLevels[band] : 0.f; }
 
 private:
-    struct Band
-    {
-        float g = 0.f, k = 1.f, a1 = 1.f, ic1 = 0.f, ic2 = 0.f;
-    };
     float mSampleRate = 44100.f;
-    Band mBands[kBandCount];
+    alignas(32) float mG[kBandCount] = {};
+    alignas(32) float mK[kBandCount] = {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
+    alignas(32) float mA1[kBandCount] = {1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f};
+    alignas(32) float mIc1[kBandCount] = {};
+    alignas(32) float mIc2[kBandCount] = {};
     float mLevels[kBandCount] = {};
 };
 

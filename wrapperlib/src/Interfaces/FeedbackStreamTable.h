@@ -3,7 +3,8 @@
 // as long as the table: a slot that reports fewer streams only hides the
 // rest, so neither the audio thread nor a display that holds a holder's
 // address ever sees one freed. The count is published after the holders it
-// covers exist.
+// covers exist. Holders make their rings on demand: a stream no display
+// drains holds no ring, and the engine is spared writing it.
 
 #include "Interfaces/SpinLockedFloatBuffer.h"
 
@@ -26,7 +27,11 @@ public:
         if (count > kMaxStreams) count = kMaxStreams;
         for (uint32_t i = 0; i < count; ++i)
         {
-            if (!mHolders[i]) mHolders[i] = std::make_unique<SpinLockedFloatBuffer>();
+            if (!mHolders[i])
+            {
+                mHolders[i] = std::make_unique<SpinLockedFloatBuffer>();
+                mHolders[i]->MakeOnDemand();
+            }
             mHolders[i]->SetLength(rate);
         }
         mCount.store(count, std::memory_order_release);
@@ -41,6 +46,15 @@ public:
     }
 
     uint32_t Size() const noexcept { return mCount.load(std::memory_order_acquire); }
+
+    // Audio thread: whether a display reads any of the shown streams.
+    bool AnyReader() const noexcept
+    {
+        const uint32_t count = Size();
+        for (uint32_t i = 0; i < count; ++i)
+            if (mHolders[i]->HasReader()) return true;
+        return false;
+    }
 
     // Null beyond the count.
     SpinLockedFloatBuffer* Get(uint32_t index) const noexcept

@@ -2,6 +2,9 @@
 // A display sample stream: a single-producer single-consumer float ring of
 // 0.2 s at the sample rate it was sized for, behind a spin flag that the
 // resizing and the readers wait for and the audio thread only tries.
+// An on-demand stream makes its ring when a display first drains it, and
+// tells the audio side whether a display is still reading: streams nobody
+// shows cost neither memory nor per-block copies.
 
 #include <algorithm>
 #include <atomic>
@@ -62,50 +65,69 @@ struct SpinLockedFloatBuffer
 {
     std::atomic_flag mSpin = ATOMIC_FLAG_INIT;
     std::unique_ptr<FloatRing> mRing;
+    // The rate of the ring, or on demand the rate its first reader gets.
     float mSampleRate = 0.f;
+
+    // Message thread, before the first SetLength.
+    void MakeOnDemand() { mOnDemand = true; }
 
     // Rebuilds the ring for 0.2 s at the new rate. The rate is kept only
     // once the new ring exists; an allocation failure leaves the old ring
-    // and rate in place and propagates.
+    // and rate in place and propagates. On demand, without a reader yet,
+    // only the rate is kept.
     void SetLength(float rate)
     {
         if (!(rate < mSampleRate) && !(rate > mSampleRate)) return;
-        const float entries = rate * 0.2f;
-        // Beyond the ring's index range (or infinite): refused like an allocation failure.
-        if (!(entries < 4294967295.f)) throw std::length_error("SpinLockedFloatBuffer: ring too large");
-        const uint32_t size = entries > 0.f ? uint32_t(entries) : 0u;
-        // Allocated before taking the flag, so the audio thread skips only
-        // for the swap; a failure throws here with nothing changed.
-        std::unique_ptr<FloatRing> ring = std::make_unique<FloatRing>(size);
-        Lock();
-        // The audio thread only appends while it holds the flag: once the
-        // swap is done nobody can still be writing into the old ring.
-        mRing.swap(ring);
-        Unlock();
+        const uint32_t size = RingSize(rate);
+        if (mOnDemand && !mRing)
+        {
+            mSampleRate = rate;
+            return;
+        }
+        Rebuild(size);
         mSampleRate = rate;
-        // The old ring is freed here, outside the flag.
     }
 
     // Audio thread: appends what fits; skips the block while a resize or a
-    // reader holds the flag. Never waits, never allocates.
+    // reader holds the flag. Never waits, never allocates. A full ring
+    // means its reader has gone: HasReader turns false until the next drain.
     uint32_t TryAppend(const float* samples, uint32_t n) noexcept
     {
         if (mSpin.test_and_set(std::memory_order_acquire)) return 0;
         uint32_t written = 0;
         if (FloatRing* ring = mRing.get())
         {
-            written = std::min(ring->FreeSpace(), n);
+            const uint32_t space = ring->FreeSpace();
+            if (space == 0 && n > 0) mReading.store(false, std::memory_order_relaxed);
+            written = std::min(space, n);
             ring->Write(samples, written);
         }
         mSpin.clear(std::memory_order_release);
         return written;
     }
 
-    // Reader side (message thread): drains up to capacity values.
+    // Audio thread: whether a display has drained the stream since it last
+    // filled up.
+    bool HasReader() const noexcept { return mReading.load(std::memory_order_relaxed); }
+
+    // Reader side (message thread): drains up to capacity values. The first
+    // drain of an on-demand stream makes its ring and returns nothing.
     uint32_t Drain(float* out, uint32_t capacity)
     {
+        if (mOnDemand && !mRing && mSampleRate > 0.f)
+        {
+            try
+            {
+                Rebuild(RingSize(mSampleRate));
+            }
+            catch (const std::exception&)
+            {
+                return 0;
+            }
+        }
         Lock();
         const uint32_t n = mRing ? mRing->Read(out, capacity) : 0;
+        if (mRing) mReading.store(true, std::memory_order_relaxed);
         Unlock();
         return n;
     }
@@ -115,6 +137,31 @@ struct SpinLockedFloatBuffer
         while (mSpin.test_and_set(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void Unlock() { mSpin.clear(std::memory_order_release); }
+
+private:
+    static uint32_t RingSize(float rate)
+    {
+        const float entries = rate * 0.2f;
+        // Beyond the ring's index range (or infinite): refused like an allocation failure.
+        if (!(entries < 4294967295.f)) throw std::length_error("SpinLockedFloatBuffer: ring too large");
+        return entries > 0.f ? uint32_t(entries) : 0u;
+    }
+
+    void Rebuild(uint32_t size)
+    {
+        // Allocated before taking the flag, so the audio thread skips only
+        // for the swap; a failure throws here with nothing changed.
+        std::unique_ptr<FloatRing> ring = std::make_unique<FloatRing>(size);
+        Lock();
+        // The audio thread only appends while it holds the flag: once the
+        // swap is done nobody can still be writing into the old ring.
+        mRing.swap(ring);
+        Unlock();
+        // The old ring is freed here, outside the flag.
+    }
+
+    bool mOnDemand = false;
+    std::atomic<bool> mReading{false};
 };
 
 } // namespace Quarvin::WrapperLib

@@ -301,13 +301,11 @@ bool PlugInHandler::InitializeProcessor(IProcessor* processor, Rebufferizer& reb
 
     CopyProcessorInfo(engineInfo, mInfo, forceVersion1);
 
-    mFeedbackBuffers.resize(mInfo.mFeedbackNumber);
+    // One zeroed block for every stream (a memset, not a fill float by float).
+    mFeedbackStore.reset(mInfo.mFeedbackNumber ? new float[size_t(mInfo.mFeedbackNumber) * kFeedbackLength]() : nullptr);
     mFeedbackPointers.resize(mInfo.mFeedbackNumber);
     for (uint32_t i = 0; i < mInfo.mFeedbackNumber; ++i)
-    {
-        mFeedbackBuffers[i].resize(kFeedbackLength, 0.f);
-        mFeedbackPointers[i] = mFeedbackBuffers[i].data();
-    }
+        mFeedbackPointers[i] = mFeedbackStore.get() + size_t(i) * kFeedbackLength;
 
     if (mInfo.mInterfaceVersion > 1 && !rebufferizer.Init(mInfo))
     {

@@ -112,7 +112,7 @@ protected:
     bool mIsInitialized = false;
     Processor::SProcessorInfo mInfo;
     Rebufferizer mRebufferizer;
-    std::vector<std::vector<float>> mFeedbackBuffers;
+    std::unique_ptr<float[]> mFeedbackStore; // kFeedbackLength floats a stream
     std::vector<float*> mFeedbackPointers;
     uint32_t mParamIdBase = 0;
 };

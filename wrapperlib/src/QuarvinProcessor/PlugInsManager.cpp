@@ -728,7 +728,12 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         }
     }
 
+    // A slot bound just now was sent every value its binding found, from
+    // the same source: the pass below does not send those again.
+    const bool bindingDue = mPluginSlots[s].mNeedsBinding;
+    const int32_t boundProcessor = mPluginSlots[s].mProcessorId;
     bool result = BindSlotParameters(s);
+    const bool freshlyBound = bindingDue && !mPluginSlots[s].mNeedsBinding;
 
     const int32_t processor = mPluginSlots[s].mProcessorId;
     const bool rebuild = processor != mPublishedSnapshots[s].mProcessorId;
@@ -753,10 +758,14 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         mController->GetParamValue(g, value, changed);
         const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
         auto& list = keepInState || !IsInternalParamId(g) ? mSnapshots[s].mValues : mSnapshots[s].mDisplayValues;
+        // What the binding sent: the same value through the same call.
+        const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
+                                   d.mDefaultValue.IsFloat() == value.IsFloat() &&
+                                   d.mProcessorParamName != "PresetLoading";
         if (value.IsFloat())
         {
             if (record) list.push_back(SnapshotEntry{local, d.mEngineParamId, value});
-            if (send && (!d.HasFlag(kOptimizeLoad) || changed || mSmoothTransition))
+            if (send && !sentByBinding && (!d.HasFlag(kOptimizeLoad) || changed || mSmoothTransition))
             {
                 ParameterPacket packet;
                 if (h.CreateParameterPacket(d, packet, value.GetFloat())) h.SetParameterValue(d.mEngineParamId, packet.mValue);
@@ -765,7 +774,7 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         else
         {
             if (record) list.push_back(SnapshotEntry{local, d.mEngineParamId, value});
-            if (send)
+            if (send && !sentByBinding)
             {
                 uint32_t size = uint32_t(value.GetSize());
                 h.SetData(d.mEngineParamId, value.GetData(), &size);

@@ -499,7 +499,7 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
         // The outgoing engine of a crossfade only hears the note-offs.
         d.mMidiEventNumber = d.mParamEventNumber = d.mDataItemNumber = 0;
         d.mOutParamNumber = d.mOutDataNumber = d.mOutMidiEventNumber = 0;
-        mProcessDataManager.SetUpAudio(host, d, rec.mHandler);
+        mProcessDataManager.SetUpAudio(host, d, rec.mHandler, s);
         d.mMidiEvents = mProcessDataManager.GetQueues(3 - s).mMidiEventStore.data();
         d.mOutMidiEvents = mProcessDataManager.GetQueues(3 - s).mOutMidiEventStore.data();
         const Proc::SProcessData& f = s == 0 ? mRecords[0].mProcessData
@@ -527,7 +527,7 @@ void PlugInsMixer::SetUpQuarvinProcessData(uint32_t r, Vst::ProcessData& host, u
             ENGINE_LOG_AT("message", CLog::kError, "SetUpQuarvinProcessData", "you need to call setup first");
         d.mMidiEventNumber = d.mParamEventNumber = d.mDataItemNumber = 0;
         d.mOutParamNumber = d.mOutDataNumber = d.mOutMidiEventNumber = 0;
-        mProcessDataManager.SetUpAudio(host, d, rec.mHandler);
+        mProcessDataManager.SetUpAudio(host, d, rec.mHandler, s);
         if (!rec.mUsePending) mProcessDataManager.SetUpParams(host.inputParameterChanges, d, s, mPlugInsManager);
         d.mOutMidiEvents = queues.mOutMidiEventStore.data();
         d.mOutMidiEventNumber = 0;

@@ -230,7 +230,8 @@ void ProcessDataManager::ReleaseOutputMessage(uint32_t index, SOutputMessage& me
 
 // --- host data to engine ----------------------------------------------------
 
-void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcessData& d, const PlugInHandler* handler)
+void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcessData& d, const PlugInHandler* handler,
+                                    uint32_t slot)
 {
     const uint32_t inputCapacity = d.mInputNumber;
     const uint32_t sideChainCapacity = d.mSideChainNumber;
@@ -323,7 +324,10 @@ void ProcessDataManager::SetUpAudio(const Vst::ProcessData& host, Proc::SProcess
     }
     d.mSideChainNumber = sideChain;
     d.mFeedbackNumber = handler ? handler->GetInfo()->mFeedbackNumber : 0;
-    if (d.mFeedbackNumber && handler) d.mFeedback = const_cast<PlugInHandler*>(handler)->GetFeedbackBuffers();
+    // The count stays the engine's own; without a reader the buffers stay away.
+    const bool read = slot < SProcessQueues::kIndexes && mQueues->mIndex[slot].mFeedbackStreams.AnyReader();
+    d.mFeedback = d.mFeedbackNumber && handler && read ? const_cast<PlugInHandler*>(handler)->GetFeedbackBuffers()
+                                                       : nullptr;
 }
 
 uint32_t ProcessDataManager::GetSpecialParamStep(int32_t& step, uint32_t role, bool centred)

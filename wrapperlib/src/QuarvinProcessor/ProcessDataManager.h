@@ -118,7 +118,10 @@ public:
     // Audio thread.
     void AddParameterPacketOnOutputQueue(uint32_t index, const Processor::SParameterEvent& packet);
     bool ArenaAllocate(uint32_t index, uint64_t size, uint8_t*& block);
-    void SetUpAudio(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d, const PlugInHandler* handler);
+    // The engine gets feedback buffers only while a display reads one of
+    // the slot's streams.
+    void SetUpAudio(const Steinberg::Vst::ProcessData& host, Processor::SProcessData& d, const PlugInHandler* handler,
+                    uint32_t slot);
     bool ProcessMidiEventInSlots(uint32_t slot, Processor::SProcessData& d, const Processor::SMidiEvent& event,
                                  bool fromQueue, int32_t mode);
     bool SetUpParams(Steinberg::Vst::IParameterChanges* changes, Processor::SProcessData& d, uint32_t slot,

@@ -370,7 +370,8 @@ bool Rebufferizer::Process(SProcessData& h, void* readContext, ReadCallback read
         }
 
         mBlock.mOutputs = mOutputPointers.empty() ? nullptr : mOutputPointers.data();
-        mBlock.mFeedback = mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data();
+        // Without host buffers (no display reads them) the engine writes none.
+        mBlock.mFeedback = mFeedbackPointers.empty() || !h.mFeedback ? nullptr : mFeedbackPointers.data();
         mBlock.mTime.mTempo = mBlockTempo;
         mBlock.mTime.mPlaying = mBlockPlaying;
         if (version >= 3)

@@ -411,51 +411,47 @@ Steinberg::int32 PLUGIN_API BaseController::getParameterCount()
     return parameters.getParameterCount() + (mMidiCCHelpers.GetShared() ? static_cast<int32>(kNbMidiCCHelpers) : 0);
 }
 
+namespace
+{
+// The host's list: the main slot's parameters, the process's shared MIDI CC
+// helpers at their place within its tail, then the rest of the container.
+const Vst::Parameter* HostListEntry(Vst::ParameterContainer& container, const SharedMidiCCHelpers* helpers,
+                                    int32 hostIndex)
+{
+    int32 index = hostIndex;
+    if (helpers != nullptr && hostIndex >= 0)
+    {
+        const auto u = static_cast<uint32_t>(hostIndex);
+        if (helpers->Contains(u))
+            return &helpers->At(u);
+        if (u >= helpers->GetFirstId())
+            index -= static_cast<int32>(kNbMidiCCHelpers);
+    }
+    // The container's lookup throws past its end: checked here.
+    if (index < 0 || index >= container.getParameterCount())
+        return nullptr;
+    return container.getParameterByIndex(index);
+}
+} // namespace
+
 tresult PLUGIN_API BaseController::getParameterInfo(int32 paramIndex, Vst::ParameterInfo& info)
 {
-    // The container's lookup throws past its end: no exception reaches the host.
-    if (paramIndex < 0 || paramIndex >= getParameterCount())
+    const Vst::Parameter* p = HostListEntry(parameters, mMidiCCHelpers.GetShared(), paramIndex);
+    if (p == nullptr)
         return kResultFalse;
-    if (const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared())
-    {
-        const auto index = static_cast<uint32_t>(paramIndex);
-        if (helpers->Contains(index))
-        {
-            info = helpers->At(index).getInfo();
-            return kResultTrue;
-        }
-        // What the host lists after the main slot follows the helpers.
-        if (index >= helpers->GetFirstId())
-            paramIndex -= static_cast<int32>(kNbMidiCCHelpers);
-    }
-    return EditControllerEx1::getParameterInfo(paramIndex, info);
+    info = p->getInfo();
+    return kResultTrue;
 }
 
 void BaseController::GetHostParameterIds(std::vector<Vst::ParamID>& ids)
 {
-    // The order of getParameterInfo, the helpers within the main slot's tail included.
     const int32 count = getParameterCount();
     ids.clear();
     ids.reserve(static_cast<std::size_t>(std::max(count, 0)));
     const SharedMidiCCHelpers* helpers = mMidiCCHelpers.GetShared();
     for (int32 i = 0; i < count; ++i)
-    {
-        int32 index = i;
-        if (helpers != nullptr)
-        {
-            const auto u = static_cast<uint32_t>(i);
-            if (helpers->Contains(u))
-            {
-                ids.push_back(helpers->At(u).getInfo().id);
-                continue;
-            }
-            if (u >= helpers->GetFirstId())
-                index -= static_cast<int32>(kNbMidiCCHelpers);
-        }
-        if (index >= 0 && index < parameters.getParameterCount())
-            if (const Vst::Parameter* p = parameters.getParameterByIndex(index))
-                ids.push_back(p->getInfo().id);
-    }
+        if (const Vst::Parameter* p = HostListEntry(parameters, helpers, i))
+            ids.push_back(p->getInfo().id);
 }
 
 tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID id, Vst::ParamValue valueNormalized,

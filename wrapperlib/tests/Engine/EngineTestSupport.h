@@ -43,6 +43,7 @@ struct BlockRecord
     std::vector<P::SParameterEvent> mParams;
     std::vector<P::SMidiEvent> mMidi;
     uint32_t mLength = 0;
+    bool mFeedbackGiven = false;
 };
 
 // Engine double: parameters 0..n-1 named "p<i>", output channel 0 carries a
@@ -91,6 +92,7 @@ public:
         id -= mIdOffset;
         if (id >= mValues.size()) return false;
         mValues[id] = v;
+        ++mValueSets[id];
         mCurrent.mParams.push_back({id, 0, v});
         return true;
     }
@@ -136,6 +138,7 @@ public:
     {
         if (mBlockDelay.count() > 0) std::this_thread::sleep_for(mBlockDelay);
         mCurrent.mLength = d->mBlockLength;
+        mCurrent.mFeedbackGiven = d->mFeedback != nullptr;
         mBlocks.push_back(mCurrent);
         return Render(d);
     }
@@ -157,6 +160,7 @@ public:
     P::SProcessorInfo mEngineInfo;
     std::vector<std::string> mNames;
     std::vector<float> mValues;
+    std::map<uint32_t, int> mValueSets; // sets of each parameter, any time
     std::vector<BlockRecord> mBlocks;
     BlockRecord mCurrent;
     std::vector<std::pair<uint32_t, std::string>> mData;

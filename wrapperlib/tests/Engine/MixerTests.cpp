@@ -26,6 +26,25 @@ bool AllZero(const std::vector<float>& v, size_t n)
 }
 } // namespace
 
+// Binding a slot sends each value once: what the binding itself sent is not
+// sent a second time by the value pass that follows it. A later bind (the
+// values once more, for a preset) sends each again, once.
+TEST(PlugInsManager, BindingSendsEachValueOnce)
+{
+    std::vector<FakeProcessor*> made;
+    ShellRig rig(1, Fakes(&made), {"p0", "p1", "p2", "p3"});
+    ASSERT_EQ(made.size(), 1u);
+    const auto expectOnce = [&](const char* when) {
+        ASSERT_EQ(made[0]->mValueSets.size(), 4u) << when;
+        for (const auto& [id, sets] : made[0]->mValueSets)
+            EXPECT_EQ(sets, 1) << when << ", parameter " << id;
+        made[0]->mValueSets.clear();
+    };
+    expectOnce("first bind");
+    rig.mManager.BindVst3AndEngineParameters(0, 0);
+    expectOnce("second bind");
+}
+
 TEST(PlugInsMixer, RefusedOrUnrenderedBlocksLeaveSilence)
 {
     ShellRig rig(1, Fakes(), {"p0", "p1", "p2", "p3"});

@@ -252,3 +252,36 @@ TEST(Rebufferizer, BlockGrownAtSetUpIsHeardWholeAndResetSilencesIt)
     handler.reset();
     factory->Release();
 }
+
+// The host leaves its feedback buffers out while no display reads them: the
+// engine's blocks then get none to write either.
+TEST(Rebufferizer, EngineBlocksGetFeedbackBuffersOnlyWhenTheHostGivesThem)
+{
+    auto* factory = new FakeFactory([] {
+        auto* p = new FakeProcessor(4, 4, 64);
+        p->mEngineInfo.mFeedbackNumber = 1;
+        return p;
+    });
+    auto handler = MakePlugInHandler("fake", {nullptr, factory});
+    ASSERT_TRUE(handler->Initialize(false));
+    P::SProcessSetup setup;
+    setup.mSampleRate = 48000.f;
+    ASSERT_TRUE(handler->SetUpProcessing(&setup));
+    std::vector<float> left(256), right(256), stream(256);
+    float* outputs[2] = {left.data(), right.data()};
+    float* feedback[1] = {stream.data()};
+    P::SProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputNumber = 2;
+    data.mBlockLength = 256;
+    data.mFeedbackNumber = 1;
+    ASSERT_TRUE(handler->Process(&data));
+    data.mFeedback = feedback;
+    ASSERT_TRUE(handler->Process(&data));
+    const auto& blocks = factory->mLast->mBlocks;
+    ASSERT_EQ(blocks.size(), 8u);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(blocks[i].mFeedbackGiven, i >= 4) << "engine block " << i;
+    handler.reset();
+    factory->Release();
+}

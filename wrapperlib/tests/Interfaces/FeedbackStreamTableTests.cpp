@@ -38,6 +38,39 @@ TEST(FeedbackStreamTable, CountIsCappedAndRatesReachHiddenHolders)
     EXPECT_EQ(last->mSampleRate, 44100.f);
 }
 
+// A stream no display drains holds no ring and asks for no copies; the
+// first drain makes its ring, and a ring left full means its reader went.
+TEST(FeedbackStreamTable, RingsComeWithTheirReaderAndCopiesStopWhenItLeaves)
+{
+    FeedbackStreamTable table;
+    table.Resize(3, 48000.f);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(table.Get(i)->mRing) << i;
+    EXPECT_FALSE(table.AnyReader());
+
+    SpinLockedFloatBuffer* shown = table.Get(1);
+    std::vector<float> block(20000, 0.5f), out(20000);
+    EXPECT_EQ(shown->TryAppend(block.data(), 256), 0u);
+    EXPECT_EQ(shown->Drain(out.data(), 20000), 0u);
+    ASSERT_TRUE(shown->mRing);
+    EXPECT_TRUE(table.AnyReader());
+    EXPECT_EQ(shown->TryAppend(block.data(), 20000), 9600u) << "sized for 0.2 s at the table's rate";
+    EXPECT_EQ(shown->Drain(out.data(), 20000), 9600u);
+
+    EXPECT_EQ(shown->TryAppend(block.data(), 20000), 9600u);
+    EXPECT_TRUE(table.AnyReader()) << "full only now";
+    EXPECT_EQ(shown->TryAppend(block.data(), 1), 0u);
+    EXPECT_FALSE(table.AnyReader());
+    EXPECT_EQ(shown->Drain(out.data(), 100), 100u);
+    EXPECT_TRUE(table.AnyReader());
+
+    // A rate change rebuilds only rings that exist.
+    table.SetSampleRate(44100.f);
+    EXPECT_FALSE(table.Get(0)->mRing);
+    EXPECT_EQ(table.Get(0)->mSampleRate, 44100.f);
+    EXPECT_EQ(shown->TryAppend(block.data(), 20000), 8820u);
+}
+
 // The audio side appends through Get while the message side grows and
 // shrinks the slot's list: the old vector resize freed holders under it
 // (seen under AddressSanitizer).
