@@ -2,7 +2,9 @@
 // model other than the subtractive synth, so that a preset whose part names
 // the FM instrument switches that part's engine.
 
+#include "Arpeggiator.h"
 #include "EngineParameters.h"
+#include "PlayInput.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
 
@@ -31,6 +33,14 @@ enum FmParam : uint32_t
     kLevel,
     kFmParamCount
 };
+
+// Then the performance settings both parts share: the arpeggiator's, its
+// step pattern (data), the transpose and the velocity curve.
+constexpr uint32_t kArpParamBase = kFmParamCount;
+constexpr uint32_t kArpPatternParam = kArpParamBase + uint32_t(Solvane::Engine::kArpParamCount);
+constexpr uint32_t kPlayTransposeParam = kArpPatternParam + 1;
+constexpr uint32_t kPlayVelocityParam = kPlayTransposeParam + 1;
+constexpr uint32_t kAllParamCount = kPlayVelocityParam + 1;
 
 using Solvane::Engine::Curve;
 using Solvane::Engine::ParamRange;
@@ -68,7 +78,7 @@ public:
     FmProcessor()
     {
         SProcessorInfo info;
-        info.mParameterNumber = kFmParamCount;
+        info.mParameterNumber = kAllParamCount;
         info.mOutputNumber = 2;
         info.mInputNumber = 0;
         info.mFeedbackNumber = 0;
@@ -106,6 +116,7 @@ public:
         if (!setup || !(setup->mSampleRate > 0.f))
             return false;
         mSampleRate = setup->mSampleRate;
+        mArp.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -114,6 +125,8 @@ public:
         mHandler = handler;
         mVoices = {};
         mEventCount = 0;
+        mArp.Reset();
+        mPlay.Reset();
         return true;
     }
 
@@ -125,6 +138,18 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
+        if (value && id == kPlayTransposeParam)
+        {
+            *value = mPlay.Transpose();
+            return true;
+        }
+        if (value && id == kPlayVelocityParam)
+        {
+            *value = mPlay.VelocityCurve();
+            return true;
+        }
+        if (value && id >= kArpParamBase && id < kArpPatternParam)
+            return mArp.GetParameter(id - kArpParamBase, *value);
         if (!value || id >= kFmParamCount)
             return false;
         *value = mNorm[id];
@@ -133,6 +158,18 @@ public:
 
     bool SetParameterValue(uint32_t id, float value) override
     {
+        if (id == kPlayTransposeParam)
+        {
+            mPlay.SetTranspose(value);
+            return true;
+        }
+        if (id == kPlayVelocityParam)
+        {
+            mPlay.SetVelocityCurve(value);
+            return true;
+        }
+        if (id >= kArpParamBase && id < kArpPatternParam)
+            return mArp.SetParameter(id - kArpParamBase, value);
         if (id >= kFmParamCount || !std::isfinite(value))
             return false;
         mNorm[id] = std::clamp(value, 0.f, 1.f);
@@ -147,18 +184,54 @@ public:
         return false;
     }
 
-    bool SetData(uint32_t, const void*, uint32_t*) override { return false; }
+    bool SetData(uint32_t id, const void* data, uint32_t* size) override
+    {
+        if (id != kArpPatternParam)
+            return false;
+        mArp.SetPattern(data, data && size ? *size : 0);
+        return true;
+    }
 
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
     {
-        if (!id || !info || index >= kFmParamCount)
+        if (!id || !info || index >= kAllParamCount)
             return false;
         *id = index;
+        const char* name = "arp_pattern";
+        float min = 0.f, max = 1.f;
+        uint32_t items = 0;
+        if (index < kFmParamCount)
+        {
+            name = kFmParams[index].mName;
+            min = kFmParams[index].mMin;
+            max = kFmParams[index].mMax;
+        }
+        else if (index < kArpPatternParam)
+        {
+            const auto& param = Solvane::Engine::kArpParamRanges[index - kArpParamBase];
+            name = param.mName;
+            min = param.mMin;
+            max = param.mMax;
+            items = param.mItems;
+        }
+        else if (index == kPlayTransposeParam)
+        {
+            name = "play_transpose";
+            min = -24.f;
+            max = 24.f;
+            items = Solvane::Engine::kPlayTransposeItems;
+        }
+        else if (index == kPlayVelocityParam)
+        {
+            name = "play_velocity_curve";
+            max = 3.f;
+            items = Solvane::Engine::kPlayVelocityCurves;
+        }
         std::memset(info->mName, 0, sizeof(info->mName));
-        std::strncpy(info->mName, kFmParams[index].mName, sizeof(info->mName) - 1);
-        info->mMinValue = kFmParams[index].mMin;
-        info->mMaxValue = kFmParams[index].mMax;
-        info->mValuesNb = 0;
+        std::strncpy(info->mName, name, sizeof(info->mName) - 1);
+        info->mMinValue = min;
+        info->mMaxValue = max;
+        info->mValuesNb = items;
         return true;
     }
 
@@ -267,17 +340,24 @@ private:
         float* right = data->mOutputNumber > 1 && data->mOutputs[1] ? data->mOutputs[1] : mScratch;
         std::memset(left, 0, sizeof(float) * static_cast<size_t>(n));
         std::memset(right, 0, sizeof(float) * static_cast<size_t>(n));
+        // The keys go through the shared transpose and velocity curve, then
+        // the arpeggiator, which hands back the notes to play.
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mEventCount; ++i)
+            if (mPlay.Apply(mEvents[i].mBytes))
+                mEvents[kept++] = mEvents[i];
+        const uint32_t played = mArp.Process(mEvents, kept, n, data->mTime.mTempo, mPlayed, kMaxBlockEvents);
         // Render between events so that each lands on its sample.
         int pos = 0;
-        for (uint32_t i = 0; i < mEventCount; ++i)
+        for (uint32_t i = 0; i < played; ++i)
         {
-            const int at = std::clamp(mEvents[i].mOffset, 0, n > 0 ? n - 1 : 0);
+            const int at = std::clamp(mPlayed[i].mOffset, 0, n > 0 ? n - 1 : 0);
             if (at > pos)
             {
                 RenderVoices(left + pos, right + pos, at - pos);
                 pos = at;
             }
-            HandleMidi(mEvents[i].mBytes);
+            HandleMidi(mPlayed[i].mBytes);
         }
         if (n > pos)
             RenderVoices(left + pos, right + pos, n - pos);
@@ -291,7 +371,10 @@ private:
     float mPlain[kFmParamCount];
     std::array<FmVoice, kVoiceCount> mVoices{};
     SMidiEvent mEvents[kMaxBlockEvents];
+    SMidiEvent mPlayed[kMaxBlockEvents];
     uint32_t mEventCount = 0;
+    Solvane::Engine::Arpeggiator mArp;
+    Solvane::Engine::PlayInput mPlay;
     float mScratch[kMaxEngineBlockSize];
 };
 

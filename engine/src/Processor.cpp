@@ -2,6 +2,7 @@
 // it has no inputs (a part, or a single-slot instrument) and mixes its input
 // pairs (the parts) when the shell routes them to it (the main slot).
 
+#include "Arpeggiator.h"
 #include "KeyZone.h"
 #include "NoteGrid.h"
 #include "SamplePlayer.h"
@@ -9,6 +10,7 @@
 #include "BandLevels.h"
 #include "EffectsChain.h"
 #include "PhraseEnvelope.h"
+#include "PlayInput.h"
 #include "Shaper.h"
 #include "Tremolo.h"
 #include "VectorMix.h"
@@ -65,7 +67,13 @@ constexpr uint32_t kVoiceLevelParam = kVoiceDetuneParam + 1;
 // Then the LFO's phase and its output (0..1), reported for the shape screen's dot.
 constexpr uint32_t kLfoPhaseParam = kVoiceLevelParam + 1;
 constexpr uint32_t kLfoValueParam = kLfoPhaseParam + 1;
-constexpr uint32_t kAllParamCount = kLfoValueParam + 1;
+// Then the performance settings both parts share: the arpeggiator's, its
+// step pattern (data), the transpose and the velocity curve.
+constexpr uint32_t kArpParamBase = kLfoValueParam + 1;
+constexpr uint32_t kArpPatternParam = kArpParamBase + uint32_t(kArpParamCount);
+constexpr uint32_t kPlayTransposeParam = kArpPatternParam + 1;
+constexpr uint32_t kPlayVelocityParam = kPlayTransposeParam + 1;
+constexpr uint32_t kAllParamCount = kPlayVelocityParam + 1;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again three times: each view drains the ring it reads, so the scope,
@@ -158,6 +166,7 @@ public:
         mBands.SetSampleRate(setup->mSampleRate);
         mVector.SetSampleRate(setup->mSampleRate);
         mPhrase.SetSampleRate(setup->mSampleRate);
+        mArp.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -168,6 +177,8 @@ public:
         mSampler.Reset();
         mRoll.Forget();
         mZone.Forget();
+        mArp.Reset();
+        mPlay.Reset();
         mEventCount = 0;
         // Notes left from before are taken back from the display.
         for (int& held : mHeld)
@@ -192,6 +203,18 @@ public:
             *value = id == kLfoPhaseParam ? mSynth.LfoShownPhase() : mSynth.LfoShownValue();
             return true;
         }
+        if (value && id == kPlayTransposeParam)
+        {
+            *value = mPlay.Transpose();
+            return true;
+        }
+        if (value && id == kPlayVelocityParam)
+        {
+            *value = mPlay.VelocityCurve();
+            return true;
+        }
+        if (value && id >= kArpParamBase && id < kArpPatternParam) return mArp.GetParameter(id - kArpParamBase, *value);
+        if (id >= kArpPatternParam) return false;
         if (value && id == kHarmonicSoloParam)
         {
             *value = mSynth.GetHarmonicSolo();
@@ -221,6 +244,18 @@ public:
         if (id == kDescribeRequest) return RequestDescription(value);
         // The LFO's phase and output are ours to write.
         if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
+        if (id == kPlayTransposeParam)
+        {
+            mPlay.SetTranspose(value);
+            return true;
+        }
+        if (id == kPlayVelocityParam)
+        {
+            mPlay.SetVelocityCurve(value);
+            return true;
+        }
+        if (id >= kArpParamBase && id < kArpPatternParam) return mArp.SetParameter(id - kArpParamBase, value);
+        if (id >= kArpPatternParam) return false;
         if (id == kHarmonicSoloParam)
         {
             mSynth.SetHarmonicSolo(value);
@@ -259,6 +294,11 @@ public:
         {
             mSynth.SetLfoShape(data, data && size ? *size : 0);
             ShowLfoAWhile();
+            return true;
+        }
+        if (id == kArpPatternParam)
+        {
+            mArp.SetPattern(data, data && size ? *size : 0);
             return true;
         }
         if (id >= kRollParamBase && id < kZoneParamBase)
@@ -413,11 +453,19 @@ private:
             mSynth.HandleMidi(bytes);
         });
 
+        // The keys go through the shared transpose and velocity curve, then
+        // the arpeggiator, which hands back the notes to play.
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < mEventCount; ++i)
+            if (mPlay.Apply(mEvents[i].mBytes)) mEvents[kept++] = mEvents[i];
+        const uint32_t played = mArp.Process(mEvents, kept, n, tempo, mPlayed, kMaxBlockEvents);
+
         // Render between events so that each lands on its sample.
         int pos = 0;
-        for (uint32_t i = 0; i < mEventCount; ++i)
+        for (uint32_t i = 0; i < played; ++i)
         {
-            const int at = std::clamp(mEvents[i].mOffset, 0, n > 0 ? n - 1 : 0);
+            const SMidiEvent& event = mPlayed[i];
+            const int at = std::clamp(event.mOffset, 0, n > 0 ? n - 1 : 0);
             if (at > pos)
             {
                 mSynth.Render(left + pos, r + pos, at - pos);
@@ -429,7 +477,7 @@ private:
                 mPhrase.Apply(left + pos, r + pos, at - pos);
                 pos = at;
             }
-            if (StartsFromSilence(mEvents[i].mBytes))
+            if (StartsFromSilence(event.mBytes))
             {
                 mGate.Restart();
                 mTremolo.Restart();
@@ -437,7 +485,7 @@ private:
                 mPhrase.Restart();
             }
             // The key zone decides whether and how the part plays a key.
-            uint8_t bytes[3] = {mEvents[i].mBytes[0], mEvents[i].mBytes[1], mEvents[i].mBytes[2]};
+            uint8_t bytes[3] = {event.mBytes[0], event.mBytes[1], event.mBytes[2]};
             if (mZone.Apply(bytes))
             {
                 mSynth.HandleMidi(bytes);
@@ -481,6 +529,16 @@ private:
         if (index == kVoiceLevelParam) return Describe(index, id, info, "voice_level", -1.f, 1.f, 0);
         if (index == kLfoPhaseParam) return Describe(index, id, info, "lfo_phase", 0.f, 1.f, 0);
         if (index == kLfoValueParam) return Describe(index, id, info, "lfo_value", 0.f, 1.f, 0);
+        if (index >= kArpParamBase && index < kArpPatternParam)
+        {
+            const ArpParamRange& param = kArpParamRanges[index - kArpParamBase];
+            return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
+        }
+        if (index == kArpPatternParam) return Describe(index, id, info, "arp_pattern", 0.f, 1.f, 0);
+        if (index == kPlayTransposeParam)
+            return Describe(index, id, info, "play_transpose", -24.f, 24.f, uint32_t(kPlayTransposeItems));
+        if (index == kPlayVelocityParam)
+            return Describe(index, id, info, "play_velocity_curve", 0.f, 3.f, uint32_t(kPlayVelocityCurves));
         if (index >= kAllParamCount) return false;
         const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
@@ -668,6 +726,9 @@ private:
     bool mKeyDown[128] = {};
     int mKeysDown = 0;
     SMidiEvent mEvents[kMaxBlockEvents];
+    SMidiEvent mPlayed[kMaxBlockEvents];
+    Arpeggiator mArp;
+    PlayInput mPlay;
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
     // Requests may arrive on any thread; answers go out on the audio thread.

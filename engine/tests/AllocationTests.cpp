@@ -265,3 +265,76 @@ TEST(AudioPath, TheCombAndTheStompsCablesAllocateNothing)
     gCounting = false;
     EXPECT_EQ(gAllocations.load(), 0);
 }
+
+// The arpeggiator: keys, mode changes and a new step pattern while it plays.
+TEST(AudioPath, ArpeggiatorAllocatesNothing)
+{
+    if (!kCounting)
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+    namespace P = Quarvin::Processor;
+    void* library = dlopen(EngineFile(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr);
+    auto* factory = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"))();
+    P::IProcessor* processor = factory->CreateProcessor();
+    ASSERT_TRUE(processor->Init(nullptr));
+    P::SProcessSetup setup;
+    setup.mSampleRate = 48000.f;
+    processor->SetUpProcessing(&setup);
+    uint32_t modeId = ~0u, rateId = ~0u, patternId = ~0u;
+    for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+    {
+        uint32_t id = 0;
+        P::SParameterInfo info;
+        if (!processor->GetParameterInfo(i, &id, &info)) continue;
+        const std::string name = info.mName;
+        modeId = name == "arp_mode" ? id : modeId;
+        rateId = name == "arp_rate" ? id : rateId;
+        patternId = name == "arp_pattern" ? id : patternId;
+    }
+    ASSERT_NE(modeId, ~0u);
+    ASSERT_NE(rateId, ~0u);
+    ASSERT_NE(patternId, ~0u);
+    processor->SetParameterValue(rateId, 1.f); // 1/32
+
+    std::vector<float> left(256), right(256);
+    float* outputs[2] = {left.data(), right.data()};
+    P::SMidiEvent keys[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        keys[k].mBytes[0] = 0x90;
+        keys[k].mBytes[1] = uint8_t(60 + 4 * k);
+        keys[k].mBytes[2] = 100;
+        keys[k].mOffset = 17 * k;
+    }
+    P::SProcessData data;
+    data.mOutputs = outputs;
+    data.mOutputNumber = 2;
+    data.mBlockLength = 256;
+    data.mMidiEvents = keys;
+    processor->Process(&data);
+
+    const uint8_t pattern[16] = {1, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 1, 1, 0, 1};
+    double energy = 0.0;
+    gAllocations = 0;
+    for (int b = 0; b < 400; ++b)
+    {
+        tCounting = true;
+        processor->SetParameterValue(modeId, float((b / 40) % 5) / 4.f);
+        if (b % 60 == 0)
+        {
+            uint32_t size = sizeof(pattern);
+            processor->SetData(patternId, pattern, &size);
+        }
+        // The keys go up and down again now and then.
+        const bool up = b % 50 == 25;
+        for (P::SMidiEvent& key : keys) key.mBytes[2] = up ? 0 : 100;
+        data.mMidiEventNumber = up || b % 50 == 30 ? 3 : 0;
+        processor->Process(&data);
+        tCounting = false;
+        for (float v : left) energy += double(v) * v;
+    }
+    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_GT(energy, 0.0);
+    processor->Release();
+    factory->Release();
+}

@@ -121,3 +121,98 @@ TEST(LfoReport, ThePhaseAndTheOutputFollowTheLfoAndAreNotWrittenFromOutside)
 }
 
 }  // namespace
+
+namespace
+{
+namespace P = Quarvin::Processor;
+
+struct ArpEngineCase
+{
+    const char* library; // the demo engine's file name part
+    const char* release; // the voice's release parameter
+};
+
+class ArpeggiatedEngine : public ::testing::TestWithParam<ArpEngineCase>
+{
+};
+
+// Both engines: a held chord with the arpeggiator Up comes out as separate
+// notes a sixteenth of 120 BPM apart; Off plays it as one.
+TEST_P(ArpeggiatedEngine, PlaysAHeldChordAsSeparateNotes)
+{
+    std::string file = SOLVANE_ENGINE_FILE;
+    const size_t at = file.rfind("solvanex3engine");
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, std::strlen("solvanex3engine"), GetParam().library);
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << file;
+    auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
+    ASSERT_NE(get, nullptr);
+    P::IProcessorFactory* factory = get();
+    for (const float mode : {0.f, 0.25f})
+    {
+        auto* processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        ASSERT_NE(processor, nullptr);
+        processor->Init(nullptr);
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        processor->SetUpProcessing(&setup);
+        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+        {
+            uint32_t id = 0;
+            P::SParameterInfo info;
+            if (!processor->GetParameterInfo(i, &id, &info)) continue;
+            const std::string name = info.mName;
+            if (name == "arp_mode") processor->SetParameterValue(id, mode);
+            if (name == "arp_gate" || name == GetParam().release) processor->SetParameterValue(id, 0.f);
+        }
+        P::SMidiEvent keys[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            keys[k].mBytes[0] = 0x90;
+            keys[k].mBytes[1] = uint8_t(60 + 4 * k);
+            keys[k].mBytes[2] = 100;
+        }
+        std::vector<float> left(64), right(64);
+        float* outputs[2] = {left.data(), right.data()};
+        P::SProcessData data;
+        data.mOutputs = outputs;
+        data.mOutputNumber = 2;
+        data.mBlockLength = 64;
+        data.mMidiEvents = keys;
+        data.mMidiEventNumber = 3;
+        // Onsets: sound after at least 10 ms of silence.
+        std::vector<long> onsets;
+        long quiet = 1 << 20;
+        for (long block = 0; block < 750; ++block) // 1 s
+        {
+            ASSERT_TRUE(processor->Process(&data));
+            data.mMidiEventNumber = 0;
+            for (int i = 0; i < 64; ++i)
+            {
+                if (std::abs(left[size_t(i)]) < 1e-4f)
+                {
+                    ++quiet;
+                    continue;
+                }
+                if (quiet >= 480) onsets.push_back(block * 64 + i);
+                quiet = 0;
+            }
+        }
+        if (mode == 0.f)
+            EXPECT_EQ(onsets.size(), 1u) << GetParam().library;
+        else
+        {
+            ASSERT_EQ(onsets.size(), 8u) << GetParam().library;
+            for (size_t i = 1; i < onsets.size(); ++i) EXPECT_NEAR(onsets[i] - onsets[i - 1], 6000, 2);
+        }
+        processor->Release();
+    }
+    factory->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ArpeggiatedEngine,
+                         ::testing::Values(ArpEngineCase{"solvanex3engine", "amp_release"},
+                                           ArpEngineCase{"solvanex3fm", "fm_release"}));
+
+}  // namespace

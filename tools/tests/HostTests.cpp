@@ -389,6 +389,80 @@ TEST(Host, NotePlaysAtItsPitchAndAutomationChangesIt)
     EXPECT_LT(Rms(soft, 4410, 22050), loud * 0.01);
 }
 
+// Times (s) where the sound starts after at least 20 ms of silence.
+static std::vector<double> Onsets(const juce::AudioBuffer<float>& audio)
+{
+    const int n = audio.getNumSamples();
+    const float threshold = audio.getMagnitude(0, 0, n) * 0.05f;
+    const float* x = audio.getReadPointer(0);
+    std::vector<double> onsets;
+    int quiet = int(kRate);
+    for (int i = 0; i < n; ++i)
+    {
+        if (std::abs(x[i]) <= threshold)
+        {
+            ++quiet;
+            continue;
+        }
+        if (quiet >= int(kRate * 0.02))
+            onsets.push_back(i / kRate);
+        quiet = 0;
+    }
+    return onsets;
+}
+
+// Sets host parameters by name (normalized values) during a short silent render.
+static void SetParameters(juce::AudioPluginInstance& instance, const std::vector<std::pair<juce::String, float>>& values)
+{
+    Render(instance, {}, 0.05, kBlock, [&](juce::AudioPluginInstance& p, juce::int64 at) {
+        if (at != 0)
+            return;
+        for (const auto& [name, value] : values)
+        {
+            const int index = FindParameter(p, name);
+            ASSERT_GE(index, 0) << name;
+            p.getParameters()[index]->setValueNotifyingHost(value);
+        }
+    });
+    PumpHost(100);
+    Render(instance, {}, 0.05, kBlock);
+}
+
+TEST(Host, TheArpeggiatorPlaysAHeldChordAsSeparateNotesAtTheRatesSpacing)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    juce::MidiMessageSequence chord;
+    for (const int key : {60, 64, 67})
+    {
+        chord.addEvent(juce::MidiMessage::noteOn(1, key, juce::uint8(100)), 0.0);
+        chord.addEvent(juce::MidiMessage::noteOff(1, key), 0.9);
+    }
+    // Short notes that stop at once, so that each one stands apart.
+    SetParameters(*instance, {{"Arp Gate", 0.f}, {"Part 1 Amp Release", 0.f}, {"Part 2 Amp Release", 0.f}});
+    EXPECT_EQ(Onsets(Render(*instance, chord, 1.0, kBlock)).size(), 1u) << "Off plays the chord as it comes";
+
+    SetParameters(*instance, {{"Arp Mode", 0.25f}}); // Up, at the default 1/16 of 120 BPM
+    const auto onsets = Onsets(Render(*instance, chord, 1.0, kBlock));
+    ASSERT_GE(onsets.size(), 6u);
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR(onsets[i] - onsets[i - 1], 0.125, 0.002) << i;
+
+    SetParameters(*instance, {{"Arp Rate", 0.f}}); // 1/4
+    const auto quarters = Onsets(Render(*instance, chord, 1.0, kBlock));
+    ASSERT_EQ(quarters.size(), 2u);
+    EXPECT_NEAR(quarters[1] - quarters[0], 0.5, 0.002);
+}
+
+TEST(Host, TheSharedTransposeMovesThePartsNotes)
+{
+    auto instance = Create();
+    ASSERT_TRUE(instance);
+    SetParameters(*instance, {{"Transpose", 36.f / 48.f}}); // +12
+    auto audio = Render(*instance, OneNote(57, 0.5), 1.0, kBlock);
+    EXPECT_NEAR(Pitch(audio, 4410, 8192 + 1000), 440.0, 440.0 * 0.02);
+}
+
 TEST(Host, PitchWheelBendsThePitch)
 {
     auto instance = Create();

@@ -824,8 +824,13 @@ bool BaseController::PerformEdit(ParamChangeOrigin origin, uint32_t id, const Pa
     {
         std::vector<int32_t> targets;
         GetForwardTargets(id, targets);
+        // A part's internal parameter hears of the change from here alone
+        // (the host's changes of the settings it lists stay in the
+        // controller), so it goes on to the engine whatever the origin.
+        const bool reachesEngine = origin == kOriginInternal || origin > kOriginMappingUpdate;
         for (int32_t target : targets)
-            PerformEdit(origin, static_cast<uint32_t>(target), current);
+            PerformEdit(IsInternalParamId(static_cast<uint32_t>(target)) && !reachesEngine ? kOriginInternal : origin,
+                        static_cast<uint32_t>(target), current);
     }
 
     if (origin >= kFirstSourceId && HasReservedInternalParam(kReservedMidiChannel, 0) &&

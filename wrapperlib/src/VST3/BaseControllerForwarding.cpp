@@ -1,6 +1,7 @@
-// Main-slot parameters that the parts receive as well: "Panic" and the
+// Main-slot parameters that the parts receive as well: "Panic", the
 // parameters standing for host MIDI controllers (pitch bend, sustain, ...),
-// each optionally gated by a per-part transfer switch.
+// each optionally gated by a per-part transfer switch, and the performance
+// settings both parts share, to a part parameter of the same name.
 #include "VST3/BaseController.h"
 #include "VST3/ControllerTables.h"
 
@@ -16,6 +17,11 @@ namespace
 constexpr const char* kPanicName = "Panic";
 constexpr int32_t kFirstPart = 1;
 constexpr int32_t kLastPart = 2;
+// A forwarding to the part's parameter of the source's own name.
+constexpr int32_t kSameName = -2;
+// The part plays them; the main slot keeps (and saves) them.
+constexpr std::array<const char*, 8> kSharedSettingNames = {
+    "Transpose", "Velocity Curve Type", "Arp Mode", "Arp Rate", "Arp Octaves", "Arp Gate", "Arp Swing", "Arp Pattern"};
 } // namespace
 
 void BaseController::UpdatePartForwarding(uint32_t part)
@@ -46,6 +52,10 @@ void BaseController::UpdatePartForwarding(uint32_t part)
                     add(sourceId, static_cast<int32_t>(reserved), target, switchId, hasSwitch);
             }
         }
+        for (const char* name : kSharedSettingNames)
+            if (mParamDescProxy.FindParamId(0, name, sourceId))
+                for (int32_t target = kFirstPart; target <= kLastPart; ++target)
+                    add(sourceId, kSameName, target, 0, false);
     }
 
     // A part without an instrument receives nothing.
@@ -60,6 +70,18 @@ void BaseController::UpdatePartForwarding(uint32_t part)
             found = false;
         else if (forwarding.mReservedIndex == PartForwarding::kPanic)
             found = mParamDescProxy.FindParamId(part, kPanicName, targetId);
+        else if (forwarding.mReservedIndex == kSameName)
+        {
+            // The part's copy starts from the main one's value; the engine
+            // gets it with the part's other values.
+            const ParamDescriptor& source = GetParamDescriptor(sourceId);
+            found = !source.mName.empty() && mParamDescProxy.FindParamId(part, source.mName, targetId);
+            BaseParameter* from = found ? FindParameterQuiet(sourceId) : nullptr;
+            BaseParameter* to = found ? FindParameterQuiet(targetId) : nullptr;
+            found = from != nullptr && to != nullptr && from->GetValue().IsFloat() == to->GetValue().IsFloat();
+            if (found)
+                to->SetValue(from->GetValue(), kOriginInternal, kNotifyNever);
+        }
         else if (const auto target =
                      GetReservedControllerTarget(part, static_cast<uint32_t>(forwarding.mReservedIndex)))
         {

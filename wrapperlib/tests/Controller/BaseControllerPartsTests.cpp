@@ -158,6 +158,43 @@ TEST_F(PartsTest, EmptiedPartHasNoTargetsAndReloadingRestoresThem)
     EXPECT_NE(std::find(targets.begin(), targets.end(), static_cast<int32_t>(bend)), targets.end());
 }
 
+// The performance settings the main slot keeps: both parts' parameters of the
+// same name follow every edit (values and data alike, whatever the edit's
+// origin), and a part loaded again starts from the main slot's value.
+TEST_F(PartsTest, SharedSettingsPassOnToBothPartsAndAReloadedPartStartsFromThem)
+{
+    ScopedMessageThreadAccess access;
+    const auto& proxy = c->GetParamDescProxy();
+    const auto valueOf = [&](uint32_t slot, const char* name) {
+        uint32_t id = 0;
+        EXPECT_TRUE(proxy.FindParamId(slot, name, id)) << slot << " " << name;
+        BaseParameter* p = c->GetParamInterface(id);
+        return p != nullptr ? p->GetValue() : ParamValue();
+    };
+    const auto edit = [&](ParamChangeOrigin origin, const char* name, const ParamValue& value) {
+        uint32_t id = 0;
+        ASSERT_TRUE(proxy.FindParamId(0, name, id)) << name;
+        ASSERT_TRUE(c->PerformEdit(origin, id, value)) << name;
+    };
+    const uint8_t pattern[16] = {1, 0, 1, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0};
+    const ParamValue patternValue(pattern, sizeof(pattern));
+    edit(kOriginExternal, "Arp Mode", ParamValue(0.5f));
+    edit(kOriginState, "Transpose", ParamValue(0.75f));
+    edit(kFirstSourceId, "Arp Pattern", patternValue);
+    for (uint32_t part = 1; part <= 2; ++part)
+    {
+        EXPECT_EQ(valueOf(part, "Arp Mode"), ParamValue(0.5f)) << part;
+        EXPECT_EQ(valueOf(part, "Transpose"), ParamValue(0.75f)) << part;
+        EXPECT_EQ(valueOf(part, "Arp Pattern"), patternValue) << part;
+    }
+
+    const std::string name = c->GetSlot(2).mInstrumentName;
+    c->LoadSlotContent(2, 0, "");
+    ASSERT_TRUE(c->LoadSlotContent(2, kOwnInstrumentId, name));
+    EXPECT_EQ(valueOf(2, "Arp Mode"), ParamValue(0.5f));
+    EXPECT_EQ(valueOf(2, "Arp Pattern"), patternValue);
+}
+
 // Saving a slot's preferences reads that slot's parameters. Every slot has a
 // "MIDI Channel", at a table index that differs from slot to slot; the main
 // slot's parameter at a part's index is some other one.

@@ -107,7 +107,12 @@ TEST_F(FmEngine, DescribesItsParametersAndRefusesNonNumbers)
     P::SParameterInfo info;
     ASSERT_TRUE(mProcessor->GetParameterInfo(0, &id, &info));
     EXPECT_STREQ(info.mName, "fm_ratio");
-    EXPECT_FALSE(mProcessor->GetParameterInfo(5, &id, &info));
+    // The performance settings the parts share follow its own five.
+    ASSERT_TRUE(mProcessor->GetParameterInfo(5, &id, &info));
+    EXPECT_STREQ(info.mName, "arp_mode");
+    ASSERT_TRUE(mProcessor->GetParameterInfo(12, &id, &info));
+    EXPECT_STREQ(info.mName, "play_velocity_curve");
+    EXPECT_FALSE(mProcessor->GetParameterInfo(13, &id, &info));
     float before = 0.f;
     ASSERT_TRUE(mProcessor->GetParameterValue(1, &before));
     EXPECT_FALSE(mProcessor->SetParameterValue(1, std::numeric_limits<float>::quiet_NaN()));
