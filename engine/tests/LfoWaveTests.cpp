@@ -126,11 +126,11 @@ struct ShapeCase
     float swing;        // the output's max - min
 };
 
-class LfoShape : public LfoEngine, public ::testing::WithParamInterface<ShapeCase>
+class LfoOutput : public LfoEngine, public ::testing::WithParamInterface<ShapeCase>
 {
 };
 
-TEST_P(LfoShape, PeaksWhereTheScreenDrawsTheTop)
+TEST_P(LfoOutput, PeaksWhereTheScreenDrawsTheTop)
 {
     const ShapeCase& c = GetParam();
     if (c.param)
@@ -147,7 +147,7 @@ TEST_P(LfoShape, PeaksWhereTheScreenDrawsTheTop)
 
 // The sine by default: up from the middle at phase 0, top at a quarter.
 INSTANTIATE_TEST_SUITE_P(
-    Parameters, LfoShape,
+    Parameters, LfoOutput,
     ::testing::Values(ShapeCase{"Default", nullptr, 0.f, 0.25f, 1.f},
                       // The rising half takes the symmetry's share of the period, centred on phase 0.
                       ShapeCase{"SymmetryShort", "lfo_symmetry", 0.2f, 0.1f, 1.f},
