@@ -72,6 +72,10 @@ enum ParamId : uint32_t
     // Reported: the point that ends the segment the newest voice plays (of 7)
     // and how far into that segment it is.
     kMsegPhase, kMsegPhasePosition,
+    // The LFO's bend (0.5: none), phase offset (of a period), unipolar
+    // switch, smoothing, rate tracking of the last note (1: an octave per
+    // octave) and fade-in after each note (in periods).
+    kLfoSymmetry, kLfoOffset, kLfoUnipolar, kLfoSmooth, kLfoKeyTrack, kLfoFade,
     kParamCount
 };
 
@@ -193,6 +197,12 @@ inline constexpr ParamRange kParamRanges[kParamCount] = {
     {"mseg_snap", Curve::List, 0, 1, 0, 2},
     {"mseg_phase", Curve::Int, 0, 7, 0, 0},
     {"mseg_phase_position", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_symmetry", Curve::Linear, 0, 1, 0.5f, 0},
+    {"lfo_offset", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_unipolar", Curve::List, 0, 1, 0, 2},
+    {"lfo_smooth", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_keytrack", Curve::Linear, 0, 1, 0, 0},
+    {"lfo_fade", Curve::Linear, 0, 1, 0, 0},
 };
 
 inline float ToPlain(const ParamRange& s, float v)

@@ -201,6 +201,7 @@ void Synth::StartVoice(uint8_t note, uint8_t velocity, float detune, float gain)
     v.mAmpEnv.Start();
     v.mFilterEnv.Start();
     mLastPitch = float(note);
+    mLfoFadePosition = 0.f;
 }
 
 void Synth::NoteOff(uint8_t note)
@@ -266,15 +267,41 @@ void Synth::HandleMidi(const uint8_t bytes[3])
     }
 }
 
-float Synth::Lfo(float phase, int wave)
+// One LFO for all voices, advanced at block granularity for modulation.
+void Synth::AdvanceLfo(int n) noexcept
 {
-    switch (wave)
+    // Key tracking: an octave of rate per octave of the last note at 1, from middle C.
+    float rate = mPlain[kLfoRate];
+    if (mLastPitch >= 0.f) rate *= std::exp2(mPlain[kLfoKeyTrack] * (std::clamp(mLastPitch, 0.f, 127.f) - 60.f) / 12.f);
+    const double lfoStep = double(rate) / mSampleRate;
+    const float phase = float(mLfoPhase);
+    mLfoPhase += lfoStep * n;
+    if (mLfoPhase >= 1.0)
     {
-    case 0: return std::sin(2.f * kPi * phase);
-    case 1: return phase < 0.5f ? 4.f * phase - 1.f : 3.f - 4.f * phase;
-    case 2: return phase < 0.5f ? 1.f : -1.f;
-    default: return mLfoHold;
+        mLfoPhase -= std::floor(mLfoPhase);
+        mLfoRandom = mLfoRandom * 1664525u + 1013904223u;
+        mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
     }
+    const int wave = std::clamp(int(mPlain[kLfoWave]), 0, int(LfoWave::SampleAndHold));
+    float value = mPlain[kLfoCustom] > 0.5f
+                      ? mLfoShape.At(phase)
+                      : LfoWaveValue(LfoWave(wave), LfoTablePhase(phase, mPlain[kLfoOffset], mPlain[kLfoSymmetry]),
+                                     mLfoHold);
+    // Smoothing: a one-pole whose time constant is half the Smooth value in periods.
+    const float periods = float(lfoStep * n);
+    const float smooth = mPlain[kLfoSmooth];
+    mLfoSmoothed = smooth > 0.f ? value + (mLfoSmoothed - value) * std::exp(-periods / std::max(0.5f * smooth, 1e-6f))
+                                : value;
+    // Fade-in over the Fade value in periods, from each note on.
+    mLfoFadePosition = std::min(mLfoFadePosition + periods, 1e6f);
+    const float fade = mPlain[kLfoFade];
+    const float fadeGain = fade > 0.f ? std::min(mLfoFadePosition / fade, 1.f) : 1.f;
+    const float drawn = std::clamp(mLfoSmoothed * fadeGain, -1.f, 1.f);
+    mLfoDrawn = drawn;
+    // Unipolar: the routes see 0..1, the rest at 0.
+    mLfoValue = mPlain[kLfoUnipolar] > 0.5f ? 0.5f + 0.5f * drawn : drawn;
+    mLfoShownPhase.store(phase, std::memory_order_relaxed);
+    mLfoShownValue.store(0.5f + 0.5f * drawn, std::memory_order_relaxed);
 }
 
 void Synth::ReportMsegPhase() noexcept
@@ -410,19 +437,7 @@ void Synth::Render(float* left, float* right, int n)
     n = std::min(n, 4096);
     std::memset(mMono, 0, sizeof(float) * size_t(n));
 
-    // One LFO for all voices, advanced at block granularity for modulation.
-    const double lfoStep = double(mPlain[kLfoRate]) / mSampleRate;
-    const float phase = float(mLfoPhase);
-    mLfoPhase += lfoStep * n;
-    if (mLfoPhase >= 1.0)
-    {
-        mLfoPhase -= std::floor(mLfoPhase);
-        mLfoRandom = mLfoRandom * 1664525u + 1013904223u;
-        mLfoHold = float(int32_t(mLfoRandom)) * (1.f / 2147483648.f);
-    }
-    mLfoValue = mPlain[kLfoCustom] > 0.5f ? mLfoShape.At(phase) : Lfo(phase, int(mPlain[kLfoWave]));
-    mLfoShownPhase.store(phase, std::memory_order_relaxed);
-    mLfoShownValue.store(std::clamp(0.5f + 0.5f * mLfoValue, 0.f, 1.f), std::memory_order_relaxed);
+    AdvanceLfo(n);
 
     for (Voice& v : mVoices)
         if (v.mActive) RenderVoice(v, mMono, n);
@@ -479,6 +494,9 @@ void Synth::Reset()
     mLastPitch = -1.f;
     mLfoPhase = 0.0;
     mLfoHold = 0.f;
+    mLfoSmoothed = 0.f;
+    mLfoDrawn = 0.f;
+    mLfoFadePosition = 1e6f;
     mLfoRandom = 0x12345678u;
 }
 

@@ -7,6 +7,7 @@
 #include "EngineParameters.h"
 #include "Harmonics.h"
 #include "LfoShape.h"
+#include "LfoWave.h"
 #include "MsegEnvelope.h"
 
 #include <atomic>
@@ -110,7 +111,7 @@ public:
 
     int ActiveVoices() const;
     // The LFO's last output, 0..1 (0.5 at rest).
-    float LfoOutput() const noexcept { return 0.5f + 0.5f * mLfoValue; }
+    float LfoOutput() const noexcept { return 0.5f + 0.5f * mLfoDrawn; }
     // The last block's LFO phase and output (0..1), for the shell's polls.
     float LfoShownPhase() const noexcept { return mLfoShownPhase.load(std::memory_order_relaxed); }
     float LfoShownValue() const noexcept { return mLfoShownValue.load(std::memory_order_relaxed); }
@@ -126,7 +127,7 @@ private:
     MsegShape Mseg() const noexcept;
     // Reports where the newest voice is in the multi-segment envelope.
     void ReportMsegPhase() noexcept;
-    float Lfo(float phase, int wave);
+    void AdvanceLfo(int n) noexcept;
 
     float mSampleRate = 44100.f;
     float mNorm[kParamCount];
@@ -137,7 +138,10 @@ private:
     bool mSustain = false;
     float mLastPitch = -1.f;
     double mLfoPhase = 0.0;
-    float mLfoValue = 0.f;
+    float mLfoValue = 0.f; // what the routes see
+    float mLfoDrawn = 0.f; // -1..1, as the shape screen draws it
+    float mLfoSmoothed = 0.f;
+    float mLfoFadePosition = 1e6f; // periods since the last note on
     std::atomic<float> mLfoShownPhase{0.f};
     std::atomic<float> mLfoShownValue{0.5f};
     float mLfoHold = 0.f;

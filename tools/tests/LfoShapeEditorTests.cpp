@@ -1,11 +1,14 @@
 // The LFO shape window through the bundle: a shape drawn in its curve
-// editor is what the LFO plays.
+// editor is what the LFO plays, and a knob beside the wave strip changes
+// both the strip and the sound.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -27,10 +30,13 @@ double Energy(const juce::AudioBuffer<float>& audio)
 }
 
 // The LFO shape window: the SHAPE tab on the LFO plate at (632, 14) of the
-// page; the window (420 x 340) at (170, 0), its 360 x 144 editor at
-// (16 + 8 + 6, 16 + 28 + 6) inside.
+// page; the window (744 x 340) at (8, 0), its 360 x 144 editor at
+// (16 + 8 + 6, 16 + 28 + 6) inside, the 380 x 42 wave strip at
+// (16 + 4, 282 + 2) and the settings card at (420, 16).
 const juce::Point<int> kShapeTab{632 + 22, 368 + 14 + 8};
-const juce::Point<int> kShapeEditor{170 + 30, 368 + 0 + 50};
+const juce::Point<int> kShapeEditor{8 + 30, 368 + 0 + 50};
+const juce::Point<int> kWaveStrip{8 + 20, 368 + 284};
+const juce::Point<int> kSmoothKnob{8 + 420 + 18 + 22, 368 + 16 + 110 + 22};
 
 class LfoShapeWindow : public PluginEditorTest
 {
@@ -76,7 +82,7 @@ TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), kShapeEditor.x + 180, kShapeEditor.y + 1, line));
     EXPECT_GT(line.getRed(), 180) << line.toString();
     // The overview strip in the card's header follows: its line moves from the middle to the top.
-    const juce::Point<int> overview{170 + 16 + 120 + 2, 368 + 0 + 16 + 4 + 2};
+    const juce::Point<int> overview{8 + 16 + 120 + 2, 368 + 0 + 16 + 4 + 2};
     juce::Colour top;
     juce::Colour middle;
     ASSERT_TRUE(ReadWindowPixel(window->GetWindowId(), overview.x + 70, overview.y, top));
@@ -84,6 +90,62 @@ TEST_F(LfoShapeWindow, ADrawnShapeDrivesTheLfo)
     EXPECT_GT(top.getRed(), middle.getRed() + 60) << top.toString() << " " << middle.toString();
     const double drawn = Energy(Note());
     EXPECT_LT(drawn, flat * 0.2) << flat << " then " << drawn;
+}
+
+// The brightest of a few rows near the top of the wave strip's column x.
+int TopBrightness(unsigned long window, int x)
+{
+    int brightest = 0;
+    for (int row = 2; row <= 7; ++row)
+    {
+        juce::Colour colour;
+        if (ReadWindowPixel(window, kWaveStrip.x + x, kWaveStrip.y + row, colour))
+            brightest = std::max(brightest, colour.getRed() + colour.getGreen() + colour.getBlue());
+    }
+    return brightest;
+}
+
+TEST_F(LfoShapeWindow, TheSmoothKnobFlattensTheDrawnWaveAndTheLfo)
+{
+    Param("Part 2 Volume").setValueNotifyingHost(0.0f);
+    Param("Part 1 LFO To Amp").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    // Four periods of the 5 Hz sine: the LFO's level swing does not depend on where it starts.
+    const auto play = [this] {
+        juce::MidiMessageSequence note;
+        note.addEvent(juce::MidiMessage::noteOn(1, 60, juce::uint8(100)), 0.0);
+        note.addEvent(juce::MidiMessage::noteOff(1, 60), 0.8);
+        Render(*instance, note, 0.9, kBlock);
+        return Energy(Render(*instance, note, 0.8, kBlock));
+    };
+    const double sharp = play();
+    ASSERT_GT(sharp, 0.0);
+
+    OpenWindow(600);
+    ClickAt(kShapeTab, 100, 500);
+    // The sine tops a quarter of the way along the strip, just below its upper edge.
+    const int top = 380 / 4;
+    EXPECT_GT(TopBrightness(window->GetWindowId(), top), 300);
+
+    const juce::String id = WindowIdText();
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(kSmoothKnob.x), juce::String(kSmoothKnob.y)}));
+    PumpMessages(150);
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    PumpMessages(150);
+    for (int step = 1; step <= 20; ++step)
+    {
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", id, juce::String(kSmoothKnob.x),
+                             juce::String(kSmoothKnob.y - 10 * step)}));
+        PumpMessages(60);
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    PumpMessages(400);
+    ASSERT_GT(Param("Part 1 LFO Smooth").getValue(), 0.6f);
+
+    // Smoothed, the wave is lower and later: nothing is drawn near the top there.
+    EXPECT_LT(TopBrightness(window->GetWindowId(), top), 150);
+    const double smooth = play();
+    EXPECT_LT(smooth, sharp * 0.85) << sharp << " then " << smooth;
 }
 
 }  // namespace

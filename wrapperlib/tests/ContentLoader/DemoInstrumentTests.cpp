@@ -60,8 +60,8 @@ TEST_F(DemoInstrument, ProcessorsAndCountsPerSlot)
         uint32_t vst;
         uint32_t internal;
     } counts[] = {{0, 21 + 31 + 4 + 14 + 8 + 7 + 2161, 252 - 8 + 8 * 4 * 13 + 5 + 2 + 56 + 2 + 2 + 8 + 2 + 2 + 8 + 2 + 1 + 1},
-                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8},
-                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8}};
+                  {1, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8},
+                  {2, 40 + 2 + 2 + 6 + 8 + 5 + 81 + 20 + 17 + 1 + 1 + 30 + 2 + 4 + 3 + 5 + 16 + 3 + 12 + 4 + 12 + 1 + 2 + 7, 11 + 56 + 128 + 2 + 4 + 2 + 1 + 3 + 2 + 2 + 1 + 6 + 3 + 8}};
     for (const auto& c : counts)
     {
         EXPECT_EQ(mProxy->GetNbVstParams(c.slot), c.vst) << c.slot;
@@ -116,7 +116,9 @@ TEST_F(DemoInstrument, IdsReservedAndBuiltInParameters)
                {"_Slot1_penv_on", 1000172},
                {"_Slot2_penv_release_mode", 2000183},
                {"_Slot1_harm_solo", 1000184},
-               {"_Slot1_VST_ProgramChange_0", 1000196},
+               {"_Slot1_lfo_symmetry", 1000185},
+               {"_Slot2_lfo_fade", 2000190},
+               {"_Slot1_VST_ProgramChange_0", 1000203},
                {"KeyboardNote1", 0x80000000u + 9 + 64 + 8 + 8 * 4 * 13 + 5}};
     for (const auto& c : ids)
     {

@@ -115,9 +115,9 @@ TEST_F(ControllerTest, PublishedPartParametersStandForThePartsOwn)
     ASSERT_GT(c->getParameterCount(), mainCount);
     Vst::ParameterInfo info{};
     ASSERT_EQ(c->getParameterInfo(c->getParameterCount() - 1, info), kResultOk);
-    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 Harmonic Solo");
+    EXPECT_EQ(Utf16ToUtf8(info.title, 128), "Part 2 LFO Fade");
     uint32_t last = 0;
-    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "harm_solo", last));
+    ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "lfo_fade", last));
     EXPECT_EQ(info.id, last);
     uint32_t pan = 0;
     ASSERT_TRUE(c->GetParamDescProxy().FindParamId(2, "part_pan", pan));

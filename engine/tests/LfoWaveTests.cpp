@@ -1,0 +1,228 @@
+// The demo engine's LFO as its shape screen draws it: symmetry, phase
+// offset, smoothing and unipolar change the reported output (the screen's
+// dot) the way they change the drawn curve; key tracking changes the rate,
+// the fade ramps the output in after a note, and unipolar what the routes
+// hear.
+
+#include "QuarvinProcessor/ProcessorInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#ifndef SOLVANE_ENGINE_FILE
+#define SOLVANE_ENGINE_FILE ""
+#endif
+
+namespace
+{
+namespace P = Quarvin::Processor;
+
+constexpr uint32_t kBlock = 64;
+// The default 5 Hz LFO at 48 kHz: 150 blocks a period.
+constexpr int kBlocksPerPeriod = 150;
+
+struct Point
+{
+    float phase = 0.f, value = 0.f, level = 0.f;
+};
+
+class LfoEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        library = dlopen(SOLVANE_ENGINE_FILE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr);
+        auto get = reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory"));
+        ASSERT_NE(get, nullptr);
+        factory = get();
+        processor = static_cast<P::IProcessor_V2*>(factory->CreateProcessor());
+        ASSERT_NE(processor, nullptr);
+        processor->Init(nullptr);
+        P::SProcessSetup setup;
+        setup.mSampleRate = 48000.f;
+        processor->SetUpProcessing(&setup);
+        for (uint32_t i = 0; i < processor->GetInfo()->mParameterNumber; ++i)
+        {
+            uint32_t id = 0;
+            P::SParameterInfo info;
+            if (processor->GetParameterInfo(i, &id, &info))
+                ids[info.mName] = id;
+        }
+    }
+    void TearDown() override
+    {
+        if (processor)
+            processor->Release();
+        if (factory)
+            factory->Release();
+    }
+    void Set(const std::string& name, float normalized)
+    {
+        ASSERT_TRUE(ids.count(name)) << name;
+        processor->SetParameterValue(ids[name], normalized);
+    }
+    float Get(const std::string& name)
+    {
+        float value = -1.f;
+        EXPECT_TRUE(ids.count(name) && processor->GetParameterValue(ids[name], &value)) << name;
+        return value;
+    }
+    // Each block's LFO phase and output as reported, and the block's RMS;
+    // a note (when given) starts with the first block.
+    std::vector<Point> Run(int blocks, int note = -1)
+    {
+        std::vector<Point> points;
+        std::vector<float> left(kBlock), right(kBlock);
+        float* outputs[2] = {left.data(), right.data()};
+        P::SMidiEvent on;
+        on.mBytes[0] = 0x90;
+        on.mBytes[1] = uint8_t(std::max(note, 0));
+        on.mBytes[2] = 100;
+        for (int b = 0; b < blocks; ++b)
+        {
+            P::SProcessData data;
+            data.mOutputs = outputs;
+            data.mOutputNumber = 2;
+            data.mBlockLength = kBlock;
+            data.mTime.mTempo = 120.f;
+            data.mMidiEvents = b == 0 && note >= 0 ? &on : nullptr;
+            data.mMidiEventNumber = b == 0 && note >= 0 ? 1 : 0;
+            EXPECT_TRUE(processor->Process(&data));
+            double sum = 0.0;
+            for (float s : left)
+                sum += double(s) * s;
+            points.push_back({Get("lfo_phase"), Get("lfo_value"), float(std::sqrt(sum / kBlock))});
+        }
+        return points;
+    }
+
+    void* library = nullptr;
+    P::IProcessorFactory* factory = nullptr;
+    P::IProcessor_V2* processor = nullptr;
+    std::map<std::string, uint32_t> ids;
+};
+
+float CircularDistance(float a, float b)
+{
+    const float d = std::fabs(a - b);
+    return std::min(d, 1.f - d);
+}
+
+struct ShapeCase
+{
+    const char* label;
+    const char* param;  // nullptr: all at their defaults
+    float value;        // normalized
+    float peakPhase;    // where the output peaks within the period
+    float swing;        // the output's max - min
+};
+
+class LfoOutput : public LfoEngine, public ::testing::WithParamInterface<ShapeCase>
+{
+};
+
+TEST_P(LfoOutput, PeaksWhereTheScreenDrawsTheTop)
+{
+    const ShapeCase& c = GetParam();
+    if (c.param)
+        Set(c.param, c.value);
+    Run(4 * kBlocksPerPeriod);
+    const auto period = Run(kBlocksPerPeriod);
+    const auto top = std::max_element(period.begin(), period.end(),
+                                      [](const Point& a, const Point& b) { return a.value < b.value; });
+    const auto bottom = std::min_element(period.begin(), period.end(),
+                                         [](const Point& a, const Point& b) { return a.value < b.value; });
+    EXPECT_LT(CircularDistance(top->phase, c.peakPhase), 0.015f) << top->phase;
+    EXPECT_NEAR(top->value - bottom->value, c.swing, 0.03f);
+}
+
+// The sine by default: up from the middle at phase 0, top at a quarter.
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, LfoOutput,
+    ::testing::Values(ShapeCase{"Default", nullptr, 0.f, 0.25f, 1.f},
+                      // The rising half takes the symmetry's share of the period, centred on phase 0.
+                      ShapeCase{"SymmetryShort", "lfo_symmetry", 0.2f, 0.1f, 1.f},
+                      ShapeCase{"SymmetryLong", "lfo_symmetry", 0.9f, 0.45f, 1.f},
+                      ShapeCase{"SymmetryAboveRange", "lfo_symmetry", 5.f, 0.5f, 1.f},
+                      // Values that are no numbers leave the last one.
+                      ShapeCase{"SymmetryNaN", "lfo_symmetry", std::numeric_limits<float>::quiet_NaN(), 0.25f, 1.f},
+                      ShapeCase{"Offset", "lfo_offset", 0.25f, 0.f, 1.f},
+                      ShapeCase{"OffsetInfinite", "lfo_offset", std::numeric_limits<float>::infinity(), 0.25f, 1.f},
+                      // A one-pole of half a period: the sine falls to 1 / sqrt(1 + pi^2) and lags atan(pi) / 2pi.
+                      ShapeCase{"Smooth", "lfo_smooth", 1.f, 0.451f, 0.303f},
+                      // Unipolar moves the routes, not the drawn curve.
+                      ShapeCase{"Unipolar", "lfo_unipolar", 1.f, 0.25f, 1.f}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.label); });
+
+struct KeyTrackCase
+{
+    float keyTrack;
+    int note;
+    float rateRatio;
+};
+
+class LfoKeyTrack : public LfoEngine, public ::testing::WithParamInterface<KeyTrackCase>
+{
+};
+
+TEST_P(LfoKeyTrack, ScalesTheRateByTheLastNote)
+{
+    const KeyTrackCase& c = GetParam();
+    Set("lfo_keytrack", c.keyTrack);
+    const auto points = Run(11, c.note);
+    // Phases are reported at each block's start: the tenth step is the note's.
+    float step = points[10].phase - points[9].phase;
+    step -= std::floor(step);
+    EXPECT_NEAR(step * kBlocksPerPeriod, c.rateRatio, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, LfoKeyTrack,
+                         ::testing::Values(KeyTrackCase{1.f, 60, 1.f}, KeyTrackCase{1.f, 72, 2.f},
+                                           KeyTrackCase{1.f, 48, 0.5f}, KeyTrackCase{0.5f, 84, 2.f},
+                                           KeyTrackCase{0.f, 72, 1.f}));
+
+TEST_F(LfoEngine, FadeRampsTheOutputInAfterEachNote)
+{
+    Set("lfo_fade", 1.f);  // one period
+    Run(kBlocksPerPeriod);
+    const auto first = Run(kBlocksPerPeriod, 60);
+    // Each block reports its output once its own length has faded in.
+    for (int b = 0; b < kBlocksPerPeriod; ++b)
+        EXPECT_LE(std::fabs(first[size_t(b)].value - 0.5f), 0.5f * float(b + 1) / kBlocksPerPeriod + 1e-4f) << b;
+    const auto second = Run(kBlocksPerPeriod);
+    const auto [low, high] = std::minmax_element(second.begin(), second.end(),
+                                                 [](const Point& a, const Point& b) { return a.value < b.value; });
+    EXPECT_NEAR(high->value - low->value, 1.f, 0.02f);
+}
+
+TEST_F(LfoEngine, UnipolarHalvesTheDeepestAmpRouteSwing)
+{
+    Set("lfo_to_amp", 1.f);
+    // The loudest block over two periods once the envelope sustains.
+    const auto loudest = [this] {
+        const auto points = Run(6 * kBlocksPerPeriod, 60);
+        float top = 0.f;
+        for (size_t b = 4 * kBlocksPerPeriod; b < points.size(); ++b)
+            top = std::max(top, points[b].level);
+        Set("all_sounds_off", 1.f);
+        Set("all_sounds_off", 0.f);
+        Run(kBlocksPerPeriod);
+        return top;
+    };
+    const float bipolar = loudest();
+    Set("lfo_unipolar", 1.f);
+    const float unipolar = loudest();
+    ASSERT_GT(bipolar, 0.01f);
+    EXPECT_NEAR(unipolar / bipolar, 0.5f, 0.05f);
+}
+
+}  // namespace
