@@ -216,10 +216,12 @@ TEST_P(PedalBoardRefused, NamesTheAttribute)
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, PedalBoardRefused,
-    ::testing::Values(RefusedSize{"SlotWidthPastTheMaximum", "nb-slots=\"5\" slot-width=\"8193\"", "slot-width too big"},
-                      RefusedSize{"HugeSlotWidth", "nb-slots=\"5\" slot-width=\"2000000000\"", "slot-width too big"},
-                      RefusedSize{"NegativeSlotWidth", "nb-slots=\"5\" slot-width=\"-2000000000\"", "slot-width must not be negative"},
-                      RefusedSize{"SlotsPastTheMaximum", "nb-slots=\"65\" slot-width=\"130\"", "nb-slots too big"},
-                      RefusedSize{"HugeSlots", "nb-slots=\"2000000000\" slot-width=\"130\"", "nb-slots too big"}),
+    ::testing::Values(
+        RefusedSize{"SlotWidthPastTheMaximum", "nb-slots=\"5\" slot-width=\"8193\"", "slot-width too big"},
+        RefusedSize{"HugeSlotWidth", "nb-slots=\"5\" slot-width=\"2000000000\"", "slot-width too big"},
+        RefusedSize{"NegativeSlotWidth", "nb-slots=\"5\" slot-width=\"-2000000000\"",
+                    "slot-width must not be negative"},
+        RefusedSize{"SlotsPastTheMaximum", "nb-slots=\"65\" slot-width=\"130\"", "nb-slots too big"},
+        RefusedSize{"HugeSlots", "nb-slots=\"2000000000\" slot-width=\"130\"", "nb-slots too big"}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
