@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Draws the pedal board's cable pictures (resources/images/effects/) with
-# ImageMagick: an input hook, links spanning 1 to 3 slots, outputs and the
+# ImageMagick: an input hook, links spanning 1 to 4 slots, outputs and the
 # cables of an empty board. Run from the clone; the pictures are checked in.
 set -euo pipefail
 out=resources/images/effects
@@ -12,7 +12,7 @@ draw() { # file width height path
   convert -size "$2x$3" xc:none -stroke "$colour" -strokewidth "$width" -fill none -draw "$4" "$out/$1"
 }
 draw cable_in1.png 40 34 "path 'M 2,2 C 2,30 20,30 38,30'"
-for k in 1 2 3; do
+for k in 1 2 3 4; do
   w=$((k * slot))
   draw "cable_link$k.png" "$w" 26 "path 'M 2,24 C $((w / 3)),2 $((2 * w / 3)),2 $((w - 2)),24'"
 done

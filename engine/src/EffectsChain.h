@@ -246,6 +246,8 @@ public:
     static constexpr int kCombs = 4;
     static constexpr int kAllpasses = 2;
     static constexpr int kMaxDelay = 8192;  // room for 192 kHz
+    // Rates above this are refused: the lines' lengths are computed from the rate.
+    static constexpr float kMaxSampleRate = 768000.f;
 
     EffectsChain()
     {
@@ -257,7 +259,7 @@ public:
     // memory for them the reverb is silent).
     void SetSampleRate(float sampleRate) noexcept
     {
-        if (!(sampleRate > 0.f) || !std::isfinite(sampleRate)) return;
+        if (!(sampleRate > 0.f) || !(sampleRate <= kMaxSampleRate)) return;
         // Lines exist only for the rate they were sized for.
         const bool resize = sampleRate != mSampleRate || mLines.empty();
         mSampleRate = sampleRate;
@@ -303,7 +305,18 @@ public:
 
     void Process(float* left, float* right, int n) noexcept
     {
-        if (n <= 0 || !On(kFxBoardOn)) return;
+        if (n <= 0) return;
+        if (!On(kFxBoardOn))
+        {
+            mBoardWasOff = true;
+            return;
+        }
+        // What the lines held when the board went off is long gone from the sound.
+        if (mBoardWasOff)
+        {
+            mBoardWasOff = false;
+            Clear();
+        }
         if (mDirty) Update();
         const bool routed = Source(kFxCableCutoff) != FxModSource::Off || Source(kFxCableDrive) != FxModSource::Off ||
                             Gated(kFxGateDriveLfo) || Gated(kFxGateReverbLfo);
@@ -427,12 +440,13 @@ private:
 
     // The stomps' cables: the first takes the effects or is left out (a cable into its own output
     // feeds it nothing); the second takes the first's output (one after the other), the effects (side by
-    // side with the first, the two halved) or is left out.
+    // side with the first, the two halved) or is left out. One box side by side with itself is that box.
     void RunStomps(float* left, float* right, int n) noexcept
     {
         const bool first = StompInput(0) == FxStompInput::Effects;
         const FxStompInput second = StompInput(1);
-        if (second != FxStompInput::Effects || !first)
+        const bool sameBox = Item(kFxStomp1, kFxStompKinds) == Item(kFxStomp2, kFxStompKinds);
+        if (second != FxStompInput::Effects || !first || sameBox)
         {
             if (first) RunStomp(0, left, right, n);
             if (second != FxStompInput::Off) RunStomp(1, left, right, n);
@@ -463,6 +477,12 @@ private:
         {
             mCombFilterSnap = true;
             return;
+        }
+        // Switched on again: start from silence, not from what the lines held when it went off.
+        if (mCombFilterSnap)
+        {
+            std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
+            mCombFilterWrite = 0;
         }
         const float delay = std::clamp(mSampleRate / FxCombHz(mValues[kFxCombFreq]), 1.f, float(mCombFilterCapacity - 2));
         const float gain = FxCombGain(mValues[kFxCombFeedback]);
@@ -593,12 +613,12 @@ private:
     static int CombLength(int comb, int ch, float scale, float size) noexcept
     {
         static constexpr int kCombTune[kCombs] = {1116, 1277, 1422, 1557};
-        return std::clamp(int(float(kCombTune[comb] + 23 * ch) * scale * (0.5f + 0.5f * size)), 1, kMaxDelay);
+        return int(std::clamp(float(kCombTune[comb] + 23 * ch) * scale * (0.5f + 0.5f * size), 1.f, float(kMaxDelay)));
     }
     static int AllpassLength(int allpass, int ch, float scale) noexcept
     {
         static constexpr int kAllpassTune[kAllpasses] = {556, 341};
-        return std::clamp(int(float(kAllpassTune[allpass] + 23 * ch) * scale), 1, kMaxDelay);
+        return int(std::clamp(float(kAllpassTune[allpass] + 23 * ch) * scale, 1.f, float(kMaxDelay)));
     }
 
     void Update() noexcept
@@ -765,6 +785,7 @@ private:
     float mCombFilterMix = 0.f;
     float mCombFilterSmooth = 1.f;
     bool mCombFilterSnap = true;
+    bool mBoardWasOff = false;
     int mAllpassPos[2][kAllpasses] = {};
     int mAllpassLength[2][kAllpasses] = {};
 };

@@ -239,8 +239,9 @@ TEST(AudioPath, SampleSourceAllocatesNothingWhenPathsChange)
     factory->Release();
 }
 
-// The effects chain with the comb gliding and the stomps side by side: the
-// comb's lines are made with the rate, nothing while blocks run.
+// The effects chain with the comb gliding and the stomps side by side, the
+// comb and the board switched off and on (their lines cleared): the comb's
+// lines are made with the rate, nothing while blocks run.
 TEST(AudioPath, TheCombAndTheStompsCablesAllocateNothing)
 {
     if (!kCounting)
@@ -255,6 +256,7 @@ TEST(AudioPath, TheCombAndTheStompsCablesAllocateNothing)
     for (int b = 0; b < 60; ++b)
     {
         chain.SetParameter(kFxCombOn, b % 20 < 15 ? 1.f : 0.f);
+        chain.SetParameter(kFxBoardOn, b % 7 == 3 ? 0.f : 1.f);
         chain.SetParameter(kFxCombFreq, 0.01f * float(b));
         chain.SetParameter(kFxCombFeedFwd, float(b / 30));
         chain.SetParameter(kFxStomp1, 0.5f);

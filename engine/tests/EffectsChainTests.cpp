@@ -504,6 +504,10 @@ TEST(EffectsChainStompRoutingTwice, ABoxBothStompsHoldRunsOnceInTheFirstThatIsFe
     const auto crushed = RenderStomps(FxStomp::Crush, FxStomp::None, FxStompInput::Effects, FxStompInput::Stomp1);
     EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Effects, FxStompInput::Stomp1), crushed);
     EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Off, FxStompInput::Stomp1), crushed);
+    // Side by side with itself, a box is that box: none of the dry tone comes through.
+    EXPECT_EQ(RenderStomps(FxStomp::Crush, FxStomp::Crush, FxStompInput::Effects, FxStompInput::Effects), crushed);
+    const auto wobbled = RenderStomps(FxStomp::Wobble, FxStomp::None, FxStompInput::Effects, FxStompInput::Off);
+    EXPECT_EQ(RenderStomps(FxStomp::Wobble, FxStomp::Wobble, FxStompInput::Effects, FxStompInput::Effects), wobbled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cables, EffectsChainStompRouting,
@@ -608,5 +612,64 @@ TEST_P(EffectsChainCombGlide, AMovedFrequencyGlidesWithoutAClick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, EffectsChainCombGlide, testing::Values(CombMove{0.2f, 0.6f}, CombMove{0.8f, 0.6f}));
+
+// The comb's impulse response with a delay of 100 samples at 44.1 kHz.
+std::vector<float> CombImpulse(EffectsChain& chain)
+{
+    chain.SetParameter(kFxCombOn, 1.f);
+    chain.SetParameter(kFxCombFreq, float(std::log(441.0 / 20.0) / std::log(100.0)));
+    chain.SetParameter(kFxCombFeedback, 0.9f);
+    chain.SetParameter(kFxCombMix, 1.f);
+    Stereo s{std::vector<float>(4410), std::vector<float>(4410)};
+    s.left[0] = s.right[0] = 1.f;
+    Process(chain, s);
+    return s.left;
+}
+
+// A rate that is not a number, not above 0 or past the largest the lines
+// are made for is refused: the chain keeps the rate it had.
+class EffectsChainRefusedRate : public testing::TestWithParam<float>
+{
+};
+
+TEST_P(EffectsChainRefusedRate, LeavesTheChainAtItsRate)
+{
+    EffectsChain expected;
+    expected.SetSampleRate(44100.f);
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetSampleRate(GetParam());
+    const auto response = CombImpulse(chain);
+    EXPECT_EQ(response, CombImpulse(expected));
+    EXPECT_NEAR(response[100], FxCombGain(0.9f), 1e-3f) << "the first echo after 100 samples";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, EffectsChainRefusedRate,
+                         testing::Values(0.f, -44100.f, NAN, INFINITY, 768001.f, 1e12f, 1e30f));
+
+// Switching the comb, or the whole board, off and on starts the comb from
+// silence: nothing of the tone it held when it went off comes back.
+class EffectsChainCombRestart : public testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(EffectsChainCombRestart, NothingOfTheOldSoundComesBack)
+{
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    CombImpulse(chain);
+    Stereo tone = Sine(110.f, 2205);
+    Process(chain, tone);
+    chain.SetParameter(GetParam(), 0.f);
+    Stereo gap{std::vector<float>(64), std::vector<float>(64)};
+    Process(chain, gap);
+    chain.SetParameter(GetParam(), 1.f);
+    Stereo silence{std::vector<float>(4410), std::vector<float>(4410)};
+    Process(chain, silence);
+    EXPECT_EQ(Rms(silence.left, 0), 0.f);
+    EXPECT_EQ(Rms(silence.right, 0), 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EffectsChainCombRestart, testing::Values(uint32_t(kFxCombOn), uint32_t(kFxBoardOn)));
 
 }  // namespace

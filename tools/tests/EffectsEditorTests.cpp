@@ -2,13 +2,15 @@
 // handle up raises that band in the rendered audio, swapping two effects'
 // slots (by host or on the board) changes the audio, the room pad's handle
 // sets two parameters, the comb's screen moves its peaks, and the stomps'
-// cables say what feeds each stomp.
+// cables say what feeds each stomp; with the board off, the comb and stomps
+// windows say so.
 
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <set>
@@ -485,6 +487,58 @@ TEST_F(EffectsWindow, ChoosingEffectsOnTheBoardsPedalsSwapsTwoSlots)
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.1 * energy);
 }
+
+// The comb and the stomps run on the board: with it off, each window says so
+// in amber in a strip of its own (the comb's under its screen, between the
+// axis labels; the stomps' between their wires), empty while the board is on.
+struct BoardNote
+{
+    const char* name;
+    juce::Point<int> button;
+    juce::Rectangle<int> strip;  // in the editor window
+};
+
+class BoardOffNote : public EffectsWindow, public testing::WithParamInterface<BoardNote>
+{
+protected:
+    int AmberPixels(juce::Rectangle<int> strip)
+    {
+        const juce::File shot = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                    .getChildFile("solvane-board-note-" + juce::String(::getpid()) + ".png");
+        juce::String error;
+        EXPECT_TRUE(WriteWindowScreenshot(window->GetWindowId(), shot, error)) << error;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(shot);
+        shot.deleteFile();
+        int count = 0;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                count += c.getRed() > 150 && c.getRed() - c.getBlue() > 80 && c.getGreen() > c.getBlue() + 30;
+            }
+        return count;
+    }
+};
+
+TEST_P(BoardOffNote, TheWindowSaysTheBoardIsOffWhileItIs)
+{
+    Param("FX Board On").setValueNotifyingHost(0.0f);
+    PumpMessages(200);
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    ClickAt(GetParam().button, 100, 500);
+    EXPECT_GT(AmberPixels(GetParam().strip), 40) << "the note shows";
+    Param("FX Board On").setValueNotifyingHost(1.0f);
+    PumpMessages(300);
+    EXPECT_EQ(AmberPixels(GetParam().strip), 0) << "and goes with the board back on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, BoardOffNote,
+    testing::Values(BoardNote{"Comb", kCombButton, {kCombWindow.x + 100, kCombWindow.y + 218, 220, 14}},
+                    BoardNote{"Stomps", kStompsButton,
+                              {8 + (744 - 420) / 2 + 120, 46 + (700 - 356) / 2 + 200, 180, 14}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The part's voice spread window (712 x 184), centred on the part page (at
 // (0, 368) in the editor), its panel at (16, 36): the first voice's slider

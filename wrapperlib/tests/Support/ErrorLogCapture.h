@@ -17,7 +17,8 @@ namespace Quarvin::WrapperLib::Testing
 class ErrorLogCapture : public CLog::Output
 {
 public:
-    explicit ErrorLogCapture(std::initializer_list<const char*> categories)
+    // level: the lowest level kept ("warning" keeps warnings and errors).
+    explicit ErrorLogCapture(std::initializer_list<const char*> categories, const char* level = "error")
     {
         // One folder per process: ctest may run several test processes at once.
         mFolder = std::filesystem::temp_directory_path() / ("solvane-log-capture-" + std::to_string(::getpid()));
@@ -27,7 +28,7 @@ public:
             std::ofstream out(conf);
             out << "OutputFile " << (mFolder / "log.txt").string() << "\nExtendedFilename 0\n";
             for (const char* category : categories)
-                out << category << " error\n";
+                out << category << " " << level << "\n";
         }
         CLog::LoadConf(conf.string(), false, false);
         CLog::GetInstance()->mOutput = this;

@@ -21,10 +21,14 @@ namespace Utils = UIBuilderUtils;
 namespace
 {
 constexpr const char* kPedalsFile = "jucequarvinlib/src/widgets/EffectPedals";
+// Far beyond any board: the widths and positions built from these stay well inside int.
+constexpr int32_t kMaxSlotWidth = 8192;
+constexpr int32_t kMaxSlots = 64;
 
-void LogInit(const std::string& text)
+// The text, the step and the line of the call, run together.
+void LogInit(const std::string& text, int line)
 {
-    CLog::Log("init", CLog::kError, text, "UpdateAfterChildrenLoading");
+    CLog::Log("init", CLog::kError, text, "UpdateAfterChildrenLoading", line);
 }
 }  // namespace
 
@@ -44,9 +48,13 @@ EffectPedals* EffectPedals::Create(xml_tools::Node* node, const std::string& nam
     Pictures pictures;
     if (Utils::GetAttribute("cable-in-img-path", node, style))
         pictures.in = text("cable-in-img-path") + "1.png";
-    const int32_t slots = Utils::GetMandatoryAttributeInt(name, "nb-slots", node, style, shared.numericConstants);
+    const int32_t slots =
+        Utils::GetMandatoryAttributeInt(name, "nb-slots", node, style, shared.numericConstants, kMaxSlots);
     const int32_t slotWidth =
-        Utils::GetMandatoryAttributeInt(name, "slot-width", node, style, shared.numericConstants);
+        Utils::GetMandatoryAttributeInt(name, "slot-width", node, style, shared.numericConstants, kMaxSlotWidth);
+    if (slotWidth < 0)
+        throw CException(name + ": attribute slot-width must not be negative: " + std::to_string(slotWidth),
+                         kPedalsFile, __LINE__);
     const auto numbered = [&](const char* attribute, int32_t count, std::vector<std::string>& out) {
         if (!Utils::GetAttribute(attribute, node, style))
             return;
@@ -98,7 +106,7 @@ DeclarativeUI::SmartComponent* EffectPedals::MakeCable(const std::string& name, 
     int w = 0, h = 0;
     if (!cable->LoadImage("bg-image", picture, true) || !cable->GetImageSize("bg-image", w, h))
     {
-        LogInit(std::string("There is no background image for the ") + what + " " + picture);
+        LogInit(std::string("There is no background image for the ") + what + " " + picture, __LINE__);
         return nullptr;
     }
     place(*cable, w, h);
@@ -132,7 +140,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
         mLoaded = true;
         if (mPedals.empty())
         {
-            LogInit("The list of pedals is empty ");
+            LogInit("The list of pedals is empty ", __LINE__);
             return;
         }
         const float f = mSlotWidth;
@@ -192,7 +200,7 @@ void EffectPedals::UpdateAfterChildrenLoading()
     }
     catch (const std::exception& e)
     {
-        LogInit(e.what());
+        LogInit(e.what(), __LINE__);
     }
 }
 
@@ -225,6 +233,8 @@ void EffectPedals::UpdateViewFromModel(uint32_t paramId)
             p->setVisible(false);
         if (pedal >= 0 && static_cast<std::size_t>(pedal) < mPedals.size())
             mPedals[static_cast<std::size_t>(pedal)]->setVisible(true);
+        else
+            CLog::Log("parameters", CLog::kWarning, "[EffectPedals] ", getName().toStdString(), ": no pedal ", pedal);
         for (auto* e : mEffects)
             e->setVisible(false);
         const int W = getWidth();
@@ -233,7 +243,11 @@ void EffectPedals::UpdateViewFromModel(uint32_t paramId)
             const int32_t v = slots[i];
             // An index without its effect child is skipped.
             if (v < 0 || static_cast<std::size_t>(v) >= mEffects.size())
+            {
+                CLog::Log("parameters", CLog::kWarning, "[EffectPedals] ", getName().toStdString(), ": no effect ", v,
+                          " for slot ", i + 1);
                 continue;
+            }
             SmartComponent* effect = mEffects[static_cast<std::size_t>(v)];
             effect->setTopLeftPosition(Pedals::EffectX(i, mSlotWidth, W), effect->getY());
             effect->setVisible(true);

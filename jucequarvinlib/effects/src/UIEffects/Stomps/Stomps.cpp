@@ -29,7 +29,10 @@ int RequiredStompInt(xml_tools::Node* node, const char* name)
 
 Stomps* Stomps::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    const SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
+    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
+    // A single "param" binds one slot.
+    if (record.paramIds.empty() && record.paramId != kNoParam)
+        record.paramIds.push_back(record.paramId);
     const int slots = RequiredStompInt(node, "nb-effects");
     int emptyIndex = -1;
     if (const auto* empty = UIBuilderUtils::GetAttribute("empty-index", node))
@@ -126,11 +129,29 @@ void Stomps::UpdateEffectVisibility()
         for (auto* panel : group)
             panel->setVisible(false);
     for (std::size_t s = 0; s < mSlotIds.size(); ++s)
-        if (auto* panel = Panel(s, Index(mSlotIds[s])))
+    {
+        const int i = Index(mSlotIds[s]);
+        if (auto* panel = Panel(s, i))
             panel->setVisible(true);
+        else
+            CLog::Log("parameters", CLog::kWarning, "[Stomps] ", getName().toStdString(), ": no panel ", i,
+                      " in slot ", s + 1);
+    }
 }
 
 void Stomps::UpdateViewFromModel(uint32_t paramId)
+{
+    try
+    {
+        Update(paramId);
+    }
+    catch (const std::exception& e)
+    {
+        CLog::Log("gui", CLog::kError, "Stomps [ UpdateViewFromModel ] ", getName().toStdString(), ": ", e.what());
+    }
+}
+
+void Stomps::Update(uint32_t paramId)
 {
     if (!mLoaded)
         return;
@@ -154,6 +175,7 @@ void Stomps::UpdateViewFromModel(uint32_t paramId)
         return;
     const auto s = static_cast<std::size_t>(found - mSlotIds.begin());
     const int i = Index(paramId);
+    // A missing panel is logged when the panels are shown, below.
     if (SmartComponent* panel = Panel(s, i))
     {
         const auto& children = panel->GetRelativeChildren();
@@ -161,9 +183,6 @@ void Stomps::UpdateViewFromModel(uint32_t paramId)
             if (auto* button = dynamic_cast<Button*>(panel->FindChild(children.back().name)); button && !mLoading)
                 button->SetToggleState(true);
     }
-    else
-        CLog::Log("parameters", CLog::kWarning, "[Stomps] ", getName().toStdString(), ": no panel ", i,
-                  " in slot ", s + 1);
     auto* controller = GetParameterController(paramId);
     const float x = controller ? controller->GetValue() : 0.0f;
     if (i != mEmptyIndex)

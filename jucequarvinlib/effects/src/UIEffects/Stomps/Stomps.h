@@ -28,7 +28,7 @@ public:
            const std::vector<uint32_t>& ids, const std::vector<std::string>& names, int slots, int emptyIndex);
     ~Stomps() override;
 
-    // Throws std::invalid_argument for an "Effect..." child whose name does not end in a digit.
+    // An "Effect..." child whose name does not end in a digit is logged and left out of the slots.
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
@@ -38,6 +38,7 @@ public:
     bool IsLoading() const { return mLoading; }
 
 private:
+    void Update(uint32_t paramId);
     int Index(uint32_t id);
     SmartComponent* Panel(std::size_t group, int index) const;
     void ResetPanel(int index);

@@ -4,12 +4,14 @@
 #include "UIEffects/RegisterUIEffects.h"
 
 #include "EffectsTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 
 namespace
 {
@@ -18,6 +20,40 @@ using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
 using Quarvin::JuceQuarvinLib::Effects::EffectPedals;
 
 constexpr uint32_t kRouting = 1, kPedal = 2, kSlot1 = 3;
+
+// A board of five positions (routing, pedal, four slots) with two pedals and five effects.
+void WriteBoard(const std::string& path, const std::string& sizes)
+{
+    std::string children;
+    for (int p = 0; p < 2; ++p)
+        children += "<label title=\"Board Pedal " + std::to_string(p) + "\" x=\"0\" y=\"40\" w=\"120\" h=\"60\"/>";
+    for (int e = 0; e < 5; ++e)
+        children += "<label title=\"Board Effect " + std::to_string(e) + "\" x=\"0\" y=\"40\" w=\"110\" h=\"60\"/>";
+    std::ofstream(path)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" w=\"700\" h=\"200\">"
+           "<effect-pedals title=\"Board\" x=\"0\" y=\"0\" w=\"650\" h=\"120\" "
+        << sizes
+        << " cable-in-img-path=\"images/effects/cable_in\" cable-out-img-path=\"images/effects/cable_out\" "
+           "cable-direct-out-img-path=\"images/effects/cable_directout\" "
+           "cable-link-img-path=\"images/effects/cable_link\" "
+           "cable-nostomp-img-path=\"images/effects/cable_nostomp\" "
+           "cable-nostomp-direct-img-path=\"images/effects/cable_nostompdirect\">"
+           "<multiple_params param=\"1\"/><multiple_params param=\"2\"/><multiple_params param=\"3\"/>"
+           "<multiple_params param=\"4\"/><multiple_params param=\"5\"/><multiple_params param=\"6\"/>"
+        << children << "</effect-pedals></components></rootnode>\n";
+}
+
+EffectPedals* BuildBoard(EffectsTests::FakeBuilder& builder, const std::string& sizes, const std::string& tag)
+{
+    JuceTestSupport::UseRepoResources();
+    Effects::RegisterUIEffects();
+    const std::string file =
+        ::testing::TempDir() + "/pedals-" + std::to_string(::getpid()) + "-" + tag + "_gui.xml";
+    WriteBoard(file, sizes);
+    builder.BuildUI(file, "", false);
+    std::remove(file.c_str());
+    return dynamic_cast<EffectPedals*>(builder.FindWidget("Board"));
+}
 
 class PedalBoardWidget : public ::testing::Test
 {
@@ -28,25 +64,9 @@ public:
         Effects::RegisterUIEffects();
         for (uint32_t id = kRouting; id < kSlot1 + 4; ++id)
             builder.generator.params[id].discreteCount = id == kRouting || id == kPedal ? 2 : 5;
-        const std::string path = ::testing::TempDir() + "/pedals-" + std::to_string(::getpid()) + "_gui.xml";
-        file = path;
-        std::string children;
-        for (int p = 0; p < 2; ++p)
-            children += "<label title=\"Board Pedal " + std::to_string(p) + "\" x=\"0\" y=\"40\" w=\"120\" h=\"60\"/>";
-        for (int e = 0; e < 5; ++e)
-            children += "<label title=\"Board Effect " + std::to_string(e) + "\" x=\"0\" y=\"40\" w=\"110\" h=\"60\"/>";
-        std::ofstream(path)
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" w=\"700\" h=\"200\">"
-               "<effect-pedals title=\"Board\" x=\"0\" y=\"0\" w=\"650\" h=\"120\" nb-slots=\"5\" slot-width=\"130\" "
-               "cable-in-img-path=\"images/effects/cable_in\" cable-out-img-path=\"images/effects/cable_out\" "
-               "cable-direct-out-img-path=\"images/effects/cable_directout\" "
-               "cable-link-img-path=\"images/effects/cable_link\" "
-               "cable-nostomp-img-path=\"images/effects/cable_nostomp\" "
-               "cable-nostomp-direct-img-path=\"images/effects/cable_nostompdirect\">"
-               "<multiple_params param=\"1\"/><multiple_params param=\"2\"/><multiple_params param=\"3\"/>"
-               "<multiple_params param=\"4\"/><multiple_params param=\"5\"/><multiple_params param=\"6\"/>"
-            << children << "</effect-pedals></components></rootnode>\n";
-        builder.BuildUI(path, "", false);
+        file = ::testing::TempDir() + "/pedals-" + std::to_string(::getpid()) + "_gui.xml";
+        WriteBoard(file, "nb-slots=\"5\" slot-width=\"130\"");
+        builder.BuildUI(file, "", false);
         board = dynamic_cast<EffectPedals*>(builder.FindWidget("Board"));
         ASSERT_NE(board, nullptr) << builder.GetLastError();
     }
@@ -88,10 +108,12 @@ TEST_F(PedalBoardWidget, BuildsACableSetPerPosition)
     }
     ASSERT_NE(board->LinkCable(0, 0), nullptr);
     EXPECT_EQ(board->LinkCable(0, 0)->getName(), "Link Cable 0 to 1");
-    // Links of one to three slots have pictures; a four-slot link has none and is left out.
-    EXPECT_NE(board->LinkCable(0, 2), nullptr);
-    EXPECT_EQ(board->LinkCable(0, 3), nullptr);
+    // Every link, up to the one from the pedal to the last slot, has its picture.
+    for (std::size_t o = 0; o < 4; ++o)
+        for (std::size_t k = 0; o + k + 1 < 5; ++k)
+            EXPECT_NE(board->LinkCable(o, k), nullptr) << "link " << o << " to " << o + k + 1;
     EXPECT_NE(board->NoStompCable(), nullptr);
+    EXPECT_NE(board->NoStompDirectCable(), nullptr);
 }
 
 TEST_F(PedalBoardWidget, ShowsThePedalTheEffectsAndTheCablesOfTheChain)
@@ -124,6 +146,36 @@ TEST_F(PedalBoardWidget, ShowsThePedalTheEffectsAndTheCablesOfTheChain)
     EXPECT_FALSE(Shown(board->InCable(0)));
 }
 
+// A pedal or effect index without its child is logged and skipped.
+TEST_F(PedalBoardWidget, AnIndexWithoutItsChildIsLogged)
+{
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"parameters"}, "warning");
+    for (uint32_t id = kSlot1; id < kSlot1 + 4; ++id)
+        Set(id, 0);
+    Set(kPedal, 3);
+    Set(kSlot1 + 2, 7);
+    board->UpdateViewFromModel(IViewControlled::kNoParam);
+    EXPECT_TRUE(log.Logged("[EffectPedals] Board: no pedal 3")) << log.Text();
+    EXPECT_TRUE(log.Logged("[EffectPedals] Board: no effect 7 for slot 3")) << log.Text();
+    EXPECT_FALSE(Shown(board->Pedals()[0]) || Shown(board->Pedals()[1]));
+}
+
+// A board with fewer pictures than positions logs each missing one, the
+// message followed by the step and the line that logged it.
+TEST(PedalBoardPictures, AMissingPictureIsLoggedWithItsStepAndLine)
+{
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"init"});
+    SmartComponent root{"View Component"};
+    EffectsTests::FakeBuilder builder{&root};
+    auto* board = BuildBoard(builder, "nb-slots=\"4\" slot-width=\"130\"", "four");
+    ASSERT_NE(board, nullptr) << builder.GetLastError();
+    const std::string text = log.Text();
+    EXPECT_TRUE(std::regex_search(text, std::regex("for the link cable UpdateAfterChildrenLoading[0-9]+"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("for the out cable UpdateAfterChildrenLoading[0-9]+"))) << text;
+    EXPECT_EQ(board->LinkCable(0, 3), nullptr);
+    EXPECT_NE(board->LinkCable(0, 2), nullptr);
+}
+
 TEST_F(PedalBoardWidget, AnEffectChosenInASlotLeavesTheSlotThatHeldIt)
 {
     Set(kSlot1, 1);
@@ -140,4 +192,36 @@ TEST_F(PedalBoardWidget, AnEffectChosenInASlotLeavesTheSlotThatHeldIt)
     board->UpdateViewFromModel(IViewControlled::kNoParam);
     EXPECT_EQ(builder.generator.params[kSlot1 + 1].discreteIndex, 2);
 }
+
+// Sizes far beyond any board are refused with the attribute named, before any
+// picture path is made or any position computed from them.
+struct RefusedSize
+{
+    const char* name;
+    const char* sizes;
+    const char* reason;
+};
+
+class PedalBoardRefused : public ::testing::TestWithParam<RefusedSize>
+{
+};
+
+TEST_P(PedalBoardRefused, NamesTheAttribute)
+{
+    SmartComponent root{"View Component"};
+    EffectsTests::FakeBuilder builder{&root};
+    EXPECT_EQ(BuildBoard(builder, GetParam().sizes, GetParam().name), nullptr);
+    EXPECT_NE(builder.GetLastError().find(GetParam().reason), std::string::npos) << builder.GetLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, PedalBoardRefused,
+    ::testing::Values(
+        RefusedSize{"SlotWidthPastTheMaximum", "nb-slots=\"5\" slot-width=\"8193\"", "slot-width too big"},
+        RefusedSize{"HugeSlotWidth", "nb-slots=\"5\" slot-width=\"2000000000\"", "slot-width too big"},
+        RefusedSize{"NegativeSlotWidth", "nb-slots=\"5\" slot-width=\"-2000000000\"",
+                    "slot-width must not be negative"},
+        RefusedSize{"SlotsPastTheMaximum", "nb-slots=\"65\" slot-width=\"130\"", "nb-slots too big"},
+        RefusedSize{"HugeSlots", "nb-slots=\"2000000000\" slot-width=\"130\"", "nb-slots too big"}),
+    [](const auto& info) { return std::string(info.param.name); });
 }  // namespace

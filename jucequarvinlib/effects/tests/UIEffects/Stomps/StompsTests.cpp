@@ -5,6 +5,7 @@
 #include "UIEffects/RegisterUIEffects.h"
 
 #include "EffectsTestSupport.h"
+#include "Support/ErrorLogCapture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -33,17 +34,16 @@ public:
         builder.generator.params[kEffectKnob].value = 0.9f;
     }
     void TearDown() override { std::remove(path.c_str()); }
-    Stomps* Build(const std::string& attributes, const std::string& children)
+    static constexpr const char* kParams =
+        "<multiple_params param=\"1\"/><multiple_params param=\"2\"/><multiple_params param=\"3\"/>"
+        "<multiple_params param=\"7\" title=\"Start Loading Stomps\"/>"
+        "<multiple_params param=\"8\" title=\"Stop Loading Stomps\"/>";
+    Stomps* Build(const std::string& attributes, const std::string& children, const std::string& params = kParams)
     {
         path = ::testing::TempDir() + "/stomps-" + std::to_string(::getpid()) + "_gui.xml";
         std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" "
                                "w=\"300\" h=\"100\"><stomps title=\"Stomps\" x=\"0\" y=\"0\" w=\"300\" h=\"100\" "
-                            << attributes
-                            << "><multiple_params param=\"1\"/><multiple_params param=\"2\"/>"
-                               "<multiple_params param=\"3\"/>"
-                               "<multiple_params param=\"7\" title=\"Start Loading Stomps\"/>"
-                               "<multiple_params param=\"8\" title=\"Stop Loading Stomps\"/>"
-                            << children << "</stomps></components></rootnode>\n";
+                            << attributes << ">" << params << children << "</stomps></components></rootnode>\n";
         builder.BuildUI(path, "", false);
         return dynamic_cast<Stomps*>(builder.FindWidget("Stomps"));
     }
@@ -135,6 +135,36 @@ TEST_F(StompsWidget, APanelWithoutASlotNumberIsLeftOutAndTheOthersStillLoad)
     ASSERT_EQ(stomps->Groups()[1].size(), 1u) << "a later panel is still sorted";
     EXPECT_EQ(stomps->Groups()[1][0]->getName(), "Effect A2");
     EXPECT_TRUE(builder.FindWidget("Effect X")->isVisible()) << "left alone, as other children are";
+}
+
+// One slot bound with a plain "param" works as the list form does.
+TEST_F(StompsWidget, ASingleSlotTakesAPlainParam)
+{
+    auto* stomps = Build("param=\"1\" nb-effects=\"1\" empty-index=\"0\"", Panels(1), "");
+    ASSERT_NE(stomps, nullptr) << builder.GetLastError();
+    ASSERT_EQ(stomps->Groups().size(), 1u);
+    EXPECT_EQ(stomps->Groups()[0].size(), 4u);
+    Set(*stomps, kSlot1, 2);
+    EXPECT_TRUE(builder.FindWidget("Effect 2 Slot 1")->isVisible());
+    EXPECT_FALSE(builder.FindWidget("Effect 0 Slot 1")->isVisible());
+}
+
+// A slot whose index has no panel shows none and says so, on a change and on a refresh alike.
+TEST_F(StompsWidget, AnIndexWithoutItsPanelIsLogged)
+{
+    builder.generator.params[kSlot2].value = 1.0f;
+    std::string twoPanels;
+    for (int s = 1; s <= 3; ++s)
+        for (int k = 0; k < 2; ++k)
+            twoPanels += "<label title=\"Effect " + std::to_string(k) + " Slot " + std::to_string(s) +
+                         "\" x=\"0\" y=\"0\" w=\"9\" h=\"9\"/>";
+    auto* stomps = Build("nb-effects=\"3\" empty-index=\"0\"", twoPanels);
+    ASSERT_NE(stomps, nullptr) << builder.GetLastError();
+    Quarvin::WrapperLib::Testing::ErrorLogCapture log({"parameters"}, "warning");
+    stomps->UpdateViewFromModel(IViewControlled::kNoParam);
+    EXPECT_TRUE(log.Logged("[Stomps] Stomps: no panel 3 in slot 2")) << log.Text();
+    EXPECT_FALSE(builder.FindWidget("Effect 0 Slot 2")->isVisible());
+    EXPECT_FALSE(builder.FindWidget("Effect 1 Slot 2")->isVisible());
 }
 
 TEST_F(StompsWidget, CablesCarryTheirTwoSlots)
