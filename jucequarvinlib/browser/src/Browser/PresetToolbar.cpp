@@ -687,10 +687,13 @@ void PresetToolbar::OnPresetMenuResult(int itemId)
         path = model.FindPresetFilePath(chosen, false);
     if (path.empty() || chosen.mInstrumentId == 0)
         return;
-    // Shown at once, loaded after the delay, as a step is.
+    // The choice is the browser's selected preset at once, so that a step
+    // before the load goes on from it; shown now, loaded after the delay.
+    model.SelectPresetByPath(path);
     mPendingIndex = -1;
     mPendingPresetPath = path;
     ShowName(chosen.mName);
+    stopTimer(kReloadTimer);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 

@@ -419,6 +419,9 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
     EXPECT_EQ(mToolbar.GetShownName(), "Gamma");
     EXPECT_EQ(mToolbar.GetPendingPresetPath(), PathOf("Gamma", "Bank B", false));
     EXPECT_TRUE(mTarget.mLoads.empty()) << "nothing loads before the delay";
+    EXPECT_EQ(mModel->GetCurrentPresetPath(), PathOf("Gamma", "Bank B", false))
+        << "the choice is the browser's selected preset before it loads";
+    EXPECT_EQ(mModel->GetCurrentPreset().mName, "Gamma");
     JuceTestSupport::PumpMessagesUntil([&] { return !mTarget.mLoads.empty(); }, 2000);
     ASSERT_EQ(mTarget.mLoads.size(), 1u);
     EXPECT_EQ(mTarget.mLoads[0].first, "Gamma");
