@@ -130,13 +130,16 @@ TEST_F(BrowserEditorTest, ATypeAndARowLoadAPresetNextStaysInTheListAndALikeLasts
 
     ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
+    volume.setValueNotifyingHost(0.5f);
     ClickAt(kNextButton, 100, 600);
-    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "round to the factory Keys preset";
-    ClickAt(kNextButton, 100, 600);
-    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "back to Loud: Kept is not a Keys preset";
+    EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "Quiet ends the list: next loads nothing";
+    ClickAt(kPreviousButton, 100, 600);
+    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "previous steps back to Loud";
+    ClickAt(kPreviousButton, 100, 600);
+    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "the factory Keys preset opens the list";
     cutoff.setValueNotifyingHost(0.f);
     ClickAt(kPreviousButton, 100, 600);
-    EXPECT_NEAR(cutoff.getValue(), kCrystalPluckCutoff, 0.01f) << "previous steps back";
+    EXPECT_NEAR(cutoff.getValue(), 0.f, 0.01f) << "previous stops on the first row";
     ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud again";
 
@@ -174,8 +177,9 @@ TEST_F(BrowserEditorTest, BankTilesShowTheirPicturesAndATileNarrowsTheList)
     EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "Loud plays";
     ClickAt(kNextButton, 100, 600);
     EXPECT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet plays";
+    volume.setValueNotifyingHost(0.5f);
     ClickAt(kNextButton, 100, 600);
-    EXPECT_NEAR(volume.getValue(), 0.875f, 0.01f) << "the list holds the bank's two presets only";
+    EXPECT_NEAR(volume.getValue(), 0.5f, 0.01f) << "the list holds the bank's two presets only and stops at Quiet";
 
     // A right click on the user bank: its menu's first entry deletes it after the question.
     ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kLevelsTile.x),

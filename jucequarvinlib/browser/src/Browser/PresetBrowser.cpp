@@ -572,9 +572,9 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         const auto& rows = mModel->GetRows();
         mRows.reserve(rows.size());
         const int sort = mModel->GetRequest().mSortKind;
-        // The header's third column chooses designer (0) or bank (1); without one the bank shows.
+        // The header's third column chooses designer (0) or bank (1); without one the designer shows.
         const bool designerColumn =
-            mHeader != nullptr && mHeader->GetColumns().size() >= 3 && mHeader->GetColumnChoice(2) == 0;
+            mHeader == nullptr || mHeader->GetColumns().size() < 3 || mHeader->GetColumnChoice(2) != 1;
         for (const PresetResultRow& row : rows)
         {
             const PresetDataId& id = row.mId;

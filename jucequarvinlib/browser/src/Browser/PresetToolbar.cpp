@@ -356,21 +356,21 @@ void PresetToolbar::Step(int direction)
     // The sound store walks the list it shows while it is open.
     if (auto* stepper = dynamic_cast<IPresetListStepper*>(model); stepper != nullptr && stepper->StepOwnPresetList(direction))
         return;
-    const auto& rows = model->GetRows();
-    if (rows.empty())
+    // The list's own steps: they stop at its ends and make only a loadable
+    // row current, so a step that made nothing new current loads nothing.
+    const int before = model->GetCurrentIndex();
+    const std::string beforePath = model->GetCurrentPresetPath();
+    const int reached = direction > 0 ? model->LoadNextPreset() : model->LoadPreviousPreset();
+    if (reached < 0 || (reached == before && model->GetCurrentPresetPath() == beforePath))
         return;
-    const int count = static_cast<int>(rows.size());
-    int from = mPendingIndex >= 0 && mPendingIndex < count ? mPendingIndex : model->GetCurrentIndex();
-    int next = 0;
-    if (from < 0)
-        next = direction > 0 ? 0 : count - 1;
-    else
-        next = ((from + direction) % count + count) % count;
-    mPendingIndex = next;
-    mPendingPresetPath = rows[static_cast<size_t>(next)].mFilePath;
-    CLog::Log("preset", CLog::kNotice, "PreviousNextReloadTimer Selected : ", rows[static_cast<size_t>(next)].mId.mPackName,
-              ",", rows[static_cast<size_t>(next)].mId.mName);
-    ShowName(rows[static_cast<size_t>(next)].mId.mName);
+    const PresetDataId& selected = model->GetCurrentPreset();
+    if (model->GetCurrentPresetPath().empty() || selected.mInstrumentId == 0)
+        return;
+    mPendingIndex = model->GetCurrentIndex();
+    mPendingPresetPath = model->GetCurrentPresetPath();
+    CLog::Log("preset", CLog::kNotice, "PreviousNextReloadTimer Selected : ", selected.mPackName, ",", selected.mName);
+    ShowName(selected.mName);
+    stopTimer(kReloadTimer);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
@@ -687,10 +687,13 @@ void PresetToolbar::OnPresetMenuResult(int itemId)
         path = model.FindPresetFilePath(chosen, false);
     if (path.empty() || chosen.mInstrumentId == 0)
         return;
-    // Shown at once, loaded after the delay, as a step is.
+    // The choice is the browser's selected preset at once, so that a step
+    // before the load goes on from it; shown now, loaded after the delay.
+    model.SelectPresetByPath(path);
     mPendingIndex = -1;
     mPendingPresetPath = path;
     ShowName(chosen.mName);
+    stopTimer(kReloadTimer);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 

@@ -150,12 +150,13 @@ void SimplePresetToolbar::AskDeleteCurrent()
     {
         mMessagePopup->SetMessage("Are you sure you want to delete preset " + shown.mName + "?");
         std::weak_ptr<bool> alive = mAlive;
-        // The preset shown when the answer comes is the one deleted.
+        // The preset the question names is the one deleted, whatever shows
+        // when the answer comes.
         mMessagePopup->SetButton(
             0, "Ok",
-            [this, alive] {
+            [this, alive, shown] {
                 if (!alive.expired())
-                    Guard("SimplePresetToolbar delete", [&] { DeletePreset(ShownIdentity()); });
+                    Guard("SimplePresetToolbar delete", [&] { DeletePreset(shown); });
                 return true;
             },
             true, true);
@@ -167,8 +168,7 @@ void SimplePresetToolbar::AskDeleteCurrent()
 bool SimplePresetToolbar::DeletePreset(const PresetDataId& id)
 {
     PresetBrowserModel& model = RequireModel();
-    // The question was about a preset that may be deleted; the one shown by
-    // the answer may not be.
+    // Sound-design mode may have been left while the question was open.
     if (id.mIsFactory && (mPresetManager == nullptr || !mPresetManager->IsSoundDesignMode()))
     {
         CLog::Log("preset", CLog::kWarning, "factory preset not deleted: ", id.mName);

@@ -39,11 +39,13 @@ SmartFilledAttributes FilterLook(int perRow)
     return a;
 }
 
-std::vector<std::string> RowNames(const PresetBrowser& panel)
+// Name and bank of each shown row: without a header the third column shows
+// the designer, so the bank comes from the model's row at the same place.
+std::vector<std::string> RowNames(const PresetBrowser& panel, const PresetBrowserModel& model)
 {
     std::vector<std::string> names;
-    for (const BrowserRow& row : panel.GetRows())
-        names.push_back(row.mName + "/" + row.mThirdColumn);
+    for (size_t i = 0; i < panel.GetRows().size(); ++i)
+        names.push_back(panel.GetRows()[i].mName + "/" + model.GetRows()[i].mId.mPackName);
     return names;
 }
 
@@ -104,12 +106,15 @@ TEST_F(PresetBrowserTests, ViewsAreBoundByTheirFilterAndShowCounts)
     EXPECT_EQ(Item(mTypes, "Bass").GetBadge(), "2");
     EXPECT_EQ(Item(mBanks, "Bank B").GetBadge(), "3");
     EXPECT_EQ(mActive.GetShownCount(), 0u);
+    // No header chooses the third column: it shows the designer.
+    for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
+        EXPECT_EQ(mPanel.GetRows()[i].mThirdColumn, mModel->GetRows()[i].mId.mSoundDesigner) << i;
 }
 
 TEST_F(PresetBrowserTests, ATypeClickNarrowsTheListDimsDeadEndsAndShowsAsActiveFilter)
 {
     Click(mTypes, "Lead");
-    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Beta/Bank A"}));
+    EXPECT_EQ(RowNames(mPanel, *mModel), (std::vector<std::string>{"Beta/Bank A"}));
     EXPECT_EQ(mPanel.GetCountText(), "1 preset");
     EXPECT_TRUE(Item(mTypes, "Lead").GetToggleState());
     EXPECT_FALSE(Item(mBanks, "Bank B").isEnabled()) << "no lead preset is left in Bank B";
@@ -121,7 +126,7 @@ TEST_F(PresetBrowserTests, ATypeClickNarrowsTheListDimsDeadEndsAndShowsAsActiveF
 
     // A second type replaces the first: the types are a single choice.
     Click(mTypes, "Pad");
-    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Gamma/Bank B"}));
+    EXPECT_EQ(RowNames(mPanel, *mModel), (std::vector<std::string>{"Gamma/Bank B"}));
     EXPECT_FALSE(Item(mTypes, "Lead").GetToggleState());
 
     Click(mBanks, "Bank B");
@@ -140,7 +145,7 @@ TEST_F(PresetBrowserTests, ARowClickLoadsItsFileAndTheSelectionFollowsTheFileNot
 {
     int row = -1;
     for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
-        if (mPanel.GetRows()[i].mName == "Alpha" && mPanel.GetRows()[i].mThirdColumn == "Bank B")
+        if (mPanel.GetRows()[i].mName == "Alpha" && mModel->GetRows()[i].mId.mPackName == "Bank B")
             row = static_cast<int>(i);
     ASSERT_GE(row, 0);
     const std::string secondAlpha = mPanel.GetRows()[static_cast<size_t>(row)].mFilePath;
@@ -161,7 +166,7 @@ TEST_F(PresetBrowserTests, AHeartLikesAUserPresetInItsFileAndAFactoryOneInTheDat
 {
     const auto rowOf = [&](const std::string& name, const std::string& bank) {
         for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
-            if (mPanel.GetRows()[i].mName == name && mPanel.GetRows()[i].mThirdColumn == bank)
+            if (mPanel.GetRows()[i].mName == name && mModel->GetRows()[i].mId.mPackName == bank)
                 return static_cast<int>(i);
         return -1;
     };
@@ -213,7 +218,7 @@ protected:
     int RowOf(const std::string& name, const std::string& bank)
     {
         for (size_t i = 0; i < mPanel.GetRows().size(); ++i)
-            if (mPanel.GetRows()[i].mName == name && mPanel.GetRows()[i].mThirdColumn == bank)
+            if (mPanel.GetRows()[i].mName == name && mModel->GetRows()[i].mId.mPackName == bank)
                 return static_cast<int>(i);
         return -1;
     }
@@ -632,7 +637,7 @@ TEST_F(PresetBrowserTests, SelectingAPackNarrowsToItAndNamesItAnEmptyNameOnlyClo
     Click(mTypes, "Bass");
     SignalLog log(mPanel);
     CallSlot<void(const std::string&)>(mPanel, "SelectPackInBrowser", std::string("Bank B"));
-    EXPECT_EQ(RowNames(mPanel), (std::vector<std::string>{"Alpha/Bank B", "Delta/Bank B", "Gamma/Bank B"}))
+    EXPECT_EQ(RowNames(mPanel, *mModel), (std::vector<std::string>{"Alpha/Bank B", "Delta/Bank B", "Gamma/Bank B"}))
         << "the type filter was cleared, the bank chosen";
     EXPECT_EQ(log.mLog.back().rfind("SetBankImage(", 0), 0u) << "the bank's picture comes last";
     EXPECT_NE(std::find(log.mLog.begin(), log.mLog.end(), "ShowHideBanksPanel(1)"), log.mLog.end());

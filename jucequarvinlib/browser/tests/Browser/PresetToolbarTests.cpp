@@ -98,20 +98,28 @@ TEST_F(PresetToolbarTests, AStepShowsTheNameAtOnceAndLoadsOnlyTheLastAfterTheDel
 
     mToolbar.SelectPrevious();
     mToolbar.SelectPrevious();
-    EXPECT_EQ(mToolbar.GetPendingPresetPath(), mModel->GetRows()[mModel->GetRows().size() - 1].mFilePath)
-        << "stepping back from the first row wraps to the last";
+    EXPECT_EQ(mToolbar.GetPendingPresetPath(), mModel->GetRows()[0].mFilePath)
+        << "stepping back stops on the first row";
+    EXPECT_EQ(mToolbar.GetShownName(), mModel->GetRows()[0].mId.mName);
 }
 
 TEST_F(PresetToolbarTests, ANextStepThroughAFilteredListStaysInIt)
 {
     mModel->SetFilterItemSelected(FilterKind::kTypes, "Bass", true);
     ASSERT_EQ(mModel->GetRows().size(), 2u);
-    for (int step = 0; step < 3; ++step)
+    for (int step = 0; step < 2; ++step)
     {
         mToolbar.SelectNext();
         ASSERT_TRUE(mToolbar.LoadPending());
         EXPECT_EQ(mCorpus.mTarget.mLoaded.back().mId.mType, "Bass");
     }
+    // The list ends here: a further step neither wraps round nor reloads.
+    const std::string last = mModel->GetRows()[1].mFilePath;
+    mToolbar.SelectNext();
+    EXPECT_TRUE(mToolbar.GetPendingPresetPath().empty());
+    EXPECT_FALSE(mToolbar.LoadPending());
+    EXPECT_EQ(mModel->GetCurrentPresetPath(), last);
+    EXPECT_EQ(mCorpus.mTarget.mLoaded.size(), 2u);
 }
 
 TEST_F(PresetToolbarTests, AFailedImportIsReportedWithItsPath)
@@ -411,6 +419,9 @@ TEST_F(PresetToolbarCommandTests, APresetChosenInTheMenuShowsAtOnceAndLoadsAfter
     EXPECT_EQ(mToolbar.GetShownName(), "Gamma");
     EXPECT_EQ(mToolbar.GetPendingPresetPath(), PathOf("Gamma", "Bank B", false));
     EXPECT_TRUE(mTarget.mLoads.empty()) << "nothing loads before the delay";
+    EXPECT_EQ(mModel->GetCurrentPresetPath(), PathOf("Gamma", "Bank B", false))
+        << "the choice is the browser's selected preset before it loads";
+    EXPECT_EQ(mModel->GetCurrentPreset().mName, "Gamma");
     JuceTestSupport::PumpMessagesUntil([&] { return !mTarget.mLoads.empty(); }, 2000);
     ASSERT_EQ(mTarget.mLoads.size(), 1u);
     EXPECT_EQ(mTarget.mLoads[0].first, "Gamma");

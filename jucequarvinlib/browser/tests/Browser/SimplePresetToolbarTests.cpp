@@ -280,7 +280,8 @@ TEST_F(SimplePresetToolbarDeleteTests, AFactoryPresetIsDeletedOnlyInSoundDesignM
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
-TEST_F(SimplePresetToolbarDeleteTests, ThePresetShownWhenTheAnswerComesIsTheOneDeleted)
+// Another preset shown before the answer is not the one the question named.
+TEST_F(SimplePresetToolbarDeleteTests, ThePresetTheQuestionNamesIsTheOneDeleted)
 {
     Show("Gamma", "Bank B", false);
     const std::string gamma = mModel->FindPresetFilePath(mManager.GetState().mPresetData.mId, true);
@@ -289,8 +290,8 @@ TEST_F(SimplePresetToolbarDeleteTests, ThePresetShownWhenTheAnswerComesIsTheOneD
     const std::string delta = mModel->FindPresetFilePath(mManager.GetState().mPresetData.mId, true);
     ASSERT_FALSE(gamma.empty() || delta.empty());
     Press(*mOk);
-    EXPECT_TRUE(std::filesystem::exists(gamma));
-    EXPECT_FALSE(std::filesystem::exists(delta));
+    EXPECT_FALSE(std::filesystem::exists(gamma));
+    EXPECT_TRUE(std::filesystem::exists(delta));
 }
 
 // A playlist's copy (a hidden row) shown on the toolbar: deleting it only
