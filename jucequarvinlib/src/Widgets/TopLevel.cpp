@@ -191,7 +191,7 @@ void ATopLevelComponent::onSmartComponentResized(SmartComponent* component)
 
 namespace
 {
-// The close button's glyph in the icon font.
+// The close sign of the glyph font (the icon font has nothing at this code point).
 constexpr const char* kCloseGlyph = "\xEE\xA4\x85";
 constexpr int kSeparatorInset = 16;
 
@@ -220,7 +220,7 @@ AWindow::AWindow(const std::string& name, const AWindowAttributes& attributes)
     mClose->SetTextColours(mTitleText.getARGB(), mTitleText.getARGB(),
                            mTitleText.getAlpha() != 0 ? attributes.closeButtonHover.getARGB() : kColourNotSet);
     auto* lookAndFeel = dynamic_cast<ALookAndFeel*>(&getLookAndFeel());
-    mClose->SetFont(lookAndFeel ? lookAndFeel->GetIconFont() : juce::Font(15.0f));
+    mClose->SetFont(lookAndFeel ? lookAndFeel->GetGlyphFont() : juce::Font(15.0f));
     mClose->SetText(kCloseGlyph);
     mClose->mBackgroundColour = mTitleBackground;
     mClose->setVisible(mShowCloseButton);

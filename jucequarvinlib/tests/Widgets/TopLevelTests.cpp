@@ -3,6 +3,9 @@
 #include "Widgets/TopLevel.h"
 
 #include "Widgets/Button.h"
+#include "LookAndFeel/AColour.h"
+#include "LookAndFeel/AFont.h"
+#include "LookAndFeel/ALookAndFeel.h"
 
 #include "WidgetTestSupport.h"
 
@@ -87,6 +90,27 @@ TEST(WindowCloseButton, SitsAtTheRightEndOfTheTitleBar)
     EXPECT_FLOAT_EQ(window->GetTitleFraction(), 0.26f);
     auto small = LoadWindow(page, R"(close-button-size="20" title-height="30")");
     EXPECT_EQ(small->GetCloseButton().getBounds(), juce::Rectangle<int>(175, 5, 20, 20));
+}
+
+// The close sign is drawn from a font that has it (it showed as an empty box).
+TEST(WindowCloseButton, DrawsTheCloseSignOfItsFont)
+{
+    JuceTestSupport::UseRepoResources();
+    juce::LookAndFeel::setDefaultLookAndFeel(ALookAndFeel::GetInstance());
+    Page page{"page"};
+    page.setBounds(0, 0, 400, 300);
+    auto window = LoadWindow(page, "");
+    const juce::Font font = window->GetCloseButton().GetStoredFont();
+    juce::GlyphArrangement arrangement;
+    arrangement.addLineOfText(font.withHeight(40.0f), juce::String::charToString(Glyphs::kClose), 0, 40);
+    juce::Path outline;
+    arrangement.createPath(outline);
+    window.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    ALookAndFeel::DestroyInstance();
+    AColour::DestroyInstance();
+    AFont::DestroyInstance();
+    EXPECT_FALSE(outline.isEmpty()) << font.getTypefaceName();
 }
 
 TEST(WindowCloseButton, ClosesTheWindowAndFollowsItsSlot)
