@@ -101,16 +101,23 @@ TEST(WindowCloseButton, DrawsTheCloseSignOfItsFont)
     page.setBounds(0, 0, 400, 300);
     auto window = LoadWindow(page, "");
     const juce::Font font = window->GetCloseButton().GetStoredFont();
-    juce::GlyphArrangement arrangement;
-    arrangement.addLineOfText(font.withHeight(40.0f), juce::String::charToString(Glyphs::kClose), 0, 40);
-    juce::Path outline;
-    arrangement.createPath(outline);
+    // A font without the sign draws its missing-glyph box instead.
+    const auto outline = [&font](juce::juce_wchar c) {
+        juce::GlyphArrangement arrangement;
+        arrangement.addLineOfText(font.withHeight(40.0f), juce::String::charToString(c), 0, 40);
+        juce::Path path;
+        arrangement.createPath(path);
+        return path;
+    };
+    const juce::Path sign = outline(Glyphs::kClose);
+    const juce::Path missing = outline(0xE9FF);
     window.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     ALookAndFeel::DestroyInstance();
     AColour::DestroyInstance();
     AFont::DestroyInstance();
-    EXPECT_FALSE(outline.isEmpty()) << font.getTypefaceName();
+    EXPECT_FALSE(sign.isEmpty()) << font.getTypefaceName();
+    EXPECT_NE(sign.getBounds(), missing.getBounds()) << font.getTypefaceName();
 }
 
 TEST(WindowCloseButton, ClosesTheWindowAndFollowsItsSlot)
