@@ -29,7 +29,7 @@ const juce::Point<int> kInstallButton{514, 350};
 // The first of the latest packs.
 const juce::Point<int> kFirstTile{125, 362};
 // MY LIBRARY in the store's title bar.
-const juce::Point<int> kLibraryTab{248, 196};
+const juce::Point<int> kLibraryTab{334, 196};
 
 class StoreEditorTest : public DataHomeEditorTest
 {

@@ -1,5 +1,6 @@
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 
+#include "Preset/IPresetManager.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "Store/SoundStoreController.h"
 
@@ -57,13 +58,40 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCountCase{"Installed", true, false, 3, kPackInstalled, "", "3 Sounds"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+namespace
+{
+// The plug-in's answers: two product ids and a variant are this instrument.
+struct OwnIds : IPresetManager
+{
+    bool IsOwnInstrumentId(int32_t id) override { return id == 431 || id == 172; }
+    bool IsOwnInstrumentVariantId(int32_t id) override { return id == 155; }
+};
+} // namespace
+
 TEST(PackInfoViewerTests, TheOtherInstrumentsHaveIconsTheOwnOneNone)
 {
-    const std::vector<PackParent> parents{{6, "Solvane X3"}, {7, "Solvane FM"}, {12, "Other"}};
-    EXPECT_EQ(PackInfoInstrumentIcons("/icons", parents, 6), (std::vector<std::string>{"/icons/7.png", "/icons/12.png"}));
-    EXPECT_EQ(PackInfoInstrumentIcons("", parents, 7), (std::vector<std::string>{"/6.png", "/12.png"}))
-        << "the folder is taken as it is";
-    EXPECT_TRUE(PackInfoInstrumentIcons("/icons", {}, 6).empty());
+    const std::vector<PackParent> parents{{431, "Solvane X3"}, {7, "Solvane FM"}, {155, "Solvane X3 Part"}, {12, "Other"}};
+    const auto isSeven = [](int32_t id) { return id == 7; };
+    EXPECT_EQ(PackInfoInstrumentIcons("/icons", parents, isSeven),
+              (std::vector<std::string>{"/icons/431.png", "/icons/155.png", "/icons/12.png"}));
+    EXPECT_EQ(PackInfoInstrumentIcons("", parents, {}),
+              (std::vector<std::string>{"/431.png", "/7.png", "/155.png", "/12.png"}))
+        << "the folder is taken as it is; without a test none is left out";
+    EXPECT_TRUE(PackInfoInstrumentIcons("/icons", {}, isSeven).empty());
+
+    // Through the viewer: the preset manager's two tests leave the instrument out.
+    OwnIds manager;
+    SoundStoreItem pack;
+    pack.product_id = 4;
+    pack.icons_folder = "/icons";
+    pack.parents = parents;
+    PackInfoViewer viewer("Pack Info Viewer", nullptr, {}, {}, &manager);
+    viewer.SetPackInfo(pack);
+    EXPECT_EQ(viewer.GetInstrumentIcons(), (std::vector<std::string>{"/icons/7.png", "/icons/12.png"}));
+    EXPECT_EQ(viewer.GetInstrumentsText(), "Solvane X3, Solvane FM, Solvane X3 Part, Other") << "all are named";
+    PackInfoViewer alone("Pack Info Viewer", nullptr);
+    alone.SetPackInfo(pack);
+    EXPECT_EQ(alone.GetInstrumentIcons().size(), 4u) << "without a preset manager no parent is left out";
 }
 
 TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
