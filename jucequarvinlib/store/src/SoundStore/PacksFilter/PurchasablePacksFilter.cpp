@@ -79,7 +79,6 @@ PurchasablePacksFilter::PurchasablePacksFilter(const std::string& name, SoundSto
                                                const Browser::SmartFilledAttributes& attributes)
     : SmartFilledComponent(name, attributes), mStore(store), mPriceColour(TextColour())
 {
-    EnableLayout();
     RegisterSlotImpl("FilterBanks");
 }
 
@@ -118,6 +117,8 @@ void PurchasablePacksFilter::UpdateAfterChildrenLoading()
     keep(mDownloadTemplate, kDownloadTemplate);
     keep(mDownloadedTemplate, kDownloadedTemplate);
     keep(mProgressTemplate, kStatusBarTemplate);
+    // Laid out from now on: before, the view kept the size its children are placed in.
+    EnableLayout();
 }
 
 void PurchasablePacksFilter::CopyTemplateLook(const DeclarativeUI::SmartComponent& source,
@@ -472,6 +473,7 @@ void PurchasablePacksFilter::OnTileMouseExit(EditableButton& tile)
 
 void PurchasablePacksFilter::Attach(PurchasablePacksController& list)
 {
+    EnableLayout();
     Bind(list, mStore);
 }
 

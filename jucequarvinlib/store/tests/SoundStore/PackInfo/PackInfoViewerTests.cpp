@@ -1,6 +1,9 @@
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 
+#include "Browser/SmartFilledIcon.h"
 #include "Preset/IPresetManager.h"
+#include "Resources.h"
+#include "Store/StoreTestFakes.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "Store/SoundStoreController.h"
 
@@ -123,4 +126,44 @@ TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
     viewer.setBounds(0, 0, 272, 146);
     viewer.ClickAt(10, 130);
     EXPECT_TRUE(viewer.createComponentSnapshot(viewer.getLocalBounds()).isValid());
+}
+
+// The demo shows the other instruments' icons in an icon list: each item is
+// the picture at its path.
+TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstruments)
+{
+    StoreTest::ScopedFolder folder("packinfoicons");
+    const std::filesystem::path icons = folder.Path() / "icons";
+    std::filesystem::create_directories(icons);
+    {
+        juce::Image image(juce::Image::ARGB, 32, 32, true);
+        juce::FileOutputStream out{juce::File((icons / "60.png").string())};
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path().string());
+    OwnIds manager;
+    PackInfoViewer viewer("Pack Info Viewer", nullptr, {}, {}, &manager);
+    viewer.setBounds(0, 0, 272, 146);
+    Browser::SmartFilledAttributes attributes;
+    attributes.mItemHeight = 20;
+    attributes.mElemByRow = 4;
+    attributes.mPadding = 4;
+    auto* list = new Browser::SmartFilledIcon("Pack Info Inst Icons", attributes);
+    list->setBounds(0, 92, 96, 20);
+    list->EnableLayout();
+    viewer.AddRelativeChild(list);
+    auto* busy = new DeclarativeUI::SmartComponent("Pack Action Busy");
+    busy->setBounds(0, 122, 96, 24);
+    viewer.AddRelativeChild(busy);
+    viewer.UpdateAfterChildrenLoading();
+
+    SoundStoreItem pack;
+    pack.product_id = 4;
+    pack.icons_folder = (folder.Path() / "icons").string() + "/";
+    pack.parents = {{431, "Solvane X3"}, {60, "Solvane FM"}};
+    viewer.SetPackInfo(pack);
+    ASSERT_EQ(list->GetShownCount(), 1u) << "the instrument itself has no icon";
+    EXPECT_TRUE(list->GetItem(0).isVisible());
+    EXPECT_TRUE(list->GetItem(0).GetBackgroundImage().isValid()) << "the FM instrument's picture";
+    EXPECT_EQ(list->getBounds().getBottom(), busy->getY() - 10) << "just above the button's place";
 }
