@@ -136,7 +136,8 @@ TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstr
     const std::filesystem::path icons = folder.Path() / "icons";
     std::filesystem::create_directories(icons);
     {
-        juce::Image image(juce::Image::ARGB, 32, 32, true);
+        juce::Image image(juce::Image::RGB, 32, 32, true);
+        image.clear(image.getBounds(), juce::Colour(0xFF8A5CD6u));
         juce::FileOutputStream out{juce::File((icons / "60.png").string())};
         ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
     }
@@ -152,6 +153,7 @@ TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstr
     list->setBounds(0, 92, 96, 20);
     list->EnableLayout();
     viewer.AddRelativeChild(list);
+    list->setVisible(true);
     auto* busy = new DeclarativeUI::SmartComponent("Pack Action Busy");
     busy->setBounds(0, 122, 96, 24);
     viewer.AddRelativeChild(busy);
@@ -166,4 +168,6 @@ TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstr
     EXPECT_TRUE(list->GetItem(0).isVisible());
     EXPECT_TRUE(list->GetItem(0).GetBackgroundImage().isValid()) << "the FM instrument's picture";
     EXPECT_EQ(list->getBounds().getBottom(), busy->getY() - 10) << "just above the button's place";
+    const juce::Image shot = viewer.createComponentSnapshot(viewer.getLocalBounds());
+    EXPECT_EQ(shot.getPixelAt(list->getX() + 10, list->getY() + 10).getARGB(), 0xFF8A5CD6u) << "the picture is drawn";
 }
