@@ -149,6 +149,9 @@ TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstr
     attributes.mItemHeight = 20;
     attributes.mElemByRow = 4;
     attributes.mPadding = 4;
+    // As the demo gives it: no face (unset colours), no label, only the pictures.
+    attributes.mTextColour = attributes.mTextActiveColour = 0x00000000u;
+    attributes.mNotMatching = Browser::NotMatchingMode::kShow;
     auto* list = new Browser::SmartFilledIcon("Pack Info Inst Icons", attributes);
     list->setBounds(0, 92, 96, 20);
     list->EnableLayout();
