@@ -83,6 +83,12 @@ PACKS = [
      ]),
 ]
 
+# The instruments a pack is for, by pack: this instrument (its catalogue
+# id, which the store does not show as an icon) and the FM instrument,
+# whose icon "icons/60.png" the pack's information shows.
+INSTRUMENTS = {"X3": {"id": 431, "name": "Solvane X3"}, "FM": {"id": 60, "name": "Solvane FM"}}
+PARENTS = {101: ["X3", "FM"], 102: ["X3"], 103: ["X3", "FM"]}
+
 REFUSED_PACK = (109, "Refused Pack", "Free", "Free", "", "", True, False, "An archive that leaves its folder",
                 "Its archive holds an entry outside the pack.", "Test", [])
 
@@ -130,7 +136,8 @@ def record(pack, icons):
         "product_id": product_id, "name": name, "price": price, "base_price": base_price,
         "discount": discount, "offer_label": offer, "is_free": free, "is_currently_free": currently_free,
         "preset_count": len(presets), "icons_folder": icons, "baseline": baseline,
-        "description": description, "sound_designer": designer, "parents": [],
+        "description": description, "sound_designer": designer,
+        "parents": [INSTRUMENTS[key] for key in PARENTS.get(product_id, [])],
         "preview_names": [p[0] for p in presets[:2]], "preset_names": [p[0] for p in presets],
     }
 
@@ -153,6 +160,8 @@ def main():
             write_pack(writer, pack, out, scratch, refused=pack is REFUSED_PACK)
             with open(os.path.join(out, "icons", "%d.png" % pack[0]), "wb") as f:
                 f.write(png(colours[index % len(colours)]))
+    with open(os.path.join(out, "icons", "%d.png" % INSTRUMENTS["FM"]["id"]), "wb") as f:
+        f.write(png((0x8a, 0x5c, 0xd6)))
     # Icons are looked up as <icons folder><product id>.png; the folder is
     # relative to the catalogue, which the plug-in resolves.
     catalogue = {"packs": [record(pack, "icons/") for pack in packs]}

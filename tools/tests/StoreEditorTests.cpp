@@ -28,8 +28,9 @@ const juce::Point<int> kNightKeysTile{125, 442};
 const juce::Point<int> kInstallButton{514, 350};
 // The first of the latest packs.
 const juce::Point<int> kFirstTile{125, 362};
-// MY LIBRARY in the store's title bar.
-const juce::Point<int> kLibraryTab{248, 196};
+// BROWSE and MY LIBRARY in the store's title bar.
+const juce::Point<int> kBrowseTab{240, 196};
+const juce::Point<int> kLibraryTab{334, 196};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -74,6 +75,8 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     EXPECT_TRUE(fs::exists(presets / "Night Keys.json"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Midnight EP"));
     EXPECT_TRUE(fs::exists(presets / "Solvane X3" / "Factory" / "Night Keys" / "Dim Organ"));
+    ClickAt(kBrowseTab, 100, 500);
+    Snapshot("store-browse.png");
     ClickAt(kLibraryTab, 100, 500);
     Snapshot("store-library.png");
 }

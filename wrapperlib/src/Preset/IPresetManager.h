@@ -182,6 +182,10 @@ public:
     virtual bool IsValidatorMode() { return false; }
     // True for an instrument whose information panel offers no characteristic choice lists.
     virtual bool HasNoCharacteristicSets() { return false; }
+    // A store pack's parent that is this instrument (or one of its variants):
+    // its icon is not shown beside the pack.
+    virtual bool IsOwnInstrumentId(int32_t /*id*/) { return false; }
+    virtual bool IsOwnInstrumentVariantId(int32_t /*id*/) { return false; }
     // The instrument parameter that mirrors the browser's state; none here.
     virtual void SetBrowserParameter(float /*value*/) {}
     virtual void SetHardwareFilterMode(float /*value*/) {}

@@ -99,6 +99,13 @@ void PurchasablePacksController::FillFromQuery(const BoundQuery& query)
     SmartFilledController::FillFromItems(rows);
 }
 
+void PurchasablePacksController::FillWithNamesContaining(const std::string& text)
+{
+    FillFromQuery(BoundQuery{
+        "SELECT name FROM Purchasable_Packs WHERE name LIKE ? ESCAPE '\\' ORDER BY product_id DESC",
+        {"%" + EscapeLike(text) + "%"}});
+}
+
 void PurchasablePacksController::HighlightItem(int index)
 {
     mHighlightedIndex = index;

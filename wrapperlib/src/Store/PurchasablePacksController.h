@@ -41,6 +41,8 @@ public:
     BoundQuery BuildQuery(const BoundQuery& condition, const std::string& alias, const BoundQuery& columns) const;
     // Refills the names from the statement and the pack map from every pack.
     void FillFromQuery(const BoundQuery& query);
+    // Every instrument's packs whose name holds text (taken literally), newest first.
+    void FillWithNamesContaining(const std::string& text);
     // Highlights the item in every view and scrolls each of them to it.
     void HighlightItem(int index);
     // The selected packs' part of the store's preset statement, the terms

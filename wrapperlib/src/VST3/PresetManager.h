@@ -39,6 +39,9 @@ public:
     void SetSoundDesignMode(bool on) override;
     bool IsValidatorMode() override { return mModes.mValidator; }
     bool IsValidatorMode() const override { return mModes.mValidator; }
+    // The product ids the store's catalogue gives this instrument.
+    bool IsOwnInstrumentId(int32_t id) override { return id == 431 || id == 172; }
+    bool IsOwnInstrumentVariantId(int32_t id) override { return id == 155; }
     void SetHardwareFilterMode(float value) override;
     void SetHardwareFilterDisplay(float index) override;
     void SendHardwareDisplayText(const std::string& text) override;

@@ -508,6 +508,14 @@ void EditableButton::AddDecoration(std::unique_ptr<IDrawable> drawable)
     repaint();
 }
 
+IDrawable* EditableButton::GetDecoration(const std::string& title) const
+{
+    for (const auto& decoration : mDecorations)
+        if (decoration->GetTitle() == title)
+            return decoration.get();
+    return nullptr;
+}
+
 void EditableButton::ResizeDrawables()
 {
     SmartComponent::ResizeDrawables();

@@ -147,6 +147,8 @@ public:
     // Drawables sized with the button and drawn over its background.
     void AddDecoration(std::unique_ptr<IDrawable> drawable);
     size_t GetDecorationCount() const { return mDecorations.size(); }
+    // The first decoration of that title; null for none.
+    IDrawable* GetDecoration(const std::string& title) const;
     void ClearDecorations() { mDecorations.clear(); }
     // A small text at the right edge (a count).
     void SetBadge(const std::string& badge);

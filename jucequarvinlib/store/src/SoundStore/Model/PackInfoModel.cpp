@@ -32,11 +32,12 @@ std::string PackInfoInstrumentsText(const std::vector<PackParent>& parents)
 }
 
 std::vector<std::string> PackInfoInstrumentIcons(const std::string& iconsFolder,
-                                                 const std::vector<PackParent>& parents, int32_t ownInstrumentId)
+                                                 const std::vector<PackParent>& parents,
+                                                 const std::function<bool(int32_t)>& isOwnInstrument)
 {
     std::vector<std::string> icons;
     for (const PackParent& parent : parents)
-        if (parent.id != ownInstrumentId)
+        if (!isOwnInstrument || !isOwnInstrument(parent.id))
             icons.push_back(iconsFolder + "/" + std::to_string(parent.id) + ".png");
     return icons;
 }

@@ -6,6 +6,7 @@
 #include "Store/StoreTables.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,11 @@ std::string PackInfoCountText(int32_t presetCount, bool afterPrice);
 std::string PackInfoInstrumentsText(const std::vector<PackParent>& parents);
 
 // The icons of the instruments the pack belongs to: "<icons folder>/<id>.png"
-// for each parent in order, the instrument itself left out (it is the one
-// being played).
+// for each parent in order, those the test calls this instrument (or one of
+// its variants) left out: it is the one being played. No test: none left out.
 std::vector<std::string> PackInfoInstrumentIcons(const std::string& iconsFolder,
-                                                 const std::vector<PackParent>& parents, int32_t ownInstrumentId);
+                                                 const std::vector<PackParent>& parents,
+                                                 const std::function<bool(int32_t)>& isOwnInstrument);
 
 struct PackInfoAction
 {

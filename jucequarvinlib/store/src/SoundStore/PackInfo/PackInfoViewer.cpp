@@ -13,7 +13,9 @@
 #include "SoundStore/Model/StorePageLayout.h"
 #include "Store/SoundStoreController.h"
 
+#include "CException.h"
 #include "CLog.h"
+#include "Preset/IPresetManager.h"
 #include "SoundStore/StoreLook.h"
 
 #include <algorithm>
@@ -52,17 +54,20 @@ PackInfoViewer* PackInfoViewer::Create(xml_tools::Node*, const std::string& name
     const SStyleContext context = StyleAttributes::StyleContextOf(shared);
     for (const char* key : kColourKeys)
         colours[key] = AColour::GetColourFromString(context, key);
-    PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
+    IPresetManager* manager = Browser::FindPresetManager(shared);
+    PresetBrowserModel* browser = Browser::FindBrowserModel(manager);
     auto* store = dynamic_cast<SoundStoreController*>(browser);
+    // The builder leaves the element out and shows why.
     if (browser != nullptr && store == nullptr)
-        CLog::Log("gui", CLog::kError, "Can't use PackInfoViewer if there's no SoundStoreController !");
-    return new PackInfoViewer(name, store, std::move(fonts), std::move(colours));
+        throw CException("Can't use PackInfoViewer if there's no SoundStoreController !", __FILE__,
+                         __LINE__);
+    return new PackInfoViewer(name, store, std::move(fonts), std::move(colours), manager);
 }
 
 PackInfoViewer::PackInfoViewer(const std::string& name, SoundStoreController* store, FontMap fonts,
-                               ColourMap colours)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mStore(store), mFonts(std::move(fonts)),
-      mColours(std::move(colours))
+                               ColourMap colours, IPresetManager* presetManager)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mStore(store),
+      mPresetManager(presetManager), mFonts(std::move(fonts)), mColours(std::move(colours))
 {
     SetShouldSaveBounds(false);
     RegisterSlotImpl("UpdatePackInfo");
@@ -172,8 +177,12 @@ void PackInfoViewer::SetPackInfo(const SoundStoreItem& pack)
     mPackInfo = pack;
     mDescription = pack.description;
     mInstrumentsText = PackInfoInstrumentsText(pack.parents);
-    const int32_t own = mStore != nullptr ? static_cast<int32_t>(mStore->GetScope().mInstrumentId) : 0;
-    mInstrumentIcons = PackInfoInstrumentIcons(pack.icons_folder, pack.parents, own);
+    std::function<bool(int32_t)> isOwn;
+    if (mPresetManager != nullptr)
+        isOwn = [manager = mPresetManager](int32_t id) {
+            return manager->IsOwnInstrumentId(id) || manager->IsOwnInstrumentVariantId(id);
+        };
+    mInstrumentIcons = PackInfoInstrumentIcons(pack.icons_folder, pack.parents, isOwn);
     if (mChildren.mName != nullptr)
         mChildren.mName->SetText(pack.name);
     if (mChildren.mBaseline != nullptr)

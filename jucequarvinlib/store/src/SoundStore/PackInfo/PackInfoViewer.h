@@ -20,6 +20,7 @@
 namespace Quarvin::JuceQuarvinLib
 {
 class SoundStoreController;
+class IPresetManager;
 class Button;
 class IStatusBar;
 namespace Controls
@@ -43,10 +44,13 @@ public:
 
     // Reads the constants "STORE_FONT" and "STORE_BOLD_FONT" (throws when
     // one is missing) and the colours "STORE_TEXT_COLOR" and
-    // "STORE_BRIGHT_TEXT_COLOR". Without the store's browser the viewer
-    // logs why and shows nothing.
+    // "STORE_BRIGHT_TEXT_COLOR". Throws when the preset manager's browser is
+    // not the store's; without any browser (no data folder) the viewer
+    // shows nothing, as the page says the store is not available.
     static PackInfoViewer* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    PackInfoViewer(const std::string& name, SoundStoreController* store, FontMap fonts = {}, ColourMap colours = {});
+    // The preset manager tells which of a pack's instruments is this one.
+    PackInfoViewer(const std::string& name, SoundStoreController* store, FontMap fonts = {}, ColourMap colours = {},
+                   IPresetManager* presetManager = nullptr);
     ~PackInfoViewer() override;
 
     // Finds the named children and listens to the action button.
@@ -115,6 +119,7 @@ private:
 
     Children mChildren;
     SoundStoreController* mStore;
+    IPresetManager* mPresetManager;
     FontMap mFonts;
     ColourMap mColours;
     SoundStorePackInfo mPackInfo;

@@ -1,8 +1,8 @@
 #include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
 
 #include "Browser/BrowserModelAccess.h"
-#include "DeclarativeXml/UIBuilderUtils.h"
-#include "PresetDB/PresetQuery.h"
+#include "Browser/FilterItemLayout.h"
+#include "Drawables/DrawableImage.h"
 #include "SoundStore/Model/PackTileModel.h"
 #include "Store/PurchasablePacksController.h"
 #include "Store/SoundStoreController.h"
@@ -14,21 +14,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <type_traits>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-using namespace Look;
+using Browser::EditableButton;
+using Look::Guarded;
 
 namespace
 {
 
-int ReadCount(const char* name, xml_tools::Node* node, SShared& shared, int fallback, int max)
+bool PathExists(const std::string& path)
 {
-    const double value = UIBuilderUtils::GetAttributeDouble(name, node, nullptr, fallback, shared.numericConstants);
-    return std::isfinite(value) ? static_cast<int>(std::clamp(value, 1.0, double(max))) : fallback;
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(std::filesystem::u8path(path), error) && !error;
+}
+
+template <typename T>
+T* TileDrawable(const EditableButton& tile, const char* name)
+{
+    return dynamic_cast<T*>(tile.GetDecoration(name));
+}
+
+int ClampToInt(double value)
+{
+    return static_cast<int>(std::clamp(value, double(std::numeric_limits<int32_t>::min()),
+                                       double(std::numeric_limits<int32_t>::max())));
 }
 
 } // namespace
@@ -40,20 +54,30 @@ PurchasablePacksFilter::IndexedButton::IndexedButton(const std::string& name, bo
     SetIgnoreAlphaInHitTest(true);
 }
 
+Browser::SmartFilledAttributes PurchasablePacksFilter::DefaultAttributes()
+{
+    Browser::SmartFilledAttributes attributes;
+    attributes.mElemByRow = 2;
+    attributes.mItemHeight = 72;
+    attributes.mPadding = 8;
+    attributes.mNotMatching = Browser::NotMatchingMode::kShow;
+    return attributes;
+}
+
 PurchasablePacksFilter* PurchasablePacksFilter::Create(xml_tools::Node* node, const std::string& name,
                                                        SShared& shared)
 {
+    Browser::SmartFilledAttributes attributes = ReadAttributes(node, shared);
     PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
     auto* store = dynamic_cast<SoundStoreController*>(browser);
     if (browser != nullptr && store == nullptr)
         CLog::Log("gui", CLog::kError, "Can't use PurchasablePacksFilter if there's no SoundStoreController !");
-    return new PurchasablePacksFilter(name, store, ReadCount("columns", node, shared, 2, 8),
-                                      ReadCount("tile-height", node, shared, 72, 400));
+    return new PurchasablePacksFilter(name, store, attributes);
 }
 
-PurchasablePacksFilter::PurchasablePacksFilter(const std::string& name, SoundStoreController* store, int columns,
-                                               int tileHeight)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mStore(store), mColumns(columns), mTileHeight(tileHeight)
+PurchasablePacksFilter::PurchasablePacksFilter(const std::string& name, SoundStoreController* store,
+                                               const Browser::SmartFilledAttributes& attributes)
+    : SmartFilledComponent(name, attributes), mStore(store), mPriceColour(TextColour())
 {
     RegisterSlotImpl("FilterBanks");
 }
@@ -65,7 +89,19 @@ PurchasablePacksFilter::~PurchasablePacksFilter()
 
 void PurchasablePacksFilter::UpdateAfterChildrenLoading()
 {
-    SmartComponent::UpdateAfterChildrenLoading();
+    // The base hands the view's drawables to every tile.
+    SmartFilledComponent::UpdateAfterChildrenLoading();
+    mPriceColour = TextColour();
+    for (const auto& drawable : mItemDecorations)
+    {
+        const auto* shape = dynamic_cast<const ADrawable*>(drawable.get());
+        if (shape == nullptr)
+            continue;
+        if (shape->GetTitle() == kPrice1Drawable)
+            mPriceColour = shape->mTextColour;
+        else if (shape->GetTitle() == kBaselineDrawable)
+            mBaselineColour = shape->mTextColour;
+    }
     const std::string name = getName().toStdString();
     const auto keep = [&](auto*& slot, const char* suffix) {
         using T = std::remove_pointer_t<std::remove_reference_t<decltype(slot)>>;
@@ -81,6 +117,8 @@ void PurchasablePacksFilter::UpdateAfterChildrenLoading()
     keep(mDownloadTemplate, kDownloadTemplate);
     keep(mDownloadedTemplate, kDownloadedTemplate);
     keep(mProgressTemplate, kStatusBarTemplate);
+    // Laid out from now on: before, the view kept the size its children are placed in.
+    EnableLayout();
 }
 
 void PurchasablePacksFilter::CopyTemplateLook(const DeclarativeUI::SmartComponent& source,
@@ -109,125 +147,243 @@ const PurchasablePacksFilter::TileControls* PurchasablePacksFilter::GetTileContr
     return tile >= 0 && tile < static_cast<int>(mTileControls.size()) ? &mTileControls[size_t(tile)] : nullptr;
 }
 
+void PurchasablePacksFilter::LayoutItem(size_t index)
+{
+    SmartFilledComponent::LayoutItem(index);
+    if (index < mItems.size())
+        PlaceStrikeLine(*mItems[index]);
+    UpdateTileLayout(static_cast<int>(index));
+}
+
 void PurchasablePacksFilter::UpdateTileLayout(int index)
 {
-    if (index < 0 || index >= static_cast<int>(mNames.size()))
+    if (index < 0 || index >= static_cast<int>(mItems.size()))
         return;
-    if (mTileControls.size() < mNames.size())
-        mTileControls.resize(mNames.size());
+    EditableButton& tile = *mItems[size_t(index)];
+    if (mTileControls.size() < mItems.size())
+        mTileControls.resize(mItems.size());
     TileControls& controls = mTileControls[size_t(index)];
     const float scale = GetGlobalScale();
-    const Box tile = Layout().Tile(index);
+    const std::string tileName = tile.getName().toStdString();
     const auto place = [&](juce::Component& clone, const juce::Component& source) {
         const auto bounds = source.getBounds().toDouble() * double(scale);
-        const auto clamp = [](double v) {
-            return static_cast<int>(std::clamp(v, double(std::numeric_limits<int32_t>::min()),
-                                               double(std::numeric_limits<int32_t>::max())));
-        };
-        const int left = clamp(std::floor(bounds.getX()));
-        const int top = clamp(std::floor(bounds.getY()));
-        clone.setBounds(tile.x + left, tile.y + top, clamp(std::ceil(bounds.getRight())) - left,
-                        clamp(std::ceil(bounds.getBottom())) - top);
+        const int left = ClampToInt(std::floor(bounds.getX()));
+        const int top = ClampToInt(std::floor(bounds.getY()));
+        clone.setBounds(left, top, ClampToInt(std::ceil(bounds.getRight())) - left,
+                        ClampToInt(std::ceil(bounds.getBottom())) - top);
     };
-    const std::string tileName = mNames[size_t(index)];
-    const auto adopt = [&](auto* clone, const juce::Component& source, bool shown) {
-        place(*clone, source);
+    // Made once, in this order; a tile that has one has them all.
+    const auto made = [&](const char* suffix) { return tile.FindChild(tileName + suffix, false) != nullptr; };
+    const auto adopt = [&](auto* clone, bool shown) {
         clone->setVisible(shown);
-        addChildComponent(clone);
+        tile.AddRelativeChild(clone);
         clone->toFront(false);
-        mOwnedControls.emplace_back(clone);
+        clone->UpdateAfterChildrenLoading();
         return clone;
     };
-    if (mActionTemplate != nullptr && controls.mAction == nullptr)
+    if (mActionTemplate != nullptr)
     {
+        if (made(" action"))
+            return;
         auto* button = new IndexedButton(tileName + " action", false, index, kActionKind);
         // Sized first: lengths the look holds are fractions of the size.
         place(*button, *mActionTemplate);
         CopyButtonTemplateLook(*mActionTemplate, *button, scale);
         button->SetIgnoreAlphaInHitTest(true);
-        controls.mAction = adopt(button, *mActionTemplate, true);
+        controls.mAction = adopt(button, true);
         button->AddListener(this);
     }
-    if (mBusyTemplate != nullptr && controls.mBusy == nullptr)
+    if (mBusyTemplate != nullptr)
     {
+        if (made(" busy"))
+            return;
         // Turning as fast as the template: its step per tick gives its period.
         const double step = mBusyTemplate->GetAngleStep();
         const double period = step > 0.0 ? 40.0 * juce::MathConstants<double>::pi / (1000.0 * step) : 1.0;
         auto* spinner = new Special::Spinner(tileName + " busy", static_cast<float>(period));
         place(*spinner, *mBusyTemplate);
         CopyTemplateLook(*mBusyTemplate, *spinner, scale);
-        controls.mBusy = adopt(spinner, *mBusyTemplate, false);
+        controls.mBusy = adopt(spinner, false);
     }
-    if (mDownloadTemplate != nullptr && controls.mDownload == nullptr)
+    if (mDownloadTemplate != nullptr)
     {
+        if (made(" download"))
+            return;
         auto* button = new IndexedButton(tileName + " download", true, index, kDownloadKind);
         place(*button, *mDownloadTemplate);
         CopyButtonTemplateLook(*mDownloadTemplate, *button, scale);
         button->SetIgnoreAlphaInHitTest(true);
-        controls.mDownload = adopt(button, *mDownloadTemplate, true);
+        controls.mDownload = adopt(button, true);
         button->AddListener(this);
     }
-    if (mDownloadedTemplate != nullptr && controls.mDownloaded == nullptr)
+    if (mDownloadedTemplate != nullptr)
     {
+        if (made(" downloaded"))
+            return;
         auto* mark = new DeclarativeUI::SmartComponent(tileName + " downloaded");
         place(*mark, *mDownloadedTemplate);
         CopyTemplateLook(*mDownloadedTemplate, *mark, scale);
-        controls.mDownloaded = adopt(mark, *mDownloadedTemplate, true);
+        controls.mDownloaded = adopt(mark, true);
         mark->AddListener(this);
     }
-    if (mProgressTemplate != nullptr && controls.mProgress == nullptr)
+    if (mProgressTemplate != nullptr)
     {
+        if (made(" progress"))
+            return;
         auto* ring = new CircularStatusBar(tileName + " progress");
         place(*ring, *mProgressTemplate);
         CopyTemplateLook(*mProgressTemplate, *ring, scale);
         ring->mRadius = mProgressTemplate->mRadius;
         ring->mThickness = mProgressTemplate->mThickness;
-        controls.mProgress = adopt(ring, *mProgressTemplate, false);
+        controls.mProgress = adopt(ring, false);
     }
-    // Placed again at every layout.
-    if (controls.mAction != nullptr)
-        place(*controls.mAction, *mActionTemplate);
-    if (controls.mBusy != nullptr)
-        place(*controls.mBusy, *mBusyTemplate);
-    if (controls.mDownload != nullptr)
-        place(*controls.mDownload, *mDownloadTemplate);
-    if (controls.mDownloaded != nullptr)
-        place(*controls.mDownloaded, *mDownloadedTemplate);
-    if (controls.mProgress != nullptr)
-        place(*controls.mProgress, *mProgressTemplate);
+    // A tile made after the last fill shows its pack's state at once.
+    const std::string name = tile.GetFullText();
+    UpdateDownloadButtons(index);
+    if (mStore != nullptr)
+        ShowActionState(index, mStore->GetPackTileState(mStore->GetProductId(name)), name, false);
 }
 
-void PurchasablePacksFilter::resized()
+SoundStorePackInfo PurchasablePacksFilter::ReadPackInfo(const std::string& name) const
 {
-    SmartComponent::resized();
-    for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
-        UpdateTileLayout(i);
+    if (mStore == nullptr)
+        return {};
+    SoundStorePackInfo pack =
+        ReadPurchasablePackInfo(mStore->GetDatabase(), name, static_cast<uint32_t>(mStore->GetScope().mInstrumentId));
+    pack.state = mStore->GetPackTileState(pack.product_id);
+    return pack;
+}
+
+void PurchasablePacksFilter::SetUpItem(EditableButton& item, const std::string& name, bool selected, bool matching)
+{
+    SmartFilledComponent::SetUpItem(item, name, selected, matching);
+    FillTile(item, name, selected);
+}
+
+void PurchasablePacksFilter::FillTile(EditableButton& tile, const std::string& name, bool selected)
+{
+    // The drawables show the pack; the item's own label stays out of sight.
+    Browser::EditableButtonLook look = tile.GetLook();
+    look.mText = look.mTextOn = look.mTextHover = 0x00000000u;
+    tile.SetLook(look);
+    const juce::Colour colour = selected ? GetTextActiveColour() : TextColour();
+    const SoundStorePackInfo pack = ReadPackInfo(name);
+    if (auto* text = TileDrawable<ADrawable>(tile, kNameDrawable))
+    {
+        text->SetTextColour(colour);
+        text->SetText(pack.name);
+    }
+    if (auto* text = TileDrawable<ADrawable>(tile, kCountDrawable))
+    {
+        text->SetTextColour(colour);
+        text->SetText(PackCountText(pack.preset_count));
+    }
+    ShowPrices(tile, pack);
+    if (auto* text = TileDrawable<ADrawable>(tile, kBaselineDrawable))
+    {
+        text->SetTextColour(selected ? GetTextActiveColour() : mBaselineColour);
+        text->SetText(pack.baseline);
+    }
+    if (auto* icon = TileDrawable<DrawableImage>(tile, kIconDrawable))
+    {
+        const std::string path = PackIconPath(pack);
+        if (path != icon->GetImagePath())
+        {
+            if (!PathExists(path) || !icon->SetImage(path, false))
+                icon->SetImage({}, false);
+        }
+    }
+    const auto found = std::find_if(mItems.begin(), mItems.end(), [&](const auto& item) { return item.get() == &tile; });
+    if (found != mItems.end())
+    {
+        const int index = static_cast<int>(found - mItems.begin());
+        UpdateDownloadButtons(index);
+        ShowActionState(index, pack.state, name, false);
+    }
+    tile.repaint();
+}
+
+void PurchasablePacksFilter::ShowPrices(EditableButton& tile, const SoundStorePackInfo& pack)
+{
+    auto* price1 = TileDrawable<ADrawable>(tile, kPrice1Drawable);
+    auto* price2 = TileDrawable<ADrawable>(tile, kPrice2Drawable);
+    if (price1 == nullptr || price2 == nullptr)
+        return;
+    auto* strike = TileDrawable<DrawableLine>(tile, kStrikeDrawable);
+    price1->SetTextColour(TextColour());
+    price2->SetTextColour(TextColour());
+    if (strike != nullptr)
+        strike->mColour = juce::Colour(0x00FFFFFFu);
+    mStruckWidths.erase(&tile);
+    const bool installed = mStore != nullptr && mStore->IsPackInstalled(pack.product_id);
+    const PackPrices prices = MakePackPrices(pack, installed, strike != nullptr);
+    if (!prices.mStruck)
+    {
+        price1->SetText(prices.mPrice1);
+        price2->SetText(prices.mPrice2);
+        return;
+    }
+    // The old price struck through, the new one pushed right past it.
+    price2->SetTextColour(mPriceColour);
+    price2->SetText(prices.mPrice2);
+    const int oldWidth = static_cast<int>(
+        std::ceil(price2->GetCurrentFont().getStringWidthFloat(juce::String::fromUTF8(prices.mPrice2.c_str()))));
+    const int space = static_cast<int>(std::ceil(price1->GetCurrentFont().getStringWidthFloat(" ")));
+    price1->SetText(std::string(size_t(StruckPricePadding(oldWidth, space)), ' ') + prices.mPrice1);
+    strike->mColour = mPriceColour;
+    mStruckWidths[&tile] = oldWidth;
+    PlaceStrikeLine(tile);
+}
+
+void PurchasablePacksFilter::PlaceStrikeLine(EditableButton& tile)
+{
+    // The line keeps the view's start and height and spans the old price.
+    // Its points are fractions of the tile: placed again once the layout sized it.
+    const auto width = mStruckWidths.find(&tile);
+    auto* strike = TileDrawable<DrawableLine>(tile, kStrikeDrawable);
+    if (width == mStruckWidths.end() || strike == nullptr || tile.getWidth() <= 0)
+        return;
+    for (const auto& drawable : mItemDecorations)
+        if (const auto* pattern = dynamic_cast<const DrawableLine*>(drawable.get());
+            pattern != nullptr && pattern->GetTitle() == kStrikeDrawable)
+        {
+            strike->mRelX1 = pattern->mRelX1;
+            strike->mRelY1 = pattern->mRelY1;
+            strike->mRelY2 = pattern->mRelY2;
+        }
+    strike->mRelX2 = strike->mRelX1 + static_cast<float>(width->second) / static_cast<float>(tile.getWidth());
 }
 
 void PurchasablePacksFilter::UpdateDownloadButtons(int tile)
 {
     const TileControls* controls = GetTileControls(tile);
-    if (controls == nullptr || mList == nullptr)
+    PurchasablePacksController* list = GetList();
+    if (controls == nullptr || list == nullptr || tile >= static_cast<int>(mItems.size()))
         return;
-    Button* download = controls->mDownload;
+    IndexedButton* download = controls->mDownload;
     DeclarativeUI::SmartComponent* mark = controls->mDownloaded;
-    const int32_t id = mStore != nullptr ? mStore->GetProductId(mNames[size_t(tile)]) : 0;
-    const PackDownloadLook look = MakePackDownloadLook(mStore != nullptr, mStore != nullptr && mStore->IsPackDownloading(id),
-                                                       mStore != nullptr && mStore->IsPackInstalled(id));
-    if (download != nullptr)
+    const auto show = [](juce::Component* component, bool shown) {
+        if (component != nullptr)
+            component->setVisible(shown);
+    };
+    if (mStore == nullptr || list->GetStoreController() == nullptr)
     {
-        if (look == PackDownloadLook::kDownloading || look == PackDownloadLook::kAvailable)
-        {
-            download->SetToggleState(look == PackDownloadLook::kDownloading);
-            download->setEnabled(look == PackDownloadLook::kAvailable);
-        }
-        download->setVisible(look == PackDownloadLook::kDownloading || look == PackDownloadLook::kAvailable);
+        show(download, false);
+        show(mark, false);
+        return;
     }
-    if (mark != nullptr)
-        mark->setVisible(look == PackDownloadLook::kInstalled);
+    const int32_t id = mStore->GetProductId(mItems[size_t(tile)]->GetFullText());
+    const PackDownloadLook look = MakePackDownloadLook(true, mStore->IsPackDownloading(id), mStore->IsPackInstalled(id));
+    if (download != nullptr && look != PackDownloadLook::kInstalled)
+    {
+        download->SetToggleState(look == PackDownloadLook::kDownloading);
+        download->setEnabled(look == PackDownloadLook::kAvailable);
+    }
+    show(download, look != PackDownloadLook::kInstalled);
+    show(mark, look == PackDownloadLook::kInstalled);
 }
 
-void PurchasablePacksFilter::ShowActionState(int tile, int32_t state)
+void PurchasablePacksFilter::ShowActionState(int tile, int32_t state, const std::string& name, bool refreshPrices)
 {
     const TileControls* controls = GetTileControls(tile);
     if (controls == nullptr || controls->mAction == nullptr)
@@ -242,386 +398,193 @@ void PurchasablePacksFilter::ShowActionState(int tile, int32_t state)
         controls->mAction->SetText(look.mText);
         controls->mAction->setEnabled(look.mEnabled);
     }
+    if (refreshPrices && tile < static_cast<int>(mItems.size()))
+        ShowPrices(*mItems[size_t(tile)], ReadPackInfo(name));
     RepaintTile(tile);
 }
 
-void PurchasablePacksFilter::ShowTileProgress(int tile, float fraction)
-{
-    const TileControls* controls = GetTileControls(tile);
-    if (controls == nullptr || controls->mProgress == nullptr)
-        return;
-    controls->mProgress->setVisible(fraction != 0.0f);
-    controls->mProgress->SetProgress(fraction, false);
-}
-
 void PurchasablePacksFilter::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                                     const juce::MouseEvent&)
+                                                     const juce::MouseEvent& event)
 {
-    const auto* button = dynamic_cast<IndexedButton*>(component);
-    if (button == nullptr)
-        return;
-    mInClick = true;
-    try
-    {
-        OnTileButtonClicked(*button);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "[SoundStore] tile button: ", e.what());
-    }
-    mInClick = false;
+    SmartFilledComponent::onSmartComponentClicked(component, event);
+    if (const auto* button = dynamic_cast<IndexedButton*>(component))
+        Guarded("tile button", [&] { OnTileButtonClicked(*button); });
 }
 
 void PurchasablePacksFilter::OnTileButtonClicked(const IndexedButton& button)
 {
-    if (mStore == nullptr || mList == nullptr || button.index < 0 ||
-        button.index >= static_cast<int64_t>(mNames.size()))
+    PurchasablePacksController* list = GetList();
+    if (mStore == nullptr || list == nullptr || list->GetStoreController() == nullptr || button.index < 0 ||
+        button.index >= static_cast<int64_t>(GetShownCount()))
         return;
     const int tile = static_cast<int>(button.index);
-    const std::string name = mNames[size_t(tile)];
+    const std::string name = mItems[size_t(tile)]->GetFullText();
     const int32_t id = mStore->GetProductId(name);
     if (button.kind == kDownloadKind || (button.kind == kActionKind && !mStore->IsPackInstalled(id)))
         mStore->InstallPack(id, name);
-    if (FindTile(name) == tile)
-        UpdateDownloadButtons(tile);
+    UpdateDownloadButtons(tile);
     RepaintTile(tile);
+}
+
+void PurchasablePacksFilter::AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify)
+{
+    PurchasablePacksController* list = GetList();
+    if (list == nullptr)
+    {
+        SmartFilledComponent::AddOrRemoveName(add, name, multiple, notify);
+        return;
+    }
+    // Clicking a pack chooses it, also when it is already chosen: it is heard again.
+    if (!name.empty() && list->FindItem(name) != list->GetItems().end())
+        list->SelectItems({name});
+}
+
+void PurchasablePacksFilter::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                        const juce::MouseEvent&)
+{
+    if (auto* tile = dynamic_cast<EditableButton*>(component))
+        OnTileMouseEnter(*tile);
+}
+
+void PurchasablePacksFilter::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                                       const juce::MouseEvent&)
+{
+    if (auto* tile = dynamic_cast<EditableButton*>(component))
+        OnTileMouseExit(*tile);
+}
+
+void PurchasablePacksFilter::OnTileMouseEnter(EditableButton& tile)
+{
+    if (auto* play = TileDrawable<ADrawable>(tile, kPlayDrawable))
+    {
+        play->SetTextColour(juce::Colours::white);
+        tile.repaint();
+    }
+}
+
+void PurchasablePacksFilter::OnTileMouseExit(EditableButton& tile)
+{
+    if (auto* play = TileDrawable<ADrawable>(tile, kPlayDrawable))
+    {
+        play->SetTextColour(juce::Colour(0x00FFFFFFu));
+        tile.repaint();
+    }
 }
 
 void PurchasablePacksFilter::Attach(PurchasablePacksController& list)
 {
-    if (mList == &list)
-        return;
-    Detach();
-    mList = &list;
-    list.AddView(this);
+    EnableLayout();
+    Bind(list, mStore);
 }
 
 void PurchasablePacksFilter::Detach()
 {
-    if (mList != nullptr)
-        mList->RemoveView(this);
-    mList = nullptr;
+    Unbind();
+}
+
+PurchasablePacksController* PurchasablePacksFilter::GetList() const
+{
+    return dynamic_cast<PurchasablePacksController*>(GetController());
 }
 
 void PurchasablePacksFilter::OnStoreDestroyed()
 {
-    // The lists go with the store.
-    mList = nullptr;
+    // The lists go with the store: they are left while they still stand.
+    Detach();
     mStore = nullptr;
-    mNames.clear();
-    mInfos.clear();
+    Fill({}, false, true);
     repaint();
 }
 
-PacksFilterLayout PurchasablePacksFilter::Layout() const
+int PurchasablePacksFilter::PreferredHeight() const
 {
-    return PacksFilterLayout(getWidth(), mColumns, mTileHeight);
+    const int columns = std::max(1, mAttributes.mElemByRow);
+    const int rows = (static_cast<int>(GetShownCount()) + columns - 1) / columns;
+    return Browser::GridViewHeight(rows, static_cast<float>(mAttributes.mItemHeight),
+                                   static_cast<float>(mAttributes.mPadding), mAttributes.mBottomPadding, mScale);
+}
+
+juce::Rectangle<int> PurchasablePacksFilter::GetTileBounds(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(GetShownCount()))
+        return {};
+    return mItems[size_t(index)]->getBounds();
 }
 
 bool PurchasablePacksFilter::RegisterSlotImpl(const std::string& name)
 {
     if (name != "FilterBanks")
-        return SmartComponent::RegisterSlotImpl(name);
+        return SmartFilledComponent::RegisterSlotImpl(name);
     RegisterSlot<void(const std::string&)>("FilterBanks", DeclarativeUI::e_void_string,
                                            [this](const std::string& text) {
-                                               try
-                                               {
-                                                   FilterBanks(text);
-                                               }
-                                               catch (const std::exception& e)
-                                               {
-                                                   CLog::Log("gui", CLog::kError, "[SoundStore] FilterBanks: ",
-                                                             e.what());
-                                               }
+                                               Guarded("FilterBanks", [&] { FilterBanks(text); });
                                            });
     return true;
 }
 
 void PurchasablePacksFilter::FilterBanks(const std::string& text)
 {
-    if (mList == nullptr)
-        return;
-    // Every instrument's packs: the name alone decides.
-    mList->FillFromQuery(BoundQuery{
-        "SELECT name FROM Purchasable_Packs WHERE name LIKE ? ESCAPE '\\' ORDER BY product_id DESC",
-        {"%" + EscapeLike(text) + "%"}});
+    if (PurchasablePacksController* list = GetList())
+        list->FillWithNamesContaining(text);
     repaint();
-}
-
-void PurchasablePacksFilter::Fill(const std::vector<std::string>& names)
-{
-    if (!mInClick)
-        mRetiredControls.clear();
-    if (names != mNames)
-    {
-        // New tiles, new controls; the old ones may be running a click.
-        for (auto& control : mOwnedControls)
-        {
-            control->setVisible(false);
-            removeChildComponent(control.get());
-            mRetiredControls.push_back(std::move(control));
-        }
-        mOwnedControls.clear();
-        mTileControls.clear();
-    }
-    mNames = names;
-    mInfos.clear();
-    mHovered = -1;
-    for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
-    {
-        UpdateTileLayout(i);
-        UpdateDownloadButtons(i);
-        if (mStore != nullptr)
-            ShowActionState(i, mStore->GetPackTileState(mStore->GetProductId(mNames[size_t(i)])));
-        ShowTileProgress(i, GetPackProgress(mNames[size_t(i)]));
-    }
-    repaint();
-}
-
-void PurchasablePacksFilter::UpdateItem(int index)
-{
-    RepaintTile(index);
 }
 
 int PurchasablePacksFilter::FindTile(const std::string& pack) const
 {
-    const auto found = std::find(mNames.begin(), mNames.end(), pack);
-    return found == mNames.end() ? -1 : static_cast<int>(found - mNames.begin());
+    for (size_t i = 0; i < GetShownCount() && i < mItems.size(); ++i)
+        if (mItems[i]->GetFullText() == pack)
+            return static_cast<int>(i);
+    return -1;
 }
 
 void PurchasablePacksFilter::RepaintTile(int index)
 {
-    if (index >= 0 && index < static_cast<int>(mNames.size()))
-        repaint(ToRect(Layout().Tile(index)));
+    if (index >= 0 && index < static_cast<int>(mItems.size()))
+        mItems[size_t(index)]->repaint();
 }
 
 void PurchasablePacksFilter::RefreshDownloadButtons(const std::string& pack)
 {
-    UpdateDownloadButtons(FindTile(pack));
-    RepaintTile(FindTile(pack));
+    const int tile = FindTile(pack);
+    UpdateDownloadButtons(tile);
+    RepaintTile(tile);
 }
 
 void PurchasablePacksFilter::SetPackActionState(const std::string& pack, int32_t tileState)
 {
-    // The tile reads the prices again when it is drawn.
-    mInfos.erase(pack);
-    ShowActionState(FindTile(pack), tileState);
-    RepaintTile(FindTile(pack));
+    if (mActionTemplate != nullptr)
+        ShowActionState(FindTile(pack), tileState, pack, true);
 }
 
 void PurchasablePacksFilter::SetPackProgress(const std::string& pack, float fraction)
 {
-    const int tile = FindTile(pack);
-    if (tile < 0)
+    const TileControls* controls = GetTileControls(FindTile(pack));
+    if (mProgressTemplate == nullptr || controls == nullptr || controls->mProgress == nullptr)
         return;
-    mProgress[pack] = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
-    ShowTileProgress(tile, mProgress[pack]);
-    RepaintTile(tile);
-}
-
-float PurchasablePacksFilter::GetPackProgress(const std::string& pack) const
-{
-    const auto found = mProgress.find(pack);
-    return found == mProgress.end() ? 0.0f : found->second;
-}
-
-void PurchasablePacksFilter::PaintSmartComponent(juce::Graphics& g)
-{
-    if (mStore == nullptr)
-        return;
-    for (int i = 0; i < static_cast<int>(mNames.size()); ++i)
-        if (g.clipRegionIntersects(ToRect(Layout().Tile(i))))
-            PaintTile(g, i, mNames[size_t(i)]);
-}
-
-void PurchasablePacksFilter::PaintTile(juce::Graphics& g, int index, const std::string& name)
-{
-    const PacksFilterLayout layout = Layout();
-    const auto bounds = ToRect(layout.Tile(index));
-    auto cached = mInfos.find(name);
-    if (cached == mInfos.end())
-        cached = mInfos
-                     .emplace(name, ReadPurchasablePackInfo(mStore->GetDatabase(), name,
-                                                            static_cast<uint32_t>(mStore->GetScope().mInstrumentId)))
-                     .first;
-    SoundStorePackInfo pack = cached->second;
-    pack.state = mStore->GetPackTileState(pack.product_id);
-    const bool selected = name == mStore->GetCurrentPackName();
-    const bool installed = mStore->IsPackInstalled(pack.product_id);
-    g.setColour(kTile);
-    g.fillRoundedRectangle(bounds.toFloat(), 4.0f);
-    if (selected)
-    {
-        g.setColour(kAccent);
-        g.drawRoundedRectangle(bounds.toFloat().reduced(0.5f), 4.0f, 1.5f);
-    }
-    auto area = bounds.reduced(8);
-    const auto iconArea = area.removeFromLeft(48).withSizeKeepingCentre(48, 48);
-    const juce::Image icon = juce::ImageCache::getFromFile(juce::File(PackIconPath(pack)));
-    if (icon.isValid())
-        g.drawImage(icon, iconArea.toFloat(), juce::RectanglePlacement::centred);
-    else
-    {
-        g.setColour(kAccent.withAlpha(0.35f));
-        g.fillRoundedRectangle(iconArea.toFloat(), 4.0f);
-    }
-    if (index == mHovered)
-    {
-        // The play mark: a click hears the pack.
-        juce::Path play;
-        const auto c = iconArea.getCentre().toFloat();
-        play.addTriangle(c.x - 7.0f, c.y - 9.0f, c.x - 7.0f, c.y + 9.0f, c.x + 9.0f, c.y);
-        g.setColour(juce::Colours::white);
-        g.fillPath(play);
-    }
-    area.removeFromLeft(8);
-    area.removeFromRight(PacksFilterLayout::kButton);
-    g.setColour(kText);
-    g.setFont(juce::Font(13.0f, juce::Font::bold));
-    g.drawText(pack.name, area.removeFromTop(18), juce::Justification::centredLeft, true);
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    g.drawText(PackCountText(pack.preset_count), area.removeFromTop(16), juce::Justification::centredLeft);
-
-    const auto bottom = area.removeFromBottom(18);
-    const PackPrices prices = MakePackPrices(pack, installed, true);
-    const juce::Font priceFont(12.0f);
-    g.setFont(priceFont);
-    int x = bottom.getX();
-    if (!prices.mPrice2.empty())
-    {
-        const int width = priceFont.getStringWidth(prices.mPrice2);
-        g.setColour(prices.mStruck ? kSecondary : kText);
-        g.drawText(prices.mPrice2, x, bottom.getY(), width + 2, bottom.getHeight(), juce::Justification::centredLeft);
-        if (prices.mStruck)
-            g.drawLine(float(x), float(bottom.getCentreY()), float(x + width), float(bottom.getCentreY()), 1.2f);
-        // The new price starts past the old one and two blanks more.
-        const int space = std::max(1, priceFont.getStringWidth(" "));
-        x += StruckPricePadding(width, space) * space;
-    }
-    if (!prices.mPrice1.empty())
-    {
-        g.setColour(kAccent);
-        g.drawText(prices.mPrice1, x, bottom.getY(), bottom.getRight() - x, bottom.getHeight(),
-                   juce::Justification::centredLeft);
-    }
-
-    const PackActionLook action = MakePackActionLook(pack.state);
-    if (action.mShown && !action.mText.empty() && mActionTemplate == nullptr)
-    {
-        g.setColour(kSecondary);
-        g.setFont(juce::Font(10.0f));
-        g.drawText(action.mText, ToRect(layout.ActionButton(index)), juce::Justification::centredRight);
-    }
-
-    const auto button = ToRect(layout.DownloadButton(index)).toFloat();
-    const float progress = GetPackProgress(name);
-    const PackDownloadLook download =
-        MakePackDownloadLook(true, mStore->IsPackDownloading(pack.product_id), installed);
-    if (progress > 0.0f && progress < 1.0f && mProgressTemplate == nullptr)
-    {
-        const auto ring = button.reduced(2.0f);
-        g.setColour(kSecondary.withAlpha(0.4f));
-        g.drawEllipse(ring, 2.0f);
-        juce::Path arc;
-        arc.addCentredArc(ring.getCentreX(), ring.getCentreY(), ring.getWidth() / 2, ring.getHeight() / 2, 0.0f, 0.0f,
-                          juce::MathConstants<float>::twoPi * progress, true);
-        g.setColour(kAccent);
-        g.strokePath(arc, juce::PathStrokeType(2.0f));
-    }
-    else if (download == PackDownloadLook::kInstalled && mDownloadedTemplate == nullptr)
-    {
-        // The "downloaded" mark.
-        g.setColour(kInstalled);
-        juce::Path tick;
-        tick.startNewSubPath(button.getX() + 5.0f, button.getCentreY());
-        tick.lineTo(button.getX() + 9.5f, button.getBottom() - 6.0f);
-        tick.lineTo(button.getRight() - 5.0f, button.getY() + 6.0f);
-        g.strokePath(tick, juce::PathStrokeType(2.0f));
-    }
-    else if (download != PackDownloadLook::kHidden && download != PackDownloadLook::kInstalled &&
-             mDownloadTemplate == nullptr)
-    {
-        const bool pressed = download == PackDownloadLook::kDownloading;
-        g.setColour(pressed ? kAccent.withAlpha(0.5f) : kAccent.withAlpha(0.18f));
-        g.fillRoundedRectangle(button, 3.0f);
-        g.setColour(pressed ? kSecondary : kText);
-        juce::Path arrow;
-        const float cx = button.getCentreX();
-        arrow.addArrow({cx, button.getY() + 4.0f, cx, button.getBottom() - 5.0f}, 2.0f, 9.0f, 6.0f);
-        g.fillPath(arrow);
-    }
+    const float value = std::isfinite(fraction) ? std::clamp(fraction, 0.0f, 1.0f) : 0.0f;
+    controls->mProgress->setVisible(value != 0.0f);
+    controls->mProgress->SetProgress(value, false);
+    RepaintTile(FindTile(pack));
 }
 
 void PurchasablePacksFilter::ClickAt(int x, int y)
 {
-    if (mStore == nullptr || mList == nullptr)
-        return;
-    const PacksFilterLayout layout = Layout();
-    const auto tile = layout.TileAt(x, y, static_cast<int>(mNames.size()));
-    if (!tile)
-        return;
-    const std::string name = mNames[size_t(*tile)];
-    const int32_t id = mStore->GetProductId(name);
-    if (layout.DownloadButton(*tile).Contains(x, y))
+    juce::Component* hit = getComponentAt(x, y);
+    for (; hit != nullptr && hit != this; hit = hit->getParentComponent())
     {
-        // Only an enabled button takes the click: not while the pack
-        // downloads, and it is a mark once the pack is installed.
-        const PackDownloadLook look = MakePackDownloadLook(true, mStore->IsPackDownloading(id), mStore->IsPackInstalled(id));
-        if (look == PackDownloadLook::kAvailable)
+        if (auto* button = dynamic_cast<IndexedButton*>(hit))
         {
-            mStore->InstallPack(id, name);
-            RepaintTile(*tile);
+            // A disabled button takes the click and does nothing.
+            if (button->isEnabled())
+                Guarded("tile button", [&] { OnTileButtonClicked(*button); });
             return;
         }
-        // A pressed, disabled button takes the click and does nothing; the
-        // installed mark passes it on to the tile.
-        if (look == PackDownloadLook::kDownloading)
+        if (auto* tile = dynamic_cast<EditableButton*>(hit))
+        {
+            Guarded("tile click", [&] { AddOrRemoveName(true, tile->GetFullText(), false, true); });
             return;
+        }
     }
-    const PackActionLook action = MakePackActionLook(mStore->GetPackTileState(id));
-    if (action.mShown && action.mEnabled && layout.ActionButton(*tile).Contains(x, y))
-    {
-        if (!mStore->IsPackInstalled(id))
-            mStore->InstallPack(id, name);
-        RepaintTile(*tile);
-        return;
-    }
-    mList->SelectItems({name});
-    repaint();
-}
-
-void PurchasablePacksFilter::HoverAt(int x, int y)
-{
-    const auto tile = Layout().TileAt(x, y, static_cast<int>(mNames.size()));
-    const int hovered = tile ? *tile : -1;
-    if (hovered == mHovered)
-        return;
-    RepaintTile(mHovered);
-    mHovered = hovered;
-    RepaintTile(mHovered);
-}
-
-void PurchasablePacksFilter::mouseUp(const juce::MouseEvent& event)
-{
-    try
-    {
-        ClickAt(event.x, event.y);
-    }
-    catch (const std::exception& e)
-    {
-        CLog::Log("gui", CLog::kError, "[SoundStore] tile click: ", e.what());
-    }
-}
-
-void PurchasablePacksFilter::mouseMove(const juce::MouseEvent& event)
-{
-    HoverAt(event.x, event.y);
-}
-
-void PurchasablePacksFilter::mouseExit(const juce::MouseEvent&)
-{
-    HoverAt(-1, -1);
 }
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

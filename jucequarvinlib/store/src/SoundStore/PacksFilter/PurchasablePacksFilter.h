@@ -1,27 +1,28 @@
 #pragma once
-// The tiles of one of the store's pack lists ("purchasablepacksfilter"):
-// each tile shows the pack's icon, name, preset count and prices (the old
-// one struck out while on offer), and carries its own controls: an action
-// button, a download button that becomes a "downloaded" mark once the pack
-// is installed, a progress ring while it downloads, and a play mark while
-// the mouse is over it. A click on a tile chooses the pack; the download
-// button installs it. The store page attaches the view to its list.
-// The tiles' controls are clones of hidden children of the view (its name
+// The tiles of one of the store's pack lists ("purchasablepacksfilter"): a
+// filter view whose items are the packs of the list it is bound to. Every
+// tile carries the item drawables the XML declares for the view; those
+// named "Sound Bank Name", "Sound Bank Count", "Sound Bank Price 1",
+// "Sound Bank Price 2", "Sound Bank Price Strikethrough" (a line),
+// "Sound Bank Baseline", "Sound Bank Icon" (an image) and "Sound Bank Play"
+// show the pack's catalogue row (the old price struck out while on offer)
+// and, while the mouse is over the tile, the play mark. Each tile also gets
+// its own controls, clones of hidden children of the view (its name
 // followed by " Action Template", " Busy Template", " Download Template",
-// " Downloaded Template", " Status Bar Template"), placed in each tile where
-// the template sits in the view; the view draws those it has no template for.
+// " Downloaded Template", " Status Bar Template") placed in the tile where
+// the template sits in the view: an action button, a busy spinner, a
+// download button that becomes a "downloaded" mark once the pack is
+// installed, and a progress ring while it downloads. A click on a tile
+// chooses the pack; the download button installs it.
 
-#include "DeclarativeUI/SmartComponent.h"
+#include "Browser/SmartFilledComponent.h"
 #include "DeclarativeXml/SShared.h"
-#include "PresetDB/FilterControllers.h"
-#include "SoundStore/Model/StorePageLayout.h"
 #include "Store/StoreTables.h"
 #include "Widgets/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,9 +40,7 @@ class Spinner;
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-class PurchasablePacksFilter : public DeclarativeUI::SmartComponent,
-                               public IFilterItemView,
-                               public DeclarativeUI::ISmartComponentListener
+class PurchasablePacksFilter : public Browser::SmartFilledComponent
 {
 public:
     static constexpr const char* kActionTemplate = " Action Template";
@@ -49,6 +48,15 @@ public:
     static constexpr const char* kDownloadTemplate = " Download Template";
     static constexpr const char* kDownloadedTemplate = " Downloaded Template";
     static constexpr const char* kStatusBarTemplate = " Status Bar Template";
+    // The item drawables a tile fills.
+    static constexpr const char* kNameDrawable = "Sound Bank Name";
+    static constexpr const char* kCountDrawable = "Sound Bank Count";
+    static constexpr const char* kPrice1Drawable = "Sound Bank Price 1";
+    static constexpr const char* kPrice2Drawable = "Sound Bank Price 2";
+    static constexpr const char* kStrikeDrawable = "Sound Bank Price Strikethrough";
+    static constexpr const char* kBaselineDrawable = "Sound Bank Baseline";
+    static constexpr const char* kIconDrawable = "Sound Bank Icon";
+    static constexpr const char* kPlayDrawable = "Sound Bank Play";
     // Kinds of a tile's buttons.
     static constexpr int32_t kActionKind = 0;
     static constexpr int32_t kDownloadKind = 2;
@@ -73,49 +81,35 @@ public:
         CircularStatusBar* mProgress = nullptr;
     };
 
-    // "columns" (2) and "tile-height" (72). Without the store's browser the
-    // view logs why and stays empty.
+    // The tiles of a view made in code: two 72-pixel tiles a row, 8 apart.
+    static Browser::SmartFilledAttributes DefaultAttributes();
+    // The filter view's attributes ("item-h" required). Without the store's
+    // browser the view logs why and stays empty.
     static PurchasablePacksFilter* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
-    PurchasablePacksFilter(const std::string& name, SoundStoreController* store, int columns = 2,
-                           int tileHeight = 72);
+    PurchasablePacksFilter(const std::string& name, SoundStoreController* store,
+                           const Browser::SmartFilledAttributes& attributes = DefaultAttributes());
     ~PurchasablePacksFilter() override;
 
     // The list fills the view from now on (its current names at once).
     void Attach(PurchasablePacksController& list);
     void Detach();
-    PurchasablePacksController* GetList() const { return mList; }
-    const std::vector<std::string>& GetNames() const { return mNames; }
-    PacksFilterLayout Layout() const;
+    PurchasablePacksController* GetList() const;
     // The height the view's tiles take.
-    int PreferredHeight() const { return Layout().HeightFor(static_cast<int>(mNames.size())); }
+    int PreferredHeight() const;
+    // Where tile index lies in the view; empty past the shown tiles.
+    juce::Rectangle<int> GetTileBounds(int index) const;
 
     // ---- what the store changes on single tiles, by pack name
     void RefreshDownloadButtons(const std::string& pack);
     void SetPackActionState(const std::string& pack, int32_t tileState);
     void SetPackProgress(const std::string& pack, float fraction);
-    float GetPackProgress(const std::string& pack) const;
     void OnStoreDestroyed();
 
     // The slot "FilterBanks": the list narrows to packs whose name holds text.
     void FilterBanks(const std::string& text);
 
-    // What a click at (x, y) does; the mouse handler's work.
+    // A click at (x, y) as the mouse would give it: a tile's control, else the tile.
     void ClickAt(int x, int y);
-    // The tile under the mouse (its play mark shows), -1 none.
-    void HoverAt(int x, int y);
-    int GetHoveredTile() const { return mHovered; }
-
-    // ---- IFilterItemView
-    void Fill(const std::vector<std::string>& names) override;
-    void UpdateItem(int index) override;
-    std::string GetViewName() const override { return getName().toStdString(); }
-    bool IsOnScreen() const override { return isShowing(); }
-
-    // Finds the templates (and hides them).
-    void UpdateAfterChildrenLoading() override;
-    void resized() override;
-    // A click on a tile's button.
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     void OnTileButtonClicked(const IndexedButton& button);
     // Null before the tile's controls are made.
     const TileControls* GetTileControls(int tile) const;
@@ -124,41 +118,48 @@ public:
                                  float scale);
     static void CopyButtonTemplateLook(const Button& source, Button& clone, float scale);
 
-    void PaintSmartComponent(juce::Graphics& g) override;
-    void mouseUp(const juce::MouseEvent& event) override;
-    void mouseMove(const juce::MouseEvent& event) override;
-    void mouseExit(const juce::MouseEvent& event) override;
+    // The pack's catalogue row for this browser's instrument, its tile state read.
+    SoundStorePackInfo ReadPackInfo(const std::string& name) const;
+    // Writes a pack's row into the tile's drawables.
+    void FillTile(Browser::EditableButton& tile, const std::string& name, bool selected);
+    void ShowPrices(Browser::EditableButton& tile, const SoundStorePackInfo& pack);
+    // The play mark shows while the mouse is over the tile.
+    void OnTileMouseEnter(Browser::EditableButton& tile);
+    void OnTileMouseExit(Browser::EditableButton& tile);
+    // Makes the tile's controls once and places them.
+    void UpdateTileLayout(int index);
+
+    // ---- the filter view
+    // Finds the templates (and hides them); the item drawables go to the tiles.
+    void UpdateAfterChildrenLoading() override;
+    void SetUpItem(Browser::EditableButton& item, const std::string& name, bool selected, bool matching) override;
+    void LayoutItem(size_t index) override;
+    // A tile click chooses its pack (and only it).
+    void AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
     bool RegisterSlotImpl(const std::string& name) override;
 
 private:
-    // Makes the tile's controls once and places them.
-    void UpdateTileLayout(int index);
     void UpdateDownloadButtons(int tile);
-    void ShowActionState(int tile, int32_t state);
-    void ShowTileProgress(int tile, float fraction);
-    void PaintTile(juce::Graphics& g, int index, const std::string& name);
+    void ShowActionState(int tile, int32_t state, const std::string& name, bool refreshPrices);
     int FindTile(const std::string& pack) const;
+    void PlaceStrikeLine(Browser::EditableButton& tile);
     void RepaintTile(int index);
 
     SoundStoreController* mStore;
-    PurchasablePacksController* mList = nullptr;
-    int mColumns;
-    int mTileHeight;
-    std::vector<std::string> mNames;
-    // Pack rows as last read; painting reads the database only for a pack not read yet.
-    std::map<std::string, SoundStorePackInfo> mInfos;
-    std::map<std::string, float> mProgress;
-    int mHovered = -1;
+    juce::Colour mPriceColour;
+    juce::Colour mBaselineColour{0x00FFFFFFu};
     Button* mActionTemplate = nullptr;
     Special::Spinner* mBusyTemplate = nullptr;
     Button* mDownloadTemplate = nullptr;
     DeclarativeUI::SmartComponent* mDownloadedTemplate = nullptr;
     CircularStatusBar* mProgressTemplate = nullptr;
+    // By tile index; tiles live as long as the view, and so do their controls.
     std::vector<TileControls> mTileControls;
-    std::vector<std::unique_ptr<juce::Component>> mOwnedControls;
-    // Controls of tiles that went while one of them may be running its click.
-    std::vector<std::unique_ptr<juce::Component>> mRetiredControls;
-    bool mInClick = false;
+    // The struck old price's width, by tile, while the tile shows one.
+    std::map<const Browser::EditableButton*, int> mStruckWidths;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

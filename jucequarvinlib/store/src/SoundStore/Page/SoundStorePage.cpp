@@ -8,6 +8,7 @@
 #include "SoundStore/ResultList/StoreResultListHeader.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 
+#include "PresetDB/Database.h"
 #include "PresetDB/PresetIndexer.h"
 
 #include "CLog.h"
@@ -159,11 +160,7 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         if (mTitleLabels[i] != nullptr)
             mTitleLabels[i]->SetText(mSectionTitles[i]);
     }
-    for (PurchasablePacksFilter* section : mSections)
-        if (section != nullptr && mSectionsHolder == nullptr)
-            mSectionsHolder = dynamic_cast<DeclarativeUI::SmartComponent*>(section->getParentComponent());
-    if (mSectionsHolder == nullptr)
-        mSectionsHolder = this;
+    PlaceSearchField();
     if (dynamic_cast<Controls::ZoomableComponent*>(find(kSectionsViewport)) == nullptr)
         CLog::Log("browser", CLog::kWarning, "No ZoomableComponent named '", kSectionsViewport, "' found");
     if (mStore == nullptr)
@@ -229,46 +226,60 @@ PurchasablePacksFilter* SoundStorePage::GetSection(int index) const
 
 void SoundStorePage::LayoutSections()
 {
-    std::vector<int> heights;
-    for (size_t i = 0; i < mSectionShown.size(); ++i)
+    // Sections are stacked within what holds them: the page, a component a
+    // viewport scrolls, or one per panel (the browse panel has its own).
+    std::vector<DeclarativeUI::SmartComponent*> holders;
+    for (PurchasablePacksFilter* section : mSections)
     {
-        PurchasablePacksFilter* section = mSections[i];
-        const bool shown = section != nullptr && mSectionShown[i] && mStore != nullptr;
-        heights.push_back(shown ? section->PreferredHeight() : -1);
+        auto* holder = section != nullptr ? dynamic_cast<DeclarativeUI::SmartComponent*>(section->getParentComponent())
+                                          : nullptr;
+        if (holder != nullptr && std::find(holders.begin(), holders.end(), holder) == holders.end())
+            holders.push_back(holder);
     }
-    DeclarativeUI::SmartComponent* holder = mSectionsHolder != nullptr ? mSectionsHolder : this;
-    const int top = holder == this ? StorePageLayout::kHeader : 0;
-    const std::vector<int> tops =
-        StackSections(heights, top, StorePageLayout::kSectionTitle, StorePageLayout::kSectionGap);
-    int bottom = top;
-    for (size_t i = 0; i < mSectionShown.size(); ++i)
+    for (DeclarativeUI::SmartComponent* holder : holders)
     {
-        PurchasablePacksFilter* section = mSections[i];
-        if (section == nullptr)
-            continue;
-        section->setVisible(tops[i] >= 0);
-        if (mTitleLabels[i] != nullptr)
-            mTitleLabels[i]->setVisible(tops[i] >= 0);
-        if (tops[i] < 0)
-            continue;
-        const juce::Rectangle<int> bounds(section->getX(), tops[i], section->getWidth(), std::max(1, heights[i]));
-        section->setBounds(bounds);
-        holder->SetRelativeChildBounds(section, bounds);
-        if (auto* label = mTitleLabels[i])
+        std::vector<int> heights;
+        for (size_t i = 0; i < mSectionShown.size(); ++i)
         {
-            const juce::Rectangle<int> title(bounds.getX(), bounds.getY() - StorePageLayout::kSectionTitle,
-                                             bounds.getWidth(), StorePageLayout::kSectionTitle - 2);
-            label->setBounds(title);
-            holder->SetRelativeChildBounds(label, title);
+            PurchasablePacksFilter* section = mSections[i];
+            const bool inHolder = section != nullptr && section->getParentComponent() == holder;
+            const bool shown = inHolder && mSectionShown[i] && mStore != nullptr;
+            heights.push_back(shown ? section->PreferredHeight() : -1);
         }
-        bottom = bounds.getBottom();
-    }
-    // A scrolling holder is as tall as its sections (at least its view).
-    if (holder != this)
-    {
-        const int viewHeight = holder->getParentComponent() != nullptr ? holder->getParentComponent()->getHeight() : 0;
-        holder->setSize(holder->getWidth(), std::max(viewHeight, bottom + StorePageLayout::kSectionGap));
-        holder->UpdateScaledPosition();
+        const int top = holder == this ? StorePageLayout::kHeader : 0;
+        const std::vector<int> tops =
+            StackSections(heights, top, StorePageLayout::kSectionTitle, StorePageLayout::kSectionGap);
+        int bottom = top;
+        for (size_t i = 0; i < mSectionShown.size(); ++i)
+        {
+            PurchasablePacksFilter* section = mSections[i];
+            if (section == nullptr || section->getParentComponent() != holder)
+                continue;
+            section->setVisible(tops[i] >= 0);
+            if (mTitleLabels[i] != nullptr)
+                mTitleLabels[i]->setVisible(tops[i] >= 0);
+            if (tops[i] < 0)
+                continue;
+            const juce::Rectangle<int> bounds(section->getX(), tops[i], section->getWidth(),
+                                              std::max(1, heights[i]));
+            section->setBounds(bounds);
+            holder->SetRelativeChildBounds(section, bounds);
+            if (auto* label = mTitleLabels[i]; label != nullptr && label->getParentComponent() == holder)
+            {
+                const juce::Rectangle<int> title(bounds.getX(), bounds.getY() - StorePageLayout::kSectionTitle,
+                                                 bounds.getWidth(), StorePageLayout::kSectionTitle - 2);
+                label->setBounds(title);
+                holder->SetRelativeChildBounds(label, title);
+            }
+            bottom = bounds.getBottom();
+        }
+        // A scrolling holder is as tall as its sections (at least its view).
+        if (holder != this)
+        {
+            const int viewHeight = holder->getParentComponent() != nullptr ? holder->getParentComponent()->getHeight() : 0;
+            holder->setSize(holder->getWidth(), std::max(viewHeight, bottom + StorePageLayout::kSectionGap));
+            holder->UpdateScaledPosition();
+        }
     }
     repaint();
 }
@@ -276,9 +287,22 @@ void SoundStorePage::LayoutSections()
 void SoundStorePage::resized()
 {
     SmartComponent::resized();
+    PlaceSearchField();
+    LayoutSections();
+}
+
+void SoundStorePage::PlaceSearchField()
+{
+    // With a browse panel the field heads it: what it finds shows there.
+    if (mBrowsePage != nullptr)
+    {
+        if (mSearch.getParentComponent() != mBrowsePage)
+            mBrowsePage->addAndMakeVisible(mSearch);
+        mSearch.setBounds(12, 0, std::max(0, mBrowsePage->getWidth() - 24), 22);
+        return;
+    }
     const Box close = StorePageLayout(getWidth(), getHeight()).Close();
     mSearch.setBounds(close.x - 8 - 200, 9, 200, 22);
-    LayoutSections();
 }
 
 void SoundStorePage::ClearSearchBar()
@@ -319,7 +343,7 @@ void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
         PurchasablePacksFilter* section = mSections[i];
         if (section == nullptr || !section->isVisible())
             continue;
-        anyShown = anyShown || !section->GetNames().empty();
+        anyShown = anyShown || section->GetShownCount() > 0;
         if (section->getParentComponent() != this || mTitleLabels[i] != nullptr)
             continue;
         g.setColour(kSecondary);
@@ -426,8 +450,34 @@ void SoundStorePage::SetPackDownloading(bool downloading)
 
 void SoundStorePage::SetPresetRows(const std::vector<StoreResultListRow>& rows)
 {
+    ReadRowComments(rows);
     if (mPresetList != nullptr)
         mPresetList->SetRows(rows);
+}
+
+void SoundStorePage::ReadRowComments(const std::vector<StoreResultListRow>& rows)
+{
+    mRowComments.clear();
+    if (mStore == nullptr || mComments == nullptr)
+        return;
+    // A statement per few hundred rows keeps clear of the engine's limit on values.
+    constexpr size_t kChunk = 400;
+    for (size_t first = 0; first < rows.size(); first += kChunk)
+    {
+        std::string sql = "SELECT file_path, comment FROM `Preset_Id` WHERE file_path IN (";
+        std::vector<SqlValue> values;
+        for (size_t i = first; i < rows.size() && i < first + kChunk; ++i)
+        {
+            sql += values.empty() ? "?" : ",?";
+            values.emplace_back(rows[i].mFilePath);
+            mRowComments.emplace(rows[i].mFilePath, std::string());
+        }
+        sql += ")";
+        mStore->GetDatabase().Execute(sql, values, [this](const SqlRow& row) {
+            if (!row.IsNull(0) && !row.IsNull(1))
+                mRowComments[row.String(0)] = row.String(1);
+        });
+    }
 }
 
 void SoundStorePage::OpenPackPage()
@@ -542,7 +592,15 @@ void SoundStorePage::ShowCommentOfRow(int row)
 {
     const auto* rows = mPresetList != nullptr ? &mPresetList->GetRows() : nullptr;
     const bool inside = rows != nullptr && row >= 0 && row < static_cast<int>(rows->size());
-    ShowComment(inside ? GetPresetComment((*rows)[size_t(row)].mFilePath) : std::string());
+    if (!inside)
+    {
+        ShowComment({});
+        return;
+    }
+    // The comments were read with the list; a row from elsewhere is looked up.
+    const std::string& path = (*rows)[size_t(row)].mFilePath;
+    const auto known = mRowComments.find(path);
+    ShowComment(known != mRowComments.end() ? known->second : GetPresetComment(path));
 }
 
 void SoundStorePage::ShowComment(const std::string& comment)

@@ -158,6 +158,8 @@ private:
     void ShowComment(const std::string& comment);
     void ShowCommentOfRow(int row);
     void Search(const std::string& text);
+    void ReadRowComments(const std::vector<StoreResultListRow>& rows);
+    void PlaceSearchField();
     // While the browser's set-up runs the store lists nothing: refreshed once it ends.
     void timerCallback() override;
 
@@ -177,8 +179,8 @@ private:
     std::array<bool, 3> mSectionShown{true, true, true};
     std::array<std::string, 3> mSectionTitles{"PROMOTIONS", "LATEST", "COLLECTION"};
     std::array<DeclarativeUI::SmartComponent*, 3> mTitleLabels{};
-    // What holds the sections: the page, or a component a viewport scrolls.
-    DeclarativeUI::SmartComponent* mSectionsHolder = nullptr;
+    // The listed presets' comments by file path, read once per list.
+    std::map<std::string, std::string> mRowComments;
     PackInfoViewer* mInfo = nullptr;
     DeclarativeUI::SmartComponent* mHomePage = nullptr;
     DeclarativeUI::SmartComponent* mBrowsePage = nullptr;

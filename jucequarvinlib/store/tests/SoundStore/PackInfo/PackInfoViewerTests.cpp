@@ -1,5 +1,9 @@
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 
+#include "Browser/SmartFilledIcon.h"
+#include "Preset/IPresetManager.h"
+#include "Resources.h"
+#include "Store/StoreTestFakes.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "Store/SoundStoreController.h"
 
@@ -57,13 +61,40 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCountCase{"Installed", true, false, 3, kPackInstalled, "", "3 Sounds"}),
     [](const auto& info) { return std::string(info.param.mLabel); });
 
+namespace
+{
+// The plug-in's answers: two product ids and a variant are this instrument.
+struct OwnIds : IPresetManager
+{
+    bool IsOwnInstrumentId(int32_t id) override { return id == 431 || id == 172; }
+    bool IsOwnInstrumentVariantId(int32_t id) override { return id == 155; }
+};
+} // namespace
+
 TEST(PackInfoViewerTests, TheOtherInstrumentsHaveIconsTheOwnOneNone)
 {
-    const std::vector<PackParent> parents{{6, "Solvane X3"}, {7, "Solvane FM"}, {12, "Other"}};
-    EXPECT_EQ(PackInfoInstrumentIcons("/icons", parents, 6), (std::vector<std::string>{"/icons/7.png", "/icons/12.png"}));
-    EXPECT_EQ(PackInfoInstrumentIcons("", parents, 7), (std::vector<std::string>{"/6.png", "/12.png"}))
-        << "the folder is taken as it is";
-    EXPECT_TRUE(PackInfoInstrumentIcons("/icons", {}, 6).empty());
+    const std::vector<PackParent> parents{{431, "Solvane X3"}, {7, "Solvane FM"}, {155, "Solvane X3 Part"}, {12, "Other"}};
+    const auto isSeven = [](int32_t id) { return id == 7; };
+    EXPECT_EQ(PackInfoInstrumentIcons("/icons", parents, isSeven),
+              (std::vector<std::string>{"/icons/431.png", "/icons/155.png", "/icons/12.png"}));
+    EXPECT_EQ(PackInfoInstrumentIcons("", parents, {}),
+              (std::vector<std::string>{"/431.png", "/7.png", "/155.png", "/12.png"}))
+        << "the folder is taken as it is; without a test none is left out";
+    EXPECT_TRUE(PackInfoInstrumentIcons("/icons", {}, isSeven).empty());
+
+    // Through the viewer: the preset manager's two tests leave the instrument out.
+    OwnIds manager;
+    SoundStoreItem pack;
+    pack.product_id = 4;
+    pack.icons_folder = "/icons";
+    pack.parents = parents;
+    PackInfoViewer viewer("Pack Info Viewer", nullptr, {}, {}, &manager);
+    viewer.SetPackInfo(pack);
+    EXPECT_EQ(viewer.GetInstrumentIcons(), (std::vector<std::string>{"/icons/7.png", "/icons/12.png"}));
+    EXPECT_EQ(viewer.GetInstrumentsText(), "Solvane X3, Solvane FM, Solvane X3 Part, Other") << "all are named";
+    PackInfoViewer alone("Pack Info Viewer", nullptr);
+    alone.SetPackInfo(pack);
+    EXPECT_EQ(alone.GetInstrumentIcons().size(), 4u) << "without a preset manager no parent is left out";
 }
 
 TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
@@ -95,4 +126,51 @@ TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
     viewer.setBounds(0, 0, 272, 146);
     viewer.ClickAt(10, 130);
     EXPECT_TRUE(viewer.createComponentSnapshot(viewer.getLocalBounds()).isValid());
+}
+
+// The demo shows the other instruments' icons in an icon list: each item is
+// the picture at its path.
+TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstruments)
+{
+    StoreTest::ScopedFolder folder("packinfoicons");
+    const std::filesystem::path icons = folder.Path() / "icons";
+    std::filesystem::create_directories(icons);
+    {
+        juce::Image image(juce::Image::RGB, 32, 32, true);
+        image.clear(image.getBounds(), juce::Colour(0xFF8A5CD6u));
+        juce::FileOutputStream out{juce::File((icons / "60.png").string())};
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, out));
+    }
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(folder.Path().string());
+    OwnIds manager;
+    PackInfoViewer viewer("Pack Info Viewer", nullptr, {}, {}, &manager);
+    viewer.setBounds(0, 0, 272, 146);
+    Browser::SmartFilledAttributes attributes;
+    attributes.mItemHeight = 20;
+    attributes.mElemByRow = 4;
+    attributes.mPadding = 4;
+    // As the demo gives it: no face (unset colours), no label, only the pictures.
+    attributes.mTextColour = attributes.mTextActiveColour = 0x00000000u;
+    attributes.mNotMatching = Browser::NotMatchingMode::kShow;
+    auto* list = new Browser::SmartFilledIcon("Pack Info Inst Icons", attributes);
+    list->setBounds(0, 92, 96, 20);
+    list->EnableLayout();
+    viewer.AddRelativeChild(list);
+    list->setVisible(true);
+    auto* busy = new DeclarativeUI::SmartComponent("Pack Action Busy");
+    busy->setBounds(0, 122, 96, 24);
+    viewer.AddRelativeChild(busy);
+    viewer.UpdateAfterChildrenLoading();
+
+    SoundStoreItem pack;
+    pack.product_id = 4;
+    pack.icons_folder = (folder.Path() / "icons").string() + "/";
+    pack.parents = {{431, "Solvane X3"}, {60, "Solvane FM"}};
+    viewer.SetPackInfo(pack);
+    ASSERT_EQ(list->GetShownCount(), 1u) << "the instrument itself has no icon";
+    EXPECT_TRUE(list->GetItem(0).isVisible());
+    EXPECT_TRUE(list->GetItem(0).GetBackgroundImage().isValid()) << "the FM instrument's picture";
+    EXPECT_EQ(list->getBounds().getBottom(), busy->getY() - 10) << "just above the button's place";
+    const juce::Image shot = viewer.createComponentSnapshot(viewer.getLocalBounds());
+    EXPECT_EQ(shot.getPixelAt(list->getX() + 10, list->getY() + 10).getARGB(), 0xFF8A5CD6u) << "the picture is drawn";
 }

@@ -61,6 +61,10 @@ protected:
         {
             auto* section = new PurchasablePacksFilter(name, mStore.get());
             section->setBounds(12, y, 432, 72);
+            auto* ring = new CircularStatusBar(std::string(name) + PurchasablePacksFilter::kStatusBarTemplate);
+            ring->setBounds(184, 6, 22, 22);
+            section->AddRelativeChild(ring);
+            section->UpdateAfterChildrenLoading();
             mPage->AddRelativeChild(section);
             y += 98;
         }
@@ -91,8 +95,10 @@ protected:
     }
 
     // A click in the middle of a box of a view.
-    static void Click(PurchasablePacksFilter& view, const Box& box) { view.ClickAt(box.x + box.w / 2, box.y + box.h / 2); }
-    static void ClickTile(PurchasablePacksFilter& view, int tile) { view.ClickAt(view.Layout().Tile(tile).x + 10, view.Layout().Tile(tile).y + 10); }
+    static void ClickTile(PurchasablePacksFilter& view, int tile)
+    {
+        view.ClickAt(view.GetTileBounds(tile).getX() + 10, view.GetTileBounds(tile).getY() + 10);
+    }
     void ClickInstall()
     {
         const Box button = PackInfoLayout(Info().getWidth(), Info().getHeight()).InstallButton();
@@ -190,6 +196,58 @@ TEST(SoundStorePageHolderTests, AHolderOfSectionsGrowsWithThemAndItsTitlesFollow
     page.removeFromDesktop();
 }
 
+// The collection in a browse panel of its own, under the search field:
+// each holder stacks its own sections, and what the field finds shows there.
+TEST(SoundStorePageHolderTests, TheBrowsePanelHoldsTheSearchFieldAndItsResults)
+{
+    ScopedFolder folder("storebrowse");
+    Loads loads;
+    FakeHost host;
+    SoundStoreController store(folder.DatabasePath(), &loads, &host, folder.Path() / "tmp");
+    for (int id = 1; id <= 7; ++id)
+        store.UpdatePurchasablePack(Pack(id, "Pack " + std::to_string(id)));
+    SoundStorePage page("Sound Store", &store);
+    page.setBounds(0, 0, 740, 440);
+    const auto panel = [&page](const char* name) {
+        auto* component = new DeclarativeUI::SmartComponent(name);
+        component->setBounds(0, 40, 450, 396);
+        page.AddRelativeChild(component);
+        component->setVisible(true);
+        auto* holder = new DeclarativeUI::SmartComponent(std::string(name) + " Sections");
+        holder->setBounds(0, 28, 450, 368);
+        component->AddRelativeChild(holder);
+        holder->setVisible(true);
+        return holder;
+    };
+    auto* home = panel(SoundStorePage::kHomePage);
+    auto* browse = panel(SoundStorePage::kBrowsePage);
+    const char* lists[] = {SoundStorePage::kPromotionsList, SoundStorePage::kLatestList,
+                           SoundStorePage::kCollectionList};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* section = new PurchasablePacksFilter(lists[i], &store);
+        section->setBounds(12, 18, 432, 72);
+        (i < 2 ? home : browse)->AddRelativeChild(section);
+    }
+    page.InitAfterAllGUILoaded(&page);
+    page.addToDesktop(0);
+    page.setVisible(true);
+    EXPECT_EQ(page.GetSearchField().getParentComponent(), page.GetPanel(SoundStorePage::kBrowsePage));
+    EXPECT_EQ(page.GetSection(1)->getY(), StorePageLayout::kSectionTitle) << "the latest, first shown at home";
+    EXPECT_EQ(page.GetSection(2)->GetNames(), (std::vector<std::string>{"Pack 2", "Pack 1"}));
+    EXPECT_EQ(page.GetSection(2)->getY(), StorePageLayout::kSectionTitle) << "first in its own panel";
+
+    page.GetSearchField().setText("pack 6", false);
+    page.GetSearchField().onTextChange();
+    EXPECT_EQ(page.GetSection(2)->GetNames(), (std::vector<std::string>{"Pack 6"}));
+    EXPECT_EQ(page.GetSectionTitle(2), "SEARCH RESULTS");
+    EXPECT_TRUE(page.GetSection(2)->isVisible());
+    EXPECT_EQ(page.GetSection(2)->getY(), StorePageLayout::kSectionTitle);
+    EXPECT_FALSE(page.GetSection(1)->isVisible()) << "the home sections step aside while searching";
+    page.setVisible(false);
+    page.removeFromDesktop();
+}
+
 TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndInstallInstalls)
 {
     Open();
@@ -198,7 +256,8 @@ TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndIns
     EXPECT_EQ(Info().GetPackInfo().name, "Night Keys");
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
     mStore->OnDownloadProgress(11, 0.4f);
-    EXPECT_FLOAT_EQ(Latest().GetPackProgress("Night Keys"), 0.4f);
+    ASSERT_NE(Latest().GetTileControls(1), nullptr);
+    EXPECT_NEAR(Latest().GetTileControls(1)->mProgress->GetOwnValue(), 0.4, 1e-6) << "the tile's ring";
     EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
 
     WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
@@ -312,6 +371,8 @@ TEST_F(SoundStorePageTests, TheCommentFollowsTheClickedAndTheHoveredPreset)
     mStore->OnDownloadFinished(11, true);
     mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Soft keys, felt hammers.' WHERE name = 'K2'");
     mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Bright.' WHERE name = 'K3'");
+    // The comments are read with the list.
+    mStore->FillPackPresetList();
     auto* container = mPage->FindChild(SoundStorePage::kCommentsContainer);
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(mPage->GetShownComment(), "") << "K1 has none";
