@@ -3,7 +3,8 @@
 // seconds in real time (each block waits for its deadline, as a host's audio
 // thread does), once through the bundle and once on the engine library
 // alone, each in a process of its own, with the same notes: a four-note
-// chord every second, held half a second, sent to both parts.
+// chord every second, held half a second. The ratio of the plug-in to the
+// engines run as the plug-in runs them is what the shell costs.
 //
 //   idlecpu [seconds=10] [block=256]
 #include "TestHost.h"
@@ -16,6 +17,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -138,17 +140,18 @@ public:
     void DumpData(const void*, uint64_t) override {}
 };
 
-Usage RunEngine(double seconds, int frames)
+P::IProcessorFactory* OpenEngine()
 {
     void* library = dlopen(SOLVANE_ENGINE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     auto getFactory = library ? reinterpret_cast<P::GetFactoryFunction>(dlsym(library, "GetProcessorFactory")) : nullptr;
     P::IProcessorFactory* factory = getFactory ? getFactory() : nullptr;
     if (!factory)
-    {
         std::fprintf(stderr, "the engine library did not load\n");
-        return {};
-    }
-    NullHandler handler;
+    return factory;
+}
+
+std::vector<P::IProcessor*> CreateSlots(P::IProcessorFactory* factory, P::IProcessorHandler& handler)
+{
     P::SProcessSetup setup;
     setup.mSampleRate = float(kSampleRate);
     std::vector<P::IProcessor*> processors;
@@ -159,16 +162,45 @@ Usage RunEngine(double seconds, int frames)
         processor->SetUpProcessing(&setup);
         processors.push_back(processor);
     }
-    const auto n = static_cast<size_t>(frames);
-    std::vector<float> left(n), right(n), sumL(n), sumR(n);
-    float* outs[2] = {left.data(), right.data()};
-    std::vector<P::SMidiEvent> on;
-    std::vector<P::SMidiEvent> off;
+    return processors;
+}
+
+void CloseSlots(P::IProcessorFactory* factory, std::vector<P::IProcessor*>& processors)
+{
+    for (P::IProcessor* processor : processors)
+    {
+        processor->Terminate();
+        processor->Release();
+    }
+    factory->Release();
+}
+
+void Chord(std::vector<P::SMidiEvent>& on, std::vector<P::SMidiEvent>& off)
+{
     for (uint8_t key : kChord)
     {
         on.push_back(P::SMidiEvent{{0x90, key, 100, 0}, 0, 3});
         off.push_back(P::SMidiEvent{{0x80, key, 0, 0}, 0, 3});
     }
+}
+
+// The first figure of this benchmark: three engines side by side, each a
+// whole host block per call, the notes to the parts only, nothing mixed. It
+// leaves out the mixing slot's own work (mix, effects, band levels) and the
+// display streams, so it is no measure of the shell alone.
+Usage RunEnginesUnmixed(double seconds, int frames)
+{
+    P::IProcessorFactory* factory = OpenEngine();
+    if (!factory)
+        return {};
+    NullHandler handler;
+    std::vector<P::IProcessor*> processors = CreateSlots(factory, handler);
+    const auto n = static_cast<size_t>(frames);
+    std::vector<float> left(n), right(n), sumL(n), sumR(n);
+    float* outs[2] = {left.data(), right.data()};
+    std::vector<P::SMidiEvent> on;
+    std::vector<P::SMidiEvent> off;
+    Chord(on, off);
     const Usage usage = RenderInRealTime(seconds, frames, [&](long, bool noteOn, bool noteOff) {
         std::fill(sumL.begin(), sumL.end(), 0.f);
         std::fill(sumR.begin(), sumR.end(), 0.f);
@@ -194,17 +226,83 @@ Usage RunEngine(double seconds, int frames)
             }
         }
     });
-    for (P::IProcessor* processor : processors)
-    {
-        processor->Terminate();
-        processor->Release();
-    }
-    factory->Release();
+    CloseSlots(factory, processors);
+    return usage;
+}
+
+// Every engine the plug-in runs, called as the plug-in calls them but with
+// nothing of the shell between: both parts, then the mixing slot with the
+// parts' outputs as its inputs (mix, effects chain at its defaults, band
+// levels), each in the engine's own block size, with its display streams
+// written and its output data read after every host block. The notes go to
+// all three slots, as the plug-in sends them.
+Usage RunEngines(double seconds, int frames)
+{
+    P::IProcessorFactory* factory = OpenEngine();
+    if (!factory)
+        return {};
+    NullHandler handler;
+    std::vector<P::IProcessor*> processors = CreateSlots(factory, handler);
+    const uint32_t engineBlock = std::max<uint32_t>(1, static_cast<P::IProcessor_V4*>(processors[0])->GetBlockSize(nullptr));
+    const P::SProcessorInfo* info = processors[0]->GetInfo();
+    const uint32_t streams = std::min<uint32_t>(info ? info->mFeedbackNumber : 0, 16);
+    const auto n = static_cast<size_t>(frames);
+    // Per slot: two outputs, then its display streams.
+    std::vector<std::vector<float>> buffers(3 * (2 + streams), std::vector<float>(n));
+    const auto buffer = [&](size_t slot, size_t channel) { return buffers[slot * (2 + streams) + channel].data(); };
+    std::vector<P::SMidiEvent> on;
+    std::vector<P::SMidiEvent> off;
+    Chord(on, off);
+    const Usage usage = RenderInRealTime(seconds, frames, [&](long, bool noteOn, bool noteOff) {
+        const std::vector<P::SMidiEvent>* events = noteOn ? &on : noteOff ? &off : nullptr;
+        for (size_t slot : {size_t(1), size_t(2), size_t(0)})
+        {
+            auto* processor = static_cast<P::IProcessor_V4*>(processors[slot]);
+            for (uint32_t at = 0; at < uint32_t(frames); at += engineBlock)
+            {
+                float* outs[2] = {buffer(slot, 0) + at, buffer(slot, 1) + at};
+                float* ins[4] = {buffer(1, 0) + at, buffer(1, 1) + at, buffer(2, 0) + at, buffer(2, 1) + at};
+                float* feedback[16] = {};
+                for (uint32_t s = 0; s < streams; ++s)
+                    feedback[s] = buffer(slot, 2 + s) + at;
+                P::SProcessData data;
+                data.mTime.mSampleRate = float(kSampleRate);
+                data.mTimeV3.mSampleRate = float(kSampleRate);
+                data.mOutputs = outs;
+                data.mOutputNumber = 2;
+                if (slot == 0)
+                {
+                    data.mInputs = ins;
+                    data.mInputNumber = 4;
+                }
+                data.mFeedback = streams ? feedback : nullptr;
+                data.mFeedbackNumber = streams;
+                data.mBlockLength = std::min(engineBlock, uint32_t(frames) - at);
+                processor->BeginBlock();
+                processor->EndParameterChanges();
+                if (events && at == 0)
+                    for (const P::SMidiEvent& event : *events)
+                        processor->ProcessMidiEvent(&event);
+                processor->ProcessBlock(&data);
+            }
+            P::SDataItem* items = nullptr;
+            uint32_t count = 0;
+            processor->GetOutputDataValues(&items, &count);
+        }
+    });
+    CloseSlots(factory, processors);
     return usage;
 }
 
 // Runs one side in a child process: threads of one side cannot bill the other.
-bool Measure(bool plugin, double seconds, int frames, Usage& usage)
+enum class Side
+{
+    EnginesUnmixed,
+    Engines,
+    Plugin
+};
+
+bool Measure(Side side, double seconds, int frames, Usage& usage)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -213,7 +311,9 @@ bool Measure(bool plugin, double seconds, int frames, Usage& usage)
     if (child == 0)
     {
         close(fds[0]);
-        const Usage u = plugin ? RunPlugin(seconds, frames) : RunEngine(seconds, frames);
+        const Usage u = side == Side::Plugin    ? RunPlugin(seconds, frames)
+                        : side == Side::Engines ? RunEngines(seconds, frames)
+                                                : RunEnginesUnmixed(seconds, frames);
         const ssize_t written = write(fds[1], &u, sizeof u);
         _exit(written == sizeof u ? 0 : 1);
     }
@@ -243,18 +343,24 @@ int main(int argc, char** argv)
 {
     const double seconds = Argument<double>(argc, argv, 1, 10.0);
     const int frames = Argument<int>(argc, argv, 2, 256);
-    Usage engine;
+    Usage unmixed;
+    Usage engines;
     Usage plugin;
-    if (!Measure(false, seconds, frames, engine) || !Measure(true, seconds, frames, plugin) || engine.cpuMs <= 0)
+    if (!Measure(Side::EnginesUnmixed, seconds, frames, unmixed) || !Measure(Side::Engines, seconds, frames, engines) ||
+        !Measure(Side::Plugin, seconds, frames, plugin) || engines.cpuMs <= 0 || unmixed.cpuMs <= 0)
     {
         std::fprintf(stderr, "measurement failed\n");
         return 1;
     }
+    const auto line = [seconds](const char* name, const Usage& u) {
+        std::printf("%-34s %7.2f ms CPU per s of audio, %6.1f wake-ups per s\n", name, u.cpuMs / seconds,
+                    double(u.switches) / seconds);
+    };
     std::printf("%d-frame blocks, %.0f s of audio in real time\n", frames, seconds);
-    std::printf("engine alone: %7.2f ms CPU per s of audio, %6.1f wake-ups per s\n", engine.cpuMs / seconds,
-                double(engine.switches) / seconds);
-    std::printf("plug-in:      %7.2f ms CPU per s of audio, %6.1f wake-ups per s\n", plugin.cpuMs / seconds,
-                double(plugin.switches) / seconds);
-    std::printf("ratio plug-in / engine: %.3f\n", plugin.cpuMs / engine.cpuMs);
+    line("engines unmixed (old figure):", unmixed);
+    line("engines as the plug-in runs them:", engines);
+    line("plug-in:", plugin);
+    std::printf("old ratio plug-in / engines unmixed:  %.3f\n", plugin.cpuMs / unmixed.cpuMs);
+    std::printf("shell ratio plug-in / engines:        %.3f\n", plugin.cpuMs / engines.cpuMs);
     return 0;
 }

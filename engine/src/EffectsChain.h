@@ -276,7 +276,9 @@ public:
         }
         // About 10 ms for the comb's settings to follow a move.
         mCombFilterSmooth = 1.f - std::exp(-1.f / (0.01f * mSampleRate));
-        Clear();
+        // Lines just sized are zero already: every instance sizes them at
+        // creation, and the reverb's are most of its memory.
+        Clear(!resize);
     }
 
     bool SetParameter(uint32_t id, float value) noexcept
@@ -560,14 +562,17 @@ private:
     }
     float Gain(uint32_t id) const noexcept { return -15.f + 30.f * mValues[id]; }
 
-    void Clear() noexcept
+    void Clear(bool lines = true) noexcept
     {
         for (FxBiquad& b : mEq) b.Clear();
         for (FxBiquad& b : mTone) b.Clear();
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
-        std::fill(mLines.begin(), mLines.end(), 0.f);
-        std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
+        if (lines)
+        {
+            std::fill(mLines.begin(), mLines.end(), 0.f);
+            std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
+        }
         mCombFilterWrite = 0;
         mCombFilterSnap = true;
     }

@@ -6,10 +6,10 @@
 
 #include "QuarvinProcessor/ZeroPagedArray.h"
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace Quarvin::WrapperLib
@@ -32,7 +32,7 @@ public:
         const uint64_t w = mWrite.load(std::memory_order_relaxed);
         const uint64_t next = (w + 1) % (Capacity + 1);
         if (next == mRead.load(std::memory_order_acquire)) return false;
-        mEntries[w] = item;
+        Store(w, item);
         mWrite.store(next, std::memory_order_release);
         return true;
     }
@@ -41,7 +41,7 @@ public:
     {
         const uint64_t r = mRead.load(std::memory_order_relaxed);
         if (r == mWrite.load(std::memory_order_acquire)) return false;
-        item = mEntries[r];
+        Load(r, item);
         mRead.store((r + 1) % (Capacity + 1), std::memory_order_release);
         return true;
     }
@@ -56,10 +56,34 @@ public:
     }
 
 private:
+    // An entry is always written before it is read, so the small rings are
+    // plain bytes: an instance makes several, and constructing every entry
+    // up front was most of their cost.
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    struct Bytes
+    {
+        alignas(T) unsigned char mBytes[sizeof(T) * (Capacity + 1)];
+    };
+
+    void Store(uint64_t index, const T& item)
+    {
+        if constexpr (kOnZeroPages)
+            mEntries[index] = item;
+        else
+            std::memcpy(mEntries.mBytes + index * sizeof(T), &item, sizeof(T));
+    }
+    void Load(uint64_t index, T& item) const
+    {
+        if constexpr (kOnZeroPages)
+            item = mEntries[index];
+        else
+            std::memcpy(&item, mEntries.mBytes + index * sizeof(T), sizeof(T));
+    }
+
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
     static constexpr bool kOnZeroPages = sizeof(T) * (Capacity + 1) >= 65536;
-    alignas(64) std::conditional_t<kOnZeroPages, ZeroPagedArray<T>, std::array<T, Capacity + 1>> mEntries{};
+    alignas(64) std::conditional_t<kOnZeroPages, ZeroPagedArray<T>, Bytes> mEntries;
 };
 
 } // namespace Quarvin::WrapperLib

@@ -135,6 +135,12 @@ public:
         return kResultOk;
     }
 
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) override
+    {
+        setups.emplace_back(setup.sampleRate, setup.maxSamplesPerBlock);
+        return SingleComponentEffect::setupProcessing(setup);
+    }
+
     // State: the three values as raw doubles, nothing else accepted.
     tresult PLUGIN_API getState(IBStream* state) override
     {
@@ -216,6 +222,7 @@ public:
     std::vector<std::pair<ParamID, ParamValue>> reports;
     std::vector<Event> receivedEvents;
     std::vector<int32> blockSizes;
+    std::vector<std::pair<SampleRate, int32>> setups; // rate and longest block, per call
     int setStateCalls = 0;
     CtrlNumber mappedController = 7; // to parameter 0
     std::vector<std::thread::id> mappingThreads;
@@ -715,6 +722,26 @@ TEST_F(Vst2WrapperTest, HostBlocksAboveTheMixerLimitAreCut)
     const std::vector<float> audio = Render(effect, 10000);
     EXPECT_EQ(TestSynth::sLast->blockSizes, (std::vector<int32>{4096, 4096, 1808}));
     EXPECT_GT(*std::max_element(audio.begin() + 9000, audio.end()), 0.5f);
+    Call(effect, effMainsChanged, 0, 0);
+}
+
+// Each setup is costly for a real processor: one per resume, and a change
+// while running gives exactly one more, between suspend and resume.
+TEST_F(Vst2WrapperTest, ProcessorGetsOneSetupPerChange)
+{
+    using Setups = std::vector<std::pair<SampleRate, int32>>;
+    AEffect* effect = Open();
+    Start(effect, 512);
+    EXPECT_EQ(TestSynth::sLast->setups, (Setups{{48000.0, 512}}));
+    Call(effect, effSetBlockSize, 0, 512); // no change, nothing due
+    Call(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    EXPECT_EQ(TestSynth::sLast->setups, (Setups{{48000.0, 512}, {44100.0, 512}}));
+    Render(effect, 512);
+    EXPECT_EQ(TestSynth::sLast->blockSizes, (std::vector<int32>{512}));
+    Call(effect, effMainsChanged, 0, 0);
+    Call(effect, effSetBlockSize, 0, 128);
+    Call(effect, effMainsChanged, 0, 1);
+    EXPECT_EQ(TestSynth::sLast->setups, (Setups{{48000.0, 512}, {44100.0, 512}, {44100.0, 128}}));
     Call(effect, effMainsChanged, 0, 0);
 }
 

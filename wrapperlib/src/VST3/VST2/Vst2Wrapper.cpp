@@ -868,17 +868,15 @@ float Vst2Wrapper::GetParameter(int index)
     return static_cast<float>(mController->getParamNormalized(mParamIds[static_cast<std::size_t>(index)]));
 }
 
+// Resume hands the processor the current setup: while suspended (a host
+// sets the rate and the block size before it resumes) nothing more is due,
+// and an active processor gets it once, between suspend and resume.
 void Vst2Wrapper::SetupProcessing()
 {
-    if (mProcessor == nullptr)
+    if (mProcessor == nullptr || !mActive)
         return;
-    const bool wasActive = mActive;
-    if (wasActive)
-        Suspend();
-    ProcessSetup setup{kRealtime, kSample32, mBlockSize, mSampleRate};
-    mProcessor->setupProcessing(setup);
-    if (wasActive)
-        Resume();
+    Suspend();
+    Resume();
 }
 
 void Vst2Wrapper::Resume()
