@@ -168,6 +168,22 @@ void RenderContext::RequestFrame()
         view->RequestFrame();
 }
 
+void RenderContext::RepaintAtNextFrame(juce::Component& component)
+{
+    if (auto* view = dynamic_cast<ViewComp*>(mRoot))
+        view->RepaintAtNextFrame(component);
+    else
+        component.repaint();
+}
+
+void RepaintAtNextFrame(SmartComponent& component)
+{
+    if (auto* context = component.FindRenderContext())
+        context->RepaintAtNextFrame(component);
+    else
+        component.repaint();
+}
+
 void RenderContext::DeleteShaderPrograms()
 {
     for (auto& program : mPrograms)
@@ -238,6 +254,8 @@ ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
 
 ViewComp::~ViewComp()
 {
+    mAnimationTick.stopTimer();
+    mPendingRepaints.clear();
     mFrameTimer.stopTimer();
     DetachOpenGLContext();
     mFrameTimerUpdate.cancelPendingUpdate();
@@ -388,6 +406,8 @@ void ViewComp::SetFrameLimit(int framesPerSecond)
         mFrameTimer.stopTimer();
         mFrameWanted = true;
     }
+    if (mAnimationTick.isTimerRunning() && AnimationIntervalMs() > 0)
+        mAnimationTick.Start(AnimationIntervalMs());
     StartFrameTimer();
 }
 
@@ -410,8 +430,11 @@ void ViewComp::StartFrameTimer()
 {
     if (!MayDrawFrames())
     {
-        // A wanted frame waits until frames may be drawn.
+        // A wanted frame waits until frames may be drawn; repaints do not
+        // wait for frames that will not come.
         mFrameTimer.stopTimer();
+        mAnimationTick.stopTimer();
+        FlushPendingRepaints();
         return;
     }
     // A running timer draws the wanted frame at its next tick.
@@ -426,6 +449,8 @@ void ViewComp::IssueFrame()
 {
     if (!(mContext && mContext->isAttached() && mRenderingOn.load()))
         return;
+    // The frame carries the animation repaints that wait.
+    FlushPendingRepaints();
     // A frame that repaints components runs with the message thread locked,
     // the only frames in which the tree may be walked: a one-pixel repaint
     // makes the frame one of them while parts of the tree draw through OpenGL.
@@ -447,9 +472,68 @@ void ViewComp::FrameTimer::timerCallback()
     mOwner.IssueFrame();
 }
 
+int ViewComp::AnimationIntervalMs() const
+{
+    const int frameInterval = RepaintIntervalMs(mFrameLimit);
+    return frameInterval > 0 ? std::max(RepaintIntervalMs(kAnimationRate), frameInterval) : 0;
+}
+
+void ViewComp::RepaintAtNextFrame(juce::Component& component)
+{
+    if (!MayDrawFrames())
+    {
+        component.repaint();
+        return;
+    }
+    // A hidden widget is drawn when it shows; it keeps no tick running.
+    if (!component.isShowing())
+        return;
+    const auto same = [&](const auto& pending) { return pending.getComponent() == &component; };
+    if (std::find_if(mPendingRepaints.begin(), mPendingRepaints.end(), same) == mPendingRepaints.end())
+        mPendingRepaints.emplace_back(&component);
+    // Even the first one waits for the tick: meters on timers of their own
+    // would otherwise each restart the pace out of step with the others.
+    if (!mAnimationTick.isTimerRunning())
+        mAnimationTick.Start(AnimationIntervalMs());
+}
+
+bool ViewComp::FlushPendingRepaints()
+{
+    if (mPendingRepaints.empty())
+        return false;
+    // A repaint may ask for the next frame: it goes to a fresh list.
+    const auto pending = std::move(mPendingRepaints);
+    mPendingRepaints.clear();
+    for (const auto& component : pending)
+        if (auto* live = component.getComponent())
+            live->repaint();
+    return true;
+}
+
+void ViewComp::AnimationTick::Start(int intervalMs)
+{
+    mIdleTicks = 0;
+    startTimer(intervalMs);
+}
+
+void ViewComp::AnimationTick::timerCallback()
+{
+    // A few ticks without a repaint bridge the gaps between the meters'
+    // own steps; after them the tick stops until something moves again.
+    if (mOwner.FlushPendingRepaints())
+        mIdleTicks = 0;
+    else if (++mIdleTicks >= kIdleTicksBeforeStop)
+        stopTimer();
+    if (!mOwner.MayDrawFrames())
+        stopTimer();
+}
+
 void ViewComp::DetachOpenGLContext()
 {
     mFrameTimer.stopTimer();
+    // The window paints in software now.
+    mAnimationTick.stopTimer();
+    FlushPendingRepaints();
     if (mContext)
     {
         mContext->detach();

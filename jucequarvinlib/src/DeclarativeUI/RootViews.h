@@ -20,6 +20,7 @@
 #include <atomic>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace Quarvin::JuceQuarvinLib::DeclarativeUI
 {
@@ -70,6 +71,9 @@ public:
     SmartComponent* GetRoot() const { return mRoot; }
     // Any thread: what the OpenGL pass draws has changed.
     void RequestFrame();
+    // Message thread: component repaints at the root view's next animation
+    // frame, together with every other one asked for meanwhile.
+    void RepaintAtNextFrame(juce::Component& component);
 
     // Written on the message thread, read on the render thread.
     std::atomic<float> sizeFactor{1.0f};
@@ -134,6 +138,18 @@ public:
     // at the first tick that finds no request.
     void RequestFrame();
     bool IsFrameWanted() const { return mFrameWanted.load(); }
+    // Message thread: animating widgets repaint here rather than each on its
+    // own timer, so that one frame carries them all. The repaints wait for
+    // the next animation tick (at most kAnimationRate a second and never
+    // faster than the frame limit), or for a frame drawn earlier; the tick
+    // stops a few ticks after the last repaint. With no
+    // frames to wait for (no context yet, hidden, rendering off) they happen
+    // at once.
+    void RepaintAtNextFrame(juce::Component& component);
+    static constexpr int kAnimationRate = 30;
+    int AnimationIntervalMs() const;
+    bool IsAnimationTickRunning() const { return mAnimationTick.isTimerRunning(); }
+    std::size_t GetPendingRepaintCount() const { return mPendingRepaints.size(); }
     bool IsFrameTimerRunning() const { return mFrameTimer.isTimerRunning(); }
     bool HasDrawnFrame() const { return mFrameDrawn.load(); }
     // Whether JUCE's 2D shaders were ready before the first frame that
@@ -159,6 +175,20 @@ private:
         ViewComp& mOwner;
     };
 
+    // Gathers the animation repaints into one frame per tick.
+    class AnimationTick : public juce::Timer
+    {
+    public:
+        explicit AnimationTick(ViewComp& owner) : mOwner(owner) {}
+        void Start(int intervalMs);
+        void timerCallback() override;
+
+    private:
+        static constexpr int kIdleTicksBeforeStop = 3;
+        ViewComp& mOwner;
+        int mIdleTicks = 0;
+    };
+
     // Starts or stops the frame timer on the message thread, for the
     // render thread's context events.
     class FrameTimerUpdate : public juce::AsyncUpdater
@@ -177,6 +207,8 @@ private:
     bool MayDrawFrames() const;
     // Asks the context for the wanted frame.
     void IssueFrame();
+    // Repaints what waits for a frame; true when there was any.
+    bool FlushPendingRepaints();
 
     std::unique_ptr<juce::OpenGLContext> mContext;
     std::atomic<bool> mRenderingOn{true};
@@ -199,7 +231,13 @@ private:
     RenderContext mRenderContext{this};
     FrameTimer mFrameTimer{*this};
     FrameTimerUpdate mFrameTimerUpdate{*this};
+    std::vector<juce::Component::SafePointer<juce::Component>> mPendingRepaints;
+    AnimationTick mAnimationTick{*this};
 };
+
+// Message thread: the component repaints at its root view's next animation
+// frame, or at once outside a root view.
+void RepaintAtNextFrame(SmartComponent& component);
 
 class BaseView : public SmartComponent
 {

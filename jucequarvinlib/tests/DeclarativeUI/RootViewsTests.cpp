@@ -58,6 +58,43 @@ TEST(ViewComp, FrameLimitGivesTheRepaintInterval)
     EXPECT_EQ(ViewComp::RepaintIntervalMs(5000), 1);
 }
 
+struct AnimationPaceCase
+{
+    int frameLimit;
+    int intervalMs;
+};
+
+class ViewCompAnimationPace : public ::testing::TestWithParam<AnimationPaceCase>
+{
+};
+
+// Animation repaints tick at 30 a second at most, and never faster than the
+// frame limit; without frames they are not gathered at all.
+TEST_P(ViewCompAnimationPace, FollowsTheFrameLimit)
+{
+    ViewComp view("root");
+    view.SetFrameLimit(GetParam().frameLimit);
+    EXPECT_EQ(view.AnimationIntervalMs(), GetParam().intervalMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ViewCompAnimationPace,
+                         ::testing::Values(AnimationPaceCase{50, 33}, AnimationPaceCase{30, 33},
+                                           AnimationPaceCase{20, 50}, AnimationPaceCase{1, 1000},
+                                           AnimationPaceCase{0, 0}));
+
+TEST(ViewComp, WithoutFramesAnAnimationRepaintHappensAtOnce)
+{
+    ViewComp view("root");
+    view.setSize(40, 30);
+    SmartComponent meter("meter");
+    meter.setBounds(0, 0, 10, 10);
+    view.addAndMakeVisible(meter);
+    RepaintAtNextFrame(meter);
+    EXPECT_EQ(view.GetPendingRepaintCount(), 0u);
+    EXPECT_FALSE(view.IsAnimationTickRunning());
+    view.removeChildComponent(&meter);
+}
+
 TEST(ViewComp, OpenGLRenderingSlotTakesZeroForOn)
 {
     ViewComp view("root");

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 using namespace Quarvin::WrapperLib;
 using namespace Quarvin::JuceQuarvinLib::DeclarativeUI;
@@ -303,6 +305,52 @@ TEST_F(OpenEditor, FramesAskedForFromAnyThreadArePacedByTheFrameLimit)
     EXPECT_LE(drawn, 25 + 5);
     mRoot.removeChildComponent(&animated);
     mRoot.DetachOpenGLContext();
+}
+
+// Meters step on timers of their own; their repaints wait for the root
+// view's animation tick so that one frame carries them all, and the tick
+// stops once nothing moves.
+TEST_F(OpenEditor, AnimationRepaintsWaitForOneSharedFrame)
+{
+    struct Meter : juce::Component
+    {
+        explicit Meter(const JucedViewComp& root) : root(root) {}
+        void paint(juce::Graphics&) override { frame = root.GetRenderedFrameCount(); }
+        const JucedViewComp& root;
+        std::atomic<int> frame{-1};
+    };
+    std::vector<std::unique_ptr<Meter>> meters;
+    for (int i = 0; i < 4; ++i)
+    {
+        meters.push_back(std::make_unique<Meter>(mRoot));
+        // The attached view is one pixel wide here: the meters stand in a column.
+        meters.back()->setBounds(0, i * 30, 1, 20);
+        mRoot.addAndMakeVisible(*meters.back());
+    }
+    StartOpenGL();
+    SettleFrames(200);
+    for (auto& meter : meters)
+        meter->frame = -1;
+    // Asked for in turn, even after a still spell, each waits once for the tick.
+    for (auto& meter : meters)
+        mRoot.RepaintAtNextFrame(*meter);
+    mRoot.RepaintAtNextFrame(*meters[1]);
+    EXPECT_TRUE(mRoot.IsAnimationTickRunning());
+    EXPECT_EQ(mRoot.GetPendingRepaintCount(), meters.size());
+    EXPECT_TRUE(std::all_of(meters.begin(), meters.end(), [](const auto& m) { return m->frame < 0; }));
+    ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
+        [&] { return std::all_of(meters.begin(), meters.end(), [](const auto& m) { return m->frame >= 0; }); }, 3000));
+    for (auto& meter : meters)
+        EXPECT_EQ(meter->frame, meters[0]->frame) << "painted in one frame";
+    EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mRoot.IsAnimationTickRunning(); }, 1000));
+    // A detached context leaves nothing waiting for a frame.
+    mRoot.RepaintAtNextFrame(*meters[2]);
+    mRoot.RepaintAtNextFrame(*meters[3]);
+    mRoot.DetachOpenGLContext();
+    EXPECT_EQ(mRoot.GetPendingRepaintCount(), 0u);
+    EXPECT_FALSE(mRoot.IsAnimationTickRunning());
+    for (auto& meter : meters)
+        mRoot.removeChildComponent(meter.get());
 }
 
 // On a software renderer JUCE's 2D shaders take longer to build than the

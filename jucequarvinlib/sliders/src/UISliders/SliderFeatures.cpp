@@ -1,6 +1,7 @@
 #include "UISliders/SliderFeatures.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/ALookAndFeel.h"
 #include "LookAndFeel/AColour.h"
@@ -1253,7 +1254,8 @@ void WithFeedback::OnParamChanged(uint32_t paramId)
                 value = 1.0f - value;
             if (value != mStats.mean)
             {
-                slider.RepaintValue(mStats.mean, value);
+                // Fed many times a second: drawn with the meters' next frame.
+                DeclarativeUI::RepaintAtNextFrame(slider);
                 mStats.mean = value;
             }
         }
@@ -1268,10 +1270,8 @@ void WithFeedback::OnParamChanged(uint32_t paramId)
             const auto stats = AnalyseFeedback(mHistory, static_cast<std::size_t>(mHistorySize), mSmoothWindow, mReverse);
             if (!(stats == mStats))
             {
-                const float before[2] = {mStats.min, mStats.max};
-                const float after[2] = {stats.min, stats.max};
                 mStats = stats;
-                slider.RepaintValueRanges(before, after);
+                DeclarativeUI::RepaintAtNextFrame(slider);
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "UIMeters/Bands/CircularBandsViewer.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -96,7 +97,8 @@ void CircularBandsViewer::UpdateLayout() { UpdateViewFromModel(kNoParam); }
 void CircularBandsViewer::UpdateViewFromModel(uint32_t)
 {
     mDirty = true;
-    repaint();
+    // Eight bands change together: one repaint for them all.
+    DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
 void CircularBandsViewer::RebuildIfDirty()

@@ -1,6 +1,7 @@
 #include "UIMeters/Scope/Oscilloscope.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
@@ -169,7 +170,7 @@ void Oscilloscope::UpdateViewFromModel(uint32_t paramId)
 void Oscilloscope::Refresh(int64_t nowNs, bool showing)
 {
     if (mModel.Tick(nowNs, showing, mSource.get()))
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
     // The flat trace stays as drawn; a change of the played notes restarts.
     if (mModel.AtRest())
         stopTimer();

@@ -1,6 +1,7 @@
 #include "UIMeters/Spectrum/Spectrum.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
@@ -402,7 +403,7 @@ void Spectrum::Pull()
     const bool moving = !AtRest();
     // Silent frames at rest change nothing on screen: no repaint.
     if (completed && (wasMoving || moving))
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
     // Once every curve has decayed only a slow poll listens for sound.
     const int period = moving ? std::max(1, mPullMs) : kIdlePollMs;
     if (getTimerInterval() != period)

@@ -1,6 +1,7 @@
 #include "UIMeters/Traces/FeedbackTracer.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -150,7 +151,7 @@ void FeedbackTracer::UpdateViewFromModel(uint32_t)
         const std::vector<float> samples = mDataType == DataType::kByte ? FeedbackHistory::DecodeBytes(data)
                                                                         : FeedbackHistory::DecodeFloats(data);
         if (mHistory.Append(samples.data(), samples.size()))
-            repaint();
+            DeclarativeUI::RepaintAtNextFrame(*this);
     }
     catch (const std::exception& e)
     {

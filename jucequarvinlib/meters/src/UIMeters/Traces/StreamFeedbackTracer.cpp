@@ -1,6 +1,7 @@
 #include "UIMeters/Traces/StreamFeedbackTracer.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
@@ -278,7 +279,7 @@ void StreamFeedbackTracer::timerCallback()
         if (flat && mFlatShown)
             return;
         mFlatShown = flat;
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
     }
     catch (const std::exception& e)
     {

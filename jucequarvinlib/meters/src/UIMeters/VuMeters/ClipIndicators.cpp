@@ -3,6 +3,7 @@
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/AttributeReads.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
@@ -249,8 +250,13 @@ void VuMeterPeakDisplay::SetDisplayDb(bool on)
 
 void VuMeterPeakDisplay::UpdateText()
 {
-    SetText(PeakText(mShownValue, mDisplayDb));
-    repaint();
+    // A clipping output sends the same peak many times a second: the same
+    // text draws nothing new.
+    const std::string text = PeakText(mShownValue, mDisplayDb);
+    if (text == GetText())
+        return;
+    SetText(text);
+    DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
 void VuMeterPeakDisplay::TakeLargest()

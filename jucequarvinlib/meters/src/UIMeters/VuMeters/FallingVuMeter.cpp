@@ -1,5 +1,6 @@
 #include "UIMeters/VuMeters/FallingVuMeter.h"
 
+#include "DeclarativeUI/RootViews.h"
 #include "UIMeters/VuMeters/VuLevelModel.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -116,7 +117,7 @@ float FallingVuMeter::MappedValue()
 void FallingVuMeter::RepaintIfShowing()
 {
     if (isShowing())
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
 void FallingVuMeter::UpdateViewFromModel(uint32_t)

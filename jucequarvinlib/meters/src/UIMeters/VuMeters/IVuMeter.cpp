@@ -1,5 +1,6 @@
 #include "UIMeters/VuMeters/IVuMeter.h"
 
+#include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -107,7 +108,7 @@ void IVuMeter::UpdateLevel()
     const bool repaintLevel = isShowing() && NeedsRepaint(false, oldLevel, mBallistics.level);
     OnLevelUpdated();
     if (repaintLevel)
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
     if (!mBallistics.peakEnabled)
         return;
     const float oldPeak = mBallistics.peak;
@@ -115,7 +116,7 @@ void IVuMeter::UpdateLevel()
     const bool repaintPeak = isShowing() && NeedsRepaint(true, oldPeak, mBallistics.peak);
     OnPeakUpdated();
     if (repaintPeak)
-        repaint();
+        DeclarativeUI::RepaintAtNextFrame(*this);
 }
 
 void IVuMeter::UpdateAfterChildrenLoading()

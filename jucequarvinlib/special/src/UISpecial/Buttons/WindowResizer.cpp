@@ -68,6 +68,9 @@ void IWindowResizer::timerCallback()
     Guarded("WindowResizer", mOwner.getName().toStdString(), "timer", [this] {
         if (mPending)
             Follow();
+        // Followed: no tick until the next change asks for one.
+        if (!mPending)
+            stopTimer();
     });
 }
 

@@ -197,6 +197,7 @@ TEST(WindowResizerPending, WaitsForTheRootViewThenGrowsAtTheNextTick)
     view.addChildComponent(root);
     button->timerCallback();
     EXPECT_FALSE(button->IsPending());
+    EXPECT_FALSE(button->isTimerRunning()) << "an idle editor runs no retry timer";
     EXPECT_EQ(view.getWidth(), 600);
     EXPECT_EQ(view.getHeight(), 400);
     // Later ticks with nothing pending leave the size alone.
