@@ -81,13 +81,86 @@ PACKS = [
                filter_cutoff=2500, amp_attack=0.05, amp_sustain=0.9, lfo_rate=5, lfo_to_pitch=0.1,
                part_volume=-2)),
      ]),
+    (104, "Glass Garden", "Free", "Free", "", "", True, False, "Sparkling bells and plucks",
+     "Bright mallets and plucked keys for melodies and arpeggios.", "M. Okafor", [
+         ("Dew Mallets", "Keys", "Mallets", ["Bright", "Clean"], ["Short"],
+          "Soft mallets with a sine overtone.",
+          dict(osc1_wave="Sine", osc2_wave="Triangle", osc2_coarse=24, osc2_level=0.3, filter_cutoff=5000,
+               filter_env_amount=0.2, amp_attack=0.001, amp_decay=0.8, amp_sustain=0.0, amp_release=0.6,
+               velocity_sens=0.7, part_volume=-2)),
+         ("Petal Pluck", "Keys", "Plucked Keys", ["Bright", "Simple"], ["Short", "Filtered"],
+          "A snappy filtered pluck for arpeggios.",
+          dict(osc1_wave="Saw", osc2_wave="Square", osc2_coarse=12, osc2_level=0.35, filter_cutoff=900,
+               filter_resonance=0.35, filter_env_amount=0.7, filter_decay=0.2, filter_sustain=0.0,
+               amp_attack=0.001, amp_decay=0.45, amp_sustain=0.0, amp_release=0.3, part_volume=-4)),
+     ]),
+    (105, "Steel Horizons", "$14", "$14", "", "", False, False, "Wide leads for big choruses",
+     "Detuned saw leads and a poly lead that fill a mix.", "J. Ferreira", [
+         ("Skyline Lead", "Lead", "Big Lead", ["Huge", "Bright"], ["Glide", "Vibrato"],
+          "Two wide-detuned saws with a slow vibrato.",
+          dict(osc1_wave="Saw", osc2_wave="Saw", osc2_detune=25, osc2_level=0.7, filter_cutoff=6500,
+               filter_resonance=0.2, amp_attack=0.01, amp_sustain=0.9, amp_release=0.3, lfo_rate=5.2,
+               lfo_to_pitch=0.12, glide=0.08, voices=1, part_volume=-7)),
+         ("Chrome Poly", "Lead", "Poly Lead", ["Bright", "Punchy"], ["Digital"],
+          "Square and saw a fifth apart for chords.",
+          dict(osc1_wave="Square", osc2_wave="Saw", osc2_coarse=7, osc2_level=0.5, filter_cutoff=3800,
+               filter_env_amount=0.45, filter_decay=0.5, amp_attack=0.003, amp_decay=0.6, amp_sustain=0.7,
+               amp_release=0.25, voices=8, part_volume=-8)),
+         ("Rust Lead", "Lead", "Dirty Lead", ["Dark", "Punchy"], ["Analog", "Noise"],
+          "A gritty low lead with some noise.",
+          dict(osc1_wave="Saw", osc1_coarse=-12, osc2_wave="Square", osc2_level=0.6, noise_level=0.08,
+               filter_cutoff=1600, filter_resonance=0.5, filter_env_amount=0.4, amp_sustain=0.95,
+               amp_release=0.15, voices=1, part_volume=-6)),
+     ]),
+    (106, "Pulse Machine", "$7", "$10", "-30%", "Summer sale", False, False, "Sequences for a groove",
+     "Rhythmic and melodic sequences with short envelopes.", "L. Brandt", [
+         ("Gear Train", "Sequence", "Rhythmic Sequence", ["Punchy", "Dark"], ["Short", "Filtered"],
+          "Band-passed squares ticking in time.",
+          dict(osc1_wave="Square", osc2_wave="Square", osc2_coarse=-12, osc2_level=0.4,
+               filter_type="Band Pass", filter_cutoff=1100, filter_resonance=0.6, filter_env_amount=0.6,
+               filter_decay=0.12, filter_sustain=0.0, amp_attack=0.001, amp_decay=0.25, amp_sustain=0.0,
+               amp_release=0.1, part_volume=2)),
+         ("Circuit Arp", "Sequence", "Arpeggio", ["Bright", "Clean"], ["Digital", "Short"],
+          "A clean arpeggio pluck with a bright top.",
+          dict(osc1_wave="Triangle", osc2_wave="Saw", osc2_coarse=12, osc2_level=0.3, filter_cutoff=4200,
+               filter_env_amount=0.3, filter_decay=0.15, amp_attack=0.001, amp_decay=0.3, amp_sustain=0.1,
+               amp_release=0.2, lfo_wave="Square", lfo_rate=8, lfo_to_cutoff=0.15, part_volume=-3)),
+     ]),
+    (107, "Velvet Strings", "$12", "$12", "", "", False, False, "Slow strings and a soft choir",
+     "Ensemble strings and a synth choir for film cues.", "M. Okafor", [
+         ("Silk Ensemble", "Strings", "String Ensemble", ["Warm", "Mellow"], ["Ensemble", "Slow Attack"],
+          "Detuned saws swelling like a section.",
+          dict(osc1_wave="Saw", osc2_wave="Saw", osc2_detune=30, osc2_level=0.75, filter_cutoff=2800,
+               filter_resonance=0.1, filter_env_amount=0.15, amp_attack=0.7, amp_decay=1.2, amp_sustain=0.9,
+               amp_release=2.0, lfo_rate=4.8, lfo_to_pitch=0.06, part_volume=-5)),
+         ("Hush Choir", "Vocal", "Synth Choir", ["Airy", "Soft"], ["Evolving", "Long Release"],
+          "Breathy triangles with a slow swell.",
+          dict(osc1_wave="Triangle", osc2_wave="Sine", osc2_coarse=12, osc2_level=0.4, noise_level=0.05,
+               filter_type="Band Pass", filter_cutoff=1600, filter_resonance=0.3, amp_attack=0.5,
+               amp_sustain=1.0, amp_release=3.0, lfo_rate=0.25, lfo_to_cutoff=0.25, part_volume=4)),
+     ]),
+    (108, "Brass Foundry", "$10", "$10", "", "Free this month", False, True, "Brass stabs and swells",
+     "Punchy synth brass and a slow brass swell.", "J. Ferreira", [
+         ("Foundry Stab", "Brass & Winds", "Synth Brass", ["Punchy", "Bright"], ["Analog", "Short"],
+          "Short saw brass with a fast filter bite.",
+          dict(osc1_wave="Saw", osc2_wave="Saw", osc2_detune=10, osc2_level=0.6, filter_cutoff=700,
+               filter_resonance=0.2, filter_env_amount=0.75, filter_attack=0.02, filter_decay=0.3,
+               filter_sustain=0.3, amp_attack=0.005, amp_decay=0.4, amp_sustain=0.6, amp_release=0.2,
+               part_volume=-6)),
+         ("Molten Swell", "Brass & Winds", "Synth Brass", ["Warm", "Huge"], ["Slow Attack", "Analog"],
+          "A brass swell that opens slowly.",
+          dict(osc1_wave="Saw", osc2_wave="Square", osc2_coarse=-12, osc2_level=0.5, filter_cutoff=1000,
+               filter_env_amount=0.6, filter_attack=0.9, filter_decay=1.5, filter_sustain=0.6,
+               amp_attack=0.4, amp_sustain=0.9, amp_release=0.8, part_volume=-6)),
+     ]),
 ]
 
 # The instruments a pack is for, by pack: this instrument (its catalogue
 # id, which the store does not show as an icon) and the FM instrument,
 # whose icon "icons/60.png" the pack's information shows.
 INSTRUMENTS = {"X3": {"id": 431, "name": "Solvane X3"}, "FM": {"id": 60, "name": "Solvane FM"}}
-PARENTS = {101: ["X3", "FM"], 102: ["X3"], 103: ["X3", "FM"]}
+PARENTS = {101: ["X3", "FM"], 102: ["X3"], 103: ["X3", "FM"], 104: ["X3"], 105: ["X3", "FM"], 106: ["X3"],
+           107: ["X3", "FM"], 108: ["X3"]}
 
 REFUSED_PACK = (109, "Refused Pack", "Free", "Free", "", "", True, False, "An archive that leaves its folder",
                 "Its archive holds an entry outside the pack.", "Test", [])
@@ -154,7 +227,8 @@ def main():
     os.makedirs(os.path.join(out, "packs"))
     os.makedirs(os.path.join(out, "icons"))
     writer = load_preset_writer()
-    colours = [(0x3a, 0x6e, 0xa5), (0xa5, 0x5a, 0x3a), (0x4f, 0x9a, 0x6a), (0x80, 0x80, 0x80)]
+    colours = [(0x3a, 0x6e, 0xa5), (0xa5, 0x5a, 0x3a), (0x4f, 0x9a, 0x6a), (0xb0, 0x8a, 0x2e), (0x3a, 0x96, 0xa0),
+               (0x9a, 0x4a, 0x8c), (0x5a, 0x66, 0xc4), (0xb8, 0x4a, 0x56), (0x80, 0x80, 0x80)]
     with tempfile.TemporaryDirectory() as scratch:
         for index, pack in enumerate(packs):
             write_pack(writer, pack, out, scratch, refused=pack is REFUSED_PACK)

@@ -20,17 +20,17 @@ namespace fs = std::filesystem;
 // Editor coordinates: the store's 740 x 440 window opens centred in the
 // 760 x 792 editor, at (10, 176).
 const juce::Point<int> kStoreButton{583, 77};
-// The promotions (Rock 'n' Air, Low End Theory: one row of tiles) above the
-// latest packs, newest first: Rock 'n' Air, Low End Theory, Night Keys
-// (third tile, first column of the section's second row).
-const juce::Point<int> kNightKeysTile{125, 442};
-// The information panel's install button.
-const juce::Point<int> kInstallButton{514, 350};
-// The first of the latest packs.
-const juce::Point<int> kFirstTile{125, 362};
 // BROWSE and MY LIBRARY in the store's title bar.
 const juce::Point<int> kBrowseTab{240, 196};
 const juce::Point<int> kLibraryTab{334, 196};
+// The home panel: the four packs on offer (two rows of two tiles) above the
+// five newest, newest first; the first of those is the first tile below.
+const juce::Point<int> kFirstTile{125, 448};
+// BROWSE lists the packs older than the five newest, newest first: Rock 'n'
+// Air, Low End Theory, Night Keys (first column of the second row).
+const juce::Point<int> kNightKeysTile{125, 378};
+// The information panel's install button.
+const juce::Point<int> kInstallButton{514, 350};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -63,6 +63,7 @@ TEST_F(StoreEditorTest, AFreePackOfTheDemoCatalogueAuditionsPlaysAndInstalls)
     OpenWindow(600);
     ClickAt(kStoreButton, 100, 800);
     Snapshot("store-open.png");
+    ClickAt(kBrowseTab, 100, 500);
     ClickAt(kNightKeysTile, 100, 1500);
     Snapshot("store-pack.png");
     EXPECT_GT(PlayRms(), 1e-3) << "the auditioned preset plays";
@@ -96,7 +97,8 @@ protected:
         const juce::URL catalogue(juce::File(SOLVANE_TEST_STORE_DIR));
         std::ofstream(settings / "plugin.pref.xml")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode>\n  <guiStr name=\"Pref_SoundStore_BaseUrl\" value=\""
-            << catalogue.toString(false) << "\"/>\n</rootnode>\n";
+            << catalogue.toString(false)
+            << "\"/>\n  <gui name=\"StartTutoOnLaunch\" value=\"0.000000\"/>\n</rootnode>\n";
     }
 };
 

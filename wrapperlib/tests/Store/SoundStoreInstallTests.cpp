@@ -67,7 +67,7 @@ TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAnd
         // The catalogue is asked for when the store opens, not when the browser is made.
         store->SetView(nullptr);
         store->SetStoreOpen(true);
-        ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 4; }));
+        ASSERT_TRUE(PumpUntil([&] { return db.QueryInteger("SELECT COUNT(*) FROM Purchasable_Packs") == 9; }));
         // A catalogue folder's icons are found where it lies.
         EXPECT_TRUE(fs::exists(db.QueryString("SELECT icons_folder FROM Purchasable_Packs WHERE product_id = 101")
                                    .value_or("") +
