@@ -57,10 +57,9 @@ PackInfoViewer* PackInfoViewer::Create(xml_tools::Node*, const std::string& name
     IPresetManager* manager = Browser::FindPresetManager(shared);
     PresetBrowserModel* browser = Browser::FindBrowserModel(manager);
     auto* store = dynamic_cast<SoundStoreController*>(browser);
-    // The builder leaves the element out and shows why.
+    // A refusal here would end the whole interface's build: the view stays empty instead.
     if (browser != nullptr && store == nullptr)
-        throw CException("Can't use PackInfoViewer if there's no SoundStoreController !", __FILE__,
-                         __LINE__);
+        CLog::Log("description", CLog::kError, "Can't use PackInfoViewer if there's no SoundStoreController !");
     return new PackInfoViewer(name, store, std::move(fonts), std::move(colours), manager);
 }
 
