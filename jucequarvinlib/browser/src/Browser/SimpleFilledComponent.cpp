@@ -42,6 +42,17 @@ std::string JoinNames(const std::vector<std::string>& names)
     return joined;
 }
 
+// A line between grid rows, filled in the view's separator colour.
+class RowSeparator : public juce::Component
+{
+public:
+    explicit RowSeparator(juce::Colour colour) : mColour(colour) { setInterceptsMouseClicks(false, false); }
+    void paint(juce::Graphics& g) override { g.fillAll(mColour); }
+
+private:
+    juce::Colour mColour;
+};
+
 } // namespace
 
 std::vector<std::string> SplitNames(const std::string& text)
@@ -231,6 +242,11 @@ EditableButton& SimpleFilledComponent::GetItem(size_t index) const
     return *mItems[index];
 }
 
+juce::Font SimpleFilledComponent::ItemFont() const
+{
+    return BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f));
+}
+
 juce::Colour SimpleFilledComponent::TextColour() const
 {
     return juce::Colour(mAttributes.mTextColour != kColourNotSet ? mAttributes.mTextColour : 0xFFE8ECF4u);
@@ -392,7 +408,7 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
                                                  false);
     item->setSize(static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale),
                   static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale));
-    item->SetFont(BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f)));
+    item->SetFont(ItemFont());
     item->SetInputRestriction(mItemInputMaxLength, mItemInputCharacters);
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
@@ -522,7 +538,8 @@ void SimpleFilledComponent::SetItemCount(size_t count)
         const size_t rowsNeeded = count / static_cast<size_t>(mAttributes.mElemByRow);
         while (mSeparators.size() < rowsNeeded)
         {
-            auto separator = std::make_unique<juce::Component>();
+            auto separator = std::make_unique<RowSeparator>(juce::Colour(mAttributes.mSeparatorColour));
+            separator->setName(getName() + " separator " + juce::String(static_cast<int>(mSeparators.size())));
             separator->setSize(getWidth(), std::max(1, static_cast<int>(2.f * mScale)));
             addChildComponent(separator.get());
             mSeparators.push_back(std::move(separator));
@@ -1033,6 +1050,10 @@ void SimpleFilledComponent::LayoutSeparators()
     if (!mAttributes.mSeparator || mAttributes.mElemByRow < 1)
         return;
     const int thickness = std::max(1, static_cast<int>(mScale * 2.f));
+    // A resized element starts below its cell by its own offset; the line stays above the element.
+    const int offset = mAttributes.mElementResize && mAttributes.mElementBounds.size() == 4
+                           ? static_cast<int>(static_cast<float>(mAttributes.mElementBounds[1]) * mScale)
+                           : 0;
     std::vector<EditableButton*> visible;
     for (auto& item : mItems)
         if (item->isVisible())
@@ -1043,7 +1064,7 @@ void SimpleFilledComponent::LayoutSeparators()
         const size_t at = k * static_cast<size_t>(mAttributes.mElemByRow);
         if (at < visible.size())
         {
-            separator.setBounds(0, visible[at]->getY() - thickness, getWidth(), thickness);
+            separator.setBounds(0, visible[at]->getY() - (thickness + offset), getWidth(), thickness);
             separator.setVisible(true);
         }
         else
@@ -1060,14 +1081,22 @@ void SimpleFilledComponent::UpdateLayout()
     if (scale != mScale)
     {
         mScale = scale;
-        for (auto& item : mItems)
+        const juce::Font font = ItemFont();
+        for (size_t i = 0; i < mItems.size(); ++i)
         {
-            ApplyIcon(*item);
-            EditableButtonLook look = item->GetLook();
+            EditableButton& item = *mItems[i];
+            item.SetFont(font);
+            ApplyIcon(item);
+            EditableButtonLook look = item.GetLook();
             look.mCornerSize = mAttributes.mItemCornerSize * mScale;
-            item->SetLook(look);
+            item.SetLook(look);
+            if (i < mTitles.size() && mTitles[i])
+                mTitles[i]->SetFont(font.withHeight(font.getHeight() * mAttributes.mTitleFontSizeRatio));
         }
     }
+    const int side = static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale);
+    for (auto& item : mItems)
+        item->setSize(side, side);
     LayoutItems();
 }
 

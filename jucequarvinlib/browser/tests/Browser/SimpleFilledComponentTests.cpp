@@ -623,3 +623,84 @@ TEST(SimpleFilledComponentTests, TheExtraElementFollowsItsSwitchOnlyWhenItHasANa
     unnamed.view.Fill({"a"}, false, true);
     EXPECT_EQ(unnamed.Visible(), std::vector<std::string>{"a"});
 }
+
+namespace
+{
+
+// A view under an interface scale of its own.
+class ScaledView : public SimpleFilledComponent
+{
+public:
+    ScaledView(const SmartFilledAttributes& attributes, float scale)
+        : SimpleFilledComponent("Types", attributes), mScaleValue(scale)
+    {
+        setBounds(0, 0, 300, 20);
+        EnableLayout();
+    }
+    float GetGlobalScale() override { return mScaleValue; }
+    float mScaleValue;
+};
+
+struct SeparatorCase
+{
+    const char* name;
+    float scale;
+    bool elementResize;
+    juce::Rectangle<int> bounds;
+};
+
+class SeparatorTests : public ::testing::TestWithParam<SeparatorCase>
+{
+};
+
+} // namespace
+
+TEST_P(SeparatorTests, RowsAreSplitByALineInTheSeparatorColour)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mSeparator = true;
+    a.mSeparatorColour = 0xFF336699u;
+    if (GetParam().elementResize)
+    {
+        a.mElementResize = true;
+        a.mElementBounds = {0, 4, 50, 12};
+    }
+    ScaledView view(a, GetParam().scale);
+    view.Fill({"a", "b", "c", "d", "e", "f"}, false, true);
+    ASSERT_EQ(view.GetSeparatorCount(), 2u);
+    juce::Component& line = view.GetSeparator(0);
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_EQ(line.getBounds(), GetParam().bounds);
+    EXPECT_FALSE(view.GetSeparator(1).isVisible()) << "no third row";
+    const juce::Image picture = line.createComponentSnapshot(line.getLocalBounds());
+    EXPECT_EQ(picture.getPixelAt(line.getWidth() / 2, 0).getARGB(), 0xFF336699u);
+    view.Fill({"a", "b", "c"}, false, true);
+    EXPECT_FALSE(line.isVisible()) << "one row has no line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SeparatorTests,
+    ::testing::Values(SeparatorCase{"Plain", 1.f, false, {0, 28, 300, 2}},
+                      SeparatorCase{"Scaled", 2.f, false, {0, 57, 300, 4}},
+                      SeparatorCase{"ResizedElementsScaled", 2.f, true, {0, 57, 300, 4}}),
+    [](const ::testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, ItemAndTitleTextFollowTheInterfaceScale)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mFontSize = 12.f;
+    a.mDisplayTitleOutOfElement = true;
+    a.mTitleBounds = {0, 20, 60, 12};
+    a.mTitleFontSizeRatio = 0.5f;
+    ScaledView view(a, 1.f);
+    view.Fill({"Bass", "Keys"}, false, true);
+    ASSERT_NE(view.GetItemTitle(0), nullptr);
+    const float itemHeight = view.GetItem(0).GetFont().getHeight();
+    const float titleHeight = view.GetItemTitle(0)->GetFont().getHeight();
+
+    view.mScaleValue = 2.f;
+    view.UpdateLayout();
+    EXPECT_FLOAT_EQ(view.GetItem(1).GetFont().getHeight(), 2.f * itemHeight);
+    EXPECT_FLOAT_EQ(view.GetItemTitle(0)->GetFont().getHeight(), 2.f * titleHeight);
+    EXPECT_EQ(view.GetItem(0).getHeight(), 40);
+}
