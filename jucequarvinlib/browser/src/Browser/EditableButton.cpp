@@ -605,8 +605,8 @@ void EditableButton::mouseDown(const juce::MouseEvent& event)
 {
     if (!isEnabled() || !mToggleOnMouseDown)
         return;
-    // A popup click (right or control) never toggles.
-    if (event.mods.isPopupMenu())
+    // Only the left button toggles: a popup (right) or middle press never does.
+    if (event.mods.isPopupMenu() || !event.mods.isLeftButtonDown())
         return;
     if (mToggling)
         SetToggleState(!mState);
@@ -619,7 +619,7 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
         return;
     if (!getLocalBounds().contains(event.getPosition()))
         return;
-    if (!mToggleOnMouseDown && !event.mods.isPopupMenu())
+    if (!mToggleOnMouseDown && !event.mods.isPopupMenu() && event.mods.isLeftButtonDown())
     {
         if (mToggling)
             SetToggleState(!mState);

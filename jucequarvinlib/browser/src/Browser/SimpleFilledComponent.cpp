@@ -590,7 +590,7 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     if (mWanted.size() < mItems.size())
         mWanted.resize(mItems.size(), true);
     mWanted[index] = item.isVisible();
-    look.mBackground = mAttributes.mItemBackgroundColour;
+    look.mBackground = GetItemBgColour(index, false).getARGB();
     look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
     item.SetLook(look);
     // A resized element shows its name's picture (or the folder's default) as its background.
@@ -644,14 +644,25 @@ void SimpleFilledComponent::HighlightItem(int index, float)
 {
     if (index < 0 || static_cast<size_t>(index) >= mItems.size())
         return;
+    // Browsing from hardware hovers like the mouse would, so listeners (the description panel) follow it.
+    const auto hoverEvent = [](juce::Component& on) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.f, 0.f,
+                                0.f, 0.f, 0.f, &on, &on, now, {}, now, 0, false);
+    };
+    // The old item leaves first: its exit must not cancel what the new item's enter started.
     if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex >= 0 &&
         static_cast<size_t>(mHighlightedIndex) < mItems.size())
     {
-        mItems[static_cast<size_t>(mHighlightedIndex)]->SetForcedHover(false);
-        mItems[static_cast<size_t>(mHighlightedIndex)]->repaint();
+        EditableButton& previous = *mItems[static_cast<size_t>(mHighlightedIndex)];
+        previous.SetForcedHover(false);
+        previous.mouseExit(hoverEvent(previous));
+        previous.repaint();
     }
-    mItems[static_cast<size_t>(index)]->SetForcedHover(true);
-    mItems[static_cast<size_t>(index)]->repaint();
+    EditableButton& item = *mItems[static_cast<size_t>(index)];
+    item.SetForcedHover(true);
+    item.mouseEnter(hoverEvent(item));
+    item.repaint();
     mHighlightedIndex = index;
     mHasHighlight = true;
 }

@@ -704,3 +704,27 @@ TEST(SimpleFilledComponentTests, ItemAndTitleTextFollowTheInterfaceScale)
     EXPECT_FLOAT_EQ(view.GetItemTitle(0)->GetFont().getHeight(), 2.f * titleHeight);
     EXPECT_EQ(view.GetItem(0).getHeight(), 40);
 }
+
+namespace
+{
+// A subclass that gives one unselected item a background of its own.
+class MarkedView : public SimpleFilledComponent
+{
+public:
+    explicit MarkedView(const SmartFilledAttributes& a) : SimpleFilledComponent("Types", a) {}
+    juce::Colour GetItemBgColour(size_t index, bool selected) const override
+    {
+        return !selected && index == 1 ? juce::Colour(0xFF00AA00u) : SimpleFilledComponent::GetItemBgColour(index, selected);
+    }
+};
+} // namespace
+
+TEST(SimpleFilledComponentTests, AnUnselectedItemTakesItsBackgroundFromTheView)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mItemBackgroundColour = 0xFF202020u;
+    MarkedView view(a);
+    view.Fill({"a", "b"}, false, true);
+    EXPECT_EQ(view.GetItem(0).GetLook().mBackground, 0xFF202020u);
+    EXPECT_EQ(view.GetItem(1).GetLook().mBackground, 0xFF00AA00u);
+}
