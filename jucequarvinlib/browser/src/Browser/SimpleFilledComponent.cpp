@@ -523,6 +523,12 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     look.mCornerSize = mAttributes.mItemCornerSize * mScale;
     look.mJustification = juce::Justification(mAttributes.mItemJustification);
     item.SetLook(look);
+    // Items draw borders only when the view has one of some thickness.
+    item.mBorder = mBorder && GetBorderThickness() > 0.f;
+    item.mBorderColour = mBorderColour;
+    item.mBorderOffset = mBorderOffset * mScale;
+    item.mOutlineColour = item.mBorder ? mOutlineColour : juce::Colour(0x00FFFFFFu);
+    item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
 }
 
 void SimpleFilledComponent::SetItemCount(size_t count)
@@ -1029,7 +1035,15 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         item.setBounds(item.getX() + scaled(eb[0]), item.getY() + scaled(eb[1]), scaled(eb[2]), scaled(eb[3]));
         // The element shows a picture: its own label moves out past its right edge.
         item.SetTextX(item.getX() + item.getWidth() + 30);
+        // A fully rounded element with a heavier border.
+        EditableButtonLook look = item.GetLook();
+        look.mCornerSize = 200.f;
+        item.SetLook(look);
+        item.mBorderOffset = mBorderOffset * mScale;
+        item.SetBorderThickness(item.mBorder ? 2.f * mScale * GetBorderThickness() : 0.f);
     }
+    else
+        item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
     PlaceTitle(index);
 }
 

@@ -728,3 +728,56 @@ TEST(SimpleFilledComponentTests, AnUnselectedItemTakesItsBackgroundFromTheView)
     EXPECT_EQ(view.GetItem(0).GetLook().mBackground, 0xFF202020u);
     EXPECT_EQ(view.GetItem(1).GetLook().mBackground, 0xFF00AA00u);
 }
+
+struct ItemBorderCase
+{
+    const char* name;
+    bool viewBorder;
+    bool selected;
+    uint32_t edge; // the item's left edge, half-way down
+};
+
+class ItemBorderTests : public ::testing::TestWithParam<ItemBorderCase>
+{
+};
+
+TEST_P(ItemBorderTests, ItemsHaveBordersOnlyWhenTheViewHasOne)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mItemBackgroundColour = 0xFF202020u;
+    a.mItemActiveColour = 0xFF1E3F66u;
+    a.mBorderActiveColour = 0xFF2E9BFFu;
+    View v(a);
+    v.view.mBorder = GetParam().viewBorder;
+    v.view.mBorderColour = juce::Colour(0xFF3A3D46u);
+    v.view.SetBorderThickness(2.f);
+    v.view.Fill({"a", "b"}, false, true);
+    v.view.SetSelectedNames(GetParam().selected ? std::vector<std::string>{"a"} : std::vector<std::string>{}, false);
+    EditableButton& item = v.view.GetItem(0);
+    const juce::Image picture = item.createComponentSnapshot(item.getLocalBounds());
+    EXPECT_EQ(picture.getPixelAt(1, item.getHeight() / 2).getARGB(), GetParam().edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ItemBorderTests,
+    ::testing::Values(ItemBorderCase{"NoBorderSelected", false, true, 0xFF1E3F66u},
+                      ItemBorderCase{"NoBorderPlain", false, false, 0xFF202020u},
+                      ItemBorderCase{"BorderSelected", true, true, 0xFF2E9BFFu},
+                      ItemBorderCase{"BorderPlain", true, false, 0xFF3A3D46u}),
+    [](const ::testing::TestParamInfo<ItemBorderCase>& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, ResizedElementsAreFullyRoundedWithADoubleOffsetBorder)
+{
+    SmartFilledAttributes a = Grid(2);
+    a.mElementResize = true;
+    a.mElementBounds = {4, 2, 40, 16};
+    ScaledView view(a, 2.f);
+    view.mBorder = true;
+    view.mBorderOffset = 1.5f;
+    view.SetBorderThickness(1.f);
+    view.Fill({"a", "b"}, false, true);
+    const EditableButton& item = view.GetItem(1);
+    EXPECT_FLOAT_EQ(item.GetLook().mCornerSize, 200.f);
+    EXPECT_NEAR(item.GetBorderThickness(), 2.f * 2.f * view.GetBorderThickness(), 0.01f);
+    EXPECT_FLOAT_EQ(item.mBorderOffset, 3.f);
+}
