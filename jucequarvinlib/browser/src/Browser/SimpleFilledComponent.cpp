@@ -1012,8 +1012,13 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     look.mText = TextColour().getARGB();
     look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
     look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;
+    look.mBorderHover = mAttributes.mIsTitleButton && mAttributes.mBorderActiveColour != kColourNotSet
+                            ? (mAttributes.mBorderActiveColour & 0x00FFFFFFu) | 0x99000000u
+                            : kColourNotSet;
     look.mJustification = mAttributes.mTitleJustification;
     title->SetLook(look);
+    // A title button carries its own border, in the view's thickness at the current scale.
+    title->mBorder = mAttributes.mIsTitleButton;
     title->SetText(name);
     title->SetToggleState(selected);
     title->setEnabled(item.isEnabled());
@@ -1061,6 +1066,9 @@ void SimpleFilledComponent::PlaceTitle(size_t index)
                                 20
                           : scaled(tb[2]);
     title->setBounds(item.getX() + scaled(tb[0]), item.getY() + scaled(tb[1]), width, scaled(tb[3]));
+    // Kept in the title's own units, so set once it has its size.
+    if (title->mBorder)
+        title->SetBorderThickness(GetBorderThickness() * mScale);
 }
 
 void SimpleFilledComponent::SyncTitleVisibility()

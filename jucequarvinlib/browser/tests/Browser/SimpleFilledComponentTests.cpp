@@ -781,3 +781,21 @@ TEST(SimpleFilledComponentTests, ResizedElementsAreFullyRoundedWithADoubleOffset
     EXPECT_NEAR(item.GetBorderThickness(), 2.f * 2.f * view.GetBorderThickness(), 0.01f);
     EXPECT_FLOAT_EQ(item.mBorderOffset, 3.f);
 }
+
+TEST(SimpleFilledComponentTests, ATitleButtonHasTheViewsBorderAndAFaintHoverOne)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mDisplayTitleOutOfElement = true;
+    a.mIsTitleButton = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    a.mBorderActiveColour = 0xFF2E9BFFu;
+    ScaledView view(a, 2.f);
+    view.mBorder = true;
+    view.SetBorderThickness(1.5f);
+    view.Fill({"Bass"}, false, true);
+    EditableButton* title = view.GetItemTitle(0);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLook().mBorderHover, 0x992E9BFFu);
+    EXPECT_TRUE(title->mBorder);
+    EXPECT_NEAR(title->GetBorderThickness(), 3.f, 0.01f);
+}
