@@ -973,6 +973,8 @@ void SimpleFilledComponent::LayoutItems()
                                             mAttributes.mBottomPadding, mScale);
     // The items sit from y 0; the view only grows to hold them.
     setSize(std::max(0, width), height);
+    // The parent keeps the new size, so its next layout does not undo it.
+    UpdateScaledPosition();
     LayoutSeparators();
     SyncTitleVisibility();
     mLayoutInProgress = false;

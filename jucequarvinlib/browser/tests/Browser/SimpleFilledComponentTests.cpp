@@ -799,3 +799,20 @@ TEST(SimpleFilledComponentTests, ATitleButtonHasTheViewsBorderAndAFaintHoverOne)
     EXPECT_TRUE(title->mBorder);
     EXPECT_NEAR(title->GetBorderThickness(), 3.f, 0.01f);
 }
+
+TEST(SimpleFilledComponentTests, TheParentKeepsTheSizeTheItemsGiveTheView)
+{
+    DeclarativeUI::SmartComponent parent("Parent");
+    parent.setBounds(0, 0, 400, 300);
+    auto* view = new SimpleFilledComponent("Types", Grid(3));
+    view->setBounds(10, 10, 300, 20);
+    parent.addAndMakeVisible(view);
+    parent.AddRelativeChild(view);
+    view->EnableLayout();
+    view->Fill({"a", "b", "c", "d"}, false, true);
+    EXPECT_EQ(view->getHeight(), 70);
+    ASSERT_EQ(parent.GetRelativeChildren().size(), 1u);
+    EXPECT_DOUBLE_EQ(parent.GetRelativeChildren().front().unscaledHeight, 70.0);
+    parent.setBounds(0, 0, 400, 301);
+    EXPECT_EQ(view->getHeight(), 70) << "a parent layout keeps it";
+}
