@@ -892,7 +892,9 @@ void SimpleFilledComponent::LayoutItems()
                               juce::String::fromUTF8(item.GetBadge().c_str())))) +
                           8;
             // An icon beside the label widens the item by the icon and its margins.
-            if (!item.GetIconText().empty() && !item.GetIcon().vertical)
+            // A placed icon widens only with a width of its own.
+            if (!item.GetIconText().empty() && !item.GetIcon().vertical &&
+                (item.GetIcon().automaticLayout || item.GetIcon().w > 0.f))
                 needed += static_cast<int>(std::ceil(item.GetIconFont().getStringWidthFloat(
                               juce::String::fromUTF8(item.GetIconText().c_str())))) +
                           18;

@@ -816,3 +816,19 @@ TEST(SimpleFilledComponentTests, TheParentKeepsTheSizeTheItemsGiveTheView)
     parent.setBounds(0, 0, 400, 301);
     EXPECT_EQ(view->getHeight(), 70) << "a parent layout keeps it";
 }
+
+TEST(SimpleFilledComponentTests, APlacedIconWithoutAWidthDoesNotWidenFlowingItems)
+{
+    JuceTestSupport::UseRepoResources();
+    SShared shared;
+    const auto widthOf = [&](const std::string& icon) {
+        JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent item-h="20" padding="4" )" + icon + "/>");
+        View v(SimpleFilledComponent::ReadAttributes(xml.Root(), shared));
+        v.view.setBounds(0, 0, 600, 20);
+        v.view.Fill({"Bass"}, false, true);
+        return v.view.GetItem(0).getWidth();
+    };
+    const int plain = widthOf("");
+    EXPECT_EQ(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0")"), plain);
+    EXPECT_GT(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0.3")"), plain);
+}
