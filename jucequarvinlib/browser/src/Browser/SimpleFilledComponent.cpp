@@ -1013,6 +1013,12 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     EditableButtonLook look;
     look.mBackground = DeclarativeUI::kColourNotSet;
     look.mBackgroundOn = DeclarativeUI::kColourNotSet;
+    // A title button is styled like the items; a plain title is only text.
+    if (mAttributes.mIsTitleButton)
+    {
+        StyleItem(*title);
+        look = title->GetLook();
+    }
     look.mText = TextColour().getARGB();
     look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
     look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;

@@ -789,6 +789,8 @@ TEST(SimpleFilledComponentTests, ATitleButtonHasTheViewsBorderAndAFaintHoverOne)
     a.mIsTitleButton = true;
     a.mTitleBounds = {0, 20, 80, 14};
     a.mBorderActiveColour = 0xFF2E9BFFu;
+    a.mItemBackgroundColour = 0xFF202020u;
+    a.mItemActiveColour = 0xFF1E3F66u;
     ScaledView view(a, 2.f);
     view.mBorder = true;
     view.SetBorderThickness(1.5f);
@@ -798,6 +800,8 @@ TEST(SimpleFilledComponentTests, ATitleButtonHasTheViewsBorderAndAFaintHoverOne)
     EXPECT_EQ(title->GetLook().mBorderHover, 0x992E9BFFu);
     EXPECT_TRUE(title->mBorder);
     EXPECT_NEAR(title->GetBorderThickness(), 3.f, 0.01f);
+    EXPECT_EQ(title->GetLook().mBackground, 0xFF202020u) << "styled like the items";
+    EXPECT_EQ(title->GetLook().mBackgroundOn, 0xFF1E3F66u);
 }
 
 TEST(SimpleFilledComponentTests, TheParentKeepsTheSizeTheItemsGiveTheView)
