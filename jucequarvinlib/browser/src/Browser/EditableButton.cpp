@@ -554,15 +554,22 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     for (auto& decoration : mDecorations)
         decoration->Draw(g);
     DrawBevelFrame(g, background);
-    if (mState && mLook.mBorderOn != kColourNotSet)
+    // Borders only with "border" and a thickness: the selected, hover or plain colour.
+    const float thickness = mBorder ? GetBorderThickness() : 0.f;
+    if (thickness > 0.f && std::isfinite(thickness))
     {
-        g.setColour(juce::Colour(mLook.mBorderOn));
-        g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
-    }
-    else if (!mState && mLook.mBorderHover != kColourNotSet && IsHovered())
-    {
-        g.setColour(juce::Colour(mLook.mBorderHover));
-        g.drawRoundedRectangle(bounds.reduced(0.5f), mLook.mCornerSize, 1.f);
+        uint32_t colour = mBorderColour.getARGB();
+        if (mState && mLook.mBorderOn != kColourNotSet)
+            colour = mLook.mBorderOn;
+        else if (!mState && mLook.mBorderHover != kColourNotSet && IsHovered())
+            colour = mLook.mBorderHover;
+        const auto area = bounds.reduced(std::max(0.f, mBorderOffset) + thickness * 0.5f);
+        if (colour != kColourNotSet && juce::Colour(colour).getAlpha() != 0 && !area.isEmpty())
+        {
+            g.setColour(juce::Colour(colour));
+            g.drawRoundedRectangle(area, std::min(mLook.mCornerSize, std::min(area.getWidth(), area.getHeight()) * 0.5f),
+                                   thickness);
+        }
     }
     if (!mTextShown)
         return;
@@ -613,8 +620,8 @@ void EditableButton::mouseDown(const juce::MouseEvent& event)
 {
     if (!isEnabled() || !mToggleOnMouseDown)
         return;
-    // A popup click (right or control) never toggles.
-    if (event.mods.isPopupMenu())
+    // Only the left button toggles: a popup (right) or middle press never does.
+    if (event.mods.isPopupMenu() || !event.mods.isLeftButtonDown())
         return;
     if (mToggling)
         SetToggleState(!mState);
@@ -627,7 +634,7 @@ void EditableButton::mouseUp(const juce::MouseEvent& event)
         return;
     if (!getLocalBounds().contains(event.getPosition()))
         return;
-    if (!mToggleOnMouseDown && !event.mods.isPopupMenu())
+    if (!mToggleOnMouseDown && !event.mods.isPopupMenu() && event.mods.isLeftButtonDown())
     {
         if (mToggling)
             SetToggleState(!mState);

@@ -42,6 +42,17 @@ std::string JoinNames(const std::vector<std::string>& names)
     return joined;
 }
 
+// A line between grid rows, filled in the view's separator colour.
+class RowSeparator : public juce::Component
+{
+public:
+    explicit RowSeparator(juce::Colour colour) : mColour(colour) { setInterceptsMouseClicks(false, false); }
+    void paint(juce::Graphics& g) override { g.fillAll(mColour); }
+
+private:
+    juce::Colour mColour;
+};
+
 } // namespace
 
 std::vector<std::string> SplitNames(const std::string& text)
@@ -231,6 +242,11 @@ EditableButton& SimpleFilledComponent::GetItem(size_t index) const
     return *mItems[index];
 }
 
+juce::Font SimpleFilledComponent::ItemFont() const
+{
+    return BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f));
+}
+
 juce::Colour SimpleFilledComponent::TextColour() const
 {
     return juce::Colour(mAttributes.mTextColour != kColourNotSet ? mAttributes.mTextColour : 0xFFE8ECF4u);
@@ -392,7 +408,7 @@ EditableButton& SimpleFilledComponent::CreateItem(size_t index)
                                                  false);
     item->setSize(static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale),
                   static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale));
-    item->SetFont(BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f)));
+    item->SetFont(ItemFont());
     item->SetInputRestriction(mItemInputMaxLength, mItemInputCharacters);
     item->SetEllipsisCount(mAttributes.mNbCharBeforeEllipsize);
     StyleItem(*item);
@@ -507,6 +523,12 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     look.mCornerSize = mAttributes.mItemCornerSize * mScale;
     look.mJustification = juce::Justification(mAttributes.mItemJustification);
     item.SetLook(look);
+    // Items draw borders only when the view has one of some thickness.
+    item.mBorder = mBorder && GetBorderThickness() > 0.f;
+    item.mBorderColour = mBorderColour;
+    item.mBorderOffset = mBorderOffset * mScale;
+    item.mOutlineColour = item.mBorder ? mOutlineColour : juce::Colour(0x00FFFFFFu);
+    item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
 }
 
 void SimpleFilledComponent::SetItemCount(size_t count)
@@ -522,7 +544,8 @@ void SimpleFilledComponent::SetItemCount(size_t count)
         const size_t rowsNeeded = count / static_cast<size_t>(mAttributes.mElemByRow);
         while (mSeparators.size() < rowsNeeded)
         {
-            auto separator = std::make_unique<juce::Component>();
+            auto separator = std::make_unique<RowSeparator>(juce::Colour(mAttributes.mSeparatorColour));
+            separator->setName(getName() + " separator " + juce::String(static_cast<int>(mSeparators.size())));
             separator->setSize(getWidth(), std::max(1, static_cast<int>(2.f * mScale)));
             addChildComponent(separator.get());
             mSeparators.push_back(std::move(separator));
@@ -573,7 +596,7 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     if (mWanted.size() < mItems.size())
         mWanted.resize(mItems.size(), true);
     mWanted[index] = item.isVisible();
-    look.mBackground = mAttributes.mItemBackgroundColour;
+    look.mBackground = GetItemBgColour(index, false).getARGB();
     look.mBackgroundOn = GetItemBgColour(index, true).getARGB();
     item.SetLook(look);
     // A resized element shows its name's picture (or the folder's default) as its background.
@@ -627,14 +650,25 @@ void SimpleFilledComponent::HighlightItem(int index, float)
 {
     if (index < 0 || static_cast<size_t>(index) >= mItems.size())
         return;
+    // Browsing from hardware hovers like the mouse would, so listeners (the description panel) follow it.
+    const auto hoverEvent = [](juce::Component& on) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.f, 0.f,
+                                0.f, 0.f, 0.f, &on, &on, now, {}, now, 0, false);
+    };
+    // The old item leaves first: its exit must not cancel what the new item's enter started.
     if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex >= 0 &&
         static_cast<size_t>(mHighlightedIndex) < mItems.size())
     {
-        mItems[static_cast<size_t>(mHighlightedIndex)]->SetForcedHover(false);
-        mItems[static_cast<size_t>(mHighlightedIndex)]->repaint();
+        EditableButton& previous = *mItems[static_cast<size_t>(mHighlightedIndex)];
+        previous.SetForcedHover(false);
+        previous.mouseExit(hoverEvent(previous));
+        previous.repaint();
     }
-    mItems[static_cast<size_t>(index)]->SetForcedHover(true);
-    mItems[static_cast<size_t>(index)]->repaint();
+    EditableButton& item = *mItems[static_cast<size_t>(index)];
+    item.SetForcedHover(true);
+    item.mouseEnter(hoverEvent(item));
+    item.repaint();
     mHighlightedIndex = index;
     mHasHighlight = true;
 }
@@ -858,7 +892,9 @@ void SimpleFilledComponent::LayoutItems()
                               juce::String::fromUTF8(item.GetBadge().c_str())))) +
                           8;
             // An icon beside the label widens the item by the icon and its margins.
-            if (!item.GetIconText().empty() && !item.GetIcon().vertical)
+            // A placed icon widens only with a width of its own.
+            if (!item.GetIconText().empty() && !item.GetIcon().vertical &&
+                (item.GetIcon().automaticLayout || item.GetIcon().w > 0.f))
                 needed += static_cast<int>(std::ceil(item.GetIconFont().getStringWidthFloat(
                               juce::String::fromUTF8(item.GetIconText().c_str())))) +
                           18;
@@ -939,6 +975,8 @@ void SimpleFilledComponent::LayoutItems()
                                             mAttributes.mBottomPadding, mScale);
     // The items sit from y 0; the view only grows to hold them.
     setSize(std::max(0, width), height);
+    // The parent keeps the new size, so its next layout does not undo it.
+    UpdateScaledPosition();
     LayoutSeparators();
     SyncTitleVisibility();
     mLayoutInProgress = false;
@@ -975,11 +1013,22 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     EditableButtonLook look;
     look.mBackground = DeclarativeUI::kColourNotSet;
     look.mBackgroundOn = DeclarativeUI::kColourNotSet;
+    // A title button is styled like the items; a plain title is only text.
+    if (mAttributes.mIsTitleButton)
+    {
+        StyleItem(*title);
+        look = title->GetLook();
+    }
     look.mText = TextColour().getARGB();
     look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
     look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;
+    look.mBorderHover = mAttributes.mIsTitleButton && mAttributes.mBorderActiveColour != kColourNotSet
+                            ? (mAttributes.mBorderActiveColour & 0x00FFFFFFu) | 0x99000000u
+                            : kColourNotSet;
     look.mJustification = mAttributes.mTitleJustification;
     title->SetLook(look);
+    // A title button carries its own border, in the view's thickness at the current scale.
+    title->mBorder = mAttributes.mIsTitleButton;
     title->SetText(name);
     title->SetToggleState(selected);
     title->setEnabled(item.isEnabled());
@@ -1001,7 +1050,15 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         item.setBounds(item.getX() + scaled(eb[0]), item.getY() + scaled(eb[1]), scaled(eb[2]), scaled(eb[3]));
         // The element shows a picture: its own label moves out past its right edge.
         item.SetTextX(item.getX() + item.getWidth() + 30);
+        // A fully rounded element with a heavier border.
+        EditableButtonLook look = item.GetLook();
+        look.mCornerSize = 200.f;
+        item.SetLook(look);
+        item.mBorderOffset = mBorderOffset * mScale;
+        item.SetBorderThickness(item.mBorder ? 2.f * mScale * GetBorderThickness() : 0.f);
     }
+    else
+        item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
     PlaceTitle(index);
 }
 
@@ -1019,6 +1076,9 @@ void SimpleFilledComponent::PlaceTitle(size_t index)
                                 20
                           : scaled(tb[2]);
     title->setBounds(item.getX() + scaled(tb[0]), item.getY() + scaled(tb[1]), width, scaled(tb[3]));
+    // Kept in the title's own units, so set once it has its size.
+    if (title->mBorder)
+        title->SetBorderThickness(GetBorderThickness() * mScale);
 }
 
 void SimpleFilledComponent::SyncTitleVisibility()
@@ -1033,6 +1093,10 @@ void SimpleFilledComponent::LayoutSeparators()
     if (!mAttributes.mSeparator || mAttributes.mElemByRow < 1)
         return;
     const int thickness = std::max(1, static_cast<int>(mScale * 2.f));
+    // A resized element starts below its cell by its own offset; the line stays above the element.
+    const int offset = mAttributes.mElementResize && mAttributes.mElementBounds.size() == 4
+                           ? static_cast<int>(static_cast<float>(mAttributes.mElementBounds[1]) * mScale)
+                           : 0;
     std::vector<EditableButton*> visible;
     for (auto& item : mItems)
         if (item->isVisible())
@@ -1043,7 +1107,7 @@ void SimpleFilledComponent::LayoutSeparators()
         const size_t at = k * static_cast<size_t>(mAttributes.mElemByRow);
         if (at < visible.size())
         {
-            separator.setBounds(0, visible[at]->getY() - thickness, getWidth(), thickness);
+            separator.setBounds(0, visible[at]->getY() - (thickness + offset), getWidth(), thickness);
             separator.setVisible(true);
         }
         else
@@ -1060,14 +1124,22 @@ void SimpleFilledComponent::UpdateLayout()
     if (scale != mScale)
     {
         mScale = scale;
-        for (auto& item : mItems)
+        const juce::Font font = ItemFont();
+        for (size_t i = 0; i < mItems.size(); ++i)
         {
-            ApplyIcon(*item);
-            EditableButtonLook look = item->GetLook();
+            EditableButton& item = *mItems[i];
+            item.SetFont(font);
+            ApplyIcon(item);
+            EditableButtonLook look = item.GetLook();
             look.mCornerSize = mAttributes.mItemCornerSize * mScale;
-            item->SetLook(look);
+            item.SetLook(look);
+            if (i < mTitles.size() && mTitles[i])
+                mTitles[i]->SetFont(font.withHeight(font.getHeight() * mAttributes.mTitleFontSizeRatio));
         }
     }
+    const int side = static_cast<int>(static_cast<float>(mAttributes.mItemHeight) * mScale);
+    for (auto& item : mItems)
+        item->setSize(side, side);
     LayoutItems();
 }
 

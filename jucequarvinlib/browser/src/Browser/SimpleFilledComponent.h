@@ -176,6 +176,8 @@ public:
     void EnableLayout() { mLayoutEnabled = true; }
 
     size_t GetItemCount() const { return mItems.size(); }
+    size_t GetSeparatorCount() const { return mSeparators.size(); }
+    juce::Component& GetSeparator(size_t index) const { return *mSeparators.at(index); }
     size_t GetDecorationCount() const { return mItemDecorations.size(); }
     // Gives every item, made and to be made, a copy of the drawable.
     void AddItemDecoration(std::unique_ptr<IDrawable> drawable);
@@ -263,6 +265,8 @@ private:
     // The hover border of an item: the border colour with the view's "highlight-alpha".
     uint32_t HoverBorderOf(uint32_t border) const;
     void LayoutSeparators();
+    // The items' font at the current scale.
+    juce::Font ItemFont() const;
     void PagingStep(bool forward);
 };
 

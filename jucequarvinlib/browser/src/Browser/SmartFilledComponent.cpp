@@ -6,6 +6,7 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Images/QuarvinImageManager.h"
 #include "PresetDB/PresetBrowserModel.h"
+#include "xml_tools.h"
 
 #include <algorithm>
 
@@ -66,7 +67,8 @@ void SmartFilledComponent::ReadBinding(SmartFilledComponent& view, xml_tools::No
         view.SetFilterKind(*kind);
     }
     if (const auto* hover = UIBuilderUtils::GetAttribute("hover-panel", node, style))
-        view.mHoverPanel = UIBuilderUtils::AttributeText(hover) == "1";
+        view.mHoverPanel =
+            xml_tools::GetBoolAttributeWithConstants(hover, UIBuilderUtils::NodeName(node), shared.numericConstants);
 }
 
 void SmartFilledComponent::Bind(SmartFilledController& controller, PresetBrowserModel* model)

@@ -180,3 +180,38 @@ TEST(EditableButtonTests, TheExpandButtonShowsItsStateAndIsMadeOnce)
     JuceTestSupport::PumpMessagesUntil([&] { return expand->getToggleState(); }, 1000);
     EXPECT_TRUE(expand->getToggleState()) << "a click opens it, and it draws the open glyph";
 }
+
+struct PressCase
+{
+    const char* name;
+    juce::ModifierKeys::Flags button;
+    bool toggleOnMouseDown;
+    bool toggles;
+};
+
+class EditableButtonPressTests : public ::testing::TestWithParam<PressCase>
+{
+};
+
+TEST_P(EditableButtonPressTests, OnlyTheLeftButtonToggles)
+{
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 100, 20);
+    button.SetToggleOnMouseDown(GetParam().toggleOnMouseDown);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {5.f, 5.f},
+                                 juce::ModifierKeys(GetParam().button), 1.f, 0.f, 0.f, 0.f, 0.f, &button, &button, now,
+                                 {5.f, 5.f}, now, 1, false);
+    button.mouseDown(press);
+    button.mouseUp(press);
+    EXPECT_EQ(button.GetToggleState(), GetParam().toggles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, EditableButtonPressTests,
+    ::testing::Values(PressCase{"LeftOnPress", juce::ModifierKeys::leftButtonModifier, true, true},
+                      PressCase{"MiddleOnPress", juce::ModifierKeys::middleButtonModifier, true, false},
+                      PressCase{"RightOnPress", juce::ModifierKeys::rightButtonModifier, true, false},
+                      PressCase{"LeftOnRelease", juce::ModifierKeys::leftButtonModifier, false, true},
+                      PressCase{"MiddleOnRelease", juce::ModifierKeys::middleButtonModifier, false, false}),
+    [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });

@@ -10,6 +10,7 @@
 #include "Browser/SmartSearchBar.h"
 
 #include "BrowserTestSupport.h"
+#include "TestSupport.h"
 #include "BuildFromText.h"
 
 #include "CException.h"
@@ -380,6 +381,63 @@ TEST(SmartFilledComponentTests, TheDescriptionWaitsForAPagedHoverPanelAndTellsIt
     EXPECT_FALSE(view.IsDescriptionTimerRunning());
     model->SetBrowserPanel(nullptr);
 }
+
+TEST(SmartFilledComponentTests, BrowsingFromHardwareHoversTheItemAndStartsItsDescription)
+{
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    RecordingPanel panel;
+    model->SetBrowserPanel(&panel);
+    SmartFilledAttributes paged;
+    paged.mItemHeight = 20;
+    paged.mElemByRow = 2;
+    paged.mMaxRows = 1;
+    SmartFilledComponent view("Paged", paged);
+    view.mHoverPanel = true;
+    view.setBounds(0, 0, 200, 20);
+    view.EnableLayout();
+    view.Bind(model->GetFilter(FilterKind::kPacks), model.get());
+    view.HighlightItem(1, 0.f);
+    EXPECT_TRUE(view.IsDescriptionTimerRunning());
+    view.HighlightItem(0, 0.f);
+    EXPECT_TRUE(view.IsDescriptionTimerRunning()) << "leaving the old item does not cancel the new one";
+    view.ShowHoveredDescription();
+    ASSERT_EQ(panel.mShown.size(), 1u);
+    EXPECT_EQ(panel.mShown[0].name, view.GetItem(0).GetFullText());
+    model->SetBrowserPanel(nullptr);
+}
+
+struct HoverPanelCase
+{
+    const char* name;
+    const char* text;
+    bool on;
+};
+
+class SmartFilledHoverPanelTests : public ::testing::TestWithParam<HoverPanelCase>
+{
+};
+
+TEST_P(SmartFilledHoverPanelTests, TheHoverPanelIsAFlag)
+{
+    Quarvin::JuceQuarvinLib::SShared shared;
+    shared.numericConstants["kOn"] = 1.0;
+    shared.numericConstants["kMost"] = 0.6;
+    const std::string text =
+        std::string(R"(<smartfilledcomponent item-h="20" hover-panel=")") + GetParam().text + R"("/>)";
+    JuceTestSupport::XmlFragment xml(text.c_str());
+    SmartFilledAttributes a;
+    a.mItemHeight = 20;
+    SmartFilledComponent view("Flags", a);
+    SmartFilledComponent::ReadBinding(view, xml.Root(), shared);
+    EXPECT_EQ(view.mHoverPanel, GetParam().on);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SmartFilledHoverPanelTests,
+                         ::testing::Values(HoverPanelCase{"One", "1", true}, HoverPanelCase{"Zero", "0", false},
+                                           HoverPanelCase{"Constant", "kOn", true},
+                                           HoverPanelCase{"ConstantAboveHalf", "kMost", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SmartFilledComponentTests, AnUnboundViewMatchesEverythingAndIgnoresTheAddElement)
 {

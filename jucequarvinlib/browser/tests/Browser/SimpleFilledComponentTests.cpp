@@ -623,3 +623,216 @@ TEST(SimpleFilledComponentTests, TheExtraElementFollowsItsSwitchOnlyWhenItHasANa
     unnamed.view.Fill({"a"}, false, true);
     EXPECT_EQ(unnamed.Visible(), std::vector<std::string>{"a"});
 }
+
+namespace
+{
+
+// A view under an interface scale of its own.
+class ScaledView : public SimpleFilledComponent
+{
+public:
+    ScaledView(const SmartFilledAttributes& attributes, float scale)
+        : SimpleFilledComponent("Types", attributes), mScaleValue(scale)
+    {
+        setBounds(0, 0, 300, 20);
+        EnableLayout();
+    }
+    float GetGlobalScale() override { return mScaleValue; }
+    float mScaleValue;
+};
+
+struct SeparatorCase
+{
+    const char* name;
+    float scale;
+    bool elementResize;
+    juce::Rectangle<int> bounds;
+};
+
+class SeparatorTests : public ::testing::TestWithParam<SeparatorCase>
+{
+};
+
+} // namespace
+
+TEST_P(SeparatorTests, RowsAreSplitByALineInTheSeparatorColour)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mSeparator = true;
+    a.mSeparatorColour = 0xFF336699u;
+    if (GetParam().elementResize)
+    {
+        a.mElementResize = true;
+        a.mElementBounds = {0, 4, 50, 12};
+    }
+    ScaledView view(a, GetParam().scale);
+    view.Fill({"a", "b", "c", "d", "e", "f"}, false, true);
+    ASSERT_EQ(view.GetSeparatorCount(), 2u);
+    juce::Component& line = view.GetSeparator(0);
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_EQ(line.getBounds(), GetParam().bounds);
+    EXPECT_FALSE(view.GetSeparator(1).isVisible()) << "no third row";
+    const juce::Image picture = line.createComponentSnapshot(line.getLocalBounds());
+    EXPECT_EQ(picture.getPixelAt(line.getWidth() / 2, 0).getARGB(), 0xFF336699u);
+    view.Fill({"a", "b", "c"}, false, true);
+    EXPECT_FALSE(line.isVisible()) << "one row has no line";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SeparatorTests,
+    ::testing::Values(SeparatorCase{"Plain", 1.f, false, {0, 28, 300, 2}},
+                      SeparatorCase{"Scaled", 2.f, false, {0, 57, 300, 4}},
+                      SeparatorCase{"ResizedElementsScaled", 2.f, true, {0, 57, 300, 4}}),
+    [](const ::testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, ItemAndTitleTextFollowTheInterfaceScale)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mFontSize = 12.f;
+    a.mDisplayTitleOutOfElement = true;
+    a.mTitleBounds = {0, 20, 60, 12};
+    a.mTitleFontSizeRatio = 0.5f;
+    ScaledView view(a, 1.f);
+    view.Fill({"Bass", "Keys"}, false, true);
+    ASSERT_NE(view.GetItemTitle(0), nullptr);
+    const float itemHeight = view.GetItem(0).GetFont().getHeight();
+    const float titleHeight = view.GetItemTitle(0)->GetFont().getHeight();
+
+    view.mScaleValue = 2.f;
+    view.UpdateLayout();
+    EXPECT_FLOAT_EQ(view.GetItem(1).GetFont().getHeight(), 2.f * itemHeight);
+    EXPECT_FLOAT_EQ(view.GetItemTitle(0)->GetFont().getHeight(), 2.f * titleHeight);
+    EXPECT_EQ(view.GetItem(0).getHeight(), 40);
+}
+
+namespace
+{
+// A subclass that gives one unselected item a background of its own.
+class MarkedView : public SimpleFilledComponent
+{
+public:
+    explicit MarkedView(const SmartFilledAttributes& a) : SimpleFilledComponent("Types", a) {}
+    juce::Colour GetItemBgColour(size_t index, bool selected) const override
+    {
+        return !selected && index == 1 ? juce::Colour(0xFF00AA00u) : SimpleFilledComponent::GetItemBgColour(index, selected);
+    }
+};
+} // namespace
+
+TEST(SimpleFilledComponentTests, AnUnselectedItemTakesItsBackgroundFromTheView)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mItemBackgroundColour = 0xFF202020u;
+    MarkedView view(a);
+    view.Fill({"a", "b"}, false, true);
+    EXPECT_EQ(view.GetItem(0).GetLook().mBackground, 0xFF202020u);
+    EXPECT_EQ(view.GetItem(1).GetLook().mBackground, 0xFF00AA00u);
+}
+
+struct ItemBorderCase
+{
+    const char* name;
+    bool viewBorder;
+    bool selected;
+    uint32_t edge; // the item's left edge, half-way down
+};
+
+class ItemBorderTests : public ::testing::TestWithParam<ItemBorderCase>
+{
+};
+
+TEST_P(ItemBorderTests, ItemsHaveBordersOnlyWhenTheViewHasOne)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mItemBackgroundColour = 0xFF202020u;
+    a.mItemActiveColour = 0xFF1E3F66u;
+    a.mBorderActiveColour = 0xFF2E9BFFu;
+    View v(a);
+    v.view.mBorder = GetParam().viewBorder;
+    v.view.mBorderColour = juce::Colour(0xFF3A3D46u);
+    v.view.SetBorderThickness(2.f);
+    v.view.Fill({"a", "b"}, false, true);
+    v.view.SetSelectedNames(GetParam().selected ? std::vector<std::string>{"a"} : std::vector<std::string>{}, false);
+    EditableButton& item = v.view.GetItem(0);
+    const juce::Image picture = item.createComponentSnapshot(item.getLocalBounds());
+    EXPECT_EQ(picture.getPixelAt(1, item.getHeight() / 2).getARGB(), GetParam().edge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, ItemBorderTests,
+    ::testing::Values(ItemBorderCase{"NoBorderSelected", false, true, 0xFF1E3F66u},
+                      ItemBorderCase{"NoBorderPlain", false, false, 0xFF202020u},
+                      ItemBorderCase{"BorderSelected", true, true, 0xFF2E9BFFu},
+                      ItemBorderCase{"BorderPlain", true, false, 0xFF3A3D46u}),
+    [](const ::testing::TestParamInfo<ItemBorderCase>& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, ResizedElementsAreFullyRoundedWithADoubleOffsetBorder)
+{
+    SmartFilledAttributes a = Grid(2);
+    a.mElementResize = true;
+    a.mElementBounds = {4, 2, 40, 16};
+    ScaledView view(a, 2.f);
+    view.mBorder = true;
+    view.mBorderOffset = 1.5f;
+    view.SetBorderThickness(1.f);
+    view.Fill({"a", "b"}, false, true);
+    const EditableButton& item = view.GetItem(1);
+    EXPECT_FLOAT_EQ(item.GetLook().mCornerSize, 200.f);
+    EXPECT_NEAR(item.GetBorderThickness(), 2.f * 2.f * view.GetBorderThickness(), 0.01f);
+    EXPECT_FLOAT_EQ(item.mBorderOffset, 3.f);
+}
+
+TEST(SimpleFilledComponentTests, ATitleButtonHasTheViewsBorderAndAFaintHoverOne)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mDisplayTitleOutOfElement = true;
+    a.mIsTitleButton = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    a.mBorderActiveColour = 0xFF2E9BFFu;
+    a.mItemBackgroundColour = 0xFF202020u;
+    a.mItemActiveColour = 0xFF1E3F66u;
+    ScaledView view(a, 2.f);
+    view.mBorder = true;
+    view.SetBorderThickness(1.5f);
+    view.Fill({"Bass"}, false, true);
+    EditableButton* title = view.GetItemTitle(0);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetLook().mBorderHover, 0x992E9BFFu);
+    EXPECT_TRUE(title->mBorder);
+    EXPECT_NEAR(title->GetBorderThickness(), 3.f, 0.01f);
+    EXPECT_EQ(title->GetLook().mBackground, 0xFF202020u) << "styled like the items";
+    EXPECT_EQ(title->GetLook().mBackgroundOn, 0xFF1E3F66u);
+}
+
+TEST(SimpleFilledComponentTests, TheParentKeepsTheSizeTheItemsGiveTheView)
+{
+    DeclarativeUI::SmartComponent parent("Parent");
+    parent.setBounds(0, 0, 400, 300);
+    auto* view = new SimpleFilledComponent("Types", Grid(3));
+    view->setBounds(10, 10, 300, 20);
+    parent.addAndMakeVisible(view);
+    parent.AddRelativeChild(view);
+    view->EnableLayout();
+    view->Fill({"a", "b", "c", "d"}, false, true);
+    EXPECT_EQ(view->getHeight(), 70);
+    ASSERT_EQ(parent.GetRelativeChildren().size(), 1u);
+    EXPECT_DOUBLE_EQ(parent.GetRelativeChildren().front().unscaledHeight, 70.0);
+    parent.setBounds(0, 0, 400, 301);
+    EXPECT_EQ(view->getHeight(), 70) << "a parent layout keeps it";
+}
+
+TEST(SimpleFilledComponentTests, APlacedIconWithoutAWidthDoesNotWidenFlowingItems)
+{
+    JuceTestSupport::UseRepoResources();
+    SShared shared;
+    const auto widthOf = [&](const std::string& icon) {
+        JuceTestSupport::XmlFragment xml(R"(<simplefilledcomponent item-h="20" padding="4" )" + icon + "/>");
+        View v(SimpleFilledComponent::ReadAttributes(xml.Root(), shared));
+        v.view.setBounds(0, 0, 600, 20);
+        v.view.Fill({"Bass"}, false, true);
+        return v.view.GetItem(0).getWidth();
+    };
+    const int plain = widthOf("");
+    EXPECT_EQ(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0")"), plain);
+    EXPECT_GT(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0.3")"), plain);
+}
