@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -96,6 +97,14 @@ TEST(FeedbackStreamTable, ResizeWhileTheAudioThreadAppends)
         table.Resize(uint32_t(1 + i % 8), i % 3 ? 48000.f : 44100.f);
         if (SpinLockedFloatBuffer* holder = table.Get(0))
             holder->Drain(out.data(), uint32_t(out.size()));
+    }
+    // Rings come with their first drain: keep draining a settled table until
+    // the audio thread has written into one.
+    for (int i = 0; i < 2000 && appended.load() == 0; ++i)
+    {
+        if (SpinLockedFloatBuffer* holder = table.Get(0))
+            holder->Drain(out.data(), uint32_t(out.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     stop = true;
     audio.join();

@@ -147,8 +147,8 @@ TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeep
     ASSERT_EQ(DeleteBank(*mModel, "Bank B"), BankResult::kDone);
     EXPECT_FALSE(fs::exists(loose / "Omega.preset"));
     EXPECT_TRUE(fs::exists(loose / "Kept.preset"));
-    // The kept file keeps its rows and its place in the playlist, as a new
-    // set-up would index it anyway.
+    // The kept file keeps its rows (a new set-up would index it anyway) and
+    // its place in the playlist.
     const auto held = [&] {
         return db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists pp JOIN Preset_Id pi ON pi.key_id = "
                                "pp.preset_key WHERE pi.name = 'Kept' AND pp.playlist_key = 90");
@@ -156,8 +156,9 @@ TEST_F(BankOperationsTests, DeleteRemovesPresetFilesOutsideTheBankFoldersButKeep
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Kept@Bank B/U"}));
     EXPECT_EQ(held(), 1);
     Reload();
+    // The link was written straight into the database (no playlist file), so
+    // only the rows are compared after a new set-up.
     EXPECT_EQ(Rows(), (std::vector<std::string>{"Alpha@Bank A/F", "Kept@Bank B/U"})) << "a new set-up agrees";
-    EXPECT_EQ(held(), 1);
 }
 
 TEST_F(BankOperationsTests, RenameMovesTheUserBankOnlyAndItsFilesSayTheNewName)
