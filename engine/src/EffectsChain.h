@@ -568,12 +568,8 @@ private:
         for (FxBiquad& b : mTone) b.Clear();
         mFilter.Clear();
         for (float& v : mCombState) v = 0.f;
-        if (lines)
-        {
-            std::fill(mLines.begin(), mLines.end(), 0.f);
-            std::fill(mCombFilterLine.begin(), mCombFilterLine.end(), 0.f);
-        }
-        mCombFilterWrite = 0;
+        if (lines) std::fill(mLines.begin(), mLines.end(), 0.f);
+        // The comb clears its own lines on its next block.
         mCombFilterSnap = true;
     }
 
