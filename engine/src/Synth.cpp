@@ -297,7 +297,6 @@ void Synth::AdvanceLfo(int n) noexcept
     const float fade = mPlain[kLfoFade];
     const float fadeGain = fade > 0.f ? std::min(mLfoFadePosition / fade, 1.f) : 1.f;
     const float drawn = std::clamp(mLfoSmoothed * fadeGain, -1.f, 1.f);
-    mLfoDrawn = drawn;
     // Unipolar: the routes see 0..1, the rest at 0.
     mLfoValue = mPlain[kLfoUnipolar] > 0.5f ? 0.5f + 0.5f * drawn : drawn;
     mLfoShownPhase.store(phase, std::memory_order_relaxed);
@@ -495,7 +494,7 @@ void Synth::Reset()
     mLfoPhase = 0.0;
     mLfoHold = 0.f;
     mLfoSmoothed = 0.f;
-    mLfoDrawn = 0.f;
+    mLfoShownValue.store(0.5f, std::memory_order_relaxed);
     mLfoFadePosition = 1e6f;
     mLfoRandom = 0x12345678u;
 }

@@ -111,7 +111,7 @@ public:
 
     int ActiveVoices() const;
     // The LFO's last output, 0..1 (0.5 at rest).
-    float LfoOutput() const noexcept { return 0.5f + 0.5f * mLfoDrawn; }
+    float LfoOutput() const noexcept { return LfoShownValue(); }
     // The last block's LFO phase and output (0..1), for the shell's polls.
     float LfoShownPhase() const noexcept { return mLfoShownPhase.load(std::memory_order_relaxed); }
     float LfoShownValue() const noexcept { return mLfoShownValue.load(std::memory_order_relaxed); }
@@ -139,11 +139,10 @@ private:
     float mLastPitch = -1.f;
     double mLfoPhase = 0.0;
     float mLfoValue = 0.f; // what the routes see
-    float mLfoDrawn = 0.f; // -1..1, as the shape screen draws it
     float mLfoSmoothed = 0.f;
     float mLfoFadePosition = 1e6f; // periods since the last note on
     std::atomic<float> mLfoShownPhase{0.f};
-    std::atomic<float> mLfoShownValue{0.5f};
+    std::atomic<float> mLfoShownValue{0.5f}; // 0..1, as the shape screen draws it
     float mLfoHold = 0.f;
     LfoShape mLfoShape;
     float mHarmonics[kHarmonicCount] = {1.f};
