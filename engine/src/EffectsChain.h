@@ -429,13 +429,10 @@ private:
         return FxStompInput(Item(kFxStomp1In + slot, kFxStompInputs));
     }
 
-    // Runs one stomp's box over the block; a box that both stomps hold plays once, in the first when
-    // that one is fed.
+    // Runs one stomp's box over the block.
     void RunStomp(uint32_t slot, float* left, float* right, int n) noexcept
     {
         const auto stomp = FxStomp(Item(kFxStomp1 + slot, kFxStompKinds));
-        if (slot == 1 && StompInput(0) == FxStompInput::Effects && stomp == FxStomp(Item(kFxStomp1, kFxStompKinds)))
-            return;
         if (stomp == FxStomp::Crush) RunCrush(left, right, n);
         if (stomp == FxStomp::Wobble) RunWobble(left, right, n);
     }
@@ -450,8 +447,9 @@ private:
         const bool sameBox = Item(kFxStomp1, kFxStompKinds) == Item(kFxStomp2, kFxStompKinds);
         if (second != FxStompInput::Effects || !first || sameBox)
         {
+            // A box that both stomps hold plays once, in the first when that one is fed.
             if (first) RunStomp(0, left, right, n);
-            if (second != FxStompInput::Off) RunStomp(1, left, right, n);
+            if (second != FxStompInput::Off && !(first && sameBox)) RunStomp(1, left, right, n);
             return;
         }
         constexpr int kChunk = 64;
