@@ -760,8 +760,7 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         auto& list = keepInState || !IsInternalParamId(g) ? mSnapshots[s].mValues : mSnapshots[s].mDisplayValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
-                                   d.mDefaultValue.IsFloat() == value.IsFloat() &&
-                                   d.mProcessorParamName != "PresetLoading";
+                                   d.mDefaultValue.IsFloat() == value.IsFloat();
         if (value.IsFloat())
         {
             if (record) list.push_back(SnapshotEntry{local, d.mEngineParamId, value});
