@@ -129,17 +129,20 @@ BankResult DeleteBank(PresetBrowserModel& model, const std::string& bank)
     // A preset's rows and file go together, or the next sync brings it back:
     // a file a playlist holds outside the bank's folders stays, and so do its
     // rows and its place in the playlist.
+    std::vector<fs::path> resolvedFolders;
+    for (const fs::path& folder : folders)
+    {
+        std::error_code error;
+        resolvedFolders.push_back(fs::weakly_canonical(folder, error));
+    }
     std::vector<bool> kept;
     for (const BankRow& row : rows)
     {
-        const fs::path file(row.mPath);
-        bool inBankFolder = false;
-        for (const fs::path& folder : folders)
-        {
-            std::error_code error;
-            inBankFolder = inBankFolder ||
-                           fs::weakly_canonical(file.parent_path(), error) == fs::weakly_canonical(folder, error);
-        }
+        std::error_code error;
+        const fs::path parent = resolvedFolders.empty() ? fs::path()
+                                                        : fs::weakly_canonical(fs::path(row.mPath).parent_path(), error);
+        const bool inBankFolder =
+            std::find(resolvedFolders.begin(), resolvedFolders.end(), parent) != resolvedFolders.end();
         kept.push_back(!inBankFolder &&
                        db.QueryInteger("SELECT COUNT(*) FROM Preset_Playlists WHERE preset_key = ?", {row.mKey}) > 0);
     }
