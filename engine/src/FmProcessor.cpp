@@ -2,9 +2,8 @@
 // model other than the subtractive synth, so that a preset whose part names
 // the FM instrument switches that part's engine.
 
-#include "Arpeggiator.h"
 #include "EngineParameters.h"
-#include "PlayInput.h"
+#include "PerformanceInput.h"
 
 #include <QuarvinProcessor/ProcessorInterface.h>
 
@@ -34,13 +33,9 @@ enum FmParam : uint32_t
     kFmParamCount
 };
 
-// Then the performance settings both parts share: the arpeggiator's, its
-// step pattern (data), the transpose and the velocity curve.
+// Then the performance settings both parts share.
 constexpr uint32_t kArpParamBase = kFmParamCount;
-constexpr uint32_t kArpPatternParam = kArpParamBase + uint32_t(Solvane::Engine::kArpParamCount);
-constexpr uint32_t kPlayTransposeParam = kArpPatternParam + 1;
-constexpr uint32_t kPlayVelocityParam = kPlayTransposeParam + 1;
-constexpr uint32_t kAllParamCount = kPlayVelocityParam + 1;
+constexpr uint32_t kAllParamCount = kArpParamBase + Solvane::Engine::PerformanceInput::kCount;
 
 using Solvane::Engine::Curve;
 using Solvane::Engine::ParamRange;
@@ -116,7 +111,7 @@ public:
         if (!setup || !(setup->mSampleRate > 0.f))
             return false;
         mSampleRate = setup->mSampleRate;
-        mArp.SetSampleRate(setup->mSampleRate);
+        mPerformance.mArp.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -125,8 +120,7 @@ public:
         mHandler = handler;
         mVoices = {};
         mEventCount = 0;
-        mArp.Reset();
-        mPlay.Reset();
+        mPerformance.Reset();
         return true;
     }
 
@@ -138,18 +132,8 @@ public:
 
     bool GetParameterValue(uint32_t id, float* value) override
     {
-        if (value && id == kPlayTransposeParam)
-        {
-            *value = mPlay.Transpose();
-            return true;
-        }
-        if (value && id == kPlayVelocityParam)
-        {
-            *value = mPlay.VelocityCurve();
-            return true;
-        }
-        if (value && id >= kArpParamBase && id < kArpPatternParam)
-            return mArp.GetParameter(id - kArpParamBase, *value);
+        if (id >= kArpParamBase)
+            return value && mPerformance.GetParameter(id - kArpParamBase, *value);
         if (!value || id >= kFmParamCount)
             return false;
         *value = mNorm[id];
@@ -158,18 +142,8 @@ public:
 
     bool SetParameterValue(uint32_t id, float value) override
     {
-        if (id == kPlayTransposeParam)
-        {
-            mPlay.SetTranspose(value);
-            return true;
-        }
-        if (id == kPlayVelocityParam)
-        {
-            mPlay.SetVelocityCurve(value);
-            return true;
-        }
-        if (id >= kArpParamBase && id < kArpPatternParam)
-            return mArp.SetParameter(id - kArpParamBase, value);
+        if (id >= kArpParamBase)
+            return mPerformance.SetParameter(id - kArpParamBase, value);
         if (id >= kFmParamCount || !std::isfinite(value))
             return false;
         mNorm[id] = std::clamp(value, 0.f, 1.f);
@@ -186,10 +160,7 @@ public:
 
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
-        if (id != kArpPatternParam)
-            return false;
-        mArp.SetPattern(data, data && size ? *size : 0);
-        return true;
+        return id >= kArpParamBase && mPerformance.SetPattern(id - kArpParamBase, data, size);
     }
 
     bool GetParameterInfo(uint32_t index, uint32_t* id, SParameterInfo* info) override
@@ -197,7 +168,7 @@ public:
         if (!id || !info || index >= kAllParamCount)
             return false;
         *id = index;
-        const char* name = "arp_pattern";
+        const char* name = nullptr;
         float min = 0.f, max = 1.f;
         uint32_t items = 0;
         if (index < kFmParamCount)
@@ -206,27 +177,8 @@ public:
             min = kFmParams[index].mMin;
             max = kFmParams[index].mMax;
         }
-        else if (index < kArpPatternParam)
-        {
-            const auto& param = Solvane::Engine::kArpParamRanges[index - kArpParamBase];
-            name = param.mName;
-            min = param.mMin;
-            max = param.mMax;
-            items = param.mItems;
-        }
-        else if (index == kPlayTransposeParam)
-        {
-            name = "play_transpose";
-            min = -24.f;
-            max = 24.f;
-            items = Solvane::Engine::kPlayTransposeItems;
-        }
-        else if (index == kPlayVelocityParam)
-        {
-            name = "play_velocity_curve";
-            max = 3.f;
-            items = Solvane::Engine::kPlayVelocityCurves;
-        }
+        else if (!mPerformance.Describe(index - kArpParamBase, name, min, max, items))
+            return false;
         std::memset(info->mName, 0, sizeof(info->mName));
         std::strncpy(info->mName, name, sizeof(info->mName) - 1);
         info->mMinValue = min;
@@ -342,11 +294,8 @@ private:
         std::memset(right, 0, sizeof(float) * static_cast<size_t>(n));
         // The keys go through the shared transpose and velocity curve, then
         // the arpeggiator, which hands back the notes to play.
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < mEventCount; ++i)
-            if (mPlay.Apply(mEvents[i].mBytes))
-                mEvents[kept++] = mEvents[i];
-        const uint32_t played = mArp.Process(mEvents, kept, n, data->mTime.mTempo, mPlayed, kMaxBlockEvents);
+        const uint32_t played =
+            mPerformance.Run(mEvents, mEventCount, n, data->mTime.mTempo, mPlayed, kMaxBlockEvents);
         // Render between events so that each lands on its sample.
         int pos = 0;
         for (uint32_t i = 0; i < played; ++i)
@@ -373,8 +322,7 @@ private:
     SMidiEvent mEvents[kMaxBlockEvents];
     SMidiEvent mPlayed[kMaxBlockEvents];
     uint32_t mEventCount = 0;
-    Solvane::Engine::Arpeggiator mArp;
-    Solvane::Engine::PlayInput mPlay;
+    Solvane::Engine::PerformanceInput mPerformance;
     float mScratch[kMaxEngineBlockSize];
 };
 

@@ -2,7 +2,6 @@
 // it has no inputs (a part, or a single-slot instrument) and mixes its input
 // pairs (the parts) when the shell routes them to it (the main slot).
 
-#include "Arpeggiator.h"
 #include "KeyZone.h"
 #include "NoteGrid.h"
 #include "SamplePlayer.h"
@@ -10,7 +9,7 @@
 #include "BandLevels.h"
 #include "EffectsChain.h"
 #include "PhraseEnvelope.h"
-#include "PlayInput.h"
+#include "PerformanceInput.h"
 #include "Shaper.h"
 #include "Tremolo.h"
 #include "VectorMix.h"
@@ -67,13 +66,9 @@ constexpr uint32_t kVoiceLevelParam = kVoiceDetuneParam + 1;
 // Then the LFO's phase and its output (0..1), reported for the shape screen's dot.
 constexpr uint32_t kLfoPhaseParam = kVoiceLevelParam + 1;
 constexpr uint32_t kLfoValueParam = kLfoPhaseParam + 1;
-// Then the performance settings both parts share: the arpeggiator's, its
-// step pattern (data), the transpose and the velocity curve.
+// Then the performance settings both parts share.
 constexpr uint32_t kArpParamBase = kLfoValueParam + 1;
-constexpr uint32_t kArpPatternParam = kArpParamBase + uint32_t(kArpParamCount);
-constexpr uint32_t kPlayTransposeParam = kArpPatternParam + 1;
-constexpr uint32_t kPlayVelocityParam = kPlayTransposeParam + 1;
-constexpr uint32_t kAllParamCount = kPlayVelocityParam + 1;
+constexpr uint32_t kAllParamCount = kArpParamBase + PerformanceInput::kCount;
 constexpr float kMaxTempoSteps = 480.f;
 // Display streams: the output summed to mono, then the LFO (0..1), then the
 // output again three times: each view drains the ring it reads, so the scope,
@@ -166,7 +161,7 @@ public:
         mBands.SetSampleRate(setup->mSampleRate);
         mVector.SetSampleRate(setup->mSampleRate);
         mPhrase.SetSampleRate(setup->mSampleRate);
-        mArp.SetSampleRate(setup->mSampleRate);
+        mPerformance.mArp.SetSampleRate(setup->mSampleRate);
         return true;
     }
 
@@ -177,8 +172,7 @@ public:
         mSampler.Reset();
         mRoll.Forget();
         mZone.Forget();
-        mArp.Reset();
-        mPlay.Reset();
+        mPerformance.Reset();
         mEventCount = 0;
         // Notes left from before are taken back from the display.
         for (int& held : mHeld)
@@ -203,18 +197,7 @@ public:
             *value = id == kLfoPhaseParam ? mSynth.LfoShownPhase() : mSynth.LfoShownValue();
             return true;
         }
-        if (value && id == kPlayTransposeParam)
-        {
-            *value = mPlay.Transpose();
-            return true;
-        }
-        if (value && id == kPlayVelocityParam)
-        {
-            *value = mPlay.VelocityCurve();
-            return true;
-        }
-        if (value && id >= kArpParamBase && id < kArpPatternParam) return mArp.GetParameter(id - kArpParamBase, *value);
-        if (id >= kArpPatternParam) return false;
+        if (id >= kArpParamBase) return value && mPerformance.GetParameter(id - kArpParamBase, *value);
         if (value && id == kHarmonicSoloParam)
         {
             *value = mSynth.GetHarmonicSolo();
@@ -244,18 +227,7 @@ public:
         if (id == kDescribeRequest) return RequestDescription(value);
         // The LFO's phase and output are ours to write.
         if (id == kLfoPhaseParam || id == kLfoValueParam) return true;
-        if (id == kPlayTransposeParam)
-        {
-            mPlay.SetTranspose(value);
-            return true;
-        }
-        if (id == kPlayVelocityParam)
-        {
-            mPlay.SetVelocityCurve(value);
-            return true;
-        }
-        if (id >= kArpParamBase && id < kArpPatternParam) return mArp.SetParameter(id - kArpParamBase, value);
-        if (id >= kArpPatternParam) return false;
+        if (id >= kArpParamBase) return mPerformance.SetParameter(id - kArpParamBase, value);
         if (id == kHarmonicSoloParam)
         {
             mSynth.SetHarmonicSolo(value);
@@ -296,11 +268,7 @@ public:
             ShowLfoAWhile();
             return true;
         }
-        if (id == kArpPatternParam)
-        {
-            mArp.SetPattern(data, data && size ? *size : 0);
-            return true;
-        }
+        if (id >= kArpParamBase && mPerformance.SetPattern(id - kArpParamBase, data, size)) return true;
         if (id >= kRollParamBase && id < kZoneParamBase)
             return mRoll.SetData(id - kRollParamBase, data, data && size ? *size : 0);
         if (id == kVoiceDetuneParam || id == kVoiceLevelParam)
@@ -455,10 +423,7 @@ private:
 
         // The keys go through the shared transpose and velocity curve, then
         // the arpeggiator, which hands back the notes to play.
-        uint32_t kept = 0;
-        for (uint32_t i = 0; i < mEventCount; ++i)
-            if (mPlay.Apply(mEvents[i].mBytes)) mEvents[kept++] = mEvents[i];
-        const uint32_t played = mArp.Process(mEvents, kept, n, tempo, mPlayed, kMaxBlockEvents);
+        const uint32_t played = mPerformance.Run(mEvents, mEventCount, n, tempo, mPlayed, kMaxBlockEvents);
 
         // Render between events so that each lands on its sample.
         int pos = 0;
@@ -529,17 +494,14 @@ private:
         if (index == kVoiceLevelParam) return Describe(index, id, info, "voice_level", -1.f, 1.f, 0);
         if (index == kLfoPhaseParam) return Describe(index, id, info, "lfo_phase", 0.f, 1.f, 0);
         if (index == kLfoValueParam) return Describe(index, id, info, "lfo_value", 0.f, 1.f, 0);
-        if (index >= kArpParamBase && index < kArpPatternParam)
+        if (index >= kArpParamBase)
         {
-            const ArpParamRange& param = kArpParamRanges[index - kArpParamBase];
-            return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
+            const char* name = nullptr;
+            float min = 0.f, max = 1.f;
+            uint32_t items = 0;
+            return mPerformance.Describe(index - kArpParamBase, name, min, max, items) &&
+                   Describe(index, id, info, name, min, max, items);
         }
-        if (index == kArpPatternParam) return Describe(index, id, info, "arp_pattern", 0.f, 1.f, 0);
-        if (index == kPlayTransposeParam)
-            return Describe(index, id, info, "play_transpose", -24.f, 24.f, uint32_t(kPlayTransposeItems));
-        if (index == kPlayVelocityParam)
-            return Describe(index, id, info, "play_velocity_curve", 0.f, 3.f, uint32_t(kPlayVelocityCurves));
-        if (index >= kAllParamCount) return false;
         const EffectsParamRange& param = kEffectsParamRanges[index - kEffectsParamBase];
         return Describe(index, id, info, param.mName, param.mMin, param.mMax, param.mItems);
     }
@@ -727,8 +689,7 @@ private:
     int mKeysDown = 0;
     SMidiEvent mEvents[kMaxBlockEvents];
     SMidiEvent mPlayed[kMaxBlockEvents];
-    Arpeggiator mArp;
-    PlayInput mPlay;
+    PerformanceInput mPerformance;
     uint32_t mEventCount = 0;
     float mScratch[kMaxEngineBlockSize];
     // Requests may arrive on any thread; answers go out on the audio thread.
