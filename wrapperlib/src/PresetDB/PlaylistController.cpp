@@ -256,6 +256,45 @@ std::string RandomizeNameTemplate(const std::string& nameTemplate)
     return result;
 }
 
+namespace
+{
+
+// The number of presets a playlist holds: its last index + 1.
+bool PlaylistSize(Database& db, const std::string& playlistKey, int& size)
+{
+    return ToInt(db.QueryString("SELECT CASE WHEN max(idx + 1) IS NOT NULL THEN max(idx + 1) ELSE 0 END FROM "
+                                "Preset_Playlists WHERE playlist_key = ?",
+                                {playlistKey}),
+                 size);
+}
+
+// The wanted place, or a random name beside it while that is taken on disk
+// or by a copy still to come.
+template <class Reserved>
+fs::path FreePresetFolder(fs::path destination, const Reserved& reserved)
+{
+    std::error_code ec;
+    while (fs::exists(fs::symlink_status(destination, ec)) || reserved(destination))
+        destination.replace_filename(RandomizeNameTemplate(kPresetFolderTemplate));
+    return destination;
+}
+
+// A copy that fails half-way is removed again.
+bool CopyPresetFolder(const fs::path& source, const fs::path& destination)
+{
+    std::error_code ec;
+    fs::create_directories(destination.parent_path(), ec);
+    fs::copy(source, destination, fs::copy_options::recursive, ec);
+    if (!ec)
+        return true;
+    CLog::Log(kInternal, CLog::kError, "Failed to copy preset in playlists: ", source.string(), " cannot be copied to ",
+              destination.string(), " because :", ec.message());
+    RemoveFolder(destination);
+    return false;
+}
+
+} // namespace
+
 void BackupFile(const std::string& path)
 {
     const std::time_t now = std::time(nullptr);
@@ -979,10 +1018,7 @@ int PlaylistController::AddPresetsToPlaylist(const std::vector<PresetData>& pres
     const std::string name =
         mDatabase.QueryString("SELECT name FROM Playlists WHERE key_id = ?", {*key}).value_or(std::string());
     int next = 0;
-    if (!ToInt(mDatabase.QueryString("SELECT (CASE WHEN max(idx) + 1 IS NOT NULL THEN max(idx) + 1 ELSE 0 END) "
-                                     "FROM Preset_Playlists WHERE playlist_key = ?",
-                                     {*key}),
-               next))
+    if (!PlaylistSize(mDatabase, *key, next))
     {
         CLog::Log(kInternal, CLog::kError, "Could not find playlist preset indexes for playlist ", name,
                   " in database.");
@@ -1047,10 +1083,7 @@ bool PlaylistController::MovePreset(int fromPlaylist, int fromIndex, int toPlayl
     if (!destinationKey)
         return false;
     int size = 0;
-    if (!ToInt(mDatabase.QueryString("SELECT CASE WHEN max(idx + 1) IS NOT NULL THEN max(idx + 1) ELSE 0 END FROM "
-                                     "Preset_Playlists WHERE playlist_key = ?",
-                                     {*destinationKey}),
-               size))
+    if (!PlaylistSize(mDatabase, *destinationKey, size))
         return false;
     const auto entryKey = mDatabase.QueryString("SELECT key_id FROM Preset_Playlists WHERE idx = ? AND playlist_key = ?",
                                                 {fromIndex, *sourceKey});
@@ -1104,21 +1137,13 @@ bool PlaylistController::MovePreset(int fromPlaylist, int fromIndex, int toPlayl
                   " is not a preset folder of the playlists");
         return false;
     }
-    fs::path destination = fs::path(mPlaylistsFolder) / destinationName / fs::path(source).filename();
-    std::error_code ec;
-    while (fs::exists(fs::symlink_status(destination, ec)))
-        destination.replace_filename(RandomizeNameTemplate(kPresetFolderTemplate));
+    const fs::path destination =
+        FreePresetFolder(fs::path(mPlaylistsFolder) / destinationName / fs::path(source).filename(),
+                         [](const fs::path&) { return false; });
 
     // The copy comes first: the rows change only once it is complete.
-    fs::create_directories(destination.parent_path(), ec);
-    fs::copy(source, destination, fs::copy_options::recursive, ec);
-    if (ec)
-    {
-        CLog::Log(kInternal, CLog::kError, "Failed to copy preset in playlists: ", source, " cannot be copied to ",
-                  destination.string(), " because :", ec.message());
-        RemoveFolder(destination);
+    if (!CopyPresetFolder(source, destination))
         return false;
-    }
     const std::string newPath = destination.string() + moved.filePath.substr(source.size());
     bool written = false;
     {
@@ -1507,11 +1532,7 @@ void PlaylistController::FoldIntoFirstPlaylist()
     const auto firstKey = PlaylistKey(0);
     const std::string firstName = mPlaylists[0].name;
     int size = 0;
-    if (!firstKey || !IsSafePathComponent(firstName) ||
-        !ToInt(mDatabase.QueryString("SELECT CASE WHEN max(idx + 1) IS NOT NULL THEN max(idx + 1) ELSE 0 END FROM "
-                                     "Preset_Playlists WHERE playlist_key = ?",
-                                     {*firstKey}),
-               size))
+    if (!firstKey || !IsSafePathComponent(firstName) || !PlaylistSize(mDatabase, *firstKey, size))
     {
         fail(mPlaylists[1].name);
         return;
@@ -1531,7 +1552,6 @@ void PlaylistController::FoldIntoFirstPlaylist()
     std::vector<int> emptied;
     std::string partKey;
     int partTaken = 0;
-    std::error_code ec;
     for (size_t p = 1; p < mPlaylists.size(); ++p)
     {
         const PlaylistEntry& playlist = mPlaylists[p];
@@ -1551,13 +1571,12 @@ void PlaylistController::FoldIntoFirstPlaylist()
             const std::string source = PresetFolderOf(preset.filePath);
             if (!entryKey || entryKey->empty() || !IsInsidePlaylistsFolder(source, 2))
                 break;
-            fs::path destination = fs::path(mPlaylistsFolder) / firstName / fs::path(source).filename();
-            const auto occupied = [&](const fs::path& path) {
-                return fs::exists(fs::symlink_status(path, ec)) ||
-                       std::any_of(moves.begin(), moves.end(), [&](const Move& m) { return m.destination == path; });
-            };
-            while (occupied(destination))
-                destination.replace_filename(RandomizeNameTemplate(kPresetFolderTemplate));
+            const fs::path destination =
+                FreePresetFolder(fs::path(mPlaylistsFolder) / firstName / fs::path(source).filename(),
+                                 [&](const fs::path& path) {
+                                     return std::any_of(moves.begin(), moves.end(),
+                                                        [&](const Move& m) { return m.destination == path; });
+                                 });
             moves.push_back({*entryKey, preset.filePath, destination.string() + preset.filePath.substr(source.size()),
                              source, destination});
             ++taken;
@@ -1583,18 +1602,12 @@ void PlaylistController::FoldIntoFirstPlaylist()
             RemoveFolder(move.destination);
     };
     for (const Move& move : moves)
-    {
-        fs::create_directories(move.destination.parent_path(), ec);
-        fs::copy(move.source, move.destination, fs::copy_options::recursive, ec);
-        if (ec)
+        if (!CopyPresetFolder(move.source, move.destination))
         {
-            CLog::Log(kInternal, CLog::kError, "Failed to copy preset in playlists: ", move.source.string(),
-                      " cannot be copied to ", move.destination.string(), " because :", ec.message());
             removeCopies();
             fail(mPlaylists[1].name);
             return;
         }
-    }
     bool written = true;
     {
         TransactionGuard transaction(mDatabase);
