@@ -260,7 +260,6 @@ void LfoShapeScreen::BuildGeometry()
     GLU::PointsToFloats(points, mFillPolygon);
     GLU::AddVertex(mFillPolygon, {w, base});
     GLU::AddVertex(mFillPolygon, {0.0f, base});
-    GLU::AddVertex(mFillPolygon, {0.0f, base});
     GLU::AddVertex(mFillPolygon, points.front());
 }
 
@@ -270,6 +269,12 @@ juce::Range<float> LfoShapeScreen::ZeroLine()
     const float thickness = mLineThickness * s;
     const float centre = mUnipolar ? mMargin - 3.0f * s : 0.5f * static_cast<float>(getHeight());
     return {centre - thickness / 2.0f, centre + thickness / 2.0f};
+}
+
+juce::Colour LfoShapeScreen::ZeroLineColour() const
+{
+    const juce::Colour border(GetBorderColour());
+    return border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f)))));
 }
 
 juce::Colour LfoShapeScreen::CurveColour() const
@@ -335,9 +340,8 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         glLoadIdentity();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const juce::Colour border(GetBorderColour());
         const auto zero = ZeroLine();
-        GLU::SetColour(border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f))))));
+        GLU::SetColour(ZeroLineColour());
         glRectf(0.0f, zero.getStart(), w, zero.getEnd());
         DrawFilledPath(w, colour);
         DrawPath(colour);
@@ -445,12 +449,9 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
     const float s = GetGlobalScale();
     const juce::Colour colour = CurveColour();
     const auto row = [h](float up) { return h - up; };
-    // The zero line.
-    const juce::Colour border(GetBorderColour());
-    const float lineH = mLineThickness * s;
-    const float centre = mUnipolar ? mMargin - 3.0f * s : h * 0.5f;
-    g.setColour(border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f))))));
-    g.fillRect(0.0f, row(centre + lineH / 2.0f), w, lineH);
+    const auto zero = ZeroLine();
+    g.setColour(ZeroLineColour());
+    g.fillRect(0.0f, row(zero.getEnd()), w, zero.getLength());
     if (shape.values.empty())
         return;
     juce::Path curve;

@@ -63,6 +63,7 @@ private:
     float DefaultValue(Role role);
     bool EditsDisabled() const;
     juce::Colour CurveColour() const;
+    juce::Colour ZeroLineColour() const;
     void BuildGeometry();
     void DrawFilledPath(float width, juce::Colour colour) const;
     void DrawPath(juce::Colour colour);
