@@ -738,9 +738,9 @@ void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& event)
     }
 }
 
-std::vector<juce::Point<float>> EQSpectrum::CurvePoints(std::size_t curve) const
+void EQSpectrum::CurvePoints(std::size_t curve, std::vector<juce::Point<float>>& points) const
 {
-    std::vector<juce::Point<float>> points;
+    points.clear();
     const std::vector<float>& values = mCurveValues.at(curve);
     const float h = static_cast<float>(getHeight());
     const float span = mFilterMaxDb - mFilterMinDb;
@@ -753,7 +753,6 @@ std::vector<juce::Point<float>> EQSpectrum::CurvePoints(std::size_t curve) const
         points.push_back({static_cast<float>(j), std::isfinite(y) ? std::clamp(y, -4.0f * h, 5.0f * h)
                                                                   : (y > 0.0f ? 5.0f * h : -4.0f * h)});
     }
-    return points;
 }
 
 void EQSpectrum::AdvanceFades()
@@ -787,10 +786,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
         glLoadIdentity();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const auto colour = [](uint32_t argb) {
-            const juce::Colour c(argb);
-            glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-        };
+        const auto colour = [](uint32_t argb) { GLU::SetColour(juce::Colour(argb)); };
         // Every drawable curve's points first: a fill may join a hidden curve.
         std::vector<bool> drawable(mCurveValues.size(), false);
         for (std::size_t k = 0; k < mCurveValues.size() && k < mCurvePoints.size(); ++k)
@@ -799,15 +795,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
             if (mCurveValues[k].size() != static_cast<std::size_t>(width) || !mActiveCurves[k])
                 continue;
             drawable[k] = true;
-            const float span = mFilterMaxDb - mFilterMinDb;
-            const float scale = span != 0.0f ? h / span : 1.0f;
-            for (std::size_t j = 0; j < mCurveValues[k].size(); ++j)
-            {
-                const float y = (mCurveValues[k][j] - mFilterMinDb) * scale;
-                mCurvePoints[k].push_back(
-                    {static_cast<float>(j), std::isfinite(y) ? std::clamp(y, -4.0f * h, 5.0f * h)
-                                                             : (y > 0.0f ? 5.0f * h : -4.0f * h)});
-            }
+            CurvePoints(k, mCurvePoints[k]);
             if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
                 continue;
             mCurveFades[k].Advance();
@@ -883,7 +871,7 @@ void EQSpectrum::PaintSmartComponent(juce::Graphics& g)
     {
         if (mCurveValues[k].size() != static_cast<std::size_t>(std::max(0, width)) || !mActiveCurves[k])
             continue;
-        drawn[k] = CurvePoints(k);
+        CurvePoints(k, drawn[k]);
         if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
             continue;
         mCurveFades[k].Advance();
