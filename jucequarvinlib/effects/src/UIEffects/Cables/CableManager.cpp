@@ -6,6 +6,7 @@
 #include "UIEffects/Model/CableConnections.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/IUndoSystem.h"
 
@@ -73,12 +74,7 @@ void Guarded(const char* where, const std::function<void()>& body)
 
 CableManager* CableManager::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != 0xFFFFFFFFu)
-    {
-        record.paramIds.push_back(record.paramId);
-        record.paramNames.push_back(record.paramName);
-    }
+    SParameterAttribute record = ReadParameterList(node, name, shared, true);
     const int nbInputs = RequiredInt(node, "nb-inputs");
     const int nbOutputs = RequiredInt(node, "nb-outputs");
     const int noneIndex = RequiredInt(node, "none-index");

@@ -1,6 +1,7 @@
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -30,12 +31,7 @@ constexpr std::array<const char*, LfoShapeScreen::kRoleCount> kRoleNames{
 
 LfoShapeScreen* LfoShapeScreen::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNoParam)
-    {
-        record.paramIds.push_back(record.paramId);
-        record.paramNames.push_back(record.paramName);
-    }
+    SParameterAttribute record = ReadParameterList(node, name, shared, true);
     auto screen = std::make_unique<LfoShapeScreen>(name, shared.generator, record.paramIds, record.paramNames);
     screen->SetSpecificAttributes(node, shared);
     return screen.release();

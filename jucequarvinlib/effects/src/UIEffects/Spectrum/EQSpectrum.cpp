@@ -3,6 +3,7 @@
 #include "UIEffects/Model/EqCurves.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -131,9 +132,7 @@ const std::array<const char*, EQSpectrum::kForceFilterCount>& EQSpectrum::ForceF
 
 EQSpectrum* EQSpectrum::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNone)
-        record.paramIds.push_back(record.paramId);
+    SParameterAttribute record = ReadParameterList(node, name, shared, false);
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const uint32_t streamCount = MandatoryUInt("nb-spectrum-streams", node, style, name, shared);
     const std::string mode = Utils::GetMandatoryAttributeString(name, "filter-curve-type", node, style, shared);
