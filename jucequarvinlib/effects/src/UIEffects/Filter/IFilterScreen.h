@@ -86,8 +86,12 @@ private:
     bool EditsDisabled() const;
     void ReleaseFrameBuffers();
     void RenderGlow(DeclarativeUI::RenderContext& context, float w, float h);
+    // The stroke as a triangle strip and the outline of the area under the
+    // curve, in drawing units; only the OpenGL pass draws them, so it builds them.
+    void BuildGeometry();
 
     bool mCurveDirty = false;
+    bool mGeometryStale = true;
     std::atomic<bool> mFrameBuffersStale{false};
     std::vector<float> mStroke;
     std::vector<float> mFillPolygon;

@@ -236,7 +236,7 @@ const Lfo::ShapeResult& LfoShapeScreen::Shape()
             input.smoothTime = controller->GetMapping().PositionToValue(std::clamp(mShownSmooth, 0.0f, 1.0f));
     mShape = Lfo::ComputeShape(mTables, mWaveforms, input);
     mDirty = false;
-    BuildGeometry();
+    mGeometryStale = true;
     return mShape;
 }
 
@@ -326,6 +326,11 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         if (PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
             return;
         Shape();
+        if (mGeometryStale)
+        {
+            BuildGeometry();
+            mGeometryStale = false;
+        }
         const float w = static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());
         const juce::Colour colour = CurveColour();

@@ -64,6 +64,7 @@ private:
     bool EditsDisabled() const;
     juce::Colour CurveColour() const;
     juce::Colour ZeroLineColour() const;
+    // Only the OpenGL pass draws this geometry, so it is built there when stale.
     void BuildGeometry();
     void DrawFilledPath(float width, juce::Colour colour) const;
     void DrawPath(juce::Colour colour);
@@ -86,6 +87,7 @@ private:
     float mAmplitude = 1.0f;
     float mLineThickness = 1.0f;
     bool mDirty = false;
+    bool mGeometryStale = true;
     std::vector<float> mLineStrip;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
