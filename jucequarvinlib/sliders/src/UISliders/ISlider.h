@@ -144,7 +144,6 @@ public:
     {
         PaintValueMarker(g, a, b, paramId, zone.mean);
     }
-    virtual void RepaintValueRanges(const float* /*rangeA*/, const float* /*rangeB*/) { repaint(); }
     // A view reads its own attributes after construction.
     virtual void SetSpecificAttributes(const xml_tools::Node* node, const SShared& shared);
     // The composed slider reads its features' attributes here.

@@ -530,21 +530,6 @@ juce::Rectangle<int> ArcRepaintBounds(juce::Point<float> centre, float radius, f
             SaturatingCast<int>(std::ceil(highest.y + grow) - top, 0)};
 }
 
-void SoftKnob::RepaintValueRanges(const float* rangeA, const float* rangeB)
-{
-    const auto factors = CurrentFactors();
-    const float outer = BaseRadius() * factors.radius;
-    const float radius = (1.0f - factors.ring / 2.0f) * outer;
-    const float grow = factors.ring / 2.0f * outer + 1.0f;
-    juce::Rectangle<int> area;
-    for (const float* range : {rangeA, rangeB})
-        if (range != nullptr)
-            area = area.getUnion(ArcRepaintBounds(Centre(), radius, grow, mAngle, range[0], range[1]));
-    area = area.getIntersection(getLocalBounds());
-    if (!area.isEmpty())
-        repaint(area);
-}
-
 void SoftKnob::PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, juce::Colour b, uint32_t paramId)
 {
     PaintValueMarker(g, a, b, paramId, zone.mean);

@@ -58,7 +58,6 @@ public:
                           float to) override;
     void PaintValueMarker(juce::Graphics& g, juce::Colour a, juce::Colour b, uint32_t paramId, float value) override;
     void PaintZone(juce::Graphics& g, const SZone& zone, juce::Colour a, juce::Colour b, uint32_t paramId) override;
-    void RepaintValueRanges(const float* rangeA, const float* rangeB) override;
     bool HandleFeatureMouseEvent(int kind, const juce::MouseEvent& event, uint32_t& paramId) override;
     bool IsValueIndicatorShown() const override;
     bool IsHoverHighlighted() const override;

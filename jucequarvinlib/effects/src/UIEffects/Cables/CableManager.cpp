@@ -6,6 +6,7 @@
 #include "UIEffects/Model/CableConnections.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Interfaces/IUndoSystem.h"
 
@@ -73,12 +74,7 @@ void Guarded(const char* where, const std::function<void()>& body)
 
 CableManager* CableManager::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != 0xFFFFFFFFu)
-    {
-        record.paramIds.push_back(record.paramId);
-        record.paramNames.push_back(record.paramName);
-    }
+    SParameterAttribute record = ReadParameterList(node, name, shared, true);
     const int nbInputs = RequiredInt(node, "nb-inputs");
     const int nbOutputs = RequiredInt(node, "nb-outputs");
     const int noneIndex = RequiredInt(node, "none-index");
@@ -289,19 +285,26 @@ void CableManager::UpdateViewFromModel(uint32_t paramId)
         CountStacks();
 }
 
+template <typename F>
+void CableManager::ForEachStack(F&& f)
+{
+    for (auto* socket : mInputs)
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+            f(static_cast<SmartComponent*>(socket), *stack);
+    for (auto* socket : mOutputs)
+        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+            f(static_cast<SmartComponent*>(socket), *stack);
+}
+
 // The parameters alone say what is plugged, so the stacking sockets are
 // counted again from them: an input holds its one cable, an output one per
 // input plugged into it (a preset may plug more than it takes).
 void CableManager::CountStacks()
 {
-    for (auto* output : mOutputs)
-        if (auto* stack = dynamic_cast<IStackableCableIO*>(output))
-            while (stack->GetNbConnections() > 0)
-                stack->Disconnect();
-    for (auto* input : mInputs)
-        if (auto* stack = dynamic_cast<IStackableCableIO*>(input))
-            if (stack->GetNbConnections() > 0)
-                stack->Disconnect();
+    ForEachStack([](SmartComponent*, IStackableCableIO& stack) {
+        while (stack.GetNbConnections() > 0)
+            stack.Disconnect();
+    });
     for (std::size_t k = 0; k < mInputs.size() && k < mInputIds.size(); ++k)
     {
         const int p = ValueIndexOf(k);
@@ -333,21 +336,14 @@ bool CableManager::OutputTakes(int position, std::size_t k)
 // During a drag the stacking socket under the pointer lights up when it shows.
 void CableManager::HighlightUnder(juce::Component* under)
 {
-    const auto light = [under](SmartComponent* socket) {
-        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+    ForEachStack([under](SmartComponent* socket, IStackableCableIO& stack) {
+        const bool lit = stack.shown && socket == under;
+        if (lit != stack.highlighted)
         {
-            const bool lit = stack->shown && socket == under;
-            if (lit != stack->highlighted)
-            {
-                stack->highlighted = lit;
-                socket->repaint();
-            }
+            stack.highlighted = lit;
+            socket->repaint();
         }
-    };
-    for (auto* socket : mInputs)
-        light(socket);
-    for (auto* socket : mOutputs)
-        light(socket);
+    });
 }
 
 int CableManager::Items(std::size_t k)
@@ -441,22 +437,15 @@ void CableManager::Outline(bool inputs, bool outputs)
 // input freed by pulling its cable rings at once).
 void CableManager::Ring()
 {
-    const auto ring = [](SmartComponent* socket) {
-        if (auto* stack = dynamic_cast<IStackableCableIO*>(socket))
+    ForEachStack([](SmartComponent* socket, IStackableCableIO& stack) {
+        const bool shown = socket->mBorder && stack.CanConnect();
+        if (shown != stack.shown || (!shown && stack.highlighted))
         {
-            const bool shown = socket->mBorder && stack->CanConnect();
-            if (shown != stack->shown || (!shown && stack->highlighted))
-            {
-                stack->shown = shown;
-                stack->highlighted = stack->highlighted && shown;
-                socket->repaint();
-            }
+            stack.shown = shown;
+            stack.highlighted = stack.highlighted && shown;
+            socket->repaint();
         }
-    };
-    for (auto* socket : mInputs)
-        ring(socket);
-    for (auto* socket : mOutputs)
-        ring(socket);
+    });
 }
 
 // ---- menus ----

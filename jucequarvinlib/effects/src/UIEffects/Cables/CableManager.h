@@ -93,6 +93,9 @@ private:
     // Stacking sockets: their counts follow the parameters; a full output takes no more cables.
     void CountStacks();
     void Ring();
+    // Calls f(socket, stack) for every stacking input, then every stacking output.
+    template <typename F>
+    void ForEachStack(F&& f);
     bool OutputTakes(int position, std::size_t k);
     void HighlightUnder(juce::Component* under);
     juce::Colour OutputColour(int position) const;

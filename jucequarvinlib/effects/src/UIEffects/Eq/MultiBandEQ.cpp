@@ -3,6 +3,7 @@
 #include "UIEffects/Model/ColourFade.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -157,9 +158,7 @@ void MultiBandEQBand::NudgeQ(float delta)
 
 MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNoParam)
-        record.paramIds.push_back(record.paramId);
+    SParameterAttribute record = ReadParameterList(node, name, shared, false);
     if (record.paramIds.empty())
         throw CException(name + ": the multi-band EQ needs a parameter.", kMultiBandFile, __LINE__);
     uint32_t edited = kNoParam;

@@ -180,6 +180,13 @@ const std::vector<juce::Point<float>>& IFilterScreen::Curve()
             y = h * std::clamp((db - mDbMin) / (mDbMax - mDbMin), 0.0f, 1.0f);
         mCurve[i] = {static_cast<float>(i), y};
     }
+    mCurveDirty = false;
+    mGeometryStale = true;
+    return mCurve;
+}
+
+void IFilterScreen::BuildGeometry()
+{
     namespace GLU = OpenGLGraphicalUtility;
     GLU::TriangulatePath(mCurve, mStroke, 4.0f * GetGlobalScale());
     mFillPolygon.clear();
@@ -191,8 +198,6 @@ const std::vector<juce::Point<float>>& IFilterScreen::Curve()
         GLU::AddVertex(mFillPolygon, {0.0f, 0.0f});
         GLU::AddVertex(mFillPolygon, {0.0f, mCurve.front().y});
     }
-    mCurveDirty = false;
-    return mCurve;
 }
 
 bool IFilterScreen::EditsDisabled() const
@@ -393,6 +398,11 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
         const float w = 2.0f * static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());
         Curve();
+        if (mGeometryStale)
+        {
+            BuildGeometry();
+            mGeometryStale = false;
+        }
         const bool glow = mDrawGlow && context->GetContext() != nullptr;
         if (glow)
             RenderGlow(*context, w, h);

@@ -63,10 +63,6 @@ public:
     bool DrawsGlow() const { return mDrawGlow; }
     bool DrawsShadows() const { return mDrawShadows; }
     DragLock::Axis LockedAxis() const { return mDrag.Locked(); }
-    // The stroke as a triangle strip and the outline of the area under the
-    // curve, in drawing units; built with the curve.
-    const std::vector<float>& StrokeStrip() const { return mStroke; }
-    const std::vector<float>& FillPolygon() const { return mFillPolygon; }
     // Render thread.
     bool HasGlowFrameBuffers() const { return mGlowSharp != nullptr || mGlowBlurred != nullptr; }
 
@@ -90,8 +86,12 @@ private:
     bool EditsDisabled() const;
     void ReleaseFrameBuffers();
     void RenderGlow(DeclarativeUI::RenderContext& context, float w, float h);
+    // The stroke as a triangle strip and the outline of the area under the
+    // curve, in drawing units; only the OpenGL pass draws them, so it builds them.
+    void BuildGeometry();
 
     bool mCurveDirty = false;
+    bool mGeometryStale = true;
     std::atomic<bool> mFrameBuffersStale{false};
     std::vector<float> mStroke;
     std::vector<float> mFillPolygon;

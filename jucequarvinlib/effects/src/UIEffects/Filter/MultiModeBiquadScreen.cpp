@@ -1,6 +1,7 @@
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -19,17 +20,6 @@ namespace
 {
 constexpr const char* kFilterFile = "jucequarvinlib/src/widgets/filterScreen/MultiModeBiquadScreen";
 
-SParameterAttribute Binding(xml_tools::Node* node, const std::string& name, SShared& shared)
-{
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != DeclarativeUI::IViewControlled::kNoParam)
-    {
-        record.paramIds.push_back(record.paramId);
-        record.paramNames.push_back(record.paramName);
-    }
-    return record;
-}
-
 bool WithQ(xml_tools::Node* node, SShared& shared)
 {
     const auto* found = Utils::GetAttribute("with-q", node);
@@ -39,7 +29,7 @@ bool WithQ(xml_tools::Node* node, SShared& shared)
 
 MultiModeBiquadScreen* MultiModeBiquadScreen::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    const SParameterAttribute record = Binding(node, name, shared);
+    const SParameterAttribute record = ReadParameterList(node, name, shared, true);
     auto screen =
         std::make_unique<MultiModeBiquadScreen>(name, shared.generator, record.paramIds, record.paramNames,
                                                 WithQ(node, shared));
@@ -118,7 +108,7 @@ void MultiModeBiquadScreen::UpdateFilterParam(uint32_t paramId, bool& changed)
 
 CombFilterScreen* CombFilterScreen::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    const SParameterAttribute record = Binding(node, name, shared);
+    const SParameterAttribute record = ReadParameterList(node, name, shared, true);
     auto screen = std::make_unique<CombFilterScreen>(name, shared.generator, record.paramIds, record.paramNames,
                                                      WithQ(node, shared));
     screen->ReadAttributes(node, shared);

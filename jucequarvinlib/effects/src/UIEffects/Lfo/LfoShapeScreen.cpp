@@ -1,6 +1,7 @@
 #include "UIEffects/Lfo/LfoShapeScreen.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -30,12 +31,7 @@ constexpr std::array<const char*, LfoShapeScreen::kRoleCount> kRoleNames{
 
 LfoShapeScreen* LfoShapeScreen::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNoParam)
-    {
-        record.paramIds.push_back(record.paramId);
-        record.paramNames.push_back(record.paramName);
-    }
+    SParameterAttribute record = ReadParameterList(node, name, shared, true);
     auto screen = std::make_unique<LfoShapeScreen>(name, shared.generator, record.paramIds, record.paramNames);
     screen->SetSpecificAttributes(node, shared);
     return screen.release();
@@ -240,7 +236,7 @@ const Lfo::ShapeResult& LfoShapeScreen::Shape()
             input.smoothTime = controller->GetMapping().PositionToValue(std::clamp(mShownSmooth, 0.0f, 1.0f));
     mShape = Lfo::ComputeShape(mTables, mWaveforms, input);
     mDirty = false;
-    BuildGeometry();
+    mGeometryStale = true;
     return mShape;
 }
 
@@ -260,7 +256,6 @@ void LfoShapeScreen::BuildGeometry()
     GLU::PointsToFloats(points, mFillPolygon);
     GLU::AddVertex(mFillPolygon, {w, base});
     GLU::AddVertex(mFillPolygon, {0.0f, base});
-    GLU::AddVertex(mFillPolygon, {0.0f, base});
     GLU::AddVertex(mFillPolygon, points.front());
 }
 
@@ -270,6 +265,12 @@ juce::Range<float> LfoShapeScreen::ZeroLine()
     const float thickness = mLineThickness * s;
     const float centre = mUnipolar ? mMargin - 3.0f * s : 0.5f * static_cast<float>(getHeight());
     return {centre - thickness / 2.0f, centre + thickness / 2.0f};
+}
+
+juce::Colour LfoShapeScreen::ZeroLineColour() const
+{
+    const juce::Colour border(GetBorderColour());
+    return border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f)))));
 }
 
 juce::Colour LfoShapeScreen::CurveColour() const
@@ -325,6 +326,11 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         if (PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
             return;
         Shape();
+        if (mGeometryStale)
+        {
+            BuildGeometry();
+            mGeometryStale = false;
+        }
         const float w = static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());
         const juce::Colour colour = CurveColour();
@@ -335,9 +341,8 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         glLoadIdentity();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const juce::Colour border(GetBorderColour());
         const auto zero = ZeroLine();
-        GLU::SetColour(border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f))))));
+        GLU::SetColour(ZeroLineColour());
         glRectf(0.0f, zero.getStart(), w, zero.getEnd());
         DrawFilledPath(w, colour);
         DrawPath(colour);
@@ -445,12 +450,9 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
     const float s = GetGlobalScale();
     const juce::Colour colour = CurveColour();
     const auto row = [h](float up) { return h - up; };
-    // The zero line.
-    const juce::Colour border(GetBorderColour());
-    const float lineH = mLineThickness * s;
-    const float centre = mUnipolar ? mMargin - 3.0f * s : h * 0.5f;
-    g.setColour(border.withAlpha(static_cast<juce::uint8>(std::min(255, int(std::lround(border.getAlpha() * 0.8f))))));
-    g.fillRect(0.0f, row(centre + lineH / 2.0f), w, lineH);
+    const auto zero = ZeroLine();
+    g.setColour(ZeroLineColour());
+    g.fillRect(0.0f, row(zero.getEnd()), w, zero.getLength());
     if (shape.values.empty())
         return;
     juce::Path curve;

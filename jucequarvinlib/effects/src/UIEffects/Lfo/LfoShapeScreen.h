@@ -39,8 +39,6 @@ public:
     // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
-    virtual void DrawFilledPath(float width, juce::Colour colour) const;
-    virtual void DrawPath(juce::Colour colour);
     bool RegisterSlotImpl(const std::string& name) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
@@ -59,16 +57,17 @@ public:
     bool DotPosition(juce::Point<float>& at);
     // The zero line's band in pixels up from the bottom.
     juce::Range<float> ZeroLine();
-    // The OpenGL pass's geometry, built with the curve.
-    const std::vector<float>& LineStrip() const { return mLineStrip; }
-    const std::vector<float>& FillPolygon() const { return mFillPolygon; }
 
 private:
     float Value(Role role);
     float DefaultValue(Role role);
     bool EditsDisabled() const;
     juce::Colour CurveColour() const;
+    juce::Colour ZeroLineColour() const;
+    // Only the OpenGL pass draws this geometry, so it is built there when stale.
     void BuildGeometry();
+    void DrawFilledPath(float width, juce::Colour colour) const;
+    void DrawPath(juce::Colour colour);
 
     std::array<uint32_t, kRoleCount> mRoles;
     float mShapePosition = 0.0f;
@@ -88,6 +87,7 @@ private:
     float mAmplitude = 1.0f;
     float mLineThickness = 1.0f;
     bool mDirty = false;
+    bool mGeometryStale = true;
     std::vector<float> mLineStrip;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};

@@ -3,6 +3,7 @@
 #include "UIEffects/Model/PedalBoard.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
@@ -34,9 +35,7 @@ void LogInit(const std::string& text, int line)
 
 EffectPedals* EffectPedals::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNoParam)
-        record.paramIds.push_back(record.paramId);
+    SParameterAttribute record = ReadParameterList(node, name, shared, false);
     // The routing and the pedal parameters at least.
     if (record.paramIds.size() < 2)
         throw CException(name + ": the pedal board needs a routing and a pedal parameter.", kPedalsFile, __LINE__);

@@ -3,6 +3,7 @@
 #include "UIEffects/Model/EqCurves.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -131,9 +132,7 @@ const std::array<const char*, EQSpectrum::kForceFilterCount>& EQSpectrum::ForceF
 
 EQSpectrum* EQSpectrum::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    if (record.paramIds.empty() && record.paramId != kNone)
-        record.paramIds.push_back(record.paramId);
+    SParameterAttribute record = ReadParameterList(node, name, shared, false);
     const xml_tools::Node* style = Utils::GetPredefinedStyle(node, shared);
     const uint32_t streamCount = MandatoryUInt("nb-spectrum-streams", node, style, name, shared);
     const std::string mode = Utils::GetMandatoryAttributeString(name, "filter-curve-type", node, style, shared);
@@ -738,9 +737,9 @@ void EQSpectrum::mouseDoubleClick(const juce::MouseEvent& event)
     }
 }
 
-std::vector<juce::Point<float>> EQSpectrum::CurvePoints(std::size_t curve) const
+void EQSpectrum::CurvePoints(std::size_t curve, std::vector<juce::Point<float>>& points) const
 {
-    std::vector<juce::Point<float>> points;
+    points.clear();
     const std::vector<float>& values = mCurveValues.at(curve);
     const float h = static_cast<float>(getHeight());
     const float span = mFilterMaxDb - mFilterMinDb;
@@ -753,7 +752,6 @@ std::vector<juce::Point<float>> EQSpectrum::CurvePoints(std::size_t curve) const
         points.push_back({static_cast<float>(j), std::isfinite(y) ? std::clamp(y, -4.0f * h, 5.0f * h)
                                                                   : (y > 0.0f ? 5.0f * h : -4.0f * h)});
     }
-    return points;
 }
 
 void EQSpectrum::AdvanceFades()
@@ -787,10 +785,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
         glLoadIdentity();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        const auto colour = [](uint32_t argb) {
-            const juce::Colour c(argb);
-            glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha());
-        };
+        const auto colour = [](uint32_t argb) { GLU::SetColour(juce::Colour(argb)); };
         // Every drawable curve's points first: a fill may join a hidden curve.
         std::vector<bool> drawable(mCurveValues.size(), false);
         for (std::size_t k = 0; k < mCurveValues.size() && k < mCurvePoints.size(); ++k)
@@ -799,15 +794,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
             if (mCurveValues[k].size() != static_cast<std::size_t>(width) || !mActiveCurves[k])
                 continue;
             drawable[k] = true;
-            const float span = mFilterMaxDb - mFilterMinDb;
-            const float scale = span != 0.0f ? h / span : 1.0f;
-            for (std::size_t j = 0; j < mCurveValues[k].size(); ++j)
-            {
-                const float y = (mCurveValues[k][j] - mFilterMinDb) * scale;
-                mCurvePoints[k].push_back(
-                    {static_cast<float>(j), std::isfinite(y) ? std::clamp(y, -4.0f * h, 5.0f * h)
-                                                             : (y > 0.0f ? 5.0f * h : -4.0f * h)});
-            }
+            CurvePoints(k, mCurvePoints[k]);
             if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
                 continue;
             mCurveFades[k].Advance();
@@ -883,7 +870,7 @@ void EQSpectrum::PaintSmartComponent(juce::Graphics& g)
     {
         if (mCurveValues[k].size() != static_cast<std::size_t>(std::max(0, width)) || !mActiveCurves[k])
             continue;
-        drawn[k] = CurvePoints(k);
+        CurvePoints(k, drawn[k]);
         if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
             continue;
         mCurveFades[k].Advance();

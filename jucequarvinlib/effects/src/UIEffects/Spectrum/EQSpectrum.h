@@ -90,7 +90,7 @@ public:
     const std::vector<uint32_t>& GetFeedbackIds() const { return mFeedbackParamIds; }
     uint32_t GetWidthParamId() const { return mWidthParamId; }
     // The curves as drawn: one point per column, y in pixels up from the bottom.
-    std::vector<juce::Point<float>> CurvePoints(std::size_t curve) const;
+    void CurvePoints(std::size_t curve, std::vector<juce::Point<float>>& out) const;
     // Advances every running fade by one drawn frame, as a paint does.
     void AdvanceFades();
 

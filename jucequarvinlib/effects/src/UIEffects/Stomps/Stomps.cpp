@@ -3,6 +3,7 @@
 #include "UIEffects/Cables/CableInput.h"
 
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "Widgets/Button.h"
 
@@ -29,10 +30,7 @@ int RequiredStompInt(xml_tools::Node* node, const char* name)
 
 Stomps* Stomps::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
-    SParameterAttribute record = ParametersAttributes::GetParameterAttribute(node, name, shared);
-    // A single "param" binds one slot.
-    if (record.paramIds.empty() && record.paramId != kNoParam)
-        record.paramIds.push_back(record.paramId);
+    SParameterAttribute record = ReadParameterList(node, name, shared, false);
     const int slots = RequiredStompInt(node, "nb-effects");
     int emptyIndex = -1;
     if (const auto* empty = UIBuilderUtils::GetAttribute("empty-index", node))
