@@ -11,7 +11,6 @@
 #include "CLog.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetInstruments.h"
-#include "Preset/PresetTables.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -505,7 +504,26 @@ void PresetBrowser::SetModel(PresetBrowserModel* model)
 
 namespace
 {
-juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name);
+juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name)
+{
+    for (juce::Component* child : parent.getChildren())
+    {
+        if (child->getName() == name)
+            return child;
+        if (juce::Component* found = FindDescendantNamed(*child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// A column's title goes with its view ("Types Filter": "Types Title").
+juce::Component* FindColumnTitle(juce::Component& root, const juce::Component& view)
+{
+    const juce::String name = view.getName();
+    if (!name.containsChar(' '))
+        return nullptr;
+    return FindDescendantNamed(root, name.upToLastOccurrenceOf(" ", true, false) + "Title");
+}
 } // namespace
 
 void PresetBrowser::BindViews()
@@ -520,11 +538,8 @@ void PresetBrowser::BindViews()
         {
             const bool shown = mModel->GetFilter(FilterKind::kVariations).IsEnabled();
             view->setVisible(shown);
-            const juce::String name = view->getName();
-            if (name.containsChar(' '))
-                if (juce::Component* title =
-                        FindDescendantNamed(*this, name.upToLastOccurrenceOf(" ", true, false) + "Title"))
-                    title->setVisible(shown);
+            if (juce::Component* title = FindColumnTitle(*this, *view))
+                title->setVisible(shown);
         }
     }
     for (const NamedView& named : mNamedViews)
@@ -578,10 +593,8 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         for (const PresetResultRow& row : rows)
         {
             const PresetDataId& id = row.mId;
-            const bool twoPart = id.mMode == 1 && (id.mInstrumentId == kHostInstrumentId || id.mInstrumentId == 1) &&
-                                 id.mInstrumentPart1 != 0 && id.mInstrumentPart2 != 0;
             mRows.push_back({id.mName, MakeTypeLabel(row, sort), designerColumn ? id.mSoundDesigner : id.mPackName,
-                             id.mIsFavorite, row.mFeatured, row.mFilePath, twoPart});
+                             id.mIsFavorite, row.mFeatured, row.mFilePath, IPresetManager::IsTwoPartHostMulti(id)});
         }
     }
     mList->updateContent();
@@ -778,21 +791,6 @@ void PresetBrowser::OnLibraryModeChanged(int left, int entered)
         ScrollListToTop();
 }
 
-namespace
-{
-juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String& name)
-{
-    for (juce::Component* child : parent.getChildren())
-    {
-        if (child->getName() == name)
-            return child;
-        if (juce::Component* found = FindDescendantNamed(*child, name))
-            return found;
-    }
-    return nullptr;
-}
-} // namespace
-
 void PresetBrowser::SetFilterColumnsShown(bool shown)
 {
     if (shown == mFilterColumnsShown)
@@ -817,12 +815,8 @@ void PresetBrowser::SetFilterColumnsShown(bool shown)
     // so do the panel's elements that belong to no column.
     std::vector<juce::Component*> hidden = columns;
     for (juce::Component* view : columns)
-    {
-        const juce::String name = view->getName();
-        if (name.containsChar(' '))
-            if (juce::Component* title = FindDescendantNamed(*this, name.upToLastOccurrenceOf(" ", true, false) + "Title"))
-                hidden.push_back(title);
-    }
+        if (juce::Component* title = FindColumnTitle(*this, *view))
+            hidden.push_back(title);
     for (const char* name : kFixedFilterElements)
         if (juce::Component* element = FindDescendantNamed(*this, name))
             hidden.push_back(element);

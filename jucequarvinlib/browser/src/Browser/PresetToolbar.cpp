@@ -295,20 +295,26 @@ void PresetToolbar::RestoreBannerImage()
     mBanner->SetBackgroundHoverImageName(mBannerImage);
 }
 
+std::string PresetToolbar::ShownNameText(const PresetDataId& shown)
+{
+    return shown.mName.empty() ? std::string("Init") : shown.mName;
+}
+
+std::string PresetToolbar::ModifiedMark() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : std::string();
+}
+
 void PresetToolbar::UpdatePresetName()
 {
-    const PresetDataId shown = ShownIdentity();
-    ShowName(shown.mName.empty() ? std::string("Init") : shown.mName,
-             mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : "");
+    ShowName(ShownNameText(ShownIdentity()), ModifiedMark());
     EmitPresetName();
 }
 
 void PresetToolbar::EmitPresetName()
 {
     const PresetDataId shown = ShownIdentity();
-    std::string name = shown.mName.empty() ? std::string("Init") : shown.mName;
-    if (mPresetManager != nullptr)
-        name += mPresetManager->GetModifiedMarker();
+    const std::string name = ShownNameText(shown) + ModifiedMark();
     if (shown.mMode == 1)
         EmitIf(mPresetMultiNameChanged, name);
     else
@@ -370,7 +376,6 @@ void PresetToolbar::Step(int direction)
     mPendingPresetPath = model->GetCurrentPresetPath();
     CLog::Log("preset", CLog::kNotice, "PreviousNextReloadTimer Selected : ", selected.mPackName, ",", selected.mName);
     ShowName(selected.mName);
-    stopTimer(kReloadTimer);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
@@ -693,7 +698,6 @@ void PresetToolbar::OnPresetMenuResult(int itemId)
     mPendingIndex = -1;
     mPendingPresetPath = path;
     ShowName(chosen.mName);
-    stopTimer(kReloadTimer);
     startTimer(kReloadTimer, std::max(1, mPresetLoadDelay));
 }
 
@@ -1381,8 +1385,7 @@ void PresetToolbar::OnCurrentPresetChanged()
         // The whole name until the steps below are done: it is fitted once, at the end.
         if (mPresetButton != nullptr)
         {
-            mPresetButton->SetText((shown.mName.empty() ? std::string("Init") : shown.mName) +
-                                   (mPresetManager != nullptr ? mPresetManager->GetModifiedMarker() : ""));
+            mPresetButton->SetText(ShownNameText(shown) + ModifiedMark());
             mPresetButton->repaint();
         }
         if (mSlot == 0)

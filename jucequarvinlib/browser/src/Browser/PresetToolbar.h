@@ -288,6 +288,9 @@ private:
     }
     // The button shows the name fitted to its width, the suffix kept.
     void ShowName(const std::string& name, const std::string& suffix = {});
+    // The shown preset's name, "Init" when it has none; the mark of unsaved changes.
+    static std::string ShownNameText(const PresetDataId& shown);
+    std::string ModifiedMark() const;
     void EmitPresetName();
     template <typename Signal, typename... Args>
     static void EmitIf(const std::unique_ptr<Signal>& signal, Args&&... args)

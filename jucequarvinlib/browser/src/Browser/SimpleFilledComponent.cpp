@@ -651,10 +651,10 @@ void SimpleFilledComponent::HighlightItem(int index, float)
     if (index < 0 || static_cast<size_t>(index) >= mItems.size())
         return;
     // Browsing from hardware hovers like the mouse would, so listeners (the description panel) follow it.
-    const auto hoverEvent = [](juce::Component& on) {
+    const auto hoverEvent = [](juce::Component& on, juce::Point<float> at) {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys(), 0.f, 0.f,
-                                0.f, 0.f, 0.f, &on, &on, now, {}, now, 0, false);
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 0.f, 0.f,
+                                0.f, 0.f, 0.f, &on, &on, now, at, now, 0, false);
     };
     // The old item leaves first: its exit must not cancel what the new item's enter started.
     if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex >= 0 &&
@@ -662,12 +662,13 @@ void SimpleFilledComponent::HighlightItem(int index, float)
     {
         EditableButton& previous = *mItems[static_cast<size_t>(mHighlightedIndex)];
         previous.SetForcedHover(false);
-        previous.mouseExit(hoverEvent(previous));
+        // Outside its bounds, or the button takes the exit for one onto its own icons.
+        previous.mouseExit(hoverEvent(previous, {-1.f, -1.f}));
         previous.repaint();
     }
     EditableButton& item = *mItems[static_cast<size_t>(index)];
     item.SetForcedHover(true);
-    item.mouseEnter(hoverEvent(item));
+    item.mouseEnter(hoverEvent(item, {}));
     item.repaint();
     mHighlightedIndex = index;
     mHasHighlight = true;
@@ -1022,9 +1023,7 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     look.mText = TextColour().getARGB();
     look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
     look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;
-    look.mBorderHover = mAttributes.mIsTitleButton && mAttributes.mBorderActiveColour != kColourNotSet
-                            ? (mAttributes.mBorderActiveColour & 0x00FFFFFFu) | 0x99000000u
-                            : kColourNotSet;
+    look.mBorderHover = HoverBorderOf(look.mBorderOn);
     look.mJustification = mAttributes.mTitleJustification;
     title->SetLook(look);
     // A title button carries its own border, in the view's thickness at the current scale.

@@ -191,8 +191,6 @@ bool DraggableListBox::LoadPath(const std::string& path)
 {
     if (path.empty())
         return false;
-    if (!mController.Presets().HasBrowser())
-        throw std::runtime_error(kNoBrowserMessage);
     return mController.Presets().LoadPreset(path);
 }
 

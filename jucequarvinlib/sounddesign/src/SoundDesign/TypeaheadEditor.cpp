@@ -5,7 +5,6 @@
 #include "SoundDesign/HandlerErrors.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace Quarvin::JuceQuarvinLib::SoundDesignManager
 {
@@ -245,15 +244,12 @@ void TypeaheadEditor::OnStateChanged(int currentTab)
         const std::vector<PresetDataId> presets = mController.GetSelectedPackPresets();
         if (presets.empty())
             return;
-        if (!mController.Presets().HasBrowser())
-            throw std::runtime_error(kNoBrowserMessage);
         const PresetDataId& first = presets.front();
-        const std::string path = mController.Presets().GetPresetFilePath(first, true);
         const PresetDataId& current = mController.GetPresetManager().GetState().mPresetData.mId;
         if (current.mName == first.mName && current.mPackName == first.mPackName &&
             current.mInstrumentId == first.mInstrumentId)
             return;
-        mController.Presets().LoadPreset(path);
+        mController.Presets().LoadPreset(mController.Presets().GetPresetFilePath(first, true));
     }
     catch (const std::exception& e)
     {

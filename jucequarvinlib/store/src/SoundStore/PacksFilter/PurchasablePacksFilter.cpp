@@ -163,6 +163,10 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     if (mTileControls.size() < mItems.size())
         mTileControls.resize(mItems.size());
     TileControls& controls = mTileControls[size_t(index)];
+    // Made once; a tile that has one has them all.
+    if (controls.mAction != nullptr || controls.mBusy != nullptr || controls.mDownload != nullptr ||
+        controls.mDownloaded != nullptr || controls.mProgress != nullptr)
+        return;
     const float scale = GetGlobalScale();
     const std::string tileName = tile.getName().toStdString();
     const auto place = [&](juce::Component& clone, const juce::Component& source) {
@@ -172,8 +176,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
         clone.setBounds(left, top, ClampToInt(std::ceil(bounds.getRight())) - left,
                         ClampToInt(std::ceil(bounds.getBottom())) - top);
     };
-    // Made once, in this order; a tile that has one has them all.
-    const auto made = [&](const char* suffix) { return tile.FindChild(tileName + suffix, false) != nullptr; };
     const auto adopt = [&](auto* clone, bool shown) {
         clone->setVisible(shown);
         tile.AddRelativeChild(clone);
@@ -183,8 +185,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     };
     if (mActionTemplate != nullptr)
     {
-        if (made(" action"))
-            return;
         auto* button = new IndexedButton(tileName + " action", false, index, kActionKind);
         // Sized first: lengths the look holds are fractions of the size.
         place(*button, *mActionTemplate);
@@ -195,8 +195,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     if (mBusyTemplate != nullptr)
     {
-        if (made(" busy"))
-            return;
         // Turning as fast as the template: its step per tick gives its period.
         const double step = mBusyTemplate->GetAngleStep();
         const double period = step > 0.0 ? 40.0 * juce::MathConstants<double>::pi / (1000.0 * step) : 1.0;
@@ -207,8 +205,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     if (mDownloadTemplate != nullptr)
     {
-        if (made(" download"))
-            return;
         auto* button = new IndexedButton(tileName + " download", true, index, kDownloadKind);
         place(*button, *mDownloadTemplate);
         CopyButtonTemplateLook(*mDownloadTemplate, *button, scale);
@@ -218,8 +214,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     if (mDownloadedTemplate != nullptr)
     {
-        if (made(" downloaded"))
-            return;
         auto* mark = new DeclarativeUI::SmartComponent(tileName + " downloaded");
         place(*mark, *mDownloadedTemplate);
         CopyTemplateLook(*mDownloadedTemplate, *mark, scale);
@@ -228,8 +222,6 @@ void PurchasablePacksFilter::UpdateTileLayout(int index)
     }
     if (mProgressTemplate != nullptr)
     {
-        if (made(" progress"))
-            return;
         auto* ring = new CircularStatusBar(tileName + " progress");
         place(*ring, *mProgressTemplate);
         CopyTemplateLook(*mProgressTemplate, *ring, scale);
@@ -278,7 +270,8 @@ void PurchasablePacksFilter::FillTile(EditableButton& tile, const std::string& n
         text->SetTextColour(colour);
         text->SetText(PackCountText(pack.preset_count));
     }
-    ShowPrices(tile, pack);
+    const bool installed = mStore != nullptr && mStore->IsPackInstalled(pack.product_id);
+    ShowPrices(tile, pack, installed);
     if (auto* text = TileDrawable<ADrawable>(tile, kBaselineDrawable))
     {
         text->SetTextColour(selected ? GetTextActiveColour() : mBaselineColour);
@@ -297,13 +290,13 @@ void PurchasablePacksFilter::FillTile(EditableButton& tile, const std::string& n
     if (found != mItems.end())
     {
         const int index = static_cast<int>(found - mItems.begin());
-        UpdateDownloadButtons(index);
+        UpdateDownloadButtons(index, pack.product_id, installed);
         ShowActionState(index, pack.state, name, false);
     }
     tile.repaint();
 }
 
-void PurchasablePacksFilter::ShowPrices(EditableButton& tile, const SoundStorePackInfo& pack)
+void PurchasablePacksFilter::ShowPrices(EditableButton& tile, const SoundStorePackInfo& pack, bool installed)
 {
     auto* price1 = TileDrawable<ADrawable>(tile, kPrice1Drawable);
     auto* price2 = TileDrawable<ADrawable>(tile, kPrice2Drawable);
@@ -315,7 +308,6 @@ void PurchasablePacksFilter::ShowPrices(EditableButton& tile, const SoundStorePa
     if (strike != nullptr)
         strike->mColour = juce::Colour(0x00FFFFFFu);
     mStruckWidths.erase(&tile);
-    const bool installed = mStore != nullptr && mStore->IsPackInstalled(pack.product_id);
     const PackPrices prices = MakePackPrices(pack, installed, strike != nullptr);
     if (!prices.mStruck)
     {
@@ -356,6 +348,13 @@ void PurchasablePacksFilter::PlaceStrikeLine(EditableButton& tile)
 
 void PurchasablePacksFilter::UpdateDownloadButtons(int tile)
 {
+    const bool known = mStore != nullptr && GetTileControls(tile) != nullptr && tile < static_cast<int>(mItems.size());
+    const int32_t id = known ? mStore->GetProductId(mItems[size_t(tile)]->GetFullText()) : 0;
+    UpdateDownloadButtons(tile, id, known && mStore->IsPackInstalled(id));
+}
+
+void PurchasablePacksFilter::UpdateDownloadButtons(int tile, int32_t id, bool installed)
+{
     const TileControls* controls = GetTileControls(tile);
     PurchasablePacksController* list = GetList();
     if (controls == nullptr || list == nullptr || tile >= static_cast<int>(mItems.size()))
@@ -372,8 +371,7 @@ void PurchasablePacksFilter::UpdateDownloadButtons(int tile)
         show(mark, false);
         return;
     }
-    const int32_t id = mStore->GetProductId(mItems[size_t(tile)]->GetFullText());
-    const PackDownloadLook look = MakePackDownloadLook(true, mStore->IsPackDownloading(id), mStore->IsPackInstalled(id));
+    const PackDownloadLook look = MakePackDownloadLook(true, mStore->IsPackDownloading(id), installed);
     if (download != nullptr && look != PackDownloadLook::kInstalled)
     {
         download->SetToggleState(look == PackDownloadLook::kDownloading);
@@ -399,7 +397,10 @@ void PurchasablePacksFilter::ShowActionState(int tile, int32_t state, const std:
         controls->mAction->setEnabled(look.mEnabled);
     }
     if (refreshPrices && tile < static_cast<int>(mItems.size()))
-        ShowPrices(*mItems[size_t(tile)], ReadPackInfo(name));
+    {
+        const SoundStorePackInfo pack = ReadPackInfo(name);
+        ShowPrices(*mItems[size_t(tile)], pack, mStore != nullptr && mStore->IsPackInstalled(pack.product_id));
+    }
     RepaintTile(tile);
 }
 

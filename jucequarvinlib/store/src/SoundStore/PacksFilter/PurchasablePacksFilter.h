@@ -122,7 +122,7 @@ public:
     SoundStorePackInfo ReadPackInfo(const std::string& name) const;
     // Writes a pack's row into the tile's drawables.
     void FillTile(Browser::EditableButton& tile, const std::string& name, bool selected);
-    void ShowPrices(Browser::EditableButton& tile, const SoundStorePackInfo& pack);
+    void ShowPrices(Browser::EditableButton& tile, const SoundStorePackInfo& pack, bool installed);
     // The play mark shows while the mouse is over the tile.
     void OnTileMouseEnter(Browser::EditableButton& tile);
     void OnTileMouseExit(Browser::EditableButton& tile);
@@ -143,6 +143,8 @@ public:
 
 private:
     void UpdateDownloadButtons(int tile);
+    // With the pack's id and installed state already known.
+    void UpdateDownloadButtons(int tile, int32_t id, bool installed);
     void ShowActionState(int tile, int32_t state, const std::string& name, bool refreshPrices);
     int FindTile(const std::string& pack) const;
     void PlaceStrikeLine(Browser::EditableButton& tile);
