@@ -12,8 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace
 {
@@ -212,7 +216,8 @@ class SpectrumRefusal : public SpectrumWidget, public ::testing::WithParamInterf
 
 TEST_P(SpectrumRefusal, RefusesTheElementWithItsMessage)
 {
-    const std::string path = ::testing::TempDir() + "bad_spectrum_gui.xml";
+    // ctest runs each case in its own process at once: one file per process.
+    const std::string path = ::testing::TempDir() + "/bad-spectrum-" + std::to_string(::getpid()) + "_gui.xml";
     {
         std::ofstream file(path);
         file << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rootnode><components x=\"0\" y=\"0\" w=\"300\" "
@@ -221,6 +226,7 @@ TEST_P(SpectrumRefusal, RefusesTheElementWithItsMessage)
     }
     EXPECT_FALSE(builder.BuildUI(path, "", false));
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
+    std::remove(path.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
