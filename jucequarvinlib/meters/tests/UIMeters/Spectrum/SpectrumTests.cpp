@@ -54,7 +54,9 @@ protected:
     Spectrum* Build(const std::string& title)
     {
         if (!built)
+        {
             EXPECT_TRUE(builder.BuildUI(MetersTests::kData + "spectrum_gui.xml", "", false)) << builder.GetLastError();
+        }
         built = true;
         auto* spectrum = dynamic_cast<Spectrum*>(builder.FindWidget(title));
         EXPECT_NE(spectrum, nullptr);
