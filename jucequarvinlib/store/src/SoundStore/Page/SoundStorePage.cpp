@@ -15,11 +15,14 @@
 
 #include "CException.h"
 #include "CLog.h"
+#include "SoundStore/StoreLook.h"
 
 #include <algorithm>
 
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
+
+using Look::Guarded;
 
 SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::string& name, SShared& shared)
 {
