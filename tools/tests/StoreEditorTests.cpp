@@ -31,6 +31,9 @@ const juce::Point<int> kFirstTile{125, 448};
 const juce::Point<int> kNightKeysTile{125, 378};
 // The information panel's install button.
 const juce::Point<int> kInstallButton{514, 350};
+// The store window's left edge and its close button.
+constexpr int kStoreLeft = 10;
+const juce::Point<int> kCloseButton{728, 196};
 
 class StoreEditorTest : public DataHomeEditorTest
 {
@@ -42,6 +45,20 @@ protected:
             juce::String error;
             WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile(name), error);
         }
+    }
+    // Whether the store's window shows: its left border, in the accent colour.
+    bool StoreShows()
+    {
+        const juce::File shot = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                    .getChildFile("solvane-store-shows-" + juce::String(::getpid()) + ".png");
+        juce::String error;
+        EXPECT_TRUE(WriteWindowScreenshot(window->GetWindowId(), shot, error)) << error;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(shot);
+        shot.deleteFile();
+        int border = 0;
+        for (int y = 300; y < 500; ++y)
+            border += image.getPixelAt(kStoreLeft, y).getARGB() == 0xFF2E9BFFu ? 1 : 0;
+        return border == 200;
     }
     double PlayRms()
     {
@@ -118,3 +135,32 @@ TEST_F(RefusedPackEditorTest, APackWhoseArchiveLeavesItsFolderIsRefusedAndWrites
     for (const auto& entry : fs::recursive_directory_iterator(DataHomePath()))
         EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
 }
+
+namespace
+{
+class StoreClosingTest : public StoreEditorTest, public ::testing::WithParamInterface<const char*>
+{
+};
+} // namespace
+
+// Escape in the editor closes the store through its page, as its close button does.
+TEST_P(StoreClosingTest, TheStoreWindowCloses)
+{
+    Render(*instance, {}, 0.05, kHostBlock);
+    PumpMessages(1500);
+    OpenFocused();
+    ClickAt(kStoreButton, 100, 800);
+    ASSERT_TRUE(StoreShows());
+    if (std::string(GetParam()) == "Escape")
+        ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    else
+        ASSERT_TRUE(Xdotool({"mousemove", "--window", WindowIdText(), juce::String(kCloseButton.x),
+                             juce::String(kCloseButton.y), "click", "1"}));
+    for (int i = 0; i < 20 && StoreShows(); ++i)
+        PumpMessages(100);
+    EXPECT_FALSE(StoreShows());
+    ClickAt(kStoreButton, 100, 800);
+    EXPECT_TRUE(StoreShows()) << "the cart button opens it again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StoreClosingTest, ::testing::Values("Escape", "CloseButton"));

@@ -5,6 +5,7 @@
 
 #include "DeclarativeUI/BuilderWidgets.h"
 #include "DeclarativeUI/DebugWindow.h"
+#include "DeclarativeUI/IStorePanels.h"
 #include "DeclarativeUI/RootViews.h"
 
 #include "CLog.h"
@@ -38,7 +39,11 @@ void UIBuilder::FocusSearchBar()
 
 void UIBuilder::CloseSoundStorePanels()
 {
-    // Only a sound store has panels to close; none is built by this library.
+    const auto it = mShared.namedComponents.find("Sound Store");
+    if (it == mShared.namedComponents.end())
+        return;
+    if (auto* store = dynamic_cast<IStorePanels*>(it->second))
+        store->RequestClose();
 }
 
 void UIBuilder::OpenDebugWindow()

@@ -506,6 +506,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
     }
     if (code == juce::KeyPress::escapeKey && modifiers.getRawFlags() == 0 && (text == 0 || text == 27))
     {
+        if (builder != nullptr)
+            builder->CloseSoundStorePanels();
         if (JucedViewComp* root = GetJucedRoot())
             root->mKeyPressedEchap();
         return true;

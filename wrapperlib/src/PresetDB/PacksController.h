@@ -36,12 +36,14 @@ public:
     // The store packs among the current banks, in name order.
     std::vector<std::string> GetHomeNames() const;
 
-private:
-    void ReadStoreData();
-
+protected:
+    // The store packs by name and the folder of their icons; a store list fills them from its own statement.
     std::map<std::string, int64_t> mProductIds;
     // Kept when a fill finds no folder.
     std::string mIconsFolder;
+
+private:
+    void ReadStoreData();
 };
 
 } // namespace Quarvin::JuceQuarvinLib

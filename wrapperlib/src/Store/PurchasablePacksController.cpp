@@ -77,7 +77,8 @@ BoundQuery PurchasablePacksController::BuildQuery(const BoundQuery& condition, c
 
 void PurchasablePacksController::FillFromQuery(const BoundQuery& query)
 {
-    mPackIds.clear();
+    // Every pack of the table, for the base's views: the left join keeps those the list leaves out.
+    mProductIds.clear();
     std::vector<FilterItem> rows;
     if (PresetBrowserModel* model = Model())
     {
@@ -87,9 +88,9 @@ void PurchasablePacksController::FillFromQuery(const BoundQuery& query)
                        query.mValues};
         all.Run(db, [this](const SqlRow& row) {
             if (!row.IsNull(0) && !row.IsNull(1))
-                mPackIds[row.String(0)] = StoreInteger(row.Text(1));
+                mProductIds[row.String(0)] = StoreInteger(row.Text(1));
             if (!row.IsNull(2))
-                mPackIconsFolder = row.String(2);
+                mIconsFolder = row.String(2);
         });
         query.Run(db, [&rows](const SqlRow& row) {
             if (!row.IsNull(0))

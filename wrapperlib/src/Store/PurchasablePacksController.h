@@ -57,9 +57,6 @@ public:
     const std::string& GetOrderText() const { return mOrderText; }
     void SetOrderText(std::string text) { mOrderText = std::move(text); }
     SoundStoreController* GetStoreController() const { return mStoreController; }
-    // Every pack of the table by name, as the last refill read it.
-    const std::map<std::string, int64_t>& GetPackIds() const { return mPackIds; }
-    const std::string& GetPackIconsFolder() const { return mPackIconsFolder; }
 
 private:
     PresetBrowserModel* Model() const;
@@ -67,8 +64,6 @@ private:
     int32_t mKindFlags = kPackListAll;
     SoundStoreController* mStoreController = nullptr;
     std::string mOrderText;
-    std::map<std::string, int64_t> mPackIds;
-    std::string mPackIconsFolder;
 };
 
 } // namespace Quarvin::JuceQuarvinLib

@@ -186,6 +186,7 @@ void SoundStoreController::SetOwnedHost(std::unique_ptr<ISoundStoreHost> host)
 void SoundStoreController::DetachViews()
 {
     mView = nullptr;
+    mViewsAttached = false;
     ForEachPackList([](PurchasablePacksController& list) { list.ClearViews(); });
 }
 
@@ -809,6 +810,8 @@ void SoundStoreController::SetStoreOpen(bool open)
         GetDatabase().Execute("UPDATE `Purchasable_Packs` SET is_new = 0");
     }
     BuildSearchQuery();
+    if (IsSetupRunning())
+        startTimer(kSetupWaitTimer, 250);
     // A reopening before the close ran keeps what was remembered.
     if (!wasOpen)
     {
@@ -905,6 +908,15 @@ void SoundStoreController::timerCallback(int timerId)
             }
             if (mInstallQueue.empty())
                 stopTimer(kInstallQueueTimer);
+            break;
+        case kSetupWaitTimer:
+            if (!mStoreOpen)
+                stopTimer(kSetupWaitTimer);
+            else if (!IsSetupRunning())
+            {
+                stopTimer(kSetupWaitTimer);
+                BuildSearchQuery();
+            }
             break;
         case kStepPresetTimer:
             stopTimer(kStepPresetTimer);

@@ -50,6 +50,8 @@ enum StoreTimer : int
     kDownloadRetryTimer = 4,
     kInstallQueueTimer = 6,
     kStepPresetTimer = 7,
+    // The lists are filled once the browser's set-up has ended.
+    kSetupWaitTimer = 8,
 };
 
 inline constexpr int32_t kTestPackProductId = 100000;
@@ -148,6 +150,9 @@ public:
 
     void SetView(ISoundStoreView* view) { mView = view; }
     ISoundStoreView* GetView() const { return mView; }
+    // Set by the first store page that connects; later pages connect nothing.
+    bool AreViewsAttached() const { return mViewsAttached; }
+    void SetViewsAttached(bool attached) { mViewsAttached = attached; }
     void SetHost(ISoundStoreHost* host) { mHost = host; }
     // A host the controller owns; it goes first when the controller goes,
     // so that its downloads stop before the temporary folder is removed.
@@ -251,6 +256,7 @@ private:
     std::unique_ptr<ISoundStoreHost> mOwnedHost;
     ISoundStoreHost* mHost = nullptr;
     ISoundStoreView* mView = nullptr;
+    bool mViewsAttached = false;
     PurchasablePacksController mPromotionsList;
     PurchasablePacksController mLatestList;
     PurchasablePacksController mCollectionList;

@@ -154,7 +154,7 @@ TEST_F(SoundStoreControllerTests, SectionsSplitTheNewestFiveFromTheCollectionAnd
     EXPECT_TRUE(mView.mPromos);
     EXPECT_TRUE(mView.mCollection);
     // Every pack's id is known to each list, whatever the list shows.
-    EXPECT_EQ(mStore->GetPromotionsList().GetPackIds().size(), 7u);
+    EXPECT_EQ(mStore->GetPromotionsList().GetProductIds().size(), 7u);
     EXPECT_EQ(mStore->GetProductId("Six"), 6);
     EXPECT_EQ(mStore->GetProductId("None"), 0);
 }
@@ -716,4 +716,106 @@ TEST_F(SoundStoreControllerTests, InstallingMergesHostNamedFoldersIntoTheFirstIn
     // Existing banks stay; the shared and samples parts are optional.
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+}
+
+// ---------------------------------------------------------------- the current pack's parents
+
+struct ParentsCase
+{
+    const char* mLabel;
+    const char* mText;
+    std::vector<std::pair<int32_t, std::string>> mExpected;
+};
+
+class PackParentsTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<ParentsCase>
+{
+};
+
+// The catalogue's "id,name;id,name": empty parts dropped, a bare id has no
+// name, parts after the name are ignored; sorted by name.
+TEST_P(PackParentsTests, TheParentsTextIsSplitAndSortedByName)
+{
+    const ParentsCase& c = GetParam();
+    AddPacks({{11, "Alpha"}});
+    mStore->GetDatabase().Execute("UPDATE `Purchasable_Packs` SET parents = ? WHERE product_id = 11",
+                                  {std::string(c.mText)});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_EQ(mStore->GetSelectedPacksController(), &mStore->GetLibraryList());
+    mStore->InitCurrentPresetPackInfo();
+    std::vector<std::pair<int32_t, std::string>> parents;
+    for (const PackParent& parent : mStore->GetCurrentPack().parents)
+        parents.emplace_back(parent.id, parent.name);
+    EXPECT_EQ(parents, c.mExpected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PackParentsTests,
+    ::testing::Values(ParentsCase{"NamedThenBare", "12,Strings;7", {{7, ""}, {12, "Strings"}}},
+                      ParentsCase{"EmptyPartsAndExtraFields", ";;5,Keys,extra;;,,;3,Bass", {{3, "Bass"}, {5, "Keys"}}},
+                      ParentsCase{"NoNumber", "x,Strings", {{0, "Strings"}}},
+                      ParentsCase{"Nothing", "", {}}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// ---------------------------------------------------------------- the selected packs' preset condition
+
+TEST_F(SoundStoreControllerTests, TheSelectedPacksGiveOneTermEachAndNoneGiveNothingOnlyWhileClosed)
+{
+    AddPacks({{5, "Rock 'n' Air"}, {6, "Night Keys"}, {7, "Other"}});
+    mStore->BuildSearchQuery();
+    PurchasablePacksController& list = mStore->GetLibraryList();
+    const auto condition = [&list](const std::vector<std::string>& names) {
+        list.SetSelectedItems(names, false);
+        BoundQuery query{"kept", {int64_t{1}}};
+        std::string joins = " kept";
+        list.BuildFilterCondition(" OR ", query, joins);
+        EXPECT_EQ(joins, " kept");
+        return query;
+    };
+    const std::string term = "p.name IN (SELECT sp.name FROM Purchasable_Packs sp WHERE sp.product_id = ?)";
+    const BoundQuery two = condition({"Rock 'n' Air", "Night Keys"});
+    EXPECT_EQ(two.mText, "(" + term + " OR " + term + ")");
+    ASSERT_EQ(two.mValues.size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(two.mValues[0]) + std::get<int64_t>(two.mValues[1]), 11) << "both packs' ids";
+    EXPECT_EQ(condition({"Not a pack"}).mText, "") << "emptied, nothing found to add";
+    EXPECT_EQ(condition({}).mText, "") << "closed: no condition";
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(condition({}).mText, "1=0") << "open with its page: the list stays empty";
+    mStore->SetView(nullptr);
+    EXPECT_EQ(condition({}).mText, "");
+}
+
+// Store packs are not banks: deleting one from a store list leaves its
+// presets, files and rows alone.
+TEST_F(SoundStoreControllerTests, DeletingAStoreListItemTouchesNothing)
+{
+    AddPacks({{3, "Bank B"}});
+    mStore->BuildSearchQuery();
+    const int64_t presets = Count("SELECT COUNT(*) FROM Preset_Id");
+    ASSERT_GT(Count("SELECT COUNT(*) FROM Packs WHERE name = 'Bank B'"), 0);
+    PacksController& asBanks = mStore->GetLibraryList();
+    EXPECT_EQ(asBanks.DeleteBank("Bank B"), BankResult::kRefused);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id"), presets);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Packs WHERE name = 'Bank B'"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Purchasable_Packs WHERE name = 'Bank B'"), 1);
+    std::size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(mFolder.Path()))
+        files += entry.path().extension() == ".preset" ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+}
+
+// The lists' views draw pack icons from the base's pack ids and icons folder.
+TEST_F(SoundStoreControllerTests, EachListKnowsEveryPacksIdAndTheIconsFolder)
+{
+    for (const auto& [id, name] : {std::pair<int32_t, const char*>{1, "One"}, {2, "Two"}, {3, "Three"}})
+    {
+        SoundStoreItem pack = Pack(id, name);
+        pack.icons_folder = "/store/icons/";
+        mStore->UpdatePurchasablePack(pack);
+    }
+    mStore->BuildSearchQuery();
+    const PacksController& latest = mStore->GetLatestList();
+    EXPECT_EQ(latest.GetProductIds(), (std::map<std::string, int64_t>{{"One", 1}, {"Three", 3}, {"Two", 2}}));
+    EXPECT_EQ(latest.GetIconsFolder(), "/store/icons/");
+    EXPECT_EQ(mStore->GetPromotionsList().GetProductIds().size(), 3u) << "also a list that shows none of them";
 }

@@ -189,8 +189,12 @@ void PackInfoViewer::SetPackInfo(const SoundStoreItem& pack)
     ShowIcon();
     if (mChildren.mInstruments != nullptr)
         mChildren.mInstruments->SetText(mInstrumentsText);
-    if (mChildren.mInstIcons != nullptr)
-        mChildren.mInstIcons->Fill(mInstrumentIcons, false, false);
+    if (auto* icons = mChildren.mInstIcons)
+    {
+        icons->Fill(mInstrumentIcons, false, false);
+        if (!mInstrumentIcons.empty())
+            icons->SetSelectedNames({mInstrumentIcons.front()}, true);
+    }
     UpdateCountAndPrice(mStore != nullptr ? mStore->GetCurrentPackState() : kPackNone);
     SetActionButton(pack.state);
     repaint();
@@ -202,7 +206,8 @@ void PackInfoViewer::SetPackInfo(const SoundStoreItem& pack)
 void PackInfoViewer::UpdateCountAndPrice(int32_t packState)
 {
     mPriceText = PackInfoPriceText(mPackInfo, packState);
-    mCountText = PackInfoCountText(mPackInfo.preset_count, !mPriceText.empty());
+    // The bullet parts the count from a price shown beside it.
+    mCountText = PackInfoCountText(mPackInfo.preset_count, mChildren.mPrice != nullptr && !mPriceText.empty());
     if (mChildren.mPrice != nullptr)
     {
         mChildren.mPrice->SetText(mPriceText);
@@ -300,136 +305,6 @@ void PackInfoViewer::OpenComponent(const std::string& text)
     SmartComponent::OpenComponent(text);
     if (mStore != nullptr)
         SetPackInfo(SoundStoreItem(mStore->GetCurrentPack()));
-}
-
-void PackInfoViewer::ClickAt(int x, int y)
-{
-    if (mChildren.mAction != nullptr || mStore == nullptr || mPackInfo.product_id == 0 || !mActionEnabled)
-        return;
-    if (!PackInfoLayout(getWidth(), getHeight()).InstallButton().Contains(x, y))
-        return;
-    if (mStore->GetPackTileState(mStore->GetCurrentPack().product_id) == kTileAvailable)
-    {
-        mStore->InstallCurrentPack();
-        repaint();
-    }
-}
-
-void PackInfoViewer::mouseUp(const juce::MouseEvent& event)
-{
-    Guarded("install click", [&] { ClickAt(event.x, event.y); });
-}
-
-void PackInfoViewer::PaintSmartComponent(juce::Graphics& g)
-{
-    // The parts the XML gives a child for are that child's to draw.
-    const Children& c = mChildren;
-    const PackInfoLayout layout(getWidth(), getHeight());
-    auto info = ToRect(layout.Text());
-    if (mStore == nullptr || mPackInfo.product_id == 0)
-    {
-        {
-            g.setColour(kSecondary);
-            g.setFont(juce::Font(12.0f));
-            g.drawText(mStore == nullptr ? "" : "Choose a pack to hear its presets.", info.removeFromTop(20),
-                       juce::Justification::centredLeft);
-        }
-        return;
-    }
-    const auto iconArea = info.removeFromLeft(56).removeFromTop(56).reduced(0, 2);
-    if (c.mIcon == nullptr)
-    {
-        const juce::Image icon = juce::ImageCache::getFromFile(juce::File(PackIconPath(mPackInfo)));
-        if (icon.isValid())
-            g.drawImage(icon, iconArea.toFloat(), juce::RectanglePlacement::centred);
-        else
-        {
-            g.setColour(kAccent.withAlpha(0.35f));
-            g.fillRoundedRectangle(iconArea.toFloat(), 4.0f);
-        }
-    }
-    info.removeFromLeft(8);
-    const auto nameLine = info.removeFromTop(20);
-    if (c.mName == nullptr)
-    {
-        g.setColour(kText);
-        g.setFont(juce::Font(15.0f, juce::Font::bold));
-        g.drawText(mPackInfo.name, nameLine, juce::Justification::centredLeft, true);
-    }
-    const auto baselineLine = info.removeFromTop(16);
-    if (c.mBaseline == nullptr)
-    {
-        g.setColour(kSecondary);
-        g.setFont(juce::Font(11.0f));
-        g.drawText(mPackInfo.baseline, baselineLine, juce::Justification::centredLeft, true);
-    }
-
-    // The price, then the count just right of it.
-    auto line = info.removeFromTop(16);
-    const juce::Font priceFont(12.0f, juce::Font::bold);
-    if (!mPriceText.empty() && c.mPrice == nullptr)
-    {
-        g.setColour(kAccent);
-        g.setFont(priceFont);
-        const int width = int(std::ceil(priceFont.getStringWidthFloat(mPriceText)));
-        g.drawText(mPriceText, line.removeFromLeft(width), juce::Justification::centredLeft);
-        line.removeFromLeft(8);
-    }
-    g.setColour(kSecondary);
-    g.setFont(juce::Font(11.0f));
-    if (c.mCount == nullptr)
-        g.drawText(mCountText, line, juce::Justification::centredLeft, true);
-    const auto instrumentsLine = info.removeFromTop(16);
-    if (!mInstrumentsText.empty() && c.mInstruments == nullptr)
-        g.drawText(mInstrumentsText, instrumentsLine, juce::Justification::centredLeft, true);
-    if (c.mDescription == nullptr && c.mDescriptionShort == nullptr)
-    {
-        g.setColour(kText);
-        g.drawFittedText(mDescription, info, juce::Justification::topLeft, 2);
-    }
-
-    // The other instruments' icons just above the button.
-    if (c.mInstIcons == nullptr)
-    {
-        const auto anchor = c.mBusy != nullptr ? c.mBusy->getBounds() : ToRect(layout.InstallButton());
-        int iconX = anchor.getX();
-        for (const std::string& path : mInstrumentIcons)
-        {
-            const juce::Image image =
-                juce::ImageCache::getFromFile(juce::File(juce::String::fromUTF8(path.c_str())));
-            if (image.isValid())
-            {
-                g.drawImage(image, juce::Rectangle<float>(float(iconX), float(anchor.getY() - 26), 20.0f, 20.0f),
-                            juce::RectanglePlacement::centred);
-                iconX += 24;
-            }
-        }
-    }
-    if (c.mAction == nullptr)
-    {
-        const auto button = ToRect(layout.InstallButton());
-        const bool active = mActionEnabled && mStore->GetPackTileState(mPackInfo.product_id) == kTileAvailable;
-        g.setColour(active ? kAccent : kTile);
-        g.fillRoundedRectangle(button.toFloat(), 3.0f);
-        g.setColour(active ? juce::Colour(0xFF0B0C0F) : (mActionEnabled ? kText : kSecondary));
-        g.setFont(juce::Font(11.0f, juce::Font::bold));
-        g.drawText(mActionText, button, juce::Justification::centred);
-    }
-    if (IsShowingFailure() && c.mFailure == nullptr)
-    {
-        g.setColour(kError);
-        g.setFont(juce::Font(11.0f));
-        g.drawText("Download failed", ToRect(layout.ProgressBar()).expanded(0, 8), juce::Justification::centredLeft,
-                   true);
-    }
-    if (mDownloading && c.mStatusBar == nullptr)
-    {
-        const auto bar = ToRect(layout.ProgressBar()).toFloat();
-        g.setColour(kTile);
-        g.fillRoundedRectangle(bar, 3.0f);
-        g.setColour(kAccent);
-        g.fillRoundedRectangle(bar.withWidth(bar.getWidth() * mProgress), 3.0f);
-    }
 }
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -5,7 +5,7 @@
 // failed download's message. It keeps its own copy of the pack it shows;
 // the store page hands it the store's changes. The XML gives it named
 // children for each part ("Pack Info Name", "Pack Action Button", ...);
-// the parts without one are drawn by the viewer itself.
+// the viewer draws nothing itself: a part without its child is not shown.
 
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
@@ -75,11 +75,7 @@ public:
 
     // Opening shows the store's current pack, whatever was shown before.
     void OpenComponent(const std::string& text) override;
-    void PaintSmartComponent(juce::Graphics& g) override;
-    void mouseUp(const juce::MouseEvent& event) override;
     bool RegisterSlotImpl(const std::string& name) override;
-    // What a click at (x, y) does.
-    void ClickAt(int x, int y);
 
     const SoundStorePackInfo& GetPackInfo() const { return mPackInfo; }
     const std::string& GetPriceText() const { return mPriceText; }

@@ -124,13 +124,18 @@ void PurchasablePacksFilter::UpdateAfterChildrenLoading()
 void PurchasablePacksFilter::CopyTemplateLook(const DeclarativeUI::SmartComponent& source,
                                               DeclarativeUI::SmartComponent& clone, float scale)
 {
+    // Colours, justification, hover colour and the other drawable settings
+    // come with the attributes; the lengths are the unscaled tile's.
     DeclarativeUI::CopyAttributes(clone, source);
     clone.SetText(source.GetText());
-    if (scale != 1.0f && std::isfinite(scale) && scale > 0.0f)
-    {
-        const juce::Font font = source.GetCurrentFont();
-        clone.SetFont(font.withHeight(font.getHeight() * scale));
-    }
+    if (scale == 1.0f || !std::isfinite(scale) || scale <= 0.0f)
+        return;
+    const juce::Font font = source.GetCurrentFont();
+    clone.SetFont(font.withHeight(font.getHeight() * scale));
+    clone.SetBorderThickness(source.GetBorderThickness() * scale);
+    clone.SetRoundedCornersSize(source.GetRoundedCornersSize() * scale);
+    if (source.GetBorderDashLength() > 0.0f)
+        clone.SetBorderDashLength(source.GetBorderDashLength() * scale);
 }
 
 void PurchasablePacksFilter::CopyButtonTemplateLook(const Button& source, Button& clone, float scale)

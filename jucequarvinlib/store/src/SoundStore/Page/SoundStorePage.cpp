@@ -1,16 +1,19 @@
 #include "SoundStore/Page/SoundStorePage.h"
 
 #include "Browser/BrowserModelAccess.h"
+#include "Browser/SmartSearchBar.h"
 #include "SoundStore/Model/StorePageLayout.h"
 #include "SoundStore/PackInfo/PackInfoViewer.h"
 #include "SoundStore/PacksFilter/PurchasablePacksFilter.h"
 #include "SoundStore/ResultList/StoreResultList.h"
 #include "SoundStore/ResultList/StoreResultListHeader.h"
 #include "UIControls/Layout/ZoomableComponent.h"
+#include "Widgets/Button.h"
 
 #include "PresetDB/Database.h"
 #include "PresetDB/PresetIndexer.h"
 
+#include "CException.h"
 #include "CLog.h"
 #include "SoundStore/StoreLook.h"
 
@@ -19,45 +22,31 @@
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
-using namespace Look;
+using Look::Guarded;
 
 SoundStorePage* SoundStorePage::Create(xml_tools::Node* /*node*/, const std::string& name, SShared& shared)
 {
-    PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
-    auto* store = dynamic_cast<SoundStoreController*>(browser);
-    // Without the store's browser (no data folder, or a host whose browser is
-    // not the store's) the page says the store is not available: one page
-    // must not fail the whole interface.
-    if (browser != nullptr && store == nullptr)
-        CLog::Log("gui", CLog::kError, "Can't use the SoundStore if there's no SoundStoreController !");
-    return new SoundStorePage(name, store, Browser::FindPresetManager(shared));
+    IPresetManager* manager = Browser::FindPresetManager(shared);
+    auto* store = dynamic_cast<SoundStoreController*>(Browser::FindBrowserModel(manager));
+    // The builder leaves the page out and shows why.
+    if (store == nullptr)
+        throw CException("Can't use the SoundStore if there's no SoundStoreController !", __FILE__, __LINE__);
+    return new SoundStorePage(name, store, manager);
 }
 
 SoundStorePage::SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager)
     : SmartComponent(name), mStore(store), mPresetManager(presetManager)
 {
     SetShouldSaveBounds(false);
-    mSearch.setTextToShowWhenEmpty("Search packs", kSecondary);
-    mSearch.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0xFF111015));
-    mSearch.setColour(juce::TextEditor::textColourId, kText);
-    mSearch.setColour(juce::TextEditor::outlineColourId, kTile);
-    mSearch.setColour(juce::TextEditor::focusedOutlineColourId, kAccent);
-    mSearch.setFont(juce::Font(12.0f));
-    mSearch.setIndents(6, 4);
-    mSearch.onTextChange = [this] { Guarded("search", [this] { Search(mSearch.getText().toStdString()); }); };
-    addAndMakeVisible(mSearch);
     for (const char* name : {"PackDownloading", "StoreInitializing", "ShowPackPage", "ShowPromos", "ShowLatest",
                              "ShowCollection", "CollectionTitle", "OpenStore", "CloseStore"})
         RegisterSignalImpl(name);
     RegisterSlotImpl("SoundStoreOpened");
     RegisterSlotImpl("FilterBanks");
-    if (mStore != nullptr)
-        mStore->SetView(this);
 }
 
 SoundStorePage::~SoundStorePage()
 {
-    stopTimer();
     if (mPresetList != nullptr)
         mPresetList->RemoveListener(this);
     if (mPresetHeader != nullptr)
@@ -66,7 +55,7 @@ SoundStorePage::~SoundStorePage()
     for (PurchasablePacksFilter* section : mSections)
         if (section != nullptr)
             section->Detach();
-    if (mStore != nullptr && mStore->GetView() == this)
+    if (mAttached && mStore != nullptr && mStore->GetView() == this)
         mStore->DetachViews();
 }
 
@@ -82,7 +71,7 @@ bool SoundStorePage::RegisterSlotImpl(const std::string& name)
     if (name == "FilterBanks")
     {
         RegisterSlot<void(const std::string&)>(name, DeclarativeUI::e_void_string, [this](const std::string& text) {
-            Guarded("FilterBanks", [&] { Search(text); });
+            Guarded("FilterBanks", [&] { FilterBanks(text); });
         });
         return true;
     }
@@ -132,12 +121,18 @@ void SoundStorePage::EmitVoid(const char* name)
 void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
 {
     SmartComponent::InitAfterAllGUILoaded(root);
-    if (mAttached)
+    // One page per store: a second one (or a second run) connects nothing.
+    if (mAttached || mStore == nullptr || mStore->AreViewsAttached())
         return;
+    mStore->SetViewsAttached(true);
     mAttached = true;
     const auto find = [this](const char* name) { return FindChild(name, true); };
     if (root != nullptr)
+    {
+        mStoreButton = dynamic_cast<Button*>(root->FindChild(kStoreButton, true));
         mNewPacksMark = root->FindChild(kNewPacksMark, true);
+        mSearchBar = dynamic_cast<Browser::SmartSearchBar*>(root->FindChild(kSearchBar, true));
+    }
     mInfo = dynamic_cast<PackInfoViewer*>(find(kInfoViewer));
     mHomePage = find(kHomePage);
     mBrowsePage = find(kBrowsePage);
@@ -160,11 +155,9 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
         if (mTitleLabels[i] != nullptr)
             mTitleLabels[i]->SetText(mSectionTitles[i]);
     }
-    PlaceSearchField();
     if (dynamic_cast<Controls::ZoomableComponent*>(find(kSectionsViewport)) == nullptr)
         CLog::Log("browser", CLog::kWarning, "No ZoomableComponent named '", kSectionsViewport, "' found");
-    if (mStore == nullptr)
-        return;
+    mStore->SetView(this);
     PurchasablePacksController* lists[] = {&mStore->GetPromotionsList(), &mStore->GetLatestList(),
                                            &mStore->GetCollectionList(), &mStore->GetLibraryList()};
     for (size_t i = 0; i < mSections.size(); ++i)
@@ -287,30 +280,16 @@ void SoundStorePage::LayoutSections()
 void SoundStorePage::resized()
 {
     SmartComponent::resized();
-    PlaceSearchField();
     LayoutSections();
-}
-
-void SoundStorePage::PlaceSearchField()
-{
-    // With a browse panel the field heads it: what it finds shows there.
-    if (mBrowsePage != nullptr)
-    {
-        if (mSearch.getParentComponent() != mBrowsePage)
-            mBrowsePage->addAndMakeVisible(mSearch);
-        mSearch.setBounds(12, 0, std::max(0, mBrowsePage->getWidth() - 24), 22);
-        return;
-    }
-    const Box close = StorePageLayout(getWidth(), getHeight()).Close();
-    mSearch.setBounds(close.x - 8 - 200, 9, 200, 22);
 }
 
 void SoundStorePage::ClearSearchBar()
 {
-    mSearch.setText({}, false);
+    if (mSearchBar != nullptr)
+        mSearchBar->ClearSearchBar();
 }
 
-void SoundStorePage::Search(const std::string& text)
+void SoundStorePage::FilterBanks(const std::string& text)
 {
     if (mStore == nullptr)
         return;
@@ -319,66 +298,9 @@ void SoundStorePage::Search(const std::string& text)
     LayoutSections();
 }
 
-void SoundStorePage::PaintSmartComponent(juce::Graphics& g)
-{
-    g.fillAll(kBackground);
-    g.setColour(kAccent);
-    g.drawRect(getLocalBounds(), 1);
-    const StorePageLayout layout(getWidth(), getHeight());
-    g.setColour(kText);
-    g.setFont(juce::Font(16.0f, juce::Font::bold));
-    g.drawText("SOUND STORE", 12, 8, 160, 24, juce::Justification::centredLeft);
-    g.setFont(juce::Font(14.0f));
-    g.drawText(juce::CharPointer_UTF8("\xc3\x97"), ToRect(layout.Close()), juce::Justification::centred);
-    if (mStore == nullptr)
-    {
-        g.setColour(kSecondary);
-        g.drawText("The store is not available.", getLocalBounds(), juce::Justification::centred);
-        return;
-    }
-    bool anyShown = false;
-    g.setFont(juce::Font(11.0f, juce::Font::bold));
-    for (size_t i = 0; i < mSectionShown.size(); ++i)
-    {
-        PurchasablePacksFilter* section = mSections[i];
-        if (section == nullptr || !section->isVisible())
-            continue;
-        anyShown = anyShown || section->GetShownCount() > 0;
-        if (section->getParentComponent() != this || mTitleLabels[i] != nullptr)
-            continue;
-        g.setColour(kSecondary);
-        g.drawText(mSectionTitles[i], section->getX(), section->getY() - StorePageLayout::kSectionTitle,
-                   section->getWidth(), StorePageLayout::kSectionTitle - 2, juce::Justification::bottomLeft);
-    }
-    if (!anyShown)
-    {
-        g.setColour(kSecondary);
-        g.setFont(juce::Font(12.0f));
-        g.drawText(mStore->IsSetupRunning() ? "The preset list is being prepared..." : "No packs are offered yet.",
-                   12, StorePageLayout::kHeader, getWidth() / 2, 24, juce::Justification::centredLeft);
-    }
-}
-
-void SoundStorePage::mouseUp(const juce::MouseEvent& event)
-{
-    Guarded("click", [&] { ClickAt(event.x, event.y); });
-}
-
-void SoundStorePage::ClickAt(int x, int y)
-{
-    if (StorePageLayout(getWidth(), getHeight()).Close().Contains(x, y))
-        RequestClose();
-}
-
 void SoundStorePage::RequestClose()
 {
     EmitVoid("CloseStore");
-    // The window holding the page closes with it.
-    if (auto* window = getParentComponent())
-        window->setVisible(false);
-    else
-        setVisible(false);
-    OnShowingChanged(isShowing());
 }
 
 void SoundStorePage::OnShowingChanged(bool showing)
@@ -389,26 +311,6 @@ void SoundStorePage::OnShowingChanged(bool showing)
     mOpen = showing;
     StoreOpened(showing);
     LayoutSections();
-    if (showing && mStore->IsSetupRunning())
-        startTimer(250);
-    else if (!showing)
-        stopTimer();
-}
-
-void SoundStorePage::timerCallback()
-{
-    Guarded("refresh", [this] {
-        if (mStore == nullptr || !mOpen)
-        {
-            stopTimer();
-            return;
-        }
-        if (mStore->IsSetupRunning())
-            return;
-        stopTimer();
-        mStore->BuildSearchQuery();
-        LayoutSections();
-    });
 }
 
 void SoundStorePage::ShowSection(int index, bool shown)
@@ -641,7 +543,11 @@ void SoundStorePage::SelectPresetByName(const std::string& name)
 
 void SoundStorePage::SelectFirstPreset()
 {
-    if (mPresetList == nullptr || mPresetList->GetRows().empty())
+    if (mPresetList == nullptr)
+        return;
+    // The arrow keys then walk the pack's presets.
+    mPresetList->grabKeyboardFocus();
+    if (mPresetList->GetRows().empty())
         return;
     SelectRow(0);
     OnResultListRowClicked(0, 0);

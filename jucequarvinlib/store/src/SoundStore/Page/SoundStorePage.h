@@ -4,12 +4,14 @@
 // latest and collection sections ("purchasablepacksfilter"), the chosen
 // pack's information ("pack-info-viewer") and its presets with their
 // header ("storeresultlist", "storeresultlistheader"). The page attaches
-// them to the store, stacks the shown sections under their titles, follows
-// the preset list (a click auditions a preset, a header click sorts) and
-// has the title bar with the search field and the close button. The page
-// sits in a window of its own: showing it opens the store, hiding it
-// closes it.
+// them to the store, stacks the shown sections under their titles and
+// follows the preset list (a click auditions a preset, a header click
+// sorts). Its title, close button, search field, background and the text
+// of an empty store are elements of the interface file: the page draws
+// nothing of its own. The page sits in a window of its own: showing it
+// opens the store, hiding it closes it.
 
+#include "DeclarativeUI/IStorePanels.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 #include "Preset/IPresetManager.h"
@@ -27,6 +29,15 @@
 #include <string>
 #include <vector>
 
+namespace Quarvin::JuceQuarvinLib
+{
+class Button;
+namespace Browser
+{
+class SmartSearchBar;
+}
+} // namespace Quarvin::JuceQuarvinLib
+
 namespace Quarvin::JuceQuarvinLib::SoundStore
 {
 
@@ -39,7 +50,7 @@ class SoundStorePage : public DeclarativeUI::SmartComponent,
                        public ISoundStoreView,
                        public Controls::ResultList::IListener,
                        public Controls::ResultListHeader::IListener,
-                       private juce::Timer
+                       public DeclarativeUI::IStorePanels
 {
 public:
     // Names of the children the page looks for.
@@ -59,26 +70,26 @@ public:
     // Beside the store's button, anywhere in the interface: shown while the
     // catalogue holds more packs than the user has seen.
     static constexpr const char* kNewPacksMark = "Left_Panel_SoundStore_New_Icon";
+    // The store's own button, and its search field, anywhere in the interface.
+    static constexpr const char* kStoreButton = "Left_Panel_SoundStore";
+    static constexpr const char* kSearchBar = "SearchBar SoundStore";
     // The preset comment under the list, and what holds it (shown only with a comment).
     static constexpr const char* kComments = "Sound Store Preset Comments";
     static constexpr const char* kCommentsContainer = "Sound Store Comments Container";
-    // The sections may sit in a scrolling holder, each under a title label
-    // of its own; without labels the page draws the titles.
+    // The sections may sit in a scrolling holder, each under a title label of its own.
     static constexpr const char* kSectionsViewport = "Sound Banks Viewport";
     static constexpr const char* kSectionTitleNames[3] = {"Sound Banks Promos Title", "Sound Banks Latest Title",
                                                           "Sound Banks Title"};
 
-    // Without the store's browser the page only says that the store is
-    // missing (and logs why when another browser is there).
+    // Throws CException when the browser is not the store's.
     static SoundStorePage* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     SoundStorePage(const std::string& name, SoundStoreController* store, IPresetManager* presetManager = nullptr);
     ~SoundStorePage() override;
 
-    // Finds the views among its children and attaches them to the store.
+    // Finds the views among its children and attaches them to the store;
+    // only the first page of a store connects.
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
-    void PaintSmartComponent(juce::Graphics& g) override;
     void resized() override;
-    void mouseUp(const juce::MouseEvent& event) override;
     // Showing opens the store, hiding (the page or the window holding it) closes it.
     void OnShowingChanged(bool showing) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -88,16 +99,18 @@ public:
     // panels and sections with them.
     bool RegisterSignalImpl(const std::string& name) override;
 
-    // What a click at (x, y) on the page itself does; the mouse handler's work.
-    void ClickAt(int x, int y);
-    // Closes the store: "CloseStore", then the window holding the page hides.
-    void RequestClose();
+    // "CloseStore": the interface hides what holds the page, which closes the store.
+    void RequestClose() override;
+    // The slot "FilterBanks": the store searches for the text.
+    void FilterBanks(const std::string& text);
     SoundStoreController* GetStore() const { return mStore; }
     PurchasablePacksFilter* GetSection(int index) const;
     PackInfoViewer* GetInfoViewer() const { return mInfo; }
     StoreResultList* GetPresetList() const { return mPresetList; }
     StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
     DeclarativeUI::SmartComponent* GetNewPacksMark() const { return mNewPacksMark; }
+    Button* GetStoreButton() const { return mStoreButton; }
+    Browser::SmartSearchBar* GetSearchBar() const { return mSearchBar; }
     // The stored comment of the preset file; empty when it has none.
     std::string GetPresetComment(const std::string& path);
     // The comment shown under the list.
@@ -146,9 +159,6 @@ public:
     void OnResultListHeaderChoiceChanged(int, int, bool) override {}
     void OnResultListHeaderSortChanged(int column, int choice, bool descending) override;
 
-    // The search field: typing narrows the tiles to the packs found, best first.
-    juce::TextEditor& GetSearchField() { return mSearch; }
-
 private:
     void ShowSection(int index, bool shown);
     // The mark shows when the user saw fewer packs than the catalogue has;
@@ -157,15 +167,13 @@ private:
     void StoreOpened(bool open);
     void ShowComment(const std::string& comment);
     void ShowCommentOfRow(int row);
-    void Search(const std::string& text);
     void ReadRowComments(const std::vector<StoreResultListRow>& rows);
-    void PlaceSearchField();
-    // While the browser's set-up runs the store lists nothing: refreshed once it ends.
-    void timerCallback() override;
 
     SoundStoreController* mStore;
     IPresetManager* mPresetManager;
     DeclarativeUI::SmartComponent* mNewPacksMark = nullptr;
+    Button* mStoreButton = nullptr;
+    Browser::SmartSearchBar* mSearchBar = nullptr;
     DeclarativeUI::SmartComponent* mComments = nullptr;
     DeclarativeUI::SmartComponent* mCommentsContainer = nullptr;
     std::string mShownComment;
@@ -189,7 +197,6 @@ private:
     StoreResultList* mPresetList = nullptr;
     StoreResultListHeader* mPresetHeader = nullptr;
     bool mOpen = false;
-    juce::TextEditor mSearch;
 };
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

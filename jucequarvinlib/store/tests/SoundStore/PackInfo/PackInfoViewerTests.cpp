@@ -40,14 +40,29 @@ TEST_P(PackInfoTextTests, PriceAndCountLine)
     pack.is_free = c.mFree;
     pack.is_currently_free = c.mCurrentlyFree;
     pack.preset_count = c.mCount;
-    // Through the viewer: the same texts it draws.
-    PackInfoViewer viewer("Pack Info Viewer", nullptr);
     SoundStoreItem item;
     static_cast<SoundStorePackInfo&>(item) = pack;
-    viewer.SetPackInfo(item);
-    viewer.UpdateCountAndPrice(c.mPackState);
-    EXPECT_EQ(viewer.GetPriceText(), c.mPrice);
-    EXPECT_EQ(viewer.GetCountText(), c.mCountText);
+    // Through the viewer: with a price label the count parts from it by a
+    // bullet; without one the count stands alone.
+    for (const bool priceLabel : {true, false})
+    {
+        PackInfoViewer viewer("Pack Info Viewer", nullptr);
+        if (priceLabel)
+        {
+            auto* price = new DeclarativeUI::SmartComponent("Pack Info Price");
+            price->setBounds(64, 36, 100, 16);
+            viewer.AddRelativeChild(price);
+            viewer.UpdateAfterChildrenLoading();
+        }
+        viewer.SetPackInfo(item);
+        viewer.UpdateCountAndPrice(c.mPackState);
+        EXPECT_EQ(viewer.GetPriceText(), c.mPrice);
+        const std::string bullet = "\xe2\x80\xa2 ";
+        std::string expected = c.mCountText;
+        if (!priceLabel && expected.rfind(bullet, 0) == 0)
+            expected = expected.substr(bullet.size());
+        EXPECT_EQ(viewer.GetCountText(), expected) << (priceLabel ? "with" : "without") << " a price label";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,9 +138,14 @@ TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)
     EXPECT_TRUE(viewer.IsShowingFailure());
     viewer.SetDownloading(true);
     EXPECT_FALSE(viewer.IsShowingFailure()) << "a new download clears the failure";
+    // The parts are the interface's children: without them nothing is drawn.
     viewer.setBounds(0, 0, 272, 146);
-    viewer.ClickAt(10, 130);
-    EXPECT_TRUE(viewer.createComponentSnapshot(viewer.getLocalBounds()).isValid());
+    const juce::Image shot = viewer.createComponentSnapshot(viewer.getLocalBounds());
+    int drawn = 0;
+    for (int y = 0; y < shot.getHeight(); ++y)
+        for (int x = 0; x < shot.getWidth(); ++x)
+            drawn += shot.getPixelAt(x, y).getAlpha() != 0 ? 1 : 0;
+    EXPECT_EQ(drawn, 0);
 }
 
 // The demo shows the other instruments' icons in an icon list: each item is
@@ -170,6 +190,8 @@ TEST(PackInfoViewerTests, TheInstrumentIconsChildShowsThePicturesOfTheOtherInstr
     ASSERT_EQ(list->GetShownCount(), 1u) << "the instrument itself has no icon";
     EXPECT_TRUE(list->GetItem(0).isVisible());
     EXPECT_TRUE(list->GetItem(0).GetBackgroundImage().isValid()) << "the FM instrument's picture";
+    EXPECT_EQ(list->GetSelectedNames(), (std::vector<std::string>{pack.icons_folder + "/60.png"}))
+        << "the first icon is selected";
     EXPECT_EQ(list->getBounds().getBottom(), busy->getY() - 10) << "just above the button's place";
     const juce::Image shot = viewer.createComponentSnapshot(viewer.getLocalBounds());
     EXPECT_EQ(shot.getPixelAt(list->getX() + 10, list->getY() + 10).getARGB(), 0xFF8A5CD6u) << "the picture is drawn";

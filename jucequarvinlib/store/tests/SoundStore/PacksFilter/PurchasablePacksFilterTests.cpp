@@ -378,3 +378,29 @@ INSTANTIATE_TEST_SUITE_P(
                       PriceCase{"Installed", "$9", "$15", false, false, true, true, "", "", false},
                       PriceCase{"OnOfferWithoutLine", "$9", "$15", false, false, false, false, "$9", "", false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// A tile's clone looks like its template at the view's scale: the lengths
+// grow with the scale, the colours stay.
+TEST(PacksTemplateLookTests, TheCloneTakesTheTemplatesLookAtTheScale)
+{
+    DeclarativeUI::SmartComponent source("Template");
+    source.setBounds(0, 0, 64, 14);
+    source.SetText("Owned");
+    source.SetFont(juce::Font(10.0f));
+    source.SetTextColour(0xFFA9AFBAu);
+    source.SetHoverColour(juce::Colour(0xFF30343Du));
+    source.SetBorderThickness(2.0f);
+    source.SetRoundedCornersSize(3.0f);
+    for (const float scale : {1.0f, 2.0f})
+    {
+        DeclarativeUI::SmartComponent clone("Clone");
+        clone.setBounds(0, 0, int(64 * scale), int(14 * scale));
+        PurchasablePacksFilter::CopyTemplateLook(source, clone, scale);
+        EXPECT_EQ(clone.GetText(), "Owned");
+        EXPECT_FLOAT_EQ(clone.GetCurrentFont().getHeight(), 10.0f * scale);
+        EXPECT_EQ(clone.GetTextColour(), 0xFFA9AFBAu);
+        EXPECT_EQ(clone.GetHoverBackgroundColour(), juce::Colour(0xFF30343Du));
+        EXPECT_FLOAT_EQ(clone.GetBorderThickness(), 2.0f * scale) << scale;
+        EXPECT_FLOAT_EQ(clone.GetRoundedCornersSize(), 3.0f * scale) << scale;
+    }
+}

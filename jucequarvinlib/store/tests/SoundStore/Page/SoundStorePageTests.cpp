@@ -1,6 +1,8 @@
 #include "SoundStore/Page/SoundStorePage.h"
 
 #include "Browser/PresetToolbar.h"
+#include "Browser/SmartSearchBar.h"
+#include "Widgets/FakeBuilder.h"
 
 #include "SoundStore/Model/StorePageLayout.h"
 #include "SoundStore/PackInfo/PackInfoViewer.h"
@@ -10,6 +12,8 @@
 #include "Store/StoreTestFakes.h"
 #include "UIControls/Bars/StatusBars.h"
 #include "Widgets/Button.h"
+
+#include "CException.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,9 @@ protected:
         auto* comments = new DeclarativeUI::SmartComponent(SoundStorePage::kComments);
         comments->setBounds(462, 384, 260, 42);
         mPage->AddRelativeChild(comments);
+        mSearchBar = new Browser::SmartSearchBar(SoundStorePage::kSearchBar, TextBox::STextBoxAttribute{});
+        mSearchBar->setBounds(200, 9, 200, 22);
+        mPage->AddRelativeChild(mSearchBar);
         for (int i = 0; i < static_cast<int>(mPage->GetRelativeChildren().size()); ++i)
             mPage->GetRelativeChild(size_t(i))->setVisible(true);
         mPage->InitAfterAllGUILoaded(mPage.get());
@@ -99,11 +106,8 @@ protected:
     {
         view.ClickAt(view.GetTileBounds(tile).getX() + 10, view.GetTileBounds(tile).getY() + 10);
     }
-    void ClickInstall()
-    {
-        const Box button = PackInfoLayout(Info().getWidth(), Info().getHeight()).InstallButton();
-        Info().ClickAt(button.x + 4, button.y + 4);
-    }
+    // What the action button's click does.
+    void ClickInstall() { Info().OnActionButtonClicked(); }
     PurchasablePacksFilter& Latest() { return *mPage->GetSection(1); }
     PackInfoViewer& Info() { return *mPage->GetInfoViewer(); }
     StoreResultList& List() { return *mPage->GetPresetList(); }
@@ -120,6 +124,20 @@ protected:
     FakeHost mHost;
     std::unique_ptr<SoundStoreController> mStore;
     std::unique_ptr<SoundStorePage> mPage;
+    Browser::SmartSearchBar* mSearchBar = nullptr;
+};
+
+// Hears the page's "CloseStore".
+struct CloseListener
+{
+    explicit CloseListener(SoundStorePage& page)
+    {
+        DeclarativeUI::SSignalSlotEntry entry;
+        if (page.GetSignal("CloseStore", entry))
+            mConnection = boost::any_cast<boost::signals2::signal<void()>*>(entry.value)->connect([this] { ++mHeard; });
+    }
+    int mHeard = 0;
+    boost::signals2::scoped_connection mConnection;
 };
 
 } // namespace
@@ -232,13 +250,11 @@ TEST(SoundStorePageHolderTests, TheBrowsePanelHoldsTheSearchFieldAndItsResults)
     page.InitAfterAllGUILoaded(&page);
     page.addToDesktop(0);
     page.setVisible(true);
-    EXPECT_EQ(page.GetSearchField().getParentComponent(), page.GetPanel(SoundStorePage::kBrowsePage));
     EXPECT_EQ(page.GetSection(1)->getY(), StorePageLayout::kSectionTitle) << "the latest, first shown at home";
     EXPECT_EQ(page.GetSection(2)->GetNames(), (std::vector<std::string>{"Pack 2", "Pack 1"}));
     EXPECT_EQ(page.GetSection(2)->getY(), StorePageLayout::kSectionTitle) << "first in its own panel";
 
-    page.GetSearchField().setText("pack 6", false);
-    page.GetSearchField().onTextChange();
+    page.FilterBanks("pack 6");
     EXPECT_EQ(page.GetSection(2)->GetNames(), (std::vector<std::string>{"Pack 6"}));
     EXPECT_EQ(page.GetSectionTitle(2), "SEARCH RESULTS");
     EXPECT_TRUE(page.GetSection(2)->isVisible());
@@ -283,9 +299,7 @@ TEST_F(SoundStorePageTests, ATileClickAuditionsThePackTheListAuditionsARowAndIns
             juce::PNGImageFormat().writeImageToStream(mPage->createComponentSnapshot(mPage->getLocalBounds()), *out);
     }
 
-    const Box close = StorePageLayout(740, 440).Close();
-    mPage->ClickAt(close.x + 2, close.y + 2);
-    EXPECT_FALSE(mPage->isVisible());
+    mPage->setVisible(false);
     EXPECT_TRUE(mStore->isTimerRunning(kStoreCloseTimer));
     mPage->removeFromDesktop();
 }
@@ -437,11 +451,11 @@ TEST_F(SoundStorePageTests, ThePresetToolbarStepsTheStoreListWhileTheStoreIsOpen
 TEST_F(SoundStorePageTests, SearchingShowsOnlyTheResultsSectionAndClosingEmptiesTheField)
 {
     Open();
-    auto& search = mPage->GetSearchField();
-    // The field tells of a change from the message loop: the test calls its handler itself.
-    const auto type = [&search](const char* text) {
-        search.setText(text, false);
-        search.onTextChange();
+    ASSERT_EQ(mPage->GetSearchBar(), mSearchBar);
+    // The field's "SearchChangedString" reaches the slot through the interface's actions.
+    const auto type = [this](const char* text) {
+        mSearchBar->SetText(text);
+        mPage->FilterBanks(text);
     };
     type("night");
     EXPECT_FALSE(mPage->GetSection(0)->isVisible());
@@ -456,7 +470,7 @@ TEST_F(SoundStorePageTests, SearchingShowsOnlyTheResultsSectionAndClosingEmpties
     type("end");
     mPage->setVisible(false);
     mStore->timerCallback(kStoreCloseTimer);
-    EXPECT_TRUE(search.isEmpty());
+    EXPECT_EQ(mSearchBar->GetText(), "");
     EXPECT_TRUE(mStore->GetStoreSearchText().empty());
     mPage->removeFromDesktop();
 }
@@ -486,12 +500,9 @@ TEST_F(SoundStorePageTests, ThePageTellsTheInterfaceThroughItsSignals)
         [&heard](const std::string& text) { heard.push_back("CollectionTitle=" + text); }));
 
     Open();
-    auto& search = mPage->GetSearchField();
-    search.setText("night", false);
-    search.onTextChange();
+    mPage->FilterBanks("night");
     heard.clear();
-    search.setText("", false);
-    search.onTextChange();
+    mPage->FilterBanks("");
     EXPECT_EQ(heard, (std::vector<std::string>{"ShowPromos=1", "ShowLatest=1", "ShowCollection=0",
                                                "CollectionTitle=COLLECTION"}));
     heard.clear();
@@ -502,9 +513,8 @@ TEST_F(SoundStorePageTests, ThePageTellsTheInterfaceThroughItsSignals)
     mStore->OnDownloadFinished(12, false);
     EXPECT_NE(std::find(heard.begin(), heard.end(), "PackDownloading=0"), heard.end());
     heard.clear();
-    const Box close = StorePageLayout(740, 440).Close();
-    mPage->ClickAt(close.x + 2, close.y + 2);
-    EXPECT_EQ(heard.front(), "CloseStore");
+    mPage->RequestClose();
+    EXPECT_EQ(heard, (std::vector<std::string>{"CloseStore"}));
     mPage->removeFromDesktop();
 }
 
@@ -554,7 +564,7 @@ TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpen
         auto* mark = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
         mark->setBounds(10, 10, 10, 10);
         root.AddRelativeChild(mark);
-        mStore->SetView(nullptr);
+        mStore->DetachViews();
         auto* page = new SoundStorePage("Sound Store", mStore.get(), &manager);
         page->setBounds(0, 0, 740, 440);
         root.AddRelativeChild(page);
@@ -574,9 +584,8 @@ TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
     mStore.reset();
     EXPECT_EQ(mPage->GetStore(), nullptr);
     EXPECT_TRUE(mPage->createComponentSnapshot(mPage->getLocalBounds()).isValid());
-    mPage->ClickAt(100, 100);
     Latest().ClickAt(20, 20);
-    Info().ClickAt(10, 130);
+    Info().OnActionButtonClicked();
     mPage->setVisible(false);
     mPage->removeFromDesktop();
 }
@@ -602,7 +611,11 @@ class StorePanelsTests : public ::testing::TestWithParam<PanelCase>
 TEST_P(StorePanelsTests, ThePackPageShowsByThePanelsVisibility)
 {
     const PanelCase& c = GetParam();
-    SoundStorePage page("Sound Store", nullptr);
+    ScopedFolder folder("storepanels");
+    Loads loads;
+    FakeHost host;
+    SoundStoreController store(folder.DatabasePath(), &loads, &host, folder.Path() / "tmp");
+    SoundStorePage page("Sound Store", &store);
     const auto add = [&page](const char* name, bool shown) {
         auto* panel = new DeclarativeUI::SmartComponent(name);
         page.AddRelativeChild(panel);
@@ -625,3 +638,74 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"PackPanelBesideHome", true, false, 1, true},
                       PanelCase{"PackPanelHidden", false, false, 0, false}),
     [](const auto& info) { return std::string(info.param.mLabel); });
+
+// Escape in the editor asks the builder to close the store: the page tells
+// its interface, which hides the window holding it; the page hides nothing.
+TEST_F(SoundStorePageTests, EscapeClosesTheStoreThroughItsPage)
+{
+    DeclarativeUI::SmartComponent root("Root");
+    WidgetTests::FakeBuilder builder(&root);
+    CloseListener listener(*mPage);
+    builder.CloseSoundStorePanels();
+    EXPECT_EQ(listener.mHeard, 0) << "no page in this interface";
+    builder.GetShared().namedComponents["Sound Store"] = mPage.get();
+    Open();
+    builder.CloseSoundStorePanels();
+    EXPECT_EQ(listener.mHeard, 1);
+    EXPECT_TRUE(mPage->isVisible());
+    builder.GetShared().namedComponents.clear();
+    mPage->removeFromDesktop();
+}
+
+TEST(SoundStorePageFactoryTests, RefusedWithoutTheStoresBrowser)
+{
+    SShared shared;
+    try
+    {
+        delete SoundStorePage::Create(nullptr, "Sound Store", shared);
+        FAIL() << "a page without the store";
+    }
+    catch (const Quarvin::CException& e)
+    {
+        EXPECT_EQ(std::string(e.what()).rfind("Can't use the SoundStore if there's no SoundStoreController !", 0), 0u)
+            << e.what();
+    }
+}
+
+// A second page of the same store connects nothing and leaves the first
+// one the store's; once the first is gone, a new page connects.
+TEST_F(SoundStorePageTests, OnlyTheFirstPageOfAStoreConnects)
+{
+    const auto makePage = [this] {
+        auto page = std::make_unique<SoundStorePage>("Sound Store", mStore.get());
+        page->setBounds(0, 0, 740, 440);
+        auto* section = new PurchasablePacksFilter(SoundStorePage::kLatestList, mStore.get());
+        section->setBounds(12, 58, 432, 72);
+        page->AddRelativeChild(section);
+        page->InitAfterAllGUILoaded(page.get());
+        return page;
+    };
+    {
+        auto second = makePage();
+        EXPECT_EQ(mStore->GetView(), mPage.get());
+        EXPECT_EQ(second->GetSection(1), nullptr);
+    }
+    EXPECT_EQ(mStore->GetView(), mPage.get()) << "the second page's end leaves the first one connected";
+    mPage.reset();
+    EXPECT_FALSE(mStore->AreViewsAttached());
+    auto third = makePage();
+    EXPECT_EQ(mStore->GetView(), third.get());
+    ASSERT_NE(third->GetSection(1), nullptr);
+    EXPECT_EQ(third->GetSection(1)->GetList(), &mStore->GetLatestList());
+}
+
+TEST_F(SoundStorePageTests, SelectingTheFirstPresetGivesTheListTheKeys)
+{
+    Open();
+    mPage->SetPresetRows({StoreResultListRow{1, "K1", "Keys", "Night Keys", "/none/K1.json", "", "", 0, true}});
+    ASSERT_FALSE(List().hasKeyboardFocus(false));
+    mPage->SelectFirstPreset();
+    EXPECT_TRUE(List().hasKeyboardFocus(false));
+    EXPECT_EQ(mPage->GetSelectedRow(), 0);
+    mPage->removeFromDesktop();
+}
