@@ -632,13 +632,22 @@ bool EditableButton::hitTest(int x, int y)
                                   image.getHeight() - 1);
         return image.getPixelAt(px, py).getFloatAlpha() >= kThreshold;
     };
-    const juce::Image* state = GetStateImage();
-    const bool hasState = state != nullptr && state->isValid();
+    // The state's own picture, not its hover form: asking for the hover
+    // asks for a hit test again.
+    const juce::Image* state = !isEnabled() && mStateImages.mDisable.isValid() ? &mStateImages.mDisable
+                               : mState                                        ? &mStateImages.mOn
+                                                                               : &mStateImages.mOff;
+    if (!state->isValid())
+        state = mState ? &mStateImages.mHoverOn : &mStateImages.mHoverOff;
+    const bool hasState = state->isValid();
     if (!hasState && !mBackgroundImage.isValid())
         return true;
-    // A face painted under the pictures is hit wherever it is.
-    const juce::Colour background = GetCurrentBackground();
-    if (background.getARGB() != kColourNotSet && background.getAlpha() != 0)
+    // A face painted under the pictures is hit wherever it is (its hover
+    // colour aside, for the same reason).
+    const uint32_t face = !isEnabled() && mLook.mBackgroundDisabled != kColourNotSet ? mLook.mBackgroundDisabled
+                          : mState                                                ? mLook.mBackgroundOn
+                                                                                  : mLook.mBackground;
+    if (face != kColourNotSet && juce::Colour(face).getAlpha() != 0)
         return true;
     return (hasState && opaqueAt(*state)) || (mBackgroundImage.isValid() && opaqueAt(mBackgroundImage));
 }
