@@ -158,6 +158,20 @@ PRESETS = [
           velocity_sens=0.0, lfo_rate=6.5, lfo_to_pitch=0.05, part_volume=-8)),
 ]
 
+# Musical tags of some presets, by name: the browser's TAGS list offers them.
+TAGS = {
+    "Glass Pad": ["Ambient", "Cinematic"],
+    "Dusk Strings": ["Cinematic"],
+    "Frozen Choir": ["Ambient", "Cinematic"],
+    "Rubber Bass": ["Funk"],
+    "Acid Line": ["Techno"],
+    "Neon Lead": ["Synthwave"],
+    "Square Hero": ["Chiptune", "Retro"],
+    "Velvet Keys": ["Chill", "Retro"],
+    "Toy Organ": ["Retro"],
+    "Tick Tock": ["Techno"],
+}
+
 
 class Archive:
     """The text archive the plug-in reads: a record's prefix is written the
@@ -225,6 +239,8 @@ def write_preset(name, bank, ptype, subtype, styles, characteristics, designer, 
     a = Archive()
     a.prefix("preset", 7)
     metadata = {"Type": ptype, "Subtype": subtype, "Characteristics": "Characteristics," + "|".join(characteristics) + ";Styles," + "|".join(styles) + ";"}
+    if name in TAGS:
+        metadata["Tags"] = "|".join(sorted(TAGS[name]))
     a.preset_id(name, bank, designer, comment, metadata)
     a.prefix("ids", 0)
     a.collection(0, 7)

@@ -39,9 +39,12 @@ const juce::Point<int> kSearchField{495, 152};
 const juce::Point<int> kInfoFirstStyle{241, 332};
 const juce::Point<int> kInfoSave{482, 758};
 const juce::Point<int> kFirstStyleFilter{64, 303};
-// The information window's first tag choice (the add element while the
-// demo's presets carry no tags); the browser's first tag item.
-const juce::Point<int> kInfoFirstTagChoice{251, 690};
+// The information window's tag choices: the button to their next page and,
+// there, the add element after the demo's eight tags (the page starts at the
+// fourth choice: the add element is the sixth shown, second of the second
+// row); the browser's first tag item.
+const juce::Point<int> kInfoNextTags{531, 719};
+const juce::Point<int> kInfoAddTagChoice{327, 716};
 const juce::Point<int> kFirstTagFilter{102, 701};
 
 class BrowserSaveEditorTest : public PluginEditorTest
@@ -262,19 +265,21 @@ TEST_F(BrowserSaveEditorTest, ATagAddedInTheInformationWindowIsFoundByTheTagsFil
     ClickAt(kFirstRow, 100, 800);
     ASSERT_NEAR(volume.getValue(), 0.125f, 0.01f) << "Quiet is current";
     const fs::path quiet = mUser / "Levels" / "Quiet";
-    ASSERT_FALSE(juce::File(quiet.string()).loadFileAsString().contains("Gritty"));
+    ASSERT_FALSE(juce::File(quiet.string()).loadFileAsString().contains("Abrasive"));
 
     ClickAt(kInfoButton, 100, 600);
-    // The add element takes the typed tag, which then is a choice to click.
-    ClickAt(kInfoFirstTagChoice, 100, 500);
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Gritty"}));
+    // The add element takes the typed tag (first of all tags by name), which
+    // then is a choice to click in the add element's place.
+    ClickAt(kInfoNextTags, 100, 400);
+    ClickAt(kInfoAddTagChoice, 100, 500);
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Abrasive"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     PumpMessages(400);
     Snapshot("tag-typed.png");
-    ClickAt(kInfoFirstTagChoice, 100, 400);
+    ClickAt(kInfoAddTagChoice, 100, 400);
     ClickAt(kInfoSave, 100, 800);
     Snapshot("tag-saved.png");
-    ASSERT_TRUE(juce::File(quiet.string()).loadFileAsString().contains("Gritty"))
+    ASSERT_TRUE(juce::File(quiet.string()).loadFileAsString().contains("Abrasive"))
         << "the added tag is stored in the preset";
     ClickAt(kInfoButton, 100, 600);
 

@@ -136,6 +136,17 @@ bool SmartFilledController::HasViewOnScreen() const
     return mHomeView != nullptr && mHomeView->IsOnScreen();
 }
 
+void SmartFilledController::SetOpened(bool open)
+{
+    mOpen = open;
+    const bool chosen = !mSelectedItems.empty();
+    for (IFilterItemView* view : mViews)
+        if (view != nullptr)
+            view->ApplyOpenState(open, chosen);
+    if (mHomeView != nullptr)
+        mHomeView->ApplyOpenState(open, chosen);
+}
+
 void SmartFilledController::AddView(IFilterItemView* view)
 {
     if (view == nullptr || std::find(mViews.begin(), mViews.end(), view) != mViews.end())

@@ -61,6 +61,9 @@ public:
     virtual void RemoveFromParent() {}
     // Shown to the user now: its dead ends are worth marking.
     virtual bool IsOnScreen() const { return false; }
+    // The filter's panel opened or closed: a closed view stays only while
+    // something is chosen in it, and then shows its chosen names alone.
+    virtual void ApplyOpenState(bool /*open*/, bool /*hasSelection*/) {}
 };
 
 class SmartFilledController
@@ -140,6 +143,8 @@ public:
     void SetEnabled(bool enabled) { mEnabled = enabled; }
     bool IsOpen() const { return mOpen; }
     void SetOpen(bool open) { mOpen = open; }
+    // Stores the open flag and shows it on every view (home view included).
+    void SetOpened(bool open);
     // The filter's visible flag: its panel is open, so it marks the names
     // that lead nowhere; a view on screen asks for the same.
     bool IsMatchingEnabled() const { return mMatchingEnabled; }

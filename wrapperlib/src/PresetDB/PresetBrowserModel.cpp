@@ -356,6 +356,16 @@ void PresetBrowserModel::RefreshFilterViews()
                             FilterKind::kVariations, FilterKind::kDesigners})
         FilterOf(kind).UpdateViews();
     mUserPacks.UpdateViews();
+    // Each filter's views show its open state again; the tags list has no panel to open or close.
+    std::vector<SmartFilledController*> filters;
+    for (FilterKind kind : {FilterKind::kCharacteristics, FilterKind::kTypes, FilterKind::kSubtypes,
+                            FilterKind::kVariations, FilterKind::kDesigners, FilterKind::kPacks})
+        filters.push_back(&FilterOf(kind));
+    filters.push_back(&mUserPacks);
+    for (SmartFilledController* filter : filters)
+        // A filter the browser does not use keeps its views as they are (hidden).
+        if (filter->IsEnabled())
+            filter->SetOpened(filter->IsOpen());
 }
 
 void PresetBrowserModel::UpdateSmartFilledMatchingNames()

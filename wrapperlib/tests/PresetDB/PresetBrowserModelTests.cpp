@@ -1129,7 +1129,9 @@ class ScreenView : public IFilterItemView
 public:
     void Fill(const std::vector<std::string>& names) override { mFills.push_back(names); }
     bool IsOnScreen() const override { return mOnScreen; }
+    void ApplyOpenState(bool open, bool hasSelection) override { mOpenStates.push_back({open, hasSelection}); }
     std::vector<std::vector<std::string>> mFills;
+    std::vector<std::pair<bool, bool>> mOpenStates;
     bool mOnScreen = false;
 };
 
@@ -1177,3 +1179,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, PresetBrowserModelDeadEndTests,
                                            DeadEndCase{"OnScreen", false, true, true},
                                            DeadEndCase{"ClosedAndHidden", false, false, false}),
                          [](const ::testing::TestParamInfo<DeadEndCase>& info) { return std::string(info.param.mName); });
+
+// Refreshing the views shows each used filter's open state (and whether it
+// has a choice) on its views; the tags list and filters not used are left out.
+TEST_F(PresetBrowserModelTests, RefreshingTheViewsShowsEachFiltersOpenState)
+{
+    auto model = MakeModel(false);
+    ScreenView designers, types, tags, variations;
+    const std::pair<FilterKind, ScreenView*> views[] = {{FilterKind::kDesigners, &designers},
+                                                        {FilterKind::kTypes, &types},
+                                                        {FilterKind::kTags, &tags},
+                                                        {FilterKind::kVariations, &variations}};
+    for (const auto& [kind, view] : views)
+        model->GetFilter(kind).AddView(view);
+    model->GetFilter(FilterKind::kVariations).SetEnabled(false);
+    model->GetFilter(FilterKind::kDesigners).SetOpen(false);
+    model->GetFilter(FilterKind::kDesigners).SetSelectedItems({"Bo"}, false);
+
+    model->RefreshFilterViews();
+    EXPECT_EQ(designers.mOpenStates, (std::vector<std::pair<bool, bool>>{{false, true}})) << "closed with a choice";
+    EXPECT_EQ(types.mOpenStates, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_TRUE(tags.mOpenStates.empty());
+    EXPECT_TRUE(variations.mOpenStates.empty());
+    EXPECT_FALSE(model->GetFilter(FilterKind::kDesigners).IsOpen());
+    for (const auto& [kind, view] : views)
+        model->GetFilter(kind).RemoveView(view);
+    model->GetFilter(FilterKind::kVariations).SetEnabled(true);
+}

@@ -205,6 +205,7 @@ TEST_F(PackValidationTest, TheDemoFactoryPacksAreValid)
     mController->mSpellChecker = SpellChecker::Create(
         "/usr/share/hunspell/en_US.aff", "/usr/share/hunspell/en_US.dic", SOLVANE_RESOURCES_DIR "/dictionary/en_US_quarvin.dic");
     std::set<std::string> packs;
+    std::set<std::string> tags;
     for (const auto& entry : fs::recursive_directory_iterator(SOLVANE_FACTORY_PRESETS_DIR))
     {
         if (!entry.is_regular_file() || entry.path().extension() == ".json")
@@ -213,8 +214,11 @@ TEST_F(PackValidationTest, TheDemoFactoryPacksAreValid)
         ASSERT_TRUE(ReadPresetFile(entry.path().string(), preset, kReadConvert)) << entry.path();
         mPresets->AddRaw(preset.mId, FileBytes(entry.path()));
         packs.insert(preset.mId.mPackName);
+        tags.insert(preset.mId.mTags.begin(), preset.mId.mTags.end());
     }
     ASSERT_GE(packs.size(), 2u);
+    // The browser's tags list has names to offer before the user adds any.
+    EXPECT_GE(tags.size(), 4u);
     for (const std::string& pack : packs)
     {
         Validate(pack);

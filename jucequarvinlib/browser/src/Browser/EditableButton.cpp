@@ -605,8 +605,64 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         g.drawText(badge, area.removeFromRight(badgeWidth), juce::Justification::centredRight, false);
         g.setColour(GetCurrentTextColour());
     }
+    // "text-display" off keeps the label out of the picture.
+    if (!mTextDisplay)
+        return;
     g.setFont(mFont);
-    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area, mLook.mJustification, 1, 0.9f);
+    // A multi-line label wraps into as many lines as its area holds.
+    const int lines =
+        mMultiline && mFont.getHeight() > 0.f
+            ? std::max(1, static_cast<int>(static_cast<float>(area.getHeight()) / mFont.getHeight()))
+            : 1;
+    g.drawFittedText(juce::String::fromUTF8(GetText().c_str()), area, mLook.mJustification, lines, 0.9f);
+}
+
+bool EditableButton::hitTest(int x, int y)
+{
+    if (!SmartComponent::hitTest(x, y))
+        return false;
+    if (IsAlphaIgnoredInHitTest() || getWidth() <= 0 || getHeight() <= 0)
+        return true;
+    // Items take the default threshold of the attribute.
+    constexpr float kThreshold = 64.f / 255.f;
+    const auto opaqueAt = [&](const juce::Image& image) {
+        const int px = std::clamp(static_cast<int>(static_cast<double>(x) * image.getWidth() / getWidth()), 0,
+                                  image.getWidth() - 1);
+        const int py = std::clamp(static_cast<int>(static_cast<double>(y) * image.getHeight() / getHeight()), 0,
+                                  image.getHeight() - 1);
+        return image.getPixelAt(px, py).getFloatAlpha() >= kThreshold;
+    };
+    // The state's own picture, not its hover form: asking for the hover
+    // asks for a hit test again.
+    const juce::Image* state = !isEnabled() && mStateImages.mDisable.isValid() ? &mStateImages.mDisable
+                               : mState                                        ? &mStateImages.mOn
+                                                                               : &mStateImages.mOff;
+    if (!state->isValid())
+        state = mState ? &mStateImages.mHoverOn : &mStateImages.mHoverOff;
+    const bool hasState = state->isValid();
+    if (!hasState && !mBackgroundImage.isValid())
+        return true;
+    // A face painted under the pictures is hit wherever it is (its hover
+    // colour aside, for the same reason).
+    const uint32_t face = !isEnabled() && mLook.mBackgroundDisabled != kColourNotSet ? mLook.mBackgroundDisabled
+                          : mState                                                ? mLook.mBackgroundOn
+                                                                                  : mLook.mBackground;
+    if (face != kColourNotSet && juce::Colour(face).getAlpha() != 0)
+        return true;
+    return (hasState && opaqueAt(*state)) || (mBackgroundImage.isValid() && opaqueAt(mBackgroundImage));
+}
+
+void EditableButton::PrepareEditorForName(bool addElement)
+{
+    if (!mEditor)
+        return;
+    // No commit or cancel is reported while the list is refilled.
+    const bool ending = mEnding;
+    mEnding = true;
+    if (!addElement && mEditor->hasKeyboardFocus(true))
+        mEditor->giveAwayKeyboardFocus();
+    mEditor->setEnabled(addElement);
+    mEnding = ending;
 }
 
 void EditableButton::NotifyClicked(const juce::MouseEvent& event)

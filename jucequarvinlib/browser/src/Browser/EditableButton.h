@@ -167,6 +167,12 @@ public:
     void PaintSmartComponent(juce::Graphics& g) override;
     // The bevel frame of the drawable's outline settings, in the item's shape.
     void DrawBevelFrame(juce::Graphics& g, juce::Colour background);
+    // With "alpha-hit-test" (the default) a point where the state picture or
+    // the background picture is (nearly) transparent is not a hit.
+    bool hitTest(int x, int y) override;
+    // A refill names the item: its text box stays enabled only for the add
+    // element, and an edit of any other name loses focus without reporting.
+    void PrepareEditorForName(bool addElement);
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
     void mouseEnter(const juce::MouseEvent& event) override;

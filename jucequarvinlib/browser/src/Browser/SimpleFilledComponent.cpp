@@ -349,6 +349,7 @@ void SimpleFilledComponent::Fill(const std::vector<std::string>& names, bool rec
     {
         EditableButton& item = GetItem(i);
         const bool isAdd = list[i] == GetAddElementName();
+        item.PrepareEditorForName(isAdd);
         if (!isAdd && item.IsEditing())
             item.CancelEdit();
         item.SetEditable(isAdd);
@@ -435,13 +436,18 @@ void SimpleFilledComponent::SetItemInputRestriction(int maxLength, const std::st
         item->SetInputRestriction(maxLength, characters);
 }
 
-void SimpleFilledComponent::ApplyIcon(EditableButton& item) const
+void SimpleFilledComponent::ApplyIcon(EditableButton& item)
 {
     if (mAttributes.mIcon.text.empty())
         return;
-    juce::Font font = AFont::GetInstance()->GetFont(mAttributes.mIcon.fontName);
-    const float height = mAttributes.mIcon.fontSize > 0.f ? mAttributes.mIcon.fontSize * mScale
-                                                            : item.GetFont().getHeight();
+    auto& icon = mAttributes.mIcon;
+    // The size read becomes a share of the first item's width, so icons follow their items' widths.
+    if (icon.fontSizeGiven > 0.f && icon.fontSize == icon.fontSizeGiven && item.getWidth() > 0)
+        icon.fontSize = icon.fontSizeGiven / static_cast<float>(item.getWidth());
+    juce::Font font = AFont::GetInstance()->GetFont(icon.fontName);
+    const float height = icon.fontSizeGiven > 0.f && icon.fontSize != icon.fontSizeGiven
+                             ? icon.fontSize * static_cast<float>(item.getWidth())
+                             : item.GetFont().getHeight();
     font.setHeight(std::clamp(height, 0.1f, 10000.f));
     item.SetIcon(mAttributes.mIcon, font, mScale);
 }
@@ -529,6 +535,9 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     item.mBorderOffset = mBorderOffset * mScale;
     item.mOutlineColour = item.mBorder ? mOutlineColour : juce::Colour(0x00FFFFFFu);
     item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
+    // Items are hit where their pictures show, and show their labels as the view does.
+    item.SetIgnoreAlphaInHitTest(false);
+    item.mTextDisplay = mTextDisplay;
 }
 
 void SimpleFilledComponent::SetItemCount(size_t count)
@@ -1004,6 +1013,8 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     {
         title = std::make_unique<EditableButton>(getName().toStdString() + " title " + name, false);
         title->SetFont(item.GetFont().withHeight(item.GetFont().getHeight() * mAttributes.mTitleFontSizeRatio));
+        // A long name wraps inside the title's bounds.
+        title->SetMultiline(true);
         if (mAttributes.mIsTitleButton)
             title->AddListener(this);
         else
@@ -1042,6 +1053,8 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         return;
     EditableButton& item = *mItems[index];
     const auto scaled = [this](int value) { return static_cast<int>(static_cast<float>(value) * mScale); };
+    // The icon's size follows the item's new width.
+    ApplyIcon(item);
     // From the place the layout gave the item.
     if (mAttributes.mElementResize && mAttributes.mElementBounds.size() == 4)
     {

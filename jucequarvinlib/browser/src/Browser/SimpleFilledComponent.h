@@ -260,7 +260,7 @@ private:
     // "ComponentChanged": the chosen names among the visible items.
     void NotifyComponentChanged();
     EditableButton& CreateItem(size_t index);
-    void ApplyIcon(EditableButton& item) const;
+    void ApplyIcon(EditableButton& item);
     void StyleItem(EditableButton& item) const;
     // The hover border of an item: the border colour with the view's "highlight-alpha".
     uint32_t HoverBorderOf(uint32_t border) const;

@@ -59,6 +59,7 @@ public:
     std::string GetImageFolder() override;
     std::string GetViewName() const override { return getName().toStdString(); }
     bool IsOnScreen() const override { return isShowing(); }
+    void ApplyOpenState(bool open, bool hasSelection) override;
     // Leaves the component holding it; that component no longer owns it.
     void RemoveFromParent() override;
 

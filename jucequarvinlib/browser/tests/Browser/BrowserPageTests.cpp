@@ -235,3 +235,71 @@ TEST(BrowserPageTests, BankIconsInstrumentsAndEditableTagsAreBound)
     }
     model.GetFilter(FilterKind::kVariations).SetEnabled(false);
 }
+
+namespace
+{
+struct DesignersCase
+{
+    const char* mName;
+    int mPresets; // spread over 20 designers
+    bool mListed;
+};
+class BrowserPageDesignersTests : public ::testing::TestWithParam<DesignersCase>
+{
+};
+} // namespace
+
+// Only designers with 15 presets or more are offered: the paged view then
+// shows its first page of them; without any, a hint takes its place.
+TEST_P(BrowserPageDesignersTests, TheDesignersViewShowsAPageOfDesignersOrItsHint)
+{
+    const DesignersCase& c = GetParam();
+    ScopedFolder folder(std::string("page-designers-") + c.mName);
+    WriteGeneratedPresets(folder.Path(), c.mPresets);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
+    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
+    page.Bind(model);
+    auto* designers = page.Find<SmartFilledComponent>("Designers Filter");
+    auto* hint = page.Find<juce::Component>("Designers Hint");
+    ASSERT_TRUE(designers != nullptr && hint != nullptr);
+    EXPECT_EQ(designers->GetController(), &model.GetFilter(FilterKind::kDesigners));
+    const auto names = model.GetFilter(FilterKind::kDesigners).GetItems();
+    EXPECT_EQ(designers->GetShownCount(), names.size());
+    EXPECT_EQ(hint->isVisible(), !c.mListed);
+    if (!c.mListed)
+    {
+        EXPECT_TRUE(names.empty());
+        return;
+    }
+    ASSERT_GE(names.size(), 6u);
+    EXPECT_TRUE(designers->isVisible());
+    const auto area = designers->getLocalBounds();
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const EditableButton& item = designers->GetItem(i);
+        EXPECT_TRUE(item.isVisible()) << i;
+        EXPECT_TRUE(area.contains(item.getBounds())) << i << " " << item.getBounds().toString();
+    }
+    EXPECT_FALSE(designers->GetItem(5).isVisible()) << "the next page";
+
+    PresetBrowser& panel = page.Panel();
+    juce::Image image(juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xFF1B1D22u));
+        panel.paintEntireComponent(g, true);
+    }
+    const auto first = panel.getLocalArea(designers, designers->GetItem(0).getBounds());
+    EXPECT_GT(CountColour(image, first, juce::Colour(0xFFE8ECF4u)), 6) << "the first designer's name is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrowserPageDesignersTests,
+                         ::testing::Values(DesignersCase{"FewPresetsEach", 80, false},
+                                           DesignersCase{"ManyPresetsEach", 700, true}),
+                         [](const ::testing::TestParamInfo<DesignersCase>& info) { return std::string(info.param.mName); });

@@ -215,3 +215,43 @@ INSTANTIATE_TEST_SUITE_P(
                       PressCase{"LeftOnRelease", juce::ModifierKeys::leftButtonModifier, false, true},
                       PressCase{"MiddleOnRelease", juce::ModifierKeys::middleButtonModifier, false, false}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
+
+namespace
+{
+struct HitCase
+{
+    const char* name;
+    bool ignoreAlpha;
+    uint32_t background;
+    bool hitOnTransparentHalf;
+};
+class EditableButtonHitTests : public ::testing::TestWithParam<HitCase>
+{
+};
+} // namespace
+
+// A picture's transparent part is no hit, unless alpha is ignored or a face
+// is painted under it; the opaque part always is.
+TEST_P(EditableButtonHitTests, TransparentPicturePartsAreNoHit)
+{
+    const HitCase& c = GetParam();
+    juce::Image picture(juce::Image::ARGB, 20, 10, true);
+    picture.clear({0, 0, 10, 10}, juce::Colours::white);
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 40, 20);
+    EditableButtonLook look;
+    look.mBackground = c.background;
+    button.SetLook(look);
+    EditableButton::StateImages images;
+    images.mOff = picture;
+    button.SetStateImages(images);
+    button.SetIgnoreAlphaInHitTest(c.ignoreAlpha);
+    EXPECT_TRUE(button.hitTest(5, 10)) << "the opaque half";
+    EXPECT_EQ(button.hitTest(30, 10), c.hitOnTransparentHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditableButtonHitTests,
+                         ::testing::Values(HitCase{"AlphaCounts", false, kColourNotSet, false},
+                                           HitCase{"AlphaIgnored", true, kColourNotSet, true},
+                                           HitCase{"FaceUnderThePicture", false, 0xFF2A2D35u, true}),
+                         [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });

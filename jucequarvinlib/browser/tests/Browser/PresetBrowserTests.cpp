@@ -1097,3 +1097,54 @@ TEST_F(PresetBrowserManagerTests, TheSlotsThatRunTheQueryRaiseTheBrowserParamete
     }
     mModel->SetBrowserPanel(&mPanel);
 }
+
+namespace
+{
+struct OpenStateCase
+{
+    const char* mName;
+    bool mOpen;
+    bool mChosen;
+    bool mViewVisible;
+    bool mOtherItemVisible;
+};
+class SmartFilledOpenStateTests : public ::testing::TestWithParam<OpenStateCase>
+{
+};
+} // namespace
+
+// A closed filter keeps its view only while something is chosen, and then
+// shows the chosen names alone; opening it shows every name again.
+TEST_P(SmartFilledOpenStateTests, AClosedFilterShowsOnlyItsChosenNames)
+{
+    const OpenStateCase& c = GetParam();
+    BrowserCorpus corpus;
+    auto model = corpus.MakeModel();
+    SmartFilledController& banks = model->GetFilter(FilterKind::kPacks);
+    SmartFilledComponent view("Grid", FilterLook(2));
+    view.setBounds(0, 0, 200, 20);
+    view.EnableLayout();
+    view.setVisible(true);
+    view.Bind(banks, model.get());
+    ASSERT_GE(view.GetShownCount(), 2u);
+    const std::string chosen = view.GetItem(0).GetFullText();
+    if (c.mChosen)
+        banks.SetSelectedItems({chosen}, false);
+    banks.SetOpened(c.mOpen);
+    EXPECT_EQ(banks.IsOpen(), c.mOpen);
+    EXPECT_EQ(view.isVisible(), c.mViewVisible);
+    EXPECT_EQ(view.GetItem(1).isVisible(), c.mOtherItemVisible);
+    if (c.mChosen)
+        EXPECT_TRUE(view.GetItem(0).isVisible()) << "the chosen name stays";
+
+    banks.SetOpened(true);
+    EXPECT_TRUE(view.isVisible());
+    EXPECT_TRUE(view.GetItem(1).isVisible()) << "an open filter shows every name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SmartFilledOpenStateTests,
+                         ::testing::Values(OpenStateCase{"Open", true, false, true, true},
+                                           OpenStateCase{"OpenWithAChoice", true, true, true, true},
+                                           OpenStateCase{"Closed", false, false, false, true},
+                                           OpenStateCase{"ClosedWithAChoice", false, true, true, false}),
+                         [](const ::testing::TestParamInfo<OpenStateCase>& info) { return std::string(info.param.mName); });

@@ -836,3 +836,128 @@ TEST(SimpleFilledComponentTests, APlacedIconWithoutAWidthDoesNotWidenFlowingItem
     EXPECT_EQ(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0")"), plain);
     EXPECT_GT(widthOf(R"(icon-text="*" icon-fontsize="12" icon-x="0" icon-w="0.3")"), plain);
 }
+
+namespace
+{
+// Light pixels (a label in the default text colour) of a component painted alone.
+int LightPixels(juce::Component& component, juce::Rectangle<int> area)
+{
+    juce::Image image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        component.paintEntireComponent(g, true);
+    }
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            count += image.getPixelAt(x, y).getBrightness() > 0.6f && image.getPixelAt(x, y).getAlpha() > 128 ? 1 : 0;
+    return count;
+}
+
+struct IconSizeCase
+{
+    const char* name;
+    int perRow;
+    float fontSize;
+};
+class IconSizeTests : public ::testing::TestWithParam<IconSizeCase>
+{
+};
+} // namespace
+
+// The icon size read is a share of the first item's width (made as wide as
+// high), so an icon grows and shrinks with its item; without a size it takes
+// the label's.
+TEST_P(IconSizeTests, TheIconFollowsTheItemsWidth)
+{
+    const IconSizeCase& c = GetParam();
+    JuceTestSupport::UseRepoResources();
+    SmartFilledAttributes a = Grid(c.perRow);
+    a.mIcon.isIcon = true;
+    a.mIcon.text = "*";
+    a.mIcon.fontName = "fontawesome-webfont.ttf";
+    a.mIcon.fontSizeGiven = c.fontSize;
+    a.mIcon.fontSize = c.fontSize;
+    View v(a);
+    v.view.Fill({"Bass", "Keys", "Lead", "Pad"}, false, true);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const EditableButton& item = v.view.GetItem(i);
+        const float expected = c.fontSize > 0.f ? c.fontSize / 20.f * static_cast<float>(item.getWidth())
+                                                : item.GetFont().getHeight();
+        EXPECT_NEAR(item.GetIconFont().getHeight(), expected, 0.01f) << i << " width " << item.getWidth();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IconSizeTests,
+                         ::testing::Values(IconSizeCase{"OnePerRow", 1, 10.f}, IconSizeCase{"FourPerRow", 4, 10.f},
+                                           IconSizeCase{"Flowing", 0, 10.f}, IconSizeCase{"NoSize", 2, 0.f}),
+                         [](const ::testing::TestParamInfo<IconSizeCase>& info) { return std::string(info.param.name); });
+
+// A separate title wraps a long name onto the lines its bounds hold.
+TEST(SimpleFilledComponentTests, ATitleWrapsALongNameOntoItsLines)
+{
+    JuceTestSupport::UseRepoResources();
+    SmartFilledAttributes a = Grid(2);
+    a.mPadding = 0;
+    a.mItemHeight = 40;
+    a.mDisplayTitleOutOfElement = true;
+    a.mTitleBounds = {0, 0, 60, 36};
+    View v(a);
+    v.view.setBounds(0, 0, 200, 40);
+    v.view.Fill({"Warm Analog Keys", "Pad"}, false, true);
+    EditableButton* title = v.view.GetItemTitle(0);
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->mMultiline);
+    const int half = title->getHeight() / 2;
+    EXPECT_GT(LightPixels(*title, {0, 0, title->getWidth(), half}), 5) << "a first line";
+    EXPECT_GT(LightPixels(*title, {0, half, title->getWidth(), title->getHeight() - half}), 5) << "and a second";
+}
+
+namespace
+{
+class TextDisplayTests : public ::testing::TestWithParam<bool>
+{
+};
+} // namespace
+
+// Items show their labels as the view's "text-display" says.
+TEST_P(TextDisplayTests, ItemsFollowTheViewsTextDisplay)
+{
+    JuceTestSupport::UseRepoResources();
+    SmartFilledAttributes a = Grid(2);
+    a.mItemBackgroundColour = 0xFF2A2D35u;
+    View v(a);
+    v.view.mTextDisplay = GetParam();
+    v.view.Fill({"Bass", "Keys"}, false, true);
+    EditableButton& item = v.view.GetItem(0);
+    EXPECT_EQ(item.mTextDisplay, GetParam());
+    const int light = LightPixels(item, item.getLocalBounds());
+    if (GetParam())
+        EXPECT_GT(light, 5);
+    else
+        EXPECT_EQ(light, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextDisplayTests, ::testing::Bool());
+
+// A refill keeps the add element's text box usable and takes any other
+// name's box out of use without reporting a cancel.
+TEST(SimpleFilledComponentTests, ARefillEnablesTheTextBoxOfTheAddElementOnly)
+{
+    View v(Grid(2));
+    v.view.Fill({"a", SimpleFilledComponent::kAddElementName}, false, true);
+    EditableButton& add = v.view.GetItem(1);
+    add.StartEdit();
+    ASSERT_TRUE(add.IsEditing());
+    add.CancelEdit();
+    ASSERT_FALSE(add.GetEditor()->isEnabled());
+    v.view.Fill({"a", SimpleFilledComponent::kAddElementName}, false, true);
+    EXPECT_TRUE(add.GetEditor()->isEnabled()) << "the add element's box is ready again";
+
+    add.StartEdit();
+    v.view.Fill({"a", "b"}, false, true);
+    EXPECT_FALSE(add.IsEditing());
+    EXPECT_FALSE(add.GetEditor()->isEnabled());
+    EXPECT_EQ(add.GetFullText(), "b") << "no cancel put the add element back";
+}
