@@ -270,12 +270,19 @@ void PackInfoViewer::SetDownloading(bool downloading)
     mDownloading = downloading;
     if (downloading)
         mFailedPack.clear();
+    // The bar is hidden in the interface file: it shows only while a download runs.
     if (auto* bar = mChildren.mStatusBar)
     {
         if (downloading)
+        {
+            bar->setVisible(true);
             bar->SetProgress(mProgress, false);
+        }
         else
+        {
             bar->Hide();
+            bar->setVisible(false);
+        }
     }
     ShowFailure();
     repaint();

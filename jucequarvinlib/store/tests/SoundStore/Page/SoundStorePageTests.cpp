@@ -322,6 +322,7 @@ TEST_F(SoundStorePageTests, TheInformationViewWritesIntoTheChildrenTheInterfaceG
     auto* busy = add(new DeclarativeUI::SmartComponent("Pack Action Busy"), 0, 122, 96, 24);
     auto* button = static_cast<Button*>(add(new Button("Pack Action Button", false), 0, 122, 96, 24));
     auto* bar = static_cast<IStatusBar*>(add(new ProgressBar("Pack Status Bar"), 104, 131, 168, 6));
+    bar->setVisible(false); // as the interface file has it
     // Of the wrong class: not taken.
     add(new DeclarativeUI::SmartComponent("Pack Info Inst Icons"), 0, 0, 10, 10);
     info.UpdateAfterChildrenLoading();
@@ -338,11 +339,14 @@ TEST_F(SoundStorePageTests, TheInformationViewWritesIntoTheChildrenTheInterfaceG
     const int freeWidth = static_cast<int>(std::ceil(price->GetCurrentFont().getStringWidthFloat("Free")));
     EXPECT_EQ(count->getX(), price->getX() + freeWidth + 8) << "the count starts just right of the price";
     EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(bar->isVisible()) << "the bar shows while the pack downloads";
     mStore->OnDownloadProgress(11, 0.4f);
     EXPECT_DOUBLE_EQ(bar->GetOwnValue(), 0.4f);
+    EXPECT_TRUE(bar->IsShown());
 
     WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
     mStore->OnDownloadFinished(11, true);
+    EXPECT_FALSE(bar->isVisible()) << "and hides once it has ended";
     EXPECT_EQ(button->GetText(), "Install");
     EXPECT_TRUE(button->isEnabled());
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
