@@ -55,11 +55,10 @@ PackInfoViewer* PackInfoViewer::Create(xml_tools::Node*, const std::string& name
     for (const char* key : kColourKeys)
         colours[key] = AColour::GetColourFromString(context, key);
     IPresetManager* manager = Browser::FindPresetManager(shared);
-    PresetBrowserModel* browser = Browser::FindBrowserModel(manager);
-    auto* store = dynamic_cast<SoundStoreController*>(browser);
-    // A refusal here would end the whole interface's build: the view stays empty instead.
-    if (browser != nullptr && store == nullptr)
-        CLog::Log("description", CLog::kError, "Can't use PackInfoViewer if there's no SoundStoreController !");
+    auto* store = dynamic_cast<SoundStoreController*>(Browser::FindBrowserModel(manager));
+    // The builder leaves the view out and shows why.
+    if (store == nullptr)
+        throw CException("Can't use PackInfoViewer if there's no SoundStoreController !", __FILE__, __LINE__);
     return new PackInfoViewer(name, store, std::move(fonts), std::move(colours), manager);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Browser/PresetToolbar.h"
 #include "Browser/SmartSearchBar.h"
+#include "TestSupport.h"
 #include "Widgets/FakeBuilder.h"
 
 #include "SoundStore/Model/StorePageLayout.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -661,20 +663,56 @@ TEST_F(SoundStorePageTests, EscapeClosesTheStoreThroughItsPage)
     mPage->removeFromDesktop();
 }
 
-TEST(SoundStorePageFactoryTests, RefusedWithoutTheStoresBrowser)
+// The store's elements are refused, with the text the builder shows, when
+// the preset browser is not the store's.
+struct FactoryCase
+{
+    const char* mLabel;
+    const char* mXml;
+    const char* mError;
+};
+
+class StoreFactoryTests : public ::testing::TestWithParam<FactoryCase>
+{
+};
+
+TEST_P(StoreFactoryTests, RefusedWithoutTheStoresBrowser)
 {
     SShared shared;
+    shared.stringConstants["STORE_FONT"] = "Inter-Regular.otf";
+    shared.stringConstants["STORE_BOLD_FONT"] = "Inter-Bold.otf";
+    shared.colourConstants["STORE_TEXT_COLOR"] = 0xFFA9AFBA;
+    shared.colourConstants["STORE_BRIGHT_TEXT_COLOR"] = 0xFFE8ECF4;
+    JuceTestSupport::XmlFragment xml(GetParam().mXml);
+    const std::string element = xml.Root()->name();
+    std::string message = "built";
     try
     {
-        delete SoundStorePage::Create(nullptr, "Sound Store", shared);
-        FAIL() << "a page without the store";
+        std::unique_ptr<DeclarativeUI::SmartComponent> widget;
+        if (element == "soundstore")
+            widget.reset(SoundStorePage::Create(xml.Root(), "w", shared));
+        else if (element == "pack-info-viewer")
+            widget.reset(PackInfoViewer::Create(xml.Root(), "w", shared));
+        else
+            widget.reset(PurchasablePacksFilter::Create(xml.Root(), "w", shared));
     }
     catch (const Quarvin::CException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Can't use the SoundStore if there's no SoundStoreController !", 0), 0u)
-            << e.what();
+        message = e.what();
     }
+    EXPECT_EQ(message.rfind(GetParam().mError, 0), 0u) << message;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, StoreFactoryTests,
+    ::testing::Values(
+        FactoryCase{"Page", "<soundstore title=\"w\"/>",
+                    "Can't use the SoundStore if there's no SoundStoreController !"},
+        FactoryCase{"InfoViewer", "<pack-info-viewer title=\"w\"/>",
+                    "Can't use PackInfoViewer if there's no SoundStoreController !"},
+        FactoryCase{"Tiles", "<purchasablepacksfilter title=\"w\" item-h=\"72\"/>",
+                    "Can't use PurchasablePacksFilter if there's no SoundStoreController !"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A second page of the same store connects nothing and leaves the first
 // one the store's; once the first is gone, a new page connects.
