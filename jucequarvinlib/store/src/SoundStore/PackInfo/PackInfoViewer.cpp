@@ -215,8 +215,7 @@ void PackInfoViewer::UpdateCountAndPrice(int32_t packState)
     if (mChildren.mCount != nullptr)
     {
         PlaceCount();
-        // Before a pack is chosen there is nothing to count.
-        mChildren.mCount->SetText(mPackInfo.product_id == 0 ? std::string() : mCountText);
+        mChildren.mCount->SetText(mCountText);
     }
     UpdateLayout();
     repaint();
@@ -245,7 +244,7 @@ void PackInfoViewer::SetActionButton(int32_t tileState)
     mActionEnabled = action.mEnabled;
     if (auto* button = mChildren.mAction)
     {
-        button->setVisible(mPackInfo.product_id != 0);
+        button->setVisible(true);
         if (action.mTextChanged)
             button->SetText(mActionText);
         button->setEnabled(mActionEnabled);
