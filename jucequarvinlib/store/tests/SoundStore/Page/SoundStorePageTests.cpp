@@ -567,7 +567,7 @@ TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpen
             manager.mValues[kPacksViewedPreference] = *c.mSeen;
         DeclarativeUI::SmartComponent root("Root");
         root.setBounds(0, 0, 800, 600);
-        auto* mark = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+        auto* mark = new Button(SoundStorePage::kNewPacksMark, false);
         mark->setBounds(10, 10, 10, 10);
         root.AddRelativeChild(mark);
         mStore->DetachViews();
@@ -582,6 +582,17 @@ TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpen
         EXPECT_FALSE(mark->isVisible()) << "opening the store shows the new packs";
         page->OnShowingChanged(false);
     }
+
+    // The mark is a button: a component of its name of another kind is not it.
+    DeclarativeUI::SmartComponent root("Root");
+    auto* other = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+    root.AddRelativeChild(other);
+    other->setVisible(false);
+    mStore->DetachViews();
+    auto* page = new SoundStorePage("Sound Store", mStore.get());
+    root.AddRelativeChild(page);
+    page->InitAfterAllGUILoaded(&root);
+    EXPECT_EQ(page->GetNewPacksMark(), nullptr);
 }
 
 TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
