@@ -10,7 +10,6 @@
 #include "Widgets/Button.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "SoundStore/Model/PackTileModel.h"
-#include "SoundStore/Model/StorePageLayout.h"
 #include "Store/SoundStoreController.h"
 
 #include "CException.h"
