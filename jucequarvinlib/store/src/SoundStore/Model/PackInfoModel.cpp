@@ -26,8 +26,8 @@ std::string PackInfoCountText(int32_t presetCount, bool afterPrice)
 std::string PackInfoInstrumentsText(const std::vector<PackParent>& parents)
 {
     std::string text;
-    for (const PackParent& parent : parents)
-        text += (text.empty() ? "" : ", ") + parent.name;
+    for (size_t i = 0; i < parents.size(); ++i)
+        text += (i == 0 ? "" : ", ") + parents[i].name;
     return text;
 }
 

@@ -66,9 +66,8 @@ std::string PackIconPath(const SoundStorePackInfo& pack)
 {
     if (!pack.offer_label.empty() && Exists(pack.offer_label))
         return pack.offer_label;
-    std::string folder = pack.icons_folder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
+    // Joined as the instrument icons are: the folder, then "/".
+    const std::string folder = pack.icons_folder.empty() ? std::string() : pack.icons_folder + "/";
     const std::string icon = folder + std::to_string(pack.product_id) + ".png";
     return Exists(icon) ? icon : folder + "default.png";
 }

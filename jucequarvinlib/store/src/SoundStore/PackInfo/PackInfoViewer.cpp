@@ -10,7 +10,6 @@
 #include "Widgets/Button.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "SoundStore/Model/PackTileModel.h"
-#include "SoundStore/Model/StorePageLayout.h"
 #include "Store/SoundStoreController.h"
 
 #include "CException.h"
@@ -55,11 +54,10 @@ PackInfoViewer* PackInfoViewer::Create(xml_tools::Node*, const std::string& name
     for (const char* key : kColourKeys)
         colours[key] = AColour::GetColourFromString(context, key);
     IPresetManager* manager = Browser::FindPresetManager(shared);
-    PresetBrowserModel* browser = Browser::FindBrowserModel(manager);
-    auto* store = dynamic_cast<SoundStoreController*>(browser);
-    // A refusal here would end the whole interface's build: the view stays empty instead.
-    if (browser != nullptr && store == nullptr)
-        CLog::Log("description", CLog::kError, "Can't use PackInfoViewer if there's no SoundStoreController !");
+    auto* store = dynamic_cast<SoundStoreController*>(Browser::FindBrowserModel(manager));
+    // The builder leaves the view out and shows why.
+    if (store == nullptr)
+        throw CException("Can't use PackInfoViewer if there's no SoundStoreController !", __FILE__, __LINE__);
     return new PackInfoViewer(name, store, std::move(fonts), std::move(colours), manager);
 }
 
@@ -216,8 +214,7 @@ void PackInfoViewer::UpdateCountAndPrice(int32_t packState)
     if (mChildren.mCount != nullptr)
     {
         PlaceCount();
-        // Before a pack is chosen there is nothing to count.
-        mChildren.mCount->SetText(mPackInfo.product_id == 0 ? std::string() : mCountText);
+        mChildren.mCount->SetText(mCountText);
     }
     UpdateLayout();
     repaint();
@@ -246,7 +243,7 @@ void PackInfoViewer::SetActionButton(int32_t tileState)
     mActionEnabled = action.mEnabled;
     if (auto* button = mChildren.mAction)
     {
-        button->setVisible(mPackInfo.product_id != 0);
+        button->setVisible(true);
         if (action.mTextChanged)
             button->SetText(mActionText);
         button->setEnabled(mActionEnabled);
@@ -270,12 +267,19 @@ void PackInfoViewer::SetDownloading(bool downloading)
     mDownloading = downloading;
     if (downloading)
         mFailedPack.clear();
+    // The bar is hidden in the interface file: it shows only while a download runs.
     if (auto* bar = mChildren.mStatusBar)
     {
         if (downloading)
+        {
+            bar->setVisible(true);
             bar->SetProgress(mProgress, false);
+        }
         else
+        {
             bar->Hide();
+            bar->setVisible(false);
+        }
     }
     ShowFailure();
     repaint();

@@ -7,6 +7,7 @@
 #include "Store/PurchasablePacksController.h"
 #include "Store/SoundStoreController.h"
 
+#include "CException.h"
 #include "CLog.h"
 #include "SoundStore/StoreLook.h"
 #include "UIControls/Bars/StatusBars.h"
@@ -68,10 +69,10 @@ PurchasablePacksFilter* PurchasablePacksFilter::Create(xml_tools::Node* node, co
                                                        SShared& shared)
 {
     Browser::SmartFilledAttributes attributes = ReadAttributes(node, shared);
-    PresetBrowserModel* browser = Browser::FindBrowserModel(Browser::FindPresetManager(shared));
-    auto* store = dynamic_cast<SoundStoreController*>(browser);
-    if (browser != nullptr && store == nullptr)
-        CLog::Log("gui", CLog::kError, "Can't use PurchasablePacksFilter if there's no SoundStoreController !");
+    auto* store = dynamic_cast<SoundStoreController*>(Browser::FindBrowserModel(Browser::FindPresetManager(shared)));
+    // The builder leaves the view out and shows why.
+    if (store == nullptr)
+        throw CException("Can't use PurchasablePacksFilter if there's no SoundStoreController !", __FILE__, __LINE__);
     return new PurchasablePacksFilter(name, store, attributes);
 }
 

@@ -130,7 +130,7 @@ void SoundStorePage::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
     if (root != nullptr)
     {
         mStoreButton = dynamic_cast<Button*>(root->FindChild(kStoreButton, true));
-        mNewPacksMark = root->FindChild(kNewPacksMark, true);
+        mNewPacksMark = dynamic_cast<Button*>(root->FindChild(kNewPacksMark, true));
         mSearchBar = dynamic_cast<Browser::SmartSearchBar*>(root->FindChild(kSearchBar, true));
     }
     mInfo = dynamic_cast<PackInfoViewer*>(find(kInfoViewer));

@@ -108,7 +108,7 @@ public:
     PackInfoViewer* GetInfoViewer() const { return mInfo; }
     StoreResultList* GetPresetList() const { return mPresetList; }
     StoreResultListHeader* GetPresetHeader() const { return mPresetHeader; }
-    DeclarativeUI::SmartComponent* GetNewPacksMark() const { return mNewPacksMark; }
+    Button* GetNewPacksMark() const { return mNewPacksMark; }
     Button* GetStoreButton() const { return mStoreButton; }
     Browser::SmartSearchBar* GetSearchBar() const { return mSearchBar; }
     // The stored comment of the preset file; empty when it has none.
@@ -171,7 +171,7 @@ private:
 
     SoundStoreController* mStore;
     IPresetManager* mPresetManager;
-    DeclarativeUI::SmartComponent* mNewPacksMark = nullptr;
+    Button* mNewPacksMark = nullptr;
     Button* mStoreButton = nullptr;
     Browser::SmartSearchBar* mSearchBar = nullptr;
     DeclarativeUI::SmartComponent* mComments = nullptr;

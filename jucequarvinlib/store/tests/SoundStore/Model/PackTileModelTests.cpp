@@ -1,5 +1,7 @@
 #include "SoundStore/Model/PackTileModel.h"
 
+#include "SoundStore/Model/PackInfoModel.h"
+
 #include "Store/SoundStoreController.h"
 
 #include <gtest/gtest.h>
@@ -91,5 +93,13 @@ TEST(PackTileModelTests, IconIsTheOfferPictureThenTheProductsIconThenTheDefault)
     EXPECT_EQ(PackIconPath(pack), folder.string() + "/7.png") << "a label that is no file is not a picture";
     std::ofstream(folder / "offer.png") << "png";
     EXPECT_EQ(PackIconPath(pack), pack.offer_label);
+    // A folder given with its slash: the pack's icon is found and named as
+    // the instrument icons of the same folder are.
+    pack.offer_label.clear();
+    pack.icons_folder = folder.string() + "/";
+    EXPECT_EQ(PackIconPath(pack), PackInfoInstrumentIcons(pack.icons_folder, {{7, "Solvane X3"}}, {}).front());
+    EXPECT_EQ(PackIconPath(pack), folder.string() + "//7.png");
+    pack.icons_folder.clear();
+    EXPECT_EQ(PackIconPath(pack), "default.png") << "without a folder the names stand alone";
     fs::remove_all(folder);
 }

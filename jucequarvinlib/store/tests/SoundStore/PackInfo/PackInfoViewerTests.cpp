@@ -6,6 +6,7 @@
 #include "Store/StoreTestFakes.h"
 #include "SoundStore/Model/PackInfoModel.h"
 #include "Store/SoundStoreController.h"
+#include "Widgets/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,49 @@ TEST(PackInfoViewerTests, TheOtherInstrumentsHaveIconsTheOwnOneNone)
     PackInfoViewer alone("Pack Info Viewer", nullptr);
     alone.SetPackInfo(pack);
     EXPECT_EQ(alone.GetInstrumentIcons().size(), 4u) << "without a preset manager no parent is left out";
+}
+
+namespace
+{
+struct InstrumentsCase
+{
+    const char* mLabel;
+    std::vector<PackParent> mParents;
+    const char* mText;
+};
+
+class PackInfoInstrumentsTests : public ::testing::TestWithParam<InstrumentsCase>
+{
+};
+} // namespace
+
+// Every parent takes its place in the list, a nameless one too.
+TEST_P(PackInfoInstrumentsTests, NamesJoinedInListOrder)
+{
+    EXPECT_EQ(PackInfoInstrumentsText(GetParam().mParents), GetParam().mText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parents, PackInfoInstrumentsTests,
+    ::testing::Values(InstrumentsCase{"None", {}, ""}, InstrumentsCase{"One", {{7, "Solvane X3"}}, "Solvane X3"},
+                      InstrumentsCase{"Two", {{7, "Solvane X3"}, {9, "Solvane FM"}}, "Solvane X3, Solvane FM"},
+                      InstrumentsCase{"NamelessFirst", {{7, ""}, {9, "Solvane FM"}}, ", Solvane FM"},
+                      InstrumentsCase{"NamelessBetween", {{7, "A"}, {8, ""}, {9, "B"}}, "A, , B"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+// With no pack shown the viewer writes its parts all the same.
+TEST(PackInfoViewerTests, WithNoPackTheCountIsZeroAndTheButtonShows)
+{
+    PackInfoViewer viewer("Pack Info Viewer", nullptr);
+    auto* count = new DeclarativeUI::SmartComponent("Pack Info Count");
+    viewer.AddRelativeChild(count);
+    auto* button = new Button("Pack Action Button", false);
+    viewer.AddRelativeChild(button);
+    button->setVisible(false);
+    viewer.UpdateAfterChildrenLoading();
+    viewer.SetPackInfo(SoundStoreItem());
+    EXPECT_EQ(count->GetText(), "0 Sound");
+    EXPECT_TRUE(button->isVisible());
 }
 
 TEST(PackInfoViewerTests, TheButtonFollowsTheTileStateAndTheInstrumentsAreNamed)

@@ -2,6 +2,7 @@
 
 #include "Browser/PresetToolbar.h"
 #include "Browser/SmartSearchBar.h"
+#include "TestSupport.h"
 #include "Widgets/FakeBuilder.h"
 
 #include "SoundStore/Model/StorePageLayout.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
 
 using namespace Quarvin::JuceQuarvinLib;
@@ -322,6 +324,7 @@ TEST_F(SoundStorePageTests, TheInformationViewWritesIntoTheChildrenTheInterfaceG
     auto* busy = add(new DeclarativeUI::SmartComponent("Pack Action Busy"), 0, 122, 96, 24);
     auto* button = static_cast<Button*>(add(new Button("Pack Action Button", false), 0, 122, 96, 24));
     auto* bar = static_cast<IStatusBar*>(add(new ProgressBar("Pack Status Bar"), 104, 131, 168, 6));
+    bar->setVisible(false); // as the interface file has it
     // Of the wrong class: not taken.
     add(new DeclarativeUI::SmartComponent("Pack Info Inst Icons"), 0, 0, 10, 10);
     info.UpdateAfterChildrenLoading();
@@ -338,11 +341,14 @@ TEST_F(SoundStorePageTests, TheInformationViewWritesIntoTheChildrenTheInterfaceG
     const int freeWidth = static_cast<int>(std::ceil(price->GetCurrentFont().getStringWidthFloat("Free")));
     EXPECT_EQ(count->getX(), price->getX() + freeWidth + 8) << "the count starts just right of the price";
     EXPECT_FALSE(busy->isVisible());
+    EXPECT_TRUE(bar->isVisible()) << "the bar shows while the pack downloads";
     mStore->OnDownloadProgress(11, 0.4f);
     EXPECT_DOUBLE_EQ(bar->GetOwnValue(), 0.4f);
+    EXPECT_TRUE(bar->IsShown());
 
     WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
     mStore->OnDownloadFinished(11, true);
+    EXPECT_FALSE(bar->isVisible()) << "and hides once it has ended";
     EXPECT_EQ(button->GetText(), "Install");
     EXPECT_TRUE(button->isEnabled());
     const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.f, 0.f, 0.f, 0.f, 0.f,
@@ -561,7 +567,7 @@ TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpen
             manager.mValues[kPacksViewedPreference] = *c.mSeen;
         DeclarativeUI::SmartComponent root("Root");
         root.setBounds(0, 0, 800, 600);
-        auto* mark = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+        auto* mark = new Button(SoundStorePage::kNewPacksMark, false);
         mark->setBounds(10, 10, 10, 10);
         root.AddRelativeChild(mark);
         mStore->DetachViews();
@@ -576,6 +582,17 @@ TEST_F(SoundStorePageTests, TheNewPacksMarkShowsPacksNotSeenYetUntilTheStoreOpen
         EXPECT_FALSE(mark->isVisible()) << "opening the store shows the new packs";
         page->OnShowingChanged(false);
     }
+
+    // The mark is a button: a component of its name of another kind is not it.
+    DeclarativeUI::SmartComponent root("Root");
+    auto* other = new DeclarativeUI::SmartComponent(SoundStorePage::kNewPacksMark);
+    root.AddRelativeChild(other);
+    other->setVisible(false);
+    mStore->DetachViews();
+    auto* page = new SoundStorePage("Sound Store", mStore.get());
+    root.AddRelativeChild(page);
+    page->InitAfterAllGUILoaded(&root);
+    EXPECT_EQ(page->GetNewPacksMark(), nullptr);
 }
 
 TEST_F(SoundStorePageTests, APageOutlivingItsStoreDrawsAndClicksSafely)
@@ -657,20 +674,56 @@ TEST_F(SoundStorePageTests, EscapeClosesTheStoreThroughItsPage)
     mPage->removeFromDesktop();
 }
 
-TEST(SoundStorePageFactoryTests, RefusedWithoutTheStoresBrowser)
+// The store's elements are refused, with the text the builder shows, when
+// the preset browser is not the store's.
+struct FactoryCase
+{
+    const char* mLabel;
+    const char* mXml;
+    const char* mError;
+};
+
+class StoreFactoryTests : public ::testing::TestWithParam<FactoryCase>
+{
+};
+
+TEST_P(StoreFactoryTests, RefusedWithoutTheStoresBrowser)
 {
     SShared shared;
+    shared.stringConstants["STORE_FONT"] = "Inter-Regular.otf";
+    shared.stringConstants["STORE_BOLD_FONT"] = "Inter-Bold.otf";
+    shared.colourConstants["STORE_TEXT_COLOR"] = 0xFFA9AFBA;
+    shared.colourConstants["STORE_BRIGHT_TEXT_COLOR"] = 0xFFE8ECF4;
+    JuceTestSupport::XmlFragment xml(GetParam().mXml);
+    const std::string element = xml.Root()->name();
+    std::string message = "built";
     try
     {
-        delete SoundStorePage::Create(nullptr, "Sound Store", shared);
-        FAIL() << "a page without the store";
+        std::unique_ptr<DeclarativeUI::SmartComponent> widget;
+        if (element == "soundstore")
+            widget.reset(SoundStorePage::Create(xml.Root(), "w", shared));
+        else if (element == "pack-info-viewer")
+            widget.reset(PackInfoViewer::Create(xml.Root(), "w", shared));
+        else
+            widget.reset(PurchasablePacksFilter::Create(xml.Root(), "w", shared));
     }
     catch (const Quarvin::CException& e)
     {
-        EXPECT_EQ(std::string(e.what()).rfind("Can't use the SoundStore if there's no SoundStoreController !", 0), 0u)
-            << e.what();
+        message = e.what();
     }
+    EXPECT_EQ(message.rfind(GetParam().mError, 0), 0u) << message;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, StoreFactoryTests,
+    ::testing::Values(
+        FactoryCase{"Page", "<soundstore title=\"w\"/>",
+                    "Can't use the SoundStore if there's no SoundStoreController !"},
+        FactoryCase{"InfoViewer", "<pack-info-viewer title=\"w\"/>",
+                    "Can't use PackInfoViewer if there's no SoundStoreController !"},
+        FactoryCase{"Tiles", "<purchasablepacksfilter title=\"w\" item-h=\"72\"/>",
+                    "Can't use PurchasablePacksFilter if there's no SoundStoreController !"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
 
 // A second page of the same store connects nothing and leaves the first
 // one the store's; once the first is gone, a new page connects.
