@@ -757,7 +757,10 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         bool changed = false;
         mController->GetParamValue(g, value, changed);
         const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
-        auto& list = keepInState || !IsInternalParamId(g) ? mSnapshots[s].mValues : mSnapshots[s].mDisplayValues;
+        // A read-only meter (the LFO's moving dot) only feeds the editor: taken
+        // in while the slot's editor shows, so an idle instance wakes nothing.
+        const bool forDisplay = !keepInState && (IsInternalParamId(g) || (d.mVstFlags & kVstIsReadOnly) != 0);
+        auto& list = forDisplay ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
                                    d.mDefaultValue.IsFloat() == value.IsFloat();
