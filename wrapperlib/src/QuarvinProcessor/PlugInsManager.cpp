@@ -757,9 +757,12 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         bool changed = false;
         mController->GetParamValue(g, value, changed);
         const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
-        // A read-only meter (the LFO's moving dot) only feeds the editor: taken
-        // in while the slot's editor shows, so an idle instance wakes nothing.
-        const bool forDisplay = !keepInState && (IsInternalParamId(g) || (d.mVstFlags & kVstIsReadOnly) != 0);
+        // A part's read-only meter (the LFO's moving dot) is not published to
+        // the host, so only the editor reads it: taken in while the slot's
+        // editor shows, and an idle instance wakes nothing. The main slot's
+        // meters are host parameters and always follow.
+        const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
+        const bool forDisplay = !keepInState && (IsInternalParamId(g) || partMeter);
         auto& list = forDisplay ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
