@@ -519,13 +519,13 @@ private:
     {
         if (mTimerFd < 0)
             return;
-        itimerspec spec{};
+        itimerspec when{};
         if (ms >= 0)
         {
-            spec.it_value.tv_sec = ms / 1000;
-            spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L + 1;  // 0 would disarm
+            when.it_value.tv_sec = ms / 1000;
+            when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L + 1;  // 0 would disarm
         }
-        ::timerfd_settime(mTimerFd, 0, &spec, nullptr);
+        ::timerfd_settime(mTimerFd, 0, &when, nullptr);
     }
 
     // Host's thread, outside its timer callback: the host timer runs while
