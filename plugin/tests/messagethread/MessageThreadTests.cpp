@@ -386,15 +386,30 @@ TEST(MessageThread, HostTimerIsHeldOnlyWhileATimerIsDue)
     loop.DeliverEvents();
     EXPECT_TRUE(loop.mTimers.empty());
 
-    // A periodic timer holds it until stopped.
+    // A periodic timer soon due holds it until stopped.
     MessageThreadTimer periodic([&] { ++runs; });
-    periodic.Start(500);
+    periodic.Start(50);
     loop.DeliverEvents();
     EXPECT_EQ(loop.mTimers.size(), 1u);
     periodic.Stop();
     loop.Tick();
     loop.DeliverEvents();
     EXPECT_TRUE(loop.mTimers.empty());
+
+    // One due later holds no tick: a descriptor of ours wakes the host's
+    // loop when it is due.
+    std::atomic<int> slowRuns{0};
+    MessageThreadTimer slow([&] { ++slowRuns; });
+    slow.Start(500);
+    loop.DeliverEvents();
+    EXPECT_TRUE(loop.mTimers.empty());
+    EXPECT_EQ(slowRuns.load(), 0);
+    EXPECT_TRUE(WaitFor([&] {
+        loop.DeliverEvents();
+        return slowRuns.load() >= 1;
+    }));
+    EXPECT_TRUE(loop.mTimers.empty());
+    slow.Stop();
     timer.Stop();
     attachment.DetachHostContext();
 }

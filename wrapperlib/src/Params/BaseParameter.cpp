@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "LogAssert.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <utility>
@@ -36,7 +37,6 @@ BaseParameter::BaseParameter(uint32_t id, const std::string& name, bool isList, 
     : mId(id), mName(name), mIsList(isList), mItems(items ? items : &EmptyItems()), mUnits(units),
       mDefaultValue(defaultValue)
 {
-    mListeners.max_load_factor(1.0f);
 }
 
 BaseParameter::BaseParameter(const BaseParameter& other)
@@ -58,13 +58,14 @@ void BaseParameter::AddListener(IParamListener* listener)
 {
     if (!listener)
         return;
-    mListeners.insert(listener);
+    if (!HasListener(listener))
+        mListeners.push_back(listener);
     listener->mParams.insert(this);
 }
 
 bool BaseParameter::RemoveListener(IParamListener* listener)
 {
-    auto it = mListeners.find(listener);
+    auto it = std::find(mListeners.begin(), mListeners.end(), listener);
     if (it == mListeners.end())
     {
         CLog::Log("internal", CLog::kWarning, "Param ", mName, ":could not find listener to remove ",
@@ -77,6 +78,11 @@ bool BaseParameter::RemoveListener(IParamListener* listener)
     return true;
 }
 
+bool BaseParameter::HasListener(IParamListener* listener) const
+{
+    return std::find(mListeners.begin(), mListeners.end(), listener) != mListeners.end();
+}
+
 void BaseParameter::NotifyListeners(ParamChangeOrigin origin)
 {
     mPendingChange = false;
@@ -84,10 +90,10 @@ void BaseParameter::NotifyListeners(ParamChangeOrigin origin)
         return;
     // Listeners may unregister (or register others) while being told:
     // walk a copy and skip the ones that left meanwhile.
-    const std::vector<IParamListener*> snapshot(mListeners.begin(), mListeners.end());
+    const std::vector<IParamListener*> snapshot(mListeners);
     for (IParamListener* listener : snapshot)
     {
-        if (mListeners.count(listener) == 0)
+        if (!HasListener(listener))
             continue;
         const ParamValue& value = GetValue();
         listener->OnParamChanged(mId, value, origin);
@@ -98,9 +104,9 @@ void BaseParameter::NotifyListenersOfValue(const ParamValue& value, ParamChangeO
 {
     if (mListeners.empty())
         return;
-    const std::vector<IParamListener*> snapshot(mListeners.begin(), mListeners.end());
+    const std::vector<IParamListener*> snapshot(mListeners);
     for (IParamListener* listener : snapshot)
-        if (mListeners.count(listener) != 0)
+        if (HasListener(listener))
             listener->OnParamChanged(mId, value, origin);
 }
 

@@ -77,7 +77,7 @@ public:
     void SetUnits(const std::string& units) { mUnits = units; }
     const std::vector<std::string>& GetItems() const { return *mItems; }
     size_t GetListenerCount() const { return mListeners.size(); }
-    bool HasListener(IParamListener* listener) const { return mListeners.count(listener) != 0; }
+    bool HasListener(IParamListener* listener) const;
 
     // The list used by parameters without items.
     static const std::vector<std::string>& EmptyItems();
@@ -92,7 +92,9 @@ protected:
     uint32_t mId;
     std::string mName;
     bool mIsList;
-    std::unordered_set<IParamListener*> mListeners;
+    // A parameter has a few listeners at most: a plain list costs one small
+    // block, where a hash set cost three per parameter of every instance.
+    std::vector<IParamListener*> mListeners;
     const std::vector<std::string>* mItems;
     std::string mUnits;
     bool mPendingChange = false;

@@ -10,73 +10,74 @@ namespace Quarvin::WrapperLib
 
 using JuceQuarvinLib::BrowserStatusWatcher;
 
-// The status poll of every set-up pump of the process; it exists while one
-// pump is watched. Message thread only.
-class PresetBrowserPump::SharedWatch final : public juce::Timer
+// The status poll of every set-up pump of the process; it runs while one
+// pump is watched. One for the process, never deleted while the process
+// runs: the last pump may go from inside a tick. Message thread only.
+class PresetBrowserPump::SharedWatch final
 {
 public:
     static void Add(PresetBrowserPump& pump)
     {
-        if (!sInstance)
-            sInstance = new SharedWatch;
-        sInstance->mPumps.push_back(&pump);
-        if (!sInstance->isTimerRunning())
-            sInstance->startTimer(BrowserStatusWatcher::kStatusPollMs);
+        SharedWatch& watch = Instance();
+        watch.mPumps.push_back(&pump);
+        if (!watch.mTimer.IsRunning())
+            watch.mTimer.Start(BrowserStatusWatcher::kStatusPollMs);
     }
     static void Remove(PresetBrowserPump& pump)
     {
-        if (!sInstance)
-            return;
-        auto& pumps = sInstance->mPumps;
+        SharedWatch& watch = Instance();
+        auto& pumps = watch.mPumps;
         pumps.erase(std::remove(pumps.begin(), pumps.end(), &pump), pumps.end());
         if (pumps.empty())
-        {
-            delete sInstance;
-            sInstance = nullptr;
-        }
+            watch.mTimer.Stop();
     }
-    static int Count() { return sInstance ? int(sInstance->mPumps.size()) : 0; }
-    static void Tick()
+    static int Count() { return int(Instance().mPumps.size()); }
+    static void Tick() { Instance().Poll(); }
+
+private:
+    static SharedWatch& Instance()
     {
-        if (sInstance)
-            sInstance->timerCallback();
+        static SharedWatch watch;
+        return watch;
     }
 
-    ~SharedWatch() override { stopTimer(); }
-
-    void timerCallback() override
+    void Poll()
     {
         // A reload may close an instance: each pump is asked only while it
         // is still registered.
         const std::vector<PresetBrowserPump*> pumps = mPumps;
-        SharedWatch* self = this;
         for (PresetBrowserPump* pump : pumps)
-        {
-            if (sInstance != self)
-                return;
             if (std::find(mPumps.begin(), mPumps.end(), pump) != mPumps.end())
                 pump->Step();
-        }
     }
 
-private:
-    static SharedWatch* sInstance;
     std::vector<PresetBrowserPump*> mPumps;
+    MessageThreadTimer mTimer{[this] { Poll(); }};
 };
-
-PresetBrowserPump::SharedWatch* PresetBrowserPump::SharedWatch::sInstance = nullptr;
 
 PresetBrowserPump::PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model) : mWatcher(model)
 {
     mWatcher.Start(true);
-    startTimer(mWatcher.IsWaiting() ? BrowserStatusWatcher::kStatusPollMs : BrowserStatusWatcher::kSetupPollMs);
+    StartTimer(mWatcher.IsWaiting() ? BrowserStatusWatcher::kStatusPollMs : BrowserStatusWatcher::kSetupPollMs);
 }
 
 PresetBrowserPump::~PresetBrowserPump()
 {
-    stopTimer();
+    StopTimer();
     if (mWatching)
         SharedWatch::Remove(*this);
+}
+
+void PresetBrowserPump::StartTimer(int periodMs)
+{
+    mPeriodMs = periodMs;
+    mTimer.Start(periodMs);
+}
+
+void PresetBrowserPump::StopTimer()
+{
+    mPeriodMs = 0;
+    mTimer.Stop();
 }
 
 int PresetBrowserPump::WatchedPumps()
@@ -111,18 +112,18 @@ void PresetBrowserPump::timerCallback()
     const int next = Step();
     if (next <= 0)
     {
-        stopTimer();
+        StopTimer();
     }
     else if (next == BrowserStatusWatcher::kStatusPollMs && mWatcher.IsSettled())
     {
         // Set up: from now on the process's shared poll asks.
-        stopTimer();
+        StopTimer();
         mWatching = true;
         SharedWatch::Add(*this);
     }
-    else if (next != getTimerInterval())
+    else if (next != mPeriodMs)
     {
-        startTimer(next);
+        StartTimer(next);
     }
 }
 

@@ -2,8 +2,7 @@
 
 #include "PresetDB/BrowserStatusWatcher.h"
 #include "PresetDB/PresetBrowserModel.h"
-
-#include <juce_events/juce_events.h>
+#include "VST3/MessageThread.h"
 
 #include <functional>
 #include <utility>
@@ -15,13 +14,18 @@ namespace Quarvin::WrapperLib
 // process runs one), takes in what it changed, then watches for changes
 // other instances make. Once set up, the pumps of every instance of the
 // process are asked on one shared timer: one wake-up per status period,
-// however many instances there are.
-class PresetBrowserPump final : public juce::Timer
+// however many instances there are. The timers are the message thread's
+// own, not JUCE's: JUCE's timer thread, once started, wakes ten times a
+// second for as long as the process lives.
+class PresetBrowserPump final
 {
 public:
     explicit PresetBrowserPump(JuceQuarvinLib::PresetBrowserModel& model);
-    ~PresetBrowserPump() override;
-    void timerCallback() override;
+    ~PresetBrowserPump();
+    PresetBrowserPump(const PresetBrowserPump&) = delete;
+    PresetBrowserPump& operator=(const PresetBrowserPump&) = delete;
+    void timerCallback();
+    bool isTimerRunning() const { return mTimer.IsRunning(); }
     // Runs once the set-up is taken in.
     void SetSettledHook(std::function<void()> hook) { mWatcher.SetSettledHook(std::move(hook)); }
     // Watched on the process's shared timer (its own timer stopped).
@@ -35,8 +39,13 @@ private:
     // One tick of the watcher; the period of the next.
     int Step();
 
+    void StartTimer(int periodMs);
+    void StopTimer();
+
     JuceQuarvinLib::BrowserStatusWatcher mWatcher;
     bool mWatching = false;
+    int mPeriodMs = 0;
+    MessageThreadTimer mTimer{[this] { timerCallback(); }};
 };
 
 } // namespace Quarvin::WrapperLib

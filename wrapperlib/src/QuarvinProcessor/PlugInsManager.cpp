@@ -757,7 +757,13 @@ bool PlugInsManager::BindVst3AndEngineParameters(uint32_t s, uint32_t b)
         bool changed = false;
         mController->GetParamValue(g, value, changed);
         const bool keepInState = d.HasFlag(kSavedInState) || d.HasFlag(kSavedInPreset) || d.HasFlag(kSavedInPrefFile);
-        auto& list = keepInState || !IsInternalParamId(g) ? mSnapshots[s].mValues : mSnapshots[s].mDisplayValues;
+        // A part's read-only meter (the LFO's moving dot) is not published to
+        // the host, so only the editor reads it: taken in while the slot's
+        // editor shows, and an idle instance wakes nothing. The main slot's
+        // meters are host parameters and always follow.
+        const bool partMeter = s != 0 && (d.mVstFlags & kVstIsReadOnly) != 0;
+        const bool forDisplay = !keepInState && (IsInternalParamId(g) || partMeter);
+        auto& list = forDisplay ? mSnapshots[s].mDisplayValues : mSnapshots[s].mValues;
         // What the binding sent: the same value through the same call.
         const bool sentByBinding = freshlyBound && int32_t(d.mProcessorId) == boundProcessor &&
                                    d.mDefaultValue.IsFloat() == value.IsFloat();

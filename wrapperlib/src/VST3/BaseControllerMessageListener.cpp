@@ -44,6 +44,23 @@ BaseControllerMessageListener::~BaseControllerMessageListener()
     stopTimer(kReleaseSlotsTimer);
 }
 
+void BaseControllerMessageListener::startTimer(int timerId, int periodMs)
+{
+    if (timerId == kReleaseSlotsTimer)
+        mReleaseSlotsTimer.Start(periodMs);
+}
+
+void BaseControllerMessageListener::stopTimer(int timerId)
+{
+    if (timerId == kReleaseSlotsTimer)
+        mReleaseSlotsTimer.Stop();
+}
+
+bool BaseControllerMessageListener::isTimerRunning(int timerId) const
+{
+    return timerId == kReleaseSlotsTimer && mReleaseSlotsTimer.IsRunning();
+}
+
 void BaseControllerMessageListener::PostEdit(int32_t origin, uint32_t id, const ParamValue& value)
 {
     postMessage(new ControllerMessage(kEdit, origin, static_cast<int32_t>(id), value));

@@ -1,9 +1,11 @@
 #pragma once
 // Carries the controller's work to the JUCE message thread: edits requested
 // on other threads, listener refreshes, the received state, and the 10 ms
-// release of switched slot engines.
+// release of switched slot engines (on the message thread's own timer:
+// JUCE's timer thread, once started, wakes ten times a second for good).
 
 #include "Params/ParamValue.h"
+#include "VST3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,7 +17,7 @@ namespace Quarvin::WrapperLib
 
 class BaseController;
 
-class BaseControllerMessageListener : public juce::MessageListener, public juce::MultiTimer
+class BaseControllerMessageListener : public juce::MessageListener
 {
 public:
     enum MessageType : int32_t
@@ -43,7 +45,11 @@ public:
     void PostTask(std::function<void()> task);
 
     void handleMessage(const juce::Message& message) override;
-    void timerCallback(int timerId) override;
+    // Any thread.
+    void startTimer(int timerId, int periodMs);
+    void stopTimer(int timerId);
+    bool isTimerRunning(int timerId) const;
+    void timerCallback(int timerId);
 
     // The handler of one message (also called directly on the message thread).
     void HandleControllerMessage(int32_t type, int32_t first, int32_t second, const ParamValue& value);
@@ -56,6 +62,7 @@ public:
 private:
     BaseController& mController;
     int32_t mSampleRateWarnings = 0;
+    MessageThreadTimer mReleaseSlotsTimer{[this] { timerCallback(kReleaseSlotsTimer); }};
 };
 
 } // namespace Quarvin::WrapperLib

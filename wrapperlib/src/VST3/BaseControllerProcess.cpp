@@ -47,9 +47,15 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     CLog::ScopedAudioThread audioThread;
     try
     {
-        // the drain makes the preset browser after the first block
+        // the drain makes the preset browser after the first block; an
+        // instance is still being made until then (a slow host takes long
+        // between creation and the first block), so the quiet wait
+        // counts from it too
         if (!mProcessCalled.exchange(true) && mProcessDataManager)
+        {
+            NoteInstanceStarting();
             mProcessDataManager->RequestDrain();
+        }
         if (data.numSamples < 1 || data.numOutputs < 1)
         {
             if (data.inputParameterChanges != nullptr && mPlugInsMixer)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 #include <chrono>
 #include <future>
@@ -50,6 +51,10 @@ namespace
 // while one of our timers is due, or until the first callback, and let go
 // once none is: an idle plug-in gives its host nothing to wake for.
 constexpr Linux::TimerInterval kRunLoopTimerMs = 20;
+// A timer due later than this is woken by a timer descriptor the host's
+// loop watches, not by the host's timer ticking meanwhile: a 5 s poll
+// costs one wake-up per 5 s.
+constexpr int kLongWaitMs = 250;
 // Bounds one host timer tick so that a flood of posted messages cannot
 // hold the host's UI thread.
 constexpr int kMaxMessagesPerTick = 512;
@@ -164,7 +169,11 @@ class Driver final : public Linux::IEventHandler,
                      private juce::LinuxEventLoopInternal::Listener
 {
 public:
-    Driver() : mWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    Driver()
+        : mWakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+          mTimerFd(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK))
+    {
+    }
     Driver(const Driver&) = delete;
     Driver& operator=(const Driver&) = delete;
 
@@ -175,6 +184,8 @@ public:
         JoinAll(mStopped);
         if (mWakeFd >= 0)
             ::close(mWakeFd);
+        if (mTimerFd >= 0)
+            ::close(mTimerFd);
     }
 
     void AddTimer(MessageThreadTimer* timer, int periodMs, bool onDemand)
@@ -328,11 +339,12 @@ public:
     {
         try
         {
-            if (fd == mWakeFd)
+            if (fd == mWakeFd || (fd == mTimerFd && mTimerFd >= 0))
             {
-                // a poke, a new timer or a timer tick that found nothing due
+                // a poke, a new timer, a timer tick that found nothing soon
+                // due, or a long wait that ended
                 uint64_t count = 0;
-                [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &count, sizeof count);
+                [[maybe_unused]] const ssize_t n = ::read(fd, &count, sizeof count);
                 if (TakeOver())
                 {
                     int next = -1;
@@ -371,7 +383,7 @@ public:
                 }
                 // Not let go from inside the host's own timer callback: the
                 // wake descriptor brings us back through the event handler.
-                if (next < 0)
+                if (next < 0 || next > kLongWaitMs)
                     Wake();
             }
         }
@@ -485,6 +497,8 @@ private:
             loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), fd);
         if (mWakeFd >= 0)
             loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), mWakeFd);
+        if (mTimerFd >= 0)
+            loop->registerEventHandler(static_cast<Linux::IEventHandler*>(this), mTimerFd);
     }
 
     void DetachActiveLoop()
@@ -497,15 +511,34 @@ private:
         mHostTimerOn = false;
         mActiveLoop = nullptr;
         mTakeOverPending = false;
+        ArmTimerFd(-1);
+    }
+
+    // -1 disarms.
+    void ArmTimerFd(int ms)
+    {
+        if (mTimerFd < 0)
+            return;
+        itimerspec when{};
+        if (ms >= 0)
+        {
+            when.it_value.tv_sec = ms / 1000;
+            when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L + 1;  // 0 would disarm
+        }
+        ::timerfd_settime(mTimerFd, 0, &when, nullptr);
     }
 
     // Host's thread, outside its timer callback: the host timer runs while
-    // one of ours is due (next >= 0).
+    // one of ours is soon due, the timer descriptor waits for a later one.
     void UpdateHostTimer(int next)
     {
         std::lock_guard lock(mMutex);
         if (!mActiveLoop || mTakeOverPending)
             return;
+        const bool longWait = next > kLongWaitMs && mTimerFd >= 0;
+        ArmTimerFd(longWait ? next : -1);
+        if (longWait)
+            next = -1;
         if (next >= 0 && !mHostTimerOn)
             mHostTimerOn =
                 mActiveLoop->registerTimer(static_cast<Linux::ITimerHandler*>(this), kRunLoopTimerMs) == kResultTrue;
@@ -625,6 +658,7 @@ public:
 
 private:
     const int mWakeFd;
+    const int mTimerFd;
     std::recursive_mutex mTimersMutex;  // held while a callback runs
     std::vector<TimerEntry> mTimers;
 };
@@ -700,6 +734,7 @@ bool MessageThreadAttachment::IsFallbackRunning()
 MessageThreadTimer::MessageThreadTimer(std::function<void()> callback)
     : mCallback(std::move(callback))
 {
+    GetDriver(); // made first, so that it outlives a timer held in a static
 }
 
 MessageThreadTimer::~MessageThreadTimer()

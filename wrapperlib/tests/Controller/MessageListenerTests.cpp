@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -101,6 +104,33 @@ TEST(MessageListener, RequestWithoutPendingSlotTellsNobody)
     Drain(*c);
     EXPECT_TRUE(listener.Origins().empty());
     c->UnregisterParamListener(id, &listener);
+    c->terminate();
+}
+
+bool JuceTimerThreadRuns()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "JUCE Timer")
+            return true;
+    }
+    return false;
+}
+
+// A slot switch without an editor releases the replaced engine on the
+// message thread's own timer: JUCE's timer thread, once started, would wake
+// ten times a second for as long as the process lives.
+TEST(MessageListener, ReleasingSwitchedSlotsStartsNoJuceTimerThread)
+{
+    if (JuceTimerThreadRuns())
+        GTEST_SKIP() << "an earlier test in this process started it";
+    auto c = MakeController();
+    c->RequestSlotSwitch(1, 7);
+    EXPECT_TRUE(c->GetMessageListener()->isTimerRunning(BaseControllerMessageListener::kReleaseSlotsTimer));
+    Drain(*c);
+    EXPECT_FALSE(JuceTimerThreadRuns());
     c->terminate();
 }
 

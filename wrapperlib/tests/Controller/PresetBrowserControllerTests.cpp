@@ -181,8 +181,9 @@ TEST_F(PresetBrowserControllerTests, BankSelectAndProgramChangeLoadTheNthPresetO
 }
 
 // Creating an instance opens no database: its browser is made after the
-// first processed block once no instance of the process has started for a
-// moment (a host loading a project makes many in a row), or at its first use.
+// first processed block once no instance of the process has started or
+// reached its first block for a moment (a host loading a project makes many
+// in a row), or at its first use.
 TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockAndQuietOrItsFirstUse)
 {
     ScopedMessageThreadAccess access;
@@ -204,6 +205,13 @@ TEST_F(PresetBrowserControllerTests, TheBrowserWaitsForTheFirstBlockAndQuietOrIt
     c->OnDeferredBrowserTimer();
     EXPECT_EQ(c->GetPresetBrowser(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(mFolder.DatabasePath()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // An instance whose making ended only now (its first block) keeps the
+    // wait going as well.
+    c->ResetProcessCalled();
+    ASSERT_EQ(c->process(block.data), kResultOk);
+    c->OnDeferredBrowserTimer();
+    EXPECT_EQ(c->GetPresetBrowser(), nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     c->OnDeferredBrowserTimer();
     ASSERT_NE(c->GetPresetBrowser(), nullptr);
