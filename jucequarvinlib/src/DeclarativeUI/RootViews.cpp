@@ -1,4 +1,5 @@
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/OpenGLScreens.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -250,6 +251,8 @@ void RenderContext::ApplyClip(juce::Rectangle<int> scissor, juce::Rectangle<int>
 ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
 {
     setOpaque(true);
+    // Leaves the areas of the screens the OpenGL pass draws transparent.
+    setCachedComponentImage(OpenGLScreens::MakeLayerPainter(*this));
 }
 
 ViewComp::~ViewComp()
@@ -321,6 +324,9 @@ void ViewComp::newOpenGLContextCreated()
 
 void ViewComp::SetOpenGLRendering(bool on)
 {
+    // The screens the pass drew paint themselves again, or the other way round.
+    if (mRenderingOn.load() != on)
+        repaint();
     mRenderingOn = on;
     mFrameWanted = mFrameWanted.load() || on;
     StartFrameTimer();
@@ -553,6 +559,12 @@ bool ViewComp::MayRender()
 void ViewComp::renderOpenGL()
 {
     using namespace juce::gl;
+    // The message thread may change the tree at any time it is not locked.
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool locked = messageManager && messageManager->currentThreadHasLockedMessageManager();
+    // Only frames that hold the lock paint components over the screens.
+    if (locked)
+        OpenGLScreens::FrameBegins(mRenderContext);
     // The draw query: a frame the views do not allow is not drawn at all.
     if (!mRenderingOn.load() || !MayRender() || !mContext)
         return;
@@ -561,9 +573,7 @@ void ViewComp::renderOpenGL()
         mRenderContext.renderScale = scale;
     ++mRenderedFrames;
     glClear(GL_DEPTH_BUFFER_BIT);
-    // The message thread may change the tree at any time it is not locked.
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager && messageManager->currentThreadHasLockedMessageManager())
+    if (locked)
     {
         if (mContextToAnnounce.exchange(false))
             NewOpenGLContextCreated();

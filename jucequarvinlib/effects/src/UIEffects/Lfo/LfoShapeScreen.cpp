@@ -323,7 +323,10 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     namespace GLU = OpenGLGraphicalUtility;
     try
     {
-        if (PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
+        if (getWidth() <= 0 || getHeight() <= 0)
+            return;
+        if (FindRenderContext() != nullptr && !DrawnByOpenGLAlone(*this) &&
+            !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
             return;
         Shape();
         if (mGeometryStale)
@@ -444,7 +447,7 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this))
+    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
         return;
     const auto& shape = Shape();
     const float s = GetGlobalScale();

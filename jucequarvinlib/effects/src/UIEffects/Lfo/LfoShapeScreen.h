@@ -36,7 +36,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
-    // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
+    // Empty where an OpenGL pass draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
     bool RegisterSlotImpl(const std::string& name) override;

@@ -2,6 +2,7 @@
 
 #include "UIEffects/Model/EqCurves.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "UIEffects/ParameterList.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -770,7 +771,8 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
     namespace GLU = OpenGLGraphicalUtility;
-    if (PaintsLayersInSoftware())
+    // In a tree the pass draws the screen only over a root view's background.
+    if (FindRenderContext() != nullptr && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
         return;
     Spectrum::RenderOpenGLWithinParentContext();
     try
