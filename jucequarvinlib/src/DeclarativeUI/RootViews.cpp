@@ -568,9 +568,18 @@ void ViewComp::renderOpenGL()
     // The draw query: a frame the views do not allow is not drawn at all.
     if (!mRenderingOn.load() || !MayRender() || !mContext)
         return;
-    const auto scale = static_cast<float>(mContext->getRenderingScale());
-    if (scale > 0 && scale != mRenderContext.renderScale.load())
-        mRenderContext.renderScale = scale;
+    // The editor's zoom scales the root view inside the render target: the
+    // pass draws the tree at the size its components are painted. The
+    // transform is read only while the message thread is locked.
+    if (locked)
+    {
+        auto scale = static_cast<float>(mContext->getRenderingScale());
+        const auto zoom = getTransform();
+        if (zoom.mat01 == 0.0f && zoom.mat10 == 0.0f && zoom.mat00 > 0.0f && zoom.mat00 == zoom.mat11)
+            scale *= zoom.mat00;
+        if (scale > 0 && scale != mRenderContext.renderScale.load())
+            mRenderContext.renderScale = scale;
+    }
     ++mRenderedFrames;
     glClear(GL_DEPTH_BUFFER_BIT);
     if (locked)

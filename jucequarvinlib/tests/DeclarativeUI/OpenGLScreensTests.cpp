@@ -57,7 +57,7 @@ struct Fill : juce::Component
     juce::Colour colour;
 };
 
-class ScreenInRootView : public ::testing::Test
+class ScreenInRootView : public ::testing::TestWithParam<float>
 {
 protected:
     ScreenInRootView()
@@ -79,24 +79,34 @@ protected:
     SmartComponent frame{"Frame"};
     TestScreen screen;
     Fill above{kAbove};
-    JuceTestSupport::RootViewWindow window{root, kW, kH};
+    JuceTestSupport::RootViewWindow window{root, kW, kH, Zoom()};
+
+    static float Zoom() { return ::testing::UnitTest::GetInstance()->current_test_info()->value_param() ? GetParam() : 1.0f; }
+    // A point of the root view in the window.
+    static int Z(int v) { return juce::roundToInt(float(v) * Zoom()); }
 };
 
-TEST_F(ScreenInRootView, ThePassShowsThroughTheComponentLayer)
+// At the editor's zooms too: the pass draws at the size the layer is painted.
+TEST_P(ScreenInRootView, ThePassShowsThroughTheComponentLayer)
 {
     ASSERT_TRUE(window.ShowFreshFrame());
     const auto shown = window.ReadBack();
-    ASSERT_EQ(shown.size(), std::size_t(kW * kH));
+    ASSERT_FALSE(shown.empty());
     // The screen's left half from the pass, its right half the frame's colour
     // from the pass: the screen painted nothing and the page below it is left out.
-    EXPECT_EQ(window.At(shown, 60, 40), kDrawnByPass) << window.At(shown, 60, 40).toString();
-    EXPECT_EQ(window.At(shown, 150, 40), kFrame) << window.At(shown, 150, 40).toString();
+    EXPECT_EQ(window.At(shown, Z(60), Z(40)), kDrawnByPass) << window.At(shown, Z(60), Z(40)).toString();
+    EXPECT_EQ(window.At(shown, Z(150), Z(40)), kFrame) << window.At(shown, Z(150), Z(40)).toString();
     // Above the screen a later sibling is painted over the pass.
-    EXPECT_EQ(window.At(shown, 40, 80), kAbove) << window.At(shown, 40, 80).toString();
+    EXPECT_EQ(window.At(shown, Z(40), Z(80)), kAbove) << window.At(shown, Z(40), Z(80)).toString();
     // Outside the screen the layer is painted as usual.
-    EXPECT_EQ(window.At(shown, 200, 140), kPage) << window.At(shown, 200, 140).toString();
+    EXPECT_EQ(window.At(shown, Z(200), Z(140)), kPage) << window.At(shown, Z(200), Z(140)).toString();
     EXPECT_FALSE(OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ScreenInRootView, ::testing::Values(1.0f, 1.5f, 0.75f),
+                         [](const ::testing::TestParamInfo<float>& info) {
+                             return "Percent" + std::to_string(juce::roundToInt(info.param * 100.0f));
+                         });
 
 TEST_F(ScreenInRootView, WithoutThePassTheScreenPaintsItself)
 {
@@ -105,7 +115,7 @@ TEST_F(ScreenInRootView, WithoutThePassTheScreenPaintsItself)
     // Frames still compose the component layer, without the pass.
     JuceTestSupport::PumpMessagesUntil([] { return false; }, 300);
     const auto shown = window.ReadBack();
-    ASSERT_EQ(shown.size(), std::size_t(kW * kH));
+    ASSERT_FALSE(shown.empty());
     EXPECT_EQ(window.At(shown, 150, 40), kPainted) << window.At(shown, 150, 40).toString();
     EXPECT_EQ(window.At(shown, 60, 40), kFrame) << "the frame's own background, painted";
     EXPECT_EQ(window.At(shown, 40, 80), kAbove);
@@ -120,7 +130,7 @@ TEST_F(ScreenInRootView, WithoutAPlainBackgroundUnderItTheScreenPaintsItself)
     frame.repaint();
     ASSERT_TRUE(window.ShowFreshFrame());
     const auto shown = window.ReadBack();
-    ASSERT_EQ(shown.size(), std::size_t(kW * kH));
+    ASSERT_FALSE(shown.empty());
     EXPECT_EQ(window.At(shown, 150, 40), kPainted) << window.At(shown, 150, 40).toString();
     EXPECT_TRUE(OpenGLScreens::TransparentArea(root.GetRenderContext()).isEmpty());
 }

@@ -16,12 +16,15 @@ namespace JuceTestSupport
 class RootViewWindow
 {
 public:
-    RootViewWindow(Quarvin::JuceQuarvinLib::DeclarativeUI::ViewComp& root, int width, int height)
-        : mRoot(root), mWidth(width), mHeight(height)
+    // zoom: the editor's zoom, a scale of the root view in its window.
+    RootViewWindow(Quarvin::JuceQuarvinLib::DeclarativeUI::ViewComp& root, int width, int height, float zoom = 1.0f)
+        : mRoot(root), mWidth(juce::roundToInt(float(width) * zoom)), mHeight(juce::roundToInt(float(height) * zoom))
     {
         root.setSize(width, height);
         root.SetBaseView(&mBase);
-        mBase.setBounds(0, 0, width, height);
+        if (zoom != 1.0f)
+            root.setTransform(juce::AffineTransform::scale(zoom));
+        mBase.setBounds(0, 0, mWidth, mHeight);
         mBase.addToDesktop(0);
         mBase.setVisible(true);
         root.GetRenderContext().RegisterOpenGLUse();
