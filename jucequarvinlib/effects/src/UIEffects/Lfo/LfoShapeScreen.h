@@ -89,6 +89,8 @@ private:
     bool mDirty = false;
     bool mGeometryStale = true;
     std::vector<float> mLineStrip;
+    // The curve's centre line, for its smooth edge.
+    std::vector<juce::Point<float>> mLinePoints;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
 };

@@ -5,6 +5,7 @@
 #include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "UIEffects/ParameterList.h"
+#include "UIEffects/Screens/SmoothEdge.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -801,6 +802,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
                 continue;
             mCurveFades[k].Advance();
             GLU::TriangulatePath(mCurvePoints[k], mCurveStrips[k], s * mCurveThickness[k]);
+            DrawSmoothEdge(mCurvePoints[k], juce::Colour(mCurveFades[k].current), s * mCurveThickness[k]);
             colour(mCurveFades[k].current);
             GLU::DrawTriangleStrip(mCurveStrips[k]);
         }
