@@ -116,6 +116,26 @@ const SmartComponent* Backdrop(const SmartComponent& screen)
     return nullptr;
 }
 
+// Whether a is painted before b: an ancestor before its descendants, and
+// otherwise in the child order where their branches part.
+bool PaintedBefore(const juce::Component& a, const juce::Component& b)
+{
+    if (a.isParentOf(&b))
+        return true;
+    for (const juce::Component* branch = &a; branch->getParentComponent() != nullptr;
+         branch = branch->getParentComponent())
+    {
+        const juce::Component* parent = branch->getParentComponent();
+        if (!parent->isParentOf(&b))
+            continue;
+        const juce::Component* other = &b;
+        while (other->getParentComponent() != parent)
+            other = other->getParentComponent();
+        return other != branch && parent->getIndexOfChildComponent(branch) < parent->getIndexOfChildComponent(other);
+    }
+    return false;
+}
+
 // Paints what lies at or above chain[0] (the screen) under parent, in paint
 // order: parent's own paint lies below and is left out.
 void PaintLevel(juce::Component& parent, const std::vector<juce::Component*>& chain, std::size_t depth,
@@ -193,8 +213,14 @@ public:
             if (chain.empty() || chain.back()->getParentComponent() != &mRoot)
                 continue;
             juce::Graphics::ScopedSaveState state(g);
-            if (g.reduceClipRegion(area))
-                PaintLevel(mRoot, chain, chain.size(), g);
+            if (!g.reduceClipRegion(area))
+                continue;
+            // A screen drawn later by the pass lies over this one: its area stays transparent.
+            for (const auto& [other, otherArea] : holes)
+                if (other != screen && PaintedBefore(*screen, *other))
+                    for (const auto& rectangle : otherArea)
+                        g.excludeClipRegion(rectangle);
+            PaintLevel(mRoot, chain, chain.size(), g);
         }
     }
     // Repaints go on to the render target as they would without a painter.

@@ -108,6 +108,27 @@ INSTANTIATE_TEST_SUITE_P(Zooms, ScreenInRootView, ::testing::Values(1.0f, 1.5f, 
                              return "Percent" + std::to_string(juce::roundToInt(info.param * 100.0f));
                          });
 
+// A second screen over the first: what lies above the first is painted over
+// it, but not over the second screen's area.
+TEST_F(ScreenInRootView, AScreenOverAnotherStaysTransparentToo)
+{
+    SmartComponent frame2{"Frame 2"};
+    TestScreen screen2;
+    root.addAndMakeVisible(frame2);
+    frame2.setBounds(120, 60, 100, 80);
+    frame2.mBackgroundColour = kFrame;
+    frame2.addAndMakeVisible(screen2);
+    screen2.setBounds(0, 0, 100, 80);
+    ASSERT_TRUE(window.ShowFreshFrame());
+    const auto shown = window.ReadBack();
+    ASSERT_FALSE(shown.empty());
+    // Inside both screens, on the second one's left half.
+    EXPECT_EQ(window.At(shown, 140, 100), kDrawnByPass) << window.At(shown, 140, 100).toString();
+    // The first's right half, outside the second.
+    EXPECT_EQ(window.At(shown, 150, 40), kFrame) << window.At(shown, 150, 40).toString();
+    root.removeChildComponent(&frame2);
+}
+
 TEST_F(ScreenInRootView, WithoutThePassTheScreenPaintsItself)
 {
     ASSERT_TRUE(window.ShowFreshFrame());
