@@ -113,8 +113,8 @@ TEST_F(EffectsWindow, TheEqAndFilterScreensShowTheirCurves)
             for (int x = area.getX(); x < area.getRight() && x < width; ++x)
             {
                 const juce::Colour c(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
-                found += std::abs(c.getRed() - colour.getRed()) < 24 && std::abs(c.getGreen() - colour.getGreen()) < 24 &&
-                         std::abs(c.getBlue() - colour.getBlue()) < 24;
+                found += std::abs(c.getRed() - colour.getRed()) < 24 &&
+                         std::abs(c.getGreen() - colour.getGreen()) < 24 && std::abs(c.getBlue() - colour.getBlue()) < 24;
             }
         return found;
     };

@@ -81,7 +81,11 @@ protected:
     Fill above{kAbove};
     JuceTestSupport::RootViewWindow window{root, kW, kH, Zoom()};
 
-    static float Zoom() { return ::testing::UnitTest::GetInstance()->current_test_info()->value_param() ? GetParam() : 1.0f; }
+    // The zoom of the parameterised test, 100 % for the others.
+    static float Zoom()
+    {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->value_param() ? GetParam() : 1.0f;
+    }
     // A point of the root view in the window.
     static int Z(int v) { return juce::roundToInt(float(v) * Zoom()); }
 };
