@@ -8,11 +8,13 @@
 #include "EditorFixture.h"
 #include "EditorHost.h"
 #include "HeadlessHost.h"
+#include "X11Capture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -86,6 +88,41 @@ TEST_F(EffectsWindow, DraggingTheBellHandleUpRaisesItsBand)
     const double low = LevelDb(after, 261.63, kHostRate) - fundamental;
     EXPECT_GT(raised, 9.0) << "the 1 kHz band";
     EXPECT_GT(raised, low + 6.0) << "the fundamental rises much less";
+}
+
+// The EQ's curve and the filter's response show in the window: the editor's
+// OpenGL pass draws them under its component layer, which leaves their
+// areas transparent. With SOLVANE_E2E_SHOTS set, the window is written there.
+TEST_F(EffectsWindow, TheEqAndFilterScreensShowTheirCurves)
+{
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    PumpMessages(400);
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("effects.png"), error);
+    }
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(CaptureX11Window(window->GetWindowId(), 0, 0, width, height, pixels));
+    // Pixels near a colour inside an area of the window.
+    const auto count = [&](juce::Rectangle<int> area, juce::Colour colour) {
+        int found = 0;
+        for (int y = area.getY(); y < area.getBottom() && y < height; ++y)
+            for (int x = area.getX(); x < area.getRight() && x < width; ++x)
+            {
+                const juce::Colour c(pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
+                found += std::abs(c.getRed() - colour.getRed()) < 24 &&
+                         std::abs(c.getGreen() - colour.getGreen()) < 24 && std::abs(c.getBlue() - colour.getBlue()) < 24;
+            }
+        return found;
+    };
+    // The EQ's flat curve across its 528 columns, in "filter-color".
+    EXPECT_GT(count({kEqView.x, kEqView.y, 528, 200}, juce::Colour(0xFF2E9BFFu)), 400);
+    // The filter's response (256 x 132 at (472, 412) of the window) in its foreground colour.
+    const juce::Point<int> filter{kEqView.x - 16 + 472, kEqView.y - 48 + 412};
+    EXPECT_GT(count({filter.x, filter.y, 256, 132}, juce::Colour(0xFFE8A33Du)), 150);
 }
 
 TEST_F(EffectsWindow, SwappingTwoSlotsChangesTheAudio)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -123,6 +124,12 @@ TEST_F(LfoShapeWindow, TheSmoothKnobFlattensTheDrawnWaveAndTheLfo)
 
     OpenWindow(600);
     ClickAt(kShapeTab, 100, 500);
+    // With SOLVANE_E2E_SHOTS set, the window as it opens.
+    if (const char* folder = std::getenv("SOLVANE_E2E_SHOTS"))
+    {
+        juce::String error;
+        WriteWindowScreenshot(window->GetWindowId(), juce::File(folder).getChildFile("lfo-shape.png"), error);
+    }
     // The sine tops a quarter of the way along the strip, just below its upper edge.
     const int top = 380 / 4;
     EXPECT_GT(TopBrightness(window->GetWindowId(), top), 300);

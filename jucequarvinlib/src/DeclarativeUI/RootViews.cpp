@@ -1,4 +1,5 @@
 #include "DeclarativeUI/RootViews.h"
+#include "DeclarativeUI/OpenGLScreens.h"
 
 #include "DeclarativeUI/UIBuilder.h"
 
@@ -250,6 +251,8 @@ void RenderContext::ApplyClip(juce::Rectangle<int> scissor, juce::Rectangle<int>
 ViewComp::ViewComp(const std::string& name) : SmartComponent(name)
 {
     setOpaque(true);
+    // Leaves the areas of the screens the OpenGL pass draws transparent.
+    setCachedComponentImage(OpenGLScreens::MakeLayerPainter(*this));
 }
 
 ViewComp::~ViewComp()
@@ -321,6 +324,9 @@ void ViewComp::newOpenGLContextCreated()
 
 void ViewComp::SetOpenGLRendering(bool on)
 {
+    // The screens the pass drew paint themselves again, or the other way round.
+    if (mRenderingOn.load() != on)
+        repaint();
     mRenderingOn = on;
     mFrameWanted = mFrameWanted.load() || on;
     StartFrameTimer();
@@ -553,17 +559,30 @@ bool ViewComp::MayRender()
 void ViewComp::renderOpenGL()
 {
     using namespace juce::gl;
+    // The message thread may change the tree at any time it is not locked.
+    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool locked = messageManager && messageManager->currentThreadHasLockedMessageManager();
+    // Only frames that hold the lock paint components over the screens.
+    if (locked)
+        OpenGLScreens::FrameBegins(mRenderContext);
     // The draw query: a frame the views do not allow is not drawn at all.
     if (!mRenderingOn.load() || !MayRender() || !mContext)
         return;
-    const auto scale = static_cast<float>(mContext->getRenderingScale());
-    if (scale > 0 && scale != mRenderContext.renderScale.load())
-        mRenderContext.renderScale = scale;
+    // The editor's zoom scales the root view inside the render target: the
+    // pass draws the tree at the size its components are painted. The
+    // transform is read only while the message thread is locked.
+    if (locked)
+    {
+        auto scale = static_cast<float>(mContext->getRenderingScale());
+        const auto zoom = getTransform();
+        if (zoom.mat01 == 0.0f && zoom.mat10 == 0.0f && zoom.mat00 > 0.0f && zoom.mat00 == zoom.mat11)
+            scale *= zoom.mat00;
+        if (scale > 0 && scale != mRenderContext.renderScale.load())
+            mRenderContext.renderScale = scale;
+    }
     ++mRenderedFrames;
     glClear(GL_DEPTH_BUFFER_BIT);
-    // The message thread may change the tree at any time it is not locked.
-    const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager && messageManager->currentThreadHasLockedMessageManager())
+    if (locked)
     {
         if (mContextToAnnounce.exchange(false))
             NewOpenGLContextCreated();

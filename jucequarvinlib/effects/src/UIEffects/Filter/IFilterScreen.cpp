@@ -249,7 +249,7 @@ void IFilterScreen::mouseUp(const juce::MouseEvent& event)
 
 void IFilterScreen::PaintSmartComponent(juce::Graphics& g)
 {
-    if (DrawnByOpenGLAlone(*this))
+    if (DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
         return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
@@ -393,7 +393,9 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
         if (mFrameBuffersStale.exchange(false))
             ReleaseFrameBuffers();
         DeclarativeUI::RenderContext* context = FindRenderContext();
-        if (context == nullptr || PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
+        if (context == nullptr || getWidth() <= 0 || getHeight() <= 0)
+            return;
+        if (!DrawnByOpenGLAlone(*this) && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
             return;
         const float w = 2.0f * static_cast<float>(getWidth());
         const float h = static_cast<float>(getHeight());

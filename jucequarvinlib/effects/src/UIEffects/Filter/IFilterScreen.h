@@ -44,7 +44,7 @@ public:
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
-    // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
+    // Empty where an OpenGL pass draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
     void OpenGLContextClosing() override;

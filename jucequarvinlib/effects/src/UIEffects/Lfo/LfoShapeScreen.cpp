@@ -7,6 +7,7 @@
 #include "LookAndFeel/StyleAttributes.h"
 #include "OpenGL/OpenGLGraphicalUtility.h"
 #include "UIEffects/Screens/PaintedOverOpenGL.h"
+#include "UIEffects/Screens/SmoothEdge.h"
 
 #include "CException.h"
 #include "CLog.h"
@@ -248,6 +249,7 @@ void LfoShapeScreen::BuildGeometry()
     for (std::size_t i = 0; i < mShape.values.size(); ++i)
         points.push_back({static_cast<float>(i), Lfo::ValueHeight(mShape.values[i], mAmplitude, mMargin)});
     GLU::TriangulatePath(points, mLineStrip, 3.0f * GetGlobalScale());
+    mLinePoints = points;
     mFillPolygon.clear();
     if (!mDrawAlpha || points.empty())
         return;
@@ -313,6 +315,7 @@ void LfoShapeScreen::DrawFilledPath(float width, juce::Colour colour) const
 void LfoShapeScreen::DrawPath(juce::Colour colour)
 {
     namespace GLU = OpenGLGraphicalUtility;
+    DrawSmoothEdge(mLinePoints, colour, 3.0f * GetGlobalScale());
     GLU::SetColour(colour);
     GLU::DrawTriangleStrip(mLineStrip);
 }
@@ -323,7 +326,10 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     namespace GLU = OpenGLGraphicalUtility;
     try
     {
-        if (PaintedOverOpenGL(*this) || getWidth() <= 0 || getHeight() <= 0)
+        if (getWidth() <= 0 || getHeight() <= 0)
+            return;
+        if (FindRenderContext() != nullptr && !DrawnByOpenGLAlone(*this) &&
+            !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
             return;
         Shape();
         if (mGeometryStale)
@@ -444,7 +450,7 @@ void LfoShapeScreen::PaintSmartComponent(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
-    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this))
+    if (w <= 0.0f || h <= 0.0f || DrawnByOpenGLAlone(*this) || DeclarativeUI::OpenGLScreens::DrawnByPass(*this))
         return;
     const auto& shape = Shape();
     const float s = GetGlobalScale();

@@ -36,7 +36,7 @@ public:
     void UpdateAfterChildrenLoading() override;
     void UpdateLayout() override;
     void UpdateViewFromModel(uint32_t paramId) override;
-    // Not where the OpenGL pass alone draws the screen (see PaintedOverOpenGL.h).
+    // Empty where an OpenGL pass draws the screen (see PaintedOverOpenGL.h).
     void PaintSmartComponent(juce::Graphics& g) override;
     void RenderOpenGLWithinParentContext() override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -89,6 +89,8 @@ private:
     bool mDirty = false;
     bool mGeometryStale = true;
     std::vector<float> mLineStrip;
+    // The curve's centre line, for its smooth edge.
+    std::vector<juce::Point<float>> mLinePoints;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
 };

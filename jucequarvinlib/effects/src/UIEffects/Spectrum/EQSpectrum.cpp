@@ -2,8 +2,10 @@
 
 #include "UIEffects/Model/EqCurves.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "UIEffects/ParameterList.h"
+#include "UIEffects/Screens/SmoothEdge.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
@@ -770,7 +772,8 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
     namespace GLU = OpenGLGraphicalUtility;
-    if (PaintsLayersInSoftware())
+    // In a tree the pass draws the screen only over a root view's background.
+    if (FindRenderContext() != nullptr && !DeclarativeUI::OpenGLScreens::BeginDrawing(*this))
         return;
     Spectrum::RenderOpenGLWithinParentContext();
     try
@@ -799,6 +802,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
                 continue;
             mCurveFades[k].Advance();
             GLU::TriangulatePath(mCurvePoints[k], mCurveStrips[k], s * mCurveThickness[k]);
+            DrawSmoothEdge(mCurvePoints[k], juce::Colour(mCurveFades[k].current), s * mCurveThickness[k]);
             colour(mCurveFades[k].current);
             GLU::DrawTriangleStrip(mCurveStrips[k]);
         }

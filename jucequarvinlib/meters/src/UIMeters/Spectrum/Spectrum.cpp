@@ -1,5 +1,6 @@
 #include "UIMeters/Spectrum/Spectrum.h"
 
+#include "DeclarativeUI/OpenGLScreens.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -702,7 +703,11 @@ void Spectrum::DrawLayers(const Painter& painter)
     }
 }
 
-bool Spectrum::PaintsLayersInSoftware() { return FindRenderContext() != nullptr; }
+bool Spectrum::PaintsLayersInSoftware()
+{
+    // In a tree, unless a root view's pass draws the layers in this frame.
+    return FindRenderContext() != nullptr && !DeclarativeUI::OpenGLScreens::DrawnByPass(*this);
+}
 
 void Spectrum::PaintLayers(juce::Graphics& g)
 {
