@@ -475,7 +475,11 @@ void FlushTogether(juce::OpenGLContext& context, Flush&& flush)
 void ViewComp::IssueFrame()
 {
     if (!(mContext && mContext->isAttached() && mRenderingOn.load()))
+    {
+        // No frame comes: what waits for one is repainted now.
+        FlushPendingRepaints();
         return;
+    }
     // The frame carries the animation repaints that wait. A frame that
     // repaints components runs with the message thread locked, the only
     // frames in which the tree may be walked: when nothing waits, a
@@ -493,7 +497,6 @@ void ViewComp::IssueFrame()
     else
         mContext->triggerRepaint();
 }
-
 
 void ViewComp::FrameTimer::timerCallback()
 {
@@ -606,6 +609,8 @@ void ViewComp::renderOpenGL()
     if (scale > 0 && scale != mRenderContext.renderScale.load())
         mRenderContext.renderScale = scale;
     ++mRenderedFrames;
+    // Nothing draws with a depth test, so the depth buffer is never cleared:
+    // on a software renderer that clear costs a pass over the whole window.
     // The message thread may change the tree at any time it is not locked.
     const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
     if (messageManager && messageManager->currentThreadHasLockedMessageManager())
