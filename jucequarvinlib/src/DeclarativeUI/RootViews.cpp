@@ -443,23 +443,61 @@ void ViewComp::StartFrameTimer()
         FlushPendingRepaints();
         return;
     }
-    // A running timer draws the wanted frame at its next tick.
-    if (!mFrameWanted.load() || mFrameTimer.isTimerRunning())
+    // A running timer draws the wanted frame at its next tick; while meters
+    // animate, their tick carries it, so that one frame holds both.
+    if (!mFrameWanted.load() || mFrameTimer.isTimerRunning() || mAnimationTick.isTimerRunning())
         return;
     mFrameWanted = false;
     IssueFrame();
     mFrameTimer.startTimer(RepaintIntervalMs(mFrameLimit));
 }
 
+namespace
+{
+// The longest the render thread waits for the repaints of one frame.
+constexpr int kFlushWaitMs = 50;
+
+// Runs flush, which repaints several components, so that one frame of
+// context draws them all.
+template <typename Flush>
+void FlushTogether(juce::OpenGLContext& context, Flush&& flush)
+{
+    // JUCE's render thread takes a repaint's request at once and paints what
+    // is invalid once it holds the lock; every repaint that comes after it
+    // took the request asks for one more frame, which paints nothing but
+    // still composes and swaps the whole window. So the render thread first
+    // waits in queued work until every repaint is in, and further work makes
+    // it give up the request it took and take them all again, as one frame.
+    auto flushed = std::make_shared<juce::WaitableEvent>();
+    context.executeOnGLThread([flushed](juce::OpenGLContext&) { flushed->wait(kFlushWaitMs); }, false);
+    const juce::ScopeGuard release{[&] {
+        context.executeOnGLThread([](juce::OpenGLContext&) {}, false);
+        flushed->signal();
+    }};
+    flush();
+}
+}  // namespace
+
 void ViewComp::IssueFrame()
 {
     if (!(mContext && mContext->isAttached() && mRenderingOn.load()))
+    {
+        // No frame comes: what waits for one is repainted now.
+        FlushPendingRepaints();
         return;
-    // The frame carries the animation repaints that wait.
-    FlushPendingRepaints();
-    // A frame that repaints components runs with the message thread locked,
-    // the only frames in which the tree may be walked: a one-pixel repaint
-    // makes the frame one of them while parts of the tree draw through OpenGL.
+    }
+    // The frame carries the animation repaints that wait. A frame that
+    // repaints components runs with the message thread locked, the only
+    // frames in which the tree may be walked: when nothing waits, a
+    // one-pixel repaint makes the frame one of them while parts of the tree
+    // draw through OpenGL.
+    if (mPendingRepaints.size() > 1)
+    {
+        FlushTogether(*mContext, [this] { FlushPendingRepaints(); });
+        return;
+    }
+    if (FlushPendingRepaints())
+        return;
     if (mRenderContext.UsesOpenGL() && mRenderTarget)
         mRenderTarget->repaint(0, 0, 1, 1);
     else
@@ -470,7 +508,8 @@ void ViewComp::FrameTimer::timerCallback()
 {
     // An interface that holds still draws nothing: the timer stops at the
     // first tick without a request.
-    if (!mOwner.MayDrawFrames() || !mOwner.mFrameWanted.exchange(false))
+    // The animation tick, once it runs, takes over the wanted frames.
+    if (!mOwner.MayDrawFrames() || mOwner.mAnimationTick.isTimerRunning() || !mOwner.mFrameWanted.exchange(false))
     {
         stopTimer();
         return;
@@ -526,11 +565,21 @@ void ViewComp::AnimationTick::timerCallback()
 {
     // A few ticks without a repaint bridge the gaps between the meters'
     // own steps; after them the tick stops until something moves again.
-    if (mOwner.FlushPendingRepaints())
-        mIdleTicks = 0;
-    else if (++mIdleTicks >= kIdleTicksBeforeStop)
-        stopTimer();
+    // A frame the OpenGL parts asked for meanwhile comes with the repaints.
+    const bool frameWanted = mOwner.mFrameWanted.exchange(false);
     if (!mOwner.MayDrawFrames())
+    {
+        mOwner.mFrameWanted = mOwner.mFrameWanted.load() || frameWanted;
+        stopTimer();
+        mOwner.FlushPendingRepaints();
+        return;
+    }
+    if (frameWanted || !mOwner.mPendingRepaints.empty())
+    {
+        mIdleTicks = 0;
+        mOwner.IssueFrame();
+    }
+    else if (++mIdleTicks >= kIdleTicksBeforeStop)
         stopTimer();
 }
 
@@ -581,7 +630,8 @@ void ViewComp::renderOpenGL()
             mRenderContext.renderScale = scale;
     }
     ++mRenderedFrames;
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Nothing draws with a depth test, so the depth buffer is never cleared:
+    // on a software renderer that clear costs a pass over the whole window.
     if (locked)
     {
         if (mContextToAnnounce.exchange(false))

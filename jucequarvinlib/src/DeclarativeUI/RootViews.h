@@ -134,15 +134,17 @@ public:
     void SetFramesPaused(bool paused);
     void visibilityChanged() override;
     // Any thread: one more frame, at the next tick of the frame limit (at
-    // once when no frame was drawn within the last tick). The timer stops
-    // at the first tick that finds no request.
+    // once when no frame was drawn within the last tick), or at the next
+    // animation tick while that runs. The timer stops at the first tick
+    // that finds no request.
     void RequestFrame();
     bool IsFrameWanted() const { return mFrameWanted.load(); }
     // Message thread: animating widgets repaint here rather than each on its
     // own timer, so that one frame carries them all. The repaints wait for
     // the next animation tick (at most kAnimationRate a second and never
-    // faster than the frame limit), or for a frame drawn earlier; the tick
-    // stops a few ticks after the last repaint. With no
+    // faster than the frame limit), or for a frame drawn earlier, and reach
+    // the context as one request; the tick stops a few ticks after the last
+    // repaint. With no
     // frames to wait for (no context yet, hidden, rendering off) they happen
     // at once.
     void RepaintAtNextFrame(juce::Component& component);

@@ -4,6 +4,7 @@
 #include "CLog.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/AFont.h"
+#include "LookAndFeel/FocusCaret.h"
 #include "LookAndFeel/StyleAttributes.h"
 
 #include <algorithm>
@@ -734,6 +735,11 @@ void ALookAndFeel::drawDocumentWindowTitleBar(juce::DocumentWindow& window, juce
     g.setFont(title);
     g.setColour(kLafWhite);
     g.drawText(window.getName(), textX, (h - 20) / 2, textW, 20, juce::Justification::centredLeft, true);
+}
+
+juce::CaretComponent* ALookAndFeel::createCaretComponent(juce::Component* keyFocusOwner)
+{
+    return new FocusCaret(keyFocusOwner);
 }
 
 juce::Button* ALookAndFeel::createDocumentWindowButton(int buttonType)

@@ -82,6 +82,8 @@ public:
     void drawDocumentWindowTitleBar(juce::DocumentWindow&, juce::Graphics&, int w, int h, int titleSpaceX,
                                     int titleSpaceW, const juce::Image* icon, bool drawTitleTextOnLeft) override;
     juce::Button* createDocumentWindowButton(int buttonType) override;
+    // Carets blink only while their editor has the focus.
+    juce::CaretComponent* createCaretComponent(juce::Component* keyFocusOwner) override;
     // Every font by name resolves to a bundled one: the glyph and icon fonts
     // by their names, any other (the system's sans, serif, mono included) to
     // Inter, semi-bold when bold. Text looks the same on every machine.

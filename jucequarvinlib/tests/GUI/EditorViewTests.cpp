@@ -312,9 +312,25 @@ TEST_F(OpenEditor, FramesAskedForFromAnyThreadArePacedByTheFrameLimit)
 // stops once nothing moves.
 TEST_F(OpenEditor, AnimationRepaintsWaitForOneSharedFrame)
 {
+    // A busy message thread: each repaint of a meter takes a while, so that
+    // the render thread wakes between them.
+    struct SlowRepaint : juce::CachedComponentImage
+    {
+        explicit SlowRepaint(juce::Component& owner) : owner(owner) {}
+        void paint(juce::Graphics& g) override { owner.paintEntireComponent(g, false); }
+        bool invalidateAll() override { return Wait(); }
+        bool invalidate(const juce::Rectangle<int>&) override { return Wait(); }
+        void releaseResources() override {}
+        static bool Wait()
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            return true;
+        }
+        juce::Component& owner;
+    };
     struct Meter : juce::Component
     {
-        explicit Meter(const JucedViewComp& root) : root(root) {}
+        explicit Meter(const JucedViewComp& root) : root(root) { setCachedComponentImage(new SlowRepaint(*this)); }
         void paint(juce::Graphics&) override { frame = root.GetRenderedFrameCount(); }
         const JucedViewComp& root;
         std::atomic<int> frame{-1};
@@ -329,6 +345,7 @@ TEST_F(OpenEditor, AnimationRepaintsWaitForOneSharedFrame)
     }
     StartOpenGL();
     SettleFrames(200);
+    const int before = Frames();
     for (auto& meter : meters)
         meter->frame = -1;
     // Asked for in turn, even after a still spell, each waits once for the tick.
@@ -336,6 +353,8 @@ TEST_F(OpenEditor, AnimationRepaintsWaitForOneSharedFrame)
         mRoot.RepaintAtNextFrame(*meter);
     mRoot.RepaintAtNextFrame(*meters[1]);
     EXPECT_TRUE(mRoot.IsAnimationTickRunning());
+    // A frame the OpenGL parts ask for meanwhile comes with them.
+    mRoot.RequestFrame();
     EXPECT_EQ(mRoot.GetPendingRepaintCount(), meters.size());
     EXPECT_TRUE(std::all_of(meters.begin(), meters.end(), [](const auto& m) { return m->frame < 0; }));
     ASSERT_TRUE(JuceTestSupport::PumpMessagesUntil(
@@ -343,6 +362,8 @@ TEST_F(OpenEditor, AnimationRepaintsWaitForOneSharedFrame)
     for (auto& meter : meters)
         EXPECT_EQ(meter->frame, meters[0]->frame) << "painted in one frame";
     EXPECT_TRUE(JuceTestSupport::PumpMessagesUntil([this] { return !mRoot.IsAnimationTickRunning(); }, 1000));
+    // One frame in all: none after it that would paint nothing.
+    EXPECT_EQ(Frames() - before, 1);
     // A detached context leaves nothing waiting for a frame.
     mRoot.RepaintAtNextFrame(*meters[2]);
     mRoot.RepaintAtNextFrame(*meters[3]);
