@@ -14,6 +14,7 @@
 #include "UIEffects/Cables/CableInput.h"
 
 #include "CException.h"
+#include "CLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,14 @@ namespace
 {
 constexpr int kGainRange = 40;
 constexpr const char* kSource = "jucequarvinlib/src/widgets/kordev1/DeprecatedParamEQ";
+// Far beyond any screen: margins, sizes and line loops built from these stay small and inside int.
+constexpr int kMaxPointSize = 256;
+constexpr int kMaxGridLines = 256;
+
+void LogError(const char* step, const std::exception& e)
+{
+    CLog::Log("gui", CLog::kError, std::string("DeprecatedParamEQ [ ") + step + " ] ", e.what());
+}
 
 // The builder keeps the instrument it builds for to itself; its own
 // member, read through a derived class, saves every widget a rebuild.
@@ -105,6 +114,13 @@ DeprecatedParamEQ* DeprecatedParamEQ::Create(xml_tools::Node* node, const std::s
     if (options.freqLines < 1 || options.dbLines == 0)
         throw CException("[" + name + "] param-eq needs freq-lines of at least 1 and dB-lines other than 0.",
                          kSource, __LINE__);
+    if (options.freqLines > kMaxGridLines || options.dbLines < -kMaxGridLines || options.dbLines > kMaxGridLines)
+        throw CException("[" + name + "] param-eq needs freq-lines and dB-lines within " +
+                             std::to_string(kMaxGridLines) + " either way.",
+                         kSource, __LINE__);
+    if (options.pointSize < 0 || options.pointSize > kMaxPointSize)
+        throw CException("[" + name + "] param-eq needs point-size within 0 .. " + std::to_string(kMaxPointSize) + ".",
+                         kSource, __LINE__);
     auto* screen = new DeprecatedParamEQ(name, shared.generator, record.paramIds, options);
     if (shared.paramTooltipRegistrar != nullptr && record.showTooltip)
         shared.paramTooltipRegistrar->RegisterParamTooltip(screen, screen, node, shared);
@@ -122,8 +138,8 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name, DeclarativeUI::IPa
     {
         mLeft = 35;
         mBottom = 14;
-        mRight = options.pointSize;
-        mTop = options.pointSize / 2;
+        mRight = std::clamp(options.pointSize, 0, kMaxPointSize);
+        mTop = mRight / 2;
     }
     mBands[0].kind = ParamEq::BandKind::LowShelf;
     mBands[3].kind = ParamEq::BandKind::HighShelf;
@@ -186,10 +202,22 @@ void DeprecatedParamEQ::UpdateBand(std::size_t b)
 
 void DeprecatedParamEQ::UpdateViewFromModel(uint32_t)
 {
-    for (std::size_t b = 0; b < mBands.size(); ++b)
-        UpdateBand(b);
-    ParamEq::RebuildCurve(mBands, GetAxis(), mPaths);
-    repaint();
+    try
+    {
+        for (std::size_t b = 0; b < mBands.size(); ++b)
+            UpdateBand(b);
+        ParamEq::RebuildCurve(mBands, GetAxis(), mPaths);
+        repaint();
+    }
+    catch (const std::exception& e)
+    {
+        LogError("UpdateViewFromModel", e);
+    }
+}
+
+float DeprecatedParamEQ::GainOf(std::size_t band) const
+{
+    return std::clamp(mBands[band].gainValue, 0.0f, 1.0f);
 }
 
 float DeprecatedParamEQ::GainFromY(float y) const
@@ -213,26 +241,47 @@ std::vector<int> DeprecatedParamEQ::GrabbedPositions() const
 
 void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& event)
 {
-    if (DraggablePoint::IsDisabledInTree(*this))
-        return;
-    Press(event.position, event.mods.isPopupMenu());
-    SmartComponent::mouseDown(event);
+    try
+    {
+        if (DraggablePoint::IsDisabledInTree(*this))
+            return;
+        Press(event.position, event.mods.isPopupMenu());
+        SmartComponent::mouseDown(event);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("mouseDown", e);
+    }
 }
 
 void DeprecatedParamEQ::mouseDrag(const juce::MouseEvent& event)
 {
-    if (DraggablePoint::IsDisabledInTree(*this))
-        return;
-    Drag(event.position, event.mods.isPopupMenu(), static_cast<float>(event.getDistanceFromDragStartY()));
-    SmartComponent::mouseDrag(event);
+    try
+    {
+        if (DraggablePoint::IsDisabledInTree(*this))
+            return;
+        Drag(event.position, event.mods.isPopupMenu(), static_cast<float>(event.getDistanceFromDragStartY()));
+        SmartComponent::mouseDrag(event);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("mouseDrag", e);
+    }
 }
 
 void DeprecatedParamEQ::mouseUp(const juce::MouseEvent& event)
 {
-    if (DraggablePoint::IsDisabledInTree(*this))
-        return;
-    Release();
-    SmartComponent::mouseUp(event);
+    try
+    {
+        if (DraggablePoint::IsDisabledInTree(*this))
+            return;
+        Release();
+        SmartComponent::mouseUp(event);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("mouseUp", e);
+    }
 }
 
 void DeprecatedParamEQ::Press(juce::Point<float> position, bool popup)
@@ -246,7 +295,7 @@ void DeprecatedParamEQ::Press(juce::Point<float> position, bool popup)
     for (std::size_t b = 0; b < mBands.size(); ++b)
     {
         const double px = ParamEq::FreqValueToX(mBands[b], axis);
-        const double py = static_cast<double>(mTop) + (1.0 - mBands[b].gainValue) * plotH;
+        const double py = static_cast<double>(mTop) + (1.0 - GainOf(b)) * plotH;
         const double d = (px - position.x) * (px - position.x) + (py - position.y) * (py - position.y);
         if (mBands[b].on && d < best)
         {
@@ -319,7 +368,7 @@ void DeprecatedParamEQ::SetBandFromMouse(int grabbed, float value, bool popup, f
 int DeprecatedParamEQ::PointDrawSize() const
 {
     if (GetImage("pin-image").isValid() && mReferenceHeight > 0)
-        return getHeight() * mPinHeight / mReferenceHeight;
+        return static_cast<int>(static_cast<int64_t>(getHeight()) * mPinHeight / mReferenceHeight);
     return mOptions.pointSize;
 }
 
@@ -410,7 +459,7 @@ void DeprecatedParamEQ::PaintSmartComponent(juce::Graphics& g)
         if (!mBands[b].on)
             continue;
         const int x = ParamEq::FreqValueToX(mBands[b], axis);
-        const int y = static_cast<int>((1.0f - mBands[b].gainValue) * static_cast<float>(plotH)) + axis.top;
+        const int y = static_cast<int>((1.0f - GainOf(b)) * static_cast<float>(plotH)) + axis.top;
         if (pin)
             g.drawImage(GetImage("pin-image"),
                         juce::Rectangle<float>(static_cast<float>(x - size / 2), static_cast<float>(y - size / 2),

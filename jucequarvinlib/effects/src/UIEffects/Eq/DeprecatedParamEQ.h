@@ -42,7 +42,8 @@ public:
     };
 
     // Throws for only one of "min-freq" and "max-freq", a "pin-image" that
-    // names no image, fewer than 14 parameters, and axes it cannot draw.
+    // names no image, fewer than 14 parameters, axes it cannot draw, and
+    // "point-size", "freq-lines" or "dB-lines" beyond 256.
     static DeprecatedParamEQ* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     // Whether the factory builds this screen rather than the five-band one.
     static bool UsedFor(const SShared& shared);
@@ -75,6 +76,8 @@ private:
     void UpdateBand(std::size_t band);
     void SetBandFromMouse(int grabbed, float value, bool popup, float freqValue);
     float GainFromY(float y) const;
+    // The band's gain value held to the plot.
+    float GainOf(std::size_t band) const;
     std::vector<int> GrabbedPositions() const;
     uint32_t Id(int position) const { return mIds.at(static_cast<std::size_t>(position)); }
     float Value(int position);

@@ -159,13 +159,14 @@ void MultiBandEQBand::NudgeQ(float delta)
 MultiBandEQ* MultiBandEQ::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
 {
     SParameterAttribute record = ReadParameterList(node, name, shared, false);
+    // The same texts as every parameter-driven widget gives.
     if (record.paramIds.empty())
-        throw CException(name + ": the multi-band EQ needs a parameter.", kMultiBandFile, __LINE__);
+        throw CException("Init failed, no param id defined for component" + name, kMultiBandFile, __LINE__);
     uint32_t edited = kNoParam;
     for (std::size_t i = 0; i < record.paramNames.size(); ++i)
     {
         if (record.paramNames[i] != "EditedBand")
-            throw CException(name + ": unsupported parameter " + record.paramNames[i] + ".", kMultiBandFile, __LINE__);
+            throw CException(name + " : unsupported parameter " + record.paramNames[i], kMultiBandFile, __LINE__);
         edited = record.paramIds[i];
     }
     auto screen = std::make_unique<MultiBandEQ>(name, shared.generator, record.paramIds, edited);

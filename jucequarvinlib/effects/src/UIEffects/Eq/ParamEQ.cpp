@@ -11,6 +11,7 @@
 #include "UIEffects/Cables/CableInput.h"
 
 #include "CException.h"
+#include "CLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,14 @@ constexpr int kParamEqLowest = 12;
 constexpr int kParamEqHighest = 20000;
 constexpr int kParamEqGainRange = 30;
 constexpr int kParamEqLeft = 0, kParamEqBottom = 0, kParamEqRight = 1, kParamEqTop = 1;
+// Far beyond any screen: sizes and line loops built from these stay small and inside int.
+constexpr int kMaxPointSize = 256;
+constexpr int kMaxGridLines = 256;
+
+void LogError(const char* step, const std::exception& e)
+{
+    CLog::Log("gui", CLog::kError, std::string("ParamEQ [ ") + step + " ] ", e.what());
+}
 
 void DashedLine(juce::Graphics& g, float x1, float y1, float x2, float y2, float s)
 {
@@ -73,10 +82,26 @@ ParamEQ* ParamEQ::Create(xml_tools::Node* node, const std::string& name, SShared
     }
     if (options.freqLines < 1)
         throw std::runtime_error("mNumGridLines must be greater than 0. ParamEQEditor");
+    if (options.freqLines > kMaxGridLines)
+        throw CException("[" + name + "] freq-lines must not exceed " + std::to_string(kMaxGridLines) + ".",
+                         "ParamEQEditor", __LINE__);
     // The dB step divides by the line count.
     if (options.dbLines == 0)
         throw CException("[" + name + "] dB-lines must not be 0.", "ParamEQEditor", __LINE__);
+    if (options.dbLines < -kMaxGridLines || options.dbLines > kMaxGridLines)
+        throw CException("[" + name + "] dB-lines must lie within -" + std::to_string(kMaxGridLines) + " .. " +
+                             std::to_string(kMaxGridLines) + ".",
+                         "ParamEQEditor", __LINE__);
+    if (options.pointSize < 0 || options.pointSize > kMaxPointSize)
+        throw CException("[" + name + "] point-size must lie within 0 .. " + std::to_string(kMaxPointSize) + ".",
+                         "ParamEQEditor", __LINE__);
     return new ParamEQ(name, shared.generator, record.paramIds, options);
+}
+
+int ParamEQ::ScaledPointSize()
+{
+    const float size = static_cast<float>(std::clamp(mOptions.pointSize, 0, kMaxPointSize)) * GetGlobalScale();
+    return std::isfinite(size) ? static_cast<int>(std::clamp(size, 0.0f, 16.0f * kMaxPointSize)) : 0;
 }
 
 int ParamEQ::FreqPosition(std::size_t band)
@@ -109,8 +134,7 @@ ParamEQ::ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGen
             mBands[b].customHigh = 20000.0f;
         }
     }
-    const float scale = GetGlobalScale();
-    const int size = static_cast<int>(static_cast<float>(options.pointSize) * scale);
+    const int size = ScaledPointSize();
     for (int b = 0; b < kBands; ++b)
     {
         auto point = std::make_unique<DraggablePoint>("Point " + std::to_string(b), this, b, juce::Point<int>(0, 0));
@@ -162,10 +186,17 @@ void ParamEQ::UpdateAfterChildrenLoading()
 
 void ParamEQ::UpdateLayout()
 {
-    SmartComponent::UpdateLayout();
-    const int size = static_cast<int>(static_cast<float>(mOptions.pointSize) * GetGlobalScale());
-    for (auto& point : mPoints)
-        point->setSize(size, size);
+    try
+    {
+        SmartComponent::UpdateLayout();
+        const int size = ScaledPointSize();
+        for (auto& point : mPoints)
+            point->setSize(size, size);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("UpdateLayout", e);
+    }
     UpdateViewFromModel(kNoParam);
 }
 
@@ -192,6 +223,18 @@ void ParamEQ::UpdateBand(std::size_t b)
 }
 
 void ParamEQ::UpdateViewFromModel(uint32_t paramId)
+{
+    try
+    {
+        Refresh(paramId);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("UpdateViewFromModel", e);
+    }
+}
+
+void ParamEQ::Refresh(uint32_t paramId)
 {
     if (mSelectionId != kNoParam && paramId == mSelectionId)
     {
@@ -228,7 +271,14 @@ void ParamEQ::SelectBand(std::size_t band)
 
 void ParamEQ::OnPointPressed(DraggablePoint*, int index, juce::Point<int>, const juce::MouseEvent&)
 {
-    PressPoint(index);
+    try
+    {
+        PressPoint(index);
+    }
+    catch (const std::exception& e)
+    {
+        LogError("OnPointPressed", e);
+    }
 }
 
 void ParamEQ::PressPoint(int index)
@@ -243,7 +293,14 @@ void ParamEQ::PressPoint(int index)
 
 void ParamEQ::OnPointDragged(DraggablePoint*, int index, juce::Point<int> position, const juce::MouseEvent& event)
 {
-    DragPoint(index, position, event.mods.isPopupMenu(), event.getDistanceFromDragStartY());
+    try
+    {
+        DragPoint(index, position, event.mods.isPopupMenu(), event.getDistanceFromDragStartY());
+    }
+    catch (const std::exception& e)
+    {
+        LogError("OnPointDragged", e);
+    }
 }
 
 void ParamEQ::DragPoint(int index, juce::Point<int> position, bool popup, int dy)
@@ -274,7 +331,14 @@ void ParamEQ::DragPoint(int index, juce::Point<int> position, bool popup, int dy
 
 void ParamEQ::OnPointDoubleClicked(DraggablePoint*, int index, const juce::MouseEvent& event)
 {
-    DoubleClickPoint(index, event.mods.isPopupMenu());
+    try
+    {
+        DoubleClickPoint(index, event.mods.isPopupMenu());
+    }
+    catch (const std::exception& e)
+    {
+        LogError("OnPointDoubleClicked", e);
+    }
 }
 
 void ParamEQ::DoubleClickPoint(int index, bool popup)

@@ -39,8 +39,9 @@ public:
         std::string pinImage;
     };
 
-    // Throws for fewer than 18 parameters, "freq-lines" below 1, "dB-lines"
-    // of 0 or a "pin-image" that names no image.
+    // Throws for fewer than 18 parameters, "freq-lines" outside 1 .. 256,
+    // "dB-lines" of 0 or beyond 256 either way, "point-size" outside 0 .. 256,
+    // or a "pin-image" that names no image.
     static ParamEQ* Create(xml_tools::Node* node, const std::string& name, SShared& shared);
     ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
             const std::vector<uint32_t>& ids, const Options& options);
@@ -71,6 +72,8 @@ public:
 
 private:
     void UpdateBand(std::size_t band);
+    void Refresh(uint32_t paramId);
+    int ScaledPointSize();
     uint32_t Id(int position) const { return mIds.at(static_cast<std::size_t>(position)); }
     float Value(int position);
     static int FreqPosition(std::size_t band);

@@ -30,6 +30,8 @@ namespace
 {
 constexpr const char* kSpectrumFile = "jucequarvinlib/src/widgets/EQSpectrum";
 constexpr uint32_t kDefaultColour = 0xFFFFE4C4u;
+// A stroked curve's triangle strip: ten floats per segment.
+constexpr std::size_t kStripFloatsPerColumn = 10;
 
 // Decimal, leading blanks skipped, reading stops at the first other character.
 std::optional<int> ParseLeadingInt(std::string_view text)
@@ -230,6 +232,7 @@ void EQSpectrum::SizeCurves(std::size_t count)
     mCurveFades.assign(count, ColourFade{0, 0, 0, 1, -1, 0});
     mCurvePoints.assign(count, {});
     mCurveStrips.assign(count, {});
+    mDrawable.assign(count, 0);
 }
 
 void EQSpectrum::SetSpecificAttributes(xml_tools::Node* node, const std::string& name, SShared& shared,
@@ -360,7 +363,9 @@ void EQSpectrum::SetFilterMaxDb(int db)
 void EQSpectrum::FillBetweenFilters(const std::string& text, int enable)
 {
     const auto pair = ParsePair(text);
-    if (!pair || pair->first < 1 || pair->second < 1)
+    const auto curves = mCurveValues.size();
+    if (!pair || pair->first < 1 || pair->second < 1 || static_cast<std::size_t>(pair->first) > curves ||
+        static_cast<std::size_t>(pair->second) > curves)
     {
         CLog::Log("gui", CLog::kWarning, getName().toStdString(), ": FillBetweenFilters: bad pair ", text);
         return;
@@ -415,8 +420,7 @@ void EQSpectrum::UpdateViewFromModel(uint32_t paramId)
             const auto at = std::find(mFeedbackParamIds.begin(), mFeedbackParamIds.end(), paramId);
             if (at == mFeedbackParamIds.end())
             {
-                if (paramId != mWidthParamId)
-                    Spectrum::UpdateViewFromModel(paramId);
+                Spectrum::UpdateViewFromModel(paramId);
                 return;
             }
             const auto k = static_cast<std::size_t>(at - mFeedbackParamIds.begin());
@@ -444,12 +448,22 @@ void EQSpectrum::UpdateViewFromModel(uint32_t paramId)
         if (band)
             mCurvesDirty = true;
         else
+        {
             Spectrum::UpdateViewFromModel(paramId);
+            NoteSampleRate();
+        }
     }
     catch (const std::exception& e)
     {
         CLog::Log("gui", CLog::kError, "EQSpectrum [ UpdateViewFromModel ] ", e.what());
     }
+}
+
+void EQSpectrum::NoteSampleRate()
+{
+    // A forced curve worked out before the rate was known sits on provisional columns.
+    if (mCurveMode != CurveMode::FromFeedback && mAnalysis.SampleRate() != mCurveSampleRate)
+        mCurvesDirty = true;
 }
 
 void EQSpectrum::UpdateLayout()
@@ -462,6 +476,12 @@ void EQSpectrum::UpdateLayout()
             const float position = controller->GetMapping().ValueToPosition(static_cast<float>(w));
             SetValue(mWidthParamId, false, std::isfinite(position) ? std::clamp(position, 0.0f, 1.0f) : 0.0f);
         }
+    // The drawing pass fills these in place, so it never allocates for them.
+    for (std::size_t k = 0; k < mCurvePoints.size(); ++k)
+    {
+        mCurvePoints[k].assign(static_cast<std::size_t>(w), {0.0f, 0.0f});
+        mCurveStrips[k].reserve(kStripFloatsPerColumn * static_cast<std::size_t>(w));
+    }
     if (mCurveMode != CurveMode::FromFeedback)
         mCurvesDirty = true;
     for (std::size_t k = 0; k < mCurveFades.size(); ++k)
@@ -474,6 +494,7 @@ void EQSpectrum::timerCallback()
     Spectrum::timerCallback();
     try
     {
+        NoteSampleRate();
         if (mCurvesDirty && isShowing())
         {
             if (mCurveMode != CurveMode::FromFeedback)
@@ -495,9 +516,12 @@ void EQSpectrum::timerCallback()
 
 std::vector<float> EQSpectrum::ColumnEdges() const
 {
+    if (mAnalysis.SampleRate() > 0.0f)
+        return mAnalysis.ColumnEdges();
+    // Before the first rate the spectrum has no columns yet: the settings' axis stands in.
     const int n = std::max(0, getWidth());
-    const float fmin = mAnalysis.SampleRate() > 0.0f ? mAnalysis.MinFrequency() : mSettings.minFrequency;
-    const float fmax = mAnalysis.SampleRate() > 0.0f ? mAnalysis.MaxFrequency() : mSettings.maxFrequency;
+    const float fmin = mSettings.minFrequency;
+    const float fmax = mSettings.maxFrequency;
     std::vector<float> edges(static_cast<std::size_t>(n) + 1);
     for (int i = 0; i <= n; ++i)
     {
@@ -525,9 +549,11 @@ float EQSpectrum::BandValue(uint32_t id)
 
 void EQSpectrum::ComputeForcedCurve()
 {
+    mCurveSampleRate = mAnalysis.SampleRate();
+    // One frequency per column of the drawn curve: its lower edge, 0 past the end of the list.
+    const std::size_t columns = mCurvePoints.empty() ? 0 : mCurvePoints[0].size();
     std::vector<float> edges = ColumnEdges();
-    if (!edges.empty())
-        edges.pop_back();
+    edges.resize(columns, 0.0f);
     std::vector<float>& out = mCurveValues[0];
     if (edges.empty())
     {
@@ -790,13 +816,14 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         const auto colour = [](uint32_t argb) { GLU::SetColour(juce::Colour(argb)); };
         // Every drawable curve's points first: a fill may join a hidden curve.
-        std::vector<bool> drawable(mCurveValues.size(), false);
-        for (std::size_t k = 0; k < mCurveValues.size() && k < mCurvePoints.size(); ++k)
+        std::vector<uint8_t>& drawable = mDrawable;
+        std::fill(drawable.begin(), drawable.end(), uint8_t{0});
+        for (std::size_t k = 0; k < mCurveValues.size() && k < mCurvePoints.size() && k < drawable.size(); ++k)
         {
             mCurvePoints[k].clear();
             if (mCurveValues[k].size() != static_cast<std::size_t>(width) || !mActiveCurves[k])
                 continue;
-            drawable[k] = true;
+            drawable[k] = 1;
             CurvePoints(k, mCurvePoints[k]);
             if (!mDisplayedCurves[k] && !mCurveFades[k].Running())
                 continue;

@@ -72,7 +72,8 @@ public:
     int HandleAt(juce::Point<int> mouse);
     // The force modes' curve, worked out from the band parameters.
     void ComputeForcedCurve();
-    // Column edge frequencies, one more than the columns.
+    // Column edge frequencies, one more than the columns: the spectrum's own
+    // once it knows its rate, the settings' axis before.
     std::vector<float> ColumnEdges() const;
 
     CurveMode GetMode() const { return mCurveMode; }
@@ -91,11 +92,16 @@ public:
     uint32_t GetWidthParamId() const { return mWidthParamId; }
     // The curves as drawn: one point per column, y in pixels up from the bottom.
     void CurvePoints(std::size_t curve, std::vector<juce::Point<float>>& out) const;
+    // Room the drawing pass has for a curve's points and strip floats.
+    std::size_t CurvePointRoom(std::size_t curve) const { return mCurvePoints.at(curve).capacity(); }
+    std::size_t CurveStripRoom(std::size_t curve) const { return mCurveStrips.at(curve).capacity(); }
     // Advances every running fade by one drawn frame, as a paint does.
     void AdvanceFades();
 
 private:
     void SizeCurves(std::size_t count);
+    // Force modes: marks the curve for recomputing once the spectrum's rate changed.
+    void NoteSampleRate();
     void PaintDbLabels(juce::Graphics& g);
     // The band value in its own units, through its parameter's mapping.
     float BandValue(uint32_t id);
@@ -128,6 +134,8 @@ private:
     // The OpenGL pass's vertices; their capacity stays across frames.
     std::vector<std::vector<juce::Point<float>>> mCurvePoints;
     std::vector<std::vector<float>> mCurveStrips;
+    std::vector<uint8_t> mDrawable;
+    float mCurveSampleRate = 0.0f;
     ColourFade mFillFade;
     bool mRightClickControl = false;
     juce::Point<int> mMousePosition{-100, -100};

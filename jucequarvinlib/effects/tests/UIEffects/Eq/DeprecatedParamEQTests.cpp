@@ -164,6 +164,34 @@ TEST_F(DeprecatedParamEqWidget, APressGrabsTheNearestBandWithinReachAndMovesItIn
     eq->Release();
 }
 
+TEST_F(DeprecatedParamEqWidget, AGainBeyondItsRangeSitsAtThePlotEdge)
+{
+    Param(kLowGain).value = 1.0e30f;
+    Param(kHighGain).value = -1.0e30f;
+    auto* eq = BuildOld();
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    const auto axis = eq->GetAxis();
+    const float x = static_cast<float>(Effects::ParamEq::FreqValueToX(eq->Bands()[0], axis));
+    eq->Press({x, static_cast<float>(axis.top)}, false);
+    EXPECT_EQ(eq->GrabbedBand(), 1) << "the low shelf's point is held at the top edge";
+    eq->Release();
+    const juce::Image shot = eq->createComponentSnapshot(eq->getLocalBounds(), false, 1.0f);
+    EXPECT_GT(shot.getPixelAt(static_cast<int>(x), axis.top + 1).getAlpha(), 0) << "and drawn there";
+}
+
+TEST_F(DeprecatedParamEqWidget, AWriteTheHostRefusesStaysInsideTheScreen)
+{
+    for (uint32_t id = 1; id <= 14; ++id)
+        Param(id).failWrites = true;
+    auto* eq = BuildOld();
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    const juce::Point<float> p = PointOf(*eq, 0);
+    EXPECT_NO_THROW(eq->mouseDown(WidgetTests::MouseAt(*eq, p)));
+    EXPECT_NO_THROW(eq->mouseDrag(WidgetTests::MouseAt(*eq, p + juce::Point<float>(0.0f, -20.0f))));
+    EXPECT_NO_THROW(eq->mouseUp(WidgetTests::MouseAt(*eq, p)));
+    EXPECT_FLOAT_EQ(Param(kLowGain).value, 0.5f);
+}
+
 TEST_F(DeprecatedParamEqWidget, ARightDragChangesAPeaksQAndNothingOnAShelf)
 {
     Param(kBell1Q).value = 0.6f;
@@ -260,6 +288,11 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"pin-image=\"no-such-pin.png\"", 14, "Can't find image no-such-pin.png"},
                       RefusedCase{"", 13, "needs 14 parameters"},
                       RefusedCase{"min-freq=\"0\" max-freq=\"100\"", 14, "min-freq"},
-                      RefusedCase{"freq-lines=\"0\"", 14, "freq-lines"}));
+                      RefusedCase{"freq-lines=\"0\"", 14, "freq-lines"},
+                      RefusedCase{"freq-lines=\"99999999\"", 14, "within 256 either way"},
+                      RefusedCase{"dB-lines=\"2147483647\"", 14, "within 256 either way"},
+                      RefusedCase{"dB-lines=\"-2147483648\"", 14, "within 256 either way"},
+                      RefusedCase{"point-size=\"2147483647\"", 14, "point-size within 0 .. 256"},
+                      RefusedCase{"point-size=\"-10\"", 14, "point-size within 0 .. 256"}));
 
 }  // namespace

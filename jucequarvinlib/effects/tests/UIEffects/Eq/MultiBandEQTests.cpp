@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <fstream>
 
 namespace
@@ -98,6 +99,7 @@ struct RefusedCase
     const char* name;
     std::string bands;
     const char* message;
+    const char* params = nullptr;  // the screen's own binding when not the default
 };
 
 class MultiBandRefused : public MultiBandScreen, public ::testing::WithParamInterface<RefusedCase>
@@ -106,7 +108,8 @@ class MultiBandRefused : public MultiBandScreen, public ::testing::WithParamInte
 
 TEST_P(MultiBandRefused, BuildsNothing)
 {
-    EXPECT_EQ(Build(Screen(GetParam().bands)), nullptr);
+    const auto& param = GetParam();
+    EXPECT_EQ(Build(param.params ? Screen(param.bands, param.params) : Screen(param.bands)), nullptr);
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
 }
 
@@ -121,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Two bands against the three values of EditedBand.
         RefusedCase{"EditedBandCount", MultiBandScreen::BandXml(0, "Peak") + MultiBandScreen::BandXml(1, "Peak"),
                     "multibandeq EQ: the number of bands (2) must match the number of values in the EditedBand "
-                    "param (3)."}),
+                    "param (3)."},
+        RefusedCase{"ForeignName", MultiBandScreen::ThreeBands(), "EQ : unsupported parameter Selected",
+                    "<multiple_params param=\"1\" title=\"Selected\"/>"},
+        RefusedCase{"NoParameter", MultiBandScreen::ThreeBands(), "Init failed, no param id defined for componentEQ",
+                    ""}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MultiBandScreen, NeutralBandsDrawTheZeroLineAndPointsSitOnTheirFrequencies)
@@ -185,5 +192,18 @@ TEST_F(MultiBandScreen, ABandWithoutQIgnoresQDrags)
     eq->OnPointDragged(&point, 0, point.GetCentre(), MouseAt(point, {5.0f, 70.0f}, right));
     EXPECT_FLOAT_EQ(eq->Band(0).Q(), 0.7f);
 }
-}  // namespace
 
+TEST_F(MultiBandScreen, SetPointsColorRecoloursEveryPoint)
+{
+    MultiBandEQ* eq = Build(Screen(ThreeBands()));
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    SSignalSlotEntry slot;
+    ASSERT_TRUE(eq->GetSlot("SetPointsColor", slot));
+    const auto setColour = boost::any_cast<std::function<void(const std::string&)>>(slot.value);
+    setColour("FF40C080");
+    for (std::size_t b = 0; b < eq->BandCount(); ++b)
+        EXPECT_EQ(eq->Point(b).GetStyle().mColour, juce::Colour(0xFF40C080u)) << "point " << b;
+    setColour("0x80102030");
+    EXPECT_EQ(eq->Point(2).GetStyle().mColour, juce::Colour(0x80102030u));
+}
+}  // namespace

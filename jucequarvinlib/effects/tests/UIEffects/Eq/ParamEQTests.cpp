@@ -120,6 +120,20 @@ TEST_F(ParamEqWidget, PressingAPointSelectsItsBand)
     EXPECT_FLOAT_EQ(Value(kSelection), 0.5f);
 }
 
+TEST_F(ParamEqWidget, AWriteTheHostRefusesStaysInsideTheScreen)
+{
+    for (uint32_t id = 1; id <= 19; ++id)
+        builder.generator.params[id].failWrites = true;
+    auto* eq = Build(19);
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    auto& point = eq->Point(2);
+    const auto mouse = WidgetTests::MouseAt(point, {2.0f, 2.0f});
+    EXPECT_NO_THROW(eq->OnPointPressed(&point, 2, {0, 0}, mouse));
+    EXPECT_NO_THROW(eq->OnPointDragged(&point, 2, {250, 1}, mouse));
+    EXPECT_NO_THROW(eq->OnPointDoubleClicked(&point, 2, mouse));
+    EXPECT_FLOAT_EQ(Value(kBell2Gain), 0.5f);
+}
+
 struct Refusal
 {
     const char* name;
@@ -144,7 +158,17 @@ INSTANTIATE_TEST_SUITE_P(Configurations, ParamEqRefused,
                                                    "mNumGridLines must be greater than 0."},
                                            Refusal{"NoDecibelLines", 18, "dB-lines=\"0\"", "dB-lines must not be 0"},
                                            Refusal{"MissingPin", 18, "pin-image=\"nowhere.png\"",
-                                                   "Can't find image nowhere.png for param-eq"}),
+                                                   "Can't find image nowhere.png for param-eq"},
+                                           Refusal{"HugePoints", 18, "point-size=\"2147483647\"",
+                                                   "point-size must lie within 0 .. 256"},
+                                           Refusal{"NegativePoints", 18, "point-size=\"-4\"",
+                                                   "point-size must lie within 0 .. 256"},
+                                           Refusal{"EndlessFrequencyLines", 18, "freq-lines=\"99999999\"",
+                                                   "freq-lines must not exceed 256"},
+                                           Refusal{"EndlessDecibelLines", 18, "dB-lines=\"2147483647\"",
+                                                   "dB-lines must lie within -256 .. 256"},
+                                           Refusal{"EndlessNegativeDecibelLines", 18, "dB-lines=\"-2147483648\"",
+                                                   "dB-lines must lie within -256 .. 256"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

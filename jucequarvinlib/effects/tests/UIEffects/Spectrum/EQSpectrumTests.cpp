@@ -5,6 +5,7 @@
 #include "UIEffects/Spectrum/EQSpectrum.h"
 
 #include "EffectsGLSupport.h"
+#include "Interfaces/SpinLockedFloatBuffer.h"
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace
@@ -30,6 +32,8 @@ constexpr uint32_t kCurve2 = 21;
 constexpr uint32_t kWidth = 22;
 // Force-eq bands: 30 + label index.
 constexpr uint32_t kBand = 30;
+
+bool Draw(EQSpectrum& eq, const std::function<void()>& probe);
 
 class EQSpectrumWidget : public ::testing::Test
 {
@@ -209,6 +213,8 @@ TEST_F(EQSpectrumWidget, SlotsColourFillAndShowCurves)
     ASSERT_EQ(eq->GetFillPairs().size(), 1u);
     EXPECT_TRUE(eq->GetFillFade().Running());
     eq->FillBetweenFilters("x", 1);
+    eq->FillBetweenFilters("1,3", 1);  // no curve 3
+    eq->FillBetweenFilters("9,2", 1);
     EXPECT_EQ(eq->GetFillPairs().size(), 1u);
     eq->FillBetweenFilters(" 2, 1", 0);
     EXPECT_TRUE(eq->GetFillPairs().empty());
@@ -262,6 +268,66 @@ TEST_F(EQSpectrumWidget, ForcedEqCurveFollowsTheBandsWhateverTheirOrder)
     EXPECT_NEAR(handle.y, 160.0f, 1e-3f);
 }
 
+TEST_F(EQSpectrumWidget, OnceTheRateIsKnownTheCurveUsesTheSpectrumsOwnColumns)
+{
+    EQSpectrum* eq = Build(ForceEq());
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    PlaceBands();
+    // Showing, so that a tick works the curve out.
+    eq->setVisible(true);
+    eq->addToDesktop(0);
+    eq->timerCallback();
+    ASSERT_FALSE(eq->CurvesDirty());
+
+    Quarvin::WrapperLib::SpinLockedFloatBuffer stream;
+    stream.SetLength(44100.0f);
+    const uint64_t address = reinterpret_cast<uintptr_t>(&stream);
+    builder.generator.params[kStream].data.resize(sizeof(address));
+    std::memcpy(builder.generator.params[kStream].data.data(), &address, sizeof(address));
+    eq->UpdateViewFromModel(kStream);
+    const auto& spectrum = eq->GetAnalysis().ColumnEdges();
+    ASSERT_EQ(spectrum.size(), 501u);
+    EXPECT_EQ(eq->ColumnEdges(), spectrum);
+    EXPECT_LT(spectrum[0], 20.0f) << "edges lie half a column off the centres";
+    EXPECT_TRUE(eq->CurvesDirty()) << "the curve moves onto the new columns at the next tick";
+    eq->timerCallback();
+    EXPECT_FALSE(eq->CurvesDirty());
+
+    // A drag takes the frequency of the spectrum's column under the mouse.
+    const auto handle = eq->GetHandlePosition(1);
+    eq->mouseDown(MouseAt(*eq, {handle.x, 200.0f - handle.y}));
+    ASSERT_EQ(eq->GetSelectedHandle(), 1);
+    eq->mouseDrag(MouseAt(*eq, {300.0f, 100.0f}));
+    EXPECT_NEAR(builder.mappings[kBand + 3].PositionToValue(builder.generator.params[kBand + 3].value), spectrum[300],
+                1.0f);
+    eq->mouseUp(MouseAt(*eq, {300.0f, 100.0f}));
+    eq->stopTimer();
+    eq->removeFromDesktop();
+}
+
+TEST_F(EQSpectrumWidget, ALayoutGivesTheDrawingPassRoomForEveryColumn)
+{
+    EQSpectrum* eq = Build(Feedback(""));
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    eq->setSize(300, 100);
+    eq->UpdateLayout();
+    for (std::size_t k = 0; k < 2; ++k)
+    {
+        EXPECT_GE(eq->CurvePointRoom(k), 300u);
+        EXPECT_GE(eq->CurveStripRoom(k), 10u * 299u) << "ten floats per segment";
+    }
+    builder.SetFloats(kCurve1, std::vector<float>(300, 10.0f));
+    builder.SetFloats(kCurve2, std::vector<float>(300, -20.0f));
+    eq->UpdateViewFromModel(kCurve1);
+    eq->UpdateViewFromModel(kCurve2);
+    const std::size_t points = eq->CurvePointRoom(0), strip = eq->CurveStripRoom(0);
+    ASSERT_TRUE(Draw(*eq, [] {}));
+    EXPECT_EQ(eq->CurvePointRoom(0), points) << "the first frame after the layout grows nothing";
+    EXPECT_EQ(eq->CurveStripRoom(0), strip);
+}
+
 TEST_F(EQSpectrumWidget, DraggingABandHandleSetsFrequencyAndGain)
 {
     EQSpectrum* eq = Build(ForceEq());
@@ -296,6 +362,47 @@ TEST_F(EQSpectrumWidget, DraggingABandHandleSetsFrequencyAndGain)
     eq->mouseDoubleClick(MouseAt(*eq, {moved.x, 200.0f - moved.y}));
     EXPECT_FLOAT_EQ(builder.generator.params[kBand + 3].value, 0.4f);
     EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kBellGain].value, 0.5f);
+}
+
+TEST_F(EQSpectrumWidget, ForcedFilterCurveFollowsTheLowPassAndItsHandleEditsIt)
+{
+    builder.Exponential(kBand + EQSpectrum::kHighPassFreq, 6.907755f, 20.0f, 20000.0f);
+    std::string element = "<eq_spectrum title=\"EQ\" x=\"0\" y=\"0\" w=\"500\" h=\"200\" nb-spectrum-streams=\"1\" "
+                          "filter-curve-type=\"force-filter\" window-size-samples=\"4096\" min-frequency=\"20\" "
+                          "max-frequency=\"20000\"><multiple_params param=\"10\" title=\"Spectrum Stream 1\"/>";
+    for (std::size_t k = 0; k < EQSpectrum::kForceFilterCount; ++k)
+        element += "<multiple_params param=\"" + std::to_string(kBand + k) + "\" title=\"" +
+                   EQSpectrum::ForceFilterLabels()[k] + "\"/>";
+    EQSpectrum* eq = Build(element + "</eq_spectrum>");
+    ASSERT_NE(eq, nullptr) << builder.GetLastError();
+    EXPECT_EQ(eq->GetMode(), EQSpectrum::CurveMode::ForceFilter);
+    EXPECT_EQ(eq->HandleCount(), 2);
+    eq->setSize(500, 200);
+    eq->UpdateLayout();
+    // Low pass at 1 kHz; the high pass at its lowest frequency is off.
+    SetBand(EQSpectrum::kLowPassFreq, builder.mappings[kBand].ValueToPosition(1000.0f));
+    SetBand(EQSpectrum::kHighPassFreq, 0.0f);
+    eq->UpdateViewFromModel(kBand + EQSpectrum::kLowPassFreq);
+    EXPECT_TRUE(eq->CurvesDirty());
+    eq->ComputeForcedCurve();
+    const auto& values = eq->GetCurveValues()[0];
+    ASSERT_EQ(values.size(), 500u);
+    const auto edges = eq->ColumnEdges();
+    const auto columnOf = [&](float f) {
+        return std::size_t(std::lower_bound(edges.begin(), edges.end(), f) - edges.begin());
+    };
+    EXPECT_NEAR(values[columnOf(100.0f)], 0.0f, 0.5f) << "the pass band";
+    EXPECT_LT(values[columnOf(10000.0f)], -20.0f) << "two octaves past the cut-off, well down";
+    EXPECT_NEAR(values[columnOf(30.0f)], 0.0f, 0.5f) << "no high pass while it sits at its lowest";
+
+    // The low pass handle follows the mouse: column to frequency, height to resonance.
+    const auto handle = eq->GetHandlePosition(0);
+    eq->mouseDown(MouseAt(*eq, {handle.x, 200.0f - handle.y}));
+    ASSERT_EQ(eq->GetSelectedHandle(), 0);
+    eq->mouseDrag(MouseAt(*eq, {300.0f, 0.0f}));
+    EXPECT_NEAR(builder.mappings[kBand].PositionToValue(builder.generator.params[kBand].value), edges[300], 1.0f);
+    EXPECT_FLOAT_EQ(builder.generator.params[kBand + EQSpectrum::kLowPassRes].value, 1.0f);
+    eq->mouseUp(MouseAt(*eq, {300.0f, 0.0f}));
 }
 
 TEST_F(EQSpectrumWidget, RightDragEditsTheThirdParameterOnlyWhenEnabled)
