@@ -10,6 +10,7 @@
 #include "Store/StoreFiles.h"
 
 #include <Poco/Exception.h>
+#include <Poco/JSON/ParseHandler.h>
 #include <Poco/JSON/Parser.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -441,7 +443,8 @@ void SoundStoreController::ReadPackDescriptor()
         std::ifstream in(descriptor, std::ios::binary);
         if (!in)
             throw std::runtime_error("cannot open file");
-        Poco::JSON::Parser parser;
+        // Object order kept: parents given as an object are read in file order.
+        Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
         const Poco::Dynamic::Var document = parser.parse(in);
         if (document.type() != typeid(Poco::JSON::Object::Ptr))
             throw std::runtime_error("not an object");
@@ -469,8 +472,9 @@ void SoundStoreController::ReadPackDescriptor()
             }
             else if (parents.type() == typeid(Poco::JSON::Object::Ptr))
             {
-                for (const auto& [key, entry] : *parents.extract<Poco::JSON::Object::Ptr>())
-                    item.parents.push_back(DescriptorParent(entry));
+                const auto entries = parents.extract<Poco::JSON::Object::Ptr>();
+                for (const std::string& key : entries->getNames())
+                    item.parents.push_back(DescriptorParent(entries->get(key)));
             }
         }
     }
@@ -504,6 +508,9 @@ void SoundStoreController::ReadPackDescriptor()
     else
         UpdatePurchasablePack(item);
 
+    // No download folder: nothing is copied, never into the current folder.
+    if (mTemporaryFolder.empty())
+        return;
     try
     {
         const fs::path copy = mTemporaryFolder / kTestPackName;
@@ -585,13 +592,26 @@ void SoundStoreController::StartPackDownload(int32_t productId, const std::strin
     // refused pack is released at once instead of showing a download forever.
     if (before > 0 && current && mCurrentPackState == kPackChecking)
     {
+        if (isTimerRunning(kDownloadRetryTimer) && mRetryProductId != productId)
+            ReleaseRefusedPack(mRetryProductId);
+        mRetryProductId = productId;
         startTimer(kDownloadRetryTimer, 500);
         return;
     }
+    ReleaseRefusedPack(productId);
+}
+
+void SoundStoreController::ReleaseRefusedPack(int32_t productId)
+{
+    if (productId == 0)
+        return;
     SetPackDownloading(productId, false);
-    if (current)
+    mInstallAfterDownload.erase(productId);
+    if (productId == mCurrentPack.product_id)
         mInstallRequested = false;
-    UpdatePackState(productId);
+    // The tile drops its download mark even when the pack is no longer the
+    // current one.
+    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
 }
 
 void SoundStoreController::OnDownloadProgress(int32_t productId, float fraction)
@@ -619,6 +639,7 @@ void SoundStoreController::SetPackDownloading(int32_t productId, bool downloadin
 void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
 {
     const bool current = productId != 0 && productId == mCurrentPack.product_id;
+    const bool install = mInstallAfterDownload.erase(productId) != 0;
     if (!success)
     {
         CLog::Log("internal", CLog::kError, "[SoundStore] Download failed");
@@ -636,6 +657,8 @@ void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
     CLog::Log("timing", CLog::kNotice, "[SoundStore] Download OK");
     if (current)
     {
+        if (install)
+            mInstallRequested = true;
         SetCurrentPackState(kPackAddingPresets);
         AddPackPresetsToDB(productId, true);
         SetPackDownloading(productId, false);
@@ -670,12 +693,21 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& pac
         }
         if (!downloaded)
         {
+            mInstallAfterDownload.insert(productId);
             StartPackDownload(productId, packName, 1);
             return;
         }
         SetPackTileState(productId, kTileDownloading);
         if (!InstallDownloadedPack(packName))
+        {
+            CLog::Log("internal", CLog::kError, "[SoundStore] Install failed");
+            if (productId == mCurrentPack.product_id)
+                mInstallRequested = false;
+            UpdatePackState(productId);
+            if (mView != nullptr)
+                mView->OnDownloadFailed(GetPackName(productId));
             return;
+        }
         if (productId == mCurrentPack.product_id)
         {
             SetCurrentPackState(kPackInstalled);
@@ -895,10 +927,15 @@ void SoundStoreController::timerCallback(int timerId)
             RestorePresetBeforeStore();
             break;
         case kDownloadRetryTimer:
+        {
             stopTimer(kDownloadRetryTimer);
-            if (mCurrentPackState == kPackChecking)
+            const int32_t refused = std::exchange(mRetryProductId, 0);
+            if (mCurrentPackState == kPackChecking && refused == mCurrentPack.product_id)
                 StartPackDownload(mCurrentPack.product_id, mCurrentPack.name, mDownloadRetries);
+            else
+                ReleaseRefusedPack(refused);
             break;
+        }
         case kInstallQueueTimer:
             if (!mInstallQueue.empty())
             {
@@ -1058,6 +1095,18 @@ void SoundStoreController::AdvanceCurrentPackState()
         case kPackChecking:
         {
             const bool downloaded = IsCurrentPackDownloaded();
+            if (IsPackDownloading(mCurrentPack.product_id))
+            {
+                // Its download already runs (or waits for its retry): no
+                // second request, which the service would refuse anyway.
+                if (mRetryProductId != mCurrentPack.product_id)
+                {
+                    if (mInstallAfterDownload.count(mCurrentPack.product_id) != 0)
+                        mInstallRequested = true;
+                    SetCurrentPackState(kPackDownloading);
+                }
+                return;
+            }
             if (!downloaded && !IsCurrentPackInstalled())
             {
                 StartPackDownload(mCurrentPack.product_id, mCurrentPack.name, 1);
@@ -1104,35 +1153,36 @@ void SoundStoreController::RemoveDownloadedCopy(const std::string& name)
 void SoundStoreController::InstallCurrentPack()
 {
     CTiming timing("[SoundStore] InstallCurrentPack", 2, true);
-    if (mCurrentPackState == kPackDownloading || isTimerRunning(kDownloadRetryTimer))
-    {
-        mInstallRequested = true;
-        return;
-    }
-    const bool downloaded = IsCurrentPackDownloaded();
-    if (!downloaded && !IsCurrentPackInstalled())
-    {
-        mInstallRequested = true;
-        // Files gone behind the store's back: check again from the start,
-        // which asks for the download, instead of waiting in "ready".
-        if (mCurrentPackState == kPackReadyToInstall)
-            SetCurrentPackState(kPackChecking);
-        AdvanceCurrentPackState();
-        return;
-    }
-    if (mStoreRows.empty())
-        AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
-    if (mCurrentPackState != kPackReadyToInstall)
-        return;
-    if (IsCurrentPackInstalled())
-    {
-        SetCurrentPackState(kPackInstalled);
-        mInstallRequested = false;
-        return;
-    }
-    const std::string packName = GetPackName(mCurrentPack.product_id);
+    std::string packName;
     try
     {
+        packName = GetPackName(mCurrentPack.product_id);
+        if (mCurrentPackState == kPackDownloading || isTimerRunning(kDownloadRetryTimer))
+        {
+            mInstallRequested = true;
+            return;
+        }
+        const bool downloaded = IsCurrentPackDownloaded();
+        if (!downloaded && !IsCurrentPackInstalled())
+        {
+            mInstallRequested = true;
+            // Files gone behind the store's back: check again from the start,
+            // which asks for the download, instead of waiting in "ready".
+            if (mCurrentPackState == kPackReadyToInstall)
+                SetCurrentPackState(kPackChecking);
+            AdvanceCurrentPackState();
+            return;
+        }
+        if (mStoreRows.empty())
+            AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
+        if (mCurrentPackState != kPackReadyToInstall)
+            return;
+        if (IsCurrentPackInstalled())
+        {
+            SetCurrentPackState(kPackInstalled);
+            mInstallRequested = false;
+            return;
+        }
         if (InstallDownloadedPack(mCurrentPackName))
         {
             SetCurrentPackState(kPackInstalled);

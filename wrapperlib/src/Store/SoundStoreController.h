@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,7 @@ public:
     bool IsPackInstalled(int32_t productId);
     std::filesystem::path GetCurrentPackDownloadFolder();
     bool IsPackDownloading(int32_t productId) const;
+    void ReleaseRefusedPack(int32_t productId);
     const std::deque<int32_t>& GetInstallQueue() const { return mInstallQueue; }
     int32_t GetDownloadRetries() const { return mDownloadRetries; }
 
@@ -275,6 +277,11 @@ private:
     bool mInstallRequested = false;
     int32_t mDownloadRetries = 1;
     std::map<int32_t, bool> mPackDownloading;
+    // The pack whose refused request waits for the retry tick.
+    int32_t mRetryProductId = 0;
+    // Packs whose download was asked for by an install: it still installs
+    // when the pack is selected while the download runs.
+    std::set<int32_t> mInstallAfterDownload;
     std::deque<int32_t> mInstallQueue;
     std::map<int32_t, int32_t> mPackTileStates;
     int mPresetSortColumn = 0;

@@ -1,5 +1,7 @@
 #include "Store/SoundStoreController.h"
 
+#include "CLog.h"
+
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "Store/StoreDownloadService.h"
@@ -359,6 +361,115 @@ TEST_F(SoundStoreControllerTests, ARefusedRequestIsRetriedOnceThenReleased)
     EXPECT_EQ(mStore->GetPackTileState(12), kTileAvailable);
 }
 
+// A pack refused while being checked waits for one retry; when the retry no
+// longer applies at the tick, the pack loses its download mark.
+struct RetryWaitCase
+{
+    const char* mLabel;
+    bool mClose;
+};
+
+class RefusedRetryWaitTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<RetryWaitCase>
+{
+};
+
+TEST_P(RefusedRetryWaitTests, APackLeftDuringTheRetryWaitIsReleased)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    mHost.mAccept = false;
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_TRUE(mStore->isTimerRunning(kDownloadRetryTimer));
+    if (GetParam().mClose)
+    {
+        mStore->SetStoreOpen(false);
+        mStore->timerCallback(kStoreCloseTimer);
+    }
+    else
+    {
+        mHost.mAccept = true;
+        mStore->GetLibraryList().SelectItems({"Beta"});
+        ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    }
+    mStore->timerCallback(kDownloadRetryTimer);
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+    EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
+    // Only the first request was made for it; Beta was asked for once.
+    size_t alpha = 0, beta = 0;
+    for (const auto& request : mHost.mRequests)
+        (request.first == 11 ? alpha : beta) += 1;
+    EXPECT_EQ(alpha, 1u);
+    EXPECT_EQ(beta, GetParam().mClose ? 0u : 1u);
+    // Installing it later asks for it again instead of refusing.
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(alpha + beta + 1, mHost.mRequests.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStore, RefusedRetryWaitTests,
+                         ::testing::Values(RetryWaitCase{"StoreClosed", true}, RetryWaitCase{"OtherPackSelected", false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(SoundStoreControllerTests, ReselectingAPackWhoseDownloadRunsFollowsItWithoutASecondRequest)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    // The service refuses a second job for a pack whose download runs.
+    mHost.mForward = [this](int32_t id, const fs::path&) {
+        return std::count_if(mHost.mRequests.begin(), mHost.mRequests.end(),
+                             [id](const auto& r) { return r.first == id; }) == 1;
+    };
+    mStore->InstallPack(11, "Alpha");
+    ASSERT_TRUE(mStore->IsPackDownloading(11));
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), 1u);
+    EXPECT_TRUE(mStore->IsPackDownloading(11));
+    EXPECT_TRUE(mStore->IsInstallRequested());
+    EXPECT_FALSE(mStore->isTimerRunning(kDownloadRetryTimer));
+
+    // Away and back while it still runs: still no second request.
+    mStore->GetLibraryList().SelectItems({"Beta"});
+    mStore->GetLibraryList().SelectItems({"Alpha"});
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(std::count_if(mHost.mRequests.begin(), mHost.mRequests.end(), [](const auto& r) { return r.first == 11; }),
+              1);
+
+    // The install asked for from its tile follows the download.
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+}
+
+TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFailure)
+{
+    AddPacks({{11, "Alpha"}});
+    // The descriptor is found, but the installer never follows a link.
+    WriteDownloadedPack(mFolder.Path() / "elsewhere", "Alpha", {"A1"});
+    fs::create_directories(Download("Alpha"));
+    fs::create_directory_symlink(mFolder.Path() / "elsewhere" / "Presets", Download("Alpha") / "Presets");
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+    EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
+    EXPECT_EQ(mView.mFailed, (std::vector<std::string>{"Alpha"}));
+    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+}
+
+TEST_F(SoundStoreControllerTests, AFaultWhileListingTheCurrentPacksPresetsStaysInside)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+    ASSERT_TRUE(mStore->GetStorePresetRows().empty());
+    mView.mThrow = true;
+    EXPECT_NO_THROW(mStore->InstallCurrentPack());
+    mView.mThrow = false;
+    EXPECT_EQ(mHost.mEvents.back(), "Error when installing current pack:Alpha");
+}
+
 TEST_F(SoundStoreControllerTests, APackBothDownloadedAndInstalledEndsInstalledAndLosesItsTemporaryCopy)
 {
     AddPacks({{11, "Alpha"}});
@@ -611,6 +722,40 @@ TEST(SoundStoreFolders, EachControllerHasItsOwnTemporaryFolderRemovedWithIt)
     EXPECT_FALSE(fs::exists(second));
 }
 
+namespace
+{
+class StoreLogCapture : public CLog::Output
+{
+public:
+    explicit StoreLogCapture(const fs::path& folder)
+    {
+        const fs::path conf = folder / "log.conf";
+        std::ofstream(conf) << "OutputFile " << (folder / "log.txt").string()
+                            << "\nExtendedFilename 0\nexit debug\ninit debug\n";
+        CLog::LoadConf(conf.string(), false, false);
+        CLog::GetInstance()->mOutput = this;
+    }
+    ~StoreLogCapture() override
+    {
+        CLog::GetInstance()->mOutput = nullptr;
+        CLog::DestroyInstance();
+    }
+    void Print(const std::string& line) override { mText += line; }
+    std::string mText;
+};
+} // namespace
+
+TEST(SoundStoreFolders, AFolderAlreadyGoneIsRemovedWithoutAMessage)
+{
+    ScopedFolder folder("tmpgone");
+    StoreLogCapture log(folder.Path());
+    RemoveTemporaryFolder(folder.Path() / "gone");
+    EXPECT_EQ(log.mText.find("failed to delete"), std::string::npos) << log.mText;
+    // A real failure still speaks: a name no folder can have.
+    RemoveTemporaryFolder(folder.Path() / std::string(300, 'x'));
+    EXPECT_NE(log.mText.find("failed to delete"), std::string::npos);
+}
+
 TEST(SoundStoreFolders, CopiesMergeFoldersReplaceFilesAndNeverFollowLinks)
 {
     ScopedFolder folder("copies");
@@ -716,6 +861,40 @@ TEST_F(SoundStoreControllerTests, InstallingMergesHostNamedFoldersIntoTheFirstIn
     // Existing banks stay; the shared and samples parts are optional.
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
     EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+}
+
+TEST(SoundStoreDescriptor, ParentsGivenAsAnObjectKeepTheirFileOrder)
+{
+    MessageThread messages;
+    ScopedFolder folder("descriptor-order");
+    const fs::path presets = folder.Path() / "presets";
+    fs::create_directories(presets);
+    fs::create_directories(folder.Path() / "Shared" / kTestPackName);
+    std::ofstream(folder.Path() / "Shared" / kTestPackName / "properties.json")
+        << R"({"parents": {"z": {"id": 7, "name": "B"}, "a": {"id": 3, "name": "A"}}})";
+    SoundStoreController store((presets / "db.db3").string(), nullptr, nullptr, folder.Path() / "tmp");
+    store.ReadPackDescriptor();
+    EXPECT_EQ(store.GetDatabase().QueryString("SELECT parents FROM Purchasable_Packs"), "7,B;3,A");
+}
+
+TEST(SoundStoreDescriptor, WithoutADownloadFolderNothingIsCopiedIntoTheCurrentFolder)
+{
+    MessageThread messages;
+    ScopedFolder folder("descriptor-nofolder");
+    const fs::path presets = folder.Path() / "presets";
+    fs::create_directories(presets / "work");
+    fs::create_directories(folder.Path() / "Shared" / kTestPackName / "Presets" / "Ada");
+    std::ofstream(folder.Path() / "Shared" / kTestPackName / "properties.json") << "{}";
+    // A name too long for a folder leaves the controller without its download folder.
+    SoundStoreController store((presets / "db.db3").string(), nullptr, nullptr,
+                               folder.Path() / std::string(300, 'x'));
+    ASSERT_TRUE(store.GetTemporaryFolder().empty());
+    const fs::path before = fs::current_path();
+    fs::current_path(presets / "work");
+    store.ReadPackDescriptor();
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(presets / "work"));
+    EXPECT_EQ(store.GetDatabase().QueryString("SELECT name FROM Purchasable_Packs"), kTestPackName);
 }
 
 // ---------------------------------------------------------------- the current pack's parents
