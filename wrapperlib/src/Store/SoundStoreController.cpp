@@ -273,14 +273,58 @@ BoundQuery SoundStoreController::BuildPackPresetQuery()
     AppendWhereOrAnd(filter, packCondition);
     AppendWhereOrAnd(filter, GetVisibilityCondition(false));
     BoundQuery query;
-    query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, i.name, pi.instrument_key "
-                  "FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Instruments i ON "
-                  "i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers "
-                  "sd ON sd.key_id = pi.sound_designer" +
+    // A preset of an instrument this scope does not play is listed but not allowed.
+    const auto& keys = GetScope().mInstrumentKeys;
+    const std::string allowed =
+        keys.empty() ? "NULL" : "CASE WHEN " + BuildInstrumentCondition(keys, false) + " THEN '1' ELSE '0' END";
+    query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, pi.instrument_key, " + allowed +
+                  " FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Packs p ON "
+                  "p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer" +
                   joins + filter.mText + " ORDER BY " + SortColumn(mPresetSortColumn) +
                   (mPresetSortAscending ? " ASC" : " DESC");
     query.mValues = filter.mValues;
     return query;
+}
+
+namespace
+{
+// The leading decimal integer of a column; none (or NULL) reads as 0.
+int64_t LeadingInteger(const SqlRow& row, int column)
+{
+    if (row.IsNull(column))
+        return 0;
+    const std::string_view text = row.Text(column);
+    size_t i = 0;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative || (i < text.size() && text[i] == '+'))
+        ++i;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX)
+            return negative ? -1 : INT32_MAX;
+    }
+    return negative ? -value : value;
+}
+} // namespace
+
+void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows)
+{
+    if (row.ColumnCount() < 8)
+        return;
+    StoreResultListRow& result = rows.emplace_back();
+    result.key_id = static_cast<int32_t>(std::clamp<int64_t>(LeadingInteger(row, 0), INT32_MIN, INT32_MAX));
+    result.name = row.String(1);
+    result.type = row.String(2);
+    result.pack = row.String(3);
+    result.path = row.String(4);
+    result.designer = row.String(5);
+    // The instrument's own name, not the database's: a key outside the
+    // table shows an empty cell instead of dropping the preset.
+    const int64_t instrument = LeadingInteger(row, 6);
+    result.instrument = instrument >= 0 && instrument <= 76 ? GetInstrumentInfo(instrument).mName : std::string();
+    result.allowed = row.IsNull(7) || row.Text(7) == "1";
 }
 
 void SoundStoreController::FillPackPresetList()
@@ -290,20 +334,7 @@ void SoundStoreController::FillPackPresetList()
     mStoreRows.clear();
     if (mSelectedPacksController->HasSelection())
     {
-        const auto& keys = GetScope().mInstrumentKeys;
-        BuildPackPresetQuery().Run(GetDatabase(), [&](const SqlRow& row) {
-            StoreResultListRow& result = mStoreRows.emplace_back();
-            result.mKey = row.Integer(0);
-            result.mName = row.String(1);
-            result.mTypeName = row.String(2);
-            result.mPackName = row.String(3);
-            result.mFilePath = row.String(4);
-            result.mSoundDesigner = row.String(5);
-            result.mInstrumentName = row.String(6);
-            result.mInstrumentKey = row.Integer(7);
-            result.mAllowed = keys.empty() ||
-                              std::find(keys.begin(), keys.end(), std::to_string(result.mInstrumentKey)) != keys.end();
-        });
+        BuildPackPresetQuery().Run(GetDatabase(), [&](const SqlRow& row) { ReadStorePresetRow(row, mStoreRows); });
     }
     if (mView != nullptr)
         mView->SetPresetRows(mStoreRows);
@@ -863,7 +894,8 @@ void SoundStoreController::SetStoreOpen(bool open)
             mPresetBeforeStore = GetCurrentPresetPath();
     }
     const int64_t count = GetDatabase().QueryInteger("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp");
-    if (mHost != nullptr)
+    // Stored only for a browser on show: the page compares it to mark new packs.
+    if (mHost != nullptr && GetBrowserPanel() != nullptr)
         mHost->SetPreferenceValue(kPacksViewedPreference, static_cast<float>(count));
     if (mView != nullptr)
         mView->SetStoreInitializing(count == 0);
@@ -960,11 +992,11 @@ void SoundStoreController::timerCallback(int timerId)
             if (mView != nullptr)
             {
                 const int row = mView->GetHighlightedRow();
-                if (row >= 0 && row < static_cast<int>(mStoreRows.size()) && mStoreRows[size_t(row)].mAllowed &&
-                    !mStoreRows[size_t(row)].mFilePath.empty())
+                if (row >= 0 && row < static_cast<int>(mStoreRows.size()) && mStoreRows[size_t(row)].allowed &&
+                    !mStoreRows[size_t(row)].path.empty())
                 {
                     mView->SelectRow(row);
-                    LoadPresetFromPath(mStoreRows[size_t(row)].mFilePath);
+                    LoadPresetFromPath(mStoreRows[size_t(row)].path);
                 }
             }
             break;

@@ -62,16 +62,19 @@ inline constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksView
 // One preset row of the store's preset list.
 struct StoreResultListRow
 {
-    int64_t mKey = 0;
-    std::string mName;
-    std::string mTypeName;
-    std::string mPackName;
-    std::string mFilePath;
-    std::string mSoundDesigner;
-    std::string mInstrumentName;
-    int64_t mInstrumentKey = 0;
-    bool mAllowed = true;
+    std::string name;
+    std::string pack;
+    std::string type;
+    std::string designer;
+    std::string instrument;
+    std::string path;
+    int32_t key_id = 0;
+    bool allowed = true;
 };
+
+// Appends one row of the store's preset query (preset key, name, type, pack,
+// file path, designer, instrument key, allowed flag); shorter rows are skipped.
+void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows);
 
 // What the store needs of the preset manager and the plug-in around it.
 class ISoundStoreHost

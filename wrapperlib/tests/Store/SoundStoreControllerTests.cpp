@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "Store/StoreDownloadService.h"
@@ -552,6 +553,20 @@ TEST_F(SoundStoreControllerTests, StateChangesSignalOnlyWhenTheStateChanges)
 
 // ---------------------------------------------------------------- opening and closing
 
+TEST_F(SoundStoreControllerTests, ThePackCountSeenIsStoredOnlyOnceABrowserPanelIsAttached)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(mHost.mPreferences.count(kPacksViewedPreference), 0u);
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    IBrowserPanel panel;
+    mStore->SetBrowserPanel(&panel);
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(mHost.mPreferences[kPacksViewedPreference], 2.0f);
+    mStore->SetBrowserPanel(nullptr);
+}
+
 TEST_F(SoundStoreControllerTests, OpeningRemembersThePresetAndClosingRestoresItOnce)
 {
     mStore->SetStoreOpen(true);
@@ -895,6 +910,76 @@ TEST(SoundStoreDescriptor, WithoutADownloadFolderNothingIsCopiedIntoTheCurrentFo
     fs::current_path(before);
     EXPECT_TRUE(fs::is_empty(presets / "work"));
     EXPECT_EQ(store.GetDatabase().QueryString("SELECT name FROM Purchasable_Packs"), kTestPackName);
+}
+
+// ---------------------------------------------------------------- store preset rows
+
+struct StoreRowCase
+{
+    const char* mLabel;
+    std::string mSelect; // the columns after SELECT
+    size_t mRows;
+    std::string mInstrument;
+    bool mAllowed;
+    int32_t mKey;
+};
+
+class StoreRowReaderTests : public ::testing::TestWithParam<StoreRowCase>
+{
+};
+
+TEST_P(StoreRowReaderTests, ColumnsBecomeTheRowsFields)
+{
+    ScopedFolder folder("storerows");
+    Database db(folder.DatabasePath());
+    std::vector<StoreResultListRow> rows;
+    db.Execute("SELECT " + GetParam().mSelect, {}, [&](const SqlRow& row) { ReadStorePresetRow(row, rows); });
+    ASSERT_EQ(rows.size(), GetParam().mRows);
+    if (rows.empty())
+        return;
+    EXPECT_EQ(rows[0].name, "N");
+    EXPECT_EQ(rows[0].type, "T");
+    EXPECT_EQ(rows[0].pack, "P");
+    EXPECT_EQ(rows[0].path, "/p");
+    EXPECT_EQ(rows[0].designer, "D");
+    EXPECT_EQ(rows[0].instrument, GetParam().mInstrument);
+    EXPECT_EQ(rows[0].allowed, GetParam().mAllowed);
+    EXPECT_EQ(rows[0].key_id, GetParam().mKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreRowReaderTests,
+    ::testing::Values(
+        StoreRowCase{"AllowedNull", "5, 'N', 'T', 'P', '/p', 'D', 1, NULL", 1, GetInstrumentInfo(1).mName, true, 5},
+        StoreRowCase{"AllowedOne", "'7x', 'N', 'T', 'P', '/p', 'D', '1', '1'", 1, GetInstrumentInfo(1).mName, true, 7},
+        StoreRowCase{"AllowedZero", "5, 'N', 'T', 'P', '/p', 'D', 1, '0'", 1, GetInstrumentInfo(1).mName, false, 5},
+        StoreRowCase{"AllowedOther", "5, 'N', 'T', 'P', '/p', 'D', 1, '01'", 1, GetInstrumentInfo(1).mName, false, 5},
+        StoreRowCase{"InstrumentNull", "NULL, 'N', 'T', 'P', '/p', 'D', NULL, NULL", 1, GetInstrumentInfo(0).mName,
+                     true, 0},
+        StoreRowCase{"InstrumentTooHigh", "5, 'N', 'T', 'P', '/p', 'D', 77, NULL", 1, "", true, 5},
+        StoreRowCase{"InstrumentNegative", "5, 'N', 'T', 'P', '/p', 'D', -3, NULL", 1, "", true, 5},
+        StoreRowCase{"TooFewColumns", "5, 'N', 'T', 'P', '/p', 'D', 1", 0, "", true, 0}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(SoundStoreControllerTests, APresetOfAnUnknownInstrumentIsListedWithEveryColumnInItsPlace)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET instrument_key = 900 WHERE name = 'A2'");
+    mStore->FillPackPresetList();
+    ASSERT_EQ(mView.mFullRows.size(), 2u);
+    const StoreResultListRow& a1 = mView.mFullRows[0];
+    EXPECT_EQ(a1.name, "A1");
+    EXPECT_EQ(a1.pack, "Alpha");
+    EXPECT_EQ(a1.type, "Bass");
+    EXPECT_EQ(a1.designer, "Ada");
+    EXPECT_FALSE(a1.instrument.empty());
+    EXPECT_EQ(fs::path(a1.path).filename(), "A1.preset");
+    EXPECT_NE(a1.key_id, 0);
+    EXPECT_EQ(mView.mFullRows[1].name, "A2");
+    EXPECT_EQ(mView.mFullRows[1].instrument, "");
 }
 
 // ---------------------------------------------------------------- the current pack's parents

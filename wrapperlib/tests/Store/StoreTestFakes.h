@@ -93,8 +93,9 @@ struct FakeView : ISoundStoreView
     void SetPresetRows(const std::vector<StoreResultListRow>& rows) override
     {
         mRows.clear();
+        mFullRows = rows;
         for (const auto& row : rows)
-            mRows.push_back(row.mName);
+            mRows.push_back(row.name);
     }
     int GetHighlightedRow() override { return mHighlighted; }
     void HighlightRow(int row) override { mHighlighted = row; }
@@ -108,6 +109,7 @@ struct FakeView : ISoundStoreView
     std::vector<bool> mDownloading;
     int mOpened = 0;
     std::vector<std::string> mRows;
+    std::vector<StoreResultListRow> mFullRows;
     int mHighlighted = -1;
     int mSelected = -1;
     std::map<std::string, int32_t> mActions;
