@@ -52,7 +52,6 @@ std::string LikePattern(const std::string& text)
     return "%" + folded + "%";
 }
 
-// A path taken literally by LIKE ... ESCAPE '\'.
 const char* SortColumn(int column)
 {
     switch (column)
@@ -295,6 +294,8 @@ int64_t LeadingInteger(const SqlRow& row, int column)
         return 0;
     const std::string_view text = row.Text(column);
     size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
     const bool negative = i < text.size() && text[i] == '-';
     if (negative || (i < text.size() && text[i] == '+'))
         ++i;

@@ -951,7 +951,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StoreRowReaderTests,
     ::testing::Values(
         StoreRowCase{"AllowedNull", "5, 'N', 'T', 'P', '/p', 'D', 1, NULL", 1, GetInstrumentInfo(1).mName, true, 5},
-        StoreRowCase{"AllowedOne", "'7x', 'N', 'T', 'P', '/p', 'D', '1', '1'", 1, GetInstrumentInfo(1).mName, true, 7},
+        StoreRowCase{"AllowedOne", "' 7x', 'N', 'T', 'P', '/p', 'D', '1', '1'", 1, GetInstrumentInfo(1).mName, true, 7},
         StoreRowCase{"AllowedZero", "5, 'N', 'T', 'P', '/p', 'D', 1, '0'", 1, GetInstrumentInfo(1).mName, false, 5},
         StoreRowCase{"AllowedOther", "5, 'N', 'T', 'P', '/p', 'D', 1, '01'", 1, GetInstrumentInfo(1).mName, false, 5},
         StoreRowCase{"InstrumentNull", "NULL, 'N', 'T', 'P', '/p', 'D', NULL, NULL", 1, GetInstrumentInfo(0).mName,

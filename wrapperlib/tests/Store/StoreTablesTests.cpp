@@ -178,7 +178,8 @@ TEST_P(PackInfoRowTests, ReadsFlagsAndNumbersFromTheirTexts)
 INSTANTIATE_TEST_SUITE_P(Texts, PackInfoRowTests,
                          ::testing::Values(RowCase{"1", "12 presets", true, 12}, RowCase{"0", "x12", false, 0},
                                            RowCase{"true", "", false, 0}, RowCase{"01", "-3", false, -3},
-                                           RowCase{"", "99999999999", false, 0}));
+                                           RowCase{"", "99999999999", false, 0}, RowCase{"1", " 12", true, 12},
+                                           RowCase{"1", "+12", true, 12}, RowCase{"1", "+-12", true, 0}));
 
 TEST(StoreTablesTexts, AShortRowChangesNothing)
 {
