@@ -2,6 +2,7 @@
 
 #include "CLog.h"
 
+#include "PresetDB/BrowseTree.h"
 #include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
@@ -681,6 +682,14 @@ TEST_F(SoundStoreControllerTests, ToolbarStepsWalkTheStoreListOnlyWhileItIsOpen)
     EXPECT_EQ(mView.mHighlighted, 1);
     EXPECT_TRUE(stepper.StepOwnPresetList(-1));
     EXPECT_EQ(mView.mHighlighted, 0);
+    // So does the host's hardware step.
+    {
+        BrowseTree hardware(*mStore, {});
+        EXPECT_TRUE(hardware.SelectNextPreset(false));
+        EXPECT_EQ(mView.mHighlighted, 1);
+        EXPECT_TRUE(hardware.SelectPreviousPreset(true));
+        EXPECT_EQ(mView.mHighlighted, 0);
+    }
     mStore->timerCallback(kStepPresetTimer);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"A1"}));
 
