@@ -47,12 +47,15 @@ struct MessageThread
 class SoundStoreControllerTests : public ::testing::Test
 {
 protected:
+    // The presets folder sits inside the test's folder, so that the shared
+    // folder beside it (and its test pack) is this test's own.
     SoundStoreControllerTests() : mFolder("store")
     {
+        fs::create_directories(Presets());
         mHost.mTemporaryPreset = mFolder.Path() / "state.tmp";
         mHost.mSamples = mFolder.Path() / "Samples";
-        WritePreset(mFolder.Path(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
-        mStore = std::make_unique<SoundStoreController>(mFolder.DatabasePath(), &mLoads, &mHost,
+        WritePreset(Presets(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
+        mStore = std::make_unique<SoundStoreController>((Presets() / "db.db3").string(), &mLoads, &mHost,
                                                         mFolder.Path() / "tmp");
         mStore->Initialize(false);
         mStore->WaitForSetup();
@@ -65,6 +68,7 @@ protected:
         for (const auto& [id, name] : packs)
             mStore->UpdatePurchasablePack(Pack(id, name));
     }
+    fs::path Presets() const { return mFolder.Path() / "presets"; }
     fs::path Download(const std::string& name) { return mStore->GetTemporaryFolder() / name; }
     int64_t Count(const std::string& sql) { return mStore->GetDatabase().QueryInteger(sql); }
     void Select(const std::string& name)
@@ -201,14 +205,6 @@ TEST_F(SoundStoreControllerTests, SearchRanksNamesFirstIgnoresBlanksAndCaseAndKe
 TEST_F(SoundStoreControllerTests, DeletePacksNotInKeepsTheListedAndWritesTheTestPackBack)
 {
     AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
-    const fs::path testPack = mFolder.Path() / ".." / "Shared" / kTestPackName;
-    // The shared folder sits beside the presets folder: keep it inside this test's folder.
-    mStore.reset();
-    const fs::path presets = mFolder.Path() / "presets";
-    fs::create_directories(presets);
-    mStore = std::make_unique<SoundStoreController>((presets / "db.db3").string(), &mLoads, &mHost,
-                                                    mFolder.Path() / "tmp");
-    AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
     mStore->DeletePacksNotIn({3, 9});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Purchasable_Packs"), 2);
 
@@ -297,8 +293,8 @@ TEST_F(SoundStoreControllerTests, SelectingAPackDownloadsAuditionsHiddenAndInsta
 
     mStore->InstallCurrentPack();
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Alpha" / "A1.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A1.preset"));
     EXPECT_FALSE(fs::exists(Download("Alpha") / "Presets"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Alpha'"),
@@ -324,7 +320,7 @@ TEST_F(SoundStoreControllerTests, AnInstallAskedForDuringTheDownloadFollowsIt)
     mStore->OnDownloadFinished(11, true);
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
     EXPECT_FALSE(mStore->IsInstallRequested());
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
 }
 
 TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheInstallRequest)
@@ -337,7 +333,7 @@ TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheIn
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
     EXPECT_FALSE(mStore->IsInstallRequested());
     EXPECT_FALSE(mStore->IsPackDownloading(11));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
     EXPECT_EQ(mView.mDownloading.back(), false);
 }
 
@@ -441,7 +437,7 @@ TEST_F(SoundStoreControllerTests, ReselectingAPackWhoseDownloadRunsFollowsItWith
     WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
     mStore->OnDownloadFinished(11, true);
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
 }
 
 TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFailure)
@@ -455,7 +451,7 @@ TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFail
     EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
     EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
     EXPECT_EQ(mView.mFailed, (std::vector<std::string>{"Alpha"}));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
 }
 
 TEST_F(SoundStoreControllerTests, AFaultWhileListingTheCurrentPacksPresetsStaysInside)
@@ -476,7 +472,7 @@ TEST_F(SoundStoreControllerTests, APackBothDownloadedAndInstalledEndsInstalledAn
 {
     AddPacks({{11, "Alpha"}});
     WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
-    std::ofstream(mFolder.Path() / "Alpha.json") << "{}";
+    std::ofstream(Presets() / "Alpha.json") << "{}";
     mStore->SetStoreOpen(true);
     Select("Alpha");
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
@@ -530,10 +526,10 @@ TEST_F(SoundStoreControllerTests, BackgroundDownloadsInstallOnePerTickInTheOrder
     EXPECT_EQ(mStore->GetInstallQueue(), (std::deque<int32_t>{12, 11}));
     EXPECT_TRUE(mStore->isTimerRunning(kInstallQueueTimer));
     mStore->timerCallback(kInstallQueueTimer);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Beta.json"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Beta.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
     mStore->timerCallback(kInstallQueueTimer);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
     EXPECT_FALSE(mStore->isTimerRunning(kInstallQueueTimer));
     EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
 }
@@ -853,10 +849,10 @@ TEST_F(SoundStoreControllerTests, APackFromAFileCatalogueIsDownloadedAndInstalle
     EXPECT_TRUE(finished[21]);
     EXPECT_FALSE(finished[22]);
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Zipped" / "Zip One.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Zipped" / "Zip One.preset"));
     EXPECT_FALSE(fs::exists(mStore->GetTemporaryFolder() / "escape.txt"));
     EXPECT_FALSE(fs::exists(mFolder.Path() / "tmp" / "escape.txt"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Bad.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Bad.json"));
     EXPECT_EQ(mStore->GetPackTileState(22), kTileAvailable);
 }
 
@@ -876,15 +872,15 @@ TEST_F(SoundStoreControllerTests, InstallingMergesHostNamedFoldersIntoTheFirstIn
         std::ofstream(presets / sixtieth / "Factory" / "Kept") << "x";
     }
     ASSERT_TRUE(mStore->InstallDownloadedPack("Alpha"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / first / "Factory" / "Alpha" / "Merged"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Tonehall Extras"));
+    EXPECT_TRUE(fs::exists(Presets() / first / "Factory" / "Alpha" / "Merged"));
+    EXPECT_FALSE(fs::exists(Presets() / "Tonehall Extras"));
     if (!sixtieth.empty())
     {
-        EXPECT_TRUE(fs::exists(mFolder.Path() / sixtieth / "Factory" / "Kept"));
+        EXPECT_TRUE(fs::exists(Presets() / sixtieth / "Factory" / "Kept"));
     }
     // Existing banks stay; the shared and samples parts are optional.
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
 }
 
 TEST(SoundStoreDescriptor, ParentsGivenAsAnObjectKeepTheirFileOrder)
