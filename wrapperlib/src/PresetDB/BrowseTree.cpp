@@ -2,6 +2,7 @@
 
 #include "Preset/PresetInstruments.h"
 #include "PresetDB/FilterControllers.h"
+#include "PresetDB/IPresetListStepper.h"
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/HardwareDisplayText.h"
@@ -662,6 +663,10 @@ SBrowseDisplay BrowseTree::GetBrowseDisplay()
 
 bool BrowseTree::StepPresetList(int direction, bool stepPresets)
 {
+    // A model showing a list of its own (the open store) takes the step there.
+    if (auto* stepper = dynamic_cast<IPresetListStepper*>(&mModel);
+        stepper != nullptr && stepper->StepOwnPresetList(direction))
+        return true;
     if (!IsHardwareBrowsing())
         stepPresets = true;
     if (IsPlaylistMode())

@@ -10,6 +10,7 @@
 #include "Store/StoreFiles.h"
 
 #include <Poco/Exception.h>
+#include <Poco/JSON/ParseHandler.h>
 #include <Poco/JSON/Parser.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <charconv>
 #include <climits>
 #include <fstream>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -50,7 +52,6 @@ std::string LikePattern(const std::string& text)
     return "%" + folded + "%";
 }
 
-// A path taken literally by LIKE ... ESCAPE '\'.
 const char* SortColumn(int column)
 {
     switch (column)
@@ -271,14 +272,60 @@ BoundQuery SoundStoreController::BuildPackPresetQuery()
     AppendWhereOrAnd(filter, packCondition);
     AppendWhereOrAnd(filter, GetVisibilityCondition(false));
     BoundQuery query;
-    query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, i.name, pi.instrument_key "
-                  "FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Instruments i ON "
-                  "i.key_id = pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers "
-                  "sd ON sd.key_id = pi.sound_designer" +
+    // A preset of an instrument this scope does not play is listed but not allowed.
+    const auto& keys = GetScope().mInstrumentKeys;
+    const std::string allowed =
+        keys.empty() ? "NULL" : "CASE WHEN " + BuildInstrumentCondition(keys, false) + " THEN '1' ELSE '0' END";
+    query.mText = "SELECT pi.key_id, pi.name, t.name, p.name, pi.file_path, sd.name, pi.instrument_key, " + allowed +
+                  " FROM Preset_Id pi INNER JOIN Types_V2 t ON t.key_id = pi.type_v2 INNER JOIN Packs p ON "
+                  "p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer" +
                   joins + filter.mText + " ORDER BY " + SortColumn(mPresetSortColumn) +
                   (mPresetSortAscending ? " ASC" : " DESC");
     query.mValues = filter.mValues;
     return query;
+}
+
+namespace
+{
+// The leading decimal integer of a column; none (or NULL) reads as 0.
+int64_t LeadingInteger(const SqlRow& row, int column)
+{
+    if (row.IsNull(column))
+        return 0;
+    const std::string_view text = row.Text(column);
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (negative || (i < text.size() && text[i] == '+'))
+        ++i;
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+        if (value > INT32_MAX)
+            return negative ? -1 : INT32_MAX;
+    }
+    return negative ? -value : value;
+}
+} // namespace
+
+void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows)
+{
+    if (row.ColumnCount() < 8)
+        return;
+    StoreResultListRow& result = rows.emplace_back();
+    result.key_id = static_cast<int32_t>(std::clamp<int64_t>(LeadingInteger(row, 0), INT32_MIN, INT32_MAX));
+    result.name = row.String(1);
+    result.type = row.String(2);
+    result.pack = row.String(3);
+    result.path = row.String(4);
+    result.designer = row.String(5);
+    // The instrument's own name, not the database's: a key outside the
+    // table shows an empty cell instead of dropping the preset.
+    const int64_t instrument = LeadingInteger(row, 6);
+    result.instrument = instrument >= 0 && instrument <= 76 ? GetInstrumentInfo(instrument).mName : std::string();
+    result.allowed = row.IsNull(7) || row.Text(7) == "1";
 }
 
 void SoundStoreController::FillPackPresetList()
@@ -288,20 +335,7 @@ void SoundStoreController::FillPackPresetList()
     mStoreRows.clear();
     if (mSelectedPacksController->HasSelection())
     {
-        const auto& keys = GetScope().mInstrumentKeys;
-        BuildPackPresetQuery().Run(GetDatabase(), [&](const SqlRow& row) {
-            StoreResultListRow& result = mStoreRows.emplace_back();
-            result.mKey = row.Integer(0);
-            result.mName = row.String(1);
-            result.mTypeName = row.String(2);
-            result.mPackName = row.String(3);
-            result.mFilePath = row.String(4);
-            result.mSoundDesigner = row.String(5);
-            result.mInstrumentName = row.String(6);
-            result.mInstrumentKey = row.Integer(7);
-            result.mAllowed = keys.empty() ||
-                              std::find(keys.begin(), keys.end(), std::to_string(result.mInstrumentKey)) != keys.end();
-        });
+        BuildPackPresetQuery().Run(GetDatabase(), [&](const SqlRow& row) { ReadStorePresetRow(row, mStoreRows); });
     }
     if (mView != nullptr)
         mView->SetPresetRows(mStoreRows);
@@ -441,7 +475,8 @@ void SoundStoreController::ReadPackDescriptor()
         std::ifstream in(descriptor, std::ios::binary);
         if (!in)
             throw std::runtime_error("cannot open file");
-        Poco::JSON::Parser parser;
+        // Object order kept: parents given as an object are read in file order.
+        Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(true));
         const Poco::Dynamic::Var document = parser.parse(in);
         if (document.type() != typeid(Poco::JSON::Object::Ptr))
             throw std::runtime_error("not an object");
@@ -469,8 +504,9 @@ void SoundStoreController::ReadPackDescriptor()
             }
             else if (parents.type() == typeid(Poco::JSON::Object::Ptr))
             {
-                for (const auto& [key, entry] : *parents.extract<Poco::JSON::Object::Ptr>())
-                    item.parents.push_back(DescriptorParent(entry));
+                const auto entries = parents.extract<Poco::JSON::Object::Ptr>();
+                for (const std::string& key : entries->getNames())
+                    item.parents.push_back(DescriptorParent(entries->get(key)));
             }
         }
     }
@@ -504,6 +540,9 @@ void SoundStoreController::ReadPackDescriptor()
     else
         UpdatePurchasablePack(item);
 
+    // No download folder: nothing is copied, never into the current folder.
+    if (mTemporaryFolder.empty())
+        return;
     try
     {
         const fs::path copy = mTemporaryFolder / kTestPackName;
@@ -585,13 +624,26 @@ void SoundStoreController::StartPackDownload(int32_t productId, const std::strin
     // refused pack is released at once instead of showing a download forever.
     if (before > 0 && current && mCurrentPackState == kPackChecking)
     {
+        if (isTimerRunning(kDownloadRetryTimer) && mRetryProductId != productId)
+            ReleaseRefusedPack(mRetryProductId);
+        mRetryProductId = productId;
         startTimer(kDownloadRetryTimer, 500);
         return;
     }
+    ReleaseRefusedPack(productId);
+}
+
+void SoundStoreController::ReleaseRefusedPack(int32_t productId)
+{
+    if (productId == 0)
+        return;
     SetPackDownloading(productId, false);
-    if (current)
+    mInstallAfterDownload.erase(productId);
+    if (productId == mCurrentPack.product_id)
         mInstallRequested = false;
-    UpdatePackState(productId);
+    // The tile drops its download mark even when the pack is no longer the
+    // current one.
+    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
 }
 
 void SoundStoreController::OnDownloadProgress(int32_t productId, float fraction)
@@ -619,6 +671,7 @@ void SoundStoreController::SetPackDownloading(int32_t productId, bool downloadin
 void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
 {
     const bool current = productId != 0 && productId == mCurrentPack.product_id;
+    const bool install = mInstallAfterDownload.erase(productId) != 0;
     if (!success)
     {
         CLog::Log("internal", CLog::kError, "[SoundStore] Download failed");
@@ -636,6 +689,8 @@ void SoundStoreController::OnDownloadFinished(int32_t productId, bool success)
     CLog::Log("timing", CLog::kNotice, "[SoundStore] Download OK");
     if (current)
     {
+        if (install)
+            mInstallRequested = true;
         SetCurrentPackState(kPackAddingPresets);
         AddPackPresetsToDB(productId, true);
         SetPackDownloading(productId, false);
@@ -670,12 +725,21 @@ void SoundStoreController::InstallPack(int32_t productId, const std::string& pac
         }
         if (!downloaded)
         {
+            mInstallAfterDownload.insert(productId);
             StartPackDownload(productId, packName, 1);
             return;
         }
         SetPackTileState(productId, kTileDownloading);
         if (!InstallDownloadedPack(packName))
+        {
+            CLog::Log("internal", CLog::kError, "[SoundStore] Install failed");
+            if (productId == mCurrentPack.product_id)
+                mInstallRequested = false;
+            UpdatePackState(productId);
+            if (mView != nullptr)
+                mView->OnDownloadFailed(GetPackName(productId));
             return;
+        }
         if (productId == mCurrentPack.product_id)
         {
             SetCurrentPackState(kPackInstalled);
@@ -831,7 +895,8 @@ void SoundStoreController::SetStoreOpen(bool open)
             mPresetBeforeStore = GetCurrentPresetPath();
     }
     const int64_t count = GetDatabase().QueryInteger("SELECT COUNT(DISTINCT pp.product_id) FROM Purchasable_Packs pp");
-    if (mHost != nullptr)
+    // Stored only for a browser on show: the page compares it to mark new packs.
+    if (mHost != nullptr && GetBrowserPanel() != nullptr)
         mHost->SetPreferenceValue(kPacksViewedPreference, static_cast<float>(count));
     if (mView != nullptr)
         mView->SetStoreInitializing(count == 0);
@@ -895,10 +960,15 @@ void SoundStoreController::timerCallback(int timerId)
             RestorePresetBeforeStore();
             break;
         case kDownloadRetryTimer:
+        {
             stopTimer(kDownloadRetryTimer);
-            if (mCurrentPackState == kPackChecking)
+            const int32_t refused = std::exchange(mRetryProductId, 0);
+            if (mCurrentPackState == kPackChecking && refused == mCurrentPack.product_id)
                 StartPackDownload(mCurrentPack.product_id, mCurrentPack.name, mDownloadRetries);
+            else
+                ReleaseRefusedPack(refused);
             break;
+        }
         case kInstallQueueTimer:
             if (!mInstallQueue.empty())
             {
@@ -923,11 +993,11 @@ void SoundStoreController::timerCallback(int timerId)
             if (mView != nullptr)
             {
                 const int row = mView->GetHighlightedRow();
-                if (row >= 0 && row < static_cast<int>(mStoreRows.size()) && mStoreRows[size_t(row)].mAllowed &&
-                    !mStoreRows[size_t(row)].mFilePath.empty())
+                if (row >= 0 && row < static_cast<int>(mStoreRows.size()) && mStoreRows[size_t(row)].allowed &&
+                    !mStoreRows[size_t(row)].path.empty())
                 {
                     mView->SelectRow(row);
-                    LoadPresetFromPath(mStoreRows[size_t(row)].mFilePath);
+                    LoadPresetFromPath(mStoreRows[size_t(row)].path);
                 }
             }
             break;
@@ -1058,6 +1128,18 @@ void SoundStoreController::AdvanceCurrentPackState()
         case kPackChecking:
         {
             const bool downloaded = IsCurrentPackDownloaded();
+            if (IsPackDownloading(mCurrentPack.product_id))
+            {
+                // Its download already runs (or waits for its retry): no
+                // second request, which the service would refuse anyway.
+                if (mRetryProductId != mCurrentPack.product_id)
+                {
+                    if (mInstallAfterDownload.count(mCurrentPack.product_id) != 0)
+                        mInstallRequested = true;
+                    SetCurrentPackState(kPackDownloading);
+                }
+                return;
+            }
             if (!downloaded && !IsCurrentPackInstalled())
             {
                 StartPackDownload(mCurrentPack.product_id, mCurrentPack.name, 1);
@@ -1104,35 +1186,36 @@ void SoundStoreController::RemoveDownloadedCopy(const std::string& name)
 void SoundStoreController::InstallCurrentPack()
 {
     CTiming timing("[SoundStore] InstallCurrentPack", 2, true);
-    if (mCurrentPackState == kPackDownloading || isTimerRunning(kDownloadRetryTimer))
-    {
-        mInstallRequested = true;
-        return;
-    }
-    const bool downloaded = IsCurrentPackDownloaded();
-    if (!downloaded && !IsCurrentPackInstalled())
-    {
-        mInstallRequested = true;
-        // Files gone behind the store's back: check again from the start,
-        // which asks for the download, instead of waiting in "ready".
-        if (mCurrentPackState == kPackReadyToInstall)
-            SetCurrentPackState(kPackChecking);
-        AdvanceCurrentPackState();
-        return;
-    }
-    if (mStoreRows.empty())
-        AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
-    if (mCurrentPackState != kPackReadyToInstall)
-        return;
-    if (IsCurrentPackInstalled())
-    {
-        SetCurrentPackState(kPackInstalled);
-        mInstallRequested = false;
-        return;
-    }
-    const std::string packName = GetPackName(mCurrentPack.product_id);
+    std::string packName;
     try
     {
+        packName = GetPackName(mCurrentPack.product_id);
+        if (mCurrentPackState == kPackDownloading || isTimerRunning(kDownloadRetryTimer))
+        {
+            mInstallRequested = true;
+            return;
+        }
+        const bool downloaded = IsCurrentPackDownloaded();
+        if (!downloaded && !IsCurrentPackInstalled())
+        {
+            mInstallRequested = true;
+            // Files gone behind the store's back: check again from the start,
+            // which asks for the download, instead of waiting in "ready".
+            if (mCurrentPackState == kPackReadyToInstall)
+                SetCurrentPackState(kPackChecking);
+            AdvanceCurrentPackState();
+            return;
+        }
+        if (mStoreRows.empty())
+            AddPackPresetsToDB(mCurrentPack.product_id, downloaded);
+        if (mCurrentPackState != kPackReadyToInstall)
+            return;
+        if (IsCurrentPackInstalled())
+        {
+            SetCurrentPackState(kPackInstalled);
+            mInstallRequested = false;
+            return;
+        }
         if (InstallDownloadedPack(mCurrentPackName))
         {
             SetCurrentPackState(kPackInstalled);

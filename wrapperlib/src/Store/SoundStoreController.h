@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,16 +62,19 @@ inline constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksView
 // One preset row of the store's preset list.
 struct StoreResultListRow
 {
-    int64_t mKey = 0;
-    std::string mName;
-    std::string mTypeName;
-    std::string mPackName;
-    std::string mFilePath;
-    std::string mSoundDesigner;
-    std::string mInstrumentName;
-    int64_t mInstrumentKey = 0;
-    bool mAllowed = true;
+    std::string name;
+    std::string pack;
+    std::string type;
+    std::string designer;
+    std::string instrument;
+    std::string path;
+    int32_t key_id = 0;
+    bool allowed = true;
 };
+
+// Appends one row of the store's preset query (preset key, name, type, pack,
+// file path, designer, instrument key, allowed flag); shorter rows are skipped.
+void ReadStorePresetRow(const SqlRow& row, std::vector<StoreResultListRow>& rows);
 
 // What the store needs of the preset manager and the plug-in around it.
 class ISoundStoreHost
@@ -201,6 +205,7 @@ public:
     bool IsPackInstalled(int32_t productId);
     std::filesystem::path GetCurrentPackDownloadFolder();
     bool IsPackDownloading(int32_t productId) const;
+    void ReleaseRefusedPack(int32_t productId);
     const std::deque<int32_t>& GetInstallQueue() const { return mInstallQueue; }
     int32_t GetDownloadRetries() const { return mDownloadRetries; }
 
@@ -275,6 +280,11 @@ private:
     bool mInstallRequested = false;
     int32_t mDownloadRetries = 1;
     std::map<int32_t, bool> mPackDownloading;
+    // The pack whose refused request waits for the retry tick.
+    int32_t mRetryProductId = 0;
+    // Packs whose download was asked for by an install: it still installs
+    // when the pack is selected while the download runs.
+    std::set<int32_t> mInstallAfterDownload;
     std::deque<int32_t> mInstallQueue;
     std::map<int32_t, int32_t> mPackTileStates;
     int mPresetSortColumn = 0;

@@ -72,7 +72,11 @@ void RemoveTemporaryFolder(const fs::path& folder)
     if (folder.empty())
         return;
     std::error_code error;
-    if (fs::exists(fs::symlink_status(folder, error)))
+    // A folder already gone is no failure.
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (status.type() == fs::file_type::not_found)
+        return;
+    if (!error)
         fs::remove_all(folder, error);
     if (error)
         LogFolderError("exit", "SoundStoreController: failed to delete temporary directory: ", error.message());

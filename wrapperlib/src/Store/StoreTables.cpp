@@ -3,6 +3,7 @@
 #include "CLog.h"
 #include "PresetDB/Database.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace Quarvin::JuceQuarvinLib
@@ -12,10 +13,20 @@ namespace
 {
 
 // The leading decimal integer of the text; 0 when there is none.
+// As C reads a leading integer: blanks and a sign may come first.
 int32_t LeadingInteger(std::string_view text)
 {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0)
+        ++i;
+    if (i < text.size() && text[i] == '+')
+    {
+        ++i;
+        if (i < text.size() && text[i] == '-')
+            return 0;
+    }
     int32_t value = 0;
-    if (std::from_chars(text.data(), text.data() + text.size(), value).ec != std::errc())
+    if (std::from_chars(text.data() + i, text.data() + text.size(), value).ec != std::errc())
         return 0;
     return value;
 }

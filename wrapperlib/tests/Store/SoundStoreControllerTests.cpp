@@ -1,5 +1,9 @@
 #include "Store/SoundStoreController.h"
 
+#include "CLog.h"
+
+#include "PresetDB/BrowseTree.h"
+#include "PresetDB/IBrowserPanel.h"
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
 #include "Store/StoreDownloadService.h"
@@ -43,12 +47,15 @@ struct MessageThread
 class SoundStoreControllerTests : public ::testing::Test
 {
 protected:
+    // The presets folder sits inside the test's folder, so that the shared
+    // folder beside it (and its test pack) is this test's own.
     SoundStoreControllerTests() : mFolder("store")
     {
+        fs::create_directories(Presets());
         mHost.mTemporaryPreset = mFolder.Path() / "state.tmp";
         mHost.mSamples = mFolder.Path() / "Samples";
-        WritePreset(mFolder.Path(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
-        mStore = std::make_unique<SoundStoreController>(mFolder.DatabasePath(), &mLoads, &mHost,
+        WritePreset(Presets(), MakeId("Own", "Bank B", false, "Pad", "Wide", "Ada"));
+        mStore = std::make_unique<SoundStoreController>((Presets() / "db.db3").string(), &mLoads, &mHost,
                                                         mFolder.Path() / "tmp");
         mStore->Initialize(false);
         mStore->WaitForSetup();
@@ -61,6 +68,7 @@ protected:
         for (const auto& [id, name] : packs)
             mStore->UpdatePurchasablePack(Pack(id, name));
     }
+    fs::path Presets() const { return mFolder.Path() / "presets"; }
     fs::path Download(const std::string& name) { return mStore->GetTemporaryFolder() / name; }
     int64_t Count(const std::string& sql) { return mStore->GetDatabase().QueryInteger(sql); }
     void Select(const std::string& name)
@@ -197,14 +205,6 @@ TEST_F(SoundStoreControllerTests, SearchRanksNamesFirstIgnoresBlanksAndCaseAndKe
 TEST_F(SoundStoreControllerTests, DeletePacksNotInKeepsTheListedAndWritesTheTestPackBack)
 {
     AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
-    const fs::path testPack = mFolder.Path() / ".." / "Shared" / kTestPackName;
-    // The shared folder sits beside the presets folder: keep it inside this test's folder.
-    mStore.reset();
-    const fs::path presets = mFolder.Path() / "presets";
-    fs::create_directories(presets);
-    mStore = std::make_unique<SoundStoreController>((presets / "db.db3").string(), &mLoads, &mHost,
-                                                    mFolder.Path() / "tmp");
-    AddPacks({{3, "Three"}, {9, "Nine"}, {4, "Four"}});
     mStore->DeletePacksNotIn({3, 9});
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Purchasable_Packs"), 2);
 
@@ -293,8 +293,8 @@ TEST_F(SoundStoreControllerTests, SelectingAPackDownloadsAuditionsHiddenAndInsta
 
     mStore->InstallCurrentPack();
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Alpha" / "A1.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Alpha" / "A1.preset"));
     EXPECT_FALSE(fs::exists(Download("Alpha") / "Presets"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 1"), 0);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Alpha'"),
@@ -320,7 +320,7 @@ TEST_F(SoundStoreControllerTests, AnInstallAskedForDuringTheDownloadFollowsIt)
     mStore->OnDownloadFinished(11, true);
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
     EXPECT_FALSE(mStore->IsInstallRequested());
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
 }
 
 TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheInstallRequest)
@@ -333,7 +333,7 @@ TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheIn
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackChecking);
     EXPECT_FALSE(mStore->IsInstallRequested());
     EXPECT_FALSE(mStore->IsPackDownloading(11));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
     EXPECT_EQ(mView.mDownloading.back(), false);
 }
 
@@ -359,11 +359,120 @@ TEST_F(SoundStoreControllerTests, ARefusedRequestIsRetriedOnceThenReleased)
     EXPECT_EQ(mStore->GetPackTileState(12), kTileAvailable);
 }
 
+// A pack refused while being checked waits for one retry; when the retry no
+// longer applies at the tick, the pack loses its download mark.
+struct RetryWaitCase
+{
+    const char* mLabel;
+    bool mClose;
+};
+
+class RefusedRetryWaitTests : public SoundStoreControllerTests, public ::testing::WithParamInterface<RetryWaitCase>
+{
+};
+
+TEST_P(RefusedRetryWaitTests, APackLeftDuringTheRetryWaitIsReleased)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    mHost.mAccept = false;
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_TRUE(mStore->isTimerRunning(kDownloadRetryTimer));
+    if (GetParam().mClose)
+    {
+        mStore->SetStoreOpen(false);
+        mStore->timerCallback(kStoreCloseTimer);
+    }
+    else
+    {
+        mHost.mAccept = true;
+        mStore->GetLibraryList().SelectItems({"Beta"});
+        ASSERT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    }
+    mStore->timerCallback(kDownloadRetryTimer);
+    EXPECT_FALSE(mStore->IsPackDownloading(11));
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+    EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
+    // Only the first request was made for it; Beta was asked for once.
+    size_t alpha = 0, beta = 0;
+    for (const auto& request : mHost.mRequests)
+        (request.first == 11 ? alpha : beta) += 1;
+    EXPECT_EQ(alpha, 1u);
+    EXPECT_EQ(beta, GetParam().mClose ? 0u : 1u);
+    // Installing it later asks for it again instead of refusing.
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(alpha + beta + 1, mHost.mRequests.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundStore, RefusedRetryWaitTests,
+                         ::testing::Values(RetryWaitCase{"StoreClosed", true}, RetryWaitCase{"OtherPackSelected", false}),
+                         [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(SoundStoreControllerTests, ReselectingAPackWhoseDownloadRunsFollowsItWithoutASecondRequest)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    // The service refuses a second job for a pack whose download runs.
+    mHost.mForward = [this](int32_t id, const fs::path&) {
+        return std::count_if(mHost.mRequests.begin(), mHost.mRequests.end(),
+                             [id](const auto& r) { return r.first == id; }) == 1;
+    };
+    mStore->InstallPack(11, "Alpha");
+    ASSERT_TRUE(mStore->IsPackDownloading(11));
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(mHost.mRequests.size(), 1u);
+    EXPECT_TRUE(mStore->IsPackDownloading(11));
+    EXPECT_TRUE(mStore->IsInstallRequested());
+    EXPECT_FALSE(mStore->isTimerRunning(kDownloadRetryTimer));
+
+    // Away and back while it still runs: still no second request.
+    mStore->GetLibraryList().SelectItems({"Beta"});
+    mStore->GetLibraryList().SelectItems({"Alpha"});
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackDownloading);
+    EXPECT_EQ(std::count_if(mHost.mRequests.begin(), mHost.mRequests.end(), [](const auto& r) { return r.first == 11; }),
+              1);
+
+    // The install asked for from its tile follows the download.
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
+    mStore->OnDownloadFinished(11, true);
+    EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
+}
+
+TEST_F(SoundStoreControllerTests, AnInstallThatFailsResetsTheTileAndShowsTheFailure)
+{
+    AddPacks({{11, "Alpha"}});
+    // The descriptor is found, but the installer never follows a link.
+    WriteDownloadedPack(mFolder.Path() / "elsewhere", "Alpha", {"A1"});
+    fs::create_directories(Download("Alpha"));
+    fs::create_directory_symlink(mFolder.Path() / "elsewhere" / "Presets", Download("Alpha") / "Presets");
+    mStore->InstallPack(11, "Alpha");
+    EXPECT_EQ(mStore->GetPackTileState(11), kTileAvailable);
+    EXPECT_EQ(mView.mActions["Alpha"], kTileAvailable);
+    EXPECT_EQ(mView.mFailed, (std::vector<std::string>{"Alpha"}));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
+}
+
+TEST_F(SoundStoreControllerTests, AFaultWhileListingTheCurrentPacksPresetsStaysInside)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_EQ(mStore->GetCurrentPackState(), kPackReadyToInstall);
+    ASSERT_TRUE(mStore->GetStorePresetRows().empty());
+    mView.mThrow = true;
+    EXPECT_NO_THROW(mStore->InstallCurrentPack());
+    mView.mThrow = false;
+    EXPECT_EQ(mHost.mEvents.back(), "Error when installing current pack:Alpha");
+}
+
 TEST_F(SoundStoreControllerTests, APackBothDownloadedAndInstalledEndsInstalledAndLosesItsTemporaryCopy)
 {
     AddPacks({{11, "Alpha"}});
     WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1"});
-    std::ofstream(mFolder.Path() / "Alpha.json") << "{}";
+    std::ofstream(Presets() / "Alpha.json") << "{}";
     mStore->SetStoreOpen(true);
     Select("Alpha");
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
@@ -417,10 +526,10 @@ TEST_F(SoundStoreControllerTests, BackgroundDownloadsInstallOnePerTickInTheOrder
     EXPECT_EQ(mStore->GetInstallQueue(), (std::deque<int32_t>{12, 11}));
     EXPECT_TRUE(mStore->isTimerRunning(kInstallQueueTimer));
     mStore->timerCallback(kInstallQueueTimer);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Beta.json"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Beta.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
     mStore->timerCallback(kInstallQueueTimer);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
     EXPECT_FALSE(mStore->isTimerRunning(kInstallQueueTimer));
     EXPECT_EQ(mStore->GetPackTileState(11), kTileInstalled);
 }
@@ -440,6 +549,20 @@ TEST_F(SoundStoreControllerTests, StateChangesSignalOnlyWhenTheStateChanges)
 }
 
 // ---------------------------------------------------------------- opening and closing
+
+TEST_F(SoundStoreControllerTests, ThePackCountSeenIsStoredOnlyOnceABrowserPanelIsAttached)
+{
+    AddPacks({{11, "Alpha"}, {12, "Beta"}});
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(mHost.mPreferences.count(kPacksViewedPreference), 0u);
+    mStore->SetStoreOpen(false);
+    mStore->timerCallback(kStoreCloseTimer);
+    IBrowserPanel panel;
+    mStore->SetBrowserPanel(&panel);
+    mStore->SetStoreOpen(true);
+    EXPECT_EQ(mHost.mPreferences[kPacksViewedPreference], 2.0f);
+    mStore->SetBrowserPanel(nullptr);
+}
 
 TEST_F(SoundStoreControllerTests, OpeningRemembersThePresetAndClosingRestoresItOnce)
 {
@@ -555,6 +678,14 @@ TEST_F(SoundStoreControllerTests, ToolbarStepsWalkTheStoreListOnlyWhileItIsOpen)
     EXPECT_EQ(mView.mHighlighted, 1);
     EXPECT_TRUE(stepper.StepOwnPresetList(-1));
     EXPECT_EQ(mView.mHighlighted, 0);
+    // So does the host's hardware step.
+    {
+        BrowseTree hardware(*mStore, {});
+        EXPECT_TRUE(hardware.SelectNextPreset(false));
+        EXPECT_EQ(mView.mHighlighted, 1);
+        EXPECT_TRUE(hardware.SelectPreviousPreset(true));
+        EXPECT_EQ(mView.mHighlighted, 0);
+    }
     mStore->timerCallback(kStepPresetTimer);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"A1"}));
 
@@ -609,6 +740,40 @@ TEST(SoundStoreFolders, EachControllerHasItsOwnTemporaryFolderRemovedWithIt)
     }
     EXPECT_FALSE(fs::exists(first));
     EXPECT_FALSE(fs::exists(second));
+}
+
+namespace
+{
+class StoreLogCapture : public CLog::Output
+{
+public:
+    explicit StoreLogCapture(const fs::path& folder)
+    {
+        const fs::path conf = folder / "log.conf";
+        std::ofstream(conf) << "OutputFile " << (folder / "log.txt").string()
+                            << "\nExtendedFilename 0\nexit debug\ninit debug\n";
+        CLog::LoadConf(conf.string(), false, false);
+        CLog::GetInstance()->mOutput = this;
+    }
+    ~StoreLogCapture() override
+    {
+        CLog::GetInstance()->mOutput = nullptr;
+        CLog::DestroyInstance();
+    }
+    void Print(const std::string& line) override { mText += line; }
+    std::string mText;
+};
+} // namespace
+
+TEST(SoundStoreFolders, AFolderAlreadyGoneIsRemovedWithoutAMessage)
+{
+    ScopedFolder folder("tmpgone");
+    StoreLogCapture log(folder.Path());
+    RemoveTemporaryFolder(folder.Path() / "gone");
+    EXPECT_EQ(log.mText.find("failed to delete"), std::string::npos) << log.mText;
+    // A real failure still speaks: a name no folder can have.
+    RemoveTemporaryFolder(folder.Path() / std::string(300, 'x'));
+    EXPECT_NE(log.mText.find("failed to delete"), std::string::npos);
 }
 
 TEST(SoundStoreFolders, CopiesMergeFoldersReplaceFilesAndNeverFollowLinks)
@@ -684,10 +849,10 @@ TEST_F(SoundStoreControllerTests, APackFromAFileCatalogueIsDownloadedAndInstalle
     EXPECT_TRUE(finished[21]);
     EXPECT_FALSE(finished[22]);
     EXPECT_EQ(mStore->GetCurrentPackState(), kPackInstalled);
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "Factory" / "Zipped" / "Zip One.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "Factory" / "Zipped" / "Zip One.preset"));
     EXPECT_FALSE(fs::exists(mStore->GetTemporaryFolder() / "escape.txt"));
     EXPECT_FALSE(fs::exists(mFolder.Path() / "tmp" / "escape.txt"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Bad.json"));
+    EXPECT_FALSE(fs::exists(Presets() / "Bad.json"));
     EXPECT_EQ(mStore->GetPackTileState(22), kTileAvailable);
 }
 
@@ -707,15 +872,119 @@ TEST_F(SoundStoreControllerTests, InstallingMergesHostNamedFoldersIntoTheFirstIn
         std::ofstream(presets / sixtieth / "Factory" / "Kept") << "x";
     }
     ASSERT_TRUE(mStore->InstallDownloadedPack("Alpha"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / first / "Factory" / "Alpha" / "Merged"));
-    EXPECT_FALSE(fs::exists(mFolder.Path() / "Tonehall Extras"));
+    EXPECT_TRUE(fs::exists(Presets() / first / "Factory" / "Alpha" / "Merged"));
+    EXPECT_FALSE(fs::exists(Presets() / "Tonehall Extras"));
     if (!sixtieth.empty())
     {
-        EXPECT_TRUE(fs::exists(mFolder.Path() / sixtieth / "Factory" / "Kept"));
+        EXPECT_TRUE(fs::exists(Presets() / sixtieth / "Factory" / "Kept"));
     }
     // Existing banks stay; the shared and samples parts are optional.
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
-    EXPECT_TRUE(fs::exists(mFolder.Path() / "Alpha.json"));
+    EXPECT_TRUE(fs::exists(Presets() / "Solvane X3" / "User" / "Bank B" / "Own.preset"));
+    EXPECT_TRUE(fs::exists(Presets() / "Alpha.json"));
+}
+
+TEST(SoundStoreDescriptor, ParentsGivenAsAnObjectKeepTheirFileOrder)
+{
+    MessageThread messages;
+    ScopedFolder folder("descriptor-order");
+    const fs::path presets = folder.Path() / "presets";
+    fs::create_directories(presets);
+    fs::create_directories(folder.Path() / "Shared" / kTestPackName);
+    std::ofstream(folder.Path() / "Shared" / kTestPackName / "properties.json")
+        << R"({"parents": {"z": {"id": 7, "name": "B"}, "a": {"id": 3, "name": "A"}}})";
+    SoundStoreController store((presets / "db.db3").string(), nullptr, nullptr, folder.Path() / "tmp");
+    store.ReadPackDescriptor();
+    EXPECT_EQ(store.GetDatabase().QueryString("SELECT parents FROM Purchasable_Packs"), "7,B;3,A");
+}
+
+TEST(SoundStoreDescriptor, WithoutADownloadFolderNothingIsCopiedIntoTheCurrentFolder)
+{
+    MessageThread messages;
+    ScopedFolder folder("descriptor-nofolder");
+    const fs::path presets = folder.Path() / "presets";
+    fs::create_directories(presets / "work");
+    fs::create_directories(folder.Path() / "Shared" / kTestPackName / "Presets" / "Ada");
+    std::ofstream(folder.Path() / "Shared" / kTestPackName / "properties.json") << "{}";
+    // A name too long for a folder leaves the controller without its download folder.
+    SoundStoreController store((presets / "db.db3").string(), nullptr, nullptr,
+                               folder.Path() / std::string(300, 'x'));
+    ASSERT_TRUE(store.GetTemporaryFolder().empty());
+    const fs::path before = fs::current_path();
+    fs::current_path(presets / "work");
+    store.ReadPackDescriptor();
+    fs::current_path(before);
+    EXPECT_TRUE(fs::is_empty(presets / "work"));
+    EXPECT_EQ(store.GetDatabase().QueryString("SELECT name FROM Purchasable_Packs"), kTestPackName);
+}
+
+// ---------------------------------------------------------------- store preset rows
+
+struct StoreRowCase
+{
+    const char* mLabel;
+    std::string mSelect; // the columns after SELECT
+    size_t mRows;
+    std::string mInstrument;
+    bool mAllowed;
+    int32_t mKey;
+};
+
+class StoreRowReaderTests : public ::testing::TestWithParam<StoreRowCase>
+{
+};
+
+TEST_P(StoreRowReaderTests, ColumnsBecomeTheRowsFields)
+{
+    ScopedFolder folder("storerows");
+    Database db(folder.DatabasePath());
+    std::vector<StoreResultListRow> rows;
+    db.Execute("SELECT " + GetParam().mSelect, {}, [&](const SqlRow& row) { ReadStorePresetRow(row, rows); });
+    ASSERT_EQ(rows.size(), GetParam().mRows);
+    if (rows.empty())
+        return;
+    EXPECT_EQ(rows[0].name, "N");
+    EXPECT_EQ(rows[0].type, "T");
+    EXPECT_EQ(rows[0].pack, "P");
+    EXPECT_EQ(rows[0].path, "/p");
+    EXPECT_EQ(rows[0].designer, "D");
+    EXPECT_EQ(rows[0].instrument, GetParam().mInstrument);
+    EXPECT_EQ(rows[0].allowed, GetParam().mAllowed);
+    EXPECT_EQ(rows[0].key_id, GetParam().mKey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreRowReaderTests,
+    ::testing::Values(
+        StoreRowCase{"AllowedNull", "5, 'N', 'T', 'P', '/p', 'D', 1, NULL", 1, GetInstrumentInfo(1).mName, true, 5},
+        StoreRowCase{"AllowedOne", "' 7x', 'N', 'T', 'P', '/p', 'D', '1', '1'", 1, GetInstrumentInfo(1).mName, true, 7},
+        StoreRowCase{"AllowedZero", "5, 'N', 'T', 'P', '/p', 'D', 1, '0'", 1, GetInstrumentInfo(1).mName, false, 5},
+        StoreRowCase{"AllowedOther", "5, 'N', 'T', 'P', '/p', 'D', 1, '01'", 1, GetInstrumentInfo(1).mName, false, 5},
+        StoreRowCase{"InstrumentNull", "NULL, 'N', 'T', 'P', '/p', 'D', NULL, NULL", 1, GetInstrumentInfo(0).mName,
+                     true, 0},
+        StoreRowCase{"InstrumentTooHigh", "5, 'N', 'T', 'P', '/p', 'D', 77, NULL", 1, "", true, 5},
+        StoreRowCase{"InstrumentNegative", "5, 'N', 'T', 'P', '/p', 'D', -3, NULL", 1, "", true, 5},
+        StoreRowCase{"TooFewColumns", "5, 'N', 'T', 'P', '/p', 'D', 1", 0, "", true, 0}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
+TEST_F(SoundStoreControllerTests, APresetOfAnUnknownInstrumentIsListedWithEveryColumnInItsPlace)
+{
+    AddPacks({{11, "Alpha"}});
+    WriteDownloadedPack(Download("Alpha"), "Alpha", {"A1", "A2"});
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET instrument_key = 900 WHERE name = 'A2'");
+    mStore->FillPackPresetList();
+    ASSERT_EQ(mView.mFullRows.size(), 2u);
+    const StoreResultListRow& a1 = mView.mFullRows[0];
+    EXPECT_EQ(a1.name, "A1");
+    EXPECT_EQ(a1.pack, "Alpha");
+    EXPECT_EQ(a1.type, "Bass");
+    EXPECT_EQ(a1.designer, "Ada");
+    EXPECT_FALSE(a1.instrument.empty());
+    EXPECT_EQ(fs::path(a1.path).filename(), "A1.preset");
+    EXPECT_NE(a1.key_id, 0);
+    EXPECT_EQ(mView.mFullRows[1].name, "A2");
+    EXPECT_EQ(mView.mFullRows[1].instrument, "");
 }
 
 // ---------------------------------------------------------------- the current pack's parents

@@ -94,6 +94,40 @@ TEST_F(StoreTablesTests, RewritingUpdatesTheRowKeepsIsNewAndReplacesTheLists)
     EXPECT_EQ(Names("SELECT name FROM Purchasable_Packs_Presets"), std::vector<std::string>{"Only"});
 }
 
+// A plain second insert of the same name is refused; the writer's own
+// INSERT OR IGNORE keeps the first.
+struct DuplicateCase
+{
+    const char* mLabel;
+    const char* mInsert;
+    const char* mCount;
+};
+
+class StoreTablesDuplicateTests : public StoreTablesTests, public ::testing::WithParamInterface<DuplicateCase>
+{
+};
+
+TEST_P(StoreTablesDuplicateTests, ASecondRowOfTheSameNameIsRefused)
+{
+    WritePurchasablePack(mDb, Pack(), 5);
+    const int64_t before = mDb.QueryInteger(GetParam().mCount);
+    const int result = mDb.Execute(GetParam().mInsert);
+    EXPECT_NE(result, kSqlOk);
+    EXPECT_NE(result, kSqlDone);
+    EXPECT_EQ(mDb.QueryInteger(GetParam().mCount), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constraints, StoreTablesDuplicateTests,
+    ::testing::Values(DuplicateCase{"Preview",
+                                    "INSERT INTO Purchasable_Packs_Preview (product_id, instrument_id, name) "
+                                    "VALUES (12, 5, 'Hard')",
+                                    "SELECT COUNT(*) FROM Purchasable_Packs_Preview"},
+                      DuplicateCase{"Presets",
+                                    "INSERT INTO Purchasable_Packs_Presets (product_id, name) VALUES (12, 'Pad')",
+                                    "SELECT COUNT(*) FROM Purchasable_Packs_Presets"}),
+    [](const auto& info) { return std::string(info.param.mLabel); });
+
 TEST_F(StoreTablesTests, TwoInstrumentsHaveTwoRowsButOneSetOfPresetNames)
 {
     WritePurchasablePack(mDb, Pack(), 5);
@@ -178,7 +212,8 @@ TEST_P(PackInfoRowTests, ReadsFlagsAndNumbersFromTheirTexts)
 INSTANTIATE_TEST_SUITE_P(Texts, PackInfoRowTests,
                          ::testing::Values(RowCase{"1", "12 presets", true, 12}, RowCase{"0", "x12", false, 0},
                                            RowCase{"true", "", false, 0}, RowCase{"01", "-3", false, -3},
-                                           RowCase{"", "99999999999", false, 0}));
+                                           RowCase{"", "99999999999", false, 0}, RowCase{"1", " 12", true, 12},
+                                           RowCase{"1", "+12", true, 12}, RowCase{"1", "+-12", true, 0}));
 
 TEST(StoreTablesTexts, AShortRowChangesNothing)
 {

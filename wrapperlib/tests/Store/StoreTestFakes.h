@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,31 +81,41 @@ struct FakeView : ISoundStoreView
     void ShowPromos(bool v) override { mPromos = v; }
     void ShowLatest(bool v) override { mLatest = v; }
     void ShowCollection(bool v) override { mCollection = v; }
-    void SetCollectionTitle(const std::string& t) override { mTitle = t; }
+    void SetCollectionTitle(const std::string& t) override
+    {
+        if (mThrow)
+            throw std::runtime_error("view gone");
+        mTitle = t;
+    }
     void SetPackDownloading(bool v) override { mDownloading.push_back(v); }
     void SetStoreInitializing(bool v) override { mInitializing = v; }
     void OpenStore() override { ++mOpened; }
     void SetPresetRows(const std::vector<StoreResultListRow>& rows) override
     {
         mRows.clear();
+        mFullRows = rows;
         for (const auto& row : rows)
-            mRows.push_back(row.mName);
+            mRows.push_back(row.name);
     }
     int GetHighlightedRow() override { return mHighlighted; }
     void HighlightRow(int row) override { mHighlighted = row; }
     void SelectRow(int row) override { mSelected = row; }
     void SetPackActionState(const std::string& pack, int32_t state) override { mActions[pack] = state; }
     void UpdateInfoCountAndPrice(int32_t state) override { mInfoStates.push_back(state); }
+    void OnDownloadFailed(const std::string& pack) override { mFailed.push_back(pack); }
 
     bool mPromos = true, mLatest = true, mCollection = true, mInitializing = false;
     std::string mTitle;
     std::vector<bool> mDownloading;
     int mOpened = 0;
     std::vector<std::string> mRows;
+    std::vector<StoreResultListRow> mFullRows;
     int mHighlighted = -1;
     int mSelected = -1;
     std::map<std::string, int32_t> mActions;
     std::vector<int32_t> mInfoStates;
+    std::vector<std::string> mFailed;
+    bool mThrow = false;
 };
 
 inline SoundStoreItem Pack(int32_t id, const std::string& name)

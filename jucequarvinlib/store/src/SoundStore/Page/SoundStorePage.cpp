@@ -371,8 +371,8 @@ void SoundStorePage::ReadRowComments(const std::vector<StoreResultListRow>& rows
         for (size_t i = first; i < rows.size() && i < first + kChunk; ++i)
         {
             sql += values.empty() ? "?" : ",?";
-            values.emplace_back(rows[i].mFilePath);
-            mRowComments.emplace(rows[i].mFilePath, std::string());
+            values.emplace_back(rows[i].path);
+            mRowComments.emplace(rows[i].path, std::string());
         }
         sql += ")";
         mStore->GetDatabase().Execute(sql, values, [this](const SqlRow& row) {
@@ -459,8 +459,8 @@ void SoundStorePage::OnResultListRowClicked(int row, int)
         if (mStore == nullptr || mPresetList == nullptr)
             return;
         const auto& rows = mPresetList->GetRows();
-        if (row >= 0 && row < static_cast<int>(rows.size()) && rows[size_t(row)].mAllowed)
-            mStore->LoadPresetFromPath(rows[size_t(row)].mFilePath);
+        if (row >= 0 && row < static_cast<int>(rows.size()) && rows[size_t(row)].allowed)
+            mStore->LoadPresetFromPath(rows[size_t(row)].path);
         ShowCommentOfRow(row);
     });
 }
@@ -500,7 +500,7 @@ void SoundStorePage::ShowCommentOfRow(int row)
         return;
     }
     // The comments were read with the list; a row from elsewhere is looked up.
-    const std::string& path = (*rows)[size_t(row)].mFilePath;
+    const std::string& path = (*rows)[size_t(row)].path;
     const auto known = mRowComments.find(path);
     ShowComment(known != mRowComments.end() ? known->second : GetPresetComment(path));
 }
@@ -533,7 +533,7 @@ void SoundStorePage::SelectPresetByName(const std::string& name)
         return;
     const auto& rows = mPresetList->GetRows();
     for (int i = 0; i < static_cast<int>(rows.size()); ++i)
-        if (rows[size_t(i)].mName == name)
+        if (rows[size_t(i)].name == name)
         {
             SelectRow(i);
             OnResultListRowClicked(i, 0);
@@ -567,8 +567,12 @@ int SoundStorePage::GetHighlightedRow()
 
 void SoundStorePage::HighlightRow(int row)
 {
-    if (mPresetList != nullptr)
-        mPresetList->SetHighlightedRow(row);
+    if (mPresetList == nullptr)
+        return;
+    mPresetList->SetHighlightedRow(row);
+    mPresetList->ScrollRowIntoView(row);
+    // A step shows the row's comment as hovering it does.
+    OnResultListRowHovered(row);
 }
 
 void SoundStorePage::SelectRow(int row)

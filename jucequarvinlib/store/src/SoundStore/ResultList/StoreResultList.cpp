@@ -8,7 +8,7 @@ namespace Quarvin::JuceQuarvinLib::SoundStore
 StoreResultListRow StoreResultListRows::MakeEmptyRow()
 {
     StoreResultListRow row;
-    row.mAllowed = false;
+    row.allowed = false;
     return row;
 }
 
@@ -20,15 +20,15 @@ std::string StoreResultListRows::GetCellText(int row, int column) const
     switch (column)
     {
     case 0:
-        return r.mName;
+        return r.name;
     case 1:
-        return r.mSoundDesigner;
+        return r.designer;
     case 2:
-        return r.mInstrumentName;
+        return r.instrument;
     case 3:
-        return r.mTypeName;
+        return r.type;
     case 4:
-        return r.mPackName;
+        return r.pack;
     default:
         return {};
     }
@@ -76,7 +76,7 @@ void StoreResultList::SetRows(std::vector<StoreResultListRow> rows)
 
 bool StoreResultList::IsRowSelectable(int row) const
 {
-    return row >= 0 && row < GetNumRows() && mRows[static_cast<size_t>(row)].mAllowed;
+    return row >= 0 && row < GetNumRows() && mRows[static_cast<size_t>(row)].allowed;
 }
 
 } // namespace Quarvin::JuceQuarvinLib::SoundStore

@@ -117,7 +117,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto& row : List().GetRows())
-            names.push_back(row.mName);
+            names.push_back(row.name);
         return names;
     }
 
@@ -420,11 +420,15 @@ TEST_F(SoundStorePageTests, ToolbarStepsMoveThroughTheListAndLoadWhereTheyStop)
     ClickTile(Latest(), 1);
     WriteDownloadedPack(mStore->GetTemporaryFolder() / "Night Keys", "Night Keys", {"K1", "K2", "K3"});
     mStore->OnDownloadFinished(11, true);
+    mStore->GetDatabase().Execute("UPDATE Preset_Id SET comment = 'Bright.' WHERE name = 'K3'");
+    mStore->FillPackPresetList();
     mLoads.mNames.clear();
     IPresetListStepper& stepper = *mStore;
     EXPECT_TRUE(stepper.StepOwnPresetList(1));
+    EXPECT_EQ(mPage->GetShownComment(), "");
     EXPECT_TRUE(stepper.StepOwnPresetList(1));
     EXPECT_EQ(List().GetHighlightedRow(), 2);
+    EXPECT_EQ(mPage->GetShownComment(), "Bright.") << "a step shows the row's comment";
     EXPECT_TRUE(mLoads.mNames.empty());
     mStore->timerCallback(kStepPresetTimer);
     EXPECT_EQ(mLoads.mNames, (std::vector<std::string>{"K3"}));
@@ -755,7 +759,7 @@ TEST_F(SoundStorePageTests, OnlyTheFirstPageOfAStoreConnects)
 TEST_F(SoundStorePageTests, SelectingTheFirstPresetGivesTheListTheKeys)
 {
     Open();
-    mPage->SetPresetRows({StoreResultListRow{1, "K1", "Keys", "Night Keys", "/none/K1.json", "", "", 0, true}});
+    mPage->SetPresetRows({StoreResultListRow{"K1", "Night Keys", "Keys", "", "", "/none/K1.json", 1, true}});
     ASSERT_FALSE(List().hasKeyboardFocus(false));
     mPage->SelectFirstPreset();
     EXPECT_TRUE(List().hasKeyboardFocus(false));

@@ -21,12 +21,12 @@ Controls::SResultListInfos Style()
 StoreResultListRow Row(const std::string& name, bool allowed)
 {
     StoreResultListRow row;
-    row.mName = name;
-    row.mSoundDesigner = name + " designer";
-    row.mInstrumentName = name + " instrument";
-    row.mTypeName = name + " type";
-    row.mPackName = name + " pack";
-    row.mAllowed = allowed;
+    row.name = name;
+    row.designer = name + " designer";
+    row.instrument = name + " instrument";
+    row.type = name + " type";
+    row.pack = name + " pack";
+    row.allowed = allowed;
     return row;
 }
 
