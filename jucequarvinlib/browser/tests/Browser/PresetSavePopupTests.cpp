@@ -255,13 +255,15 @@ TEST_F(PresetSavePopupTests, TheNameFieldTakesTheFocusHalfASecondAfterTheLastOpe
     JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 250);
     if (mPopup->GetNameField()->IsEditing())
         GTEST_SKIP() << "the machine was too slow to reopen within the wait";
-    // Only a lower bound on the time: a loaded machine makes it longer, never shorter.
+    // Only a lower bound on the time: a loaded machine makes it longer. JUCE's
+    // timer thread may fire a fresh timer early by up to its last sleep, so the
+    // bound sits between a restarted wait (500 ms) and a kept one (about 250 ms).
     mPopup->OpenComponent("");
     const auto reopened = std::chrono::steady_clock::now();
     EXPECT_FALSE(mPopup->GetNameField()->IsEditing());
     JuceTestSupport::PumpMessagesUntil([&] { return mPopup->GetNameField()->IsEditing(); }, 5000);
     EXPECT_TRUE(mPopup->GetNameField()->IsEditing());
-    EXPECT_GE(std::chrono::steady_clock::now() - reopened, std::chrono::milliseconds(450))
+    EXPECT_GE(std::chrono::steady_clock::now() - reopened, std::chrono::milliseconds(350))
         << "the second opening restarted the wait";
 }
 
