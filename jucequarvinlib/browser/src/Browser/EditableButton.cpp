@@ -433,7 +433,8 @@ void EditableButton::SetBadge(const std::string& badge)
 juce::Colour EditableButton::GetCurrentTextColour() const
 {
     if (!isEnabled())
-        return juce::Colour(mLook.mText).withAlpha(static_cast<uint8_t>(0x66));
+        return mLook.mTextDisabled != kColourNotSet ? juce::Colour(mLook.mTextDisabled)
+                                                    : juce::Colour(mLook.mText).withAlpha(static_cast<uint8_t>(0x66));
     if (mState)
         return juce::Colour(mLook.mTextOn);
     if (IsHovered() && mLook.mTextHover != kColourNotSet)
@@ -446,7 +447,8 @@ juce::Colour EditableButton::GetCurrentBackground() const
     if (!isEnabled() && mLook.mBackgroundDisabled != kColourNotSet)
         return juce::Colour(mLook.mBackgroundDisabled);
     if (mState)
-        return juce::Colour(mLook.mBackgroundOn);
+        return juce::Colour(IsHovered() && mLook.mBackgroundHoverOn != kColourNotSet ? mLook.mBackgroundHoverOn
+                                                                                     : mLook.mBackgroundOn);
     if (IsHovered() && mLook.mBackgroundHover != kColourNotSet)
         return juce::Colour(mLook.mBackgroundHover);
     return juce::Colour(mLook.mBackground);
@@ -550,7 +552,17 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     if (const juce::Image* image = GetStateImage())
         g.drawImage(*image, bounds, juce::RectanglePlacement::stretchToFit);
     if (mBackgroundImage.isValid())
+    {
+        // A named picture keeps to the element's rounded corners.
+        juce::Graphics::ScopedSaveState saved(g);
+        if (mLook.mCornerSize > 0.f)
+        {
+            juce::Path corners;
+            corners.addRoundedRectangle(bounds, mLook.mCornerSize);
+            g.reduceClipRegion(corners);
+        }
         g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
+    }
     for (auto& decoration : mDecorations)
         decoration->Draw(g);
     DrawBevelFrame(g, background);

@@ -30,6 +30,10 @@ struct EditableButtonLook
     uint32_t mText = 0xFFE8ECF4u;
     uint32_t mTextOn = 0xFFFFFFFFu;
     uint32_t mTextHover = DeclarativeUI::kColourNotSet;
+    // Unset: the text colour at alpha 0x66.
+    uint32_t mTextDisabled = DeclarativeUI::kColourNotSet;
+    // A selected item under the mouse; unset keeps the selected background.
+    uint32_t mBackgroundHoverOn = DeclarativeUI::kColourNotSet;
     uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
     // The border of an item under the mouse while it is off.
     uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
