@@ -540,6 +540,18 @@ void EditableButton::DrawBevelFrame(juce::Graphics& g, juce::Colour background)
                      static_cast<float>(getWidth()), static_cast<float>(getHeight()), mLook.mCornerSize);
 }
 
+namespace
+{
+// The item's outline with only the chosen corners rounded.
+juce::Path ItemShape(juce::Rectangle<float> area, float corner, int sides)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), corner, corner,
+                              (sides & 5) != 0, (sides & 9) != 0, (sides & 6) != 0, (sides & 10) != 0);
+    return shape;
+}
+} // namespace
+
 void EditableButton::PaintSmartComponent(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -547,7 +559,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     if (background.getARGB() != kColourNotSet)
     {
         g.setColour(background);
-        g.fillRoundedRectangle(bounds, mLook.mCornerSize);
+        g.fillPath(ItemShape(bounds, mLook.mCornerSize, mLook.mCornerSides));
     }
     if (const juce::Image* image = GetStateImage())
         g.drawImage(*image, bounds, juce::RectanglePlacement::stretchToFit);
@@ -557,9 +569,7 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved(g);
         if (mLook.mCornerSize > 0.f)
         {
-            juce::Path corners;
-            corners.addRoundedRectangle(bounds, mLook.mCornerSize);
-            g.reduceClipRegion(corners);
+            g.reduceClipRegion(ItemShape(bounds, mLook.mCornerSize, mLook.mCornerSides));
         }
         g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
     }
@@ -579,8 +589,9 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         if (colour != kColourNotSet && juce::Colour(colour).getAlpha() != 0 && !area.isEmpty())
         {
             g.setColour(juce::Colour(colour));
-            g.drawRoundedRectangle(area, std::min(mLook.mCornerSize, std::min(area.getWidth(), area.getHeight()) * 0.5f),
-                                   thickness);
+            g.strokePath(ItemShape(area, std::min(mLook.mCornerSize, std::min(area.getWidth(), area.getHeight()) * 0.5f),
+                                   mLook.mCornerSides),
+                         juce::PathStrokeType(thickness));
         }
     }
     if (!mTextShown)

@@ -38,6 +38,8 @@ struct EditableButtonLook
     // The border of an item under the mouse while it is off.
     uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
     float mCornerSize = 4.f;
+    // Which corners are rounded: top 1, bottom 2, left 4, right 8 (a corner is rounded when either of its sides is).
+    int mCornerSides = 15;
     // The label sits this far below the middle (a picture above it).
     int mTextTop = 0;
     juce::Justification mJustification = juce::Justification::centred;

@@ -192,10 +192,9 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
             juce::Justification(GetJustificationFromAttribute(UIBuilderUtils::AttributeText(justification), "title-justification"));
     const auto* corners = UIBuilderUtils::GetAttribute("rounded-corners", node, style);
     const auto* cornerSize = UIBuilderUtils::GetAttribute("rounded-corners-size", node, style);
-    const bool rounded =
-        cornerSize != nullptr &&
-        (corners == nullptr ||
-         GetSidesFromAttribute(UIBuilderUtils::AttributeText(corners), "rounded-corners") != ADrawable::kNoSide);
+    if (corners != nullptr)
+        a.mItemCornerSides = GetSidesFromAttribute(UIBuilderUtils::AttributeText(corners), "rounded-corners");
+    const bool rounded = cornerSize != nullptr && a.mItemCornerSides != ADrawable::kNoSide;
     if (rounded)
     {
         const double size = UIBuilderUtils::EvaluateAttribute(cornerSize, shared.numericConstants);
@@ -281,7 +280,12 @@ EditableButton& SimpleFilledComponent::GetItem(size_t index) const
 
 juce::Font SimpleFilledComponent::ItemFont() const
 {
-    return BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f));
+    const float height = std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f);
+    // A face the view names ("font") is the items' face; otherwise the browser's own.
+    const juce::Font own = GetCurrentFont();
+    if (own.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return own.withHeight(height);
+    return BrowserFont(height);
 }
 
 juce::Colour SimpleFilledComponent::TextColour() const
@@ -567,6 +571,7 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     look.mBorderOn = border;
     look.mBorderHover = HoverBorderOf(border);
     look.mCornerSize = mAttributes.mItemCornerSize * mScale;
+    look.mCornerSides = mAttributes.mItemCornerSides;
     look.mJustification = juce::Justification(mAttributes.mItemJustification);
     item.SetLook(look);
     // Items draw borders only when the view has one of some thickness.
@@ -1125,6 +1130,7 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         // A fully rounded element with a heavier border.
         EditableButtonLook look = item.GetLook();
         look.mCornerSize = 200.f;
+        look.mCornerSides = ADrawable::kAllSides;
         item.SetLook(look);
         item.mBorderOffset = mBorderOffset * mScale;
         item.SetBorderThickness(item.mBorder ? 2.f * mScale * GetBorderThickness() : 0.f);

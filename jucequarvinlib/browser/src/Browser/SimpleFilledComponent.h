@@ -71,6 +71,7 @@ struct SmartFilledAttributes
     // "rounded-corners" / "rounded-corners-size" (unscaled pixels; square
     // without them) and "text-justify".
     float mItemCornerSize = 0.f;
+    int mItemCornerSides = 15;
     int mItemJustification = 36;
     // The title is a toggle that selects like its item.
     bool mIsTitleButton = false;

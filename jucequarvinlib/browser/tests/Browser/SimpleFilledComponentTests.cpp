@@ -572,6 +572,7 @@ struct ItemLookCase
     const char* attributes;
     float corner;
     int justification;
+    int sides = 15; // rounded corners by side, as "rounded-corners" names them
 };
 
 class ItemLookFromTheViewTests : public ::testing::TestWithParam<ItemLookCase>
@@ -591,6 +592,7 @@ TEST_P(ItemLookFromTheViewTests, ItemsTakeTheViewsCornerAndJustification)
     const EditableButtonLook& look = v.view.GetItem(1).GetLook();
     EXPECT_FLOAT_EQ(look.mCornerSize, GetParam().corner);
     EXPECT_EQ(look.mJustification.getFlags(), GetParam().justification);
+    EXPECT_EQ(look.mCornerSides, GetParam().sides);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -599,9 +601,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemLookCase{"Rounded", R"(rounded-corners-size="6" text-justify="l")", 6.f,
                                    juce::Justification::centredLeft},
                       ItemLookCase{"RoundedOnTwoSides", R"(rounded-corners="t" rounded-corners-size="5")", 5.f,
-                                   juce::Justification::centred},
+                                   juce::Justification::centred, 1},
                       ItemLookCase{"SizeWithoutCorners", R"(rounded-corners="0" rounded-corners-size="5")", 0.f,
-                                   juce::Justification::centred},
+                                   juce::Justification::centred, 0},
                       ItemLookCase{"RightAtTheTop", R"(text-justify="rt")", 0.f, juce::Justification::topRight}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -1324,4 +1326,13 @@ TEST(SimpleFilledComponentTests, APageShowsEveryItemOfItsWindow)
     view.Fill({"a", "b", "c", "d"}, false, true);
     EXPECT_TRUE(view.GetItem(1).isVisible());
     EXPECT_FALSE(view.GetItem(3).isVisible());
+}
+
+TEST(SimpleFilledComponentTests, ItemsTakeTheFaceTheViewNames)
+{
+    View v(Grid(3));
+    v.view.SetFont(juce::Font("DejaVu Serif", 10.f, juce::Font::plain));
+    v.view.Fill({"a"}, false, true);
+    EXPECT_EQ(v.view.GetItem(0).GetFont().getTypefaceName(), "DejaVu Serif");
+    EXPECT_FLOAT_EQ(v.view.GetItem(0).GetFont().getHeight(), 12.f) << "the height stays the view's font size";
 }
