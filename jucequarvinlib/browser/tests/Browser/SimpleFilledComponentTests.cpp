@@ -1336,3 +1336,53 @@ TEST(SimpleFilledComponentTests, ItemsTakeTheFaceTheViewNames)
     EXPECT_EQ(v.view.GetItem(0).GetFont().getTypefaceName(), "DejaVu Serif");
     EXPECT_FLOAT_EQ(v.view.GetItem(0).GetFont().getHeight(), 12.f) << "the height stays the view's font size";
 }
+
+// Records whether a click asked for a choice among several.
+class MultipleView : public SimpleFilledComponent
+{
+public:
+    MultipleView(const SmartFilledAttributes& attributes, bool modifierSelection)
+        : SimpleFilledComponent("Types", attributes)
+    {
+        mModifierSelection = modifierSelection;
+    }
+    void AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify) override
+    {
+        mMultiple.push_back(multiple);
+        SimpleFilledComponent::AddOrRemoveName(add, name, multiple, notify);
+    }
+    std::vector<bool> mMultiple;
+};
+
+struct MultipleCase
+{
+    const char* name;
+    bool usingCommand, modifierSelection, commandDown, multiple;
+};
+
+class MultipleSelectionTests : public ::testing::TestWithParam<MultipleCase>
+{
+};
+
+TEST_P(MultipleSelectionTests, TheCommandKeyAsksForSeveral)
+{
+    const MultipleCase& c = GetParam();
+    SmartFilledAttributes a = Grid(3);
+    a.mMultipleSelectionUsingCommand = c.usingCommand;
+    MultipleView view(a, c.modifierSelection);
+    view.setBounds(0, 0, 300, 20);
+    view.Fill({"a", "b"}, false, true);
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers =
+        c.commandDown ? juce::ModifierKeys(juce::ModifierKeys::commandModifier) : juce::ModifierKeys();
+    view.GetItem(1).mouseDown(Click(view.GetItem(1)));
+    juce::ModifierKeys::currentModifiers = before;
+    EXPECT_EQ(view.mMultiple, std::vector<bool>{c.multiple});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MultipleSelectionTests,
+                         ::testing::Values(MultipleCase{"CommandDown", true, true, true, true},
+                                           MultipleCase{"CommandUp", true, true, false, false},
+                                           MultipleCase{"NotUsingCommand", false, true, true, false},
+                                           MultipleCase{"ModifiersCleared", true, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
