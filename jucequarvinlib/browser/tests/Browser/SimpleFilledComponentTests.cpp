@@ -1253,6 +1253,32 @@ TEST(SimpleFilledComponentTests, DynamicWidthsMeasureTheNameAndEndThePageWindow)
     EXPECT_EQ(view.GetItem(4).getWidth(), 60);
 }
 
+TEST(SimpleFilledComponentTests, ScrollingToAnItemMovesTheZoomableViewsViewport)
+{
+    Controls::ZoomableComponent zoom("Zoom", "Types", "", false, false, false, false, false);
+    zoom.setBounds(0, 0, 300, 40);
+    auto* view = new SimpleFilledComponent("Types", Grid(1));
+    view->setBounds(0, 0, 300, 20);
+    zoom.addAndMakeVisible(view);
+    zoom.AddRelativeChild(view);
+    zoom.UpdateAfterChildrenLoading();
+    view->InitAfterAllGUILoaded(nullptr);
+    view->Fill({"a", "b", "c", "d", "e", "f", "g", "h"}, false, true);
+    ASSERT_EQ(view->GetZoomable(), &zoom);
+    auto& viewport = zoom.GetViewport();
+    ASSERT_GT(view->getHeight(), viewport.getHeight());
+    // The item's place in the view, against the view position (wherever the view sits in its zoomable).
+    view->setTopLeftPosition(0, 10);
+    const auto start = viewport.getViewPosition();
+    view->ScrollToItem(7);
+    const auto scrolled = viewport.getViewPosition();
+    EXPECT_GT(scrolled.y, start.y) << "down towards the last item";
+    viewport.setViewPosition(start);
+    const auto& item = view->GetItem(7);
+    viewport.autoScroll(-start.x, item.getY() - start.y, item.getHeight(), 10000);
+    EXPECT_EQ(scrolled, viewport.getViewPosition());
+}
+
 TEST(SimpleFilledComponentTests, WithoutAZoomableParentScrollingToAnItemMovesNothing)
 {
     juce::Viewport viewport;
