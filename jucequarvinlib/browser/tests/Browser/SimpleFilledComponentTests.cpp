@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "CException.h"
+#include "Resources.h"
 #include "Images/QuarvinImageManager.h"
 #include "Drawables/DrawableImage.h"
 #include "Widgets/MessagePopup.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include <unistd.h>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -1412,3 +1415,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, MultipleSelectionTests,
                                            MultipleCase{"NotUsingCommand", false, true, true, false},
                                            MultipleCase{"ModifiersCleared", true, false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Hover pictures come from the folder's "hover/" and are remembered under
+// the name followed by "_hover", apart from the plain ones.
+TEST(SimpleFilledComponentTests, HoverPicturesAreLookedUpInTheirFolderAndRemembered)
+{
+    const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getChildFile("sfc-hover-" + juce::String(static_cast<int>(::getpid())));
+    const juce::File folder = root.getChildFile("pics");
+    const auto write = [](const juce::File& file) {
+        file.getParentDirectory().createDirectory();
+        juce::Image image(juce::Image::ARGB, 2, 2, true);
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    write(folder.getChildFile("hover/Bass.png"));
+    write(folder.getChildFile("default.png"));
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(root.getFullPathName().toStdString());
+    SmartFilledAttributes a = Grid(2);
+    a.mImagePath = "pics/";
+    View v(a);
+    const auto full = [](const std::string& path) { return juce::File(path).getFullPathName().toStdString(); };
+    const std::string hover = v.view.GetItemImagePath("Bass", true, true);
+    EXPECT_EQ(full(hover), folder.getChildFile("hover/Bass.png").getFullPathName().toStdString());
+    EXPECT_EQ(full(v.view.GetItemImagePath("Bass", false, true)),
+              folder.getChildFile("default.png").getFullPathName().toStdString())
+        << "the plain picture is looked up apart";
+    root.deleteRecursively();
+    EXPECT_EQ(v.view.GetItemImagePath("Bass", true, true), hover) << "remembered once found";
+}
