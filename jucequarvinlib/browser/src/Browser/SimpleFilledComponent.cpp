@@ -751,9 +751,11 @@ void SimpleFilledComponent::ScrollToItem(int index)
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool notify)
 {
     const std::set<std::string> wanted(names.begin(), names.end());
-    for (auto& item : mItems)
+    for (size_t i = 0; i < mItems.size(); ++i)
     {
-        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
+        auto& item = mItems[i];
+        // Hidden items keep old names and stay off.
+        item->SetToggleState(i < mShownCount && wanted.count(item->GetFullText()) != 0);
         if (notify && mSelectedNames)
             (*mSelectedNames)(JoinNames(GetSelectedNames()));
     }

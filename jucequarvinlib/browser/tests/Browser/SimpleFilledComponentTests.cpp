@@ -1041,6 +1041,11 @@ TEST(SimpleFilledComponentTests, AShorterListLeavesNoStaleItemShownOrChosen)
         v.view.Fill({"a", "b", "d"}, false, true);
         EXPECT_TRUE(v.view.GetSelectedNames().empty()) << "the item that showed c comes back off";
         EXPECT_FALSE(v.view.GetItem(2).GetToggleState());
+        // Choosing a name only a hidden item still carries chooses nothing.
+        v.view.Fill({"a", "b"}, false, true);
+        v.view.SetSelectedNames({"d"}, false);
+        v.view.Fill({"a", "b", "x"}, false, true);
+        EXPECT_TRUE(v.view.GetSelectedNames().empty());
     }
 }
 
