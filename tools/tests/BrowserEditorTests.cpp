@@ -34,7 +34,7 @@ const juce::Colour kHeartColour{0xFFFF5A7Au};
 // Bank tiles, by name: Essentials, Levels, Textures; a point in the lower
 // part of the first tile's picture, where its waves are.
 const juce::Point<int> kLevelsTile{184, 520};
-const juce::Point<int> kEssentialsPicture{76, 542};
+const juce::Point<int> kEssentialsPicture{88, 520};
 const juce::Point<int> kFirstRow{548, 210};
 // The SUBTYPES button beside the types' title, and a point inside the first type's card of its window.
 const juce::Point<int> kSubtypesButton{302, 148};

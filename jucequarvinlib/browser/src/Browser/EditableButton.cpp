@@ -433,7 +433,8 @@ void EditableButton::SetBadge(const std::string& badge)
 juce::Colour EditableButton::GetCurrentTextColour() const
 {
     if (!isEnabled())
-        return juce::Colour(mLook.mText).withAlpha(static_cast<uint8_t>(0x66));
+        return mLook.mTextDisabled != kColourNotSet ? juce::Colour(mLook.mTextDisabled)
+                                                    : juce::Colour(mLook.mText).withAlpha(static_cast<uint8_t>(0x66));
     if (mState)
         return juce::Colour(mLook.mTextOn);
     if (IsHovered() && mLook.mTextHover != kColourNotSet)
@@ -446,7 +447,8 @@ juce::Colour EditableButton::GetCurrentBackground() const
     if (!isEnabled() && mLook.mBackgroundDisabled != kColourNotSet)
         return juce::Colour(mLook.mBackgroundDisabled);
     if (mState)
-        return juce::Colour(mLook.mBackgroundOn);
+        return juce::Colour(IsHovered() && mLook.mBackgroundHoverOn != kColourNotSet ? mLook.mBackgroundHoverOn
+                                                                                     : mLook.mBackgroundOn);
     if (IsHovered() && mLook.mBackgroundHover != kColourNotSet)
         return juce::Colour(mLook.mBackgroundHover);
     return juce::Colour(mLook.mBackground);
@@ -538,6 +540,18 @@ void EditableButton::DrawBevelFrame(juce::Graphics& g, juce::Colour background)
                      static_cast<float>(getWidth()), static_cast<float>(getHeight()), mLook.mCornerSize);
 }
 
+namespace
+{
+// The item's outline with only the chosen corners rounded.
+juce::Path ItemShape(juce::Rectangle<float> area, float corner, int sides)
+{
+    juce::Path shape;
+    shape.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), corner, corner,
+                              (sides & 5) != 0, (sides & 9) != 0, (sides & 6) != 0, (sides & 10) != 0);
+    return shape;
+}
+} // namespace
+
 void EditableButton::PaintSmartComponent(juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -545,12 +559,20 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
     if (background.getARGB() != kColourNotSet)
     {
         g.setColour(background);
-        g.fillRoundedRectangle(bounds, mLook.mCornerSize);
+        g.fillPath(ItemShape(bounds, mLook.mCornerSize, mLook.mCornerSides));
     }
     if (const juce::Image* image = GetStateImage())
         g.drawImage(*image, bounds, juce::RectanglePlacement::stretchToFit);
     if (mBackgroundImage.isValid())
+    {
+        // A named picture keeps to the element's rounded corners.
+        juce::Graphics::ScopedSaveState saved(g);
+        if (mLook.mCornerSize > 0.f)
+        {
+            g.reduceClipRegion(ItemShape(bounds, mLook.mCornerSize, mLook.mCornerSides));
+        }
         g.drawImage(mBackgroundImage, bounds, juce::RectanglePlacement::stretchToFit);
+    }
     for (auto& decoration : mDecorations)
         decoration->Draw(g);
     DrawBevelFrame(g, background);
@@ -567,8 +589,9 @@ void EditableButton::PaintSmartComponent(juce::Graphics& g)
         if (colour != kColourNotSet && juce::Colour(colour).getAlpha() != 0 && !area.isEmpty())
         {
             g.setColour(juce::Colour(colour));
-            g.drawRoundedRectangle(area, std::min(mLook.mCornerSize, std::min(area.getWidth(), area.getHeight()) * 0.5f),
-                                   thickness);
+            g.strokePath(ItemShape(area, std::min(mLook.mCornerSize, std::min(area.getWidth(), area.getHeight()) * 0.5f),
+                                   mLook.mCornerSides),
+                         juce::PathStrokeType(thickness));
         }
     }
     if (!mTextShown)

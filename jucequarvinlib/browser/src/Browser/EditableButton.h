@@ -30,10 +30,16 @@ struct EditableButtonLook
     uint32_t mText = 0xFFE8ECF4u;
     uint32_t mTextOn = 0xFFFFFFFFu;
     uint32_t mTextHover = DeclarativeUI::kColourNotSet;
+    // Unset: the text colour at alpha 0x66.
+    uint32_t mTextDisabled = DeclarativeUI::kColourNotSet;
+    // A selected item under the mouse; unset keeps the selected background.
+    uint32_t mBackgroundHoverOn = DeclarativeUI::kColourNotSet;
     uint32_t mBorderOn = DeclarativeUI::kColourNotSet;
     // The border of an item under the mouse while it is off.
     uint32_t mBorderHover = DeclarativeUI::kColourNotSet;
     float mCornerSize = 4.f;
+    // Which corners are rounded: top 1, bottom 2, left 4, right 8 (a corner is rounded when either of its sides is).
+    int mCornerSides = 15;
     // The label sits this far below the middle (a picture above it).
     int mTextTop = 0;
     juce::Justification mJustification = juce::Justification::centred;

@@ -517,12 +517,14 @@ juce::Component* FindDescendantNamed(juce::Component& parent, const juce::String
 }
 
 // A column's title goes with its view ("Types Filter": "Types Title").
-juce::Component* FindColumnTitle(juce::Component& root, const juce::Component& view)
+// The column's parts named after its view: "Instruments Filter" has "Instruments Title",
+// "Instruments Previous" and "Instruments Next".
+juce::Component* FindColumnPart(juce::Component& root, const juce::Component& view, const char* part)
 {
     const juce::String name = view.getName();
     if (!name.containsChar(' '))
         return nullptr;
-    return FindDescendantNamed(root, name.upToLastOccurrenceOf(" ", true, false) + "Title");
+    return FindDescendantNamed(root, name.upToLastOccurrenceOf(" ", true, false) + part);
 }
 } // namespace
 
@@ -533,13 +535,14 @@ void PresetBrowser::BindViews()
         view->EnableLayout();
         view->Bind(mModel->GetFilter(*view->GetFilterKind()), mModel);
         // Only an instrument whose variations are listed apart shows them, and
-        // the column's title goes with its view ("Instruments Filter": "Instruments Title").
+        // the column's title and page arrows go with its view.
         if (view->GetFilterKind() == FilterKind::kVariations)
         {
             const bool shown = mModel->GetFilter(FilterKind::kVariations).IsEnabled();
             view->setVisible(shown);
-            if (juce::Component* title = FindColumnTitle(*this, *view))
-                title->setVisible(shown);
+            for (const char* part : {"Title", "Previous", "Next"})
+                if (juce::Component* component = FindColumnPart(*this, *view, part))
+                    component->setVisible(shown);
         }
     }
     for (const NamedView& named : mNamedViews)
@@ -811,12 +814,13 @@ void PresetBrowser::SetFilterColumnsShown(bool shown)
         columns.push_back(named.mView);
     if (mActiveFiltersView != nullptr)
         columns.push_back(mActiveFiltersView);
-    // Each column's title goes with it ("Types Filter": "Types Title"), and
-    // so do the panel's elements that belong to no column.
+    // Each column's title and page arrows go with it ("Types Filter": "Types Title"),
+    // and so do the panel's elements that belong to no column.
     std::vector<juce::Component*> hidden = columns;
     for (juce::Component* view : columns)
-        if (juce::Component* title = FindColumnTitle(*this, *view))
-            hidden.push_back(title);
+        for (const char* part : {"Title", "Previous", "Next"})
+            if (juce::Component* component = FindColumnPart(*this, *view, part))
+                hidden.push_back(component);
     for (const char* name : kFixedFilterElements)
         if (juce::Component* element = FindDescendantNamed(*this, name))
             hidden.push_back(element);

@@ -10,12 +10,15 @@
 #include "Images/QuarvinImageManager.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
+#include "math/ExpressionEvaluator.h"
 #include "UIControls/Layout/ZoomableComponent.h"
 #include "Widgets/MessagePopup.h"
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -72,6 +75,31 @@ std::vector<std::string> SplitNames(const std::string& text)
     return parts;
 }
 
+namespace
+{
+
+// Plain leading decimal digits ("12px" is 12, no digits 0); a count out of range is refused.
+int LeadingCount(const std::string& text, const char* name)
+{
+    size_t at = text.find_first_not_of(" \t\n\r\f\v");
+    if (at == std::string::npos)
+        return 0;
+    if (text[at] == '+' && at + 1 < text.size() && text[at + 1] == '-')
+        return 0;
+    if (text[at] == '+')
+        ++at;
+    long long value = 0;
+    const char* first = text.data() + at;
+    const auto [end, error] = std::from_chars(first, text.data() + text.size(), value);
+    if (end == first)
+        return 0;
+    if (error != std::errc() || value > 1000000 || value < -1000000)
+        throw CException(std::string("Attribute ") + name + " out of range", __FILE__, __LINE__);
+    return static_cast<int>(value);
+}
+
+} // namespace
+
 std::vector<int> ParseFourBounds(const std::string& text)
 {
     const std::vector<std::string> parts = SplitNames(text);
@@ -103,10 +131,15 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
                    : xml_tools::GetBoolAttributeWithConstants(attribute, UIBuilderUtils::NodeName(node),
                                                               shared.numericConstants);
     };
-    const auto positive = [&](std::string_view name) {
+    // Text constants go in before the expression is worked out.
+    const auto expression = [&](std::string_view name, double fallback) {
         const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
-        return attribute != nullptr && UIBuilderUtils::EvaluateAttribute(attribute, shared.numericConstants) > 0.0;
+        if (attribute == nullptr)
+            return fallback;
+        return ExpressionEvaluator::evaluate(
+            ReplaceConstants(UIBuilderUtils::AttributeText(attribute), shared.stringConstants), shared.numericConstants);
     };
+    const auto positive = [&](std::string_view name) { return expression(name, 0.0) > 0.0; };
     const auto colour = [&](std::string_view name) {
         return AColour::GetOptionalColourAttribute(std::string(name), node, style, juce::Colour(kColourNotSet),
                                                    context)
@@ -140,7 +173,8 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
         a.mNotMatching = NotMatchingMode::kShow;
     else if (notMatching == "hide")
         a.mNotMatching = NotMatchingMode::kHide;
-    a.mNbCharBeforeEllipsize = std::atoi(text("nb-char-before-ellipsize", "0").c_str());
+    if (const auto* count = UIBuilderUtils::GetAttribute("nb-char-before-ellipsize", node, style))
+        a.mNbCharBeforeEllipsize = LeadingCount(UIBuilderUtils::AttributeText(count), "nb-char-before-ellipsize");
     a.mLastElement = positive("last-element");
     a.mLastElementName = text("last-element-name", {});
     a.mDynamicWidth = flag("dynamic-width", false);
@@ -149,17 +183,18 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     a.mDisplayTitleOutOfElement = flag("display-title-out-of-element", false);
     a.mElementResize = flag("element-resize", false);
     a.mIsTitleButton = flag("is-title-button", false);
-    const double ratio = UIBuilderUtils::GetAttributeDouble("title-fontsize-ratio", node, style, 1.0, shared.numericConstants);
-    a.mTitleFontSizeRatio = std::isfinite(ratio) ? static_cast<float>(std::clamp(ratio, 0.05, 20.0)) : 1.f;
+    const double ratio = expression("title-fontsize-ratio", 1.0);
+    if (!std::isfinite(ratio) || std::fabs(ratio) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw CException("Attribute title-fontsize-ratio out of range", __FILE__, __LINE__);
+    a.mTitleFontSizeRatio = static_cast<float>(ratio);
     if (const auto* justification = UIBuilderUtils::GetAttribute("title-justification", node, style))
         a.mTitleJustification =
             juce::Justification(GetJustificationFromAttribute(UIBuilderUtils::AttributeText(justification), "title-justification"));
     const auto* corners = UIBuilderUtils::GetAttribute("rounded-corners", node, style);
     const auto* cornerSize = UIBuilderUtils::GetAttribute("rounded-corners-size", node, style);
-    const bool rounded =
-        cornerSize != nullptr &&
-        (corners == nullptr ||
-         GetSidesFromAttribute(UIBuilderUtils::AttributeText(corners), "rounded-corners") != ADrawable::kNoSide);
+    if (corners != nullptr)
+        a.mItemCornerSides = GetSidesFromAttribute(UIBuilderUtils::AttributeText(corners), "rounded-corners");
+    const bool rounded = cornerSize != nullptr && a.mItemCornerSides != ADrawable::kNoSide;
     if (rounded)
     {
         const double size = UIBuilderUtils::EvaluateAttribute(cornerSize, shared.numericConstants);
@@ -178,8 +213,9 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     a.mSeparator = positive("separator");
     a.mSeparatorColour = colour("separator-color");
     a.mCross = positive("cross");
-    a.mHighlightAlpha = static_cast<float>(
-        UIBuilderUtils::GetAttributeDouble("highlight-alpha", node, style, 0.6, shared.numericConstants));
+    a.mHighlightAlpha = static_cast<float>(UIBuilderUtils::GetAttributeDouble(
+        "highlight-alpha", node, style, 0.6, shared.numericConstants, std::numeric_limits<float>::max()));
+    a.mHoverPanel = flag("hover-panel", false);
     a.mCloseOnClick = flag("close-on-click", true);
     a.mAdaptToChildrenWidth = flag("adapt-to-children-width", false);
     a.mMultipleSelectionUsingCommand = flag("multiple-selection-using-command", true);
@@ -200,7 +236,7 @@ DeclarativeUI::SmartComponent* SimpleFilledComponent::Create(xml_tools::Node* no
 }
 
 SimpleFilledComponent::SimpleFilledComponent(const std::string& name, const SmartFilledAttributes& attributes)
-    : SmartComponent(name), mAttributes(attributes), mTextActiveColour(attributes.mTextActiveColour),
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mAttributes(attributes), mTextActiveColour(attributes.mTextActiveColour),
       mTitleTextSelectedColour(attributes.mTitleTextSelectedColour)
 {
     if (mAttributes.mMaxRows != 0)
@@ -244,7 +280,12 @@ EditableButton& SimpleFilledComponent::GetItem(size_t index) const
 
 juce::Font SimpleFilledComponent::ItemFont() const
 {
-    return BrowserFont(std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f));
+    const float height = std::clamp(mAttributes.mFontSize * mScale, 0.1f, 10000.f);
+    // A face the view names ("font") is the items' face; otherwise the browser's own.
+    const juce::Font own = GetCurrentFont();
+    if (own.getTypefaceName() != juce::Font::getDefaultSansSerifFontName())
+        return own.withHeight(height);
+    return BrowserFont(height);
 }
 
 juce::Colour SimpleFilledComponent::TextColour() const
@@ -257,7 +298,7 @@ juce::Colour SimpleFilledComponent::TextColour() const
 std::vector<std::string> SimpleFilledComponent::GetSelectedNames() const
 {
     std::set<std::string> names;
-    for (size_t i = 0; i < mItems.size(); ++i)
+    for (size_t i = 0; i < mItems.size() && i < mShownCount; ++i)
     {
         const std::string name = mItems[i]->GetFullText();
         if (!mItems[i]->GetToggleState() || name == GetAddElementName() ||
@@ -515,18 +556,22 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
 {
     EditableButtonLook look;
     look.mText = TextColour().getARGB();
-    look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : 0xFFFFFFFFu;
+    // Unset stays unset (transparent white), as "SetTextColorActive" leaves it.
+    look.mTextOn = mTextActiveColour;
     look.mTextHover = mAttributes.mTextHoverColour;
+    look.mTextDisabled = GetTextDisableColour().getARGB();
     look.mBackground = mAttributes.mItemBackgroundColour;
     look.mBackgroundOn = mAttributes.mItemActiveColour != kColourNotSet ? mAttributes.mItemActiveColour
                                                                           : mAttributes.mItemBackgroundColour;
     look.mBackgroundHover = mAttributes.mItemHoverColour;
+    look.mBackgroundHoverOn = mAttributes.mItemHoverColour;
     look.mBackgroundDisabled = mAttributes.mItemDisableColour;
     const uint32_t border =
         mAttributes.mBorderActiveColour != kColourNotSet ? mAttributes.mBorderActiveColour : mTextActiveColour;
     look.mBorderOn = border;
     look.mBorderHover = HoverBorderOf(border);
     look.mCornerSize = mAttributes.mItemCornerSize * mScale;
+    look.mCornerSides = mAttributes.mItemCornerSides;
     look.mJustification = juce::Justification(mAttributes.mItemJustification);
     item.SetLook(look);
     // Items draw borders only when the view has one of some thickness.
@@ -567,12 +612,17 @@ void SimpleFilledComponent::SetItemCount(size_t count)
     }
     else
     {
+        // A hidden item keeps its old name: off, it is never taken for a choice.
         for (size_t i = count; i < std::min(mItems.size(), mShownCount); ++i)
+        {
             mItems[i]->setVisible(false);
+            mItems[i]->SetToggleState(false);
+        }
     }
     mShownCount = count;
     if (mIsEmpty)
         (*mIsEmpty)(count == 0 ? 1 : 0);
+    AnnouncePaging();
 }
 
 void SimpleFilledComponent::UpdateItem(size_t index)
@@ -581,8 +631,9 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     mUpdatingItem = true;
     const std::string name = item.GetFullText();
     const bool selected = IsNameSelected(name);
-    // The add element takes names; it never stands for one that could stop matching.
-    const bool matching = IsNameMatching(name) || name == GetAddElementName();
+    // The add element takes names; only a view that hides what does not match asks about it.
+    const bool matching =
+        IsNameMatching(name) || (name == GetAddElementName() && mAttributes.mNotMatching != NotMatchingMode::kHide);
     auto look = item.GetLook();
     switch (mAttributes.mNotMatching)
     {
@@ -687,15 +738,12 @@ void SimpleFilledComponent::ScrollToItem(int index)
 {
     if (index < 0 || static_cast<size_t>(index) >= mItems.size())
         return;
-    juce::Viewport* viewport = mZoomable != nullptr ? &mZoomable->GetViewport() : nullptr;
-    if (viewport == nullptr)
-        viewport = findParentComponentOfClass<juce::Viewport>();
-    if (viewport != nullptr)
-    {
-        const auto& item = *mItems[static_cast<size_t>(index)];
-        const auto position = viewport->getViewPosition();
-        viewport->autoScroll(-getX(), item.getY() + getY() - position.y, item.getHeight(), 10000);
-    }
+    if (mZoomable == nullptr)
+        return;
+    juce::Viewport& viewport = mZoomable->GetViewport();
+    const auto& item = *mItems[static_cast<size_t>(index)];
+    const auto position = viewport.getViewPosition();
+    viewport.autoScroll(-position.x, item.getY() - position.y, item.getHeight(), 10000);
 }
 
 // ---- selection
@@ -703,9 +751,11 @@ void SimpleFilledComponent::ScrollToItem(int index)
 void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& names, bool notify)
 {
     const std::set<std::string> wanted(names.begin(), names.end());
-    for (auto& item : mItems)
+    for (size_t i = 0; i < mItems.size(); ++i)
     {
-        item->SetToggleState(wanted.count(item->GetFullText()) != 0);
+        auto& item = mItems[i];
+        // Hidden items keep old names and stay off.
+        item->SetToggleState(i < mShownCount && wanted.count(item->GetFullText()) != 0);
         if (notify && mSelectedNames)
             (*mSelectedNames)(JoinNames(GetSelectedNames()));
     }
@@ -748,7 +798,7 @@ void SimpleFilledComponent::NotifyListenersColor()
     juce::Colour colour;
     if (GetSelectedNames().empty())
         colour = juce::Colour(mAttributes.mTitleTextColour != kColourNotSet ? mAttributes.mTitleTextColour
-                                                                             : TextColour().getARGB());
+                                                                             : mAttributes.mTextColour);
     else
         colour = juce::Colour(mTitleTextSelectedColour != kColourNotSet ? mTitleTextSelectedColour
                                                                          : mTextActiveColour);
@@ -815,8 +865,10 @@ void SimpleFilledComponent::onSmartComponentClicked(SmartComponent* component, c
 
 void SimpleFilledComponent::onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent& event)
 {
-    for (auto* listener : GetListeners())
-        listener->onSmartComponentDoubleClicked(this, event);
+    Guarded("SimpleFilledComponent double click", [&] {
+        for (auto* listener : GetListeners())
+            listener->onSmartComponentDoubleClicked(this, event);
+    });
 }
 
 // ---- paging
@@ -828,22 +880,25 @@ void SimpleFilledComponent::PagingStep(bool forward)
         const int perRow = std::max(1, mAttributes.mElemByRow);
         const int shown = static_cast<int>(mShownCount);
         if (forward)
-        {
             mFirstIndex = std::min(mFirstIndex + perRow - 1, std::max(0, shown - perRow));
-            if (mDisablePrevious)
-                (*mDisablePrevious)(mFirstIndex == 0 ? 1 : 0);
-        }
         else
-        {
-            const int back = mFirstIndex - perRow;
-            mFirstIndex = std::max(0, back + 1);
-            if (mDisablePrevious)
-                (*mDisablePrevious)(back < 0 ? 1 : 0);
-        }
-        if (mDisableNext)
-            (*mDisableNext)(mFirstIndex == shown - perRow ? 1 : 0);
+            mFirstIndex = std::max(0, mFirstIndex - perRow + 1);
     }
+    AnnouncePaging();
     LayoutItems();
+}
+
+void SimpleFilledComponent::AnnouncePaging()
+{
+    if (mFirstIndex == -1 || mShowAll)
+        return;
+    // With fewer names than a row, or after a shorter list, the page still starts on a name.
+    const int last = std::max(0, static_cast<int>(mShownCount) - std::max(1, mAttributes.mElemByRow));
+    mFirstIndex = std::clamp(mFirstIndex, 0, last);
+    if (mDisablePrevious)
+        (*mDisablePrevious)(mFirstIndex == 0 ? 1 : 0);
+    if (mDisableNext)
+        (*mDisableNext)(mFirstIndex >= last ? 1 : 0);
 }
 
 void SimpleFilledComponent::ScrollPrevious()
@@ -884,7 +939,8 @@ void SimpleFilledComponent::LayoutItems()
         for (size_t i = 0; i < mItems.size(); ++i)
         {
             EditableButton& item = *mItems[i];
-            if (item.GetText().empty())
+            // Past the shown names an item keeps an old name: it stays hidden.
+            if (item.GetText().empty() || i >= mShownCount)
             {
                 item.setVisible(false);
                 continue;
@@ -910,6 +966,8 @@ void SimpleFilledComponent::LayoutItems()
                           18;
             if (item.GetFullText() == GetAddElementName())
                 needed = std::max(needed, item.getWidth());
+            // The cross's room comes on top of the smallest width.
+            needed = std::max(needed, 2 * static_cast<int>(itemHeight * mScale));
             if (mAttributes.mCross)
             {
                 const bool lastElement = mAttributes.mLastElement && i + 1 == mShownCount;
@@ -958,14 +1016,20 @@ void SimpleFilledComponent::LayoutItems()
             hidden[i] = mFirstIndex != -1 ? !mWanted[i] : !mItems[i]->isVisible();
             if (mAttributes.mDynamicWidth)
             {
-                const juce::String label = juce::String::fromUTF8(mItems[i]->GetText().c_str());
+                const juce::String label = juce::String::fromUTF8(mItems[i]->GetFullText().c_str());
                 needed.push_back(static_cast<int>(std::ceil(mItems[i]->GetFont().getStringWidthFloat(label))) +
                                  static_cast<int>(mAttributes.mItemCornerSize * mScale) + 10);
             }
         }
-        if (mAttributes.mDynamicWidth && mLastElementWidth != 0 && !needed.empty() &&
-            mItems[needed.size() - 1]->GetToggleState())
-            needed.back() = mLastElementWidth;
+        // The last index of the page window, shown or not.
+        size_t windowEnd = needed.size();
+        if (mFirstIndex != -1 && !mShowAll && mAttributes.mMaxRows >= 1)
+            windowEnd = std::min(windowEnd, static_cast<size_t>(std::max(0, mFirstIndex)) +
+                                                static_cast<size_t>(std::max(1, mAttributes.mElemByRow)) *
+                                                    static_cast<size_t>(mAttributes.mMaxRows));
+        if (mAttributes.mDynamicWidth && mLastElementWidth != 0 && windowEnd > 0 &&
+            mItems[windowEnd - 1]->GetToggleState())
+            needed[windowEnd - 1] = mLastElementWidth;
         const GridResult grid = PlaceGrid(settings, width, static_cast<int>(mShownCount), hidden, needed);
         for (size_t i = 0; i < grid.mBounds.size(); ++i)
             if (grid.mBounds[i])
@@ -974,9 +1038,10 @@ void SimpleFilledComponent::LayoutItems()
                                      grid.mBounds[i]->mHeight);
                 LayoutItem(i);
             }
+        // A page shows every item of its window.
         if (mFirstIndex != -1)
             for (size_t i = 0; i < grid.mInWindow.size(); ++i)
-                mItems[i]->setVisible(grid.mInWindow[i] && !hidden[i]);
+                mItems[i]->setVisible(grid.mInWindow[i]);
         mRowCount = grid.mRowCount;
     }
     const int height = mAttributes.mAdaptToChildrenWidth
@@ -1034,7 +1099,9 @@ void SimpleFilledComponent::UpdateTitle(size_t index, bool selected, bool matchi
     look.mText = TextColour().getARGB();
     look.mTextOn = mTextActiveColour != kColourNotSet ? mTextActiveColour : look.mText;
     look.mBorderOn = mAttributes.mIsTitleButton ? mAttributes.mBorderActiveColour : kColourNotSet;
-    look.mBorderHover = HoverBorderOf(look.mBorderOn);
+    // A title button's hover border is always a faint 0x99 of its selected one.
+    look.mBorderHover = look.mBorderOn == kColourNotSet ? kColourNotSet : (look.mBorderOn & 0x00FFFFFFu) | 0x99000000u;
+    look.mTextDisabled = GetTextDisableColour().getARGB();
     look.mJustification = mAttributes.mTitleJustification;
     title->SetLook(look);
     // A title button carries its own border, in the view's thickness at the current scale.
@@ -1065,6 +1132,7 @@ void SimpleFilledComponent::LayoutItem(size_t index)
         // A fully rounded element with a heavier border.
         EditableButtonLook look = item.GetLook();
         look.mCornerSize = 200.f;
+        look.mCornerSides = ADrawable::kAllSides;
         item.SetLook(look);
         item.mBorderOffset = mBorderOffset * mScale;
         item.SetBorderThickness(item.mBorder ? 2.f * mScale * GetBorderThickness() : 0.f);

@@ -71,6 +71,7 @@ struct SmartFilledAttributes
     // "rounded-corners" / "rounded-corners-size" (unscaled pixels; square
     // without them) and "text-justify".
     float mItemCornerSize = 0.f;
+    int mItemCornerSides = 15;
     int mItemJustification = 36;
     // The title is a toggle that selects like its item.
     bool mIsTitleButton = false;
@@ -83,6 +84,8 @@ struct SmartFilledAttributes
     uint32_t mSeparatorColour = DeclarativeUI::kColourNotSet;
     bool mCross = false;
     float mHighlightAlpha = 0.6f;
+    // Kept for the controller-driven views: hovering an item describes it.
+    bool mHoverPanel = false;
     bool mCloseOnClick = true;
     bool mAdaptToChildrenWidth = false;
     bool mMultipleSelectionUsingCommand = true;
@@ -268,6 +271,8 @@ private:
     // The items' font at the current scale.
     juce::Font ItemFont() const;
     void PagingStep(bool forward);
+    // Keeps the page inside the names and tells the arrows whether a step is left either way.
+    void AnnouncePaging();
 };
 
 } // namespace Quarvin::JuceQuarvinLib::Browser

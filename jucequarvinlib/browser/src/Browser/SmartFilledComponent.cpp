@@ -18,6 +18,7 @@ using DeclarativeUI::kColourNotSet;
 SmartFilledComponent::SmartFilledComponent(const std::string& name, const SmartFilledAttributes& attributes)
     : SimpleFilledComponent(name, attributes)
 {
+    mHoverPanel = attributes.mHoverPanel;
 }
 
 SmartFilledComponent::~SmartFilledComponent()
@@ -66,9 +67,6 @@ void SmartFilledComponent::ReadBinding(SmartFilledComponent& view, xml_tools::No
             throw CException("Unknown filter " + filter + " of " + name, __FILE__, __LINE__);
         view.SetFilterKind(*kind);
     }
-    if (const auto* hover = UIBuilderUtils::GetAttribute("hover-panel", node, style))
-        view.mHoverPanel =
-            xml_tools::GetBoolAttributeWithConstants(hover, UIBuilderUtils::NodeName(node), shared.numericConstants);
 }
 
 void SmartFilledComponent::Bind(SmartFilledController& controller, PresetBrowserModel* model)

@@ -17,6 +17,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
+#include <unistd.h>
 
 using namespace BrowserTests;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -230,6 +232,12 @@ TEST(BrowserPageTests, BankIconsInstrumentsAndEditableTagsAreBound)
         EXPECT_EQ(instruments->GetController(), &model.GetFilter(FilterKind::kVariations));
         EXPECT_EQ(instruments->isVisible(), listedApart);
         EXPECT_EQ(title->isVisible(), listedApart);
+        for (const char* arrow : {"Instruments Previous", "Instruments Next"})
+        {
+            auto* component = page.Find<juce::Component>(arrow);
+            ASSERT_NE(component, nullptr);
+            EXPECT_EQ(component->isVisible(), listedApart) << arrow << " goes with its view";
+        }
         EXPECT_EQ(instruments->GetNames(), model.GetFilter(FilterKind::kVariations).GetItems());
         EXPECT_FALSE(instruments->GetNames().empty()) << "the database's instruments";
     }
@@ -303,3 +311,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrowserPageDesignersTests,
                          ::testing::Values(DesignersCase{"FewPresetsEach", 80, false},
                                            DesignersCase{"ManyPresetsEach", 700, true}),
                          [](const ::testing::TestParamInfo<DesignersCase>& info) { return std::string(info.param.mName); });
+
+namespace
+{
+struct PagedColumn
+{
+    const char* mView;
+    const char* mPrevious;
+    const char* mNext;
+};
+class BrowserPageArrowsTests : public ::testing::TestWithParam<PagedColumn>
+{
+};
+
+void Press(Quarvin::JuceQuarvinLib::Button& button)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {2.f, 2.f},
+                                 juce::ModifierKeys::leftButtonModifier, 1.f, 0.f, 0.f, 0.f, 0.f, &button, &button, now,
+                                 {2.f, 2.f}, now, 1, false);
+    button.mouseDown(click);
+    button.mouseUp(click);
+}
+} // namespace
+
+// Every name of a one-row view can be reached with its arrows, which are
+// disabled where no step is left.
+TEST_P(BrowserPageArrowsTests, TheArrowsReachEveryNameAndStopAtTheEnds)
+{
+    const PagedColumn& c = GetParam();
+    ScopedFolder folder(std::string("page-arrows-") + std::to_string(::getpid()));
+    WriteGeneratedPresets(folder.Path(), 300);
+    RecordingLoadTarget target;
+    PresetBrowserModel model(folder.DatabasePath(), &target);
+    model.Initialize(false);
+    model.WaitForSetup();
+    model.ProcessDatabaseChanges();
+    model.GetFilter(FilterKind::kVariations).SetEnabled(true);
+    BrowserPage page(SOLVANE_RESOURCES_DIR, SOLVANE_PACKAGED_FONTS_DIR, model);
+    ASSERT_TRUE(page.IsBuilt()) << page.GetError();
+    page.Bind(model);
+    auto* view = page.Find<SimpleFilledComponent>(c.mView);
+    auto* previous = page.Find<Quarvin::JuceQuarvinLib::Button>(c.mPrevious);
+    auto* next = page.Find<Quarvin::JuceQuarvinLib::Button>(c.mNext);
+    ASSERT_TRUE(view != nullptr && previous != nullptr && next != nullptr);
+    ASSERT_GT(view->GetShownCount(), 0u);
+
+    std::set<std::string> seen;
+    const auto look = [&] {
+        for (size_t i = 0; i < view->GetShownCount(); ++i)
+            if (view->GetItem(i).isVisible())
+                seen.insert(view->GetItem(i).GetFullText());
+    };
+    look();
+    EXPECT_FALSE(previous->isEnabled()) << "the first page";
+    for (int step = 0; step < 200 && next->isEnabled(); ++step)
+    {
+        Press(*next);
+        look();
+    }
+    const std::vector<std::string> names = view->GetNames();
+    EXPECT_EQ(seen, std::set<std::string>(names.begin(), names.begin() + static_cast<long>(view->GetShownCount())));
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(previous->isEnabled(), view->GetFirstIndex() > 0);
+    for (int step = 0; step < 200 && previous->isEnabled(); ++step)
+        Press(*previous);
+    EXPECT_EQ(view->GetFirstIndex(), 0);
+    model.GetFilter(FilterKind::kVariations).SetEnabled(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, BrowserPageArrowsTests,
+                         ::testing::Values(PagedColumn{"Banks Filter", "Banks Previous", "Banks Next"},
+                                           PagedColumn{"Designers Filter", "Designers Previous", "Designers Next"},
+                                           PagedColumn{"Tags Filter", "Tags Previous", "Tags Next"},
+                                           PagedColumn{"Instruments Filter", "Instruments Previous", "Instruments Next"},
+                                           PagedColumn{"Types Explorer", "Subtypes Previous", "Subtypes Next"}),
+                         [](const auto& info) {
+                             std::string name = info.param.mView;
+                             name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+                             return name;
+                         });

@@ -255,3 +255,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, EditableButtonHitTests,
                                            HitCase{"AlphaIgnored", true, kColourNotSet, true},
                                            HitCase{"FaceUnderThePicture", false, 0xFF2A2D35u, true}),
                          [](const ::testing::TestParamInfo<HitCase>& info) { return std::string(info.param.name); });
+
+// A named picture keeps to the item's rounded corners, and only the corners
+// the view rounds are rounded.
+TEST(EditableButtonTests, PicturesAndBackgroundsKeepToTheRoundedCorners)
+{
+    EditableButton button("item", false);
+    button.setBounds(0, 0, 40, 40);
+    EditableButtonLook look;
+    look.mBackground = 0xFF00FF00u;
+    look.mCornerSize = 12.f;
+    look.mCornerSides = 1; // the top ones only
+    button.SetLook(look);
+    juce::Image picture(juce::Image::ARGB, 8, 8, true);
+    picture.clear(picture.getBounds(), juce::Colours::red);
+    const auto pixel = [&](int x, int y) { return button.createComponentSnapshot(button.getLocalBounds()).getPixelAt(x, y); };
+    EXPECT_EQ(pixel(1, 1).getAlpha(), 0) << "a rounded top corner";
+    EXPECT_EQ(pixel(1, 38).getARGB(), 0xFF00FF00u) << "a square bottom corner";
+
+    button.SetBackgroundImage(picture, "red.png");
+    EXPECT_EQ(pixel(1, 1).getAlpha(), 0) << "the picture is clipped";
+    EXPECT_EQ(pixel(20, 20).getARGB(), 0xFFFF0000u);
+    EXPECT_EQ(pixel(1, 38).getARGB(), 0xFFFF0000u);
+}

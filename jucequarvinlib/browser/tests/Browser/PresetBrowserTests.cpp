@@ -426,8 +426,9 @@ TEST_P(SmartFilledHoverPanelTests, TheHoverPanelIsAFlag)
     const std::string text =
         std::string(R"(<smartfilledcomponent item-h="20" hover-panel=")") + GetParam().text + R"("/>)";
     JuceTestSupport::XmlFragment xml(text.c_str());
-    SmartFilledAttributes a;
-    a.mItemHeight = 20;
+    // The family's shared reader holds it, so views built from the record alone see it too.
+    const SmartFilledAttributes a = SimpleFilledComponent::ReadAttributes(xml.Root(), shared);
+    EXPECT_EQ(a.mHoverPanel, GetParam().on);
     SmartFilledComponent view("Flags", a);
     SmartFilledComponent::ReadBinding(view, xml.Root(), shared);
     EXPECT_EQ(view.mHoverPanel, GetParam().on);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 
 #include "CException.h"
+#include "Resources.h"
 #include "Images/QuarvinImageManager.h"
 #include "Drawables/DrawableImage.h"
 #include "Widgets/MessagePopup.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include <unistd.h>
 
 using namespace Quarvin::JuceQuarvinLib;
 using namespace Quarvin::JuceQuarvinLib::Browser;
@@ -572,6 +575,7 @@ struct ItemLookCase
     const char* attributes;
     float corner;
     int justification;
+    int sides = 15; // rounded corners by side, as "rounded-corners" names them
 };
 
 class ItemLookFromTheViewTests : public ::testing::TestWithParam<ItemLookCase>
@@ -591,6 +595,7 @@ TEST_P(ItemLookFromTheViewTests, ItemsTakeTheViewsCornerAndJustification)
     const EditableButtonLook& look = v.view.GetItem(1).GetLook();
     EXPECT_FLOAT_EQ(look.mCornerSize, GetParam().corner);
     EXPECT_EQ(look.mJustification.getFlags(), GetParam().justification);
+    EXPECT_EQ(look.mCornerSides, GetParam().sides);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -599,9 +604,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemLookCase{"Rounded", R"(rounded-corners-size="6" text-justify="l")", 6.f,
                                    juce::Justification::centredLeft},
                       ItemLookCase{"RoundedOnTwoSides", R"(rounded-corners="t" rounded-corners-size="5")", 5.f,
-                                   juce::Justification::centred},
+                                   juce::Justification::centred, 1},
                       ItemLookCase{"SizeWithoutCorners", R"(rounded-corners="0" rounded-corners-size="5")", 0.f,
-                                   juce::Justification::centred},
+                                   juce::Justification::centred, 0},
                       ItemLookCase{"RightAtTheTop", R"(text-justify="rt")", 0.f, juce::Justification::topRight}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -960,4 +965,488 @@ TEST(SimpleFilledComponentTests, ARefillEnablesTheTextBoxOfTheAddElementOnly)
     EXPECT_FALSE(add.IsEditing());
     EXPECT_FALSE(add.GetEditor()->isEnabled());
     EXPECT_EQ(add.GetFullText(), "b") << "no cancel put the add element back";
+}
+
+namespace
+{
+
+template <typename Signature>
+boost::signals2::signal<Signature>* SignalOf(SimpleFilledComponent& view, const std::string& name)
+{
+    DeclarativeUI::SSignalSlotEntry entry;
+    if (!view.GetSignal(name, entry))
+        return nullptr;
+    return boost::any_cast<boost::signals2::signal<Signature>*>(entry.value);
+}
+
+template <typename Signature>
+std::function<Signature> SlotOf(SimpleFilledComponent& view, const std::string& name)
+{
+    DeclarativeUI::SSignalSlotEntry entry;
+    if (!view.GetSlot(name, entry))
+        return {};
+    return boost::any_cast<std::function<Signature>>(entry.value);
+}
+
+} // namespace
+
+// The page's arrows hear whether a step is left either way, from the start and after every fill.
+TEST(SimpleFilledComponentTests, TheArrowsAreDisabledAtTheEndsOfThePage)
+{
+    View v(Grid(3, 1));
+    int previous = -1, next = -1;
+    auto* previousSignal = SignalOf<void(int)>(v.view, "DisablePrevious");
+    auto* nextSignal = SignalOf<void(int)>(v.view, "DisableNext");
+    ASSERT_NE(previousSignal, nullptr);
+    ASSERT_NE(nextSignal, nullptr);
+    previousSignal->connect([&](int value) { previous = value; });
+    nextSignal->connect([&](int value) { next = value; });
+    const auto arrows = [&] { return std::pair<int, int>(previous, next); };
+
+    v.view.InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(arrows(), std::make_pair(1, 1)) << "no names: nowhere to go";
+    v.view.Fill({"a", "b", "c", "d", "e", "f", "g"}, false, true);
+    EXPECT_EQ(arrows(), std::make_pair(1, 0));
+    v.view.ScrollNext();
+    EXPECT_EQ(arrows(), std::make_pair(0, 0));
+    v.view.ScrollNext();
+    EXPECT_EQ(v.view.GetFirstIndex(), 4);
+    EXPECT_EQ(arrows(), std::make_pair(0, 1));
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"e", "f", "g"}));
+    v.view.ScrollPrevious();
+    v.view.ScrollPrevious();
+    EXPECT_EQ(arrows(), std::make_pair(1, 0));
+
+    // A shorter list never leaves the page past its end, nor the arrows on.
+    v.view.ScrollNext();
+    v.view.ScrollNext();
+    v.view.Fill({"x", "y"}, false, true);
+    EXPECT_EQ(v.view.GetFirstIndex(), 0);
+    EXPECT_EQ(v.Visible(), (std::vector<std::string>{"x", "y"}));
+    EXPECT_EQ(arrows(), std::make_pair(1, 1)) << "fewer names than a row";
+}
+
+// Items past the shown names keep their old names: they are neither shown nor chosen.
+TEST(SimpleFilledComponentTests, AShorterListLeavesNoStaleItemShownOrChosen)
+{
+    for (const int perRow : {3, 0})
+    {
+        SCOPED_TRACE(perRow == 0 ? "flowing" : "grid");
+        View v(Grid(perRow));
+        v.view.Fill({"a", "b", "c", "d", "e"}, false, true);
+        v.view.SetSelectedNames({"c", "e"}, false);
+        v.view.Fill({"a", "b"}, false, true);
+        EXPECT_EQ(v.Visible(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_TRUE(v.view.GetSelectedNames().empty());
+        v.view.Fill({"a", "b", "d"}, false, true);
+        EXPECT_TRUE(v.view.GetSelectedNames().empty()) << "the item that showed c comes back off";
+        EXPECT_FALSE(v.view.GetItem(2).GetToggleState());
+        // Choosing a name only a hidden item still carries chooses nothing.
+        v.view.Fill({"a", "b"}, false, true);
+        v.view.SetSelectedNames({"d"}, false);
+        v.view.Fill({"a", "b", "x"}, false, true);
+        EXPECT_TRUE(v.view.GetSelectedNames().empty());
+    }
+}
+
+struct ReadCase
+{
+    const char* name;
+    const char* xml;
+    int ellipsis;
+    float ratio;
+    bool lastElement;
+};
+
+class ReadAttributesTests : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ReadAttributesTests, CountsAreLeadingDigitsAndExpressionsTakeTextConstants)
+{
+    SShared shared;
+    shared.numericConstants["kTen"] = 10.0;
+    shared.stringConstants["$RATIO"] = "kTen/4";
+    shared.stringConstants["$ON"] = "1";
+    JuceTestSupport::XmlFragment xml(GetParam().xml);
+    const SmartFilledAttributes a = SimpleFilledComponent::ReadAttributes(xml.Root(), shared);
+    EXPECT_EQ(a.mNbCharBeforeEllipsize, GetParam().ellipsis);
+    EXPECT_FLOAT_EQ(a.mTitleFontSizeRatio, GetParam().ratio);
+    EXPECT_EQ(a.mLastElement, GetParam().lastElement);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadAttributesTests,
+    ::testing::Values(
+        ReadCase{"Digits", R"(<v item-h="20" nb-char-before-ellipsize="12px"/>)", 12, 1.f, false},
+        ReadCase{"NoDigits", R"(<v item-h="20" nb-char-before-ellipsize="kTen"/>)", 0, 1.f, false},
+        ReadCase{"Spaced", R"(<v item-h="20" nb-char-before-ellipsize=" 7"/>)", 7, 1.f, false},
+        ReadCase{"TextConstants", R"(<v item-h="20" title-fontsize-ratio="$RATIO" last-element="$ON"/>)", 0, 2.5f,
+                 true},
+        ReadCase{"LargeRatio", R"(<v item-h="20" title-fontsize-ratio="40"/>)", 0, 40.f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimpleFilledComponentTests, OutOfRangeNumbersRefuseTheView)
+{
+    SShared shared;
+    for (const char* text : {R"(<v item-h="20" nb-char-before-ellipsize="99999999999"/>)",
+                             R"(<v item-h="20" highlight-alpha="1e39"/>)",
+                             R"(<v item-h="20" title-bounds="1,2,3,4" display-title-out-of-element="1" title-fontsize-ratio="1e39"/>)"})
+    {
+        SCOPED_TRACE(text);
+        JuceTestSupport::XmlFragment xml(text);
+        EXPECT_THROW(SimpleFilledComponent::ReadAttributes(xml.Root(), shared), std::exception);
+    }
+    JuceTestSupport::XmlFragment xml(R"(<v item-h="20" title-bounds="1,2,3,4,5"/>)");
+    EXPECT_TRUE(SimpleFilledComponent::ReadAttributes(xml.Root(), shared).mTitleBounds.empty());
+}
+
+struct AnnouncedCase
+{
+    const char* name;
+    uint32_t text, titleText, titleSelected, textActive;
+    bool selected;
+    const char* announced;
+};
+
+class AnnouncedColourTests : public ::testing::TestWithParam<AnnouncedCase>
+{
+};
+
+TEST_P(AnnouncedColourTests, TheColourFollowsTheSelection)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mTextColour = GetParam().text;
+    a.mTitleTextColour = GetParam().titleText;
+    a.mTitleTextSelectedColour = GetParam().titleSelected;
+    a.mTextActiveColour = GetParam().textActive;
+    View v(a);
+    std::string announced;
+    auto* signal = SignalOf<void(const std::string&)>(v.view, "UpdateListenersColor");
+    ASSERT_NE(signal, nullptr);
+    signal->connect([&](const std::string& colour) { announced = colour; });
+    v.view.Fill({"a", "b"}, false, true);
+    if (GetParam().selected)
+        v.view.SetSelectedNames({"b"}, false);
+    v.view.NotifyListenersColor();
+    EXPECT_EQ(announced, GetParam().announced);
+}
+
+constexpr uint32_t kUnset = DeclarativeUI::kColourNotSet;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnnouncedColourTests,
+    ::testing::Values(AnnouncedCase{"NothingSet", kUnset, kUnset, kUnset, kUnset, false, "00FFFFFF"},
+                      AnnouncedCase{"ViewText", 0xFF102030u, kUnset, kUnset, kUnset, false, "FF102030"},
+                      AnnouncedCase{"Title", 0xFF102030u, 0xFFA0B0C0u, kUnset, kUnset, false, "FFA0B0C0"},
+                      AnnouncedCase{"SelectedActive", kUnset, kUnset, kUnset, 0x8000FF00u, true, "8000FF00"},
+                      AnnouncedCase{"SelectedTitle", kUnset, kUnset, 0xFF0000FFu, 0x8000FF00u, true, "FF0000FF"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace
+{
+
+struct Recorder : DeclarativeUI::ISmartComponentListener
+{
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        from.push_back(component);
+        if (fail)
+            throw std::runtime_error("listener failed");
+    }
+    std::vector<DeclarativeUI::SmartComponent*> from;
+    bool fail = false;
+};
+
+} // namespace
+
+TEST(SimpleFilledComponentTests, TheViewListensUnderItsOwnNameAndForwardsDoubleClicks)
+{
+    View v(Grid(3));
+    EXPECT_EQ(v.view.GetListenerName(), "Types_Listener");
+    v.view.Fill({"a"}, false, true);
+    Recorder failing;
+    failing.fail = true;
+    v.view.AddListener(&failing);
+    EXPECT_NO_THROW(v.view.onSmartComponentDoubleClicked(&v.view.GetItem(0), Click(v.view.GetItem(0))));
+    ASSERT_EQ(failing.from.size(), 1u);
+    EXPECT_EQ(failing.from[0], &v.view) << "the view passes it on as its own";
+    v.view.RemoveListener(&failing);
+}
+
+// The signals and slots the interface files connect, through the view's registry.
+TEST(SimpleFilledComponentTests, SlotsAndSignalsThroughTheRegistry)
+{
+    SmartFilledAttributes a = Grid(2, 1);
+    a.mDisplayTitleOutOfElement = true;
+    a.mIsTitleButton = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    View v(a);
+    std::vector<int> empty;
+    int clicked = 0;
+    SignalOf<void(int)>(v.view, "IsEmpty")->connect([&](int value) { empty.push_back(value); });
+    SignalOf<void()>(v.view, "ElementClicked")->connect([&] { ++clicked; });
+    SlotOf<void(const std::string&)>(v.view, "FillWithNames")("a,b,c");
+    v.view.Fill({}, false, true);
+    SlotOf<void(const std::string&)>(v.view, "FillWithNames")("a,b,c");
+    EXPECT_EQ(empty, (std::vector<int>{0, 1, 0}));
+
+    SlotOf<void(const std::string&)>(v.view, "SelectedNames")("c,,a");
+    EXPECT_EQ(v.view.GetSelectedNames(), (std::vector<std::string>{"a", "c"}));
+    SlotOf<void()>(v.view, "ClearSelection")();
+    EXPECT_TRUE(v.view.GetSelectedNames().empty());
+    EXPECT_FALSE(v.view.GetItem(0).GetToggleState());
+
+    SlotOf<void(int)>(v.view, "ShowAll")(1);
+    EXPECT_EQ(v.Visible().size(), 3u);
+    SlotOf<void(int)>(v.view, "ShowAll")(0);
+    EXPECT_EQ(v.Visible().size(), 2u);
+
+    v.view.GetItem(1).mouseDown(Click(v.view.GetItem(1)));
+    EditableButton* title = v.view.GetItemTitle(0);
+    ASSERT_NE(title, nullptr);
+    title->mouseDown(Click(*title));
+    EXPECT_EQ(clicked, 2) << "an item and a title button";
+
+    juce::Component parent;
+    parent.addAndMakeVisible(v.view);
+    EXPECT_FALSE(v.view.IsItemDisabled("a"));
+    parent.setEnabled(false);
+    EXPECT_TRUE(v.view.IsItemDisabled("a")) << "through a disabled ancestor";
+    EXPECT_FALSE(v.view.IsItemDisabled("zz"));
+    parent.removeChildComponent(&v.view);
+}
+
+TEST(SimpleFilledComponentTests, ACrossIsRoomOnTopOfTheSmallestWidth)
+{
+    SmartFilledAttributes a = Grid(0);
+    a.mItemHeight = 22;
+    a.mPadding = 4;
+    a.mCross = true;
+    View v(a);
+    v.view.Fill({"a"}, false, true);
+    EXPECT_EQ(v.view.GetItem(0).getWidth(), 2 * 22 + 30);
+}
+
+// Subclasses set the width of the selected last element.
+class LastWidthView : public SimpleFilledComponent
+{
+public:
+    LastWidthView(const SmartFilledAttributes& attributes, int lastWidth) : SimpleFilledComponent("Types", attributes)
+    {
+        mLastElementWidth = lastWidth;
+        setBounds(0, 0, 300, 20);
+        EnableLayout();
+    }
+};
+
+TEST(SimpleFilledComponentTests, DynamicWidthsMeasureTheNameAndEndThePageWindow)
+{
+    SmartFilledAttributes a = Grid(3, 1);
+    a.mDynamicWidth = true;
+    a.mNbCharBeforeEllipsize = 4;
+    LastWidthView view(a, 60);
+    view.Fill({"a", "b", "c", "Longer name", "e"}, false, true);
+    view.SetSelectedNames({"c", "e"}, false);
+    view.UpdateLayout();
+    EXPECT_EQ(view.GetItem(2).getWidth(), 60) << "the window's last index takes the selected width";
+    view.ScrollNext();
+    view.ScrollNext();
+    ASSERT_EQ(view.GetFirstIndex(), 2);
+    const EditableButton& item = view.GetItem(3);
+    EXPECT_NE(item.GetText(), item.GetFullText()) << "shown shortened";
+    EXPECT_EQ(item.getWidth(),
+              static_cast<int>(std::ceil(item.GetFont().getStringWidthFloat(juce::String("Longer name")))) + 10);
+    EXPECT_EQ(view.GetItem(4).getWidth(), 60);
+}
+
+TEST(SimpleFilledComponentTests, ScrollingToAnItemMovesTheZoomableViewsViewport)
+{
+    Controls::ZoomableComponent zoom("Zoom", "Types", "", false, false, false, false, false);
+    zoom.setBounds(0, 0, 300, 40);
+    auto* view = new SimpleFilledComponent("Types", Grid(1));
+    view->setBounds(0, 0, 300, 20);
+    zoom.addAndMakeVisible(view);
+    zoom.AddRelativeChild(view);
+    zoom.UpdateAfterChildrenLoading();
+    view->InitAfterAllGUILoaded(nullptr);
+    view->Fill({"a", "b", "c", "d", "e", "f", "g", "h"}, false, true);
+    ASSERT_EQ(view->GetZoomable(), &zoom);
+    auto& viewport = zoom.GetViewport();
+    ASSERT_GT(view->getHeight(), viewport.getHeight());
+    // The item's place in the view, against the view position (wherever the view sits in its zoomable).
+    view->setTopLeftPosition(0, 10);
+    const auto start = viewport.getViewPosition();
+    view->ScrollToItem(7);
+    const auto scrolled = viewport.getViewPosition();
+    EXPECT_GT(scrolled.y, start.y) << "down towards the last item";
+    viewport.setViewPosition(start);
+    const auto& item = view->GetItem(7);
+    viewport.autoScroll(-start.x, item.getY() - start.y, item.getHeight(), 10000);
+    EXPECT_EQ(scrolled, viewport.getViewPosition());
+}
+
+TEST(SimpleFilledComponentTests, WithoutAZoomableParentScrollingToAnItemMovesNothing)
+{
+    juce::Viewport viewport;
+    viewport.setBounds(0, 0, 300, 40);
+    View v(Grid(1));
+    viewport.setViewedComponent(&v.view, false);
+    v.view.Fill({"a", "b", "c", "d", "e", "f", "g", "h"}, false, true);
+    v.view.ScrollToItem(7);
+    EXPECT_EQ(viewport.getViewPosition(), juce::Point<int>());
+    viewport.setViewedComponent(nullptr, false);
+}
+
+// A view whose add element does not match.
+class ClosedAddView : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsNameMatching(const std::string& name) const override { return name != " + "; }
+};
+
+TEST(SimpleFilledComponentTests, ItemsTakeTheViewsHoverDisabledAndActiveTexts)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mItemHoverColour = 0xFF3A3D45u;
+    a.mItemActiveColour = 0xFF1E63B5u;
+    a.mNotMatching = NotMatchingMode::kObscure;
+    a.mDisplayTitleOutOfElement = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    PartlyMatchingView view("Types", a);
+    view.setBounds(0, 0, 300, 20);
+    SlotOf<void(const std::string&)>(view, "SetTextDisableColor")("FF405060");
+    view.Fill({"a", "b"}, false, true);
+    view.SetSelectedNames({"a"}, false);
+    view.HighlightItem(0, 0.f);
+    EXPECT_EQ(view.GetItem(0).GetCurrentBackground().getARGB(), 0xFF3A3D45u) << "selected under the mouse";
+    ASSERT_FALSE(view.GetItem(1).isEnabled());
+    EXPECT_EQ(view.GetItem(1).GetCurrentTextColour().getARGB(), 0xFF405060u);
+    ASSERT_NE(view.GetItemTitle(1), nullptr);
+    EXPECT_EQ(view.GetItemTitle(1)->GetLook().mTextDisabled, 0xFF405060u) << "a plain title too";
+    EXPECT_EQ(view.GetItem(0).GetLook().mTextOn, 0x00FFFFFFu) << "unset selected text stays unset";
+
+    SmartFilledAttributes h = Grid(3);
+    h.mNotMatching = NotMatchingMode::kHide;
+    ClosedAddView hide("Tags", h);
+    hide.setBounds(0, 0, 300, 20);
+    hide.Fill({"a", " + "}, false, true);
+    EXPECT_FALSE(hide.GetItem(1).isVisible()) << "hide mode asks about the add element as well";
+}
+
+TEST(SimpleFilledComponentTests, ATitleButtonsHoverBorderIsAlwaysFaint)
+{
+    SmartFilledAttributes a = Grid(3);
+    a.mDisplayTitleOutOfElement = true;
+    a.mIsTitleButton = true;
+    a.mTitleBounds = {0, 20, 80, 14};
+    a.mBorderActiveColour = 0xFF2E9BFFu;
+    a.mHighlightAlpha = 0.2f;
+    View v(a);
+    v.view.Fill({"Bass"}, false, true);
+    ASSERT_NE(v.view.GetItemTitle(0), nullptr);
+    EXPECT_EQ(v.view.GetItemTitle(0)->GetLook().mBorderHover, 0x992E9BFFu);
+}
+
+TEST(SimpleFilledComponentTests, APageShowsEveryItemOfItsWindow)
+{
+    SmartFilledAttributes a = Grid(3, 1);
+    a.mNotMatching = NotMatchingMode::kHide;
+    PartlyMatchingView view("Types", a);
+    view.setBounds(0, 0, 300, 20);
+    view.EnableLayout();
+    view.Fill({"a", "b", "c", "d"}, false, true);
+    EXPECT_TRUE(view.GetItem(1).isVisible());
+    EXPECT_FALSE(view.GetItem(3).isVisible());
+}
+
+TEST(SimpleFilledComponentTests, ItemsTakeTheFaceTheViewNames)
+{
+    View v(Grid(3));
+    v.view.SetFont(juce::Font("DejaVu Serif", 10.f, juce::Font::plain));
+    v.view.Fill({"a"}, false, true);
+    EXPECT_EQ(v.view.GetItem(0).GetFont().getTypefaceName(), "DejaVu Serif");
+    EXPECT_FLOAT_EQ(v.view.GetItem(0).GetFont().getHeight(), 12.f) << "the height stays the view's font size";
+}
+
+// Records whether a click asked for a choice among several.
+class MultipleView : public SimpleFilledComponent
+{
+public:
+    MultipleView(const SmartFilledAttributes& attributes, bool modifierSelection)
+        : SimpleFilledComponent("Types", attributes)
+    {
+        mModifierSelection = modifierSelection;
+    }
+    void AddOrRemoveName(bool add, const std::string& name, bool multiple, bool notify) override
+    {
+        mMultiple.push_back(multiple);
+        SimpleFilledComponent::AddOrRemoveName(add, name, multiple, notify);
+    }
+    std::vector<bool> mMultiple;
+};
+
+struct MultipleCase
+{
+    const char* name;
+    bool usingCommand, modifierSelection, commandDown, multiple;
+};
+
+class MultipleSelectionTests : public ::testing::TestWithParam<MultipleCase>
+{
+};
+
+TEST_P(MultipleSelectionTests, TheCommandKeyAsksForSeveral)
+{
+    const MultipleCase& c = GetParam();
+    SmartFilledAttributes a = Grid(3);
+    a.mMultipleSelectionUsingCommand = c.usingCommand;
+    MultipleView view(a, c.modifierSelection);
+    view.setBounds(0, 0, 300, 20);
+    view.Fill({"a", "b"}, false, true);
+    const juce::ModifierKeys before = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers =
+        c.commandDown ? juce::ModifierKeys(juce::ModifierKeys::commandModifier) : juce::ModifierKeys();
+    view.GetItem(1).mouseDown(Click(view.GetItem(1)));
+    juce::ModifierKeys::currentModifiers = before;
+    EXPECT_EQ(view.mMultiple, std::vector<bool>{c.multiple});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MultipleSelectionTests,
+                         ::testing::Values(MultipleCase{"CommandDown", true, true, true, true},
+                                           MultipleCase{"CommandUp", true, true, false, false},
+                                           MultipleCase{"NotUsingCommand", false, true, true, false},
+                                           MultipleCase{"ModifiersCleared", true, false, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Hover pictures come from the folder's "hover/" and are remembered under
+// the name followed by "_hover", apart from the plain ones.
+TEST(SimpleFilledComponentTests, HoverPicturesAreLookedUpInTheirFolderAndRemembered)
+{
+    const juce::File root = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getChildFile("sfc-hover-" + juce::String(static_cast<int>(::getpid())));
+    const juce::File folder = root.getChildFile("pics");
+    const auto write = [](const juce::File& file) {
+        file.getParentDirectory().createDirectory();
+        juce::Image image(juce::Image::ARGB, 2, 2, true);
+        juce::FileOutputStream out(file);
+        ASSERT_TRUE(out.openedOk());
+        juce::PNGImageFormat().writeImageToStream(image, out);
+    };
+    write(folder.getChildFile("hover/Bass.png"));
+    write(folder.getChildFile("default.png"));
+    Quarvin::Resources::GetInstance()->AddNewResourcesPath(root.getFullPathName().toStdString());
+    SmartFilledAttributes a = Grid(2);
+    a.mImagePath = "pics/";
+    View v(a);
+    const auto full = [](const std::string& path) { return juce::File(path).getFullPathName().toStdString(); };
+    const std::string hover = v.view.GetItemImagePath("Bass", true, true);
+    EXPECT_EQ(full(hover), folder.getChildFile("hover/Bass.png").getFullPathName().toStdString());
+    EXPECT_EQ(full(v.view.GetItemImagePath("Bass", false, true)),
+              folder.getChildFile("default.png").getFullPathName().toStdString())
+        << "the plain picture is looked up apart";
+    root.deleteRecursively();
+    EXPECT_EQ(v.view.GetItemImagePath("Bass", true, true), hover) << "remembered once found";
 }
