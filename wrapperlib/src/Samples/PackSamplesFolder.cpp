@@ -3,6 +3,7 @@
 #include "CLog.h"
 
 #include <exception>
+#include <utility>
 
 namespace Quarvin::WrapperLib
 {
