@@ -1,5 +1,6 @@
 #include "Samples/ControllerSamples.h"
 
+#include "Samples/PackSamplesFolder.h"
 #include "Samples/SamplesFolders.h"
 #include "Samples/SamplesManager.h"
 #include "VST3/BaseController.h"
@@ -43,6 +44,9 @@ ParamActionCreators WithSamplesManager(BaseController& controller)
                                                   args.instrumentId, true);
             manager->AdoptHost(std::move(host));
             manager->RegisterUserSamplesFolder(GetUserContentFolder());
+            // Asked at each lookup: the store's current pack changes while the manager lives.
+            manager->SetExtraFolderProvider(
+                [&controller] { return GetPackDownloadFolder(controller.GetPresetBrowser()); });
             return manager;
         };
     return creators;

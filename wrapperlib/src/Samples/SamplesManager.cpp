@@ -474,19 +474,47 @@ int32_t SamplesManager::ResolveSamplePath(const AudioSample& sample, std::string
     path = JoinSamplePath(folder, relative);
 
     fs::file_status folderStatus;
+    int32_t status = kSampleOk;
     if (!SamplePathExists(folder, &folderStatus))
-        return kRootFolderMissing;
-    if (fs::is_regular_file(folderStatus))
-        return kRootIsAFile;
-    if (!SamplePathExists(path) && mUserFolderNode != -1)
+        status = kRootFolderMissing;
+    else if (fs::is_regular_file(folderStatus))
+        status = kRootIsAFile;
+    else if (!SamplePathExists(path) && mUserFolderNode != -1)
     {
         std::string userFolder;
         if (ReconstructNodePath(*indexer, mUserFolderNode, userFolder) == kSampleOk)
             path = JoinSamplePath(userFolder, relative);
     }
-    if (!SamplePathExists(path))
-        return kSampleFileMissing;
-    return CheckSampleFile(path);
+    if (status == kSampleOk && SamplePathExists(path))
+        return CheckSampleFile(path);
+    // A downloaded pack's presets play before the pack is installed.
+    if (const std::string extra = ExtraSamplesFolder(); !extra.empty())
+        if (const std::string candidate = JoinSamplePath(extra, relative); SamplePathExists(candidate))
+        {
+            path = candidate;
+            return CheckSampleFile(path);
+        }
+    return status == kSampleOk ? kSampleFileMissing : status;
+}
+
+std::string SamplesManager::ExtraSamplesFolder() const
+{
+    if (!mExtraFolderProvider)
+        return {};
+    std::string folder;
+    try
+    {
+        folder = mExtraFolderProvider();
+    }
+    catch (const std::exception& e)
+    {
+        LogInternal(__LINE__, std::string("Extra samples folder not read: ") + e.what());
+        return {};
+    }
+    if (folder.empty())
+        return {};
+    // Laid out as the installation copies it into the samples folder.
+    return JoinSamplePath(JoinSamplePath(folder, "Samples"), GetSamplesInstrumentName(mInstrumentId));
 }
 
 int32_t SamplesManager::CheckSampleFile(const std::string& path) const
@@ -500,7 +528,8 @@ int32_t SamplesManager::CheckSampleFile(const std::string& path) const
     const fs::path file = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error)
         return kOutsideSamplesFolders;
-    for (const std::string* folder : {&mFactoryFolder, &mUserFolder})
+    const std::string extra = ExtraSamplesFolder();
+    for (const std::string* folder : {&mFactoryFolder, &mUserFolder, &extra})
     {
         if (folder->empty())
             continue;

@@ -58,6 +58,11 @@ public:
     void AdoptHost(std::unique_ptr<ISamplesHost> host) { mOwnedHost = std::move(host); }
     // root + "/Samples/" + the instrument's name becomes the user folder node of indexer 0.
     void RegisterUserSamplesFolder(const std::string& root);
+    // Answers the folder of a pack that is downloaded but not installed (or
+    // empty); its "Samples/<instrument>" folder is searched after the factory
+    // and user folders, and its files may play.
+    using ExtraFolderProvider = std::function<std::string()>;
+    void SetExtraFolderProvider(ExtraFolderProvider provider) { mExtraFolderProvider = std::move(provider); }
     // Resolves every sample and tells the listeners; writes nothing.
     void RefreshAllSamples();
     SampleExportHelper GetExportSettings() const;
@@ -122,7 +127,7 @@ public:
                                              const SampleExportHelper& settings, const std::string& namePrefix);
 
     // kSampleOk for an existing file with a sample extension inside the
-    // factory or the user samples folder.
+    // factory, the user or the extra samples folder.
     int32_t CheckSampleFile(const std::string& path) const;
 
     // Read access for tests and the export.
@@ -139,6 +144,8 @@ private:
     int32_t ProcessorIndex(uint32_t processorParamId) const;
     void TellListeners(uint32_t sampleParamId, int32_t status, const std::string& path);
     void OnProcessorPathChanged(size_t k);
+    // The extra folder's samples of this instrument, or empty.
+    std::string ExtraSamplesFolder() const;
 
     std::unique_ptr<ISamplesHost> mOwnedHost;
     ISamplesHost* mHost = nullptr;
@@ -155,6 +162,7 @@ private:
     bool mFullInAppExport = false;
     std::string mFactoryFolder;
     std::string mUserFolder;
+    ExtraFolderProvider mExtraFolderProvider;
     int32_t mUserFolderNode = -1;
     int32_t mInstrumentId = 0;
     bool mFactoryFollowsInstallation = true;

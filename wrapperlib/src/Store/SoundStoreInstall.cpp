@@ -4,6 +4,7 @@
 #include "Preset/IPresetManager.h"
 #include "PresetDB/PresetBrowserFactory.h"
 #include "Resources.h"
+#include "Samples/PackSamplesFolder.h"
 #include "Store/SoundStoreController.h"
 #include "Store/StoreCatalogue.h"
 #include "Store/StoreDownloadService.h"
@@ -135,6 +136,11 @@ void InstallSoundStore(const std::string& baseUrl)
         auto store = std::make_unique<SoundStoreController>(databasePath, loadTarget, nullptr);
         store->SetOwnedHost(std::make_unique<PluginStoreHost>(*store, manager, baseUrl));
         return store;
+    });
+    // The samples managers also look in the current pack's download folder.
+    WrapperLib::SetPackDownloadFolderSource([](PresetBrowserModel* browser) -> std::string {
+        auto* store = dynamic_cast<SoundStoreController*>(browser);
+        return store != nullptr ? store->GetCurrentPackDownloadFolder().string() : std::string();
     });
 }
 

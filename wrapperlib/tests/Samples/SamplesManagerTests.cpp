@@ -419,3 +419,118 @@ TEST_F(SamplesFixture, StoredNodeCountBeyondAnyTableIsRefused)
     EXPECT_LE(mManager->GetIndexers()[0]->mNodes.size(), 16u);
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// A pack downloaded but not installed: its samples play from its download folder.
+
+namespace
+{
+constexpr int32_t kFileMissing = Quarvin::JuceQuarvinLib::ISamplesManager::kSampleFileMissing;
+constexpr int32_t kOutside = Quarvin::JuceQuarvinLib::ISamplesManager::kOutsideSamplesFolders;
+
+class PackDownloadSamples : public SamplesFixture
+{
+protected:
+    void SetUp() override
+    {
+        SamplesFixture::SetUp();
+        mAlpha = mRootName + "/tmp/Alpha";
+        mBeta = mRootName + "/tmp/Beta";
+        WriteFile(fs::path(mAlpha) / "Samples/Solvane/Pads/air.wav", "alpha air");
+        WriteFile(fs::path(mAlpha) / "Samples/Solvane/Factory/sine.wav", "the pack's own sine");
+        WriteFile(fs::path(mAlpha) / "Presets/Alpha.json", "{}");
+        WriteFile(fs::path(mAlpha) / "Presets/hidden.wav", "not a sample of the pack");
+        WriteFile(fs::path(mBeta) / "Samples/Solvane/Keys/bell.wav", "beta bell");
+        WriteFile(mRoot / "tmp/AlphaX/Samples/Solvane/x.wav", "a sibling folder");
+        WriteFile(mRoot / "elsewhere/private.wav", "outside every folder");
+        fs::create_symlink(mRoot / "elsewhere", fs::path(mAlpha) / "Samples/Solvane/linked");
+        CreateWithUserFolder();
+        mManager->SetExtraFolderProvider([this] { return mCurrent; });
+    }
+    int32_t Resolve(const std::string& relative, std::string& path)
+    {
+        return mManager->ResolveSamplePath(AudioSample(relative, 0, 0), path);
+    }
+
+    std::string mAlpha;
+    std::string mBeta;
+    std::string mCurrent;
+};
+
+TEST_F(PackDownloadSamples, APresetOfTheCurrentPackPlaysItsSampleAndTheFolderFollowsThePack)
+{
+    mCurrent = mAlpha;
+    // The preset names its sample as the installed pack will hold it.
+    mHost.Set(kSampleParam, AudioSample("Pads/air.wav", 0, 0).Serialize());
+    ASSERT_FALSE(mListener.mHeard.empty());
+    EXPECT_EQ(mListener.mHeard.back().mStatus, 0);
+    EXPECT_EQ(mHost.Bytes(kPathParam), mAlpha + "/Samples/Solvane/Pads/air.wav");
+    std::string path;
+    // The installed folders come first.
+    EXPECT_EQ(Resolve("Factory/sine.wav", path), 0);
+    EXPECT_EQ(path, mFactory + "/Factory/sine.wav");
+
+    // Another pack chosen: the old download folder is no longer searched nor played.
+    mCurrent = mBeta;
+    EXPECT_EQ(Resolve("Pads/air.wav", path), kFileMissing);
+    EXPECT_EQ(mManager->CheckSampleFile(mAlpha + "/Samples/Solvane/Pads/air.wav"), kOutside);
+    EXPECT_EQ(Resolve("Keys/bell.wav", path), 0);
+    EXPECT_EQ(path, mBeta + "/Samples/Solvane/Keys/bell.wav");
+
+    // No store (or no current pack): only the samples folders.
+    mCurrent.clear();
+    EXPECT_EQ(Resolve("Keys/bell.wav", path), kFileMissing);
+    EXPECT_EQ(Resolve("Factory/sine.wav", path), 0);
+    EXPECT_EQ(mManager->CheckSampleFile(mBeta + "/Samples/Solvane/Keys/bell.wav"), kOutside);
+}
+
+TEST_F(PackDownloadSamples, AFailingProviderIsNoExtraFolder)
+{
+    mManager->SetExtraFolderProvider([]() -> std::string { throw std::runtime_error("no store"); });
+    std::string path;
+    EXPECT_EQ(Resolve("Pads/air.wav", path), kFileMissing);
+    EXPECT_EQ(Resolve("Factory/sine.wav", path), 0);
+}
+
+struct PackPathCase
+{
+    const char* mName;
+    const char* mPath; // under the scratch root
+    int32_t mStatus;
+};
+
+class PackDownloadPaths : public PackDownloadSamples, public ::testing::WithParamInterface<PackPathCase>
+{
+};
+
+// The engine gets a file of the download folder's samples and nothing beside it.
+TEST_P(PackDownloadPaths, OnlyTheSamplesOfTheCurrentPackPlay)
+{
+    mCurrent = mAlpha;
+    const PackPathCase& c = GetParam();
+    const std::string path = mRootName + "/" + c.mPath;
+    EXPECT_EQ(mManager->SetProcessorPath(path, kPathParam), c.mStatus);
+    if (c.mStatus == 0)
+        EXPECT_EQ(mHost.Bytes(kPathParam), Terminated(path));
+    else
+        EXPECT_EQ(mHost.Bytes(kPathParam).find_first_not_of('\0'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PackDownloadPaths,
+    ::testing::Values(PackPathCase{"Inside", "tmp/Alpha/Samples/Solvane/Pads/air.wav", 0},
+                      PackPathCase{"UpAndOut", "tmp/Alpha/Samples/Solvane/../../Presets/hidden.wav", kOutside},
+                      PackPathCase{"ThePacksOtherFiles", "tmp/Alpha/Presets/hidden.wav", kOutside},
+                      PackPathCase{"ThroughALinkOut", "tmp/Alpha/Samples/Solvane/linked/private.wav", kOutside},
+                      PackPathCase{"SiblingWithSamePrefix", "tmp/AlphaX/Samples/Solvane/x.wav", kOutside},
+                      PackPathCase{"AnotherPack", "tmp/Beta/Samples/Solvane/Keys/bell.wav", kOutside}),
+    [](const auto& info) { return std::string(info.param.mName); });
+
+TEST_F(PackDownloadSamples, AReferenceThatLeavesItsFolderIsNotLookedUpInThePack)
+{
+    mCurrent = mAlpha;
+    std::string path;
+    EXPECT_EQ(Resolve("../../../tmp/Alpha/Samples/Solvane/Pads/air.wav", path), kFileMissing);
+    EXPECT_EQ(Resolve("Pads/../../../Presets/hidden.wav", path), kFileMissing);
+}
+} // namespace

@@ -2,8 +2,11 @@
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/PresetBrowserFactory.h"
+#include "PresetDB/PresetBrowserModel.h"
+#include "Samples/PackSamplesFolder.h"
 #include "Store/SoundStoreController.h"
 #include "../PresetDB/PresetDbFixture.h"
+#include "StoreTestFakes.h"
 
 #include <Poco/URI.h>
 #include <gtest/gtest.h>
@@ -88,6 +91,55 @@ TEST(SoundStoreInstallTests, TheDemoCatalogueFillsTheStoreItsFreePackInstallsAnd
         for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
             EXPECT_NE(entry.path().filename(), "escaped.txt") << entry.path();
         EXPECT_EQ(store->GetPackTileState(109), kTileAvailable);
+        model.reset();
+    }
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+    if (ownMessages)
+        juce::MessageManager::deleteInstance();
+}
+
+// The samples managers ask for the current pack's download folder at each
+// lookup: the answer follows the pack chosen in the store.
+TEST(SoundStoreInstallTests, TheSamplesFolderOfAPackFollowsTheCurrentPack)
+{
+    const bool ownMessages = juce::MessageManager::getInstanceWithoutCreating() == nullptr;
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        ScopedFolder folder("samples-source");
+        const fs::path presets = folder.Path() / "Presets";
+        fs::create_directories(presets);
+        NoLoads loads;
+        // A plain browser (no store installed) has no download folder.
+        SetPresetBrowserFactory({});
+        Quarvin::WrapperLib::SetPackDownloadFolderSource({});
+        auto plain = MakePresetBrowserModel((presets / "plain.db3").string(), &loads, nullptr);
+        EXPECT_EQ(Quarvin::WrapperLib::GetPackDownloadFolder(plain.get()), "");
+        plain.reset();
+
+        InstallSoundStore("file:///nowhere");
+        auto model = MakePresetBrowserModel((presets / "db.db3").string(), &loads, nullptr);
+        SetPresetBrowserFactory({});
+        auto* store = dynamic_cast<SoundStoreController*>(model.get());
+        ASSERT_NE(store, nullptr);
+        store->Initialize(false);
+        store->WaitForSetup();
+        store->ProcessDatabaseChanges();
+        EXPECT_EQ(Quarvin::WrapperLib::GetPackDownloadFolder(model.get()), "") << "no current pack";
+        store->UpdatePurchasablePack(StoreTest::Pack(11, "Alpha"));
+        store->UpdatePurchasablePack(StoreTest::Pack(12, "Beta"));
+        store->SetView(nullptr);
+        store->SetStoreOpen(true);
+        store->BuildSearchQuery();
+        for (const char* name : {"Alpha", "Beta"})
+        {
+            store->GetLibraryList().SelectItems({name});
+            EXPECT_EQ(Quarvin::WrapperLib::GetPackDownloadFolder(model.get()),
+                      (store->GetTemporaryFolder() / name).string());
+        }
+        EXPECT_EQ(Quarvin::WrapperLib::GetPackDownloadFolder(nullptr), "");
+        Quarvin::WrapperLib::SetPackDownloadFolderSource({});
         model.reset();
     }
     while (juce::dispatchNextMessageOnSystemQueue(true))
