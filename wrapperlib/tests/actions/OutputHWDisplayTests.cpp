@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 using namespace ActionTests;
 
 namespace
@@ -81,6 +85,29 @@ TEST_F(HardwareDisplayTest, DiscreteParametersShowTheirItem)
     EXPECT_TRUE(display->HasNameChanged());
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+}
+
+bool JuceTimerThreadRuns()
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "JUCE Timer")
+            return true;
+    }
+    return false;
+}
+
+// A control moved without an editor arms the message thread's own timers:
+// JUCE's timer thread, once started, would wake ten times a second for good.
+TEST_F(HardwareDisplayTest, AMoveStartsNoJuceTimerThread)
+{
+    if (JuceTimerThreadRuns())
+        GTEST_SKIP() << "an earlier test in this process started it";
+    display->ShowParameterValue(mode, 0.5f);
+    EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+    EXPECT_FALSE(JuceTimerThreadRuns());
 }
 
 TEST_F(HardwareDisplayTest, ContinuousValuesUseTheMappingAndTheShortUnit)
