@@ -5,6 +5,7 @@
 // browser in line.
 
 #include "ControllerFixture.h"
+#include "../JuceTimerThread.h"
 
 #include "../PresetDB/PresetDbFixture.h"
 
@@ -20,7 +21,6 @@
 #include "VST3/PresetManager.h"
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -214,18 +214,6 @@ TEST_F(HardwareBrowsing, SelectTimeoutIsARelativeEncoderThatLoadsAfterAPause)
     Hardware().LoadPending();
     EXPECT_EQ(Model().GetCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(Value(), mValues[RowName(1)]);
-}
-
-bool JuceTimerThreadRuns()
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "JUCE Timer")
-            return true;
-    }
-    return false;
 }
 
 // Without an editor the pause before the load runs on the message thread's

@@ -1,4 +1,5 @@
 #include "Store/SoundStoreController.h"
+#include "../JuceTimerThread.h"
 
 #include "PresetDB/IPresetLoadTarget.h"
 #include "PresetDB/InstrumentCatalogue.h"
@@ -12,9 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <string>
 #include <thread>
 
 namespace juce
@@ -338,18 +336,6 @@ TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheIn
     EXPECT_FALSE(mStore->IsPackDownloading(11));
     EXPECT_FALSE(fs::exists(mFolder.Path() / "Alpha.json"));
     EXPECT_EQ(mView.mDownloading.back(), false);
-}
-
-bool JuceTimerThreadRuns()
-{
-    for (const auto& task : fs::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "JUCE Timer")
-            return true;
-    }
-    return false;
 }
 
 // A download's retry goes on without an editor: on the message thread's own

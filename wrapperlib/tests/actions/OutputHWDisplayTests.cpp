@@ -1,13 +1,10 @@
 #include "actions/OutputHWDisplay.h"
+#include "../JuceTimerThread.h"
 
 #include "ActionTestHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
-
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 using namespace ActionTests;
 
@@ -85,18 +82,6 @@ TEST_F(HardwareDisplayTest, DiscreteParametersShowTheirItem)
     EXPECT_TRUE(display->HasNameChanged());
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
-}
-
-bool JuceTimerThreadRuns()
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "JUCE Timer")
-            return true;
-    }
-    return false;
 }
 
 // A control moved without an editor arms the message thread's own timers:
