@@ -260,7 +260,16 @@ public:
     // The sample path may arrive on any thread, the audio thread included.
     bool SetData(uint32_t id, const void* data, uint32_t* size) override
     {
-        // The trace is ours to write: what the shell sends back is dropped.
+        // The trace is ours to write: what the shell sends back is dropped,
+        // except its one-byte note that a display reads the trace (1) or no
+        // longer does (0). A display that comes gets a fresh window.
+        if (id == kLfoTrace && data && size && *size == 1)
+        {
+            const bool read = *static_cast<const uint8_t*>(data) != 0;
+            if (read && !mTraceRead.exchange(true)) ShowLfoAWhile();
+            if (!read) mTraceRead.store(false);
+            return true;
+        }
         if (id == kLfoTrace || id == kPlayedFrequencies) return true;
         if (id == kLfoShape)
         {
@@ -649,7 +658,8 @@ private:
     // One LFO sample every kTraceStep samples; a full window is sent while
     // the LFO moves something (a voice sounds) and for a while after one of
     // its settings changed, so that the trace shows the change. A silent
-    // part sends nothing: its display rests.
+    // part sends nothing: its display rests. Without a display nothing is
+    // sent at all: each window would wake the shell's message thread.
     void RecordLfo(int n) noexcept
     {
         mTraceClock += uint32_t(n);
@@ -661,7 +671,7 @@ private:
             mTraceFill = 0;
             const bool shown = mLfoShownWindows > 0 || mSynth.ActiveVoices() > 0;
             if (mLfoShownWindows > 0) --mLfoShownWindows;
-            if (shown) mTraceReady = true;
+            if (shown && mTraceRead.load(std::memory_order_relaxed)) mTraceReady = true;
         }
     }
 
@@ -702,6 +712,7 @@ private:
     bool mTraceReady = false;
     // Settings arrive on the audio thread or, for the shape, on any thread.
     std::atomic<int> mLfoShownWindows{kLfoShownWindows};
+    std::atomic<bool> mTraceRead{false};
     static constexpr uint32_t kHeldNotes = 8;
     int mHeld[kHeldNotes] = {-1, -1, -1, -1, -1, -1, -1, -1};
     float mFrequenciesSent[kHeldNotes] = {};

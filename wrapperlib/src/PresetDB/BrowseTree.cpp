@@ -6,6 +6,7 @@
 #include "PresetDB/PlaylistController.h"
 #include "PresetDB/PresetBrowserModel.h"
 #include "VST3/HardwareDisplayText.h"
+#include "VST3/MessageThread.h"
 
 #include "CLog.h"
 
@@ -27,13 +28,21 @@ constexpr int kPlaylistKeyUp = 0xF700;
 constexpr int kPlaylistKeyDown = 0xF701;
 } // namespace
 
-class BrowseTree::PendingTimer final : public juce::Timer
+// The wait before a hardware-chosen preset loads runs without an editor: on
+// the message thread's own timer, since JUCE's timer thread, once started,
+// wakes ten times a second for as long as the process lives.
+class BrowseTree::PendingTimer final
 {
 public:
     explicit PendingTimer(BrowseTree& owner) : mOwner(owner) {}
-    void timerCallback() override
+    void startTimer(int ms) { mTimer.Start(ms); }
+    void stopTimer() { mTimer.Stop(); }
+    bool isTimerRunning() const { return mTimer.IsRunning(); }
+
+private:
+    void Fire()
     {
-        stopTimer();
+        mTimer.Stop();
         try
         {
             mOwner.LoadPending();
@@ -44,8 +53,8 @@ public:
         }
     }
 
-private:
     BrowseTree& mOwner;
+    WrapperLib::MessageThreadTimer mTimer{[this] { Fire(); }};
 };
 
 // ---- nodes

@@ -171,7 +171,7 @@ SoundStoreController::~SoundStoreController()
         mView->OnStoreDestroyed();
     mHost = nullptr;
     mOwnedHost.reset();
-    for (int id : {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer})
+    for (int id : {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer, kSetupWaitTimer})
         stopTimer(id);
     // The browser's set-up job belongs to the database file, not to this
     // controller, and touches none of its members: no wait for it here.
@@ -941,6 +941,37 @@ void SoundStoreController::RestorePresetBeforeStore()
     mPresetBeforeStoreIsTemporary = false;
     mPlaylistPresetBeforeStore.clear();
     mRestorePlaylistSelection = false;
+}
+
+WrapperLib::MessageThreadTimer* SoundStoreController::TimerOf(int timerId)
+{
+    switch (timerId)
+    {
+    case kStoreCloseTimer: return &mCloseTimer;
+    case kDownloadRetryTimer: return &mRetryTimer;
+    case kInstallQueueTimer: return &mInstallTimer;
+    case kStepPresetTimer: return &mStepTimer;
+    case kSetupWaitTimer: return &mSetupWaitTimer;
+    default: return nullptr;
+    }
+}
+
+void SoundStoreController::startTimer(int timerId, int periodMs)
+{
+    if (auto* timer = TimerOf(timerId))
+        timer->Start(periodMs);
+}
+
+void SoundStoreController::stopTimer(int timerId)
+{
+    if (auto* timer = TimerOf(timerId))
+        timer->Stop();
+}
+
+bool SoundStoreController::isTimerRunning(int timerId) const
+{
+    auto* timer = const_cast<SoundStoreController*>(this)->TimerOf(timerId);
+    return timer != nullptr && timer->IsRunning();
 }
 
 void SoundStoreController::timerCallback(int timerId)

@@ -10,6 +10,7 @@
 #include "PresetDB/PresetBrowserModel.h"
 #include "Store/PurchasablePacksController.h"
 #include "Store/StoreTables.h"
+#include "VST3/MessageThread.h"
 
 #include <juce_events/juce_events.h>
 
@@ -143,7 +144,7 @@ public:
     virtual void OnStoreDestroyed() {}
 };
 
-class SoundStoreController : public PresetBrowserModel, public IPresetListStepper, public juce::MultiTimer
+class SoundStoreController : public PresetBrowserModel, public IPresetListStepper
 {
 public:
     // The model's arguments. The temporary folder is "tmp/<random>" beside
@@ -212,7 +213,13 @@ public:
     // ---- opening and the browser's overrides
     void SetStoreOpen(bool open);
     bool IsStoreOpen() const { return mStoreOpen; }
-    void timerCallback(int timerId) override;
+    // The store's timers (StoreTimer ids) run on the message thread's own
+    // timers: downloads and installs go on without an editor, and JUCE's
+    // timer thread, once started, wakes ten times a second for good.
+    void startTimer(int timerId, int periodMs);
+    void stopTimer(int timerId);
+    bool isTimerRunning(int timerId) const;
+    void timerCallback(int timerId);
     // While the store is open they walk the store's list (the rows the
     // page shows); the model's own stepping otherwise.
     int LoadNextPreset();
@@ -291,6 +298,14 @@ private:
     bool mPresetSortAscending = true;
     std::vector<StoreResultListRow> mStoreRows;
     std::filesystem::path mTemporaryFolder;
+
+    // Last, so that they stop before anything their callbacks use goes.
+    WrapperLib::MessageThreadTimer mCloseTimer{[this] { timerCallback(kStoreCloseTimer); }};
+    WrapperLib::MessageThreadTimer mRetryTimer{[this] { timerCallback(kDownloadRetryTimer); }};
+    WrapperLib::MessageThreadTimer mInstallTimer{[this] { timerCallback(kInstallQueueTimer); }};
+    WrapperLib::MessageThreadTimer mStepTimer{[this] { timerCallback(kStepPresetTimer); }};
+    WrapperLib::MessageThreadTimer mSetupWaitTimer{[this] { timerCallback(kSetupWaitTimer); }};
+    WrapperLib::MessageThreadTimer* TimerOf(int timerId);
 };
 
 } // namespace Quarvin::JuceQuarvinLib

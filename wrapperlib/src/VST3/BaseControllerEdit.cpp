@@ -6,6 +6,7 @@
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerTables.h"
+#include "Params/DisplayStream.h"
 #include "VST3/HostDetection.h"
 #include "VST3/UndoSystem.h"
 
@@ -1077,10 +1078,50 @@ void BaseController::SetUndoEnabled(bool enabled)
 // ---------------------------------------------------------------------------
 // Listeners
 
+namespace
+{
+// Views register through the calls below; a parameter's listener count
+// before and after one of them says whether its first reader came or its
+// last one went.
+class ReaderChange
+{
+public:
+    explicit ReaderChange(BaseParameter* p) : mParam(p), mBefore(p ? p->GetListenerCount() : 0) {}
+    bool Changed() const { return mParam && (mBefore == 0) != (mParam->GetListenerCount() == 0); }
+
+private:
+    BaseParameter* mParam;
+    size_t mBefore;
+};
+
+// What tells a slot's engine that the first display of a stream came or the
+// last one went; only a live controller tells.
+struct EngineReaders
+{
+    bool mLive;
+    ProcessDataManager* mData;
+    PlugInsManager* mPlugIns;
+
+    void Tell(const ParamDescriptor& d, uint32_t id, bool reading) const
+    {
+        if (!mLive || !mData || !mPlugIns || !IsDisplayStream(d)) return;
+        const uint8_t flag = reading ? 1 : 0;
+        if (!mData->PushParamDataFromProcessorNotify(id, &flag, kDisplayReaderNoteSize, *mPlugIns))
+            CLog::Log("parameters", CLog::kError, "could not tell the engine of the readers of ", d.mName);
+    }
+};
+} // namespace
+
 int32_t BaseController::RegisterParamListener(uint32_t id, IParamListener* listener)
 {
     if (BaseParameter* p = FindParameter(id))
+    {
+        const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
+                                    mPlugInsManager.get()};
+        const ReaderChange change(p);
         p->AddListener(listener);
+        if (change.Changed()) readers.Tell(GetParamDescriptor(id), id, true);
+    }
     return mSourceIds.Next();
 }
 
@@ -1089,7 +1130,13 @@ void BaseController::UnregisterParamListener(uint32_t id, IParamListener* listen
     BaseParameter* p = FindParameter(id);
     LOG_ASSERT("internal", p != nullptr, "", id, InternalParamIds::GetParamIndex(id));
     if (p != nullptr)
+    {
+        const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
+                                    mPlugInsManager.get()};
+        const ReaderChange change(p);
         p->RemoveListener(listener);
+        if (change.Changed()) readers.Tell(GetParamDescriptor(id), id, false);
+    }
 }
 
 void BaseController::ChangeRegisteredController(IParamListener* listener, uint32_t oldId, uint32_t newId)
@@ -1098,12 +1145,20 @@ void BaseController::ChangeRegisteredController(IParamListener* listener, uint32
     LOG_ASSERT("internal", oldParam != nullptr, "", oldId, InternalParamIds::GetParamIndex(oldId));
     if (oldParam == nullptr)
         return;
+    const EngineReaders readers{mIsInitialized.load() && !mTerminated.load(), mProcessDataManager.get(),
+                                mPlugInsManager.get()};
+    const ReaderChange oldChange(oldParam);
     const bool wasRegistered = oldParam->RemoveListener(listener);
     LOG_ASSERT("ChangeRegisteredController: must be registered previously", wasRegistered, "", oldId, newId);
+    if (oldChange.Changed()) readers.Tell(GetParamDescriptor(oldId), oldId, false);
     BaseParameter* newParam = FindParameter(newId);
     LOG_ASSERT("internal", newParam != nullptr, "", newId, InternalParamIds::GetParamIndex(newId));
     if (newParam != nullptr)
+    {
+        const ReaderChange newChange(newParam);
         newParam->AddListener(listener);
+        if (newChange.Changed()) readers.Tell(GetParamDescriptor(newId), newId, true);
+    }
 }
 
 namespace

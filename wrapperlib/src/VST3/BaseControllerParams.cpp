@@ -4,6 +4,7 @@
 
 #include "VST3/ControllerTables.h"
 #include "VST3/SlotValueSends.h"
+#include "Params/DisplayStream.h"
 
 #include "CLog.h"
 #include "CTiming.h"
@@ -348,6 +349,20 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
     const uint32_t first = slot == 0 ? 0 : slot;
     const uint32_t last = slot == 0 ? kNbProcessorSlots - 1 : slot;
     const uint32_t flagBit = mApplyingPresetData.load() ? 0 : 1;
+    // A slot's new engine learns which of its display streams are read: the
+    // displays stay registered across the switch and do not come again.
+    auto tellNewEngineOfReaders = [this](uint32_t s) {
+        const InstrumentParamDesc& table = mParamDescProxy.GetInstrumentParamDesc(s);
+        for (uint32_t k = 0; k < table.GetNbInternalParams(); ++k)
+        {
+            if (!IsDisplayStream(table.mInternalParamDescriptors[k])) continue;
+            const uint32_t id = MakeParamId(s, k, true);
+            const BaseParameter* p = FindParameter(id);
+            if (!p || p->GetListenerCount() == 0 || !mProcessDataManager) continue;
+            const uint8_t reading = 1;
+            mProcessDataManager->PushParamDataFromProcessorNotify(id, &reading, kDisplayReaderNoteSize, *mPlugInsManager);
+        }
+    };
     for (uint32_t s = first; s <= last && s < kNbProcessorSlots; ++s)
     {
         SlotValuesSent& sent = mSlotValuesSent[s];
@@ -362,10 +377,13 @@ bool BaseController::SendSlotValuesToEngines(uint32_t slot, bool unchangedToo)
             continue;
         // Counted before sending: a value changed while sending makes the next send go through.
         const uint64_t writes = BaseParameter::ValueWrites(s);
+        const bool newEngine = handler != nullptr && (!sent.mValid || sent.mHandler != handler);
         const bool bound = mPlugInsManager->BindVst3AndEngineParameters(s, flagBit);
         gSlotValueSends.fetch_add(1, std::memory_order_relaxed);
         if (mProcessDataManager)
             mProcessDataManager->InitSlotValueCache(s);
+        if (newEngine)
+            tellNewEngineOfReaders(s);
         sent = SlotValuesSent{bound && handler != nullptr, writes, handler, mSlots[s].mInstrumentId, flagBit};
         result = bound && result;
     }

@@ -27,6 +27,23 @@ OutputHWDisplay::~OutputHWDisplay()
     stopTimer(kLastShowTimer);
 }
 
+void OutputHWDisplay::startTimer(int timerId, int periodMs)
+{
+    if (timerId >= kIdleTimer && timerId <= kLastShowTimer)
+        mTimers[timerId].Start(periodMs);
+}
+
+void OutputHWDisplay::stopTimer(int timerId)
+{
+    if (timerId >= kIdleTimer && timerId <= kLastShowTimer)
+        mTimers[timerId].Stop();
+}
+
+bool OutputHWDisplay::isTimerRunning(int timerId) const
+{
+    return timerId >= kIdleTimer && timerId <= kLastShowTimer && mTimers[timerId].IsRunning();
+}
+
 void OutputHWDisplay::ArmTimers()
 {
     if (!isTimerRunning(kFirstShowTimer))

@@ -1,12 +1,13 @@
 #pragma once
 // The texts a hardware controller's display shows when one of its controls
 // moves a parameter: the name and the value, on the display and in the
-// interface, sent by timers on the message thread.
+// interface, sent by timers on the message thread. Hardware moves a control
+// without an editor too: the timers are the message thread's own, since
+// JUCE's timer thread, once started, wakes ten times a second for good.
 
 #include "Interfaces/ISpeechOutput.h"
 #include "actions/IActionHost.h"
-
-#include <juce_events/juce_events.h>
+#include "VST3/MessageThread.h"
 
 #include <chrono>
 #include <functional>
@@ -16,7 +17,7 @@
 namespace Quarvin::WrapperLib
 {
 
-class OutputHWDisplay : public juce::MultiTimer
+class OutputHWDisplay
 {
 public:
     static constexpr size_t kLineLength = 16;
@@ -48,11 +49,15 @@ public:
     static constexpr int32_t kValueSpeechDelayMs = 300;
 
     OutputHWDisplay(IActionHost& host, Services services);
-    ~OutputHWDisplay() override;
+    ~OutputHWDisplay();
 
     // A parameter moved by a hardware control to a normalized value.
     void ShowParameterValue(uint32_t id, float value);
-    void timerCallback(int timerId) override;
+    // Any thread.
+    void startTimer(int timerId, int periodMs);
+    void stopTimer(int timerId);
+    bool isTimerRunning(int timerId) const;
+    void timerCallback(int timerId);
 
     const std::string& GetHeaderText() const { return mHeaderText; }
     const std::string& GetStatusText() const { return mStatusText; }
@@ -81,6 +86,10 @@ private:
     std::chrono::steady_clock::time_point mLastShowTime;
     int32_t mPendingTextId = -1;
     std::mutex mTextMutex;
+    // Last, so that they stop before anything their callbacks use goes.
+    MessageThreadTimer mTimers[3] = {MessageThreadTimer([this] { timerCallback(kIdleTimer); }),
+                                     MessageThreadTimer([this] { timerCallback(kFirstShowTimer); }),
+                                     MessageThreadTimer([this] { timerCallback(kLastShowTimer); })};
 };
 
 } // namespace Quarvin::WrapperLib

@@ -5,6 +5,7 @@
 // browser in line.
 
 #include "ControllerFixture.h"
+#include "../JuceTimerThread.h"
 
 #include "../PresetDB/PresetDbFixture.h"
 
@@ -23,6 +24,8 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <string>
+#include <thread>
 
 using namespace Steinberg;
 using namespace Quarvin::WrapperLib;
@@ -211,6 +214,33 @@ TEST_F(HardwareBrowsing, SelectTimeoutIsARelativeEncoderThatLoadsAfterAPause)
     Hardware().LoadPending();
     EXPECT_EQ(Model().GetCurrentIndex(), 1);
     EXPECT_FLOAT_EQ(Value(), mValues[RowName(1)]);
+}
+
+// Without an editor the pause before the load runs on the message thread's
+// own timer: JUCE's timer thread, once started, would wake ten times a second
+// for good.
+TEST_F(HardwareBrowsing, ThePauseBeforeTheLoadStartsNoJuceTimerThread)
+{
+    if (JuceTimerThreadRuns())
+        GTEST_SKIP() << "an earlier test in this process started it";
+    {
+        ScopedMessageThreadAccess access;
+        Hardware().SetManualPendingTimer(false);
+        Send(kReservedVstSelectPresetTimeout, 70.f / 127.f);
+        EXPECT_TRUE(Hardware().IsPendingLoadWaiting());
+    }
+    int index = -1;
+    for (int i = 0; i < 1000 && index != 1; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ScopedMessageThreadAccess access;
+        index = Model().GetCurrentIndex();
+    }
+    EXPECT_EQ(index, 1) << "loaded when the pause ended";
+    ScopedMessageThreadAccess access;
+    EXPECT_FALSE(Hardware().IsPendingLoadWaiting());
+    EXPECT_FLOAT_EQ(Value(), mValues[RowName(1)]);
+    EXPECT_FALSE(JuceTimerThreadRuns());
 }
 
 TEST_F(HardwareBrowsing, CategoryButtonBrowsesTheTreeAndValidateEntersAType)

@@ -1,6 +1,7 @@
 // The controller's message listener tells parameter listeners (widgets) the
 // current values on the message thread, filtered by what the change was.
 #include "ControllerFixture.h"
+#include "../JuceTimerThread.h"
 
 #include "VST3/BaseControllerMessageListener.h"
 
@@ -105,18 +106,6 @@ TEST(MessageListener, RequestWithoutPendingSlotTellsNobody)
     EXPECT_TRUE(listener.Origins().empty());
     c->UnregisterParamListener(id, &listener);
     c->terminate();
-}
-
-bool JuceTimerThreadRuns()
-{
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
-    {
-        std::ifstream comm(task.path() / "comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "JUCE Timer")
-            return true;
-    }
-    return false;
 }
 
 // A slot switch without an editor releases the replaced engine on the

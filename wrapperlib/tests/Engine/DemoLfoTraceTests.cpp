@@ -52,6 +52,14 @@ protected:
         }
         ASSERT_NE(traceId, kNone);
         ASSERT_NE(rateId, kNone);
+        Read(true);
+    }
+    // What the shell tells the part when a display of the trace comes or goes.
+    void Read(bool reading)
+    {
+        const uint8_t flag = reading ? 1 : 0;
+        uint32_t size = 1;
+        EXPECT_TRUE(processor->SetData(traceId, &flag, &size));
     }
     void TearDown() override
     {
@@ -147,6 +155,35 @@ TEST_F(DemoLfoTrace, SentWhileAVoiceSoundsAndForAWhileAfterAnLfoChange)
     EXPECT_EQ(WindowsOver(8 * 20), 20) << "the new rate is shown";
     WindowsOver(8 * 200);
     EXPECT_EQ(WindowsOver(8 * 20), 0);
+}
+
+// Each window wakes the shell: without a display nothing is sent, a note
+// or a setting change included; a display that comes gets a window at once,
+// even from a silent part, and the shell's echo of a whole window is no such
+// note.
+TEST_F(DemoLfoTrace, SentOnlyWhileADisplayReadsIt)
+{
+    Read(false);
+    const P::SMidiEvent noteOn{{0x90, 60, 100, 0}, 0, 3};
+    Render(&noteOn);
+    const P::SParameterEvent rate{rateId, 0, 0.9f};
+    Render(nullptr, &rate);
+    EXPECT_EQ(WindowsOver(8 * 20), 0) << "no reader";
+
+    Read(true);
+    EXPECT_EQ(WindowsOver(8 * 10), 10) << "a reader gets every window while the note sounds";
+    const P::SMidiEvent noteOff{{0x80, 60, 0, 0}, 0, 3};
+    Render(&noteOff);
+    WindowsOver(8 * 200);
+    EXPECT_EQ(WindowsOver(8 * 20), 0) << "silent again";
+
+    Read(false);
+    const float window[8] = {};
+    uint32_t size = sizeof(window);
+    EXPECT_TRUE(processor->SetData(traceId, window, &size));
+    EXPECT_EQ(WindowsOver(8 * 20), 0) << "an echo is not a reader";
+    Read(true);
+    EXPECT_EQ(WindowsOver(8), 1) << "a new display is shown the silent part's LFO";
 }
 
 }  // namespace

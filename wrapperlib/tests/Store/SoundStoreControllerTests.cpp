@@ -1,4 +1,5 @@
 #include "Store/SoundStoreController.h"
+#include "../JuceTimerThread.h"
 
 #include "CLog.h"
 
@@ -335,6 +336,25 @@ TEST_F(SoundStoreControllerTests, AFailedDownloadGoesBackToCheckingAndDropsTheIn
     EXPECT_FALSE(mStore->IsPackDownloading(11));
     EXPECT_FALSE(fs::exists(Presets() / "Alpha.json"));
     EXPECT_EQ(mView.mDownloading.back(), false);
+}
+
+// A download's retry goes on without an editor: on the message thread's own
+// timer, since JUCE's timer thread, once started, wakes ten times a second
+// for good.
+TEST_F(SoundStoreControllerTests, ARetryStartsNoJuceTimerThread)
+{
+    if (JuceTimerThreadRuns())
+        GTEST_SKIP() << "an earlier test in this process started it";
+    AddPacks({{11, "Alpha"}});
+    mHost.mAccept = false;
+    mStore->SetStoreOpen(true);
+    Select("Alpha");
+    ASSERT_TRUE(mStore->isTimerRunning(kDownloadRetryTimer));
+    mStore->SetStoreOpen(false);
+    EXPECT_TRUE(mStore->isTimerRunning(kStoreCloseTimer));
+    EXPECT_FALSE(JuceTimerThreadRuns());
+    mStore->stopTimer(kDownloadRetryTimer);
+    EXPECT_FALSE(mStore->isTimerRunning(kDownloadRetryTimer));
 }
 
 TEST_F(SoundStoreControllerTests, ARefusedRequestIsRetriedOnceThenReleased)

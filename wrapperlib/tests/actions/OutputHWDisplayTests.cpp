@@ -1,4 +1,5 @@
 #include "actions/OutputHWDisplay.h"
+#include "../JuceTimerThread.h"
 
 #include "ActionTestHost.h"
 
@@ -81,6 +82,17 @@ TEST_F(HardwareDisplayTest, DiscreteParametersShowTheirItem)
     EXPECT_TRUE(display->HasNameChanged());
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kFirstShowTimer));
     EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+}
+
+// A control moved without an editor arms the message thread's own timers:
+// JUCE's timer thread, once started, would wake ten times a second for good.
+TEST_F(HardwareDisplayTest, AMoveStartsNoJuceTimerThread)
+{
+    if (JuceTimerThreadRuns())
+        GTEST_SKIP() << "an earlier test in this process started it";
+    display->ShowParameterValue(mode, 0.5f);
+    EXPECT_TRUE(display->isTimerRunning(OutputHWDisplay::kLastShowTimer));
+    EXPECT_FALSE(JuceTimerThreadRuns());
 }
 
 TEST_F(HardwareDisplayTest, ContinuousValuesUseTheMappingAndTheShortUnit)
