@@ -15,8 +15,44 @@ constexpr float kFadeStep = 0.1f;
 constexpr float kFadedOpacity = 0.2f;
 constexpr float kShownOpacity = 0.8f;
 
-int64_t RoundHalfUp(double v) { return static_cast<int64_t>(v + 0.5); }
+// Truncated toward zero, saturated at the 32-bit range; NaN gives 0.
+int64_t Truncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    constexpr double lo = static_cast<double>(std::numeric_limits<int32_t>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>(std::clamp(v, lo, hi));
+}
+
+int64_t RoundHalfUp(double v) { return Truncated(v + 0.5); }
+
+double Bound(double v, double lo, double hi, double fallback)
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// Spring stiffness × dt² / mass, and air damping × dt / mass, above which two
+// velocity passes per step start to overshoot and the chain swings up.
+constexpr double kMaxSpringNumber = 0.4;
+constexpr double kMaxDampingNumber = 0.5;
 }  // namespace
+
+Physics StablePhysics(Physics physics)
+{
+    const Physics defaults;
+    physics.gravity = Bound(physics.gravity, -1.0e4, 1.0e4, defaults.gravity);
+    physics.airDamping = Bound(physics.airDamping, 0.0, 1.0e4, defaults.airDamping);
+    physics.springStrength = Bound(physics.springStrength, 0.0, 1.0e6, defaults.springStrength);
+    physics.timeStep = Bound(physics.timeStep, 1.0e-4, 0.05, defaults.timeStep);
+    physics.mass = Bound(physics.mass, 1.0e-4, 1.0e4, defaults.mass);
+    physics.fingerSize = Bound(physics.fingerSize, 0.0, 1.0e3, defaults.fingerSize);
+    physics.fingerStrength = Bound(physics.fingerStrength, 0.0, 1.0e4, defaults.fingerStrength);
+    const double dt = physics.timeStep, m = physics.mass;
+    physics.springStrength = std::min(physics.springStrength, kMaxSpringNumber * m / (dt * dt));
+    physics.airDamping = std::min(physics.airDamping, kMaxDampingNumber * m / dt);
+    return physics;
+}
 
 void CableChain::Reset(double x1, double y1, double x2, double y2)
 {
@@ -71,6 +107,14 @@ float CableChain::Step(int32_t nowMs, float opacity)
     }
     for (int i = 0; i < steps; ++i)
         Simulate();
+    // Settings that slipped past the bounds (or a chain pushed out of range)
+    // must not carry unbounded positions into the drawing.
+    if (!mParticles.empty() && !IsSane())
+    {
+        const CableParticle first = mParticles.front();
+        const CableParticle last = mParticles.back();
+        Reset(first.x, first.y, last.x, last.y);
+    }
     return opacity;
 }
 
@@ -117,14 +161,23 @@ void CableChain::Simulate()
     }
 }
 
+bool CableChain::IsSane() const
+{
+    for (const CableParticle& p : mParticles)
+        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate && std::isfinite(p.vx) &&
+              std::isfinite(p.vy)))
+            return false;
+    return true;
+}
+
 void CableChain::MoveEnd(int32_t x, int32_t y)
 {
     if (mParticles.empty())
         return;
     const std::size_t n = mParticles.size();
     CableParticle& last = mParticles.back();
-    const int64_t dx = static_cast<int64_t>(static_cast<double>(x) - last.x);
-    const int64_t dy = static_cast<int64_t>(static_cast<double>(y) - last.y);
+    const int64_t dx = Truncated(static_cast<double>(x) - last.x);
+    const int64_t dy = Truncated(static_cast<double>(y) - last.y);
     if (n >= 3)
         for (std::size_t i = 1; i + 1 < n; ++i)
         {
@@ -155,8 +208,7 @@ std::vector<IntPoint> CableChain::Rounded() const
     std::vector<IntPoint> points;
     points.reserve(mParticles.size());
     for (const CableParticle& p : mParticles)
-        points.push_back({static_cast<int32_t>(std::clamp<int64_t>(RoundHalfUp(p.x), INT32_MIN, INT32_MAX)),
-                          static_cast<int32_t>(std::clamp<int64_t>(RoundHalfUp(p.y), INT32_MIN, INT32_MAX))});
+        points.push_back({static_cast<int32_t>(RoundHalfUp(p.x)), static_cast<int32_t>(RoundHalfUp(p.y))});
     return points;
 }
 
