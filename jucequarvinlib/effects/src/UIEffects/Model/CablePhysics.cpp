@@ -1,5 +1,7 @@
 #include "UIEffects/Model/CablePhysics.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -212,76 +214,13 @@ std::vector<IntPoint> CableChain::Rounded() const
     return points;
 }
 
-namespace
-{
-struct Hsb
-{
-    float h = 0, s = 0, b = 0;
-};
-
-Hsb ToHsb(uint32_t argb)
-{
-    const float r = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-    const float g = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-    const float bl = static_cast<float>(argb & 0xFF) / 255.0f;
-    const float hi = std::max({r, g, bl}), lo = std::min({r, g, bl});
-    Hsb out;
-    out.b = hi;
-    if (hi <= 0.0f)
-        return out;
-    out.s = (hi - lo) / hi;
-    if (out.s <= 0.0f)
-        return out;
-    const float d = hi - lo;
-    float h = 0.0f;
-    if (r == hi)
-        h = (g - bl) / d;
-    else if (g == hi)
-        h = 2.0f + (bl - r) / d;
-    else
-        h = 4.0f + (r - g) / d;
-    h /= 6.0f;
-    out.h = h < 0.0f ? h + 1.0f : h;
-    return out;
-}
-
-// RGB channels 0 .. 255 as floats from hue, saturation and brightness.
-std::array<float, 3> FromHsb(const Hsb& c)
-{
-    const float v = std::clamp(c.b, 0.0f, 1.0f) * 255.0f;
-    const float s = std::clamp(c.s, 0.0f, 1.0f);
-    if (s <= 0.0f)
-        return {v, v, v};
-    const float h = (c.h - std::floor(c.h)) * 6.0f;
-    const float f = h - std::floor(h);
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    switch (static_cast<int>(h))
-    {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
-}
-}  // namespace
-
 std::array<uint32_t, 256> CableRamp(uint32_t argb)
 {
-    Hsb dark = ToHsb(argb);
-    dark.b *= 0.5f;
-    Hsb light = ToHsb(argb);
-    light.b = std::min(light.b * 2.0f, 1.0f);
-    light.s *= 0.5f;
-    const auto d = FromHsb(dark);
-    const auto l = FromHsb(light);
-    std::array<int, 3> darkRgb{}, lightRgb{};
-    for (int c = 0; c < 3; ++c)
-    {
-        darkRgb[static_cast<std::size_t>(c)] = static_cast<int>(std::lround(d[static_cast<std::size_t>(c)]));
-        lightRgb[static_cast<std::size_t>(c)] = static_cast<int>(std::lround(l[static_cast<std::size_t>(c)]));
-    }
+    const juce::Colour colour(argb);
+    const juce::Colour dark = colour.withMultipliedBrightness(0.5f);
+    const juce::Colour light = colour.withMultipliedBrightness(2.0f).withMultipliedSaturation(0.5f);
+    const std::array<int, 3> darkRgb{dark.getRed(), dark.getGreen(), dark.getBlue()};
+    const std::array<int, 3> lightRgb{light.getRed(), light.getGreen(), light.getBlue()};
     std::array<uint32_t, 256> ramp{};
     const uint32_t alpha = argb & 0xFF000000u;
     for (int i = 0; i < 256; ++i)

@@ -1,6 +1,7 @@
 #include "UIEffects/Model/CablePhysics.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -206,6 +207,23 @@ TEST(CablePhysicsBounds, StableSettingsAreKeptAndWildOnesBounded)
     EXPECT_EQ(bounded.fingerStrength, Physics{}.fingerStrength);
     EXPECT_LE(bounded.airDamping * bounded.timeStep / bounded.mass, 0.5 + 1e-12);
 }
+
+class RampEnds : public ::testing::TestWithParam<uint32_t>
+{
+};
+
+// The two ends are the colour's own brightness and saturation operations.
+TEST_P(RampEnds, AreTheColoursHsbOperations)
+{
+    const juce::Colour colour(GetParam());
+    const auto ramp = CableRamp(GetParam());
+    EXPECT_EQ(juce::Colour(ramp[0]), colour.withMultipliedBrightness(0.5f));
+    EXPECT_EQ(juce::Colour(ramp[255]), colour.withMultipliedBrightness(2.0f).withMultipliedSaturation(0.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, RampEnds,
+                         ::testing::Values(0xFF804020u, 0xFFE88723u, 0xFF2E9BFFu, 0xFF7F7F7Fu, 0x80123456u,
+                                           0xFFFF0001u, 0xFF1E63B5u, 0xFFB0B4BCu, 0xFF010203u, 0xFFC8FF37u));
 
 TEST(CableStyle, RampRunsFromDarkToLightAndPassesFollowTheThickness)
 {
