@@ -91,6 +91,8 @@ private:
     std::vector<float> mLineStrip;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
+    // A press the screen took: only its release puts the pointer back.
+    bool mPressed = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Effects

@@ -120,6 +120,17 @@ TEST_F(FilterScreens, TheContinuousParametersAloneDoNotRedraw)
     EXPECT_TRUE(screen->CurveDirty());
 }
 
+TEST_F(FilterScreens, NoParameterIdRefreshesFromEveryBoundParameter)
+{
+    IFilterScreen* screen = Build(Screen(""));
+    ASSERT_NE(screen, nullptr);
+    builder.generator.params[kCutoff].value = 0.8f;
+    builder.generator.params[kResonance].value = 0.9f;
+    screen->UpdateViewFromModel(DeclarativeUI::IViewControlled::kNoParam);
+    EXPECT_NEAR(screen->Cutoff(), builder.mappings[kCutoff].PositionToValue(0.8f), 0.01f);
+    EXPECT_NEAR(screen->Resonance(), builder.mappings[kResonance].PositionToValue(0.9f), 0.01f);
+}
+
 TEST_F(FilterScreens, DragLocksAnAxisAndMovesItsParameterBy1Over750PerPixel)
 {
     IFilterScreen* screen = Build(Screen(""));

@@ -116,6 +116,18 @@ TEST_F(LfoScreen, VerticalDragsEditTheShapeAndAnUnboundSymmetryIsLeftAlone)
     screen->mouseUp(MouseAt(*screen, {100.0f, 0.0f}));
 }
 
+TEST_F(LfoScreen, AnIgnoredPressLeavesThePointerWhereItIs)
+{
+    LfoShapeScreen* screen = Build("", Params());
+    ASSERT_NE(screen, nullptr);
+    screen->setEnabled(false);
+    const juce::Point<int> press = screen->localPointToGlobal(juce::Point<int>(100, 50));
+    juce::Desktop::setMousePosition(press + juce::Point<int>(60, 20));
+    screen->mouseDown(MouseAt(*screen, {100.0f, 50.0f}));
+    screen->mouseUp(MouseAt(*screen, {100.0f, 50.0f}));
+    EXPECT_NE(juce::Desktop::getMousePosition(), press) << "no drag began, so none ends";
+}
+
 // The zero line read back from the OpenGL pass: in the middle when bipolar,
 // 3 pixels under the range when unipolar, in the border colour at 80 % of
 // its alpha; the fill leaves the stencil clear.
