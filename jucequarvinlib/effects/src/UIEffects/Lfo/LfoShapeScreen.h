@@ -51,6 +51,8 @@ public:
     const std::vector<Lfo::Waveform>& Waveforms() const { return mWaveforms; }
     bool Unipolar() const { return mUnipolar; }
     bool FadeShown() const { return mShowFade; }
+    float ShownSmooth() const { return mShownSmooth; }
+    float ShownFade() const { return mShownFade; }
     bool Dirty() const { return mDirty; }
     float ShapePosition() const { return mShapePosition; }
     // The dot's place in pixels (y up), or none while the phase feedback is 0.
