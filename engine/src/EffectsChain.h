@@ -56,6 +56,8 @@ enum EffectsParamId : uint32_t
     kFxStomp1, kFxStomp2,
     kFxCombOn, kFxCombFreq, kFxCombFeedback, kFxCombMix, kFxCombFeedFwd,
     kFxStomp1In, kFxStomp2In,
+    // The filter's type (fourteen, see FxFilterShape) and its slope.
+    kFxFilterMode, kFxFilterSlope,
     kFxParamCount
 };
 
@@ -71,6 +73,32 @@ inline constexpr uint32_t kFxModSources = 3;
 // The LFO's rate: 0.1 Hz to 10 Hz, exponential.
 inline float FxModRateHz(float normalized) noexcept { return 0.1f * std::pow(100.f, std::clamp(normalized, 0.f, 1.f)); }
 inline constexpr uint32_t kFxFilterTypes = 4;
+// The filter's types: first-order low pass, low pass at 12, 24, 36 dB per
+// octave, first-order high pass, high pass, band pass and notch at the three
+// slopes. A type sets the family and the slope; the family and slope
+// parameters then set theirs one by one, and the filter plays the last word.
+inline constexpr uint32_t kFxFilterModes = 14;
+inline constexpr uint32_t kFxFilterSlopes = 3;
+inline constexpr int kFxFilterLowPass6 = 0;
+inline constexpr int kFxFilterHighPass6 = 4;
+struct FxFilterShape
+{
+    int mode = 1;  // low pass, 12 dB per octave
+    int family = 0;
+    int slope = 0;  // 0: 12, 1: 24, 2: 36 dB per octave
+
+    bool FirstOrder() const noexcept { return mode == kFxFilterLowPass6 || mode == kFxFilterHighPass6; }
+    // Second-order sections that run (a first-order type runs one section).
+    int Sections() const noexcept { return FirstOrder() ? 1 : std::clamp(slope, 0, 2) + 1; }
+    void SetMode(int m) noexcept
+    {
+        static constexpr int kFamily[kFxFilterModes] = {3, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3};
+        static constexpr int kSlope[kFxFilterModes] = {-1, 0, 1, 2, -1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
+        mode = std::clamp(m, 0, int(kFxFilterModes) - 1);
+        family = kFamily[mode];
+        if (kSlope[mode] >= 0) slope = kSlope[mode];
+    }
+};
 // Which of the five bands run, one bit per band (bit 0: the low shelf); all by default.
 inline constexpr uint32_t kFxBandMasks = 32;
 // Two stomp boxes after the slots, in their own order: none, a bit crusher, a wobble.
@@ -172,6 +200,8 @@ inline const EffectsParamRange kEffectsParamRanges[kFxParamCount] = {
     {"fx_comb_feedfwd", 0, 1, 0, 2},
     {"fx_stomp_1_in", 0, float(kFxStompInputs - 1), 0.5f, kFxStompInputs},
     {"fx_stomp_2_in", 0, float(kFxStompInputs - 1), 1, kFxStompInputs},
+    {"fx_filter_mode", 0, float(kFxFilterModes - 1), 1.f / float(kFxFilterModes - 1), kFxFilterModes},
+    {"fx_filter_slope", 0, float(kFxFilterSlopes - 1), 0, kFxFilterSlopes},
 };
 
 // The same fixed mappings as the EQ view's curves, so what is drawn is heard.
@@ -234,9 +264,19 @@ struct FxBiquad
         {
         case FxFilterType::LowPass: Set((1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al); break;
         case FxFilterType::HighPass: Set((1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al); break;
-        case FxFilterType::BandPass: Set(al * q, 0, -al * q, 1 + al, -2 * c, 1 - al); break;
+        // The peak is sqrt(Q), as drawn (10 log10 Q dB per section).
+        case FxFilterType::BandPass: Set(al * std::sqrt(q), 0, -al * std::sqrt(q), 1 + al, -2 * c, 1 - al); break;
         case FxFilterType::Notch: Set(1, -2 * c, 1, 1 + al, -2 * c, 1 - al); break;
         }
+    }
+    // A first-order low or high pass (bilinear, warped at the cutoff).
+    void FirstOrder(double fs, double f, bool highPass) noexcept
+    {
+        const double k = std::tan(3.141592653589793 * std::min(f, 0.45 * fs) / fs);
+        if (highPass)
+            Set(1, -1, 0, 1 + k, k - 1, 0);
+        else
+            Set(k, k, 0, 1 + k, k - 1, 0);
     }
 };
 
@@ -286,8 +326,12 @@ public:
         if (id >= kFxParamCount || !std::isfinite(value)) return false;
         mValues[id] = std::clamp(value, 0.f, 1.f);
         mDirty = true;
+        if (id == kFxFilterMode || id == kFxFilterType || id == kFxFilterSlope) FollowFilterShape(id);
         return true;
     }
+
+    // The type, family and slope the filter plays.
+    const FxFilterShape& FilterShape() const noexcept { return mShape; }
 
     bool GetParameter(uint32_t id, float& value) const noexcept
     {
@@ -347,6 +391,47 @@ public:
 private:
     FxModSource Source(uint32_t id) const noexcept { return FxModSource(Item(id, kFxModSources)); }
 
+    // Only a changed item counts: hosts send unchanged values again.
+    void FollowFilterShape(uint32_t id) noexcept
+    {
+        if (id == kFxFilterMode)
+        {
+            const int mode = int(Item(id, kFxFilterModes));
+            if (mode != mLastFilterMode && mode != mShape.mode) mShape.SetMode(mode);
+            mLastFilterMode = mode;
+        }
+        else if (id == kFxFilterType)
+        {
+            const int family = int(Item(id, kFxFilterTypes));
+            if (family != mLastFilterFamily) mShape.family = family;
+            mLastFilterFamily = family;
+        }
+        else
+        {
+            const int slope = int(Item(id, kFxFilterSlopes));
+            if (slope != mLastFilterSlope) mShape.slope = slope;
+            mLastFilterSlope = slope;
+        }
+    }
+
+    // Sets every section of the filter for a cutoff (normalized); sections
+    // that join start from silence.
+    void DesignFilter(float cutoff) noexcept
+    {
+        const double fs = mSampleRate, f = FxFrequency(cutoff);
+        const int sections = mShape.Sections();
+        for (int i = mFilterSections; i < sections; ++i) mFilter[i].Clear();
+        mFilterSections = sections;
+        if (mShape.FirstOrder())
+        {
+            mFilter[0].FirstOrder(fs, f, mShape.mode == kFxFilterHighPass6);
+            return;
+        }
+        const double q = FxFilterQ(mValues[kFxFilterResonance]);
+        const auto family = FxFilterType(std::clamp(mShape.family, 0, int(kFxFilterTypes) - 1));
+        for (int i = 0; i < sections; ++i) mFilter[i].Filter(fs, f, q, family);
+    }
+
     // A gate's two switches sit side by side: the LFO's, then the follower's.
     bool Gated(uint32_t lfoId) const noexcept { return On(lfoId) || On(lfoId + 1); }
     bool GateOpen(uint32_t lfoId) const noexcept
@@ -381,9 +466,7 @@ private:
         const float depth = 0.5f * mValues[kFxModDepth];
         if (const FxModSource s = Source(kFxCableCutoff); s != FxModSource::Off)
         {
-            const float cutoff = std::clamp(mValues[kFxFilterCutoff] + depth * ModValue(s), 0.f, 1.f);
-            mFilter.Filter(mSampleRate, FxFrequency(cutoff), FxFilterQ(mValues[kFxFilterResonance]),
-                           FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
+            DesignFilter(std::clamp(mValues[kFxFilterCutoff] + depth * ModValue(s), 0.f, 1.f));
         }
         if (const FxModSource s = Source(kFxCableDrive); s != FxModSource::Off)
         {
@@ -406,6 +489,7 @@ private:
                 }
             }
         bool done[kFxEffects] = {};
+        mReverbRan = false;
         for (uint32_t slot = 0; slot < kFxSlots; ++slot)
         {
             const FxEffect effect = SlotEffect(slot);
@@ -420,6 +504,7 @@ private:
             case FxEffect::Reverb: RunReverb(left, right, n); break;
             }
         }
+        if (!mReverbRan) mReverbIdle = true;
         RunComb(left, right, n);
         RunStomps(left, right, n);
     }
@@ -564,11 +649,19 @@ private:
     {
         for (FxBiquad& b : mEq) b.Clear();
         for (FxBiquad& b : mTone) b.Clear();
-        mFilter.Clear();
-        for (float& v : mCombState) v = 0.f;
-        if (lines) std::fill(mLines.begin(), mLines.end(), 0.f);
+        for (FxBiquad& b : mFilter) b.Clear();
+        if (lines)
+            ClearReverb();
+        else
+            for (float& v : mCombState) v = 0.f;
         // The comb clears its own lines on its next block.
         mCombFilterSnap = true;
+    }
+
+    void ClearReverb() noexcept
+    {
+        for (float& v : mCombState) v = 0.f;
+        std::fill(mLines.begin(), mLines.end(), 0.f);
     }
 
     // Each line as long as the largest room needs at this rate: a few
@@ -658,8 +751,7 @@ private:
             mTone[b].active = BandRuns(kFxToneBands, uint32_t(b)) && mValues[base + 1] != 0.5f;
             mTone[b].Set(1.0, sec.a1, sec.a2, sec.b0, sec.b1, sec.b2);
         }
-        mFilter.Filter(fs, FxFrequency(mValues[kFxFilterCutoff]), FxFilterQ(mValues[kFxFilterResonance]),
-                       FxFilterType(Item(kFxFilterType, kFxFilterTypes)));
+        DesignFilter(mValues[kFxFilterCutoff]);
         mDrive = 1.f + 30.f * mValues[kFxDistDrive] * mValues[kFxDistDrive];
         mDriveNorm = 1.f / std::tanh(mDrive);
         const float scale = mSampleRate / 44100.f;
@@ -697,10 +789,14 @@ private:
     void RunFilter(float* left, float* right, int n) noexcept
     {
         if (!On(kFxFilterOn)) return;
-        for (int i = 0; i < n; ++i)
+        for (int s = 0; s < mFilterSections; ++s)
         {
-            left[i] = mFilter.Run(0, left[i]);
-            right[i] = mFilter.Run(1, right[i]);
+            FxBiquad& b = mFilter[s];
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] = b.Run(0, left[i]);
+                right[i] = b.Run(1, right[i]);
+            }
         }
     }
 
@@ -718,6 +814,13 @@ private:
     void RunReverb(float* left, float* right, int n) noexcept
     {
         if (!On(kFxReverbOn) || mLines.empty()) return;
+        // Switched off, or out of the slots, and back: start from silence, not from the old tail.
+        if (mReverbIdle)
+        {
+            mReverbIdle = false;
+            ClearReverb();
+        }
+        mReverbRan = true;
         const float mix = mValues[kFxReverbMix];
         constexpr float kDamp = 0.3f;
         // A shut gate stops the send; the tail rings on.
@@ -764,7 +867,14 @@ private:
     bool mDirty = true;
     // The five bands, then the two shelves' compensation peaks.
     FxBiquad mEq[kFxBands + 2];
-    FxBiquad mFilter;
+    // Up to three identical sections (12, 24, 36 dB per octave).
+    FxBiquad mFilter[3];
+    int mFilterSections = 1;
+    FxFilterShape mShape;
+    int mLastFilterMode = 1, mLastFilterFamily = 0, mLastFilterSlope = 0;
+    // The reverb did not run in the last block: its lines are cleared before it runs again.
+    bool mReverbIdle = false;
+    bool mReverbRan = false;
     FxBiquad mTone[Tone::kBands];
     float mDrive = 1.f;
     float mDriveNorm = 1.f;

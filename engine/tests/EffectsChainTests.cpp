@@ -3,12 +3,14 @@
 // runs once.
 
 #include "engine/src/EffectsChain.h"
+#include "UIEffects/Model/FilterResponse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -671,5 +673,153 @@ TEST_P(EffectsChainCombRestart, NothingOfTheOldSoundComesBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Switches, EffectsChainCombRestart, testing::Values(uint32_t(kFxCombOn), uint32_t(kFxBoardOn)));
+
+}  // namespace
+
+namespace
+{
+using namespace Solvane::Engine;
+namespace Filters = Quarvin::JuceQuarvinLib::Effects::Filters;
+
+// The filter's type, family and slope, set one after another as a host or
+// the screen's selectors would: the engine's level at a few frequencies is
+// what the multimode screen draws for the same moves.
+struct FilterMove
+{
+    uint32_t id;  // kFxFilterMode, kFxFilterType or kFxFilterSlope
+    int item;
+};
+
+struct FilterShapeCase
+{
+    const char* name;
+    std::vector<FilterMove> moves;
+};
+
+class EffectsFilterShape : public testing::TestWithParam<FilterShapeCase>
+{
+};
+
+float Normalized(uint32_t id, int item)
+{
+    const uint32_t items = kEffectsParamRanges[id].mItems;
+    return float(item) / float(items - 1);
+}
+
+// The screen's reaction to the same parameter moves: it hears of a
+// parameter only when its value changes.
+Filters::MultiModeState ScreenState(const std::vector<FilterMove>& moves)
+{
+    Filters::MultiModeState state;
+    int type = 1, family = 0, slope = 0;  // the parameters' defaults
+    for (const FilterMove& m : moves)
+    {
+        if (m.id == kFxFilterMode && m.item != std::exchange(type, m.item) && m.item != state.type)
+            Filters::ApplyType(state, m.item);
+        if (m.id == kFxFilterType && m.item != std::exchange(family, m.item)) state.family = m.item;
+        if (m.id == kFxFilterSlope && m.item != std::exchange(slope, m.item)) state.slope = m.item;
+    }
+    return state;
+}
+
+TEST_P(EffectsFilterShape, TheLevelAtEachFrequencyIsWhatTheScreenDraws)
+{
+    const FilterShapeCase& c = GetParam();
+    constexpr float kCutoff = 1000.f, kResonance = 0.6f;
+    const std::vector<float> freqs{125.f, 400.f, 1000.f, 2500.f, 6000.f};
+    std::vector<float> drawn;
+    const Filters::MultiModeState state = ScreenState(c.moves);
+    Filters::MultiModeResponse(state, kCutoff, Filters::QFromPosition(kResonance), freqs, drawn);
+    for (std::size_t f = 0; f < freqs.size(); ++f)
+    {
+        EffectsChain chain;
+        chain.SetSampleRate(44100.f);
+        chain.SetParameter(kFxFilterOn, 1.f);
+        chain.SetParameter(kFxFilterCutoff, FxFrequencyNormalized(kCutoff));
+        chain.SetParameter(kFxFilterResonance, kResonance);
+        for (const FilterMove& m : c.moves)
+            chain.SetParameter(m.id, Normalized(m.id, m.item));
+        EXPECT_EQ(chain.FilterShape().mode, state.type);
+        EXPECT_EQ(chain.FilterShape().slope, state.slope);
+        Stereo s = Sine(freqs[f], 22050, 0.1f);
+        Process(chain, s);
+        const float heard = 20.f * std::log10(std::max(Rms(s.left, 11025), 1e-9f) / (0.1f / std::sqrt(2.f)));
+        // Deep stop bands only need to be deep; the bilinear warp bends the steepest slopes a little.
+        if (drawn[f] < -45.f)
+            EXPECT_LT(heard, -38.f) << c.name << " at " << freqs[f] << " Hz";
+        else
+            EXPECT_NEAR(heard, drawn[f], 1.5f) << c.name << " at " << freqs[f] << " Hz";
+    }
+}
+
+std::vector<FilterShapeCase> FilterShapeCases()
+{
+    static constexpr const char* kNames[kFxFilterModes] = {"LP6",  "LP12", "LP24", "LP36", "HP6",  "HP12",
+                                                          "HP24", "HP36", "BP12", "BP24", "BP36", "Notch12",
+                                                          "Notch24", "Notch36"};
+    std::vector<FilterShapeCase> cases;
+    for (int mode = 0; mode < int(kFxFilterModes); ++mode)
+        cases.push_back({kNames[mode], {{kFxFilterMode, mode}}});
+    cases.push_back({"FamilyBandPassSlope24", {{kFxFilterType, 2}, {kFxFilterSlope, 1}}});
+    cases.push_back({"FirstOrderIgnoresFamilyAndSlope", {{kFxFilterMode, 4}, {kFxFilterType, 0}, {kFxFilterSlope, 2}}});
+    cases.push_back({"FamilyAfterTypeKeepsItsSlope", {{kFxFilterMode, 6}, {kFxFilterType, 3}}});
+    cases.push_back({"SlopeAfterTypeKeepsItsFamily", {{kFxFilterMode, 9}, {kFxFilterSlope, 1}, {kFxFilterSlope, 0}}});
+    cases.push_back({"AnUnchangedSlopeIsNoMove", {{kFxFilterMode, 9}, {kFxFilterSlope, 0}}});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, EffectsFilterShape, testing::ValuesIn(FilterShapeCases()),
+                         [](const testing::TestParamInfo<FilterShapeCase>& info) { return std::string(info.param.name); });
+
+TEST(EffectsFilterShapeValues, UnchangedOrOutsideValuesLeaveTheShapeAlone)
+{
+    EffectsChain chain;
+    chain.SetParameter(kFxFilterMode, Normalized(kFxFilterMode, 6));  // HP 24
+    chain.SetParameter(kFxFilterType, 0.f);  // unchanged: the family stays high pass
+    EXPECT_EQ(chain.FilterShape().family, 1);
+    chain.SetParameter(kFxFilterSlope, 0.f);  // unchanged too
+    EXPECT_EQ(chain.FilterShape().slope, 1);
+    EXPECT_FALSE(chain.SetParameter(kFxFilterMode, NAN));
+    EXPECT_FALSE(chain.SetParameter(kFxFilterSlope, INFINITY));
+    chain.SetParameter(kFxFilterMode, 7.f);  // held at the last type
+    EXPECT_EQ(chain.FilterShape().mode, 13);
+    EXPECT_EQ(chain.FilterShape().slope, 2);
+}
+
+// Switching the reverb off and on, or taking it out of the slots and back,
+// starts it from silence: its old tail does not come back.
+struct ReverbSwitch
+{
+    uint32_t id;
+    float off;
+    float on;
+};
+
+class EffectsChainReverbRestart : public testing::TestWithParam<ReverbSwitch>
+{
+};
+
+TEST_P(EffectsChainReverbRestart, NothingOfTheOldTailComesBack)
+{
+    const ReverbSwitch c = GetParam();
+    EffectsChain chain;
+    chain.SetSampleRate(44100.f);
+    chain.SetParameter(kFxReverbOn, 1.f);
+    chain.SetParameter(kFxReverbMix, 1.f);
+    chain.SetParameter(kFxReverbSize, 1.f);
+    Stereo tone = Sine(220.f, 4410);
+    Process(chain, tone);
+    chain.SetParameter(c.id, c.off);
+    Stereo gap{std::vector<float>(64), std::vector<float>(64)};
+    Process(chain, gap);
+    chain.SetParameter(c.id, c.on);
+    Stereo silence{std::vector<float>(8820), std::vector<float>(8820)};
+    Process(chain, silence);
+    EXPECT_EQ(Rms(silence.left, 0), 0.f);
+    EXPECT_EQ(Rms(silence.right, 0), 0.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, EffectsChainReverbRestart,
+                         testing::Values(ReverbSwitch{kFxReverbOn, 0.f, 1.f}, ReverbSwitch{kFxSlot4, 0.f, 1.f}));
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The output's effects window through the bundle: dragging the EQ's bell
 // handle up raises that band in the rendered audio, swapping two effects'
 // slots (by host or on the board) changes the audio, the room pad's handle
-// sets two parameters, the comb's screen moves its peaks, and the stomps'
+// sets two parameters, the comb's screen moves its peaks, a filter type
+// chosen changes the filter's curve and sound, and the stomps'
 // cables say what feeds each stomp; with the board off, the comb and stomps
 // windows say so.
 
@@ -523,6 +524,60 @@ TEST_F(EffectsWindow, ChoosingEffectsOnTheBoardsPedalsSwapsTwoSlots)
     }
     EXPECT_GT(energy, 0.0);
     EXPECT_GT(difference, 0.1 * energy);
+}
+
+// The filter's type selector at (16, 314) in the effects window, 110 x 20;
+// the filter's screen at (472, 412), 256 x 132, from -60 dB at its foot to
+// +30 dB at its top.
+const juce::Point<int> kFilterTypeBox{8 + 16 + 55, 46 + 314 + 10};
+const juce::Rectangle<int> kFilterScreen{8 + 472, 46 + 412, 256, 132};
+
+// Choosing "HP 24" brings the family and slope along, bends the screen's curve
+// down below the cutoff (2 kHz) and takes the note's fundamental away.
+TEST_F(EffectsWindow, ChoosingAFilterTypeChangesTheCurveAndTheSound)
+{
+    Param("FX Filter On").setValueNotifyingHost(1.0f);
+    PumpMessages(200);
+    const auto lowPass = Play();
+    OpenWindow(600);
+    ClickAt(kEffectsButton, 100, 500);
+    // Amber of the curve and its fill in the screen's columns below 100 Hz.
+    const auto lowColumnsLit = [this] {
+        const juce::File shot = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                    .getChildFile("solvane-filter-type-" + juce::String(::getpid()) + ".png");
+        juce::String error;
+        EXPECT_TRUE(WriteWindowScreenshot(window->GetWindowId(), shot, error)) << error;
+        const juce::Image image = juce::ImageFileFormat::loadFrom(shot);
+        shot.deleteFile();
+        const int columns = int(256.0 * std::log10(100.0 / 20.0) / 3.0);
+        int count = 0;
+        for (int y = kFilterScreen.getY() + 4; y < kFilterScreen.getBottom() - 4; ++y)
+            for (int x = kFilterScreen.getX() + 2; x < kFilterScreen.getX() + columns; ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                count += c.getRed() > 60 && c.getRed() > c.getBlue() + 30 && c.getGreen() > c.getBlue() + 15;
+            }
+        return count;
+    };
+    const int before = lowColumnsLit();
+    // The items from "LP 6"; the keys start above the first.
+    ClickAt(kFilterTypeBox, 100, 400);
+    for (int i = 0; i <= 6; ++i)
+    {
+        ASSERT_TRUE(Xdotool({"key", "Down"}));
+        PumpMessages(80);
+    }
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    PumpMessages(400);
+    EXPECT_NEAR(Param("FX Filter Mode").getValue(), 6.0f / 13.0f, 1e-4f) << "HP 24";
+    EXPECT_NEAR(Param("FX Filter Type").getValue(), 1.0f / 3.0f, 1e-4f) << "the family follows: high pass";
+    EXPECT_NEAR(Param("FX Filter Slope").getValue(), 0.5f, 1e-4f) << "the slope follows: 24 dB";
+    const int after = lowColumnsLit();
+    EXPECT_GT(before, 200) << "the low pass fills its low columns";
+    EXPECT_LT(after, before / 4) << "the high pass leaves them dark";
+    const auto highPass = Play();
+    EXPECT_LT(LevelDb(highPass, 261.63, kHostRate), LevelDb(lowPass, 261.63, kHostRate) - 30.0)
+        << "the fundamental, three octaves under the cutoff";
 }
 
 // The comb and the stomps run on the board: with it off, each window says so

@@ -107,4 +107,13 @@ public:
     }
 };
 
+// How many times part occurs in text (a log said once, or on every refresh).
+inline std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 }  // namespace EffectsTests

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <filesystem>
 
 namespace
@@ -457,12 +459,28 @@ TEST_F(SampleViewerBuilt, PaintsNoBackgroundLoadedOrEmpty)
 
 TEST_F(SampleViewerBuilt, CurveColourFromHexadecimalText)
 {
-    viewer->SetCurveColour("FF00FF00");
-    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0xFF00FF00u);
-    viewer->SetCurveColour("green");
-    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0x00FFFFFFu);
-    viewer->SetCurveColour("");
-    EXPECT_EQ(viewer->GetCurveColour().getARGB(), 0x00FFFFFFu);
+    // Read like an unsigned number in base 16: blanks first, "0x", digits up
+    // to the first other character; no number or past 64 bits: transparent white.
+    const std::pair<const char*, uint32_t> cases[] = {
+        {"FF00FF00", 0xFF00FF00u},      {"green", 0x00FFFFFFu},        {"", 0x00FFFFFFu},
+        {"  0xFF112233", 0xFF112233u},  {"FF00FF00zz", 0xFF00FF00u},   {"1FF00FF00", 0xFF00FF00u},
+        {"80123456 ", 0x80123456u},     {"FFFFFFFFFFFFFFFFF", 0x00FFFFFFu},
+    };
+    for (const auto& [text, colour] : cases)
+    {
+        viewer->SetCurveColour(text);
+        EXPECT_EQ(viewer->GetCurveColour().getARGB(), colour) << '"' << text << '"';
+    }
+}
+
+TEST_F(SampleViewerBuilt, OnlyMinusOneListensToEverySlot)
+{
+    viewer->ListenSlot(-1);
+    EXPECT_EQ(viewer->GetListenedSlot(), MultiSampleMemory::kAllSlots);
+    viewer->ListenSlot(-2);
+    EXPECT_EQ(viewer->GetListenedSlot(), MultiSampleMemory::kAllSlots - 1) << "widened with its sign: no slot";
+    viewer->ListenSlot(0);
+    EXPECT_EQ(viewer->GetListenedSlot(), 0u);
 }
 
 }  // namespace

@@ -200,6 +200,23 @@ TEST_F(TutorialScreen, AStepDarkensThePageAroundItsZoneAndCountsItsSteps)
     EXPECT_EQ(Find<UI::SmartComponent>("tuto_TextBox_Next")->GetText(), "Next");
 }
 
+// A scrolled page moves the zone's component: the overlay's zone follows it
+// when the viewport tells of the scroll.
+TEST_F(TutorialScreen, AScrolledViewportMovesTheFocusZoneWithItsComponent)
+{
+    host.preferences[TutorialAction::kStartPreference] = 0.0f;
+    Build();
+    auto* focus = Find<Tut::TutoFocusComponent>("Tutorial_Focus");
+    ASSERT_NE(focus, nullptr);
+    action->LaunchTutoByName("01_Knob");
+    ASSERT_TRUE(focus->GetShape().zones.containsRectangle({100, 100, 60, 60}));
+    Find<UI::SmartComponent>("Knob")->setTopLeftPosition(100, 40);
+    UI::SSignalSlotEntry entry;
+    ASSERT_TRUE(focus->GetSlot("ViewportScrolled", entry));
+    boost::any_cast<std::function<void(int)>>(entry.value)(0);
+    EXPECT_TRUE(focus->GetShape().zones.containsRectangle({100, 40, 60, 60}));
+}
+
 TEST_F(TutorialScreen, LaunchingOverAModifiedPresetAsksFirst)
 {
     host.preferences[TutorialAction::kStartPreference] = 0.0f;

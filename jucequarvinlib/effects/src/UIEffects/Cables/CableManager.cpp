@@ -90,6 +90,12 @@ CableManager* CableManager::Create(xml_tools::Node* node, const std::string& nam
     ReadNumber(node, name, "finger_size", physics.fingerSize);
     ReadNumber(node, name, "finger_strength", physics.fingerStrength);
     ReadNumber(node, name, "cable_tension", physics.cableTension);
+    const Physics stable = StablePhysics(physics);
+    if (stable.springStrength != physics.springStrength || stable.timeStep != physics.timeStep ||
+        stable.mass != physics.mass || stable.airDamping != physics.airDamping || stable.gravity != physics.gravity ||
+        stable.fingerSize != physics.fingerSize || stable.fingerStrength != physics.fingerStrength)
+        CLog::Log("description", CLog::kWarning, "[", name, "] cable physics settings out of the stable range, bounded");
+    physics = stable;
     if (nbInputs < 1 || nbOutputs < 1)
         throw CException("[" + name + "] nb-inputs and nb-outputs must be at least 1", kManagerFile, __LINE__);
     auto manager = std::make_unique<CableManager>(name, shared.generator, record.paramIds, record.paramNames, nbInputs,

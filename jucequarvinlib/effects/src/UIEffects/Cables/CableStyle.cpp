@@ -64,11 +64,17 @@ void CableStyle::UpdatePath(const CableChain& chain)
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
-    const int X = before.getX(), Y = before.getY(), W = before.getWidth(), H = before.getHeight();
-    const bool fits = std::abs(minX - X) <= 5 && std::abs(minY - Y) <= 5 && std::abs(maxX - X - W) <= 5 &&
-                      std::abs(maxY - Y - H) <= 5;
+    const int64_t X = before.getX(), Y = before.getY(), W = before.getWidth(), H = before.getHeight();
+    const bool fits = std::llabs(minX - X) <= 5 && std::llabs(minY - Y) <= 5 && std::llabs(maxX - X - W) <= 5 &&
+                      std::llabs(maxY - Y - H) <= 5;
     if (!fits)
-        setBounds(minX - 10, minY - 10, std::max(maxX - minX + 20, 0), std::max(maxY - minY + 20, 0));
+    {
+        // In 64 bits: points far apart must not wrap the size around.
+        const auto edge = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
+        setBounds(edge(int64_t{minX} - 10), edge(int64_t{minY} - 10),
+                  edge(std::max<int64_t>(int64_t{maxX} - minX + 20, 0)),
+                  edge(std::max<int64_t>(int64_t{maxY} - minY + 20, 0)));
+    }
     const juce::Point<int> origin = getPosition();
     mPath.clear();
     mPath.setUsingNonZeroWinding(true);

@@ -6,7 +6,10 @@
 #include "DeclarativeXml/UIBuilderUtils.h"
 
 #include "CException.h"
+#include "CLog.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -39,11 +42,21 @@ DispersionSlider::DispersionSlider(const std::string& name, DispersionPanel* pan
 
 void DispersionSlider::SetValue(float value)
 {
-    mValue = value;
-    SetText(SixDecimals(value));
+    // A block from a preset may hold anything: NaN shows as the middle, and
+    // the value keeps to the range a drag keeps to.
+    mValue = std::clamp(std::isnan(value) ? 0.0f : value, mBipolar ? -1.0f : 0.0f, 1.0f);
+    SetText(SixDecimals(mValue));
     repaint();
-    if (mPanel != nullptr && !mPanel->IsUpdating())
+    if (mPanel == nullptr || mPanel->IsUpdating())
+        return;
+    try
+    {
         mPanel->SendValues();
+    }
+    catch (const std::exception& error)
+    {
+        CLog::Log("ui", CLog::kError, "[DispersionPanel] ", getName().toStdString(), ": ", error.what());
+    }
 }
 
 DispersionPanel* DispersionPanel::Create(xml_tools::Node* node, const std::string& name, SShared& shared)
@@ -176,6 +189,19 @@ uint32_t DispersionPanel::SelectedDataId() const
 }
 
 void DispersionPanel::UpdateViewFromModel(uint32_t)
+{
+    try
+    {
+        LoadSelectedBlock();
+    }
+    catch (const std::exception& error)
+    {
+        mUpdating = false;
+        CLog::Log("ui", CLog::kError, "[DispersionPanel] ", getName().toStdString(), ": ", error.what());
+    }
+}
+
+void DispersionPanel::LoadSelectedBlock()
 {
     const uint32_t id = SelectedDataId();
     auto* controller = id != kNoParam ? GetParameterController(id) : nullptr;

@@ -61,6 +61,7 @@ public:
 
 private:
     uint32_t SelectedDataId() const;
+    void LoadSelectedBlock();
     // The entry's title when every entry has one, else its parameter's name.
     std::string BindingName(std::size_t index);
     // Throws unless a discrete parameter of the selection's name is bound.

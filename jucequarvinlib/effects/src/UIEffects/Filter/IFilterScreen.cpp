@@ -117,7 +117,13 @@ void IFilterScreen::UpdateViewFromModel(uint32_t paramId)
         const uint32_t id = paramId;
         bool changed = false;
         if (id == kNoParam)
+        {
+            // A refresh from every bound parameter.
+            for (std::size_t i = 0; i < GetBindingCount(); ++i)
+                if (const uint32_t each = GetParamIdFromIdx(static_cast<int32_t>(i)); each != kNoParam)
+                    UpdateViewFromModel(each);
             return;
+        }
         if (id == mCutoffId)
         {
             const float value = MappedValue(mCutoffMapping, NormalizedValue(paramId));

@@ -14,6 +14,7 @@
 #include "xml_tools.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <memory>
 
@@ -414,6 +415,7 @@ void LfoShapeScreen::mouseDown(const juce::MouseEvent& event)
         return;
     const auto at = event.getMouseDownPosition();
     mDrag.Begin(at.x, at.y);
+    mPressed = true;
     event.source.enableUnboundedMouseMovement(true);
 }
 
@@ -442,6 +444,8 @@ void LfoShapeScreen::mouseDrag(const juce::MouseEvent& event)
 void LfoShapeScreen::mouseUp(const juce::MouseEvent& event)
 {
     mDrag.End();
+    if (!std::exchange(mPressed, false))
+        return;
     event.source.enableUnboundedMouseMovement(false);
     juce::Desktop::setMousePosition(localPointToGlobal(event.getMouseDownPosition()));
 }

@@ -51,6 +51,8 @@ public:
     const std::vector<Lfo::Waveform>& Waveforms() const { return mWaveforms; }
     bool Unipolar() const { return mUnipolar; }
     bool FadeShown() const { return mShowFade; }
+    float ShownSmooth() const { return mShownSmooth; }
+    float ShownFade() const { return mShownFade; }
     bool Dirty() const { return mDirty; }
     float ShapePosition() const { return mShapePosition; }
     // The dot's place in pixels (y up), or none while the phase feedback is 0.
@@ -93,6 +95,8 @@ private:
     std::vector<juce::Point<float>> mLinePoints;
     std::vector<float> mFillPolygon;
     DragLock mDrag{kPixelsPerRange};
+    // A press the screen took: only its release puts the pointer back.
+    bool mPressed = false;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Effects

@@ -1,5 +1,7 @@
 #include "UIEffects/Model/CablePhysics.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -15,8 +17,44 @@ constexpr float kFadeStep = 0.1f;
 constexpr float kFadedOpacity = 0.2f;
 constexpr float kShownOpacity = 0.8f;
 
-int64_t RoundHalfUp(double v) { return static_cast<int64_t>(v + 0.5); }
+// Truncated toward zero, saturated at the 32-bit range; NaN gives 0.
+int64_t Truncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    constexpr double lo = static_cast<double>(std::numeric_limits<int32_t>::min());
+    constexpr double hi = static_cast<double>(std::numeric_limits<int32_t>::max());
+    return static_cast<int64_t>(std::clamp(v, lo, hi));
+}
+
+int64_t RoundHalfUp(double v) { return Truncated(v + 0.5); }
+
+double Bound(double v, double lo, double hi, double fallback)
+{
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : fallback;
+}
+
+// Spring stiffness × dt² / mass, and air damping × dt / mass, above which two
+// velocity passes per step start to overshoot and the chain swings up.
+constexpr double kMaxSpringNumber = 0.4;
+constexpr double kMaxDampingNumber = 0.5;
 }  // namespace
+
+Physics StablePhysics(Physics physics)
+{
+    const Physics defaults;
+    physics.gravity = Bound(physics.gravity, -1.0e4, 1.0e4, defaults.gravity);
+    physics.airDamping = Bound(physics.airDamping, 0.0, 1.0e4, defaults.airDamping);
+    physics.springStrength = Bound(physics.springStrength, 0.0, 1.0e6, defaults.springStrength);
+    physics.timeStep = Bound(physics.timeStep, 1.0e-4, 0.05, defaults.timeStep);
+    physics.mass = Bound(physics.mass, 1.0e-4, 1.0e4, defaults.mass);
+    physics.fingerSize = Bound(physics.fingerSize, 0.0, 1.0e3, defaults.fingerSize);
+    physics.fingerStrength = Bound(physics.fingerStrength, 0.0, 1.0e4, defaults.fingerStrength);
+    const double dt = physics.timeStep, m = physics.mass;
+    physics.springStrength = std::min(physics.springStrength, kMaxSpringNumber * m / (dt * dt));
+    physics.airDamping = std::min(physics.airDamping, kMaxDampingNumber * m / dt);
+    return physics;
+}
 
 void CableChain::Reset(double x1, double y1, double x2, double y2)
 {
@@ -71,6 +109,14 @@ float CableChain::Step(int32_t nowMs, float opacity)
     }
     for (int i = 0; i < steps; ++i)
         Simulate();
+    // Settings that slipped past the bounds (or a chain pushed out of range)
+    // must not carry unbounded positions into the drawing.
+    if (!mParticles.empty() && !IsSane())
+    {
+        const CableParticle first = mParticles.front();
+        const CableParticle last = mParticles.back();
+        Reset(first.x, first.y, last.x, last.y);
+    }
     return opacity;
 }
 
@@ -117,14 +163,23 @@ void CableChain::Simulate()
     }
 }
 
+bool CableChain::IsSane() const
+{
+    for (const CableParticle& p : mParticles)
+        if (!(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate && std::isfinite(p.vx) &&
+              std::isfinite(p.vy)))
+            return false;
+    return true;
+}
+
 void CableChain::MoveEnd(int32_t x, int32_t y)
 {
     if (mParticles.empty())
         return;
     const std::size_t n = mParticles.size();
     CableParticle& last = mParticles.back();
-    const int64_t dx = static_cast<int64_t>(static_cast<double>(x) - last.x);
-    const int64_t dy = static_cast<int64_t>(static_cast<double>(y) - last.y);
+    const int64_t dx = Truncated(static_cast<double>(x) - last.x);
+    const int64_t dy = Truncated(static_cast<double>(y) - last.y);
     if (n >= 3)
         for (std::size_t i = 1; i + 1 < n; ++i)
         {
@@ -155,81 +210,17 @@ std::vector<IntPoint> CableChain::Rounded() const
     std::vector<IntPoint> points;
     points.reserve(mParticles.size());
     for (const CableParticle& p : mParticles)
-        points.push_back({static_cast<int32_t>(std::clamp<int64_t>(RoundHalfUp(p.x), INT32_MIN, INT32_MAX)),
-                          static_cast<int32_t>(std::clamp<int64_t>(RoundHalfUp(p.y), INT32_MIN, INT32_MAX))});
+        points.push_back({static_cast<int32_t>(RoundHalfUp(p.x)), static_cast<int32_t>(RoundHalfUp(p.y))});
     return points;
 }
 
-namespace
-{
-struct Hsb
-{
-    float h = 0, s = 0, b = 0;
-};
-
-Hsb ToHsb(uint32_t argb)
-{
-    const float r = static_cast<float>((argb >> 16) & 0xFF) / 255.0f;
-    const float g = static_cast<float>((argb >> 8) & 0xFF) / 255.0f;
-    const float bl = static_cast<float>(argb & 0xFF) / 255.0f;
-    const float hi = std::max({r, g, bl}), lo = std::min({r, g, bl});
-    Hsb out;
-    out.b = hi;
-    if (hi <= 0.0f)
-        return out;
-    out.s = (hi - lo) / hi;
-    if (out.s <= 0.0f)
-        return out;
-    const float d = hi - lo;
-    float h = 0.0f;
-    if (r == hi)
-        h = (g - bl) / d;
-    else if (g == hi)
-        h = 2.0f + (bl - r) / d;
-    else
-        h = 4.0f + (r - g) / d;
-    h /= 6.0f;
-    out.h = h < 0.0f ? h + 1.0f : h;
-    return out;
-}
-
-// RGB channels 0 .. 255 as floats from hue, saturation and brightness.
-std::array<float, 3> FromHsb(const Hsb& c)
-{
-    const float v = std::clamp(c.b, 0.0f, 1.0f) * 255.0f;
-    const float s = std::clamp(c.s, 0.0f, 1.0f);
-    if (s <= 0.0f)
-        return {v, v, v};
-    const float h = (c.h - std::floor(c.h)) * 6.0f;
-    const float f = h - std::floor(h);
-    const float p = v * (1.0f - s), q = v * (1.0f - s * f), t = v * (1.0f - s * (1.0f - f));
-    switch (static_cast<int>(h))
-    {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-    }
-}
-}  // namespace
-
 std::array<uint32_t, 256> CableRamp(uint32_t argb)
 {
-    Hsb dark = ToHsb(argb);
-    dark.b *= 0.5f;
-    Hsb light = ToHsb(argb);
-    light.b = std::min(light.b * 2.0f, 1.0f);
-    light.s *= 0.5f;
-    const auto d = FromHsb(dark);
-    const auto l = FromHsb(light);
-    std::array<int, 3> darkRgb{}, lightRgb{};
-    for (int c = 0; c < 3; ++c)
-    {
-        darkRgb[static_cast<std::size_t>(c)] = static_cast<int>(std::lround(d[static_cast<std::size_t>(c)]));
-        lightRgb[static_cast<std::size_t>(c)] = static_cast<int>(std::lround(l[static_cast<std::size_t>(c)]));
-    }
+    const juce::Colour colour(argb);
+    const juce::Colour dark = colour.withMultipliedBrightness(0.5f);
+    const juce::Colour light = colour.withMultipliedBrightness(2.0f).withMultipliedSaturation(0.5f);
+    const std::array<int, 3> darkRgb{dark.getRed(), dark.getGreen(), dark.getBlue()};
+    const std::array<int, 3> lightRgb{light.getRed(), light.getGreen(), light.getBlue()};
     std::array<uint32_t, 256> ramp{};
     const uint32_t alpha = argb & 0xFF000000u;
     for (int i = 0; i < 256; ++i)

@@ -27,6 +27,12 @@ struct Physics
     double cableTension = 1.3;  // kept; no effect
 };
 
+// Settings as an interface file may give them, brought into a range where
+// the chain stays stable: each value within sane limits, and the spring and
+// air damping lowered where the time step and mass would make the explicit
+// integration overshoot. Values already inside are kept as they are.
+Physics StablePhysics(Physics physics);
+
 struct CableParticle
 {
     double x = 0, y = 0;
@@ -47,6 +53,9 @@ class CableChain
 public:
     static constexpr std::size_t kParticles = 40;
     static constexpr int kMaxStepsPerCall = 100;
+    // Farther than this from the origin a chain is taken as diverged and laid
+    // straight again between its ends.
+    static constexpr double kMaxCoordinate = 1.0e6;
 
     explicit CableChain(const Physics* physics) : mPhysics(physics) {}
 
@@ -69,6 +78,7 @@ public:
 private:
     void Simulate();
     void VelocityPass();
+    bool IsSane() const;
 
     const Physics* mPhysics;
     std::vector<CableParticle> mParticles;

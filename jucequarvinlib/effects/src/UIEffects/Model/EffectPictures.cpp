@@ -1,6 +1,7 @@
 #include "UIEffects/Model/EffectPictures.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 
 namespace Quarvin::JuceQuarvinLib::Effects::Pictures
@@ -37,7 +38,9 @@ std::vector<float> DriveCurveY(float drive, int width, int height, float lineWid
 Box RoomBox(float size, int width, int height)
 {
     Box b;
-    const float s = 0.5f * (std::isfinite(size) ? size : 0.0f) + 0.5f;
+    // Beyond -1 .. 1 the box would leave the component and its pixel sizes
+    // overflow; NaN shows the middle size.
+    const float s = 0.5f * (std::isfinite(size) ? std::clamp(size, -1.0f, 1.0f) : 0.0f) + 0.5f;
     b.bw = static_cast<int>(static_cast<float>(width) * s);
     b.bh = static_cast<int>(static_cast<float>(height) * s);
     b.dx = static_cast<int>(static_cast<double>(b.bw) * 0.1);

@@ -1,5 +1,6 @@
 #include "UIEffects/Modulation/ModulableButton.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
 #include "LookAndFeel/AColour.h"
@@ -30,9 +31,6 @@ bool IsDiscreteWith(const IParameterController& controller, int32_t values)
 {
     return controller.IsDiscrete() && controller.GetNbDiscreteValues() == values;
 }
-
-// Dark text on the modulation colour's fill.
-constexpr uint32_t kTextOnModColour = 0xFF15161Au;
 }  // namespace
 
 ModulableButton::ModulableButton(const std::string& name, bool toggleMode, IParameterControllerGenerator* generator,
@@ -60,6 +58,8 @@ SmartComponent* ModulableButton::Create(xml_tools::Node* node, const std::string
         button->SetButtonAttribute(GetIconAttribute(node, shared));
     button->SetButtonControlledAttributes(node, shared);
     button->InitMidiOverlays(shared.midiAssignmentManager);
+    if (shared.paramTooltipRegistrar != nullptr && parameters.showTooltip)
+        shared.paramTooltipRegistrar->RegisterParamTooltip(button.get(), button.get(), node, shared);
     return button.release();
 }
 
@@ -205,31 +205,37 @@ const juce::Image* ModulableButton::AssignedImage() const
 
 void ModulableButton::paint(juce::Graphics& g)
 {
+    SmartComponent::paint(g);
+}
+
+void ModulableButton::PaintSmartComponent(juce::Graphics& g)
+{
+    // An ASSIGN source's state picture stands in for the button's own one.
     const juce::Image* assigned = AssignedImage();
-    const juce::Image& imageOn = assigned ? *assigned : mImageOn;
-    const juce::Image& imageOff = assigned ? *assigned : mImageOff;
-    juce::ScopedValueSetter<juce::Image> on(mImageOn, imageOn), off(mImageOff, imageOff);
-    juce::ScopedValueSetter<juce::Image> hoverOn(mImageHoverOn, assigned ? *assigned : mImageHoverOn);
-    juce::ScopedValueSetter<juce::Image> hoverOff(mImageHoverOff, assigned ? *assigned : mImageHoverOff);
-    if (mAssignMode && IsAmountOn())
-    {
-        // The face in the modulation colour, under the label and the border.
-        juce::Colour fill(mModColour);
-        if (isMouseButtonDown())
-            fill = fill.darker(0.2f);
-        else if (IsHovered())
-            fill = fill.brighter(0.15f);
-        juce::ScopedValueSetter<bool> managed(mBackgroundManaged, true);
-        juce::ScopedValueSetter<uint32_t> faceOn(mBackgroundOn, fill.getARGB());
-        juce::ScopedValueSetter<uint32_t> faceOff(mBackgroundOff, fill.getARGB());
-        juce::ScopedValueSetter<bool> custom(mCustomColours, false);
-        juce::ScopedValueSetter<uint32_t> textOn(mTextColourOn, kTextOnModColour);
-        juce::ScopedValueSetter<uint32_t> textOff(mTextColourOff, kTextOnModColour);
-        juce::ScopedValueSetter<uint32_t> textHover(mTextColourHover, DeclarativeUI::kColourNotSet);
+    const juce::Image none;
+    const auto picture = [&](const juce::Image& own) -> const juce::Image& { return assigned ? *assigned : own; };
+    juce::ScopedValueSetter<juce::Image> on(mImageOn, picture(mImageOn)), off(mImageOff, picture(mImageOff));
+    juce::ScopedValueSetter<juce::Image> hoverOn(mImageHoverOn, picture(mImageHoverOn));
+    juce::ScopedValueSetter<juce::Image> hoverOff(mImageHoverOff, picture(mImageHoverOff));
+    if (!mAssignMode || !IsAmountOn())
         PaintButton(g);
-    }
     else
     {
+        // The picture first, then the face in the modulation colour with the
+        // drawable's own down and hover looks, then its border; the label and
+        // icon stay on top so that the button still says what it is.
+        const juce::Image& image = GetStateImage();
+        if (image.isValid())
+            g.drawImage(image, getLocalBounds().toFloat());
+        FillBackground(g, isMouseButtonDown(false), IsHovered(), juce::Colour(mModColour), false);
+        if (mBorder)
+            DrawOutline(g, mBorderColour, GetEffectiveBorderThickness(), 0.0f, 0.0f, 0.0f, 0.0f);
+        juce::ScopedValueSetter<juce::Image> noOn(mImageOn, none), noOff(mImageOff, none);
+        juce::ScopedValueSetter<juce::Image> noHoverOn(mImageHoverOn, none), noHoverOff(mImageHoverOff, none);
+        juce::ScopedValueSetter<bool> faceGiven(mBackgroundManaged, true);
+        juce::ScopedValueSetter<uint32_t> faceOn(mBackgroundOn, 0x00000000u), faceOff(mBackgroundOff, 0x00000000u);
+        juce::ScopedValueSetter<bool> custom(mCustomColours, false);
+        juce::ScopedValueSetter<bool> border(mBorder, false), borderGiven(mBorderManaged, false);
         PaintButton(g);
     }
     if (const MidiAssignable* overlay = GetMidiOverlay(); overlay != nullptr && overlay->PaintOverlay(g))

@@ -53,7 +53,10 @@ public:
     void GetDisplayedParamInfo(std::vector<DeclarativeUI::STooltipEntry>& entries) override;
     void mouseDown(const juce::MouseEvent& event) override;
     void mouseUp(const juce::MouseEvent& event) override;
+    // The button base paints its face directly; this one goes through the
+    // component's paint hook like every smart component.
     void paint(juce::Graphics& g) override;
+    void PaintSmartComponent(juce::Graphics& g) override;
 
     bool IsAssignMode() const { return mAssignMode; }
     bool HasFeedback() const { return mHasFeedback; }

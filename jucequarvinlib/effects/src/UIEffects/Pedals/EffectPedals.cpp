@@ -232,7 +232,7 @@ void EffectPedals::UpdateViewFromModel(uint32_t paramId)
             p->setVisible(false);
         if (pedal >= 0 && static_cast<std::size_t>(pedal) < mPedals.size())
             mPedals[static_cast<std::size_t>(pedal)]->setVisible(true);
-        else
+        else if (mMissingLogged.emplace(-1, pedal).second)
             CLog::Log("parameters", CLog::kWarning, "[EffectPedals] ", getName().toStdString(), ": no pedal ", pedal);
         for (auto* e : mEffects)
             e->setVisible(false);
@@ -243,8 +243,9 @@ void EffectPedals::UpdateViewFromModel(uint32_t paramId)
             // An index without its effect child is skipped.
             if (v < 0 || static_cast<std::size_t>(v) >= mEffects.size())
             {
-                CLog::Log("parameters", CLog::kWarning, "[EffectPedals] ", getName().toStdString(), ": no effect ", v,
-                          " for slot ", i + 1);
+                if (mMissingLogged.emplace(static_cast<int64_t>(i), v).second)
+                    CLog::Log("parameters", CLog::kWarning, "[EffectPedals] ", getName().toStdString(), ": no effect ",
+                              v, " for slot ", i + 1);
                 continue;
             }
             SmartComponent* effect = mEffects[static_cast<std::size_t>(v)];

@@ -9,7 +9,9 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeXml/SShared.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Effects
@@ -71,6 +73,8 @@ private:
     uint32_t mPedalId = kNoParam;
     std::vector<uint32_t> mSlotIds;
     bool mLoaded = false;
+    // Missing pedals (slot -1) and effects (their slot) already logged: said once, not on every refresh.
+    std::set<std::pair<int64_t, int32_t>> mMissingLogged;
 };
 
 }  // namespace Quarvin::JuceQuarvinLib::Effects

@@ -41,7 +41,8 @@ void DistortionScreen::UpdateViewFromModel(uint32_t)
 
 void DistortionScreen::UpdateLayout()
 {
-    if (FindRenderContext() != nullptr || getParentComponent() != nullptr)
+    // Only under a root view; elsewhere the width keeps its value.
+    if (FindRenderContext() != nullptr)
         mLineWidth = 3.0f * GetGlobalScale();
 }
 

@@ -131,7 +131,7 @@ void Stomps::UpdateEffectVisibility()
         const int i = Index(mSlotIds[s]);
         if (auto* panel = Panel(s, i))
             panel->setVisible(true);
-        else
+        else if (mMissingLogged.emplace(s, i).second)
             CLog::Log("parameters", CLog::kWarning, "[Stomps] ", getName().toStdString(), ": no panel ", i,
                       " in slot ", s + 1);
     }

@@ -11,6 +11,8 @@
 #include "DeclarativeXml/SShared.h"
 
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace Quarvin::JuceQuarvinLib::Effects
@@ -53,6 +55,8 @@ private:
     uint32_t mStartId = kNoParam;
     uint32_t mStopId = kNoParam;
     int mEmptyIndex = -1;
+    // (slot, index) pairs already logged as having no panel: said once, not on every refresh.
+    std::set<std::pair<std::size_t, int>> mMissingLogged;
 };
 
 class StompCable : public DeclarativeUI::SmartComponent

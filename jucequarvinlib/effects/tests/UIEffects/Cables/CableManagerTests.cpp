@@ -433,6 +433,19 @@ TEST_F(CableManagerWidget, TimerStepsShownCablesAndFollowsThePointer)
     EXPECT_EQ(manager->GetPhysics().fingerX, 10.0) << "a held button keeps the finger";
 }
 
+const std::string kCounts = "nb-inputs=\"2\" nb-outputs=\"3\" none-index=\"0\"";
+const std::string kTwo = "<multiple_params param=\"1\"/><multiple_params param=\"2\"/>";
+
+TEST_F(CableManagerWidget, PhysicsFromTheFileAreBoundedToAStableRange)
+{
+    ASSERT_NE(Build(kCounts + " spring_strength=\"60\" mass=\"0.01\" delta_time=\"0.01\" gravity=\"1e30\"", kTwo,
+                    kSockets),
+              nullptr)
+        << builder.GetLastError();
+    EXPECT_NEAR(manager->GetPhysics().springStrength, 40.0, 1e-4) << "read in single precision";
+    EXPECT_DOUBLE_EQ(manager->GetPhysics().gravity, 1.0e4);
+}
+
 // Hidden, the cables have nothing to animate: no timer, no pointer query.
 TEST_F(CableManagerWidget, HiddenItRunsNoTimerUntilItShowsAgain)
 {
@@ -469,8 +482,6 @@ TEST_P(CableManagerRefused, WithItsReason)
     EXPECT_NE(builder.GetLastError().find(GetParam().message), std::string::npos) << builder.GetLastError();
 }
 
-const std::string kCounts = "nb-inputs=\"2\" nb-outputs=\"3\" none-index=\"0\"";
-const std::string kTwo = "<multiple_params param=\"1\"/><multiple_params param=\"2\"/>";
 INSTANTIATE_TEST_SUITE_P(
     Configurations, CableManagerRefused,
     ::testing::Values(

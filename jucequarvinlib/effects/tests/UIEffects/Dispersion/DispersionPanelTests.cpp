@@ -7,6 +7,8 @@
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,6 +116,22 @@ TEST_F(DispersionPanelWidget, ASliderWritesEveryVoiceOfTheSelectedParameterAndLo
 
     panel->Slider(0).SetValue(0.75f);
     EXPECT_EQ(Data(3), std::vector<float>({0.75f, -1.0f, 0.25f, 1.0f}));
+}
+
+// A stored block holding NaN, infinities or values past the range shows and
+// writes back only numbers within the sliders' range.
+TEST_F(DispersionPanelWidget, ABlockOutsideTheRangeShowsAndWritesBackOnlyValuesInRange)
+{
+    auto* panel = Build(4);
+    ASSERT_NE(panel, nullptr) << builder.GetLastError();
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    builder.generator.params[2].data = Floats({nan, 7.5f, -inf, -0.5f});
+    panel->UpdateViewFromModel(2);
+    EXPECT_EQ(panel->Slider(0).GetText(), "0.000000");
+    EXPECT_FLOAT_EQ(panel->Slider(1).GetValue(), 1.0f);
+    EXPECT_FLOAT_EQ(panel->Slider(2).GetValue(), -1.0f);
+    panel->Slider(3).SetValue(0.25f);
+    EXPECT_EQ(Data(2), std::vector<float>({0.0f, 1.0f, -1.0f, 0.25f}));
 }
 
 struct RefusedCase

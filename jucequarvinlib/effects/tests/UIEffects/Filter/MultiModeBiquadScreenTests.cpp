@@ -1,6 +1,7 @@
 // The filter screens built from gui files over fake parameters: the mode
 // attribute, the curve's scale and the locked endless drag.
 #include "UIEffects/Filter/MultiModeBiquadScreen.h"
+#include "UIEffects/Model/FilterResponse.h"
 #include "UIEffects/RegisterUIEffects.h"
 
 #include "EffectsTestSupport.h"
@@ -118,6 +119,72 @@ TEST_F(FilterScreens, TheContinuousParametersAloneDoNotRedraw)
     builder.generator.params[kFamily].discreteIndex = 1;
     screen->UpdateViewFromModel(kFamily);
     EXPECT_TRUE(screen->CurveDirty());
+}
+
+TEST_F(FilterScreens, NoParameterIdRefreshesFromEveryBoundParameter)
+{
+    IFilterScreen* screen = Build(Screen(""));
+    ASSERT_NE(screen, nullptr);
+    builder.generator.params[kCutoff].value = 0.8f;
+    builder.generator.params[kResonance].value = 0.9f;
+    screen->UpdateViewFromModel(DeclarativeUI::IViewControlled::kNoParam);
+    EXPECT_NEAR(screen->Cutoff(), builder.mappings[kCutoff].PositionToValue(0.8f), 0.01f);
+    EXPECT_NEAR(screen->Resonance(), builder.mappings[kResonance].PositionToValue(0.9f), 0.01f);
+}
+
+struct TypeCase
+{
+    const char* name;
+    int32_t type;
+    int32_t family;
+    int32_t slope;  // the slope before stays when the type has none
+};
+
+class FilterScreenTypes : public FilterScreens, public ::testing::WithParamInterface<TypeCase>
+{
+};
+
+// A type brings its family and slope; the same type again changes nothing,
+// and the slope parameter alone changes only the slope.
+TEST_P(FilterScreenTypes, BringTheirFamilyAndSlope)
+{
+    constexpr uint32_t kType = 6, kSlope = 7;
+    builder.generator.params[kType].discreteCount = 14;
+    builder.generator.params[kSlope].discreteCount = 3;
+    builder.generator.params[kSlope].discreteIndex = 2;
+    auto* screen = dynamic_cast<MultiModeBiquadScreen*>(Build(
+        "<multimode-filter-screen title=\"Filter\" x=\"0\" y=\"0\" w=\"200\" h=\"100\"><multiple_params "
+        "param=\"1\" title=\"Cutoff\"/><multiple_params param=\"2\" title=\"Cutoff_Cont\"/><multiple_params "
+        "param=\"3\" title=\"Resonance\"/><multiple_params param=\"4\" title=\"Resonance_Cont\"/><multiple_params "
+        "param=\"6\" title=\"Type\"/><multiple_params param=\"7\" title=\"Slope\"/></multimode-filter-screen>"));
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    builder.generator.params[kType].discreteIndex = GetParam().type;
+    screen->UpdateViewFromModel(kType);
+    EXPECT_EQ(screen->State().family, GetParam().family);
+    EXPECT_EQ(screen->State().slope, GetParam().slope);
+    screen->Curve();
+    screen->UpdateViewFromModel(kType);
+    EXPECT_FALSE(screen->CurveDirty()) << "the same type again";
+    builder.generator.params[kSlope].discreteIndex = GetParam().slope == 0 ? 1 : 0;
+    screen->UpdateViewFromModel(kSlope);
+    EXPECT_EQ(screen->State().slope, GetParam().slope == 0 ? 1 : 0);
+    EXPECT_EQ(screen->State().family, GetParam().family);
+    EXPECT_TRUE(screen->CurveDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, FilterScreenTypes,
+                         ::testing::Values(TypeCase{"HighPass24", 6, 1, 1}, TypeCase{"BandPass36", 10, 2, 2},
+                                           TypeCase{"Notch12", 11, 3, 0}, TypeCase{"LowPass6", 0, 3, 2},
+                                           TypeCase{"LowPass12", 1, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FilterScreens, WithQTheResonanceIsTheQItself)
+{
+    auto* screen = dynamic_cast<MultiModeBiquadScreen*>(Build(Screen("with-q=\"1\"")));
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    builder.generator.params[kResonance].value = 0.3f;
+    screen->UpdateViewFromModel(kResonance);
+    EXPECT_FLOAT_EQ(screen->CurrentQ(), 0.3f) << "not the position's Q " << Effects::Filters::QFromPosition(0.3f);
 }
 
 TEST_F(FilterScreens, DragLocksAnAxisAndMovesItsParameterBy1Over750PerPixel)

@@ -116,6 +116,49 @@ TEST_F(LfoScreen, VerticalDragsEditTheShapeAndAnUnboundSymmetryIsLeftAlone)
     screen->mouseUp(MouseAt(*screen, {100.0f, 0.0f}));
 }
 
+TEST_F(LfoScreen, AnIgnoredPressLeavesThePointerWhereItIs)
+{
+    LfoShapeScreen* screen = Build("", Params());
+    ASSERT_NE(screen, nullptr);
+    screen->setEnabled(false);
+    const juce::Point<int> press = screen->localPointToGlobal(juce::Point<int>(100, 50));
+    juce::Desktop::setMousePosition(press + juce::Point<int>(60, 20));
+    screen->mouseDown(MouseAt(*screen, {100.0f, 50.0f}));
+    screen->mouseUp(MouseAt(*screen, {100.0f, 50.0f}));
+    EXPECT_NE(juce::Desktop::getMousePosition(), press) << "no drag began, so none ends";
+}
+
+// The Setting selector picks which secondary value shows; the others show
+// their defaults, and a change of one not selected is not shown.
+TEST_F(LfoScreen, TheSettingPicksTheShownSmoothOrFade)
+{
+    constexpr uint32_t kSetting = 5, kSmooth = 6, kFade = 7;
+    auto& setting = builder.generator.params[kSetting];
+    setting.discreteCount = 3;
+    builder.generator.params[kSmooth].value = 0.4f;
+    builder.generator.params[kSmooth].defaultValue = 0.1f;
+    builder.generator.params[kFade].value = 0.6f;
+    builder.generator.params[kFade].defaultValue = 0.2f;
+    LfoShapeScreen* screen =
+        Build("", Params() + "<multiple_params param=\"5\" title=\"Setting\"/><multiple_params param=\"6\" "
+                             "title=\"Smooth\"/><multiple_params param=\"7\" title=\"Fade\"/>");
+    ASSERT_NE(screen, nullptr) << builder.GetLastError();
+    setting.discreteIndex = 2;
+    screen->UpdateViewFromModel(kSetting);
+    EXPECT_FLOAT_EQ(screen->ShownFade(), 0.6f);
+    EXPECT_FLOAT_EQ(screen->ShownSmooth(), 0.1f) << "not selected: its default";
+    builder.generator.params[kSmooth].value = 0.9f;
+    screen->UpdateViewFromModel(kSmooth);
+    EXPECT_FLOAT_EQ(screen->ShownSmooth(), 0.1f);
+    builder.generator.params[kFade].value = 0.3f;
+    screen->UpdateViewFromModel(kFade);
+    EXPECT_FLOAT_EQ(screen->ShownFade(), 0.3f);
+    setting.discreteIndex = 0;
+    screen->UpdateViewFromModel(kSetting);
+    EXPECT_FLOAT_EQ(screen->ShownSmooth(), 0.9f);
+    EXPECT_FLOAT_EQ(screen->ShownFade(), 0.2f);
+}
+
 // The zero line read back from the OpenGL pass: in the middle when bipolar,
 // 3 pixels under the range when unipolar, in the border colour at 80 % of
 // its alpha; the fill leaves the stencil clear.

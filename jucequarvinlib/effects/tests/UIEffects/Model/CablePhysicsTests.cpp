@@ -1,8 +1,12 @@
 #include "UIEffects/Model/CablePhysics.h"
 
 #include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 using namespace Quarvin::JuceQuarvinLib::Effects;
 
@@ -121,6 +125,105 @@ TEST(CableChain, FingerPushesTheMiddleAway)
     EXPECT_LT(chain.Particles()[19].y, 100.0);
     EXPECT_NEAR(chain.Particles()[2].y, 100.0, 0.5);
 }
+
+struct DivergentCase
+{
+    const char* name;
+    double spring;
+    double mass;
+    double dt;
+};
+
+class DivergentSettings : public ::testing::TestWithParam<DivergentCase>
+{
+protected:
+    Physics Raw() const
+    {
+        Physics physics;
+        physics.springStrength = GetParam().spring;
+        physics.mass = GetParam().mass;
+        physics.timeStep = GetParam().dt;
+        return physics;
+    }
+
+    // Runs the chain for a minute of timer ticks; every position must stay
+    // finite and near the two sockets.
+    static void ExpectStaysNear(const Physics& physics, double limit)
+    {
+        CableChain chain(&physics);
+        chain.Reset(0, 0, 300, 0);
+        int32_t now = 0;
+        for (int i = 0; i < 2400; ++i)
+        {
+            chain.Step(now += 25, 1.0f);
+            for (const CableParticle& p : chain.Particles())
+                ASSERT_TRUE(std::fabs(p.x) <= limit && std::fabs(p.y) <= limit) << "tick " << i;
+        }
+        for (const IntPoint& p : chain.Rounded())
+            EXPECT_TRUE(std::abs(p.x) <= limit && std::abs(p.y) <= limit);
+    }
+};
+
+TEST_P(DivergentSettings, BoundedSettingsKeepTheCableNearItsSockets)
+{
+    const Physics stable = StablePhysics(Raw());
+    EXPECT_LE(stable.springStrength * stable.timeStep * stable.timeStep / stable.mass, 0.4 + 1e-12);
+    ExpectStaysNear(stable, 5000.0);
+}
+
+TEST_P(DivergentSettings, ADivergingChainIsLaidStraightAgain)
+{
+    // Settings handed over unbounded: the chain itself stays in range.
+    ExpectStaysNear(Raw(), CableChain::kMaxCoordinate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, DivergentSettings,
+                         ::testing::Values(DivergentCase{"Spring50", 50, 0.01, 0.01},
+                                           DivergentCase{"Spring60", 60, 0.01, 0.01},
+                                           DivergentCase{"SmallMass", 15, 0.001, 0.01},
+                                           DivergentCase{"LargeStep", 15, 0.01, 0.05},
+                                           DivergentCase{"Huge", 1e30, 1e-20, 1e3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CablePhysicsBounds, StableSettingsAreKeptAndWildOnesBounded)
+{
+    Physics demo;
+    demo.springStrength = 40;
+    const Physics kept = StablePhysics(demo);
+    EXPECT_EQ(kept.springStrength, 40.0);
+    EXPECT_EQ(kept.timeStep, 0.01);
+    EXPECT_EQ(kept.mass, 0.01);
+    EXPECT_EQ(kept.airDamping, 0.04);
+    EXPECT_EQ(kept.gravity, 500.0);
+
+    Physics wild;
+    wild.gravity = -1e300;
+    wild.airDamping = 1e9;
+    wild.fingerStrength = std::numeric_limits<double>::infinity();
+    wild.mass = 0;
+    const Physics bounded = StablePhysics(wild);
+    EXPECT_EQ(bounded.gravity, -1.0e4);
+    EXPECT_GT(bounded.mass, 0.0);
+    EXPECT_EQ(bounded.fingerStrength, Physics{}.fingerStrength);
+    EXPECT_LE(bounded.airDamping * bounded.timeStep / bounded.mass, 0.5 + 1e-12);
+}
+
+class RampEnds : public ::testing::TestWithParam<uint32_t>
+{
+};
+
+// The two ends are the colour's own brightness and saturation operations.
+TEST_P(RampEnds, AreTheColoursHsbOperations)
+{
+    const juce::Colour colour(GetParam());
+    const auto ramp = CableRamp(GetParam());
+    EXPECT_EQ(juce::Colour(ramp[0]), colour.withMultipliedBrightness(0.5f));
+    EXPECT_EQ(juce::Colour(ramp[255]), colour.withMultipliedBrightness(2.0f).withMultipliedSaturation(0.5f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, RampEnds,
+                         ::testing::Values(0xFF804020u, 0xFFE88723u, 0xFF2E9BFFu, 0xFF7F7F7Fu, 0x80123456u,
+                                           0xFFFF0001u, 0xFF1E63B5u, 0xFFB0B4BCu, 0xFF010203u, 0xFFC8FF37u));
 
 TEST(CableStyle, RampRunsFromDarkToLightAndPassesFollowTheThickness)
 {

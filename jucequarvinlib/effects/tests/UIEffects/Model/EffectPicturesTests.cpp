@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 using namespace Quarvin::JuceQuarvinLib::Effects::Pictures;
@@ -46,5 +48,15 @@ TEST(RoomBox, SizeSetsTheBoxFromNothingToTheWholeComponent)
     EXPECT_EQ(full.x0, 0);
     EXPECT_EQ(full.x1, int(20.0f + (1.0f - 0.9f) * 180.0f));
     EXPECT_EQ(full.w1, int(0.9f * 180.0f));
+}
+
+TEST(RoomBox, SizesFarOutsideTheRangeStayInsideTheComponent)
+{
+    for (const float size : {1e9f, -1e9f, 3.4e38f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        const Box b = RoomBox(size, 200, 100);
+        EXPECT_TRUE(b.bw >= 0 && b.bw <= 200 && b.bh >= 0 && b.bh <= 100) << size;
+        EXPECT_TRUE(b.x0 >= 0 && b.x0 + b.bw <= 200) << size;
+    }
 }
 }  // namespace

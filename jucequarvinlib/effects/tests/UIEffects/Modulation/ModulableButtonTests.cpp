@@ -5,6 +5,8 @@
 #include "UIEffects/Modulation/ModulableButton.h"
 #include "UIEffects/RegisterUIEffects.h"
 
+#include "DeclarativeUI/IParamTooltipRegistrar.h"
+
 #include "EffectsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +222,47 @@ TEST_F(ModulableButtonWidget, AnAmountOnInAssignModeFillsTheButtonInTheModulatio
     EXPECT_EQ(centre().getARGB(), 0xFF11AA22u);
     button->SetAssignMode(false);
     EXPECT_EQ(centre().getARGB(), 0xFF32353Du);
+}
+
+// The face in the modulation colour keeps the drawable's plain look under
+// the pointer, its border on top, and the label over both.
+TEST_F(ModulableButtonWidget, TheModulationFaceKeepsTheBorderAndTheLabel)
+{
+    auto* button = Build("<multiple_params param=\"2\"/>",
+                         "border=\"1\" border-color=\"FFFF0000\" border-thickness=\"2\" text=\"GO\" "
+                         "text-color=\"FFFFFFFF\" fontsize=\"14\"");
+    ASSERT_NE(button, nullptr) << builder.GetLastError();
+    button->SetAssignMode(true);
+    Report(*button, kAmount, 1);
+    button->SetForcedHover(true);
+    const juce::Image shot = button->createComponentSnapshot(button->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ(shot.getPixelAt(8, 12).getARGB(), 0xFF11AA22u) << "hovered, the same face";
+    EXPECT_EQ(shot.getPixelAt(30, 0).getARGB(), 0xFFFF0000u) << "the border over the face";
+    bool label = false;
+    for (int x = 20; x < 40 && !label; ++x)
+        for (int y = 6; y < 18 && !label; ++y)
+            label = shot.getPixelAt(x, y).getBrightness() > 0.9f;
+    EXPECT_TRUE(label) << "the label over the face";
+}
+
+TEST_F(ModulableButtonWidget, RegistersForTheParameterTooltipUnlessTheElementSaysNo)
+{
+    struct Recorder : IParamTooltipRegistrar
+    {
+        void RegisterParamTooltip(SmartComponent* component, IViewControlled*, xml_tools::Node*, SShared&) override
+        {
+            registered.push_back(component);
+        }
+        std::vector<SmartComponent*> registered;
+    } recorder;
+    builder.GetShared().paramTooltipRegistrar = &recorder;
+    auto* shown = Build("<multiple_params param=\"2\"/>");
+    ASSERT_NE(shown, nullptr) << builder.GetLastError();
+    EXPECT_EQ(recorder.registered, std::vector<SmartComponent*>{shown});
+    recorder.registered.clear();
+    ASSERT_NE(Build("<multiple_params param=\"2\"/>", "param-tooltip=\"0\""), nullptr);
+    EXPECT_TRUE(recorder.registered.empty());
+    builder.GetShared().paramTooltipRegistrar = nullptr;
 }
 
 }  // namespace

@@ -154,10 +154,15 @@ TEST_F(PedalBoardWidget, AnIndexWithoutItsChildIsLogged)
         Set(id, 0);
     Set(kPedal, 3);
     Set(kSlot1 + 2, 7);
-    board->UpdateViewFromModel(IViewControlled::kNoParam);
-    EXPECT_TRUE(log.Logged("[EffectPedals] Board: no pedal 3")) << log.Text();
-    EXPECT_TRUE(log.Logged("[EffectPedals] Board: no effect 7 for slot 3")) << log.Text();
+    // Layout refreshes of the same broken file say it once.
+    for (int refresh = 0; refresh < 3; ++refresh)
+        board->UpdateViewFromModel(IViewControlled::kNoParam);
+    EXPECT_EQ(EffectsTests::Occurrences(log.Text(), "[EffectPedals] Board: no pedal 3"), 1u) << log.Text();
+    EXPECT_EQ(EffectsTests::Occurrences(log.Text(), "[EffectPedals] Board: no effect 7 for slot 3"), 1u) << log.Text();
     EXPECT_FALSE(Shown(board->Pedals()[0]) || Shown(board->Pedals()[1]));
+    Set(kSlot1 + 1, 9);
+    board->UpdateViewFromModel(IViewControlled::kNoParam);
+    EXPECT_TRUE(log.Logged("[EffectPedals] Board: no effect 9 for slot 2")) << "another index is said too";
 }
 
 // A board with fewer pictures than positions logs each missing one, the

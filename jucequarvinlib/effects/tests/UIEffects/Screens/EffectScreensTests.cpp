@@ -7,6 +7,7 @@
 #include "EffectsTestSupport.h"
 
 #include "DeclarativeUI/IParamTooltipRegistrar.h"
+#include "DeclarativeUI/RootViews.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -90,6 +91,29 @@ TEST_F(EffectScreens, TheReverbTellsOfAClickOnPressAndRegistersForTooltips)
     room->mouseUp(WidgetTests::MouseAt(*room, {5.0f, 5.0f}));
     EXPECT_EQ(recorder.clicks, 1);
     room->RemoveListener(&recorder);
+}
+
+// The gaps and the stroke follow the root view's scale; a screen moved out
+// from under a root view keeps the width it had.
+TEST_F(EffectScreens, TheDistortionLineWidthFollowsOnlyARootView)
+{
+    auto* drive = dynamic_cast<Effects::DistortionScreen*>(
+        Build("<distortion-screen title=\"Drive\" x=\"0\" y=\"0\" w=\"100\" h=\"60\" param=\"3\"/>", "Drive"));
+    ASSERT_NE(drive, nullptr) << builder.GetLastError();
+    ViewComp view{"Root"};
+    view.GetRenderContext().sizeFactor = 2.0f;
+    SmartComponent plain{"Plain"};
+    juce::Component* owner = drive->getParentComponent();
+    view.addAndMakeVisible(drive);
+    drive->UpdateLayout();
+    EXPECT_FLOAT_EQ(drive->LineWidth(), 6.0f);
+    plain.addAndMakeVisible(drive);
+    drive->UpdateLayout();
+    EXPECT_FLOAT_EQ(drive->LineWidth(), 6.0f);
+    if (owner != nullptr)
+        owner->addAndMakeVisible(drive);
+    else
+        plain.removeChildComponent(drive);
 }
 
 TEST_F(EffectScreens, TheDistortionReadsItsDriveAtOnce)

@@ -149,7 +149,7 @@ TEST_F(StompsWidget, ASingleSlotTakesAPlainParam)
     EXPECT_FALSE(builder.FindWidget("Effect 0 Slot 1")->isVisible());
 }
 
-// A slot whose index has no panel shows none and says so, on a change and on a refresh alike.
+// A slot whose index has no panel shows none and says so once, however often the layout refreshes.
 TEST_F(StompsWidget, AnIndexWithoutItsPanelIsLogged)
 {
     builder.generator.params[kSlot2].value = 1.0f;
@@ -161,8 +161,11 @@ TEST_F(StompsWidget, AnIndexWithoutItsPanelIsLogged)
     auto* stomps = Build("nb-effects=\"3\" empty-index=\"0\"", twoPanels);
     ASSERT_NE(stomps, nullptr) << builder.GetLastError();
     Quarvin::WrapperLib::Testing::ErrorLogCapture log({"parameters"}, "warning");
+    // Layout refreshes of the same broken file say it once.
+    for (int refresh = 0; refresh < 3; ++refresh)
+        stomps->UpdateLayout();
     stomps->UpdateViewFromModel(IViewControlled::kNoParam);
-    EXPECT_TRUE(log.Logged("[Stomps] Stomps: no panel 3 in slot 2")) << log.Text();
+    EXPECT_EQ(EffectsTests::Occurrences(log.Text(), "[Stomps] Stomps: no panel 3 in slot 2"), 1u) << log.Text();
     EXPECT_FALSE(builder.FindWidget("Effect 0 Slot 2")->isVisible());
     EXPECT_FALSE(builder.FindWidget("Effect 1 Slot 2")->isVisible());
 }

@@ -1,6 +1,7 @@
 #include "UIMeters/Spectrum/Spectrum.h"
 
 #include "DeclarativeUI/OpenGLScreens.h"
+#include "Drawables/HexColourText.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -34,16 +35,6 @@ constexpr float kHugeDb = std::numeric_limits<float>::max();
 constexpr float kTinyDb = std::numeric_limits<float>::lowest();
 // The ring holds 0.2 s; a tick drains at most this much at a time.
 constexpr std::size_t kScratch = 4096;
-
-uint32_t ParseHexColour(const std::string& text)
-{
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
-    if (end == text.c_str() || errno == ERANGE)
-        return 0x00FFFFFFu;
-    return static_cast<uint32_t>(value & 0xFFFFFFFFull);
-}
 
 // A number read from the element as a float: non-finite values keep the default.
 float ReadFloat(const char* attribute, xml_tools::Node* node, const xml_tools::Node* style, float fallback,
@@ -224,7 +215,7 @@ bool Spectrum::RegisterSlotImpl(const std::string& name)
 
 void Spectrum::SetSpectrumColour(const std::string& text)
 {
-    std::fill(mColours.begin(), mColours.end(), ParseHexColour(text));
+    std::fill(mColours.begin(), mColours.end(), ParseHexColourText(text));
     repaint();
 }
 

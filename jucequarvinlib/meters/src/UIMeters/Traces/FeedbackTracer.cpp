@@ -1,5 +1,7 @@
 #include "UIMeters/Traces/FeedbackTracer.h"
 
+#include "Drawables/HexColourText.h"
+
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -74,12 +76,7 @@ FeedbackTracer* FeedbackTracer::Create(xml_tools::Node* node, const std::string&
 
 uint32_t FeedbackTracer::ParseHexColour(const std::string& text)
 {
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
-    if (end == text.c_str() || errno == ERANGE)
-        return DeclarativeUI::kColourNotSet;
-    return static_cast<uint32_t>(value & 0xFFFFFFFFull);
+    return ParseHexColourText(text);
 }
 
 bool FeedbackTracer::RegisterSlotImpl(const std::string& name)

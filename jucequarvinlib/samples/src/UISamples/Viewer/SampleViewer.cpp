@@ -1,5 +1,7 @@
 #include "UISamples/Viewer/SampleViewer.h"
 
+#include "Drawables/HexColourText.h"
+
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
@@ -111,22 +113,15 @@ void SampleViewer::ListenSlot(int slot)
     if (!mMemory)
         return;
     mMemory->RemoveListener(this, mSlotIndex);
-    mSlotIndex = slot < 0 ? MultiSampleMemory::kAllSlots : uint64_t(slot);
+    // Widened with its sign: -1 is every slot, other negatives name no slot.
+    mSlotIndex = static_cast<uint64_t>(static_cast<int64_t>(slot));
     mMemory->AddListener(this, mSlotIndex);
     OnSampleChanged(mSlotIndex);
 }
 
 void SampleViewer::SetCurveColour(const std::string& text)
 {
-    uint64_t value = 0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        begin += 2;
-    const auto result = std::from_chars(begin, end, value, 16);
-    mCurveColour = (result.ec == std::errc() && result.ptr == end && begin != end)
-                       ? juce::Colour(uint32_t(value & 0xFFFFFFFFu))
-                       : juce::Colour(0x00FFFFFFu);
+    mCurveColour = juce::Colour(ParseHexColourText(text));
     repaint();
 }
 

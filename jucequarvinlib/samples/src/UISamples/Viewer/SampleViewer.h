@@ -39,6 +39,7 @@ public:
     // A hexadecimal ARGB text; anything else gives transparent white.
     void SetCurveColour(const std::string& text);
     juce::Colour GetCurveColour() const { return mCurveColour; }
+    uint64_t GetListenedSlot() const { return mSlotIndex; }
 
     // Recomputes the outlines when something changed; y grows upwards.
     const std::array<Outline, 2>& GetOutlines();
