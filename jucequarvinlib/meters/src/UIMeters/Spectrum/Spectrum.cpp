@@ -1,10 +1,10 @@
 #include "UIMeters/Spectrum/Spectrum.h"
 
 #include "DeclarativeUI/OpenGLScreens.h"
-#include "Drawables/HexColourText.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/RootViews.h"
 #include "DeclarativeXml/UIBuilderUtils.h"
+#include "Drawables/HexColourText.h"
 #include "Interfaces/SpinLockedFloatBuffer.h"
 #include "LookAndFeel/AColour.h"
 #include "LookAndFeel/StyleAttributes.h"
