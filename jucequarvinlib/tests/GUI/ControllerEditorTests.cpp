@@ -9,6 +9,7 @@
 #include "GUI/JucedViewComp.h"
 #include "Samples/ControllerSamples.h"
 #include "Samples/SamplesManager.h"
+#include "Store/SoundStoreInstall.h"
 #include "Images/QuarvinImageManager.h"
 #include "Widgets/Button.h"
 #include "Widgets/FileNavigator.h"
@@ -52,10 +53,18 @@ void CopyResourceFolders()
              fs::copy_options::recursive | fs::copy_options::skip_existing);
 }
 
+// The plug-in always makes its preset browser a store, and the demo's store
+// page refuses to be built without one.
+ControllerPtr MakeStoreController()
+{
+    Quarvin::JuceQuarvinLib::InstallSoundStore();
+    return MakeController();
+}
+
 TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     const std::string part = c->GetSlot(1).mInstrumentName;
     if (part.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
@@ -105,7 +114,7 @@ TEST(ControllerEditorParts, PartPageComesAndGoesWithItsTiesToTheMainInterface)
 TEST(ControllerEditorParts, FmPartShowsItsOwnPage)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     if (c->GetSlot(1).mInstrumentName.empty())
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
@@ -122,7 +131,7 @@ TEST(ControllerEditorParts, FmPartShowsItsOwnPage)
 TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     // No main interface yet.
@@ -135,7 +144,7 @@ TEST(ControllerEditorParts, MissingContainerOrFileBuildsNothing)
 TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
@@ -148,7 +157,7 @@ TEST(ControllerEditorInterface, DemoReadsEveryAttributeItIsGiven)
 TEST(ControllerEditorInterface, ResolutionsZoomTheRootInItsOwnUnits)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     ScopedMessageThreadAccess access;
     ControllerEditor editor(*c);
     ASSERT_TRUE(editor.LoadGuiDescription(false)) << editor.GetBuilder()->GetLastError();
@@ -188,7 +197,7 @@ protected:
     void SetUp() override
     {
         CopyResourceFolders();
-        mController = MakeController();
+        mController = MakeStoreController();
         mEditor = std::make_unique<ControllerEditor>(*mController);
         ASSERT_TRUE(mEditor->LoadGuiDescription(false));
         mClose.setSize(40, 20);
@@ -254,7 +263,7 @@ TEST(ControllerEditorSamples, ThePopupListsWhatThePartsMissAndForgetsAGoneManage
 {
     namespace fs = std::filesystem;
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     SamplesManager* part1 = FindSlotSamplesManager(*c, 1);
     if (part1 == nullptr || part1->GetSampleParameters().empty())
         GTEST_SKIP() << "the demo's part has no sample parameter";
@@ -358,7 +367,7 @@ std::string DataText(BaseController& c, uint32_t slot, const char* name)
 TEST(ControllerEditorSamples, AChosenSampleGoesToThePartOnShowWhichPlaysIt)
 {
     CopyResourceFolders();
-    ControllerPtr c = MakeController();
+    ControllerPtr c = MakeStoreController();
     if (!EngineBuilt() || FindSlotSamplesManager(*c, 2) == nullptr)
         GTEST_SKIP() << "the demo engine is not built: no parts";
     ScopedMessageThreadAccess access;
