@@ -919,37 +919,6 @@ void SoundStoreController::RestorePresetBeforeStore()
     mRestorePlaylistSelection = false;
 }
 
-WrapperLib::MessageThreadTimer* SoundStoreController::TimerOf(int timerId)
-{
-    switch (timerId)
-    {
-    case kStoreCloseTimer: return &mCloseTimer;
-    case kDownloadRetryTimer: return &mRetryTimer;
-    case kInstallQueueTimer: return &mInstallTimer;
-    case kStepPresetTimer: return &mStepTimer;
-    case kSetupWaitTimer: return &mSetupWaitTimer;
-    default: return nullptr;
-    }
-}
-
-void SoundStoreController::startTimer(int timerId, int periodMs)
-{
-    if (auto* timer = TimerOf(timerId))
-        timer->Start(periodMs);
-}
-
-void SoundStoreController::stopTimer(int timerId)
-{
-    if (auto* timer = TimerOf(timerId))
-        timer->Stop();
-}
-
-bool SoundStoreController::isTimerRunning(int timerId) const
-{
-    auto* timer = const_cast<SoundStoreController*>(this)->TimerOf(timerId);
-    return timer != nullptr && timer->IsRunning();
-}
-
 void SoundStoreController::timerCallback(int timerId)
 {
     try

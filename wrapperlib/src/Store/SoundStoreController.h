@@ -216,9 +216,9 @@ public:
     // The store's timers (StoreTimer ids) run on the message thread's own
     // timers: downloads and installs go on without an editor, and JUCE's
     // timer thread, once started, wakes ten times a second for good.
-    void startTimer(int timerId, int periodMs);
-    void stopTimer(int timerId);
-    bool isTimerRunning(int timerId) const;
+    void startTimer(int timerId, int periodMs) { mTimers.Start(timerId, periodMs); }
+    void stopTimer(int timerId) { mTimers.Stop(timerId); }
+    bool isTimerRunning(int timerId) const { return mTimers.IsRunning(timerId); }
     void timerCallback(int timerId);
     // While the store is open they walk the store's list (the rows the
     // page shows); the model's own stepping otherwise.
@@ -300,12 +300,9 @@ private:
     std::filesystem::path mTemporaryFolder;
 
     // Last, so that they stop before anything their callbacks use goes.
-    WrapperLib::MessageThreadTimer mCloseTimer{[this] { timerCallback(kStoreCloseTimer); }};
-    WrapperLib::MessageThreadTimer mRetryTimer{[this] { timerCallback(kDownloadRetryTimer); }};
-    WrapperLib::MessageThreadTimer mInstallTimer{[this] { timerCallback(kInstallQueueTimer); }};
-    WrapperLib::MessageThreadTimer mStepTimer{[this] { timerCallback(kStepPresetTimer); }};
-    WrapperLib::MessageThreadTimer mSetupWaitTimer{[this] { timerCallback(kSetupWaitTimer); }};
-    WrapperLib::MessageThreadTimer* TimerOf(int timerId);
+    WrapperLib::MessageThreadMultiTimer mTimers{
+        {kStoreCloseTimer, kDownloadRetryTimer, kInstallQueueTimer, kStepPresetTimer, kSetupWaitTimer},
+        [this](int timerId) { timerCallback(timerId); }};
 };
 
 } // namespace Quarvin::JuceQuarvinLib
