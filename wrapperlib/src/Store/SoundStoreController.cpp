@@ -188,7 +188,6 @@ void SoundStoreController::SetOwnedHost(std::unique_ptr<ISoundStoreHost> host)
 void SoundStoreController::DetachViews()
 {
     mView = nullptr;
-    mViewsAttached = false;
     ForEachPackList([](PurchasablePacksController& list) { list.ClearViews(); });
 }
 
@@ -619,7 +618,7 @@ void SoundStoreController::ReleaseRefusedPack(int32_t productId)
         mInstallRequested = false;
     // The tile drops its download mark even when the pack is no longer the
     // current one.
-    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
+    SetTileFromDisk(productId);
 }
 
 void SoundStoreController::OnDownloadProgress(int32_t productId, float fraction)
@@ -1271,7 +1270,12 @@ void SoundStoreController::UpdatePackState(int32_t productId)
     if (productId != 0 && productId == mCurrentPack.product_id)
         UpdateCurrentPackTile();
     else
-        SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
+        SetTileFromDisk(productId);
+}
+
+void SoundStoreController::SetTileFromDisk(int32_t productId)
+{
+    SetPackTileState(productId, IsPackInstalled(productId) ? kTileInstalled : kTileAvailable);
 }
 
 void SoundStoreController::UpdateCurrentPackTile()

@@ -156,8 +156,7 @@ public:
     void SetView(ISoundStoreView* view) { mView = view; }
     ISoundStoreView* GetView() const { return mView; }
     // Set by the first store page that connects; later pages connect nothing.
-    bool AreViewsAttached() const { return mViewsAttached; }
-    void SetViewsAttached(bool attached) { mViewsAttached = attached; }
+    bool AreViewsAttached() const { return mView != nullptr; }
     void SetHost(ISoundStoreHost* host) { mHost = host; }
     // A host the controller owns; it goes first when the controller goes,
     // so that its downloads stop before the temporary folder is removed.
@@ -256,6 +255,8 @@ public:
     std::filesystem::path GetSharedFolder() const;
 
 private:
+    // A tile not the current pack's shows what is on disk.
+    void SetTileFromDisk(int32_t productId);
     void ForEachPackList(const std::function<void(PurchasablePacksController&)>& action);
     void ChangeState(int32_t state, bool signals);
     void RemoveDownloadedCopy(const std::string& name);
@@ -268,7 +269,6 @@ private:
     std::unique_ptr<ISoundStoreHost> mOwnedHost;
     ISoundStoreHost* mHost = nullptr;
     ISoundStoreView* mView = nullptr;
-    bool mViewsAttached = false;
     PurchasablePacksController mPromotionsList;
     PurchasablePacksController mLatestList;
     PurchasablePacksController mCollectionList;
