@@ -122,11 +122,9 @@ SmartFilledAttributes SimpleFilledComponent::ReadAttributes(xml_tools::Node* nod
     };
     // Text constants go in before the expression is worked out.
     const auto expression = [&](std::string_view name, double fallback) {
-        const auto* attribute = UIBuilderUtils::GetAttribute(name, node, style);
-        if (attribute == nullptr)
+        if (UIBuilderUtils::GetAttribute(name, node, style) == nullptr)
             return fallback;
-        return ExpressionEvaluator::evaluate(
-            ReplaceConstants(UIBuilderUtils::AttributeText(attribute), shared.stringConstants), shared.numericConstants);
+        return ExpressionEvaluator::evaluate(text(name, {}), shared.numericConstants);
     };
     const auto positive = [&](std::string_view name) { return expression(name, 0.0) > 0.0; };
     const auto colour = [&](std::string_view name) {
@@ -569,8 +567,7 @@ void SimpleFilledComponent::StyleItem(EditableButton& item) const
     item.mBorderOffset = mBorderOffset * mScale;
     item.mOutlineColour = item.mBorder ? mOutlineColour : juce::Colour(0x00FFFFFFu);
     item.SetBorderThickness(item.mBorder ? GetBorderThickness() : 0.f);
-    // Items are hit where their pictures show, and show their labels as the view does.
-    item.SetIgnoreAlphaInHitTest(false);
+    // Items show their labels as the view does.
     item.mTextDisplay = mTextDisplay;
 }
 
